@@ -48,17 +48,6 @@ const IdentifierRow kIdentifiers[] = {
      &CRunInfo::setEngineFilterID, &CRunInfo::engineFilterID},
 };
 
-// The selection entry has no selection plug-in on this platform: it
-// answers 1025, logged once per load.
-VXResult selectionNotBuilt() {
-    static bool logged = false;
-    if (!logged) {
-        logged = true;
-        VXLogEvent(kVXErrNotSupported, kSource, __LINE__);
-    }
-    return kVXErrNotSupported;
-}
-
 // The library's own version data: the string of `name`, empty when absent.
 std::string versionString(const char* name) {
     for (size_t i = 0; i < kPSResourceCount; ++i) {
@@ -204,8 +193,17 @@ PS_EXPORT void PluginMainSelection(int16_t selector, PISelectionParams* params, 
                                    int16_t* result) {
     using namespace mxps;
     if (!result) return;
-    if (params) HostContext().basic = params->sSPBasic;
-    *result = selector == 1 ? int16_t(selectionNotBuilt()) : 0;
+    *result = 0;
+    if (!params || !data || selector != 1) return;
+    const PIBasicSuite* previous = HostContext().basic;
+    HostContext().basic = params->sSPBasic;
+    // The command keeps nothing between calls, so the record lives for this
+    // call only and the host's slot stays empty (the host never says when
+    // a selection plug-in is done with it).
+    CDocBuilder builder;
+    builder.selectionRecord = params;
+    *result = int16_t(builder.RunCommand());
+    HostContext().basic = previous;
 }
 
 PS_EXPORT PIErr32 GrowixMainEngineAutomation(const char* caller, const char* selector, void* message) {

@@ -28,6 +28,7 @@ CachedSuite gSuites[] = {
     {kPIActionDescriptorSuite, 3}, {kPIActionControlSuite, 3}, {kPIActionReferenceSuite, 3},
     {kPIUIHooksSuite, 1},          {kPIZStringSuite, 1},       {kPIAccessSuite, 3},
     {kPIChannelPortsSuite, 3},     {kPIPropertySuite, 1},      {kPIColorSpaceSuite, 1},
+    {kPIHandleSuite, 2},
 };
 
 const void* acquire(const char* name, int32_t version) {
@@ -91,6 +92,14 @@ const PIAccessProcs* PSAccessSuite() {
 }
 const PIColorSpaceProcs* PSColorSpaceSuite() {
     return static_cast<const PIColorSpaceProcs*>(acquire(kPIColorSpaceSuite, 1));
+}
+
+const PIHandleProcs* PSHandleSuite() {
+    return static_cast<const PIHandleProcs*>(acquire(kPIHandleSuite, 2));
+}
+
+const PIChannelPortProcs* PSChannelPortsSuite() {
+    return static_cast<const PIChannelPortProcs*>(acquire(kPIChannelPortsSuite, 3));
 }
 
 void ReleaseAllSuites() {

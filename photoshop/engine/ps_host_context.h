@@ -41,6 +41,8 @@ const PIUIHooksProcs* PSUIHooksSuite();
 const PIPropertyProcs* PSPropertySuite();
 const PIAccessProcs* PSAccessSuite();
 const PIColorSpaceProcs* PSColorSpaceSuite();
+const PIHandleProcs* PSHandleSuite();
+const PIChannelPortProcs* PSChannelPortsSuite();
 
 // Releases every suite acquired so far (when a basic suite is present) and
 // clears the cache; the next use acquires again.

@@ -17,11 +17,13 @@
 #include "ps_proxy_host.h"
 #include "ps_proxy_messages.h"
 #include "ps_proxy_settings.h"
+#include "tessollayerviewhandler.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CFURL.h"
+#include "vx/document/VXChannel.h"
 #include "vx/document/VXLayer.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/imaging/VXImagingInfo.h"
@@ -138,6 +140,8 @@ VXResult CPSCtrlr::Startup(CRunInfo* runInfo, bool& proceed) {
     if (runInfo->mProductType == 11) return 0;
     runInfo->mHostID = kHostPhotoshop;
     if (VXResult err = mFilterAPI->SetHiddenFilterID(VXCFStringToStd(runInfo->hiddenFilterID()))) return err;
+    if (VXResult err = mFilterAPI->SetHiddenSelectionID(VXCFStringToStd(runInfo->hiddenSelectionID())))
+        return err;
     int32_t target = 0;
     bool background = false;
     if (VXResult err = PSGetTargetLayerID(target)) return err;
@@ -160,18 +164,38 @@ VXResult CPSCtrlr::Startup(CRunInfo* runInfo, bool& proceed) {
     if (VXResult err = mFilterAPI->BuildDocument(&mDoc, first ? first->type() : 0, runInfo->mSelectionDoc))
         return err;
     if (!mDoc.doc) return VXLogEvent(kVXErrNullObject, kSource, __LINE__);
-    if (VXDocGetDepth(mDoc.doc) == 16) VXDocSetOptions(mDoc.doc, 1);
+    // 16-bit samples of channel ports are in the host's range (the
+    // application widens them); the filter record's are widened already.
+    if (VXDocGetDepth(mDoc.doc) == 16) VXDocSetOptions(mDoc.doc, mDoc.filterRecordTransfer ? 3 : 1);
     return BuildLayers();
 }
 
 VXResult CPSCtrlr::BuildLayers() {
     if (mRunInfo->mProductType == kProductTypeGrowix)
         return mFilterAPI->AddLayer(&mDoc, 3, "Composite", -1, 1, kPSChannelSetMerged, -1);
+    TessolLayerViewHandler view;
     int32_t target = 0;
+    bool visible = true;
     if (VXResult err = PSGetTargetLayerID(target)) return err;
-    // The companion layers above and below the target are not built on this
-    // platform: the target alone travels.
-    return mFilterAPI->AddLayer(&mDoc, 3, "Layer", target, 1, kPSChannelSetTarget, -1);
+    if (VXResult err = PSIsLayerVisible(visible, target)) return err;
+    if (!visible)
+        if (VXResult err = PSSelectLayer(target)) return err;
+    if (VXResult err = mFilterAPI->AddLayer(&mDoc, 3, view.targetName, target, 1, kPSChannelSetTarget, -1))
+        return err;
+    CPluginInfo* first = mRunInfo->firstPlugin();
+    if (first && first->type() == 2) return 0;
+    // The visible layers above and below the target travel as one layer
+    // each; the handler removes what it made when it ends.
+    if (VXResult err = view.run(VXDocGetSelectionDoc(mDoc.doc))) return err;
+    if (!view.above.name.empty())
+        if (VXResult err = mFilterAPI->AddLayer(&mDoc, 1, view.above.name, view.above.layerID, 0,
+                                                kPSChannelSetTarget, 0))
+            return err;
+    if (!view.below.name.empty())
+        if (VXResult err = mFilterAPI->AddLayer(&mDoc, 2, view.below.name, view.below.layerID, 0,
+                                                kPSChannelSetTarget, -1))
+            return err;
+    return 0;
 }
 
 bool CPSCtrlr::stopRequested() const {
@@ -486,15 +510,10 @@ void CPSCtrlr::HandleRequest() {
             if (stage == kProgressUpdate) VXProxyWaitCtrlrProgressUpdate(mWaitDlgCtrlr, value);
             if (stage == kProgressEnd) VXProxyWaitCtrlrProgressEnd(mWaitDlgCtrlr, value);
             result = 0;
-        } else if (cmd == kCreateLayer || cmd == kSetSelectionPath) {
-            // Layers made by the application and selection paths have no
-            // host operation on this platform.
-            static bool logged = false;
-            if (!logged) {
-                logged = true;
-                VXLogEvent(kVXErrNotSupported, kSource, __LINE__);
-            }
-            result = kVXErrNotSupported;
+        } else if (cmd == kCreateLayer) {
+            result = HandleCreateLayer(response);
+        } else if (cmd == kSetSelectionPath) {
+            result = HandleSetSelectionPath(body);
         }
     }
     if (result != 0) {
@@ -548,7 +567,8 @@ VXResult CPSCtrlr::BeginImageTransaction(CFDictionaryRef body) {
     mTransactionType = VXLinkDictGetInt(body, kTransactionType, int32_t(0));
     mTransactionImage = VXLinkDictGetInt(body, kType, int32_t(0));
     if (mTransactionType != kTransactionWrite) return 0;
-    if (mTransactionImage == kChannelLayerMask) return kVXErrNotSupported;
+    if (mTransactionImage == kChannelLayerMask)
+        if (VXResult err = CreateLayerMask()) return err;
     CFArrayRef channels = VXLinkDictGetArray(body, kChannel);
     if (!channels) return 0;
     std::vector<VXChannelRef> own = VXDocGetChannels(mDoc.doc, mTransactionImage, mTransactionLayerID);
@@ -575,11 +595,90 @@ VXResult CPSCtrlr::EndImageTransaction() {
             result = mFilterAPI->WriteLayer(&mDoc, mTransactionLayerID, false);
         else if (mTransactionImage == kChannelAlpha)
             result = mFilterAPI->WriteAlphaChannels(&mDoc);
-        else if (mTransactionImage == kChannelSelectionWrite || mTransactionImage == kChannelLayerMask)
-            result = kVXErrNotSupported;
+        else if (mTransactionImage == kChannelSelectionWrite)
+            result = mFilterAPI->WriteNewSelection(&mDoc);
+        else if (mTransactionImage == kChannelLayerMask) {
+            result = mFilterAPI->WriteLayer(&mDoc, mTransactionLayerID, true);
+            // The host may offer the mask only while the mask itself is
+            // selected.
+            if (result && PSSelectLayerMask() == 0)
+                result = mFilterAPI->WriteLayer(&mDoc, mTransactionLayerID, true);
+        }
     }
     mTransactionType = mTransactionImage = mTransactionLayerID = 0;
     return result;
+}
+
+VXResult CPSCtrlr::CreateLayerMask() {
+    VXLayerRef layer = mDoc.doc ? VXDocGetLayerWithID(mDoc.doc, mTransactionLayerID) : nullptr;
+    if (!layer) return -1;
+    if (VXLayerGetLayerMask(layer)) return 0;
+    // A mask in both documents before its tiles arrive: the host's hides
+    // everything until the application's pixels are written into it.
+    int32_t remembered = -1;
+    VXResult err = PSGetTargetLayerID(remembered);
+    if (!err) err = PSSelectLayer(VXLayerGetHostLayerID(layer));
+    if (!err) err = VXLayerCreateLayerMask(layer);
+    if (!err) err = PSAddHideAllMask();
+    if (!err) {
+        int32_t tw = 0, th = 0;
+        VXDocGetInTileSize(mDoc.doc, &tw, &th);
+        const int32_t index = int32_t(VXLayerGetChannels(layer).size());
+        VXChannelOwner c(VXChannelCreate());
+        VXChannelSetBounds(c, VXLayerGetBounds(layer));
+        VXChannelSetHostChannelType(c, 0);
+        VXChannelSetDepth(c, VXDocGetDepth(mDoc.doc));
+        VXChannelSetKind(c, kVXChannelKindLayerMask);
+        VXChannelSetIndex(c, index);
+        VXChannelSetName(c, "Layer Mask");
+        VXChannelSetExternalID(c, ("LayerMask-" + std::to_string(index)).c_str());
+        VXChannelSetTileSize(c, tw, th);
+        std::vector<VXChannelRef> one{c.get()};
+        VXLayerAddChannels(layer, one);
+    }
+    if (remembered != -1) PSSelectLayer(remembered);
+    return err;
+}
+
+VXResult CPSCtrlr::HandleCreateLayer(CHTTPMessage* response) {
+    if (!mDoc.doc) return -1;
+    std::string name = VXCFStringToStd(mRequest->GetParam(kName));
+    // The host takes names of up to 1023 bytes: a longer one is cut, never
+    // inside a character.
+    if (name.size() > 1023) {
+        size_t cut = 1023;
+        while (cut > 0 && (uint8_t(name[cut]) & 0xC0) == 0x80)
+            --cut;
+        name.resize(cut);
+    }
+    VXLayerRef target = VXDocGetTargetLayer(mDoc.doc);
+    const int32_t index = target ? VXDocGetIndexOfLayer(mDoc.doc, target) : -1;
+    if (index < 0) return -1;
+    if (VXResult err = PSDuplicateTargetLayer(name)) return err;
+    int32_t hostID = -1;
+    if (VXResult err = PSGetTargetLayerID(hostID)) return err;
+    if (VXResult err = mFilterAPI->AddLayer(&mDoc, 3, name, hostID, 1, kPSChannelSetTarget, index))
+        return err;
+    VXLayerRef made = VXDocGetLayerAtIndex(mDoc.doc, index);
+    if (!made) return -1;
+    CFRef<CFMutableDictionaryRef> out(VXLinkDictCreate());
+    VXLinkDictSetInt(out, kLayerID, VXLayerGetID(made));
+    response->SetContent(out);
+    return 0;
+}
+
+VXResult CPSCtrlr::HandleSetSelectionPath(CFDictionaryRef body) {
+    if (!body || !mDoc.doc) return -1;
+    CFDataRef raw = VXLinkDictGetData(body, kRaw);
+    int32_t treatment = 0;
+    // A path is a few points a subpath: anything beyond 16 MB is no path.
+    if (!raw || CFDataGetLength(raw) > (16 << 20) ||
+        !VXLinkDictGetInt(body, kSelectionPathTreatment, &treatment))
+        return -1;
+    const UInt8* bytes = CFDataGetBytePtr(raw);
+    mDoc.selectionPath.assign(bytes, bytes + CFDataGetLength(raw));
+    mDoc.pathTreatment = treatment;
+    return mFilterAPI->WriteSelectionPath(&mDoc);
 }
 
 VXResult CPSCtrlr::HandleRunCompleted(CFDictionaryRef body, CHTTPMessage* response) {
@@ -667,12 +766,24 @@ VXResult RunRemotePluginProxy(ProxyRun& run, PIActionsMessage* message) {
         }
         std::string path;
         int32_t type = -1;
+        bool presetPath = false;
         if (params && params->descriptor && ReadDescriptorPath(params->descriptor, path, type)) {
             CFRef<CFStringRef> text(VXCFStringCreateFromStd(path));
             run.runInfo->setPresetPath(text);
             run.runInfo->mPresetType = type;
+            presetPath = true;
         }
-        if (run.runInfo->mProductType == 11) return RunProxyController(&run);
+        // The preset a script named is used once: the recorded action keeps
+        // the settings, not the path.
+        auto erasePath = [&] {
+            if (presetPath && params && params->descriptor && d->Erase)
+                d->Erase(params->descriptor, PIFourCC("Path"));
+        };
+        if (run.runInfo->mProductType == 11) {
+            const VXResult result = RunProxyController(&run);
+            erasePath();
+            return result;
+        }
         const PIActionReferenceProcs* r = PSActionReferenceSuite();
         PSReferenceHolder ref;
         if (PIErr32 err = r->Make(ref.out())) return PSWiden(err);
@@ -683,6 +794,7 @@ VXResult RunRemotePluginProxy(ProxyRun& run, PIActionsMessage* message) {
             return PSWiden(err);
         PIErr32 err = PSActionControlSuite()->SuspendHistory(ref.get(), RunProxyController, &run, history);
         PSZStringSuite()->Release(history);
+        erasePath();
         return PSWiden(err);
     } catch (...) {
         return -1;

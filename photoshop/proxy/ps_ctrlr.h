@@ -87,6 +87,9 @@ private:
     VXResult EndImageTransaction();
     VXResult HandleTile(bool set, CFDictionaryRef body, CHTTPMessage* response);
     VXResult HandleRunCompleted(CFDictionaryRef body, CHTTPMessage* response);
+    VXResult HandleCreateLayer(CHTTPMessage* response);
+    VXResult HandleSetSelectionPath(CFDictionaryRef body);
+    VXResult CreateLayerMask();
     bool stopRequested() const;
 };
 

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "mx_request_registry.h"
+#include "ps_filter_record_image.h"
 #include "ps_host_context.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXChannel.h"
 #include "vx/document/VXLayer.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
 namespace mxps {
@@ -118,7 +120,8 @@ VXResult readChannelsIntoImage(const PIChannelPortProcs* ports, VXImageRef image
 // Writes the dirty proxy channels' planes through the descriptions' ports.
 VXResult writeImageToChannels(const PIChannelPortProcs* ports, VXImageRef image,
                               const std::vector<VXChannelRef>& channels,
-                              const std::vector<PIReadChannelDesc*>& descs, const VXRect& rect) {
+                              const std::vector<PIReadChannelDesc*>& descs, const VXRect& rect,
+                              bool useReadPort = false) {
     if (!ports || !ports->writeBasePixels) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
     const int32_t bytes = VXImageGetPlaneBytes(image);
     if (rect.width <= 0 || rect.height <= 0) return 0;
@@ -127,10 +130,13 @@ VXResult writeImageToChannels(const PIChannelPortProcs* ports, VXImageRef image,
     const size_t n = std::min(channels.size(), descs.size());
     for (size_t i = 0; i < n; ++i) {
         if (!VXChannelGetDirty(channels[i])) continue;
-        if (!descs[i]->writePort) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+        // The new selection is written through the ports it was offered by.
+        PIChannelWritePort port =
+            useReadPort ? reinterpret_cast<PIChannelWritePort>(descs[i]->port) : descs[i]->writePort;
+        if (!port) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
         if (VXResult err = VXImageRead2(image, rect, int32_t(i), int32_t(i), buffer.data(), 0, 0)) return err;
         PIPixelMemoryDesc memory{buffer.data(), rect.width * bytes * 8, bytes * 8, 0, bytes * 8};
-        if (PIErr16 err = ports->writeBasePixels(descs[i]->writePort, &host, &memory)) {
+        if (PIErr16 err = ports->writeBasePixels(port, &host, &memory)) {
             VXLogError("VXImaging", PSWiden(err), kSource, __LINE__);
             return PSWiden(err);
         }
@@ -146,6 +152,10 @@ void releaseAll(std::vector<VXChannelRef>& channels) {
 }
 
 } // namespace
+
+bool CDocBuilder::channelPorts() const {
+    return filterRecord && filterRecord->hostSig == PIFourCC("8BIM");
+}
 
 PIReadImageDocumentDesc* CDocBuilder::info() const {
     if (filterRecord) return filterRecord->documentInfo;
@@ -204,15 +214,10 @@ VXResult CDocBuilder::RunCommand() {
         }
         case kPSCmdWriteAlphaChannels:
             return WriteAlphaChannels(doc);
-        default: {
-            // The selection commands have no selection entry on this platform.
-            static bool logged = false;
-            if (!logged) {
-                logged = true;
-                VXLogEvent(kVXErrNotSupported, kSource, __LINE__);
-            }
-            return kVXErrNotSupported;
-        }
+        case kPSCmdWriteNewSelection:
+            return WriteNewSelection(doc);
+        default:
+            return WriteSelectionPath(doc);
         }
     } catch (...) {
         return -1;
@@ -250,8 +255,11 @@ VXResult CDocBuilder::BuildDocument(PSProxyDocument* holder, int32_t pluginType,
     VXDocSetInTileSize(doc, tw, th);
     VXDocSetOutTileSize(doc, tw, th);
     VXDocSetName(doc, "");
+    holder->filterRecordTransfer = !channelPorts();
+    // A host without channel ports offers only the layer through the record.
+    const bool ports = filterRecord->channelPortProcs != nullptr;
 
-    if (desc->alphaChannels) {
+    if (desc->alphaChannels && ports) {
         int32_t index = 0;
         std::vector<VXChannelRef> channels =
             channelsFromDescs(doc, desc->alphaChannels, kVXChannelKindAlpha, false, index);
@@ -264,7 +272,7 @@ VXResult CDocBuilder::BuildDocument(PSProxyDocument* holder, int32_t pluginType,
                                       listOf(desc->alphaChannels), VXChannelGroupGetBounds(group)))
             return err;
     }
-    if (desc->selection) {
+    if (desc->selection && ports) {
         int32_t index = 0;
         std::vector<VXChannelRef> channels =
             channelsFromDescs(doc, desc->selection, kVXChannelKindSelection, false, index);
@@ -279,9 +287,66 @@ VXResult CDocBuilder::BuildDocument(PSProxyDocument* holder, int32_t pluginType,
     }
     if (pluginType == 1 || pluginType == 3) {
         VXDocSetFilterRect(doc, toProxy(filterRecord->filterRect));
-        VXDocSetHaveMask(doc, false);
+        VXDocSetHaveMask(doc, filterRecord->haveMask != 0);
+    } else if (pluginType == 2) {
+        int32_t tw = 0, th = 0;
+        VXDocGetInTileSize(doc, &tw, &th);
+        std::vector<VXChannelRef> channels{makeChannel(VXDocGetBounds(doc), 19, 8, kVXChannelKindNewSelection,
+                                                       0, "New Selection", false, tw, th)};
+        VXChannelGroupOwner group(VXChannelGroupCreate(channels));
+        releaseAll(channels);
+        VXDocSetNewSelection(doc, group);
+        if (VXResult err = VXChannelGroupCreateImage(group)) return err;
     }
-    VXDocSetColorProfile(doc, nullptr);
+    return CreateRGBColorProfile(doc);
+}
+
+VXResult CDocBuilder::CreateRGBColorProfile(VXDocRef doc) {
+    PIReadImageDocumentDesc* desc = info();
+    if (!filterRecord || !filterRecord->iCCprofileData) {
+        VXDocSetColorProfile(doc, nullptr);
+        return 0;
+    }
+    if (!filterRecord->handleProcs || !filterRecord->sSPBasic || !desc) {
+        VXLogError("VXImaging", kVXErrInternal, kSource, 341);
+        return kVXErrInternal;
+    }
+    VXColorProfileRef profile = nullptr;
+    if (VXColorProfileCreate(&profile) != 0 || !profile) {
+        VXLogError("VXImaging", kVXErrNoMemory, kSource, 348);
+        return kVXErrNoMemory;
+    }
+    std::vector<uint8_t> data;
+    if (desc->iCCprofileData && desc->iCCprofileSize > 0) {
+        if (filterRecord->hostSig == PIFourCC("8BIM")) {
+            data.assign(desc->iCCprofileData, desc->iCCprofileData + desc->iCCprofileSize);
+        } else {
+            // The description's size is copied out of the record's handle
+            // only when the handle holds that many bytes.
+            const PIHandleProcs* h = filterRecord->handleProcs;
+            const int32_t size = h->getSizeProc ? h->getSizeProc(filterRecord->iCCprofileData) : 0;
+            if (size >= desc->iCCprofileSize && h->lockProc && h->unlockProc) {
+                if (const void* p = h->lockProc(filterRecord->iCCprofileData, 1)) {
+                    const auto* bytes = static_cast<const uint8_t*>(p);
+                    data.assign(bytes, bytes + desc->iCCprofileSize);
+                }
+                h->unlockProc(filterRecord->iCCprofileData);
+            }
+        }
+    }
+    if (data.empty()) {
+        VXLogWithParams(kVXLogInfo, "Proxy", 0,
+                        "ERROR: Hit the fallback position in CDocBuilder::CreateRGBColorProfile.");
+    } else if (VXResult err = VXColorProfileSetICCData(profile, data.data(), data.size())) {
+        // A profile the colour library cannot read: the document goes
+        // without one rather than with a broken one.
+        VXLogError("VXImaging", err, kSource, __LINE__);
+        VXColorProfileRelease(profile);
+        VXDocSetColorProfile(doc, nullptr);
+        return 0;
+    }
+    VXDocSetColorProfile(doc, profile);
+    VXColorProfileRelease(profile);
     return 0;
 }
 
@@ -309,6 +374,7 @@ VXResult CDocBuilder::AddLayer(PSProxyDocument* holder, const std::string& name,
                 break;
             }
     }
+    if (!channelPorts()) return AddPlainLayer(holder, name, hostLayerID, layerType, target, insertIndex);
     const int32_t colors = countOf(composite);
     if (colors != 3) return VXLogEvent(kVXErrImageMode, kSource, __LINE__);
     const bool selectionDoc = VXDocGetSelectionDoc(doc);
@@ -391,12 +457,59 @@ VXResult CDocBuilder::AddLayer(PSProxyDocument* holder, const std::string& name,
     return 0;
 }
 
+VXResult CDocBuilder::AddPlainLayer(PSProxyDocument* holder, const std::string& name, int32_t hostLayerID,
+                                    int32_t layerType, int32_t target, int32_t insertIndex) {
+    VXDocRef doc = holder->doc;
+    const VXRect bounds = VXDocGetBounds(doc);
+    int32_t tw = 0, th = 0;
+    VXDocGetInTileSize(doc, &tw, &th);
+    const int32_t depth = VXDocGetDepth(doc);
+    std::vector<VXChannelRef> image, alpha;
+    for (int32_t i = 0; i < 3; ++i)
+        image.push_back(makeChannel(bounds, 0, depth, kVXChannelKindImage, i, nullptr, target != 0, tw, th));
+    if (filterRecord->inTransparencyMask == 1)
+        alpha.push_back(makeChannel(bounds, 0, depth, kVXChannelKindTransparency, 3, nullptr, false, tw, th));
+    VXLayerOwner layer(VXLayerCreateWithParams(name.empty() ? "untitled" : name.c_str(), kVXColorSpaceRGB,
+                                               depth, bounds, 1, 0));
+    if (!layer) {
+        releaseAll(image);
+        releaseAll(alpha);
+        return VXLogEvent(kVXErrNoMemory, kSource, __LINE__);
+    }
+    VXLayerSetHostLayerID(layer, hostLayerID);
+    VXLayerSetLayerType(layer, layerType);
+    VXLayerSetTarget(layer, target != 0);
+    std::vector<VXChannelRef> all = image;
+    all.insert(all.end(), alpha.begin(), alpha.end());
+    VXLayerAddChannels(layer, all);
+    releaseAll(image);
+    releaseAll(alpha);
+    const int32_t at = insertIndex < 0 ? -1 : std::min(insertIndex, VXDocGetLayerCount(doc));
+    if (VXResult err = VXDocAddLayer(doc, layer, at, 0)) return err;
+    if (target) VXDocSetTargetLayer(doc, layer);
+    VXImageRef pixels = nullptr, selection = nullptr, masks = nullptr;
+    if (VXResult err = ReadFilterRecordImage(filterRecord, &pixels, &selection, &masks)) return err;
+    VXImageOwner own(pixels), unusedSelection(selection), unusedMasks(masks);
+    // The record's planes must be what the layer holds: three colours and
+    // the transparency the layer was made with.
+    if (VXImageGetNumPlanes(pixels) != int32_t(all.size()))
+        return VXLogEvent(kVXErrImageMode, kSource, __LINE__);
+    return VXLayerSetImage(layer, pixels);
+}
+
 VXResult CDocBuilder::WriteLayer(PSProxyDocument* holder, int32_t layerID, bool mask) {
     PIReadImageDocumentDesc* desc = info();
     if (!holder || !holder->doc || !desc || !filterRecord)
         return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
     VXLayerRef layer = VXDocGetLayerWithID(holder->doc, layerID);
     if (!layer) return VXLogEvent(kVXErrNoSuchItem, kSource, __LINE__);
+    if (!channelPorts()) {
+        VXImageRef image =
+            mask ? (VXLayerGetLayerMask(layer) ? VXMaskGetImage(VXLayerGetLayerMask(layer)) : nullptr)
+                 : VXLayerGetImage(layer);
+        if (!image) return VXLogEvent(kVXErrNoSuchItem, kSource, __LINE__);
+        return WriteFilterRecordImage(filterRecord, image);
+    }
     // The host selected the layer before this command: its lists are the
     // target's.
     std::vector<PIReadChannelDesc*> descs;
@@ -429,6 +542,47 @@ VXResult CDocBuilder::WriteAlphaChannels(PSProxyDocument* holder) {
     return writeImageToChannels(filterRecord->channelPortProcs, VXChannelGroupGetImage(group),
                                 VXChannelGroupGetChannels(group), listOf(desc->alphaChannels),
                                 VXChannelGroupGetBounds(group));
+}
+
+VXResult CDocBuilder::WriteNewSelection(PSProxyDocument* holder) {
+    if (!holder || !holder->doc || !selectionRecord) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    VXChannelGroupRef group = VXDocGetNewSelection(holder->doc);
+    if (!group) return 0;
+    const std::vector<VXChannelRef> channels = VXChannelGroupGetChannels(group);
+    const std::vector<PIReadChannelDesc*> descs = listOf(selectionRecord->newSelection);
+    // Every dirty channel needs a host channel to go to.
+    for (size_t i = descs.size(); i < channels.size(); ++i)
+        if (VXChannelGetDirty(channels[i])) return VXLogEvent(kVXErrNoSuchItem, kSource, __LINE__);
+    try {
+        const PIChannelPortProcs* ports = PSChannelPortsSuite();
+        return writeImageToChannels(ports, VXChannelGroupGetImage(group), channels, descs,
+                                    VXChannelGroupGetBounds(group), true);
+    } catch (...) {
+        return -1;
+    }
+}
+
+VXResult CDocBuilder::WriteSelectionPath(PSProxyDocument* holder) {
+    if (!holder || !selectionRecord) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    try {
+        const PIHandleProcs* h = PSHandleSuite();
+        const int32_t size = int32_t(holder->selectionPath.size());
+        PIHandle handle = h->newProc(size);
+        if (!handle) return VXLogEvent(kVXErrNoMemory, kSource, __LINE__);
+        void* p = h->lockProc(handle, 0);
+        if (!p) {
+            h->disposeProc(handle);
+            return -1;
+        }
+        if (size) std::memcpy(p, holder->selectionPath.data(), size_t(size));
+        h->unlockProc(handle);
+        // The host takes the handle over.
+        selectionRecord->newPath = handle;
+        selectionRecord->treatment = int16_t(holder->pathTreatment);
+        return 0;
+    } catch (...) {
+        return -1;
+    }
 }
 
 } // namespace mxps

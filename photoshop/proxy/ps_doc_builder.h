@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "vx/core/VXResult.h"
 #include "vx/document/VXDoc.h"
@@ -25,6 +26,12 @@ namespace mxps {
 // for the commands of the run.
 struct PSProxyDocument {
     VXDocRef doc = nullptr;
+    // The selection path the application sent and how the host treats it.
+    std::vector<uint8_t> selectionPath;
+    int32_t pathTreatment = 0;
+    // Pixels went through the filter record (a host without channel
+    // ports): 16-bit samples are in the full range already.
+    bool filterRecordTransfer = false;
     ~PSProxyDocument() { VXDocRelease(doc); }
 };
 
@@ -60,8 +67,14 @@ public:
                       int32_t target, int32_t channelSet, int32_t insertIndex);
     VXResult WriteLayer(PSProxyDocument* doc, int32_t layerID, bool mask);
     VXResult WriteAlphaChannels(PSProxyDocument* doc);
+    VXResult WriteNewSelection(PSProxyDocument* doc);
+    VXResult WriteSelectionPath(PSProxyDocument* doc);
 
 private:
+    VXResult CreateRGBColorProfile(VXDocRef doc);
+    VXResult AddPlainLayer(PSProxyDocument* doc, const std::string& name, int32_t hostLayerID,
+                           int32_t layerType, int32_t target, int32_t insertIndex);
+    bool channelPorts() const;
     PIReadImageDocumentDesc* info() const;
 };
 

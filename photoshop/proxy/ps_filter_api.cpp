@@ -26,8 +26,24 @@ VXResult CFilterAPI::SetHiddenFilterID(const std::string& id) {
     }
 }
 
-template <typename Fill> VXResult CFilterAPI::play(int32_t command, PSProxyDocument* doc, Fill fill) {
-    if (!mHiddenFilterEvent || !doc) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+VXResult CFilterAPI::SetHiddenSelectionID(const std::string& id) {
+    mHiddenSelectionID = id.size() > 1023 ? std::string() : id;
+    if (mHiddenSelectionID.empty()) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    try {
+        PICode event = 0;
+        if (PIErr32 err = PSActionControlSuite()->StringIDToTypeID(mHiddenSelectionID.c_str(), &event))
+            return PSWiden(err);
+        mHiddenSelectionEvent = event;
+        return 0;
+    } catch (...) {
+        return -1;
+    }
+}
+
+template <typename Fill>
+VXResult CFilterAPI::play(int32_t command, PSProxyDocument* doc, Fill fill, bool selection) {
+    const uint32_t event = selection ? mHiddenSelectionEvent : mHiddenFilterEvent;
+    if (!event || !doc) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
     try {
         const PIActionDescriptorProcs* d = PSActionDescriptorSuite();
         MXRegisteredRequest<PSProxyDocument> handle(doc);
@@ -38,8 +54,7 @@ template <typename Fill> VXResult CFilterAPI::play(int32_t command, PSProxyDocum
         all |= d->PutLargeInteger(desc.get(), PIFourCC("Doc "), int64_t(handle.handle));
         if (all) return PSWiden(all);
         PSDescriptorHolder result;
-        PIErr32 err =
-            PSActionControlSuite()->Play(result.out(), mHiddenFilterEvent, desc.get(), kPIDialogSilent);
+        PIErr32 err = PSActionControlSuite()->Play(result.out(), event, desc.get(), kPIDialogSilent);
         return PSWiden(err);
     } catch (...) {
         return -1;
@@ -94,6 +109,18 @@ VXResult CFilterAPI::WriteLayer(PSProxyDocument* doc, int32_t layerID, bool mask
 VXResult CFilterAPI::WriteAlphaChannels(PSProxyDocument* doc) {
     return play(kPSCmdWriteAlphaChannels, doc,
                 [](const PIActionDescriptorProcs*, PIActionDescriptor) { return 0; });
+}
+
+VXResult CFilterAPI::WriteNewSelection(PSProxyDocument* doc) {
+    return play(
+        kPSCmdWriteNewSelection, doc, [](const PIActionDescriptorProcs*, PIActionDescriptor) { return 0; },
+        true);
+}
+
+VXResult CFilterAPI::WriteSelectionPath(PSProxyDocument* doc) {
+    return play(
+        kPSCmdWriteSelectionPath, doc, [](const PIActionDescriptorProcs*, PIActionDescriptor) { return 0; },
+        true);
 }
 
 } // namespace mxps

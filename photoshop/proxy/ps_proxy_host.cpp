@@ -211,4 +211,241 @@ VXResult PSConvertToWorkingProfile() {
     });
 }
 
+int32_t PSPutLayerReference(const PIActionReferenceProcs* r, PIActionReference ref, int32_t layerID) {
+    if (layerID < 0) return r->PutEnumerated(ref, PIFourCC("Lyr "), PIFourCC("Ordn"), PIFourCC("Trgt"));
+    if (layerID <= 1) return r->PutProperty(ref, PIFourCC("Lyr "), PIFourCC("Bckg"));
+    return r->PutIdentifier(ref, PIFourCC("Lyr "), layerID);
+}
+
+namespace {
+
+// Gets the description of one property of an object: `object` adds the
+// form that names it after the property form.
+template <typename Object> VXResult getProperty(PICode key, Object object, PSDescriptorHolder& out) {
+    const PIActionReferenceProcs* r = PSActionReferenceSuite();
+    PSReferenceHolder ref;
+    PROXY_HOST(r->Make(ref.out()));
+    PROXY_HOST(r->PutProperty(ref.get(), PIFourCC("Prpr"), key));
+    PROXY_HOST(object(r, ref.get()));
+    PROXY_HOST(PSActionControlSuite()->Get(out.out(), ref.get()));
+    return 0;
+}
+
+auto layerForm(int32_t layerID) {
+    return [layerID](const PIActionReferenceProcs* r, PIActionReference ref) {
+        return PSPutLayerReference(r, ref, layerID);
+    };
+}
+
+} // namespace
+
+VXResult PSGetLayerCount(int32_t& count) {
+    count = 0;
+    return guarded([&]() -> VXResult {
+        PSDescriptorHolder doc;
+        if (VXResult err = getProperty(
+                PIFourCC("NmbL"),
+                [](const PIActionReferenceProcs* r, PIActionReference ref) {
+                    return r->PutEnumerated(ref, PIFourCC("Dcmn"), PIFourCC("Ordn"), PIFourCC("Trgt"));
+                },
+                doc))
+            return err;
+        int32_t n = 0;
+        PROXY_HOST(PSActionDescriptorSuite()->GetInteger(doc.get(), PIFourCC("NmbL"), &n));
+        count = n;
+        return 0;
+    });
+}
+
+VXResult PSGetLayerIDAtIndex(int32_t index, int32_t& id) {
+    id = -1;
+    return guarded([&]() -> VXResult {
+        PSDescriptorHolder layer;
+        if (VXResult err = getProperty(
+                PIFourCC("LyrI"),
+                [index](const PIActionReferenceProcs* r, PIActionReference ref) {
+                    return r->PutIndex(ref, PIFourCC("Lyr "), index);
+                },
+                layer))
+            return err;
+        int32_t value = -1;
+        PROXY_HOST(PSActionDescriptorSuite()->GetInteger(layer.get(), PIFourCC("LyrI"), &value));
+        id = value;
+        return 0;
+    });
+}
+
+VXResult PSGetLayerName(std::string& name, int32_t layerID) {
+    return guarded([&]() -> VXResult {
+        PSDescriptorHolder layer;
+        if (VXResult err = getProperty(PIFourCC("Nm  "), layerForm(layerID), layer)) return err;
+        const PIActionDescriptorProcs* d = PSActionDescriptorSuite();
+        uint32_t length = 0;
+        PROXY_HOST(d->GetStringLength(layer.get(), PIFourCC("Nm  "), &length));
+        // UTF-8 takes at most three bytes a unit here.
+        std::string text(size_t(length) * 3 + 1, '\0');
+        PROXY_HOST(d->GetString(layer.get(), PIFourCC("Nm  "), text.data(), uint32_t(text.size())));
+        text.resize(std::char_traits<char>::length(text.c_str()));
+        name = text;
+        return 0;
+    });
+}
+
+VXResult PSIsLayerVisible(bool& visible, int32_t layerID) {
+    return guarded([&]() -> VXResult {
+        PSDescriptorHolder layer;
+        if (VXResult err = getProperty(PIFourCC("Vsbl"), layerForm(layerID), layer)) return err;
+        PIBoolean flag = 0;
+        PROXY_HOST(PSActionDescriptorSuite()->GetBoolean(layer.get(), PIFourCC("Vsbl"), &flag));
+        visible = flag != 0;
+        return 0;
+    });
+}
+
+VXResult PSIsLayerSectionBoundary(bool& boundary, int32_t layerID) {
+    boundary = false;
+    return guarded([&]() -> VXResult {
+        const PIActionControlProcs* c = PSActionControlSuite();
+        PICode key = 0, start = 0, end = 0;
+        PROXY_HOST(c->StringIDToTypeID("layerSection", &key));
+        PROXY_HOST(c->StringIDToTypeID("layerSectionStart", &start));
+        PROXY_HOST(c->StringIDToTypeID("layerSectionEnd", &end));
+        PSDescriptorHolder layer;
+        if (VXResult err = getProperty(key, layerForm(layerID), layer)) return err;
+        PICode type = 0, value = 0;
+        PROXY_HOST(PSActionDescriptorSuite()->GetEnumerated(layer.get(), key, &type, &value));
+        boundary = value == start || value == end;
+        return 0;
+    });
+}
+
+VXResult PSSelectLayer(int32_t layerID) {
+    return guarded([&]() -> VXResult {
+        const PIActionDescriptorProcs* d = PSActionDescriptorSuite();
+        PSDescriptorHolder desc;
+        PROXY_HOST(d->Make(desc.out()));
+        PSReferenceHolder ref;
+        PROXY_HOST(PSActionReferenceSuite()->Make(ref.out()));
+        PROXY_HOST(PSPutLayerReference(PSActionReferenceSuite(), ref.get(), layerID));
+        PROXY_HOST(d->PutReference(desc.get(), PIFourCC("null"), ref.get()));
+        PROXY_HOST(d->PutBoolean(desc.get(), PIFourCC("MkVs"), 0));
+        PSDescriptorHolder result;
+        PROXY_HOST(PSActionControlSuite()->Play(result.out(), PIFourCC("slct"), desc.get(), kPIDialogSilent));
+        return 0;
+    });
+}
+
+VXResult PSAddLayerToSelection(int32_t layerID) {
+    return guarded([&]() -> VXResult {
+        const PIActionDescriptorProcs* d = PSActionDescriptorSuite();
+        const PIActionControlProcs* c = PSActionControlSuite();
+        PICode modifier = 0, type = 0, add = 0;
+        PROXY_HOST(c->StringIDToTypeID("selectionModifier", &modifier));
+        PROXY_HOST(c->StringIDToTypeID("selectionModifierType", &type));
+        PROXY_HOST(c->StringIDToTypeID("addToSelection", &add));
+        PSDescriptorHolder desc;
+        PROXY_HOST(d->Make(desc.out()));
+        PSReferenceHolder ref;
+        PROXY_HOST(PSActionReferenceSuite()->Make(ref.out()));
+        PROXY_HOST(PSPutLayerReference(PSActionReferenceSuite(), ref.get(), layerID));
+        PROXY_HOST(d->PutReference(desc.get(), PIFourCC("null"), ref.get()));
+        PROXY_HOST(d->PutEnumerated(desc.get(), modifier, type, add));
+        PSDescriptorHolder result;
+        PROXY_HOST(c->Play(result.out(), PIFourCC("slct"), desc.get(), kPIDialogSilent));
+        return 0;
+    });
+}
+
+VXResult PSMoveLayerToIndex(int32_t layerID, int32_t index) {
+    if (VXResult err = PSSelectLayer(layerID)) return err;
+    return guarded([&]() -> VXResult {
+        const PIActionDescriptorProcs* d = PSActionDescriptorSuite();
+        const PIActionReferenceProcs* r = PSActionReferenceSuite();
+        PSDescriptorHolder desc;
+        PROXY_HOST(d->Make(desc.out()));
+        PSReferenceHolder ref, to;
+        PROXY_HOST(r->Make(ref.out()));
+        PROXY_HOST(PSPutLayerReference(r, ref.get(), layerID));
+        PROXY_HOST(d->PutReference(desc.get(), PIFourCC("null"), ref.get()));
+        PROXY_HOST(r->Make(to.out()));
+        PROXY_HOST(r->PutIndex(to.get(), PIFourCC("Lyr "), index));
+        PROXY_HOST(d->PutReference(desc.get(), PIFourCC("T   "), to.get()));
+        PROXY_HOST(d->PutBoolean(desc.get(), PIFourCC("Adjs"), 0));
+        PSDescriptorHolder result;
+        PROXY_HOST(PSActionControlSuite()->Play(result.out(), PIFourCC("move"), desc.get(), kPIDialogSilent));
+        return 0;
+    });
+}
+
+VXResult PSDuplicateTargetLayer(const std::string& name) {
+    return guarded([&]() -> VXResult {
+        const PIActionDescriptorProcs* d = PSActionDescriptorSuite();
+        PSDescriptorHolder desc;
+        PROXY_HOST(d->Make(desc.out()));
+        PSReferenceHolder ref;
+        PROXY_HOST(PSActionReferenceSuite()->Make(ref.out()));
+        PROXY_HOST(PSPutLayerReference(PSActionReferenceSuite(), ref.get(), -1));
+        PROXY_HOST(d->PutReference(desc.get(), PIFourCC("null"), ref.get()));
+        if (!name.empty()) {
+            PIZString text = nullptr;
+            PROXY_HOST(PSZStringSuite()->MakeFromCString(name.c_str(), name.size(), &text));
+            PIErr32 err = d->PutZString(desc.get(), PIFourCC("Nm  "), text);
+            PSZStringSuite()->Release(text);
+            PROXY_HOST(err);
+        }
+        PROXY_HOST(d->PutInteger(desc.get(), PIFourCC("Vrsn"), 2));
+        PSDescriptorHolder result;
+        PROXY_HOST(PSActionControlSuite()->Play(result.out(), PIFourCC("Dplc"), desc.get(), kPIDialogSilent));
+        return 0;
+    });
+}
+
+VXResult PSDeleteLayer(int32_t layerID) {
+    return guarded([&]() -> VXResult { return playOnReference(PIFourCC("Dlt "), layerForm(layerID)); });
+}
+
+namespace {
+
+int32_t putMaskReference(const PIActionReferenceProcs* r, PIActionReference ref) {
+    return r->PutEnumerated(ref, PIFourCC("Chnl"), PIFourCC("Chnl"), PIFourCC("Msk "));
+}
+
+} // namespace
+
+VXResult PSAddHideAllMask() {
+    return guarded([&]() -> VXResult {
+        const PIActionDescriptorProcs* d = PSActionDescriptorSuite();
+        const PIActionReferenceProcs* r = PSActionReferenceSuite();
+        PSDescriptorHolder desc;
+        PROXY_HOST(d->Make(desc.out()));
+        PSReferenceHolder at, cls;
+        PROXY_HOST(r->Make(at.out()));
+        PROXY_HOST(putMaskReference(r, at.get()));
+        PROXY_HOST(d->PutReference(desc.get(), PIFourCC("At  "), at.get()));
+        PROXY_HOST(r->Make(cls.out()));
+        PROXY_HOST(r->PutClass(cls.get(), PIFourCC("Chnl")));
+        PROXY_HOST(d->PutReference(desc.get(), PIFourCC("Nw  "), cls.get()));
+        PROXY_HOST(d->PutEnumerated(desc.get(), PIFourCC("Usng"), PIFourCC("UsrM"), PIFourCC("HdAl")));
+        PSDescriptorHolder result;
+        PROXY_HOST(PSActionControlSuite()->Play(result.out(), PIFourCC("Mk  "), desc.get(), kPIDialogSilent));
+        return 0;
+    });
+}
+
+VXResult PSSelectLayerMask() {
+    return guarded([&]() -> VXResult {
+        const PIActionDescriptorProcs* d = PSActionDescriptorSuite();
+        PSDescriptorHolder desc;
+        PROXY_HOST(d->Make(desc.out()));
+        PSReferenceHolder ref;
+        PROXY_HOST(PSActionReferenceSuite()->Make(ref.out()));
+        PROXY_HOST(putMaskReference(PSActionReferenceSuite(), ref.get()));
+        PROXY_HOST(d->PutReference(desc.get(), PIFourCC("null"), ref.get()));
+        PROXY_HOST(d->PutBoolean(desc.get(), PIFourCC("MkVs"), 0));
+        PSDescriptorHolder result;
+        PROXY_HOST(PSActionControlSuite()->Play(result.out(), PIFourCC("slct"), desc.get(), kPIDialogSilent));
+        return 0;
+    });
+}
+
 } // namespace mxps

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "vx/core/VXResult.h"
+#include "vx/hostapi/VXHostAPI.h"
 
 namespace mxps {
 
@@ -41,5 +42,30 @@ VXResult PSMakeHistorySnapshot(const std::string& name);
 VXResult PSDeleteHistoryState(const std::string& name);
 VXResult PSSelectLastHistoryState();
 VXResult PSConvertToWorkingProfile();
+
+// The layer form of a reference: below 0 the target layer, 0 and 1 the
+// background, 2 and above the layer with that id.
+int32_t PSPutLayerReference(const PIActionReferenceProcs* r, PIActionReference ref, int32_t layerID);
+
+// Layer queries (the layer view handler's); out-values are preset as the
+// host would leave them when the query fails.
+VXResult PSGetLayerCount(int32_t& count);
+VXResult PSGetLayerIDAtIndex(int32_t index, int32_t& id);
+VXResult PSGetLayerName(std::string& name, int32_t layerID);
+VXResult PSIsLayerVisible(bool& visible, int32_t layerID);
+VXResult PSIsLayerSectionBoundary(bool& boundary, int32_t layerID);
+
+// Layer commands (each plays one event silently).
+VXResult PSSelectLayer(int32_t layerID);
+VXResult PSAddLayerToSelection(int32_t layerID);
+VXResult PSMoveLayerToIndex(int32_t layerID, int32_t index);
+// Duplicates the selected layers; the copy (named `name` when one is
+// given) becomes the target.
+VXResult PSDuplicateTargetLayer(const std::string& name);
+VXResult PSDeleteLayer(int32_t layerID);
+// Gives the target layer a mask that hides everything.
+VXResult PSAddHideAllMask();
+// Selects the target layer's mask.
+VXResult PSSelectLayerMask();
 
 } // namespace mxps

@@ -80,7 +80,11 @@ TEST_F(PluginLibrary, FindsTheFourPluginsWithTheirPropertiesInStoredOrder) {
          codes({"kind", "name", "catg", "vers", "cmpt", "8664", "adll", "ms32", "mode", "enbl", "hstm",
                 "fici"})},
     };
-    ASSERT_EQ(host.plugins().size(), 4u);
+    // The four property lists, and the hidden selection plug-in the host
+    // installs for the fifth export (it has no property list of its own).
+    ASSERT_EQ(host.plugins().size(), 5u);
+    EXPECT_EQ(host.plugins().back().kind, PIFourCC("8BSM"));
+    EXPECT_EQ(host.plugins().back().properties.size(), 0u);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
         PluginResource* p = host.plugin(row.id);
@@ -233,12 +237,16 @@ TEST_F(PluginLibrary, ProxyFilterEntryWithoutACommandAndTheSelectionEntryAnswerW
     filter(kPIFilterFinish, &record, &data, &result);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(data, 0);
-    // There is no selection plug-in on this platform.
+    // The selection entry: execute without a command descriptor is -50,
+    // other selectors do nothing; its slot stays empty.
     auto selection = reinterpret_cast<PISelectionEntry>(host.symbol("PluginMainSelection"));
     ASSERT_NE(selection, nullptr);
     PISelectionParams params;
     std::memset(&params, 0, sizeof params);
     selection(1, &params, &data, &result);
-    EXPECT_EQ(result, 1025);
+    EXPECT_EQ(result, -50);
+    selection(2, &params, &data, &result);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(data, 0);
     EXPECT_TRUE(prompts.seen.empty());
 }

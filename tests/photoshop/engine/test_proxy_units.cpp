@@ -307,8 +307,10 @@ TEST_F(Requests, EveryOtherRequestAnswersAsTheLinkExpects) {
     EXPECT_EQ(serve(kGetImageInfo, nullptr, kRoute, &content), 0);
     ASSERT_NE(content, nullptr);
     CFRelease(content);
-    // Operations without a host operation here answer 1025.
-    EXPECT_EQ(serve(kCreateLayer, nullptr), 1025);
+    // A new layer is the host's copy: with no host to make it the request
+    // fails; a selection path without its data is refused.
+    EXPECT_EQ(serve(kCreateLayer, nullptr), -1);
+    EXPECT_EQ(serve(kSetSelectionPath, nullptr), -1);
     // A companion layer's pixels are dropped once read; the target's stay.
     for (int32_t id : ids) {
         ASSERT_EQ(serve(kBeginImageTransaction, transaction(kTransactionRead, kChannelLayer, id, 0)), 0);

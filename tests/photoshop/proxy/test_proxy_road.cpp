@@ -283,6 +283,56 @@ TEST_F(ProxyRoad, DoneInTheResizeModuleResizesTheHostDocumentAndTheActionReplays
     EXPECT_EQ(seen.waits.load(), 1);
 }
 
+TEST_F(ProxyRoad, TheApplicationsLayerAndPathRequestsWriteIntoTheHostThroughTheRealPlugin) {
+    host.doc = documentWithAlphas(Mode::RGB, 8, 40, 30);
+    doIt();
+    ASSERT_TRUE(pumpUntil([this] { return !switchedTo.isEmpty() || done.load(); }, 30000));
+    ASSERT_FALSE(done.load()) << result.load();
+    CProxyPluginAPI* api = SXProxyMgr::instance()->api();
+    ASSERT_NE(api, nullptr);
+    // A new layer: a copy of the host's target under the name, now the
+    // target, answered with the proxy layer's id.
+    const size_t layers = host.doc.layers.size();
+    int32_t id = -1;
+    ASSERT_EQ(api->createLayer("Sharpen", &id), 0);
+    EXPECT_GT(id, 0);
+    EXPECT_EQ(host.doc.layers.size(), layers + 1);
+    EXPECT_EQ(host.doc.layers[size_t(host.doc.target)].name, "Sharpen");
+    // A selection path through the hidden selection plug-in.
+    const uint8_t bytes[] = {9, 8, 7, 6};
+    CFRef<CFDataRef> path(CFDataCreate(nullptr, bytes, sizeof bytes));
+    ASSERT_EQ(api->setSelectionPath(path, 1), 0);
+    EXPECT_EQ(host.doc.path, std::vector<uint8_t>(bytes, bytes + 4));
+    EXPECT_EQ(host.doc.pathTreatment, 1);
+    pressDone(resizeSettings(40, 30, 2.0, 300));
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(result.load(), 0);
+    EXPECT_EQ(host.doc.width, 80);
+}
+
+TEST_F(ProxyRoad, APresetPathOfAScriptIsUsedOnceAndNotRecordedInTheAction) {
+    host.doc = MakeDocument(Mode::RGB, 8, 40, 30, 6);
+    char pattern[] = "/tmp/pspreset.XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string file = std::string(pattern) + "/Half.VXResize";
+    {
+        const QByteArray settings = resizeSettings(40, 30, 0.5, 300);
+        std::ofstream(file, std::ios::binary).write(settings.constData(), settings.size());
+    }
+    auto params = std::make_shared<Descriptor>();
+    params->set(PIFourCC("Path"), StringValue("file://" + file));
+    doIt(params, kPIDialogDisplay);
+    ASSERT_TRUE(pumpUntil([this] { return !switchedTo.isEmpty() || done.load(); }, 30000));
+    ASSERT_FALSE(done.load()) << result.load();
+    pressDone(resizeSettings(40, 30, 0.5, 300));
+    ASSERT_TRUE(waitDone());
+    EXPECT_EQ(result.load(), 0);
+    ASSERT_TRUE(recorded);
+    EXPECT_NE(recorded->find(PIFourCC("PrSt")), nullptr);
+    EXPECT_EQ(recorded->find(PIFourCC("Path")), nullptr);
+    std::filesystem::remove_all(pattern);
+}
+
 TEST_F(ProxyRoad, GrayAndCmykDocumentsAreConvertedUnderASnapshotThatIsDeletedAfterTheRun) {
     for (auto [mode, depth] : {std::pair{Mode::Gray, 8}, std::pair{Mode::CMYK, 16}}) {
         SCOPED_TRACE(depth);

@@ -116,7 +116,7 @@ void Descriptor::set(PICode key, Value v) {
 // ---- Internals -----------------------------------------------------------------------------------------
 
 struct Port {
-    enum Kind { LayerChannel, LayerTransparency, Alpha, Merged, Selection } kind;
+    enum Kind { LayerChannel, LayerTransparency, Alpha, Merged, Selection, LayerMask, NewSelection } kind;
     int32_t layerID = 0;
     int32_t channel = 0;
 };
@@ -129,7 +129,16 @@ struct PSTestHost::Impl {
     std::vector<Plane> merged;
     std::map<PIDescriptorHandle, std::shared_ptr<Descriptor>> handles;
     std::map<PIBufferID, std::pair<void*, int32_t>> buffers;
+    std::map<PIHandle, std::vector<uint8_t>> memory;
     uintptr_t nextHandle = 0x10;
+    // A selection call's new selection, kept when the plug-in wrote it.
+    Plane newSelection;
+    bool newSelectionWritten = false;
+    // The filter record of the call (advanceState's buffers).
+    PIFilterRecord* record = nullptr;
+    std::vector<uint8_t> in, out, mask;
+    PIVRect pendingOut{0, 0, 0, 0};
+    int16_t pendingLo = 0, pendingHi = -1;
 
     Plane* plane(Port* port) {
         Document& d = gHost->doc;
@@ -141,6 +150,12 @@ struct PSTestHost::Impl {
                                                             : nullptr;
         case Port::Selection:
             return d.selection.empty() ? nullptr : &d.selection;
+        case Port::NewSelection:
+            return &newSelection;
+        case Port::LayerMask:
+            for (Layer& l : d.layers)
+                if (l.id == port->layerID) return l.mask.empty() ? nullptr : &l.mask;
+            return nullptr;
         case Port::LayerChannel:
         case Port::LayerTransparency:
             for (Layer& l : d.layers)
@@ -367,6 +382,14 @@ PIErr32 DGetData(PIActionDescriptor d, PICode key, void* data) {
         if (!v.data.empty()) std::memcpy(data, v.data.data(), v.data.size());
     });
 }
+PIErr32 DErase(PIActionDescriptor d, PICode key) {
+    Descriptor* x = D(d);
+    if (!x) return kPIErrParam;
+    auto it = std::find_if(x->items.begin(), x->items.end(), [key](const auto& i) { return i.first == key; });
+    if (it == x->items.end()) return kErrNotFound;
+    x->items.erase(it);
+    return 0;
+}
 const PIActionDescriptorProcs kDescriptorProcs = {DMake,
                                                   DFree,
                                                   DHandleToDescriptor,
@@ -396,7 +419,8 @@ const PIActionDescriptorProcs kDescriptorProcs = {DMake,
                                                   DGetString,
                                                   DPutData,
                                                   DGetDataLength,
-                                                  DGetData};
+                                                  DGetData,
+                                                  DErase};
 
 // Reference suite.
 Reference* Rf(PIActionReference r) {
@@ -617,6 +641,36 @@ PIErr32 Convert16(int32_t inSpace, int32_t outSpace, uint16_t* colors, int16_t c
 }
 const PIColorSpaceProcs kColorSpace = {Convert8, Convert16};
 
+// Handles of host memory.
+PIHandle HNew(int32_t size) {
+    if (size < 0) return nullptr;
+    auto* h = reinterpret_cast<PIHandle>(gHost->impl()->nextHandle++);
+    gHost->impl()->memory[h].assign(size_t(size), 0);
+    return h;
+}
+void HDispose(PIHandle h) {
+    gHost->impl()->memory.erase(h);
+}
+int32_t HGetSize(PIHandle h) {
+    auto it = gHost->impl()->memory.find(h);
+    return it == gHost->impl()->memory.end() ? 0 : int32_t(it->second.size());
+}
+PIErr16 HSetSize(PIHandle h, int32_t size) {
+    auto it = gHost->impl()->memory.find(h);
+    if (it == gHost->impl()->memory.end() || size < 0) return kPIErrParam;
+    it->second.resize(size_t(size));
+    return 0;
+}
+void* HLock(PIHandle h, PIBoolean) {
+    auto it = gHost->impl()->memory.find(h);
+    if (it == gHost->impl()->memory.end()) return nullptr;
+    return it->second.empty() ? static_cast<void*>(&it->second) : it->second.data();
+}
+void HUnlock(PIHandle) {}
+const PIHandleProcs kHandleProcs = {2, HNew, HDispose, HGetSize, HSetSize, HLock, HUnlock};
+
+const void* PortsSuite();
+
 struct SuiteEntry {
     const char* name;
     int32_t version;
@@ -631,6 +685,8 @@ const SuiteEntry kSuites[] = {
     {kPIPropertySuite, 1, &kProperty},
     {kPIAccessSuite, 3, &kAccess},
     {kPIColorSpaceSuite, 1, &kColorSpace},
+    {kPIHandleSuite, 2, &kHandleProcs},
+    {kPIChannelPortsSuite, 3, nullptr}, // the ports below
 };
 
 PIErr32 AcquireSuite(const char* name, int32_t version, const void** suite) {
@@ -639,7 +695,7 @@ PIErr32 AcquireSuite(const char* name, int32_t version, const void** suite) {
     for (const SuiteEntry& s : kSuites)
         if (std::strcmp(s.name, name) == 0 && s.version == version) {
             gHost->acquires[key]++;
-            *suite = s.suite;
+            *suite = s.suite ? s.suite : PortsSuite();
             return 0;
         }
     return kErrNotFound;
@@ -737,9 +793,96 @@ PIErr16 WriteBasePixels(PIChannelWritePort port, const PIVRect* write, const PIP
                 std::memcpy(&v, in, 2);
             (*plane)[size_t(y) * d.width + size_t(x)] = v;
         }
+    if (p->kind == Port::NewSelection) gHost->impl()->newSelectionWritten = true;
     return 0;
 }
 const PIChannelPortProcs kPorts = {1, ReadPixels, WriteBasePixels};
+const void* PortsSuite() {
+    return &kPorts;
+}
+
+// The planes of the target layer through the filter record: colours, then
+// the transparency, then the layer mask.
+Plane* recordPlane(Layer& l, int32_t colors, int32_t p) {
+    if (p < colors) return p < int32_t(l.channels.size()) ? &l.channels[size_t(p)] : nullptr;
+    if (p == colors && !l.transparency.empty()) return &l.transparency;
+    const int32_t m = colors + (l.transparency.empty() ? 0 : 1);
+    return p == m && !l.mask.empty() ? &l.mask : nullptr;
+}
+
+// Takes the last output back, then hands out what the record asks for.
+PIErr16 AdvanceState() {
+    PSTestHost::Impl& im = *gHost->impl();
+    PIFilterRecord* r = im.record;
+    Document& d = gHost->doc;
+    if (!r || d.target < 0 || d.target >= int32_t(d.layers.size())) return kPIErrParam;
+    ++gHost->advanceStateCalls;
+    Layer& l = d.layers[size_t(d.target)];
+    const int32_t colors = d.colorChannels(), bytes = d.depth == 16 ? 2 : 1;
+    auto valid = [&](const PIVRect& q) {
+        return q.top >= 0 && q.left >= 0 && q.bottom <= d.height && q.right <= d.width && q.bottom > q.top &&
+               q.right > q.left;
+    };
+    const PIVRect& po = im.pendingOut;
+    if (valid(po)) {
+        const int32_t n = im.pendingHi - im.pendingLo + 1, w = po.right - po.left;
+        for (int32_t y = po.top; y < po.bottom; ++y)
+            for (int32_t x = po.left; x < po.right; ++x)
+                for (int32_t k = 0; k < n; ++k) {
+                    Plane* plane = recordPlane(l, colors, im.pendingLo + k);
+                    if (!plane) continue;
+                    const size_t at =
+                        ((size_t(y - po.top) * w + size_t(x - po.left)) * n + size_t(k)) * bytes;
+                    uint16_t v = 0;
+                    if (bytes == 2)
+                        std::memcpy(&v, &im.out[at], 2);
+                    else
+                        v = im.out[at];
+                    (*plane)[size_t(y) * d.width + size_t(x)] = v;
+                }
+    }
+    im.pendingOut = PIVRect{0, 0, 0, 0};
+    r->inData = r->outData = r->maskData = nullptr;
+    auto fill = [&](const PIVRect& q, int16_t lo, int16_t hi, std::vector<uint8_t>& buffer) -> int32_t {
+        const int32_t n = hi - lo + 1, w = q.right - q.left;
+        buffer.assign(size_t(w) * size_t(q.bottom - q.top) * size_t(n) * size_t(bytes), 0);
+        for (int32_t y = q.top; y < q.bottom; ++y)
+            for (int32_t x = q.left; x < q.right; ++x)
+                for (int32_t k = 0; k < n; ++k) {
+                    Plane* plane = recordPlane(l, colors, lo + k);
+                    const uint16_t v = plane ? (*plane)[size_t(y) * d.width + size_t(x)] : d.maxValue();
+                    const size_t at = ((size_t(y - q.top) * w + size_t(x - q.left)) * n + size_t(k)) * bytes;
+                    if (bytes == 2)
+                        std::memcpy(&buffer[at], &v, 2);
+                    else
+                        buffer[at] = uint8_t(v);
+                }
+        return w * n * bytes;
+    };
+    if (valid(r->inRect) && r->inHiPlane >= r->inLoPlane) {
+        r->inRowBytes = fill(r->inRect, r->inLoPlane, r->inHiPlane, im.in);
+        r->inData = im.in.data();
+    }
+    if (valid(r->maskRect) && !d.selection.empty()) {
+        const PIVRect& q = r->maskRect;
+        const int32_t w = q.right - q.left;
+        im.mask.assign(size_t(w) * size_t(q.bottom - q.top), 0);
+        for (int32_t y = q.top; y < q.bottom; ++y)
+            for (int32_t x = q.left; x < q.right; ++x)
+                im.mask[size_t(y - q.top) * w + size_t(x - q.left)] =
+                    uint8_t(d.selection[size_t(y) * d.width + size_t(x)] * 255 / d.maxValue());
+        r->maskData = im.mask.data();
+        r->maskRowBytes = w;
+    }
+    if (valid(r->outRect) && r->outHiPlane >= r->outLoPlane) {
+        r->outRowBytes = fill(r->outRect, r->outLoPlane, r->outHiPlane, im.out);
+        r->outData = im.out.data();
+        im.pendingOut = r->outRect;
+        im.pendingLo = r->outLoPlane;
+        im.pendingHi = r->outHiPlane;
+    }
+    return 0;
+}
 
 } // namespace
 
@@ -789,7 +932,39 @@ bool PSTestHost::load(const std::string& path) {
         if (!p.scope.empty()) p.eventID = typeIDForString(p.scope);
         mPlugins.push_back(p);
     }
+    // The editor installs the library's hidden selection plug-in under its
+    // unique id; its entry has no property list of its own.
+    if (void* entry = dlsym(mLibrary, "PluginMainSelection"))
+        addPlugin(PIFourCC("8BSM"), "com.tessolsoftware.growixstandalone.16.plugin.hiddenselection", entry);
     return true;
+}
+
+PluginResource& PSTestHost::addPlugin(PICode kind, const std::string& stringID, void* entry) {
+    PluginResource p;
+    p.id = 17000 + int32_t(mPlugins.size());
+    p.kind = kind;
+    p.scope = stringID;
+    p.entry = entry;
+    p.eventID = typeIDForString(stringID);
+    mPlugins.push_back(p);
+    return mPlugins.back();
+}
+
+const PIBasicSuite* PSTestHost::basicSuite() {
+    return &kBasic;
+}
+
+int32_t Document::indexOfID(int32_t id) const {
+    for (size_t k = 0; k < layers.size(); ++k)
+        if (layers[k].id == id) return int32_t(k);
+    return -1;
+}
+
+int32_t Document::nextLayerID() const {
+    int32_t id = 2;
+    for (const Layer& x : layers)
+        id = std::max(id, x.id + 1);
+    return id;
 }
 
 void PSTestHost::unload() {
@@ -1097,6 +1272,14 @@ PIErr32 PSTestHost::play(PIActionDescriptor* result, PICode event, PIActionDescr
             return err;
         }
 
+    for (PluginResource& p : mPlugins)
+        if (p.eventID == event && p.kind == PIFourCC("8BSM")) {
+            PIErr32 err = runSelection(p, d);
+            if (err == 0 && recordState) ++doc.historyStates;
+            if (result) *result = adopt(std::make_shared<Descriptor>());
+            return err;
+        }
+
     // An automation plug-in's event: its Do It runs nested inside this play
     // with a copy of the descriptor; the descriptor it leaves is the result.
     for (PluginResource& p : mPlugins)
@@ -1128,6 +1311,8 @@ PIErr32 PSTestHost::play(PIActionDescriptor* result, PICode event, PIActionDescr
         if (f.form == kPIFormIdentifier)
             for (size_t k = 0; k < doc.layers.size(); ++k)
                 if (doc.layers[k].id == f.identifier) return int32_t(k);
+        if (f.form == kPIFormProperty && f.key == PIFourCC("Bckg"))
+            return doc.hasBackground() ? int32_t(doc.layers.size()) - 1 : -1;
         return -1;
     };
 
@@ -1138,11 +1323,22 @@ PIErr32 PSTestHost::play(PIActionDescriptor* result, PICode event, PIActionDescr
             const int32_t k = layerOf(*form);
             if (k < 0) return kErrNotFound;
             if (event == PIFourCC("slct")) {
+                const Value* modifier = d.find(typeIDForString("selectionModifier"));
+                if (!modifier || modifier->enumValue != typeIDForString("addToSelection"))
+                    doc.selectedLayers.clear();
                 doc.target = k;
+                doc.selectedLayers.insert(doc.layers[size_t(k)].id);
                 doc.selectedChannels.clear();
+                doc.maskSelected = false;
             } else {
                 doc.layers[size_t(k)].visible = event == PIFourCC("Shw ");
             }
+        } else if (form->cls == PIFourCC("Chnl") && form->form == kPIFormEnumerated &&
+                   form->enumValue == PIFourCC("Msk ") && event == PIFourCC("slct")) {
+            if (doc.target < 0 || doc.target >= int32_t(doc.layers.size()) ||
+                doc.layers[size_t(doc.target)].mask.empty())
+                return kErrNotFound;
+            doc.maskSelected = true;
         } else if (form->cls == PIFourCC("Chnl") && form->form == kPIFormIndex) {
             const int32_t i = form->index, colors = doc.colorChannels();
             if (i < 1 || i > colors + int32_t(doc.alphas.size())) return kErrNotFound;
@@ -1158,6 +1354,93 @@ PIErr32 PSTestHost::play(PIActionDescriptor* result, PICode event, PIActionDescr
         } else {
             return kErrNotFound;
         }
+    } else if (event == PIFourCC("Dplc") && form && form->cls == PIFourCC("Lyr ")) {
+        // The selected layers (the target alone when none) each get a copy
+        // above them; the copies become the selection, the top one the target.
+        std::set<int32_t> ids = doc.selectedLayers;
+        if (doc.target < 0 || doc.target >= int32_t(doc.layers.size())) return kErrNotFound;
+        if (ids.empty()) ids.insert(doc.layers[size_t(doc.target)].id);
+        const Value* name = d.find(PIFourCC("Nm  "));
+        std::set<int32_t> copies;
+        int32_t top = -1;
+        for (size_t k = 0; k < doc.layers.size(); ++k) {
+            if (!ids.count(doc.layers[k].id)) continue;
+            Layer copy = doc.layers[k];
+            if (copy.kind == LayerKind::Background) {
+                copy.kind = LayerKind::Pixel;
+                copy.transparency.assign(size_t(doc.width) * size_t(doc.height), doc.maxValue());
+            }
+            copy.id = doc.nextLayerID();
+            copy.name = name && ids.size() == 1 ? Utf8(name->text) : copy.name + " copy";
+            copies.insert(copy.id);
+            doc.layers.insert(doc.layers.begin() + int64_t(k), std::move(copy));
+            if (top < 0) top = int32_t(k);
+            ++k;
+        }
+        doc.selectedLayers = copies;
+        doc.target = top;
+    } else if (event == PIFourCC("Mrg2")) {
+        // The selected layers become one, composited bottom up into the top
+        // one of them.
+        std::vector<int32_t> picked;
+        for (size_t k = 0; k < doc.layers.size(); ++k)
+            if (doc.selectedLayers.count(doc.layers[k].id)) picked.push_back(int32_t(k));
+        if (picked.size() < 2) return kErrBadEvent;
+        const size_t n = size_t(doc.width) * size_t(doc.height);
+        Layer merged = doc.layers[size_t(picked.front())];
+        std::vector<Plane> color(size_t(doc.colorChannels()), Plane(n, 0));
+        Plane alpha(n, 0);
+        const double maxv = doc.maxValue();
+        for (auto it = picked.rbegin(); it != picked.rend(); ++it) {
+            const Layer& l = doc.layers[size_t(*it)];
+            for (size_t i = 0; i < n; ++i) {
+                const double a = l.transparency.empty() ? 1.0 : l.transparency[i] / maxv;
+                const double below = alpha[i] / maxv;
+                const double out = a + below * (1 - a);
+                for (size_t c = 0; c < color.size(); ++c)
+                    color[c][i] = uint16_t(std::lround(
+                        out > 0 ? (l.channels[c][i] * a + color[c][i] * below * (1 - a)) / out : 0));
+                alpha[i] = uint16_t(std::lround(out * maxv));
+            }
+        }
+        merged.channels = std::move(color);
+        merged.transparency = std::move(alpha);
+        merged.kind = LayerKind::Pixel;
+        merged.mask.clear();
+        for (auto it = picked.rbegin(); it != picked.rend(); ++it)
+            doc.layers.erase(doc.layers.begin() + *it);
+        doc.layers.insert(doc.layers.begin() + picked.front(), std::move(merged));
+        doc.target = picked.front();
+        doc.selectedLayers = {doc.layers[size_t(doc.target)].id};
+    } else if (event == PIFourCC("move") && form && form->cls == PIFourCC("Lyr ")) {
+        const Value* to = d.find(PIFourCC("T   "));
+        const int32_t k = layerOf(*form);
+        if (k < 0 || !to || !to->ref || to->ref->forms.empty() || to->ref->forms[0].form != kPIFormIndex)
+            return kErrNotFound;
+        const int32_t id = doc.layers[size_t(k)].id;
+        Layer l = doc.layers[size_t(k)];
+        doc.layers.erase(doc.layers.begin() + k);
+        // Host index 0 is the background; without one the bottom layer is 1.
+        int32_t p = doc.hasBackground() ? to->ref->forms[0].index : to->ref->forms[0].index - 1;
+        p = std::clamp(p, doc.hasBackground() ? 1 : 0, int32_t(doc.layers.size()));
+        doc.layers.insert(doc.layers.end() - p, std::move(l));
+        doc.target = doc.indexOfID(id);
+    } else if (event == PIFourCC("Dlt ") && form && form->cls == PIFourCC("Lyr ")) {
+        const int32_t k = layerOf(*form);
+        if (k < 0) return kErrNotFound;
+        const int32_t targetID = doc.layers[size_t(doc.target)].id;
+        doc.selectedLayers.erase(doc.layers[size_t(k)].id);
+        doc.layers.erase(doc.layers.begin() + k);
+        doc.target = std::max(0, doc.indexOfID(targetID) < 0 ? std::min(k, int32_t(doc.layers.size()) - 1)
+                                                             : doc.indexOfID(targetID));
+    } else if (event == PIFourCC("Mk  ") && d.has(PIFourCC("Nw  ")) && d.has(PIFourCC("At  "))) {
+        // A mask for the target layer that hides everything.
+        const Value* using_ = d.find(PIFourCC("Usng"));
+        if (!using_ || using_->enumValue != PIFourCC("HdAl")) return kPIErrParam;
+        if (doc.target < 0 || doc.target >= int32_t(doc.layers.size())) return kErrNotFound;
+        Layer& l = doc.layers[size_t(doc.target)];
+        if (!l.mask.empty()) return kPIErrParam;
+        l.mask.assign(size_t(doc.width) * size_t(doc.height), 0);
     } else if (event == PIFourCC("ImgS")) {
         const double res = unitOf(d, PIFourCC("Rslt"), doc.resolution);
         if (d.has(PIFourCC("Wdth"))) {
@@ -1234,9 +1517,7 @@ PIErr32 PSTestHost::play(PIActionDescriptor* result, PICode event, PIActionDescr
 // ---- Filter calls
 // --------------------------------------------------------------------------------------------
 
-PIErr32 PSTestHost::runFilter(PluginResource& p, const Descriptor& parameters, PIActionDescriptor* result) {
-    if (!p.entry) return kErrNotFound;
-    ++filterCalls;
+void PSTestHost::describe(PIReadImageDocumentDesc& info, int32_t& imageMode) {
     Impl& im = *mImpl;
     im.ports.clear();
     im.channels.clear();
@@ -1268,10 +1549,9 @@ PIErr32 PSTestHost::runFilter(PluginResource& p, const Descriptor& parameters, P
         return first;
     };
 
-    PIReadImageDocumentDesc info;
     std::memset(&info, 0, sizeof info);
     const bool sixteen = doc.depth == 16;
-    int32_t imageMode = kPIModeRGB;
+    imageMode = kPIModeRGB;
     switch (doc.mode) {
     case Mode::Gray:
         imageMode = sixteen ? kPIModeGray16 : kPIModeGrayScale;
@@ -1300,6 +1580,7 @@ PIErr32 PSTestHost::runFilter(PluginResource& p, const Descriptor& parameters, P
         info.targetCompositeChannels = list(Port::LayerChannel, target->id, colors, true);
         if (!target->transparency.empty())
             info.targetTransparency = channel(Port::LayerTransparency, target->id, 0, true);
+        if (!target->mask.empty()) info.targetLayerMask = channel(Port::LayerMask, target->id, 0, true);
     }
     info.alphaChannels = list(Port::Alpha, 0, int32_t(doc.alphas.size()), true);
     {
@@ -1319,7 +1600,9 @@ PIErr32 PSTestHost::runFilter(PluginResource& p, const Descriptor& parameters, P
         std::memset(desc.get(), 0, sizeof *desc);
         desc->compositeChannelsList = list(Port::LayerChannel, l.id, int32_t(l.channels.size()), true);
         if (!l.transparency.empty()) desc->transparency = channel(Port::LayerTransparency, l.id, 0, true);
+        if (!l.mask.empty()) desc->layerMask = channel(Port::LayerMask, l.id, 0, true);
         desc->layerID = l.id;
+        desc->name = l.name.c_str();
         if (lastLayer)
             lastLayer->next = desc.get();
         else
@@ -1327,6 +1610,23 @@ PIErr32 PSTestHost::runFilter(PluginResource& p, const Descriptor& parameters, P
         lastLayer = desc.get();
         im.layerDescs.push_back(std::move(desc));
     }
+    if (!doc.iccProfile.empty()) {
+        info.iCCprofileData = doc.iccProfile.data();
+        info.iCCprofileSize = int32_t(doc.iccProfile.size());
+    }
+}
+
+PIErr32 PSTestHost::runFilter(PluginResource& p, const Descriptor& parameters, PIActionDescriptor* result) {
+    if (!p.entry) return kErrNotFound;
+    ++filterCalls;
+    Impl& im = *mImpl;
+    PIReadImageDocumentDesc info;
+    int32_t imageMode = 0;
+    describe(info, imageMode);
+    const int32_t colors = doc.colorChannels();
+    const Layer* target = doc.target >= 0 && doc.target < int32_t(doc.layers.size())
+                              ? &doc.layers[size_t(doc.target)]
+                              : nullptr;
 
     PIActionDescriptor given = adopt(std::make_shared<Descriptor>(parameters));
     PIDescriptorHandle handle = nullptr;
@@ -1348,12 +1648,34 @@ PIErr32 PSTestHost::runFilter(PluginResource& p, const Descriptor& parameters, P
     record.imageHRes = record.imageVRes = info.hResolution;
     record.hostSig = hostSignature;
     record.bufferProcs = &kBufferProcs;
-    record.channelPortProcs = &kPorts;
+    record.channelPortProcs = channelPorts ? &kPorts : nullptr;
     record.documentInfo = &info;
     record.descriptorParameters = &descriptorParameters;
     record.sSPBasic = &kBasic;
     record.depth = int16_t(doc.depth);
     record.bigDocumentData = &big;
+    record.handleProcs = &kHandleProcs;
+    PIHandle profile = nullptr;
+    if (!doc.iccProfile.empty()) {
+        const int32_t size = std::max<int32_t>(0, int32_t(doc.iccProfile.size()) - shortProfileHandle);
+        profile = HNew(size);
+        std::memcpy(HLock(profile, 0), doc.iccProfile.data(), size_t(size));
+        record.iCCprofileData = profile;
+        record.iCCprofileSize = int32_t(doc.iccProfile.size());
+    }
+    if (!channelPorts) {
+        const bool transparency = target && !target->transparency.empty();
+        record.advanceState = AdvanceState;
+        record.wholeSize = PIVPoint{doc.height, doc.width};
+        record.planes = int16_t(colors + (transparency ? 1 : 0));
+        record.inTransparencyMask = transparency ? 1 : 0;
+        record.filterCase =
+            int16_t(transparency ? (doc.selection.empty() ? 4 : 5) : (doc.selection.empty() ? 1 : 2));
+        record.haveMask = !doc.selection.empty();
+        record.inTileWidth = record.inTileHeight = recordTileSize;
+    }
+    im.record = &record;
+    im.pendingOut = PIVRect{0, 0, 0, 0};
 
     auto entry = reinterpret_cast<PIFilterEntry>(p.entry);
     int16_t error = 0;
@@ -1366,10 +1688,74 @@ PIErr32 PSTestHost::runFilter(PluginResource& p, const Descriptor& parameters, P
             if (in.right > in.left && in.bottom > in.top) continue;
         }
     }
+    // The last output the plug-in filled goes into the layer too.
+    if (error == 0 && !channelPorts) {
+        record.inRect = record.outRect = record.maskRect = PIVRect{0, 0, 0, 0};
+        AdvanceState();
+        --advanceStateCalls; // the host's own call, not the plug-in's
+    }
+    im.record = nullptr;
+    if (profile) HDispose(profile);
     // The answer the filter left for the automation plug-in.
     if (result && descriptorParameters.descriptor && descriptorParameters.descriptor != handle) {
         auto it = im.handles.find(descriptorParameters.descriptor);
         if (it != im.handles.end()) *result = adopt(std::make_shared<Descriptor>(*it->second));
+    }
+    im.handles.clear();
+    im.ports.clear();
+    im.channels.clear();
+    im.layerDescs.clear();
+    im.merged.clear();
+    return error;
+}
+
+PIErr32 PSTestHost::runSelection(PluginResource& p, const Descriptor& parameters) {
+    if (!p.entry) return kErrNotFound;
+    Impl& im = *mImpl;
+    PIReadImageDocumentDesc info;
+    int32_t imageMode = 0;
+    describe(info, imageMode);
+    PIActionDescriptor given = adopt(std::make_shared<Descriptor>(parameters));
+    PIDescriptorHandle handle = nullptr;
+    DAsHandle(given, &handle);
+    freeDescriptor(given);
+    PIDescriptorParameters descriptorParameters{1, 0, 0, handle};
+    // The new selection starts empty; the plug-in writes it through the
+    // port it is offered.
+    im.newSelection.assign(size_t(doc.width) * size_t(doc.height), 0);
+    im.newSelectionWritten = false;
+    im.ports.push_back(std::make_unique<Port>(Port{Port::NewSelection, 0, 0}));
+    auto c = std::make_unique<PIReadChannelDesc>();
+    std::memset(c.get(), 0, sizeof *c);
+    c->port = reinterpret_cast<PIChannelReadPort>(im.ports.back().get());
+    c->bounds = PIVRect{0, 0, doc.height, doc.width};
+    c->depth = 8;
+    c->channelType = 19;
+    im.channels.push_back(std::move(c));
+    PISelectionParams params;
+    std::memset(&params, 0, sizeof params);
+    params.abortProc = Abort;
+    params.progressProc = Progress;
+    params.descriptorParameters = &descriptorParameters;
+    params.sSPBasic = &kBasic;
+    params.documentInfo = &info;
+    params.newSelection = im.channels.back().get();
+    auto entry = reinterpret_cast<PISelectionEntry>(p.entry);
+    int16_t error = 0;
+    entry(1, &params, &p.filterData, &error);
+    if (error == 0 && im.newSelectionWritten) {
+        // An 8-bit selection in the document's range.
+        doc.selection.assign(im.newSelection.size(), 0);
+        for (size_t i = 0; i < im.newSelection.size(); ++i)
+            doc.selection[i] = uint16_t(im.newSelection[i] * doc.maxValue() / 255);
+    }
+    if (params.newPath) {
+        auto it = im.memory.find(params.newPath);
+        if (error == 0 && it != im.memory.end()) {
+            doc.path = it->second;
+            doc.pathTreatment = params.treatment;
+        }
+        HDispose(params.newPath);
     }
     im.handles.clear();
     im.ports.clear();

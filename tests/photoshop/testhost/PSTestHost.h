@@ -95,6 +95,7 @@ struct Layer {
     int32_t id = 0;
     std::vector<Plane> channels; // colour channels
     Plane transparency;          // empty: opaque (the background)
+    Plane mask;                  // the layer mask; empty: none
 };
 
 struct AlphaChannel {
@@ -111,6 +112,13 @@ struct Document {
     std::vector<Layer> layers; // from the top
     std::vector<AlphaChannel> alphas;
     int32_t target = 0; // index into layers
+    // Layers selected together with the target (ids; the target's alone
+    // when a single layer is selected); the target's mask is selected.
+    std::set<int32_t> selectedLayers;
+    bool maskSelected = false;
+    // The path a selection plug-in handed back and its treatment.
+    std::vector<uint8_t> path;
+    int32_t pathTreatment = -1;
     std::set<int32_t> selectedChannels;
     int32_t historyStates = 0;
     std::vector<uint8_t> iccProfile;
@@ -120,6 +128,9 @@ struct Document {
     // The largest value of a channel: 255 for 8 bits, 32768 for 16.
     uint16_t maxValue() const { return depth == 8 ? 255 : 32768; }
     bool hasBackground() const { return !layers.empty() && layers.back().kind == LayerKind::Background; }
+    // The index (from the top) of the layer with an id, or -1.
+    int32_t indexOfID(int32_t id) const;
+    int32_t nextLayerID() const;
     // A layer's position from the bottom.
     Layer& bottomUp(int32_t p) { return layers[layers.size() - 1 - size_t(p)]; }
 };
@@ -235,6 +246,15 @@ public:
     // this image mode instead of the document's.
     PICode failPutKey = 0;
     int32_t overrideImageMode = -1;
+    // A host without channel ports: filters get the target layer through
+    // the filter record's advanceState only, in tiles of this size (0: the
+    // host names none).
+    bool channelPorts = true;
+    int32_t recordTileSize = 0;
+    int32_t advanceStateCalls = 0;
+    // The filter record's profile handle holds this many bytes less than
+    // the description says (a host that lies about the size).
+    int32_t shortProfileHandle = 0;
 
     // What was played and asked; how long each engine command took (the
     // filter's 'Cmd ' value, seconds inside the filter).
@@ -251,6 +271,13 @@ public:
 
     // Runs a filter plug-in's selectors on the document with `parameters`.
     PIErr32 runFilter(PluginResource& plugin, const Descriptor& parameters, PIActionDescriptor* result);
+    // Runs a selection plug-in's execute selector.
+    PIErr32 runSelection(PluginResource& plugin, const Descriptor& parameters);
+    // A plug-in of the host's own (tests bind entries of their process):
+    // kind '8BFM', '8BSM' or '8LIZ', played by the event of `stringID`.
+    PluginResource& addPlugin(PICode kind, const std::string& stringID, void* entry);
+    // The basic suite every message of this host carries.
+    static const PIBasicSuite* basicSuite();
 
     // Internals reached from the C suites.
     struct Impl;
@@ -282,6 +309,10 @@ public:
     std::string convertedTo;
 
 private:
+    // The document description of a filter or selection call (the
+    // channels live in Impl until the call ends).
+    void describe(PIReadImageDocumentDesc& info, int32_t& imageMode);
+
     void* mLibrary = nullptr;
     std::vector<PluginResource> mPlugins;
     std::unique_ptr<Impl> mImpl;

@@ -39,6 +39,7 @@ typedef struct PIChannelReadPortOpaque* PIChannelReadPort;
 typedef struct PIChannelWritePortOpaque* PIChannelWritePort;
 typedef struct PIBufferOpaque* PIBufferID;
 typedef void* PIWindow;
+typedef struct PIHandleOpaque* PIHandle; /* a block of host memory */
 
 /* Host error codes the plug-in acts on. */
 enum {
@@ -164,6 +165,10 @@ typedef struct PIReadImageDocumentDesc {
     PIReadChannelDesc* alphaChannels;
     PIReadChannelDesc* selection;
     PIReadLayerDesc* layersDescriptor;
+    /* The document's ICC profile (null and 0 when it has none); valid for
+       the length of the call. */
+    const uint8_t* iCCprofileData;
+    int32_t iCCprofileSize;
 } PIReadImageDocumentDesc;
 
 /* Image modes of the filter record. */
@@ -183,6 +188,19 @@ enum {
     kPIModeLab48 = 12,
     kPIModeCMYK64 = 13,
 };
+
+/* ---- Handles ---------------------------------------------------------------------------------- */
+
+typedef struct PIHandleProcs {
+    int16_t version;
+    PIHandle (*newProc)(int32_t size);
+    void (*disposeProc)(PIHandle handle);
+    int32_t (*getSizeProc)(PIHandle handle);
+    PIErr16 (*setSizeProc)(PIHandle handle, int32_t size);
+    /* The handle's bytes while locked; null when it cannot be locked. */
+    void* (*lockProc)(PIHandle handle, PIBoolean moveHigh);
+    void (*unlockProc)(PIHandle handle);
+} PIHandleProcs;
 
 /* ---- Buffer procs ---------------------------------------------------------------------------- */
 
@@ -215,6 +233,10 @@ typedef struct PIBigDocumentData {
 } PIBigDocumentData;
 
 typedef PIBoolean (*PIAbortProc)(void);
+/* Hands the plug-in the rectangles it asked for in the filter record:
+   inData over inRect and planes inLoPlane ... inHiPlane (maskData over
+   maskRect), and takes outData back over outRect. */
+typedef PIErr16 (*PIAdvanceStateProc)(void);
 typedef void (*PIProgressProc)(int32_t done, int32_t total);
 
 /* Filter selectors. */
@@ -246,6 +268,32 @@ typedef struct PIFilterRecord {
     const PIBasicSuite* sSPBasic;
     int16_t depth;
     PIBigDocumentData* bigDocumentData;
+
+    /* The host's memory and its profile (a handle of iCCprofileSize bytes;
+       null when the document has none). */
+    const PIHandleProcs* handleProcs;
+    PIHandle iCCprofileData;
+    int32_t iCCprofileSize;
+
+    /* Pixels through the record, for hosts without channel ports. */
+    PIAdvanceStateProc advanceState;
+    PIVPoint wholeSize;
+    int16_t filterCase; /* 2, 5 and 7 carry a selection */
+    int16_t inTransparencyMask;
+    int16_t inLayerMasks;
+    PIBoolean haveMask;
+    int32_t inTileHeight, inTileWidth;
+    PIVRect inRect;
+    int16_t inLoPlane, inHiPlane;
+    PIVRect outRect;
+    int16_t outLoPlane, outHiPlane;
+    PIVRect maskRect;
+    void* inData;
+    int32_t inRowBytes;
+    void* outData;
+    int32_t outRowBytes;
+    void* maskData;
+    int32_t maskRowBytes;
 } PIFilterRecord;
 
 /* Selector 0 of a filter entry receives this record instead. */
@@ -263,6 +311,12 @@ typedef struct PISelectionParams {
     PIDescriptorParameters* descriptorParameters;
     const PIBasicSuite* sSPBasic;
     PIReadImageDocumentDesc* documentInfo;
+    /* What the plug-in hands back: the new selection's channels (written
+       through their ports), a new path (a handle the host takes over) and
+       how the path is treated. */
+    PIReadChannelDesc* newSelection;
+    PIHandle newPath;
+    int16_t treatment;
 } PISelectionParams;
 
 /* ---- Action suites --------------------------------------------------------------------------- */
@@ -312,6 +366,8 @@ typedef struct PIActionDescriptorProcs {
     PIErr32 (*PutData)(PIActionDescriptor descriptor, PICode key, int32_t length, const void* data);
     PIErr32 (*GetDataLength)(PIActionDescriptor descriptor, PICode key, int32_t* length);
     PIErr32 (*GetData)(PIActionDescriptor descriptor, PICode key, void* data);
+    /* Removes a key (and its value). */
+    PIErr32 (*Erase)(PIActionDescriptor descriptor, PICode key);
 } PIActionDescriptorProcs;
 
 /* Reference forms. */
