@@ -51,10 +51,10 @@ VXResult SXImageCacheMoveCmd::runWithProgress(bool inPlace, QWidget* parent) {
 
 void SXImageCacheMoveCmd::run() {
     mResult = kVXNoErr;
+    // The caches log their own failures where they happen; the first one
+    // is the command's answer.
     auto note = [this](VXResult err) {
-        if (err == kVXNoErr) return;
-        if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
-        if (mResult == kVXNoErr) mResult = err;
+        if (err != kVXNoErr && mResult == kVXNoErr) mResult = err;
     };
     BRPlugin* plugin = BRPlugin::existingInstance();
     bool folderReady = !mTarget.isEmpty() && VXQtPathUtils::isFolder(mTarget.toString());
@@ -62,9 +62,14 @@ void SXImageCacheMoveCmd::run() {
         const VXResult err = VXQtPathUtils::createFolder(mTarget);
         // A folder made meanwhile is as good as one made here.
         folderReady = err == kVXNoErr || (err == kAlreadyExists && VXQtPathUtils::isFolder(mTarget.toString()));
-        if (!folderReady) note(err == kVXNoErr ? kVXErrFileWrite : err);
+        if (!folderReady) {
+            // "Not found" (no parent) and "exists" are not logged by the file layer.
+            VXLogWithParams(kVXLogError, nullptr, err, "SXImageCacheMoveCmd: the folder %s cannot be made.",
+                            qPrintable(mTarget.toString()));
+            note(err == kVXNoErr ? kVXErrFileWrite : err);
+        }
     } else if (mTarget.isEmpty()) {
-        note(kVXErrBadArgument);
+        note(VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__));
     }
     BRController* controller = plugin ? plugin->controller() : nullptr;
     if (folderReady && controller) {
