@@ -28,9 +28,9 @@
 
 namespace {
 
-constexpr VXResult kWriteFailed = 1001;  // the list file cannot be written
-constexpr VXResult kNoTracker = 1003;    // removeBadFile before the tracker exists
-constexpr VXResult kNoMigration = 1005;  // no migration tools
+constexpr VXResult kWriteFailed = 1001; // the list file cannot be written
+constexpr VXResult kNoTracker = 1003;   // removeBadFile before the tracker exists
+constexpr VXResult kNoMigration = 1005; // no migration tools
 constexpr const char* kUrlPrefix = "file://";
 
 std::atomic<SXBadFileTracker*> gInstance{nullptr};
@@ -41,8 +41,8 @@ char gLastRunPath[kVXDocInProgressPathMax];
 std::atomic<bool> gLastRunPathReady{false};
 
 bool isPlainByte(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' || c == '.' ||
-           c == '_' || c == '~' || c == '-';
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+           c == '.' || c == '_' || c == '~' || c == '-';
 }
 
 // Whether a path must be written as a URL: a line break or any control
@@ -202,8 +202,9 @@ VXResult SXBadFileTracker::writeList(const QString& file, const QList<VXQtPath>&
         content += encodeEntry(p.toString()) + "\r\n";
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly) || out.write(content) != content.size() || !out.commit()) {
-        VXLogWithParams(kVXLogError, nullptr, kWriteFailed, "SXBadFileTracker: %s cannot be written (%s). %s:%d",
-                        qPrintable(file), qPrintable(out.errorString()), __FILE__, __LINE__);
+        VXLogWithParams(kVXLogError, nullptr, kWriteFailed,
+                        "SXBadFileTracker: %s cannot be written (%s). %s:%d", qPrintable(file),
+                        qPrintable(out.errorString()), __FILE__, __LINE__);
         return kWriteFailed;
     }
     return kVXNoErr;
@@ -288,14 +289,14 @@ VXResult SXBadFileTracker::checkLastRun() {
             sink = mExclusionSink;
             exclusions = mExclusions;
         } else {
-        QString entry = QStringLiteral("These files crashed the app last run: \n");
-        for (const VXQtPath& p : mLastRunFiles)
-            entry += QStringLiteral("%1\n").arg(p.toString());
-        VXLogNoArgs(entry.toUtf8().constData());
-        if (!QFile::remove(lastRunLogPath()))
-            VXLogWithParams(kVXLogError, nullptr, kWriteFailed, "SXBadFileTracker: %s cannot be removed.",
-                            qPrintable(lastRunLogPath()));
-        crashed = mLastRunFiles;
+            QString entry = QStringLiteral("These files crashed the app last run: \n");
+            for (const VXQtPath& p : mLastRunFiles)
+                entry += QStringLiteral("%1\n").arg(p.toString());
+            VXLogNoArgs(entry.toUtf8().constData());
+            if (!QFile::remove(lastRunLogPath()))
+                VXLogWithParams(kVXLogError, nullptr, kWriteFailed, "SXBadFileTracker: %s cannot be removed.",
+                                qPrintable(lastRunLogPath()));
+            crashed = mLastRunFiles;
         }
     }
     if (crashed.isEmpty()) {
@@ -331,14 +332,14 @@ void SXBadFileTracker::showDamagedPhotoMessage(const QList<VXQtPath>& files) {
     TessolMessageBox box(TessolMainWindow::activeWindow());
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(QCoreApplication::translate("SXBadFileTracker", "Damaged Photo"));
-    box.setText(QCoreApplication::translate("SXBadFileTracker",
-                                            "The photo %1 is damaged and caused %2 to crash. This file will be "
-                                            "ignored.")
+    box.setText(QCoreApplication::translate(
+                    "SXBadFileTracker", "The photo %1 is damaged and caused %2 to crash. This file will be "
+                                        "ignored.")
                     .arg(names.join(QStringLiteral(", ")), product));
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
-    QPushButton* show =
-        box.addButton(QCoreApplication::translate("SXBadFileTracker", "Show in Explorer"), QMessageBox::ActionRole);
+    QPushButton* show = box.addButton(QCoreApplication::translate("SXBadFileTracker", "Show in Explorer"),
+                                      QMessageBox::ActionRole);
     box.exec();
     if (box.clickedButton() == show) SXUtils::showInExplorer(files.first().toString());
 }

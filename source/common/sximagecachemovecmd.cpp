@@ -18,7 +18,8 @@ VXProgress* createProgress(TessolProgressMgr* mgr) {
     VXProgress* progress = nullptr;
     if (VXProgressCreate(&progress) != kVXNoErr) return nullptr;
     if (mgr)
-        VXProgressSetCB(progress, [mgr](VXProgress*) { return mgr->cancelled() ? kVXErrCancelled : kVXNoErr; });
+        VXProgressSetCB(progress,
+                        [mgr](VXProgress*) { return mgr->cancelled() ? kVXErrCancelled : kVXNoErr; });
     return progress;
 }
 
@@ -61,7 +62,8 @@ void SXImageCacheMoveCmd::run() {
     if (!folderReady && !mTarget.isEmpty()) {
         const VXResult err = VXQtPathUtils::createFolder(mTarget);
         // A folder made meanwhile is as good as one made here.
-        folderReady = err == kVXNoErr || (err == kAlreadyExists && VXQtPathUtils::isFolder(mTarget.toString()));
+        folderReady =
+            err == kVXNoErr || (err == kAlreadyExists && VXQtPathUtils::isFolder(mTarget.toString()));
         if (!folderReady) {
             // "Not found" (no parent) and "exists" are not logged by the file layer.
             VXLogWithParams(kVXLogError, nullptr, err, "SXImageCacheMoveCmd: the folder %s cannot be made.",

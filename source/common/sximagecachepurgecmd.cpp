@@ -43,7 +43,8 @@ void SXImageCachePurgeCmd::run() {
         VXProgressOwner owner(progress);
         if (progress && mProgressMgr) {
             TessolProgressMgr* mgr = mProgressMgr;
-            VXProgressSetCB(progress, [mgr](VXProgress*) { return mgr->cancelled() ? kVXErrCancelled : kVXNoErr; });
+            VXProgressSetCB(progress,
+                            [mgr](VXProgress*) { return mgr->cancelled() ? kVXErrCancelled : kVXNoErr; });
         }
         mResult = mImageCache->purge(progress);
         if (mResult != kVXNoErr && mResult != kVXErrCancelled) VXLogEvent(mResult, __FILE__, __LINE__);

@@ -44,7 +44,8 @@ void restoreEarlier(int signalNumber) {
 void onFatalSignal(int signalNumber) {
     const int savedErrno = errno;
     if (!gEntered.exchange(true)) {
-        if (VXFatalSignalFilter filter = gFilter.load()) filter(static_cast<uint64_t>(gettid()), signalNumber);
+        if (VXFatalSignalFilter filter = gFilter.load())
+            filter(static_cast<uint64_t>(gettid()), signalNumber);
     }
     restoreEarlier(signalNumber);
     errno = savedErrno;

@@ -97,7 +97,8 @@ TEST(ScaloraBadFiles, APhotoThatCrashedTheLastRunIsNamedMarkedAndThenSkippedQuie
         ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
         quit(app);
         const QString log = AppHost::logText();
-        EXPECT_TRUE(log.contains("These files crashed the app last run: \n" + photo + "\n")) << log.toStdString();
+        EXPECT_TRUE(log.contains("These files crashed the app last run: \n" + photo + "\n"))
+            << log.toStdString();
         EXPECT_TRUE(log.contains("Answered message \"Damaged Photo\" / \"The photo " + photo + " is damaged"))
             << log.toStdString();
         EXPECT_FALSE(QFileInfo::exists(lastRun));

@@ -219,7 +219,8 @@ TEST_F(BadFiles, TheCrashStepRecordsOnlyTheCrashingThreadsDecodes) {
         VXDocInProgressScope outer("/p/raw.nef");
         VXDocInProgressScope inner("/p/raw.nef\n(embedded)");
         EXPECT_EQ(SXBadFileTracker::recordFilesInProgress(VXDocCurrentThreadID()), kVXNoErr);
-        EXPECT_EQ(texts(SXBadFileTracker::readList(lastRun())), QStringList({"/p/raw.nef", "/p/raw.nef\n(embedded)"}));
+        EXPECT_EQ(texts(SXBadFileTracker::readList(lastRun())),
+                  QStringList({"/p/raw.nef", "/p/raw.nef\n(embedded)"}));
         EXPECT_EQ(SXBadFileTracker::recordFilesInProgress(0), kVXNoErr);
         EXPECT_EQ(SXBadFileTracker::readList(lastRun()).size(), 3) << "thread 0 takes every decode";
         EXPECT_EQ(SXBadFileTracker::recordFilesInProgress(otherThread.load()), kVXNoErr);
@@ -242,7 +243,8 @@ TEST_F(BadFiles, ARealCrashOnADecodingThreadLeavesTheRecord) {
     const QString photo = "/photos/crash\u00e9\nsecond line.jpg";
     EXPECT_EXIT(
         {
-            VXOSSetFatalSignalFilter([](uint64_t thread, int) { SXBadFileTracker::recordFilesInProgress(thread); });
+            VXOSSetFatalSignalFilter(
+                [](uint64_t thread, int) { SXBadFileTracker::recordFilesInProgress(thread); });
             std::thread decoder([&] {
                 VXDocInProgressScope scope(photo.toUtf8().toStdString());
                 volatile int* nowhere = nullptr;
@@ -307,7 +309,8 @@ TEST_F(BadFiles, AFullVolumeNeverLeavesACutList) {
         QList<VXQtPath> after = before;
         after << VXQtPath("/p/" + QString(40000, QLatin1Char('x')));
         if (SXBadFileTracker::writeList(file, after) != 1001) _exit(3);
-        _exit(readAll(file) == good && QDir(volume).entryList(QDir::Files | QDir::Hidden).size() == 1 ? 0 : 4);
+        _exit(readAll(file) == good && QDir(volume).entryList(QDir::Files | QDir::Hidden).size() == 1 ? 0
+                                                                                                      : 4);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);

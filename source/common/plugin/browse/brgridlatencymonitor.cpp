@@ -133,21 +133,23 @@ QString BRGridLatencyMonitor::csvField(const QString& text) {
 VXResult BRGridLatencyMonitor::writeCsv(const QString& path) {
     QMutexLocker guard(&mMutex);
     QList<BRGridLatencyRecord> sorted = mFinishedRecords;
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const BRGridLatencyRecord& a, const BRGridLatencyRecord& b) { return a.start < b.start; });
+    std::stable_sort(
+        sorted.begin(), sorted.end(),
+        [](const BRGridLatencyRecord& a, const BRGridLatencyRecord& b) { return a.start < b.start; });
     QByteArray text = QByteArray(kHeader) + "\r\n";
     for (const BRGridLatencyRecord& r : sorted) {
         QString line = QString::number(r.start) + QLatin1Char(',');
         line += csvField(mPathForKey ? mPathForKey(r.key) : QString()) + QLatin1Char(',');
-        for (int64_t v : {r.total, r.firstPaint, r.thumbPS, r.thumbResize, r.magicPS, r.magicResize, r.proxyPS,
-                          r.proxyResize})
+        for (int64_t v : {r.total, r.firstPaint, r.thumbPS, r.thumbResize, r.magicPS, r.magicResize,
+                          r.proxyPS, r.proxyResize})
             line += QString::number(v) + QLatin1Char(',');
         text += line.toUtf8() + "\r\n";
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit()) {
-        VXLogWithParams(kVXLogError, nullptr, kCannotWrite, "BRGridLatencyMonitor: %s cannot be written (%s).",
-                        qPrintable(path), qPrintable(file.errorString()));
+        VXLogWithParams(kVXLogError, nullptr, kCannotWrite,
+                        "BRGridLatencyMonitor: %s cannot be written (%s).", qPrintable(path),
+                        qPrintable(file.errorString()));
         return kCannotWrite;
     }
     return kVXNoErr;
@@ -175,12 +177,14 @@ BRGridDebugOptions BRGridLatencyMonitor::readDebugOptions(const VXConfig* config
     int32_t logging = config->valueInt(group, QStringLiteral("grid_cache_logging"), 0);
     logging = config->valueInt(group, QStringLiteral("grid_controller_logging"), logging);
     options.logging = logging != 0;
-    options.latencyMonitor = config->valueInt(group, QStringLiteral("grid_controller_latency_monitor"), 0) != 0;
+    options.latencyMonitor =
+        config->valueInt(group, QStringLiteral("grid_controller_latency_monitor"), 0) != 0;
     return options;
 }
 
-void BRGridLatencyMonitor::applyLatencySwitch(bool on, std::unique_ptr<BRGridLatencyMonitor>* monitor,
-                                              const std::function<void(BRGridLatencyMonitor*)>& setModelMonitor) {
+void BRGridLatencyMonitor::applyLatencySwitch(
+    bool on, std::unique_ptr<BRGridLatencyMonitor>* monitor,
+    const std::function<void(BRGridLatencyMonitor*)>& setModelMonitor) {
     if (!monitor) return;
     if (on) {
         auto fresh = std::make_unique<BRGridLatencyMonitor>();

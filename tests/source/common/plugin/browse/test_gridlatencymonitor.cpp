@@ -37,10 +37,10 @@ using M = BRGridLatencyMonitor;
 TEST(GridLatencyMonitor, EachMarkFillsItsColumnAsTheGridReportsIt) {
     Stepped s;
     M& m = s.monitor;
-    m.startKey(key("a"));                              // start 1000
-    m.startKey(key("a"));                              // laid out again: start stays
-    m.markStage(key("a"), M::kTypeUnspecified, M::kKindFirstPaint);  // 1010
-    m.markStage(key("a"), M::kTypeUnspecified, M::kKindFirstPaint);  // kept: 1010
+    m.startKey(key("a"));                                               // start 1000
+    m.startKey(key("a"));                                               // laid out again: start stays
+    m.markStage(key("a"), M::kTypeUnspecified, M::kKindFirstPaint);     // 1010
+    m.markStage(key("a"), M::kTypeUnspecified, M::kKindFirstPaint);     // kept: 1010
     m.markDelivered(key("a"), M::kJobFlagThumbnail | M::kJobFlagMagic); // thumb 1030
     m.markDelivered(key("a"), M::kJobFlagThumbnail);                    // a later delivery: 1040
     m.markDelivered(key("a"), 0x10);                                    // not a preview kind: nothing
@@ -51,8 +51,8 @@ TEST(GridLatencyMonitor, EachMarkFillsItsColumnAsTheGridReportsIt) {
     m.markStage(key("a"), M::kTypeUnspecified, M::kKindResized);        // proxy first: 1090
     m.markStage(key("a"), M::kTypeUnspecified, M::kKindResized);        // then magic: 1100
     m.markStage(key("never laid out"), M::kTypeThumbnail, M::kKindDelivered);
-    m.finishKey(key("a"));                                              // end 1110
-    m.markStage(key("a"), M::kTypeThumbnail, M::kKindDelivered);        // finished: ignored
+    m.finishKey(key("a"));                                       // end 1110
+    m.markStage(key("a"), M::kTypeThumbnail, M::kKindDelivered); // finished: ignored
     m.finishKey(key("a"));
 
     const QList<BRGridLatencyRecord> done = m.finishedRecords();
