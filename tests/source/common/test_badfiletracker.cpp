@@ -364,6 +364,10 @@ TEST_F(BadFiles, TheMigrationCopiesTheOldListOnlyWhenThereIsNoNewOne) {
 
 // The preview service's workers add and ask while the GUI thread removes.
 TEST_F(BadFiles, WorkersAddAndAskWhileTheListChanges) {
+    QByteArray old;
+    for (int i = 0; i < 25; ++i)
+        old += QStringLiteral("/gone/%1.jpg\r\n").arg(i).toUtf8();
+    writeFile(list(), old);
     ASSERT_EQ(tracker->checkLastRun(), kVXNoErr);
     std::vector<std::thread> workers;
     for (int w = 0; w < 4; ++w)
@@ -375,11 +379,11 @@ TEST_F(BadFiles, WorkersAddAndAskWhileTheListChanges) {
             }
         });
     for (int i = 0; i < 25; ++i)
-        SXBadFileTracker::removeBadFile(VXQtPath(QStringLiteral("/w0/%1.jpg").arg(i)));
+        EXPECT_EQ(SXBadFileTracker::removeBadFile(VXQtPath(QStringLiteral("/gone/%1.jpg").arg(i))), kVXNoErr);
     for (std::thread& t : workers)
         t.join();
-    EXPECT_EQ(SXBadFileTracker::readList(list()).size(), tracker->badFiles().size());
-    EXPECT_GE(tracker->badFiles().size(), 75);
+    EXPECT_EQ(tracker->badFiles().size(), 100);
+    EXPECT_EQ(texts(SXBadFileTracker::readList(list())), texts(tracker->badFiles()));
 }
 
 } // namespace
