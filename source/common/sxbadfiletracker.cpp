@@ -211,6 +211,9 @@ VXResult SXBadFileTracker::writeList(const QString& file, const QList<VXQtPath>&
 }
 
 VXResult SXBadFileTracker::writeBadFilesLocked() {
+    mBadSet.clear();
+    for (const VXQtPath& p : mBadFiles)
+        mBadSet.insert(p.toString());
     return writeList(badFilesLogPath(), mBadFiles);
 }
 
@@ -231,7 +234,7 @@ QList<VXQtPath> SXBadFileTracker::badFiles() {
 
 bool SXBadFileTracker::isBadFile(const VXQtPath& path) {
     QMutexLocker guard(&mLock);
-    return containsPath(mBadFiles, path);
+    return mBadSet.contains(path.toString());
 }
 
 VXResult SXBadFileTracker::removeBadFile(const VXQtPath& path) {

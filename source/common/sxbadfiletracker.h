@@ -22,6 +22,7 @@
 
 #include <QList>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -120,6 +121,7 @@ private:
     QString mAppDataPath;
     QList<VXQtPath> mLastRunFiles;
     QList<VXQtPath> mBadFiles;
+    QSet<QString> mBadSet; // the paths of mBadFiles, for the preview service's questions
     QList<VXQtPath> mExclusions;
     bool mExclusionsSet = false;
     ExclusionSink mExclusionSink;
