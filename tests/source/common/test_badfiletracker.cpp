@@ -16,12 +16,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <atomic>
 #include <csignal>
 #include <thread>
 
 #include "sxbadfiletracker.h"
+#include "sxutils.h"
 #include "unprivileged.h"
 #include "vx/document/VXDocInProgress.h"
 #include "vx/framework/IVXUserDataMigrationTools.h"
@@ -317,6 +319,36 @@ TEST_F(BadFiles, AFullVolumeNeverLeavesACutList) {
     ASSERT_TRUE(WIFEXITED(status));
     if (WEXITSTATUS(status) == 77) GTEST_SKIP() << "no private mounts here";
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// "Show in Explorer" reveals the first crashed file; the message as the user
+// sees it is saved when SCALORA_SCREENSHOT_DIR names a folder.
+TEST_F(BadFiles, TheMessageCanRevealTheFirstCrashedFile) {
+    writeFile(lastRun(), "/photos/first.jpg\r\n/photos/second.jpg\r\n");
+    QStringList revealed;
+    SXUtils::setDesktopHandlerForTesting([&](const QString& action, const QUrl& url) {
+        revealed << action + " " + url.toLocalFile();
+        return true;
+    });
+    const QString shots = qEnvironmentVariable("SCALORA_SCREENSHOT_DIR");
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        dialogs << r.text;
+        if (!shots.isEmpty())
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(w)) {
+                    box->show();
+                    QCoreApplication::processEvents();
+                    box->grab().save(shots + "/damaged-photo-message.png");
+                    box->hide();
+                }
+        return TessolDialogSeam::customButtonAnswer(0);
+    });
+    EXPECT_EQ(tracker->checkLastRun(), kVXNoErr);
+    SXUtils::setDesktopHandlerForTesting({});
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_TRUE(dialogs[0].startsWith("The photo /photos/first.jpg, /photos/second.jpg is damaged"));
+    ASSERT_EQ(revealed.size(), 1);
+    EXPECT_TRUE(revealed[0].endsWith("/photos/first.jpg")) << revealed[0].toStdString();
 }
 
 class FakeMigrationTools : public IVXUserDataMigrationTools {
