@@ -382,10 +382,9 @@ VXResult SXBadFileTracker::updateBadFilesInExploreService(const QList<VXQtPath>&
             break;
         }
     }
-    if (result != kVXNoErr) {
-        if (result != kVXErrCancelled) VXLogEvent(result, __FILE__, __LINE__);
+    // The catalog logged the failure where it happened.
+    if (result != kVXNoErr && result != kVXErrCancelled)
         VXLog("SXBadFileTracker::updateBadFilesInExploreService() error: %d", result);
-    }
     return result;
 }
 

@@ -321,6 +321,28 @@ TEST_F(BadFiles, AFullVolumeNeverLeavesACutList) {
     EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+// A catalog that refuses the mark stops start-up with its code; the list
+// keeps the file, and no exclusion list is handed over.
+TEST_F(BadFiles, ACatalogThatCannotBeUpdatedStopsTheStepWithItsCode) {
+    const QString crashed = mDir.path() + "/photos/broken.jpg";
+    catalog({crashed});
+    VXExploreService::sharedInstance()->shutdown();
+    VXExploreService::setSharedInstance(nullptr);
+    VXExploreParams params;
+    params.setValue(VXExploreParams::kDatastoreLocation,
+                    QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
+    bool upgrade = false;
+    ASSERT_EQ(VXExploreService::initialize(nullptr, params, true, &upgrade), kVXNoErr);
+    writeFile(lastRun(), QFile::encodeName(crashed) + "\r\n");
+    const VXResult err = tracker->checkLastRun();
+    EXPECT_NE(err, kVXNoErr);
+    EXPECT_EQ(exclusionCalls, 0);
+    EXPECT_FALSE(tracker->exclusionListSet());
+    EXPECT_EQ(dialogs.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(lastRun()));
+    EXPECT_EQ(texts(SXBadFileTracker::readList(list())), QStringList({crashed}));
+}
+
 // "Show in Explorer" reveals the first crashed file; the message as the user
 // sees it is saved when SCALORA_SCREENSHOT_DIR names a folder.
 TEST_F(BadFiles, TheMessageCanRevealTheFirstCrashedFile) {
