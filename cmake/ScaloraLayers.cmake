@@ -44,6 +44,8 @@ set(_SCALORA_LAYER_RANKS
   sx_browse=115
   sx_settings=120 sx_migration=120
   sx_percamera=122 sx_presets=123
+  # The bad-file tracker, over the utilities and the preview service.
+  sx_badfiles=126
   sx_utils=125 sx_watermark=126 sx_rename=126 sx_assetmgr=126
   # The folders tree and the folder sources, over the settings.
   sx_browse_folders=125
@@ -84,6 +86,8 @@ set(_SCALORA_LAYER_RANKS
   sx_handoff=165
   # The browse module: its plug-in, controller and menu contexts.
   br_plugin=166
+  # The preview-cache move and purge commands, over the browse controller.
+  sx_imagecachecmds=167
   # The export dialog: above the export engine and the hand-offs it lists.
   sx_exportdlg=170
   # Printing: reaches modules only through their plug-in interface.

@@ -7,6 +7,7 @@
 
 #include "GXStackCtrlr.h"
 #include "SXPresetProcessor.h"
+#include "sxbadfiletracker.h"
 #include "sxbatchmgr.h"
 #include "sxexploreupgradedatabasecmd.h"
 #include "SXExternalEditor.h"
@@ -178,6 +179,7 @@ bool SXFrameworkStartupServices::has(Service service) const {
     case kPerCameraDefaults:
     case kExportMgr:
     case kBatchMgr:
+    case kBadFileTracker:
         return true;
     default:
         return false;
@@ -388,6 +390,8 @@ VXResult SXFrameworkStartupServices::previewInitialize(const QString& productNam
                                               SXSettings::sharedInstance()->applyLensCorrectionToRaw());
         p->setMetadataTools(tools);
         tools->Release();
+        // The tracker answers which files the service must skip.
+        p->setBadFilesProvider(SXBadFileTracker::instance());
     }
     return kVXNoErr;
 }
@@ -409,6 +413,12 @@ void SXFrameworkStartupServices::previewSetThreads(int32_t threads) {
 
 void SXFrameworkStartupServices::previewPause() {
     if (VXPreviewSvc* p = VXPreviewSvc::sharedInstance()) p->pause();
+}
+
+VXResult SXFrameworkStartupServices::badFileTrackerInitialize(const QString&) {
+    // The files the last run crashed on join the list (and are named to the
+    // user) before the preview service resumes and could decode them again.
+    return SXBadFileTracker::instance()->checkLastRun();
 }
 
 VXResult SXFrameworkStartupServices::previewResume() {

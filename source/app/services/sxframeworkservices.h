@@ -44,6 +44,7 @@ public:
     VXResult loadPerCameraDefaults() override;
     VXResult exportMgrAttach() override;
     VXResult batchMgrInitialize() override;
+    VXResult badFileTrackerInitialize(const QString& productName) override;
 
     VXBackgroundTaskMgr* backgroundTaskMgr() const override { return mTasks; }
 

@@ -12,7 +12,9 @@
 #include <QScriptValue>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include "gxplugin.h"
 #include "sxexportdlgscript.h"
@@ -25,6 +27,7 @@
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/document/VXDocInProgress.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPath.h"
@@ -72,6 +75,24 @@ QScriptValue scriptAlert(QScriptContext* ctx, QScriptEngine*) {
     TessolMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Functional Test Alert"),
                               text(ctx, 0), QMessageBox::Ok);
     return QScriptValue();
+}
+
+// crashWhileDecoding(path): the bad-file tracker's real-application test.
+// A worker thread marks the photo as being decoded and then faults (a real
+// SIGSEGV), so the crash filter records it as the decoding thread's file.
+// The fault comes a moment later, once the script's answer is on its way.
+// Reached only through the test route, which runs nothing without its token.
+QScriptValue scriptCrashWhileDecoding(QScriptContext* ctx, QScriptEngine*) {
+    const std::string path = QFile::encodeName(text(ctx, 0)).toStdString();
+    if (path.empty()) return ctx->throwError(QStringLiteral("crashWhileDecoding() needs a photo path"));
+    VXLogWithParams(kVXLogInfo, nullptr, 0, "Test route: crashing while decoding %s", path.c_str());
+    std::thread([path] {
+        VXDocInProgressScope decoding(path);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        volatile int* nowhere = nullptr;
+        *nowhere = 1;
+    }).detach();
+    return QScriptValue(true);
 }
 
 QScriptValue scriptCrash(QScriptContext* ctx, QScriptEngine*) {
@@ -215,6 +236,7 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("sleep", engine->newFunction(scriptSleep));
     global.setProperty("alert", engine->newFunction(scriptAlert));
     global.setProperty("crash", engine->newFunction(scriptCrash));
+    global.setProperty("crashWhileDecoding", engine->newFunction(scriptCrashWhileDecoding));
     global.setProperty("catalogDimensions", engine->newFunction(scriptCatalogDimensions));
     global.setProperty("startBatch", engine->newFunction(scriptStartBatch));
     global.setProperty("batchRunning", engine->newFunction(scriptBatchRunning));

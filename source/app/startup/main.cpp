@@ -1,5 +1,5 @@
-// The entry function of Scalora: host configuration, single-instance guard,
-// then the application object.
+// The entry function of Scalora: the crash filter, host configuration,
+// single-instance guard, then the application object.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "sxapplication.h"
+#include "sxbadfiletracker.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
 #include "sxsingleinstance.h"
@@ -16,6 +17,7 @@
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/os/VXFatalSignals.h"
 
 namespace {
 
@@ -31,6 +33,9 @@ void openProductLog() {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Before anything else: a crash while a photo is decoded names the photo
+    // for the next start, which then skips it.
+    VXOSSetFatalSignalFilter([](uint64_t thread, int) { SXBadFileTracker::recordFilesInProgress(thread); });
     bool disableHighDpi = false;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--disable-highdpi") == 0) disableHighDpi = true;

@@ -4,6 +4,7 @@
 #include "sxassetmgr.h"
 #include "sxexportwatermarkparams.h"
 #include "sxpreferencesdialog.h"
+#include "sxpreferencesneighbours.h"
 #include "vxprintcontroller.h"
 
 #include <QAbstractButton>
@@ -56,6 +57,7 @@
 #include "SXProxyRunState.h"
 #include "sxpluginwizard.h"
 #include "sxfunctionaltestprovider.h"
+#include "sximagecachemovecmd.h"
 #include "sxhostconfig.h"
 #include "sxlocalserverrouter.h"
 #include "sxmainwindowfiles.h"
@@ -154,6 +156,14 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     SXEmitter::registerMetaTypes();
     // The Preferences dialog, unless a test installed its own runner.
     if (!gPreferencesRunner) setPreferencesDialogRunner(&SXPreferencesDialog::run);
+    // The Preferences dialog moves the browse caches with the move command,
+    // under the shared progress.
+    SXPreferencesNeighbours::current().moveBrowseCache = [](const QString& folder, QWidget* parent) {
+        SXImageCacheMoveCmd move;
+        move.setProgressMgr(TessolProgressMgr::sharedInstance());
+        move.setTarget(VXQtPath(folder, true));
+        return move.runWithProgress(false, parent);
+    };
 
     // Members beside the form.
     // The local server's requests are answered until the window closes.
