@@ -175,16 +175,7 @@ PS_EXPORT void PluginMainFilter(int16_t selector, void* record, intptr_t* data, 
     const PIBasicSuite* previous = HostContext().basic;
     ReleaseAllSuites();
     HostContext().basic = filter->sSPBasic;
-    if (!*data) *data = reinterpret_cast<intptr_t>(new CDocBuilder);
-    auto* builder = reinterpret_cast<CDocBuilder*>(*data);
-    builder->filterRecord = filter;
-    if (selector == kPIFilterStart) {
-        *result = int16_t(builder->RunCommand());
-    } else if (selector == kPIFilterFinish) {
-        VXLogWithParams(kVXLogInfo, "Proxy", 0, "RemotePluginProxy [Finish]");
-        delete builder;
-        *data = 0;
-    }
+    *result = CDocBuilder::RunFilterCall(selector, filter, data);
     ReleaseAllSuites();
     HostContext().basic = previous;
 }

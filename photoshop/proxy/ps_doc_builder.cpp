@@ -163,6 +163,21 @@ PIReadImageDocumentDesc* CDocBuilder::info() const {
     return nullptr;
 }
 
+int16_t CDocBuilder::RunFilterCall(int16_t selector, PIFilterRecord* filter, intptr_t* data) {
+    if (!*data) *data = reinterpret_cast<intptr_t>(new CDocBuilder);
+    auto* builder = reinterpret_cast<CDocBuilder*>(*data);
+    builder->filterRecord = filter;
+    int16_t result = 0;
+    if (selector == kPIFilterStart) {
+        result = int16_t(builder->RunCommand());
+    } else if (selector == kPIFilterFinish) {
+        VXLogWithParams(kVXLogInfo, "Proxy", 0, "RemotePluginProxy [Finish]");
+        delete builder;
+        *data = 0;
+    }
+    return result;
+}
+
 VXResult CDocBuilder::RunCommand() {
     VXLogWithParams(kVXLogInfo, "Proxy", 0, "RemotePluginProxy");
     PIDescriptorParameters* params = filterRecord      ? filterRecord->descriptorParameters

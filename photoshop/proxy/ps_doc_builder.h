@@ -61,6 +61,10 @@ public:
 
     // Decodes the descriptor of the record and runs its command.
     VXResult RunCommand();
+    // One call of the hidden filter entry: the builder lives in the host's
+    // data slot from the first call to Finish; Start runs the command. The
+    // caller has set the host context's basic suite for the call.
+    static int16_t RunFilterCall(int16_t selector, PIFilterRecord* filter, intptr_t* data);
 
     VXResult BuildDocument(PSProxyDocument* doc, int32_t pluginType, int32_t selectionDoc);
     VXResult AddLayer(PSProxyDocument* doc, const std::string& name, int32_t hostLayerID, int32_t layerType,

@@ -45,15 +45,7 @@ void localFilter(int16_t selector, void* record, intptr_t* data, int16_t* result
     auto* filter = static_cast<PIFilterRecord*>(record);
     const PIBasicSuite* previous = HostContext().basic;
     HostContext().basic = filter->sSPBasic;
-    if (!*data) *data = reinterpret_cast<intptr_t>(new CDocBuilder);
-    auto* builder = reinterpret_cast<CDocBuilder*>(*data);
-    builder->filterRecord = filter;
-    if (selector == kPIFilterStart) {
-        *result = int16_t(builder->RunCommand());
-    } else if (selector == kPIFilterFinish) {
-        delete builder;
-        *data = 0;
-    }
+    *result = CDocBuilder::RunFilterCall(selector, filter, data);
     HostContext().basic = previous;
 }
 
