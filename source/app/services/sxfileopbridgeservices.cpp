@@ -93,9 +93,10 @@ private:
 
 // ---- Services ------------------------------------------------------------------------------------
 
-SXFrameworkFileOpBridgeServices::SXFrameworkFileOpBridgeServices(std::shared_ptr<SXFileOpPreviewHooks> previews,
-                                                                 VXExploreService* catalog)
-    : mPreviews(previews ? std::move(previews) : std::make_shared<SXFileOpPreviewHooks>()), mCatalog(catalog) {
+SXFrameworkFileOpBridgeServices::SXFrameworkFileOpBridgeServices(
+    std::shared_ptr<SXFileOpPreviewHooks> previews, VXExploreService* catalog)
+    : mPreviews(previews ? std::move(previews) : std::make_shared<SXFileOpPreviewHooks>()),
+      mCatalog(catalog) {
     if (mCatalog) mCatalog->AddRef();
 }
 
@@ -153,7 +154,7 @@ VXResult SXFrameworkFileOpBridgeServices::removePreview(const VXExploreKey& key)
 }
 
 VXResult SXFrameworkFileOpBridgeServices::rekeyPreview(const VXExploreKey& oldKey, const VXQtPath& newPath,
-                                                      const VXExploreKey& newKey) {
+                                                       const VXExploreKey& newKey) {
     return mPreviews->rekeyPreview(oldKey, newPath, newKey);
 }
 
@@ -183,7 +184,8 @@ void SXFrameworkFileOpBridgeServices::removeListener(SXFileOpChangeListener* lis
             }
     }
     if (!proxy) return;
-    if (VXExploreService* c = mCatalog ? mCatalog : VXExploreService::sharedInstance()) c->removeListener(proxy);
+    if (VXExploreService* c = mCatalog ? mCatalog : VXExploreService::sharedInstance())
+        c->removeListener(proxy);
     proxy->detach();
     proxy->Release();
 }
@@ -260,7 +262,7 @@ bool SXFrameworkFileOpBridgeServices::isAlbum(const QString& albumGuid) {
 }
 
 VXResult SXFrameworkFileOpBridgeServices::albumRemoveItem(const QString& albumGuid, const VXExploreKey& key,
-                                                         const QString&) {
+                                                          const QString&) {
     VXExploreService* c = catalog();
     if (!c) return kVXErrCatalogUnavailable;
     VXExploreKey album;
@@ -271,7 +273,7 @@ VXResult SXFrameworkFileOpBridgeServices::albumRemoveItem(const QString& albumGu
 }
 
 VXResult SXFrameworkFileOpBridgeServices::albumAddItem(const QString& albumGuid, const VXExploreKey& key,
-                                                      const QString&) {
+                                                       const QString&) {
     VXExploreService* c = catalog();
     if (!c) return kVXErrCatalogUnavailable;
     VXExploreKey album;
@@ -282,8 +284,9 @@ VXResult SXFrameworkFileOpBridgeServices::albumAddItem(const QString& albumGuid,
     return logged(c->insertIntoAlbum(album, k, INT32_MAX), __LINE__);
 }
 
-VXResult SXFrameworkFileOpBridgeServices::albumRekeyChild(const QString& albumGuid, const VXExploreKey& oldKey,
-                                                         const VXExploreKey& newKey) {
+VXResult SXFrameworkFileOpBridgeServices::albumRekeyChild(const QString& albumGuid,
+                                                          const VXExploreKey& oldKey,
+                                                          const VXExploreKey& newKey) {
     VXExploreService* c = catalog();
     if (!c) return kVXErrCatalogUnavailable;
     VXExploreKey album;
@@ -355,7 +358,7 @@ VXResult SXFrameworkFileOpBridgeServices::releasePhotoSettingsCacheRefs(const QS
 }
 
 VXResult SXFrameworkFileOpBridgeServices::rekeyPhotoSettings(const VXExploreKey& oldKey,
-                                                            const VXExploreKey& newKey) {
+                                                             const VXExploreKey& newKey) {
     if (!oldKey.isValid() || !newKey.isValid() || oldKey == newKey) return kVXNoErr;
     SXPhotoSettingsLookup::instance()->rekey({oldKey}, {newKey});
     return kVXNoErr;

@@ -77,7 +77,8 @@ public:
     bool isAlbum(const QString& albumGuid) override;
     VXResult albumRemoveItem(const QString& albumGuid, const VXExploreKey& key,
                              const QString& photoGuid) override;
-    VXResult albumAddItem(const QString& albumGuid, const VXExploreKey& key, const QString& photoGuid) override;
+    VXResult albumAddItem(const QString& albumGuid, const VXExploreKey& key,
+                          const QString& photoGuid) override;
     VXResult albumRekeyChild(const QString& albumGuid, const VXExploreKey& oldKey,
                              const VXExploreKey& newKey) override;
     VXResult updateAlbum(const QString& albumGuid) override;

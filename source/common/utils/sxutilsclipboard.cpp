@@ -19,7 +19,8 @@
 namespace {
 
 QClipboard* clipboard() {
-    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard() : nullptr;
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ? QGuiApplication::clipboard()
+                                                                        : nullptr;
 }
 
 // The item type and path of a key; false when the catalog cannot name them.
@@ -46,7 +47,8 @@ void SXUtils::copyToClipboard(const QList<VXExploreKey>& keys) {
         if (!key.isValid() || key.origin() == VXExploreKey::kOriginNimbrel) continue;
         int32_t type = 0;
         VXQtPath path;
-        if (!describe(catalog, key, &type, &path) || type == kVXExploreItemVersion || path.isEmpty()) continue;
+        if (!describe(catalog, key, &type, &path) || type == kVXExploreItemVersion || path.isEmpty())
+            continue;
         urls.append(QUrl::fromLocalFile(path.toString()));
     }
     auto* data = new QMimeData;
@@ -90,8 +92,8 @@ void SXUtils::getPhotoLocationsFromClipboard(QList<SXFileOpLocation>* locations)
             VXQtPath path;
             // Keys of items the catalog no longer has name nothing to paste.
             if (!describe(catalog, key, &type, &path)) continue;
-            SXFileOpLocation location = SXFileOpLocation::forPath(
-                VXQtPath(path.toString(), type == kVXExploreItemFolder || QFileInfo(path.toString()).isDir()));
+            SXFileOpLocation location = SXFileOpLocation::forPath(VXQtPath(
+                path.toString(), type == kVXExploreItemFolder || QFileInfo(path.toString()).isDir()));
             location.key = key;
             location.isVersion = type == kVXExploreItemVersion;
             location.isVideo = type == kVXExploreItemVideo;
@@ -106,7 +108,8 @@ void SXUtils::getPhotoLocationsFromClipboard(QList<SXFileOpLocation>* locations)
 bool SXUtils::canPasteFromClipboard() {
     QClipboard* board = clipboard();
     const QMimeData* data = board ? board->mimeData() : nullptr;
-    return data && (data->hasUrls() || data->hasFormat(QString::fromLatin1(TessolKeyMimeType::kTessolMimeTypeId)));
+    return data &&
+           (data->hasUrls() || data->hasFormat(QString::fromLatin1(TessolKeyMimeType::kTessolMimeTypeId)));
 }
 
 bool SXUtils::clipboardHasItemKeys() {
