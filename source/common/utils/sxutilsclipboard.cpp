@@ -9,6 +9,8 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <algorithm>
+
 #include "sxfileopitems.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
@@ -51,6 +53,9 @@ void SXUtils::copyToClipboard(const QList<VXExploreKey>& keys) {
             continue;
         urls.append(QUrl::fromLocalFile(path.toString()));
     }
+    const bool anyKey =
+        std::any_of(keys.begin(), keys.end(), [](const VXExploreKey& k) { return k.isValid(); });
+    if (urls.isEmpty() && !anyKey) return; // nothing to put there
     auto* data = new QMimeData;
     if (!urls.isEmpty())
         data->setUrls(urls);

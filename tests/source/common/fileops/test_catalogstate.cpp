@@ -327,9 +327,12 @@ TEST_F(CatalogState, TheClipboardCarriesFilesOrElseCatalogKeysAndAPasteCopiesOri
     ASSERT_EQ(locations.size(), 1);
     EXPECT_TRUE(locations[0].isVersion);
     EXPECT_EQ(locations[0].key, mVersion);
-    // An empty list leaves the clipboard as it was.
+    // An empty list, or keys that name nothing, leave the clipboard as it was.
     SXUtils::copyToClipboard({});
+    SXUtils::copyToClipboard({VXExploreKey()});
     EXPECT_TRUE(SXUtils::clipboardHasItemKeys());
+    SXUtils::getPhotoLocationsFromClipboard(&locations);
+    EXPECT_EQ(locations.size(), 1);
 
     SXFileOpService* service = SXFileOpService::instance();
     QDir().mkpath(p("dest"));
