@@ -294,17 +294,16 @@ VXResult SXFrameworkFileOpBridgeServices::albumRekeyChild(const QString& albumGu
     const VXExploreKey from = catalogKey(oldKey);
     const VXExploreKey to = catalogKey(newKey);
     if (!to.isValid()) return logged(kVXErrNotFound, __LINE__);
-    if (from == to) return kVXNoErr;
-    // The new key takes the old one's place among the members.
-    int32_t position = INT32_MAX;
-    if (from.isValid()) {
-        QList<QPair<VXExploreKey, int32_t>> albums;
-        if (VXResult err = c->albumMembership(from, &albums)) return logged(err, __LINE__);
-        for (const auto& entry : albums)
-            if (entry.first == album) position = entry.second;
-        if (position != INT32_MAX)
-            if (VXResult err = c->removeItemsFromAlbum(album, {from})) return logged(err, __LINE__);
-    }
+    if (!from.isValid() || from == to) return kVXNoErr;
+    // The new key takes the old one's place among the members; an old key
+    // that is no member changes nothing.
+    int32_t position = -1;
+    QList<QPair<VXExploreKey, int32_t>> albums;
+    if (VXResult err = c->albumMembership(from, &albums)) return logged(err, __LINE__);
+    for (const auto& entry : albums)
+        if (entry.first == album) position = entry.second;
+    if (position < 0) return kVXNoErr;
+    if (VXResult err = c->removeItemsFromAlbum(album, {from})) return logged(err, __LINE__);
     return logged(c->insertIntoAlbum(album, to, position), __LINE__);
 }
 

@@ -143,6 +143,9 @@ TEST_F(Bridge, CatalogHooksAnswerForCatalogKeysAndKeysMadeFromPaths) {
     const VXExploreKey d = keyOf("shoot/inner/d.jpg");
     EXPECT_EQ(s.albumRekeyChild(mAlbumGuid, mB, d), kVXNoErr);
     EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mA, d, mC}));
+    // An old key that is no member adds nothing.
+    EXPECT_EQ(s.albumRekeyChild(mAlbumGuid, mB, keyOf("shoot/inner", true)), kVXNoErr);
+    EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mA, d, mC}));
     EXPECT_EQ(s.albumAddItem(mAlbumGuid, mA, mA.value()), kVXNoErr);
     EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mA, d, mC}));
     EXPECT_EQ(s.albumRemoveItem(mAlbumGuid, VXExploreKey(p("gone.jpg"), VXExploreKey::kOriginClient), ""),
