@@ -4,6 +4,8 @@
 //    default) copied through the file layer (hidden name, fsync, rename into
 //    place, times and permissions kept) against "cp -r"; seconds and ratio.
 //    The file layer syncs every file, cp does not: the ratio shows that cost.
+//    Then the same copy cancelled half way, five times: milliseconds from
+//    the cancel to the copy's return (its partial copy removed).
 // 2. T files (1,000) moved to the desktop trash one by one and restored,
 //    files per second; and "gio trash" of the same files when gio is there.
 // Runs in a temporary folder with its own XDG_DATA_HOME; never fails.
@@ -12,12 +14,17 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "vx/framework/VXQtPathUtils.h"
 
@@ -67,6 +74,47 @@ int main(int argc, char** argv) {
     const double cp = seconds(t);
     std::printf("folder copy, %d MB in %d files: file layer %.2f s (result %d), cp -r %.2f s, ratio %.2f\n",
                 megabytes, files, ours, int(err), cp, cp > 0 ? ours / cp : 0.0);
+
+    // Cancel latency: the folder copied again and cancelled half way (by
+    // the time the whole copy took), five times; the time from the cancel
+    // to the copy's return, which includes removing what was copied.
+    QList<double> latencies, seen;
+    bool clean = true;
+    for (int run = 0; run < 5; ++run) {
+        std::atomic<bool> cancel{false};
+        std::atomic<qint64> cancelledAt{0};
+        QElapsedTimer clock;
+        clock.start();
+        std::thread canceller([&] {
+            std::this_thread::sleep_for(std::chrono::duration<double>(ours / 2));
+            cancelledAt = clock.nsecsElapsed();
+            cancel = true;
+        });
+        std::atomic<qint64> seenAt{0};
+        const VXResult r =
+            VXQtPathUtils::copyFile(VXQtPath(source, true), VXQtPath(dir.path() + "/cancelled", true), [&] {
+                if (!cancel.load()) return false;
+                if (!seenAt) seenAt = clock.nsecsElapsed();
+                return true;
+            });
+        const qint64 returned = clock.nsecsElapsed();
+        canceller.join();
+        if (r == kVXErrCancelled) {
+            latencies.append((returned - cancelledAt) / 1e6);
+            seen.append((seenAt - cancelledAt) / 1e6);
+        }
+        clean = clean && !QFileInfo::exists(dir.path() + "/cancelled") &&
+                QDir(dir.path()).entryList({".vxcopy-*"}, QDir::AllEntries | QDir::Hidden).isEmpty();
+        VXQtPathUtils::deleteItem(VXQtPath(dir.path() + "/cancelled", true));
+    }
+    std::sort(latencies.begin(), latencies.end());
+    std::sort(seen.begin(), seen.end());
+    if (!latencies.isEmpty())
+        std::printf(
+            "cancel half way through the copy: seen after %.1f ms, returned after %.1f ms (medians of %d; "
+            "max %.1f / %.1f ms), %s\n",
+            seen[seen.size() / 2], latencies[latencies.size() / 2], int(latencies.size()), seen.last(),
+            latencies.last(), clean ? "nothing left behind" : "SOMETHING LEFT BEHIND");
 
     const QString many = dir.path() + "/many";
     QDir().mkpath(many);

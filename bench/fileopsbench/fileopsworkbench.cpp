@@ -1,4 +1,4 @@
-// fileopsworkbench [--files N] [--changes C]
+// fileopsworkbench [--files N] [--changes C] [--photos P]
 //
 // 1. Batch rename of N files (1,000): the dialog's names for a pattern with a
 //    sequence number, their checks, then the rename run of the file
@@ -7,6 +7,8 @@
 //    photos) handed to the catalog listener at once; changes per second
 //    until its thread has handled them all (sidecar work stubbed, so the
 //    figure is the listener's own cost).
+// 3. A folder of P catalogued photos (1,000) copied through the file
+//    operations without and with the catalog's carry; photos per second.
 // Runs offscreen in a temporary folder; never fails.
 
 #include <QApplication>
@@ -16,6 +18,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <utility>
 #include <cstring>
 
 #include "SXBatchRenameDialog.h"
@@ -23,6 +26,9 @@
 #include "sxexploresvclistener.h"
 #include "sxfileopservice.h"
 #include "sxrenamerules.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
@@ -111,5 +117,60 @@ int main(int argc, char** argv) {
                 drained > 0 ? changes / drained : 0.0,
                 static_cast<unsigned long long>(listener.handledCount()));
     listener.shutdown();
+
+    // 3. A catalogued folder of P photos (each with a label) copied through
+    //    the file operations: the same copy with no catalog, then with the
+    //    catalog, where the copy is catalogued and each photo takes its
+    //    source's label, settings, versions and albums.
+    const int photos = std::max(1, argValue(argc, argv, "--photos", 1000));
+    const QString shoot = dir.path() + "/shoot";
+    QDir().mkpath(shoot);
+    for (int i = 0; i < photos; ++i) {
+        QFile f(QString("%1/IMG_%2.jpg").arg(shoot).arg(i, 5, 10, QChar('0')));
+        if (f.open(QIODevice::WriteOnly)) f.write(QByteArray(4096, 'x'));
+    }
+    auto copyFolder = [&](const QString& into) {
+        QDir().mkpath(into);
+        SXFileOpItemGroups folder;
+        SXFileOpItemGroup g;
+        g.addItem(SXFileOpLocation::forPath(VXQtPath(shoot, true)), VXQtPath(), false);
+        g.destination = VXQtPath(into, true);
+        folder.groups.append(g);
+        QElapsedTimer timer;
+        timer.start();
+        const VXResult r = SXFileOpService::instance()->copyGroups(folder);
+        return std::make_pair(seconds(timer), r);
+    };
+    const auto plain = copyFolder(dir.path() + "/plain");
+    VXExploreParams params;
+    params.setValue(VXExploreParams::kDatastoreLocation,
+                    QVariant::fromValue(VXQtPath(dir.path() + "/store", true)));
+    bool upgrade = false;
+    VXExploreService::initialize(nullptr, params, false, &upgrade);
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (catalog && catalog->runLoaderThread() == kVXNoErr) {
+        catalog->catalogFolderSync(VXQtPath(shoot, true), true);
+        QList<VXExploreKey> keys;
+        VXExploreKey folderKey;
+        catalog->keyFromPath(VXQtPath(shoot, true), &folderKey);
+        catalog->photosInFolder(folderKey, &keys);
+        for (const VXExploreKey& key : keys) {
+            VXExploreBaseItem* item = nullptr;
+            if (catalog->readCopy(key, 0, &item) != kVXNoErr || !item) continue;
+            VXExploreMetadata m = item->metadata();
+            m.setLabel("Red");
+            item->setMetadata(m);
+            catalog->update(item, kVXExploreWriteProperties, "bench");
+            item->Release();
+        }
+        const auto carried = copyFolder(dir.path() + "/carried");
+        std::printf("folder copy of %d catalogued photos: without catalog %.2f s (%.0f photos/s), with the "
+                    "catalog carried %.2f s (%.0f photos/s, %d catalogued; results %d, %d)\n",
+                    photos, plain.first, plain.first > 0 ? photos / plain.first : 0.0, carried.first,
+                    carried.first > 0 ? photos / carried.first : 0.0, int(keys.size()), int(plain.second),
+                    int(carried.second));
+        catalog->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <sys/statvfs.h>
 
 #include "sxbackupdlg.h"
+#include "sxexploreupgradedatabasecmd.h"
 #include "sxhostconfig.h"
 #include "sxmissingfoldersdlg.h"
 #include "sxnimbrelconfig.h"
@@ -665,8 +666,13 @@ VXResult SXRestore::restoreFromBackup(SXRestoreContext* context, const VXQtPath&
             return fail(e == kVXErrCancelled ? e : VX_LOG_EVENT(e),
                         tr("The restored catalog cannot be opened."));
         if (upgrade) {
-            if (VXResult e = restored->upgradeDatabase(nullptr))
-                return fail(e, tr("The restored catalog cannot be converted."));
+            // Through the one home of the catalog conversion; the restore's
+            // own progress is already showing, so it runs here.
+            auto* tools = new SXExploreToolsForUpgrade;
+            SXExploreUpgradeDatabaseCmd conversion(nullptr, tools, restored);
+            const VXResult e = conversion.convert();
+            tools->Release();
+            if (e) return fail(e, tr("The restored catalog cannot be converted."));
         }
         if (VXResult e = injected("reconcile")) return fail(e, QString());
         if (VXResult e = reconcileFolders(context, restored, &context->foldersNotFound, progress))

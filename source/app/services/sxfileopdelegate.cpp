@@ -15,9 +15,11 @@ constexpr int32_t kItemPhoto = 2;
 constexpr int32_t kItemVideo = 7;
 
 // Keeps the last failure of a walk that goes on past failures (each was
-// logged by the services where it arose).
+// logged by the services where it arose). A preview step that is not built
+// (1025) was logged once by its hook; it is not handed on, so the service
+// does not log it again for every operation.
 void note(VXResult err, VXResult* last) {
-    if (err) *last = err;
+    if (err && err != kVXErrNotSupported) *last = err;
 }
 
 bool isRemoval(int32_t type) {
@@ -216,6 +218,9 @@ VXResult SXServicesBridgeFileOpServiceDelegate::updateAlbumsForFile(const SXFile
     const VXExploreKey newKey = item.key;
     if (!newKey.isValid() || !mServices->itemType(newKey)) return kVXNoErr;
     const QString guid = mServices->photoGuid(newKey);
+    // A move that kept the photo's key leaves its albums as they are:
+    // taking it out and adding it again would move it to the album's end.
+    if (moved && oldKey == newKey) return kVXNoErr;
     for (const QString& album : mServices->albumGuidsForPhoto(newKey)) {
         if (!mServices->isAlbum(album)) continue;
         // A moved photo leaves its old place; a copied one's source stays

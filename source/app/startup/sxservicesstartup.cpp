@@ -15,6 +15,7 @@
 #include "sxapplication.h"
 #include "SXBatchRenameDialog.h"
 #include "sxexploresvclistener.h"
+#include "sxfileopbridgeservices.h"
 #include "sxfileopservice.h"
 #include "sxhostconfig.h"
 #include "sxinitchain.h"
@@ -54,6 +55,8 @@ SXStartupState::~SXStartupState() {
     if (ndListener) ndListener->stop();
     if (exploreListener) exploreListener->shutdown();
     if (fileOpDelegate) SXFileOpService::instance()->removeDelegate(fileOpDelegate.get());
+    if (fileOpBridgeDelegate) SXFileOpService::instance()->removeDelegate(fileOpBridgeDelegate.get());
+    fileOpBridgeDelegate.reset(); // before the services it calls
 }
 
 SXServicesStartup::Context SXServicesStartup::contextForApp(QWidget* parent) {
@@ -141,6 +144,14 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
                       [c, st]() -> VXResult { return initializeNimbrel(*c, *st); });
     chain.add(QStringLiteral("listeners"), QString(), [c, st]() -> VXResult {
         if (!st->ndListener && c->makeNDListener) st->ndListener = c->makeNDListener();
+        if (!st->fileOpBridgeDelegate) {
+            // The services follow the catalog of the moment; the preview
+            // side answers through its default hooks until one is set.
+            st->fileOpBridgeServices = std::make_unique<SXFrameworkFileOpBridgeServices>();
+            st->fileOpBridgeDelegate =
+                std::make_unique<SXServicesBridgeFileOpServiceDelegate>(st->fileOpBridgeServices.get());
+            SXFileOpService::instance()->addDelegate(st->fileOpBridgeDelegate.get());
+        }
         if (!st->fileOpDelegate) {
             st->fileOpDelegate = std::make_unique<SXFileOpServiceDelegateShared>();
             SXFileOpService::instance()->addDelegate(st->fileOpDelegate.get());

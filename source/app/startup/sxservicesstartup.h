@@ -21,6 +21,8 @@ class SXMainWindowVolumeChangeListener;
 class SXNDSvcListener;
 class SXExploreSvcListener;
 class SXFileOpServiceDelegateShared;
+class SXFrameworkFileOpBridgeServices;
+class SXServicesBridgeFileOpServiceDelegate;
 class SXSettings;
 
 // What the start-up leaves for later steps and for the window's lifetime.
@@ -40,7 +42,11 @@ struct SXStartupState {
     // Keeps the settings sidecars in step with the catalog; stopped in the
     // shutdown stages.
     std::unique_ptr<SXExploreSvcListener> exploreListener;
-    // The file operations' shared delegate, registered while the window lives.
+    // The file operations' delegates, registered while the window lives: the
+    // one that keeps the catalog, settings and previews in step (with the
+    // services it reaches, which outlive it) and the shared one.
+    std::unique_ptr<SXFrameworkFileOpBridgeServices> fileOpBridgeServices;
+    std::unique_ptr<SXServicesBridgeFileOpServiceDelegate> fileOpBridgeDelegate;
     std::unique_ptr<SXFileOpServiceDelegateShared> fileOpDelegate;
     // Until the application is about to quit.
     std::unique_ptr<SXMainWindowVolumeChangeListener> volumeListener;

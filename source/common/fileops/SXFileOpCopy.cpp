@@ -4,7 +4,10 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
+
+#include <algorithm>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
@@ -58,6 +61,21 @@ VXResult SXFileOpCopy::perform() {
         if (err && !first) first = err;
     }
     return first;
+}
+
+void SXFileOpCopy::contentStamp(const QString& path, qint64* size, qint64* time) {
+    const QFileInfo info(path);
+    *size = info.isSymLink() || info.isFile() ? info.size() : 0;
+    *time = info.lastModified().toMSecsSinceEpoch();
+    if (info.isSymLink() || !info.isDir()) return;
+    QDirIterator it(path, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo entry = it.fileInfo();
+        *size += 1 + (entry.isFile() && !entry.isSymLink() ? entry.size() : 0);
+        *time = std::max(*time, entry.lastModified().toMSecsSinceEpoch());
+    }
 }
 
 SXFileOpItemGroups SXFileOpCopy::resultItemGroups() const {
@@ -130,9 +148,14 @@ VXResult SXFileOpCopy::performGroup(SXFileOpItemGroup& group, int index) {
         mTaken << target.toString();
         item.destinationPath = target;
         item.done = true;
-        const QFileInfo info(target.toString());
-        item.copiedSize = info.isFile() ? info.size() : -1;
-        item.copiedTime = info.lastModified().toMSecsSinceEpoch();
+        contentStamp(target.toString(), &item.copiedSize, &item.copiedTime);
+        if (item.kind == SXFileOpItem::kChosen && !item.location.isFile) {
+            // The photos inside take their labels, settings, versions and
+            // albums along, as a single photo's copy does.
+            SXExploreItemAndDescendants::carryFolder(source, target);
+            if (VXExploreService* catalog = VXExploreService::sharedInstance())
+                catalog->keyFromPath(VXQtPath(target.toString(), true), &item.key);
+        }
         if (item.kind == SXFileOpItem::kChosen && item.location.isFile)
             if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
                 bool found = false;

@@ -32,6 +32,12 @@ public:
     // The groups that were copied whole, with the copies' paths.
     SXFileOpItemGroups resultItemGroups() const;
 
+    // What a copy's undo compares to tell whether anyone changed it since:
+    // a file's size and modification time; for a folder, the sizes of every
+    // file below it plus the number of entries, and the latest modification
+    // time of any entry (the folder's own included). Links are not followed.
+    static void contentStamp(const QString& path, qint64* size, qint64* time);
+
     // A name in the folder that is neither on disk nor in `taken`.
     static QString uniqueBaseName(const QString& folder, const QString& baseName, const QStringList& suffixes,
                                   const QStringList& taken);

@@ -217,3 +217,43 @@ VXResult SXExploreItemAndDescendants::carry(const VXQtPath& source, const VXQtPa
         if (!err) err = catalog->insertIntoAlbum(album, to, position + 1);
     return logged(err);
 }
+
+VXResult SXExploreItemAndDescendants::carryFolder(const VXQtPath& sourceFolder, const VXQtPath& copyFolder) {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return kVXNoErr;
+    VXExploreKey from;
+    if (catalog->keyFromPath(sourceFolder, &from) != kVXNoErr || !from.isValid()) return kVXNoErr;
+    const QString sourceRoot = sourceFolder.toString();
+    const QString copyRoot = copyFolder.toString();
+    VXExploreKey made;
+    if (const VXResult err = catalog->discoverFolder(VXQtPath(copyRoot, true), &made)) return logged(err);
+    if (const VXResult err = catalog->catalogFolderSync(VXQtPath(copyRoot, true), true)) return logged(err);
+    // Breadth first through the source's catalogued tree; versions travel
+    // with their photo.
+    VXResult first = kVXNoErr;
+    QList<VXExploreKey> folders{from};
+    while (!folders.isEmpty()) {
+        QList<VXExploreKey> children;
+        if (const VXResult err = catalog->childKeys(folders.takeFirst(), &children)) {
+            if (!first) first = logged(err);
+            continue;
+        }
+        for (const VXExploreKey& child : children) {
+            int32_t type = 0;
+            if (catalog->typeFromKey(child, &type) != kVXNoErr) continue;
+            if (type == kVXExploreItemFolder) {
+                folders.append(child);
+                continue;
+            }
+            if (type != kVXExploreItemPhoto && type != kVXExploreItemVideo) continue;
+            VXQtPath path;
+            if (catalog->pathForKey(child, &path) != kVXNoErr) continue;
+            const QString text = path.toString();
+            if (!text.startsWith(sourceRoot + QLatin1Char('/'))) continue;
+            const VXQtPath copy(copyRoot + text.mid(sourceRoot.size()), false);
+            const VXResult err = carry(path, copy); // logged inside
+            if (err && !first) first = err;
+        }
+    }
+    return first;
+}

@@ -64,6 +64,12 @@ public:
     // settings, its versions with theirs, and its albums (just after the
     // source). Nothing for a source the catalog does not know.
     static VXResult carry(const VXQtPath& source, const VXQtPath& copy);
+    // The same for a folder copied whole: when the catalog knows the source
+    // folder, the copy is catalogued (its folders, photos and videos), and
+    // every photo and video below the source at any depth gives what it has
+    // to its copy at the same place below the copy. A photo that fails does
+    // not stop the others; the first failure is answered.
+    static VXResult carryFolder(const VXQtPath& sourceFolder, const VXQtPath& copyFolder);
 
     bool isEmpty() const { return mItems.isEmpty(); }
     const QList<VXExploreBaseItem*>& items() const { return mItems; }

@@ -34,7 +34,7 @@ VXResult SXExploreUpgradeDatabaseCmd::convert() {
     VXExploreService* catalog = mCatalog ? mCatalog : VXExploreService::sharedInstance();
     mKeys.clear();
     if (!catalog) return mResult = VX_LOG_EVENT(kVXErrCatalogUnavailable);
-    mResult = catalog->upgradeDatabase(&mKeys);
+    mResult = catalog->upgradeDatabase(&mKeys, mTools);
     if (mResult && mResult != kVXErrCancelled) VX_LOG_EVENT(mResult);
     return mResult;
 }

@@ -5,9 +5,10 @@
 // The conversion is one transaction: it converts everything or nothing
 // (1069). The keys of the items it touched are handed back for syncing.
 //
-// SXExploreToolsForUpgrade answers what the conversion may ask of the
-// settings service: whether an item's edit settings still wait for their
-// own conversion, and when a photo's settings last changed.
+// SXExploreToolsForUpgrade answers what the conversion asks of the settings
+// service: whether an item's edit settings still wait for their own
+// conversion, and when a photo's settings last changed; the conversion lists
+// for syncing only the photos that need it.
 
 #include <QDateTime>
 #include <QList>
@@ -16,19 +17,20 @@
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
+#include "vx/framework/IVXExploreToolsForUpgrade.h"
 #include "vx/framework/VXExploreKey.h"
 
 class TessolProgressMgr;
 class VXExploreBaseItem;
 class VXExploreService;
 
-class SXExploreToolsForUpgrade : public CBaseCore {
+class SXExploreToolsForUpgrade : public IVXExploreToolsForUpgrade {
 public:
     SXExploreToolsForUpgrade() = default;
     // The item's edit settings are not in the current form (state 2).
-    virtual bool needsUpgrade(VXExploreBaseItem* item) const;
+    bool needsUpgrade(VXExploreBaseItem* item) const override;
     // When the photo's settings last changed; invalid when it has none.
-    virtual QDateTime settingsModified(const QString& guid) const;
+    QDateTime settingsModified(const QString& guid) const override;
 
 protected:
     ~SXExploreToolsForUpgrade() override = default;

@@ -16,6 +16,7 @@
 #include "sxfileopundocmd.h"
 #include "SXRenameDialog.h"
 #include "sxfileutils.h"
+#include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPathUtils.h"
@@ -171,19 +172,28 @@ const char kCannotCopyVersionsText[] = "Sorry, only original files can be copied
 
 VXResult SXFileOpService::pasteToFolder(const VXQtPath& folder) {
     QList<SXFileOpLocation> locations;
-    if (const QMimeData* data = QApplication::clipboard()->mimeData())
-        for (const QUrl& url : data->urls()) {
-            if (!url.isLocalFile()) continue;
-            const QFileInfo info(url.toLocalFile());
-            if (!info.exists()) continue;
-            locations.append(SXFileOpLocation::forPath(VXQtPath(info.absoluteFilePath(), info.isDir())));
-        }
+    // Files first; catalog keys (items without a file here) only when the
+    // clipboard names no file.
+    for (const VXQtPath& path : SXUtils::clipboardFilePaths())
+        locations.append(SXFileOpLocation::forPath(path));
     if (locations.isEmpty()) {
-        TessolMessageBox::warning(QApplication::activeWindow(), tr("No items to copy"),
-                                  tr("The copy can not be completed because none of the items to be copied "
-                                     "exist in their original locations."),
-                                  QMessageBox::Ok);
-        return kVXNoErr;
+        SXUtils::getPhotoLocationsFromClipboard(&locations);
+        if (locations.isEmpty()) {
+            TessolMessageBox::warning(QApplication::activeWindow(), tr("No items to copy"),
+                                      tr("The copy can not be completed because none of the items to be "
+                                         "copied exist in their original locations."),
+                                      QMessageBox::Ok);
+            return kVXNoErr;
+        }
+        // Versions travel with their photo; they are not copied alone.
+        locations.erase(std::remove_if(locations.begin(), locations.end(),
+                                       [](const SXFileOpLocation& l) { return l.isVersion; }),
+                        locations.end());
+        if (locations.isEmpty()) {
+            TessolMessageBox::warning(QApplication::activeWindow(), tr(kCannotCopyVersionsTitle),
+                                      tr(kCannotCopyVersionsText), QMessageBox::Ok);
+            return kVXNoErr;
+        }
     }
     return copyGroups(
         SXFileUtils::createFileOpItemGroups(locations, VXQtPath(folder.toString(), true), nullptr));

@@ -118,9 +118,13 @@ VXResult SXFileOpUndoCmdCopy::runUndo() {
             copy.location.path = item.destinationPath;
             copy.sourcePath = item.destinationPath;
             copy.done = false;
+            // A folder counts as changed when anything below it changed:
+            // what someone put into it must not go for good.
+            qint64 size = 0, time = 0;
+            SXFileOpCopy::contentStamp(item.destinationPath.toString(), &size, &time);
             const QFileInfo info(item.destinationPath.toString());
-            const bool same = !info.isFile() || (info.size() == item.copiedSize &&
-                                                 info.lastModified().toMSecsSinceEpoch() == item.copiedTime);
+            const bool gone = !info.exists() && !info.isSymLink(); // the delete finds it gone: fine
+            const bool same = gone || (size == item.copiedSize && time == item.copiedTime);
             (same ? keep : trash).items.append(copy);
         }
         if (!keep.items.isEmpty()) unchanged.groups.append(keep);

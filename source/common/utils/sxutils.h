@@ -4,6 +4,7 @@
 // screens allow and the settings stores of products. Nothing here reaches
 // the main window; what needs it stays in the application.
 
+#include <QList>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,9 @@
 #include "vx/core/VXResult.h"
 
 class KMFSettings;
+class VXExploreKey;
+class VXQtPath;
+struct SXFileOpLocation;
 class QComboBox;
 class QUrl;
 class QWidget;
@@ -86,4 +90,20 @@ public:
     // and name the product registry gives for the product id; null when the
     // registry does not know the id. The caller owns the store.
     static KMFSettings* createSettingsForProduct(int32_t productID);
+
+    // ---- The clipboard (GUI thread; sxutilsclipboard.cpp) ----
+    // Puts catalog items on the clipboard: the files of those that have one
+    // here (not versions, not cloud-sync items) as file URLs, and only when
+    // none has, the keys themselves (TessolKeyMimeType). An empty list, or
+    // keys that give nothing, leave the clipboard as it was.
+    static void copyToClipboard(const QList<VXExploreKey>& keys);
+    // The files and folders the clipboard's "file" URLs name that exist
+    // (folders marked as such); other schemes and vanished files are skipped.
+    static QList<VXQtPath> getFilePathsFromClipboard();
+    static QList<VXQtPath> clipboardFilePaths();
+    // What the clipboard names, the catalog keys first (those the catalog
+    // still has, versions marked), else its files. The list is emptied first.
+    static void getPhotoLocationsFromClipboard(QList<SXFileOpLocation>* locations);
+    static bool canPasteFromClipboard();
+    static bool clipboardHasItemKeys();
 };

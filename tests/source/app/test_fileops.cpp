@@ -22,7 +22,9 @@ QApplication* app() {
     static int argc = 1;
     static char name[] = "sx_fileops_tests";
     static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
+    static QApplication* a = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 : new QApplication(argc, argv);
     return a;
 }
 

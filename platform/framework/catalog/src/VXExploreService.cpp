@@ -1,5 +1,7 @@
 #include "vx/framework/VXExploreService.h"
 
+#include "vx/framework/IVXExploreToolsForUpgrade.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -411,7 +413,8 @@ bool VXExploreService::wasDatabaseRestored() const {
     return d->restored;
 }
 
-VXResult VXExploreService::upgradeDatabase(QList<VXExploreKey>* keysToSync) {
+VXResult VXExploreService::upgradeDatabase(QList<VXExploreKey>* keysToSync,
+                                           IVXExploreToolsForUpgrade* tools) {
     std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
     if (keysToSync) keysToSync->clear();
     if (!d->db.isOpen() || d->shutDown) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
@@ -430,8 +433,27 @@ VXResult VXExploreService::upgradeDatabase(QList<VXExploreKey>* keysToSync) {
     }
     if (keysToSync) {
         VXSQLiteStatement s = d->db.prepare("SELECT guid, type FROM items WHERE deleted = 0 ORDER BY id");
-        while (s.next())
-            keysToSync->append(keyOf(s.text(0), s.int32(1)));
+        QList<VXExploreKey> photos;
+        while (s.next()) {
+            const VXExploreKey key = keyOf(s.text(0), s.int32(1));
+            const int32_t type = s.int32(1);
+            if (tools &&
+                (type == kVXExploreItemPhoto || type == kVXExploreItemVideo || type == kVXExploreItemVersion))
+                photos.append(key);
+            else
+                keysToSync->append(key);
+        }
+        // The settings side decides which photos need a sync: those whose
+        // settings wait for their conversion or changed after the item.
+        for (const VXExploreKey& key : photos) {
+            VXExploreBaseItem* item = nullptr;
+            if (readCopy(key, 0, &item) != kVXNoErr || !item) continue;
+            const QDateTime changed = tools->settingsModified(item->guid());
+            if (tools->needsUpgrade(item) ||
+                (changed.isValid() && (!item->dateModified().isValid() || changed > item->dateModified())))
+                keysToSync->append(key);
+            item->Release();
+        }
     }
     VXLogWithParams(kVXLogInfo, "VXExploreService", kVXNoErr,
                     "The catalog was converted from version %d to version %d.", from, latestVersion());

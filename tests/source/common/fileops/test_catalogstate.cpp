@@ -7,18 +7,24 @@
 #include "sxexploreitemanddescendants.h"
 #include "sxfileop.h"
 #include "sxfileopservice.h"
+#include "sxutils.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolKeyMimeType.h"
 
 namespace {
 
@@ -247,4 +253,122 @@ TEST_F(CatalogState, ACopyTakesLabelVersionsAndAlbumsAndReplaceIsUndoneWithItsRe
     EXPECT_EQ(keyOf("shoot/a.jpg"), mJpeg);
     EXPECT_EQ(keyOf("dest/a.jpg"), older);
     EXPECT_EQ(labelOf(older), "Blue");
+}
+
+TEST_F(CatalogState, AFolderCopyCarriesWhatEveryPhotoBelowItHas) {
+    write(p("shoot/inner/b.jpg"), "inner jpeg");
+    bool found = false;
+    ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(p("shoot/inner/b.jpg")), &found), kVXNoErr);
+    const VXExploreKey inner = keyOf("shoot/inner/b.jpg");
+    setLabel(inner, "Green");
+    QDir().mkpath(p("dest"));
+    SXFileOpItemGroups groups;
+    SXFileOpItemGroup g;
+    g.addItem(SXFileOpLocation::forPath(VXQtPath(p("shoot"), true)), VXQtPath(), false);
+    g.destination = VXQtPath(p("dest"), true);
+    groups.groups.append(g);
+    SXFileOpService* service = SXFileOpService::instance();
+    ASSERT_EQ(service->copyGroups(groups), kVXNoErr);
+
+    // The copy is catalogued, and each photo in it, at any depth, has its
+    // source's label, versions and albums; the sources keep their own.
+    EXPECT_TRUE(keyOf("dest/shoot", true).isValid());
+    const VXExploreKey raw = keyOf("dest/shoot/IMG_1.CR2");
+    const VXExploreKey copiedInner = keyOf("dest/shoot/inner/b.jpg");
+    ASSERT_TRUE(raw.isValid() && copiedInner.isValid());
+    EXPECT_NE(raw, mRaw);
+    EXPECT_EQ(labelOf(raw), "Red");
+    EXPECT_EQ(labelOf(copiedInner), "Green");
+    EXPECT_EQ(versionNames(raw), QStringList{"Warm"});
+    EXPECT_EQ(versionNames(mRaw), QStringList{"Warm"});
+    const QList<VXExploreKey> album = albumItems();
+    ASSERT_EQ(album.size(), 4);
+    EXPECT_EQ(album.indexOf(raw), album.indexOf(mRaw) + 1);
+    EXPECT_EQ(album.indexOf(keyOf("dest/shoot/a.jpg")), album.indexOf(mJpeg) + 1);
+
+    // Undo takes the copy and its records away, the sources stay.
+    service->undo();
+    EXPECT_FALSE(QFileInfo::exists(p("dest/shoot")));
+    EXPECT_FALSE(keyOf("dest/shoot/IMG_1.CR2").isValid());
+    EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mJpeg, mRaw}));
+    EXPECT_EQ(labelOf(mRaw), "Red");
+
+    // A copied folder someone added to before the undo is not deleted for
+    // good: it goes to the trash with what was added.
+    ASSERT_EQ(service->copyGroups(groups), kVXNoErr);
+    write(p("dest/shoot/inner/new.txt"), "added after the copy");
+    service->undo();
+    EXPECT_FALSE(QFileInfo::exists(p("dest/shoot")));
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/shoot";
+    EXPECT_TRUE(QFileInfo::exists(trash + "/inner/new.txt"));
+    EXPECT_TRUE(QFileInfo::exists(p("shoot/inner/b.jpg")));
+}
+
+TEST_F(CatalogState, TheClipboardCarriesFilesOrElseCatalogKeysAndAPasteCopiesOriginalsOnly) {
+    QStringList asked;
+    TessolDialogSeam::setResponder([&asked](const TessolDialogRequest& r) {
+        asked << r.title;
+        return int(QMessageBox::Ok);
+    });
+    QClipboard* board = QApplication::clipboard();
+    const QString keyType = QString::fromLatin1(TessolKeyMimeType::kTessolMimeTypeId);
+    // Photos with a file here go as file URLs only; a version alone has no
+    // file of its own and goes as its key.
+    SXUtils::copyToClipboard({mRaw, mVersion, mJpeg});
+    ASSERT_TRUE(board->mimeData());
+    EXPECT_EQ(board->mimeData()->urls(), (QList<QUrl>{QUrl::fromLocalFile(p("shoot/IMG_1.CR2")),
+                                                      QUrl::fromLocalFile(p("shoot/a.jpg"))}));
+    EXPECT_FALSE(board->mimeData()->hasFormat(keyType));
+    SXUtils::copyToClipboard({mVersion});
+    EXPECT_TRUE(SXUtils::clipboardHasItemKeys());
+    EXPECT_TRUE(board->mimeData()->urls().isEmpty());
+    QList<SXFileOpLocation> locations;
+    SXUtils::getPhotoLocationsFromClipboard(&locations);
+    ASSERT_EQ(locations.size(), 1);
+    EXPECT_TRUE(locations[0].isVersion);
+    EXPECT_EQ(locations[0].key, mVersion);
+    // An empty list, or keys that name nothing, leave the clipboard as it was.
+    SXUtils::copyToClipboard({});
+    SXUtils::copyToClipboard({VXExploreKey()});
+    EXPECT_TRUE(SXUtils::clipboardHasItemKeys());
+    SXUtils::getPhotoLocationsFromClipboard(&locations);
+    EXPECT_EQ(locations.size(), 1);
+
+    SXFileOpService* service = SXFileOpService::instance();
+    QDir().mkpath(p("dest"));
+    EXPECT_EQ(service->pasteToFolder(VXQtPath(p("dest"), true)), kVXNoErr);
+    EXPECT_EQ(asked, QStringList{"Cannot Copy Versions"});
+    EXPECT_TRUE(QDir(p("dest")).isEmpty());
+
+    // Keys of a version and an original: only the original is copied, with
+    // its catalog life. The keys win over file URLs on the same clipboard;
+    // entries that are not keys, and keys the catalog no longer has, are
+    // dropped.
+    auto* data = new QMimeData;
+    QByteArray payload = TessolKeyMimeType::constructMimePayload({mVersion, mJpeg});
+    payload.replace("]", ",\"not a key\",42,\"0:2:1:no-such-guid\"]");
+    data->setData(keyType, payload);
+    data->setUrls({QUrl::fromLocalFile(p("shoot/IMG_1.xmp"))});
+    board->setMimeData(data);
+    SXUtils::getPhotoLocationsFromClipboard(&locations);
+    ASSERT_EQ(locations.size(), 2);
+    EXPECT_EQ(locations[1].path.toString(), p("shoot/a.jpg"));
+    // Pasting prefers the files, as a file manager's paste would.
+    EXPECT_EQ(service->pasteToFolder(VXQtPath(p("dest"), true)), kVXNoErr);
+    EXPECT_TRUE(QFileInfo::exists(p("dest/IMG_1.xmp")));
+    service->undo();
+    data = new QMimeData;
+    data->setData(keyType, payload);
+    board->setMimeData(data);
+    asked.clear();
+    EXPECT_EQ(service->pasteToFolder(VXQtPath(p("dest"), true)), kVXNoErr);
+    EXPECT_TRUE(asked.isEmpty());
+    EXPECT_EQ(QDir(p("dest")).entryList(QDir::Files), QStringList{"a.jpg"});
+    const QList<VXExploreKey> album = albumItems();
+    EXPECT_EQ(album.indexOf(keyOf("dest/a.jpg")), album.indexOf(mJpeg) + 1);
+
+    // The folders pane's older form (one key's text) still names its item.
+    EXPECT_EQ(TessolKeyMimeType::parseMimePayload(mJpeg.value().toUtf8()),
+              QList<VXExploreKey>{VXExploreKey(mJpeg.value())});
+    EXPECT_TRUE(TessolKeyMimeType::parseMimePayload("line one\nline two").isEmpty());
 }

@@ -19,6 +19,9 @@
 
 #include "SXRenameWidget.h"
 #include "sxrenamerules.h"
+#include "sxutils.h"
+#include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreService.h"
 
 namespace {
 
@@ -81,4 +84,35 @@ TEST(FileOpScreens, ConflictQuestionDeleteConfirmationAndBatchRename) {
         QApplication::processEvents();
     EXPECT_TRUE(dialog.grab().save(dir + "/batch-rename.png"));
     dialog.reject();
+}
+
+TEST(FileOpScreens, PastingOnlyVersionsSaysWhyNothingWasCopied) {
+    const QString dir = qEnvironmentVariable("SCALORA_SCREENSHOT_DIR");
+    if (dir.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs SCALORA_SCREENSHOT_DIR and a display";
+    QDir().mkpath(dir);
+    QTemporaryDir tmp(qEnvironmentVariable("SCALORA_TEST_TMP") + "/shots-XXXXXX");
+    VXExploreParams params;
+    params.setValue(VXExploreParams::kDatastoreLocation,
+                    QVariant::fromValue(VXQtPath(tmp.path() + "/store", true)));
+    bool upgrade = false;
+    ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    ASSERT_EQ(catalog->runLoaderThread(), kVXNoErr);
+    write(tmp.path() + "/shoot/IMG_1.jpg", "photo");
+    QDir().mkpath(tmp.path() + "/dest");
+    bool found = false;
+    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(tmp.path() + "/shoot/IMG_1.jpg"), &found), kVXNoErr);
+    VXExploreKey photo, version;
+    catalog->keyFromPath(VXQtPath(tmp.path() + "/shoot/IMG_1.jpg"), &photo);
+    ASSERT_EQ(catalog->createVersion(photo, "Warm", &version), kVXNoErr);
+    SXUtils::copyToClipboard({version});
+
+    bool grabbed = false;
+    grabAndEscape(dir + "/paste-versions-only.png", &grabbed);
+    EXPECT_EQ(SXFileOpService::instance()->pasteToFolder(VXQtPath(tmp.path() + "/dest", true)), kVXNoErr);
+    EXPECT_TRUE(grabbed);
+    EXPECT_TRUE(QDir(tmp.path() + "/dest").isEmpty());
+    catalog->shutdown();
+    VXExploreService::setSharedInstance(nullptr);
 }

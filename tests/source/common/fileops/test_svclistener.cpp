@@ -20,6 +20,7 @@
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXSQLiteDatabase.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
@@ -190,4 +191,75 @@ TEST(UpgradeDatabaseCmd, ConvertsAnOlderCatalogOnItsThreadAndItServesAfterwards)
     tools->Release();
     catalog->shutdown();
     catalog->Release();
+}
+
+namespace {
+
+// Tools that answer from tables and count what the conversion asked.
+class TableTools : public SXExploreToolsForUpgrade {
+public:
+    QStringList waiting;                // guids whose settings wait for conversion
+    QHash<QString, QDateTime> modified; // guids whose settings changed at a time
+    mutable int asked = 0;
+    bool needsUpgrade(VXExploreBaseItem* item) const override {
+        ++asked;
+        return waiting.contains(item->guid());
+    }
+    QDateTime settingsModified(const QString& guid) const override { return modified.value(guid); }
+};
+
+} // namespace
+
+TEST(UpgradeDatabaseCmd, TheConversionListsOnlyThePhotosTheToolsSayNeedASync) {
+    const QString a = "aaaaaaaa-0000-0000-0000-000000000001", b = "bbbbbbbb-0000-0000-0000-000000000002",
+                  c = "cccccccc-0000-0000-0000-000000000003", f = "ffffffff-0000-0000-0000-000000000004";
+    auto convert = [&](SXExploreToolsForUpgrade* tools, QStringList* listed) {
+        QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/tools-XXXXXX");
+        const VXQtPath store(dir.path() + "/store", true);
+        QDir().mkpath(store.toString());
+        ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(store, 1), kVXNoErr);
+        {
+            VXSQLiteDatabase db;
+            int32_t version = 0;
+            bool created = false;
+            ASSERT_EQ(db.open(store.toString() + "/ExploreService.db",
+                              {{VXExploreService::latestVersion(), "SELECT 1"}}, false, "test", &version,
+                              &created),
+                      kVXNoErr);
+            VXSQLiteStatement folder =
+                db.prepare("INSERT INTO items(guid, type, name, path) VALUES(?, 1, 'p', ?)");
+            folder.bind(1, f).bind(2, dir.path() + "/p");
+            ASSERT_EQ(folder.exec(), kVXNoErr);
+            for (const QString& guid : {a, b, c}) {
+                VXSQLiteStatement s = db.prepare(
+                    "INSERT INTO items(guid, type, name, path, parent_guid) VALUES(?, 2, ?, ?, ?)");
+                s.bind(1, guid).bind(2, guid + ".jpg").bind(3, dir.path() + "/p/" + guid + ".jpg").bind(4, f);
+                ASSERT_EQ(s.exec(), kVXNoErr);
+            }
+        }
+        auto* catalog = new VXExploreService;
+        bool upgradeNeeded = false;
+        ASSERT_EQ(catalog->open(store, &upgradeNeeded), kVXNoErr);
+        ASSERT_TRUE(upgradeNeeded);
+        SXExploreUpgradeDatabaseCmd upgrade(nullptr, tools, catalog);
+        EXPECT_EQ(upgrade.execute(), kVXNoErr);
+        for (const VXExploreKey& key : upgrade.keysToSync())
+            *listed << key.value();
+        catalog->shutdown();
+        catalog->Release();
+    };
+    // A waits for its settings' conversion, B's settings changed after the
+    // catalog wrote it, C needs nothing; the folder is always listed.
+    auto* tools = new TableTools;
+    tools->waiting << a;
+    tools->modified.insert(b, QDateTime::currentDateTimeUtc());
+    QStringList listed;
+    convert(tools, &listed);
+    EXPECT_EQ(tools->asked, 3);
+    EXPECT_EQ(listed, (QStringList{f, a, b}));
+    tools->Release();
+    // Without tools every item is listed, as before.
+    QStringList all;
+    convert(nullptr, &all);
+    EXPECT_EQ(all, (QStringList{f, a, b, c}));
 }

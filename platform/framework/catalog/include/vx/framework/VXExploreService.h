@@ -45,6 +45,7 @@
 
 class IVXPreferences;
 class IVXExploreWatcher;
+class IVXExploreToolsForUpgrade;
 class IVXExploreToolsForFilterFactory;
 class VXExploreSmartAlbum;
 class VXSQLiteDatabase;
@@ -132,7 +133,11 @@ public:
     // Converts an older schema to the latest with the numbered migrations,
     // in one transaction: on failure nothing changes and the answer is 1069.
     // keysToSync receives the items the conversion touched (may be null).
-    VXResult upgradeDatabase(QList<VXExploreKey>* keysToSync);
+    // With tools, the photos, videos and versions among them are only those
+    // whose edit settings the tools say wait for their own conversion, or
+    // changed after the catalog last wrote the item; folders and albums
+    // are all listed.
+    VXResult upgradeDatabase(QList<VXExploreKey>* keysToSync, IVXExploreToolsForUpgrade* tools = nullptr);
     // Starts serving: after open (and the conversion, when one was needed).
     VXResult runLoaderThread();
     bool isStartupComplete() const;

@@ -1,0 +1,265 @@
+// The services the file operations' bridge delegate reaches in the running
+// application, against a real catalog: items, children, albums and their
+// places, change messages, the photo-settings lookup; the preview side's
+// default hooks; and whole operations through the file-operation service
+// with the delegate registered as the application registers it.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <atomic>
+
+#include "log_capture.h"
+#include "sxfileopbridgeservices.h"
+#include "sxfileopservice.h"
+#include "sxphotosettingslookup.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+namespace {
+
+QApplication* app() {
+    static int argc = 1;
+    static char name[] = "sx_fileops_tests";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 ? qobject_cast<QApplication*>(QCoreApplication::instance())
+                                 : new QApplication(argc, argv);
+    return a;
+}
+
+void write(const QString& path, const QByteArray& data) {
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(data);
+}
+
+// Counts the change records of one kind that reach it.
+class Recorder : public SXFileOpChangeListener {
+public:
+    std::atomic<int> updated{0};
+    QList<VXExploreKey> keys;
+    void onExploreServiceChange(const QList<SXExploreChangeRecord>& records) override {
+        for (const SXExploreChangeRecord& r : records)
+            if (r.kind == kVXExploreChangeUpdated) {
+                ++updated;
+                keys.append(r.key);
+            }
+    }
+};
+
+class Bridge : public ::testing::Test {
+protected:
+    void SetUp() override {
+        app();
+        ASSERT_TRUE(mDir.isValid());
+        QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
+        VXExploreParams params;
+        params.setValue(VXExploreParams::kDatastoreLocation,
+                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
+        bool upgrade = false;
+        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
+        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        SXFileOpService::instance()->clearUndoStack();
+        TessolDialogSeam::setResponder([](const TessolDialogRequest& r) {
+            const int i = r.customButtons.indexOf("Delete");
+            return i >= 0 ? TessolDialogSeam::customButtonAnswer(i) : int(QMessageBox::Ok);
+        });
+        for (const char* name : {"shoot/a.jpg", "shoot/b.jpg", "shoot/c.jpg", "shoot/inner/d.jpg"}) {
+            write(p(name), name);
+            bool found = false;
+            ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(p(name)), &found), kVXNoErr);
+        }
+        QDir().mkpath(p("dest"));
+        VXExploreKey dest;
+        ASSERT_EQ(catalog()->discoverFolder(VXQtPath(p("dest"), true), &dest), kVXNoErr);
+        mA = keyOf("shoot/a.jpg");
+        mB = keyOf("shoot/b.jpg");
+        mC = keyOf("shoot/c.jpg");
+        ASSERT_TRUE(mA.isValid() && mB.isValid() && mC.isValid());
+        ASSERT_EQ(catalog()->createAlbum("Trip", VXExploreKey(), {mA, mB, mC}, &mAlbum), kVXNoErr);
+        ASSERT_EQ(catalog()->guidForKey(mAlbum, &mAlbumGuid), kVXNoErr);
+    }
+    void TearDown() override {
+        TessolDialogSeam::setResponder({});
+        SXFileOpService::instance()->clearUndoStack();
+        catalog()->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
+    QString p(const QString& rel) const { return mDir.path() + "/" + rel; }
+    VXExploreKey keyOf(const QString& rel, bool folder = false) {
+        VXExploreKey key;
+        catalog()->keyFromPath(VXQtPath(p(rel), folder), &key);
+        return key;
+    }
+    QList<VXExploreKey> albumItems() {
+        QList<VXExploreKey> items;
+        catalog()->albumItems(mAlbum, &items);
+        return items;
+    }
+
+    QTemporaryDir mDir{qEnvironmentVariable("SCALORA_TEST_TMP") + "/bridge-XXXXXX"};
+    VXExploreKey mA, mB, mC, mAlbum;
+    QString mAlbumGuid;
+};
+
+} // namespace
+
+TEST_F(Bridge, CatalogHooksAnswerForCatalogKeysAndKeysMadeFromPaths) {
+    SXFrameworkFileOpBridgeServices s;
+    const VXExploreKey folder = keyOf("shoot", true);
+    const VXExploreKey client(p("shoot/a.jpg"), VXExploreKey::kOriginClient, kVXExploreItemPhoto);
+    EXPECT_EQ(s.catalogKey(client), mA);
+    EXPECT_EQ(s.itemType(client), kVXExploreItemPhoto);
+    EXPECT_EQ(s.itemType(folder), kVXExploreItemFolder);
+    EXPECT_EQ(s.itemType(VXExploreKey(p("nowhere.jpg"), VXExploreKey::kOriginClient)), 0);
+    EXPECT_TRUE(s.isPhotoAnalog(mA));
+    EXPECT_FALSE(s.isPhotoAnalog(folder));
+    EXPECT_EQ(s.photoGuid(client), mA.value());
+    // A folder's children are what it holds; a photo's are its versions.
+    const QList<VXExploreKey> children = s.childKeys(folder);
+    EXPECT_TRUE(children.contains(mA) && children.contains(keyOf("shoot/inner", true)));
+    VXExploreKey version;
+    ASSERT_EQ(catalog()->createVersion(mA, "Warm", &version), kVXNoErr);
+    EXPECT_EQ(s.childKeys(mA), QList<VXExploreKey>{version});
+    VXExploreKey key;
+    EXPECT_EQ(s.keyFromPath(VXQtPath(p("shoot/b.jpg")), &key), kVXNoErr);
+    EXPECT_EQ(key, mB);
+
+    // Albums: membership by GUID, a new key takes the old one's place, a
+    // member added again keeps its place, an unknown item is in no album.
+    EXPECT_EQ(s.albumGuidsForPhoto(mB), QStringList{mAlbumGuid});
+    EXPECT_TRUE(s.isAlbum(mAlbumGuid));
+    EXPECT_FALSE(s.isAlbum(mA.value()));
+    const VXExploreKey d = keyOf("shoot/inner/d.jpg");
+    EXPECT_EQ(s.albumRekeyChild(mAlbumGuid, mB, d), kVXNoErr);
+    EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mA, d, mC}));
+    // An old key that is no member adds nothing.
+    EXPECT_EQ(s.albumRekeyChild(mAlbumGuid, mB, keyOf("shoot/inner", true)), kVXNoErr);
+    EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mA, d, mC}));
+    EXPECT_EQ(s.albumAddItem(mAlbumGuid, mA, mA.value()), kVXNoErr);
+    EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mA, d, mC}));
+    EXPECT_EQ(s.albumRemoveItem(mAlbumGuid, VXExploreKey(p("gone.jpg"), VXExploreKey::kOriginClient), ""),
+              kVXNoErr);
+    EXPECT_EQ(s.albumRemoveItem(mAlbumGuid, d, d.value()), kVXNoErr);
+    EXPECT_EQ(s.albumAddItem(mAlbumGuid, mB, mB.value()), kVXNoErr);
+    EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mA, mC, mB}));
+    EXPECT_EQ(s.updateAlbum(mAlbumGuid), kVXNoErr);
+    EXPECT_NE(s.updateAlbum("no-such-album"), kVXNoErr);
+
+    // The photo-settings lookup follows a photo to its new key.
+    SXPhotoSettingsLookup::instance()->setBits(mA, 0x5);
+    EXPECT_EQ(s.rekeyPhotoSettings(mA, d), kVXNoErr);
+    EXPECT_EQ(SXPhotoSettingsLookup::instance()->settingsBits(d), 0x5u);
+    EXPECT_EQ(SXPhotoSettingsLookup::instance()->settingsBits(mA), 0u);
+    SXPhotoSettingsLookup::instance()->clear();
+
+    // Change records reach a listener between its registration and its
+    // removal, and no longer afterwards.
+    Recorder recorder;
+    s.addListener(&recorder, 100);
+    s.addListener(&recorder, 100); // once
+    VXExploreFolder* f = nullptr;
+    ASSERT_EQ(catalog()->readFolderCopy(folder, &f), kVXNoErr);
+    f->setPreviewPhoto(mA);
+    ASSERT_EQ(catalog()->update(f, kVXExploreWriteFolder, "test"), kVXNoErr);
+    s.flushMessages();
+    EXPECT_EQ(recorder.updated.load(), 1);
+    EXPECT_EQ(recorder.keys, QList<VXExploreKey>{folder});
+    s.removeListener(&recorder);
+    f->setPreviewPhoto(mB);
+    ASSERT_EQ(catalog()->update(f, kVXExploreWriteFolder, "test"), kVXNoErr);
+    f->Release();
+    s.flushMessages();
+    EXPECT_EQ(recorder.updated.load(), 1);
+
+    // The folder watcher's bracket balances (it nests: two suspends, two
+    // resumes) and never fails the caller.
+    s.suspendFolder(VXQtPath(p("shoot"), true));
+    s.beginBatch();
+    s.folderRenamed(VXQtPath(p("shoot/inner"), true), VXQtPath(p("shoot/inner"), true));
+    s.endBatch();
+    s.resumeFolder(VXQtPath(p("shoot"), true));
+}
+
+TEST_F(Bridge, PreviewStepsNotBuiltAnswer1025LoggedOnceAndNeverFailAnOperation) {
+    SXFileOpPreviewHooks hooks;
+    scalora_test::LogCapture log;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(hooks.cancelPreviewJobByPath(VXQtPath(p("shoot/a.jpg"))), kVXErrNotSupported);
+        EXPECT_EQ(hooks.cancelPreviewJobByKey(mA), kVXErrNotSupported);
+        EXPECT_EQ(hooks.removePreview(mA), kVXErrNotSupported);
+        EXPECT_EQ(hooks.rekeyPreview(mA, VXQtPath(p("x.jpg")), mB), kVXErrNotSupported);
+        EXPECT_EQ(hooks.invalidateCachedPreview(mA), kVXErrNotSupported);
+    }
+    // Once per hook for the process (earlier tests of this program may have
+    // had the line already).
+    EXPECT_LE(log.count("does not offer removing a photo's stored previews"), 1);
+    EXPECT_LE(log.count("does not offer moving previews"), 1);
+    // No preview service running: nothing to pause.
+    EXPECT_EQ(hooks.pausePreviews(), kVXNoErr);
+    EXPECT_EQ(hooks.resumePreviews(), kVXNoErr);
+
+    // A trash through the service with the bridge registered: the operation
+    // succeeds, and the delegate does not hand the preview side's 1025 to
+    // the service for logging on every operation.
+    SXFrameworkFileOpBridgeServices services;
+    SXServicesBridgeFileOpServiceDelegate bridge(&services);
+    SXFileOpService* service = SXFileOpService::instance();
+    service->addDelegate(&bridge);
+    SXFileOpItemGroups groups;
+    SXFileOpItemGroup g;
+    g.addItem(SXFileOpLocation::forPath(VXQtPath(p("shoot/c.jpg"))), VXQtPath(), false);
+    groups.groups.append(g);
+    EXPECT_EQ(service->deleteGroups(groups), kVXNoErr);
+    service->removeDelegate(&bridge);
+    EXPECT_FALSE(QFileInfo::exists(p("shoot/c.jpg")));
+    EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mA, mB}));
+    EXPECT_EQ(log.count("file-operation delegate failed"), 0);
+}
+
+TEST_F(Bridge, OperationsThroughTheServiceKeepAlbumPlacesAndAddCopiesBesideTheirSource) {
+    SXFrameworkFileOpBridgeServices services;
+    SXServicesBridgeFileOpServiceDelegate bridge(&services);
+    SXFileOpService* service = SXFileOpService::instance();
+    service->addDelegate(&bridge);
+
+    // A move of photos named by their catalog keys (as a new folder with
+    // items moved in names them): the keys stay, and so do their places in
+    // the album; taking each out and adding it again would put them last.
+    SXFileOpItemGroups move;
+    for (const char* name : {"shoot/a.jpg", "shoot/b.jpg"}) {
+        SXFileOpItemGroup g;
+        SXFileOpLocation l = SXFileOpLocation::forPath(VXQtPath(p(name)));
+        l.key = keyOf(name);
+        g.addItem(l, VXQtPath(), false);
+        g.destination = VXQtPath(p("dest"), true);
+        move.groups.append(g);
+    }
+    ASSERT_EQ(service->moveGroups(move), kVXNoErr);
+    EXPECT_EQ(keyOf("dest/a.jpg"), mA);
+    EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mA, mB, mC}));
+
+    // A copy joins its source's albums just after it; the source stays.
+    SXFileOpItemGroups copy;
+    SXFileOpItemGroup g;
+    g.addItem(SXFileOpLocation::forPath(VXQtPath(p("shoot/c.jpg"))), VXQtPath(), false);
+    g.destination = VXQtPath(p("dest"), true);
+    copy.groups.append(g);
+    ASSERT_EQ(service->copyGroups(copy), kVXNoErr);
+    const VXExploreKey copied = keyOf("dest/c.jpg");
+    ASSERT_TRUE(copied.isValid());
+    EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mA, mB, mC, copied}));
+    service->undo();
+    EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mA, mB, mC}));
+    service->removeDelegate(&bridge);
+}
