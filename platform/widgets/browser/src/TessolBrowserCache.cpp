@@ -198,7 +198,9 @@ Slot slotOf(const VXExploreKey& key, const QString& ref, TessolBrowserRenderCont
 
 TessolBrowserCache::TessolBrowserCache(uint64_t maxBytes, int32_t threads)
     : mState(std::make_shared<State>()), mNotifier(std::make_unique<TessolBrowserCacheNotifier>()) {
+    // The notifier's arguments cross threads.
     qRegisterMetaType<VXExploreKey>("VXExploreKey");
+    qRegisterMetaType<quintptr>("quintptr");
     mState->maxBytes = maxBytes ? maxBytes : (uint64_t(256) << 20);
     mState->notifier = mNotifier.get();
     if (threads <= 0) threads = std::clamp(QThread::idealThreadCount() - 1, 1, 4);

@@ -211,11 +211,13 @@ void TessolBrowserController::rekey(const VXExploreKey& oldKey, const VXExploreK
 
 void TessolBrowserController::setCellSize(const QSize& size) {
     if (size == mLayout.cellSize()) return;
+    // The current cell stays in view when it was.
     const VXExploreKey keep = mostSelectedKey();
+    const bool keepVisible = keep.isValid() && isKeyVisible(keep);
     mLayout.setCellSize(size);
     releaseAllItems();
     relayout(false);
-    if (keep.isValid() && isKeyVisible(keep)) ensureItemVisible(keep);
+    if (keepVisible) ensureItemVisible(keep);
 }
 
 void TessolBrowserController::setNumColumns(int32_t columns) {
