@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <atomic>
 #include <climits>
+#include <list>
 #include <map>
 #include <tuple>
 
@@ -38,6 +39,7 @@ struct Entry {
     int32_t serial = 0;
     bool stale = false;
     uint64_t tick = 0;
+    std::list<Slot>::iterator lru; // its place in the use order
 };
 
 uint64_t bytesOf(const QImage& image) {
@@ -62,7 +64,7 @@ Slot firstSlotOf(const VXExploreKey& key) {
 struct TessolBrowserCache::State {
     mutable QMutex lock;
     std::map<Slot, Entry> entries;
-    std::map<uint64_t, Slot> lru; // tick -> slot, oldest first
+    std::list<Slot> lru; // least recently used first
     std::map<Slot, int32_t> pending; // queued or running resizes, by serial
     uint64_t tick = 0;
     uint64_t bytes = 0;
@@ -79,20 +81,19 @@ struct TessolBrowserCache::State {
     // Under lock.
     void touch(std::map<Slot, Entry>::iterator it) const {
         auto* self = const_cast<State*>(this);
-        self->lru.erase(it->second.tick);
         it->second.tick = ++self->tick;
-        self->lru.emplace(it->second.tick, it->first);
+        self->lru.splice(self->lru.end(), self->lru, it->second.lru);
     }
     void erase(std::map<Slot, Entry>::iterator it) {
         bytes -= bytesOf(it->second.image);
-        lru.erase(it->second.tick);
+        lru.erase(it->second.lru);
         entries.erase(it);
     }
     void evict() {
         while (bytes > maxBytes && !lru.empty()) {
-            auto it = entries.find(lru.begin()->second);
+            auto it = entries.find(lru.front());
             if (it == entries.end()) {
-                lru.erase(lru.begin());
+                lru.pop_front();
                 continue;
             }
             erase(it);
@@ -109,8 +110,9 @@ struct TessolBrowserCache::State {
         e.image = image;
         e.serial = serial;
         e.tick = ++tick;
-        it = entries.emplace(slot, e).first;
-        lru.emplace(it->second.tick, slot);
+        lru.push_back(slot);
+        e.lru = std::prev(lru.end());
+        entries.emplace(slot, e);
         bytes += bytesOf(image);
         evict();
     }

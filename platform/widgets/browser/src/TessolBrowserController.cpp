@@ -32,6 +32,9 @@ TessolBrowserController::TessolBrowserController(TessolGraphicsView* view, Tesso
         mLayout.setViewportWidth(mView->viewport()->width());
         connect(mView, &QObject::destroyed, this, [this] { mView = nullptr; });
     }
+    mRefreshTimer.setSingleShot(true);
+    mRefreshTimer.setInterval(0);
+    connect(&mRefreshTimer, &QTimer::timeout, this, [this] { relayout(false); });
     applySceneRect();
 }
 
@@ -233,6 +236,84 @@ void TessolBrowserController::setSpacing(int32_t spacing) {
     relayout(false);
 }
 
+void TessolBrowserController::scheduleRefreshGrid(int32_t reason) {
+    Q_UNUSED(reason);
+    mRefreshTimer.start();
+}
+
+void TessolBrowserController::reinitGrid() {
+    releaseAllItems();
+    relayout(false);
+}
+
+void TessolBrowserController::ensureVisibleAfterReinit(bool keepSelection, bool preflight) {
+    Q_UNUSED(preflight);
+    const VXExploreKey current = mostSelectedKey();
+    if (keepSelection && current.isValid()) {
+        ensureItemVisible(current);
+        return;
+    }
+    const QList<VXExploreKey> visible = visibleKeys();
+    if (!visible.isEmpty()) ensureItemVisible(visible.first());
+}
+
+void TessolBrowserController::computeGridExtents() {
+    applySceneRect();
+}
+
+void TessolBrowserController::updateView() {
+    mScene->update();
+}
+
+int32_t TessolBrowserController::updatePreviewCacheHints(bool raise) {
+    Q_UNUSED(raise);
+    return 0;
+}
+
+void TessolBrowserController::updateCacheSize() {}
+
+VXResult TessolBrowserController::updateForModelChanges() {
+    for (auto& [index, item] : mLive)
+        item->finishInit();
+    mScene->update();
+    return kVXNoErr;
+}
+
+VXResult TessolBrowserController::performSearch() {
+    if (!mContainer.isValid()) return kVXNoErr;
+    return openContainer(mContainer);
+}
+
+void TessolBrowserController::updateItemMetaData(const VXExploreKey& key) {
+    if (BrowserItem* item = browserItemForKey(key)) setBrowserItemMetaData(item, false);
+}
+
+void TessolBrowserController::setBrowserItemMetaData(BrowserItem* item, bool force) {
+    Q_UNUSED(force);
+    if (item) item->updateText();
+}
+
+void TessolBrowserController::onBrowserItemMetaDataUpdate(const VXExploreKey& key) {
+    updateItemMetaData(key);
+}
+
+QList<VXExploreKey> TessolBrowserController::supportedSelectionKeys(bool all) const {
+    Q_UNUSED(all);
+    return selectionKeys();
+}
+
+QList<VXExploreKey> TessolBrowserController::allGroupedKeysForPrimaryKey(const VXExploreKey& key) const {
+    return key.isValid() ? QList<VXExploreKey>{key} : QList<VXExploreKey>();
+}
+
+QList<VXExploreKey> TessolBrowserController::allSelectedAndGroupedKeys() const {
+    return selectionKeys();
+}
+
+void TessolBrowserController::getMetadataActionSelection(const VXExploreKey& key, QList<VXExploreKey>& keys) const {
+    keys = isSelected(key) ? selectionKeys() : allGroupedKeysForPrimaryKey(key);
+}
+
 void TessolBrowserController::applySceneRect() {
     const QSize content = mLayout.contentSize();
     mScene->setSceneRect(0, 0, content.width(), content.height());
@@ -245,6 +326,11 @@ void TessolBrowserController::relayout(bool resetScroll) {
     applySceneRect();
     if (mView && resetScroll) mView->verticalScrollBar()->setValue(0);
     updatePositions(false);
+    if (mLayout.cellSize() != mLastCacheCell || mLayout.columns() != mLastCacheColumns) {
+        mLastCacheCell = mLayout.cellSize();
+        mLastCacheColumns = mLayout.columns();
+        updateCacheSize();
+    }
 }
 
 void TessolBrowserController::updatePositions(bool force) {
@@ -311,7 +397,10 @@ void TessolBrowserController::refreshVisibleKeys(int32_t first, int32_t last) {
         changed = visible != mVisibleKeys;
         mVisibleKeys = visible;
     }
-    if (changed) emit visibleKeysChanged();
+    if (changed) {
+        updatePreviewCacheHints(true);
+        emit visibleKeysChanged();
+    }
 }
 
 QList<VXExploreKey> TessolBrowserController::visibleKeys() const {

@@ -290,3 +290,66 @@ TEST_F(ControllerTest, TheThemeDrawsTheCells) {
     EXPECT_NE(centre.rgb(), style->cellColor().rgb());
     EXPECT_NE(centre.rgb(), style->backgroundColor().rgb());
 }
+
+namespace {
+// A subclass as the browse module's grid controllers are: it counts the
+// engine's calls into its hooks.
+class HookController : public TessolBrowserController {
+public:
+    using TessolBrowserController::TessolBrowserController;
+    int32_t updatePreviewCacheHints(bool raise) override {
+        ++hints;
+        lastRaise = raise;
+        return 0;
+    }
+    void updateCacheSize() override { ++cacheSizes; }
+    void relayout(bool resetScroll) override {
+        ++relayouts;
+        TessolBrowserController::relayout(resetScroll);
+    }
+    int hints = 0, cacheSizes = 0, relayouts = 0;
+    bool lastRaise = false;
+};
+} // namespace
+
+TEST_F(ControllerTest, SubclassHooksAndMetadataSelections) {
+    build(0);
+    FakeBrowserModel photos(500);
+    HookController grid(view.get(), &photos);
+    ASSERT_EQ(grid.openContainer(VXExploreKey("root", 0, 1)), kVXNoErr);
+    EXPECT_GE(grid.hints, 1);
+    EXPECT_TRUE(grid.lastRaise);
+    const int sizesBefore = grid.cacheSizes;
+    grid.setCellSize(QSize(100, 100));
+    EXPECT_EQ(grid.cacheSizes, sizesBefore + 1);
+    const int hintsBefore = grid.hints;
+    grid.scrollItemToTopOffset(photos.allKeys()[300], 0);
+    EXPECT_GT(grid.hints, hintsBefore);
+
+    // Many refresh requests before the event loop runs lay out once.
+    const int relayoutsBefore = grid.relayouts;
+    for (int i = 0; i < 5; ++i)
+        grid.scheduleRefreshGrid(0);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.relayouts, relayoutsBefore + 1);
+
+    const QList<VXExploreKey> keys = photos.allKeys();
+    grid.selectBrowseItems({keys[1], keys[2]}, true, 1);
+    QList<VXExploreKey> targets;
+    grid.getMetadataActionSelection(keys[2], targets);
+    EXPECT_EQ(targets, (QList<VXExploreKey>{keys[1], keys[2]}));
+    grid.getMetadataActionSelection(keys[7], targets);
+    EXPECT_EQ(targets, QList<VXExploreKey>{keys[7]});
+    EXPECT_EQ(grid.supportedSelectionKeys(true), (QList<VXExploreKey>{keys[1], keys[2]}));
+
+    // The model tells that a key changed: its shown cell reads its labels again.
+    grid.scrollItemToTopOffset(keys[0], 0);
+    BrowserItem* item = grid.browserItemForKey(keys[0]);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->bottomText(), "IMG_000000.jpg");
+    emit photos.modelItemChanged(keys[0]);
+    EXPECT_EQ(grid.browserItemForKey(keys[0]), item);
+    EXPECT_EQ(grid.performSearch(), kVXNoErr);
+    EXPECT_EQ(grid.gridKeysCount(), 500);
+    EXPECT_EQ(grid.browserSelectionCount(), 0); // a new search starts unselected
+}

@@ -114,6 +114,19 @@ public:
     // returns to the top.
     virtual void relayout(bool resetScroll);
     virtual void updatePositions(bool force);
+    // Lays the grid out again soon (once for any number of calls before the
+    // event loop runs); the value is kept for subclasses.
+    virtual void scheduleRefreshGrid(int32_t reason);
+    // Drops every bound item and lays the grid out again.
+    void reinitGrid();
+    // After the grid was rebuilt: brings the current cell back into view
+    // (keepSelection), else the first visible key. preflight is for
+    // subclasses that prepare previews ahead.
+    virtual void ensureVisibleAfterReinit(bool keepSelection, bool preflight);
+    // The scene's extent from the layout.
+    virtual void computeGridExtents();
+    // Redraws the whole grid.
+    void updateView();
 
     // Visible cells.
     QList<VXExploreKey> visibleKeys() const;
@@ -135,7 +148,24 @@ public:
     // Scrolls so the key's cell stands `y` pixels below the viewport's top.
     void scrollItemToTopOffset(const VXExploreKey& key, int32_t y);
 
+    // Hooks the controller calls for subclasses that keep previews: the
+    // visible keys changed (raise: they come first now), and the cell size
+    // or column count changed. The base does nothing (0).
+    virtual int32_t updatePreviewCacheHints(bool raise);
+    virtual void updateCacheSize();
+    // The model's data changed as a whole: every shown cell reads its
+    // labels again and is redrawn.
+    virtual VXResult updateForModelChanges();
+    // Runs the current search again; the base reopens the current
+    // container.
+    virtual VXResult performSearch();
+
     // Items.
+    // Re-reads one shown cell's labels (metadata changed).
+    void updateItemMetaData(const VXExploreKey& key);
+    virtual void setBrowserItemMetaData(BrowserItem* item, bool force);
+    virtual void onBrowserItemMetaDataUpdate(const VXExploreKey& key);
+    void scheduleBrowserItemMetaDataUpdate(const VXExploreKey& key) { onBrowserItemMetaDataUpdate(key); }
     // Redraws the key's cell when it is shown.
     void browserItemUpdate(const VXExploreKey& key);
     virtual void scheduleBrowserItemUpdate(const VXExploreKey& key);
@@ -159,6 +189,14 @@ public:
     bool isSelected(const VXExploreKey& key) const;
     VXExploreKey mostSelectedKey() const;
     VXExploreKey lastSelectedKey() const { return mostSelectedKey(); }
+    // The keys a command acts on (the base: the selection; subclasses add
+    // grouped companions).
+    virtual QList<VXExploreKey> supportedSelectionKeys(bool all) const;
+    virtual QList<VXExploreKey> allGroupedKeysForPrimaryKey(const VXExploreKey& key) const;
+    virtual QList<VXExploreKey> allSelectedAndGroupedKeys() const;
+    // The keys a metadata action on `key` targets: the selection when the
+    // key is in it, else the key alone.
+    virtual void getMetadataActionSelection(const VXExploreKey& key, QList<VXExploreKey>& keys) const;
     bool selectNextBrowseItem();
     bool selectPreviousBrowseItem();
     // A click on a cell (BrowserItem passes mouse presses on).
@@ -217,4 +255,7 @@ private:
 
     mutable QReadWriteLock mVisibleLock;
     QList<VXExploreKey> mVisibleKeys;
+    QTimer mRefreshTimer;
+    QSize mLastCacheCell;
+    int32_t mLastCacheColumns = 0;
 };
