@@ -104,8 +104,8 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     // Warm: every cell resized once.
     for (const VXExploreKey& key : model.allKeys())
-        if (!cache->contains(key, controller.cellSize(), controller.renderContext()))
-            cache->queuePreviewForResize(key, model.sourceFor(key), controller.cellSize(), 0, QString(),
+        if (!cache->contains(key, controller.imageSize(), controller.renderContext()))
+            cache->queuePreviewForResize(key, model.sourceFor(key), controller.imageSize(), 0, QString(),
                                          controller.renderContext());
     cache->waitForIdle(300000);
     QApplication::processEvents();

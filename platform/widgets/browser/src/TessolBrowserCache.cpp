@@ -70,6 +70,10 @@ struct TessolBrowserCache::State {
     uint64_t bytes = 0;
     uint64_t maxBytes = 0;
     std::atomic<uint64_t> generation{0};
+    // Newer requests run first: while the user scrolls, the cells on screen
+    // now are resized before those scrolled past.
+    std::atomic<int32_t> order{0};
+    int32_t nextPriority() { return order.fetch_add(1) & 0x3fffffff; }
     std::atomic<int64_t> resizes{0};
     std::atomic<int64_t> guiResizes{0};
     QWaitCondition idle;
@@ -276,7 +280,8 @@ bool TessolBrowserCache::queuePreviewForResize(const VXExploreKey& key, const QI
         if (it != mState->pending.end() && it->second >= serial) return false;
         mState->pending[slot] = serial;
     }
-    mState->pool.start(new ResizeJob(mState, slot, image, nullptr, serial, mState->generation.load()));
+    mState->pool.start(new ResizeJob(mState, slot, image, nullptr, serial, mState->generation.load()),
+                       mState->nextPriority());
     return true;
 }
 
@@ -292,7 +297,8 @@ bool TessolBrowserCache::queuePreviewForResize(const VXExploreKey& key, VXImageR
         mState->pending[slot] = serial;
     }
     mState->pool.start(
-        new ResizeJob(mState, slot, QImage(), VXImageRetain(image), serial, mState->generation.load()));
+        new ResizeJob(mState, slot, QImage(), VXImageRetain(image), serial, mState->generation.load()),
+        mState->nextPriority());
     return true;
 }
 

@@ -32,6 +32,7 @@ TessolBrowserController::TessolBrowserController(TessolGraphicsView* view, Tesso
         mLayout.setViewportWidth(mView->viewport()->width());
         connect(mView, &QObject::destroyed, this, [this] { mView = nullptr; });
     }
+    updateImageSize();
     mRefreshTimer.setSingleShot(true);
     mRefreshTimer.setInterval(0);
     connect(&mRefreshTimer, &QTimer::timeout, this, [this] { relayout(false); });
@@ -67,9 +68,14 @@ void TessolBrowserController::setCellStyle(TessolBrowserTheme* theme) {
     if (mTheme) mTheme->Release();
     mTheme = next;
     mScene->setBackgroundBrush(mTheme->backgroundColor());
+    updateImageSize();
     for (auto& [index, item] : mLive)
         item->updateText();
     mScene->update();
+}
+
+void TessolBrowserController::updateImageSize() {
+    mImageSize = mTheme->pictureRect(QRect(QPoint(0, 0), mLayout.cellSize())).size();
 }
 
 void TessolBrowserController::setDisplayProfile(const QString& profile) {
@@ -218,6 +224,7 @@ void TessolBrowserController::setCellSize(const QSize& size) {
     const VXExploreKey keep = mostSelectedKey();
     const bool keepVisible = keep.isValid() && isKeyVisible(keep);
     mLayout.setCellSize(size);
+    updateImageSize();
     releaseAllItems();
     relayout(false);
     if (keepVisible) ensureItemVisible(keep);
@@ -491,8 +498,8 @@ void TessolBrowserController::onModelItemChanged(const VXExploreKey& key) {
 
 QImage TessolBrowserController::imageForKey(const VXExploreKey& key) const {
     if (!mModel || !key.isValid()) return {};
-    if (mModel->isContainer(key)) return mModel->previewForFolder(key, mRenderContext.get(), mLayout.cellSize(), 0);
-    return mModel->imageForItem(key, mRenderContext.get(), mLayout.cellSize(), false);
+    if (mModel->isContainer(key)) return mModel->previewForFolder(key, mRenderContext.get(), mImageSize, 0);
+    return mModel->imageForItem(key, mRenderContext.get(), mImageSize, false);
 }
 
 void TessolBrowserController::paintItem(QPainter* painter, BrowserItem* item) {

@@ -249,12 +249,12 @@ TEST_F(ControllerTest, ACellIsRedrawnWhenTheCacheHasItsImage) {
     int32_t serial = 0;
     bool stale = false;
     EXPECT_FALSE(
-        cache->get(k, controller->cellSize(), controller->renderContext(), &serial, &stale, 10).isNull());
+        cache->get(k, controller->imageSize(), controller->renderContext(), &serial, &stale, 10).isNull());
     EXPECT_FALSE(controller->imageForKey(k).isNull());
     EXPECT_EQ(cache->resizesOnGuiThread(), 0);
     // The cache's images of another render context are not ours.
     TessolBrowserRenderContext other;
-    EXPECT_TRUE(cache->get(k, controller->cellSize(), &other, &serial, &stale, 10).isNull());
+    EXPECT_TRUE(cache->get(k, controller->imageSize(), &other, &serial, &stale, 10).isNull());
     EXPECT_EQ(controller->renderContext()->owner(), controller.get());
 }
 

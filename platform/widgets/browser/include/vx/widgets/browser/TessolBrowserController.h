@@ -104,6 +104,10 @@ public:
 
     // Layout.
     QSize cellSize() const { return mLayout.cellSize(); }
+    // The size a cell's picture is drawn at (the cell less the theme's
+    // padding and label line): the size models are asked for, so that cached
+    // images are drawn without scaling.
+    QSize imageSize() const { return mImageSize; }
     void setCellSize(const QSize& size);
     // 0: as many as fit.
     void setNumColumns(int32_t columns);
@@ -229,6 +233,7 @@ private:
     void releaseAllItems();
     void refreshVisibleKeys(int32_t first, int32_t last);
     void selectionChanged(bool moved);
+    void updateImageSize();
 
     TessolGraphicsView* mView;
     TessolBrowserModel* mModel;
@@ -256,6 +261,7 @@ private:
     mutable QReadWriteLock mVisibleLock;
     QList<VXExploreKey> mVisibleKeys;
     QTimer mRefreshTimer;
+    QSize mImageSize;
     QSize mLastCacheCell;
     int32_t mLastCacheColumns = 0;
 };
