@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
             controller.imageForKey(key);
     });
     std::printf("cell image lookup (cache hit): %.0f ns\n", t / n * 1e9);
-    std::printf("items: %d made, %d bound for %d cells\n", controller.itemCount(), controller.liveItemCount(),
+    std::printf("items: %d made, %d bound for %d cells\n", controller.browserItemCount(), controller.liveItemCount(),
                 controller.gridKeysCount());
     std::printf("cache: %d images, %.1f MiB (%.0f bytes a cell), peak RSS %.0f MiB\n", cache->imageCount(),
                 double(cache->byteCount()) / (1 << 20), double(cache->byteCount()) / cache->imageCount(),

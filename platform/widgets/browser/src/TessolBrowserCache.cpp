@@ -38,6 +38,7 @@ struct Entry {
     QImage image;
     int32_t serial = 0;
     bool stale = false;
+    bool purgeable = false;
     uint64_t tick = 0;
     std::list<Slot>::iterator lru; // its place in the use order
 };
@@ -80,13 +81,14 @@ struct TessolBrowserCache::State {
 
     QMutex notifierLock;
     TessolBrowserCacheNotifier* notifier = nullptr;
+    TessolBrowserCache::Callback callback;
     QThreadPool pool;
 
     // Under lock.
     void touch(std::map<Slot, Entry>::iterator it) const {
         auto* self = const_cast<State*>(this);
         it->second.tick = ++self->tick;
-        self->lru.splice(self->lru.end(), self->lru, it->second.lru);
+        if (!it->second.purgeable) self->lru.splice(self->lru.end(), self->lru, it->second.lru);
     }
     void erase(std::map<Slot, Entry>::iterator it) {
         bytes -= bytesOf(it->second.image);
@@ -142,8 +144,10 @@ struct TessolBrowserCache::State {
         if (serial) *serial = best ? best->serial : 0;
         return best ? best->image : QImage();
     }
-    void notify(const Slot& slot) {
+    void notify(const Slot& slot, int32_t serial) {
         QMutexLocker l(&notifierLock);
+        if (callback)
+            callback(slot.key, serial, slot.ref, reinterpret_cast<TessolBrowserRenderContext*>(slot.context));
         if (notifier) emit notifier->imageReady(slot.key, slot.ref, slot.context);
     }
 };
@@ -178,7 +182,7 @@ public:
             }
             if (s.pending.empty()) s.idle.wakeAll();
         }
-        if (stored) s.notify(mSlot);
+        if (stored) s.notify(mSlot, mSerial);
     }
 
 private:
@@ -218,6 +222,7 @@ TessolBrowserCache::~TessolBrowserCache() {
     {
         QMutexLocker l(&mState->notifierLock);
         mState->notifier = nullptr;
+        mState->callback = nullptr;
     }
     mState->generation.fetch_add(1);
     mState->pool.clear();
@@ -310,7 +315,7 @@ void TessolBrowserCache::insert(const VXExploreKey& key, const QImage& image, co
         QMutexLocker lock(&mState->lock);
         mState->store(slot, image, serial);
     }
-    mState->notify(slot);
+    mState->notify(slot, serial);
 }
 
 void TessolBrowserCache::setStale(const VXExploreKey& key) {
@@ -318,6 +323,23 @@ void TessolBrowserCache::setStale(const VXExploreKey& key) {
     for (auto it = mState->entries.lower_bound(firstSlotOf(key)); it != mState->entries.end() && it->first.sameKey(key);
          ++it)
         it->second.stale = true;
+}
+
+void TessolBrowserCache::setPurgeable(const QList<VXExploreKey>& keys, bool purgeable) {
+    QMutexLocker lock(&mState->lock);
+    for (const VXExploreKey& key : keys) {
+        for (auto it = mState->entries.lower_bound(firstSlotOf(key));
+             it != mState->entries.end() && it->first.sameKey(key); ++it) {
+            it->second.purgeable = purgeable;
+            auto& lru = mState->lru;
+            lru.splice(purgeable ? lru.begin() : lru.end(), lru, it->second.lru);
+        }
+    }
+}
+
+void TessolBrowserCache::setCallback(Callback callback) {
+    QMutexLocker l(&mState->notifierLock);
+    mState->callback = std::move(callback);
 }
 
 void TessolBrowserCache::remove(const QList<VXExploreKey>& keys) {

@@ -33,6 +33,9 @@ TessolBrowserController::TessolBrowserController(TessolGraphicsView* view, Tesso
         connect(mView, &QObject::destroyed, this, [this] { mView = nullptr; });
     }
     updateImageSize();
+    mSlowTimer.setSingleShot(true);
+    mSlowTimer.setInterval(150);
+    connect(&mSlowTimer, &QTimer::timeout, this, &TessolBrowserController::scrollSettled);
     mRefreshTimer.setSingleShot(true);
     mRefreshTimer.setInterval(0);
     connect(&mRefreshTimer, &QTimer::timeout, this, [this] { relayout(false); });
@@ -45,6 +48,7 @@ TessolBrowserController::~TessolBrowserController() {
         mView->setScene(nullptr);
     }
     setBrowserCache(nullptr);
+    releaseModelItems();
     if (mTheme) mTheme->Release();
     // The scene (a child) deletes the items.
 }
@@ -86,6 +90,7 @@ void TessolBrowserController::setDisplayProfile(const QString& profile) {
 
 void TessolBrowserController::activate() {
     if (mModel) mModel->activate();
+    loadMetadataOptions();
 }
 
 void TessolBrowserController::deactivate() {
@@ -107,10 +112,21 @@ VXResult TessolBrowserController::openContainer(const VXExploreKey& key) {
 }
 
 void TessolBrowserController::attachScene(TessolBrowserControllerScene* scene, bool keepSelection) {
-    setKeys(scene ? scene->keys() : QList<VXExploreKey>(), keepSelection);
+    setContents(scene ? scene->keys() : QList<VXExploreKey>(), scene, keepSelection);
 }
 
 void TessolBrowserController::setKeys(const QList<VXExploreKey>& keys, bool keepSelection) {
+    setContents(keys, nullptr, keepSelection);
+}
+
+void TessolBrowserController::releaseModelItems() {
+    for (TessolBrowserModelItem* item : mModelItems)
+        if (item) item->Release();
+    mModelItems.clear();
+}
+
+void TessolBrowserController::setContents(const QList<VXExploreKey>& keys, TessolBrowserControllerScene* scene,
+                                          bool keepSelection) {
     QList<VXExploreKey> kept;
     VXExploreKey current;
     if (keepSelection) {
@@ -118,15 +134,21 @@ void TessolBrowserController::setKeys(const QList<VXExploreKey>& keys, bool keep
         current = mostSelectedKey();
     }
     releaseAllItems();
+    releaseModelItems();
     mKeys.clear();
     mKeys.reserve(size_t(keys.size()));
+    mModelItems.reserve(size_t(keys.size()));
     mIndex.clear();
     mIndex.reserve(size_t(keys.size()));
-    for (const VXExploreKey& key : keys) {
+    for (int32_t i = 0; i < keys.size(); ++i) {
+        const VXExploreKey& key = keys[i];
         // A key is shown once; an empty key is not shown.
         if (!key.isValid() || mIndex.count(key)) continue;
         mIndex.emplace(key, int32_t(mKeys.size()));
         mKeys.push_back(key);
+        TessolBrowserModelItem* item = scene ? scene->itemAt(i) : nullptr;
+        if (item) item->AddRef();
+        mModelItems.push_back(item);
     }
     mSelection.clear();
     mSelection.setCount(int32_t(mKeys.size()));
@@ -136,6 +158,10 @@ void TessolBrowserController::setKeys(const QList<VXExploreKey>& keys, bool keep
     if (current.isValid() && getGridItemPosition(current) >= 0) mSelection.setCurrent(getGridItemPosition(current));
     relayout(true);
     if (!kept.isEmpty()) emit browseItemSelectionChanged();
+}
+
+TessolBrowserModelItem* TessolBrowserController::modelItemAt(int32_t index) const {
+    return index >= 0 && size_t(index) < mModelItems.size() ? mModelItems[size_t(index)] : nullptr;
 }
 
 QList<VXExploreKey> TessolBrowserController::keys() const {
@@ -167,6 +193,7 @@ bool TessolBrowserController::addKey(const VXExploreKey& key, int32_t index) {
     const int32_t n = int32_t(mKeys.size());
     if (index < 0 || index > n) index = n;
     mKeys.insert(mKeys.begin() + index, key);
+    mModelItems.insert(mModelItems.begin() + index, nullptr);
     rebuildIndex();
     mSelection.insertAt(index, 1);
     mLayout.setCount(int32_t(mKeys.size()));
@@ -186,8 +213,11 @@ void TessolBrowserController::removeKeysFromView(const QList<VXExploreKey>& keys
     gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
     const bool selectionTouched =
         std::any_of(gone.begin(), gone.end(), [&](int32_t i) { return mSelection.isSelected(i); });
-    for (auto it = gone.rbegin(); it != gone.rend(); ++it)
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
         mKeys.erase(mKeys.begin() + *it);
+        if (TessolBrowserModelItem* item = mModelItems[size_t(*it)]) item->Release();
+        mModelItems.erase(mModelItems.begin() + *it);
+    }
     rebuildIndex();
     mSelection.removeAt(gone);
     mLayout.setCount(int32_t(mKeys.size()));
@@ -212,7 +242,10 @@ void TessolBrowserController::rekey(const VXExploreKey& oldKey, const VXExploreK
     mIndex.erase(oldKey);
     mIndex.emplace(newKey, i);
     auto live = mLive.find(i);
-    if (live != mLive.end()) live->second->assign(newKey, i, QSizeF(mLayout.cellSize()));
+    if (live != mLive.end()) {
+        live->second->assign(newKey, i, QSizeF(mLayout.cellSize()));
+        configureBrowserItem(live->second, modelItemAt(i));
+    }
     QWriteLocker lock(&mVisibleLock);
     const int32_t v = int32_t(mVisibleKeys.indexOf(oldKey));
     if (v >= 0) mVisibleKeys[v] = newKey;
@@ -381,11 +414,13 @@ void TessolBrowserController::updateViewportItems() {
             item = new BrowserItem(this);
             mItems.push_back(item);
             mScene->addItem(item);
+            finishItemInit(item, modelItemAt(i));
         }
         item->assign(mKeys[size_t(i)], i, cell);
         item->setPos(mLayout.cellRect(i).topLeft());
         item->show();
         mLive.emplace(i, item);
+        configureBrowserItem(item, modelItemAt(i));
     }
     mBoundFirst = first;
     mBoundLast = last;
@@ -429,8 +464,52 @@ void TessolBrowserController::visibleRange(int32_t* first, int32_t* last) const 
 }
 
 void TessolBrowserController::scrollBarMovedSelf(int32_t value) {
-    Q_UNUSED(value);
+    // A jump of more than a screen while the last one is fresh is a fast
+    // scroll: items skip their metadata until the grid settles.
+    const int32_t screen = mView ? mView->viewport()->height() : 0;
+    if (std::abs(value - mLastScrollValue) > screen && mSlowTimer.isActive()) mFastScrolling = true;
+    mLastScrollValue = value;
+    mSlowTimer.start();
     updateViewportItems();
+}
+
+void TessolBrowserController::scrollSettled() {
+    if (!mFastScrolling) return;
+    mFastScrolling = false;
+    for (auto& [index, item] : mLive)
+        configureBrowserItem(item, modelItemAt(index));
+    postScrollingSlot();
+}
+
+int32_t TessolBrowserController::computeRowCols() {
+    if (mView) mLayout.setViewportWidth(mView->viewport()->width());
+    return mLayout.columns();
+}
+
+void TessolBrowserController::resetScrollBarValue() {
+    if (mView) mView->verticalScrollBar()->setValue(0);
+}
+
+void TessolBrowserController::finishItemInit(BrowserItem* item, TessolBrowserModelItem* modelItem) {
+    item->finishInit(modelItem, this);
+    connect(this, &TessolBrowserController::browseItemSelectionChanged, item, &BrowserItem::onSelectionChanged);
+}
+
+void TessolBrowserController::configureBrowserItem(BrowserItem* item, TessolBrowserModelItem* modelItem) {
+    Q_UNUSED(modelItem);
+    item->setShowRotateControl(false);
+    item->setEditHandler(mEditHandler);
+    if (slowScrolling()) setBrowserItemMetaData(item, false);
+}
+
+void TessolBrowserController::scheduleUpdateControlVisibility(const VXExploreKey& key) {
+    browserItemUpdate(key);
+}
+
+void TessolBrowserController::setEditHandler(TessolBrowserItemEditHandler* handler) {
+    mEditHandler = handler;
+    for (auto& [index, item] : mLive)
+        item->setEditHandler(handler);
 }
 
 int32_t TessolBrowserController::liveItemCount() const {
@@ -516,6 +595,8 @@ void TessolBrowserController::paintItem(QPainter* painter, BrowserItem* item) {
     cell.hovered = item->isHovered();
     cell.container = item->isContainerItem();
     cell.checked = mModel && mModel->isChecked(key);
+    cell.labelColor = item->labelColor();
+    cell.showRotate = item->showRotateControl();
     mTheme->drawCell(painter, QRect(QPoint(0, 0), mLayout.cellSize()), cell);
 }
 

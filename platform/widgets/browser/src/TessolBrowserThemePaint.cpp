@@ -101,6 +101,18 @@ void TessolBrowserTheme::drawCell(QPainter* painter, const QRect& rect, const Te
     if (shows(mShowRightLabel, cell.hovered) && !cell.rightText.isEmpty())
         painter->drawText(QRect(rect.center().x(), top, rect.width() / 2 - 4, fm.height()), Qt::AlignRight,
                           fm.elidedText(cell.rightText, Qt::ElideRight, rect.width() / 2 - 4));
+    if (cell.labelColor.isValid()) {
+        // The colour label: a bar along the cell's bottom edge.
+        painter->fillRect(QRect(rect.left() + 3, rect.bottom() - 4, rect.width() - 6, 3), cell.labelColor);
+    }
+    if (cell.showRotate && cell.hovered && mShowRotateArrows) {
+        // Turn left and turn right: two arcs in the picture's bottom corners.
+        painter->setPen(QPen(textColor(), 2));
+        painter->setBrush(Qt::NoBrush);
+        const int32_t d = 14;
+        painter->drawArc(QRect(pic.left() + 4, pic.bottom() - d - 4, d, d), 90 * 16, 270 * 16);
+        painter->drawArc(QRect(pic.right() - d - 4, pic.bottom() - d - 4, d, d), 180 * 16, -270 * 16);
+    }
     if (cell.checked) {
         painter->setBrush(mSuperSelectedColor);
         painter->setPen(Qt::NoPen);

@@ -122,7 +122,7 @@ TEST_F(ControllerTest, LiveItemsStayBoundedForAHundredThousandKeys) {
     for (int step = 0; step <= 40; ++step) {
         bar()->setValue(int32_t(int64_t(bar()->maximum()) * step / 40));
         QApplication::processEvents();
-        most = std::max(most, controller->itemCount());
+        most = std::max(most, controller->browserItemCount());
         ASSERT_LE(controller->liveItemCount(), bound) << "step " << step;
     }
     // Small steps (a wheel) reuse the same pool as well.
@@ -130,7 +130,7 @@ TEST_F(ControllerTest, LiveItemsStayBoundedForAHundredThousandKeys) {
         bar()->setValue(bar()->value() - 37);
         QApplication::processEvents();
     }
-    EXPECT_LE(controller->itemCount(), bound);
+    EXPECT_LE(controller->browserItemCount(), bound);
     EXPECT_LE(most, bound);
     // A far jump shows the right keys at once.
     controller->ensureItemVisible(model->allKeys()[77777]);
@@ -307,7 +307,25 @@ public:
         ++relayouts;
         TessolBrowserController::relayout(resetScroll);
     }
-    int hints = 0, cacheSizes = 0, relayouts = 0;
+    void finishItemInit(BrowserItem* item, TessolBrowserModelItem* modelItem) override {
+        ++newItems;
+        TessolBrowserController::finishItemInit(item, modelItem);
+    }
+    void configureBrowserItem(BrowserItem* item, TessolBrowserModelItem* modelItem) override {
+        ++configured;
+        if (modelItem) ++withModelItem;
+        TessolBrowserController::configureBrowserItem(item, modelItem);
+        item->setShowRotateControl(item->key().itemType() == 2);
+        if (slowScrolling()) {
+            BItemMetadataParams params;
+            params.rating = 3;
+            params.likeState = kBrowserItemUserFlagLiked;
+            params.value = QString("Red");
+            item->setMetadata(params);
+        }
+    }
+    void postScrollingSlot() override { ++settled; }
+    int hints = 0, cacheSizes = 0, relayouts = 0, newItems = 0, configured = 0, withModelItem = 0, settled = 0;
     bool lastRaise = false;
 };
 } // namespace
@@ -352,4 +370,45 @@ TEST_F(ControllerTest, SubclassHooksAndMetadataSelections) {
     EXPECT_EQ(grid.performSearch(), kVXNoErr);
     EXPECT_EQ(grid.gridKeysCount(), 500);
     EXPECT_EQ(grid.browserSelectionCount(), 0); // a new search starts unselected
+}
+
+TEST_F(ControllerTest, ItemsAreConfiguredOnEveryBindAndSkipMetadataWhileScrollingFast) {
+    build(0);
+    FakeBrowserModel photos(5000);
+    HookController grid(view.get(), &photos);
+    ASSERT_EQ(grid.openContainer(VXExploreKey("root", 0, 1)), kVXNoErr);
+    EXPECT_EQ(grid.itemCount(), 5000);
+    EXPECT_EQ(grid.newItems, grid.browserItemCount());
+    EXPECT_EQ(grid.configured, grid.liveItemCount());
+    EXPECT_EQ(grid.withModelItem, grid.configured); // the scene's items reach the hook
+    EXPECT_NE(grid.modelItemAt(0), nullptr);
+    EXPECT_EQ(grid.modelItemAt(0)->key(), photos.allKeys()[0]);
+
+    // Rating, like and colour label show from the item's metadata.
+    TessolBrowserTheme* theme = TessolBrowserThemeFactory::createTheme("Dark");
+    theme->setShowLeftLabel(kTessolLabelShowAlways);
+    theme->setShowRightLabel(kTessolLabelShowAlways);
+    grid.setCellStyle(theme);
+    theme->Release();
+    BrowserItem* item = grid.browserItemForKey(photos.allKeys()[0]);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->leftText(), QString::fromUtf8("\u2605\u2605\u2605\u2606\u2606"));
+    EXPECT_EQ(item->rightText(), QString(QChar(0x2665)));
+    EXPECT_EQ(item->labelColor(), QColor(Qt::red));
+    EXPECT_TRUE(item->showRotateControl());
+
+    // A jump of many screens right after a scroll is fast: new items get no metadata.
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(100);
+    bar->setValue(bar->maximum() / 2);
+    EXPECT_FALSE(grid.slowScrolling());
+    BrowserItem* far = grid.browserItemForKey(grid.visibleKeys().first());
+    ASSERT_NE(far, nullptr);
+    EXPECT_FALSE(far->hasMetadata());
+    // Once it settles the shown items are configured again.
+    QTest::qWait(300);
+    EXPECT_TRUE(grid.slowScrolling());
+    EXPECT_EQ(grid.settled, 1);
+    EXPECT_TRUE(far->hasMetadata());
+    EXPECT_EQ(grid.newItems, grid.browserItemCount()); // recycled, not remade
 }

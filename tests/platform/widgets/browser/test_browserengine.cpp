@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QMutex>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
@@ -335,6 +336,40 @@ TEST_F(BrowserCacheTest, TheByteLimitDropsTheLeastRecentlyUsed) {
     EXPECT_LE(cache->byteCount(), 3 * one);
     EXPECT_FALSE(cache->contains(photo(1), QSize(100, 100), &rcA));
     EXPECT_TRUE(cache->contains(photo(0), QSize(100, 100), &rcA));
+    // A purgeable image goes first even when it was used last; one made
+    // ordinary again does not.
+    cache->setPurgeable({photo(0), photo(2)}, true);
+    cache->setPurgeable({photo(2)}, false);
+    cache->get(photo(0), QSize(100, 100), &rcA, &serial, &stale, 10);
+    cache->insert(photo(4), solid(100, 100, Qt::red), QSize(100, 100), 0, QString(), &rcA);
+    EXPECT_FALSE(cache->contains(photo(0), QSize(100, 100), &rcA));
+    EXPECT_TRUE(cache->contains(photo(2), QSize(100, 100), &rcA));
+    EXPECT_TRUE(cache->contains(photo(3), QSize(100, 100), &rcA));
+}
+
+TEST_F(BrowserCacheTest, TheCallbackTellsEachStoredResizeOnTheWorker) {
+    struct Told {
+        VXExploreKey key;
+        int32_t serial;
+        QString label;
+        TessolBrowserRenderContext* rc;
+        bool worker;
+    };
+    QMutex lock;
+    std::vector<Told> told;
+    cache->setCallback([&](const VXExploreKey& key, int32_t serial, const QString& label, TessolBrowserRenderContext* rc) {
+        QMutexLocker l(&lock);
+        told.push_back({key, serial, label, rc, QThread::currentThread() != qApp->thread()});
+    });
+    cache->queuePreviewForResize(photo(7), solid(300, 200, Qt::red), QSize(60, 60), 9, "Album", &rcB);
+    ASSERT_TRUE(cache->waitForIdle(5000));
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].key, photo(7));
+    EXPECT_EQ(told[0].serial, 9);
+    EXPECT_EQ(told[0].label, "Album");
+    EXPECT_EQ(told[0].rc, &rcB);
+    EXPECT_TRUE(told[0].worker);
+    cache->setCallback(nullptr);
 }
 
 TEST_F(BrowserCacheTest, ClearedQueueStoresNothingAndLibraryImagesConvertOnWorkers) {

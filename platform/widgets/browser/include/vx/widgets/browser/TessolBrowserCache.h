@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "vx/core/CBaseCore.h"
@@ -34,6 +35,11 @@ signals:
 
 class TessolBrowserCache : public CBaseCore {
 public:
+    // Told on the worker thread, after an image is stored: key, serial,
+    // reference text (label), render context.
+    using Callback =
+        std::function<void(const VXExploreKey&, int32_t, const QString&, TessolBrowserRenderContext*)>;
+
     // maxBytes 0: 256 MB.
     explicit TessolBrowserCache(uint64_t maxBytes = 0, int32_t threads = 0);
 
@@ -70,6 +76,11 @@ public:
 
     // Marks every image of the key for renewal (still shown meanwhile).
     void setStale(const VXExploreKey& key);
+    // Purgeable images go first when the byte limit is reached (the keys
+    // a grid no longer shows); false makes them ordinary again.
+    void setPurgeable(const QList<VXExploreKey>& keys, bool purgeable);
+    // The worker-thread callback (none: only the notifier tells).
+    void setCallback(Callback callback);
     void remove(const QList<VXExploreKey>& keys);
     // Drops the images of a render context (its controller goes away).
     void removeRenderContext(TessolBrowserRenderContext* renderContext);

@@ -40,6 +40,7 @@ class QGraphicsScene;
 class QKeyEvent;
 class QPainter;
 class TessolBrowserCache;
+class TessolBrowserItemEditHandler;
 class TessolBrowserTheme;
 class TessolGraphicsView;
 
@@ -85,7 +86,12 @@ public:
     // Shows the scene's items (the scene is read, not kept); null empties
     // the grid. The selection is cleared.
     virtual void attachScene(TessolBrowserControllerScene* scene, bool keepSelection = false);
+    void setScene(TessolBrowserControllerScene* scene) { attachScene(scene, false); }
     void setKeys(const QList<VXExploreKey>& keys, bool keepSelection = false);
+    // The number of cells (keys) in the grid.
+    int32_t itemCount() const { return int32_t(mKeys.size()); }
+    // The scene's model item at a position (null for a key added alone).
+    TessolBrowserModelItem* modelItemAt(int32_t index) const;
     QList<VXExploreKey> keys() const;
     QList<VXExploreKey> sortedKeys() const { return keys(); }
     int32_t gridKeysCount() const { return int32_t(mKeys.size()); }
@@ -117,6 +123,13 @@ public:
     // Recomputes the geometry after a size or count change; resetScroll
     // returns to the top.
     virtual void relayout(bool resetScroll);
+    void updateGrid(bool resetScroll) { relayout(resetScroll); }
+    // The column count for the view's width now.
+    int32_t computeRowCols();
+    void resetScrollBarValue();
+    // False while the user scrolls fast (a jump of more than a screen
+    // within moments): items then skip their metadata until it slows.
+    bool slowScrolling() const { return !mFastScrolling; }
     virtual void updatePositions(bool force);
     // Lays the grid out again soon (once for any number of calls before the
     // event loop runs); the value is kept for subclasses.
@@ -142,7 +155,7 @@ public:
     void updateViewportItems();
     virtual void scrollBarMovedSelf(int32_t value);
     // How many BrowserItems exist, and how many are bound to a key.
-    int32_t itemCount() const { return int32_t(mItems.size()); }
+    int32_t browserItemCount() const { return int32_t(mItems.size()); }
     int32_t liveItemCount() const;
     BrowserItem* browserItemForKey(const VXExploreKey& key) const;
     // The key's cell in viewport coordinates (a null point when absent).
@@ -165,6 +178,21 @@ public:
     virtual VXResult performSearch();
 
     // Items.
+    // A new BrowserItem: the base binds it to the controller and its
+    // selection.
+    virtual void finishItemInit(BrowserItem* item, TessolBrowserModelItem* modelItem);
+    // An item bound to a cell (also a recycled one): the base hides the
+    // rotate control and, unless the user scrolls fast, reads its metadata.
+    virtual void configureBrowserItem(BrowserItem* item, TessolBrowserModelItem* modelItem);
+    // Reads the options the items' metadata controls offer (at activation).
+    virtual void loadMetadataOptions() {}
+    // Fast scrolling ended and the shown items were configured again.
+    virtual void postScrollingSlot() {}
+    // Shows or hides a shown cell's controls again (its key's type or
+    // state changed).
+    virtual void scheduleUpdateControlVisibility(const VXExploreKey& key);
+    void setEditHandler(TessolBrowserItemEditHandler* handler);
+    TessolBrowserItemEditHandler* editHandler() const { return mEditHandler; }
     // Re-reads one shown cell's labels (metadata changed).
     void updateItemMetaData(const VXExploreKey& key);
     virtual void setBrowserItemMetaData(BrowserItem* item, bool force);
@@ -218,6 +246,8 @@ signals:
     // The visible cells changed (scroll, relayout, new contents).
     void visibleKeysChanged();
     void updateNumColsSignal(int32_t columns);
+    // Cells dragged before (true) or after a key.
+    void browserItemOrderChange(const QList<VXExploreKey>& keys, const VXExploreKey& target, bool before);
 
 protected:
     // Keeps the scene's rectangle and the view's scroll range in step.
@@ -230,6 +260,9 @@ private slots:
 
 private:
     void rebuildIndex();
+    void setContents(const QList<VXExploreKey>& keys, TessolBrowserControllerScene* scene, bool keepSelection);
+    void releaseModelItems();
+    void scrollSettled();
     void releaseAllItems();
     void refreshVisibleKeys(int32_t first, int32_t last);
     void selectionChanged(bool moved);
@@ -247,6 +280,7 @@ private:
 
     VXExploreKey mContainer;
     std::vector<VXExploreKey> mKeys;
+    std::vector<TessolBrowserModelItem*> mModelItems; // retained, parallel to mKeys
     std::unordered_map<VXExploreKey, int32_t, TessolExploreKeyHash> mIndex;
     TessolBrowserLayout mLayout;
     TessolBrowserSelection mSelection;
@@ -261,6 +295,10 @@ private:
     mutable QReadWriteLock mVisibleLock;
     QList<VXExploreKey> mVisibleKeys;
     QTimer mRefreshTimer;
+    QTimer mSlowTimer;
+    int32_t mLastScrollValue = 0;
+    bool mFastScrolling = false;
+    TessolBrowserItemEditHandler* mEditHandler = nullptr;
     QSize mImageSize;
     QSize mLastCacheCell;
     int32_t mLastCacheColumns = 0;

@@ -67,6 +67,9 @@ struct TessolBrowserCellInfo {
     bool hovered = false;
     bool container = false;
     bool checked = false;
+    // The colour label (invalid: none) and whether the rotate arrows show.
+    QColor labelColor;
+    bool showRotate = false;
 };
 
 class TessolBrowserTheme : public CBaseCore {
