@@ -16,17 +16,26 @@
 #include <tuple>
 
 #include "vx/framework/VXQtImageUtils.h"
+#include "vx/widgets/browser/TessolBrowserModel.h"
 
 namespace {
 
-// One image slot: key, reference text, render context and cell size.
+// One image slot: key, reference text, render context and cell size. Slots
+// are ordered by the key's hash first, so a look-up compares integers and
+// only a hash collision compares texts; a key's slots stay together.
 struct Slot {
     VXExploreKey key;
+    size_t hash = 0;
     QString ref;
     quintptr context = 0;
     int32_t width = 0;
     int32_t height = 0;
+    void setKey(const VXExploreKey& k) {
+        key = k;
+        hash = TessolExploreKeyHash()(k);
+    }
     bool operator<(const Slot& o) const {
+        if (hash != o.hash) return hash < o.hash;
         if (key != o.key) return key < o.key;
         if (ref != o.ref) return ref < o.ref;
         return std::tie(context, width, height) < std::tie(o.context, o.width, o.height);
@@ -54,7 +63,7 @@ bool onGuiThread() {
 
 Slot firstSlotOf(const VXExploreKey& key) {
     Slot s;
-    s.key = key;
+    s.setKey(key);
     s.width = INT_MIN;
     s.height = INT_MIN;
     return s;
@@ -196,7 +205,7 @@ private:
 
 Slot slotOf(const VXExploreKey& key, const QString& ref, TessolBrowserRenderContext* rc, const QSize& size) {
     Slot s;
-    s.key = key;
+    s.setKey(key);
     s.ref = ref;
     s.context = quintptr(rc);
     s.width = size.width();
@@ -410,7 +419,7 @@ void TessolBrowserCache::rekey(const VXExploreKey& oldKey, const VXExploreKey& n
     }
     for (auto& [slot, entry] : moved) {
         Slot s = slot;
-        s.key = newKey;
+        s.setKey(newKey);
         mState->store(s, entry.image, entry.serial);
     }
 }

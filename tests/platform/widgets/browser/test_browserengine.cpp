@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMutex>
+#include <QSemaphore>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QThread>
@@ -373,15 +374,28 @@ TEST_F(BrowserCacheTest, TheCallbackTellsEachStoredResizeOnTheWorker) {
 }
 
 TEST_F(BrowserCacheTest, ClearedQueueStoresNothingAndLibraryImagesConvertOnWorkers) {
-    // Many requests, then the queue is dropped: whatever had not run stores nothing.
+    // One worker, held inside the first stored image's callback while 199
+    // more wait; dropping the queue then leaves only that one.
+    TessolBrowserCache* one = new TessolBrowserCache(0, 1);
+    QSemaphore entered, release;
+    std::atomic<int> calls{0};
+    one->setCallback([&](const VXExploreKey&, int32_t, const QString&, TessolBrowserRenderContext*) {
+        if (calls.fetch_add(1) == 0) {
+            entered.release();
+            release.acquire();
+        }
+    });
     for (int i = 0; i < 200; ++i)
-        cache->queuePreviewForResize(photo(i), solid(1200, 900, Qt::red), QSize(64, 64), 0, QString(), &rcA);
-    cache->clearQueue(true);
-    const int32_t after = cache->imageCount();
-    EXPECT_LT(after, 200);
-    EXPECT_FALSE(cache->waiting(photo(199), QSize(64, 64), 0, &rcA, QString()));
-    ASSERT_TRUE(cache->waitForIdle(5000));
-    EXPECT_EQ(cache->imageCount(), after);
+        one->queuePreviewForResize(photo(i), solid(1200, 900, Qt::red), QSize(64, 64), 0, QString(), &rcA);
+    ASSERT_TRUE(entered.tryAcquire(1, 5000));
+    one->clearQueue(false);
+    EXPECT_FALSE(one->waiting(photo(199), QSize(64, 64), 0, &rcA, QString()));
+    release.release();
+    ASSERT_TRUE(one->waitForIdle(5000));
+    EXPECT_EQ(one->imageCount(), 1);
+    EXPECT_EQ(calls.load(), 1);
+    one->setCallback(nullptr);
+    one->Release();
 
     VXImageOwner vx;
     ASSERT_EQ(VXImageCreateWithParams2(VXRectMake(0, 0, 40, 20), 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
