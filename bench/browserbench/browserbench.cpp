@@ -56,8 +56,8 @@ std::vector<double> scrollFrames(TessolGraphicsView& view, int32_t step) {
 
 void print(const char* what, const std::vector<double>& frames) {
     const Percentiles p = percentiles(frames);
-    std::printf("%-44s %6zu frames  p50 %6.2f  p95 %6.2f  p99 %6.2f  max %6.2f ms\n", what, frames.size(), p.p50,
-                p.p95, p.p99, p.max);
+    std::printf("%-44s %6zu frames  p50 %6.2f  p95 %6.2f  p99 %6.2f  max %6.2f ms\n", what, frames.size(),
+                p.p50, p.p95, p.p99, p.max);
 }
 
 } // namespace
@@ -98,7 +98,8 @@ int main(int argc, char** argv) {
     }
 
     std::printf("grid: %d cells, %d columns, cell 160 x 160, view 1280 x 800, platform %s\n",
-                controller.gridKeysCount(), controller.numColumns(), qPrintable(QApplication::platformName()));
+                controller.gridKeysCount(), controller.numColumns(),
+                qPrintable(QApplication::platformName()));
     print("cold cache, 40 px steps (cells filling)", scrollFrames(view, 40));
     cache->waitForIdle(120000);
     QApplication::processEvents();
@@ -120,8 +121,8 @@ int main(int argc, char** argv) {
             controller.imageForKey(key);
     });
     std::printf("cell image lookup (cache hit): %.0f ns\n", t / n * 1e9);
-    std::printf("items: %d made, %d bound for %d cells\n", controller.browserItemCount(), controller.liveItemCount(),
-                controller.gridKeysCount());
+    std::printf("items: %d made, %d bound for %d cells\n", controller.browserItemCount(),
+                controller.liveItemCount(), controller.gridKeysCount());
     std::printf("cache: %d images, %.1f MiB (%.0f bytes a cell), peak RSS %.0f MiB\n", cache->imageCount(),
                 double(cache->byteCount()) / (1 << 20), double(cache->byteCount()) / cache->imageCount(),
                 double(benchstats::peakKiB()) / 1024);

@@ -66,7 +66,8 @@ void BrowserItem::updateText(bool redraw) {
     auto label = [&](int32_t type) -> QString {
         if (!model || !mKey.isValid() || type == kTessolLabelNone) return {};
         // Ratings and likes come from the item's metadata, not the model.
-        if (type == kTessolLabelRatingsAndLabel) return mHasMetadata ? ratingText(mMetadata.rating) : QString();
+        if (type == kTessolLabelRatingsAndLabel)
+            return mHasMetadata ? ratingText(mMetadata.rating) : QString();
         if (type == kTessolLabelLike) return mHasMetadata ? likeText(mMetadata.likeState) : QString();
         return model->labelForItem(mKey, TessolBrowserLabelType(type));
     };
@@ -161,7 +162,8 @@ void BrowserItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
 }
 
 void BrowserItem::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) {
-    if (mIndex >= 0 && mController && event->button() == Qt::LeftButton) mController->itemDoubleClicked(mIndex);
+    if (mIndex >= 0 && mController && event->button() == Qt::LeftButton)
+        mController->itemDoubleClicked(mIndex);
     event->accept();
 }
 

@@ -74,7 +74,7 @@ Slot firstSlotOf(const VXExploreKey& key) {
 struct TessolBrowserCache::State {
     mutable QMutex lock;
     std::map<Slot, Entry> entries;
-    std::list<Slot> lru; // least recently used first
+    std::list<Slot> lru;             // least recently used first
     std::map<Slot, int32_t> pending; // queued or running resizes, by serial
     uint64_t tick = 0;
     uint64_t bytes = 0;
@@ -146,7 +146,8 @@ struct TessolBrowserCache::State {
     // The most recently used image of a key (with the reference when given).
     QImage newest(const VXExploreKey& key, const QString* ref, int32_t* serial) const {
         const Entry* best = nullptr;
-        for (auto it = entries.lower_bound(firstSlotOf(key)); it != entries.end() && it->first.sameKey(key); ++it) {
+        for (auto it = entries.lower_bound(firstSlotOf(key)); it != entries.end() && it->first.sameKey(key);
+             ++it) {
             if (ref && it->first.ref != *ref) continue;
             if (!best || it->second.tick > best->tick) best = &it->second;
         }
@@ -247,8 +248,9 @@ QImage TessolBrowserCache::resizeForCell(const QImage& image, const QSize& size)
     return image.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
 }
 
-QImage TessolBrowserCache::get(const VXExploreKey& key, const QSize& size, TessolBrowserRenderContext* renderContext,
-                               int32_t* serial, bool* stale, int32_t flags) const {
+QImage TessolBrowserCache::get(const VXExploreKey& key, const QSize& size,
+                               TessolBrowserRenderContext* renderContext, int32_t* serial, bool* stale,
+                               int32_t flags) const {
     return getByRef(key, size, QString(), renderContext, serial, stale, flags);
 }
 
@@ -283,8 +285,8 @@ bool TessolBrowserCache::waiting(const VXExploreKey& key, const QSize& size, int
     return it != mState->pending.end() && it->second >= serial;
 }
 
-bool TessolBrowserCache::queuePreviewForResize(const VXExploreKey& key, const QImage& image, const QSize& size,
-                                               int32_t serial, const QString& ref,
+bool TessolBrowserCache::queuePreviewForResize(const VXExploreKey& key, const QImage& image,
+                                               const QSize& size, int32_t serial, const QString& ref,
                                                TessolBrowserRenderContext* renderContext) {
     if (image.isNull() || size.isEmpty() || !key.isValid()) return false;
     const Slot slot = slotOf(key, ref, renderContext, size);
@@ -316,8 +318,9 @@ bool TessolBrowserCache::queuePreviewForResize(const VXExploreKey& key, VXImageR
     return true;
 }
 
-void TessolBrowserCache::insert(const VXExploreKey& key, const QImage& image, const QSize& size, int32_t serial,
-                                const QString& ref, TessolBrowserRenderContext* renderContext) {
+void TessolBrowserCache::insert(const VXExploreKey& key, const QImage& image, const QSize& size,
+                                int32_t serial, const QString& ref,
+                                TessolBrowserRenderContext* renderContext) {
     if (image.isNull() || !key.isValid()) return;
     const Slot slot = slotOf(key, ref, renderContext, size);
     {
@@ -329,8 +332,8 @@ void TessolBrowserCache::insert(const VXExploreKey& key, const QImage& image, co
 
 void TessolBrowserCache::setStale(const VXExploreKey& key) {
     QMutexLocker lock(&mState->lock);
-    for (auto it = mState->entries.lower_bound(firstSlotOf(key)); it != mState->entries.end() && it->first.sameKey(key);
-         ++it)
+    for (auto it = mState->entries.lower_bound(firstSlotOf(key));
+         it != mState->entries.end() && it->first.sameKey(key); ++it)
         it->second.stale = true;
 }
 

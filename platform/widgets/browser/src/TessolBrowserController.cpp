@@ -25,7 +25,9 @@ TessolBrowserController::TessolBrowserController(TessolGraphicsView* view, Tesso
     mScene->setItemIndexMethod(QGraphicsScene::NoIndex);
     mTheme = TessolBrowserTheme::createDefaultTheme();
     mScene->setBackgroundBrush(mTheme->backgroundColor());
-    if (mModel) connect(mModel, &TessolBrowserModel::modelItemChanged, this, &TessolBrowserController::onModelItemChanged);
+    if (mModel)
+        connect(mModel, &TessolBrowserModel::modelItemChanged, this,
+                &TessolBrowserController::onModelItemChanged);
     if (mView) {
         mView->setScene(mScene);
         mView->setBrowserController(this);
@@ -125,8 +127,8 @@ void TessolBrowserController::releaseModelItems() {
     mModelItems.clear();
 }
 
-void TessolBrowserController::setContents(const QList<VXExploreKey>& keys, TessolBrowserControllerScene* scene,
-                                          bool keepSelection) {
+void TessolBrowserController::setContents(const QList<VXExploreKey>& keys,
+                                          TessolBrowserControllerScene* scene, bool keepSelection) {
     QList<VXExploreKey> kept;
     VXExploreKey current;
     if (keepSelection) {
@@ -155,7 +157,8 @@ void TessolBrowserController::setContents(const QList<VXExploreKey>& keys, Tesso
     mLayout.setCount(int32_t(mKeys.size()));
     for (const VXExploreKey& key : kept)
         mSelection.setSelected(getGridItemPosition(key), true);
-    if (current.isValid() && getGridItemPosition(current) >= 0) mSelection.setCurrent(getGridItemPosition(current));
+    if (current.isValid() && getGridItemPosition(current) >= 0)
+        mSelection.setCurrent(getGridItemPosition(current));
     relayout(true);
     if (!kept.isEmpty()) emit browseItemSelectionChanged();
 }
@@ -350,7 +353,8 @@ QList<VXExploreKey> TessolBrowserController::allSelectedAndGroupedKeys() const {
     return selectionKeys();
 }
 
-void TessolBrowserController::getMetadataActionSelection(const VXExploreKey& key, QList<VXExploreKey>& keys) const {
+void TessolBrowserController::getMetadataActionSelection(const VXExploreKey& key,
+                                                         QList<VXExploreKey>& keys) const {
     keys = isSelected(key) ? selectionKeys() : allGroupedKeysForPrimaryKey(key);
 }
 
@@ -492,7 +496,8 @@ void TessolBrowserController::resetScrollBarValue() {
 
 void TessolBrowserController::finishItemInit(BrowserItem* item, TessolBrowserModelItem* modelItem) {
     item->finishInit(modelItem, this);
-    connect(this, &TessolBrowserController::browseItemSelectionChanged, item, &BrowserItem::onSelectionChanged);
+    connect(this, &TessolBrowserController::browseItemSelectionChanged, item,
+            &BrowserItem::onSelectionChanged);
 }
 
 void TessolBrowserController::configureBrowserItem(BrowserItem* item, TessolBrowserModelItem* modelItem) {
@@ -558,7 +563,8 @@ void TessolBrowserController::onBrowserItemUpdate(const VXExploreKey& key) {
     browserItemUpdate(key);
 }
 
-void TessolBrowserController::onCacheImageReady(const VXExploreKey& key, const QString& ref, quintptr renderContext) {
+void TessolBrowserController::onCacheImageReady(const VXExploreKey& key, const QString& ref,
+                                                quintptr renderContext) {
     if (renderContext != quintptr(mRenderContext.get())) return;
     if (!ref.isEmpty()) {
         // A container's preview photo: its key is the photo's, not the
@@ -699,14 +705,30 @@ void TessolBrowserController::keyPressed(QKeyEvent* event) {
     const int32_t cols = mLayout.columns();
     bool changed = false;
     switch (event->key()) {
-    case Qt::Key_Left: changed = mSelection.move(-1, shift); break;
-    case Qt::Key_Right: changed = mSelection.move(1, shift); break;
-    case Qt::Key_Up: changed = mSelection.move(-cols, shift); break;
-    case Qt::Key_Down: changed = mSelection.move(cols, shift); break;
-    case Qt::Key_PageUp: changed = mSelection.move(-cols * pageRows(), shift); break;
-    case Qt::Key_PageDown: changed = mSelection.move(cols * pageRows(), shift); break;
-    case Qt::Key_Home: changed = mSelection.moveTo(0, shift); break;
-    case Qt::Key_End: changed = mSelection.moveTo(int32_t(mKeys.size()) - 1, shift); break;
+    case Qt::Key_Left:
+        changed = mSelection.move(-1, shift);
+        break;
+    case Qt::Key_Right:
+        changed = mSelection.move(1, shift);
+        break;
+    case Qt::Key_Up:
+        changed = mSelection.move(-cols, shift);
+        break;
+    case Qt::Key_Down:
+        changed = mSelection.move(cols, shift);
+        break;
+    case Qt::Key_PageUp:
+        changed = mSelection.move(-cols * pageRows(), shift);
+        break;
+    case Qt::Key_PageDown:
+        changed = mSelection.move(cols * pageRows(), shift);
+        break;
+    case Qt::Key_Home:
+        changed = mSelection.moveTo(0, shift);
+        break;
+    case Qt::Key_End:
+        changed = mSelection.moveTo(int32_t(mKeys.size()) - 1, shift);
+        break;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         handleOpenAction();
@@ -720,7 +742,9 @@ void TessolBrowserController::keyPressed(QKeyEvent* event) {
         }
         event->ignore();
         return;
-    default: event->ignore(); return;
+    default:
+        event->ignore();
+        return;
     }
     event->accept();
     if (changed) selectionChanged(true);

@@ -37,8 +37,8 @@ int32_t TessolBrowserLayout::columnOf(int32_t index) const {
 
 QRect TessolBrowserLayout::cellRect(int32_t index) const {
     if (index < 0 || index >= mCount) return {};
-    return QRect(mMargin + columnOf(index) * columnStep(), mMargin + rowOf(index) * rowStep(), mCellSize.width(),
-                 mCellSize.height());
+    return QRect(mMargin + columnOf(index) * columnStep(), mMargin + rowOf(index) * rowStep(),
+                 mCellSize.width(), mCellSize.height());
 }
 
 int32_t TessolBrowserLayout::indexAt(const QPoint& point) const {
@@ -47,12 +47,14 @@ int32_t TessolBrowserLayout::indexAt(const QPoint& point) const {
     if (x < 0 || y < 0) return -1;
     const int32_t col = x / columnStep();
     const int32_t row = y / rowStep();
-    if (col >= columns() || x % columnStep() >= mCellSize.width() || y % rowStep() >= mCellSize.height()) return -1;
+    if (col >= columns() || x % columnStep() >= mCellSize.width() || y % rowStep() >= mCellSize.height())
+        return -1;
     const int64_t index = int64_t(row) * columns() + col;
     return index < mCount ? int32_t(index) : -1;
 }
 
-void TessolBrowserLayout::indexRange(const QRect& rect, int32_t extraRows, int32_t* first, int32_t* last) const {
+void TessolBrowserLayout::indexRange(const QRect& rect, int32_t extraRows, int32_t* first,
+                                     int32_t* last) const {
     *first = 0;
     *last = -1;
     if (mCount == 0 || rect.isEmpty()) return;

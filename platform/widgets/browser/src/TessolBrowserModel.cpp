@@ -71,9 +71,9 @@ TessolBrowserModel::~TessolBrowserModel() {
         p->Release();
 }
 
-VXResult TessolBrowserModel::explorePath(const VXQtPath& path, const VXQtPathFilter& filter, int32_t a, bool b,
-                                         int32_t c, bool withFilterCallback, int32_t limit, __VXProgress* progress,
-                                         VXExploreKey* outKey) {
+VXResult TessolBrowserModel::explorePath(const VXQtPath& path, const VXQtPathFilter& filter, int32_t a,
+                                         bool b, int32_t c, bool withFilterCallback, int32_t limit,
+                                         __VXProgress* progress, VXExploreKey* outKey) {
     Q_UNUSED(path);
     Q_UNUSED(filter);
     Q_UNUSED(a);
@@ -109,8 +109,9 @@ QString TessolBrowserModel::labelForItem(const VXExploreKey& key, TessolBrowserL
     return {};
 }
 
-QImage TessolBrowserModel::previewForFolder(const VXExploreKey& key, TessolBrowserRenderContext* renderContext,
-                                            const QSize& cellSize, int32_t unused) {
+QImage TessolBrowserModel::previewForFolder(const VXExploreKey& key,
+                                            TessolBrowserRenderContext* renderContext, const QSize& cellSize,
+                                            int32_t unused) {
     Q_UNUSED(key);
     Q_UNUSED(renderContext);
     Q_UNUSED(cellSize);

@@ -41,7 +41,8 @@ QRect TessolBrowserTheme::pictureRect(const QRect& cell) const {
     return r;
 }
 
-void TessolBrowserTheme::drawCell(QPainter* painter, const QRect& rect, const TessolBrowserCellInfo& cell) const {
+void TessolBrowserTheme::drawCell(QPainter* painter, const QRect& rect,
+                                  const TessolBrowserCellInfo& cell) const {
     if (!painter || rect.isEmpty()) return;
     painter->save();
     painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
@@ -53,7 +54,7 @@ void TessolBrowserTheme::drawCell(QPainter* painter, const QRect& rect, const Te
     if (!cell.image.isNull()) {
         const QSize imageSize = cell.image.size();
         QSize fitted = imageSize.scaled(pic.size(), mFittingType == 1 ? Qt::KeepAspectRatioByExpanding
-                                                                       : Qt::KeepAspectRatio);
+                                                                      : Qt::KeepAspectRatio);
         QRect target(QPoint(0, 0), fitted);
         target.moveCenter(pic.center());
         painter->save();
@@ -61,7 +62,8 @@ void TessolBrowserTheme::drawCell(QPainter* painter, const QRect& rect, const Te
         painter->drawImage(target, cell.image);
         painter->restore();
         if (!cell.overlay.isNull()) {
-            const QSize badge = cell.overlay.size().scaled(QSize(pic.width() / 3, pic.height() / 3), Qt::KeepAspectRatio);
+            const QSize badge =
+                cell.overlay.size().scaled(QSize(pic.width() / 3, pic.height() / 3), Qt::KeepAspectRatio);
             painter->drawImage(QRect(QPoint(target.left() + 2, target.bottom() - badge.height() - 1), badge),
                                cell.overlay);
         }
@@ -90,7 +92,8 @@ void TessolBrowserTheme::drawCell(QPainter* painter, const QRect& rect, const Te
     painter->setPen(textColor());
     const QFontMetrics fm(mTextFont);
     if (shows(mShowBottomLabel, cell.hovered) && !cell.bottomText.isEmpty()) {
-        const QRect textRect(rect.left() + 4, pic.bottom() + 2, rect.width() - 8, rect.bottom() - pic.bottom() - 2);
+        const QRect textRect(rect.left() + 4, pic.bottom() + 2, rect.width() - 8,
+                             rect.bottom() - pic.bottom() - 2);
         painter->drawText(textRect, Qt::AlignHCenter | Qt::AlignVCenter,
                           fm.elidedText(cell.bottomText, Qt::ElideMiddle, textRect.width()));
     }

@@ -30,7 +30,8 @@ QThreadPool& pool() {
 // A profile file, a profile name, or sRGB for an empty text.
 VXResult openProfile(const QString& profile, VXColorProfileRef* out) {
     if (profile.isEmpty()) return VXColorProfileCreateStandard(kVXColorProfileSRGB, out);
-    if (QFileInfo(profile).isFile()) return VXColorProfileCreateFromDisk(QFile::encodeName(profile).constData(), out);
+    if (QFileInfo(profile).isFile())
+        return VXColorProfileCreateFromDisk(QFile::encodeName(profile).constData(), out);
     return VXColorProfileCreateWithName(profile.toUtf8().constData(), out);
 }
 
@@ -39,8 +40,9 @@ public:
     TransformJob(const VXExploreKey& key, const QImage& image, int32_t serial, const QString& colorProfile,
                  const QString& displayProfile, TessolBrowserCache* cache, const QSize& size,
                  TessolBrowserRenderContext* renderContext, TessolColorTransformThread::Completion completion)
-        : mKey(key), mImage(image), mSerial(serial), mColorProfile(colorProfile), mDisplayProfile(displayProfile),
-          mCache(cache), mSize(size), mRenderContext(renderContext), mCompletion(std::move(completion)) {
+        : mKey(key), mImage(image), mSerial(serial), mColorProfile(colorProfile),
+          mDisplayProfile(displayProfile), mCache(cache), mSize(size), mRenderContext(renderContext),
+          mCompletion(std::move(completion)) {
         if (mCache) mCache->AddRef();
     }
     ~TransformJob() override {
@@ -83,8 +85,8 @@ VXResult TessolColorTransformThread::transformImage(QImage* image, const QString
     if (VXColorProfileEqual(src.get(), dst.get())) return kVXNoErr;
     QImage rgba = image->convertToFormat(QImage::Format_RGBA8888);
     VXImageOwner vx;
-    r = VXImageCreateMemory(VXRectMake(0, 0, rgba.width(), rgba.height()), 8, 4, kVXColorSpaceRGB, 1, rgba.bits(),
-                            size_t(rgba.bytesPerLine()), vx.out());
+    r = VXImageCreateMemory(VXRectMake(0, 0, rgba.width(), rgba.height()), 8, 4, kVXColorSpaceRGB, 1,
+                            rgba.bits(), size_t(rgba.bytesPerLine()), vx.out());
     if (r == kVXNoErr)
         r = VXColorProfileConvertProfile(src.get(), dst.get(), vx.get(), vx.get(),
                                          VXRectMake(0, 0, rgba.width(), rgba.height()),
@@ -101,10 +103,11 @@ VXResult TessolColorTransformThread::transformImage(QImage* image, const QString
 void TessolColorTransformThread::transformAsync(const VXExploreKey& key, const QImage& image, int32_t serial,
                                                 const QString& colorProfile, const QString& displayProfile,
                                                 TessolBrowserCache* cache, const QSize& size,
-                                                TessolBrowserRenderContext* renderContext, Completion completion) {
+                                                TessolBrowserRenderContext* renderContext,
+                                                Completion completion) {
     gPending.fetch_add(1);
-    pool().start(new TransformJob(key, image, serial, colorProfile, displayProfile, cache, size, renderContext,
-                                  std::move(completion)));
+    pool().start(new TransformJob(key, image, serial, colorProfile, displayProfile, cache, size,
+                                  renderContext, std::move(completion)));
 }
 
 bool TessolColorTransformThread::waitForIdle(int32_t msecs) {

@@ -8,8 +8,8 @@ VXResult TessolProcessDirCmd::process(const VXQtPath& path, TessolBrowserModel* 
     key = VXExploreKey();
     if (!model) return VX_LOG_EVENT(kVXErrNullObject);
     if (path.isEmpty() || !QFileInfo(path.toString()).isDir()) {
-        VXLogWithParams(kVXLogError, "TessolProcessDirCmd", kVXErrFileNotFound, "\"%s\" is not a folder to read.",
-                        qPrintable(path.toString()));
+        VXLogWithParams(kVXLogError, "TessolProcessDirCmd", kVXErrFileNotFound,
+                        "\"%s\" is not a folder to read.", qPrintable(path.toString()));
         return kVXErrFileNotFound;
     }
     // The model's scan: recursive, to the depth (0 none), cancellable, with

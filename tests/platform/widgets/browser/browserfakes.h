@@ -59,8 +59,9 @@ public:
         if (key.value() == QLatin1String("missing")) return kVXErrNotFound;
         auto* s = new TessolBrowserControllerScene();
         for (const VXExploreKey& k : mKeys) {
-            TessolBrowserModelItem* item = k.itemType() == 1 ? static_cast<TessolBrowserModelItem*>(new TessolBrowserModelItemFolder())
-                                                             : new TessolBrowserModelItemFile();
+            TessolBrowserModelItem* item =
+                k.itemType() == 1 ? static_cast<TessolBrowserModelItem*>(new TessolBrowserModelItemFolder())
+                                  : new TessolBrowserModelItemFile();
             item->setKey(k);
             s->push_back(item);
             item->Release();
@@ -87,7 +88,9 @@ public:
         Q_UNUSED(cellSize);
         return {};
     }
-    QImage overlayForItem(const VXExploreKey& key) override { return key.itemType() == 1 ? mBadge : QImage(); }
+    QImage overlayForItem(const VXExploreKey& key) override {
+        return key.itemType() == 1 ? mBadge : QImage();
+    }
     QString labelForItem(const VXExploreKey& key, TessolBrowserLabelType type) override {
         if (type == kTessolLabelFilename)
             return key.itemType() == 1 ? QStringLiteral("Folder %1").arg(key.value().mid(7))

@@ -325,7 +325,8 @@ public:
         }
     }
     void postScrollingSlot() override { ++settled; }
-    int hints = 0, cacheSizes = 0, relayouts = 0, newItems = 0, configured = 0, withModelItem = 0, settled = 0;
+    int hints = 0, cacheSizes = 0, relayouts = 0, newItems = 0, configured = 0, withModelItem = 0,
+        settled = 0;
     bool lastRaise = false;
 };
 } // namespace

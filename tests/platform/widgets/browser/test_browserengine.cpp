@@ -97,11 +97,11 @@ TEST(TessolBrowserLayout, PointsInSpacingMarginsOrPastTheLastCellHitNothing) {
     TessolBrowserLayout l;
     l.setViewportWidth(1000);
     l.setCellSize(QSize(160, 120));
-    l.setCount(7); // 5 columns: the second row holds two cells
-    EXPECT_EQ(l.indexAt(QPoint(3, 3)), -1);                  // margin
-    EXPECT_EQ(l.indexAt(QPoint(8 + 163, 20)), -1);           // spacing between columns
-    EXPECT_EQ(l.indexAt(QPoint(20, 8 + 124)), -1);           // spacing between rows
-    EXPECT_EQ(l.indexAt(QPoint(8 + 2 * 168 + 5, 140)), -1);  // third cell of the short row
+    l.setCount(7);                                          // 5 columns: the second row holds two cells
+    EXPECT_EQ(l.indexAt(QPoint(3, 3)), -1);                 // margin
+    EXPECT_EQ(l.indexAt(QPoint(8 + 163, 20)), -1);          // spacing between columns
+    EXPECT_EQ(l.indexAt(QPoint(20, 8 + 124)), -1);          // spacing between rows
+    EXPECT_EQ(l.indexAt(QPoint(8 + 2 * 168 + 5, 140)), -1); // third cell of the short row
     EXPECT_EQ(l.indexAt(QPoint(8 + 168 + 5, 8 + 128 + 5)), 6);
     EXPECT_EQ(l.indexAt(QPoint(5000, 10)), -1);
     // Cell sizes are kept inside the bounds.
@@ -118,16 +118,16 @@ TEST(TessolBrowserLayout, VisibleRangesFollowTheScrollPosition) {
         int32_t top, height, extra, first, last;
     };
     const Case cases[] = {
-        {0, 400, 0, 0, 14},          // rows 0..2 (row 2 starts at 344)
-        {168, 400, 0, 5, 19},        // one row down: rows 1..3
-        {170, 160, 0, 5, 9},         // inside row 1 only... until 329, row 1 ends at 336
-        {336 + 8 - 2, 10, 0, 10, 14},// the gap below row 1 (from 336 to 343) then row 2
-        {338, 4, 0, 0, -1},          // only spacing: no cell
-        {338, 4, 1, 5, 14},          // ... with a margin row each way: rows 1 and 2
-        {0, 400, 2, 0, 24},          // margin rows are not above row 0
-        {3200, 800, 0, 95, 99},      // the last row
-        {3200, 800, 2, 85, 99},      // margin past the end is cut
-        {9000, 400, 0, 0, -1},       // past the grid
+        {0, 400, 0, 0, 14},           // rows 0..2 (row 2 starts at 344)
+        {168, 400, 0, 5, 19},         // one row down: rows 1..3
+        {170, 160, 0, 5, 9},          // inside row 1 only... until 329, row 1 ends at 336
+        {336 + 8 - 2, 10, 0, 10, 14}, // the gap below row 1 (from 336 to 343) then row 2
+        {338, 4, 0, 0, -1},           // only spacing: no cell
+        {338, 4, 1, 5, 14},           // ... with a margin row each way: rows 1 and 2
+        {0, 400, 2, 0, 24},           // margin rows are not above row 0
+        {3200, 800, 0, 95, 99},       // the last row
+        {3200, 800, 2, 85, 99},       // margin past the end is cut
+        {9000, 400, 0, 0, -1},        // past the grid
     };
     for (const Case& c : cases) {
         int32_t first = -5, last = -5;
@@ -305,7 +305,8 @@ TEST_F(BrowserCacheTest, SerialsStaleMarksAndReferences) {
     cache->insert(photo(1), solid(50, 50, Qt::blue), QSize(50, 50), 4, QString(), &rcA);
     int32_t serial = 0;
     bool stale = false;
-    EXPECT_EQ(cache->get(photo(1), QSize(50, 50), &rcA, &serial, &stale, 10).pixelColor(1, 1), QColor(Qt::red));
+    EXPECT_EQ(cache->get(photo(1), QSize(50, 50), &rcA, &serial, &stale, 10).pixelColor(1, 1),
+              QColor(Qt::red));
     EXPECT_EQ(serial, 5);
     cache->setStale(photo(1));
     cache->get(photo(1), QSize(50, 50), &rcA, &serial, &stale, 10);
@@ -358,10 +359,11 @@ TEST_F(BrowserCacheTest, TheCallbackTellsEachStoredResizeOnTheWorker) {
     };
     QMutex lock;
     std::vector<Told> told;
-    cache->setCallback([&](const VXExploreKey& key, int32_t serial, const QString& label, TessolBrowserRenderContext* rc) {
-        QMutexLocker l(&lock);
-        told.push_back({key, serial, label, rc, QThread::currentThread() != qApp->thread()});
-    });
+    cache->setCallback(
+        [&](const VXExploreKey& key, int32_t serial, const QString& label, TessolBrowserRenderContext* rc) {
+            QMutexLocker l(&lock);
+            told.push_back({key, serial, label, rc, QThread::currentThread() != qApp->thread()});
+        });
     cache->queuePreviewForResize(photo(7), solid(300, 200, Qt::red), QSize(60, 60), 9, "Album", &rcB);
     ASSERT_TRUE(cache->waitForIdle(5000));
     ASSERT_EQ(told.size(), 1u);
@@ -398,8 +400,8 @@ TEST_F(BrowserCacheTest, ClearedQueueStoresNothingAndLibraryImagesConvertOnWorke
     one->Release();
 
     VXImageOwner vx;
-    ASSERT_EQ(VXImageCreateWithParams2(VXRectMake(0, 0, 40, 20), 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
-                                       vx.out()),
+    ASSERT_EQ(VXImageCreateWithParams2(VXRectMake(0, 0, 40, 20), 8, 3, kVXColorSpaceRGB, 0,
+                                       kVXImageInterleaved, vx.out()),
               kVXNoErr);
     EXPECT_TRUE(cache->queuePreviewForResize(photo(500), vx.get(), QSize(20, 20), 1, QString(), &rcB));
     vx.reset(); // the cache holds its own reference
@@ -432,8 +434,8 @@ TEST(TessolColorTransformThread, ConvertsIntoTheDisplayProfileAndFillsTheCache) 
     TessolBrowserRenderContext rc;
     std::atomic<int32_t> done{0}, lastSerial{0};
     for (int serial = 1; serial <= 2; ++serial)
-        TessolColorTransformThread::transformAsync(photo(1), solid(300, 300, Qt::red), serial, "", "Adobe RGB (1998)",
-                                                   cache, QSize(100, 100), &rc,
+        TessolColorTransformThread::transformAsync(photo(1), solid(300, 300, Qt::red), serial, "",
+                                                   "Adobe RGB (1998)", cache, QSize(100, 100), &rc,
                                                    [&](const VXExploreKey&, int32_t s, void* ctx) {
                                                        EXPECT_EQ(ctx, &rc);
                                                        lastSerial = s;
@@ -457,7 +459,8 @@ namespace {
 class ScanModel : public TessolBrowserModel {
 public:
     VXResult explorePath(const VXQtPath& path, const VXQtPathFilter& filter, int32_t depth, bool cancellable,
-                         int32_t, bool withFilterCallback, int32_t, __VXProgress*, VXExploreKey* outKey) override {
+                         int32_t, bool withFilterCallback, int32_t, __VXProgress*,
+                         VXExploreKey* outKey) override {
         seenPath = path.toString();
         seenFilter = filter.extensions();
         seenDepth = depth;

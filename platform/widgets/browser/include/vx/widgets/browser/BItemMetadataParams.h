@@ -31,8 +31,8 @@ struct BItemMetadataParams {
     QString text2;
 
     bool operator==(const BItemMetadataParams& o) const {
-        return rating == o.rating && likeState == o.likeState && value == o.value && colorText == o.colorText &&
-               text1 == o.text1 && text2 == o.text2;
+        return rating == o.rating && likeState == o.likeState && value == o.value &&
+               colorText == o.colorText && text1 == o.text1 && text2 == o.text2;
     }
     bool operator!=(const BItemMetadataParams& o) const { return !(*this == o); }
 };

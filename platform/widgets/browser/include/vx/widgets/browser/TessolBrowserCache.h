@@ -49,30 +49,32 @@ public:
     QImage get(const VXExploreKey& key, const QSize& size, TessolBrowserRenderContext* renderContext,
                int32_t* serial, bool* stale, int32_t flags) const;
     QImage getByRef(const VXExploreKey& key, const QSize& size, const QString& ref,
-                    TessolBrowserRenderContext* renderContext, int32_t* serial, bool* stale, int32_t flags) const;
+                    TessolBrowserRenderContext* renderContext, int32_t* serial, bool* stale,
+                    int32_t flags) const;
     // The newest image of the key (for any render context and size).
     QImage get(const VXExploreKey& key, int32_t* serial) const;
     QImage getByRef(const VXExploreKey& key, const QString& ref, int32_t* serial) const;
     // Whether the cache holds an image of the key at that size.
-    bool contains(const VXExploreKey& key, const QSize& size, TessolBrowserRenderContext* renderContext) const;
+    bool contains(const VXExploreKey& key, const QSize& size,
+                  TessolBrowserRenderContext* renderContext) const;
 
     // True when a resize of this request (or of a newer serial) is queued
     // or running.
-    bool waiting(const VXExploreKey& key, const QSize& size, int32_t serial, TessolBrowserRenderContext* renderContext,
-                 const QString& ref) const;
+    bool waiting(const VXExploreKey& key, const QSize& size, int32_t serial,
+                 TessolBrowserRenderContext* renderContext, const QString& ref) const;
     // Queues a resize of the image into the size for the render context.
     // False (nothing queued) for a null image, an empty size, or when the
     // same or a newer serial is already waiting.
-    bool queuePreviewForResize(const VXExploreKey& key, const QImage& image, const QSize& size, int32_t serial,
-                               const QString& ref, TessolBrowserRenderContext* renderContext);
+    bool queuePreviewForResize(const VXExploreKey& key, const QImage& image, const QSize& size,
+                               int32_t serial, const QString& ref, TessolBrowserRenderContext* renderContext);
     // The same for a library image (retained until the worker has converted
     // it).
     bool queuePreviewForResize(const VXExploreKey& key, VXImageRef image, const QSize& size, int32_t serial,
                                const QString& ref, TessolBrowserRenderContext* renderContext);
     // Stores an image that is already the right size (the colour-transform
     // thread's results, tests).
-    void insert(const VXExploreKey& key, const QImage& image, const QSize& size, int32_t serial, const QString& ref,
-                TessolBrowserRenderContext* renderContext);
+    void insert(const VXExploreKey& key, const QImage& image, const QSize& size, int32_t serial,
+                const QString& ref, TessolBrowserRenderContext* renderContext);
 
     // Marks every image of the key for renewal (still shown meanwhile).
     void setStale(const VXExploreKey& key);

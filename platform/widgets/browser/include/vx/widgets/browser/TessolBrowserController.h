@@ -260,7 +260,8 @@ private slots:
 
 private:
     void rebuildIndex();
-    void setContents(const QList<VXExploreKey>& keys, TessolBrowserControllerScene* scene, bool keepSelection);
+    void setContents(const QList<VXExploreKey>& keys, TessolBrowserControllerScene* scene,
+                     bool keepSelection);
     void releaseModelItems();
     void scrollSettled();
     void releaseAllItems();

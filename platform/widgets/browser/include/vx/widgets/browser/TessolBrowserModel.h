@@ -128,27 +128,44 @@ public:
 
     // Fills the model's catalog from a folder (the folder scan command's
     // work). The base does not scan: 1025 (logged once).
-    virtual VXResult explorePath(const VXQtPath& path, const VXQtPathFilter& filter, int32_t a, bool b, int32_t c,
-                                 bool withFilterCallback, int32_t limit, __VXProgress* progress,
+    virtual VXResult explorePath(const VXQtPath& path, const VXQtPathFilter& filter, int32_t a, bool b,
+                                 int32_t c, bool withFilterCallback, int32_t limit, __VXProgress* progress,
                                  VXExploreKey* outKey);
     virtual void clearLocalResizedImageCache() {}
     virtual void removeFromLocalResizedImageCache(const VXExploreKey& key) { Q_UNUSED(key); }
-    virtual bool isContainer(const VXExploreKey& key) { return key.itemType() == 1 || key.itemType() == 3 || key.itemType() == 5; }
+    virtual bool isContainer(const VXExploreKey& key) {
+        return key.itemType() == 1 || key.itemType() == 3 || key.itemType() == 5;
+    }
     // The catalog type code of a key (the base: the key's own type).
     virtual int32_t getTypeByID(const VXExploreKey& key) { return key.itemType(); }
     // The items of a container as a new scene (one reference for the
     // caller). The base has no data: 1025 (logged once) and no scene.
     virtual VXResult createScene(const VXExploreKey& key, TessolBrowserControllerScene** scene);
-    virtual VXExploreKey parent(const VXExploreKey& key) { Q_UNUSED(key); return {}; }
-    virtual VXExploreKey getObjectIDByPath(const VXQtPath& path) { Q_UNUSED(path); return {}; }
+    virtual VXExploreKey parent(const VXExploreKey& key) {
+        Q_UNUSED(key);
+        return {};
+    }
+    virtual VXExploreKey getObjectIDByPath(const VXQtPath& path) {
+        Q_UNUSED(path);
+        return {};
+    }
     // The cell image of a key for a render context and cell size (logical
     // pixels). Must answer at once. anySize: any cached size will do.
     virtual QImage imageForItem(const VXExploreKey& key, TessolBrowserRenderContext* renderContext,
                                 const QSize& cellSize, bool anySize);
-    virtual QImage overlayForItem(const VXExploreKey& key) { Q_UNUSED(key); return {}; }
+    virtual QImage overlayForItem(const VXExploreKey& key) {
+        Q_UNUSED(key);
+        return {};
+    }
     virtual QString labelForItem(const VXExploreKey& key, TessolBrowserLabelType type);
-    virtual VXQtPath getObjectPathByID(const VXExploreKey& key) { Q_UNUSED(key); return {}; }
-    virtual QString getTooltipByID(const VXExploreKey& key) { Q_UNUSED(key); return {}; }
+    virtual VXQtPath getObjectPathByID(const VXExploreKey& key) {
+        Q_UNUSED(key);
+        return {};
+    }
+    virtual QString getTooltipByID(const VXExploreKey& key) {
+        Q_UNUSED(key);
+        return {};
+    }
     virtual void clearThumbnailProcessing() {}
     virtual void invalidateFullThumbnail(const VXExploreKey& key) { Q_UNUSED(key); }
     // The preview image of a container's cell (a photo that stands for it).
@@ -160,7 +177,10 @@ public:
     // the table changed.
     virtual bool setPhotoThumbnail(const VXExploreKey& key, TessolBrowserPreviewParams* params);
     // Whether a check mark shows on the item (pickers).
-    virtual bool isChecked(const VXExploreKey& key) { Q_UNUSED(key); return false; }
+    virtual bool isChecked(const VXExploreKey& key) {
+        Q_UNUSED(key);
+        return false;
+    }
 
     bool isActive() const { return mActive; }
 

@@ -30,8 +30,9 @@ public:
     // until the job is done. A profile that cannot be read keeps the colours
     // as they are (logged).
     static void transformAsync(const VXExploreKey& key, const QImage& image, int32_t serial,
-                               const QString& colorProfile, const QString& displayProfile, TessolBrowserCache* cache,
-                               const QSize& size, TessolBrowserRenderContext* renderContext, Completion completion);
+                               const QString& colorProfile, const QString& displayProfile,
+                               TessolBrowserCache* cache, const QSize& size,
+                               TessolBrowserRenderContext* renderContext, Completion completion);
     // Converts in the calling thread (the worker's step; tests). 0, or the
     // imaging layer's code with the image unchanged.
     static VXResult transformImage(QImage* image, const QString& colorProfile, const QString& displayProfile);
