@@ -263,10 +263,21 @@ TEST_F(ControllerTest, TheThemeDrawsTheCells) {
     TessolBrowserTheme* theme = TessolBrowserThemeFactory::createTheme("Dark");
     theme->setShowBottomLabel(kTessolLabelShowAlways);
     theme->setShowLeftLabel(kTessolLabelShowAlways);
+    theme->setShowRightLabel(kTessolLabelShowAlways);
     controller->setCellStyle(theme);
     theme->Release();
     controller->setCellSize(QSize(200, 200));
     controller->selectBrowseItems({model->allKeys()[3], model->allKeys()[4]}, true, 1);
+    // Photos 2 and 7 carry a rating, a like state and a colour label.
+    for (int32_t i : {2, 7}) {
+        BItemMetadataParams params;
+        params.rating = i == 2 ? 4 : 1;
+        params.likeState = i == 2 ? kBrowserItemUserFlagLiked : kBrowserItemUserFlagDisliked;
+        params.value = QString(i == 2 ? "Green" : "Purple");
+        BrowserItem* item = controller->browserItemForKey(model->allKeys()[i]);
+        ASSERT_NE(item, nullptr);
+        item->setMetadata(params);
+    }
     view->viewport()->repaint();
     settle();
     view->viewport()->repaint();
@@ -289,6 +300,9 @@ TEST_F(ControllerTest, TheThemeDrawsTheCells) {
     const QColor centre = at(6, QPoint(100, 90));
     EXPECT_NE(centre.rgb(), style->cellColor().rgb());
     EXPECT_NE(centre.rgb(), style->backgroundColor().rgb());
+    // The colour label runs along the bottom edge of the labelled cell only.
+    EXPECT_EQ(at(2, QPoint(100, 197)).rgb(), QColor("green").rgb());
+    EXPECT_EQ(at(5, QPoint(100, 197)).rgb(), style->cellColor().rgb());
 }
 
 namespace {
