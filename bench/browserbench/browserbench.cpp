@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include <unistd.h>
 #include <valgrind/callgrind.h>
 
 #include "benchstats.h"
@@ -25,6 +26,17 @@
 #include "vx/widgets/browser/TessolGraphicsView.h"
 
 namespace {
+
+// The resident size now, in bytes.
+double residentBytes() {
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    long pages = 0, resident = 0;
+    if (f) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE));
+}
 
 struct Percentiles {
     double p50, p95, p99, max;
@@ -123,6 +135,22 @@ int main(int argc, char** argv) {
     std::printf("cell image lookup (cache hit): %.0f ns\n", t / n * 1e9);
     std::printf("items: %d made, %d bound for %d cells\n", controller.browserItemCount(),
                 controller.liveItemCount(), controller.gridKeysCount());
+    {
+        // What the engine keeps per key: the grid's keys, their index and
+        // scene items, for a 100,000-key container (the model's own keys
+        // and the scene made for the open are not counted).
+        FakeBrowserModel big(100000);
+        TessolGraphicsView bigView;
+        bigView.resize(1280, 800);
+        TessolBrowserController bigController(&bigView, &big);
+        TessolBrowserControllerScene* scene = nullptr;
+        big.createScene(VXExploreKey("root", 0, 1), &scene);
+        const double before = residentBytes();
+        bigController.attachScene(scene, false);
+        const double after = residentBytes();
+        scene->Release();
+        std::printf("engine memory: %.0f bytes a key (100,000 keys)\n", (after - before) / 100000);
+    }
     std::printf("cache: %d images, %.1f MiB (%.0f bytes a cell), peak RSS %.0f MiB\n", cache->imageCount(),
                 double(cache->byteCount()) / (1 << 20), double(cache->byteCount()) / cache->imageCount(),
                 double(benchstats::peakKiB()) / 1024);
