@@ -185,6 +185,14 @@ TEST_F(ControllerTest, MouseAndKeysSelect) {
     EXPECT_EQ(opened[0][0].value<VXExploreKey>(), keys[0]);
     EXPECT_EQ(opened[1][0].value<VXExploreKey>(), keys[4]);
 
+    // A right click keeps a selection it falls in, and selects an unselected cell.
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::ShiftModifier, centreOf(3));
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, centreOf(2));
+    EXPECT_EQ(controller->browserSelectionCount(), 3);
+    QTest::mouseClick(view->viewport(), Qt::RightButton, Qt::NoModifier, centreOf(8));
+    EXPECT_EQ(controller->selectionKeys(), QList<VXExploreKey>{keys[8]});
+
     // A click between cells clears the selection.
     const QRect c0 = controller->layout().cellRect(0);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,

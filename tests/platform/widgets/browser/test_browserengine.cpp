@@ -297,6 +297,18 @@ TEST_F(BrowserCacheTest, ResizesPerRenderContextOnWorkersAndNotifiesTheGuiThread
     EXPECT_FALSE(cache->waiting(photo(1), QSize(200, 200), 3, &rcA, QString()));
 }
 
+TEST_F(BrowserCacheTest, ResizingOnTheGuiThreadIsADebugAssertion) {
+    // Release builds resize (and the cache counts any such resize); debug
+    // builds stop at the assertion.
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_DEBUG_DEATH(
+        {
+            const QImage out = TessolBrowserCache::resizeForCell(solid(400, 300, Qt::red), QSize(100, 100));
+            EXPECT_EQ(out.size(), QSize(100, 75));
+        },
+        "GUI thread");
+}
+
 TEST_F(BrowserCacheTest, SerialsStaleMarksAndReferences) {
     EXPECT_FALSE(cache->queuePreviewForResize(photo(1), QImage(), QSize(50, 50), 0, QString(), &rcA));
     EXPECT_FALSE(cache->queuePreviewForResize(photo(1), solid(10, 10, Qt::red), QSize(), 0, QString(), &rcA));
