@@ -8,6 +8,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QString>
 
 #include <cstdint>
@@ -48,6 +49,27 @@ enum TessolBrowserLabelType : int32_t {
 enum TessolBrowserLabelVisibility : int32_t {
     kTessolLabelShowAlways = 4,
     kTessolLabelShowMouseOver = 8,
+};
+
+class QPainter;
+class QRect;
+
+// What one cell shows: its image (null while none has arrived), the badge
+// over it, the three label texts, and its state.
+struct TessolBrowserCellInfo {
+    QImage image;
+    QImage overlay;
+    QString leftText;
+    QString rightText;
+    QString bottomText;
+    bool selected = false;
+    bool mostSelected = false;
+    bool hovered = false;
+    bool container = false;
+    bool checked = false;
+    // The colour label (invalid: none) and whether the rotate arrows show.
+    QColor labelColor;
+    bool showRotate = false;
 };
 
 class TessolBrowserTheme : public CBaseCore {
@@ -102,6 +124,21 @@ public:
     void setSelectedColor(const QColor& color) { mSelectedColor = color; }
     QColor superSelectedColor() const { return mSuperSelectedColor; }
     void setSuperSelectedColor(const QColor& color) { mSuperSelectedColor = color; }
+
+    // Colours of the cells of this look.
+    QColor backgroundColor() const;
+    QColor cellColor() const;
+    QColor textColor() const;
+    QColor placeholderColor() const;
+    // Draws one cell into the rectangle: its background, the image fitted
+    // (or filling, by the fitting type) into the picture area, the badge,
+    // the selection frame, and the labels the theme shows now (a label shown
+    // on mouse-over only while the cell is hovered). A cell without an image
+    // shows a placeholder frame.
+    void drawCell(QPainter* painter, const QRect& rect, const TessolBrowserCellInfo& cell) const;
+    // The part of a cell of that rectangle the picture takes (the rest holds
+    // the bottom label).
+    QRect pictureRect(const QRect& cell) const;
 
     bool operator==(const TessolBrowserTheme& o) const;
     bool operator!=(const TessolBrowserTheme& o) const { return !(*this == o); }

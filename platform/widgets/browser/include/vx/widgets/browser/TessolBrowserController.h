@@ -1,0 +1,306 @@
+#pragma once
+// The browser engine's controller: it drives a graphics view over a model.
+// It holds the grid's keys in order (from a scene the model builds for a
+// container), lays the cells out, keeps BrowserItems only for the visible
+// cells plus a margin of rows (recycling them while the user scrolls, so a
+// folder of any size costs a bounded number of items), draws each cell with
+// its browser theme from the model's image, overlay and labels, keeps the
+// selection (mouse and keys), and redraws a cell when the model or the
+// resized-image cache says it changed.
+//
+// It is usable alone (the plain controller over any model) and is the base
+// of the browse module's grid controllers, which override the virtual steps.
+// GUI thread only, except visibleKeys and isKeyVisible, which take the
+// visible-key lock and may be called from workers.
+
+#include <QHash>
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPointF>
+#include <QReadWriteLock>
+#include <QSize>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
+#include "vx/widgets/browser/TessolBrowserLayout.h"
+#include "vx/widgets/browser/TessolBrowserModel.h"
+#include "vx/widgets/browser/TessolBrowserRenderContext.h"
+#include "vx/widgets/browser/TessolBrowserSelection.h"
+
+class BrowserItem;
+class QGraphicsScene;
+class QKeyEvent;
+class QPainter;
+class TessolBrowserCache;
+class TessolBrowserItemEditHandler;
+class TessolBrowserTheme;
+class TessolGraphicsView;
+
+class TessolBrowserController : public QObject {
+    Q_OBJECT
+public:
+    // Rows of items kept above and below the visible ones.
+    static constexpr int32_t kMarginRows = 2;
+
+    // engineType and gridSetting are kept for subclasses (the grid kinds and
+    // the user's last grid setting).
+    TessolBrowserController(TessolGraphicsView* view, TessolBrowserModel* model, int32_t engineType = 0,
+                            int32_t gridSetting = 0, QObject* parent = nullptr);
+    ~TessolBrowserController() override;
+
+    TessolGraphicsView* view() const { return mView; }
+    TessolBrowserModel* model() const { return mModel; }
+    QGraphicsScene* scene() const { return mScene; }
+    TessolBrowserRenderContext* renderContext() const { return mRenderContext.get(); }
+    int32_t engineType() const { return mEngineType; }
+    int32_t gridSetting() const { return mGridSetting; }
+
+    // The resized-image cache the controller listens to (retained).
+    TessolBrowserCache* browserCache() const { return mCache; }
+    void setBrowserCache(TessolBrowserCache* cache);
+    // The theme that draws the cells (retained; null: the default theme).
+    virtual void setCellStyle(TessolBrowserTheme* theme);
+    TessolBrowserTheme* cellStyle() const { return mTheme; }
+    QString displayProfile() const { return mRenderContext->displayProfile(); }
+    void setDisplayProfile(const QString& profile);
+
+    virtual void activate();
+    virtual void deactivate();
+    void setLogLevel(int32_t level) { mLogLevel = level; }
+    int32_t logLevel() const { return mLogLevel; }
+
+    // Contents.
+    // Asks the model for the container's scene and shows it; the model's
+    // result (the grid is unchanged on a failure).
+    virtual VXResult openContainer(const VXExploreKey& key);
+    VXExploreKey currentContainer() const { return mContainer; }
+    void setCurrentContainer(const VXExploreKey& key) { mContainer = key; }
+    // Shows the scene's items (the scene is read, not kept); null empties
+    // the grid. The selection is cleared.
+    virtual void attachScene(TessolBrowserControllerScene* scene, bool keepSelection = false);
+    void setScene(TessolBrowserControllerScene* scene) { attachScene(scene, false); }
+    void setKeys(const QList<VXExploreKey>& keys, bool keepSelection = false);
+    // The number of cells (keys) in the grid.
+    int32_t itemCount() const { return int32_t(mKeys.size()); }
+    // The scene's model item at a position (null for a key added alone).
+    TessolBrowserModelItem* modelItemAt(int32_t index) const;
+    QList<VXExploreKey> keys() const;
+    QList<VXExploreKey> sortedKeys() const { return keys(); }
+    int32_t gridKeysCount() const { return int32_t(mKeys.size()); }
+    virtual bool gridKeysContains(const VXExploreKey& key) const;
+    // The key's position in the grid, -1 when absent.
+    int32_t getGridItemPosition(const VXExploreKey& key) const;
+    VXExploreKey keyAt(int32_t index) const;
+    // Inserts a key at a position (clamped; -1: the end); false when the
+    // grid already holds it or the key is empty.
+    bool addKey(const VXExploreKey& key, int32_t index = -1);
+    virtual void removeKeysFromView(const QList<VXExploreKey>& keys);
+    // Replaces a key in place; the result code (kVXErrBadArgument when the
+    // new key is already shown or empty, 1016 when the old one is absent).
+    virtual VXResult rename(const VXExploreKey& oldKey, const VXExploreKey& newKey, bool flag);
+    virtual void rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey);
+
+    // Layout.
+    QSize cellSize() const { return mLayout.cellSize(); }
+    // The size a cell's picture is drawn at (the cell less the theme's
+    // padding and label line): the size models are asked for, so that cached
+    // images are drawn without scaling.
+    QSize imageSize() const { return mImageSize; }
+    void setCellSize(const QSize& size);
+    // 0: as many as fit.
+    void setNumColumns(int32_t columns);
+    int32_t numColumns() const { return mLayout.columns(); }
+    void setSpacing(int32_t spacing);
+    const TessolBrowserLayout& layout() const { return mLayout; }
+    // Recomputes the geometry after a size or count change; resetScroll
+    // returns to the top.
+    virtual void relayout(bool resetScroll);
+    void updateGrid(bool resetScroll) { relayout(resetScroll); }
+    // The column count for the view's width now.
+    int32_t computeRowCols();
+    void resetScrollBarValue();
+    // False while the user scrolls fast (a jump of more than a screen
+    // within moments): items then skip their metadata until it slows.
+    bool slowScrolling() const { return !mFastScrolling; }
+    virtual void updatePositions(bool force);
+    // Lays the grid out again soon (once for any number of calls before the
+    // event loop runs); the value is kept for subclasses.
+    virtual void scheduleRefreshGrid(int32_t reason);
+    // Drops every bound item and lays the grid out again.
+    void reinitGrid();
+    // After the grid was rebuilt: brings the current cell back into view
+    // (keepSelection), else the first visible key. preflight is for
+    // subclasses that prepare previews ahead.
+    virtual void ensureVisibleAfterReinit(bool keepSelection, bool preflight);
+    // The scene's extent from the layout.
+    virtual void computeGridExtents();
+    // Redraws the whole grid.
+    void updateView();
+
+    // Visible cells.
+    QList<VXExploreKey> visibleKeys() const;
+    bool isKeyVisible(const VXExploreKey& key) const;
+    // First and last visible position (last < first when none).
+    void visibleRange(int32_t* first, int32_t* last) const;
+    // Rebinds items to the cells around the viewport (the view calls it
+    // after a scroll or a resize).
+    void updateViewportItems();
+    virtual void scrollBarMovedSelf(int32_t value);
+    // How many BrowserItems exist, and how many are bound to a key.
+    int32_t browserItemCount() const { return int32_t(mItems.size()); }
+    int32_t liveItemCount() const;
+    BrowserItem* browserItemForKey(const VXExploreKey& key) const;
+    // The key's cell in viewport coordinates (a null point when absent).
+    QPointF browserItemViewportPosition(const VXExploreKey& key) const;
+    // Scrolls the least needed so the key's cell is visible.
+    void ensureItemVisible(const VXExploreKey& key);
+    // Scrolls so the key's cell stands `y` pixels below the viewport's top.
+    void scrollItemToTopOffset(const VXExploreKey& key, int32_t y);
+
+    // Hooks the controller calls for subclasses that keep previews: the
+    // visible keys changed (raise: they come first now), and the cell size
+    // or column count changed. The base does nothing (0).
+    virtual int32_t updatePreviewCacheHints(bool raise);
+    virtual void updateCacheSize();
+    // The model's data changed as a whole: every shown cell reads its
+    // labels again and is redrawn.
+    virtual VXResult updateForModelChanges();
+    // Runs the current search again; the base reopens the current
+    // container.
+    virtual VXResult performSearch();
+
+    // Items.
+    // A new BrowserItem: the base binds it to the controller and its
+    // selection.
+    virtual void finishItemInit(BrowserItem* item, TessolBrowserModelItem* modelItem);
+    // An item bound to a cell (also a recycled one): the base hides the
+    // rotate control and, unless the user scrolls fast, reads its metadata.
+    virtual void configureBrowserItem(BrowserItem* item, TessolBrowserModelItem* modelItem);
+    // Reads the options the items' metadata controls offer (at activation).
+    virtual void loadMetadataOptions() {}
+    // Fast scrolling ended and the shown items were configured again.
+    virtual void postScrollingSlot() {}
+    // Shows or hides a shown cell's controls again (its key's type or
+    // state changed).
+    virtual void scheduleUpdateControlVisibility(const VXExploreKey& key);
+    void setEditHandler(TessolBrowserItemEditHandler* handler);
+    TessolBrowserItemEditHandler* editHandler() const { return mEditHandler; }
+    // Re-reads one shown cell's labels (metadata changed).
+    void updateItemMetaData(const VXExploreKey& key);
+    virtual void setBrowserItemMetaData(BrowserItem* item, bool force);
+    virtual void onBrowserItemMetaDataUpdate(const VXExploreKey& key);
+    void scheduleBrowserItemMetaDataUpdate(const VXExploreKey& key) { onBrowserItemMetaDataUpdate(key); }
+    // Redraws the key's cell when it is shown.
+    void browserItemUpdate(const VXExploreKey& key);
+    virtual void scheduleBrowserItemUpdate(const VXExploreKey& key);
+    virtual void onBrowserItemUpdate(const VXExploreKey& key);
+    // The image the key's cell shows now (the model's answer; containers
+    // their preview photo, else the model's image).
+    QImage imageForKey(const VXExploreKey& key) const;
+    // Draws one cell (BrowserItem::paint calls it).
+    void paintItem(QPainter* painter, BrowserItem* item);
+
+    // Selection.
+    // Selects (state true) or deselects one key; flags 1 also makes it the
+    // current (most-selected) key.
+    void selectBrowseItem(const VXExploreKey& key, bool state, int32_t flags);
+    void selectBrowseItems(const QList<VXExploreKey>& keys, bool state, int32_t flags);
+    void clearSelectedBrowseItems(bool notify);
+    void selectAllBrowseItems();
+    QList<VXExploreKey> selectionKeys() const;
+    QList<VXExploreKey> sortedSelectionKeys() const { return selectionKeys(); }
+    int32_t browserSelectionCount() const { return mSelection.selectedCount(); }
+    bool isSelected(const VXExploreKey& key) const;
+    VXExploreKey mostSelectedKey() const;
+    VXExploreKey lastSelectedKey() const { return mostSelectedKey(); }
+    // The keys a command acts on (the base: the selection; subclasses add
+    // grouped companions).
+    virtual QList<VXExploreKey> supportedSelectionKeys(bool all) const;
+    virtual QList<VXExploreKey> allGroupedKeysForPrimaryKey(const VXExploreKey& key) const;
+    virtual QList<VXExploreKey> allSelectedAndGroupedKeys() const;
+    // The keys a metadata action on `key` targets: the selection when the
+    // key is in it, else the key alone.
+    virtual void getMetadataActionSelection(const VXExploreKey& key, QList<VXExploreKey>& keys) const;
+    bool selectNextBrowseItem();
+    bool selectPreviousBrowseItem();
+    // A click on a cell (BrowserItem passes mouse presses on).
+    void itemClicked(int32_t index, Qt::KeyboardModifiers modifiers);
+    void itemDoubleClicked(int32_t index);
+    // Arrows, Page Up/Down, Home/End (Shift extends), Ctrl+A, Return.
+    virtual void keyPressed(QKeyEvent* event);
+    // Opens the most-selected key (Return, double click).
+    virtual void handleOpenAction();
+
+signals:
+    void browseItemSelectionChanged();
+    // The user opened an item (double click, Return).
+    void itemActivated(const VXExploreKey& key);
+    // The visible cells changed (scroll, relayout, new contents).
+    void visibleKeysChanged();
+    void updateNumColsSignal(int32_t columns);
+    // Cells dragged before (true) or after a key.
+    void browserItemOrderChange(const QList<VXExploreKey>& keys, const VXExploreKey& target, bool before);
+
+protected:
+    // Keeps the scene's rectangle and the view's scroll range in step.
+    void applySceneRect();
+    int32_t pageRows() const;
+
+private slots:
+    void onCacheImageReady(const VXExploreKey& key, const QString& ref, quintptr renderContext);
+    void onModelItemChanged(const VXExploreKey& key);
+
+private:
+    void rebuildIndex();
+    void setContents(const QList<VXExploreKey>& keys, TessolBrowserControllerScene* scene,
+                     bool keepSelection);
+    void releaseModelItems();
+    void scrollSettled();
+    void releaseAllItems();
+    void refreshVisibleKeys(int32_t first, int32_t last);
+    void selectionChanged(bool moved);
+    void updateImageSize();
+
+    TessolGraphicsView* mView;
+    TessolBrowserModel* mModel;
+    QGraphicsScene* mScene;
+    std::unique_ptr<TessolBrowserRenderContext> mRenderContext;
+    TessolBrowserCache* mCache = nullptr;
+    TessolBrowserTheme* mTheme = nullptr;
+    int32_t mEngineType;
+    int32_t mGridSetting;
+    int32_t mLogLevel = 0;
+
+    VXExploreKey mContainer;
+    std::vector<VXExploreKey> mKeys;
+    std::vector<TessolBrowserModelItem*> mModelItems; // retained, parallel to mKeys
+    std::unordered_map<VXExploreKey, int32_t, TessolExploreKeyHash> mIndex;
+    TessolBrowserLayout mLayout;
+    TessolBrowserSelection mSelection;
+
+    // Every item made; the bound ones by position.
+    std::vector<BrowserItem*> mItems;
+    std::vector<BrowserItem*> mFreeItems;
+    std::unordered_map<int32_t, BrowserItem*> mLive;
+    int32_t mBoundFirst = 0;
+    int32_t mBoundLast = -1;
+
+    mutable QReadWriteLock mVisibleLock;
+    QList<VXExploreKey> mVisibleKeys;
+    QTimer mRefreshTimer;
+    QTimer mSlowTimer;
+    int32_t mLastScrollValue = 0;
+    bool mFastScrolling = false;
+    TessolBrowserItemEditHandler* mEditHandler = nullptr;
+    QSize mImageSize;
+    QSize mLastCacheCell;
+    int32_t mLastCacheColumns = 0;
+};

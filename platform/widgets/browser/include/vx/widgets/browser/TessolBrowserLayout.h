@@ -1,0 +1,60 @@
+#pragma once
+// The geometry of a thumbnail grid: cells of one size in rows, left to
+// right then top to bottom, with a margin around the grid and spacing
+// between cells. The column count is fixed or follows the viewport's width.
+// A plain value: the controller asks it where cell i lies, which cell a point
+// hits, and which cells a viewport rectangle shows.
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <cstdint>
+
+class TessolBrowserLayout {
+public:
+    // Cell sizes are kept between these (logical pixels).
+    static constexpr int32_t kMinCellSize = 16;
+    static constexpr int32_t kMaxCellSize = 4096;
+
+    QSize cellSize() const { return mCellSize; }
+    // Sizes outside the bounds are brought into them.
+    void setCellSize(const QSize& size);
+    int32_t spacing() const { return mSpacing; }
+    void setSpacing(int32_t spacing) { mSpacing = spacing < 0 ? 0 : spacing; }
+    int32_t margin() const { return mMargin; }
+    void setMargin(int32_t margin) { mMargin = margin < 0 ? 0 : margin; }
+    int32_t viewportWidth() const { return mViewportWidth; }
+    void setViewportWidth(int32_t width) { mViewportWidth = width < 0 ? 0 : width; }
+    // 0: as many columns as the viewport's width holds (at least one).
+    int32_t fixedColumns() const { return mFixedColumns; }
+    void setFixedColumns(int32_t columns) { mFixedColumns = columns < 0 ? 0 : columns; }
+    int32_t count() const { return mCount; }
+    void setCount(int32_t count) { mCount = count < 0 ? 0 : count; }
+
+    int32_t columns() const;
+    int32_t rows() const;
+    // The step from one cell to the next.
+    int32_t columnStep() const { return mCellSize.width() + mSpacing; }
+    int32_t rowStep() const { return mCellSize.height() + mSpacing; }
+    // The whole grid: at least the viewport's width.
+    QSize contentSize() const;
+    // Where cell i lies; an empty rectangle outside 0 ... count - 1.
+    QRect cellRect(int32_t index) const;
+    int32_t rowOf(int32_t index) const;
+    int32_t columnOf(int32_t index) const;
+    // The cell under a point, or -1 (spacing, margin, past the last cell).
+    int32_t indexAt(const QPoint& point) const;
+    // The cells a rectangle (in grid coordinates) touches, widened by
+    // `extraRows` rows above and below: first and last index (last < first
+    // when none).
+    void indexRange(const QRect& rect, int32_t extraRows, int32_t* first, int32_t* last) const;
+
+private:
+    QSize mCellSize{160, 160};
+    int32_t mSpacing = 8;
+    int32_t mMargin = 8;
+    int32_t mViewportWidth = 0;
+    int32_t mFixedColumns = 0;
+    int32_t mCount = 0;
+};

@@ -1,0 +1,751 @@
+#include "vx/widgets/browser/TessolBrowserController.h"
+
+#include <QGraphicsScene>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+
+#include <algorithm>
+
+#include "vx/core/VXLog.h"
+#include "vx/widgets/browser/BrowserItem.h"
+#include "vx/widgets/browser/TessolBrowserCache.h"
+#include "vx/widgets/browser/TessolBrowserTheme.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
+
+TessolBrowserController::TessolBrowserController(TessolGraphicsView* view, TessolBrowserModel* model,
+                                                 int32_t engineType, int32_t gridSetting, QObject* parent)
+    : QObject(parent), mView(view), mModel(model), mScene(new QGraphicsScene(this)),
+      mRenderContext(std::make_unique<TessolBrowserRenderContext>(this)), mEngineType(engineType),
+      mGridSetting(gridSetting) {
+    qRegisterMetaType<VXExploreKey>("VXExploreKey");
+    // Items move as they are recycled; an index would be rebuilt on every
+    // scroll step.
+    mScene->setItemIndexMethod(QGraphicsScene::NoIndex);
+    mTheme = TessolBrowserTheme::createDefaultTheme();
+    mScene->setBackgroundBrush(mTheme->backgroundColor());
+    if (mModel)
+        connect(mModel, &TessolBrowserModel::modelItemChanged, this,
+                &TessolBrowserController::onModelItemChanged);
+    if (mView) {
+        mView->setScene(mScene);
+        mView->setBrowserController(this);
+        mLayout.setViewportWidth(mView->viewport()->width());
+        connect(mView, &QObject::destroyed, this, [this] { mView = nullptr; });
+    }
+    updateImageSize();
+    mSlowTimer.setSingleShot(true);
+    mSlowTimer.setInterval(150);
+    connect(&mSlowTimer, &QTimer::timeout, this, &TessolBrowserController::scrollSettled);
+    mRefreshTimer.setSingleShot(true);
+    mRefreshTimer.setInterval(0);
+    connect(&mRefreshTimer, &QTimer::timeout, this, [this] { relayout(false); });
+    applySceneRect();
+}
+
+TessolBrowserController::~TessolBrowserController() {
+    if (mView && mView->browserController() == this) {
+        mView->setBrowserController(nullptr);
+        mView->setScene(nullptr);
+    }
+    setBrowserCache(nullptr);
+    releaseModelItems();
+    if (mTheme) mTheme->Release();
+    // The scene (a child) deletes the items.
+}
+
+void TessolBrowserController::setBrowserCache(TessolBrowserCache* cache) {
+    if (cache == mCache) return;
+    if (mCache) {
+        disconnect(mCache->notifier(), nullptr, this, nullptr);
+        mCache->Release();
+    }
+    mCache = cache;
+    if (mCache) {
+        mCache->AddRef();
+        connect(mCache->notifier(), &TessolBrowserCacheNotifier::imageReady, this,
+                &TessolBrowserController::onCacheImageReady, Qt::QueuedConnection);
+    }
+}
+
+void TessolBrowserController::setCellStyle(TessolBrowserTheme* theme) {
+    TessolBrowserTheme* next = theme ? theme->copy() : TessolBrowserTheme::createDefaultTheme();
+    if (mTheme) mTheme->Release();
+    mTheme = next;
+    mScene->setBackgroundBrush(mTheme->backgroundColor());
+    updateImageSize();
+    for (auto& [index, item] : mLive)
+        item->updateText();
+    mScene->update();
+}
+
+void TessolBrowserController::updateImageSize() {
+    mImageSize = mTheme->pictureRect(QRect(QPoint(0, 0), mLayout.cellSize())).size();
+}
+
+void TessolBrowserController::setDisplayProfile(const QString& profile) {
+    if (profile == mRenderContext->displayProfile()) return;
+    mRenderContext->setDisplayProfile(profile);
+    mScene->update();
+}
+
+void TessolBrowserController::activate() {
+    if (mModel) mModel->activate();
+    loadMetadataOptions();
+}
+
+void TessolBrowserController::deactivate() {
+    if (mModel) mModel->deactivate();
+}
+
+VXResult TessolBrowserController::openContainer(const VXExploreKey& key) {
+    if (!mModel) return VX_LOG_EVENT(kVXErrNullObject);
+    TessolBrowserControllerScene* scene = nullptr;
+    const VXResult r = mModel->createScene(key, &scene);
+    if (r != kVXNoErr) {
+        if (scene) scene->Release();
+        return r;
+    }
+    mContainer = key;
+    attachScene(scene, false);
+    if (scene) scene->Release();
+    return kVXNoErr;
+}
+
+void TessolBrowserController::attachScene(TessolBrowserControllerScene* scene, bool keepSelection) {
+    setContents(scene ? scene->keys() : QList<VXExploreKey>(), scene, keepSelection);
+}
+
+void TessolBrowserController::setKeys(const QList<VXExploreKey>& keys, bool keepSelection) {
+    setContents(keys, nullptr, keepSelection);
+}
+
+void TessolBrowserController::releaseModelItems() {
+    for (TessolBrowserModelItem* item : mModelItems)
+        if (item) item->Release();
+    mModelItems.clear();
+}
+
+void TessolBrowserController::setContents(const QList<VXExploreKey>& keys,
+                                          TessolBrowserControllerScene* scene, bool keepSelection) {
+    QList<VXExploreKey> kept;
+    VXExploreKey current;
+    if (keepSelection) {
+        kept = selectionKeys();
+        current = mostSelectedKey();
+    }
+    releaseAllItems();
+    releaseModelItems();
+    mKeys.clear();
+    mKeys.reserve(size_t(keys.size()));
+    mModelItems.reserve(size_t(keys.size()));
+    mIndex.clear();
+    mIndex.reserve(size_t(keys.size()));
+    for (int32_t i = 0; i < keys.size(); ++i) {
+        const VXExploreKey& key = keys[i];
+        // A key is shown once; an empty key is not shown.
+        if (!key.isValid() || mIndex.count(key)) continue;
+        mIndex.emplace(key, int32_t(mKeys.size()));
+        mKeys.push_back(key);
+        TessolBrowserModelItem* item = scene ? scene->itemAt(i) : nullptr;
+        if (item) item->AddRef();
+        mModelItems.push_back(item);
+    }
+    mSelection.clear();
+    mSelection.setCount(int32_t(mKeys.size()));
+    mLayout.setCount(int32_t(mKeys.size()));
+    for (const VXExploreKey& key : kept)
+        mSelection.setSelected(getGridItemPosition(key), true);
+    if (current.isValid() && getGridItemPosition(current) >= 0)
+        mSelection.setCurrent(getGridItemPosition(current));
+    relayout(true);
+    if (!kept.isEmpty()) emit browseItemSelectionChanged();
+}
+
+TessolBrowserModelItem* TessolBrowserController::modelItemAt(int32_t index) const {
+    return index >= 0 && size_t(index) < mModelItems.size() ? mModelItems[size_t(index)] : nullptr;
+}
+
+QList<VXExploreKey> TessolBrowserController::keys() const {
+    return QList<VXExploreKey>(mKeys.begin(), mKeys.end());
+}
+
+bool TessolBrowserController::gridKeysContains(const VXExploreKey& key) const {
+    return mIndex.count(key) != 0;
+}
+
+int32_t TessolBrowserController::getGridItemPosition(const VXExploreKey& key) const {
+    auto it = mIndex.find(key);
+    return it == mIndex.end() ? -1 : it->second;
+}
+
+VXExploreKey TessolBrowserController::keyAt(int32_t index) const {
+    return index >= 0 && size_t(index) < mKeys.size() ? mKeys[size_t(index)] : VXExploreKey();
+}
+
+void TessolBrowserController::rebuildIndex() {
+    mIndex.clear();
+    mIndex.reserve(mKeys.size());
+    for (size_t i = 0; i < mKeys.size(); ++i)
+        mIndex.emplace(mKeys[i], int32_t(i));
+}
+
+bool TessolBrowserController::addKey(const VXExploreKey& key, int32_t index) {
+    if (!key.isValid() || gridKeysContains(key)) return false;
+    const int32_t n = int32_t(mKeys.size());
+    if (index < 0 || index > n) index = n;
+    mKeys.insert(mKeys.begin() + index, key);
+    mModelItems.insert(mModelItems.begin() + index, nullptr);
+    rebuildIndex();
+    mSelection.insertAt(index, 1);
+    mLayout.setCount(int32_t(mKeys.size()));
+    releaseAllItems();
+    relayout(false);
+    return true;
+}
+
+void TessolBrowserController::removeKeysFromView(const QList<VXExploreKey>& keys) {
+    std::vector<int32_t> gone;
+    for (const VXExploreKey& key : keys) {
+        const int32_t i = getGridItemPosition(key);
+        if (i >= 0) gone.push_back(i);
+    }
+    if (gone.empty()) return;
+    std::sort(gone.begin(), gone.end());
+    gone.erase(std::unique(gone.begin(), gone.end()), gone.end());
+    const bool selectionTouched =
+        std::any_of(gone.begin(), gone.end(), [&](int32_t i) { return mSelection.isSelected(i); });
+    for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+        mKeys.erase(mKeys.begin() + *it);
+        if (TessolBrowserModelItem* item = mModelItems[size_t(*it)]) item->Release();
+        mModelItems.erase(mModelItems.begin() + *it);
+    }
+    rebuildIndex();
+    mSelection.removeAt(gone);
+    mLayout.setCount(int32_t(mKeys.size()));
+    releaseAllItems();
+    relayout(false);
+    if (selectionTouched) emit browseItemSelectionChanged();
+}
+
+VXResult TessolBrowserController::rename(const VXExploreKey& oldKey, const VXExploreKey& newKey, bool flag) {
+    Q_UNUSED(flag);
+    const int32_t i = getGridItemPosition(oldKey);
+    if (i < 0) return kVXErrNotFound;
+    if (!newKey.isValid() || (newKey != oldKey && gridKeysContains(newKey))) return kVXErrBadArgument;
+    rekey(oldKey, newKey);
+    return kVXNoErr;
+}
+
+void TessolBrowserController::rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey) {
+    const int32_t i = getGridItemPosition(oldKey);
+    if (i < 0 || !newKey.isValid() || oldKey == newKey || gridKeysContains(newKey)) return;
+    mKeys[size_t(i)] = newKey;
+    mIndex.erase(oldKey);
+    mIndex.emplace(newKey, i);
+    auto live = mLive.find(i);
+    if (live != mLive.end()) {
+        live->second->assign(newKey, i, QSizeF(mLayout.cellSize()));
+        configureBrowserItem(live->second, modelItemAt(i));
+    }
+    QWriteLocker lock(&mVisibleLock);
+    const int32_t v = int32_t(mVisibleKeys.indexOf(oldKey));
+    if (v >= 0) mVisibleKeys[v] = newKey;
+}
+
+void TessolBrowserController::setCellSize(const QSize& size) {
+    if (size == mLayout.cellSize()) return;
+    // The current cell stays in view when it was.
+    const VXExploreKey keep = mostSelectedKey();
+    const bool keepVisible = keep.isValid() && isKeyVisible(keep);
+    mLayout.setCellSize(size);
+    updateImageSize();
+    releaseAllItems();
+    relayout(false);
+    if (keepVisible) ensureItemVisible(keep);
+}
+
+void TessolBrowserController::setNumColumns(int32_t columns) {
+    mLayout.setFixedColumns(columns);
+    releaseAllItems();
+    relayout(false);
+    emit updateNumColsSignal(mLayout.columns());
+}
+
+void TessolBrowserController::setSpacing(int32_t spacing) {
+    mLayout.setSpacing(spacing);
+    releaseAllItems();
+    relayout(false);
+}
+
+void TessolBrowserController::scheduleRefreshGrid(int32_t reason) {
+    Q_UNUSED(reason);
+    mRefreshTimer.start();
+}
+
+void TessolBrowserController::reinitGrid() {
+    releaseAllItems();
+    relayout(false);
+}
+
+void TessolBrowserController::ensureVisibleAfterReinit(bool keepSelection, bool preflight) {
+    Q_UNUSED(preflight);
+    const VXExploreKey current = mostSelectedKey();
+    if (keepSelection && current.isValid()) {
+        ensureItemVisible(current);
+        return;
+    }
+    const QList<VXExploreKey> visible = visibleKeys();
+    if (!visible.isEmpty()) ensureItemVisible(visible.first());
+}
+
+void TessolBrowserController::computeGridExtents() {
+    applySceneRect();
+}
+
+void TessolBrowserController::updateView() {
+    mScene->update();
+}
+
+int32_t TessolBrowserController::updatePreviewCacheHints(bool raise) {
+    Q_UNUSED(raise);
+    return 0;
+}
+
+void TessolBrowserController::updateCacheSize() {}
+
+VXResult TessolBrowserController::updateForModelChanges() {
+    for (auto& [index, item] : mLive)
+        item->finishInit();
+    mScene->update();
+    return kVXNoErr;
+}
+
+VXResult TessolBrowserController::performSearch() {
+    if (!mContainer.isValid()) return kVXNoErr;
+    return openContainer(mContainer);
+}
+
+void TessolBrowserController::updateItemMetaData(const VXExploreKey& key) {
+    if (BrowserItem* item = browserItemForKey(key)) setBrowserItemMetaData(item, false);
+}
+
+void TessolBrowserController::setBrowserItemMetaData(BrowserItem* item, bool force) {
+    Q_UNUSED(force);
+    if (item) item->updateText();
+}
+
+void TessolBrowserController::onBrowserItemMetaDataUpdate(const VXExploreKey& key) {
+    updateItemMetaData(key);
+}
+
+QList<VXExploreKey> TessolBrowserController::supportedSelectionKeys(bool all) const {
+    Q_UNUSED(all);
+    return selectionKeys();
+}
+
+QList<VXExploreKey> TessolBrowserController::allGroupedKeysForPrimaryKey(const VXExploreKey& key) const {
+    return key.isValid() ? QList<VXExploreKey>{key} : QList<VXExploreKey>();
+}
+
+QList<VXExploreKey> TessolBrowserController::allSelectedAndGroupedKeys() const {
+    return selectionKeys();
+}
+
+void TessolBrowserController::getMetadataActionSelection(const VXExploreKey& key,
+                                                         QList<VXExploreKey>& keys) const {
+    keys = isSelected(key) ? selectionKeys() : allGroupedKeysForPrimaryKey(key);
+}
+
+void TessolBrowserController::applySceneRect() {
+    const QSize content = mLayout.contentSize();
+    mScene->setSceneRect(0, 0, content.width(), content.height());
+}
+
+void TessolBrowserController::relayout(bool resetScroll) {
+    const int32_t columnsBefore = mLayout.columns();
+    if (mView) mLayout.setViewportWidth(mView->viewport()->width());
+    if (mLayout.columns() != columnsBefore) releaseAllItems();
+    applySceneRect();
+    if (mView && resetScroll) mView->verticalScrollBar()->setValue(0);
+    updatePositions(false);
+    if (mLayout.cellSize() != mLastCacheCell || mLayout.columns() != mLastCacheColumns) {
+        mLastCacheCell = mLayout.cellSize();
+        mLastCacheColumns = mLayout.columns();
+        updateCacheSize();
+    }
+}
+
+void TessolBrowserController::updatePositions(bool force) {
+    if (force) releaseAllItems();
+    updateViewportItems();
+}
+
+void TessolBrowserController::releaseAllItems() {
+    for (auto& [index, item] : mLive) {
+        item->release();
+        mFreeItems.push_back(item);
+    }
+    mLive.clear();
+    mBoundFirst = 0;
+    mBoundLast = -1;
+}
+
+void TessolBrowserController::updateViewportItems() {
+    if (!mView) return;
+    const QRect viewRect = mView->mapToScene(mView->viewport()->rect()).boundingRect().toAlignedRect();
+    int32_t first = 0, last = -1;
+    mLayout.indexRange(viewRect, kMarginRows, &first, &last);
+    // Items outside the new range go back to the free list.
+    for (auto it = mLive.begin(); it != mLive.end();) {
+        if (it->first < first || it->first > last) {
+            it->second->release();
+            mFreeItems.push_back(it->second);
+            it = mLive.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    const QSizeF cell(mLayout.cellSize());
+    for (int32_t i = first; i <= last; ++i) {
+        if (mLive.count(i)) continue;
+        BrowserItem* item;
+        if (!mFreeItems.empty()) {
+            item = mFreeItems.back();
+            mFreeItems.pop_back();
+        } else {
+            item = new BrowserItem(this);
+            mItems.push_back(item);
+            mScene->addItem(item);
+            finishItemInit(item, modelItemAt(i));
+        }
+        item->assign(mKeys[size_t(i)], i, cell);
+        item->setPos(mLayout.cellRect(i).topLeft());
+        item->show();
+        mLive.emplace(i, item);
+        configureBrowserItem(item, modelItemAt(i));
+    }
+    mBoundFirst = first;
+    mBoundLast = last;
+    int32_t vFirst = 0, vLast = -1;
+    mLayout.indexRange(viewRect, 0, &vFirst, &vLast);
+    refreshVisibleKeys(vFirst, vLast);
+}
+
+void TessolBrowserController::refreshVisibleKeys(int32_t first, int32_t last) {
+    QList<VXExploreKey> visible;
+    for (int32_t i = first; i <= last; ++i)
+        visible.append(mKeys[size_t(i)]);
+    bool changed;
+    {
+        QWriteLocker lock(&mVisibleLock);
+        changed = visible != mVisibleKeys;
+        mVisibleKeys = visible;
+    }
+    if (changed) {
+        updatePreviewCacheHints(true);
+        emit visibleKeysChanged();
+    }
+}
+
+QList<VXExploreKey> TessolBrowserController::visibleKeys() const {
+    QReadLocker lock(&mVisibleLock);
+    return mVisibleKeys;
+}
+
+bool TessolBrowserController::isKeyVisible(const VXExploreKey& key) const {
+    QReadLocker lock(&mVisibleLock);
+    return mVisibleKeys.contains(key);
+}
+
+void TessolBrowserController::visibleRange(int32_t* first, int32_t* last) const {
+    *first = 0;
+    *last = -1;
+    if (!mView) return;
+    const QRect viewRect = mView->mapToScene(mView->viewport()->rect()).boundingRect().toAlignedRect();
+    mLayout.indexRange(viewRect, 0, first, last);
+}
+
+void TessolBrowserController::scrollBarMovedSelf(int32_t value) {
+    // A jump of more than a screen while the last one is fresh is a fast
+    // scroll: items skip their metadata until the grid settles.
+    const int32_t screen = mView ? mView->viewport()->height() : 0;
+    if (std::abs(value - mLastScrollValue) > screen && mSlowTimer.isActive()) mFastScrolling = true;
+    mLastScrollValue = value;
+    mSlowTimer.start();
+    updateViewportItems();
+}
+
+void TessolBrowserController::scrollSettled() {
+    if (!mFastScrolling) return;
+    mFastScrolling = false;
+    for (auto& [index, item] : mLive)
+        configureBrowserItem(item, modelItemAt(index));
+    postScrollingSlot();
+}
+
+int32_t TessolBrowserController::computeRowCols() {
+    if (mView) mLayout.setViewportWidth(mView->viewport()->width());
+    return mLayout.columns();
+}
+
+void TessolBrowserController::resetScrollBarValue() {
+    if (mView) mView->verticalScrollBar()->setValue(0);
+}
+
+void TessolBrowserController::finishItemInit(BrowserItem* item, TessolBrowserModelItem* modelItem) {
+    item->finishInit(modelItem, this);
+    connect(this, &TessolBrowserController::browseItemSelectionChanged, item,
+            &BrowserItem::onSelectionChanged);
+}
+
+void TessolBrowserController::configureBrowserItem(BrowserItem* item, TessolBrowserModelItem* modelItem) {
+    Q_UNUSED(modelItem);
+    item->setShowRotateControl(false);
+    item->setEditHandler(mEditHandler);
+    if (slowScrolling()) setBrowserItemMetaData(item, false);
+}
+
+void TessolBrowserController::scheduleUpdateControlVisibility(const VXExploreKey& key) {
+    browserItemUpdate(key);
+}
+
+void TessolBrowserController::setEditHandler(TessolBrowserItemEditHandler* handler) {
+    mEditHandler = handler;
+    for (auto& [index, item] : mLive)
+        item->setEditHandler(handler);
+}
+
+int32_t TessolBrowserController::liveItemCount() const {
+    return int32_t(mLive.size());
+}
+
+BrowserItem* TessolBrowserController::browserItemForKey(const VXExploreKey& key) const {
+    auto it = mLive.find(getGridItemPosition(key));
+    return it == mLive.end() ? nullptr : it->second;
+}
+
+QPointF TessolBrowserController::browserItemViewportPosition(const VXExploreKey& key) const {
+    const int32_t i = getGridItemPosition(key);
+    if (i < 0 || !mView) return {};
+    return QPointF(mView->mapFromScene(QPointF(mLayout.cellRect(i).topLeft())));
+}
+
+void TessolBrowserController::ensureItemVisible(const VXExploreKey& key) {
+    const int32_t i = getGridItemPosition(key);
+    if (i < 0 || !mView) return;
+    mView->ensureVisible(QRectF(mLayout.cellRect(i)), 0, mLayout.spacing());
+    updateViewportItems();
+}
+
+void TessolBrowserController::scrollItemToTopOffset(const VXExploreKey& key, int32_t y) {
+    const int32_t i = getGridItemPosition(key);
+    if (i < 0 || !mView) return;
+    mView->verticalScrollBar()->setValue(mLayout.cellRect(i).top() - y);
+    updateViewportItems();
+}
+
+int32_t TessolBrowserController::pageRows() const {
+    if (!mView) return 1;
+    return std::max(1, mView->viewport()->height() / mLayout.rowStep());
+}
+
+void TessolBrowserController::browserItemUpdate(const VXExploreKey& key) {
+    if (BrowserItem* item = browserItemForKey(key)) item->update();
+}
+
+void TessolBrowserController::scheduleBrowserItemUpdate(const VXExploreKey& key) {
+    onBrowserItemUpdate(key);
+}
+
+void TessolBrowserController::onBrowserItemUpdate(const VXExploreKey& key) {
+    browserItemUpdate(key);
+}
+
+void TessolBrowserController::onCacheImageReady(const VXExploreKey& key, const QString& ref,
+                                                quintptr renderContext) {
+    if (renderContext != quintptr(mRenderContext.get())) return;
+    if (!ref.isEmpty()) {
+        // A container's preview photo: its key is the photo's, not the
+        // cell's, so the shown containers are redrawn.
+        for (auto& [index, item] : mLive)
+            if (item->isContainerItem()) item->update();
+        return;
+    }
+    scheduleBrowserItemUpdate(key);
+}
+
+void TessolBrowserController::onModelItemChanged(const VXExploreKey& key) {
+    if (BrowserItem* item = browserItemForKey(key)) item->finishInit();
+    scheduleBrowserItemUpdate(key);
+}
+
+QImage TessolBrowserController::imageForKey(const VXExploreKey& key) const {
+    if (!mModel || !key.isValid()) return {};
+    if (mModel->isContainer(key)) return mModel->previewForFolder(key, mRenderContext.get(), mImageSize, 0);
+    return mModel->imageForItem(key, mRenderContext.get(), mImageSize, false);
+}
+
+void TessolBrowserController::paintItem(QPainter* painter, BrowserItem* item) {
+    const VXExploreKey key = item->key();
+    const int32_t index = item->index();
+    TessolBrowserCellInfo cell;
+    cell.image = imageForKey(key);
+    cell.overlay = mModel ? mModel->overlayForItem(key) : QImage();
+    cell.leftText = item->leftText();
+    cell.rightText = item->rightText();
+    cell.bottomText = item->bottomText();
+    cell.selected = mSelection.isSelected(index);
+    cell.mostSelected = cell.selected && mSelection.current() == index;
+    cell.hovered = item->isHovered();
+    cell.container = item->isContainerItem();
+    cell.checked = mModel && mModel->isChecked(key);
+    cell.labelColor = item->labelColor();
+    cell.showRotate = item->showRotateControl();
+    mTheme->drawCell(painter, QRect(QPoint(0, 0), mLayout.cellSize()), cell);
+}
+
+void TessolBrowserController::selectionChanged(bool moved) {
+    for (auto& [index, item] : mLive)
+        item->update();
+    if (moved) {
+        const VXExploreKey current = mostSelectedKey();
+        if (current.isValid()) ensureItemVisible(current);
+    }
+    emit browseItemSelectionChanged();
+}
+
+void TessolBrowserController::selectBrowseItem(const VXExploreKey& key, bool state, int32_t flags) {
+    const int32_t i = getGridItemPosition(key);
+    if (i < 0) return;
+    bool changed = mSelection.setSelected(i, state);
+    if (state && (flags & 1) && mSelection.current() != i) {
+        mSelection.setCurrent(i);
+        changed = true;
+    }
+    if (changed) selectionChanged(false);
+}
+
+void TessolBrowserController::selectBrowseItems(const QList<VXExploreKey>& keys, bool state, int32_t flags) {
+    bool changed = false;
+    int32_t last = -1;
+    for (const VXExploreKey& key : keys) {
+        const int32_t i = getGridItemPosition(key);
+        if (i < 0) continue;
+        changed |= mSelection.setSelected(i, state);
+        last = i;
+    }
+    if (state && (flags & 1) && last >= 0) {
+        mSelection.setCurrent(last);
+        changed = true;
+    }
+    if (changed) selectionChanged(false);
+}
+
+void TessolBrowserController::clearSelectedBrowseItems(bool notify) {
+    if (!mSelection.clear()) return;
+    for (auto& [index, item] : mLive)
+        item->update();
+    if (notify) emit browseItemSelectionChanged();
+}
+
+void TessolBrowserController::selectAllBrowseItems() {
+    if (mSelection.selectAll()) selectionChanged(false);
+}
+
+QList<VXExploreKey> TessolBrowserController::selectionKeys() const {
+    QList<VXExploreKey> out;
+    for (int32_t i : mSelection.selectedIndexes())
+        out.append(mKeys[size_t(i)]);
+    return out;
+}
+
+bool TessolBrowserController::isSelected(const VXExploreKey& key) const {
+    return mSelection.isSelected(getGridItemPosition(key));
+}
+
+VXExploreKey TessolBrowserController::mostSelectedKey() const {
+    const int32_t c = mSelection.current();
+    return c >= 0 && mSelection.isSelected(c) ? keyAt(c) : VXExploreKey();
+}
+
+bool TessolBrowserController::selectNextBrowseItem() {
+    if (!mSelection.move(1, false)) return false;
+    selectionChanged(true);
+    return true;
+}
+
+bool TessolBrowserController::selectPreviousBrowseItem() {
+    if (!mSelection.move(-1, false)) return false;
+    selectionChanged(true);
+    return true;
+}
+
+void TessolBrowserController::itemClicked(int32_t index, Qt::KeyboardModifiers modifiers) {
+    if (mSelection.click(index, modifiers)) selectionChanged(false);
+    if (mView) mView->setFocus(Qt::MouseFocusReason);
+}
+
+void TessolBrowserController::itemDoubleClicked(int32_t index) {
+    if (index < 0 || size_t(index) >= mKeys.size()) return;
+    mSelection.click(index, Qt::NoModifier);
+    selectionChanged(false);
+    handleOpenAction();
+}
+
+void TessolBrowserController::handleOpenAction() {
+    const VXExploreKey key = mostSelectedKey();
+    if (!key.isValid()) return;
+    emit itemActivated(key);
+}
+
+void TessolBrowserController::keyPressed(QKeyEvent* event) {
+    const bool shift = event->modifiers() & Qt::ShiftModifier;
+    const int32_t cols = mLayout.columns();
+    bool changed = false;
+    switch (event->key()) {
+    case Qt::Key_Left:
+        changed = mSelection.move(-1, shift);
+        break;
+    case Qt::Key_Right:
+        changed = mSelection.move(1, shift);
+        break;
+    case Qt::Key_Up:
+        changed = mSelection.move(-cols, shift);
+        break;
+    case Qt::Key_Down:
+        changed = mSelection.move(cols, shift);
+        break;
+    case Qt::Key_PageUp:
+        changed = mSelection.move(-cols * pageRows(), shift);
+        break;
+    case Qt::Key_PageDown:
+        changed = mSelection.move(cols * pageRows(), shift);
+        break;
+    case Qt::Key_Home:
+        changed = mSelection.moveTo(0, shift);
+        break;
+    case Qt::Key_End:
+        changed = mSelection.moveTo(int32_t(mKeys.size()) - 1, shift);
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        handleOpenAction();
+        event->accept();
+        return;
+    case Qt::Key_A:
+        if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
+            selectAllBrowseItems();
+            event->accept();
+            return;
+        }
+        event->ignore();
+        return;
+    default:
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (changed) selectionChanged(true);
+}

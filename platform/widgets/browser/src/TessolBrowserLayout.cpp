@@ -1,0 +1,81 @@
+#include "vx/widgets/browser/TessolBrowserLayout.h"
+
+#include <algorithm>
+
+void TessolBrowserLayout::setCellSize(const QSize& size) {
+    mCellSize = QSize(std::clamp(size.width(), kMinCellSize, kMaxCellSize),
+                      std::clamp(size.height(), kMinCellSize, kMaxCellSize));
+}
+
+int32_t TessolBrowserLayout::columns() const {
+    if (mFixedColumns > 0) return mFixedColumns;
+    // n cells take n * width + (n - 1) * spacing between the margins.
+    const int32_t room = mViewportWidth - 2 * mMargin + mSpacing;
+    return std::max(1, room / columnStep());
+}
+
+int32_t TessolBrowserLayout::rows() const {
+    const int32_t c = columns();
+    return (mCount + c - 1) / c;
+}
+
+QSize TessolBrowserLayout::contentSize() const {
+    const int32_t c = columns();
+    const int32_t r = rows();
+    const int32_t w = 2 * mMargin + c * mCellSize.width() + (c - 1) * mSpacing;
+    const int32_t h = r == 0 ? 2 * mMargin : 2 * mMargin + r * mCellSize.height() + (r - 1) * mSpacing;
+    return QSize(std::max(w, mViewportWidth), h);
+}
+
+int32_t TessolBrowserLayout::rowOf(int32_t index) const {
+    return index < 0 ? -1 : index / columns();
+}
+
+int32_t TessolBrowserLayout::columnOf(int32_t index) const {
+    return index < 0 ? -1 : index % columns();
+}
+
+QRect TessolBrowserLayout::cellRect(int32_t index) const {
+    if (index < 0 || index >= mCount) return {};
+    return QRect(mMargin + columnOf(index) * columnStep(), mMargin + rowOf(index) * rowStep(),
+                 mCellSize.width(), mCellSize.height());
+}
+
+int32_t TessolBrowserLayout::indexAt(const QPoint& point) const {
+    const int32_t x = point.x() - mMargin;
+    const int32_t y = point.y() - mMargin;
+    if (x < 0 || y < 0) return -1;
+    const int32_t col = x / columnStep();
+    const int32_t row = y / rowStep();
+    if (col >= columns() || x % columnStep() >= mCellSize.width() || y % rowStep() >= mCellSize.height())
+        return -1;
+    const int64_t index = int64_t(row) * columns() + col;
+    return index < mCount ? int32_t(index) : -1;
+}
+
+void TessolBrowserLayout::indexRange(const QRect& rect, int32_t extraRows, int32_t* first,
+                                     int32_t* last) const {
+    *first = 0;
+    *last = -1;
+    if (mCount == 0 || rect.isEmpty()) return;
+    const int32_t top = rect.top() - mMargin;
+    const int32_t bottom = rect.bottom() - mMargin;
+    int32_t firstRow = top <= 0 ? 0 : top / rowStep();
+    // A top edge in the spacing below a row starts at the next row.
+    if (top > 0 && top % rowStep() >= mCellSize.height()) ++firstRow;
+    int32_t lastRow = bottom < 0 ? -1 : bottom / rowStep();
+    if (lastRow < firstRow) {
+        if (extraRows <= 0) return;
+        lastRow = firstRow - 1;
+    }
+    firstRow = std::max(0, firstRow - extraRows);
+    lastRow = std::min(rows() - 1, lastRow + extraRows);
+    if (lastRow < firstRow) return;
+    const int32_t c = columns();
+    *first = firstRow * c;
+    *last = std::min(mCount - 1, int32_t(std::min<int64_t>(int64_t(lastRow + 1) * c - 1, INT32_MAX)));
+    if (*last < *first) {
+        *first = 0;
+        *last = -1;
+    }
+}
