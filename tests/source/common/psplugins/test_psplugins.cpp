@@ -362,8 +362,9 @@ TEST_F(FilterPlugins, AFailedFilterClosesTheDialogAndAddsNothing) {
     StackDoc doc(20, 10);
     ASSERT_EQ(startRun(doc, "Fail"), kVXNoErr);
     PCPhotoshopPlugin* entry = PCPhotoshopPluginMgr::instance()->current();
+    // The result arrives first; the dialog closes as its answer is handled.
     ASSERT_TRUE(pumpUntil([&] { return entry->runResult() == 42; }, kHostWaitMs));
-    EXPECT_EQ(entry->runDialog(), nullptr);
+    EXPECT_TRUE(pumpUntil([&] { return entry->runDialog() == nullptr; }, kHostWaitMs));
     EXPECT_EQ(mCompletions, 0);
     pumpFor(200);
     EXPECT_TRUE(mBoxes.isEmpty());
