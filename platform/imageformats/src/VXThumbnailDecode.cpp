@@ -1,8 +1,11 @@
 // Decoding for thumbnails: each format at the smallest size it can give
 // cheaply that still covers the thumbnail, by the file's content.
 
+#include <libraw/libraw.h>
+
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <utility>
 
 #include "VXFileUtil.h"
@@ -148,8 +151,16 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
                                            doc.out());
     if (err == kVXNoErr) err = takeDoc(doc, outImage, outProfile);
     if (err == kVXNoErr) {
-        found.fullWidth = VXDocGetBounds(doc).width * (raw ? 2 : 1);
-        found.fullHeight = VXDocGetBounds(doc).height * (raw ? 2 : 1);
+        found.fullWidth = VXDocGetBounds(doc).width;
+        found.fullHeight = VXDocGetBounds(doc).height;
+        if (raw) {
+            // Developed at half size: the sensor's own size from the header.
+            auto header = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+            if (header->open_buffer(const_cast<uint8_t*>(data), size) == LIBRAW_SUCCESS) {
+                found.fullWidth = header->imgdata.sizes.width;
+                found.fullHeight = header->imgdata.sizes.height;
+            }
+        }
         found.orientation = orientationOf(data, size, VXDocGetMetaData(doc));
     }
     if (info) *info = found;

@@ -11,6 +11,12 @@
 
 #include <exiv2/exiv2.hpp>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+}
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -685,6 +691,107 @@ TEST_F(ThumbEngineDisk, AFullCacheLeavesThumbnailsInMemory) {
         EXPECT_TRUE(t);
     }
     params->Release();
+}
+
+// A short MPEG-4 video (two seconds at 10 frames a second) whose frames
+// are a flat green, written with FFmpeg's libraries.
+bool writeVideo(const QString& file, int w, int h) {
+    const QByteArray name = QFile::encodeName(file);
+    AVFormatContext* out = nullptr;
+    if (avformat_alloc_output_context2(&out, nullptr, "mp4", name.constData()) < 0) return false;
+    const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MPEG4);
+    AVStream* stream = codec ? avformat_new_stream(out, nullptr) : nullptr;
+    AVCodecContext* enc = codec ? avcodec_alloc_context3(codec) : nullptr;
+    bool ok = stream && enc;
+    if (ok) {
+        enc->width = w;
+        enc->height = h;
+        enc->pix_fmt = AV_PIX_FMT_YUV420P;
+        enc->time_base = AVRational{1, 10};
+        enc->gop_size = 5;
+        if (out->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        ok = avcodec_open2(enc, codec, nullptr) >= 0 && avcodec_parameters_from_context(stream->codecpar, enc) >= 0;
+        stream->time_base = enc->time_base;
+    }
+    ok = ok && avio_open(&out->pb, name.constData(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    auto drain = [&] {
+        while (avcodec_receive_packet(enc, packet) == 0) {
+            av_packet_rescale_ts(packet, enc->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            av_interleaved_write_frame(out, packet);
+        }
+    };
+    if (ok) {
+        frame->format = enc->pix_fmt;
+        frame->width = w;
+        frame->height = h;
+        ok = av_frame_get_buffer(frame, 0) >= 0;
+        for (int i = 0; ok && i < 20; ++i) {
+            av_frame_make_writable(frame);
+            for (int y = 0; y < h; ++y) memset(frame->data[0] + y * frame->linesize[0], 150, size_t(w));
+            for (int y = 0; y < h / 2; ++y) {
+                memset(frame->data[1] + y * frame->linesize[1], 44, size_t(w / 2));
+                memset(frame->data[2] + y * frame->linesize[2], 21, size_t(w / 2));
+            }
+            frame->pts = i;
+            ok = avcodec_send_frame(enc, frame) >= 0;
+            drain();
+        }
+        avcodec_send_frame(enc, nullptr);
+        drain();
+        av_write_trailer(out);
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&enc);
+    if (out && out->pb) avio_closep(&out->pb);
+    avformat_free_context(out);
+    return ok;
+}
+
+QString fixture(const char* name) {
+    return qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/" + QLatin1String(name);
+}
+
+TEST_F(ThumbEngine, EveryKindOfFileTheGridShowsGetsAThumbnail) {
+    ASSERT_TRUE(QFile::copy(fixture("cat.heic"), path("cat.heic")));
+    ASSERT_TRUE(QFile::copy(fixture("cat16.tif"), path("cat16.tif")));
+    ASSERT_TRUE(QFile::copy(fixture("cat8.png"), path("cat8.png")));
+    {
+        VXImageOwner image(markedImage(320, 200));
+        ASSERT_TRUE(saveImage(image.get(), path("raw.dng"), kVXImageFormatDNG));
+    }
+    ASSERT_TRUE(writeVideo(path("clip.mp4"), 176, 144));
+    const QStringList names = {"cat.heic", "cat16.tif", "cat8.png", "raw.dng", "clip.mp4"};
+    for (const QString& n : names) {
+        ASSERT_NE(svc->getStateMachine(QFileInfo(n).suffix(), "accurate"), nullptr) << n.toStdString();
+        EXPECT_TRUE(ask(n, 0, 0, "accurate"));
+    }
+    EXPECT_EQ(svc->getStateMachine("txt", "accurate"), nullptr);
+    EXPECT_TRUE(svc->getStateMachine("mp4", "fast")->video());
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    ASSERT_TRUE(recorder.waitFor(size_t(names.size())));
+    EXPECT_TRUE(recorder.failed().empty());
+    for (const QString& n : names) {
+        SCOPED_TRACE(n.toStdString());
+        VXImageOwner t(thumbnailOf(n));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(VXImageGetDepth(t.get()), 8);
+        EXPECT_LE(std::max(VXImageGetWidth(t.get()), VXImageGetHeight(t.get())), 256);
+        VXPreviewSvcEntry* e = svc->checkCacheCopy(VXExploreKey(n));
+        EXPECT_GT(e->documentSize().width(), 0);
+        e->Release();
+    }
+    VXImageOwner video(thumbnailOf("clip.mp4"));
+    EXPECT_EQ(VXImageGetWidth(video.get()), 176);
+    const RGB green = pixel(video.get(), 88, 72);
+    EXPECT_GT(green.g, green.r + 40);
+    EXPECT_GT(green.g, green.b + 40);
+    VXPreviewSvcEntry* raw = svc->checkCacheCopy(VXExploreKey("raw.dng"));
+    EXPECT_EQ(raw->documentSize(), QSize(320, 200));
+    raw->Release();
 }
 
 } // namespace
