@@ -399,6 +399,16 @@ VXResult VXPreviewSvc::reset() {
     return kVXNoErr;
 }
 
+VXResult VXPreviewSvc::removePreviewSvcCacheHints(const QList<VXExploreKey>& keys) {
+    for (const VXExploreKey& key : keys) {
+        if (VXPreviewSvcEntry* entry = mEngine->findEntry(key)) {
+            while (entry->cachePriority() > 0) entry->decrementCachePriority();
+            entry->Release();
+        }
+    }
+    return kVXNoErr;
+}
+
 void VXPreviewSvc::setPriorityByCallback(int32_t clientID, PriorityCallback callback) {
     mEngine->setPriorityCallback(clientID, std::move(callback));
 }

@@ -174,19 +174,32 @@ QSize VXPreviewSvcEntry::documentSize() const {
 
 bool VXPreviewSvcEntry::getPreviewCopy(VXImageRef* image, const QString& presetUuid, const QString& displayProfile,
                                        int32_t* serial) const {
-    return getPreviewCopyBySN(image, presetUuid, displayProfile, serial, nullptr);
-}
-
-bool VXPreviewSvcEntry::getPreviewCopyBySN(VXImageRef* image, const QString& presetUuid,
-                                           const QString& displayProfile, int32_t* serial,
-                                           QString* colorProfile) const {
     if (image) *image = nullptr;
     std::lock_guard<std::mutex> guard(mLock);
     auto it = mPreviews.find({presetUuid, displayProfile});
     if (it == mPreviews.end() || !it->second.image) return false;
     if (image) *image = VXImageRetain(it->second.image);
     if (serial) *serial = it->second.serial;
-    if (colorProfile) *colorProfile = it->second.profile;
+    return true;
+}
+
+bool VXPreviewSvcEntry::getPreviewCopyBySN(VXImageRef* image, const QString& presetUuid,
+                                           const QString& displayProfile, int32_t serial,
+                                           VXColorProfileRef* colorProfile) const {
+    if (image) *image = nullptr;
+    if (colorProfile) {
+        VXColorProfileRef profile = displayProfile.isEmpty() ? srgbProfile() : displayProfileNamed(displayProfile);
+        *colorProfile = profile ? VXColorProfileRetain(profile) : nullptr;
+    }
+    int32_t found = 0;
+    VXImageRef copy = nullptr;
+    if (!getPreviewCopy(&copy, presetUuid, displayProfile, &found)) return false;
+    if (found < serial) {
+        VXImageRelease(copy);
+        return false;
+    }
+    if (image) *image = copy;
+    else VXImageRelease(copy);
     return true;
 }
 
@@ -656,6 +669,8 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
     }
     const int64_t ended = nowNs();
     entry->mLastJobMs = (ended - started) / 1000000;
+    entry->mThumbNs = ended - started;
+    entry->mResponseNs = ended - job->queuedNs;
     {
         std::lock_guard<std::mutex> guard(lock);
         ++counts.jobsRun;

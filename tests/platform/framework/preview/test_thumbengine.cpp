@@ -372,6 +372,19 @@ TEST_F(ThumbEngine, RepeatedRequestsCollapseIntoOneDecode) {
     EXPECT_LT(pixel(converted, 0, 0).r, pixel(srgb, 0, 0).r - 15);
     VXImageRelease(srgb);
     VXImageRelease(converted);
+    // By serial: a preview older than the serial asked for is not handed out.
+    VXImageRef bySerial = nullptr;
+    VXColorProfileRef profile = nullptr;
+    EXPECT_FALSE(e->getPreviewCopyBySN(&bySerial, QString(), "Adobe RGB", 3, &profile));
+    EXPECT_EQ(bySerial, nullptr);
+    ASSERT_NE(profile, nullptr);
+    VXColorProfileRelease(profile);
+    EXPECT_TRUE(e->getPreviewCopyBySN(&bySerial, QString(), "Adobe RGB", 2, &profile));
+    EXPECT_NE(bySerial, nullptr);
+    VXImageRelease(bySerial);
+    VXColorProfileRelease(profile);
+    EXPECT_GT(e->thumbnailJobTimeNs(), 0);
+    EXPECT_GE(e->responseTimeNs(), e->thumbnailJobTimeNs());
     e2->Release();
     e->Release();
     adobe->Release();

@@ -124,7 +124,7 @@ public:
     // Cancels the waiting jobs of a client (VXPreviewSvcParams::clientID)
     // for the keys (an empty list: all of them); their callbacks report them
     // cancelled. Running jobs finish.
-    VXResult clearProcessingByClient(int32_t clientID, const QList<VXExploreKey>& keys);
+    VXResult clearProcessingByClient(int32_t clientID, const QList<VXExploreKey>& keys = {});
     // Drops the waiting requests.
     VXResult clearProcessing();
     // Empties the memory cache: all of it for an empty list, else the
@@ -132,6 +132,7 @@ public:
     VXResult emptyMemoryCache(const QStringList& paths);
     VXResult shutdown();
     bool isShutDown() const;
+    bool isShutdown() const { return isShutDown(); }
 
     // The memory cache: previews by photo path.
     VXResult cachePreview(const VXQtPath& path, const QImage& preview);
@@ -196,6 +197,8 @@ public:
     void rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey);
     // Drops every entry and cancels every waiting job.
     VXResult reset();
+    // The keys' entries lose their cache priority (the grid left them).
+    VXResult removePreviewSvcCacheHints(const QList<VXExploreKey>& keys);
 
     // Ranking. Waiting jobs are ordered by priority (a client's fixed
     // priority, else its callback's answer, else the request's), then by

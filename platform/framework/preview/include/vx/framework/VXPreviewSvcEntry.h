@@ -24,6 +24,7 @@
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
 class VXPreviewSvcParams;
@@ -96,9 +97,12 @@ public:
     // and a null image when there is none. The caller releases the image.
     bool getPreviewCopy(VXImageRef* image, const QString& presetUuid, const QString& displayProfile,
                         int32_t* serial) const;
-    // The same, also answering the profile name the image is in.
+    // The preview for a preset and display profile made for at least the
+    // serial given (an older one answers false and no image), with the
+    // colour profile it is in (a new reference; given even without an image
+    // when the display profile resolves).
     bool getPreviewCopyBySN(VXImageRef* image, const QString& presetUuid, const QString& displayProfile,
-                            int32_t* serial, QString* colorProfile) const;
+                            int32_t serial, VXColorProfileRef* colorProfile) const;
     // The newest preview for the display profile, whatever its preset.
     bool getMostRecentPreviewCopy(const QString& displayProfile, VXImageRef* image, QString* presetUuid,
                                   int32_t* serial) const;
@@ -121,6 +125,13 @@ public:
 
     // Time the last job of this entry took, in milliseconds (-1: none yet).
     int64_t lastJobMs() const { return mLastJobMs.load(); }
+    // Job times in nanoseconds for the performance display (0: none yet):
+    // the thumbnail job's run, and its response (queued until done). The
+    // engine makes no larger previews or composites: those stay 0.
+    int64_t thumbnailJobTimeNs() const { return mThumbNs.load(); }
+    int64_t previewJobTimeNs() const { return 0; }
+    int64_t compositeJobTimeNs() const { return 0; }
+    int64_t responseTimeNs() const { return mResponseNs.load(); }
     // Bytes the entry's images take.
     uint64_t imageBytes() const;
 
@@ -153,6 +164,8 @@ private:
     std::atomic<int32_t> mLastError{0};
     std::atomic<int32_t> mCachePriority{0};
     std::atomic<int64_t> mLastJobMs{-1};
+    std::atomic<int64_t> mThumbNs{0};
+    std::atomic<int64_t> mResponseNs{0};
     std::atomic<bool> mSkipDiskCache{false};
 };
 
