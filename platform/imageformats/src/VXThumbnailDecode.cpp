@@ -1,14 +1,19 @@
 // Decoding for thumbnails: each format at the smallest size it can give
 // cheaply that still covers the thumbnail, by the file's content.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <libraw/libraw.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <new>
 #include <memory>
 #include <utility>
 
-#include "VXFileUtil.h"
 #include "VXFormatCodec.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
@@ -40,16 +45,89 @@ VXResult takeDoc(VXDocRef doc, VXImageRef* outImage, VXColorProfileRef* outProfi
     return kVXNoErr;
 }
 
+// A file's bytes for a thumbnail, read rather than mapped: a photo that
+// shrinks while it is read (one still being copied into the folder) reads
+// short and decodes as truncated, where a mapping would fault on the pages
+// that are gone. Videos are only sniffed here; FFmpeg reads them itself.
+class ThumbFile {
+public:
+    ~ThumbFile() {
+        if (mFd >= 0) ::close(mFd);
+    }
+    VXResult open(const char* path) {
+        mFd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (mFd < 0) {
+            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileOpen, "Cannot open %s: %s", path,
+                            strerror(errno));
+            return kVXErrFileOpen;
+        }
+        struct stat st {};
+        if (fstat(mFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileOpen, "Not a regular file: %s", path);
+            return kVXErrFileOpen;
+        }
+        if (st.st_size == 0) {
+            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatCorrupt, "Empty file: %s", path);
+            return kVXErrFormatCorrupt;
+        }
+        mFileSize = uint64_t(st.st_size);
+        const ssize_t got = pread(mFd, mHead, sizeof mHead, 0);
+        mHeadSize = got > 0 ? size_t(got) : 0;
+        return kVXNoErr;
+    }
+    const uint8_t* head() const { return mHead; }
+    size_t headSize() const { return mHeadSize; }
+    // Reads the whole file; what is there when it ends early.
+    VXResult readAll(const char* path) {
+        if (mFileSize > kMaxBytes) {
+            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrImageTooLarge, "File too large for a thumbnail: %s",
+                            path);
+            return kVXErrImageTooLarge;
+        }
+        mData.reset(new (std::nothrow) uint8_t[mFileSize]);
+        if (!mData) return VX_LOG_EVENT(kVXErrNoMemory);
+        size_t done = 0;
+        while (done < mFileSize) {
+            const ssize_t got = pread(mFd, mData.get() + done, mFileSize - done, off_t(done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileOpen, "Cannot read %s: %s", path,
+                                strerror(errno));
+                return kVXErrFileOpen;
+            }
+            if (got == 0) break; // the file shrank
+            done += size_t(got);
+        }
+        if (done == 0) {
+            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatCorrupt, "Empty file: %s", path);
+            return kVXErrFormatCorrupt;
+        }
+        mSize = done;
+        return kVXNoErr;
+    }
+    const uint8_t* data() const { return mData.get(); }
+    size_t size() const { return mSize; }
+
+private:
+    static constexpr uint64_t kMaxBytes = uint64_t(2) << 30;
+    int mFd = -1;
+    uint64_t mFileSize = 0;
+    uint8_t mHead[64] = {};
+    size_t mHeadSize = 0;
+    std::unique_ptr<uint8_t[]> mData;
+    size_t mSize = 0;
+};
+
 } // namespace
 
 bool VXImageFormatIsVideoData(const void* data, size_t size) {
     if (!data || size < 12) return false;
     const auto* b = static_cast<const uint8_t*>(data);
     // ISO base media (MP4, QuickTime): an "ftyp" box whose brand is not an
-    // image brand (HEIF and AVIF are photos).
+    // image brand (HEIF, AVIF and Canon's CR3 raws are photos).
     if (std::memcmp(b + 4, "ftyp", 4) == 0) {
         static const char* const imageBrands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx",
-                                                  "mif1", "msf1", "avif", "avis"};
+                                                  "mif1", "msf1", "avif", "avis", "crx "};
         for (const char* brand : imageBrands)
             if (std::memcmp(b + 8, brand, 4) == 0) return false;
         return true;
@@ -82,18 +160,20 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
     if (outProfile) *outProfile = nullptr;
     if (!path || !*path || !outImage || !outProfile) return VX_LOG_EVENT(kVXErrNullObject);
     VXImageFormatThumbInfo found;
-    MappedFile file;
+    ThumbFile file;
     if (VXResult err = file.open(path)) return err; // logged by open
-    const uint8_t* data = file.data();
-    const size_t size = file.size();
-    found.type = VXImageFormatGetTypeFromData(data, size);
-    if (found.type == kVXImageFormatNone && VXImageFormatIsVideoData(data, size)) {
+    if (VXImageFormatGetTypeFromData(file.head(), file.headSize()) == kVXImageFormatNone &&
+        VXImageFormatIsVideoData(file.head(), file.headSize())) {
         found.type = kVXImageFormatVideo;
         const VXResult err =
             VXImageFormatDecodeVideoFrame(path, minLongSide, outImage, &found.fullWidth, &found.fullHeight);
         if (info) *info = found;
         return err;
     }
+    if (VXResult err = file.readAll(path)) return err;
+    const uint8_t* data = file.data();
+    const size_t size = file.size();
+    found.type = VXImageFormatGetTypeFromData(data, size);
     // Camera raws are mostly TIFF-structured: only their extension tells.
     const int32_t byName = VXImageFormatGetTypeFromPath(path);
     const bool raw = found.type == kVXImageFormatCameraRaw || found.type == kVXImageFormatDNG ||

@@ -17,6 +17,8 @@ extern "C" {
 #include <libavutil/imgutils.h>
 }
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -544,6 +546,11 @@ TEST_F(ThumbEngine, DamagedMisnamedEmptyAndTruncatedFilesGiveACodeNotACrash) {
     ASSERT_GT(sof, 0);
     bomb[sof + 5] = char(0xFD), bomb[sof + 6] = char(0xE8), bomb[sof + 7] = char(0xFD), bomb[sof + 8] = char(0xE8);
     ASSERT_TRUE(writeBytes(path("bomb.jpg"), bomb));
+    // A name in decomposed form (as macOS volumes keep them), and a link loop.
+    const QString nfd = QString::fromUtf8("e\xCC\x81te\xCC\x81.jpg");
+    ASSERT_TRUE(writePhoto(path(nfd), 90, 60));
+    ASSERT_EQ(::symlink("loop-b.jpg", QFile::encodeName(path("loop-a.jpg")).constData()), 0);
+    ASSERT_EQ(::symlink("loop-a.jpg", QFile::encodeName(path("loop-b.jpg")).constData()), 0);
     BadFiles bad;
     svc->setBadFilesProvider(&bad);
 
@@ -555,14 +562,15 @@ TEST_F(ThumbEngine, DamagedMisnamedEmptyAndTruncatedFilesGiveACodeNotACrash) {
         {"empty.jpg", kVXErrFormatCorrupt}, {"text.jpg", kVXErrFormatUnknown},
         {"truncated.jpg", kVXErrFormatCorrupt}, {"png.jpg", kVXNoErr},
         {"bomb.jpg", kVXErrFormatCorrupt},  {"missing.jpg", kVXErrFileOpen},
+        {"loop-a.jpg", kVXErrFileOpen},     {"e\xCC\x81te\xCC\x81.jpg", kVXNoErr},
     };
-    for (const Case& c : cases) ask(c.name);
+    for (const Case& c : cases) ask(QString::fromUtf8(c.name));
     ASSERT_EQ(svc->resume(), kVXNoErr);
     ASSERT_TRUE(recorder.waitFor(std::size(cases)));
     const auto failed = recorder.failed();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        VXPreviewSvcEntry* e = svc->checkCacheCopy(VXExploreKey(c.name));
+        VXPreviewSvcEntry* e = svc->checkCacheCopy(VXExploreKey(QString::fromUtf8(c.name)));
         ASSERT_TRUE(e);
         if (c.code == kVXNoErr) {
             EXPECT_EQ(e->getState(), kVXPreviewEntryReady);
