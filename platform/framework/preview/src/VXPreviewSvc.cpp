@@ -155,9 +155,13 @@ bool VXPreviewSvc::isExcluded(const VXQtPath& path) const {
 }
 
 void VXPreviewSvc::setMemoryCacheMaxSize(uint64_t kilobytes) {
-    std::lock_guard<std::mutex> lock(d->lock);
-    d->maxKB = kilobytes;
-    d->trim();
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        d->maxKB = kilobytes;
+        d->trim();
+    }
+    // The thumbnail engine's previews keep to the same limit.
+    mEngine->setMaxBytes(kilobytes * 1024);
 }
 
 uint64_t VXPreviewSvc::memoryCacheMaxSize() const {

@@ -529,6 +529,50 @@ void VXPreviewSvcEngine::logCacheWriteFailureOnce(VXResult code) {
                     "The preview disk cache cannot be written; thumbnails are kept in memory only.\n");
 }
 
+void VXPreviewSvcEngine::setMaxBytes(uint64_t bytes) {
+    std::lock_guard<std::mutex> guard(lock);
+    maxBytes = bytes;
+    if (maxBytes > 0 && imageBytes > maxBytes) trimLocked(nullptr);
+}
+
+void VXPreviewSvcEngine::trimLocked(const VXPreviewSvcEntry* keep) {
+    struct Candidate {
+        int32_t priority;
+        uint64_t order;
+        VXPreviewSvcEntry* entry;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& [key, entry] : entries) {
+        if (entry == keep || waitingByKey.count(key) || runningJobs.count(key)) continue;
+        uint64_t order = 0;
+        {
+            std::lock_guard<std::mutex> entryGuard(entry->mLock);
+            if (!entry->mThumbnail.image && entry->mPreviews.empty()) continue;
+            order = entry->mThumbnail.order;
+        }
+        candidates.push_back({entry->cachePriority(), order, entry});
+    }
+    // Unwanted and oldest first.
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        return a.priority != b.priority ? a.priority < b.priority : a.order < b.order;
+    });
+    const uint64_t target = maxBytes - maxBytes / 10;
+    for (const Candidate& c : candidates) {
+        if (imageBytes <= target) break;
+        const uint64_t bytes = c.entry->imageBytes();
+        c.entry->dropPreviews();
+        imageBytes -= std::min(bytes, imageBytes);
+        ++counts.evicted;
+        if (c.entry->getState() == kVXPreviewEntryReady) c.entry->mState = kVXPreviewEntryNew;
+        // The next request makes a job again (which reads the disk cache).
+        std::lock_guard<std::mutex> entryGuard(c.entry->mLock);
+        for (auto& [fsm, memento] : c.entry->mMementos) {
+            (void)fsm;
+            if (memento->state() == VXPreviewSvcFSMMemento::kDone) memento->reset();
+        }
+    }
+}
+
 void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
     const int64_t started = nowNs();
     VXPreviewSvcParams& params = *job->params;
@@ -634,6 +678,7 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
     if (decoded) entry->mSkipDiskCache = false;
     // 5. The previews per display profile.
     VXImageRef delivered = nullptr;
+    const uint64_t bytesBefore = entry->imageBytes();
     if (!err && thumbnail) {
         uint64_t order = 0;
         {
@@ -666,6 +711,13 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
             entry->setPreview(params.preset(), name, copy, serial, order);
             if (delivered == thumbnail.get()) delivered = copy; // kept alive by the entry
         }
+    }
+    const uint64_t bytesAfter = entry->imageBytes();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        imageBytes += bytesAfter;
+        imageBytes -= std::min(bytesBefore, imageBytes);
+        if (maxBytes > 0 && imageBytes > maxBytes) trimLocked(entry);
     }
     const int64_t ended = nowNs();
     entry->mLastJobMs = (ended - started) / 1000000;
@@ -843,6 +895,7 @@ void VXPreviewSvcEngine::invalidate(const VXExploreKey& key) {
     auto it = entries.find(key);
     if (it == entries.end()) return;
     VXPreviewSvcEntry* entry = it->second;
+    imageBytes -= std::min(entry->imageBytes(), imageBytes);
     entry->dropPreviews();
     entry->mSkipDiskCache = true;
     entry->mErrorTries = 0;
@@ -890,6 +943,7 @@ void VXPreviewSvcEngine::reset() {
         // Entries of running jobs stay until the jobs end (they hold them).
         dropped.swap(entries);
         keyRanks.clear();
+        imageBytes = 0;
         if (running == 0) idle.notify_all();
     }
     for (VXPreviewSvcEngineJob* job : cancelled) {

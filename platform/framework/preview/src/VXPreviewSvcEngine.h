@@ -69,6 +69,10 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     void reheapLocked();
     void startThreadsLocked();
     void logCacheWriteFailureOnce(VXResult code);
+    void setMaxBytes(uint64_t bytes);
+    // Drops the previews of the least wanted entries until the memory
+    // limit holds (never those of `keep` or of keys with a job).
+    void trimLocked(const VXPreviewSvcEntry* keep);
 
     mutable std::mutex lock;
     std::condition_variable wake;
@@ -96,6 +100,8 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     const int32_t fsmClientID;
     std::atomic<int32_t> shutdownBoundMs{2000};
     std::atomic<bool> cacheWriteLogged{false};
+    uint64_t maxBytes = 0;   // 0: no limit
+    uint64_t imageBytes = 0; // of every entry's previews
     VXPreviewSvcCounts counts;
     VXPreviewSvcJobTimes times;
     // The state machines: per file kind and quality.

@@ -627,6 +627,33 @@ TEST_F(ThumbEngine, ExclusionsAndInvalidation) {
     p->Release();
 }
 
+TEST_F(ThumbEngine, TheMemoryLimitDropsTheLeastWantedPreviewsFirst) {
+    // 96 x 64 thumbnails of 18,432 bytes: a 64 KB limit holds three.
+    for (int i = 0; i < 6; ++i) ASSERT_TRUE(writePhoto(path(QString("m%1.jpg").arg(i)), 96, 64));
+    svc->setMemoryCacheMaxSize(64);
+    svc->setEngineThreads(1);
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    for (int i = 0; i < 6; ++i) {
+        ask(QString("m%1.jpg").arg(i));
+        ASSERT_TRUE(recorder.waitFor(size_t(i + 1)));
+        ASSERT_TRUE(svc->waitForThumbnails(30000));
+        if (i == 0) {
+            // The grid shows the first one: it stays.
+            VXPreviewSvcEntry* e = svc->checkCacheCopy(VXExploreKey("m0.jpg"));
+            e->incrementCachePriority(true);
+            e->Release();
+        }
+    }
+    EXPECT_LE(svc->getMemoryCacheCount(), 3);
+    EXPECT_GE(svc->counts().evicted, 3);
+    VXImageOwner kept(thumbnailOf("m0.jpg")), newest(thumbnailOf("m5.jpg")), dropped(thumbnailOf("m1.jpg"));
+    EXPECT_TRUE(kept);
+    EXPECT_TRUE(newest);
+    EXPECT_FALSE(dropped);
+    // A dropped photo is made again when it is asked for.
+    EXPECT_TRUE(ask("m1.jpg"));
+}
+
 // The disk caches: a second service (a restart) reads the thumbnails back
 // without decoding; a cache that cannot be written leaves them in memory.
 class ThumbEngineDisk : public ThumbEngine {

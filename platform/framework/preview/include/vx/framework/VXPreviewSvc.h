@@ -107,6 +107,8 @@ public:
     void setPreflightDiskCacheProvider(IPreviewSvcDiskCacheProvider* provider);
     IPreviewSvcDiskCacheProvider* preflightDiskCacheProvider() const;
     // The memory cache's limit in KB; the oldest previews go first beyond it.
+    // The thumbnail engine keeps its previews to the same limit, dropping
+    // those of entries with the lowest cache priority, oldest first.
     void setMemoryCacheMaxSize(uint64_t kilobytes);
     uint64_t memoryCacheMaxSize() const;
     VXResult setFSMConfig(VXPreviewSvcClientConfig* config); // retained

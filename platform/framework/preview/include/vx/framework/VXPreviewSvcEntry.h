@@ -201,6 +201,7 @@ struct VXPreviewSvcCounts {
     int64_t diskCacheWrites = 0;
     int64_t diskCacheWriteFailures = 0;
     int64_t excluded = 0; // requests refused for an excluded or bad file
+    int64_t evicted = 0;  // entries whose previews the memory limit dropped
 };
 
 // Job times in milliseconds, over all finished jobs.
