@@ -49,12 +49,15 @@ template <typename Work> void parallel(int n, int threads, Work&& work) {
     std::vector<std::thread> pool;
     for (int t = 0; t < threads; ++t)
         pool.emplace_back([&] {
-            for (int i = next++; i < n; i = next++) work(i);
+            for (int i = next++; i < n; i = next++)
+                work(i);
         });
-    for (auto& t : pool) t.join();
+    for (auto& t : pool)
+        t.join();
 }
 
-double engineRun(const QStringList& files, int size, int threads, VXImageCacheParams* params, VXPreviewSvcCounts* out) {
+double engineRun(const QStringList& files, int size, int threads, VXImageCacheParams* params,
+                 VXPreviewSvcCounts* out) {
     auto* svc = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
     svc->setEngineThreads(threads);
     const double start = benchstats::now();
@@ -92,11 +95,16 @@ int main(int argc, char** argv) {
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = argv[i];
-        if (a == "--files" && i + 1 < argc) files = atoi(argv[++i]);
-        else if (a == "--size" && i + 1 < argc) size = atoi(argv[++i]);
-        else if (a == "--threads" && i + 1 < argc) threads = atoi(argv[++i]);
-        else if (a == "--dir" && i + 1 < argc) dirArg = argv[++i];
-        else if (a == "--keep") keep = true;
+        if (a == "--files" && i + 1 < argc)
+            files = atoi(argv[++i]);
+        else if (a == "--size" && i + 1 < argc)
+            size = atoi(argv[++i]);
+        else if (a == "--threads" && i + 1 < argc)
+            threads = atoi(argv[++i]);
+        else if (a == "--dir" && i + 1 < argc)
+            dirArg = argv[++i];
+        else if (a == "--keep")
+            keep = true;
     }
     QTemporaryDir temp;
     const QString dir = dirArg.isEmpty() ? temp.path() : dirArg;
@@ -115,7 +123,8 @@ int main(int argc, char** argv) {
         paths << path;
         totalMP += double(w) * h / 1e6;
     }
-    std::printf("%d JPEGs (12-24 MP, %.0f MP in all), %d px thumbnails, %d threads\n", files, totalMP, size, threads);
+    std::printf("%d JPEGs (12-24 MP, %.0f MP in all), %d px thumbnails, %d threads\n", files, totalMP, size,
+                threads);
 
     VXImageCacheParams::Build b;
     b.cacheRoot = VXQtPath(dir + "/cache", true);
@@ -136,8 +145,8 @@ int main(int argc, char** argv) {
             VXColorProfileRef profile = nullptr;
             VXImageFormatThumbInfo info;
             const QByteArray f = QFile::encodeName(paths[i]);
-            if (VXImageFormatDecodeForThumbnail(f.constData(), size, kVXThumbDecodeAccurate, 1, &image, &profile,
-                                                &info) ||
+            if (VXImageFormatDecodeForThumbnail(f.constData(), size, kVXThumbDecodeAccurate, 1, &image,
+                                                &profile, &info) ||
                 VXImageFormatCreateThumbnailFromImage(image, size, size, &fitted))
                 ++failures;
             VXImageRelease(fitted);
@@ -175,27 +184,30 @@ int main(int argc, char** argv) {
         const double tVips = benchstats::medianTime(1, [&] {
             parallel(files, threads, [&](int i) {
                 QProcess p;
-                p.start(vips, {paths[i], "-s", QString::number(size), "-o",
-                               dir + "/vips/%s.jpg[Q=90]"});
+                p.start(vips, {paths[i], "-s", QString::number(size), "-o", dir + "/vips/%s.jpg[Q=90]"});
                 if (!p.waitForFinished(120000) || p.exitCode() != 0) ++failures;
             });
         });
         std::printf("| vipsthumbnail (a process a file) | %.2f | %.1f | | |\n", tVips, files / tVips);
     }
-    std::printf("\nengine cold / direct thumbnail decode time: %.2f; engine cold / direct whole decode: %.2f\n",
-                tCold / tThumb, tCold / tFull);
+    std::printf(
+        "\nengine cold / direct thumbnail decode time: %.2f; engine cold / direct whole decode: %.2f\n",
+        tCold / tThumb, tCold / tFull);
     if (failures) std::printf("failures: %d\n", failures.load());
 
     // Memory per key: 10,000 entries (what the grid's cache hints make),
     // then 10,000 more keys with a waiting job each (the service paused).
     {
         auto* svc = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
-        auto pathOf = [](int i) { return VXQtPath(QString("/photos/folder/IMG_%1.JPG").arg(i, 5, 10, QChar('0')), false); };
+        auto pathOf = [](int i) {
+            return VXQtPath(QString("/photos/folder/IMG_%1.JPG").arg(i, 5, 10, QChar('0')), false);
+        };
         auto keyOf = [](int i) {
             return VXExploreKey(QString("{%1-0000-4000-8000-000000000000}").arg(i, 8, 16, QChar('0')));
         };
         const long before = residentKiB();
-        for (int i = 0; i < 10000; ++i) svc->makeCacheCopy(pathOf(i), keyOf(i))->Release();
+        for (int i = 0; i < 10000; ++i)
+            svc->makeCacheCopy(pathOf(i), keyOf(i))->Release();
         const long entries = residentKiB();
         for (int i = 10000; i < 20000; ++i) {
             auto* p = new VXPreviewSvcParams;
@@ -208,10 +220,11 @@ int main(int argc, char** argv) {
             p->Release();
         }
         const long queued = residentKiB();
-        std::printf("memory per key (10,000 keys): an entry %.0f bytes; an entry with a waiting job %.0f bytes; "
-                    "a %d px thumbnail in memory adds %d bytes\n",
-                    (entries - before) * 1024.0 / 10000, (queued - entries) * 1024.0 / 10000, size,
-                    size * (size * 2 / 3) * 3);
+        std::printf(
+            "memory per key (10,000 keys): an entry %.0f bytes; an entry with a waiting job %.0f bytes; "
+            "a %d px thumbnail in memory adds %d bytes\n",
+            (entries - before) * 1024.0 / 10000, (queued - entries) * 1024.0 / 10000, size,
+            size * (size * 2 / 3) * 3);
         svc->shutdown();
         svc->Release();
     }

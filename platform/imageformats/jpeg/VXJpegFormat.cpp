@@ -378,10 +378,13 @@ VXResult decodeJpegScaled(const uint8_t* data, size_t size, int32_t minLongSide,
             const uint64_t longSide = std::max(w, h);
             int denom = 1;
             if (minLongSide > 0)
-                while (denom < 8 && longSide / uint64_t(denom * 2) >= uint64_t(minLongSide)) denom *= 2;
+                while (denom < 8 && longSide / uint64_t(denom * 2) >= uint64_t(minLongSide))
+                    denom *= 2;
             const int rc = decodeScaledHeader(s, denom);
-            if (rc == -4) err = kVXErrUnsupportedMode; // the caller falls back to the whole reader
-            else if (rc != 0) err = logCodecError(kVXErrFormatCorrupt, "JPEG", s->error.message);
+            if (rc == -4)
+                err = kVXErrUnsupportedMode; // the caller falls back to the whole reader
+            else if (rc != 0)
+                err = logCodecError(kVXErrFormatCorrupt, "JPEG", s->error.message);
         }
         if (!err) {
             const int32_t components = s->info.out_color_space == JCS_GRAYSCALE ? 1 : 3;

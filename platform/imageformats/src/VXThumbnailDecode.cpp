@@ -80,8 +80,8 @@ public:
     // Reads the whole file; what is there when it ends early.
     VXResult readAll(const char* path) {
         if (mFileSize > kMaxBytes) {
-            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrImageTooLarge, "File too large for a thumbnail: %s",
-                            path);
+            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrImageTooLarge,
+                            "File too large for a thumbnail: %s", path);
             return kVXErrImageTooLarge;
         }
         mData.reset(new (std::nothrow) uint8_t[mFileSize]);

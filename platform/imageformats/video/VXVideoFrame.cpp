@@ -58,13 +58,15 @@ VXResult VXImageFormatDecodeVideoFrame(const char* path, int32_t maxLongSide, VX
     if (fullWidth) *fullWidth = w;
     if (fullHeight) *fullHeight = h;
     v.codec = avcodec_alloc_context3(decoder);
-    if (!v.codec || avcodec_parameters_to_context(v.codec, st->codecpar) < 0) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (!v.codec || avcodec_parameters_to_context(v.codec, st->codecpar) < 0)
+        return VX_LOG_EVENT(kVXErrNoMemory);
     v.codec->thread_count = 1;
     if (avcodec_open2(v.codec, decoder, nullptr) < 0) return videoError(path, "no decoder");
     // One second in, when the clip is longer than two.
     if (v.format->duration > 2 * AV_TIME_BASE) {
         const int64_t target = av_rescale_q(AV_TIME_BASE, AVRational{1, AV_TIME_BASE}, st->time_base);
-        if (av_seek_frame(v.format, stream, target, AVSEEK_FLAG_BACKWARD) >= 0) avcodec_flush_buffers(v.codec);
+        if (av_seek_frame(v.format, stream, target, AVSEEK_FLAG_BACKWARD) >= 0)
+            avcodec_flush_buffers(v.codec);
     }
     v.frame = av_frame_alloc();
     v.packet = av_packet_alloc();
@@ -83,8 +85,10 @@ VXResult VXImageFormatDecodeVideoFrame(const char* path, int32_t maxLongSide, VX
             avcodec_send_packet(v.codec, v.packet);
             av_packet_unref(v.packet);
         }
-        if (avcodec_receive_frame(v.codec, v.frame) == 0) got = true;
-        else if (rc < 0) break;
+        if (avcodec_receive_frame(v.codec, v.frame) == 0)
+            got = true;
+        else if (rc < 0)
+            break;
     }
     if (!got || v.frame->width <= 0 || v.frame->height <= 0) return videoError(path, "no frame decodes");
     int outW = v.frame->width, outH = v.frame->height;
@@ -102,7 +106,8 @@ VXResult VXImageFormatDecodeVideoFrame(const char* path, int32_t maxLongSide, VX
         return err;
     uint8_t* dst[4] = {static_cast<uint8_t*>(VXImageLockBuffer(image)), nullptr, nullptr, nullptr};
     int dstStride[4] = {int(VXImageGetRowBytes(image)), 0, 0, 0};
-    const int rows = sws_scale(v.scaler, v.frame->data, v.frame->linesize, 0, v.frame->height, dst, dstStride);
+    const int rows =
+        sws_scale(v.scaler, v.frame->data, v.frame->linesize, 0, v.frame->height, dst, dstStride);
     VXImageUnlockBuffer(image);
     if (rows <= 0) return videoError(path, "frame conversion failed");
     *outImage = image.release();

@@ -13,7 +13,8 @@ using namespace fmttest;
 
 namespace {
 
-std::string writeFile(const std::string& name, VXImageRef image, int32_t type, uint32_t profile = kVXColorProfileSRGB) {
+std::string writeFile(const std::string& name, VXImageRef image, int32_t type,
+                      uint32_t profile = kVXColorProfileSRGB) {
     DocPtr doc = makeDoc(image, profile);
     const std::string path = tempPath(name);
     EXPECT_EQ(VXImageFormatSaveDoc(path.c_str(), type, nullptr, doc.get(), nullptr), kVXNoErr);
@@ -30,8 +31,8 @@ Decoded decode(const std::string& path, int32_t minLongSide) {
     VXImageRef image = nullptr;
     VXColorProfileRef profile = nullptr;
     VXImageFormatThumbInfo info;
-    d.err = VXImageFormatDecodeForThumbnail(path.c_str(), minLongSide, kVXThumbDecodeAccurate, 1, &image, &profile,
-                                            &info);
+    d.err = VXImageFormatDecodeForThumbnail(path.c_str(), minLongSide, kVXThumbDecodeAccurate, 1, &image,
+                                            &profile, &info);
     if (image) {
         d.width = VXImageGetWidth(image);
         d.height = VXImageGetHeight(image);
@@ -49,7 +50,8 @@ TEST(ThumbnailDecode, ScaledJpegNeverGoesBelowTheSizeAskedFor) {
     VXImageRelease(image);
     const struct {
         int32_t asked, width;
-    } cases[] = {{0, 2000}, {1500, 2000}, {1000, 1000}, {600, 1000}, {500, 500}, {251, 500}, {250, 250}, {64, 250}};
+    } cases[] = {{0, 2000},  {1500, 2000}, {1000, 1000}, {600, 1000},
+                 {500, 500}, {251, 500},   {250, 250},   {64, 250}};
     for (const auto& c : cases) {
         const Decoded d = decode(path, c.asked);
         ASSERT_EQ(d.err, kVXNoErr) << c.asked;
@@ -101,7 +103,8 @@ TEST(ThumbnailDecode, DimensionBombsAreRefusedBeforeDecoding) {
     const size_t at = size_t(sof - bytes.begin());
     bytes[at + 5] = 0xFD, bytes[at + 6] = 0xE8, bytes[at + 7] = 0xFD, bytes[at + 8] = 0xE8; // 65000 x 65000
     writeBytes(path, bytes);
-    for (int32_t asked : {0, 256}) EXPECT_EQ(decode(path, asked).err, kVXErrFormatCorrupt) << asked;
+    for (int32_t asked : {0, 256})
+        EXPECT_EQ(decode(path, asked).err, kVXErrFormatCorrupt) << asked;
 }
 
 TEST(ThumbnailDecode, TheEightOrientationsTurnUpright) {

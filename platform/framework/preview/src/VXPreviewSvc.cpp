@@ -406,7 +406,8 @@ VXResult VXPreviewSvc::reset() {
 VXResult VXPreviewSvc::removePreviewSvcCacheHints(const QList<VXExploreKey>& keys) {
     for (const VXExploreKey& key : keys) {
         if (VXPreviewSvcEntry* entry = mEngine->findEntry(key)) {
-            while (entry->cachePriority() > 0) entry->decrementCachePriority();
+            while (entry->cachePriority() > 0)
+                entry->decrementCachePriority();
             entry->Release();
         }
     }

@@ -95,8 +95,8 @@ QString variantFor(const VXPreviewSvcParams& params, bool fast) {
 struct VXPreviewSvcEngineJob {
     uint64_t order = 0;
     VXExploreKey key;
-    VXPreviewSvcParams* params = nullptr;          // one reference: the first request
-    std::vector<VXPreviewSvcParams*> joined;       // one reference each: requests that joined
+    VXPreviewSvcParams* params = nullptr;    // one reference: the first request
+    std::vector<VXPreviewSvcParams*> joined; // one reference each: requests that joined
     std::set<int32_t> clients;
     QStringList transforms;
     int32_t serial = 0;
@@ -104,13 +104,14 @@ struct VXPreviewSvcEngineJob {
     int32_t rank = 0;
     int32_t keyRank = INT_MAX;
     bool forceDecode = false;
-    VXPreviewSvcEntry* entry = nullptr;          // one reference
-    VXPreviewSvcFSMMemento* memento = nullptr;   // one reference
+    VXPreviewSvcEntry* entry = nullptr;        // one reference
+    VXPreviewSvcFSMMemento* memento = nullptr; // one reference
     int64_t queuedNs = 0;
 
     ~VXPreviewSvcEngineJob() {
         if (params) params->Release();
-        for (VXPreviewSvcParams* p : joined) p->Release();
+        for (VXPreviewSvcParams* p : joined)
+            p->Release();
         if (entry) entry->Release();
         if (memento) memento->Release();
     }
@@ -172,8 +173,8 @@ QSize VXPreviewSvcEntry::documentSize() const {
     return mDocSize;
 }
 
-bool VXPreviewSvcEntry::getPreviewCopy(VXImageRef* image, const QString& presetUuid, const QString& displayProfile,
-                                       int32_t* serial) const {
+bool VXPreviewSvcEntry::getPreviewCopy(VXImageRef* image, const QString& presetUuid,
+                                       const QString& displayProfile, int32_t* serial) const {
     if (image) *image = nullptr;
     std::lock_guard<std::mutex> guard(mLock);
     auto it = mPreviews.find({presetUuid, displayProfile});
@@ -188,7 +189,8 @@ bool VXPreviewSvcEntry::getPreviewCopyBySN(VXImageRef* image, const QString& pre
                                            VXColorProfileRef* colorProfile) const {
     if (image) *image = nullptr;
     if (colorProfile) {
-        VXColorProfileRef profile = displayProfile.isEmpty() ? srgbProfile() : displayProfileNamed(displayProfile);
+        VXColorProfileRef profile =
+            displayProfile.isEmpty() ? srgbProfile() : displayProfileNamed(displayProfile);
         *colorProfile = profile ? VXColorProfileRetain(profile) : nullptr;
     }
     int32_t found = 0;
@@ -198,8 +200,10 @@ bool VXPreviewSvcEntry::getPreviewCopyBySN(VXImageRef* image, const QString& pre
         VXImageRelease(copy);
         return false;
     }
-    if (image) *image = copy;
-    else VXImageRelease(copy);
+    if (image)
+        *image = copy;
+    else
+        VXImageRelease(copy);
     return true;
 }
 
@@ -304,16 +308,18 @@ void VXPreviewSvcEntry::dropPreviews() {
 // --- The engine ------------------------------------------------------------------
 
 VXPreviewSvcEngine::VXPreviewSvcEngine(int32_t fsmClient)
-    : fsmClientID(fsmClient),
-      fastImage(std::make_unique<VXPreviewSvcFSM>(QStringLiteral("image.fast"), QStringLiteral("fast"), false)),
-      accurateImage(
-          std::make_unique<VXPreviewSvcFSM>(QStringLiteral("image.accurate"), QStringLiteral("accurate"), false)),
-      fastVideo(std::make_unique<VXPreviewSvcFSM>(QStringLiteral("video.fast"), QStringLiteral("fast"), true)),
-      accurateVideo(
-          std::make_unique<VXPreviewSvcFSM>(QStringLiteral("video.accurate"), QStringLiteral("accurate"), true)) {}
+    : fsmClientID(fsmClient), fastImage(std::make_unique<VXPreviewSvcFSM>(QStringLiteral("image.fast"),
+                                                                          QStringLiteral("fast"), false)),
+      accurateImage(std::make_unique<VXPreviewSvcFSM>(QStringLiteral("image.accurate"),
+                                                      QStringLiteral("accurate"), false)),
+      fastVideo(
+          std::make_unique<VXPreviewSvcFSM>(QStringLiteral("video.fast"), QStringLiteral("fast"), true)),
+      accurateVideo(std::make_unique<VXPreviewSvcFSM>(QStringLiteral("video.accurate"),
+                                                      QStringLiteral("accurate"), true)) {}
 
 VXPreviewSvcEngine::~VXPreviewSvcEngine() {
-    for (VXPreviewSvcEngineJob* job : heap) delete job;
+    for (VXPreviewSvcEngineJob* job : heap)
+        delete job;
     for (auto& [key, entry] : entries) {
         (void)key;
         entry->Release();
@@ -328,7 +334,8 @@ VXPreviewSvcFSM* VXPreviewSvcEngine::stateMachine(const QString& suffix, const Q
                                          QStringLiteral("3gp"), QStringLiteral("mts")};
     if (videos.contains(ext)) return fast ? fastVideo.get() : accurateVideo.get();
     const QByteArray probe = QByteArray("x.") + ext.toUtf8();
-    if (ext.isEmpty() || VXImageFormatGetTypeFromPath(probe.constData()) == kVXImageFormatNone) return nullptr;
+    if (ext.isEmpty() || VXImageFormatGetTypeFromPath(probe.constData()) == kVXImageFormatNone)
+        return nullptr;
     return fast ? fastImage.get() : accurateImage.get();
 }
 
@@ -374,7 +381,8 @@ VXPreviewSvcEntry* VXPreviewSvcEngine::getPreviewCopy(VXPreviewSvcParams* params
         const QStringList profiles = wanted.isEmpty() ? QStringList{QString()} : wanted;
         for (const QString& profile : profiles) {
             int32_t serial = 0;
-            if (!entry->getPreviewCopy(nullptr, params->preset(), profile, &serial) || serial < params->serial())
+            if (!entry->getPreviewCopy(nullptr, params->preset(), profile, &serial) ||
+                serial < params->serial())
                 return true;
         }
         return false;
@@ -410,9 +418,12 @@ VXPreviewSvcEntry* VXPreviewSvcEngine::getPreviewCopy(VXPreviewSvcParams* params
             if (!runningJob || it->second->order > runningJob->order) runningJob = it->second;
         if (runningJob) {
             bool covered = runningJob->serial >= params->serial() && !params->resetFSM();
-            for (const QString& t : wanted) covered = covered && runningJob->transforms.contains(t);
-            if (covered) merge(runningJob);
-            else needed = true;
+            for (const QString& t : wanted)
+                covered = covered && runningJob->transforms.contains(t);
+            if (covered)
+                merge(runningJob);
+            else
+                needed = true;
         }
     }
     if (!needed) {
@@ -473,7 +484,8 @@ void VXPreviewSvcEngine::startThreadsLocked() {
     int32_t count = threadCount;
     if (count <= 0) count = int32_t(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
     std::shared_ptr<VXPreviewSvcEngine> self = shared_from_this();
-    for (int32_t i = 0; i < count; ++i) threads.emplace_back([self] { self->workerLoop(); });
+    for (int32_t i = 0; i < count; ++i)
+        threads.emplace_back([self] { self->workerLoop(); });
 }
 
 VXPreviewSvcEngineJob* VXPreviewSvcEngine::takeNextLocked() {
@@ -485,8 +497,8 @@ VXPreviewSvcEngineJob* VXPreviewSvcEngine::takeNextLocked() {
         heap.pop_back();
         const int32_t client = job->params->clientID();
         const auto limit = clientLimits.find(client);
-        const bool full = limit != clientLimits.end() && limit->second > 0 &&
-                          runningByClient[client] >= limit->second;
+        const bool full =
+            limit != clientLimits.end() && limit->second > 0 && runningByClient[client] >= limit->second;
         if (full || pausedClients.contains(client)) {
             skipped.push_back(job);
             continue;
@@ -599,8 +611,10 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
         VXImageRef kept = nullptr;
         int32_t keptSerial = 0;
         if (entry->getHighQualityThumbnailCopy(&kept, &keptSerial)) {
-            if (keptSerial >= serial) thumbnail.reset(kept);
-            else VXImageRelease(kept);
+            if (keptSerial >= serial)
+                thumbnail.reset(kept);
+            else
+                VXImageRelease(kept);
         }
     }
     // 2. The disk caches.
@@ -610,8 +624,8 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
         job->memento->setState(VXPreviewSvcFSMMemento::kReadingCache);
         VXImageRef cached = nullptr;
         int32_t foundLevel = 0;
-        if (caches->readCopy(kThumbnailPreviewType, longSide, variant, nullptr, &cached, &foundLevel, nullptr) ==
-                kVXNoErr &&
+        if (caches->readCopy(kThumbnailPreviewType, longSide, variant, nullptr, &cached, &foundLevel,
+                             nullptr) == kVXNoErr &&
             cached) {
             if (foundLevel >= longSide) {
                 thumbnail.reset(cached);
@@ -625,12 +639,13 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
     // 3. Decode.
     bool decoded = false;
     if (!thumbnail) {
-        job->memento->setState(fast ? VXPreviewSvcFSMMemento::kReadingEmbedded : VXPreviewSvcFSMMemento::kDecoding);
+        job->memento->setState(fast ? VXPreviewSvcFSMMemento::kReadingEmbedded
+                                    : VXPreviewSvcFSMMemento::kDecoding);
         VXImageOwner pixels;
         VXColorProfileOwner profile;
         VXPreviewSvcDecodeInfo info;
-        err = VXPreviewSvc::decodeForKey(job->key, params.url(), longSide, fast, 1, pixels.out(), profile.out(),
-                                         &info);
+        err = VXPreviewSvc::decodeForKey(job->key, params.url(), longSide, fast, 1, pixels.out(),
+                                         profile.out(), &info);
         {
             std::lock_guard<std::mutex> guard(lock);
             ++counts.decodes;
@@ -638,8 +653,9 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
         }
         if (!err) {
             assertOffGuiThread();
-            const int32_t orientation =
-                params.orientation() >= 1 && params.orientation() <= 8 ? params.orientation() : info.orientation;
+            const int32_t orientation = params.orientation() >= 1 && params.orientation() <= 8
+                                            ? params.orientation()
+                                            : info.orientation;
             VXImageOwner upright;
             err = VXImageFormatOrientImage(pixels, orientation, upright.out());
             pixels.reset();
@@ -664,9 +680,10 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
         VXImageCache* target = nullptr;
         for (int32_t i = 0; i < caches->cacheCount() && !target; ++i)
             if (VXImageCache* c = caches->cacheAt(i); c && !c->writesStopped()) target = c;
-        const VXResult writeErr = target ? target->write(caches->diskCachePK(), kThumbnailPreviewType, longSide,
-                                                         variant, thumbnail, QString(), QStringLiteral("sRGB"))
-                                         : kVXErrDiskFull;
+        const VXResult writeErr = target
+                                      ? target->write(caches->diskCachePK(), kThumbnailPreviewType, longSide,
+                                                      variant, thumbnail, QString(), QStringLiteral("sRGB"))
+                                      : kVXErrDiskFull;
         std::lock_guard<std::mutex> guard(lock);
         if (writeErr) {
             ++counts.diskCacheWriteFailures;
@@ -765,8 +782,10 @@ void VXPreviewSvcEngine::finishJob(VXPreviewSvcEngineJob* job, VXResult result, 
     if (!stopped) {
         if (result && isDecoderFailure(result) && provider && !path.isEmpty()) provider->addBadFile(path);
         for (IVXPreviewSvcListener* listener : told) {
-            if (result) listener->previewFailed(job->key, path, result);
-            else listener->previewReady(job->key, job->serial);
+            if (result)
+                listener->previewFailed(job->key, path, result);
+            else
+                listener->previewReady(job->key, job->serial);
         }
         VXPreviewSvcJobResult report;
         report.result = result;
@@ -779,7 +798,8 @@ void VXPreviewSvcEngine::finishJob(VXPreviewSvcEngineJob* job, VXResult result, 
             if (const auto& callback = p->jobDoneCallback()) callback(report);
         }
     }
-    for (VXPreviewSvcParams* p : joined) p->Release();
+    for (VXPreviewSvcParams* p : joined)
+        p->Release();
     {
         std::lock_guard<std::mutex> guard(lock);
         for (auto [it, end] = runningJobs.equal_range(job->key); it != end; ++it)
@@ -816,7 +836,8 @@ VXPreviewSvcEntry* VXPreviewSvcEngine::makeEntry(const VXQtPath& path, const VXE
     return slot;
 }
 
-void VXPreviewSvcEngine::cancelByClient(int32_t clientID, const VXQtPath& path, const QList<VXExploreKey>& keys) {
+void VXPreviewSvcEngine::cancelByClient(int32_t clientID, const VXQtPath& path,
+                                        const QList<VXExploreKey>& keys) {
     std::vector<VXPreviewSvcEngineJob*> cancelled;
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -958,8 +979,10 @@ void VXPreviewSvcEngine::reset() {
 
 void VXPreviewSvcEngine::setPriorityCallback(int32_t clientID, VXPreviewSvc::PriorityCallback callback) {
     std::lock_guard<std::mutex> guard(lock);
-    if (callback) clientCallbacks[clientID] = std::move(callback);
-    else clientCallbacks.erase(clientID);
+    if (callback)
+        clientCallbacks[clientID] = std::move(callback);
+    else
+        clientCallbacks.erase(clientID);
     reheapLocked();
 }
 
@@ -972,7 +995,8 @@ void VXPreviewSvcEngine::setClientPriority(int32_t clientID, int32_t priority) {
 void VXPreviewSvcEngine::reorderByKeys(const QList<VXExploreKey>& keys) {
     std::lock_guard<std::mutex> guard(lock);
     keyRanks.clear();
-    for (int32_t i = 0; i < keys.size(); ++i) keyRanks.emplace(keys[i], i); // the first place counts
+    for (int32_t i = 0; i < keys.size(); ++i)
+        keyRanks.emplace(keys[i], i); // the first place counts
     reheapLocked();
 }
 
@@ -984,8 +1008,10 @@ void VXPreviewSvcEngine::rerank() {
 void VXPreviewSvcEngine::setClientThreadLimit(int32_t clientID, int32_t limit) {
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (limit > 0) clientLimits[clientID] = limit;
-        else clientLimits.erase(clientID);
+        if (limit > 0)
+            clientLimits[clientID] = limit;
+        else
+            clientLimits.erase(clientID);
     }
     wake.notify_all();
 }
@@ -1006,8 +1032,10 @@ void VXPreviewSvcEngine::setPaused(bool value) {
 void VXPreviewSvcEngine::setClientPaused(int32_t clientID, bool value) {
     {
         std::lock_guard<std::mutex> guard(lock);
-        if (value) pausedClients.insert(clientID);
-        else pausedClients.remove(clientID);
+        if (value)
+            pausedClients.insert(clientID);
+        else
+            pausedClients.remove(clientID);
     }
     wake.notify_all();
 }
@@ -1030,7 +1058,8 @@ void VXPreviewSvcEngine::setBadFiles(IVXPreviewSvcBadFileProvider* provider) {
 void VXPreviewSvcEngine::setExclusions(const QList<VXQtPath>& paths) {
     std::lock_guard<std::mutex> guard(lock);
     exclusions.clear();
-    for (const VXQtPath& p : paths) exclusions.insert(p.toString());
+    for (const VXQtPath& p : paths)
+        exclusions.insert(p.toString());
 }
 
 void VXPreviewSvcEngine::addExclusion(const VXQtPath& path) {
@@ -1086,8 +1115,10 @@ void VXPreviewSvcEngine::stop() {
         if (!t.joinable()) continue;
         // A decode that does not end within the bound is left to end on its
         // own; its thread keeps the engine alive and drops its result.
-        if (finished) t.join();
-        else t.detach();
+        if (finished)
+            t.join();
+        else
+            t.detach();
     }
     if (!finished)
         VXLogWithParams(kVXLogError, "PreviewSvc", kVXErrCancelled,
@@ -1096,9 +1127,9 @@ void VXPreviewSvcEngine::stop() {
 
 // --- The decode hook ---------------------------------------------------------------
 
-VXResult VXPreviewSvc::decodeForKey(const VXExploreKey& key, const VXQtPath& path, int32_t minLongSide, bool fast,
-                                    int32_t threads, VXImage** outImage, VXColorProfile** outProfile,
-                                    VXPreviewSvcDecodeInfo* info) {
+VXResult VXPreviewSvc::decodeForKey(const VXExploreKey& key, const VXQtPath& path, int32_t minLongSide,
+                                    bool fast, int32_t threads, VXImage** outImage,
+                                    VXColorProfile** outProfile, VXPreviewSvcDecodeInfo* info) {
     (void)key;
     if (outImage) *outImage = nullptr;
     if (outProfile) *outProfile = nullptr;
@@ -1113,10 +1144,9 @@ VXResult VXPreviewSvc::decodeForKey(const VXExploreKey& key, const VXQtPath& pat
     if (path.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
     const QByteArray file = QFile::encodeName(path.toString());
     VXImageFormatThumbInfo found;
-    const VXResult err =
-        VXImageFormatDecodeForThumbnail(file.constData(), minLongSide,
-                                        fast ? kVXThumbDecodeEmbedded : kVXThumbDecodeAccurate, threads, outImage,
-                                        outProfile, &found);
+    const VXResult err = VXImageFormatDecodeForThumbnail(
+        file.constData(), minLongSide, fast ? kVXThumbDecodeEmbedded : kVXThumbDecodeAccurate, threads,
+        outImage, outProfile, &found);
     if (info) {
         info->fileType = found.type;
         info->fullSize = QSize(found.fullWidth, found.fullHeight);

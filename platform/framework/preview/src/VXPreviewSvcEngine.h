@@ -77,7 +77,7 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     mutable std::mutex lock;
     std::condition_variable wake;
     std::condition_variable idle;
-    std::vector<VXPreviewSvcEngineJob*> heap;                // waiting jobs, a heap by rank
+    std::vector<VXPreviewSvcEngineJob*> heap;                    // waiting jobs, a heap by rank
     std::map<VXExploreKey, VXPreviewSvcEngineJob*> waitingByKey; // the waiting job of a key
     std::multimap<VXExploreKey, VXPreviewSvcEngineJob*> runningJobs;
     std::map<int32_t, int32_t> runningByClient;

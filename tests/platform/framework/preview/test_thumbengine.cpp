@@ -46,8 +46,9 @@ using namespace std::chrono_literals;
 // corner (a sixth of each side), so a turn shows where that corner went.
 VXImageRef markedImage(int32_t w, int32_t h, uint8_t r = 40, uint8_t g = 120, uint8_t b = 200) {
     VXImageRef image = nullptr;
-    EXPECT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image),
-              kVXNoErr);
+    EXPECT_EQ(
+        VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image),
+        kVXNoErr);
     uint8_t* p = static_cast<uint8_t*>(VXImageLockBuffer(image));
     const size_t rowBytes = VXImageGetRowBytes(image);
     for (int32_t y = 0; y < h; ++y)
@@ -78,7 +79,8 @@ bool saveImage(VXImageRef image, const QString& path, int32_t type, int32_t orie
         VXMetaDataSetOrientation(md.get(), orientation);
         VXDocSetMetaData(doc.get(), md.get());
     }
-    return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, nullptr, doc.get(), nullptr) == kVXNoErr;
+    return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, nullptr, doc.get(), nullptr) ==
+           kVXNoErr;
 }
 
 bool writePhoto(const QString& path, int32_t w, int32_t h, int32_t orientation = 0) {
@@ -101,8 +103,8 @@ struct RGB {
     int r, g, b;
 };
 RGB pixel(VXImageRef image, int32_t x, int32_t y) {
-    const uint8_t* p = static_cast<const uint8_t*>(VXImageLockBuffer(image)) + size_t(y) * VXImageGetRowBytes(image) +
-                       size_t(x) * size_t(VXImageGetNumPlanes(image));
+    const uint8_t* p = static_cast<const uint8_t*>(VXImageLockBuffer(image)) +
+                       size_t(y) * VXImageGetRowBytes(image) + size_t(x) * size_t(VXImageGetNumPlanes(image));
     RGB c{p[0], p[1], p[2]};
     VXImageUnlockBuffer(image);
     return c;
@@ -228,8 +230,8 @@ protected:
         return p;
     }
     // Asks for a thumbnail; answers whether a job was queued or joined.
-    bool ask(const QString& file, int32_t client = 0, int32_t priority = 0, const QString& quality = "accurate",
-             VXPreviewSvcParams** keep = nullptr) {
+    bool ask(const QString& file, int32_t client = 0, int32_t priority = 0,
+             const QString& quality = "accurate", VXPreviewSvcParams** keep = nullptr) {
         VXPreviewSvcParams* p = request(file, client, priority, quality);
         if (keep) {
             p->AddRef();
@@ -259,10 +261,12 @@ protected:
 
 TEST_F(ThumbEngine, ReorderingTheWaitingJobsChangesTheCompletionOrder) {
     const QStringList names = {"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"};
-    for (const QString& n : names) ASSERT_TRUE(writePhoto(path(n), 120, 80));
+    for (const QString& n : names)
+        ASSERT_TRUE(writePhoto(path(n), 120, 80));
     svc->setEngineThreads(1);
     // Paused (as a new service is), the jobs wait; queued in name order.
-    for (const QString& n : names) EXPECT_TRUE(ask(n, 0, 100));
+    for (const QString& n : names)
+        EXPECT_TRUE(ask(n, 0, 100));
     svc->reorderJobsByKey({VXExploreKey("d.jpg"), VXExploreKey("b.jpg")});
     // A client callback raises one job above the rest.
     svc->setPriorityByCallback(0, [](VXPreviewSvcParams* p, int32_t& priority) {
@@ -276,7 +280,8 @@ TEST_F(ThumbEngine, ReorderingTheWaitingJobsChangesTheCompletionOrder) {
 }
 
 TEST_F(ThumbEngine, ClientThreadLimitsHoldWhileOtherClientsRun) {
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(writePhoto(path(QString("p%1.jpg").arg(i)), 64, 48));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(writePhoto(path(QString("p%1.jpg").arg(i)), 64, 48));
     svc->setEngineThreads(4);
     svc->setClientThreadLimit(7, 1);
     Gate gate;
@@ -284,8 +289,10 @@ TEST_F(ThumbEngine, ClientThreadLimitsHoldWhileOtherClientsRun) {
         const int index = QFileInfo(p.toString()).baseName().mid(1).toInt();
         gate.arrive(index < 4 ? "limited" : "free");
     });
-    for (int i = 0; i < 4; ++i) ask(QString("p%1.jpg").arg(i), 7);
-    for (int i = 4; i < 6; ++i) ask(QString("p%1.jpg").arg(i), 8);
+    for (int i = 0; i < 4; ++i)
+        ask(QString("p%1.jpg").arg(i), 7);
+    for (int i = 4; i < 6; ++i)
+        ask(QString("p%1.jpg").arg(i), 8);
     ASSERT_EQ(svc->resume(), kVXNoErr);
     // One of client 7's jobs and both of client 8's get in; no second of 7's.
     ASSERT_TRUE(gate.waitArrived(3));
@@ -298,7 +305,8 @@ TEST_F(ThumbEngine, ClientThreadLimitsHoldWhileOtherClientsRun) {
 }
 
 TEST_F(ThumbEngine, CancelByClientDropsOnlyThatClientsWaitingJobs) {
-    for (const char* n : {"x1.jpg", "x2.jpg", "y1.jpg", "shared.jpg"}) ASSERT_TRUE(writePhoto(path(n), 64, 48));
+    for (const char* n : {"x1.jpg", "x2.jpg", "y1.jpg", "shared.jpg"})
+        ASSERT_TRUE(writePhoto(path(n), 64, 48));
     std::atomic<int> cancelled{0};
     auto ask2 = [&](const QString& file, int32_t client) {
         VXPreviewSvcParams* p = request(file, client);
@@ -436,8 +444,8 @@ struct OrientationCase {
 
 TEST_F(ThumbEngine, AllEightExifOrientationsComeOutUpright) {
     const OrientationCase cases[] = {
-        {1, false, false, false}, {2, true, false, false}, {3, true, true, false},  {4, false, true, false},
-        {5, false, false, true},  {6, true, false, true},  {7, true, true, true},   {8, false, true, true},
+        {1, false, false, false}, {2, true, false, false}, {3, true, true, false}, {4, false, true, false},
+        {5, false, false, true},  {6, true, false, true},  {7, true, true, true},  {8, false, true, true},
     };
     for (const OrientationCase& c : cases) {
         const QString name = QString("o%1.jpg").arg(c.orientation);
@@ -477,7 +485,8 @@ bool embedThumbnail(const QString& photo, const QString& scratch) {
     VXImageRef blue = nullptr;
     VXImageCreateWithParams2(VXRect{0, 0, 160, 120}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &blue);
     uint8_t* p = static_cast<uint8_t*>(VXImageLockBuffer(blue));
-    for (size_t i = 0; i < VXImageGetByteSize(blue); i += 3) p[i] = 0, p[i + 1] = 0, p[i + 2] = 255;
+    for (size_t i = 0; i < VXImageGetByteSize(blue); i += 3)
+        p[i] = 0, p[i + 1] = 0, p[i + 2] = 255;
     VXImageUnlockBuffer(blue);
     const bool saved = saveImage(blue, scratch, kVXImageFormatJPEG);
     VXImageRelease(blue);
@@ -487,7 +496,8 @@ bool embedThumbnail(const QString& photo, const QString& scratch) {
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(photo).toStdString());
         image->readMetadata();
         Exiv2::ExifThumb exifThumb(image->exifData());
-        exifThumb.setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumb.constData()), long(thumb.size()));
+        exifThumb.setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(thumb.constData()),
+                                   long(thumb.size()));
         image->writeMetadata();
     } catch (const Exiv2::AnyError&) {
         return false;
@@ -509,7 +519,8 @@ TEST_F(ThumbEngine, FastTakesTheEmbeddedPreviewAndAccurateDecodesAtTheSizeNeeded
     const RGB f = pixel(fast.get(), VXImageGetWidth(fast.get()) / 2, VXImageGetHeight(fast.get()) / 2);
     EXPECT_GT(f.b, 200);
     EXPECT_LT(f.r, 50);
-    const RGB a = pixel(accurate.get(), VXImageGetWidth(accurate.get()) / 2, VXImageGetHeight(accurate.get()) / 2);
+    const RGB a =
+        pixel(accurate.get(), VXImageGetWidth(accurate.get()) / 2, VXImageGetHeight(accurate.get()) / 2);
     EXPECT_NEAR(a.r, 40, 12);
     EXPECT_EQ(VXImageGetWidth(accurate.get()), 256);
     EXPECT_EQ(VXImageGetHeight(accurate.get()), 192);
@@ -544,7 +555,8 @@ TEST_F(ThumbEngine, DamagedMisnamedEmptyAndTruncatedFilesGiveACodeNotACrash) {
     QByteArray bomb = good;
     const int sof = bomb.indexOf(QByteArray("\xFF\xC0", 2));
     ASSERT_GT(sof, 0);
-    bomb[sof + 5] = char(0xFD), bomb[sof + 6] = char(0xE8), bomb[sof + 7] = char(0xFD), bomb[sof + 8] = char(0xE8);
+    bomb[sof + 5] = char(0xFD), bomb[sof + 6] = char(0xE8), bomb[sof + 7] = char(0xFD),
+               bomb[sof + 8] = char(0xE8);
     ASSERT_TRUE(writeBytes(path("bomb.jpg"), bomb));
     // A name in decomposed form (as macOS volumes keep them), and a link loop.
     const QString nfd = QString::fromUtf8("e\xCC\x81te\xCC\x81.jpg");
@@ -559,12 +571,13 @@ TEST_F(ThumbEngine, DamagedMisnamedEmptyAndTruncatedFilesGiveACodeNotACrash) {
         VXResult code;
     };
     const Case cases[] = {
-        {"empty.jpg", kVXErrFormatCorrupt}, {"text.jpg", kVXErrFormatUnknown},
+        {"empty.jpg", kVXErrFormatCorrupt},     {"text.jpg", kVXErrFormatUnknown},
         {"truncated.jpg", kVXErrFormatCorrupt}, {"png.jpg", kVXNoErr},
-        {"bomb.jpg", kVXErrFormatCorrupt},  {"missing.jpg", kVXErrFileOpen},
-        {"loop-a.jpg", kVXErrFileOpen},     {"e\xCC\x81te\xCC\x81.jpg", kVXNoErr},
+        {"bomb.jpg", kVXErrFormatCorrupt},      {"missing.jpg", kVXErrFileOpen},
+        {"loop-a.jpg", kVXErrFileOpen},         {"e\xCC\x81te\xCC\x81.jpg", kVXNoErr},
     };
-    for (const Case& c : cases) ask(QString::fromUtf8(c.name));
+    for (const Case& c : cases)
+        ask(QString::fromUtf8(c.name));
     ASSERT_EQ(svc->resume(), kVXNoErr);
     ASSERT_TRUE(recorder.waitFor(std::size(cases)));
     const auto failed = recorder.failed();
@@ -585,7 +598,8 @@ TEST_F(ThumbEngine, DamagedMisnamedEmptyAndTruncatedFilesGiveACodeNotACrash) {
     }
     // Decoder failures are reported as bad files; a missing file is not.
     QStringList reported;
-    for (const VXQtPath& p : bad.badFiles()) reported << QFileInfo(p.toString()).fileName();
+    for (const VXQtPath& p : bad.badFiles())
+        reported << QFileInfo(p.toString()).fileName();
     reported.sort();
     EXPECT_EQ(reported, (QStringList{"bomb.jpg", "empty.jpg", "text.jpg", "truncated.jpg"}));
     // A bad file is not decoded again; nor is a failed one before a reset.
@@ -629,7 +643,8 @@ TEST_F(ThumbEngine, ExclusionsAndInvalidation) {
 
 TEST_F(ThumbEngine, TheMemoryLimitDropsTheLeastWantedPreviewsFirst) {
     // 96 x 64 thumbnails of 18,432 bytes: a 64 KB limit holds three.
-    for (int i = 0; i < 6; ++i) ASSERT_TRUE(writePhoto(path(QString("m%1.jpg").arg(i)), 96, 64));
+    for (int i = 0; i < 6; ++i)
+        ASSERT_TRUE(writePhoto(path(QString("m%1.jpg").arg(i)), 96, 64));
     svc->setMemoryCacheMaxSize(64);
     svc->setEngineThreads(1);
     ASSERT_EQ(svc->resume(), kVXNoErr);
@@ -688,8 +703,10 @@ protected:
 TEST_F(ThumbEngineDisk, ARestartReadsTheDiskCacheWithoutDecoding) {
     VXImageCacheParams* params = makeParams("Thumbs");
     ASSERT_TRUE(params);
-    for (int i = 0; i < 3; ++i) ASSERT_TRUE(writePhoto(path(QString("w%1.jpg").arg(i)), 640, 480, i == 2 ? 6 : 0));
-    for (int i = 0; i < 3; ++i) askCached(svc, QString("w%1.jpg").arg(i), params);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(writePhoto(path(QString("w%1.jpg").arg(i)), 640, 480, i == 2 ? 6 : 0));
+    for (int i = 0; i < 3; ++i)
+        askCached(svc, QString("w%1.jpg").arg(i), params);
     ASSERT_EQ(svc->resume(), kVXNoErr);
     ASSERT_TRUE(recorder.waitFor(3));
     ASSERT_TRUE(svc->waitForThumbnails(30000));
@@ -700,7 +717,8 @@ TEST_F(ThumbEngineDisk, ARestartReadsTheDiskCacheWithoutDecoding) {
     Recorder again;
     second->addListener(&again);
     ASSERT_EQ(second->resume(), kVXNoErr);
-    for (int i = 0; i < 3; ++i) askCached(second, QString("w%1.jpg").arg(i), params);
+    for (int i = 0; i < 3; ++i)
+        askCached(second, QString("w%1.jpg").arg(i), params);
     ASSERT_TRUE(again.waitFor(3));
     ASSERT_TRUE(second->waitForThumbnails(30000));
     EXPECT_EQ(second->counts().decodes, 0);
@@ -726,8 +744,10 @@ TEST_F(ThumbEngineDisk, AFullCacheLeavesThumbnailsInMemory) {
         *free = 0;
         return kVXNoErr;
     });
-    for (int i = 0; i < 2; ++i) ASSERT_TRUE(writePhoto(path(QString("f%1.jpg").arg(i)), 320, 240));
-    for (int i = 0; i < 2; ++i) askCached(svc, QString("f%1.jpg").arg(i), params);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(writePhoto(path(QString("f%1.jpg").arg(i)), 320, 240));
+    for (int i = 0; i < 2; ++i)
+        askCached(svc, QString("f%1.jpg").arg(i), params);
     ASSERT_EQ(svc->resume(), kVXNoErr);
     ASSERT_TRUE(recorder.waitFor(2));
     ASSERT_TRUE(svc->waitForThumbnails(30000));
@@ -758,10 +778,12 @@ bool writeVideo(const QString& file, int w, int h) {
         enc->time_base = AVRational{1, 10};
         enc->gop_size = 5;
         if (out->oformat->flags & AVFMT_GLOBALHEADER) enc->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        ok = avcodec_open2(enc, codec, nullptr) >= 0 && avcodec_parameters_from_context(stream->codecpar, enc) >= 0;
+        ok = avcodec_open2(enc, codec, nullptr) >= 0 &&
+             avcodec_parameters_from_context(stream->codecpar, enc) >= 0;
         stream->time_base = enc->time_base;
     }
-    ok = ok && avio_open(&out->pb, name.constData(), AVIO_FLAG_WRITE) >= 0 && avformat_write_header(out, nullptr) >= 0;
+    ok = ok && avio_open(&out->pb, name.constData(), AVIO_FLAG_WRITE) >= 0 &&
+         avformat_write_header(out, nullptr) >= 0;
     AVFrame* frame = av_frame_alloc();
     AVPacket* packet = av_packet_alloc();
     auto drain = [&] {
@@ -778,7 +800,8 @@ bool writeVideo(const QString& file, int w, int h) {
         ok = av_frame_get_buffer(frame, 0) >= 0;
         for (int i = 0; ok && i < 20; ++i) {
             av_frame_make_writable(frame);
-            for (int y = 0; y < h; ++y) memset(frame->data[0] + y * frame->linesize[0], 150, size_t(w));
+            for (int y = 0; y < h; ++y)
+                memset(frame->data[0] + y * frame->linesize[0], 150, size_t(w));
             for (int y = 0; y < h / 2; ++y) {
                 memset(frame->data[1] + y * frame->linesize[1], 44, size_t(w / 2));
                 memset(frame->data[2] + y * frame->linesize[2], 21, size_t(w / 2));

@@ -146,8 +146,8 @@ private:
         uint64_t order = 0;
         QString profile;
     };
-    void setPreview(const QString& presetUuid, const QString& displayProfile, VXImageRef image, int32_t serial,
-                    uint64_t order);
+    void setPreview(const QString& presetUuid, const QString& displayProfile, VXImageRef image,
+                    int32_t serial, uint64_t order);
     void dropPreviews();
 
     mutable std::mutex mLock;
