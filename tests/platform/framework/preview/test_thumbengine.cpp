@@ -264,6 +264,12 @@ TEST_F(ThumbEngine, ReorderingTheWaitingJobsChangesTheCompletionOrder) {
     for (const QString& n : names)
         ASSERT_TRUE(writePhoto(path(n), 120, 80));
     svc->setEngineThreads(1);
+    // Requests never decode on the thread that makes them.
+    const std::thread::id asking = std::this_thread::get_id();
+    std::atomic<int> decodesHere{0};
+    VXPreviewSvc::setDecodeHookForTesting([&](const VXQtPath&) {
+        if (std::this_thread::get_id() == asking) ++decodesHere;
+    });
     // Paused (as a new service is), the jobs wait; queued in name order.
     for (const QString& n : names)
         EXPECT_TRUE(ask(n, 0, 100));
@@ -277,6 +283,7 @@ TEST_F(ThumbEngine, ReorderingTheWaitingJobsChangesTheCompletionOrder) {
     ASSERT_TRUE(recorder.waitFor(5));
     const std::vector<QString> expected = {"e.jpg", "d.jpg", "b.jpg", "a.jpg", "c.jpg"};
     EXPECT_EQ(recorder.order(), expected);
+    EXPECT_EQ(decodesHere.load(), 0);
 }
 
 TEST_F(ThumbEngine, ClientThreadLimitsHoldWhileOtherClientsRun) {

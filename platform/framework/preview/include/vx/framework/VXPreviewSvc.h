@@ -205,6 +205,7 @@ public:
     // Ranking. Waiting jobs are ordered by priority (a client's fixed
     // priority, else its callback's answer, else the request's), then by
     // their key's place in the last reorderJobsByKey list, then by age.
+    // Callbacks run under the engine's lock: they must not call the service.
     using PriorityCallback = std::function<bool(VXPreviewSvcParams* params, int32_t& priority)>;
     void setPriorityByCallback(int32_t clientID, PriorityCallback callback);
     void setPriorityByClientID(int32_t clientID, int32_t priority);
