@@ -93,6 +93,7 @@ QString variantFor(const VXPreviewSvcParams& params, bool fast) {
 } // namespace
 
 struct VXPreviewSvcEngineJob {
+    int32_t id = -1;
     uint64_t order = 0;
     VXExploreKey key;
     VXPreviewSvcParams* params = nullptr;    // one reference: the first request
@@ -131,10 +132,13 @@ void reportCancelled(VXPreviewSvcEngineJob* job) {
     result.cancelled = true;
     result.result = kVXErrCancelled;
     result.url = job->params->url();
+    result.key = job->key;
+    result.jobID = job->id;
     std::vector<VXPreviewSvcParams*> all{job->params};
     all.insert(all.end(), job->joined.begin(), job->joined.end());
     for (VXPreviewSvcParams* p : all) {
         result.userRequestID = p->userRequestID();
+        result.userToken = p->userToken();
         if (const auto& callback = p->jobDoneCallback()) callback(result);
     }
 }
@@ -315,7 +319,8 @@ VXPreviewSvcEngine::VXPreviewSvcEngine(int32_t fsmClient)
       fastVideo(
           std::make_unique<VXPreviewSvcFSM>(QStringLiteral("video.fast"), QStringLiteral("fast"), true)),
       accurateVideo(std::make_unique<VXPreviewSvcFSM>(QStringLiteral("video.accurate"),
-                                                      QStringLiteral("accurate"), true)) {}
+                                                      QStringLiteral("accurate"), true)),
+      nimbrel(std::make_unique<VXPreviewSvcFSM>(QStringLiteral("Nimbrel"), QString(), false)) {}
 
 VXPreviewSvcEngine::~VXPreviewSvcEngine() {
     for (VXPreviewSvcEngineJob* job : heap)
@@ -327,6 +332,7 @@ VXPreviewSvcEngine::~VXPreviewSvcEngine() {
 }
 
 VXPreviewSvcFSM* VXPreviewSvcEngine::stateMachine(const QString& suffix, const QString& quality) const {
+    if (suffix == QLatin1String("Nimbrel")) return nimbrel.get();
     const QString ext = suffix.toLower();
     const bool fast = quality == QLatin1String("fast");
     static const QSet<QString> videos = {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
@@ -397,6 +403,7 @@ VXPreviewSvcEntry* VXPreviewSvcEngine::getPreviewCopy(VXPreviewSvcParams* params
         job->forceDecode = job->forceDecode || params->resetFSM();
         ++counts.jobsCollapsed;
         params->setQueuedByService(true);
+        params->setJobID(job->id);
     };
     // A waiting job of the key takes the request in.
     if (auto it = waitingByKey.find(key); it != waitingByKey.end()) {
@@ -431,6 +438,9 @@ VXPreviewSvcEntry* VXPreviewSvcEngine::getPreviewCopy(VXPreviewSvcParams* params
         return entry;
     }
     auto* job = new VXPreviewSvcEngineJob;
+    job->id = nextJobID++;
+    if (nextJobID <= 0) nextJobID = 1;
+    params->setJobID(job->id);
     job->order = nextOrder++;
     job->key = key;
     params->AddRef();
@@ -604,6 +614,14 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
     }
     VXImageOwner thumbnail;
     VXResult err = kVXNoErr;
+    if (fsm && fsm == nimbrel.get()) {
+        // Cloud-sync photos: no cloud service in this build.
+        if (!nimbrelLogged.exchange(true))
+            VXLogWithParams(kVXLogError, "PreviewSvc", kVXErrNotSupported,
+                            "No cloud-sync previews in this build.\n");
+        finishJob(job, kVXErrNotSupported, nullptr);
+        return;
+    }
 
     // 1. In memory already (a new display profile, or a join after a reset
     // of the memento): no decode.
@@ -790,11 +808,14 @@ void VXPreviewSvcEngine::finishJob(VXPreviewSvcEngineJob* job, VXResult result, 
         VXPreviewSvcJobResult report;
         report.result = result;
         report.url = path;
+        report.key = job->key;
+        report.jobID = job->id;
         if (!result && delivered) report.images.push_back(delivered);
         std::vector<VXPreviewSvcParams*> all{job->params};
         all.insert(all.end(), joined.begin(), joined.end());
         for (VXPreviewSvcParams* p : all) {
             report.userRequestID = p->userRequestID();
+            report.userToken = p->userToken();
             if (const auto& callback = p->jobDoneCallback()) callback(report);
         }
     }

@@ -106,4 +106,9 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     VXPreviewSvcJobTimes times;
     // The state machines: per file kind and quality.
     std::unique_ptr<VXPreviewSvcFSM> fastImage, accurateImage, fastVideo, accurateVideo;
+    // The cloud-sync service's machine: no cloud service in this build, its
+    // jobs answer 1025 (logged once).
+    std::unique_ptr<VXPreviewSvcFSM> nimbrel;
+    std::atomic<bool> nimbrelLogged{false};
+    int32_t nextJobID = 1;
 };

@@ -347,8 +347,12 @@ TEST_F(ThumbEngine, RepeatedRequestsCollapseIntoOneDecode) {
     std::atomic<int> callbacks{0};
     for (int i = 0; i < 5; ++i) {
         VXPreviewSvcParams* p = request("same.jpg", 3 + i % 2);
-        p->setJobDoneCallback([&](const VXPreviewSvcJobResult& r) {
-            if (r.result == kVXNoErr && r.images.size() == 1) ++callbacks;
+        p->setUserToken(40 + i);
+        p->setJobDoneCallback([&, i](const VXPreviewSvcJobResult& r) {
+            // Each request gets its own token back, all from the one job.
+            if (r.result == kVXNoErr && r.images.size() == 1 && r.userToken == 40 + i &&
+                r.key == VXExploreKey("same.jpg") && r.jobID == 1)
+                ++callbacks;
         });
         VXPreviewSvcEntry* e = svc->getPreviewCopy(p);
         EXPECT_TRUE(p->queuedByService());
@@ -674,6 +678,19 @@ TEST_F(ThumbEngine, TheMemoryLimitDropsTheLeastWantedPreviewsFirst) {
     EXPECT_FALSE(dropped);
     // A dropped photo is made again when it is asked for.
     EXPECT_TRUE(ask("m1.jpg"));
+}
+
+TEST_F(ThumbEngine, CloudSyncPhotosAnswerNotBuiltWithoutADecode) {
+    ASSERT_TRUE(writePhoto(path("cloud.jpg"), 64, 48));
+    VXPreviewSvcParams* p = request("cloud.jpg");
+    p->setStateMachine(svc->getStateMachine("Nimbrel", QString()));
+    ASSERT_NE(p->stateMachine(), nullptr);
+    if (VXPreviewSvcEntry* e = svc->getPreviewCopy(p)) e->Release();
+    p->Release();
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    ASSERT_TRUE(recorder.waitFor(1));
+    EXPECT_EQ(recorder.failed()["cloud.jpg"], kVXErrNotSupported);
+    EXPECT_EQ(svc->counts().decodes, 0);
 }
 
 // The disk caches: a second service (a restart) reads the thumbnails back

@@ -47,6 +47,8 @@ struct VXPreviewSvcJobResult {
     bool cancelled = false;
     VXResult result = kVXNoErr; // 0, 1007 when cancelled, else the failure (logged)
     QString userRequestID;
+    int32_t userToken = 0; // the request's (thumbnail jobs)
+    VXExploreKey key;      // thumbnail jobs
     VXQtPath url;
     std::vector<VXImageRef> images;
 };
@@ -159,6 +161,16 @@ public:
     // Set by getPreviewCopy: whether it queued (or joined) a job.
     void setQueuedByService(bool queued) { mQueuedByService = queued; }
     bool queuedByService() const { return mQueuedByService; }
+    bool queued() const { return mQueuedByService; }
+    // The engine job that answers the request (set by getPreviewCopy; -1:
+    // none).
+    void setJobID(int32_t id) { mJobID = id; }
+    int32_t jobID() const { return mJobID; }
+    // A number by which a client recognises its own and its newest results;
+    // handed back in the job result (0 by default, never issued by clients
+    // that count from 1).
+    void setUserToken(int32_t token) { mUserToken = token; }
+    int32_t userToken() const { return mUserToken; }
 
 protected:
     ~VXPreviewSvcParams() override;
@@ -197,4 +209,6 @@ private:
     double mAspect = 1.0;
     bool mComputeBlurhash = false;
     bool mQueuedByService = false;
+    int32_t mJobID = -1;
+    int32_t mUserToken = 0;
 };
