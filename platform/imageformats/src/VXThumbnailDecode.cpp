@@ -165,8 +165,8 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
     if (VXImageFormatGetTypeFromData(file.head(), file.headSize()) == kVXImageFormatNone &&
         VXImageFormatIsVideoData(file.head(), file.headSize())) {
         found.type = kVXImageFormatVideo;
-        const VXResult err =
-            VXImageFormatDecodeVideoFrame(path, minLongSide, outImage, &found.fullWidth, &found.fullHeight);
+        const VXResult err = VXImageFormatDecodeVideoFrame(path, minLongSide, outImage, &found.fullWidth,
+                                                           &found.fullHeight, &found.orientation);
         if (info) *info = found;
         return err;
     }

@@ -3,6 +3,7 @@
 // converted by libswscale straight to 8-bit RGB at the thumbnail's size.
 
 #include <algorithm>
+#include <cmath>
 
 #include "vx/core/VXLog.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -12,6 +13,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libswscale/swscale.h>
 }
@@ -41,8 +43,9 @@ VXResult videoError(const char* path, const char* what) {
 } // namespace
 
 VXResult VXImageFormatDecodeVideoFrame(const char* path, int32_t maxLongSide, VXImageRef* outImage,
-                                       int32_t* fullWidth, int32_t* fullHeight) {
+                                       int32_t* fullWidth, int32_t* fullHeight, int32_t* orientation) {
     if (outImage) *outImage = nullptr;
+    if (orientation) *orientation = 1;
     if (!path || !outImage) return VX_LOG_EVENT(kVXErrNullObject);
     av_log_set_level(AV_LOG_QUIET);
     Video v;
@@ -57,6 +60,17 @@ VXResult VXImageFormatDecodeVideoFrame(const char* path, int32_t maxLongSide, VX
     if (VXResult err = VXImageCheckDimensions(w, h, 8, 3)) return err;
     if (fullWidth) *fullWidth = w;
     if (fullHeight) *fullHeight = h;
+    // The display matrix turns the stored frames counter-clockwise by this
+    // angle; a quarter turn the other way is what orientation 6 undoes.
+    if (const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr);
+        matrix && orientation) {
+        const double angle = -av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+        if (!std::isnan(angle)) {
+            const int quarter = (int(std::lround(angle / 90.0)) % 4 + 4) % 4;
+            static const int32_t byQuarter[4] = {1, 6, 3, 8};
+            *orientation = byQuarter[quarter];
+        }
+    }
     v.codec = avcodec_alloc_context3(decoder);
     if (!v.codec || avcodec_parameters_to_context(v.codec, st->codecpar) < 0)
         return VX_LOG_EVENT(kVXErrNoMemory);
@@ -116,8 +130,10 @@ VXResult VXImageFormatDecodeVideoFrame(const char* path, int32_t maxLongSide, VX
 
 #else
 
-VXResult VXImageFormatDecodeVideoFrame(const char* path, int32_t, VXImageRef* outImage, int32_t*, int32_t*) {
+VXResult VXImageFormatDecodeVideoFrame(const char* path, int32_t, VXImageRef* outImage, int32_t*, int32_t*,
+                                       int32_t* orientation) {
     if (outImage) *outImage = nullptr;
+    if (orientation) *orientation = 1;
     VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrNotSupported, "No video decoder in this build: %s",
                     path ? path : "");
     return kVXErrNotSupported;

@@ -14,6 +14,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 }
 
@@ -787,7 +788,7 @@ TEST_F(ThumbEngineDisk, AFullCacheLeavesThumbnailsInMemory) {
 
 // A short MPEG-4 video (two seconds at 10 frames a second) whose frames
 // are a flat green, written with FFmpeg's libraries.
-bool writeVideo(const QString& file, int w, int h) {
+bool writeVideo(const QString& file, int w, int h, int rotation = 0) {
     const QByteArray name = QFile::encodeName(file);
     AVFormatContext* out = nullptr;
     if (avformat_alloc_output_context2(&out, nullptr, "mp4", name.constData()) < 0) return false;
@@ -805,6 +806,13 @@ bool writeVideo(const QString& file, int w, int h) {
         ok = avcodec_open2(enc, codec, nullptr) >= 0 &&
              avcodec_parameters_from_context(stream->codecpar, enc) >= 0;
         stream->time_base = enc->time_base;
+        if (ok && rotation) {
+            // As a phone marks a portrait clip: the frames are to be shown
+            // turned clockwise by `rotation` degrees.
+            uint8_t* matrix = av_stream_new_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, 9 * sizeof(int32_t));
+            ok = matrix != nullptr;
+            if (ok) av_display_rotation_set(reinterpret_cast<int32_t*>(matrix), -rotation);
+        }
     }
     ok = ok && avio_open(&out->pb, name.constData(), AVIO_FLAG_WRITE) >= 0 &&
          avformat_write_header(out, nullptr) >= 0;
@@ -859,7 +867,8 @@ TEST_F(ThumbEngine, EveryKindOfFileTheGridShowsGetsAThumbnail) {
         ASSERT_TRUE(saveImage(image.get(), path("raw.dng"), kVXImageFormatDNG));
     }
     ASSERT_TRUE(writeVideo(path("clip.mp4"), 176, 144));
-    const QStringList names = {"cat.heic", "cat16.tif", "cat8.png", "raw.dng", "clip.mp4"};
+    ASSERT_TRUE(writeVideo(path("portrait.mov"), 176, 144, 90));
+    const QStringList names = {"cat.heic", "cat16.tif", "cat8.png", "raw.dng", "clip.mp4", "portrait.mov"};
     for (const QString& n : names) {
         ASSERT_NE(svc->getStateMachine(QFileInfo(n).suffix(), "accurate"), nullptr) << n.toStdString();
         EXPECT_TRUE(ask(n, 0, 0, "accurate"));
@@ -884,6 +893,10 @@ TEST_F(ThumbEngine, EveryKindOfFileTheGridShowsGetsAThumbnail) {
     const RGB green = pixel(video.get(), 88, 72);
     EXPECT_GT(green.g, green.r + 40);
     EXPECT_GT(green.g, green.b + 40);
+    // A clip filmed upright shows upright.
+    VXImageOwner portrait(thumbnailOf("portrait.mov"));
+    EXPECT_EQ(VXImageGetWidth(portrait.get()), 144);
+    EXPECT_EQ(VXImageGetHeight(portrait.get()), 176);
     VXPreviewSvcEntry* raw = svc->checkCacheCopy(VXExploreKey("raw.dng"));
     EXPECT_EQ(raw->documentSize(), QSize(320, 200));
     raw->Release();

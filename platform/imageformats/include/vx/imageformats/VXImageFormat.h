@@ -149,9 +149,13 @@ VXResult VXImageFormatOrientImage(VXImageRef image, int32_t orientation, VXImage
 // Whether the bytes begin like a video container this build reads.
 bool VXImageFormatIsVideoData(const void* data, size_t size);
 // A frame from near the start of a video (FFmpeg), fitted to maxLongSide
-// when it is above 0, 8-bit RGB. 1025 when the build has no FFmpeg.
+// when it is above 0, 8-bit RGB, as stored; *orientation (may be null) is
+// the EXIF orientation that shows it as the container's display matrix asks
+// (1, 3, 6 or 8; phones film portrait videos turned). 1025 when the build
+// has no FFmpeg.
 VXResult VXImageFormatDecodeVideoFrame(const char* path, int32_t maxLongSide, VXImageRef* outImage,
-                                       int32_t* fullWidth, int32_t* fullHeight);
+                                       int32_t* fullWidth, int32_t* fullHeight,
+                                       int32_t* orientation = nullptr);
 
 // The table of formats.
 struct VXImageFormatDesc {
