@@ -91,6 +91,21 @@ TEST(ThumbnailDecode, CmykJpegsFallBackToTheWholeReader) {
     EXPECT_EQ(d.width, 64);
 }
 
+// Half-size development halves sensor (mosaic) data; our writer's DNGs are
+// linear (already demosaiced), which LibRaw develops whole: the thumbnail
+// decode still answers the photo's own size and a developed image.
+TEST(ThumbnailDecode, CameraRawsDevelopForThumbnails) {
+    VXImageRef image = makeImage(400, 300, 16, kVXColorSpaceRGB, 0);
+    const std::string path = writeFile("thumb-raw.dng", image, kVXImageFormatDNG);
+    VXImageRelease(image);
+    const Decoded d = decode(path, 64);
+    ASSERT_EQ(d.err, kVXNoErr);
+    EXPECT_EQ(d.type, kVXImageFormatDNG);
+    EXPECT_EQ(d.fullWidth, 400);
+    EXPECT_LE(d.width, 400);
+    EXPECT_EQ(d.width * 3, d.height * 4);
+}
+
 TEST(ThumbnailDecode, DimensionBombsAreRefusedBeforeDecoding) {
     VXImageRef image = makeImage(64, 48, 8, kVXColorSpaceRGB, 0);
     const std::string path = writeFile("thumb-bomb.jpg", image, kVXImageFormatJPEG);
