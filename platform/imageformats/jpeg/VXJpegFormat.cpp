@@ -333,6 +333,85 @@ public:
 
 } // namespace
 
+namespace {
+
+int decodeScaledHeader(DecodeState* s, int denom) {
+    if (setjmp(s->error.jump)) return -1;
+    // 8-bit RGB or grey only: the thumbnail path takes no CMYK (the whole
+    // reader does, below).
+    if (s->info.jpeg_color_space == JCS_CMYK || s->info.jpeg_color_space == JCS_YCCK) return -4;
+    s->info.scale_num = 1;
+    s->info.scale_denom = unsigned(denom);
+    s->info.dct_method = JDCT_ISLOW;
+    jpeg_calc_output_dimensions(&s->info);
+    return 0;
+}
+
+} // namespace
+
+VXResult decodeJpegScaled(const uint8_t* data, size_t size, int32_t minLongSide, VXImageRef* outImage,
+                          VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight) {
+    *outImage = nullptr;
+    *outProfile = nullptr;
+    auto* s = static_cast<DecodeState*>(std::calloc(1, sizeof(DecodeState)));
+    if (!s) return VX_LOG_EVENT(kVXErrNoMemory);
+    initTrampoline(&s->error);
+    s->info.err = &s->error.manager;
+    s->data = data;
+    s->size = size;
+    VXResult err = kVXNoErr;
+    VXImageOwner image;
+    if (decodeHeader(s) != 0) {
+        err = logCodecError(kVXErrFormatCorrupt, "JPEG", s->error.message);
+    } else {
+        const uint64_t w = s->info.image_width, h = s->info.image_height;
+        *fullWidth = int32_t(w);
+        *fullHeight = int32_t(h);
+        // The same bomb checks as the whole reader, before anything is allocated.
+        err = VXImageCheckDimensions(int64_t(w), int64_t(h), 8, 3);
+        if (err) {
+            logCodecError(err, "JPEG", "dimensions beyond the limits");
+        } else if (w * h > uint64_t(size) * kMaxPixelsPerByte) {
+            err = logCodecError(kVXErrFormatCorrupt, "JPEG", "far more pixels than data");
+        } else {
+            // The largest reduction that still gives at least minLongSide.
+            const uint64_t longSide = std::max(w, h);
+            int denom = 1;
+            if (minLongSide > 0)
+                while (denom < 8 && longSide / uint64_t(denom * 2) >= uint64_t(minLongSide))
+                    denom *= 2;
+            const int rc = decodeScaledHeader(s, denom);
+            if (rc == -4)
+                err = kVXErrUnsupportedMode; // the caller falls back to the whole reader
+            else if (rc != 0)
+                err = logCodecError(kVXErrFormatCorrupt, "JPEG", s->error.message);
+        }
+        if (!err) {
+            const int32_t components = s->info.out_color_space == JCS_GRAYSCALE ? 1 : 3;
+            err = VXImageCreateWithParams2(
+                VXRect{0, 0, int32_t(s->info.output_width), int32_t(s->info.output_height)}, 8, components,
+                components == 1 ? kVXColorSpaceGray : kVXColorSpaceRGB, 0, kVXImageInterleaved, image.out());
+            if (!err) {
+                s->pixels = static_cast<uint8_t*>(VXImageLockBuffer(image));
+                s->rowBytes = VXImageGetRowBytes(image);
+                const int rc = decodePixels(s);
+                VXImageUnlockBuffer(image);
+                if (rc != 0 || s->info.output_scanline < s->info.output_height ||
+                    (s->error.warnings && std::strstr(s->error.message, "Premature end") != nullptr))
+                    err = logCodecError(kVXErrFormatCorrupt, "JPEG",
+                                        rc == -2 ? "missing rows" : s->error.message);
+            }
+        }
+        if (!err) *outProfile = profileFromICC(s->icc, s->iccSize);
+    }
+    if (s->icc) std::free(s->icc);
+    destroyDecode(s);
+    std::free(s);
+    if (err) return err;
+    *outImage = image.release();
+    return kVXNoErr;
+}
+
 std::unique_ptr<Codec> makeJpegCodec() {
     return std::make_unique<JpegCodec>();
 }

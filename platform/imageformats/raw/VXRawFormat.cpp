@@ -32,6 +32,7 @@ VXResult decodeRaw(const uint8_t* data, size_t size, const VXImageFormatOptions&
     p.use_camera_matrix = gMatchReferenceDisabled.load() ? 0 : 1;
     p.no_auto_bright = 1;
     p.user_flip = 0; // the orientation belongs to the metadata
+    p.half_size = options.rawHalfSize ? 1 : 0;
     int rc = raw->open_buffer(const_cast<uint8_t*>(data), size);
     if (rc != LIBRAW_SUCCESS) return logCodecError(kVXErrFormatCorrupt, "Camera Raw", libraw_strerror(rc));
     const int width = raw->imgdata.sizes.width, height = raw->imgdata.sizes.height;

@@ -18,6 +18,8 @@ struct VXImageFormatOptions {
     int32_t threads = 0;
     // Which previews a preview read may answer with (kVXPreviewType*).
     int32_t previewTypes = 0;
+    // Camera raws: develop at half the sensor's size (for thumbnails).
+    bool rawHalfSize = false;
     // Internal: files written as parts of another file (the layered photo
     // format's TIFFs) carry no metadata of their own.
     bool skipMetaData = false;
@@ -103,6 +105,13 @@ VXResult writeMetaData(const std::string& path, VXMetaDataRef metaData, int32_t 
 // (for containers that carry EXIF themselves, like HEIF).
 std::vector<uint8_t> exifBlockForWriting(VXMetaDataRef metaData, int32_t width, int32_t height);
 std::string xmpPacketForWriting(VXMetaDataRef metaData, int32_t width, int32_t height);
+
+// Decodes a JPEG at the largest DCT reduction (1/2, 1/4, 1/8) whose long
+// side stays at least minLongSide (0: full size). 8-bit RGB or grey;
+// kVXErrUnsupportedMode, not logged, for CMYK (the whole reader takes it).
+// Dimensions are checked before anything is allocated.
+VXResult decodeJpegScaled(const uint8_t* data, size_t size, int32_t minLongSide, VXImageRef* outImage,
+                          VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight);
 
 // Decodes a camera raw or DNG file through LibRaw into a 16-bit document in
 // the ProPhoto gamma 2.2 working space (the raw folder's).

@@ -10,6 +10,8 @@
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXPreviewSvcParams.h"
 
+#include "VXPreviewSvcEngine.h"
+
 namespace {
 VXSharedInstance<VXPreviewSvc> sShared;
 } // namespace
@@ -21,7 +23,6 @@ struct VXPreviewSvc::Impl {
     QString ndeKey;
     QSize magic;
     IPreviewSvcMetadataTools* tools = nullptr;
-    IVXBadFilesProvider* badFiles = nullptr;
     IPreviewSvcDiskCacheProvider* preflightProvider = nullptr;
     int32_t nextClientID = 1;
     VXPreviewSvcClientConfig* config = nullptr;
@@ -76,9 +77,12 @@ VXPreviewSvc::VXPreviewSvc(const QString& productName, const QString& srgbProfil
     : d(std::make_unique<Impl>()), mJobs(createJobQueue()) {
     d->product = productName;
     d->srgbName = srgbProfileName;
+    // The engine's own jobs run under the first client id.
+    mEngine = std::make_shared<VXPreviewSvcEngine>(d->nextClientID++);
 }
 
 VXPreviewSvc::~VXPreviewSvc() {
+    mEngine->stop();
     destroyJobQueue(mJobs);
     if (d->tools) d->tools->Release();
     if (d->config) d->config->Release();
@@ -130,15 +134,34 @@ IPreviewSvcMetadataTools* VXPreviewSvc::metadataTools() const {
     return d->tools;
 }
 
-void VXPreviewSvc::setBadFilesProvider(IVXBadFilesProvider* provider) {
-    std::lock_guard<std::mutex> lock(d->lock);
-    d->badFiles = provider;
+void VXPreviewSvc::setBadFilesProvider(IVXPreviewSvcBadFileProvider* provider) {
+    mEngine->setBadFiles(provider);
+}
+
+void VXPreviewSvc::setExclusionList(const QList<VXQtPath>& paths) {
+    mEngine->setExclusions(paths);
+}
+
+void VXPreviewSvc::addExclusion(const VXQtPath& path) {
+    mEngine->addExclusion(path);
+}
+
+void VXPreviewSvc::removeExclusion(const VXQtPath& path) {
+    mEngine->removeExclusion(path);
+}
+
+bool VXPreviewSvc::isExcluded(const VXQtPath& path) const {
+    return mEngine->isExcluded(path);
 }
 
 void VXPreviewSvc::setMemoryCacheMaxSize(uint64_t kilobytes) {
-    std::lock_guard<std::mutex> lock(d->lock);
-    d->maxKB = kilobytes;
-    d->trim();
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        d->maxKB = kilobytes;
+        d->trim();
+    }
+    // The thumbnail engine's previews keep to the same limit.
+    mEngine->setMaxBytes(kilobytes * 1024);
 }
 
 uint64_t VXPreviewSvc::memoryCacheMaxSize() const {
@@ -190,14 +213,20 @@ bool VXPreviewSvc::isPaused() const {
 }
 
 VXResult VXPreviewSvc::pauseByClient(int32_t clientID) {
-    std::lock_guard<std::mutex> lock(d->lock);
-    d->pausedClients.insert(clientID);
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        d->pausedClients.insert(clientID);
+    }
+    mEngine->setClientPaused(clientID, true);
     return kVXNoErr;
 }
 
 VXResult VXPreviewSvc::resumeByClient(int32_t clientID) {
-    std::lock_guard<std::mutex> lock(d->lock);
-    d->pausedClients.remove(clientID);
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        d->pausedClients.remove(clientID);
+    }
+    mEngine->setClientPaused(clientID, false);
     return kVXNoErr;
 }
 
@@ -238,8 +267,10 @@ VXResult VXPreviewSvc::shutdown() {
         d->cache.clear();
         d->cacheKB = 0;
     }
-    // Waiting jobs report cancelled, running ones are cancelled and waited for.
+    // Waiting jobs report cancelled, running ones are cancelled and waited for
+    // (the engine's at most its bound).
     stopJobs();
+    mEngine->stop();
     return kVXNoErr;
 }
 
@@ -252,7 +283,7 @@ VXResult VXPreviewSvc::cachePreview(const VXQtPath& path, const QImage& preview)
     if (path.isEmpty() || preview.isNull()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     std::lock_guard<std::mutex> lock(d->lock);
     if (d->shutDown) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
-    if (d->badFiles && d->badFiles->isBadFile(path)) return kVXErrFormatCorrupt;
+    if (mEngine->isExcluded(path)) return kVXErrFormatCorrupt;
     const QString key = path.toString();
     for (auto it = d->cache.begin(); it != d->cache.end(); ++it) {
         if (it->path == key) {
@@ -309,4 +340,126 @@ void VXPreviewSvcParams::setDiskCacheCollection(VXImageCacheCollection* collecti
     mDiskCaches.reset(collection, [](VXImageCacheCollection* c) {
         if (c) c->Release();
     });
+}
+
+// --- The thumbnail engine ---------------------------------------------------------
+
+VXPreviewSvcEntry* VXPreviewSvc::getPreviewCopy(VXPreviewSvcParams* params) {
+    if (isShutDown()) return nullptr;
+    return mEngine->getPreviewCopy(params);
+}
+
+VXPreviewSvcEntry* VXPreviewSvc::checkCacheCopy(const VXExploreKey& key) const {
+    return mEngine->findEntry(key);
+}
+
+VXPreviewSvcEntry* VXPreviewSvc::makeCacheCopy(const VXQtPath& path, const VXExploreKey& key) {
+    return mEngine->makeEntry(path, key);
+}
+
+VXPreviewSvcFSM* VXPreviewSvc::getStateMachine(const QString& suffix, const QString& quality) const {
+    return mEngine->stateMachine(suffix, quality);
+}
+
+int32_t VXPreviewSvc::getFSMClientID() const {
+    return mEngine->fsmClientID;
+}
+
+VXResult VXPreviewSvc::cancelJobByClientID(int32_t clientID, const VXQtPath& path) {
+    mEngine->cancelByClient(clientID, path, {});
+    return kVXNoErr;
+}
+
+int32_t VXPreviewSvc::getJobCountForKey(const VXExploreKey& key) const {
+    return mEngine->jobCountForKey(key);
+}
+
+int32_t VXPreviewSvc::countQueuedTasks() const {
+    return mEngine->queuedCount();
+}
+
+int32_t VXPreviewSvc::getMemoryCacheCount() const {
+    return mEngine->memoryCount();
+}
+
+int32_t VXPreviewSvc::entryCount() const {
+    return mEngine->entryCount();
+}
+
+void VXPreviewSvc::resetFSM(const VXExploreKey& key) {
+    mEngine->resetFSM(key);
+}
+
+void VXPreviewSvc::invalidate(const VXExploreKey& key) {
+    mEngine->invalidate(key);
+}
+
+void VXPreviewSvc::rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey) {
+    mEngine->rekey(oldKey, newKey);
+}
+
+VXResult VXPreviewSvc::reset() {
+    mEngine->reset();
+    return kVXNoErr;
+}
+
+VXResult VXPreviewSvc::removePreviewSvcCacheHints(const QList<VXExploreKey>& keys) {
+    for (const VXExploreKey& key : keys) {
+        if (VXPreviewSvcEntry* entry = mEngine->findEntry(key)) {
+            while (entry->cachePriority() > 0)
+                entry->decrementCachePriority();
+            entry->Release();
+        }
+    }
+    return kVXNoErr;
+}
+
+void VXPreviewSvc::setPriorityByCallback(int32_t clientID, PriorityCallback callback) {
+    mEngine->setPriorityCallback(clientID, std::move(callback));
+}
+
+void VXPreviewSvc::setPriorityByClientID(int32_t clientID, int32_t priority) {
+    mEngine->setClientPriority(clientID, priority);
+}
+
+VXResult VXPreviewSvc::reorderJobsByKey(const QList<VXExploreKey>& keys) {
+    mEngine->reorderByKeys(keys);
+    return kVXNoErr;
+}
+
+VXResult VXPreviewSvc::rebalancePriorities() {
+    mEngine->rerank();
+    return kVXNoErr;
+}
+
+void VXPreviewSvc::setClientThreadLimit(int32_t clientID, int32_t threads) {
+    mEngine->setClientThreadLimit(clientID, threads);
+}
+
+void VXPreviewSvc::setEngineThreads(int32_t threads) {
+    mEngine->setThreads(threads);
+}
+
+void VXPreviewSvc::setShutdownBoundMs(int32_t ms) {
+    mEngine->setShutdownBound(ms);
+}
+
+void VXPreviewSvc::addListener(IVXPreviewSvcListener* listener) {
+    mEngine->addListener(listener);
+}
+
+void VXPreviewSvc::removeListener(IVXPreviewSvcListener* listener) {
+    mEngine->removeListener(listener);
+}
+
+VXPreviewSvcCounts VXPreviewSvc::counts() const {
+    return mEngine->countsCopy();
+}
+
+VXPreviewSvcJobTimes VXPreviewSvc::jobTimes() const {
+    return mEngine->timesCopy();
+}
+
+bool VXPreviewSvc::waitForThumbnails(int32_t timeoutMs) {
+    return mEngine->waitIdle(timeoutMs);
 }

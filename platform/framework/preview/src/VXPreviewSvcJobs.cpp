@@ -7,6 +7,8 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
 
+#include "VXPreviewSvcEngine.h"
+
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -352,6 +354,7 @@ bool VXPreviewSvc::waitForJobs(int32_t timeoutMs) {
 }
 
 void VXPreviewSvc::setJobsPaused(bool paused) {
+    mEngine->setPaused(paused);
     VXPreviewSvcJobQueue& queue = jobQueue();
     {
         std::lock_guard<std::mutex> guard(queue.lock);
@@ -365,6 +368,7 @@ void VXPreviewSvc::stopJobs() {
 }
 
 VXResult VXPreviewSvc::clearProcessingByClient(int32_t clientID, const QList<VXExploreKey>& keys) {
+    mEngine->cancelByClient(clientID, VXQtPath(), keys);
     VXPreviewSvcJobQueue& queue = jobQueue();
     {
         std::lock_guard<std::mutex> guard(queue.lock);

@@ -108,6 +108,55 @@ VXResult VXImageFormatGetPreviews(const char* path, int32_t maxSize, int32_t pre
 // The same with the preview types of the options, unscaled.
 VXResult VXImageFormatGetPreviews2(const char* path, VXImageFormatOptionsRef options, VXDocRef* outDoc);
 
+// --- Thumbnails ------------------------------------------------------------
+
+// What a thumbnail decode found out about the file.
+struct VXImageFormatThumbInfo {
+    int32_t type = kVXImageFormatNone; // the file type by content (kVXImageFormatVideo for a video)
+    int32_t fullWidth = 0;             // the photo's own size, 0 when unknown
+    int32_t fullHeight = 0;
+    int32_t orientation = 0; // EXIF orientation 1 ... 8 of the photo, 0 when it has none
+    bool embedded = false;   // the pixels are a preview the file embeds
+};
+// A video container (MP4/QuickTime, Matroska/WebM, AVI), for thumbnails only.
+constexpr int32_t kVXImageFormatVideo = 100;
+
+enum : int32_t {
+    // Decode the file at the size needed.
+    kVXThumbDecodeAccurate = 0,
+    // Take the largest preview the file embeds (an EXIF thumbnail, a raw
+    // file's JPEG); decode the file only when it embeds none.
+    kVXThumbDecodeEmbedded = 1,
+};
+
+// Decodes a photo for a thumbnail whose long side is minLongSide (0: full
+// size). The file's type comes from its content, never from its name (the
+// extension only tells camera raws from plain TIFFs). Formats that can
+// decode smaller for less work do so without going below minLongSide:
+// JPEG by its scaled DCT (1/2, 1/4, 1/8), camera raws at half size; the
+// others decode whole. Videos give a frame from near their start. The
+// pixels are as stored (not yet turned upright: see info->orientation) and
+// in their own colour profile (*outProfile, a new reference; null when the
+// file embeds none). Dimension bombs are refused before any pixel buffer is
+// allocated. Failures: 2 no file, 1201 unreadable, 1203 not an image,
+// 1204 truncated or corrupt, 1205 too large, 1025 videos without FFmpeg.
+VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, int32_t mode, int32_t threads,
+                                         VXImageRef* outImage, VXColorProfileRef* outProfile,
+                                         VXImageFormatThumbInfo* info);
+// A copy turned upright for an EXIF orientation 1 ... 8 (1 and any other
+// value: the image itself, retained).
+VXResult VXImageFormatOrientImage(VXImageRef image, int32_t orientation, VXImageRef* outImage);
+// Whether the bytes begin like a video container this build reads.
+bool VXImageFormatIsVideoData(const void* data, size_t size);
+// A frame from near the start of a video (FFmpeg), fitted to maxLongSide
+// when it is above 0, 8-bit RGB, as stored; *orientation (may be null) is
+// the EXIF orientation that shows it as the container's display matrix asks
+// (1, 3, 6 or 8; phones film portrait videos turned). 1025 when the build
+// has no FFmpeg.
+VXResult VXImageFormatDecodeVideoFrame(const char* path, int32_t maxLongSide, VXImageRef* outImage,
+                                       int32_t* fullWidth, int32_t* fullHeight,
+                                       int32_t* orientation = nullptr);
+
 // The table of formats.
 struct VXImageFormatDesc {
     int32_t type = 0;

@@ -11,17 +11,20 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/framework/VXQtPath.h"
 
 class VXConfig;
 class VXImageCacheCollection;
 class VXPreviewSvcParams;
 struct VXPreviewSvcJobQueue;
+struct VXPreviewSvcEngine;
 struct VXMetaData;
 struct VXColorProfile;
 
@@ -39,11 +42,12 @@ public:
     virtual bool hasPhotoSettings(const QString& guid) = 0;
 };
 
-// Files known to crash decoders; the service skips them.
-class IVXBadFilesProvider {
-public:
-    virtual ~IVXBadFilesProvider() = default;
-    virtual bool isBadFile(const VXQtPath& path) = 0;
+// What decodeForKey found out about a file besides its pixels.
+struct VXPreviewSvcDecodeInfo {
+    int32_t fileType = 0;    // the image-format layer's type, by content
+    QSize fullSize;          // the photo's own pixel size
+    int32_t orientation = 0; // the file's EXIF orientation (0: none)
+    bool embedded = false;   // an embedded preview answered
 };
 
 // Hands the service the disk caches a photo's previews are read from and
@@ -90,12 +94,21 @@ public:
     QSize magicPreviewSize() const;
     void setMetadataTools(IPreviewSvcMetadataTools* tools); // retained
     IPreviewSvcMetadataTools* metadataTools() const;
-    void setBadFilesProvider(IVXBadFilesProvider* provider); // not retained
+    // The crash tracker's list of bad files (not retained): their paths are
+    // never decoded, and files that fail to decode are reported to it.
+    void setBadFilesProvider(IVXPreviewSvcBadFileProvider* provider);
+    // Paths the thumbnail engine refuses (the bad files of the last runs).
+    void setExclusionList(const QList<VXQtPath>& paths);
+    void addExclusion(const VXQtPath& path);
+    void removeExclusion(const VXQtPath& path);
+    bool isExcluded(const VXQtPath& path) const;
     // The disk caches of preflight previews (not retained: the provider
     // clears itself before it goes); null: none.
     void setPreflightDiskCacheProvider(IPreviewSvcDiskCacheProvider* provider);
     IPreviewSvcDiskCacheProvider* preflightDiskCacheProvider() const;
     // The memory cache's limit in KB; the oldest previews go first beyond it.
+    // The thumbnail engine keeps its previews to the same limit, dropping
+    // those of entries with the lowest cache priority, oldest first.
     void setMemoryCacheMaxSize(uint64_t kilobytes);
     uint64_t memoryCacheMaxSize() const;
     VXResult setFSMConfig(VXPreviewSvcClientConfig* config); // retained
@@ -113,7 +126,7 @@ public:
     // Cancels the waiting jobs of a client (VXPreviewSvcParams::clientID)
     // for the keys (an empty list: all of them); their callbacks report them
     // cancelled. Running jobs finish.
-    VXResult clearProcessingByClient(int32_t clientID, const QList<VXExploreKey>& keys);
+    VXResult clearProcessingByClient(int32_t clientID, const QList<VXExploreKey>& keys = {});
     // Drops the waiting requests.
     VXResult clearProcessing();
     // Empties the memory cache: all of it for an empty list, else the
@@ -121,6 +134,7 @@ public:
     VXResult emptyMemoryCache(const QStringList& paths);
     VXResult shutdown();
     bool isShutDown() const;
+    bool isShutdown() const { return isShutDown(); }
 
     // The memory cache: previews by photo path.
     VXResult cachePreview(const VXQtPath& path, const QImage& preview);
@@ -142,6 +156,87 @@ public:
     // Waits until no job waits or runs; false when the time ran out.
     bool waitForJobs(int32_t timeoutMs);
 
+    // --- The thumbnail engine -------------------------------------------
+    // A priority heap of thumbnail jobs, one job per key (repeated requests
+    // join it), on the engine's own threads; their previews are kept per
+    // key (VXPreviewSvcEntry) and in the request's disk caches.
+
+    // Starts or joins the job of a request (URL, key, size, serial, state
+    // machine, display transforms, client...) and answers the key's entry
+    // (a new reference), or null without a key or after the shutdown. A
+    // job is started when the memento of the request's state machine is not
+    // in its final state, or a requested display profile is missing; the
+    // request's queuedByService tells whether one was started or joined.
+    // An excluded or bad file gets a failed entry and no job. Never decodes
+    // on the calling thread.
+    VXPreviewSvcEntry* getPreviewCopy(VXPreviewSvcParams* params);
+    // The key's entry (a new reference) or null.
+    VXPreviewSvcEntry* checkCacheCopy(const VXExploreKey& key) const;
+    // The key's entry, made when missing (a new reference).
+    VXPreviewSvcEntry* makeCacheCopy(const VXQtPath& path, const VXExploreKey& key);
+    // The state machine for a file suffix ("jpg", ...) and quality ("fast",
+    // "accurate"; anything else: "accurate"); null for a suffix the engine
+    // does not read. Owned by the service.
+    VXPreviewSvcFSM* getStateMachine(const QString& suffix, const QString& quality) const;
+    // The client id the engine's own jobs run under.
+    int32_t getFSMClientID() const;
+
+    // Cancels a client's waiting jobs (of the path, or all of them for an
+    // empty path). A job that other clients joined stays for them.
+    VXResult cancelJobByClientID(int32_t clientID, const VXQtPath& path);
+    // Jobs waiting or running for a key; all waiting thumbnail jobs.
+    int32_t getJobCountForKey(const VXExploreKey& key) const;
+    int32_t countQueuedTasks() const;
+    // Entries that hold a preview.
+    int32_t getMemoryCacheCount() const;
+    int32_t entryCount() const;
+    // Starts the key's state machines over (the next request makes a job).
+    void resetFSM(const VXExploreKey& key);
+    // The file changed: previews and mementos go, the disk caches are not
+    // read for the next job; failed attempts are forgotten.
+    void invalidate(const VXExploreKey& key);
+    // A key changed (a rename): its entry and jobs follow.
+    void rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey);
+    // Drops every entry and cancels every waiting job.
+    VXResult reset();
+    // The keys' entries lose their cache priority (the grid left them).
+    VXResult removePreviewSvcCacheHints(const QList<VXExploreKey>& keys);
+
+    // Ranking. Waiting jobs are ordered by priority (a client's fixed
+    // priority, else its callback's answer, else the request's), then by
+    // their key's place in the last reorderJobsByKey list, then by age.
+    // Callbacks run under the engine's lock: they must not call the service.
+    using PriorityCallback = std::function<bool(VXPreviewSvcParams* params, int32_t& priority)>;
+    void setPriorityByCallback(int32_t clientID, PriorityCallback callback);
+    void setPriorityByClientID(int32_t clientID, int32_t priority);
+    VXResult reorderJobsByKey(const QList<VXExploreKey>& keys);
+    VXResult rebalancePriorities();
+    // At most that many engine threads work for a client at once (0: no
+    // limit).
+    void setClientThreadLimit(int32_t clientID, int32_t threads);
+    // Engine threads (default: the processors, 2 ... 8); before the first job.
+    void setEngineThreads(int32_t threads);
+    // How long shutdown waits for a running decode (default 2000 ms); a
+    // decode still running then is left to finish on its own.
+    void setShutdownBoundMs(int32_t ms);
+
+    void addListener(IVXPreviewSvcListener* listener);
+    void removeListener(IVXPreviewSvcListener* listener);
+
+    VXPreviewSvcCounts counts() const;
+    VXPreviewSvcJobTimes jobTimes() const;
+    // Waits until the engine has no job; false when the time ran out.
+    bool waitForThumbnails(int32_t timeoutMs);
+
+    // Every decode the engine runs goes through here (a file's pixels for a
+    // thumbnail whose long side is minLongSide; fast takes the embedded
+    // preview when there is one). Never on the GUI thread.
+    static VXResult decodeForKey(const VXExploreKey& key, const VXQtPath& path, int32_t minLongSide,
+                                 bool fast, int32_t threads, VXImage** outImage, VXColorProfile** outProfile,
+                                 VXPreviewSvcDecodeInfo* info);
+    // Tests: called at the start of every decodeForKey (may block).
+    static void setDecodeHookForTesting(std::function<void(const VXQtPath&)> hook);
+
 protected:
     ~VXPreviewSvc() override;
 
@@ -155,4 +250,7 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     VXPreviewSvcJobQueue* mJobs = nullptr; // owned
+    // Shared with the engine's threads: one left running by a bounded
+    // shutdown keeps it alive until it ends.
+    std::shared_ptr<VXPreviewSvcEngine> mEngine;
 };

@@ -23,12 +23,15 @@
 
 struct VXDoc;
 class VXImageCacheCollection;
+class VXPreviewSvcFSM;
 
 // Job flags.
 enum : uint32_t {
     // Render the photo as the catalog shows it (the file's composite, or
     // the open document's), fitted into the thumbnail size.
     kVXPreviewJobRenderPhoto = 4,
+    // A grid thumbnail (the grid ranks these above larger previews).
+    kVXPreviewJobThumbnail = 8,
     // Load an image file as it is (all of it, with its transparency): the
     // thumbnail size, when given, only caps it.
     kVXPreviewJobLoadImage = 128,
@@ -44,6 +47,8 @@ struct VXPreviewSvcJobResult {
     bool cancelled = false;
     VXResult result = kVXNoErr; // 0, 1007 when cancelled, else the failure (logged)
     QString userRequestID;
+    int32_t userToken = 0; // the request's (thumbnail jobs)
+    VXExploreKey key;      // thumbnail jobs
     VXQtPath url;
     std::vector<VXImageRef> images;
 };
@@ -61,6 +66,7 @@ public:
     const VXQtPath& url() const { return mUrl; }
     void setKey(const VXExploreKey& key) { mKey = key; }
     const VXExploreKey& key() const { return mKey; }
+    const VXExploreKey& exploreKey() const { return mKey; }
     // An open document rendered instead of a file (retained).
     void setDocument(VXDoc* doc);
     VXDoc* document() const { return mDoc; }
@@ -86,6 +92,8 @@ public:
     int32_t threads() const { return mThreads; }
     void setFlags(uint32_t flags) { mFlags = flags; }
     uint32_t flags() const { return mFlags; }
+    void setJobFlags(uint32_t flags) { mFlags = flags; }
+    uint32_t jobFlags() const { return mFlags; }
     void setJobDoneCallback(VXPreviewSvcJobDoneCallback callback) { mCallback = std::move(callback); }
     const VXPreviewSvcJobDoneCallback& jobDoneCallback() const { return mCallback; }
     // The service client that asked for the job (VXPreviewSvc::registerClient;
@@ -99,6 +107,70 @@ public:
     // The profile a photo without one of its own is taken to be in.
     void setDefaultColorProfile(const QString& name) { mDefaultProfile = name; }
     const QString& defaultColorProfile() const { return mDefaultProfile; }
+
+    // --- Thumbnail requests (VXPreviewSvc::getPreviewCopy) ---
+    // The photo's serial: a preview made for a lower serial is out of date.
+    void setSerial(int32_t serial) { mSerial = serial; }
+    int32_t serial() const { return mSerial; }
+    // Keep the rendered thumbnail (in memory and the disk caches).
+    void setCacheOriginal(bool cache) { mCacheOriginal = cache; }
+    bool cacheOriginal() const { return mCacheOriginal; }
+    // Write the thumbnail to the disk caches even when one is there.
+    void setAlwaysWriteThumbnail(bool always) { mAlwaysWrite = always; }
+    bool alwaysWriteThumbnail() const { return mAlwaysWrite; }
+    // Start the photo's state machine over (its memento is reset first).
+    void setResetFSM(bool reset) { mResetFSM = reset; }
+    bool resetFSM() const { return mResetFSM; }
+    // The state machine that makes the preview (VXPreviewSvc::getStateMachine;
+    // not owned). Null: "accurate" for the file's kind.
+    void setStateMachine(VXPreviewSvcFSM* fsm) { mFSM = fsm; }
+    VXPreviewSvcFSM* stateMachine() const { return mFSM; }
+    // The preset (saved photo settings) the preview is filed under.
+    void setPreset(const QString& uuid) { mPreset = uuid; }
+    const QString& preset() const { return mPreset; }
+    void setUseMatchRef(bool use) { mUseMatchRef = use; }
+    bool useMatchRef() const { return mUseMatchRef; }
+    void setPhotoGUID(const QString& guid) { mGuid = guid; }
+    const QString& photoGUID() const { return mGuid; }
+    // EXIF orientation 1 ... 8 the catalog knows (0: read the file's own).
+    void setOrientation(int32_t orientation) { mOrientation = orientation; }
+    int32_t orientation() const { return mOrientation; }
+    void setCameraOrientation(int32_t orientation) { mCameraOrientation = orientation; }
+    int32_t cameraOrientation() const { return mCameraOrientation; }
+    void setCameraMake(const QString& make) { mMake = make; }
+    const QString& cameraMake() const { return mMake; }
+    void setCameraModel(const QString& model) { mModel = model; }
+    const QString& cameraModel() const { return mModel; }
+    void setLensCorrection(const QByteArray& data) { mLens = data; }
+    const QByteArray& lensCorrection() const { return mLens; }
+    // Grid thumbnails are rendered without noise reduction or sharpening.
+    void setNoiseReductionEnabled(bool on) { mNoiseReduction = on; }
+    bool noiseReductionEnabled() const { return mNoiseReduction; }
+    void setSharpeningEnabled(bool on) { mSharpening = on; }
+    bool sharpeningEnabled() const { return mSharpening; }
+    // A placeholder from a blurhash, for photos whose pixels are elsewhere;
+    // the thumbnail engine keeps the text only.
+    void setBlurhash(const QString& blurhash, double aspectRatio) {
+        mBlurhash = blurhash;
+        mAspect = aspectRatio;
+    }
+    const QString& blurhash() const { return mBlurhash; }
+    double aspectRatio() const { return mAspect; }
+    void setComputeBlurhash(bool compute) { mComputeBlurhash = compute; }
+    bool computeBlurhash() const { return mComputeBlurhash; }
+    // Set by getPreviewCopy: whether it queued (or joined) a job.
+    void setQueuedByService(bool queued) { mQueuedByService = queued; }
+    bool queuedByService() const { return mQueuedByService; }
+    bool queued() const { return mQueuedByService; }
+    // The engine job that answers the request (set by getPreviewCopy; -1:
+    // none).
+    void setJobID(int32_t id) { mJobID = id; }
+    int32_t jobID() const { return mJobID; }
+    // A number by which a client recognises its own and its newest results;
+    // handed back in the job result (0 by default, never issued by clients
+    // that count from 1).
+    void setUserToken(int32_t token) { mUserToken = token; }
+    int32_t userToken() const { return mUserToken; }
 
 protected:
     ~VXPreviewSvcParams() override;
@@ -118,4 +190,25 @@ private:
     int32_t mClientID = 0;
     std::shared_ptr<VXImageCacheCollection> mDiskCaches; // releases its reference
     QString mDefaultProfile;
+    int32_t mSerial = 0;
+    bool mCacheOriginal = false;
+    bool mAlwaysWrite = false;
+    bool mResetFSM = false;
+    VXPreviewSvcFSM* mFSM = nullptr;
+    QString mPreset;
+    bool mUseMatchRef = false;
+    QString mGuid;
+    int32_t mOrientation = 0;
+    int32_t mCameraOrientation = 0;
+    QString mMake;
+    QString mModel;
+    QByteArray mLens;
+    bool mNoiseReduction = true;
+    bool mSharpening = true;
+    QString mBlurhash;
+    double mAspect = 1.0;
+    bool mComputeBlurhash = false;
+    bool mQueuedByService = false;
+    int32_t mJobID = -1;
+    int32_t mUserToken = 0;
 };

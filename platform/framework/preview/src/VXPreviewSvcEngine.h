@@ -1,0 +1,114 @@
+#pragma once
+// The thumbnail engine behind VXPreviewSvc (private to the library).
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
+#include "vx/framework/VXPreviewSvcParams.h"
+
+struct VXPreviewSvcEngineJob;
+
+struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
+    explicit VXPreviewSvcEngine(int32_t fsmClientID);
+    ~VXPreviewSvcEngine();
+
+    // --- called by VXPreviewSvc ---
+    VXPreviewSvcEntry* getPreviewCopy(VXPreviewSvcParams* params);
+    VXPreviewSvcEntry* findEntry(const VXExploreKey& key) const; // new reference
+    VXPreviewSvcEntry* makeEntry(const VXQtPath& path, const VXExploreKey& key);
+    VXPreviewSvcFSM* stateMachine(const QString& suffix, const QString& quality) const;
+    void cancelByClient(int32_t clientID, const VXQtPath& path, const QList<VXExploreKey>& keys);
+    int32_t jobCountForKey(const VXExploreKey& key) const;
+    int32_t queuedCount() const;
+    int32_t memoryCount() const;
+    int32_t entryCount() const;
+    void resetFSM(const VXExploreKey& key);
+    void invalidate(const VXExploreKey& key);
+    void rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey);
+    void reset();
+    void setPriorityCallback(int32_t clientID, VXPreviewSvc::PriorityCallback callback);
+    void setClientPriority(int32_t clientID, int32_t priority);
+    void reorderByKeys(const QList<VXExploreKey>& keys);
+    void rerank();
+    void setClientThreadLimit(int32_t clientID, int32_t threads);
+    void setThreads(int32_t threads);
+    void setShutdownBound(int32_t ms) { shutdownBoundMs.store(ms); }
+    void setPaused(bool paused);
+    void setClientPaused(int32_t clientID, bool paused);
+    void addListener(IVXPreviewSvcListener* listener);
+    void removeListener(IVXPreviewSvcListener* listener);
+    void setBadFiles(IVXPreviewSvcBadFileProvider* provider);
+    void setExclusions(const QList<VXQtPath>& paths);
+    void addExclusion(const VXQtPath& path);
+    void removeExclusion(const VXQtPath& path);
+    bool isExcluded(const VXQtPath& path) const;
+    VXPreviewSvcCounts countsCopy() const;
+    VXPreviewSvcJobTimes timesCopy() const;
+    bool waitIdle(int32_t timeoutMs);
+    // Cancels everything and waits for running jobs at most the bound.
+    void stop();
+
+    // --- the engine's threads ---
+    void workerLoop();
+    VXPreviewSvcEngineJob* takeNextLocked();
+    void runJob(VXPreviewSvcEngineJob* job);
+    void finishJob(VXPreviewSvcEngineJob* job, VXResult result, VXImageRef delivered);
+    int32_t rankPriorityLocked(VXPreviewSvcEngineJob* job);
+    void reheapLocked();
+    void startThreadsLocked();
+    void logCacheWriteFailureOnce(VXResult code);
+    void setMaxBytes(uint64_t bytes);
+    // Drops the previews of the least wanted entries until the memory
+    // limit holds (never those of `keep` or of keys with a job).
+    void trimLocked(const VXPreviewSvcEntry* keep);
+
+    mutable std::mutex lock;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::vector<VXPreviewSvcEngineJob*> heap;                    // waiting jobs, a heap by rank
+    std::map<VXExploreKey, VXPreviewSvcEngineJob*> waitingByKey; // the waiting job of a key
+    std::multimap<VXExploreKey, VXPreviewSvcEngineJob*> runningJobs;
+    std::map<int32_t, int32_t> runningByClient;
+    std::map<VXExploreKey, VXPreviewSvcEntry*> entries; // one reference each
+    std::map<int32_t, int32_t> clientLimits;
+    std::map<int32_t, int32_t> clientPriorities;
+    std::map<int32_t, VXPreviewSvc::PriorityCallback> clientCallbacks;
+    std::map<VXExploreKey, int32_t> keyRanks;
+    QSet<int32_t> pausedClients;
+    QList<IVXPreviewSvcListener*> listeners;
+    IVXPreviewSvcBadFileProvider* badFiles = nullptr;
+    QSet<QString> exclusions;
+    std::vector<std::thread> threads;
+    int32_t threadCount = 0;
+    int32_t running = 0;
+    uint64_t nextOrder = 0;
+    uint64_t previewOrder = 0;
+    bool paused = true;
+    bool stopping = false;
+    const int32_t fsmClientID;
+    std::atomic<int32_t> shutdownBoundMs{2000};
+    std::atomic<bool> cacheWriteLogged{false};
+    uint64_t maxBytes = 0;   // 0: no limit
+    uint64_t imageBytes = 0; // of every entry's previews
+    VXPreviewSvcCounts counts;
+    VXPreviewSvcJobTimes times;
+    // The state machines: per file kind and quality.
+    std::unique_ptr<VXPreviewSvcFSM> fastImage, accurateImage, fastVideo, accurateVideo;
+    // The cloud-sync service's machine: no cloud service in this build, its
+    // jobs answer 1025 (logged once).
+    std::unique_ptr<VXPreviewSvcFSM> nimbrel;
+    std::atomic<bool> nimbrelLogged{false};
+    int32_t nextJobID = 1;
+};

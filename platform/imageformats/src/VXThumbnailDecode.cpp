@@ -1,0 +1,248 @@
+// Decoding for thumbnails: each format at the smallest size it can give
+// cheaply that still covers the thumbnail, by the file's content.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <libraw/libraw.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <new>
+#include <memory>
+#include <utility>
+
+#include "VXFormatCodec.h"
+#include "vx/core/VXLog.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
+#include "vx/imaging/VXImagingTypes.h"
+
+using namespace vxformats;
+
+namespace {
+
+int32_t orientationOf(const uint8_t* data, size_t size, VXMetaDataRef known) {
+    if (known) {
+        const int32_t o = VXMetaDataGetOrientation(known);
+        return o >= 1 && o <= 8 ? o : 0;
+    }
+    VXMetaDataOwner md;
+    if (VXMetaDataCreate(md.out()) != kVXNoErr) return 0;
+    readMetaData(data, size, md);
+    const int32_t o = VXMetaDataGetOrientation(md);
+    return o >= 1 && o <= 8 ? o : 0;
+}
+
+// The pixels and profile of a decoded document.
+VXResult takeDoc(VXDocRef doc, VXImageRef* outImage, VXColorProfileRef* outProfile) {
+    if (VXResult err = flatImage(doc, outImage)) return err;
+    if (VXColorProfileRef p = VXDocGetColorProfile(doc)) *outProfile = VXColorProfileRetain(p);
+    return kVXNoErr;
+}
+
+// A file's bytes for a thumbnail, read rather than mapped: a photo that
+// shrinks while it is read (one still being copied into the folder) reads
+// short and decodes as truncated, where a mapping would fault on the pages
+// that are gone. Videos are only sniffed here; FFmpeg reads them itself.
+class ThumbFile {
+public:
+    ~ThumbFile() {
+        if (mFd >= 0) ::close(mFd);
+    }
+    VXResult open(const char* path) {
+        mFd = ::open(path, O_RDONLY | O_CLOEXEC);
+        if (mFd < 0) {
+            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileOpen, "Cannot open %s: %s", path,
+                            strerror(errno));
+            return kVXErrFileOpen;
+        }
+        struct stat st {};
+        if (fstat(mFd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileOpen, "Not a regular file: %s", path);
+            return kVXErrFileOpen;
+        }
+        if (st.st_size == 0) {
+            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatCorrupt, "Empty file: %s", path);
+            return kVXErrFormatCorrupt;
+        }
+        mFileSize = uint64_t(st.st_size);
+        const ssize_t got = pread(mFd, mHead, sizeof mHead, 0);
+        mHeadSize = got > 0 ? size_t(got) : 0;
+        return kVXNoErr;
+    }
+    const uint8_t* head() const { return mHead; }
+    size_t headSize() const { return mHeadSize; }
+    // Reads the whole file; what is there when it ends early.
+    VXResult readAll(const char* path) {
+        if (mFileSize > kMaxBytes) {
+            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrImageTooLarge,
+                            "File too large for a thumbnail: %s", path);
+            return kVXErrImageTooLarge;
+        }
+        mData.reset(new (std::nothrow) uint8_t[mFileSize]);
+        if (!mData) return VX_LOG_EVENT(kVXErrNoMemory);
+        size_t done = 0;
+        while (done < mFileSize) {
+            const ssize_t got = pread(mFd, mData.get() + done, mFileSize - done, off_t(done));
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileOpen, "Cannot read %s: %s", path,
+                                strerror(errno));
+                return kVXErrFileOpen;
+            }
+            if (got == 0) break; // the file shrank
+            done += size_t(got);
+        }
+        if (done == 0) {
+            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatCorrupt, "Empty file: %s", path);
+            return kVXErrFormatCorrupt;
+        }
+        mSize = done;
+        return kVXNoErr;
+    }
+    const uint8_t* data() const { return mData.get(); }
+    size_t size() const { return mSize; }
+
+private:
+    static constexpr uint64_t kMaxBytes = uint64_t(2) << 30;
+    int mFd = -1;
+    uint64_t mFileSize = 0;
+    uint8_t mHead[64] = {};
+    size_t mHeadSize = 0;
+    std::unique_ptr<uint8_t[]> mData;
+    size_t mSize = 0;
+};
+
+} // namespace
+
+bool VXImageFormatIsVideoData(const void* data, size_t size) {
+    if (!data || size < 12) return false;
+    const auto* b = static_cast<const uint8_t*>(data);
+    // ISO base media (MP4, QuickTime): an "ftyp" box whose brand is not an
+    // image brand (HEIF, AVIF and Canon's CR3 raws are photos).
+    if (std::memcmp(b + 4, "ftyp", 4) == 0) {
+        static const char* const imageBrands[] = {"heic", "heix", "heim", "heis", "hevc", "hevx",
+                                                  "mif1", "msf1", "avif", "avis", "crx "};
+        for (const char* brand : imageBrands)
+            if (std::memcmp(b + 8, brand, 4) == 0) return false;
+        return true;
+    }
+    // QuickTime files that start with another atom.
+    if (std::memcmp(b + 4, "moov", 4) == 0 || std::memcmp(b + 4, "mdat", 4) == 0 ||
+        std::memcmp(b + 4, "wide", 4) == 0)
+        return true;
+    // Matroska / WebM (EBML), AVI.
+    if (b[0] == 0x1A && b[1] == 0x45 && b[2] == 0xDF && b[3] == 0xA3) return true;
+    if (std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "AVI ", 4) == 0) return true;
+    return false;
+}
+
+VXResult VXImageFormatOrientImage(VXImageRef image, int32_t orientation, VXImageRef* outImage) {
+    if (outImage) *outImage = nullptr;
+    if (!image || !outImage) return VX_LOG_EVENT(kVXErrNullObject);
+    if (orientation <= 1 || orientation > 8) {
+        *outImage = VXImageRetain(image);
+        return kVXNoErr;
+    }
+    // The turns are numbered as the orientation they undo, minus one.
+    return VXImageCreateRotatedImage(image, orientation - 1, outImage);
+}
+
+VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, int32_t mode, int32_t threads,
+                                         VXImageRef* outImage, VXColorProfileRef* outProfile,
+                                         VXImageFormatThumbInfo* info) {
+    if (outImage) *outImage = nullptr;
+    if (outProfile) *outProfile = nullptr;
+    if (!path || !*path || !outImage || !outProfile) return VX_LOG_EVENT(kVXErrNullObject);
+    VXImageFormatThumbInfo found;
+    ThumbFile file;
+    if (VXResult err = file.open(path)) return err; // logged by open
+    if (VXImageFormatGetTypeFromData(file.head(), file.headSize()) == kVXImageFormatNone &&
+        VXImageFormatIsVideoData(file.head(), file.headSize())) {
+        found.type = kVXImageFormatVideo;
+        const VXResult err = VXImageFormatDecodeVideoFrame(path, minLongSide, outImage, &found.fullWidth,
+                                                           &found.fullHeight, &found.orientation);
+        if (info) *info = found;
+        return err;
+    }
+    if (VXResult err = file.readAll(path)) return err;
+    const uint8_t* data = file.data();
+    const size_t size = file.size();
+    found.type = VXImageFormatGetTypeFromData(data, size);
+    // Camera raws are mostly TIFF-structured: only their extension tells.
+    const int32_t byName = VXImageFormatGetTypeFromPath(path);
+    const bool raw = found.type == kVXImageFormatCameraRaw || found.type == kVXImageFormatDNG ||
+                     (found.type == kVXImageFormatTIFF && byName == kVXImageFormatCameraRaw);
+    if (raw) found.type = found.type == kVXImageFormatDNG ? kVXImageFormatDNG : kVXImageFormatCameraRaw;
+    if (found.type == kVXImageFormatNone) {
+        if (byName == kVXImageFormatCameraRaw) {
+            found.type = kVXImageFormatCameraRaw;
+        } else {
+            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatUnknown, "Not an image file: %s", path);
+            if (info) *info = found;
+            return kVXErrFormatUnknown;
+        }
+    }
+
+    VXResult err = kVXNoErr;
+    if (mode == kVXThumbDecodeEmbedded && found.type != kVXImageFormatPNG) {
+        VXDocOwner doc;
+        if (previewFromData(data, size, 0, kVXPreviewTypeEmbeddedOnly, threads, doc.out()) == kVXNoErr) {
+            if ((err = takeDoc(doc, outImage, outProfile)) == kVXNoErr) {
+                found.embedded = true;
+                found.orientation = orientationOf(data, size, VXDocGetMetaData(doc));
+                if (info) *info = found;
+                return kVXNoErr;
+            }
+            VXImageRelease(std::exchange(*outImage, nullptr));
+            VXColorProfileRelease(std::exchange(*outProfile, nullptr));
+        }
+        // No embedded preview: decode the file.
+    }
+
+    if (found.type == kVXImageFormatJPEG) {
+        VXImageOwner image;
+        VXColorProfileOwner profile;
+        err = decodeJpegScaled(data, size, minLongSide, image.out(), profile.out(), &found.fullWidth,
+                               &found.fullHeight);
+        if (err == kVXNoErr) {
+            found.orientation = orientationOf(data, size, nullptr);
+            *outImage = image.release();
+            *outProfile = profile.release();
+            if (info) *info = found;
+            return kVXNoErr;
+        }
+        if (err != kVXErrUnsupportedMode) {
+            if (info) *info = found;
+            return err; // logged by the decoder
+        }
+    }
+    VXImageFormatOptions options;
+    options.threads = threads;
+    options.compositeOnly = true;
+    options.rawHalfSize = raw;
+    VXDocOwner doc;
+    err = VXImageFormatCreateDocFromStream(data, size, raw ? kVXImageFormatCameraRaw : found.type, &options,
+                                           doc.out());
+    if (err == kVXNoErr) err = takeDoc(doc, outImage, outProfile);
+    if (err == kVXNoErr) {
+        found.fullWidth = VXDocGetBounds(doc).width;
+        found.fullHeight = VXDocGetBounds(doc).height;
+        if (raw) {
+            // Developed at half size: the sensor's own size from the header.
+            auto header = std::make_unique<LibRaw>(LIBRAW_OPTIONS_NONE);
+            if (header->open_buffer(const_cast<uint8_t*>(data), size) == LIBRAW_SUCCESS) {
+                found.fullWidth = header->imgdata.sizes.width;
+                found.fullHeight = header->imgdata.sizes.height;
+            }
+        }
+        found.orientation = orientationOf(data, size, VXDocGetMetaData(doc));
+    }
+    if (info) *info = found;
+    return err;
+}
