@@ -30,12 +30,12 @@
 #include <functional>
 
 #include "vx/core/VXResult.h"
-#include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/framework/VXQtPath.h"
 
 class IVXUserDataMigrationTools;
 
-class SXBadFileTracker : public IVXBadFilesProvider {
+class SXBadFileTracker : public IVXPreviewSvcBadFileProvider {
 public:
     static constexpr const char* kBadFilesLogName = "CorruptFiles.log";
     static constexpr const char* kLastRunLogName = "LastRunCorruptFiles.log";
@@ -59,10 +59,10 @@ public:
 
     // ---- The preview service's provider ----------------------------------------------------
     // Adds a path (no duplicate check) and rewrites "CorruptFiles.log".
-    void addBadFile(const VXQtPath& path);
+    void addBadFile(const VXQtPath& path) override;
     // A copy of the list.
-    QList<VXQtPath> badFiles();
-    bool isBadFile(const VXQtPath& path) override;
+    QList<VXQtPath> badFiles() override;
+    bool isBadFile(const VXQtPath& path);
 
     // Removes every occurrence of the path and rewrites "CorruptFiles.log"
     // (also when it was not listed); the write's result. 1003 when no

@@ -11,6 +11,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
 
 namespace {
 
@@ -25,15 +26,6 @@ VXResult logged(VXResult err, int line) {
 
 // ---- Preview hooks -------------------------------------------------------------------------------
 
-VXResult SXFileOpPreviewHooks::notBuilt(int hook, const char* name) {
-    static std::array<std::once_flag, 8> once;
-    std::call_once(once[static_cast<size_t>(hook) % once.size()], [name] {
-        VXLogWithParams(kVXLogError, kSource, kVXErrNotSupported,
-                        "The preview service does not offer %s yet: file operations go on without it.", name);
-    });
-    return kVXErrNotSupported;
-}
-
 VXResult SXFileOpPreviewHooks::pausePreviews() {
     // No preview service running: nothing generates previews to pause.
     VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
@@ -45,24 +37,43 @@ VXResult SXFileOpPreviewHooks::resumePreviews() {
     return previews ? previews->resume() : kVXNoErr;
 }
 
-VXResult SXFileOpPreviewHooks::cancelPreviewJobByPath(const VXQtPath&) {
-    return notBuilt(0, "cancelling preview work by path");
+// Each step is on the shared preview service; without one running there is
+// no preview work to touch.
+VXResult SXFileOpPreviewHooks::cancelPreviewJobByPath(const VXQtPath& path) {
+    VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
+    if (!previews || path.isEmpty()) return kVXNoErr;
+    return previews->cancelJobByClientID(previews->getFSMClientID(), path);
 }
 
-VXResult SXFileOpPreviewHooks::cancelPreviewJobByKey(const VXExploreKey&) {
-    return notBuilt(1, "cancelling preview work by key");
+VXResult SXFileOpPreviewHooks::cancelPreviewJobByKey(const VXExploreKey& key) {
+    VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
+    if (!previews || !key.isValid()) return kVXNoErr;
+    VXPreviewSvcEntry* entry = previews->checkCacheCopy(key);
+    if (!entry) return kVXNoErr; // nothing was asked for this key
+    const VXQtPath path = entry->getUrl();
+    entry->Release();
+    return cancelPreviewJobByPath(path);
 }
 
-VXResult SXFileOpPreviewHooks::removePreview(const VXExploreKey&) {
-    return notBuilt(2, "removing a photo's stored previews");
+VXResult SXFileOpPreviewHooks::removePreview(const VXExploreKey& key) {
+    if (VXPreviewSvc* previews = VXPreviewSvc::sharedInstance(); previews && key.isValid())
+        previews->invalidate(key);
+    return kVXNoErr;
 }
 
-VXResult SXFileOpPreviewHooks::rekeyPreview(const VXExploreKey&, const VXQtPath&, const VXExploreKey&) {
-    return notBuilt(3, "moving previews to a new key");
+VXResult SXFileOpPreviewHooks::rekeyPreview(const VXExploreKey& oldKey, const VXQtPath& newPath,
+                                            const VXExploreKey& newKey) {
+    (void)newPath; // the entry's file follows its key
+    if (VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
+        previews && oldKey.isValid() && newKey.isValid() && !(oldKey == newKey))
+        previews->rekey(oldKey, newKey);
+    return kVXNoErr;
 }
 
-VXResult SXFileOpPreviewHooks::invalidateCachedPreview(const VXExploreKey&) {
-    return notBuilt(4, "dropping the browse controller's cached preview");
+VXResult SXFileOpPreviewHooks::invalidateCachedPreview(const VXExploreKey& key) {
+    // The browse controller keeps no previews of its own: the service's are
+    // the ones a removed photo leaves behind.
+    return removePreview(key);
 }
 
 // ---- The catalog's change messages ---------------------------------------------------------------

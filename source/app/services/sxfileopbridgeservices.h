@@ -7,9 +7,9 @@
 // The preview side (pause and resume, queued preview work, stored previews
 // and the browse controller's cached preview) goes through
 // SXFileOpPreviewHooks, so the preview service can be wired in one place.
-// The default hooks pause and resume the preview service where it is
-// running; every other default answers 1025 (not built), logged once per
-// hook, and never claims work it did not do.
+// The default hooks work on the shared preview service where one runs
+// (pause and resume, the engine's queued jobs of a file, a key's previews
+// dropped or moved to its new key) and have nothing to do where none runs.
 //
 // Threads: the delegate calls these from the GUI thread and from the worker
 // of its preparation; the catalog, the lookup and the migration cache are
@@ -18,7 +18,6 @@
 
 #include <QMutex>
 
-#include <array>
 #include <memory>
 #include <mutex>
 
@@ -41,10 +40,6 @@ public:
                                   const VXExploreKey& newKey);
     // The browse controller's cached preview of a removed photo.
     virtual VXResult invalidateCachedPreview(const VXExploreKey& key);
-
-protected:
-    // 1025, logged the first time the hook is asked.
-    static VXResult notBuilt(int hook, const char* name);
 };
 
 class SXFrameworkFileOpBridgeServices : public SXFileOpBridgeServices {

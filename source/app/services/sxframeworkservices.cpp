@@ -390,8 +390,13 @@ VXResult SXFrameworkStartupServices::previewInitialize(const QString& productNam
                                               SXSettings::sharedInstance()->applyLensCorrectionToRaw());
         p->setMetadataTools(tools);
         tools->Release();
-        // The tracker answers which files the service must skip.
-        p->setBadFilesProvider(SXBadFileTracker::instance());
+        // The tracker keeps the files that failed a decoder, and hands the
+        // list of files the service must skip over at the start-up check.
+        SXBadFileTracker* tracker = SXBadFileTracker::instance();
+        p->setBadFilesProvider(tracker);
+        tracker->setExclusionSink([](const QList<VXQtPath>& paths) {
+            if (VXPreviewSvc* service = VXPreviewSvc::sharedInstance()) service->setExclusionList(paths);
+        });
     }
     return kVXNoErr;
 }

@@ -21,6 +21,8 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
@@ -191,23 +193,36 @@ TEST_F(Bridge, CatalogHooksAnswerForCatalogKeysAndKeysMadeFromPaths) {
     s.resumeFolder(VXQtPath(p("shoot"), true));
 }
 
-TEST_F(Bridge, PreviewStepsNotBuiltAnswer1025LoggedOnceAndNeverFailAnOperation) {
+TEST_F(Bridge, PreviewStepsReachTheRunningPreviewServiceAndNeverFailAnOperation) {
     SXFileOpPreviewHooks hooks;
     scalora_test::LogCapture log;
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(hooks.cancelPreviewJobByPath(VXQtPath(p("shoot/a.jpg"))), kVXErrNotSupported);
-        EXPECT_EQ(hooks.cancelPreviewJobByKey(mA), kVXErrNotSupported);
-        EXPECT_EQ(hooks.removePreview(mA), kVXErrNotSupported);
-        EXPECT_EQ(hooks.rekeyPreview(mA, VXQtPath(p("x.jpg")), mB), kVXErrNotSupported);
-        EXPECT_EQ(hooks.invalidateCachedPreview(mA), kVXErrNotSupported);
-    }
-    // Once per hook for the process (earlier tests of this program may have
-    // had the line already).
-    EXPECT_LE(log.count("does not offer removing a photo's stored previews"), 1);
-    EXPECT_LE(log.count("does not offer moving previews"), 1);
-    // No preview service running: nothing to pause.
+    // No preview service running: nothing to do, nothing fails.
+    EXPECT_EQ(hooks.cancelPreviewJobByPath(VXQtPath(p("shoot/a.jpg"))), kVXNoErr);
+    EXPECT_EQ(hooks.cancelPreviewJobByKey(mA), kVXNoErr);
+    EXPECT_EQ(hooks.removePreview(mA), kVXNoErr);
+    EXPECT_EQ(hooks.rekeyPreview(mA, VXQtPath(p("x.jpg")), mB), kVXNoErr);
+    EXPECT_EQ(hooks.invalidateCachedPreview(mA), kVXNoErr);
     EXPECT_EQ(hooks.pausePreviews(), kVXNoErr);
     EXPECT_EQ(hooks.resumePreviews(), kVXNoErr);
+
+    // With one: a renamed photo's entry follows its new key, a removed
+    // photo's entry loses its previews.
+    auto* previews = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
+    VXPreviewSvc::setSharedInstance(previews);
+    const VXExploreKey renamed = mB;
+    if (VXPreviewSvcEntry* e = previews->makeCacheCopy(VXQtPath(p("shoot/a.jpg")), mA)) e->Release();
+    EXPECT_EQ(hooks.cancelPreviewJobByKey(mA), kVXNoErr);
+    EXPECT_EQ(hooks.rekeyPreview(mA, VXQtPath(p("shoot/renamed.jpg")), renamed), kVXNoErr);
+    VXPreviewSvcEntry* moved = previews->checkCacheCopy(renamed);
+    EXPECT_TRUE(moved);
+    if (moved) moved->Release();
+    EXPECT_EQ(previews->checkCacheCopy(mA), nullptr);
+    EXPECT_EQ(hooks.removePreview(renamed), kVXNoErr);
+    EXPECT_EQ(hooks.pausePreviews(), kVXNoErr);
+    EXPECT_EQ(hooks.resumePreviews(), kVXNoErr);
+    VXPreviewSvc::setSharedInstance(nullptr);
+    previews->shutdown();
+    previews->Release();
 
     // A trash through the service with the bridge registered: the operation
     // succeeds, and the delegate does not hand the preview side's 1025 to

@@ -15,6 +15,7 @@
 #include <chrono>
 #include <climits>
 
+#include "vx/document/VXDocInProgress.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -1164,6 +1165,9 @@ VXResult VXPreviewSvc::decodeForKey(const VXExploreKey& key, const VXQtPath& pat
     if (hook) hook(path);
     if (path.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
     const QByteArray file = QFile::encodeName(path.toString());
+    // Named in the decode table for the time of the decode: should the
+    // decoder crash the process, the next start skips this file.
+    VXDocInProgressScope inProgress(file.constData());
     VXImageFormatThumbInfo found;
     const VXResult err = VXImageFormatDecodeForThumbnail(
         file.constData(), minLongSide, fast ? kVXThumbDecodeEmbedded : kVXThumbDecodeAccurate, threads,
