@@ -854,7 +854,8 @@ VXResult VXNDService::installDefaultStyles(const QList<VXNDDefaultStyle>& styles
             category.get()->setName(style.categoryName.isEmpty() ? style.categoryType : style.categoryName);
             if (!style.pluginID.isEmpty()) category.get()->setPluginIDs({style.pluginID});
         }
-        const QString id = defaultStyleID(style.categoryType, style.pluginID, style.name);
+        const QString id =
+            style.id.isEmpty() ? defaultStyleID(style.categoryType, style.pluginID, style.name) : style.id;
         if (style.isDefault && category.get()->defaultPreset() != id) category.get()->setDefaultPreset(id);
         if (VXResult err = saveCategory(category.get(), QStringLiteral("installDefaultStyles"))) return err;
         VXNDPresetOwner preset(new VXNDPresetWrapper(style.data, kVXNDUsageStyle));

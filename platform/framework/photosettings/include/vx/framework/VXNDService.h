@@ -168,6 +168,9 @@ struct VXNDDefaultStyle {
     QByteArray data;
     // The category's default style.
     bool isDefault = false;
+    // A fixed identifier (styles that settings files name); empty: the one
+    // made from category and name.
+    QString id;
 };
 
 // What is to be rendered: the photo as a finished document, raw data or a
