@@ -414,7 +414,15 @@ void VXPrintDialog::updatePrintAreaForOrientation() {
 }
 
 void VXPrintDialog::setWatermarkBaseImage(VXImageRef image, const QSize& size) {
-    mWatermarkPane->setBaseImage(image, size);
+    // A photo whose full size is not known yet (read from its preview only)
+    // is placed by the preview's own size: the logo's share of the photo is
+    // the same.
+    QSize photo = size;
+    if (image && (photo.width() <= 0 || photo.height() <= 0)) {
+        const VXRect b = VXImageGetBounds(image);
+        photo = QSize(b.width, b.height);
+    }
+    mWatermarkPane->setBaseImage(image, photo);
 }
 
 void VXPrintDialog::updateSoftProofButton() {

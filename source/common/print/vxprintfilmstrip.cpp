@@ -182,9 +182,13 @@ VXPrintFilmstripController::VXPrintFilmstripController(QGraphicsView* view, QGra
                                                        const VXPrintMarkFunctions& functions)
     : QObject(nullptr), mView(view), mScene(scene), mMarkFunctions(functions) {}
 
-VXPrintFilmstripController::~VXPrintFilmstripController() = default;
+VXPrintFilmstripController::~VXPrintFilmstripController() {
+    // The leader may outlive the strip: it no longer tells this one.
+    if (mLeader) mLeader->setListener({});
+}
 
 void VXPrintFilmstripController::setLeader(VXPrintFilmstripLeader* leader) {
+    if (mLeader && mLeader != leader) mLeader->setListener({});
     mLeader = leader;
     if (mLeader) {
         VXPrintFilmstripLeader::Listener listener;

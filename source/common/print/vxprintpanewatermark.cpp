@@ -221,7 +221,10 @@ VXResult VXPrintPaneWatermark::currentSettingsData(QByteArray* data) {
 
 bool VXPrintPaneWatermark::matchesSettings(const QByteArray& data) {
     SXWatermarkPreset2* other = new SXWatermarkPreset2();
-    const bool same = other->fromJson(data) == kVXNoErr && *mWatermark == *other;
+    const bool read = other->fromJson(data) == kVXNoErr;
+    // A style without a logo of its own applies to whichever logo is chosen.
+    if (read && !other->hasFile()) other->setFile(mWatermark->isUserFile(), mWatermark->file());
+    const bool same = read && *mWatermark == *other;
     other->Release();
     return same;
 }
@@ -311,6 +314,10 @@ void VXPrintPaneWatermark::applyWatermarkToControls() {
         w.setLocation(location);
         locationButton(location)->setChecked(true);
         dropWatermarkImage();
+    } else {
+        // No logo chosen: the list shows none, so choosing its only entry
+        // is a change.
+        mLogoFileComboBox->setCurrentIndexAndBlockSignals(-1);
     }
     const bool any = mLogoFileComboBox->count() > 0;
     mSizeSlider->setEnabled(any);
