@@ -293,6 +293,7 @@ void VXPrintDialog::buildForm() {
     scroll->setMaximumWidth(400);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     mPanes = new TessolPanes();
     mPanes->setObjectName(QStringLiteral("panes"));
     mPanes->setGeometry(0, 0, 354, 527);

@@ -162,12 +162,21 @@ void VXPrintPanePrintArea::buildForm() {
     mMoreButton->setMouseTracking(true);
     layout->addWidget(mStyleGroup);
 
-    mCustomAdvanced = new TessolDisclosureButton(this);
-    mCustomAdvanced->setObjectName(QStringLiteral("customAdvancedWidget"));
-    mCustomAdvanced->setText(tr("Custom"));
+    // The expander of the detailed controls: the arrow and its name.
+    auto* advanced = new QWidget(this);
+    advanced->setObjectName(QStringLiteral("customAdvancedWidget"));
+    auto* ha = new QHBoxLayout(advanced);
+    ha->setContentsMargins(0, 0, 0, 0);
+    ha->setSpacing(2);
+    mCustomAdvanced = new TessolDisclosureButton(advanced);
+    mCustomAdvanced->setObjectName(QStringLiteral("customAdvancedButton"));
     mCustomAdvanced->setCheckable(true);
-    mCustomAdvanced->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    layout->addWidget(mCustomAdvanced);
+    auto* advancedLabel = new TessolLabel(advanced);
+    advancedLabel->setText(tr("Custom"));
+    ha->addWidget(mCustomAdvanced);
+    ha->addWidget(advancedLabel);
+    ha->addStretch(1);
+    layout->addWidget(advanced);
 
     mCustomButtonsWidget = new QWidget(this);
     mCustomButtonsWidget->setObjectName(QStringLiteral("customButtonsWidget"));

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QIntValidator>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPrinter>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
@@ -33,6 +34,18 @@ const QString& importEntry() {
 void sortStrings(QStringList* list) {
     std::sort(list->begin(), list->end(),
               [](const QString& a, const QString& b) { return QString::localeAwareCompare(a, b) < 0; });
+}
+
+// A page outline, upright or lying.
+QIcon pageIcon(bool portrait) {
+    QPixmap pixmap(28, 24);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setPen(QPen(QColor(200, 200, 200), 1.5));
+    painter.setBrush(QColor(255, 255, 255, 40));
+    painter.drawRect(portrait ? QRectF(8.5, 2.5, 11, 19) : QRectF(4.5, 6.5, 19, 11));
+    return QIcon(pixmap);
 }
 
 TessolLabel* rowLabel(const QString& name, const QString& text, QWidget* parent) {
@@ -148,11 +161,11 @@ void VXPrintPanePrinter::buildForm() {
     h3->setContentsMargins(0, 0, 0, 0);
     mPortraitButton = new TessolToolButton(orientation);
     mPortraitButton->setObjectName(QStringLiteral("portraitButton"));
-    mPortraitButton->setText(QStringLiteral("\u25AF"));
+    mPortraitButton->setIcon(pageIcon(true));
     mPortraitButton->setToolTip(tr("Portrait"));
     mLandscapeButton = new TessolToolButton(orientation);
     mLandscapeButton->setObjectName(QStringLiteral("landscapeButton"));
-    mLandscapeButton->setText(QStringLiteral("\u25AD"));
+    mLandscapeButton->setIcon(pageIcon(false));
     mLandscapeButton->setToolTip(tr("Landscape"));
     for (TessolToolButton* b : {mPortraitButton, mLandscapeButton}) {
         b->setCheckable(true);

@@ -26,6 +26,7 @@
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolSliders.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
+#include "vx/widgets/VXTheme.h"
 #include "vxprintcontroller.h"
 #include "vxprintdialog.h"
 #include "vxprintpaneprintarea.h"
@@ -524,4 +525,44 @@ TEST_F(PrintDialog, PaneStatesAndGeometrySurviveTheDialog) {
     open(writePhotos(2));
     EXPECT_TRUE(mDialog->paneWrappers().at(2)->isExpanded());
     EXPECT_EQ(mDialog->size(), QSize(901, 702));
+}
+
+TEST_F(PrintDialog, RealPhotosShowTwoPagesAndTheFourPanes) {
+    // Real photos; SCALORA_PRINT_SHOT=path.png keeps a picture of the dialog.
+    const QString src = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
+    QStringList files;
+    for (const char* name : {"cat.jpg", "cat16.tif", "cat8.png"}) {
+        const QString path = mDir.filePath(QString::fromLatin1(name));
+        ASSERT_TRUE(QFile::copy(src + name, path)) << name;
+        files << path;
+    }
+    VXQtPath folder;
+    ASSERT_EQ(SXWatermarkPreset2::watermarkFolder(true, true, &folder), kVXNoErr);
+    QImage logo(120, 40, QImage::Format_ARGB32);
+    logo.fill(QColor(255, 255, 255, 200));
+    ASSERT_TRUE(logo.save(QDir(folder.toString()).filePath("studio-logo.png")));
+    SXSettings* settings = SXSettings::sharedInstance();
+    settings->setPrintWatermarkPaneExpanded(true);
+    settings->setPrintSharpeningPaneExpanded(true);
+    // The application's look.
+    const QPalette palette = QApplication::palette();
+    VXWidgetsApplyTheme(qApp);
+    open(files);
+    mDialog->resize(1200, 900);
+    child<QToolButton>("pagesViewFacingButton")->click();
+    VXPrintPaneWatermark* watermark = mDialog->watermarkPane();
+    watermark->setOnOffChecked(true);
+    watermark->logoComboBox()->setCurrentIndex(watermark->logoComboBox()->findText("studio-logo.png"));
+    mController.updateWatermarkBaseImage();
+    waitFor([&] { return mDialog->preview()->pageCount() == 3; });
+    QTest::qWait(1500);
+    EXPECT_EQ(mDialog->preview()->pageCount(), 3);
+    EXPECT_EQ(mDialog->filmstrip()->controller()->cells().size(), 3);
+    for (TessolPane* pane : mDialog->paneWrappers())
+        EXPECT_TRUE(pane->isVisible());
+    const QImage shot = mDialog->grab().toImage();
+    EXPECT_EQ(shot.size(), mDialog->size() * shot.devicePixelRatio());
+    const QString keep = qEnvironmentVariable("SCALORA_PRINT_SHOT");
+    if (!keep.isEmpty()) shot.save(keep);
+    QApplication::setPalette(palette);
 }
