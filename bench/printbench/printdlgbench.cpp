@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
             spin([&] { return paints > loaded; });
             withPhoto.push_back(benchstats::now() - start);
             if (r == 0 && !dialog.visiblePageReports().isEmpty())
-                std::printf("visible pages reported: %d of %d\n", int(dialog.visiblePageReports().last().size()),
-                            dialog.preview()->pageCount());
+                std::printf("visible pages reported: %d of %d\n",
+                            int(dialog.visiblePageReports().last().size()), dialog.preview()->pageCount());
 
             VXPrintPaneWatermark* pane = dialog.watermarkPane();
             pane->logoComboBox()->setCurrentIndex(pane->logoComboBox()->findText("bench-logo.png"));
@@ -116,8 +116,10 @@ int main(int argc, char** argv) {
                 benchstats::median(open) * 1000);
     std::printf("dialog open to the first page painted with its photo: %.0f ms\n",
                 benchstats::median(withPhoto) * 1000);
-    std::printf("watermark thumbnail recompose per slider step: %.2f ms\n", benchstats::median(recompose) * 1000);
-    std::printf("print-area style change to the repainted preview: %.0f ms\n", benchstats::median(areaChange) * 1000);
+    std::printf("watermark thumbnail recompose per slider step: %.2f ms\n",
+                benchstats::median(recompose) * 1000);
+    std::printf("print-area style change to the repainted preview: %.0f ms\n",
+                benchstats::median(areaChange) * 1000);
     std::printf("peak memory: %ld MiB\n", benchstats::peakKiB() / 1024);
     if (VXNDService* s = VXNDService::sharedInstance()) s->shutdown();
     return 0;

@@ -585,7 +585,8 @@ VXResult SXWatermarkPreset2::importFileKeepingExisting(const VXQtPath& source, Q
     const QDir dir(folder.toString());
     auto sameBytes = [](const QString& a, const QString& b) {
         QFile fa(a), fb(b);
-        if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+        if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+            return false;
         return fa.readAll() == fb.readAll();
     };
     QString name = from.fileName();

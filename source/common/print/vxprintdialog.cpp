@@ -55,7 +55,8 @@ VXPrintDialog::VXPrintDialog(VXPrintController* controller, QWidget* parent)
                           Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
       mController(controller), mPrinter(controller ? controller->printer() : nullptr) {
     buildForm();
-    if (windowHandle()) connect(windowHandle(), &QWindow::screenChanged, this, &VXPrintDialog::onScreenChanged);
+    if (windowHandle())
+        connect(windowHandle(), &QWindow::screenChanged, this, &VXPrintDialog::onScreenChanged);
     setSizeGripEnabled(false);
     if (parent) {
         mModalBackground = new TessolModalBackground(parent->window());
@@ -75,9 +76,12 @@ VXPrintDialog::VXPrintDialog(VXPrintController* controller, QWidget* parent)
         mPreview->setCurrentPage(mPreview->currentPage() + 1);
         onPreviewChanged();
     });
-    connect(mPagesViewSingleButton, &QAbstractButton::clicked, mPreview, &QPrintPreviewWidget::setSinglePageViewMode);
-    connect(mPagesViewFacingButton, &QAbstractButton::clicked, mPreview, &QPrintPreviewWidget::setFacingPagesViewMode);
-    connect(mPagesViewAllButton, &QAbstractButton::clicked, mPreview, &QPrintPreviewWidget::setAllPagesViewMode);
+    connect(mPagesViewSingleButton, &QAbstractButton::clicked, mPreview,
+            &QPrintPreviewWidget::setSinglePageViewMode);
+    connect(mPagesViewFacingButton, &QAbstractButton::clicked, mPreview,
+            &QPrintPreviewWidget::setFacingPagesViewMode);
+    connect(mPagesViewAllButton, &QAbstractButton::clicked, mPreview,
+            &QPrintPreviewWidget::setAllPagesViewMode);
 
     // The preview's inner view: no frame, the vertical bar as needed.
     if (auto* inner = mPreview->findChild<QGraphicsView*>()) {
@@ -94,8 +98,10 @@ VXPrintDialog::VXPrintDialog(VXPrintController* controller, QWidget* parent)
         }
     }
     setStyleSheet(QStringLiteral("%1 { background-color: %2; }")
-                      .arg(QString::fromLatin1(metaObject()->className()), VXTheme::toString(VXThemeColors::background())));
-    const QString footer = QStringLiteral(".QWidget { background-color: %1; }").arg(VXTheme::toString(VXThemeColors::footerBackground()));
+                      .arg(QString::fromLatin1(metaObject()->className()),
+                           VXTheme::toString(VXThemeColors::background())));
+    const QString footer = QStringLiteral(".QWidget { background-color: %1; }")
+                               .arg(VXTheme::toString(VXThemeColors::footerBackground()));
     findChild<QWidget*>(QStringLiteral("toolbarWidget"))->setStyleSheet(footer);
     findChild<QWidget*>(QStringLiteral("buttonsWidget"))->setStyleSheet(footer);
     mFilmstripView->setBackgroundBrush(VXThemeColors::background());
@@ -238,8 +244,10 @@ void VXPrintDialog::buildForm() {
         h3->addWidget(b);
         return b;
     };
-    mPagesViewSingleButton = viewButton("pagesViewSingleButton", TessolIcons::kViewDetail, tr("View By Page"));
-    mPagesViewFacingButton = viewButton("pagesViewFacingButton", TessolIcons::kViewCompare, tr("View Facing Pages"));
+    mPagesViewSingleButton =
+        viewButton("pagesViewSingleButton", TessolIcons::kViewDetail, tr("View By Page"));
+    mPagesViewFacingButton =
+        viewButton("pagesViewFacingButton", TessolIcons::kViewCompare, tr("View Facing Pages"));
     mPagesViewAllButton = viewButton("pagesViewAllButton", TessolIcons::kViewGrid, tr("View All Pages"));
     mPagesViewButtonGroup = new QButtonGroup(this);
     mPagesViewButtonGroup->setObjectName(QStringLiteral("pagesViewButtonGroup"));
@@ -364,7 +372,8 @@ void VXPrintDialog::buildPanes() {
     mWatermarkPane->setOnOffCheckedAndBlockSignals(watermarkOn);
     for (QWidget* w : mWatermarkPane->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
         w->setEnabled(watermarkOn);
-    connect(mWatermarkPane, &VXPrintPaneWatermark::watermarkChanged, this, &VXPrintDialog::onWatermarkChanged);
+    connect(mWatermarkPane, &VXPrintPaneWatermark::watermarkChanged, this,
+            &VXPrintDialog::onWatermarkChanged);
     wrap(mWatermarkPane, settings ? settings->printWatermarkPaneExpanded() : false, [settings](bool on) {
         if (settings) settings->setPrintWatermarkPaneExpanded(on);
     });
@@ -373,7 +382,8 @@ void VXPrintDialog::buildPanes() {
     const bool sharpeningOn = mController && mController->sharpeningEnabled();
     mSharpeningPane->setOnOffCheckedAndBlockSignals(sharpeningOn);
     mSharpeningPane->typeComboBox()->setEnabled(sharpeningOn);
-    connect(mSharpeningPane, &VXPrintPaneSharpening::sharpeningChanged, this, &VXPrintDialog::onSharpeningChanged);
+    connect(mSharpeningPane, &VXPrintPaneSharpening::sharpeningChanged, this,
+            &VXPrintDialog::onSharpeningChanged);
     wrap(mSharpeningPane, settings ? settings->printSharpeningPaneExpanded() : false, [settings](bool on) {
         if (settings) settings->setPrintSharpeningPaneExpanded(on);
     });
@@ -390,9 +400,11 @@ void VXPrintDialog::buildPanes() {
             updateSoftProofButton();
             mPreview->updatePreview();
         });
-        connect(mController, &VXPrintController::pageSizeChanged, this, [this] { mPreview->updatePreview(); });
+        connect(mController, &VXPrintController::pageSizeChanged, this,
+                [this] { mPreview->updatePreview(); });
     }
-    connect(mPrintAreaPane, &VXPrintPanePrintArea::stylePresetChanged, this, [this] { mPreview->updatePreview(); });
+    connect(mPrintAreaPane, &VXPrintPanePrintArea::stylePresetChanged, this,
+            [this] { mPreview->updatePreview(); });
 }
 
 // ---- operations the controller calls ----------------------------------------------------------------
@@ -468,7 +480,8 @@ void VXPrintDialog::accept() {
         int page = 0;
         const int position = mPrintOne ? mController->currentMarkedPosition() : -1;
         if (position >= 0) {
-            const int perPage = mController->isOnePhotoPerPage() ? 1 : std::max(1, mController->photosPerPage());
+            const int perPage =
+                mController->isOnePhotoPerPage() ? 1 : std::max(1, mController->photosPerPage());
             page = position / perPage + 1;
         }
         mPrinter->setFromTo(page, page);
@@ -483,8 +496,8 @@ void VXPrintDialog::accept() {
 
 void VXPrintDialog::done(int result) {
     QDialog::done(result);
-    if (mController && mController->hasPrintToFilePath() && result != QDialog::Accepted)
-        mController->setPrintToFile(false);
+    // The file name of a print to file serves one print only.
+    if (mController && mController->hasPrintToFilePath()) mController->setPrintToFile(false);
 }
 
 void VXPrintDialog::closeEvent(QCloseEvent* event) {
@@ -553,7 +566,8 @@ QSet<int> VXPrintDialog::visiblePages() const {
         QPainterPath area;
         area.addPolygon(viewport);
         for (int i = 0; i < items.size(); ++i)
-            if (items[i]->collidesWithPath(items[i]->mapFromScene(area), Qt::IntersectsItemShape)) pages.insert(i);
+            if (items[i]->collidesWithPath(items[i]->mapFromScene(area), Qt::IntersectsItemShape))
+                pages.insert(i);
     }
     if (mPreview->currentPage() > 0) pages.insert(mPreview->currentPage() - 1);
     return pages;

@@ -33,7 +33,8 @@ VXResult VXPrintItemEditHandler::applyMetadata(const QList<VXExploreKey>& keys, 
 
 // ---- leader -------------------------------------------------------------------------------------
 
-VXPrintFilmstripLeader::VXPrintFilmstripLeader(const VXPrintMarkFunctions& functions, VXPrintController* controller)
+VXPrintFilmstripLeader::VXPrintFilmstripLeader(const VXPrintMarkFunctions& functions,
+                                               VXPrintController* controller)
     : mController(controller), mEditHandler(functions) {}
 
 VXPrintFilmstripLeader::~VXPrintFilmstripLeader() {
@@ -150,7 +151,8 @@ void VXPrintFilmstripCell::paint(QPainter* painter, const QStyleOptionGraphicsIt
     painter->setPen(VXThemeColors::text());
     const QString label = leader ? leader->labelForItem(mKey) : QString();
     painter->drawText(QRectF(r.left() + 4, r.bottom() - labelHeight - 2, r.width() - 8, labelHeight),
-                      Qt::AlignCenter, painter->fontMetrics().elidedText(label, Qt::ElideMiddle, int(r.width()) - 8));
+                      Qt::AlignCenter,
+                      painter->fontMetrics().elidedText(label, Qt::ElideMiddle, int(r.width()) - 8));
     // The check mark.
     const QRectF c = checkRect();
     painter->setPen(QPen(VXThemeColors::text(), 1));
@@ -158,8 +160,8 @@ void VXPrintFilmstripCell::paint(QPainter* painter, const QStyleOptionGraphicsIt
     painter->drawRoundedRect(c, 3, 3);
     if (marked) {
         painter->setPen(QPen(Qt::white, 2));
-        painter->drawPolyline(QPolygonF({c.topLeft() + QPointF(3.5, 8), c.topLeft() + QPointF(7, 12),
-                                         c.topLeft() + QPointF(13, 4)}));
+        painter->drawPolyline(QPolygonF(
+            {c.topLeft() + QPointF(3.5, 8), c.topLeft() + QPointF(7, 12), c.topLeft() + QPointF(13, 4)}));
     }
 }
 
@@ -261,7 +263,8 @@ void VXPrintFilmstripController::clearImageCache() {
 
 // ---- filmstrip ------------------------------------------------------------------------------------
 
-VXPrintFilmstrip::VXPrintFilmstrip(const VXPrintMarkFunctions& functions, QGraphicsView* view, QObject* parent)
+VXPrintFilmstrip::VXPrintFilmstrip(const VXPrintMarkFunctions& functions, QGraphicsView* view,
+                                   QObject* parent)
     : QObject(parent), mView(view) {
     mModel = new QGraphicsScene(this);
     view->setScene(mModel);

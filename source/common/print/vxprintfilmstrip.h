@@ -115,7 +115,8 @@ private:
 class VXPrintFilmstripController : public QObject {
     Q_OBJECT
 public:
-    VXPrintFilmstripController(QGraphicsView* view, QGraphicsScene* scene, const VXPrintMarkFunctions& functions);
+    VXPrintFilmstripController(QGraphicsView* view, QGraphicsScene* scene,
+                               const VXPrintMarkFunctions& functions);
     ~VXPrintFilmstripController() override;
 
     void setLeader(VXPrintFilmstripLeader* leader);

@@ -4,7 +4,8 @@
 
 #include "vx/widgets/TessolToolButton.h"
 
-VXPrintPane::VXPrintPane(QWidget* parent, VXPrintDialog* dialog) : TessolPaneControlsWidget(nullptr), mDialog(dialog) {
+VXPrintPane::VXPrintPane(QWidget* parent, VXPrintDialog* dialog)
+    : TessolPaneControlsWidget(nullptr), mDialog(dialog) {
     // The dialog's pane column adopts the pane.
     (void)parent;
     mResetButton = new TessolResetToolButton(nullptr);

@@ -32,20 +32,23 @@ namespace {
 constexpr const char* kSourcePath = "source/common/vxprintpaneprintarea.qt";
 
 bool fuzzyEqual(const QSizeF& a, const QSizeF& b) {
-    return qFuzzyCompare(a.width() + 1.0, b.width() + 1.0) && qFuzzyCompare(a.height() + 1.0, b.height() + 1.0);
+    return qFuzzyCompare(a.width() + 1.0, b.width() + 1.0) &&
+           qFuzzyCompare(a.height() + 1.0, b.height() + 1.0);
 }
 
 QSizeF centimetresToInches(const QSizeF& cm) {
-    return QPageSize(cm * 10.0, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch).size(QPageSize::Inch);
+    return QPageSize(cm * 10.0, QPageSize::Millimeter, QString(), QPageSize::FuzzyMatch)
+        .size(QPageSize::Inch);
 }
 
 QString sizeLabel(const QSizeF& inches, bool centimetres) {
     const double f = centimetres ? 2.54 : 1.0;
-    return QStringLiteral("%1 x %2")
-        .arg(QString::number(inches.width() * f, 'g', 6), QString::number(inches.height() * f, 'g', 6));
+    return QStringLiteral("%1 x %2").arg(QString::number(inches.width() * f, 'g', 6),
+                                         QString::number(inches.height() * f, 'g', 6));
 }
 
-TessolLabel* formLabel(const QString& name, const QString& text, QWidget* parent, int minWidth, int minHeight) {
+TessolLabel* formLabel(const QString& name, const QString& text, QWidget* parent, int minWidth,
+                       int minHeight) {
     auto* l = new TessolLabel(parent);
     l->setObjectName(name);
     l->setText(text);
@@ -86,12 +89,15 @@ VXPrintPanePrintArea::VXPrintPanePrintArea(VXPrintController* controller, QWidge
 
     connect(mModeButtonGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
             &VXPrintPanePrintArea::onModeButtonClicked);
-    connect(mCustomAdvanced, &QAbstractButton::toggled, this, &VXPrintPanePrintArea::onCustomAdvWidgetExpanded);
+    connect(mCustomAdvanced, &QAbstractButton::toggled, this,
+            &VXPrintPanePrintArea::onCustomAdvWidgetExpanded);
     connect(mSizeComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &VXPrintPanePrintArea::onSizeChanged);
     connect(mWidthLineEdit, &QLineEdit::textChanged, this, &VXPrintPanePrintArea::onWidthOrHeightTextChanged);
-    connect(mHeightLineEdit, &QLineEdit::textChanged, this, &VXPrintPanePrintArea::onWidthOrHeightTextChanged);
-    connect(mSwapButton, &QAbstractButton::clicked, this, &VXPrintPanePrintArea::onSwapWidthAndHeightButtonClicked);
+    connect(mHeightLineEdit, &QLineEdit::textChanged, this,
+            &VXPrintPanePrintArea::onWidthOrHeightTextChanged);
+    connect(mSwapButton, &QAbstractButton::clicked, this,
+            &VXPrintPanePrintArea::onSwapWidthAndHeightButtonClicked);
     connect(mUnitsComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &VXPrintPanePrintArea::onSizeUnitsChanged);
     for (TessolCheckBox* box : {mRotateToFitCheckBox, mPhotoPerPageCheckBox, mFilenameCheckBox})
@@ -213,7 +219,8 @@ void VXPrintPanePrintArea::buildForm() {
     mSizeComboBox = new TessolComboBox(mCustomSingleWidget);
     mSizeComboBox->setObjectName(QStringLiteral("sizeComboBox"));
     mSizeComboBox->setComboStyle(0);
-    f3->addRow(formLabel(QStringLiteral("sizeLabel"), tr("Size"), mCustomSingleWidget, 60, 22), mSizeComboBox);
+    f3->addRow(formLabel(QStringLiteral("sizeLabel"), tr("Size"), mCustomSingleWidget, 60, 22),
+               mSizeComboBox);
     auto* wh = new QWidget(mCustomSingleWidget);
     wh->setObjectName(QStringLiteral("widthAndHeightWidget"));
     wh->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -291,14 +298,16 @@ void VXPrintPanePrintArea::buildForm() {
 
 void VXPrintPanePrintArea::setupStyles() {
     VXPrintInstallShippedStyles();
-    const VXStyleMgrSetupInfo setup(QString::fromLatin1(kVXPrintAreaStyleCategory), QStringLiteral("Print Area"),
+    const VXStyleMgrSetupInfo setup(QString::fromLatin1(kVXPrintAreaStyleCategory),
+                                    QStringLiteral("Print Area"),
                                     QString::fromLatin1(kVXPrintAreaStylePluginID));
     if (VXResult err = mStylesMgr.initialize(this, setup))
         if (err != kVXErrCancelled) VXLogEvent(err, kSourcePath, __LINE__);
     mStylesMgr.bindToolButtonGroup(mStyleGroup);
-    connect(mMoreButton, &TessolToolButtonItem::triggerMenu, this, &VXPrintPanePrintArea::onStyleMenuTriggered);
-    for (TessolToolButtonItem* b : {mFitButton, mFillButton, mEightByTenButton, mContactButton, mFiveBySevenButton,
-                                    mFourByFiveButton, mCustomButton}) {
+    connect(mMoreButton, &TessolToolButtonItem::triggerMenu, this,
+            &VXPrintPanePrintArea::onStyleMenuTriggered);
+    for (TessolToolButtonItem* b : {mFitButton, mFillButton, mEightByTenButton, mContactButton,
+                                    mFiveBySevenButton, mFourByFiveButton, mCustomButton}) {
         connect(b, &TessolToolButtonItem::valueChanged, this, &VXPrintPanePrintArea::onStyleChanged);
         if (!b->uuid().isEmpty()) mStyleButtons.insert(b->uuid(), b);
     }
@@ -552,11 +561,20 @@ void VXPrintPanePrintArea::updateSizeFields(bool fromSizeType) {
     const QPageSize page(S, QPageSize::Inch, QString(), QPageSize::FuzzyMatch);
     QSizeF out = S;
     switch (mUnitsComboBox->currentData().toInt()) {
-    case kVXPrintAreaUnitInch: out = page.size(QPageSize::Inch); break;
-    case kVXPrintAreaUnitCentimeter: out = page.size(QPageSize::Millimeter) / 10.0; break;
-    case kVXPrintAreaUnitMillimeter: out = page.size(QPageSize::Millimeter); break;
-    case kVXPrintAreaUnitPoint: out = page.size(QPageSize::Point); break;
-    default: break;
+    case kVXPrintAreaUnitInch:
+        out = page.size(QPageSize::Inch);
+        break;
+    case kVXPrintAreaUnitCentimeter:
+        out = page.size(QPageSize::Millimeter) / 10.0;
+        break;
+    case kVXPrintAreaUnitMillimeter:
+        out = page.size(QPageSize::Millimeter);
+        break;
+    case kVXPrintAreaUnitPoint:
+        out = page.size(QPageSize::Point);
+        break;
+    default:
+        break;
     }
     mWidthLineEdit->setText(QString::number(out.width(), 'g', 6));
     mHeightLineEdit->setText(QString::number(out.height(), 'g', 6));
@@ -665,7 +683,8 @@ void VXPrintPanePrintArea::onStyleChanged(const QString& id) {
     preset.isFactory = style.get()->isFactory();
     mPreset = preset;
     VXPrintAreaSettings r = mPreset.toSettings();
-    if (r.mFittingType == kVXPrintAreaFill && !(mController && mController->isPortrait())) r.mSize.transpose();
+    if (r.mFittingType == kVXPrintAreaFill && !(mController && mController->isPortrait()))
+        r.mSize.transpose();
     if (mController) mController->setPrintAreaSettings(r);
     mStyleGroup->setSelectedID(id, false);
     emit stylePresetChanged();

@@ -81,7 +81,8 @@ VXPrintPanePrinter::VXPrintPanePrinter(VXPrintController* controller, QWidget* p
     connect(mResolutionComboBox, changed, this, &VXPrintPanePrinter::onResolutionChanged);
     connect(mProfileComboBox, changed, this, &VXPrintPanePrinter::onColorProfileChanged);
     connect(mIntentComboBox, changed, this, &VXPrintPanePrinter::onPrintIntentChanged);
-    connect(mResolutionComboBox, &QComboBox::editTextChanged, this, &VXPrintPanePrinter::onResolutionEditTextChanged);
+    connect(mResolutionComboBox, &QComboBox::editTextChanged, this,
+            &VXPrintPanePrinter::onResolutionEditTextChanged);
     connect(mOrientationButtonGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
             &VXPrintPanePrinter::onOrientationButtonClicked);
     connect(mCopiesComboBox, changed, this, [this](int index) {
@@ -91,10 +92,11 @@ VXPrintPanePrinter::VXPrintPanePrinter(VXPrintController* controller, QWidget* p
 }
 
 VXPrintPanePrinter::~VXPrintPanePrinter() {
-    for (QObject* o : {static_cast<QObject*>(mPrinterComboBox), static_cast<QObject*>(mPageSizeComboBox),
-                       static_cast<QObject*>(mResolutionComboBox), static_cast<QObject*>(mProfileComboBox),
-                       static_cast<QObject*>(mIntentComboBox), static_cast<QObject*>(mCopiesComboBox),
-                       static_cast<QObject*>(mPrintModeButtonGroup), static_cast<QObject*>(mOrientationButtonGroup)})
+    for (QObject* o :
+         {static_cast<QObject*>(mPrinterComboBox), static_cast<QObject*>(mPageSizeComboBox),
+          static_cast<QObject*>(mResolutionComboBox), static_cast<QObject*>(mProfileComboBox),
+          static_cast<QObject*>(mIntentComboBox), static_cast<QObject*>(mCopiesComboBox),
+          static_cast<QObject*>(mPrintModeButtonGroup), static_cast<QObject*>(mOrientationButtonGroup)})
         disconnect(o, nullptr, this, nullptr);
 }
 
@@ -283,9 +285,10 @@ void VXPrintPanePrinter::restoreSettings() {
         mPageSizes.insert(page.name(), page);
         mCustomPageSizes.insert(page.name(), page);
     }
-    VXQtLog::logAtLevel(3, printLogParams(),
-                        QStringLiteral("VXPrintPanePrinter::restoreSettings - printerName: %1, pageSize(name: %2, key: %3)")
-                            .arg(name, page.name(), page.key()));
+    VXQtLog::logAtLevel(
+        3, printLogParams(),
+        QStringLiteral("VXPrintPanePrinter::restoreSettings - printerName: %1, pageSize(name: %2, key: %3)")
+            .arg(name, page.name(), page.key()));
     mPageSizeComboBox->setCurrentIndexAndBlockSignals(std::max(mPageSizeComboBox->findText(page.name()), 0));
     const int r = mController->resolution();
     const int ri = mResolutionComboBox->findText(QString::number(r));
@@ -308,9 +311,10 @@ void VXPrintPanePrinter::updatePageSizeComboBox(const QPrinterInfo& info) {
     const QSignalBlocker blocker(mPageSizeComboBox);
     mPageSizeComboBox->clear();
     mPageSizes.clear();
-    VXQtLog::logAtLevel(3, printLogParams(),
-                        QStringLiteral("VXPrintPanePrinter::updatePageSizeComboBox - printerName: %1, description: %2")
-                            .arg(info.printerName(), info.description()));
+    VXQtLog::logAtLevel(
+        3, printLogParams(),
+        QStringLiteral("VXPrintPanePrinter::updatePageSizeComboBox - printerName: %1, description: %2")
+            .arg(info.printerName(), info.description()));
     QList<QPageSize> sizes = info.supportedPageSizes();
     sizes += mCustomPageSizes.values();
     for (const QPageSize& size : sizes) {
@@ -318,9 +322,11 @@ void VXPrintPanePrinter::updatePageSizeComboBox(const QPrinterInfo& info) {
         mPageSizeComboBox->insertItem(0, size.name());
         mPageSizes.insert(size.name(), size);
         const QSizeF pt = size.sizePoints();
-        VXQtLog::logAtLevel(3, printLogParams(),
-            QStringLiteral("VXPrintPanePrinter::updatePageSizeComboBox - pageSize(name: %1, key: %2, width: %3, "
-                           "height: %4)")
+        VXQtLog::logAtLevel(
+            3, printLogParams(),
+            QStringLiteral(
+                "VXPrintPanePrinter::updatePageSizeComboBox - pageSize(name: %1, key: %2, width: %3, "
+                "height: %4)")
                 .arg(size.name(), size.key())
                 .arg(pt.width())
                 .arg(pt.height()));

@@ -20,7 +20,8 @@ VXResult logged(VXResult err, int line) {
 }
 } // namespace
 
-VXPrintPaneSharpening::VXPrintPaneSharpening(QWidget* parent, VXPrintDialog* dialog) : VXPrintPane(parent, dialog) {
+VXPrintPaneSharpening::VXPrintPaneSharpening(QWidget* parent, VXPrintDialog* dialog)
+    : VXPrintPane(parent, dialog) {
     if (objectName().isEmpty()) setObjectName(QStringLiteral("VXPrintPaneSharpening"));
     setOnOffVisible(true);
     setTitle(tr("Sharpening"));

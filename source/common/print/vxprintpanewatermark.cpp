@@ -53,7 +53,8 @@ VXPrintPaneWatermark::VXPrintPaneWatermark(QWidget* parent, VXPrintDialog* dialo
     : VXPrintPane(parent, dialog), mWatermark(new SXWatermarkPreset2()) {
     mStylesMgr.setParentWidget(this);
     buildForm();
-    setStyleSheet(VXWidgetsGetThemedStyleSheet(QStringLiteral(":/Stratix/Stylesheets/SXWatermarkPane.stylesheet")));
+    setStyleSheet(
+        VXWidgetsGetThemedStyleSheet(QStringLiteral(":/Stratix/Stylesheets/SXWatermarkPane.stylesheet")));
     mStylesMenu = new TessolMenu(this);
     connect(mStylesMenu, &QMenu::aboutToShow, this, &VXPrintPaneWatermark::onAboutToShowStylesMenu);
     connect(mStylesMenu, &QMenu::aboutToHide, this, &VXPrintPaneWatermark::onAboutToHideStylesMenu);
@@ -64,7 +65,8 @@ VXPrintPaneWatermark::VXPrintPaneWatermark(QWidget* parent, VXPrintDialog* dialo
     setTabFocusChildrenOnly(false);
     setTabFocusList({mSizeSlider->lineEdit(), mInsetSlider->lineEdit(), mOpacitySlider->lineEdit()});
 
-    connect(mChooseLogoFileButton, &QAbstractButton::clicked, this, &VXPrintPaneWatermark::onFileChooseButtonClicked);
+    connect(mChooseLogoFileButton, &QAbstractButton::clicked, this,
+            &VXPrintPaneWatermark::onFileChooseButtonClicked);
     connect(mLogoFileComboBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &VXPrintPaneWatermark::onCurImageChanged);
     using S = TessolHSliderEditWidgetBase;
@@ -74,7 +76,8 @@ VXPrintPaneWatermark::VXPrintPaneWatermark(QWidget* parent, VXPrintDialog* dialo
     connect(mInsetSlider, &S::valueChanging, this, &VXPrintPaneWatermark::onInsetChanging);
     connect(mOpacitySlider, &S::valueChanged, this, &VXPrintPaneWatermark::onOpacityChanged);
     connect(mOpacitySlider, &S::valueChanging, this, &VXPrintPaneWatermark::onOpacityChanging);
-    connect(mLocationGroup, &QButtonGroup::idClicked, this, &VXPrintPaneWatermark::onButtonGroupLocationClicked);
+    connect(mLocationGroup, &QButtonGroup::idClicked, this,
+            &VXPrintPaneWatermark::onButtonGroupLocationClicked);
     connect(this, &VXPrintPaneWatermark::watermarkChanged, this, [this] {
         if (mWatermark->hasFile()) mStylesMgr.refreshStyleState();
     });
@@ -242,7 +245,8 @@ QString VXPrintPaneWatermark::defaultStyleID() {
 
 VXResult VXPrintPaneWatermark::initialize(const SXWatermarkPreset2& watermark) {
     VXPrintInstallShippedStyles();
-    const VXStyleMgrSetupInfo setup(QString::fromLatin1(kVXWatermarkStyleCategory), QStringLiteral("Watermark"),
+    const VXStyleMgrSetupInfo setup(QString::fromLatin1(kVXWatermarkStyleCategory),
+                                    QStringLiteral("Watermark"),
                                     QString::fromLatin1(kVXWatermarkStylePluginID));
     if (VXResult err = mStylesMgr.initialize(this, setup)) return logged(err, __LINE__);
     mLabelPreview->setText(tr("Loading..."));
@@ -370,7 +374,7 @@ VXResult VXPrintPaneWatermark::loadWatermarkImage() {
     mWatermarkImageSize = QSize(b.width, b.height);
     VXImageRef small = nullptr;
     const VXResult err = VXImageFormatCreateThumbnailFromImage(full, mPreviewLabelSize.width(),
-                                                                mPreviewLabelSize.height(), &small);
+                                                               mPreviewLabelSize.height(), &small);
     VXImageRelease(full);
     if (err) return logged(err, __LINE__);
     mWatermarkImage = small;

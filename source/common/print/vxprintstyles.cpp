@@ -44,9 +44,10 @@ const WatermarkStyle kWatermarkStyles[] = {
 
 } // namespace
 
-VXResult VXPrintShippedStyles(QList<VXNDDefaultStyle>* styles) {
-    if (!styles) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+VXResult VXPrintShippedStyles(QList<VXNDDefaultStyle>* styles, QStringList* ids) {
+    if (!styles || !ids) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     styles->clear();
+    ids->clear();
     for (const AreaStyle& a : kAreaStyles) {
         VXPrintAreaPreset preset;
         VXPrintAreaSettings s = VXPrintAreaPreset::defaultSettings();
@@ -66,8 +67,8 @@ VXResult VXPrintShippedStyles(QList<VXNDDefaultStyle>* styles) {
         style.categoryName = QStringLiteral("Print Area");
         style.pluginID = QString::fromLatin1(kVXPrintAreaStylePluginID);
         style.name = QString::fromLatin1(a.name);
-        style.id = QString::fromLatin1(a.id);
-        style.isDefault = style.id == QLatin1String(kVXPrintAreaDefaultStyleID);
+        style.isDefault = a.id == QLatin1String(kVXPrintAreaDefaultStyleID);
+        ids->append(QString::fromLatin1(a.id));
         style.data = preset.createJson(false);
         styles->append(style);
     }
@@ -86,8 +87,8 @@ VXResult VXPrintShippedStyles(QList<VXNDDefaultStyle>* styles) {
         style.categoryName = QStringLiteral("Watermark");
         style.pluginID = QString::fromLatin1(kVXWatermarkStylePluginID);
         style.name = QString::fromLatin1(w.name);
-        style.id = QString::fromLatin1(w.id);
-        style.isDefault = style.id == QLatin1String(kVXWatermarkDefaultStyleID);
+        style.isDefault = w.id == QLatin1String(kVXWatermarkDefaultStyleID);
+        ids->append(QString::fromLatin1(w.id));
         style.data = json;
         styles->append(style);
     }
@@ -100,8 +101,10 @@ VXResult VXPrintInstallShippedStyles(VXNDService* service) {
     if (!service) service = VXNDService::sharedInstance();
     if (!service) return kVXErrNullObject;
     QList<VXNDDefaultStyle> styles;
-    if (VXResult err = VXPrintShippedStyles(&styles)) return err;
-    if (VXResult err = service->installDefaultStyles(styles)) return err;
+    QStringList ids;
+    if (VXResult err = VXPrintShippedStyles(&styles, &ids)) return err;
+    for (int i = 0; i < styles.size(); ++i)
+        if (VXResult err = service->installDefaultStyle(styles.at(i), ids.at(i))) return err;
     if (VXResult err = VXInstallShippedStyles(service, VXQtStringFromCF(kVXKMFPluginIDChromix))) return err;
     return kVXNoErr;
 }

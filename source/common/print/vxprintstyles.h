@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXNDService.h"
@@ -18,8 +19,8 @@ inline constexpr const char* kVXWatermarkStyleCategory = "watermark";
 inline constexpr const char* kVXWatermarkStylePluginID = "com.tessolsoftware.kmf.watermark";
 inline constexpr const char* kVXWatermarkDefaultStyleID = "5a57ee86-fe83-4000-9e08-f989a6c970ca";
 
-// The shipped print-area and watermark styles.
-VXResult VXPrintShippedStyles(QList<VXNDDefaultStyle>* styles);
+// The shipped print-area and watermark styles and their identifiers.
+VXResult VXPrintShippedStyles(QList<VXNDDefaultStyle>* styles, QStringList* ids);
 // Installs them (and the effects module's sharpening styles) into the
 // shared preset store, once per process; 1026 without a store.
 VXResult VXPrintInstallShippedStyles(VXNDService* service = nullptr);

@@ -281,8 +281,8 @@ TEST_F(PrintCups, TheDialogPrintsOneOrAllPagesIntoTheQueue) {
         d->findChild<QPushButton*>(pressed)->click();
         return int(QDialog::Rejected);
     });
-    for (const auto& [button, expected] : std::vector<std::pair<QString, int>>{{"printAllButton", 3},
-                                                                             {"printOneButton", 1}}) {
+    for (const auto& [button, expected] :
+         std::vector<std::pair<QString, int>>{{"printAllButton", 3}, {"printOneButton", 1}}) {
         pressed = button;
         const int before = out.entryList(QDir::Files).size();
         VXPrintController c;

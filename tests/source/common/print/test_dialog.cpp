@@ -40,7 +40,7 @@ using namespace printtest;
 namespace {
 
 // One colour per photo (8-bit values).
-const QRgb kColours[] = {qRgb(220, 30, 30), qRgb(30, 200, 40), qRgb(30, 40, 220),
+const QRgb kColours[] = {qRgb(220, 30, 30),  qRgb(30, 200, 40),  qRgb(30, 40, 220),
                          qRgb(230, 220, 30), qRgb(30, 210, 220), qRgb(210, 30, 210)};
 
 void waitFor(const std::function<bool()>& done, int ms = 2000) {
@@ -113,8 +113,7 @@ protected:
         QTest::qWait(30);
     }
 
-    template <typename T = QWidget>
-    T* child(const char* name) {
+    template <typename T = QWidget> T* child(const char* name) {
         return mDialog->findChild<T*>(QString::fromLatin1(name));
     }
 
@@ -347,8 +346,8 @@ TEST_F(PrintDialog, PrinterPaneClampsResolutionsAndValidatesCopies) {
     open(writePhotos(2));
     VXPrintPanePrinter* pane = mDialog->printerPane();
     auto* resolution = pane->findChild<QComboBox*>("resolutionComboBox");
-    for (const auto& [text, expected] : std::vector<std::pair<QString, int>>{
-             {"50", 72}, {"2000", 1440}, {"abc", 72}, {"600", 600}}) {
+    for (const auto& [text, expected] :
+         std::vector<std::pair<QString, int>>{{"50", 72}, {"2000", 1440}, {"abc", 72}, {"600", 600}}) {
         resolution->setEditText(text);
         EXPECT_EQ(mController.resolution(), expected) << text.toStdString();
     }
@@ -395,7 +394,8 @@ TEST_F(PrintDialog, WatermarkThumbnailFollowsTheSliderAndCommitsOnRelease) {
     logos->setCurrentIndex(index);
     EXPECT_EQ(pane->watermark().file(), "dialog-logo.png");
     // The current photo's picture arrives from the controller.
-    const VXImageOwner photo(makeImage(600, 400, 8, [](int, int, uint16_t rgb[3]) { rgb[0] = rgb[1] = rgb[2] = 0; }));
+    const VXImageOwner photo(
+        makeImage(600, 400, 8, [](int, int, uint16_t rgb[3]) { rgb[0] = rgb[1] = rgb[2] = 0; }));
     ASSERT_EQ(pane->setBaseImage(photo.get(), QSize(600, 400)), kVXNoErr);
     const QSize thumb = pane->previewLabel()->size();
     EXPECT_EQ(thumb, QSize(320, 213));
