@@ -156,6 +156,12 @@ TEST_F(PrintDialog, OneDocumentHasNoFilmstripAndOneButtonReadingPrint) {
     for (TessolPane* p : mDialog->paneWrappers())
         titles << p->paneTitle();
     EXPECT_EQ(titles, QStringList({"Printer", "Print Area", "Watermark", "Sharpening"}));
+    // Without logo files the watermark's sliders and places are off.
+    VXPrintPaneWatermark* watermark = mDialog->watermarkPane();
+    if (watermark->logoComboBox()->count() == 0) {
+        EXPECT_TRUE(watermark->sizeSlider()->testAttribute(Qt::WA_Disabled));
+        EXPECT_TRUE(watermark->locationButton(4)->parentWidget()->testAttribute(Qt::WA_Disabled));
+    }
 }
 
 TEST_F(PrintDialog, SixPhotosPrintAllAndUncheckedOnesAreLeftOut) {
@@ -372,6 +378,29 @@ TEST_F(PrintDialog, PrinterPaneClampsResolutionsAndValidatesCopies) {
     profile->setCurrentIndex(profile->count() - 1);
     EXPECT_EQ(profile->currentIndex(), 0);
     EXPECT_TRUE(mController.colorProfileName().isEmpty());
+    // An imported profile is installed and listed, but not chosen.
+    VXColorProfileOwner prophoto;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileProPhoto22, prophoto.out()), kVXNoErr);
+    size_t bytes = 0;
+    const uint8_t* icc = VXColorProfileGetICCData(prophoto.get(), &bytes);
+    ASSERT_TRUE(icc && bytes > 0);
+    const QString iccPath = mDir.filePath("studio-paper.icc");
+    {
+        QFile f(iccPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(icc), qint64(bytes));
+    }
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest&, QVariant* v) {
+        *v = iccPath;
+        return true;
+    });
+    profile->setCurrentIndex(profile->count() - 1);
+    EXPECT_EQ(profile->currentIndex(), 0);
+    EXPECT_TRUE(mController.colorProfileName().isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/color/icc/studio-paper.icc"));
+    const QString name = QString::fromStdString(VXColorProfileGetDisplayName(prophoto.get()));
+    EXPECT_GE(profile->findText(name), 1) << name.toStdString();
+    EXPECT_FALSE(intent->isEnabled());
     if (profile->count() > 3) {
         profile->setCurrentIndex(2);
         EXPECT_TRUE(intent->isEnabled());
