@@ -1,5 +1,6 @@
 #include "vxprintfilmstrip.h"
 
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsScene>
@@ -182,7 +183,19 @@ void VXPrintFilmstripCell::mousePressEvent(QGraphicsSceneMouseEvent* event) {
 
 VXPrintFilmstripController::VXPrintFilmstripController(QGraphicsView* view, QGraphicsScene* scene,
                                                        const VXPrintMarkFunctions& functions)
-    : QObject(nullptr), mView(view), mScene(scene), mMarkFunctions(functions) {}
+    : QObject(nullptr), mView(view), mScene(scene), mMarkFunctions(functions) {
+    // The cells take the strip's height: they are laid out again when it
+    // changes.
+    mView->viewport()->installEventFilter(this);
+}
+
+bool VXPrintFilmstripController::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mView->viewport() && event->type() == QEvent::Resize && mLeader) {
+        const int height = std::max(60, mView->viewport()->height() - 2 * kCellGap);
+        if (mCells.isEmpty() || int(mCells.first()->boundingRect().height()) != height) rebuild();
+    }
+    return QObject::eventFilter(watched, event);
+}
 
 VXPrintFilmstripController::~VXPrintFilmstripController() {
     // The leader may outlive the strip: it no longer tells this one.

@@ -141,6 +141,9 @@ public:
     QList<VXPrintFilmstripCell*> cells() const { return mCells; }
     void clearImageCache();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QGraphicsView* mView;
     QGraphicsScene* mScene;

@@ -186,6 +186,12 @@ void VXPrintPaneWatermark::buildForm() {
     frame->setFrameShape(QFrame::NoFrame);
     frame->setLineWidth(0);
     mGroupLocation = frame;
+    // The chosen place stands out in the accent colour.
+    frame->setStyleSheet(QStringLiteral("QToolButton { border: 1px solid %1; background-color: %2; }"
+                                        "QToolButton:checked { background-color: %3; }")
+                             .arg(VXTheme::toString(VXThemeColors::border()),
+                                  VXTheme::toString(VXThemeColors::panelBackground()),
+                                  VXTheme::toString(VXThemeColors::accent())));
     auto* grid = new QGridLayout(frame);
     grid->setObjectName(QStringLiteral("gridLayout_2"));
     grid->setSpacing(1);
@@ -299,20 +305,22 @@ void VXPrintPaneWatermark::takeStyleSettings(const SXWatermarkPreset2& style) {
 
 void VXPrintPaneWatermark::applyWatermarkToControls() {
     SXWatermarkPreset2& w = *mWatermark;
+    int size = w.size(), opacity = w.opacity(), location = w.location();
+    if (size == 1 && opacity == 0) {
+        size = 50;
+        opacity = 100;
+        location = 4;
+    }
+    // A stored place off the 3 x 3 grid reads as the centre.
+    if (location < 0 || location > 8) location = 4;
+    // The sliders show the settings even before a logo is chosen, so that
+    // choosing one starts from them.
+    mSizeSlider->setValueAndBlockSignals(size);
+    mInsetSlider->setValueAndBlockSignals(w.inset());
+    mOpacitySlider->setValueAndBlockSignals(opacity);
     if (w.hasFile()) {
         const int index = mLogoFileComboBox->findText(w.file());
         if (index >= 0) mLogoFileComboBox->setCurrentIndexAndBlockSignals(index);
-        int size = w.size(), opacity = w.opacity(), location = w.location();
-        if (size == 1 && opacity == 0) {
-            size = 50;
-            opacity = 100;
-            location = 4;
-        }
-        // A stored place off the 3 x 3 grid reads as the centre.
-        if (location < 0 || location > 8) location = 4;
-        mSizeSlider->setValueAndBlockSignals(size);
-        mInsetSlider->setValueAndBlockSignals(w.inset());
-        mOpacitySlider->setValueAndBlockSignals(opacity);
         w.setSize(size);
         w.setOpacity(opacity);
         w.setLocation(location);
@@ -322,6 +330,7 @@ void VXPrintPaneWatermark::applyWatermarkToControls() {
         // No logo chosen: the list shows none, so choosing its only entry
         // is a change.
         mLogoFileComboBox->setCurrentIndexAndBlockSignals(-1);
+        locationButton(location)->setChecked(true);
     }
     const bool any = mLogoFileComboBox->count() > 0;
     mSizeSlider->setEnabled(any);

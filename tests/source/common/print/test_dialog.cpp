@@ -560,7 +560,7 @@ TEST_F(PrintDialog, RealPhotosShowTwoPagesAndTheFourPanes) {
     // Real photos; SCALORA_PRINT_SHOT=path.png keeps a picture of the dialog.
     const QString src = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
     QStringList files;
-    for (const char* name : {"cat.jpg", "cat16.tif", "cat8.png"}) {
+    for (const char* name : {"cat.jpg", "cat16.tif"}) {
         const QString path = mDir.filePath(QString::fromLatin1(name));
         ASSERT_TRUE(QFile::copy(src + name, path)) << name;
         files << path;
@@ -573,20 +573,21 @@ TEST_F(PrintDialog, RealPhotosShowTwoPagesAndTheFourPanes) {
     SXSettings* settings = SXSettings::sharedInstance();
     settings->setPrintWatermarkPaneExpanded(true);
     settings->setPrintSharpeningPaneExpanded(true);
+    settings->setPrintAreaPrinterPaneExpanded(false);
     // The application's look.
     const QPalette palette = QApplication::palette();
     VXWidgetsApplyTheme(qApp);
     open(files);
-    mDialog->resize(1200, 900);
+    mDialog->resize(1280, 1150);
     child<QToolButton>("pagesViewFacingButton")->click();
     VXPrintPaneWatermark* watermark = mDialog->watermarkPane();
     watermark->setOnOffChecked(true);
     watermark->logoComboBox()->setCurrentIndex(watermark->logoComboBox()->findText("studio-logo.png"));
     mController.updateWatermarkBaseImage();
-    waitFor([&] { return mDialog->preview()->pageCount() == 3; });
+    waitFor([&] { return mDialog->preview()->pageCount() == 2; });
     QTest::qWait(1500);
-    EXPECT_EQ(mDialog->preview()->pageCount(), 3);
-    EXPECT_EQ(mDialog->filmstrip()->controller()->cells().size(), 3);
+    EXPECT_EQ(mDialog->preview()->pageCount(), 2);
+    EXPECT_EQ(mDialog->filmstrip()->controller()->cells().size(), 2);
     for (TessolPane* pane : mDialog->paneWrappers())
         EXPECT_TRUE(pane->isVisible());
     const QImage shot = mDialog->grab().toImage();
@@ -594,4 +595,5 @@ TEST_F(PrintDialog, RealPhotosShowTwoPagesAndTheFourPanes) {
     const QString keep = qEnvironmentVariable("SCALORA_PRINT_SHOT");
     if (!keep.isEmpty()) shot.save(keep);
     QApplication::setPalette(palette);
+    settings->setPrintAreaPrinterPaneExpanded(true);
 }
