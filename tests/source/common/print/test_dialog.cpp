@@ -594,6 +594,13 @@ TEST_F(PrintDialog, RealPhotosShowTwoPagesAndTheFourPanes) {
     EXPECT_EQ(shot.size(), mDialog->size() * shot.devicePixelRatio());
     const QString keep = qEnvironmentVariable("SCALORA_PRINT_SHOT");
     if (!keep.isEmpty()) shot.save(keep);
+    // The second photo left out: one page.
+    VXPrintFilmstripController* strip = mDialog->filmstrip()->controller();
+    strip->toggleMark(strip->cells().at(1)->key());
+    waitFor([&] { return mDialog->preview()->pageCount() == 1; });
+    QTest::qWait(300);
+    EXPECT_EQ(mDialog->preview()->pageCount(), 1);
+    if (!keep.isEmpty()) mDialog->grab().toImage().save(QString(keep).replace(".png", "-unchecked.png"));
     QApplication::setPalette(palette);
     settings->setPrintAreaPrinterPaneExpanded(true);
 }
