@@ -92,6 +92,8 @@ set(_SCALORA_LAYER_RANKS
   sx_exportdlg=170
   # Printing: reaches modules only through their plug-in interface.
   sx_print=166
+  # The print dialog and its panes: above printing and the styles.
+  sx_printdlg=167
   # The tethered camera: the link's client objects (no Qt, shared with our
   # capture program), the capture program, and the camera manager.
   sx_cameraapi=45 capture_core=46 VarnelCapture=47 sx_cameractrl=165

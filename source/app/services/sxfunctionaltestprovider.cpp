@@ -18,6 +18,7 @@
 
 #include "gxplugin.h"
 #include "sxexportdlgscript.h"
+#include "vxprintdialogscript.h"
 #include "sxbatchmgr.h"
 #include "sxbatchparams.h"
 #include "sxfileopservice.h"
@@ -259,6 +260,7 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("SXFileOpService", engine->newQObject(SXFileOpService::instance()));
     // The export dialog with scripted answers.
     global.setProperty("SXExportDialog", engine->newQObject(new SXExportDialogScript(engine)));
+    global.setProperty("VXPrintDialog", engine->newQObject(new VXPrintDialogScript(engine)));
 
     const qint64 before = static_cast<qint64>(VXProcessGetAvailableMem());
     QScriptValue value = engine->evaluate(program, path, 1);

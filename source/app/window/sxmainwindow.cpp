@@ -6,6 +6,7 @@
 #include "sxpreferencesdialog.h"
 #include "sxpreferencesneighbours.h"
 #include "vxprintcontroller.h"
+#include "vxprintdialog.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -2330,6 +2331,7 @@ void SXMainWindow::print() {
     // Made on first use and kept with the window: it keeps the print
     // settings of the run before.
     if (!mPrintController) mPrintController = new VXPrintController(this);
+    if (!VXPrintController::hasDialogFactory()) VXPrintDialog::installFactory();
     mPrintController->setDocumentSource(module);
     const VXResult err = mPrintController->print(this);
     if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);

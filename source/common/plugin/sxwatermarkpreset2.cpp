@@ -576,6 +576,47 @@ VXResult SXWatermarkPreset2::importFile(const VXQtPath& source) {
     return kVXNoErr;
 }
 
+VXResult SXWatermarkPreset2::importFileKeepingExisting(const VXQtPath& source, QString* storedName) {
+    VX_SOFT_ASSERT(storedName, return kVXErrInternal);
+    const QFileInfo from(source.toString());
+    if (!from.isFile()) return WM_LOG(kVXErrFileOpen);
+    VXQtPath folder;
+    if (VXResult err = watermarkFolder(true, true, &folder)) return err;
+    const QDir dir(folder.toString());
+    auto sameBytes = [](const QString& a, const QString& b) {
+        QFile fa(a), fb(b);
+        if (fa.size() != fb.size() || !fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly))
+            return false;
+        return fa.readAll() == fb.readAll();
+    };
+    QString name = from.fileName();
+    for (int n = 2; QFileInfo::exists(dir.filePath(name)); ++n) {
+        const QString existing = dir.filePath(name);
+        if (QFileInfo(existing).canonicalFilePath() == from.canonicalFilePath() ||
+            sameBytes(existing, from.filePath())) {
+            // The very logo is there already.
+            *storedName = name;
+            return kVXNoErr;
+        }
+        name = from.suffix().isEmpty()
+                   ? QStringLiteral("%1 %2").arg(from.completeBaseName()).arg(n)
+                   : QStringLiteral("%1 %2.%3").arg(from.completeBaseName()).arg(n).arg(from.suffix());
+    }
+    const QString target = dir.filePath(name);
+    const QString temp = target + QStringLiteral(".import");
+    QFile::remove(temp);
+    if (!QFile::copy(from.filePath(), temp)) {
+        QFile::remove(temp);
+        return WM_LOG(kVXErrFileWrite);
+    }
+    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
+        return WM_LOG(kVXErrFileWrite);
+    }
+    *storedName = name;
+    return kVXNoErr;
+}
+
 VXResult SXWatermarkPreset2::listFiles(QList<QPair<QString, bool>>* files) {
     VX_SOFT_ASSERT(files, return kVXErrInternal);
     for (bool user : {false, true}) {

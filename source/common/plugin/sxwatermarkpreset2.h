@@ -137,6 +137,10 @@ public:
     // Copies a chosen file into the user folder (made when missing) under
     // its own file name, replacing a logo of that name.
     static VXResult importFile(const VXQtPath& source);
+    // The same, but a different logo already stored under the name is kept:
+    // the copy takes the first free name of the "name 2.png", "name 3.png"
+    // ... series. *storedName: the file name the logo has in the folder.
+    static VXResult importFileKeepingExisting(const VXQtPath& source, QString* storedName);
     // The files of the factory folder, then of the user folder (each that
     // exists), with their folders' user flags.
     static VXResult listFiles(QList<QPair<QString, bool>>* files);

@@ -594,3 +594,23 @@ void VXPrintController::setPrintToFile(bool on, QWidget* parent) {
     mPrintToFilePicked = chosen.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
     mPrintToFilePath = mPrintToFilePicked ? chosen : freePdfPath(chosen);
 }
+
+// ---- for the print dialog ----------------------------------------------------------------------------
+
+QString VXPrintController::itemPath(const VXExploreKey& key) const {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const VXPrintViewItem* item = mPrintItems->item(key);
+    return item ? item->mPath.toString() : QString();
+}
+
+int VXPrintController::currentMarkedPosition() const {
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    const VXPrintViewItem* current = mPrintItems->currentItem();
+    if (!current || !current->mPrintChecked) return -1;
+    int position = 0;
+    for (const VXPrintViewItem* item : mPrintItems->ordered()) {
+        if (item == current) return position;
+        if (item->mPrintChecked) ++position;
+    }
+    return -1;
+}

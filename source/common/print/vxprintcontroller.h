@@ -224,6 +224,14 @@ public:
     QStringList printerProfiles() const { return mPrinterProfiles; }
     void reloadColorProfiles();
 
+    // ---- for the print dialog ------------------------------------------------------------
+    // The file of a key's print item; empty for a module's document or an
+    // unknown key.
+    QString itemPath(const VXExploreKey& key) const;
+    // The position of the current item among the marked items; -1 when
+    // there is no current item or it is not marked.
+    int currentMarkedPosition() const;
+
 signals:
     void watermarkBaseImageChange(VXPrintController::WatermarkBaseImage image);
     void printerChanged(QString name);

@@ -840,31 +840,33 @@ QString VXNDService::defaultStyleID(const QString& categoryType, const QString& 
 }
 
 VXResult VXNDService::installDefaultStyles(const QList<VXNDDefaultStyle>& styles) {
-    for (const VXNDDefaultStyle& style : styles) {
-        if (style.categoryType.isEmpty() || style.name.isEmpty())
-            return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
-        VXNDCategoryOwner category;
+    for (const VXNDDefaultStyle& style : styles)
         if (VXResult err =
-                getCategoryCopy(kVXNDUsageStyle, style.categoryType, style.pluginID, category.out()))
+                installDefaultStyle(style, defaultStyleID(style.categoryType, style.pluginID, style.name)))
             return err;
-        if (!category) {
-            category.reset(new VXNDPresetCategory());
-            category.get()->setUsage(kVXNDUsageStyle);
-            category.get()->setType(style.categoryType);
-            category.get()->setName(style.categoryName.isEmpty() ? style.categoryType : style.categoryName);
-            if (!style.pluginID.isEmpty()) category.get()->setPluginIDs({style.pluginID});
-        }
-        const QString id = defaultStyleID(style.categoryType, style.pluginID, style.name);
-        if (style.isDefault && category.get()->defaultPreset() != id) category.get()->setDefaultPreset(id);
-        if (VXResult err = saveCategory(category.get(), QStringLiteral("installDefaultStyles"))) return err;
-        VXNDPresetOwner preset(new VXNDPresetWrapper(style.data, kVXNDUsageStyle));
-        preset.get()->setUUID(id);
-        preset.get()->setName(style.name);
-        preset.get()->setFactory(true);
-        preset.get()->addCategoryID(category.get()->getUUID());
-        if (!style.pluginID.isEmpty()) preset.get()->setPluginIDs({style.pluginID});
-        if (VXResult err = savePreset(preset.get(), false, QStringLiteral("installDefaultStyles")))
-            return err;
-    }
     return kVXNoErr;
+}
+
+VXResult VXNDService::installDefaultStyle(const VXNDDefaultStyle& style, const QString& id) {
+    if (style.categoryType.isEmpty() || style.name.isEmpty() || id.isEmpty())
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VXNDCategoryOwner category;
+    if (VXResult err = getCategoryCopy(kVXNDUsageStyle, style.categoryType, style.pluginID, category.out()))
+        return err;
+    if (!category) {
+        category.reset(new VXNDPresetCategory());
+        category.get()->setUsage(kVXNDUsageStyle);
+        category.get()->setType(style.categoryType);
+        category.get()->setName(style.categoryName.isEmpty() ? style.categoryType : style.categoryName);
+        if (!style.pluginID.isEmpty()) category.get()->setPluginIDs({style.pluginID});
+    }
+    if (style.isDefault && category.get()->defaultPreset() != id) category.get()->setDefaultPreset(id);
+    if (VXResult err = saveCategory(category.get(), QStringLiteral("installDefaultStyles"))) return err;
+    VXNDPresetOwner preset(new VXNDPresetWrapper(style.data, kVXNDUsageStyle));
+    preset.get()->setUUID(id);
+    preset.get()->setName(style.name);
+    preset.get()->setFactory(true);
+    preset.get()->addCategoryID(category.get()->getUUID());
+    if (!style.pluginID.isEmpty()) preset.get()->setPluginIDs({style.pluginID});
+    return savePreset(preset.get(), false, QStringLiteral("installDefaultStyles"));
 }

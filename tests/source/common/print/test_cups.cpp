@@ -16,6 +16,12 @@
 #include "vxprintcontroller.h"
 #include "vxprinterinfomgr.h"
 #include "vxprintersetupdialog.h"
+#include "vxprintdialog.h"
+#include "vxprintpaneprinter.h"
+#include "vx/framework/VXNDService.h"
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
 
 using namespace printtest;
 
@@ -211,4 +217,117 @@ TEST_F(PrintCups, TheSetUpDialogHandsTheChoicesToTheController) {
     EXPECT_EQ(c.pageSize().name(), "4x6 Borderless");
     EXPECT_TRUE(c.printer()->fullPage());
     c.endRun();
+}
+
+namespace {
+
+// The newest job file of the queue after `before` files, or empty.
+QString waitForJob(int before) {
+    const QDir out(gCupsRoot + "/out");
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 30000) {
+        const QStringList jobs = out.entryList(QDir::Files, QDir::Time);
+        if (jobs.size() > before) {
+            QThread::msleep(300); // the backend closes its file
+            return out.filePath(jobs.first());
+        }
+        QThread::msleep(100);
+    }
+    return QString();
+}
+
+VXPrintDialog* openPrintDialog() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<VXPrintDialog*>(w); d && d->isVisible()) return d;
+    return nullptr;
+}
+
+} // namespace
+
+TEST_F(PrintCups, TheDialogPrintsOneOrAllPagesIntoTheQueue) {
+    static QTemporaryDir store;
+    if (!VXNDService::sharedInstance()) {
+        auto* params = new VXNDServiceParams();
+        params->setDatabaseLocation(VXQtPath(store.path(), true));
+        ASSERT_EQ(VXNDService::initialize(params), kVXNoErr);
+        params->Release();
+    }
+    mSettings->setPrintGroupNameV2(QStringLiteral("ScaloraFile"));
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 3; ++i) {
+        const QString path = dir.filePath(QStringLiteral("q%1.tif").arg(i));
+        ASSERT_TRUE(writePhoto(path, 90, 60, 8, kVXImageFormatTIFF, kVXColorProfileSRGB,
+                               [](int x, int y, uint16_t rgb[3]) { halves(x, y, rgb, 90); }));
+        files << path;
+    }
+    VXPrintDialog::installFactory();
+    const QDir out(gCupsRoot + "/out");
+    // The seam answers the dialog: the responder presses a button on it.
+    QString pressed;
+    QStringList pageSizesSeen;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        if (r.kind != "dialog" || r.title != "Print") return int(QMessageBox::Ok);
+        VXPrintDialog* d = openPrintDialog();
+        EXPECT_NE(d, nullptr);
+        if (!d) return int(QDialog::Rejected);
+        auto* printers = d->printerPane()->findChild<QComboBox*>("printerComboBox");
+        auto* pages = d->printerPane()->findChild<QComboBox*>("pageSizeComboBox");
+        EXPECT_EQ(printers->currentData().toString(), "ScaloraFile");
+        pageSizesSeen.clear();
+        for (int i = 0; i < pages->count(); ++i)
+            pageSizesSeen << pages->itemText(i);
+        d->findChild<QPushButton*>(pressed)->click();
+        return int(QDialog::Rejected);
+    });
+    for (const auto& [button, expected] :
+         std::vector<std::pair<QString, int>>{{"printAllButton", 3}, {"printOneButton", 1}}) {
+        pressed = button;
+        const int before = out.entryList(QDir::Files).size();
+        VXPrintController c;
+        c.setSelectionPaths(files);
+        EXPECT_EQ(c.print(nullptr), kVXNoErr);
+        const QString job = waitForJob(before);
+        ASSERT_FALSE(job.isEmpty()) << "no job reached the queue's backend";
+        if (havePoppler()) {
+            EXPECT_EQ(pdfPages(job), expected) << button.toStdString();
+        }
+    }
+    EXPECT_FALSE(pageSizesSeen.isEmpty());
+    TessolDialogSeam::setResponder({});
+    VXPrintController::setDialogFactory({});
+}
+
+TEST_F(PrintCups, ThePrinterPaneListsEachPrintersSizesAndKeepsACustomOne) {
+    mSettings->setPrintGroupNameV2(QStringLiteral("ScaloraFile"));
+    VXPrintController c;
+    c.beginRun();
+    ASSERT_EQ(c.setupPrinter(), kVXNoErr);
+    // A size the printer does not list.
+    const QPageSize odd(QSizeF(101, 203), QPageSize::Millimeter, QStringLiteral("Odd strip"),
+                        QPageSize::ExactMatch);
+    c.setPageSize(odd);
+    VXPrintPanePrinter pane(&c, nullptr);
+    pane.restoreSettings();
+    auto* printers = pane.findChild<QComboBox*>("printerComboBox");
+    auto* pages = pane.findChild<QComboBox*>("pageSizeComboBox");
+    EXPECT_EQ(printers->currentData().toString(), "ScaloraFile");
+    EXPECT_EQ(pages->currentText(), "Odd strip");
+    // Another printer: its own sizes, and the custom one is still offered.
+    printers->setCurrentIndex(printers->findData("ScaloraFile2"));
+    EXPECT_EQ(c.printerName(), "ScaloraFile2");
+    EXPECT_GE(pages->findText("Odd strip"), 0);
+    QSet<QString> listed{QStringLiteral("Odd strip")};
+    for (const QPageSize& size : QPrinterInfo::printerInfo("ScaloraFile2").supportedPageSizes())
+        listed.insert(size.name());
+    EXPECT_EQ(pages->count(), listed.size());
+    // A listed size chosen goes to the controller.
+    const int letter = pages->findText(QPageSize(QPageSize::Letter).name());
+    if (letter >= 0) {
+        pages->setCurrentIndex(letter);
+        EXPECT_TRUE(c.pageSize().isEquivalentTo(QPageSize(QPageSize::Letter)));
+    }
+    c.endRun();
+    mSettings->setPrintGroupNameV2(QStringLiteral("ScaloraFile"));
 }

@@ -390,6 +390,9 @@ public:
     // Installs shipped styles (creating their categories); see
     // VXNDDefaultStyle.
     VXResult installDefaultStyles(const QList<VXNDDefaultStyle>& styles);
+    // One shipped style under a fixed identifier (a style that settings
+    // files name); installing it again changes nothing.
+    VXResult installDefaultStyle(const VXNDDefaultStyle& style, const QString& id);
     // The identifier a shipped style is installed under.
     static QString defaultStyleID(const QString& categoryType, const QString& pluginID, const QString& name);
     // Reads the preset files of the factory and user folders ("*.vxpreset":
