@@ -320,6 +320,12 @@ VXResult VXColorProfileCreateWithName(const char* name, VXColorProfileRef* outPr
     if (strcasecmp(name, "sRGB") == 0) return VXColorProfileCreateStandard(kVXColorProfileSRGB, outProfile);
     if (strcasecmp(name, "Adobe RGB") == 0)
         return VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, outProfile);
+    // An absolute path names the file itself (the monitor's profile, which
+    // the display hands over as data, is kept in a file of its own).
+    if (name[0] == '/') {
+        std::vector<uint8_t> bytes;
+        if (readFile(name, &bytes)) return VXColorProfileCreateWithICCData(bytes.data(), bytes.size(), outProfile);
+    }
     for (const auto& folder : profileFolders()) {
         bool matched = false;
         VXResult err = kVXNoErr;
@@ -786,4 +792,98 @@ VXResult VXColorProfileApplyToImage(VXColorProfileRef profile, VXImageRef image)
 
 std::string VXColorProfileDescGetDisplayName(const VXColorProfileDesc& desc) {
     return desc.displayName;
+}
+
+// ---- soft proofing ----------------------------------------------------------------
+
+namespace {
+struct ProfileHandle {
+    cmsHPROFILE p = nullptr;
+    explicit ProfileHandle(VXColorProfileRef profile)
+        : p(cmsOpenProfileFromMem(profile->icc.data(), cmsUInt32Number(profile->icc.size()))) {}
+    ~ProfileHandle() {
+        if (p) cmsCloseProfile(p);
+    }
+    ProfileHandle(const ProfileHandle&) = delete;
+    ProfileHandle& operator=(const ProfileHandle&) = delete;
+};
+} // namespace
+
+VXResult VXColorProfileSoftProofImage(VXColorProfileRef srcProfile, VXColorProfileRef proofProfile,
+                                      VXColorProfileRef displayProfile, VXImageRef image, const VXRect& rect,
+                                      int32_t threads, int32_t intent, uint32_t options) {
+    if (!srcProfile || !proofProfile || !displayProfile || !image) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!VXColorProfileIsValid(srcProfile) || !VXColorProfileIsValid(proofProfile) ||
+        !VXColorProfileIsValid(displayProfile))
+        return VX_LOG_EVENT(kVXErrColorProfile);
+    if (image->colorSpace != kVXColorSpaceRGB || srcProfile->colorSpace != kVXColorSpaceRGB ||
+        displayProfile->colorSpace != kVXColorSpaceRGB)
+        return VX_LOG_EVENT(kVXErrImageMode);
+    VXRect area;
+    if (!VXRectIntersect(rect, image->bounds, &area)) return kVXNoErr;
+    const cmsUInt32Number format = formatFor(image, kVXColorSpaceRGB);
+    if (!format) return VX_LOG_EVENT(kVXErrImageMode);
+    lcmsReady();
+    ProfileHandle in(srcProfile), proof(proofProfile), display(displayProfile);
+    if (!in.p || !proof.p || !display.p) return VX_LOG_EVENT(kVXErrColorProfile);
+    // The photo goes to the printer with the print's intent; the printed
+    // colours come to the screen relative to the paper's white, or, when
+    // paper and ink are simulated, absolutely (the paper's own white and the
+    // ink's black show).
+    cmsUInt32Number flags = cmsFLAGS_SOFTPROOFING | cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE;
+    if (!(options & kVXSoftProofSimulatePaperAndInk)) flags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
+    if (options & kVXSoftProofGamutCheck) {
+        flags |= cmsFLAGS_GAMUTCHECK;
+        cmsUInt16Number alarm[cmsMAXCHANNELS] = {0};
+        alarm[0] = 0x8000;
+        alarm[1] = 0x8000;
+        alarm[2] = 0x8000;
+        cmsSetAlarmCodes(alarm);
+    }
+    if (image->depth == 16) flags |= cmsFLAGS_NOOPTIMIZE;
+    const cmsUInt32Number printIntent =
+        intent == kVXColorProfileIntentPerceptual ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;
+    const cmsUInt32Number proofIntent = (options & kVXSoftProofSimulatePaperAndInk)
+                                            ? INTENT_ABSOLUTE_COLORIMETRIC
+                                            : INTENT_RELATIVE_COLORIMETRIC;
+    cmsHTRANSFORM transform = cmsCreateProofingTransform(in.p, format, display.p, format, proof.p, printIntent,
+                                                         proofIntent, flags);
+    if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
+    vximaging::parallelRows(area.height, threads, 32, [&](int32_t first, int32_t end) {
+        cmsDoTransformLineStride(
+            transform, image->at(area.x, area.y + first, 0), image->at(area.x, area.y + first, 0),
+            cmsUInt32Number(area.width), cmsUInt32Number(end - first), cmsUInt32Number(image->rowBytes),
+            cmsUInt32Number(image->rowBytes),
+            cmsUInt32Number(image->planeStride * (image->dataSourceType == kVXImagePlanar)),
+            cmsUInt32Number(image->planeStride * (image->dataSourceType == kVXImagePlanar)));
+    });
+    cmsDeleteTransform(transform);
+    return kVXNoErr;
+}
+
+VXResult VXColorProfileGetProofPaperColor(VXColorProfileRef proofProfile, VXColorProfileRef displayProfile,
+                                          uint8_t outRGB[3]) {
+    if (!outRGB) return VX_LOG_EVENT(kVXErrNullObject);
+    outRGB[0] = outRGB[1] = outRGB[2] = 255;
+    if (!proofProfile || !displayProfile) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!VXColorProfileIsValid(proofProfile) || !VXColorProfileIsValid(displayProfile))
+        return VX_LOG_EVENT(kVXErrColorProfile);
+    if (displayProfile->colorSpace != kVXColorSpaceRGB) return VX_LOG_EVENT(kVXErrImageMode);
+    lcmsReady();
+    ProfileHandle proof(proofProfile), display(displayProfile);
+    if (!proof.p || !display.p) return VX_LOG_EVENT(kVXErrColorProfile);
+    // The paper is the medium's white point (D50 when the profile keeps
+    // none), shown absolutely on the display.
+    cmsCIEXYZ white = *cmsD50_XYZ();
+    if (const auto* tag = static_cast<const cmsCIEXYZ*>(cmsReadTag(proof.p, cmsSigMediaWhitePointTag)))
+        white = *tag;
+    cmsHPROFILE xyz = cmsCreateXYZProfile();
+    cmsHTRANSFORM transform = xyz ? cmsCreateTransform(xyz, TYPE_XYZ_DBL, display.p, TYPE_RGB_8,
+                                                       INTENT_ABSOLUTE_COLORIMETRIC, cmsFLAGS_NOCACHE)
+                                  : nullptr;
+    if (xyz) cmsCloseProfile(xyz);
+    if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
+    cmsDoTransform(transform, &white, outRGB, 1);
+    cmsDeleteTransform(transform);
+    return kVXNoErr;
 }
