@@ -797,10 +797,26 @@ std::string VXColorProfileDescGetDisplayName(const VXColorProfileDesc& desc) {
 // ---- soft proofing ----------------------------------------------------------------
 
 namespace {
+// A colour context whose absolute colorimetric conversions keep the
+// medium's own white (adaptation state 0): lcms2's default adapts it to the
+// display's white, which turns a cream paper into a grey one.
+struct PaperContext {
+    // A copy of the global context keeps its plug-ins (the allocation cap).
+    cmsContext ctx = cmsDupContext(nullptr, nullptr);
+    PaperContext() {
+        if (ctx) cmsSetAdaptationStateTHR(ctx, 0.0);
+    }
+    ~PaperContext() {
+        if (ctx) cmsDeleteContext(ctx);
+    }
+    PaperContext(const PaperContext&) = delete;
+    PaperContext& operator=(const PaperContext&) = delete;
+};
+
 struct ProfileHandle {
     cmsHPROFILE p = nullptr;
-    explicit ProfileHandle(VXColorProfileRef profile)
-        : p(cmsOpenProfileFromMem(profile->icc.data(), cmsUInt32Number(profile->icc.size()))) {}
+    ProfileHandle(cmsContext ctx, VXColorProfileRef profile)
+        : p(cmsOpenProfileFromMemTHR(ctx, profile->icc.data(), cmsUInt32Number(profile->icc.size()))) {}
     ~ProfileHandle() {
         if (p) cmsCloseProfile(p);
     }
@@ -824,7 +840,10 @@ VXResult VXColorProfileSoftProofImage(VXColorProfileRef srcProfile, VXColorProfi
     const cmsUInt32Number format = formatFor(image, kVXColorSpaceRGB);
     if (!format) return VX_LOG_EVENT(kVXErrImageMode);
     lcmsReady();
-    ProfileHandle in(srcProfile), proof(proofProfile), display(displayProfile);
+    PaperContext context;
+    if (!context.ctx) return VX_LOG_EVENT(kVXErrNoMemory);
+    ProfileHandle in(context.ctx, srcProfile), proof(context.ctx, proofProfile),
+        display(context.ctx, displayProfile);
     if (!in.p || !proof.p || !display.p) return VX_LOG_EVENT(kVXErrColorProfile);
     // The photo goes to the printer with the print's intent; the printed
     // colours come to the screen relative to the paper's white, or, when
@@ -838,7 +857,7 @@ VXResult VXColorProfileSoftProofImage(VXColorProfileRef srcProfile, VXColorProfi
         alarm[0] = 0x8000;
         alarm[1] = 0x8000;
         alarm[2] = 0x8000;
-        cmsSetAlarmCodes(alarm);
+        cmsSetAlarmCodesTHR(context.ctx, alarm);
     }
     if (image->depth == 16) flags |= cmsFLAGS_NOOPTIMIZE;
     const cmsUInt32Number printIntent =
@@ -846,8 +865,8 @@ VXResult VXColorProfileSoftProofImage(VXColorProfileRef srcProfile, VXColorProfi
     const cmsUInt32Number proofIntent = (options & kVXSoftProofSimulatePaperAndInk)
                                             ? INTENT_ABSOLUTE_COLORIMETRIC
                                             : INTENT_RELATIVE_COLORIMETRIC;
-    cmsHTRANSFORM transform = cmsCreateProofingTransform(in.p, format, display.p, format, proof.p, printIntent,
-                                                         proofIntent, flags);
+    cmsHTRANSFORM transform = cmsCreateProofingTransformTHR(context.ctx, in.p, format, display.p, format, proof.p,
+                                                            printIntent, proofIntent, flags);
     if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
     vximaging::parallelRows(area.height, threads, 32, [&](int32_t first, int32_t end) {
         cmsDoTransformLineStride(
@@ -870,20 +889,30 @@ VXResult VXColorProfileGetProofPaperColor(VXColorProfileRef proofProfile, VXColo
         return VX_LOG_EVENT(kVXErrColorProfile);
     if (displayProfile->colorSpace != kVXColorSpaceRGB) return VX_LOG_EVENT(kVXErrImageMode);
     lcmsReady();
-    ProfileHandle proof(proofProfile), display(displayProfile);
+    PaperContext context;
+    if (!context.ctx) return VX_LOG_EVENT(kVXErrNoMemory);
+    ProfileHandle proof(context.ctx, proofProfile), display(context.ctx, displayProfile);
     if (!proof.p || !display.p) return VX_LOG_EVENT(kVXErrColorProfile);
-    // The paper is the medium's white point (D50 when the profile keeps
-    // none), shown absolutely on the display.
-    cmsCIEXYZ white = *cmsD50_XYZ();
-    if (const auto* tag = static_cast<const cmsCIEXYZ*>(cmsReadTag(proof.p, cmsSigMediaWhitePointTag)))
-        white = *tag;
-    cmsHPROFILE xyz = cmsCreateXYZProfile();
-    cmsHTRANSFORM transform = xyz ? cmsCreateTransform(xyz, TYPE_XYZ_DBL, display.p, TYPE_RGB_8,
-                                                       INTENT_ABSOLUTE_COLORIMETRIC, cmsFLAGS_NOCACHE)
-                                  : nullptr;
-    if (xyz) cmsCloseProfile(xyz);
+    // The paper is the printer's device white (no ink) shown absolutely on
+    // the display: the medium's own white, not the display's.
+    const int32_t space = proofProfile->colorSpace;
+    cmsUInt32Number format = 0;
+    uint8_t paper[4] = {0, 0, 0, 0};
+    if (space == kVXColorSpaceRGB) {
+        format = TYPE_RGB_8;
+        paper[0] = paper[1] = paper[2] = 255;
+    } else if (space == kVXColorSpaceCMYK) {
+        format = TYPE_CMYK_8;
+    } else if (space == kVXColorSpaceGray) {
+        format = TYPE_GRAY_8;
+        paper[0] = 255;
+    } else {
+        return VX_LOG_EVENT(kVXErrImageMode);
+    }
+    cmsHTRANSFORM transform = cmsCreateTransformTHR(context.ctx, proof.p, format, display.p, TYPE_RGB_8,
+                                                    INTENT_ABSOLUTE_COLORIMETRIC, cmsFLAGS_NOCACHE);
     if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
-    cmsDoTransform(transform, &white, outRGB, 1);
+    cmsDoTransform(transform, paper, outRGB, 1);
     cmsDeleteTransform(transform);
     return kVXNoErr;
 }

@@ -230,7 +230,14 @@ void VXPrintController::updateWatermarkBaseImage() {
         std::lock_guard<std::recursive_mutex> lock(mMutex);
         needsLoad = item->needsLoad();
     }
-    if (needsLoad) loadPreview(item);
+    if (needsLoad) {
+        // Photos load through the preview service when it runs; the
+        // result comes back here when it arrives.
+        if (item->mPluginInterface)
+            loadPreview(item);
+        else
+            load(item, true);
+    }
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     VXImageRef image = item->image();
     if (!image) return;

@@ -68,15 +68,9 @@ VXImageRef imageFromQImage(const QImage& source) {
 }
 } // namespace
 
-VXPrintController::Neighbours& VXPrintController::neighbours() {
-    static Neighbours n;
-    static std::once_flag once;
-    std::call_once(once, [] { resetNeighbours(); });
-    return n;
-}
-
-void VXPrintController::resetNeighbours() {
-    Neighbours& n = neighbours();
+namespace {
+VXPrintController::Neighbours defaultNeighbours() {
+    VXPrintController::Neighbours n;
     n.detailViewLookup = [](const VXExploreKey&, QSize*, bool*) {
         // Browse keeps no detail-view documents in this build.
         static std::once_flag once;
@@ -87,6 +81,17 @@ void VXPrintController::resetNeighbours() {
     n.confirmSyncPreviews = [](const QList<VXExploreKey>&) { return true; };
     n.cloudPhotoAvailable = [](const VXExploreKey&) { return false; };
     n.networkReachable = [] { return false; };
+    return n;
+}
+} // namespace
+
+VXPrintController::Neighbours& VXPrintController::neighbours() {
+    static Neighbours n = defaultNeighbours();
+    return n;
+}
+
+void VXPrintController::resetNeighbours() {
+    neighbours() = defaultNeighbours();
 }
 
 VXPreviewSvc* VXPrintController::previewService() const {
@@ -306,11 +311,16 @@ void VXPrintController::onJobDone(int kind, const VXPreviewSvcJobResult& result)
     }
     if (kind == kJobFit) item->mPreviewPending = 0;
     if (result.result != kVXNoErr || result.images.empty() || !result.images.front()) {
-        if (kind == kJobFit || !item->image()) {
-            item->mPreviewJobId = kind == kJobFit ? 0 : item->mPreviewJobId;
-            if (!item->image()) item->mLoadFailed = true;
-            postEvent(kEventFailed, item->mKey);
+        if (kind == kJobEmbedded) {
+            // A photo without a usable embedded preview: the render decides.
+            if (item->mPreviewPending == 0 && item->mPreviewLevel < 2 && item->mOnVisiblePage) loadFit(item);
+            return;
         }
+        // The render failed: the cell keeps what it had, or stays empty
+        // without asking again.
+        item->mPreviewJobId = 0;
+        if (!item->image()) item->mLoadFailed = true;
+        postEvent(kEventFailed, item->mKey);
         return;
     }
     // An embedded preview never replaces a render that came first.
