@@ -57,18 +57,27 @@ void* lcmsRealloc(cmsContext, void* block, cmsUInt32Number size) {
     return size <= kLcmsMaxBlock ? std::realloc(block, size) : nullptr;
 }
 
+// The bounded allocator as an lcms2 plug-in (for the global context and
+// for contexts of our own).
+cmsPluginMemHandler* boundedAllocator() {
+    static cmsPluginMemHandler handler = [] {
+        cmsPluginMemHandler h = {};
+        h.base.Magic = cmsPluginMagicNumber;
+        h.base.ExpectedVersion = 2060; // the first version with this layout
+        h.base.Type = cmsPluginMemHandlerSig;
+        h.MallocPtr = lcmsMalloc;
+        h.FreePtr = lcmsFree;
+        h.ReallocPtr = lcmsRealloc;
+        return h;
+    }();
+    return &handler;
+}
+
 // Installs the bounded allocator once, before the first lcms2 call.
 void lcmsReady() {
     static std::once_flag once;
     std::call_once(once, [] {
-        static cmsPluginMemHandler handler = {};
-        handler.base.Magic = cmsPluginMagicNumber;
-        handler.base.ExpectedVersion = 2060; // the first version with this layout
-        handler.base.Type = cmsPluginMemHandlerSig;
-        handler.MallocPtr = lcmsMalloc;
-        handler.FreePtr = lcmsFree;
-        handler.ReallocPtr = lcmsRealloc;
-        if (!cmsPlugin(&handler)) VX_LOG_EVENT(kVXErrInternal);
+        if (!cmsPlugin(boundedAllocator())) VX_LOG_EVENT(kVXErrInternal);
     });
 }
 
@@ -801,8 +810,8 @@ namespace {
 // medium's own white (adaptation state 0): lcms2's default adapts it to the
 // display's white, which turns a cream paper into a grey one.
 struct PaperContext {
-    // A copy of the global context keeps its plug-ins (the allocation cap).
-    cmsContext ctx = cmsDupContext(nullptr, nullptr);
+    // With the bounded allocator, as the global context.
+    cmsContext ctx = cmsCreateContext(boundedAllocator(), nullptr);
     PaperContext() {
         if (ctx) cmsSetAdaptationStateTHR(ctx, 0.0);
     }
