@@ -333,7 +333,8 @@ VXResult VXColorProfileCreateWithName(const char* name, VXColorProfileRef* outPr
     // the display hands over as data, is kept in a file of its own).
     if (name[0] == '/') {
         std::vector<uint8_t> bytes;
-        if (readFile(name, &bytes)) return VXColorProfileCreateWithICCData(bytes.data(), bytes.size(), outProfile);
+        if (readFile(name, &bytes))
+            return VXColorProfileCreateWithICCData(bytes.data(), bytes.size(), outProfile);
     }
     for (const auto& folder : profileFolders()) {
         bool matched = false;
@@ -874,8 +875,8 @@ VXResult VXColorProfileSoftProofImage(VXColorProfileRef srcProfile, VXColorProfi
     const cmsUInt32Number proofIntent = (options & kVXSoftProofSimulatePaperAndInk)
                                             ? INTENT_ABSOLUTE_COLORIMETRIC
                                             : INTENT_RELATIVE_COLORIMETRIC;
-    cmsHTRANSFORM transform = cmsCreateProofingTransformTHR(context.ctx, in.p, format, display.p, format, proof.p,
-                                                            printIntent, proofIntent, flags);
+    cmsHTRANSFORM transform = cmsCreateProofingTransformTHR(context.ctx, in.p, format, display.p, format,
+                                                            proof.p, printIntent, proofIntent, flags);
     if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
     vximaging::parallelRows(area.height, threads, 32, [&](int32_t first, int32_t end) {
         cmsDoTransformLineStride(

@@ -437,11 +437,11 @@ bool VXPrintController::checkCloudSync(QWidget* window) {
         }
     }
     if (removed > 0) {
-        const QString text =
-            n.networkReachable && n.networkReachable()
-                ? tr("The editable preview for one or more photos is not yet available.")
-                : tr("The editable preview for one or more photos is not on this machine. Please connect to the "
-                     "internet to get it.");
+        const QString text = n.networkReachable && n.networkReachable()
+                                 ? tr("The editable preview for one or more photos is not yet available.")
+                                 : tr("The editable preview for one or more photos is not on this machine. "
+                                      "Please connect to the "
+                                      "internet to get it.");
         TessolMessageBox::warning(window, QCoreApplication::applicationName(), text, QMessageBox::Ok);
     }
     return true;

@@ -236,7 +236,9 @@ VXResult VXPrintController::loadEmbeddedJpeg(VXPrintViewItem* item) {
     if (err) return logged(err, __LINE__);
     if (id > 0) mEmbeddedJobs[key] = id;
     ++mEmbeddedQueued;
-    trace(QStringLiteral("VXPrintController::loadEmbeddedJpeg(%1) job: %2").arg(item->mPath.toString()).arg(id));
+    trace(QStringLiteral("VXPrintController::loadEmbeddedJpeg(%1) job: %2")
+              .arg(item->mPath.toString())
+              .arg(id));
     return kVXNoErr;
 }
 
@@ -347,7 +349,8 @@ void VXPrintController::onJobDone(int kind, const VXPreviewSvcJobResult& result)
     if (kind == kJobEmbedded && item->mPreviewPending == 0 && item->mPreviewLevel < 2 && item->mOnVisiblePage)
         loadFit(item);
     if (item->mWasCurrent)
-        QMetaObject::invokeMethod(this, [this] { updateWatermarkBaseImage(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { updateWatermarkBaseImage(); }, Qt::QueuedConnection);
 }
 
 VXResult VXPrintController::cancelItemLoad(VXPrintViewItem* item) {

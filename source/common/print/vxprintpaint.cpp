@@ -463,7 +463,8 @@ VXResult VXPrintController::applyPrintSharpening(VXImageRef image, VXImageRef* o
     bundle->setEnabled(true);
     // The stack works in 16 bits; the print render keeps its own depth.
     VXImageOwner working;
-    if (VXResult err = VXCoreImageUtils::createWorkingImage(image, working.out())) return logged(err, __LINE__);
+    if (VXResult err = VXCoreImageUtils::createWorkingImage(image, working.out()))
+        return logged(err, __LINE__);
     const VXCoreStackCreateImageParams params(1.0f, QStringLiteral("print_printing"));
     if (VXResult err = bundle->prepareToCreateImage(params)) return logged(err, __LINE__);
     VXCoreImageOwner input(VXCoreImage::imageFromVXImage(working));
@@ -474,9 +475,9 @@ VXResult VXPrintController::applyPrintSharpening(VXImageRef image, VXImageRef* o
     // Back to the bounds and depth of the image it started from.
     const VXRect bounds = VXImageGetBounds(image);
     VXImageOwner sharpened;
-    if (VXResult err = VXImageCreateWithParams2(bounds, VXImageGetDepth(image), VXImageGetNumPlanes(image),
-                                                VXImageGetColorSpaceType(image), VXImageGetTransparency(image),
-                                                kVXImageInterleaved, sharpened.out()))
+    if (VXResult err = VXImageCreateWithParams2(
+            bounds, VXImageGetDepth(image), VXImageGetNumPlanes(image), VXImageGetColorSpaceType(image),
+            VXImageGetTransparency(image), kVXImageInterleaved, sharpened.out()))
         return logged(err, __LINE__);
     if (VXResult err = VXImageBlit(made->vxImage(), bounds, sharpened, bounds, kVXBlitCopy))
         return logged(err, __LINE__);

@@ -114,7 +114,8 @@ VXResult SXSoftProof::buildColorCube() {
     QColor paper = Qt::white;
     if (simulate) {
         uint8_t rgb[3];
-        if (VXColorProfileGetProofPaperColor(proof, display, rgb) == kVXNoErr) paper = QColor(rgb[0], rgb[1], rgb[2]);
+        if (VXColorProfileGetProofPaperColor(proof, display, rgb) == kVXNoErr)
+            paper = QColor(rgb[0], rgb[1], rgb[2]);
     }
     mProofProfile = proof.release();
     mDisplayProfile = display.release();
@@ -126,15 +127,16 @@ VXResult SXSoftProof::proofImage(VXImage* image, VXColorProfile* source) {
     if (!image) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     if (VXResult err = buildColorCube()) return err;
     VXColorProfileOwner srgb;
-    if (!source || !VXColorProfileIsValid(source) || VXColorProfileGetColorSpaceType(source) != kVXColorSpaceRGB) {
+    if (!source || !VXColorProfileIsValid(source) ||
+        VXColorProfileGetColorSpaceType(source) != kVXColorSpaceRGB) {
         if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out())) return err;
         source = srgb.get();
     }
     uint32_t options = 0;
     if (simulatePaperAndInk()) options |= kVXSoftProofSimulatePaperAndInk;
     if (gamutCheck()) options |= kVXSoftProofGamutCheck;
-    const int intent = renderIntent() == 1 ? kVXColorProfileIntentPerceptual
-                                           : kVXColorProfileIntentRelativeColorimetric;
+    const int intent =
+        renderIntent() == 1 ? kVXColorProfileIntentPerceptual : kVXColorProfileIntentRelativeColorimetric;
     VXColorProfileOwner proof, display;
     {
         std::lock_guard<std::mutex> lock(mPreparedMutex);

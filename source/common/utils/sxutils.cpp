@@ -102,8 +102,8 @@ QByteArray readX11IccProfile(int screenNumber) {
     auto value = reinterpret_cast<PropertyValue>(dlsym(xcb, "xcb_get_property_value"));
     auto valueLength = reinterpret_cast<PropertyLength>(dlsym(xcb, "xcb_get_property_value_length"));
     QByteArray data;
-    if (connect && disconnect && hasError && getSetup && roots && next && intern && internReply && getProperty &&
-        propertyReply && value && valueLength) {
+    if (connect && disconnect && hasError && getSetup && roots && next && intern && internReply &&
+        getProperty && propertyReply && value && valueLength) {
         int defaultScreen = 0;
         void* c = connect(nullptr, &defaultScreen);
         if (c && !hasError(c)) {
@@ -120,7 +120,8 @@ QByteArray readX11IccProfile(int screenNumber) {
                      : nullptr;
             if (atom && atom->atom) {
                 // AnyPropertyType 0; at most 64 MB (the length counts 32-bit units).
-                PropertyReply* reply = propertyReply(c, getProperty(c, 0, root, atom->atom, 0, 0, 1u << 24), nullptr);
+                PropertyReply* reply =
+                    propertyReply(c, getProperty(c, 0, root, atom->atom, 0, 0, 1u << 24), nullptr);
                 if (reply) {
                     const int length = valueLength(reply);
                     if (length > 0 && reply->format == 8)
@@ -153,7 +154,8 @@ VXResult SXUtils::getMonitorColorProfile(QWidget* widget, QString* profileName) 
                           ? widget->window()->windowHandle()->screen()
                           : QGuiApplication::primaryScreen();
     const int number = screen ? std::max(0, int(QGuiApplication::screens().indexOf(screen))) : 0;
-    const QByteArray icc = monitorProfileReader() ? monitorProfileReader()(number) : readX11IccProfile(number);
+    const QByteArray icc =
+        monitorProfileReader() ? monitorProfileReader()(number) : readX11IccProfile(number);
     if (!icc.isEmpty()) {
         // Only data the colour library reads are taken; the file's name is
         // the data's digest, so a profile that changes gets a new file.
@@ -161,10 +163,10 @@ VXResult SXUtils::getMonitorColorProfile(QWidget* widget, QString* profileName) 
         if (VXColorProfileCreateWithICCData(icc.constData(), size_t(icc.size()), check.out()) == kVXNoErr &&
             VXColorProfileGetColorSpaceType(check) == kVXColorSpaceRGB) {
             const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-            const QString path =
-                QDir(folder).filePath(QStringLiteral("monitor-%1.icc")
-                                          .arg(QString::fromLatin1(
-                                              QCryptographicHash::hash(icc, QCryptographicHash::Sha1).toHex())));
+            const QString path = QDir(folder).filePath(
+                QStringLiteral("monitor-%1.icc")
+                    .arg(QString::fromLatin1(
+                        QCryptographicHash::hash(icc, QCryptographicHash::Sha1).toHex())));
             if (QFileInfo::exists(path) && QFileInfo(path).size() == icc.size()) {
                 *profileName = path;
                 return kVXNoErr;

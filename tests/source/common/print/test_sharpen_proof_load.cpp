@@ -156,7 +156,7 @@ TEST_F(PrintExtras, SharpenedPrintHasMoreEdgeContrastThanUnsharpened) {
     ASSERT_EQ(sharp.size(), plain.size());
     EXPECT_EQ(rowSpread(plain, 100), 64);
     EXPECT_GE(rowSpread(sharp, 100), 64 + 12) << rowSpread(sharp, 100);
-    EXPECT_LT(qGreen(sharp.pixel(148, 100)), 96); // dark side darker at the edge
+    EXPECT_LT(qGreen(sharp.pixel(148, 100)), 96);  // dark side darker at the edge
     EXPECT_GT(qGreen(sharp.pixel(151, 100)), 160); // light side lighter
     EXPECT_EQ(qGreen(sharp.pixel(20, 100)), qGreen(plain.pixel(20, 100)));
     EXPECT_EQ(qGreen(sharp.pixel(280, 100)), qGreen(plain.pixel(280, 100)));
@@ -211,7 +211,8 @@ TEST_F(PrintExtras, SoftProofShowsAnOutOfGamutColourAsThePrinterPrintsIt) {
     {
         // The preview lays the item on page 0 first.
         QPrintPreviewWidget preview(c.printer());
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* p) { c.paintPages(p); });
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                         [&](QPrinter* p) { c.paintPages(p); });
         preview.updatePreview();
         c.setVisiblePages({0});
     }
@@ -330,7 +331,8 @@ TEST_F(PrintExtras, PreviewsLoadThroughTheServiceWithoutBlockingThePaint) {
         c.setRefreshHandler([&] { ++refreshes; });
         c.dialogWillShow();
         QPrintPreviewWidget preview(c.printer());
-        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter* p) { c.paintPages(p); });
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                         [&](QPrinter* p) { c.paintPages(p); });
         preview.updatePreview();
         c.setVisiblePages({0});
         // The service is paused: the paint queues the page's jobs and goes
