@@ -299,6 +299,7 @@ void VXPrintController::drainEvents() {
     }
     for (const Event& e : events)
         if (mPrintItems->item(e.key)) scheduleUpdate();
+    if (mWatermarkBaseStale.exchange(false)) updateWatermarkBaseImage();
 }
 
 void VXPrintController::dialogWillShow() {

@@ -376,6 +376,9 @@ private:
     std::map<VXExploreKey, int32_t> mEmbeddedJobs; // under mJobsMutex
     std::atomic<int> mEmbeddedQueued{0};
     std::atomic<int> mFitQueued{0};
+    // A new preview of the current photo arrived: the next event drain
+    // updates the watermark base image.
+    std::atomic<bool> mWatermarkBaseStale{false};
     // Completion callbacks of preview jobs hold this and run under its
     // lock; the controller clears it before it goes.
     struct JobGuard {

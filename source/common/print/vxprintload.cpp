@@ -9,7 +9,6 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QPageSize>
 
 #include <cstring>
@@ -308,7 +307,8 @@ void VXPrintController::onJobDone(int kind, const VXPreviewSvcJobResult& result)
     // A fit job whose item asked for a newer render meanwhile finds none.
     if (!item) return;
     if (result.cancelled) {
-        if (kind == kJobFit) item->mPreviewPending = 0;
+        // cancelItemLoad has cleared the pending render already.
+        if (kind == kJobFit && item->mPreviewPending != 0) item->mPreviewPending = 0;
         return;
     }
     if (kind == kJobFit) item->mPreviewPending = 0;
@@ -348,9 +348,9 @@ void VXPrintController::onJobDone(int kind, const VXPreviewSvcJobResult& result)
     postEvent(kEventPreviewReady, item->mKey);
     if (kind == kJobEmbedded && item->mPreviewPending == 0 && item->mPreviewLevel < 2 && item->mOnVisiblePage)
         loadFit(item);
-    if (item->mWasCurrent)
-        QMetaObject::invokeMethod(
-            this, [this] { updateWatermarkBaseImage(); }, Qt::QueuedConnection);
+    // The watermark pane's picture follows on the GUI thread, with the
+    // events.
+    if (item->mWasCurrent) mWatermarkBaseStale.store(true);
 }
 
 VXResult VXPrintController::cancelItemLoad(VXPrintViewItem* item) {

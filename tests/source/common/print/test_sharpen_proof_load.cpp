@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <cstdio>
 #include <vector>
 
 #include "print_fixture.h"
@@ -78,7 +79,14 @@ template <typename F> bool waitFor(F done, int timeoutMs) {
 
 class PrintExtras : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(mDir.isValid()); }
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        // SCALORA_PRINT_KEEP keeps the PDFs for a look.
+        if (qEnvironmentVariableIsSet("SCALORA_PRINT_KEEP")) {
+            mDir.setAutoRemove(false);
+            std::printf("files in %s\n", qPrintable(mDir.path()));
+        }
+    }
     void TearDown() override {
         VXPrintController::resetNeighbours();
         SXUtils::setMonitorProfileReaderForTesting({});
@@ -363,15 +371,16 @@ TEST_F(PrintExtras, PreviewsLoadThroughTheServiceWithoutBlockingThePaint) {
         // The service runs: the results come in as events, refresh the
         // preview once per burst, and the next paint draws them.
         service->resume();
-        ASSERT_TRUE(waitFor([&] { return second->image() != nullptr && second->mPreviewLevel == 2; }, 10000));
+        ASSERT_TRUE(service->waitForJobs(10000)); // every completion has run
         ASSERT_TRUE(waitFor([&] { return refreshes > 0; }, 3000));
+        ASSERT_NE(second->image(), nullptr);
+        EXPECT_EQ(second->mPreviewLevel, 2);
         EXPECT_EQ(second->mPreviewPending, 0);
         EXPECT_FALSE(second->mLoadFailed);
         EXPECT_EQ(second->mPreviewQuality, 4);
         // Fitted into twice the page (an upright letter page at 144 dpi),
         // never enlarged.
         EXPECT_EQ(VXImageGetWidth(second->image()), 600);
-        EXPECT_TRUE(service->waitForJobs(10000));
         // The first photo left the page before its jobs ran: nothing kept.
         EXPECT_EQ(first->image(), nullptr);
         QImage shown;
