@@ -4,6 +4,8 @@
 // memory and file size of N big photos printed one per page into a 300-dpi
 // PDF, and the print render of one big photo against decoding its file.
 #include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -21,6 +23,7 @@
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vxprintcontroller.h"
 
@@ -111,6 +114,45 @@ int main(int argc, char** argv) {
         c.endRun();
     }
 
+    // 1b. The same through the preview service: the paint queues the
+    // visible page's jobs and returns; the previews arrive as events.
+    if (VXPreviewSvc::initialize(QStringLiteral("printbench"), QStringLiteral("sRGB IEC61966-2.1")) ==
+        kVXNoErr) {
+        VXPreviewSvc* service = VXPreviewSvc::sharedInstance();
+        service->resume();
+        VXPrintController c;
+        letterPrinter(c);
+        c.setSelectionPaths(paths);
+        VXPrintAreaSettings s = VXPrintAreaPreset::defaultSettings();
+        s.mMode = kVXPrintAreaModeContact;
+        s.mColumns = 5;
+        c.setPrintAreaSettings(s);
+        QElapsedTimer t;
+        t.start();
+        c.collectItems();
+        int refreshes = 0;
+        c.setRefreshHandler([&] { ++refreshes; });
+        c.dialogWillShow();
+        QPrintPreviewWidget preview(c.printer());
+        QObject::connect(&preview, &QPrintPreviewWidget::paintRequested,
+                         [&](QPrinter* p) { c.paintPages(p); });
+        preview.updatePreview();
+        c.setVisiblePages({0});
+        preview.updatePreview();
+        const double painted = double(t.nsecsElapsed()) / 1e6;
+        service->waitForJobs(60000);
+        const double loaded = double(t.nsecsElapsed()) / 1e6;
+        while (refreshes == 0 && t.elapsed() < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        const double refreshed = double(t.nsecsElapsed()) / 1e6;
+        std::printf("first preview page through the preview service: painted (empty cells) %.0f ms, all "
+                    "previews in %.0f ms, refreshed %.0f ms (%d embedded + %d fit jobs)\n",
+                    painted, loaded, refreshed, c.embeddedJobsQueued(), c.fitJobsQueued());
+        c.dialogDidClose();
+        c.endRun();
+        service->shutdown();
+    }
+
     // 2. Big photos into a 300-dpi PDF, one per page.
     const int w = int(std::sqrt(megapixels * 1e6 * 1.5)), h = int(w / 1.5);
     const QString bigFile = dir.filePath("big.tif");
@@ -162,6 +204,15 @@ int main(int argc, char** argv) {
         const double render = double(r.nsecsElapsed()) / 1e6;
         std::printf("print render of one photo: %.0f ms; decoding its file alone: %.0f ms (ratio %.2f)\n",
                     render, decode, render / decode);
+        // 4. The same with print sharpening (the stack's default style).
+        c.setSharpening(true, QString());
+        QElapsedTimer sh;
+        sh.start();
+        const VXResult sharpErr = c.renderPrintImage(c.currentItem(), &image);
+        const double sharpened = double(sh.nsecsElapsed()) / 1e6;
+        std::printf("print render with print sharpening: %.0f ms (result %d, %.0f ms for the sharpening)\n",
+                    sharpened, int(sharpErr), sharpened - render);
+        c.setSharpening(false, QString());
         c.endRun();
     }
     return 0;

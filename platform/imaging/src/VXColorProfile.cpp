@@ -57,18 +57,27 @@ void* lcmsRealloc(cmsContext, void* block, cmsUInt32Number size) {
     return size <= kLcmsMaxBlock ? std::realloc(block, size) : nullptr;
 }
 
+// The bounded allocator as an lcms2 plug-in (for the global context and
+// for contexts of our own).
+cmsPluginMemHandler* boundedAllocator() {
+    static cmsPluginMemHandler handler = [] {
+        cmsPluginMemHandler h = {};
+        h.base.Magic = cmsPluginMagicNumber;
+        h.base.ExpectedVersion = 2060; // the first version with this layout
+        h.base.Type = cmsPluginMemHandlerSig;
+        h.MallocPtr = lcmsMalloc;
+        h.FreePtr = lcmsFree;
+        h.ReallocPtr = lcmsRealloc;
+        return h;
+    }();
+    return &handler;
+}
+
 // Installs the bounded allocator once, before the first lcms2 call.
 void lcmsReady() {
     static std::once_flag once;
     std::call_once(once, [] {
-        static cmsPluginMemHandler handler = {};
-        handler.base.Magic = cmsPluginMagicNumber;
-        handler.base.ExpectedVersion = 2060; // the first version with this layout
-        handler.base.Type = cmsPluginMemHandlerSig;
-        handler.MallocPtr = lcmsMalloc;
-        handler.FreePtr = lcmsFree;
-        handler.ReallocPtr = lcmsRealloc;
-        if (!cmsPlugin(&handler)) VX_LOG_EVENT(kVXErrInternal);
+        if (!cmsPlugin(boundedAllocator())) VX_LOG_EVENT(kVXErrInternal);
     });
 }
 
@@ -320,6 +329,13 @@ VXResult VXColorProfileCreateWithName(const char* name, VXColorProfileRef* outPr
     if (strcasecmp(name, "sRGB") == 0) return VXColorProfileCreateStandard(kVXColorProfileSRGB, outProfile);
     if (strcasecmp(name, "Adobe RGB") == 0)
         return VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, outProfile);
+    // An absolute path names the file itself (the monitor's profile, which
+    // the display hands over as data, is kept in a file of its own).
+    if (name[0] == '/') {
+        std::vector<uint8_t> bytes;
+        if (readFile(name, &bytes))
+            return VXColorProfileCreateWithICCData(bytes.data(), bytes.size(), outProfile);
+    }
     for (const auto& folder : profileFolders()) {
         bool matched = false;
         VXResult err = kVXNoErr;
@@ -786,4 +802,127 @@ VXResult VXColorProfileApplyToImage(VXColorProfileRef profile, VXImageRef image)
 
 std::string VXColorProfileDescGetDisplayName(const VXColorProfileDesc& desc) {
     return desc.displayName;
+}
+
+// ---- soft proofing ----------------------------------------------------------------
+
+namespace {
+// A colour context whose absolute colorimetric conversions keep the
+// medium's own white (adaptation state 0): lcms2's default adapts it to the
+// display's white, which turns a cream paper into a grey one.
+struct PaperContext {
+    // With the bounded allocator, as the global context.
+    cmsContext ctx = cmsCreateContext(boundedAllocator(), nullptr);
+    PaperContext() {
+        if (ctx) cmsSetAdaptationStateTHR(ctx, 0.0);
+    }
+    ~PaperContext() {
+        if (ctx) cmsDeleteContext(ctx);
+    }
+    PaperContext(const PaperContext&) = delete;
+    PaperContext& operator=(const PaperContext&) = delete;
+};
+
+struct ProfileHandle {
+    cmsHPROFILE p = nullptr;
+    ProfileHandle(cmsContext ctx, VXColorProfileRef profile)
+        : p(cmsOpenProfileFromMemTHR(ctx, profile->icc.data(), cmsUInt32Number(profile->icc.size()))) {}
+    ~ProfileHandle() {
+        if (p) cmsCloseProfile(p);
+    }
+    ProfileHandle(const ProfileHandle&) = delete;
+    ProfileHandle& operator=(const ProfileHandle&) = delete;
+};
+} // namespace
+
+VXResult VXColorProfileSoftProofImage(VXColorProfileRef srcProfile, VXColorProfileRef proofProfile,
+                                      VXColorProfileRef displayProfile, VXImageRef image, const VXRect& rect,
+                                      int32_t threads, int32_t intent, uint32_t options) {
+    if (!srcProfile || !proofProfile || !displayProfile || !image) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!VXColorProfileIsValid(srcProfile) || !VXColorProfileIsValid(proofProfile) ||
+        !VXColorProfileIsValid(displayProfile))
+        return VX_LOG_EVENT(kVXErrColorProfile);
+    if (image->colorSpace != kVXColorSpaceRGB || srcProfile->colorSpace != kVXColorSpaceRGB ||
+        displayProfile->colorSpace != kVXColorSpaceRGB)
+        return VX_LOG_EVENT(kVXErrImageMode);
+    VXRect area;
+    if (!VXRectIntersect(rect, image->bounds, &area)) return kVXNoErr;
+    const cmsUInt32Number format = formatFor(image, kVXColorSpaceRGB);
+    if (!format) return VX_LOG_EVENT(kVXErrImageMode);
+    lcmsReady();
+    PaperContext context;
+    if (!context.ctx) return VX_LOG_EVENT(kVXErrNoMemory);
+    ProfileHandle in(context.ctx, srcProfile), proof(context.ctx, proofProfile),
+        display(context.ctx, displayProfile);
+    if (!in.p || !proof.p || !display.p) return VX_LOG_EVENT(kVXErrColorProfile);
+    // The photo goes to the printer with the print's intent; the printed
+    // colours come to the screen relative to the paper's white, or, when
+    // paper and ink are simulated, absolutely (the paper's own white and the
+    // ink's black show).
+    cmsUInt32Number flags = cmsFLAGS_SOFTPROOFING | cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE;
+    if (!(options & kVXSoftProofSimulatePaperAndInk)) flags |= cmsFLAGS_BLACKPOINTCOMPENSATION;
+    if (options & kVXSoftProofGamutCheck) {
+        flags |= cmsFLAGS_GAMUTCHECK;
+        cmsUInt16Number alarm[cmsMAXCHANNELS] = {0};
+        alarm[0] = 0x8000;
+        alarm[1] = 0x8000;
+        alarm[2] = 0x8000;
+        cmsSetAlarmCodesTHR(context.ctx, alarm);
+    }
+    if (image->depth == 16) flags |= cmsFLAGS_NOOPTIMIZE;
+    const cmsUInt32Number printIntent =
+        intent == kVXColorProfileIntentPerceptual ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;
+    const cmsUInt32Number proofIntent = (options & kVXSoftProofSimulatePaperAndInk)
+                                            ? INTENT_ABSOLUTE_COLORIMETRIC
+                                            : INTENT_RELATIVE_COLORIMETRIC;
+    cmsHTRANSFORM transform = cmsCreateProofingTransformTHR(context.ctx, in.p, format, display.p, format,
+                                                            proof.p, printIntent, proofIntent, flags);
+    if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
+    vximaging::parallelRows(area.height, threads, 32, [&](int32_t first, int32_t end) {
+        cmsDoTransformLineStride(
+            transform, image->at(area.x, area.y + first, 0), image->at(area.x, area.y + first, 0),
+            cmsUInt32Number(area.width), cmsUInt32Number(end - first), cmsUInt32Number(image->rowBytes),
+            cmsUInt32Number(image->rowBytes),
+            cmsUInt32Number(image->planeStride * (image->dataSourceType == kVXImagePlanar)),
+            cmsUInt32Number(image->planeStride * (image->dataSourceType == kVXImagePlanar)));
+    });
+    cmsDeleteTransform(transform);
+    return kVXNoErr;
+}
+
+VXResult VXColorProfileGetProofPaperColor(VXColorProfileRef proofProfile, VXColorProfileRef displayProfile,
+                                          uint8_t outRGB[3]) {
+    if (!outRGB) return VX_LOG_EVENT(kVXErrNullObject);
+    outRGB[0] = outRGB[1] = outRGB[2] = 255;
+    if (!proofProfile || !displayProfile) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!VXColorProfileIsValid(proofProfile) || !VXColorProfileIsValid(displayProfile))
+        return VX_LOG_EVENT(kVXErrColorProfile);
+    if (displayProfile->colorSpace != kVXColorSpaceRGB) return VX_LOG_EVENT(kVXErrImageMode);
+    lcmsReady();
+    PaperContext context;
+    if (!context.ctx) return VX_LOG_EVENT(kVXErrNoMemory);
+    ProfileHandle proof(context.ctx, proofProfile), display(context.ctx, displayProfile);
+    if (!proof.p || !display.p) return VX_LOG_EVENT(kVXErrColorProfile);
+    // The paper is the printer's device white (no ink) shown absolutely on
+    // the display: the medium's own white, not the display's.
+    const int32_t space = proofProfile->colorSpace;
+    cmsUInt32Number format = 0;
+    uint8_t paper[4] = {0, 0, 0, 0};
+    if (space == kVXColorSpaceRGB) {
+        format = TYPE_RGB_8;
+        paper[0] = paper[1] = paper[2] = 255;
+    } else if (space == kVXColorSpaceCMYK) {
+        format = TYPE_CMYK_8;
+    } else if (space == kVXColorSpaceGray) {
+        format = TYPE_GRAY_8;
+        paper[0] = 255;
+    } else {
+        return VX_LOG_EVENT(kVXErrImageMode);
+    }
+    cmsHTRANSFORM transform = cmsCreateTransformTHR(context.ctx, proof.p, format, display.p, TYPE_RGB_8,
+                                                    INTENT_ABSOLUTE_COLORIMETRIC, cmsFLAGS_NOCACHE);
+    if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
+    cmsDoTransform(transform, paper, outRGB, 1);
+    cmsDeleteTransform(transform);
+    return kVXNoErr;
 }

@@ -67,6 +67,7 @@
 #include "gxplugin.h"
 #include "brcontroller.h"
 #include "brplugin.h"
+#include "vx/framework/VXExploreService.h"
 #include "sxdocfilmstrip.h"
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
@@ -2321,18 +2322,30 @@ void SXMainWindow::print() {
     KMFPluginInterface* module = currentModule();
     SXPlugin* plugin = currentPlugin();
     if (!module || !plugin) return;
-    if (SXPlugin::isAnyBrowsePlugin(plugin)) {
-        // The browse module's selection reaches printing through its
-        // controller, which this build does not have yet.
-        notAvailable("Printing a browse selection");
-        return;
+    const bool browse = SXPlugin::isAnyBrowsePlugin(plugin);
+    if (!browse && !SXPlugin::isResizePlugin(plugin) && !SXPlugin::isProcessPlugin(plugin)) return;
+    // The browse selection comes from the grid through the browse
+    // controller; without a grid there is no selection to print.
+    IBRGridLink* grid = nullptr;
+    if (browse) {
+        auto* browsePlugin = dynamic_cast<BRPlugin*>(module);
+        grid = browsePlugin && browsePlugin->controller() ? browsePlugin->controller()->gridLink() : nullptr;
+        if (!grid) {
+            notAvailable("Printing a browse selection");
+            return;
+        }
     }
-    if (!SXPlugin::isResizePlugin(plugin) && !SXPlugin::isProcessPlugin(plugin)) return;
     // Made on first use and kept with the window: it keeps the print
     // settings of the run before.
     if (!mPrintController) mPrintController = new VXPrintController(this);
     if (!VXPrintController::hasDialogFactory()) VXPrintDialog::installFactory();
-    mPrintController->setDocumentSource(module);
+    if (browse) {
+        mPrintController->setDocumentSource(nullptr);
+        mPrintController->setSelection(VXExploreService::sharedInstance(), grid->selectedPhotoKeys(),
+                                       grid->mostSelectedKey());
+    } else {
+        mPrintController->setDocumentSource(module);
+    }
     const VXResult err = mPrintController->print(this);
     if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
 }

@@ -1,5 +1,6 @@
 #include "vxprintcontroller.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -9,11 +10,15 @@
 #include <QStandardPaths>
 
 #include "sxsettings.h"
+#include "sxsoftproof.h"
+#include "sxutils.h"
 #include "vxprinterinfomgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/framework/VXConfig.h"
+#include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -48,7 +53,14 @@ bool VXPrintController::hasDialogFactory() {
 }
 
 VXPrintController::VXPrintController(QObject* parent)
-    : QObject(parent), mPrintItems(new VXPrintViewItems), mWatermark(new SXWatermarkPreset2) {
+    : QObject(parent), mPrintItems(new VXPrintViewItems), mWatermark(new SXWatermarkPreset2),
+      mSoftProof(std::make_unique<SXSoftProof>(nullptr)), mSelf(std::make_shared<JobGuard>()) {
+    mSelf->controller = this;
+    // A client of the preview service: every job carries its id, so the
+    // dialog's close drops them all at once.
+    if (VXPreviewSvc* service = VXPreviewSvc::sharedInstance(); service && !service->isShutDown())
+        mPreviewClientID = service->registerClient(QStringLiteral("VXPrintController"));
+    mSoftProof->setSimulatePaperAndInk(true);
     mAreaSettings = VXPrintAreaPreset::defaultSettings();
     mAreaSettings.mSizeType = kVXPrintAreaSizeCustom;
     mAreaSettings.mSize = QSizeF(-1, -1);
@@ -80,6 +92,14 @@ VXPrintController::VXPrintController(QObject* parent)
 }
 
 VXPrintController::~VXPrintController() {
+    {
+        // Completions that arrive from now on find no controller; one that
+        // runs now is waited for.
+        std::lock_guard<std::mutex> lock(mSelf->lock);
+        mSelf->controller = nullptr;
+    }
+    if (VXPreviewSvc* service = previewService()) service->clearProcessingByClient(mPreviewClientID, {});
+    if (mResultView) mResultView->Release();
     {
         std::lock_guard<std::recursive_mutex> lock(mMutex);
         mPrintItems->clear();
@@ -170,6 +190,10 @@ VXResult VXPrintController::collectItems() {
         return result;
     }
     mPrintItems->setCurrent(start);
+    VXExploreResultView* view = nullptr;
+    if (VXResult err = mPrintItems->createResultView(&view)) return logged(err, __LINE__);
+    if (mResultView) mResultView->Release();
+    mResultView = view;
     return kVXNoErr;
 }
 
@@ -206,7 +230,14 @@ void VXPrintController::updateWatermarkBaseImage() {
         std::lock_guard<std::recursive_mutex> lock(mMutex);
         needsLoad = item->needsLoad();
     }
-    if (needsLoad) loadPreview(item);
+    if (needsLoad) {
+        // Photos load through the preview service when it runs; the
+        // result comes back here when it arrives.
+        if (item->mPluginInterface)
+            loadPreview(item);
+        else
+            load(item, true);
+    }
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     VXImageRef image = item->image();
     if (!image) return;
@@ -268,6 +299,7 @@ void VXPrintController::drainEvents() {
     }
     for (const Event& e : events)
         if (mPrintItems->item(e.key)) scheduleUpdate();
+    if (mWatermarkBaseStale.exchange(false)) updateWatermarkBaseImage();
 }
 
 void VXPrintController::dialogWillShow() {
@@ -279,6 +311,7 @@ void VXPrintController::dialogDidClose() {
     if (!mDialogActive) return;
     mEventTimer.stop();
     mDialogActive = false;
+    if (VXPreviewSvc* service = previewService()) service->clearProcessingByClient(mPreviewClientID, {});
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     mPrintItems->clear();
 }
@@ -301,6 +334,7 @@ void VXPrintController::setVisiblePages(const QSet<int>& pages) {
         std::lock_guard<std::recursive_mutex> lock(mMutex);
         for (VXPrintViewItem* item : mPrintItems->ordered()) {
             if (!pages.contains(item->mPageIndex)) {
+                cancelItemLoad(item);
                 item->mOnVisiblePage = false;
                 item->setImage(nullptr);
                 item->setColorProfile(nullptr);
@@ -342,6 +376,78 @@ void VXPrintController::setSharpening(bool on, const QString& styleID) {
     if (changed) scheduleUpdate();
 }
 
+void VXPrintController::setColorProfileName(const QString& name) {
+    mColorProfileName = name;
+    mSoftProof->setProfileName(name);
+    if (mSoftProof->isEnabled()) {
+        {
+            std::lock_guard<std::recursive_mutex> lock(mMutex);
+            mPrintItems->requestReloadAll(true);
+        }
+        if (mDialogActive) scheduleUpdate();
+    }
+}
+
+void VXPrintController::setPrintIntent(int intent) {
+    mPrintIntent = intent;
+    mSoftProof->setRenderIntent(intent == 1 ? kVXColorProfileIntentRelativeColorimetric
+                                            : kVXColorProfileIntentPerceptual);
+    if (mSoftProof->isEnabled()) {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        mPrintItems->requestReloadAll(true);
+    }
+    if (mDialogActive) scheduleUpdate();
+}
+
+void VXPrintController::setSoftProofEnabled(bool on) {
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        mPrintItems->requestReloadAll(on);
+        mSoftProof->setEnabled(on);
+    }
+    if (mDialogActive) scheduleUpdate();
+}
+
+bool VXPrintController::softProofEnabled() const {
+    return mSoftProof->isEnabled();
+}
+
+void VXPrintController::updateMonitorProfile(QWidget* widget) {
+    QString profile;
+    if (SXUtils::getMonitorColorProfile(widget ? widget : QApplication::activeWindow(), &profile) != kVXNoErr)
+        return;
+    mMonitorProfile = profile;
+    mSoftProof->setDeviceName(mMonitorProfile);
+    mSoftProof->setProfileName(mColorProfileName);
+    mSoftProof->setSimulatePaperAndInk(true);
+}
+
+bool VXPrintController::checkCloudSync(QWidget* window) {
+    Neighbours& n = neighbours();
+    if (!n.cloudSyncEnabled || !n.cloudSyncEnabled()) return true;
+    const QList<VXExploreKey> all = keys();
+    if (n.confirmSyncPreviews && !n.confirmSyncPreviews(all)) return false;
+    int removed = 0;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        for (const VXExploreKey& key : all) {
+            if (key.origin() != VXExploreKey::kOriginNimbrel) continue;
+            if (n.cloudPhotoAvailable && n.cloudPhotoAvailable(key)) continue;
+            mPrintItems->remove(key);
+            ++removed;
+        }
+    }
+    if (removed > 0) {
+        const QString text = n.networkReachable && n.networkReachable()
+                                 ? tr("The editable preview for one or more photos is not yet available.")
+                                 : tr("The editable preview for one or more photos is not on this machine. "
+                                      "Please connect to the "
+                                      "internet to get it.");
+        TessolMessageBox::warning(window, QCoreApplication::applicationName(), text, QMessageBox::Ok);
+    }
+    return true;
+}
+
 // ---- the printer ------------------------------------------------------------------------------
 
 void VXPrintController::beginRun() {
@@ -372,9 +478,17 @@ VXResult VXPrintController::print(QWidget* window) {
         return kVXErrCancelled;
     }
     beginRun();
+    if (SXSettings* settings = SXSettings::sharedInstance())
+        mApplyLensCorrection = settings->applyLensCorrectionToRaw();
+    if (SXUtils::getMonitorColorProfile(window, &mMonitorProfile) == kVXNoErr)
+        mSoftProof->setDeviceName(mMonitorProfile);
     collectItems();
     if (itemCount() == 0) {
         TessolMessageBox::warning(window, title, tr("No valid photos found."), QMessageBox::Ok);
+        endRun();
+        return kVXErrCancelled;
+    }
+    if (!checkCloudSync(window)) {
         endRun();
         return kVXErrCancelled;
     }

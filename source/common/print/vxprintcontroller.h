@@ -39,6 +39,9 @@
 #include "vxprintviewitem.h"
 
 class KMFPluginInterface;
+class SXSoftProof;
+class VXExploreResultView;
+class VXPreviewSvc;
 class QPainter;
 class QPrinter;
 class QWidget;
@@ -137,9 +140,11 @@ public:
     int copyCount() const;
     void setResolution(int dpi);
     int resolution() const { return mResolution; }
-    void setColorProfileName(const QString& name) { mColorProfileName = name; }
+    // Both also tell the soft proof; with soft proofing on, the previews are
+    // made again.
+    void setColorProfileName(const QString& name);
     QString colorProfileName() const { return mColorProfileName; }
-    void setPrintIntent(int intent) { mPrintIntent = intent; }
+    void setPrintIntent(int intent);
     int printIntent() const { return mPrintIntent; }
     bool isBorderless(const QPageSize& size) const;
     void setFullPage(bool fullPage);
@@ -167,6 +172,23 @@ public:
     void setSharpening(bool on, const QString& styleID);
     bool sharpeningEnabled() const { return mSharpeningEnabled; }
     QString sharpeningStyleID() const { return mSharpeningStyleID; }
+    // Print sharpening of a full-resolution render: the edit stack's
+    // sharpening with the saved style `mSharpeningStyleID` (the stack's
+    // defaults without one), at the print's scale; a new image of the same
+    // bounds (one reference for the caller). The style's code when it
+    // cannot be read.
+    VXResult applyPrintSharpening(VXImageRef image, VXImageRef* out);
+
+    // ---- soft proof -------------------------------------------------------------------------
+    // The preview shows the photos as the printer profile prints them on
+    // this monitor (paper colour included).
+    void setSoftProofEnabled(bool on);
+    bool softProofEnabled() const;
+    SXSoftProof* softProof() const { return mSoftProof.get(); }
+    // Reads the profile of the monitor that shows `widget` (the dialog;
+    // the active window when null) into the soft proof.
+    void updateMonitorProfile(QWidget* widget = nullptr);
+    QString monitorProfile() const { return mMonitorProfile; }
 
     // ---- layout and painting ------------------------------------------------------------
     static QSizeF printAreaSizePoints(const VXPrintAreaSettings& settings);
@@ -208,6 +230,55 @@ public:
     // The text drawn and its point size for a file name in a cell `width`
     // points wide.
     static QString elideCaption(const QString& fileName, double width, int* pointSize);
+
+    // ---- loading through the preview service --------------------------------------------
+    // Without a running preview service (or with a module document) the
+    // preview loads at once, on the calling thread.
+    //
+    // Chooses the item's preview source and starts loading it: a document
+    // browse keeps open (the detail-view cache), a preview the service
+    // holds, the photo's embedded preview, a render at twice the page size.
+    // Results arrive as events. force false only checks key and path.
+    VXResult load(VXPrintViewItem* item, bool force);
+    // Takes the preview the service holds for the photo (found false when
+    // none).
+    VXResult loadThumbnail(VXPrintViewItem* item, bool force, bool* found);
+    VXResult loadEmbeddedJpeg(VXPrintViewItem* item);
+    VXResult loadFit(VXPrintViewItem* item);
+    // Cancels the item's outstanding fit job: 0 when none.
+    VXResult cancelItemLoad(VXPrintViewItem* item);
+    // A job of this controller failed: the item whose current job it is
+    // gets event 0.
+    void previewError(int32_t jobID, const VXExploreKey& key);
+    // The service's client id of this controller (0 without a service).
+    int32_t previewClientID() const { return mPreviewClientID; }
+    // Jobs queued since the run began (embedded, fit).
+    int embeddedJobsQueued() const { return mEmbeddedQueued.load(); }
+    int fitJobsQueued() const { return mFitQueued.load(); }
+
+    // Neighbours that are built elsewhere, replaceable by tests. Defaults
+    // never answer success for work they did not do.
+    struct Neighbours {
+        // The document browse keeps open for a photo: 1025 (logged once)
+        // while browse has no detail-view cache; a found document's pixel
+        // size and whether it is at full level.
+        std::function<VXResult(const VXExploreKey& key, QSize* pixelSize, bool* fullLevel)> detailViewLookup;
+        // Cloud sync: on when the service is in use; whether the user agrees
+        // to print cloud photos; whether a cloud photo's editable preview
+        // or full-size file is on this machine; whether the network can be
+        // reached.
+        std::function<bool()> cloudSyncEnabled;
+        std::function<bool(const QList<VXExploreKey>& keys)> confirmSyncPreviews;
+        std::function<bool(const VXExploreKey& key)> cloudPhotoAvailable;
+        std::function<bool()> networkReachable;
+    };
+    static Neighbours& neighbours();
+    static void resetNeighbours();
+    // Drops the items of cloud photos that are not on this machine (with the
+    // user's warning); false when the user declines to print cloud photos.
+    bool checkCloudSync(QWidget* window);
+    // The filmstrip's view over the run's items (null before a collection).
+    VXExploreResultView* resultView() const { return mResultView; }
 
     // ---- loading events and the debounced refresh ---------------------------------------
     void postEvent(int kind, const VXExploreKey& key);
@@ -251,6 +322,8 @@ private:
     VXResult loadSource(VXPrintViewItem* item, bool preview, VXImageRef* image, VXColorProfileRef* profile);
     VXResult convertToPrinterProfile(VXImageRef image, VXColorProfileRef source, VXImageRef* out);
     VXResult loadPreview(VXPrintViewItem* item);
+    VXPreviewSvc* previewService() const;
+    void onJobDone(int kind, const struct VXPreviewSvcJobResult& result);
     void drawWatermark(QPainter* painter, double scale, bool rotated, const QRectF& visible);
     QImage unavailableImage() const;
     void drainEvents();
@@ -301,6 +374,26 @@ private:
     class TessolProgressMgr* mProgress = nullptr;
     std::atomic<int> mPreviewLoads{0};
     std::atomic<bool> mPainting{false};
+    QString mMonitorProfile;
+    std::unique_ptr<SXSoftProof> mSoftProof;
+    bool mApplyLensCorrection = false;
+    VXExploreResultView* mResultView = nullptr; // one reference
+    int32_t mPreviewClientID = 0;
+    std::atomic<int32_t> mTokenCounter{0};
+    std::mutex mJobsMutex;
+    std::map<VXExploreKey, int32_t> mEmbeddedJobs; // under mJobsMutex
+    std::atomic<int> mEmbeddedQueued{0};
+    std::atomic<int> mFitQueued{0};
+    // A new preview of the current photo arrived: the next event drain
+    // updates the watermark base image.
+    std::atomic<bool> mWatermarkBaseStale{false};
+    // Completion callbacks of preview jobs hold this and run under its
+    // lock; the controller clears it before it goes.
+    struct JobGuard {
+        std::mutex lock;
+        VXPrintController* controller = nullptr;
+    };
+    std::shared_ptr<JobGuard> mSelf;
 };
 
 Q_DECLARE_METATYPE(VXPrintController::WatermarkBaseImage)

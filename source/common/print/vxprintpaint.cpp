@@ -25,6 +25,13 @@
 
 #include <QCoreApplication>
 
+#include "SXPhotoBuilder.h"
+#include "VXStylesMgr.h"
+#include "sxsoftproof.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackParams.h"
 #include "vx/moduleframework/KMFPluginInterface.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
@@ -303,6 +310,12 @@ VXResult VXPrintController::paintPageRange(QPrinter* printer, const std::vector<
     QPainter painter;
     if (!painter.begin(printer)) return logged(kVXErrUnknown, __LINE__);
     const VXPrintCellLayout& L = set.layout;
+    if (!printing && mSoftProof->isEnabled()) {
+        // The page shows the paper the printer profile prints on.
+        if (VXResult err = mSoftProof->buildColorCube(); err && err != kVXErrCancelled) logged(err, __LINE__);
+        const QRectF page = printer->pageRect(QPrinter::DevicePixel);
+        painter.fillRect(QRectF(0, 0, page.width(), page.height()), mSoftProof->paperColor());
+    }
     size_t next = 0;
     if (set.fromPage > 1) next = std::min(items.size(), size_t(set.fromPage - 1) * size_t(set.perPage));
     VXResult result = kVXNoErr;
@@ -428,6 +441,50 @@ void VXPrintController::drawWatermark(QPainter* painter, double scale, bool rota
         QRectF(visible.x() + place.x(), visible.y() + place.y(), place.width(), place.height()), logo);
 }
 
+VXResult VXPrintController::applyPrintSharpening(VXImageRef image, VXImageRef* out) {
+    if (!out) return logged(kVXErrNullObject, __LINE__);
+    *out = nullptr;
+    if (!image) return logged(kVXErrNullObject, __LINE__);
+    // The edit stack's sharpening bundle with the saved style's settings
+    // (a new bundle's are the default style's).
+    VXCoreStackBundleSharpening* bundle = new VXCoreStackBundleSharpening();
+    struct BundleRef {
+        VXCoreStackBundleSharpening* p;
+        ~BundleRef() { p->Release(); }
+    } bundleRef{bundle};
+    if (!mSharpeningStyleID.isEmpty()) {
+        CFPropertyListRef settings = nullptr;
+        if (VXResult err = styleSettingsCopy(mSharpeningStyleID, &settings)) return err; // logged there
+        CFRef<CFPropertyListRef> owner(settings);
+        if (CFGetTypeID(settings) != CFDictionaryGetTypeID()) return logged(kVXErrBadArgument, __LINE__);
+        if (VXResult err = bundle->reloadInfo(static_cast<CFDictionaryRef>(settings)))
+            return logged(err, __LINE__);
+    }
+    bundle->setEnabled(true);
+    // The stack works in 16 bits; the print render keeps its own depth.
+    VXImageOwner working;
+    if (VXResult err = VXCoreImageUtils::createWorkingImage(image, working.out()))
+        return logged(err, __LINE__);
+    const VXCoreStackCreateImageParams params(1.0f, QStringLiteral("print_printing"));
+    if (VXResult err = bundle->prepareToCreateImage(params)) return logged(err, __LINE__);
+    VXCoreImageOwner input(VXCoreImage::imageFromVXImage(working));
+    VXCoreImage* made = nullptr;
+    if (VXResult err = bundle->createFiltersImage(params, input.get(), &made)) return logged(err, __LINE__);
+    VXCoreImageOwner result(made);
+    if (!made || !made->vxImage()) return logged(kVXErrNoMemory, __LINE__);
+    // Back to the bounds and depth of the image it started from.
+    const VXRect bounds = VXImageGetBounds(image);
+    VXImageOwner sharpened;
+    if (VXResult err = VXImageCreateWithParams2(
+            bounds, VXImageGetDepth(image), VXImageGetNumPlanes(image), VXImageGetColorSpaceType(image),
+            VXImageGetTransparency(image), kVXImageInterleaved, sharpened.out()))
+        return logged(err, __LINE__);
+    if (VXResult err = VXImageBlit(made->vxImage(), bounds, sharpened, bounds, kVXBlitCopy))
+        return logged(err, __LINE__);
+    *out = sharpened.release();
+    return kVXNoErr;
+}
+
 QString VXPrintController::elideCaption(const QString& fileName, double width, int* pointSize) {
     int size = 10;
     QString elided;
@@ -492,9 +549,28 @@ VXResult VXPrintController::loadSource(VXPrintViewItem* item, bool preview, VXIm
     }
     const QByteArray path = QFile::encodeName(item->mPath.toString());
     VXDocRef doc = nullptr;
-    VXResult err = preview ? VXImageFormatGetPreviews(path.constData(), kPreviewMaxSize, 0, nullptr, &doc)
-                           : VXImageFormatCreateDocFromFile(path.constData(), nullptr, nullptr, &doc);
-    if (err) return err;
+    if (preview) {
+        if (VXResult err = VXImageFormatGetPreviews(path.constData(), kPreviewMaxSize, 0, nullptr, &doc))
+            return err;
+    } else {
+        // The full photo as every document load reads it, with the settings
+        // saved for it.
+        SXPhotoBuilder builder;
+        builder.setLoadComposite(true);
+        builder.setLoad16Bit(false);
+        builder.setThreadCount(0);
+        if (VXResult err = builder.load(item->mPath, item->mKey)) return err; // logged by the builder
+        if (builder.photoSettings() && !builder.photoSettingsData().isEmpty()) {
+            // Saved edits are rendered by the edit stack of their module,
+            // which printing does not drive yet: the photo is left out
+            // rather than printed without its edits.
+            static std::once_flag once;
+            std::call_once(once, [] { VXLogEvent(kVXErrNotSupported, kSourcePath, __LINE__); });
+            return kVXErrNotSupported;
+        }
+        if (!builder.doc()) return logged(kVXErrUnreadable, __LINE__);
+        doc = VXDocRetain(builder.doc());
+    }
     VXDocOwner owner(doc);
     VXImageRef composite = VXDocGetCompositeImage(doc);
     if (!composite) return logged(kVXErrUnreadable, __LINE__);
@@ -544,12 +620,25 @@ VXResult VXPrintController::renderDisplayImage(VXPrintViewItem* item, QImage* ou
         return kVXNoErr;
     }
     if (failed) return kVXNoErr; // logged when the load failed; the cell stays empty
-    if (needsLoad)
-        if (VXResult err = loadPreview(item)) return err;
+    if (needsLoad) {
+        // Photos load through the preview service when it runs: the paint
+        // goes on with what is there, the result refreshes the preview.
+        const VXResult err = item->mPluginInterface ? loadPreview(item) : load(item, true);
+        if (err) return err;
+    }
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     VXImageRef image = item->image();
     if (!image) return kVXNoErr;
-    if (!item->mColorConverted && item->colorProfile()) {
+    if (!item->mColorConverted && item->mSoftProof && mSoftProof->isEnabled() &&
+        VXImageGetColorSpaceType(image) == kVXColorSpaceRGB) {
+        // The preview keeps the pixels as loaded; the proofed copy is shown.
+        VXImageOwner proofed;
+        if (VXResult err = VXImageCreateCopy(image, proofed.out())) return logged(err, __LINE__);
+        if (VXResult err = mSoftProof->proofImage(proofed, item->colorProfile())) return err;
+        item->setImage(proofed);
+        item->mColorConverted = true;
+        image = item->image();
+    } else if (!item->mColorConverted && item->colorProfile()) {
         if (VXColorProfileGetColorSpaceType(item->colorProfile()) == kVXColorSpaceRGB &&
             VXImageGetColorSpaceType(image) == kVXColorSpaceRGB)
             if (VXResult err = VXColorProfileApplyToImage(item->colorProfile(), image)) return err;
@@ -621,16 +710,14 @@ VXResult VXPrintController::renderPrintImage(VXPrintViewItem* item, QImage* out)
         *out = unavailableImage();
         return kVXNoErr;
     }
-    if (mSharpeningEnabled) {
-        // Print sharpening is not part of this build: no print that looks
-        // sharpened when it is not.
-        static std::once_flag once;
-        std::call_once(once, [] { VXLogEvent(kVXErrNotSupported, kSourcePath, __LINE__); });
-        return kVXErrNotSupported;
-    }
     ImageRef image;
     ProfileRef profile;
     if (VXResult err = loadSource(item, false, &image.p, &profile.p)) return err;
+    if (mSharpeningEnabled) {
+        ImageRef sharpened;
+        if (VXResult err = applyPrintSharpening(image.p, &sharpened.p)) return err;
+        std::swap(image.p, sharpened.p);
+    }
     ImageRef converted;
     if (VXResult err = convertToPrinterProfile(image.p, profile.p, &converted.p)) return err;
     *out = toQImage(converted.p);

@@ -1,5 +1,7 @@
 #include "vxprintviewitem.h"
 
+#include "vx/framework/VXExploreSearch.h"
+
 #include <QFileInfo>
 
 #include <algorithm>
@@ -157,6 +159,14 @@ void VXPrintViewItems::printList(std::vector<VXPrintViewItem*>* out) {
         item->mPageIndex = -1;
         if (item->mPrintChecked && out) out->push_back(item);
     }
+}
+
+VXResult VXPrintViewItems::createResultView(VXExploreResultView** outView) const {
+    if (!outView) return kVXErrNullObject;
+    auto* view = new VXExploreResultView;
+    view->setSortedResultList(keys());
+    *outView = view;
+    return kVXNoErr;
 }
 
 QList<VXExploreKey> VXPrintViewItems::keys() const {

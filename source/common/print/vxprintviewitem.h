@@ -103,6 +103,9 @@ public:
     // Appends the marked items in print order; every item leaves its page.
     void printList(std::vector<VXPrintViewItem*>* out);
     QList<VXExploreKey> keys() const;
+    // A result view over the items' keys in print order (one reference for
+    // the caller), for the filmstrip.
+    VXResult createResultView(class VXExploreResultView** outView) const;
     int count() const { return int(mOrdered.size()); }
     const std::vector<VXPrintViewItem*>& ordered() const { return mOrdered; }
 

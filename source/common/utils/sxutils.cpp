@@ -1,6 +1,11 @@
 #include "sxutils.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QSaveFile>
+#include <QStandardPaths>
+#include <QWindow>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDesktopServices>
@@ -11,6 +16,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -19,6 +26,7 @@
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/moduleframework/KMFSettings.h"
 
@@ -38,10 +46,141 @@ VXResult SXUtils::readFileData(const QString& path, CFDataRef* data) {
     return kVXNoErr;
 }
 
-VXResult SXUtils::getMonitorColorProfile(QWidget*, QString* profileName) {
+namespace {
+
+// The X server's answer through libxcb, opened at run time: the Qt platform
+// plug-in that draws on X11 has it loaded already, and nothing else of the
+// application talks to X directly.
+QByteArray readX11IccProfile(int screenNumber) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) return QByteArray();
+    void* xcb = dlopen("libxcb.so.1", RTLD_LAZY | RTLD_LOCAL);
+    if (!xcb) return QByteArray();
+    struct Cookie {
+        unsigned int sequence;
+    };
+    struct InternReply {
+        uint8_t response_type, pad0;
+        uint16_t sequence;
+        uint32_t length, atom;
+    };
+    struct PropertyReply {
+        uint8_t response_type, format;
+        uint16_t sequence;
+        uint32_t length, type, bytes_after, value_len;
+        uint8_t pad0[12];
+    };
+    struct Screen {
+        uint32_t root;
+    };
+    struct ScreenIterator {
+        Screen* data;
+        int rem;
+        int index;
+    };
+    using Connect = void* (*)(const char*, int*);
+    using Disconnect = void (*)(void*);
+    using HasError = int (*)(void*);
+    using GetSetup = const void* (*)(void*);
+    using RootsIterator = ScreenIterator (*)(const void*);
+    using ScreenNext = void (*)(ScreenIterator*);
+    using InternAtom = Cookie (*)(void*, uint8_t, uint16_t, const char*);
+    using InternAtomReplyFn = InternReply* (*)(void*, Cookie, void**);
+    using GetProperty = Cookie (*)(void*, uint8_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t);
+    using GetPropertyReplyFn = PropertyReply* (*)(void*, Cookie, void**);
+    using PropertyValue = void* (*)(const PropertyReply*);
+    using PropertyLength = int (*)(const PropertyReply*);
+    auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
+    auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
+    auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
+    auto getSetup = reinterpret_cast<GetSetup>(dlsym(xcb, "xcb_get_setup"));
+    auto roots = reinterpret_cast<RootsIterator>(dlsym(xcb, "xcb_setup_roots_iterator"));
+    auto next = reinterpret_cast<ScreenNext>(dlsym(xcb, "xcb_screen_next"));
+    auto intern = reinterpret_cast<InternAtom>(dlsym(xcb, "xcb_intern_atom"));
+    auto internReply = reinterpret_cast<InternAtomReplyFn>(dlsym(xcb, "xcb_intern_atom_reply"));
+    auto getProperty = reinterpret_cast<GetProperty>(dlsym(xcb, "xcb_get_property"));
+    auto propertyReply = reinterpret_cast<GetPropertyReplyFn>(dlsym(xcb, "xcb_get_property_reply"));
+    auto value = reinterpret_cast<PropertyValue>(dlsym(xcb, "xcb_get_property_value"));
+    auto valueLength = reinterpret_cast<PropertyLength>(dlsym(xcb, "xcb_get_property_value_length"));
+    QByteArray data;
+    if (connect && disconnect && hasError && getSetup && roots && next && intern && internReply &&
+        getProperty && propertyReply && value && valueLength) {
+        int defaultScreen = 0;
+        void* c = connect(nullptr, &defaultScreen);
+        if (c && !hasError(c)) {
+            // The first screen's profile is "_ICC_PROFILE", the n-th one's
+            // "_ICC_PROFILE_n"; each on the root window of X screen 0 (one
+            // X screen spans the monitors of a desktop).
+            const QByteArray atomName = screenNumber > 0
+                                            ? QByteArray("_ICC_PROFILE_") + QByteArray::number(screenNumber)
+                                            : QByteArray("_ICC_PROFILE");
+            ScreenIterator it = roots(getSetup(c));
+            const uint32_t root = it.rem > 0 && it.data ? it.data->root : 0;
+            InternReply* atom =
+                root ? internReply(c, intern(c, 1, uint16_t(atomName.size()), atomName.constData()), nullptr)
+                     : nullptr;
+            if (atom && atom->atom) {
+                // AnyPropertyType 0; at most 64 MB (the length counts 32-bit units).
+                PropertyReply* reply =
+                    propertyReply(c, getProperty(c, 0, root, atom->atom, 0, 0, 1u << 24), nullptr);
+                if (reply) {
+                    const int length = valueLength(reply);
+                    if (length > 0 && reply->format == 8)
+                        data = QByteArray(static_cast<const char*>(value(reply)), length);
+                    free(reply);
+                }
+            }
+            free(atom);
+        }
+        if (c) disconnect(c);
+    }
+    dlclose(xcb);
+    return data;
+}
+
+SXUtils::MonitorProfileReader& monitorProfileReader() {
+    static SXUtils::MonitorProfileReader reader;
+    return reader;
+}
+
+} // namespace
+
+void SXUtils::setMonitorProfileReaderForTesting(MonitorProfileReader reader) {
+    monitorProfileReader() = std::move(reader);
+}
+
+VXResult SXUtils::getMonitorColorProfile(QWidget* widget, QString* profileName) {
     if (!profileName) return kVXErrNullObject;
-    // No display profile service is asked on this system yet: every monitor
-    // is taken as sRGB.
+    QScreen* screen = widget && widget->window() && widget->window()->windowHandle()
+                          ? widget->window()->windowHandle()->screen()
+                          : QGuiApplication::primaryScreen();
+    const int number = screen ? std::max(0, int(QGuiApplication::screens().indexOf(screen))) : 0;
+    const QByteArray icc =
+        monitorProfileReader() ? monitorProfileReader()(number) : readX11IccProfile(number);
+    if (!icc.isEmpty()) {
+        // Only data the colour library reads are taken; the file's name is
+        // the data's digest, so a profile that changes gets a new file.
+        VXColorProfileOwner check;
+        if (VXColorProfileCreateWithICCData(icc.constData(), size_t(icc.size()), check.out()) == kVXNoErr &&
+            VXColorProfileGetColorSpaceType(check) == kVXColorSpaceRGB) {
+            const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+            const QString path = QDir(folder).filePath(
+                QStringLiteral("monitor-%1.icc")
+                    .arg(QString::fromLatin1(
+                        QCryptographicHash::hash(icc, QCryptographicHash::Sha1).toHex())));
+            if (QFileInfo::exists(path) && QFileInfo(path).size() == icc.size()) {
+                *profileName = path;
+                return kVXNoErr;
+            }
+            QSaveFile file(path);
+            if (QDir().mkpath(folder) && file.open(QIODevice::WriteOnly) && file.write(icc) == icc.size() &&
+                file.commit()) {
+                *profileName = path;
+                return kVXNoErr;
+            }
+            VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+        }
+    }
+    // No profile from the display: the monitor is taken as sRGB.
     QString name =
         SXSettings::hasSharedInstance() ? SXSettings::sharedInstance()->sRGBDisplayName() : QString();
     *profileName = name.isEmpty() ? QStringLiteral("sRGB IEC61966-2.1") : name;

@@ -35,7 +35,14 @@ public:
     // The name of the colour profile of the monitor that shows a widget:
     // the display's own profile when the system tells one, else the sRGB
     // display profile's name. 0, or 1026 for a null answer slot.
+    // On X11 the display's own profile is the screen's "_ICC_PROFILE" root
+    // window property (colour managers set it); its data are kept in a file
+    // of the cache folder, whose absolute path is the answer.
     static VXResult getMonitorColorProfile(QWidget* widget, QString* profileName);
+    // Reads the ICC data the display keeps for a screen (empty: none). The
+    // default asks the X server when the application runs on X11.
+    using MonitorProfileReader = std::function<QByteArray(int screenNumber)>;
+    static void setMonitorProfileReaderForTesting(MonitorProfileReader reader);
     // Asks for an ICC or ICM file (an "open-file" value dialog of the
     // dialog seam) and installs a valid RGB profile into the user's colour
     // folder; answers its display name, or empty when the user cancelled or

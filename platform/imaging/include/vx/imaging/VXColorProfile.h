@@ -53,7 +53,8 @@ extern const char* const kVXColorProfileDisplayNameProPhotoLinear;
 VXResult VXColorProfileCreate(VXColorProfileRef* outProfile);
 VXResult VXColorProfileCreateStandard(uint32_t code, VXColorProfileRef* outProfile);
 // By name: a standard display name or code text (case-insensitive), else an
-// ICC file in the colour folders whose description or file name matches.
+// ICC file in the colour folders whose description or file name matches,
+// or the ICC file at an absolute path.
 // kVXErrColorProfile when nothing matches.
 VXResult VXColorProfileCreateWithName(const char* name, VXColorProfileRef* outProfile);
 VXResult VXColorProfileCreateDeviceNamed(const char* name, VXColorProfileRef* outProfile);
@@ -109,3 +110,24 @@ VXResult VXColorProfileGetPrinterProfilesCopy(std::vector<VXColorProfileDesc>* o
 // the colours a screen or a printer without a profile of its own expects.
 // An image already in sRGB is left alone.
 VXResult VXColorProfileApplyToImage(VXColorProfileRef profile, VXImageRef image);
+
+// Soft proofing: how a photo printed through a printer profile looks on a
+// display. Options of VXColorProfileSoftProofImage.
+enum : uint32_t {
+    // The paper's white and the ink's black as printed (absolute
+    // colorimetric to the display) instead of mapped to the display's own.
+    kVXSoftProofSimulatePaperAndInk = 1,
+    // Colours the printer cannot reach are shown in middle grey.
+    kVXSoftProofGamutCheck = 2,
+};
+// Converts `rect` of an RGB `image` in place from `srcProfile` to
+// `displayProfile` as printed through `proofProfile` (any colour space) with
+// the print's `intent` (the conversions' flags). `threads` as for the
+// conversions.
+VXResult VXColorProfileSoftProofImage(VXColorProfileRef srcProfile, VXColorProfileRef proofProfile,
+                                      VXColorProfileRef displayProfile, VXImageRef image, const VXRect& rect,
+                                      int32_t threads, int32_t intent, uint32_t options);
+// The proof profile's paper white as an 8-bit colour of the display profile
+// (white when the conversion fails).
+VXResult VXColorProfileGetProofPaperColor(VXColorProfileRef proofProfile, VXColorProfileRef displayProfile,
+                                          uint8_t outRGB[3]);

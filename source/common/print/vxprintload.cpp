@@ -1,0 +1,380 @@
+// Loading the preview of each print item through the preview service: the
+// cheapest source first (a document browse keeps open, a preview the
+// service holds, the photo's embedded preview), then a render at twice the
+// page size. Jobs run on the service's threads; their results reach the
+// items under the controller's mutex and the GUI thread as events of the
+// controller's queue. Without a running service the preview is loaded on
+// the calling thread.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QPageSize>
+
+#include <cstring>
+#include <mutex>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
+#include "vxprintcontroller.h"
+
+namespace {
+const char* const kSourcePath = "source/common/vxprintcontroller.qt";
+
+VXResult logged(VXResult code, int line) {
+    return VXLogEvent(code, kSourcePath, line);
+}
+
+constexpr const char* kUserRequestID = "PRINT";
+// Job priorities: an embedded preview is cheap and shown first; a fit-size
+// render waits behind the service's other work of the dialog.
+constexpr int32_t kPriorityEmbedded = 110;
+constexpr int32_t kPriorityFit = 80;
+// A held preview this small is a grid thumbnail: taken only until
+// something better arrives.
+constexpr int kThumbnailWidth = 160;
+constexpr int kThumbnailHeight = 120;
+
+enum Kind { kJobEmbedded = 0, kJobFit = 1 };
+
+void trace(const QString& text) {
+    VXQtLog::logAtLevel(4, printLogParams(), text);
+}
+
+QString keyText(const VXExploreKey& key) {
+    return key.value();
+}
+
+// An 8-bit RGB image of the library from a Qt image (held previews are Qt
+// images); null when the image is empty.
+VXImageRef imageFromQImage(const QImage& source) {
+    if (source.isNull()) return nullptr;
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+    VXImageRef image = nullptr;
+    if (VXImageCreateWithParams2({0, 0, rgb.width(), rgb.height()}, 8, 3, kVXColorSpaceRGB, 0,
+                                 kVXImageInterleaved, &image))
+        return nullptr;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar* line = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width(); ++x)
+            for (int c = 0; c < 3; ++c)
+                *VXImageGetSamplePointer(image, x, y, c) = line[x * 3 + c];
+    }
+    return image;
+}
+} // namespace
+
+namespace {
+VXPrintController::Neighbours defaultNeighbours() {
+    VXPrintController::Neighbours n;
+    n.detailViewLookup = [](const VXExploreKey&, QSize*, bool*) {
+        // Browse keeps no detail-view documents in this build.
+        static std::once_flag once;
+        std::call_once(once, [] { VXLogEvent(kVXErrNotSupported, kSourcePath, __LINE__); });
+        return VXResult(kVXErrNotSupported);
+    };
+    n.cloudSyncEnabled = [] { return false; };
+    n.confirmSyncPreviews = [](const QList<VXExploreKey>&) { return true; };
+    n.cloudPhotoAvailable = [](const VXExploreKey&) { return false; };
+    n.networkReachable = [] { return false; };
+    return n;
+}
+} // namespace
+
+VXPrintController::Neighbours& VXPrintController::neighbours() {
+    static Neighbours n = defaultNeighbours();
+    return n;
+}
+
+void VXPrintController::resetNeighbours() {
+    neighbours() = defaultNeighbours();
+}
+
+VXPreviewSvc* VXPrintController::previewService() const {
+    VXPreviewSvc* service = VXPreviewSvc::sharedInstance();
+    return service && !service->isShutDown() && mPreviewClientID > 0 ? service : nullptr;
+}
+
+VXResult VXPrintController::load(VXPrintViewItem* item, bool force) {
+    if (!item) return logged(kVXErrNullObject, __LINE__);
+    VXExploreKey key;
+    bool supported;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        key = item->mKey;
+        supported = item->mSupported;
+    }
+    if (!key.isValid()) return logged(kVXErrBadArgument, __LINE__);
+    if (item->mPath.toString().isEmpty()) return logged(kVXErrBadArgument, __LINE__);
+    if (!force) return kVXNoErr;
+    trace(QStringLiteral("VXPrintController::load(%1,true) %2")
+              .arg(keyText(key), QFileInfo(item->mPath.toString()).fileName()));
+    if (!supported) {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        item->mReloadRequested = false;
+        VXImageOwner card(imageFromQImage(unavailableImage()));
+        item->setImage(card);
+        item->setColorProfile(nullptr);
+        item->mColorConverted = true;
+        postEvent(kEventFailed, key);
+        return kVXNoErr;
+    }
+    if (!previewService()) return loadPreview(item);
+    ++mPreviewLoads;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        item->mReloadRequested = false;
+    }
+    // A document that browse keeps open would be the best source; its
+    // pixel size is taken when the cache knows the photo.
+    QSize cachedSize;
+    bool fullLevel = false;
+    if (neighbours().detailViewLookup &&
+        neighbours().detailViewLookup(key, &cachedSize, &fullLevel) == kVXNoErr && cachedSize.isValid()) {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        item->mPixelSize = cachedSize;
+    }
+    bool softProof;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        softProof = item->mSoftProof;
+    }
+    trace(QStringLiteral("VXPrintController::load() need to load fit"));
+    // A soft proof needs the real colours of a render.
+    if (softProof) return loadFit(item);
+    bool found = false;
+    if (VXResult err = loadThumbnail(item, true, &found)) return err;
+    int32_t quality;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        quality = item->mPreviewQuality;
+    }
+    if (found) postEvent(kEventPreviewReady, key);
+    if (quality > 1) return kVXNoErr;
+    if (VXResult err = loadEmbeddedJpeg(item)) return err;
+    // A raw photo's embedded preview is its camera's rendering: the fit
+    // render follows once the embedded one is in (its completion queues
+    // it). Other photos queue both at once.
+    if (!item->mPath.isRawPhoto()) return loadFit(item);
+    return kVXNoErr;
+}
+
+VXResult VXPrintController::loadThumbnail(VXPrintViewItem* item, bool force, bool* found) {
+    if (found) *found = false;
+    if (!item) return logged(kVXErrNullObject, __LINE__);
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    item->mColorConverted = true;
+    trace(QStringLiteral("VXPrintController::loadThumbnail(%1,%2)")
+              .arg(keyText(item->mKey), force ? QStringLiteral("true") : QStringLiteral("false")));
+    VXPreviewSvc* service = previewService();
+    if (!service) return kVXNoErr;
+    QImage held;
+    if (!service->cachedPreview(item->mPath, &held) || held.isNull()) return kVXNoErr;
+    VXImageOwner image(imageFromQImage(held));
+    if (!image) return logged(kVXErrNoMemory, __LINE__);
+    trace(QStringLiteral("VXPrintController::loadThumbnail() Proxy image found in PreviewService: %1x%2")
+              .arg(held.width())
+              .arg(held.height()));
+    // Held previews are in display colours already.
+    item->setImage(image);
+    item->setColorProfile(nullptr);
+    item->mColorConverted = true;
+    item->mLoadFailed = false;
+    item->mPreviewLevel = 1;
+    item->mPreviewQuality = held.width() <= kThumbnailWidth && held.height() <= kThumbnailHeight
+                                ? 1
+                                : (item->mPath.isRawPhoto() ? 2 : 4);
+    if (found) *found = true;
+    return kVXNoErr;
+}
+
+VXResult VXPrintController::loadEmbeddedJpeg(VXPrintViewItem* item) {
+    if (!item) return logged(kVXErrBadArgument, __LINE__);
+    VXPreviewSvc* service = previewService();
+    if (!service) return logged(kVXErrNotSupported, __LINE__);
+    VXExploreKey key;
+    QSize half;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        key = item->mKey;
+        if (item->mMetadataSize.width() > 0 && item->mMetadataSize.height() > 0)
+            half = QSize(item->mMetadataSize.width() / 2, item->mMetadataSize.height() / 2);
+    }
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    {
+        // One embedded preview per photo at a time.
+        std::lock_guard<std::mutex> jobs(mJobsMutex);
+        if (mEmbeddedJobs.count(key)) return kVXNoErr;
+    }
+    auto* params = new VXPreviewSvcParams;
+    params->setUrl(item->mPath);
+    params->setKey(key);
+    params->setUserRequestID(QString::fromLatin1(kUserRequestID));
+    params->setClientID(mPreviewClientID);
+    params->setPriority(kPriorityEmbedded);
+    params->setThreads(1);
+    params->setFlags(kVXPreviewJobRenderPhoto);
+    params->setHighQualityThumbnailSize(half);
+    params->setDisplayTransforms({QString::fromLatin1(kVXColorProfileDisplayNameSRGB)});
+    std::weak_ptr<JobGuard> guard = mSelf;
+    params->setJobDoneCallback([guard](const VXPreviewSvcJobResult& result) {
+        if (auto g = guard.lock()) {
+            std::lock_guard<std::mutex> lock(g->lock);
+            if (g->controller) g->controller->onJobDone(kJobEmbedded, result);
+        }
+    });
+    // The job id is stored before the job can finish: the controller's
+    // mutex, which the completion takes first, is held while it is queued.
+    std::lock_guard<std::mutex> jobs(mJobsMutex);
+    int32_t id = 0;
+    const VXResult err = service->queueJob(params, &id);
+    params->Release();
+    if (err) return logged(err, __LINE__);
+    if (id > 0) mEmbeddedJobs[key] = id;
+    ++mEmbeddedQueued;
+    trace(QStringLiteral("VXPrintController::loadEmbeddedJpeg(%1) job: %2")
+              .arg(item->mPath.toString())
+              .arg(id));
+    return kVXNoErr;
+}
+
+VXResult VXPrintController::loadFit(VXPrintViewItem* item) {
+    if (!item) return logged(kVXErrNullObject, __LINE__);
+    VXPreviewSvc* service = previewService();
+    if (!service) return logged(kVXErrNotSupported, __LINE__);
+    // Twice the page in points: enough for the preview at any zoom the
+    // dialog offers.
+    const QSizeF page = pageSize().size(QPageSize::Point);
+    const QSize box(std::max(1, int(page.width() * 2)), std::max(1, int(page.height() * 2)));
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    if (item->mPreviewPending != 0) return kVXNoErr; // one render at a time
+    auto* params = new VXPreviewSvcParams;
+    params->setUrl(item->mPath);
+    params->setKey(item->mKey);
+    params->setUserRequestID(QString::fromLatin1(kUserRequestID));
+    params->setClientID(mPreviewClientID);
+    params->setPriority(kPriorityFit);
+    params->setThreads(0);
+    params->setFlags(kVXPreviewJobRenderPhoto | kVXPreviewJobHighQuality);
+    params->setHighQualityThumbnailSize(box);
+    params->setDisplayTransforms({QString::fromLatin1(kVXColorProfileDisplayNameSRGB)});
+    const int32_t token = ++mTokenCounter;
+    std::weak_ptr<JobGuard> guard = mSelf;
+    params->setJobDoneCallback([guard](const VXPreviewSvcJobResult& result) {
+        if (auto g = guard.lock()) {
+            std::lock_guard<std::mutex> lock(g->lock);
+            if (g->controller) g->controller->onJobDone(kJobFit, result);
+        }
+    });
+    trace(QStringLiteral("VXPrintController::loadFit(%1) token: %2").arg(keyText(item->mKey)).arg(token));
+    // The item is held under the mutex while the job is queued, so its
+    // completion finds the job id in place.
+    int32_t id = 0;
+    const VXResult err = service->queueJob(params, &id);
+    params->Release();
+    if (err) return logged(err, __LINE__);
+    item->mPreviewPending = token;
+    item->mPreviewJobId = id;
+    ++mFitQueued;
+    return kVXNoErr;
+}
+
+void VXPrintController::onJobDone(int kind, const VXPreviewSvcJobResult& result) {
+    // Completion on a service thread: the item is found again by its key,
+    // so one released meanwhile is never touched.
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    VXExploreKey key;
+    VXPrintViewItem* item = nullptr;
+    if (kind == kJobFit) {
+        for (VXPrintViewItem* candidate : mPrintItems->ordered())
+            if (candidate->mPreviewJobId == result.jobID) {
+                item = candidate;
+                break;
+            }
+    } else {
+        std::lock_guard<std::mutex> jobs(mJobsMutex);
+        for (auto it = mEmbeddedJobs.begin(); it != mEmbeddedJobs.end(); ++it)
+            if (it->second == result.jobID) {
+                key = it->first;
+                mEmbeddedJobs.erase(it);
+                break;
+            }
+        if (key.isValid()) item = mPrintItems->item(key);
+    }
+    // A fit job whose item asked for a newer render meanwhile finds none.
+    if (!item) return;
+    if (result.cancelled) {
+        // cancelItemLoad has cleared the pending render already.
+        if (kind == kJobFit && item->mPreviewPending != 0) item->mPreviewPending = 0;
+        return;
+    }
+    if (kind == kJobFit) item->mPreviewPending = 0;
+    if (result.result != kVXNoErr || result.images.empty() || !result.images.front()) {
+        if (kind == kJobEmbedded) {
+            // A photo without a usable embedded preview: the render decides.
+            if (item->mPreviewPending == 0 && item->mPreviewLevel < 2 && item->mOnVisiblePage) loadFit(item);
+            return;
+        }
+        // The render failed: the cell keeps what it had, or stays empty
+        // without asking again.
+        item->mPreviewJobId = 0;
+        if (!item->image()) item->mLoadFailed = true;
+        postEvent(kEventFailed, item->mKey);
+        return;
+    }
+    // An embedded preview never replaces a render that came first.
+    if (kind == kJobEmbedded && item->mPreviewLevel >= 2) return;
+    VXColorProfileOwner srgb;
+    VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out());
+    item->setImage(result.images.front());
+    item->setColorProfile(srgb);
+    item->mColorConverted = false;
+    item->mLoadFailed = false;
+    item->mReloadRequested = false;
+    if (kind == kJobFit) {
+        item->mPreviewLevel = 2;
+        item->mPreviewQuality = item->mPath.isRawPhoto() ? 2 : 4;
+    } else if (item->mPreviewQuality < 2) {
+        item->mPreviewQuality = 2;
+    }
+    if (!item->mOnVisiblePage) {
+        // Left the visible pages while loading: the preview is not kept.
+        item->setImage(nullptr);
+        item->setColorProfile(nullptr);
+    }
+    postEvent(kEventPreviewReady, item->mKey);
+    if (kind == kJobEmbedded && item->mPreviewPending == 0 && item->mPreviewLevel < 2 && item->mOnVisiblePage)
+        loadFit(item);
+    // The watermark pane's picture follows on the GUI thread, with the
+    // events.
+    if (item->mWasCurrent) mWatermarkBaseStale.store(true);
+}
+
+VXResult VXPrintController::cancelItemLoad(VXPrintViewItem* item) {
+    if (!item) return logged(kVXErrNullObject, __LINE__);
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    if (item->mPreviewPending == 0) return kVXNoErr;
+    QElapsedTimer clock;
+    clock.start();
+    trace(QStringLiteral("VXPrintController::cancelItemLoad() photo: %1").arg(keyText(item->mKey)));
+    VXPreviewSvc* service = previewService();
+    VXResult err = service ? service->cancelJob(item->mPreviewJobId) : kVXNoErr;
+    item->mPreviewPending = 0;
+    trace(QStringLiteral("VXPrintController::cancelCurrentJob() took %1 ms.").arg(clock.elapsed()));
+    // A job that has just finished cannot be cancelled any more: not a
+    // failure.
+    if (err == kVXErrNotFound) err = kVXNoErr;
+    return err;
+}
+
+void VXPrintController::previewError(int32_t jobID, const VXExploreKey& key) {
+    trace(QStringLiteral("VXPrintController::previewError() key: %1").arg(keyText(key)));
+    std::lock_guard<std::recursive_mutex> lock(mMutex);
+    VXPrintViewItem* item = mPrintItems->item(key);
+    if (!item || item->mPreviewJobId != jobID || jobID == 0) return;
+    postEvent(kEventFailed, key);
+    item->mPreviewJobId = 0;
+}
