@@ -156,6 +156,10 @@ VXPrintDialog::VXPrintDialog(VXPrintController* controller, QWidget* parent)
 
     connect(mSoftProofButton, &QAbstractButton::clicked, this, [this](bool on) {
         mSoftProof = on;
+        if (mController) {
+            mController->updateMonitorProfile(this);
+            mController->setSoftProofEnabled(on);
+        }
         mPreview->updatePreview();
     });
     updateSoftProofButton();
@@ -178,6 +182,8 @@ VXPrintDialog::~VXPrintDialog() {
     if (SXSettings* s = SXSettings::sharedInstance()) s->saveDialogGeometry(this);
     delete mModalBackground;
     mSoftProof = false;
+    // The proof belongs to this dialog's preview; printing never proofs.
+    if (mController) mController->setSoftProofEnabled(false);
     mVisiblePagesTimer.stop();
     if (mController) {
         mController->setRefreshHandler({});
@@ -446,6 +452,7 @@ void VXPrintDialog::updateSoftProofButton() {
     mSoftProofButton->setChecked(hasProfile && mSoftProof);
     if (!hasProfile && mSoftProof) {
         mSoftProof = false;
+        if (mController) mController->setSoftProofEnabled(false);
         mPreview->updatePreview();
     }
 }
@@ -522,8 +529,11 @@ void VXPrintDialog::hideEvent(QHideEvent* event) {
 // ---- slots ------------------------------------------------------------------------------------
 
 void VXPrintDialog::onScreenChanged(QScreen* screen) {
-    // The monitor profile for soft proofing is the controller's to take.
+    // The proof is drawn in the profile of the monitor the dialog is on.
     (void)screen;
+    if (!mController) return;
+    mController->updateMonitorProfile(this);
+    if (mSoftProof) mPreview->updatePreview();
 }
 
 void VXPrintDialog::onPaintRequested(QPrinter* printer) {

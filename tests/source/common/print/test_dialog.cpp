@@ -254,9 +254,18 @@ TEST_F(PrintDialog, SoftProofIsOffWithoutAPrinterProfile) {
     EXPECT_TRUE(proof->isEnabled());
     proof->click();
     EXPECT_TRUE(mDialog->isSoftProofing());
+    EXPECT_TRUE(mController.softProofEnabled()) << "the preview is drawn proofed";
     mController.setColorProfileName(QString());
     mDialog->updateSoftProofButton();
     EXPECT_FALSE(mDialog->isSoftProofing());
+    EXPECT_FALSE(mController.softProofEnabled());
+    // Closing the dialog ends the proof: a later print run starts unproofed.
+    mController.setColorProfileName(QStringLiteral("sRGB IEC61966-2.1"));
+    mDialog->updateSoftProofButton();
+    proof->click();
+    ASSERT_TRUE(mController.softProofEnabled());
+    mDialog.reset();
+    EXPECT_FALSE(mController.softProofEnabled());
 }
 
 TEST_F(PrintDialog, QuickStylesApplyTheirSettingsAndShowWhenChanged) {
