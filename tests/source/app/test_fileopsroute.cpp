@@ -60,9 +60,8 @@ TEST(ScaloraFileOpsRoute, CopyTrashAndUndoThroughTheTestRoute) {
     EXPECT_TRUE(QFileInfo::exists(photo));
     AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
     app.waitForExit(30000);
-    // The services-bridge delegate ran with every operation: its preview
-    // steps that are not built said so once, and no delegate failed.
+    // The services-bridge delegate ran with every operation, its preview
+    // steps on the running preview service, and no delegate failed.
     const QString log = AppHost::logText();
-    EXPECT_EQ(log.count("does not offer cancelling preview work by path"), 1) << log.toStdString();
-    EXPECT_FALSE(log.contains("file-operation delegate failed"));
+    EXPECT_FALSE(log.contains("file-operation delegate failed")) << log.toStdString();
 }
