@@ -2,14 +2,18 @@
 
 #include "vx/framework/VXExploreSearch.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 
 #include <algorithm>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/document/VXMetaData.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imageformats/VXMetaDataIO.h"
 
 namespace {
 const char* const kSourcePath = "source/common/vxprintviewitem";
@@ -75,6 +79,23 @@ VXResult VXPrintViewItem::readFromPath(const VXQtPath& path) {
     if (text.isEmpty() || !QFileInfo(text).isFile()) return logged(kVXErrNotFound, __LINE__);
     mSupported = readableFormat(text);
     mOrientation = 1;
+    // The photo's pixel size, as a catalogued photo's metadata gives it: the
+    // watermark is sized against it before the full-size pixels are loaded.
+    if (mSupported) {
+        VXMetaDataRef metadata = nullptr;
+        if (VXMetaDataCreateFromFile(QFile::encodeName(text).toStdString(), &metadata) == kVXNoErr &&
+            metadata) {
+            int32_t width = 0, height = 0;
+            VXMetaDataGetDimensions(metadata, &width, &height);
+            if (width > 0 && height > 0) mMetadataSize = QSize(width, height);
+            VXMetaDataRelease(metadata);
+        }
+        // Files without the size in their metadata: their header's.
+        if (!mMetadataSize.isValid() || mMetadataSize.isEmpty()) {
+            const QSize header = QImageReader(text).size();
+            if (header.width() > 0 && header.height() > 0) mMetadataSize = header;
+        }
+    }
     return kVXNoErr;
 }
 

@@ -119,6 +119,8 @@ TEST(VXPrintViewItem, LoadingMarksAndPaths) {
     ASSERT_EQ(item->readFromPath(VXQtPath(src + "/tests/fixtures/images/cat.jpg")), kVXNoErr);
     EXPECT_TRUE(item->mSupported);
     EXPECT_EQ(item->mOrientation, 1);
+    // Its pixel size is known before its pixels (the watermark is sized on it).
+    EXPECT_EQ(item->mMetadataSize, QSize(96, 64));
     ASSERT_EQ(item->readFromPath(VXQtPath(src + "/tests/fixtures/images/README.md")), kVXNoErr);
     EXPECT_FALSE(item->mSupported);
     item->Release();
