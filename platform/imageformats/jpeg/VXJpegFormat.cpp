@@ -71,6 +71,18 @@ struct DecodeState {
     size_t rowBytes;
 };
 
+// A zeroed state over the bytes, its error manager set (calloc: the state
+// holds setjmp buffers and the decoder's C structs); null without memory.
+DecodeState* newDecodeState(const uint8_t* data, size_t size) {
+    auto* s = static_cast<DecodeState*>(std::calloc(1, sizeof(DecodeState)));
+    if (!s) return nullptr;
+    initTrampoline(&s->error);
+    s->info.err = &s->error.manager;
+    s->data = data;
+    s->size = size;
+    return s;
+}
+
 int decodeHeader(DecodeState* s) {
     if (setjmp(s->error.jump)) return -1;
     jpeg_create_decompress(&s->info);
@@ -180,12 +192,8 @@ public:
 
     VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options,
                   VXDocRef* outDoc) override {
-        auto* s = static_cast<DecodeState*>(std::calloc(1, sizeof(DecodeState)));
+        DecodeState* s = newDecodeState(data, size);
         if (!s) return VX_LOG_EVENT(kVXErrNoMemory);
-        initTrampoline(&s->error);
-        s->info.err = &s->error.manager;
-        s->data = data;
-        s->size = size;
         VXResult err = kVXNoErr;
         VXImageOwner image;
         VXColorProfileOwner profile;
@@ -353,12 +361,8 @@ VXResult decodeJpegScaled(const uint8_t* data, size_t size, int32_t minLongSide,
                           VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight) {
     *outImage = nullptr;
     *outProfile = nullptr;
-    auto* s = static_cast<DecodeState*>(std::calloc(1, sizeof(DecodeState)));
+    DecodeState* s = newDecodeState(data, size);
     if (!s) return VX_LOG_EVENT(kVXErrNoMemory);
-    initTrampoline(&s->error);
-    s->info.err = &s->error.manager;
-    s->data = data;
-    s->size = size;
     VXResult err = kVXNoErr;
     VXImageOwner image;
     if (decodeHeader(s) != 0) {
