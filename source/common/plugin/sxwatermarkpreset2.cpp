@@ -554,6 +554,23 @@ VXResult SXWatermarkPreset2::loadImage(VXImageRef* out) const {
     return kVXNoErr;
 }
 
+namespace {
+
+// Copies a logo beside the target first and then renames it over it, so a
+// failed copy never leaves half a logo in place of a good one.
+bool copyIntoPlace(const QString& source, const QString& target) {
+    const QString temp = target + QStringLiteral(".import");
+    QFile::remove(temp);
+    if (!QFile::copy(source, temp) ||
+        std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
+        QFile::remove(temp);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
 VXResult SXWatermarkPreset2::importFile(const VXQtPath& source) {
     const QFileInfo from(source.toString());
     if (!from.isFile()) return WM_LOG(kVXErrFileOpen);
@@ -561,18 +578,7 @@ VXResult SXWatermarkPreset2::importFile(const VXQtPath& source) {
     if (VXResult err = watermarkFolder(true, true, &folder)) return err;
     const QString target = folder.append(from.fileName()).toString();
     if (QFileInfo(target).canonicalFilePath() == from.canonicalFilePath()) return kVXNoErr;
-    // Copied beside the target first and then renamed over it, so a failed
-    // copy never leaves half a logo in place of a good one.
-    const QString temp = target + QStringLiteral(".import");
-    QFile::remove(temp);
-    if (!QFile::copy(from.filePath(), temp)) {
-        QFile::remove(temp);
-        return WM_LOG(kVXErrFileWrite);
-    }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temp);
-        return WM_LOG(kVXErrFileWrite);
-    }
+    if (!copyIntoPlace(from.filePath(), target)) return WM_LOG(kVXErrFileWrite);
     return kVXNoErr;
 }
 
@@ -603,16 +609,7 @@ VXResult SXWatermarkPreset2::importFileKeepingExisting(const VXQtPath& source, Q
                    : QStringLiteral("%1 %2.%3").arg(from.completeBaseName()).arg(n).arg(from.suffix());
     }
     const QString target = dir.filePath(name);
-    const QString temp = target + QStringLiteral(".import");
-    QFile::remove(temp);
-    if (!QFile::copy(from.filePath(), temp)) {
-        QFile::remove(temp);
-        return WM_LOG(kVXErrFileWrite);
-    }
-    if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temp);
-        return WM_LOG(kVXErrFileWrite);
-    }
+    if (!copyIntoPlace(from.filePath(), target)) return WM_LOG(kVXErrFileWrite);
     *storedName = name;
     return kVXNoErr;
 }
