@@ -17,7 +17,14 @@
 #include <vector>
 
 #include <unistd.h>
+// Valgrind's client requests mark the look-ups for callgrind; without its
+// headers (a machine without valgrind) the marks are left out.
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 #include "benchstats.h"
 #include "browserfakes.h"
