@@ -146,6 +146,9 @@ void BRModelAdaptor::notifyItemChanged(const VXExploreKey& key) {
         [this, key] {
             emit itemChanged(key);
             emit modelItemChanged(key);
+            // A container the photo stands for is redrawn too.
+            const VXExploreKey container = sourceKeyFor(key);
+            if (container.isValid()) emit modelItemChanged(container);
         },
         Qt::QueuedConnection);
 }
