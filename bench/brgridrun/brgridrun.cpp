@@ -9,7 +9,9 @@
 //
 // Prints, per run: time from opening the folder until every visible cell
 // holds its image, the preview service's decodes and disk-cache hits, and
-// the decodes and resizes that ran on the GUI thread (always 0).
+// the decodes and resizes that ran on the GUI thread (always 0). The bad-file
+// tracker keeps the damaged files' names between the runs, as it does
+// between starts of the application.
 
 #include <QApplication>
 #include <QDir>
@@ -20,9 +22,11 @@
 
 #include <atomic>
 #include <cstdio>
+#include <memory>
 
 #include "benchphoto.h"
 #include "brmodeladaptor.h"
+#include "sxbadfiletracker.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCacheDisk.h"
@@ -54,10 +58,17 @@ struct RunResult {
 
 // One run of the grid over a fresh preview service; the screenshot is
 // saved when a path is given, with a first one while cells still wait.
-RunResult runGrid(const VXExploreKey& folder, VXImageCacheParams* params, const QString& shot,
-                  const QString& earlyShot) {
+RunResult runGrid(const VXExploreKey& folder, VXImageCacheParams* params, const QString& appData,
+                  const QString& shot, const QString& earlyShot) {
     RunResult r;
     auto* svc = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
+    // The bad-file list of the application-data folder, as at a start: the
+    // files that failed before are not decoded again.
+    auto tracker = std::make_unique<SXBadFileTracker>(appData);
+    svc->setBadFilesProvider(tracker.get());
+    tracker->checkLastRun(); // reads the list as a start does
+    svc->setExclusionList(tracker->badFiles());
+    std::printf("bad-file list at the start: %d\n", int(tracker->badFiles().size()));
     svc->resume();
     auto* cache = new TessolBrowserCache(0, 2);
     {
@@ -180,8 +191,10 @@ int main(int argc, char** argv) {
     const QString shot = shotDir.isEmpty() ? QString() : QDir(shotDir).filePath("browse-grid-cold.png");
     const QString early = shotDir.isEmpty() ? QString() : QDir(shotDir).filePath("browse-grid-first-paint.png");
     const QString warmShot = shotDir.isEmpty() ? QString() : QDir(shotDir).filePath("browse-grid-warm.png");
-    print("cold", runGrid(folder, cacheParams, shot, early));
-    print("warm", runGrid(folder, cacheParams, warmShot, QString()));
+    const QString appData = dir.path() + "/appdata";
+    QDir().mkpath(appData);
+    print("cold", runGrid(folder, cacheParams, appData, shot, early));
+    print("warm", runGrid(folder, cacheParams, appData, warmShot, QString()));
     VXPreviewSvc::setDecodeHookForTesting(nullptr);
     cacheParams->Release();
     catalog->shutdown();

@@ -311,7 +311,9 @@ VXResult BRModelAdaptor::currentPreview(VXExploreBaseItem* item, TessolBrowserRe
         int32_t ignored = 0;
         if (!entry->getPreviewCopy(image, uuid, QString(), &ignored)) *image = nullptr;
     }
-    if (!*image && entry->errorTries() > 0) *hadErrors = true;
+    // Failed attempts, or a file the service refuses (a bad file of an
+    // earlier run: a failed entry that counts no attempt).
+    if (!*image && (entry->errorTries() > 0 || entry->getState() == kVXPreviewEntryFailed)) *hadErrors = true;
     entry->Release();
     return kVXNoErr;
 }
