@@ -28,6 +28,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolBrowserRenderContext.h"
@@ -335,6 +336,103 @@ TEST_F(ModelAdaptor, AFetchedThumbnailArrivesInTheCache) {
     EXPECT_EQ(counter.onGuiThread.load(), 0);
     EXPECT_EQ(cache->resizesOnGuiThread(), 0);
     model->shutdown();
+}
+
+// Damaged files (a truncated JPEG, a text file named ".jpg"): once the
+// service has failed on them their cells show the unreadable placeholder,
+// and they are not fetched again.
+TEST_F(ModelAdaptor, DamagedFilesShowTheUnreadablePlaceholder) {
+    const QString text = mDir.path() + "/photos/notes.jpg";
+    const QString cut = mDir.path() + "/photos/cut.jpg";
+    {
+        QFile f(text);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("not a photo\n");
+        QFile whole(photoPath(0));
+        ASSERT_TRUE(whole.open(QIODevice::ReadOnly));
+        const QByteArray bytes = whole.readAll();
+        QFile c(cut);
+        ASSERT_TRUE(c.open(QIODevice::WriteOnly));
+        c.write(bytes.left(bytes.size() / 4));
+    }
+    for (const QString& path : {text, cut}) {
+        bool found = false;
+        ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(path), &found), kVXNoErr);
+    }
+    auto model = makeModel();
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    const QSize cell(160, 120);
+    for (const QString& path : {text, cut}) {
+        const VXExploreKey key = keyOf(path);
+        ASSERT_TRUE(key.isValid());
+        EXPECT_TRUE(model->imageForItem(key, &rc, cell, false).isNull()); // not tried yet
+        QImage got;
+        ASSERT_TRUE(pumpUntil(
+            [&] {
+                got = model->imageForItem(key, &rc, cell, false);
+                return !got.isNull();
+            },
+            20000))
+            << path.toStdString();
+        const QImage expected = model->imageUnavailable().scaled(cell, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        EXPECT_EQ(got, expected) << path.toStdString();
+    }
+    const int64_t served = model->previewThread()->servedCount();
+    const int decodes = counter.decodes.load();
+    for (int i = 0; i < 20; ++i)
+        model->imageForItem(keyOf(text), &rc, cell, false);
+    pumpFor(150);
+    EXPECT_EQ(model->previewThread()->servedCount(), served);
+    EXPECT_EQ(counter.decodes.load(), decodes);
+    EXPECT_EQ(svc->counts().jobsFailed, 2);
+    model->shutdown();
+}
+
+// A restart: a second preview service over the same disk cache hands the
+// grid every thumbnail without a decode.
+TEST_F(ModelAdaptor, ARestartFillsTheGridFromTheDiskCacheWithoutDecoding) {
+    VXImageCacheParams::Build b;
+    b.cacheRoot = VXQtPath(mDir.path() + "/cache", true);
+    b.productFolder = "Scalora";
+    b.cacheName = "Thumbs";
+    b.sizeMap = {{8, {256, 256}}};
+    VXImageCacheParams* params = nullptr;
+    ASSERT_EQ(VXImageCacheParams::build(b, &params), kVXNoErr);
+    const QSize cell(160, 120);
+    auto fill = [&](VXPreviewSvc* service) {
+        TessolBrowserCache* grid = new TessolBrowserCache();
+        BRModelAdaptor model(catalog(), service);
+        model.setBrowserCache(grid);
+        model.setImageCacheParams(params);
+        model.setThumbnailSize(QSize(256, 256));
+        bool all = pumpUntil(
+            [&] {
+                int shown = 0;
+                for (int i = 0; i < 3; ++i)
+                    shown += model.imageForItem(keyOf(photoPath(i)), &rc, cell, false).isNull() ? 0 : 1;
+                return shown == 3;
+            },
+            20000);
+        model.shutdown();
+        grid->clearQueue(true);
+        grid->Release();
+        return all;
+    };
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    ASSERT_TRUE(fill(svc));
+    EXPECT_EQ(svc->counts().decodes, 3);
+    EXPECT_EQ(svc->counts().diskCacheWrites, 3);
+    const int before = counter.decodes.load();
+
+    auto* second = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
+    ASSERT_EQ(second->resume(), kVXNoErr);
+    EXPECT_TRUE(fill(second));
+    EXPECT_EQ(second->counts().decodes, 0);
+    EXPECT_EQ(second->counts().diskCacheHits, 3);
+    EXPECT_EQ(counter.decodes.load(), before);
+    second->shutdown();
+    second->Release();
+    params->Release();
 }
 
 TEST(PendingKeyStack, OnlyTheFirstPushFindsItEmpty) {
