@@ -105,7 +105,8 @@ RunResult runGrid(const VXExploreKey& folder, VXImageCacheParams* params, const 
             for (int i = 0; i < keys.size(); ++i) {
                 if (!shown.intersects(QRectF(controller.layout().cellRect(i)))) continue;
                 ++visible;
-                if (!model.imageForItem(keys[i], controller.renderContext(), controller.imageSize(), false).isNull())
+                if (!model.imageForItem(keys[i], controller.renderContext(), controller.imageSize(), false)
+                         .isNull())
                     ++withImage;
             }
             r.visible = visible;
@@ -129,11 +130,12 @@ RunResult runGrid(const VXExploreKey& folder, VXImageCacheParams* params, const 
 }
 
 void print(const char* name, const RunResult& r) {
-    std::printf("%-5s visible cells %d, with image %d, all shown after %.0f ms; decodes %lld, disk-cache hits %lld, "
-                "disk-cache writes %lld, failed jobs %lld; GUI-thread decodes %d, GUI-thread resizes %lld\n",
-                name, r.visible, r.withImage, r.msToAll, (long long)r.counts.decodes,
-                (long long)r.counts.diskCacheHits, (long long)r.counts.diskCacheWrites,
-                (long long)r.counts.jobsFailed, gGuiDecodes.load(), (long long)r.guiResizes);
+    std::printf(
+        "%-5s visible cells %d, with image %d, all shown after %.0f ms; decodes %lld, disk-cache hits %lld, "
+        "disk-cache writes %lld, failed jobs %lld; GUI-thread decodes %d, GUI-thread resizes %lld\n",
+        name, r.visible, r.withImage, r.msToAll, (long long)r.counts.decodes,
+        (long long)r.counts.diskCacheHits, (long long)r.counts.diskCacheWrites,
+        (long long)r.counts.jobsFailed, gGuiDecodes.load(), (long long)r.guiResizes);
 }
 
 } // namespace
@@ -148,8 +150,8 @@ int main(int argc, char** argv) {
     QDir().mkpath(root + "/Sub folder");
     for (int i = 0; i < photos; ++i) {
         const bool portrait = i % 7 == 3;
-        if (!benchphoto::writeJpeg(root + QString("/IMG_%1.jpg").arg(i, 4, 10, QChar('0')), portrait ? 800 : 1200,
-                                   portrait ? 1200 : 800))
+        if (!benchphoto::writeJpeg(root + QString("/IMG_%1.jpg").arg(i, 4, 10, QChar('0')),
+                                   portrait ? 800 : 1200, portrait ? 1200 : 800))
             return 1;
     }
     benchphoto::writeJpeg(root + "/Sub folder/inside.jpg", 1200, 800);
@@ -166,7 +168,8 @@ int main(int argc, char** argv) {
     }
 
     VXExploreParams params;
-    params.setValue(VXExploreParams::kDatastoreLocation, QVariant::fromValue(VXQtPath(dir.path() + "/store", true)));
+    params.setValue(VXExploreParams::kDatastoreLocation,
+                    QVariant::fromValue(VXQtPath(dir.path() + "/store", true)));
     bool upgrade = false;
     if (VXExploreService::initialize(nullptr, params, false, &upgrade) != kVXNoErr) return 1;
     VXExploreService* catalog = VXExploreService::sharedInstance();
@@ -189,7 +192,8 @@ int main(int argc, char** argv) {
         if (QThread::currentThread() == gGui) gGuiDecodes.fetch_add(1);
     });
     const QString shot = shotDir.isEmpty() ? QString() : QDir(shotDir).filePath("browse-grid-cold.png");
-    const QString early = shotDir.isEmpty() ? QString() : QDir(shotDir).filePath("browse-grid-first-paint.png");
+    const QString early =
+        shotDir.isEmpty() ? QString() : QDir(shotDir).filePath("browse-grid-first-paint.png");
     const QString warmShot = shotDir.isEmpty() ? QString() : QDir(shotDir).filePath("browse-grid-warm.png");
     const QString appData = dir.path() + "/appdata";
     QDir().mkpath(appData);

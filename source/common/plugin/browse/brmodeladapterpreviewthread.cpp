@@ -8,7 +8,8 @@ uint qHash(const BRModelAdapterPreviewThread::RequestKey& key, uint seed) {
     return qHash(key.key.value(), seed) ^ uint(key.key.origin());
 }
 
-BRModelAdapterPreviewThread::BRModelAdapterPreviewThread(BRModelAdaptor* model, bool startNow) : mModel(model) {
+BRModelAdapterPreviewThread::BRModelAdapterPreviewThread(BRModelAdaptor* model, bool startNow)
+    : mModel(model) {
     setObjectName(QStringLiteral("BRModelAdapterPreviewThread"));
     if (startNow) start(QThread::InheritPriority);
 }
@@ -71,8 +72,8 @@ void BRModelAdapterPreviewThread::run() {
         for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
             if (mStop.load()) return;
             const Request& r = it.value();
-            mModel->queuePreviewImpl(it.key().key, it.key().size, r.transforms, r.renderContext, r.forFolder != 0,
-                                     r.ref, r.resetFSM);
+            mModel->queuePreviewImpl(it.key().key, it.key().size, r.transforms, r.renderContext,
+                                     r.forFolder != 0, r.ref, r.resetFSM);
             mServed.fetch_add(1);
         }
     }

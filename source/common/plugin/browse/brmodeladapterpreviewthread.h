@@ -44,7 +44,8 @@ public:
     // GUI thread. Does nothing after stop, or when the key already waits
     // for the same render context.
     void enqueue(const VXExploreKey& key, const QSize& size, const QSet<QString>& transforms,
-                 TessolBrowserRenderContext* renderContext, bool forFolder, const QString& ref, bool resetFSM);
+                 TessolBrowserRenderContext* renderContext, bool forFolder, const QString& ref,
+                 bool resetFSM);
     void clearQueue();
     // Sets the stop flag, drops the queue, wakes the thread and waits for it.
     void stop();

@@ -51,7 +51,8 @@ QImage drawUnavailable(bool video) {
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(QPointF(90, 76), 16, 16);
         QPolygonF hill;
-        hill << QPointF(40, 160) << QPointF(110, 96) << QPointF(160, 140) << QPointF(190, 116) << QPointF(220, 160);
+        hill << QPointF(40, 160) << QPointF(110, 96) << QPointF(160, 140) << QPointF(190, 116)
+             << QPointF(220, 160);
         p.drawPolyline(hill);
     }
     p.setPen(QPen(QColor(210, 70, 60), 10, Qt::SolidLine, Qt::RoundCap));
@@ -87,7 +88,8 @@ QImage drawBadge(const QColor& color) {
 
 } // namespace
 
-BRModelAdaptor::BRModelAdaptor(VXExploreService* catalog, VXPreviewSvc* previews) : TessolBrowserModel(nullptr) {
+BRModelAdaptor::BRModelAdaptor(VXExploreService* catalog, VXPreviewSvc* previews)
+    : TessolBrowserModel(nullptr) {
     mFolderBadge = drawBadge(QColor(214, 170, 72));
     mAlbumBadge = drawBadge(QColor(90, 150, 220));
     mSmartAlbumBadge = drawBadge(QColor(150, 110, 210));
@@ -103,7 +105,8 @@ BRModelAdaptor::BRModelAdaptor(VXExploreService* catalog, VXPreviewSvc* previews
     mThumbnailSize = magic.isValid() && !magic.isEmpty() ? magic : QSize(830, 854);
     mSerialModel = new TessolBrowserSerialModel();
     mPreviewThread = new BRModelAdapterPreviewThread(this);
-    if (mPreviewSvc) mNimbrelStateMachine = mPreviewSvc->getStateMachine(QStringLiteral("Nimbrel"), QString());
+    if (mPreviewSvc)
+        mNimbrelStateMachine = mPreviewSvc->getStateMachine(QStringLiteral("Nimbrel"), QString());
     mPreviewsPaused.store(0);
     mKeyMapGeneration.store(0);
     if (mPreviewSvc) mPreviewSvc->addListener(this);
@@ -193,10 +196,11 @@ void BRModelAdaptor::setAltImageCacheParams(VXImageCacheParams* params) {
     mAltImageCacheParams = params;
 }
 
-VXImageCacheCollection* BRModelAdaptor::createCacheCollection(const VXExploreKey& key, VXExploreBaseItem* item) {
+VXImageCacheCollection* BRModelAdaptor::createCacheCollection(const VXExploreKey& key,
+                                                              VXExploreBaseItem* item) {
     // No cloud-sync caches in this build: their parameters stay null.
-    return VXImageCacheCollection::createCacheCollection(mExploreService, mAltImageCacheParams, mImageCacheParams,
-                                                         nullptr, key, item);
+    return VXImageCacheCollection::createCacheCollection(mExploreService, mAltImageCacheParams,
+                                                         mImageCacheParams, nullptr, key, item);
 }
 
 void BRModelAdaptor::setShowFolderPreviews(bool on) {
@@ -292,12 +296,19 @@ VXResult BRModelAdaptor::createScene(const VXExploreKey& key, TessolBrowserContr
         noteItem(item, 1);
         TessolBrowserModelItem* gridItem = nullptr;
         switch (item->type()) {
-            case 1: gridItem = new TessolBrowserModelItemFolder(); break;
-            case 2:
-            case 6:
-            case 7: gridItem = new TessolBrowserModelItemFile(); break;
-            case 3: gridItem = new TessolBrowserModelItemAlbum(); break;
-            default: break;
+        case 1:
+            gridItem = new TessolBrowserModelItemFolder();
+            break;
+        case 2:
+        case 6:
+        case 7:
+            gridItem = new TessolBrowserModelItemFile();
+            break;
+        case 3:
+            gridItem = new TessolBrowserModelItemAlbum();
+            break;
+        default:
+            break;
         }
         if (gridItem) {
             gridItem->setKey(item->key());
@@ -370,14 +381,27 @@ QString BRModelAdaptor::labelForItem(const VXExploreKey& key, TessolBrowserLabel
         QMutexLocker lock(item->itemLock());
         const VXQtPath path = item->path();
         switch (int32_t(type)) {
-            case 1: text = item->guid(); break;
-            case 2:
-            case 10: break;
-            case 3: text = item->name(); break;
-            case 4: text = path.baseName(); break;
-            case 5: text = path.extension(); break;
-            case 6: text = QFileInfo(QFileInfo(path.toString()).path()).fileName(); break;
-            default: text = QStringLiteral("TBD"); break;
+        case 1:
+            text = item->guid();
+            break;
+        case 2:
+        case 10:
+            break;
+        case 3:
+            text = item->name();
+            break;
+        case 4:
+            text = path.baseName();
+            break;
+        case 5:
+            text = path.extension();
+            break;
+        case 6:
+            text = QFileInfo(QFileInfo(path.toString()).path()).fileName();
+            break;
+        default:
+            text = QStringLiteral("TBD");
+            break;
         }
     }
     item->Release();
@@ -555,7 +579,8 @@ VXImageRef BRModelAdaptor::loadThumbnail(const VXExploreKey& key, const QSize& s
         QString preset;
         int32_t imageSerial = 0;
         const QString profile = renderContext ? renderContext->displayProfile() : QString();
-        if (entry->getMostRecentPreviewCopy(profile, &image, &preset, &imageSerial) && imageSerial < *serialOut) {
+        if (entry->getMostRecentPreviewCopy(profile, &image, &preset, &imageSerial) &&
+            imageSerial < *serialOut) {
             VXImageRelease(image);
             image = nullptr;
         }
@@ -565,7 +590,8 @@ VXImageRef BRModelAdaptor::loadThumbnail(const VXExploreKey& key, const QSize& s
     return image;
 }
 
-VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&, const QSet<QString>& transforms,
+VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&,
+                                          const QSet<QString>& transforms,
                                           TessolBrowserRenderContext* renderContext, bool forFolder,
                                           const QString& ref, bool resetFSM) {
     if (!key.isValid() || !mPreviewSvc) return kVXNoErr;
@@ -614,8 +640,8 @@ VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&,
     if (resetFSM) params->setResetFSM(true);
     const QString quality = previewQuality();
     const QString suffix = path.extension().toLower();
-    VXPreviewSvcFSM* fsm = item->isNimbrelObject() ? mNimbrelStateMachine
-                                                   : mPreviewSvc->getStateMachine(suffix, quality);
+    VXPreviewSvcFSM* fsm =
+        item->isNimbrelObject() ? mNimbrelStateMachine : mPreviewSvc->getStateMachine(suffix, quality);
     if (!fsm && log(1)) VXLogMessage("No state machine for file ending in <%s>", qPrintable(suffix));
     params->setStateMachine(fsm);
     params->setNoiseReductionEnabled(false);
@@ -642,10 +668,12 @@ VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&,
                              VXImageGetHeight(image), qPrintable(key.show()));
             QSize recordSize;
             if (registeredSize(renderContext, forFolder, &recordSize)) {
-                if (!mBrowserCache->queuePreviewForResize(key, image, recordSize, imageSerial, ref, renderContext) &&
+                if (!mBrowserCache->queuePreviewForResize(key, image, recordSize, imageSerial, ref,
+                                                          renderContext) &&
                     log(1))
-                    VXLogMessage("^^^   queuePreviewImpl() Already has preview. Queue for resize. file: %s inKey: %s",
-                                 qPrintable(path.filename()), qPrintable(key.show()));
+                    VXLogMessage(
+                        "^^^   queuePreviewImpl() Already has preview. Queue for resize. file: %s inKey: %s",
+                        qPrintable(path.filename()), qPrintable(key.show()));
             }
         } else if (!image && !params->queuedByService()) {
             VXPreviewSvcFSMMemento* memento = entry->mementoForFSM(fsm);

@@ -57,8 +57,8 @@ public:
     VXResult createScene(const VXExploreKey& key, TessolBrowserControllerScene** scene) override;
     VXExploreKey parent(const VXExploreKey& key) override;
     VXExploreKey getObjectIDByPath(const VXQtPath& path) override;
-    QImage imageForItem(const VXExploreKey& key, TessolBrowserRenderContext* renderContext, const QSize& cellSize,
-                        bool anySize) override;
+    QImage imageForItem(const VXExploreKey& key, TessolBrowserRenderContext* renderContext,
+                        const QSize& cellSize, bool anySize) override;
     QImage overlayForItem(const VXExploreKey& key) override;
     QString labelForItem(const VXExploreKey& key, TessolBrowserLabelType type) override;
     VXQtPath getObjectPathByID(const VXExploreKey& key) override;
@@ -114,16 +114,17 @@ public:
     void rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey);
 
     // --- The lookup -------------------------------------------------------
-    QImage getPhotoImage(VXExploreBaseItem* item, const QString& ref, TessolBrowserRenderContext* renderContext,
-                         const QSize& cellSize, bool anySize, bool forFolder);
+    QImage getPhotoImage(VXExploreBaseItem* item, const QString& ref,
+                         TessolBrowserRenderContext* renderContext, const QSize& cellSize, bool anySize,
+                         bool forFolder);
     VXResult photoImageForKey(const VXExploreKey& key, TessolBrowserRenderContext* renderContext,
                               const QSize& cellSize, const QString& ref, bool anySize, bool forFolder,
                               QImage* image);
     // The preview service's current image of the photo for the render
     // context's display profile (a new reference), with its serial, and
     // whether the service failed to make one.
-    VXResult currentPreview(VXExploreBaseItem* item, TessolBrowserRenderContext* renderContext, VXImageRef* image,
-                            int32_t* serial, bool* hadErrors);
+    VXResult currentPreview(VXExploreBaseItem* item, TessolBrowserRenderContext* renderContext,
+                            VXImageRef* image, int32_t* serial, bool* hadErrors);
     VXResult queueResizeFromCurrentPreview(VXExploreBaseItem* item, const VXExploreKey& key,
                                            TessolBrowserRenderContext* renderContext, const QSize& size,
                                            const QString& ref, bool* queued);
@@ -147,8 +148,9 @@ public:
                             TessolBrowserRenderContext* renderContext);
     // The newest preview of the key for the render context (the caller
     // releases it) or null; a corrupt photo answers null with valid false.
-    VXImageRef loadThumbnail(const VXExploreKey& key, const QSize& size, TessolBrowserRenderContext* renderContext,
-                             bool queueAlways, int32_t unused, bool* valid, int32_t* serial);
+    VXImageRef loadThumbnail(const VXExploreKey& key, const QSize& size,
+                             TessolBrowserRenderContext* renderContext, bool queueAlways, int32_t unused,
+                             bool* valid, int32_t* serial);
     // The fetch thread's work for one request.
     VXResult queuePreviewImpl(const VXExploreKey& key, const QSize& size, const QSet<QString>& transforms,
                               TessolBrowserRenderContext* renderContext, bool forFolder, const QString& ref,
@@ -170,8 +172,8 @@ protected:
     // The colour-transform hand-off (tests replace it). The completion must
     // be called once with the serial.
     virtual void startColorTransform(const VXExploreKey& key, const QImage& image, int32_t serial,
-                                     const QString& colorProfile, const QString& displayProfile, const QSize& size,
-                                     TessolBrowserRenderContext* renderContext);
+                                     const QString& colorProfile, const QString& displayProfile,
+                                     const QSize& size, TessolBrowserRenderContext* renderContext);
     // Called by a transform's completion on its thread.
     void colorTransformDone(int32_t serial);
     // The preview quality ("fast", "accurate" or empty).

@@ -69,7 +69,8 @@ QImage BRModelAdaptor::imageForItem(const VXExploreKey& key, TessolBrowserRender
         image = scaledPlaceholder(mFolderImage, &mFolderImageScaled, cellSize);
     } else if (isPhotoLike(type) || isVideoLike(type)) {
         image = getPhotoImage(item, QString(), renderContext, cellSize, anySize, false);
-        if (image.isNull() && log(3)) VXLogMessage("BRModelAdaptor::imageForItem (%s) no photo", qPrintable(key.show()));
+        if (image.isNull() && log(3))
+            VXLogMessage("BRModelAdaptor::imageForItem (%s) no photo", qPrintable(key.show()));
     }
     item->Release();
     return image;
@@ -81,19 +82,23 @@ QImage BRModelAdaptor::previewForFolder(const VXExploreKey& key, TessolBrowserRe
     if (!mExploreService || readItem(key, kReadFlags, &item) != kVXNoErr || !item) return {};
     QImage image;
     switch (item->type()) {
-        case 1:
-            if (mShowFolderPreviews) image = folderPreview(item, renderContext, cellSize);
-            break;
-        case 3:
-        case 5: {
-            const QList<VXExploreKey> keys = mappedKeys(item->key());
-            if (!keys.isEmpty())
-                logFailure(photoImageForKey(keys.first(), renderContext, cellSize, item->name(), false, true, &image),
-                           __FILE__, __LINE__);
-            break;
-        }
-        case 2: image = getPhotoImage(item, QString(), renderContext, cellSize, false, true); break;
-        default: break;
+    case 1:
+        if (mShowFolderPreviews) image = folderPreview(item, renderContext, cellSize);
+        break;
+    case 3:
+    case 5: {
+        const QList<VXExploreKey> keys = mappedKeys(item->key());
+        if (!keys.isEmpty())
+            logFailure(
+                photoImageForKey(keys.first(), renderContext, cellSize, item->name(), false, true, &image),
+                __FILE__, __LINE__);
+        break;
+    }
+    case 2:
+        image = getPhotoImage(item, QString(), renderContext, cellSize, false, true);
+        break;
+    default:
+        break;
     }
     item->Release();
     return image;
@@ -132,8 +137,8 @@ QImage BRModelAdaptor::folderPreview(VXExploreBaseItem* folderItem, TessolBrowse
 }
 
 VXResult BRModelAdaptor::photoImageForKey(const VXExploreKey& key, TessolBrowserRenderContext* renderContext,
-                                          const QSize& cellSize, const QString& ref, bool anySize, bool forFolder,
-                                          QImage* image) {
+                                          const QSize& cellSize, const QString& ref, bool anySize,
+                                          bool forFolder, QImage* image) {
     *image = QImage();
     VXExploreBaseItem* item = nullptr;
     const VXResult err = readItem(key, 0, &item);
@@ -166,8 +171,8 @@ void BRModelAdaptor::report(const VXExploreKey& key, const QImage& image) {
 // ---- The lookup ----------------------------------------------------------------
 
 QImage BRModelAdaptor::getPhotoImage(VXExploreBaseItem* item, const QString& ref,
-                                     TessolBrowserRenderContext* renderContext, const QSize& cellSize, bool anySize,
-                                     bool forFolder) {
+                                     TessolBrowserRenderContext* renderContext, const QSize& cellSize,
+                                     bool anySize, bool forFolder) {
     const VXExploreKey key = item->key();
     const QSize devSize = cellSize * devicePixelRatio();
     bool mustResize = false;
@@ -200,7 +205,8 @@ QImage BRModelAdaptor::getPhotoImage(VXExploreBaseItem* item, const QString& ref
             image = ref.isEmpty() ? mBrowserCache->get(key, &cacheSerial)
                                   : mBrowserCache->getByRef(key, ref, &cacheSerial);
             // A stretch of a small cached image: cheap (fast transformation).
-            if (!image.isNull()) image = image.scaled(cellSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+            if (!image.isNull())
+                image = image.scaled(cellSize, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         } else {
             const int32_t itemSerial = mSerialModel->serial(item->guid());
             bool stale = false;
@@ -210,7 +216,8 @@ QImage BRModelAdaptor::getPhotoImage(VXExploreBaseItem* item, const QString& ref
             if (!image.isNull()) {
                 if (stale && !mBrowserCache->waiting(key, devSize, cacheSerial, renderContext, ref)) {
                     if (log(3))
-                        VXLogMessage("   Preview is marked stale in cache %s  sn:%d", qPrintable(name), itemSerial);
+                        VXLogMessage("   Preview is marked stale in cache %s  sn:%d", qPrintable(name),
+                                     itemSerial);
                     bool queued = false;
                     logFailure(queueResizeFromCurrentPreview(item, key, renderContext, devSize, ref, &queued),
                                __FILE__, __LINE__);
@@ -219,11 +226,15 @@ QImage BRModelAdaptor::getPhotoImage(VXExploreBaseItem* item, const QString& ref
                     return image;
                 }
                 if (cacheSerial < itemSerial) {
-                    if (log(3)) VXLogMessage("   Preview is out of date! name: %s  sn:%d", qPrintable(name), itemSerial);
-                    if (requestedLongerAgoThan(key, 3.0) && mPreviewSvc && mPreviewSvc->getJobCountForKey(key) == 0) {
+                    if (log(3))
+                        VXLogMessage("   Preview is out of date! name: %s  sn:%d", qPrintable(name),
+                                     itemSerial);
+                    if (requestedLongerAgoThan(key, 3.0) && mPreviewSvc &&
+                        mPreviewSvc->getJobCountForKey(key) == 0) {
                         mPreviewSvc->resetFSM(key);
                         if (log(2))
-                            VXLogMessage("   Going to reset photo fsm %s  sn:%d", qPrintable(name), itemSerial);
+                            VXLogMessage("   Going to reset photo fsm %s  sn:%d", qPrintable(name),
+                                         itemSerial);
                         markRequest(key, false);
                         report(key, image);
                         return image;
@@ -245,7 +256,8 @@ QImage BRModelAdaptor::getPhotoImage(VXExploreBaseItem* item, const QString& ref
             }
             if (mBrowserCache->waiting(key, devSize, cacheSerial, renderContext, ref)) {
                 if (log(3))
-                    VXLogMessage("  Waiting on a resized preview for name: %s  sn:%d", qPrintable(name), itemSerial);
+                    VXLogMessage("  Waiting on a resized preview for name: %s  sn:%d", qPrintable(name),
+                                 itemSerial);
                 markRequest(key, true);
                 report(key, image);
                 return image;
@@ -253,7 +265,8 @@ QImage BRModelAdaptor::getPhotoImage(VXExploreBaseItem* item, const QString& ref
             VXImageRef current = nullptr;
             int32_t currentSerial = 0;
             bool hadErrors = false;
-            logFailure(currentPreview(item, renderContext, &current, &currentSerial, &hadErrors), __FILE__, __LINE__);
+            logFailure(currentPreview(item, renderContext, &current, &currentSerial, &hadErrors), __FILE__,
+                       __LINE__);
             force = hadErrors;
             if (current) {
                 if (currentSerial >= itemSerial) {
@@ -276,8 +289,8 @@ QImage BRModelAdaptor::getPhotoImage(VXExploreBaseItem* item, const QString& ref
             }
             if (mustResize) {
                 bool queued = false;
-                logFailure(queueResizeFromCurrentPreview(item, key, renderContext, devSize, ref, &queued), __FILE__,
-                           __LINE__);
+                logFailure(queueResizeFromCurrentPreview(item, key, renderContext, devSize, ref, &queued),
+                           __FILE__, __LINE__);
                 if (queued) {
                     markRequest(key, true);
                     report(key, image);
@@ -319,8 +332,8 @@ VXResult BRModelAdaptor::currentPreview(VXExploreBaseItem* item, TessolBrowserRe
 }
 
 VXResult BRModelAdaptor::queueResizeFromCurrentPreview(VXExploreBaseItem* item, const VXExploreKey& key,
-                                                       TessolBrowserRenderContext* renderContext, const QSize& size,
-                                                       const QString& ref, bool* queued) {
+                                                       TessolBrowserRenderContext* renderContext,
+                                                       const QSize& size, const QString& ref, bool* queued) {
     *queued = false;
     const int32_t itemSerial = mSerialModel->serial(item->guid());
     VXImageRef image = nullptr;
@@ -333,11 +346,13 @@ VXResult BRModelAdaptor::queueResizeFromCurrentPreview(VXExploreBaseItem* item, 
     }
     if (!image) return kVXNoErr;
     if (log(3)) {
-        if (imageSerial < itemSerial) VXLogMessage("Current VXImage out of date: %s", qPrintable(item->name()));
-        VXLogMessage("Queue preview from PS of size: %dx%d  %s", VXImageGetWidth(image), VXImageGetHeight(image),
-                     qPrintable(item->name()));
+        if (imageSerial < itemSerial)
+            VXLogMessage("Current VXImage out of date: %s", qPrintable(item->name()));
+        VXLogMessage("Queue preview from PS of size: %dx%d  %s", VXImageGetWidth(image),
+                     VXImageGetHeight(image), qPrintable(item->name()));
     }
-    if (mBrowserCache && mBrowserCache->queuePreviewForResize(key, image, size, imageSerial, ref, renderContext))
+    if (mBrowserCache &&
+        mBrowserCache->queuePreviewForResize(key, image, size, imageSerial, ref, renderContext))
         *queued = true;
     else if (log(3))
         VXLogMessage("Cache preview not queued: %s", qPrintable(item->name()));
@@ -369,8 +384,8 @@ void BRModelAdaptor::applyPhotoOverride(const VXExploreKey& key, int32_t serialN
     for (const RenderContextRecord& r : mRenderContexts) {
         if (!params->colorProfile.isEmpty()) {
             mPendingTransforms.fetch_add(1);
-            startColorTransform(key, params->overrideImage, serialNumber, params->colorProfile, r.displayProfile,
-                                r.size, r.renderContext);
+            startColorTransform(key, params->overrideImage, serialNumber, params->colorProfile,
+                                r.displayProfile, r.size, r.renderContext);
         } else if (mBrowserCache) {
             mBrowserCache->queuePreviewForResize(key, params->overrideImage, r.size, serialNumber, QString(),
                                                  r.renderContext);
@@ -410,7 +425,8 @@ bool BRModelAdaptor::registerRenderContext(TessolBrowserRenderContext* renderCon
     return removed;
 }
 
-bool BRModelAdaptor::registeredSize(TessolBrowserRenderContext* renderContext, bool forFolder, QSize* size) const {
+bool BRModelAdaptor::registeredSize(TessolBrowserRenderContext* renderContext, bool forFolder,
+                                    QSize* size) const {
     QMutexLocker lock(&mRenderContextLock);
     for (const RenderContextRecord& r : mRenderContexts)
         if (r.renderContext == renderContext && r.forFolder == forFolder) {

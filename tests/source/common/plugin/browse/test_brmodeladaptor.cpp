@@ -264,7 +264,7 @@ TEST_F(ModelAdaptor, TheFetchQueueCollapsesRepeatsAndStops) {
     TessolBrowserRenderContext other;
     const VXExploreKey a("not-a-photo-a"), b("not-a-photo-b");
     q.enqueue(a, QSize(10, 10), {}, &rc, false, QString(), false);
-    q.enqueue(a, QSize(20, 20), {}, &rc, false, QString(), false);   // another size: dropped
+    q.enqueue(a, QSize(20, 20), {}, &rc, false, QString(), false);    // another size: dropped
     q.enqueue(a, QSize(10, 10), {}, &other, false, QString(), false); // same key and size: kept as it was
     q.enqueue(a, QSize(30, 30), {}, &other, false, QString(), false); // a's size 30 for other: stored
     q.enqueue(b, QSize(10, 10), {}, &rc, false, QString(), false);
@@ -374,7 +374,8 @@ TEST_F(ModelAdaptor, DamagedFilesShowTheUnreadablePlaceholder) {
             },
             20000))
             << path.toStdString();
-        const QImage expected = model->imageUnavailable().scaled(cell, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QImage expected =
+            model->imageUnavailable().scaled(cell, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         EXPECT_EQ(got, expected) << path.toStdString();
     }
     const int64_t served = model->previewThread()->servedCount();
