@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QPainter>
 #include <QThread>
 
@@ -368,6 +369,70 @@ QImage BRModelAdaptor::overlayForItem(const VXExploreKey& key) {
     return {};
 }
 
+namespace {
+
+// The catalog keeps exposure texts as the files show them ("1/250 s",
+// "f/5.6", "ISO 200"); the labels want the bare values.
+QString bareShutter(QString text) {
+    text = text.trimmed();
+    if (text.endsWith(QLatin1String(" s"))) text.chop(2);
+    return text;
+}
+double apertureValue(QString text, bool* ok) {
+    text = text.trimmed();
+    if (text.startsWith(QLatin1String("f/"), Qt::CaseInsensitive)) text = text.mid(2);
+    return text.toDouble(ok);
+}
+QString bareIso(QString text) {
+    return text.remove(QStringLiteral("ISO"), Qt::CaseInsensitive).trimmed();
+}
+
+QString metadataLabel(const VXExploreMetadataProperties& m, int32_t type) {
+    bool ok = false;
+    switch (type) {
+    case 9:
+        return m.captureDate.isValid() ? QLocale().toString(m.captureDate, QLocale::ShortFormat) : QString();
+    case 11:
+        return m.description;
+    case 12:
+        return m.copyright;
+    case 13:
+        return m.sublocation;
+    case 14:
+        return m.artists.join(QStringLiteral(", "));
+    case 15: {
+        const double f = apertureValue(m.apertureString, &ok);
+        return QStringLiteral("%1 @ f/%2")
+            .arg(bareShutter(m.shutterSpeed), ok ? QString::number(f, 'f', 1) : QString());
+    }
+    case 16: {
+        const double f = apertureValue(m.apertureString, &ok);
+        return QStringLiteral("%1 @ %2 %3")
+            .arg(bareShutter(m.shutterSpeed), ok ? QString::number(f, 'g') : QString(), bareIso(m.iso));
+    }
+    case 17:
+        return bareIso(m.iso);
+    case 18:
+        return bareShutter(m.shutterSpeed);
+    case 19: {
+        const double f = apertureValue(m.apertureString, &ok);
+        return ok ? QStringLiteral("f/%1").arg(QString::number(f, 'f', 1)) : QString();
+    }
+    case 20:
+        return m.model;
+    case 21:
+        return m.lensModel;
+    case 22:
+        return m.title;
+    case 23:
+        return QStringLiteral("%1x%2").arg(m.width).arg(m.height);
+    default:
+        return QString(); // 24: the catalog keeps no duration
+    }
+}
+
+} // namespace
+
 QString BRModelAdaptor::labelForItem(const VXExploreKey& key, TessolBrowserLabelType type) {
     VXExploreBaseItem* item = nullptr;
     const VXResult err = readItem(key, kReadFlags, &item);
@@ -377,10 +442,20 @@ QString BRModelAdaptor::labelForItem(const VXExploreKey& key, TessolBrowserLabel
     }
     if (!item) return {};
     QString text;
+    const int32_t code = int32_t(type);
+    if (code == 9 || (code >= 11 && code <= 24)) {
+        VXExploreMetadataCopy* metadata = item->metadataCopy();
+        if (metadata) {
+            text = metadataLabel(metadata->properties(), code);
+            metadata->Release();
+        }
+        item->Release();
+        return text;
+    }
     {
         QMutexLocker lock(item->itemLock());
         const VXQtPath path = item->path();
-        switch (int32_t(type)) {
+        switch (code) {
         case 1:
             text = item->guid();
             break;

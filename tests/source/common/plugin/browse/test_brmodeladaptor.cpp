@@ -436,6 +436,42 @@ TEST_F(ModelAdaptor, ARestartFillsTheGridFromTheDiskCacheWithoutDecoding) {
     params->Release();
 }
 
+// Labels: names and paths from the item, exposure texts as bare values
+// (no "f/" or "ISO" where the label has its own form), "TBD" for ratings
+// and likes.
+TEST_F(ModelAdaptor, LabelsReadTheItemAndItsMetadata) {
+    auto model = makeModel();
+    const VXExploreKey key = keyOf(photoPath(1));
+    VXExplorePhoto* photo = nullptr;
+    ASSERT_EQ(catalog()->readPhotoCopy(key, &photo), kVXNoErr);
+    VXExploreMetadata md = photo->metadata();
+    md.shutterSpeed = "1/200 s";
+    md.apertureString = "f/5.6";
+    md.iso = "ISO 400";
+    md.title = "Harbour";
+    md.width = 320;
+    md.height = 213;
+    photo->setMetadata(md);
+    ASSERT_EQ(catalog()->update(photo, kVXExploreWriteProperties | kVXExploreWriteDimensions, QString()),
+              kVXNoErr);
+    photo->Release();
+    const struct {
+        int32_t type;
+        const char* text;
+    } cases[] = {
+        {kTessolLabelFilename, "p1.jpg"},        {kTessolLabelFilenameBase, "p1"},
+        {kTessolLabelExtension, "jpg"},          {kTessolLabelFolder, "photos"},
+        {kTessolLabelRatingsAndLabel, "TBD"},    {kTessolLabelLike, "TBD"},
+        {kTessolLabelExposure, "1/200 @ f/5.6"}, {kTessolLabelExposureAndISO, "1/200 @ 5.6 400"},
+        {kTessolLabelAperture, "f/5.6"},         {kTessolLabelISO, "400"},
+        {kTessolLabelTitle, "Harbour"},          {kTessolLabelOriginalDimensions, "320x213"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(model->labelForItem(key, TessolBrowserLabelType(c.type)), QString(c.text)) << c.type;
+    EXPECT_EQ(model->labelForItem(VXExploreKey("nothing-here"), kTessolLabelFilename), QString());
+    model->shutdown();
+}
+
 TEST(PendingKeyStack, OnlyTheFirstPushFindsItEmpty) {
     BRPendingKeyStack stack;
     const VXExploreKey a("a"), b("b");
