@@ -338,6 +338,39 @@ TEST_F(ModelAdaptor, AFetchedThumbnailArrivesInTheCache) {
     model->shutdown();
 }
 
+// With the service running: a raised serial keeps the old image on screen
+// (every lookup until then answers it) and the new preview replaces it once
+// the service has made it for the new serial.
+TEST_F(ModelAdaptor, ARaisedSerialKeepsTheOldImageUntilTheNewOneArrives) {
+    auto model = makeModel();
+    const VXExploreKey key = keyOf(photoPath(0));
+    const QSize cell(160, 120);
+    model->registerRenderContext(&rc, cell, QString(), false);
+    cache->insert(key, solid(cell, Qt::red), cell, 0, QString(), &rc);
+    model->makeSerial(guidOf(key));
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    int oldAnswers = 0;
+    QImage got;
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            got = model->imageForItem(key, &rc, cell, false);
+            if (got.isNull()) return false;
+            if (got.pixelColor(5, 5) == QColor(Qt::red)) {
+                ++oldAnswers;
+                return false;
+            }
+            return true;
+        },
+        20000));
+    EXPECT_GE(oldAnswers, 1);
+    int32_t serial = -1;
+    bool stale = false;
+    EXPECT_FALSE(cache->get(key, cell, &rc, &serial, &stale, 10).isNull());
+    EXPECT_EQ(serial, 1);
+    EXPECT_EQ(counter.decodes.load(), 1);
+    model->shutdown();
+}
+
 // Damaged files (a truncated JPEG, a text file named ".jpg"): once the
 // service has failed on them their cells show the unreadable placeholder,
 // and they are not fetched again.
