@@ -771,6 +771,61 @@ VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&,
     return err;
 }
 
+VXResult BRModelAdaptor::processPreview(VXExploreBaseItem* item, const QSet<QString>& transforms,
+                                        std::function<void(const VXPreviewSvcJobResult&)> jobDone) {
+    if (!item || !mPreviewSvc || !mExploreService) {
+        VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+        return kVXErrNotFound;
+    }
+    const VXExploreKey key = item->key();
+    const int32_t newSerial = mSerialModel->makeSerial(item->guid());
+    const VXQtPath path = item->path();
+    if (VXPreviewSvcEntry* entry = mPreviewSvc->checkCacheCopy(key)) {
+        if (entry->getState() == kVXPreviewEntryProcessing) {
+            mPreviewSvc->cancelJobByClientID(mClientId, path);
+            mPreviewSvc->cancelJobByClientID(mPreviewSvc->getFSMClientID(), path);
+        }
+        entry->Release();
+    }
+    auto* photo = dynamic_cast<VXExplorePhoto*>(item);
+    if (photo && photo->corrupt()) {
+        const QDateTime onDisk = QFileInfo(path.toString()).lastModified();
+        if (!onDisk.isValid() || onDisk == item->fileModified()) return kVXNoErr;
+        mPreviewSvc->removeExclusion(path);
+    }
+    if (path.toString().isEmpty()) return kVXNoErr;
+    auto* params = new VXPreviewSvcParams();
+    params->setUrl(path);
+    params->setHighQualityThumbnailSize(requestedSize());
+    params->setCacheOriginal(true);
+    params->setClientID(mClientId);
+    params->setKey(key);
+    params->setUserRequestID(QStringLiteral("BrowseGridView.processPreview"));
+    VXImageCacheCollection* collection = createCacheCollection(key, item);
+    params->setDiskCacheCollection(collection);
+    params->setDefaultColorProfile(mPreviewSvc->srgbProfileName());
+    params->setSerial(newSerial);
+    params->setDisplayTransforms(transforms.values());
+    params->setAlwaysWriteThumbnail(true);
+    if (!item->isNimbrelObject()) params->setComputeBlurhash(true);
+    if (jobDone) params->setJobDoneCallback(std::move(jobDone));
+    params->setStateMachine(item->isNimbrelObject()
+                                ? mNimbrelStateMachine
+                                : mPreviewSvc->getStateMachine(path.extension().toLower(), previewQuality()));
+    params->setNoiseReductionEnabled(false);
+    params->setSharpeningEnabled(false);
+    params->setPhotoGUID(item->guid());
+    params->setJobFlags(4);
+    params->setPriority(100);
+    if (VXPreviewSvcEntry* entry = mPreviewSvc->getPreviewCopy(params)) {
+        if (mCatalogClientId != -1) entry->addClient(mCatalogClientId);
+        entry->Release();
+    }
+    params->Release();
+    if (collection) collection->Release();
+    return kVXNoErr;
+}
+
 void BRModelAdaptor::shutdown() {
     const qint64 start = QDateTime::currentMSecsSinceEpoch();
     while (mPendingTransforms.load() > 0) {

@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <list>
 #include <unordered_set>
@@ -40,6 +41,7 @@ class VXImageCacheCollection;
 class VXImageCacheParams;
 class VXPreviewSvc;
 class VXPreviewSvcFSM;
+struct VXPreviewSvcJobResult;
 
 class BRModelAdaptor : public TessolBrowserModel, private IVXPreviewSvcListener {
     Q_OBJECT
@@ -155,6 +157,11 @@ public:
     VXResult queuePreviewImpl(const VXExploreKey& key, const QSize& size, const QSet<QString>& transforms,
                               TessolBrowserRenderContext* renderContext, bool forFolder, const QString& ref,
                               bool resetFSM);
+    // Asks the preview service at once for a new preview of a photo (its
+    // serial is raised first, so older images are renewed); the reprocess
+    // command calls it per selected photo. GUI thread.
+    VXResult processPreview(VXExploreBaseItem* item, const QSet<QString>& transforms,
+                            std::function<void(const VXPreviewSvcJobResult&)> jobDone);
     // Waits (at most 3 s) for pending colour transforms, then stops the
     // fetch thread.
     void shutdown();

@@ -30,6 +30,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolBrowserRenderContext.h"
 #include "vx/widgets/browser/TessolBrowserSerialModel.h"
@@ -371,6 +372,35 @@ TEST_F(ModelAdaptor, ARaisedSerialKeepsTheOldImageUntilTheNewOneArrives) {
     model->shutdown();
 }
 
+// Reprocessing a photo raises its serial and makes a new preview at once;
+// the grid renews the cell from it.
+TEST_F(ModelAdaptor, ReprocessingAPhotoRenewsItsCell) {
+    auto model = makeModel();
+    const VXExploreKey key = keyOf(photoPath(2));
+    const QSize cell(160, 120);
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    ASSERT_TRUE(pumpUntil([&] { return !model->imageForItem(key, &rc, cell, false).isNull(); }, 20000));
+    EXPECT_EQ(counter.decodes.load(), 1);
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog()->readCopy(key, 64, &item), kVXNoErr);
+    std::atomic<int> done{0};
+    EXPECT_EQ(model->processPreview(item, {}, [&](const VXPreviewSvcJobResult&) { done.fetch_add(1); }),
+              kVXNoErr);
+    item->Release();
+    EXPECT_EQ(model->serial(guidOf(key)), 1);
+    ASSERT_TRUE(pumpUntil([&] { return done.load() == 1; }, 20000));
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            model->imageForItem(key, &rc, cell, false);
+            int32_t serial = -1;
+            bool stale = false;
+            return !cache->get(key, cell, &rc, &serial, &stale, 10).isNull() && serial == 1;
+        },
+        20000));
+    EXPECT_EQ(counter.decodes.load(), 2);
+    model->shutdown();
+}
+
 // Damaged files (a truncated JPEG, a text file named ".jpg"): once the
 // service has failed on them their cells show the unreadable placeholder,
 // and they are not fetched again.
@@ -411,6 +441,9 @@ TEST_F(ModelAdaptor, DamagedFilesShowTheUnreadablePlaceholder) {
             model->imageUnavailable().scaled(cell, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         EXPECT_EQ(got, expected) << path.toStdString();
     }
+    // Let the requests of the polling above drain first.
+    ASSERT_TRUE(pumpUntil([&] { return model->previewThread()->queuedCount() == 0; }, 5000));
+    pumpFor(200);
     const int64_t served = model->previewThread()->servedCount();
     const int decodes = counter.decodes.load();
     for (int i = 0; i < 20; ++i)
