@@ -181,8 +181,14 @@ void BRModelAdaptor::setSearchNode(VXExploreSearchNode* node) {
 
 void BRModelAdaptor::setBrowserCache(TessolBrowserCache* cache) {
     if (cache) cache->AddRef();
-    if (mBrowserCache) mBrowserCache->Release();
-    mBrowserCache = cache;
+    TessolBrowserCache* old = nullptr;
+    {
+        // The fetch thread takes its own reference under the same lock.
+        QMutexLocker lock(&mBrowserCacheLock);
+        old = mBrowserCache;
+        mBrowserCache = cache;
+    }
+    if (old) old->Release();
 }
 
 void BRModelAdaptor::setImageCacheParams(VXImageCacheParams* params) {
@@ -724,6 +730,12 @@ VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&,
     params->setPhotoGUID(item->guid());
 
     VXPreviewSvcEntry* entry = mPreviewSvc->getPreviewCopy(params);
+    TessolBrowserCache* fetchCache = nullptr;
+    {
+        QMutexLocker lock(&mBrowserCacheLock);
+        fetchCache = mBrowserCache;
+        if (fetchCache) fetchCache->AddRef();
+    }
     if (entry) {
         if (mCatalogClientId != -1) entry->addClient(mCatalogClientId);
         VXImageRef image = nullptr;
@@ -736,15 +748,15 @@ VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&,
                 if (memento->finalState() && !params->queuedByService()) memento->reset();
                 memento->Release();
             }
-        } else if (image && mBrowserCache) {
+        } else if (image && fetchCache) {
             if (log(1))
                 VXLogMessage("^^^   queuePreviewImpl() for resize. file: %s sn: %d %d,%d inKey: %s",
                              qPrintable(path.filename()), imageSerial, VXImageGetWidth(image),
                              VXImageGetHeight(image), qPrintable(key.show()));
             QSize recordSize;
             if (registeredSize(renderContext, forFolder, &recordSize)) {
-                if (!mBrowserCache->queuePreviewForResize(key, image, recordSize, imageSerial, ref,
-                                                          renderContext) &&
+                if (!fetchCache->queuePreviewForResize(key, image, recordSize, imageSerial, ref,
+                                                       renderContext) &&
                     log(1))
                     VXLogMessage(
                         "^^^   queuePreviewImpl() Already has preview. Queue for resize. file: %s inKey: %s",
@@ -765,6 +777,7 @@ VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&,
         if (image) VXImageRelease(image);
         entry->Release();
     }
+    if (fetchCache) fetchCache->Release();
     params->Release();
     if (collection) collection->Release();
     item->Release();

@@ -212,6 +212,7 @@ private:
     VXExploreSearchNode* mSearchNode = nullptr;
     QSize mLastItemSize;
     TessolBrowserCache* mBrowserCache = nullptr;
+    mutable QMutex mBrowserCacheLock; // the pointer, as the fetch thread reads it
     VXImageCacheParams* mImageCacheParams = nullptr;
     VXImageCacheParams* mAltImageCacheParams = nullptr;
     QSize mThumbnailSize;
