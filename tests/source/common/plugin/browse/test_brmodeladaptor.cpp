@@ -538,6 +538,40 @@ TEST_F(ModelAdaptor, LabelsReadTheItemAndItsMetadata) {
     model->shutdown();
 }
 
+// A folder's scene: its sub-folder first (a container, standing for the
+// photo found inside it), then its photos as file items; the key map
+// follows the sub-folder's photo and is emptied when folder previews go off.
+TEST_F(ModelAdaptor, AScenesSubFolderStandsForAPhotoInsideIt) {
+    const QString root = mDir.path() + "/photos";
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(root, true), true), kVXNoErr);
+    auto model = makeModel();
+    model->setShowFirstSubPhoto(true);
+    TessolBrowserControllerScene* scene = nullptr;
+    ASSERT_EQ(model->createScene(keyOf(root, true), &scene), kVXNoErr);
+    ASSERT_TRUE(scene);
+    const VXExploreKey sub = keyOf(root + "/sub", true);
+    const VXExploreKey inside = keyOf(root + "/sub/inside.jpg");
+    ASSERT_EQ(scene->count(), 4);
+    EXPECT_EQ(scene->itemAt(0)->key(), sub);
+    EXPECT_EQ(scene->itemAt(0)->kind(), TessolBrowserModelItem::kFolder);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(scene->itemAt(i)->kind(), TessolBrowserModelItem::kFile);
+    scene->Release();
+    EXPECT_TRUE(model->isContainer(sub));
+    EXPECT_FALSE(model->isContainer(keyOf(photoPath(0))));
+    EXPECT_EQ(model->mappedKeys(sub), QList<VXExploreKey>{inside});
+    EXPECT_EQ(model->sourceKeyFor(inside), sub);
+    EXPECT_GT(model->keyMapGeneration(), 0);
+    EXPECT_EQ(model->getTypeByID(sub), 1);
+    const VXExploreKey renamed("renamed-sub");
+    model->rekey(sub, renamed);
+    EXPECT_TRUE(model->isContainer(renamed));
+    EXPECT_EQ(model->getTypeByID(renamed), 1);
+    model->setShowFolderPreviews(false);
+    EXPECT_TRUE(model->allMappedKeys().isEmpty());
+    model->shutdown();
+}
+
 TEST(PendingKeyStack, OnlyTheFirstPushFindsItEmpty) {
     BRPendingKeyStack stack;
     const VXExploreKey a("a"), b("b");
