@@ -42,6 +42,8 @@ set(_SCALORA_LAYER_RANKS
   # The browse library's records that stand on the catalog alone; the
   # settings keep one of them (the last view location).
   sx_browse=115
+  # The grid model over the catalog, its fetch thread and image lookup.
+  sx_browse_model=116
   sx_settings=120 sx_migration=120
   sx_percamera=122 sx_presets=123
   # The bad-file tracker, over the utilities and the preview service.

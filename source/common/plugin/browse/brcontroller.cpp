@@ -19,6 +19,7 @@
 #include "brviewlocation.h"
 #include "sxhostconfig.h"
 #include "sxphotosettingslookup.h"
+#include "brmodeladaptor.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXConfig.h"
@@ -328,6 +329,16 @@ VXResult BRController::startup(QGraphicsView* gridView) {
 
 void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
     (void)gridView;
+    // The main grid's model, set up as the browse settings say.
+    mModel = std::make_unique<BRModelAdaptor>();
+    mModel->setIsBrowser(true);
+    mModel->setSortType(2);
+    if (SXSettings* s = SXSettings::sharedInstance()) {
+        mModel->setShowFirstSubPhoto(s->browseShowFirstSubPhoto());
+        mModel->setShowFolderPreviews(s->browseShowFolderPreviews());
+    }
+    mModel->setImageCacheParams(mPrimaryParams);
+    mModel->setAltImageCacheParams(mSecondaryParams);
     notBuilt("startup: grid controller and grid view");
 }
 void BRController::startupPreviewOpener() {
@@ -448,6 +459,10 @@ void BRController::shutdown() {
     logShutdownStep("BRController::shutdown() Stop Preview Bridge.\n");
     logShutdownStep("BRController::shutdown() Shutdown Grid Controller.\n");
     mGridLink = nullptr;
+    if (mModel) {
+        mModel->shutdown(); // bounded: pending colour transforms, then the fetch thread
+        mModel.reset();
+    }
     if (mBrowseOptionsBar) disconnect(mBrowseOptionsBar, nullptr, this, nullptr);
     logShutdownStep("BRController::shutdown() Stop FS watchers.\n");
     syncDiskCaches();

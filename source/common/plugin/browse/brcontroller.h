@@ -37,6 +37,7 @@
 #include <cstdint>
 
 #include "brcontrollerneighbours.h"
+#include "brpendingkeystack.h"
 #include "ibrcontroller.h"
 #include "vx/framework/VXExploreServiceChange.h"
 #include "vx/framework/VXPreviewSvc.h"
@@ -105,7 +106,9 @@ public:
     void setSearchNode(VXExploreSearchNode* node) override;
     VXExploreSearchNode* currentSearchNode() override;
     void applySearchNode(VXExploreSearchNode* node) override;
-    BRModelAdaptor* browserModel() override { return nullptr; }
+    BRModelAdaptor* browserModel() override { return mModel.get(); }
+    // The locations being opened (an open that finds it empty does the work).
+    BRPendingKeyStack& pendingKeys() { return mPendingKeys; }
     void cancelPreviewRequests(const QList<VXExploreKey>& keys) override;
     VXResult rotate(const QList<VXExploreKey>& keys, int32_t direction) override;
     bool hasPhotoSettings(const VXExploreKey& key) override;
@@ -336,6 +339,8 @@ private:
     // it): they are watched, not owned outright.
     QPointer<TessolBrowseOptionsBar> mBrowseOptionsBar;
     std::unique_ptr<BRFoldersPaneModel> mFoldersModel; // made at start-up
+    std::unique_ptr<BRModelAdaptor> mModel;            // the main grid's model, made at start-up
+    BRPendingKeyStack mPendingKeys;
     QList<QPointer<TessolToolButton>> mTiles;
     QPointer<TessolToolButton> mExportButton;
     bool mDetailViewShown = false;

@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "brcontroller.h"
+#include "brmodeladaptor.h"
 #include "sxhostconfig.h"
 #include "SXPhotoBuilder.h"
 #include "sxsettings.h"
@@ -150,9 +151,9 @@ void BRController::releasePrimaryDiskCache() {
 }
 
 int BRController::setDiskCacheEnabled(bool enabled) {
-    if (enabled) return makeDiskCacheParams();
-    releasePrimaryDiskCache();
-    return kVXNoErr;
+    const VXResult err = enabled ? makeDiskCacheParams() : (releasePrimaryDiskCache(), VXResult(kVXNoErr));
+    if (mModel) mModel->setImageCacheParams(mPrimaryParams);
+    return err;
 }
 
 void BRController::syncDiskCaches() {

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -15,6 +16,8 @@
 #include <thread>
 
 #include "brcontroller.h"
+#include "brmodeladaptor.h"
+#include "brmodeladapterpreviewthread.h"
 #include "brfolderspanemodel.h"
 #include "sxsourcesmodel.h"
 #include "brfakes.h"
@@ -130,6 +133,31 @@ TEST_F(BrowseController, StartUpMakesTheFoldersTreeOverTheCatalogsRoots) {
     EXPECT_TRUE(names.contains("Shoots")) << names.join(", ").toStdString();
     controller.shutdown();
     EXPECT_EQ(controller.foldersModel(), nullptr);
+}
+
+// Start-up makes the main grid's model over the controller's services, set
+// up from the browse settings; it answers the catalog's photos and its
+// fetch thread stops at shutdown, which lets the model go.
+TEST_F(BrowseController, StartUpMakesTheGridModelAndShutdownEndsIt) {
+    settings()->setBrowseShowFolderPreviews(false);
+    FakeHost host;
+    BRController controller(&host);
+    EXPECT_EQ(controller.browserModel(), nullptr);
+    controller.startup(nullptr);
+    BRModelAdaptor* model = controller.browserModel();
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->isBrowser());
+    EXPECT_EQ(model->sortType(), 2);
+    const VXExploreKey key = keyOf("x/a/one.jpg");
+    EXPECT_EQ(model->labelForItem(key, kTessolLabelFilename), "one.jpg");
+    EXPECT_EQ(model->getTypeByID(key), 2);
+    EXPECT_TRUE(controller.pendingKeys().push(key));
+    EXPECT_FALSE(controller.pendingKeys().push(keyOf("x/ab/two.jpg")));
+    QPointer<QThread> fetch(model->previewThread());
+    controller.shutdown();
+    EXPECT_EQ(controller.browserModel(), nullptr);
+    EXPECT_TRUE(fetch.isNull());
+    settings()->setBrowseShowFolderPreviews(true);
 }
 
 TEST_F(BrowseController, BeforeStartUpOnlyRootChangesCountAndAfterShutdownNothing) {

@@ -1,0 +1,255 @@
+#pragma once
+// The browse module's grid model: a browser model over the catalog. The
+// browser controller asks it, key by key, what a container holds, what each
+// item is called and what its cell shows. Cell images come from the
+// browser's resized-image cache; when that holds nothing usable the lookup
+// answers at once (a placeholder, an older image or nothing) and hands the
+// work on: to the cache (a preview the preview service already holds), or to
+// the model's fetch thread, which asks the preview service for the photo.
+// Lookups never decode, resize or convert colours themselves.
+
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QSet>
+#include <QSize>
+#include <QString>
+
+#include <atomic>
+#include <functional>
+#include <cstdint>
+#include <list>
+#include <unordered_set>
+
+#include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/imaging/VXImage.h"
+#include "vx/widgets/browser/TessolBrowserModel.h"
+
+class BRGridLatencyMonitor;
+class BRModelAdapterPreviewThread;
+class TessolBrowserCache;
+class TessolBrowserController;
+class TessolBrowserRenderContext;
+class TessolBrowserSerialModel;
+class VXExploreBaseItem;
+class VXExploreSearchNode;
+class VXExploreService;
+class VXImageCacheCollection;
+class VXImageCacheParams;
+class VXPreviewSvc;
+class VXPreviewSvcFSM;
+struct VXPreviewSvcJobResult;
+
+class BRModelAdaptor : public TessolBrowserModel, private IVXPreviewSvcListener {
+    Q_OBJECT
+public:
+    // The catalog and preview services (null: the shared ones), each
+    // retained. The fetch thread starts at once.
+    explicit BRModelAdaptor(VXExploreService* catalog = nullptr, VXPreviewSvc* previews = nullptr);
+    ~BRModelAdaptor() override;
+
+    // --- The base model's questions -----------------------------------
+    void clearLocalResizedImageCache() override;
+    void removeFromLocalResizedImageCache(const VXExploreKey& key) override;
+    bool isContainer(const VXExploreKey& key) override;
+    int32_t getTypeByID(const VXExploreKey& key) override;
+    VXResult createScene(const VXExploreKey& key, TessolBrowserControllerScene** scene) override;
+    VXExploreKey parent(const VXExploreKey& key) override;
+    VXExploreKey getObjectIDByPath(const VXQtPath& path) override;
+    QImage imageForItem(const VXExploreKey& key, TessolBrowserRenderContext* renderContext,
+                        const QSize& cellSize, bool anySize) override;
+    QImage overlayForItem(const VXExploreKey& key) override;
+    QString labelForItem(const VXExploreKey& key, TessolBrowserLabelType type) override;
+    VXQtPath getObjectPathByID(const VXExploreKey& key) override;
+    QString getTooltipByID(const VXExploreKey& key) override;
+    void clearThumbnailProcessing() override {}
+    void invalidateFullThumbnail(const VXExploreKey&) override {}
+    QImage previewForFolder(const VXExploreKey& key, TessolBrowserRenderContext* renderContext,
+                            const QSize& cellSize, int32_t unused) override;
+    void activate() override {}
+    void deactivate() override;
+    bool setPhotoThumbnail(const VXExploreKey& key, TessolBrowserPreviewParams* params) override;
+    virtual bool groupRawPlusJpg();
+
+    // --- Set-up -------------------------------------------------------
+    VXExploreSearchNode* searchNode(); // a new reference
+    void setSearchNode(VXExploreSearchNode* node);
+    void setBrowserCache(TessolBrowserCache* cache); // retained
+    TessolBrowserCache* browserCache() const { return mBrowserCache; }
+    void setImageCacheParams(VXImageCacheParams* params);
+    void setAltImageCacheParams(VXImageCacheParams* params);
+    // The disk caches of a photo's previews (the caller releases it).
+    VXImageCacheCollection* createCacheCollection(const VXExploreKey& key, VXExploreBaseItem* item);
+    void setShowFirstSubPhoto(bool on) { mShowFirstSubPhoto = on; }
+    void setShowFolderPreviews(bool on);
+    void setPreviewsPaused(bool paused) { mPreviewsPaused.store(paused ? 1 : 0); }
+    void setLatencyMonitor(BRGridLatencyMonitor* monitor) { mLatencyMonitor = monitor; }
+    void setLogLevel(int32_t level) { mLogLevel = level; }
+    void setThumbnailSize(const QSize& size) { mThumbnailSize = size; }
+    QSize thumbnailSize() const { return mThumbnailSize; }
+    void setHqSize(const QSize& size) { mHqSize = size; }
+    void setClientIds(int32_t clientId, int32_t catalogClientId) {
+        mClientId = clientId;
+        mCatalogClientId = catalogClientId;
+    }
+    bool canRenameFiles() const { return true; }
+
+    // --- Serials ------------------------------------------------------
+    int32_t makeSerial(const QString& guid);
+    int32_t serial(const QString& guid) const;
+    int32_t serialForKey(const VXExploreKey& key);
+    TessolBrowserSerialModel* serialModel() const { return mSerialModel; }
+
+    // --- Key map: the photos that stand for containers ----------------
+    void mapKey(const VXExploreKey& container, const VXExploreKey& photo);
+    QList<VXExploreKey> mappedKeys(const VXExploreKey& container) const;
+    VXExploreKey sourceKeyFor(const VXExploreKey& photo) const;
+    QList<VXExploreKey> allMappedKeys() const;
+    void forgetMappedKeys(const VXExploreKey& container);
+    VXExploreKey discoverPreviewKey(VXExploreBaseItem* container);
+    int32_t keyMapGeneration() const { return mKeyMapGeneration.load(); }
+    void resetKeyMapGeneration() { mKeyMapGeneration.store(0); }
+    void setContainer(const VXExploreKey& key, bool on);
+    void rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey);
+
+    // --- The lookup -------------------------------------------------------
+    QImage getPhotoImage(VXExploreBaseItem* item, const QString& ref,
+                         TessolBrowserRenderContext* renderContext, const QSize& cellSize, bool anySize,
+                         bool forFolder);
+    VXResult photoImageForKey(const VXExploreKey& key, TessolBrowserRenderContext* renderContext,
+                              const QSize& cellSize, const QString& ref, bool anySize, bool forFolder,
+                              QImage* image);
+    // The preview service's current image of the photo for the render
+    // context's display profile (a new reference), with its serial, and
+    // whether the service failed to make one.
+    VXResult currentPreview(VXExploreBaseItem* item, TessolBrowserRenderContext* renderContext,
+                            VXImageRef* image, int32_t* serial, bool* hadErrors);
+    VXResult queueResizeFromCurrentPreview(VXExploreBaseItem* item, const VXExploreKey& key,
+                                           TessolBrowserRenderContext* renderContext, const QSize& size,
+                                           const QString& ref, bool* queued);
+    void applyPhotoOverride(const VXExploreKey& key, int32_t serial);
+
+    // Render contexts that asked for cells, with the device-pixel cell size.
+    bool registerRenderContext(TessolBrowserRenderContext* renderContext, const QSize& size,
+                               const QString& displayProfile, bool forFolder);
+    bool registeredSize(TessolBrowserRenderContext* renderContext, bool forFolder, QSize* size) const;
+    QList<TessolBrowserRenderContext*> renderContexts() const;
+    bool removeRenderContextsOf(TessolBrowserController* controller);
+
+    // When each key last needed work (process clock, ms).
+    void markRequest(const VXExploreKey& key, bool needed);
+    bool requestedLongerAgoThan(const VXExploreKey& key, double seconds) const;
+    void copyRequestTimes(QMap<VXExploreKey, int32_t>* out) const;
+    void clearRequestTimes();
+
+    // --- Fetching -----------------------------------------------------
+    VXResult queueThumbnail(VXExploreBaseItem* item, const QSet<QString>& transforms,
+                            TessolBrowserRenderContext* renderContext);
+    // The newest preview of the key for the render context (the caller
+    // releases it) or null; a corrupt photo answers null with valid false.
+    VXImageRef loadThumbnail(const VXExploreKey& key, const QSize& size,
+                             TessolBrowserRenderContext* renderContext, bool queueAlways, int32_t unused,
+                             bool* valid, int32_t* serial);
+    // The fetch thread's work for one request.
+    VXResult queuePreviewImpl(const VXExploreKey& key, const QSize& size, const QSet<QString>& transforms,
+                              TessolBrowserRenderContext* renderContext, bool forFolder, const QString& ref,
+                              bool resetFSM);
+    // Asks the preview service at once for a new preview of a photo (its
+    // serial is raised first, so older images are renewed); the reprocess
+    // command calls it per selected photo. GUI thread.
+    VXResult processPreview(VXExploreBaseItem* item, const QSet<QString>& transforms,
+                            std::function<void(const VXPreviewSvcJobResult&)> jobDone);
+    // Waits (at most 3 s) for pending colour transforms, then stops the
+    // fetch thread.
+    void shutdown();
+    BRModelAdapterPreviewThread* previewThread() const { return mPreviewThread; }
+
+    int32_t pendingTransforms() const { return mPendingTransforms.load(); }
+    int32_t lastTransformSerial() const { return mLastTransformSerial.load(); }
+    // The unreadable-photo placeholder's source (tests compare with it).
+    QImage imageUnavailable() const { return mImageUnavailable; }
+
+signals:
+    void itemChanged(const VXExploreKey& key);
+
+protected:
+    // The colour-transform hand-off (tests replace it). The completion must
+    // be called once with the serial.
+    virtual void startColorTransform(const VXExploreKey& key, const QImage& image, int32_t serial,
+                                     const QString& colorProfile, const QString& displayProfile,
+                                     const QSize& size, TessolBrowserRenderContext* renderContext);
+    // Called by a transform's completion on its thread.
+    void colorTransformDone(int32_t serial);
+    // The preview quality ("fast", "accurate" or empty).
+    virtual QString previewQuality() const;
+
+private:
+    // The preview service finished (or failed) a photo: its cells are asked
+    // again on the GUI thread, where the lookup hands the new preview to the
+    // cache.
+    void previewReady(const VXExploreKey& key, int32_t serial) override;
+    void previewFailed(const VXExploreKey& key, const VXQtPath& path, VXResult code) override;
+    void notifyItemChanged(const VXExploreKey& key);
+
+    struct RenderContextRecord {
+        TessolBrowserRenderContext* renderContext = nullptr;
+        QSize size;
+        QString displayProfile;
+        bool forFolder = false;
+    };
+    VXResult readItem(const VXExploreKey& key, uint32_t flags, VXExploreBaseItem** item) const;
+    QImage folderPreview(VXExploreBaseItem* folder, TessolBrowserRenderContext* renderContext,
+                         const QSize& cellSize);
+    QImage scaledPlaceholder(const QImage& source, QImage* scaled, const QSize& cellSize);
+    void report(const VXExploreKey& key, const QImage& image);
+    void noteItem(VXExploreBaseItem* item, int32_t containerPreviewType);
+    QSize requestedSize() const;
+    bool log(int32_t level) const { return mLogLevel >= level; }
+
+    VXExploreSearchNode* mSearchNode = nullptr;
+    QSize mLastItemSize;
+    TessolBrowserCache* mBrowserCache = nullptr;
+    mutable QMutex mBrowserCacheLock; // the pointer, as the fetch thread reads it
+    VXImageCacheParams* mImageCacheParams = nullptr;
+    VXImageCacheParams* mAltImageCacheParams = nullptr;
+    QSize mThumbnailSize;
+    int32_t mLogLevel = 0;
+    VXPreviewSvc* mPreviewSvc = nullptr;
+    QImage mFolderBadge;
+    QImage mAlbumBadge;
+    QImage mSmartAlbumBadge;
+    QImage mFolderImage;
+    QImage mFolderImageScaled;
+    QImage mImageUnavailable;
+    QImage mVideoUnavailable;
+    QImage mImageUnavailableScaled;
+    QImage mVideoUnavailableScaled;
+    std::unordered_set<VXExploreKey, TessolExploreKeyHash> mContainers;
+    mutable QMutex mContainerLock;
+    QMap<VXExploreKey, int32_t> mTypeCache;
+    int32_t mClientId = -1;
+    int32_t mCatalogClientId = -1;
+    bool mShowFirstSubPhoto = false;
+    bool mShowFolderPreviews = true;
+    QSize mHqSize;
+    // Incremented on the GUI thread, decremented and written by the
+    // transforms' completions on their own thread: atomics.
+    std::atomic<int32_t> mPendingTransforms{0};
+    std::atomic<int32_t> mLastTransformSerial{0};
+    QMap<VXExploreKey, int32_t> mRequestTimes;
+    mutable QMutex mRequestLock;
+    VXPreviewSvcFSM* mNimbrelStateMachine = nullptr;
+    BRGridLatencyMonitor* mLatencyMonitor = nullptr;
+    std::atomic<uint8_t> mPreviewsPaused{0};
+    std::list<RenderContextRecord> mRenderContexts;
+    mutable QMutex mRenderContextLock;
+    QMap<VXExploreKey, QList<VXExploreKey>> mKeyMap;
+    std::atomic<int32_t> mKeyMapGeneration{0};
+    mutable QMutex mKeyMapLock;
+    TessolBrowserSerialModel* mSerialModel = nullptr;
+    VXExploreService* mExploreService = nullptr;
+    BRModelAdapterPreviewThread* mPreviewThread = nullptr;
+};
