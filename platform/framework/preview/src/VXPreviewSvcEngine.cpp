@@ -23,6 +23,11 @@
 #include "vx/imaging/VXImage.h"
 
 namespace {
+// Set while this thread calls the engine's listeners.
+thread_local bool tInsideListenerCall = false;
+} // namespace
+
+namespace {
 
 constexpr int32_t kThumbnailPreviewType = 8; // the disk caches' thumbnail entries
 
@@ -792,19 +797,31 @@ void VXPreviewSvcEngine::finishJob(VXPreviewSvcEngineJob* job, VXResult result, 
     {
         std::lock_guard<std::mutex> guard(lock);
         joined.swap(job->joined);
-        told = listeners;
         provider = badFiles;
         stopped = stopping;
+        if (!stopped) {
+            told = listeners;
+            if (!told.isEmpty()) ++listenerCallsInFlight;
+        }
         if (result) ++counts.jobsFailed;
     }
     // A shutdown that did not wait for this job has let its owners go.
     if (!stopped) {
         if (result && isDecoderFailure(result) && provider && !path.isEmpty()) provider->addBadFile(path);
-        for (IVXPreviewSvcListener* listener : told) {
-            if (result)
-                listener->previewFailed(job->key, path, result);
-            else
-                listener->previewReady(job->key, job->serial);
+        if (!told.isEmpty()) {
+            tInsideListenerCall = true;
+            for (IVXPreviewSvcListener* listener : told) {
+                if (result)
+                    listener->previewFailed(job->key, path, result);
+                else
+                    listener->previewReady(job->key, job->serial);
+            }
+            tInsideListenerCall = false;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                --listenerCallsInFlight;
+            }
+            listenersCalled.notify_all();
         }
         VXPreviewSvcJobResult report;
         report.result = result;
@@ -1068,8 +1085,12 @@ void VXPreviewSvcEngine::addListener(IVXPreviewSvcListener* listener) {
 }
 
 void VXPreviewSvcEngine::removeListener(IVXPreviewSvcListener* listener) {
-    std::lock_guard<std::mutex> guard(lock);
+    std::unique_lock<std::mutex> guard(lock);
     listeners.removeAll(listener);
+    // Calls already under way may still reach it: wait for them, unless
+    // this thread is one of them (a listener removing itself from inside
+    // its own call).
+    if (!tInsideListenerCall) listenersCalled.wait(guard, [this] { return listenerCallsInFlight == 0; });
 }
 
 void VXPreviewSvcEngine::setBadFiles(IVXPreviewSvcBadFileProvider* provider) {

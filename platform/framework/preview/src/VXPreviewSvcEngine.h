@@ -88,6 +88,10 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     std::map<VXExploreKey, int32_t> keyRanks;
     QSet<int32_t> pausedClients;
     QList<IVXPreviewSvcListener*> listeners;
+    // Threads calling listeners outside the lock; removeListener waits for
+    // them, so a listener removed is never called after its removal returns.
+    int listenerCallsInFlight = 0;
+    std::condition_variable listenersCalled;
     IVXPreviewSvcBadFileProvider* badFiles = nullptr;
     QSet<QString> exclusions;
     std::vector<std::thread> threads;

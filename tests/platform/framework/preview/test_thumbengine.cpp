@@ -413,6 +413,49 @@ TEST_F(ThumbEngine, RepeatedRequestsCollapseIntoOneDecode) {
     newer->Release();
 }
 
+// A listener going away (a grid's model being destroyed) may be in a call
+// from an engine thread: removing it waits for that call, so it is never
+// called once its removal has returned.
+TEST_F(ThumbEngine, RemovingAListenerWaitsForItsCallUnderWay) {
+    ASSERT_TRUE(writePhoto(path("slow.jpg"), 64, 48));
+    struct Slow : IVXPreviewSvcListener {
+        std::mutex m;
+        std::condition_variable cv;
+        bool entered = false, release = false, calledAfterRemoval = false;
+        std::atomic<bool> removed{false};
+        void previewReady(const VXExploreKey&, int32_t) override {
+            if (removed) calledAfterRemoval = true;
+            std::unique_lock<std::mutex> g(m);
+            entered = true;
+            cv.notify_all();
+            cv.wait_for(g, 10s, [&] { return release; });
+        }
+        void previewFailed(const VXExploreKey&, const VXQtPath&, VXResult) override {}
+    } slow;
+    svc->addListener(&slow);
+    EXPECT_TRUE(ask("slow.jpg"));
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    {
+        std::unique_lock<std::mutex> g(slow.m);
+        ASSERT_TRUE(slow.cv.wait_for(g, 30s, [&] { return slow.entered; }));
+    }
+    std::thread remover([&] {
+        svc->removeListener(&slow);
+        slow.removed = true;
+    });
+    std::this_thread::sleep_for(200ms);
+    EXPECT_FALSE(slow.removed) << "the removal returned while the listener was still being called";
+    {
+        std::lock_guard<std::mutex> g(slow.m);
+        slow.release = true;
+    }
+    slow.cv.notify_all();
+    remover.join();
+    EXPECT_TRUE(slow.removed);
+    EXPECT_FALSE(slow.calledAfterRemoval);
+    ASSERT_TRUE(svc->waitForThumbnails(30000));
+}
+
 TEST_F(ThumbEngine, ShutdownEndsWithinItsBoundWhileADecodeIsStuck) {
     ASSERT_TRUE(writePhoto(path("stuck.jpg"), 64, 48));
     ASSERT_TRUE(writePhoto(path("waiting.jpg"), 64, 48));
