@@ -13,8 +13,11 @@
 #include <QMap>
 #include <QMutex>
 #include <QSet>
+#include <QFileInfo>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -35,6 +38,9 @@ class TessolBrowserController;
 class TessolBrowserRenderContext;
 class TessolBrowserSerialModel;
 class VXExploreBaseItem;
+class VXConfig;
+class VXExploreMetadataCopy;
+class VXExploreResultView;
 class VXExploreSearchNode;
 class VXExploreService;
 class VXImageCacheCollection;
@@ -67,6 +73,13 @@ public:
     QString getTooltipByID(const VXExploreKey& key) override;
     void clearThumbnailProcessing() override {}
     void invalidateFullThumbnail(const VXExploreKey&) override {}
+    // Brings a folder into the catalog (the folder scan command's work):
+    // the watcher's reports wait and the preview service pauses while the
+    // folder is explored. a: recursion depth (above 0: the folders inside
+    // too); b and c are accepted for the callers and have no effect here.
+    VXResult explorePath(const VXQtPath& path, const VXQtPathFilter& filter, int32_t a, bool b, int32_t c,
+                         bool withFilterCallback, int32_t limit, __VXProgress* progress,
+                         VXExploreKey* outKey) override;
     QImage previewForFolder(const VXExploreKey& key, TessolBrowserRenderContext* renderContext,
                             const QSize& cellSize, int32_t unused) override;
     void activate() override {}
@@ -96,6 +109,44 @@ public:
         mCatalogClientId = catalogClientId;
     }
     bool canRenameFiles() const { return true; }
+    void resetOptions(int32_t) {}
+    void setProductNames(const QStringList&) {}
+    void scrollChanged() {}
+
+    // --- Diagnostics ----------------------------------------------------
+    // Reads the model's logging switch ("browse"/"browse_model_logging"):
+    // level 3 when on, 0 when off. Answers the switch.
+    bool readLoggingOption(const VXConfig* config);
+    int32_t logLevel() const { return mLogLevel; }
+
+    // --- Extras -----------------------------------------------------------
+    // The extras roots of the asset manager: the product's and the user's.
+    // The provider answers a root for the user flag (false: the product's).
+    void setExtrasFolder(const VXQtPath& path) { mExtrasFolder = path; }
+    void setExtrasFolderAlt(const VXQtPath& path) { mExtrasFolderAlt = path; }
+    void setExtrasFolderProvider(std::function<VXQtPath(bool user)> provider) {
+        mExtrasProvider = std::move(provider);
+    }
+    // Whether the path lies inside one of the extras roots.
+    bool isExtrasPath(const VXQtPath& path);
+
+    // --- Catalog operations -------------------------------------------
+    // Makes sure the catalog knows the file (the add-to-album command):
+    // outKey receives its key. Files outside the extras are catalogued
+    // (their metadata read) at once. 0 without a catalog.
+    VXResult discoverFile(const QFileInfo& fileInfo, VXExploreKey* outKey);
+    // The item's metadata (one reference for the caller) or null. A photo
+    // without metadata is catalogued in the background; out stays null.
+    VXResult metadataFor(const VXExploreKey& key, VXExploreMetadataCopy** out);
+    int32_t catalogRequestCounter() const { return mCatalogRequestCounter.load(); }
+    // Waits for the background cataloguing metadataFor started (tests and
+    // shutdown).
+    void waitForCatalogRequests();
+    // A search node's result (the grid's searches): the scene state is
+    // rebuilt from its items; items at excluded paths are dropped from it.
+    VXResult searchSync(VXExploreSearchNode* node, VXExploreResultView** out);
+    void setExcludedPaths(const QList<VXQtPath>& paths) { mExcludedPaths = paths; }
+    QList<VXQtPath> excludedPaths() const { return mExcludedPaths; }
 
     // --- Serials ------------------------------------------------------
     int32_t makeSerial(const QString& guid);
@@ -206,6 +257,7 @@ private:
     QImage scaledPlaceholder(const QImage& source, QImage* scaled, const QSize& cellSize);
     void report(const VXExploreKey& key, const QImage& image);
     void noteItem(VXExploreBaseItem* item, int32_t containerPreviewType);
+    void resetSceneState();
     QSize requestedSize() const;
     bool log(int32_t level) const { return mLogLevel >= level; }
 
@@ -252,4 +304,10 @@ private:
     TessolBrowserSerialModel* mSerialModel = nullptr;
     VXExploreService* mExploreService = nullptr;
     BRModelAdapterPreviewThread* mPreviewThread = nullptr;
+    VXQtPath mExtrasFolderAlt;
+    VXQtPath mExtrasFolder;
+    std::function<VXQtPath(bool)> mExtrasProvider;
+    QList<VXQtPath> mExcludedPaths;
+    std::atomic<int32_t> mCatalogRequestCounter{0};
+    QThreadPool mCatalogPool; // background cataloguing of metadataFor
 };

@@ -25,7 +25,9 @@
 #include "brmodeladaptor.h"
 #include "brpendingkeystack.h"
 #include "qt_pump.h"
+#include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCacheDisk.h"
@@ -569,6 +571,145 @@ TEST_F(ModelAdaptor, AScenesSubFolderStandsForAPhotoInsideIt) {
     EXPECT_EQ(model->getTypeByID(renamed), 1);
     model->setShowFolderPreviews(false);
     EXPECT_TRUE(model->allMappedKeys().isEmpty());
+    model->shutdown();
+}
+
+// Exploring a folder catalogues it and answers its key; the preview
+// service comes back in the state it was in (a held service stays held, a
+// running one runs again). Without a catalog: 1030 and no key.
+TEST_F(ModelAdaptor, ExploringAFolderCataloguesItAndRestoresThePreviewService) {
+    const QString folder = mDir.path() + "/fresh";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(benchphoto::writeJpeg(folder + "/new.jpg", 160, 120));
+    auto model = makeModel();
+    for (bool running : {false, true}) {
+        if (running) {
+            ASSERT_EQ(svc->resume(), kVXNoErr);
+        }
+        VXExploreKey key("stale");
+        ASSERT_EQ(
+            model->explorePath(VXQtPath(folder, true), VXQtPathFilter(), 0, true, 0, true, 0, nullptr, &key),
+            kVXNoErr);
+        EXPECT_EQ(key, keyOf(folder, true));
+        EXPECT_TRUE(keyOf(folder + "/new.jpg").isValid());
+        EXPECT_EQ(svc->isPaused(), !running) << running;
+    }
+    EXPECT_NE(model->explorePath(VXQtPath(mDir.path() + "/missing", true), VXQtPathFilter(), 0, true, 0, true,
+                                 0, nullptr, nullptr),
+              kVXNoErr);
+    EXPECT_FALSE(svc->isPaused());
+    model->shutdown();
+
+    VXExploreService* kept = catalog();
+    kept->AddRef();
+    VXExploreService::setSharedInstance(nullptr);
+    {
+        BRModelAdaptor bare(nullptr, svc);
+        VXExploreKey key("stale");
+        EXPECT_EQ(
+            bare.explorePath(VXQtPath(folder, true), VXQtPathFilter(), 0, true, 0, true, 0, nullptr, &key),
+            1030);
+        EXPECT_FALSE(key.isValid());
+        EXPECT_FALSE(svc->isPaused()); // nothing paused, nothing resumed
+        bare.shutdown();
+    }
+    VXExploreService::setSharedInstance(kept);
+    kept->Release();
+}
+
+// Extras roots: the root itself and what lies below it; a sibling folder
+// that only starts with the root's name is not inside. Empty roots are
+// filled from the provider on first use.
+TEST_F(ModelAdaptor, ExtrasPathsAreThoseInsideAnExtrasRoot) {
+    auto model = makeModel();
+    int asked = 0;
+    model->setExtrasFolderProvider([&](bool user) {
+        ++asked;
+        return VXQtPath(user ? QString("/data/user/Extras") : QString("/opt/app/Extras"), true);
+    });
+    const struct {
+        const char* path;
+        bool extras;
+    } cases[] = {
+        {"/opt/app/Extras/Borders/b1.png", true},
+        {"/data/user/Extras/t.jpg", true},
+        {"/opt/app/Extras", true},
+        {"/opt/app/Extras2/x.png", false},
+        {"/data/user/photos/p.jpg", false},
+        {"/opt/app", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(model->isExtrasPath(VXQtPath(QString(c.path))), c.extras) << c.path;
+    EXPECT_EQ(asked, 2); // both roots read once
+    model->shutdown();
+}
+
+// discoverFile: a photo gets a key and its metadata (metadataFor hands
+// it out without cataloguing anything); a file the catalog
+// does not take and a missing file answer an error and no key.
+TEST_F(ModelAdaptor, DiscoveringAFileAnswersItsKey) {
+    auto model = makeModel();
+    const QString path = mDir.path() + "/photos/sub/inside.jpg";
+    VXExploreKey key;
+    ASSERT_EQ(model->discoverFile(QFileInfo(path), &key), kVXNoErr);
+    EXPECT_EQ(key, keyOf(path));
+    VXExploreMetadataCopy* md = nullptr;
+    ASSERT_EQ(model->metadataFor(key, &md), kVXNoErr);
+    ASSERT_TRUE(md);
+    md->Release();
+    EXPECT_EQ(model->catalogRequestCounter(), 0); // nothing to catalogue
+    // A folder has no file metadata: nothing is read for it either.
+    ASSERT_EQ(model->metadataFor(keyOf(mDir.path() + "/photos/sub", true), &md), kVXNoErr);
+    EXPECT_FALSE(md);
+    EXPECT_EQ(model->catalogRequestCounter(), 0);
+    QFile text(mDir.path() + "/notes.txt");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("x");
+    text.close();
+    for (const QString& bad : {text.fileName(), mDir.path() + "/gone.jpg"}) {
+        VXExploreKey none("stale");
+        EXPECT_NE(model->discoverFile(QFileInfo(bad), &none), kVXNoErr) << bad.toStdString();
+        EXPECT_FALSE(none.isValid());
+    }
+    model->shutdown();
+}
+
+// A search rebuilds the scene state from its items and drops those at
+// excluded paths from the result.
+TEST_F(ModelAdaptor, ASearchDropsExcludedPathsAndNotesContainers) {
+    const QString root = mDir.path() + "/photos";
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(root, true), true), kVXNoErr);
+    auto model = makeModel();
+    model->setExcludedPaths({VXQtPath(photoPath(2))});
+    VXExploreSearchNode* node = model->searchNode();
+    node->setParent(keyOf(root, true));
+    VXExploreResultView* view = nullptr;
+    ASSERT_EQ(model->searchSync(node, &view), kVXNoErr);
+    node->Release();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->contains(keyOf(photoPath(0))));
+    EXPECT_FALSE(view->contains(keyOf(photoPath(2))));
+    EXPECT_EQ(model->getTypeByID(keyOf(photoPath(0))), 2);
+    view->Release();
+    model->shutdown();
+}
+
+// The logging switch sets the model's level (3 on, 0 off).
+TEST_F(ModelAdaptor, TheLoggingSwitchSetsTheLogLevel) {
+    auto model = makeModel();
+    auto* config = new VXConfig();
+    const struct {
+        int value;
+        bool on;
+        int level;
+    } cases[] = {{1, true, 3}, {0, false, 0}, {5, true, 3}};
+    for (const auto& c : cases) {
+        config->setValueInt("browse", "browse_model_logging", c.value);
+        EXPECT_EQ(model->readLoggingOption(config), c.on);
+        EXPECT_EQ(model->logLevel(), c.level);
+    }
+    EXPECT_FALSE(model->readLoggingOption(nullptr));
+    config->Release();
     model->shutdown();
 }
 
