@@ -182,6 +182,13 @@ public:
                                            TessolBrowserRenderContext* renderContext, const QSize& size,
                                            const QString& ref, bool* queued);
     void applyPhotoOverride(const VXExploreKey& key, int32_t serial);
+    // Hands the preview service's current image of the key to the cache
+    // again for every registered render context (its size and display
+    // profile). Answers how many were handed over.
+    int32_t requeueResizes(const VXExploreKey& key);
+    // The image fitted into width x height (aspect ratio kept); null for a
+    // null image or an empty rectangle.
+    QImage thumbnailFromImage(VXImageRef image, const QString& keyText, int32_t width, int32_t height) const;
 
     // Render contexts that asked for cells, with the device-pixel cell size.
     bool registerRenderContext(TessolBrowserRenderContext* renderContext, const QSize& size,

@@ -14,6 +14,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXQtImageUtils.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolBrowserRenderContext.h"
 #include "vx/widgets/browser/TessolBrowserSerialModel.h"
@@ -358,6 +359,49 @@ VXResult BRModelAdaptor::queueResizeFromCurrentPreview(VXExploreBaseItem* item, 
         VXLogMessage("Cache preview not queued: %s", qPrintable(item->name()));
     VXImageRelease(image);
     return kVXNoErr;
+}
+
+int32_t BRModelAdaptor::requeueResizes(const VXExploreKey& key) {
+    if (!mPreviewSvc || !key.isValid()) return 0;
+    VXPreviewSvcEntry* entry = mPreviewSvc->checkCacheCopy(key);
+    if (!entry) return 0;
+    // The records are copied under the lock; the cache is called outside it.
+    std::list<RenderContextRecord> records;
+    {
+        QMutexLocker lock(&mRenderContextLock);
+        records = mRenderContexts;
+    }
+    int32_t handed = 0;
+    for (const RenderContextRecord& r : records) {
+        VXImageRef image = nullptr;
+        int32_t imageSerial = 0;
+        // As in the lookup, the photo's own preview (no preset) answers.
+        if (!entry->getPreviewCopy(&image, QString(), r.displayProfile, &imageSerial) || !image) continue;
+        if (mBrowserCache &&
+            mBrowserCache->queuePreviewForResize(key, image, r.size, imageSerial, QString(), r.renderContext))
+            ++handed;
+        VXImageRelease(image);
+    }
+    entry->Release();
+    return handed;
+}
+
+QImage BRModelAdaptor::thumbnailFromImage(VXImageRef image, const QString& keyText, int32_t width,
+                                          int32_t height) const {
+    QImage result;
+    if (image && width > 0 && height > 0) {
+        const QSize fitted =
+            QSize(VXImageGetWidth(image), VXImageGetHeight(image)).scaled(width, height, Qt::KeepAspectRatio);
+        const QImage converted = VXQtImageUtils::createQImageFromVXImage(image);
+        if (!converted.isNull() && !fitted.isEmpty())
+            result = converted.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (result.isNull()) {
+        if (log(1)) VXLogMessage("ODM: Invalid thumbnail; invalidate imageRef key: %s", qPrintable(keyText));
+    } else if (log(2)) {
+        VXLogMessage("   valid inKey: %s  tmpImage", qPrintable(keyText));
+    }
+    return result;
 }
 
 // ---- Photo overrides -----------------------------------------------------------

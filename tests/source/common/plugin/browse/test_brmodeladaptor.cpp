@@ -713,6 +713,54 @@ TEST_F(ModelAdaptor, TheLoggingSwitchSetsTheLogLevel) {
     model->shutdown();
 }
 
+// Once a preview is in the service, requeueResizes hands it to the cache
+// again for every registered render context, each at its own size.
+TEST_F(ModelAdaptor, RequeuedResizesReachEveryRenderContext) {
+    auto model = makeModel();
+    const VXExploreKey key = keyOf(photoPath(1));
+    EXPECT_EQ(model->requeueResizes(key), 0); // the service has no entry yet
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    const QSize cell(160, 120);
+    ASSERT_TRUE(pumpUntil([&] { return !model->imageForItem(key, &rc, cell, false).isNull(); }, 20000));
+    TessolBrowserRenderContext second;
+    model->registerRenderContext(&second, QSize(64, 48), QString(), false);
+    cache->remove({key});
+    EXPECT_EQ(model->requeueResizes(key), 2);
+    int32_t sn = 0;
+    bool stale = false;
+    ASSERT_TRUE(
+        pumpUntil([&] { return !cache->get(key, QSize(64, 48), &second, &sn, &stale, 10).isNull(); }, 20000));
+    QSize size;
+    ASSERT_TRUE(model->registeredSize(&rc, false, &size));
+    EXPECT_TRUE(pumpUntil([&] { return !cache->get(key, size, &rc, &sn, &stale, 10).isNull(); }, 20000));
+    EXPECT_EQ(model->requeueResizes(VXExploreKey()), 0);
+    model->shutdown();
+}
+
+// thumbnailFromImage fits the image into the rectangle, aspect ratio kept.
+TEST_F(ModelAdaptor, AThumbnailFromAnImageFitsTheRectangle) {
+    auto model = makeModel();
+    VXImageRef image = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 400, 200}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                       &image),
+              kVXNoErr);
+    const struct {
+        int w, h;
+        QSize expected;
+    } cases[] = {{100, 100, QSize(100, 50)},
+                 {40, 100, QSize(40, 20)},
+                 {800, 800, QSize(800, 400)},
+                 {0, 100, QSize()},
+                 {100, -1, QSize()}};
+    for (const auto& c : cases) {
+        const QImage thumb = model->thumbnailFromImage(image, "k", c.w, c.h);
+        EXPECT_EQ(thumb.isNull() ? QSize() : thumb.size(), c.expected) << c.w << "x" << c.h;
+    }
+    EXPECT_TRUE(model->thumbnailFromImage(nullptr, "k", 100, 100).isNull());
+    VXImageRelease(image);
+    model->shutdown();
+}
+
 TEST(PendingKeyStack, OnlyTheFirstPushFindsItEmpty) {
     BRPendingKeyStack stack;
     const VXExploreKey a("a"), b("b");
