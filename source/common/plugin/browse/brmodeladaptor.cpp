@@ -21,6 +21,7 @@
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/os/VXVolumes.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolBrowserRenderContext.h"
 #include "vx/widgets/browser/TessolBrowserSerialModel.h"
@@ -90,11 +91,27 @@ QImage drawBadge(const QColor& color) {
     return img;
 }
 
+// A drive: a flat box with a light.
+QImage drawDriveBadge() {
+    QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(120, 124, 132));
+    p.drawRoundedRect(QRectF(2, 10, 28, 14), 3, 3);
+    p.setBrush(QColor(90, 210, 110));
+    p.drawEllipse(QPointF(24, 17), 2.5, 2.5);
+    return img;
+}
+
 } // namespace
 
 BRModelAdaptor::BRModelAdaptor(VXExploreService* catalog, VXPreviewSvc* previews)
     : TessolBrowserModel(nullptr) {
     mFolderBadge = drawBadge(QColor(214, 170, 72));
+    mFavoriteFolderBadge = drawBadge(QColor(230, 140, 40));
+    mHardDriveBadge = drawDriveBadge();
     mAlbumBadge = drawBadge(QColor(90, 150, 220));
     mSmartAlbumBadge = drawBadge(QColor(150, 110, 210));
     mFolderImage = drawFolder();
@@ -371,6 +388,16 @@ QImage BRModelAdaptor::overlayForItem(const VXExploreKey& key) {
     VXExploreBaseItem* item = nullptr;
     if (readItem(key, kReadFlags, &item) != kVXNoErr || !item) return {};
     const int32_t type = item->type();
+    if (auto* folder = dynamic_cast<VXExploreFolder*>(item); folder && type == 1) {
+        // A volume first, then a catalogued folder. Cloud-drive folders get
+        // no badge of their own: no cloud-drive service is known here.
+        const bool volume = VXVolumes::isVolumeRoot(folder->path().toString());
+        const bool catalogued = folder->catalog();
+        item->Release();
+        if (volume) return mHardDriveBadge;
+        if (catalogued) return mFavoriteFolderBadge;
+        return mFolderBadge;
+    }
     item->Release();
     if (type == 1) return mFolderBadge;
     if (type == 3) return mAlbumBadge;

@@ -227,6 +227,12 @@ public:
 
     int32_t pendingTransforms() const { return mPendingTransforms.load(); }
     int32_t lastTransformSerial() const { return mLastTransformSerial.load(); }
+    // The badges (tests compare overlays with them).
+    QImage folderBadge() const { return mFolderBadge; }
+    QImage catalogedFolderBadge() const { return mFavoriteFolderBadge; }
+    QImage volumeBadge() const { return mHardDriveBadge; }
+    QImage albumBadge() const { return mAlbumBadge; }
+    QImage smartAlbumBadge() const { return mSmartAlbumBadge; }
     // The unreadable-photo placeholder's source (tests compare with it).
     QImage imageUnavailable() const { return mImageUnavailable; }
 
@@ -261,6 +267,10 @@ private:
     VXResult readItem(const VXExploreKey& key, uint32_t flags, VXExploreBaseItem** item) const;
     QImage folderPreview(VXExploreBaseItem* folder, TessolBrowserRenderContext* renderContext,
                          const QSize& cellSize);
+    QImage albumPreview(VXExploreBaseItem* album, TessolBrowserRenderContext* renderContext,
+                        const QSize& cellSize);
+    QImage smartAlbumPreview(VXExploreBaseItem* album, TessolBrowserRenderContext* renderContext,
+                             const QSize& cellSize);
     QImage scaledPlaceholder(const QImage& source, QImage* scaled, const QSize& cellSize);
     void report(const VXExploreKey& key, const QImage& image);
     void noteItem(VXExploreBaseItem* item, int32_t containerPreviewType);
@@ -278,6 +288,8 @@ private:
     int32_t mLogLevel = 0;
     VXPreviewSvc* mPreviewSvc = nullptr;
     QImage mFolderBadge;
+    QImage mFavoriteFolderBadge; // a catalogued folder
+    QImage mHardDriveBadge;      // a volume
     QImage mAlbumBadge;
     QImage mSmartAlbumBadge;
     QImage mFolderImage;

@@ -87,14 +87,11 @@ QImage BRModelAdaptor::previewForFolder(const VXExploreKey& key, TessolBrowserRe
         if (mShowFolderPreviews) image = folderPreview(item, renderContext, cellSize);
         break;
     case 3:
-    case 5: {
-        const QList<VXExploreKey> keys = mappedKeys(item->key());
-        if (!keys.isEmpty())
-            logFailure(
-                photoImageForKey(keys.first(), renderContext, cellSize, item->name(), false, true, &image),
-                __FILE__, __LINE__);
+        image = albumPreview(item, renderContext, cellSize);
         break;
-    }
+    case 5:
+        image = smartAlbumPreview(item, renderContext, cellSize);
+        break;
     case 2:
         image = getPhotoImage(item, QString(), renderContext, cellSize, false, true);
         break;
@@ -135,6 +132,39 @@ QImage BRModelAdaptor::folderPreview(VXExploreBaseItem* folderItem, TessolBrowse
         logFailure(mExploreService->update(folder, kVXExploreWriteFolder, QString()), __FILE__, __LINE__);
     }
     return {};
+}
+
+QImage BRModelAdaptor::albumPreview(VXExploreBaseItem* albumItem, TessolBrowserRenderContext* renderContext,
+                                    const QSize& cellSize) {
+    auto* album = dynamic_cast<VXExploreAlbum*>(albumItem);
+    if (!album) return {};
+    QString name;
+    {
+        VXExploreItemLocker lock(album);
+        name = album->name();
+    }
+    // The photo that stands for the album (its first member found by the
+    // scene, or one a file operation mapped to it), cached under the name.
+    const QList<VXExploreKey> keys = mappedKeys(album->key());
+    QImage image;
+    if (!keys.isEmpty())
+        logFailure(photoImageForKey(keys.first(), renderContext, cellSize, name, false, true, &image),
+                   __FILE__, __LINE__);
+    return image;
+}
+
+QImage BRModelAdaptor::smartAlbumPreview(VXExploreBaseItem* albumItem,
+                                         TessolBrowserRenderContext* renderContext, const QSize& cellSize) {
+    auto* album = dynamic_cast<VXExploreSmartAlbumProxy*>(albumItem);
+    if (!album) return {};
+    const QList<VXExploreKey> keys = mappedKeys(album->key());
+    if (keys.isEmpty()) return {};
+    // Smart albums may share a name: their previews are cached under the
+    // album's GUID.
+    QImage image;
+    logFailure(photoImageForKey(keys.first(), renderContext, cellSize, album->guid(), false, true, &image),
+               __FILE__, __LINE__);
+    return image;
 }
 
 VXResult BRModelAdaptor::photoImageForKey(const VXExploreKey& key, TessolBrowserRenderContext* renderContext,

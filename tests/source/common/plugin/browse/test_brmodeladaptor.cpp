@@ -33,6 +33,7 @@
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/os/VXVolumes.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolBrowserRenderContext.h"
 #include "vx/widgets/browser/TessolBrowserSerialModel.h"
@@ -758,6 +759,89 @@ TEST_F(ModelAdaptor, AThumbnailFromAnImageFitsTheRectangle) {
     }
     EXPECT_TRUE(model->thumbnailFromImage(nullptr, "k", 100, 100).isNull());
     VXImageRelease(image);
+    model->shutdown();
+}
+
+// Album previews come from the photo that stands for the album, cached
+// under the album's name; a smart album's under its GUID (two smart albums
+// may share a name). An album nothing stands for has no preview.
+TEST_F(ModelAdaptor, AlbumPreviewsAreCachedUnderNameAndSmartAlbumsUnderGuid) {
+    const VXExploreKey p0 = keyOf(photoPath(0)), p1 = keyOf(photoPath(1));
+    VXExploreKey album, empty, smart;
+    ASSERT_EQ(catalog()->createAlbum("Trip", VXExploreKey(), {p0}, &album), kVXNoErr);
+    ASSERT_EQ(catalog()->createAlbum("Empty", VXExploreKey(), {}, &empty), kVXNoErr);
+    auto* node = new VXExploreSearchNode();
+    ASSERT_EQ(catalog()->createSmartAlbum("Trip", VXExploreKey(), node, &smart), kVXNoErr);
+    node->Release();
+    auto model = makeModel();
+    model->mapKey(album, p0);
+    model->mapKey(smart, p1);
+    const QSize cell(160, 120);
+    model->registerRenderContext(&rc, cell, QString(), true);
+    cache->insert(p0, solid(cell, Qt::green), cell, 0, "Trip", &rc);
+    cache->insert(p1, solid(cell, Qt::blue), cell, 0, "Trip", &rc);
+    cache->insert(p1, solid(cell, Qt::red), cell, 0, guidOf(smart), &rc);
+    const struct {
+        VXExploreKey key;
+        QColor color; // invalid: no preview
+    } cases[] = {{album, QColor(Qt::green)}, {smart, QColor(Qt::red)}, {empty, QColor()}};
+    for (const auto& c : cases) {
+        const QImage got = model->previewForFolder(c.key, &rc, cell, 0);
+        if (!c.color.isValid()) {
+            EXPECT_TRUE(got.isNull());
+            continue;
+        }
+        ASSERT_FALSE(got.isNull()) << c.key.show().toStdString();
+        EXPECT_EQ(got.pixelColor(5, 5), c.color) << c.key.show().toStdString();
+    }
+    model->shutdown();
+}
+
+// Overlays: a volume shows the drive badge even when catalogued, a
+// catalogued folder its own badge, other folders the folder badge; albums
+// and smart albums theirs; photos none.
+TEST_F(ModelAdaptor, OverlaysTellVolumesCataloguedFoldersAndAlbumsApart) {
+    const QString root = mDir.path() + "/photos";
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(root, true), true), kVXNoErr);
+    const QString volume = mDir.path() + "/volume";
+    QDir().mkpath(volume);
+    VXExploreKey volumeKey, album, smart;
+    ASSERT_EQ(catalog()->discoverFolder(VXQtPath(volume, true), &volumeKey), kVXNoErr);
+    const VXExploreKey catalogued = keyOf(root, true), plain = keyOf(root + "/sub", true);
+    for (const VXExploreKey& k : {catalogued, volumeKey}) {
+        VXExploreFolder* folder = nullptr;
+        ASSERT_EQ(catalog()->readFolderCopy(k, &folder), kVXNoErr);
+        ASSERT_TRUE(folder);
+        folder->setCatalog(true);
+        ASSERT_EQ(catalog()->update(folder, kVXExploreWriteFolder, QString()), kVXNoErr);
+        folder->Release();
+    }
+    ASSERT_EQ(catalog()->createAlbum("A", VXExploreKey(), {}, &album), kVXNoErr);
+    auto* node = new VXExploreSearchNode();
+    ASSERT_EQ(catalog()->createSmartAlbum("S", VXExploreKey(), node, &smart), kVXNoErr);
+    node->Release();
+    VXFakeVolumeProvider volumes;
+    VXVolumeInfo info;
+    info.rootPath = volume;
+    info.name = "volume";
+    volumes.addVolume(info);
+    VXVolumes::setProvider(&volumes);
+    auto model = makeModel();
+    const struct {
+        VXExploreKey key;
+        QImage badge;
+        const char* what;
+    } cases[] = {
+        {volumeKey, model->volumeBadge(), "volume"},
+        {catalogued, model->catalogedFolderBadge(), "catalogued"},
+        {plain, model->folderBadge(), "plain"},
+        {album, model->albumBadge(), "album"},
+        {smart, model->smartAlbumBadge(), "smart album"},
+        {keyOf(photoPath(0)), QImage(), "photo"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(model->overlayForItem(c.key) == c.badge) << c.what;
+    VXVolumes::setProvider(nullptr);
     model->shutdown();
 }
 
