@@ -108,6 +108,8 @@ public:
         mClientId = clientId;
         mCatalogClientId = catalogClientId;
     }
+    int32_t clientId() const { return mClientId; }
+    int32_t catalogClientId() const { return mCatalogClientId; }
     bool canRenameFiles() const { return true; }
     void resetOptions(int32_t) {}
     void setProductNames(const QStringList&) {}

@@ -725,6 +725,10 @@ TEST_F(ModelAdaptor, RequeuedResizesReachEveryRenderContext) {
     ASSERT_TRUE(pumpUntil([&] { return !model->imageForItem(key, &rc, cell, false).isNull(); }, 20000));
     TessolBrowserRenderContext second;
     model->registerRenderContext(&second, QSize(64, 48), QString(), false);
+    // Fetches the first lookups queued may still be resizing: a resize the
+    // cache already waits for would not be taken twice.
+    pumpFor(100);
+    ASSERT_TRUE(cache->waitForIdle(10000));
     cache->remove({key});
     EXPECT_EQ(model->requeueResizes(key), 2);
     int32_t sn = 0;
