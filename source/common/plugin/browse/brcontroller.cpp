@@ -29,6 +29,7 @@
 #include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFAssetMgr.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 #include "vx/widgets/TessolControls.h"
@@ -306,6 +307,8 @@ QList<TessolToolButton*> BRController::gettingStartedTiles() const {
 void BRController::readSyncDebugOption() {
     VXConfig* config = VXConfig::sharedInstance();
     mSyncDebug = config && config->valueInt(QStringLiteral("browse"), QStringLiteral("sync_debug"), 0) != 0;
+    // The grid model's logging switch is in the same section.
+    if (mModel) mModel->readLoggingOption(config);
 }
 
 // =====================================================================================
@@ -333,12 +336,20 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
     mModel = std::make_unique<BRModelAdaptor>();
     mModel->setIsBrowser(true);
     mModel->setSortType(2);
+    mModel->resetOptions(0);
+    mModel->readLoggingOption(VXConfig::sharedInstance());
+    // The grid's fetches go out under the module's preview client.
+    mModel->setClientIds(mPreviewSvc ? mPreviewSvcClientID : -1, -1);
     if (SXSettings* s = SXSettings::sharedInstance()) {
         mModel->setShowFirstSubPhoto(s->browseShowFirstSubPhoto());
         mModel->setShowFolderPreviews(s->browseShowFolderPreviews());
     }
     mModel->setImageCacheParams(mPrimaryParams);
     mModel->setAltImageCacheParams(mSecondaryParams);
+    if (KMFAssetMgr* assets = mHost ? mHost->assetManager() : nullptr) {
+        mModel->setExtrasFolder(assets->extrasFolder(false));
+        mModel->setExtrasFolderAlt(assets->extrasFolder(true));
+    }
     notBuilt("startup: grid controller and grid view");
 }
 void BRController::startupPreviewOpener() {

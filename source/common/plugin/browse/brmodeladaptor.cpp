@@ -11,6 +11,9 @@
 #include <QThread>
 
 #include "brmodeladapterpreviewthread.h"
+#include "brsearchadvancedcmd.h"
+#include "vx/framework/IVXExploreWatcher.h"
+#include "vx/framework/VXConfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -18,6 +21,7 @@
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/os/VXVolumes.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolBrowserRenderContext.h"
 #include "vx/widgets/browser/TessolBrowserSerialModel.h"
@@ -87,11 +91,27 @@ QImage drawBadge(const QColor& color) {
     return img;
 }
 
+// A drive: a flat box with a light.
+QImage drawDriveBadge() {
+    QImage img(32, 32, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(120, 124, 132));
+    p.drawRoundedRect(QRectF(2, 10, 28, 14), 3, 3);
+    p.setBrush(QColor(90, 210, 110));
+    p.drawEllipse(QPointF(24, 17), 2.5, 2.5);
+    return img;
+}
+
 } // namespace
 
 BRModelAdaptor::BRModelAdaptor(VXExploreService* catalog, VXPreviewSvc* previews)
     : TessolBrowserModel(nullptr) {
     mFolderBadge = drawBadge(QColor(214, 170, 72));
+    mFavoriteFolderBadge = drawBadge(QColor(230, 140, 40));
+    mHardDriveBadge = drawDriveBadge();
     mAlbumBadge = drawBadge(QColor(90, 150, 220));
     mSmartAlbumBadge = drawBadge(QColor(150, 110, 210));
     mFolderImage = drawFolder();
@@ -368,6 +388,16 @@ QImage BRModelAdaptor::overlayForItem(const VXExploreKey& key) {
     VXExploreBaseItem* item = nullptr;
     if (readItem(key, kReadFlags, &item) != kVXNoErr || !item) return {};
     const int32_t type = item->type();
+    if (auto* folder = dynamic_cast<VXExploreFolder*>(item); folder && type == 1) {
+        // A volume first, then a catalogued folder. Cloud-drive folders get
+        // no badge of their own: no cloud-drive service is known here.
+        const bool volume = VXVolumes::isVolumeRoot(folder->path().toString());
+        const bool catalogued = folder->catalog();
+        item->Release();
+        if (volume) return mHardDriveBadge;
+        if (catalogued) return mFavoriteFolderBadge;
+        return mFolderBadge;
+    }
     item->Release();
     if (type == 1) return mFolderBadge;
     if (type == 3) return mAlbumBadge;
@@ -846,4 +876,168 @@ void BRModelAdaptor::shutdown() {
         QThread::msleep(1);
     }
     if (mPreviewThread) mPreviewThread->stop();
+}
+
+// ---- Diagnostics and extras ----------------------------------------------
+
+bool BRModelAdaptor::readLoggingOption(const VXConfig* config) {
+    const bool on =
+        config && config->valueInt(QStringLiteral("browse"), QStringLiteral("browse_model_logging"), 0) != 0;
+    mLogLevel = on ? 3 : 0;
+    return on;
+}
+
+bool BRModelAdaptor::isExtrasPath(const VXQtPath& path) {
+    if ((mExtrasFolder.isEmpty() || mExtrasFolderAlt.isEmpty()) && mExtrasProvider) {
+        mExtrasFolder = mExtrasProvider(false);
+        mExtrasFolderAlt = mExtrasProvider(true);
+    }
+    // Inside a root: the root itself or below it (not a sibling that only
+    // shares the root's name as a prefix).
+    const auto inside = [&](const VXQtPath& root) {
+        if (root.isEmpty()) return false;
+        QString r = root.toString();
+        while (r.size() > 1 && r.endsWith(QLatin1Char('/')))
+            r.chop(1);
+        const QString p = path.toString();
+        return p == r || p.startsWith(r + QLatin1Char('/'));
+    };
+    return inside(mExtrasFolder) || inside(mExtrasFolderAlt);
+}
+
+// ---- Catalog operations ----------------------------------------------------
+
+VXResult BRModelAdaptor::explorePath(const VXQtPath& path, const VXQtPathFilter& filter, int32_t a, bool b,
+                                     int32_t c, bool withFilterCallback, int32_t limit,
+                                     __VXProgress* progress, VXExploreKey* outKey) {
+    Q_UNUSED(filter);
+    Q_UNUSED(b);
+    Q_UNUSED(c);
+    Q_UNUSED(withFilterCallback);
+    Q_UNUSED(limit);
+    Q_UNUSED(progress);
+    if (outKey) *outKey = VXExploreKey();
+    if (!mExploreService) return VXResult(1030);
+    // The catalog's own walk takes every supported file of the folder; the
+    // entries are not filtered here.
+    IVXExploreWatcher* watcher = mExploreService->dataSourceWatcher();
+    // The watcher's reports of what the exploration itself writes wait
+    // until it is done.
+    if (watcher) watcher->beginBatch();
+    // The preview service is paused only when it was running, and resumed
+    // only then: an exploration must not start a service that was held.
+    bool pausedPreviews = false;
+    VXResult err = kVXNoErr;
+    if (mPreviewSvc && !mPreviewSvc->isPaused()) {
+        err = mPreviewSvc->pause();
+        BR_FAILED(err);
+        pausedPreviews = err == kVXNoErr;
+    }
+    if (err == kVXNoErr) {
+        QList<VXExploreKey> children;
+        err = mExploreService->explore(path, a > 0 ? kVXExploreOptionRecursive : 0u, &children);
+        BR_FAILED(err);
+        if (err == kVXNoErr && outKey) {
+            VXExploreKey key;
+            if (mExploreService->keyFromPath(path, &key) == kVXNoErr) *outKey = key;
+        }
+    }
+    if (pausedPreviews) BR_FAILED(mPreviewSvc->resume());
+    if (watcher) watcher->endBatch(false);
+    return err;
+}
+
+VXResult BRModelAdaptor::discoverFile(const QFileInfo& fileInfo, VXExploreKey* outKey) {
+    if (outKey) *outKey = VXExploreKey();
+    if (!mExploreService) return kVXNoErr;
+    const VXQtPath path(fileInfo.absoluteFilePath());
+    bool found = false;
+    VXResult err = mExploreService->discoverPhoto(path, &found);
+    if (BR_FAILED(err)) return err;
+    VXExploreKey key;
+    if (found) {
+        err = mExploreService->keyFromPath(path, &key);
+        if (BR_FAILED(err)) return err;
+    }
+    if (!key.isValid()) return kVXErrNotFound; // not a file the catalog takes
+    // Extras (borders, textures...) are kept out of cataloguing; every
+    // other file has its metadata read at once.
+    if (!isHidePathSet() && !isExtrasPath(path)) {
+        err = mExploreService->readMetadataFromFile(key);
+        BR_FAILED(err);
+    }
+    if (outKey) *outKey = key;
+    return err;
+}
+
+VXResult BRModelAdaptor::metadataFor(const VXExploreKey& key, VXExploreMetadataCopy** out) {
+    *out = nullptr;
+    if (!mExploreService) return kVXNoErr;
+    VXExploreBaseItem* item = nullptr;
+    const VXResult err = readItem(key, kReadFlags, &item);
+    if (BR_FAILED(err)) return err;
+    if (!item) return kVXNoErr;
+    *out = item->metadataCopy();
+    // Only a photo or video has file metadata to read.
+    if (!*out && !item->isNimbrelObject() && mExploreService->isPhotoAnalog(key)) {
+        mCatalogRequestCounter.fetch_add(1);
+        VXExploreService* catalog = mExploreService;
+        catalog->AddRef();
+        mCatalogPool.start([catalog, key] {
+            BR_FAILED(catalog->readMetadataFromFile(key));
+            catalog->Release();
+        });
+    }
+    item->Release();
+    return kVXNoErr;
+}
+
+void BRModelAdaptor::waitForCatalogRequests() {
+    mCatalogPool.waitForDone();
+}
+
+void BRModelAdaptor::resetSceneState() {
+    {
+        QMutexLocker lock(&mContainerLock);
+        mContainers.clear();
+    }
+    mTypeCache.clear();
+    QMutexLocker lock(&mKeyMapLock);
+    mKeyMap.clear();
+    mKeyMapGeneration.store(0);
+}
+
+VXResult BRModelAdaptor::searchSync(VXExploreSearchNode* node, VXExploreResultView** out) {
+    *out = nullptr;
+    if (!node) return kVXErrBadArgument;
+    VXExploreSortParams sort = sortParams();
+    BRSearchAdvancedCmd cmd;
+    cmd.setLogLevel(mLogLevel);
+    VXResult err = cmd.runUnderProgress(node, sort, out);
+    if (BR_FAILED(err)) {
+        if (*out) (*out)->Release();
+        *out = nullptr;
+        return err;
+    }
+    VXExploreResultView* view = *out;
+    if (!view) return kVXNoErr;
+    resetSceneState();
+    QList<VXExploreKey> excluded;
+    for (int32_t i = 0; i < view->count(); ++i) {
+        VXExploreBaseItem* item = nullptr;
+        err = view->itemAtCopy(i, &item);
+        if (BR_FAILED(err)) {
+            view->Release();
+            *out = nullptr;
+            return err;
+        }
+        if (!item) continue;
+        if (!mExcludedPaths.isEmpty() && !item->path().isEmpty() && mExcludedPaths.contains(item->path()))
+            excluded.append(item->key());
+        noteItem(item, 1);
+        item->Release();
+    }
+    for (const VXExploreKey& key : excluded)
+        view->remove(key);
+    return kVXNoErr;
 }

@@ -13,8 +13,11 @@
 #include <QMap>
 #include <QMutex>
 #include <QSet>
+#include <QFileInfo>
 #include <QSize>
 #include <QString>
+#include <QStringList>
+#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -35,6 +38,9 @@ class TessolBrowserController;
 class TessolBrowserRenderContext;
 class TessolBrowserSerialModel;
 class VXExploreBaseItem;
+class VXConfig;
+class VXExploreMetadataCopy;
+class VXExploreResultView;
 class VXExploreSearchNode;
 class VXExploreService;
 class VXImageCacheCollection;
@@ -67,6 +73,13 @@ public:
     QString getTooltipByID(const VXExploreKey& key) override;
     void clearThumbnailProcessing() override {}
     void invalidateFullThumbnail(const VXExploreKey&) override {}
+    // Brings a folder into the catalog (the folder scan command's work):
+    // the watcher's reports wait and the preview service pauses while the
+    // folder is explored. a: recursion depth (above 0: the folders inside
+    // too); b and c are accepted for the callers and have no effect here.
+    VXResult explorePath(const VXQtPath& path, const VXQtPathFilter& filter, int32_t a, bool b, int32_t c,
+                         bool withFilterCallback, int32_t limit, __VXProgress* progress,
+                         VXExploreKey* outKey) override;
     QImage previewForFolder(const VXExploreKey& key, TessolBrowserRenderContext* renderContext,
                             const QSize& cellSize, int32_t unused) override;
     void activate() override {}
@@ -95,7 +108,47 @@ public:
         mClientId = clientId;
         mCatalogClientId = catalogClientId;
     }
+    int32_t clientId() const { return mClientId; }
+    int32_t catalogClientId() const { return mCatalogClientId; }
     bool canRenameFiles() const { return true; }
+    void resetOptions(int32_t) {}
+    void setProductNames(const QStringList&) {}
+    void scrollChanged() {}
+
+    // --- Diagnostics ----------------------------------------------------
+    // Reads the model's logging switch ("browse"/"browse_model_logging"):
+    // level 3 when on, 0 when off. Answers the switch.
+    bool readLoggingOption(const VXConfig* config);
+    int32_t logLevel() const { return mLogLevel; }
+
+    // --- Extras -----------------------------------------------------------
+    // The extras roots of the asset manager: the product's and the user's.
+    // The provider answers a root for the user flag (false: the product's).
+    void setExtrasFolder(const VXQtPath& path) { mExtrasFolder = path; }
+    void setExtrasFolderAlt(const VXQtPath& path) { mExtrasFolderAlt = path; }
+    void setExtrasFolderProvider(std::function<VXQtPath(bool user)> provider) {
+        mExtrasProvider = std::move(provider);
+    }
+    // Whether the path lies inside one of the extras roots.
+    bool isExtrasPath(const VXQtPath& path);
+
+    // --- Catalog operations -------------------------------------------
+    // Makes sure the catalog knows the file (the add-to-album command):
+    // outKey receives its key. Files outside the extras are catalogued
+    // (their metadata read) at once. 0 without a catalog.
+    VXResult discoverFile(const QFileInfo& fileInfo, VXExploreKey* outKey);
+    // The item's metadata (one reference for the caller) or null. A photo
+    // without metadata is catalogued in the background; out stays null.
+    VXResult metadataFor(const VXExploreKey& key, VXExploreMetadataCopy** out);
+    int32_t catalogRequestCounter() const { return mCatalogRequestCounter.load(); }
+    // Waits for the background cataloguing metadataFor started (tests and
+    // shutdown).
+    void waitForCatalogRequests();
+    // A search node's result (the grid's searches): the scene state is
+    // rebuilt from its items; items at excluded paths are dropped from it.
+    VXResult searchSync(VXExploreSearchNode* node, VXExploreResultView** out);
+    void setExcludedPaths(const QList<VXQtPath>& paths) { mExcludedPaths = paths; }
+    QList<VXQtPath> excludedPaths() const { return mExcludedPaths; }
 
     // --- Serials ------------------------------------------------------
     int32_t makeSerial(const QString& guid);
@@ -131,6 +184,13 @@ public:
                                            TessolBrowserRenderContext* renderContext, const QSize& size,
                                            const QString& ref, bool* queued);
     void applyPhotoOverride(const VXExploreKey& key, int32_t serial);
+    // Hands the preview service's current image of the key to the cache
+    // again for every registered render context (its size and display
+    // profile). Answers how many were handed over.
+    int32_t requeueResizes(const VXExploreKey& key);
+    // The image fitted into width x height (aspect ratio kept); null for a
+    // null image or an empty rectangle.
+    QImage thumbnailFromImage(VXImageRef image, const QString& keyText, int32_t width, int32_t height) const;
 
     // Render contexts that asked for cells, with the device-pixel cell size.
     bool registerRenderContext(TessolBrowserRenderContext* renderContext, const QSize& size,
@@ -169,6 +229,12 @@ public:
 
     int32_t pendingTransforms() const { return mPendingTransforms.load(); }
     int32_t lastTransformSerial() const { return mLastTransformSerial.load(); }
+    // The badges (tests compare overlays with them).
+    QImage folderBadge() const { return mFolderBadge; }
+    QImage catalogedFolderBadge() const { return mFavoriteFolderBadge; }
+    QImage volumeBadge() const { return mHardDriveBadge; }
+    QImage albumBadge() const { return mAlbumBadge; }
+    QImage smartAlbumBadge() const { return mSmartAlbumBadge; }
     // The unreadable-photo placeholder's source (tests compare with it).
     QImage imageUnavailable() const { return mImageUnavailable; }
 
@@ -203,9 +269,14 @@ private:
     VXResult readItem(const VXExploreKey& key, uint32_t flags, VXExploreBaseItem** item) const;
     QImage folderPreview(VXExploreBaseItem* folder, TessolBrowserRenderContext* renderContext,
                          const QSize& cellSize);
+    QImage albumPreview(VXExploreBaseItem* album, TessolBrowserRenderContext* renderContext,
+                        const QSize& cellSize);
+    QImage smartAlbumPreview(VXExploreBaseItem* album, TessolBrowserRenderContext* renderContext,
+                             const QSize& cellSize);
     QImage scaledPlaceholder(const QImage& source, QImage* scaled, const QSize& cellSize);
     void report(const VXExploreKey& key, const QImage& image);
     void noteItem(VXExploreBaseItem* item, int32_t containerPreviewType);
+    void resetSceneState();
     QSize requestedSize() const;
     bool log(int32_t level) const { return mLogLevel >= level; }
 
@@ -219,6 +290,8 @@ private:
     int32_t mLogLevel = 0;
     VXPreviewSvc* mPreviewSvc = nullptr;
     QImage mFolderBadge;
+    QImage mFavoriteFolderBadge; // a catalogued folder
+    QImage mHardDriveBadge;      // a volume
     QImage mAlbumBadge;
     QImage mSmartAlbumBadge;
     QImage mFolderImage;
@@ -252,4 +325,10 @@ private:
     TessolBrowserSerialModel* mSerialModel = nullptr;
     VXExploreService* mExploreService = nullptr;
     BRModelAdapterPreviewThread* mPreviewThread = nullptr;
+    VXQtPath mExtrasFolderAlt;
+    VXQtPath mExtrasFolder;
+    std::function<VXQtPath(bool)> mExtrasProvider;
+    QList<VXQtPath> mExcludedPaths;
+    std::atomic<int32_t> mCatalogRequestCounter{0};
+    QThreadPool mCatalogPool; // background cataloguing of metadataFor
 };

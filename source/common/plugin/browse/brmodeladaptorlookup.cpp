@@ -14,6 +14,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXQtImageUtils.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolBrowserRenderContext.h"
 #include "vx/widgets/browser/TessolBrowserSerialModel.h"
@@ -86,14 +87,11 @@ QImage BRModelAdaptor::previewForFolder(const VXExploreKey& key, TessolBrowserRe
         if (mShowFolderPreviews) image = folderPreview(item, renderContext, cellSize);
         break;
     case 3:
-    case 5: {
-        const QList<VXExploreKey> keys = mappedKeys(item->key());
-        if (!keys.isEmpty())
-            logFailure(
-                photoImageForKey(keys.first(), renderContext, cellSize, item->name(), false, true, &image),
-                __FILE__, __LINE__);
+        image = albumPreview(item, renderContext, cellSize);
         break;
-    }
+    case 5:
+        image = smartAlbumPreview(item, renderContext, cellSize);
+        break;
     case 2:
         image = getPhotoImage(item, QString(), renderContext, cellSize, false, true);
         break;
@@ -134,6 +132,39 @@ QImage BRModelAdaptor::folderPreview(VXExploreBaseItem* folderItem, TessolBrowse
         logFailure(mExploreService->update(folder, kVXExploreWriteFolder, QString()), __FILE__, __LINE__);
     }
     return {};
+}
+
+QImage BRModelAdaptor::albumPreview(VXExploreBaseItem* albumItem, TessolBrowserRenderContext* renderContext,
+                                    const QSize& cellSize) {
+    auto* album = dynamic_cast<VXExploreAlbum*>(albumItem);
+    if (!album) return {};
+    QString name;
+    {
+        VXExploreItemLocker lock(album);
+        name = album->name();
+    }
+    // The photo that stands for the album (its first member found by the
+    // scene, or one a file operation mapped to it), cached under the name.
+    const QList<VXExploreKey> keys = mappedKeys(album->key());
+    QImage image;
+    if (!keys.isEmpty())
+        logFailure(photoImageForKey(keys.first(), renderContext, cellSize, name, false, true, &image),
+                   __FILE__, __LINE__);
+    return image;
+}
+
+QImage BRModelAdaptor::smartAlbumPreview(VXExploreBaseItem* albumItem,
+                                         TessolBrowserRenderContext* renderContext, const QSize& cellSize) {
+    auto* album = dynamic_cast<VXExploreSmartAlbumProxy*>(albumItem);
+    if (!album) return {};
+    const QList<VXExploreKey> keys = mappedKeys(album->key());
+    if (keys.isEmpty()) return {};
+    // Smart albums may share a name: their previews are cached under the
+    // album's GUID.
+    QImage image;
+    logFailure(photoImageForKey(keys.first(), renderContext, cellSize, album->guid(), false, true, &image),
+               __FILE__, __LINE__);
+    return image;
 }
 
 VXResult BRModelAdaptor::photoImageForKey(const VXExploreKey& key, TessolBrowserRenderContext* renderContext,
@@ -358,6 +389,49 @@ VXResult BRModelAdaptor::queueResizeFromCurrentPreview(VXExploreBaseItem* item, 
         VXLogMessage("Cache preview not queued: %s", qPrintable(item->name()));
     VXImageRelease(image);
     return kVXNoErr;
+}
+
+int32_t BRModelAdaptor::requeueResizes(const VXExploreKey& key) {
+    if (!mPreviewSvc || !key.isValid()) return 0;
+    VXPreviewSvcEntry* entry = mPreviewSvc->checkCacheCopy(key);
+    if (!entry) return 0;
+    // The records are copied under the lock; the cache is called outside it.
+    std::list<RenderContextRecord> records;
+    {
+        QMutexLocker lock(&mRenderContextLock);
+        records = mRenderContexts;
+    }
+    int32_t handed = 0;
+    for (const RenderContextRecord& r : records) {
+        VXImageRef image = nullptr;
+        int32_t imageSerial = 0;
+        // As in the lookup, the photo's own preview (no preset) answers.
+        if (!entry->getPreviewCopy(&image, QString(), r.displayProfile, &imageSerial) || !image) continue;
+        if (mBrowserCache &&
+            mBrowserCache->queuePreviewForResize(key, image, r.size, imageSerial, QString(), r.renderContext))
+            ++handed;
+        VXImageRelease(image);
+    }
+    entry->Release();
+    return handed;
+}
+
+QImage BRModelAdaptor::thumbnailFromImage(VXImageRef image, const QString& keyText, int32_t width,
+                                          int32_t height) const {
+    QImage result;
+    if (image && width > 0 && height > 0) {
+        const QSize fitted =
+            QSize(VXImageGetWidth(image), VXImageGetHeight(image)).scaled(width, height, Qt::KeepAspectRatio);
+        const QImage converted = VXQtImageUtils::createQImageFromVXImage(image);
+        if (!converted.isNull() && !fitted.isEmpty())
+            result = converted.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    if (result.isNull()) {
+        if (log(1)) VXLogMessage("ODM: Invalid thumbnail; invalidate imageRef key: %s", qPrintable(keyText));
+    } else if (log(2)) {
+        VXLogMessage("   valid inKey: %s  tmpImage", qPrintable(keyText));
+    }
+    return result;
 }
 
 // ---- Photo overrides -----------------------------------------------------------

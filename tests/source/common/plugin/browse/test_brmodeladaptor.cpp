@@ -25,12 +25,15 @@
 #include "brmodeladaptor.h"
 #include "brpendingkeystack.h"
 #include "qt_pump.h"
+#include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/os/VXVolumes.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolBrowserRenderContext.h"
 #include "vx/widgets/browser/TessolBrowserSerialModel.h"
@@ -569,6 +572,280 @@ TEST_F(ModelAdaptor, AScenesSubFolderStandsForAPhotoInsideIt) {
     EXPECT_EQ(model->getTypeByID(renamed), 1);
     model->setShowFolderPreviews(false);
     EXPECT_TRUE(model->allMappedKeys().isEmpty());
+    model->shutdown();
+}
+
+// Exploring a folder catalogues it and answers its key; the preview
+// service comes back in the state it was in (a held service stays held, a
+// running one runs again). Without a catalog: 1030 and no key.
+TEST_F(ModelAdaptor, ExploringAFolderCataloguesItAndRestoresThePreviewService) {
+    const QString folder = mDir.path() + "/fresh";
+    QDir().mkpath(folder);
+    ASSERT_TRUE(benchphoto::writeJpeg(folder + "/new.jpg", 160, 120));
+    auto model = makeModel();
+    for (bool running : {false, true}) {
+        if (running) {
+            ASSERT_EQ(svc->resume(), kVXNoErr);
+        }
+        VXExploreKey key("stale");
+        ASSERT_EQ(
+            model->explorePath(VXQtPath(folder, true), VXQtPathFilter(), 0, true, 0, true, 0, nullptr, &key),
+            kVXNoErr);
+        EXPECT_EQ(key, keyOf(folder, true));
+        EXPECT_TRUE(keyOf(folder + "/new.jpg").isValid());
+        EXPECT_EQ(svc->isPaused(), !running) << running;
+    }
+    EXPECT_NE(model->explorePath(VXQtPath(mDir.path() + "/missing", true), VXQtPathFilter(), 0, true, 0, true,
+                                 0, nullptr, nullptr),
+              kVXNoErr);
+    EXPECT_FALSE(svc->isPaused());
+    model->shutdown();
+
+    VXExploreService* kept = catalog();
+    kept->AddRef();
+    VXExploreService::setSharedInstance(nullptr);
+    {
+        BRModelAdaptor bare(nullptr, svc);
+        VXExploreKey key("stale");
+        EXPECT_EQ(
+            bare.explorePath(VXQtPath(folder, true), VXQtPathFilter(), 0, true, 0, true, 0, nullptr, &key),
+            1030);
+        EXPECT_FALSE(key.isValid());
+        EXPECT_FALSE(svc->isPaused()); // nothing paused, nothing resumed
+        bare.shutdown();
+    }
+    VXExploreService::setSharedInstance(kept);
+    kept->Release();
+}
+
+// Extras roots: the root itself and what lies below it; a sibling folder
+// that only starts with the root's name is not inside. Empty roots are
+// filled from the provider on first use.
+TEST_F(ModelAdaptor, ExtrasPathsAreThoseInsideAnExtrasRoot) {
+    auto model = makeModel();
+    int asked = 0;
+    model->setExtrasFolderProvider([&](bool user) {
+        ++asked;
+        return VXQtPath(user ? QString("/data/user/Extras") : QString("/opt/app/Extras"), true);
+    });
+    const struct {
+        const char* path;
+        bool extras;
+    } cases[] = {
+        {"/opt/app/Extras/Borders/b1.png", true},
+        {"/data/user/Extras/t.jpg", true},
+        {"/opt/app/Extras", true},
+        {"/opt/app/Extras2/x.png", false},
+        {"/data/user/photos/p.jpg", false},
+        {"/opt/app", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(model->isExtrasPath(VXQtPath(QString(c.path))), c.extras) << c.path;
+    EXPECT_EQ(asked, 2); // both roots read once
+    model->shutdown();
+}
+
+// discoverFile: a photo gets a key and its metadata (metadataFor hands
+// it out without cataloguing anything); a file the catalog
+// does not take and a missing file answer an error and no key.
+TEST_F(ModelAdaptor, DiscoveringAFileAnswersItsKey) {
+    auto model = makeModel();
+    const QString path = mDir.path() + "/photos/sub/inside.jpg";
+    VXExploreKey key;
+    ASSERT_EQ(model->discoverFile(QFileInfo(path), &key), kVXNoErr);
+    EXPECT_EQ(key, keyOf(path));
+    VXExploreMetadataCopy* md = nullptr;
+    ASSERT_EQ(model->metadataFor(key, &md), kVXNoErr);
+    ASSERT_TRUE(md);
+    md->Release();
+    EXPECT_EQ(model->catalogRequestCounter(), 0); // nothing to catalogue
+    // A folder has no file metadata: nothing is read for it either.
+    ASSERT_EQ(model->metadataFor(keyOf(mDir.path() + "/photos/sub", true), &md), kVXNoErr);
+    EXPECT_FALSE(md);
+    EXPECT_EQ(model->catalogRequestCounter(), 0);
+    QFile text(mDir.path() + "/notes.txt");
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("x");
+    text.close();
+    for (const QString& bad : {text.fileName(), mDir.path() + "/gone.jpg"}) {
+        VXExploreKey none("stale");
+        EXPECT_NE(model->discoverFile(QFileInfo(bad), &none), kVXNoErr) << bad.toStdString();
+        EXPECT_FALSE(none.isValid());
+    }
+    model->shutdown();
+}
+
+// A search rebuilds the scene state from its items and drops those at
+// excluded paths from the result.
+TEST_F(ModelAdaptor, ASearchDropsExcludedPathsAndNotesContainers) {
+    const QString root = mDir.path() + "/photos";
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(root, true), true), kVXNoErr);
+    auto model = makeModel();
+    model->setExcludedPaths({VXQtPath(photoPath(2))});
+    VXExploreSearchNode* node = model->searchNode();
+    node->setParent(keyOf(root, true));
+    VXExploreResultView* view = nullptr;
+    ASSERT_EQ(model->searchSync(node, &view), kVXNoErr);
+    node->Release();
+    ASSERT_TRUE(view);
+    EXPECT_TRUE(view->contains(keyOf(photoPath(0))));
+    EXPECT_FALSE(view->contains(keyOf(photoPath(2))));
+    EXPECT_EQ(model->getTypeByID(keyOf(photoPath(0))), 2);
+    view->Release();
+    model->shutdown();
+}
+
+// The logging switch sets the model's level (3 on, 0 off).
+TEST_F(ModelAdaptor, TheLoggingSwitchSetsTheLogLevel) {
+    auto model = makeModel();
+    auto* config = new VXConfig();
+    const struct {
+        int value;
+        bool on;
+        int level;
+    } cases[] = {{1, true, 3}, {0, false, 0}, {5, true, 3}};
+    for (const auto& c : cases) {
+        config->setValueInt("browse", "browse_model_logging", c.value);
+        EXPECT_EQ(model->readLoggingOption(config), c.on);
+        EXPECT_EQ(model->logLevel(), c.level);
+    }
+    EXPECT_FALSE(model->readLoggingOption(nullptr));
+    config->Release();
+    model->shutdown();
+}
+
+// Once a preview is in the service, requeueResizes hands it to the cache
+// again for every registered render context, each at its own size.
+TEST_F(ModelAdaptor, RequeuedResizesReachEveryRenderContext) {
+    auto model = makeModel();
+    const VXExploreKey key = keyOf(photoPath(1));
+    EXPECT_EQ(model->requeueResizes(key), 0); // the service has no entry yet
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    const QSize cell(160, 120);
+    ASSERT_TRUE(pumpUntil([&] { return !model->imageForItem(key, &rc, cell, false).isNull(); }, 20000));
+    TessolBrowserRenderContext second;
+    model->registerRenderContext(&second, QSize(64, 48), QString(), false);
+    // Fetches the first lookups queued may still be resizing: a resize the
+    // cache already waits for would not be taken twice.
+    pumpFor(100);
+    ASSERT_TRUE(cache->waitForIdle(10000));
+    cache->remove({key});
+    EXPECT_EQ(model->requeueResizes(key), 2);
+    int32_t sn = 0;
+    bool stale = false;
+    ASSERT_TRUE(
+        pumpUntil([&] { return !cache->get(key, QSize(64, 48), &second, &sn, &stale, 10).isNull(); }, 20000));
+    QSize size;
+    ASSERT_TRUE(model->registeredSize(&rc, false, &size));
+    EXPECT_TRUE(pumpUntil([&] { return !cache->get(key, size, &rc, &sn, &stale, 10).isNull(); }, 20000));
+    EXPECT_EQ(model->requeueResizes(VXExploreKey()), 0);
+    model->shutdown();
+}
+
+// thumbnailFromImage fits the image into the rectangle, aspect ratio kept.
+TEST_F(ModelAdaptor, AThumbnailFromAnImageFitsTheRectangle) {
+    auto model = makeModel();
+    VXImageRef image = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 400, 200}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                                       &image),
+              kVXNoErr);
+    const struct {
+        int w, h;
+        QSize expected;
+    } cases[] = {{100, 100, QSize(100, 50)},
+                 {40, 100, QSize(40, 20)},
+                 {800, 800, QSize(800, 400)},
+                 {0, 100, QSize()},
+                 {100, -1, QSize()}};
+    for (const auto& c : cases) {
+        const QImage thumb = model->thumbnailFromImage(image, "k", c.w, c.h);
+        EXPECT_EQ(thumb.isNull() ? QSize() : thumb.size(), c.expected) << c.w << "x" << c.h;
+    }
+    EXPECT_TRUE(model->thumbnailFromImage(nullptr, "k", 100, 100).isNull());
+    VXImageRelease(image);
+    model->shutdown();
+}
+
+// Album previews come from the photo that stands for the album, cached
+// under the album's name; a smart album's under its GUID (two smart albums
+// may share a name). An album nothing stands for has no preview.
+TEST_F(ModelAdaptor, AlbumPreviewsAreCachedUnderNameAndSmartAlbumsUnderGuid) {
+    const VXExploreKey p0 = keyOf(photoPath(0)), p1 = keyOf(photoPath(1));
+    VXExploreKey album, empty, smart;
+    ASSERT_EQ(catalog()->createAlbum("Trip", VXExploreKey(), {p0}, &album), kVXNoErr);
+    ASSERT_EQ(catalog()->createAlbum("Empty", VXExploreKey(), {}, &empty), kVXNoErr);
+    auto* node = new VXExploreSearchNode();
+    ASSERT_EQ(catalog()->createSmartAlbum("Trip", VXExploreKey(), node, &smart), kVXNoErr);
+    node->Release();
+    auto model = makeModel();
+    model->mapKey(album, p0);
+    model->mapKey(smart, p1);
+    const QSize cell(160, 120);
+    model->registerRenderContext(&rc, cell, QString(), true);
+    cache->insert(p0, solid(cell, Qt::green), cell, 0, "Trip", &rc);
+    cache->insert(p1, solid(cell, Qt::blue), cell, 0, "Trip", &rc);
+    cache->insert(p1, solid(cell, Qt::red), cell, 0, guidOf(smart), &rc);
+    const struct {
+        VXExploreKey key;
+        QColor color; // invalid: no preview
+    } cases[] = {{album, QColor(Qt::green)}, {smart, QColor(Qt::red)}, {empty, QColor()}};
+    for (const auto& c : cases) {
+        const QImage got = model->previewForFolder(c.key, &rc, cell, 0);
+        if (!c.color.isValid()) {
+            EXPECT_TRUE(got.isNull());
+            continue;
+        }
+        ASSERT_FALSE(got.isNull()) << c.key.show().toStdString();
+        EXPECT_EQ(got.pixelColor(5, 5), c.color) << c.key.show().toStdString();
+    }
+    model->shutdown();
+}
+
+// Overlays: a volume shows the drive badge even when catalogued, a
+// catalogued folder its own badge, other folders the folder badge; albums
+// and smart albums theirs; photos none.
+TEST_F(ModelAdaptor, OverlaysTellVolumesCataloguedFoldersAndAlbumsApart) {
+    const QString root = mDir.path() + "/photos";
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(root, true), true), kVXNoErr);
+    const QString volume = mDir.path() + "/volume";
+    QDir().mkpath(volume);
+    VXExploreKey volumeKey, album, smart;
+    ASSERT_EQ(catalog()->discoverFolder(VXQtPath(volume, true), &volumeKey), kVXNoErr);
+    const VXExploreKey catalogued = keyOf(root, true), plain = keyOf(root + "/sub", true);
+    for (const VXExploreKey& k : {catalogued, volumeKey}) {
+        VXExploreFolder* folder = nullptr;
+        ASSERT_EQ(catalog()->readFolderCopy(k, &folder), kVXNoErr);
+        ASSERT_TRUE(folder);
+        folder->setCatalog(true);
+        ASSERT_EQ(catalog()->update(folder, kVXExploreWriteFolder, QString()), kVXNoErr);
+        folder->Release();
+    }
+    ASSERT_EQ(catalog()->createAlbum("A", VXExploreKey(), {}, &album), kVXNoErr);
+    auto* node = new VXExploreSearchNode();
+    ASSERT_EQ(catalog()->createSmartAlbum("S", VXExploreKey(), node, &smart), kVXNoErr);
+    node->Release();
+    VXFakeVolumeProvider volumes;
+    VXVolumeInfo info;
+    info.rootPath = volume;
+    info.name = "volume";
+    volumes.addVolume(info);
+    VXVolumes::setProvider(&volumes);
+    auto model = makeModel();
+    const struct {
+        VXExploreKey key;
+        QImage badge;
+        const char* what;
+    } cases[] = {
+        {volumeKey, model->volumeBadge(), "volume"},
+        {catalogued, model->catalogedFolderBadge(), "catalogued"},
+        {plain, model->folderBadge(), "plain"},
+        {album, model->albumBadge(), "album"},
+        {smart, model->smartAlbumBadge(), "smart album"},
+        {keyOf(photoPath(0)), QImage(), "photo"},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(model->overlayForItem(c.key) == c.badge) << c.what;
+    VXVolumes::setProvider(nullptr);
     model->shutdown();
 }
 
