@@ -59,6 +59,7 @@
 #include "sxpluginwizard.h"
 #include "sxfunctionaltestprovider.h"
 #include "sximagecachemovecmd.h"
+#include "sximagecachepurgecmd.h"
 #include "sxhostconfig.h"
 #include "sxlocalserverrouter.h"
 #include "sxmainwindowfiles.h"
@@ -165,6 +166,23 @@ SXMainWindow::SXMainWindow(QWidget* parent)
         move.setProgressMgr(TessolProgressMgr::sharedInstance());
         move.setTarget(VXQtPath(folder, true));
         return move.runWithProgress(false, parent);
+    };
+    // "Empty" empties both preview disk caches of the browse module.
+    SXPreferencesNeighbours::current().clearBrowseCache = [](QWidget* parent) -> VXResult {
+        BRPlugin* plugin = BRPlugin::existingInstance();
+        BRController* controller = plugin ? plugin->controller() : nullptr;
+        if (!controller) return kVXNoErr; // no browse module: no cache to empty
+        VXResult first = kVXNoErr;
+        for (VXImageCache* cache : {controller->primaryDiskCache(), controller->secondaryDiskCache()}) {
+            if (!cache) continue;
+            SXImageCachePurgeCmd purge;
+            purge.setImageCache(cache);
+            purge.setProgressMgr(TessolProgressMgr::sharedInstance());
+            purge.setTitle(QObject::tr("Clearing the Browse Cache..."));
+            const VXResult err = purge.runWithProgress(false, parent);
+            if (err && !first) first = err;
+        }
+        return first;
     };
 
     // Members beside the form.

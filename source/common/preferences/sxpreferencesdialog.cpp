@@ -1250,8 +1250,9 @@ void SXPreferencesDialog::onResetBrowseCacheLocation() {
 }
 
 void SXPreferencesDialog::onClearBrowseCache() {
-    // Only the browse module's preview cache can be emptied; this product
-    // has none.
+    // Acts at once (Cancel does not undo it); a failure was logged where it
+    // arose.
+    SXPreferencesNeighbours::current().clearBrowseCache(this);
 }
 
 void SXPreferencesDialog::onClearMigrationCache() {

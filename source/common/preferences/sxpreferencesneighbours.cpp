@@ -81,6 +81,7 @@ SXPreferencesNeighbours defaults() {
     n.moveBrowseCache = [](const QString&, QWidget*) {
         return VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
     };
+    n.clearBrowseCache = [](QWidget*) { return VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__); };
     return n;
 }
 

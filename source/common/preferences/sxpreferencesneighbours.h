@@ -48,6 +48,9 @@ struct SXPreferencesNeighbours {
     // Moves the browse module's disk cache to a folder; without a browse
     // module there is no cache to move (1025).
     std::function<VXResult(const QString& folder, QWidget* parent)> moveBrowseCache;
+    // Empties the browse module's preview disk caches under the shared
+    // progress over parent; 0 when there is no browse module to empty.
+    std::function<VXResult(QWidget* parent)> clearBrowseCache;
     // Folder choosers and the colour chooser go through the dialog seam;
     // the cloud-sync service through this object (not owned; null: the
     // framework's service).

@@ -363,6 +363,24 @@ TEST(SXPreferencesDialog, BrowseCacheMovesOnlyWhereWhatItHoldsFits) {
     s->setBrowseDiskCacheLocation(before);
 }
 
+TEST(SXPreferencesDialog, EmptyEmptiesTheBrowseCacheAtOnce) {
+    Harness h;
+    SuiteProduct suite; // the configuration with the browse cache
+    int clears = 0;
+    QWidget* asked = nullptr;
+    SXPreferencesNeighbours::current().clearBrowseCache = [&](QWidget* parent) {
+        ++clears;
+        asked = parent;
+        return VXResult(0);
+    };
+    SXPreferencesDialog d(nullptr);
+    auto* empty = d.findChild<QPushButton*>("mEmptyBrowseFastCacheLocButton");
+    ASSERT_TRUE(empty);
+    empty->click();
+    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(asked, &d) << "the progress shows over the dialog";
+}
+
 TEST(SXPreferencesDialog, MemoryCacheFolderNeedsWritingAndTwoGigabytes) {
     Harness h;
     QTemporaryDir folder;
