@@ -24,6 +24,7 @@
 #include <cstring>
 #include <vector>
 
+#include "benchpreset.h"
 #include "benchphoto.h"
 #include "benchstats.h"
 #include "SXDoc.h"
@@ -92,25 +93,6 @@ private:
     GXPlugin* mPlugin;
 };
 
-QByteArray fitPreset(int32_t w, int32_t h) {
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<plist version=\"1.0\"><dict>"
-               "<key>Dynamic</key><integer>1</integer>"
-               "<key>WidthPref</key><real>%1</real><key>HeightPref</key><real>%2</real>"
-               "<key>UnitsPref</key><integer>0</integer><key>DocResUnitsPref</key><integer>0</integer>"
-               "<key>ResolutionPref</key><real>300</real><key>ResizeToFit</key><integer>1</integer>"
-               "<key>Algorithm</key><integer>0</integer><key>BiasYPref</key><integer>3</integer>"
-               "<key>ThresholdPref</key><integer>25</integer><key>Smoothness</key><integer>0</integer>"
-               "<key>SharpeningEnabledPref</key><integer>0</integer>"
-               "<key>TilingEnabled</key><integer>0</integer>"
-               "<key>GalleryWrapEnabled</key><integer>0</integer>"
-               "</dict></plist>\n")
-        .arg(w)
-        .arg(h)
-        .toUtf8();
-}
-
 using benchphoto::writeJpeg;
 
 // Seconds for the batch over the folder.
@@ -129,7 +111,7 @@ double runBatch(const QString& in, const QString& out, int threads, GXPlugin* pl
     source->Release();
     auto* step = new SXBatchStep;
     step->pluginId = QStringLiteral("resize");
-    auto* preset = new KMFPreset(fitPreset(2048, 2048));
+    auto* preset = new KMFPreset(benchpreset::fitPreset(2048, 2048));
     step->setPreset(preset);
     preset->Release();
     params->addStep(step);

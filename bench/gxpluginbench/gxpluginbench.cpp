@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "benchpreset.h"
 #include "benchphoto.h"
 #include "benchstats.h"
 #include "GXFilterDocumentSize.h"
@@ -118,28 +119,6 @@ double glueResize(KMFDoc* doc, GXStackCtrlr* stack) {
     return err ? 0 : elapsed;
 }
 
-// A batch resize preset: fit into a box of half the photo's size.
-QByteArray halfSizePreset(int32_t w, int32_t h) {
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-               "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-               "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-               "<plist version=\"1.0\"><dict>"
-               "<key>Dynamic</key><integer>1</integer>"
-               "<key>WidthPref</key><real>%1</real><key>HeightPref</key><real>%2</real>"
-               "<key>UnitsPref</key><integer>0</integer><key>DocResUnitsPref</key><integer>0</integer>"
-               "<key>ResolutionPref</key><real>300</real><key>ResizeToFit</key><integer>1</integer>"
-               "<key>Algorithm</key><integer>0</integer><key>BiasYPref</key><integer>3</integer>"
-               "<key>ThresholdPref</key><integer>25</integer><key>Smoothness</key><integer>0</integer>"
-               "<key>SharpeningEnabledPref</key><integer>0</integer>"
-               "<key>TilingEnabled</key><integer>0</integer>"
-               "<key>GalleryWrapEnabled</key><integer>0</integer>"
-               "</dict></plist>\n")
-        .arg(w / 2)
-        .arg(h / 2)
-        .toUtf8();
-}
-
 void benchPhoto(double mp, const std::vector<int>& threads) {
     BenchHost host;
     GXPlugin plugin;
@@ -220,7 +199,7 @@ void benchBatch(double mp, int photos) {
     // The batch: one document after the other, as the plug-in manager hands
     // them over.
     auto* preset = new KMFPreset();
-    preset->setSettingsData(halfSizePreset(w, h));
+    preset->setSettingsData(benchpreset::fitPreset(w / 2, h / 2));
     std::vector<double> perPhotos;
     VXResult err = kVXNoErr;
     int32_t batchW = 0;

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <vector>
 
+#include "benchpreset.h"
 #include "benchphoto.h"
 #include "benchstats.h"
 #include "GXModel.h"
@@ -91,25 +92,6 @@ QByteArray halfWidthSettings(const QString& path) {
                : QByteArray();
 }
 
-// The module's batch preset of the same size (its own format).
-QByteArray halfSizePreset(int w, int h) {
-    return QStringLiteral(
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
-               "<key>Dynamic</key><integer>1</integer>"
-               "<key>WidthPref</key><real>%1</real><key>HeightPref</key><real>%2</real>"
-               "<key>UnitsPref</key><integer>0</integer><key>DocResUnitsPref</key><integer>0</integer>"
-               "<key>ResolutionPref</key><real>300</real><key>ResizeToFit</key><integer>1</integer>"
-               "<key>Algorithm</key><integer>0</integer><key>BiasYPref</key><integer>3</integer>"
-               "<key>ThresholdPref</key><integer>25</integer><key>Smoothness</key><integer>0</integer>"
-               "<key>SharpeningEnabledPref</key><integer>0</integer>"
-               "<key>TilingEnabled</key><integer>0</integer>"
-               "<key>GalleryWrapEnabled</key><integer>0</integer>"
-               "</dict></plist>\n")
-        .arg(w / 2)
-        .arg(h / 2)
-        .toUtf8();
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -163,7 +145,7 @@ int main(int argc, char** argv) {
     GXPlugin plugin;
     plugin.startup(&host, nullptr);
     auto* preset = new KMFPreset();
-    preset->setSettingsData(halfSizePreset(w, h));
+    preset->setSettingsData(benchpreset::fitPreset(w / 2, h / 2));
     VXResult applyErr = kVXNoErr;
     t.restart();
     for (int i = 0; i < photos && !applyErr && moduleToo; ++i) {
