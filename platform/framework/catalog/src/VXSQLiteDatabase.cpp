@@ -476,18 +476,25 @@ int32_t VXSQLiteDatabase::userVersion() {
 
 VXSQLiteStatement VXSQLiteDatabase::prepare(const char* sql) {
     VXSQLiteStatement s;
-    s.mDb = mDb;
-    if (!mDb) {
+    std::shared_ptr<VXSQLiteStatementCache> cache;
+    {
+        // Worker threads prepare while another thread may close the
+        // connection: the handle and the cache are read under the lock.
+        std::lock_guard<std::recursive_mutex> lock(mLock);
+        s.mDb = mDb;
+        cache = mStatements;
+    }
+    if (!s.mDb) {
         s.mError = VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
         return s;
     }
-    s.mCache = mStatements;
-    if (mStatements && (s.mStmt = mStatements->take(sql))) return s;
-    const int rc = sqlite3_prepare_v3(mDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &s.mStmt, nullptr);
+    s.mCache = cache;
+    if (cache && (s.mStmt = cache->take(sql))) return s;
+    const int rc = sqlite3_prepare_v3(s.mDb, sql, -1, SQLITE_PREPARE_PERSISTENT, &s.mStmt, nullptr);
     if (rc != SQLITE_OK) {
         s.mError = codeOf(rc);
         VXLogWithParams(kVXLogError, "SQLite", s.mError, "SQLite cannot prepare \"%s\": %s", sql,
-                        sqlite3_errmsg(mDb));
+                        sqlite3_errmsg(s.mDb));
     }
     return s;
 }
