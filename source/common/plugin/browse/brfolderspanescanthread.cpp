@@ -90,10 +90,18 @@ void BRFoldersPaneScanThread::run() {
             if (mStop) return;
             request = mRequests.front();
             mRequests.pop_front();
+            mScanning = true;
         }
         scan(request);
         request->Release();
+        QMutexLocker lock(&mRequestLock);
+        mScanning = false;
     }
+}
+
+bool BRFoldersPaneScanThread::isIdle() const {
+    QMutexLocker lock(&mRequestLock);
+    return mRequests.empty() && !mScanning;
 }
 
 void BRFoldersPaneScanThread::scan(BRFoldersPaneScanRequestContext* request) {

@@ -59,6 +59,8 @@ public:
     BRFoldersPaneScanResult* takeResult();
     int pendingRequests() const;
     int pendingResults() const;
+    // No request waits and none is being scanned: every result is queued.
+    bool isIdle() const;
 
 protected:
     void run() override;
@@ -71,6 +73,7 @@ private:
     mutable QMutex mRequestLock;
     QWaitCondition mWake;
     std::deque<BRFoldersPaneScanRequestContext*> mRequests;
+    bool mScanning = false; // under mRequestLock
     mutable QMutex mResultLock;
     std::deque<BRFoldersPaneScanResult*> mResults;
     std::atomic<bool> mStop{false};

@@ -313,9 +313,11 @@ TEST_F(FoldersPane, ScanResultsWaitForTheTickAndForTheModalProgress) {
     model->nodeFromIndex(photos)->requestFileSystemScan(false, false);
     QElapsedTimer t;
     t.start();
-    while (!model->resultsTimer()->isActive() && t.elapsed() < 5000)
+    // Activation queued scans of its own: their results come in too.
+    while ((!model->resultsTimer()->isActive() || !model->scanThread()->isIdle()) && t.elapsed() < 5000)
         settle(10);
     ASSERT_TRUE(model->resultsTimer()->isActive());
+    ASSERT_TRUE(model->scanThread()->isIdle());
     model->onProcessResultsTimer(); // held while the progress runs
     EXPECT_EQ(model->rowCount(photos), 1);
     EXPECT_EQ(rows.count(), 0);
