@@ -1,5 +1,6 @@
 #include "vx/widgets/TessolProgressMgr.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QMetaObject>
@@ -112,6 +113,12 @@ void TessolProgressMgr::finish() {
     if (mLoop) mLoop->quit();
     if (mDialog) {
         mDialog->hide();
+        // Until its deferred deletion the hidden dialog may still be the
+        // active window, which dialogs opened next take as their parent.
+        if (QApplication::activeWindow() == mDialog) {
+            QWidget* back = mDialog->parentWidget() ? mDialog->parentWidget()->window() : nullptr;
+            QApplication::setActiveWindow(back && back->isVisible() ? back : nullptr);
+        }
         mDialog->deleteLater();
         mDialog = nullptr;
     }

@@ -149,6 +149,23 @@ TEST(TessolProgressMgr, WorkerStagesAndEndReleaseTheModalRun) {
     EXPECT_FALSE(p->progressRunning());
     EXPECT_EQ(stages, (QStringList{"Stopping the task manager", "Saving images to the disk cache"}));
 
+    // The finished dialog waits hidden for its deletion: it is no longer the
+    // active window, and a box made over a window that is hidden and about to
+    // be deleted does not go with it.
+    QWidget* active = QApplication::activeWindow();
+    EXPECT_TRUE(active == nullptr || active->isVisible());
+    auto* doomed = new QWidget;
+    doomed->deleteLater();
+    {
+        TessolMessageBox box(doomed);
+        EXPECT_EQ(box.parentWidget(), nullptr);
+        p->beginProgress(nullptr, 0);
+        std::thread ender([p] { p->endProgress(); });
+        p->runProgressIndeterminate("Deleting"); // runs the deferred deletion
+        ender.join();
+        box.setText("still here");
+    }
+
     // Ended before it ran: returns at once.
     p->beginProgress(nullptr, 0);
     p->endProgress();

@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -109,10 +110,17 @@ public:
     qint64 read() const { return mRead.load(); }
 
 private:
-    static void pressCancel() {
+    // On a busy machine the dialog may not be up yet when the chunk is
+    // read: the press waits for it, as the user would.
+    static void pressCancel(int triesLeft = 2000) {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible())
-                if (auto* button = dialog->findChild<QPushButton*>()) button->click();
+                if (auto* button = dialog->findChild<QPushButton*>()) {
+                    button->click();
+                    return;
+                }
+        if (triesLeft > 0 && TessolProgressMgr::sharedInstance()->progressRunning())
+            QTimer::singleShot(5, qApp, [triesLeft] { pressCancel(triesLeft - 1); });
     }
     qint64 mAfter;
     QString mExdev;
