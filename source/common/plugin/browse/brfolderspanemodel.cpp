@@ -20,6 +20,7 @@
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolKeyMimeType.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
@@ -27,7 +28,6 @@ namespace {
 std::atomic<BRFoldersPaneModel*> gCurrentModel{nullptr};
 
 // The drag format that carries catalog keys between the panes and grids.
-constexpr const char* kKeyMimeType = "application/x-scalora-catalog-keys";
 
 bool under(const QString& path, const QString& folder) {
     return VXQtPathUtils::isPathInsideFolder(path, folder);
@@ -198,7 +198,7 @@ Qt::ItemFlags BRFoldersPaneModel::flags(const QModelIndex& index) const {
 
 QStringList BRFoldersPaneModel::mimeTypes() const {
     QStringList types = QAbstractItemModel::mimeTypes();
-    types << QStringLiteral("text/uri-list") << QString::fromLatin1(kKeyMimeType);
+    types << QStringLiteral("text/uri-list") << QString::fromLatin1(TessolKeyMimeType::kTessolMimeTypeId);
     return types;
 }
 
@@ -209,13 +209,11 @@ QMimeData* BRFoldersPaneModel::mimeData(const QModelIndexList& indexes) const {
     BRFoldersPaneModelLocalNode* local = node ? node->asLocalNode() : nullptr;
     if (!local || local->path().isEmpty()) return data;
     data->setUrls({QUrl::fromLocalFile(local->path().toString())});
-    QString keyText;
-    if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
-        VXExploreKey key;
-        if (!local->key().isEmpty() && catalog->keyForGuid(local->key(), &key) == kVXNoErr)
-            keyText = key.value();
-    }
-    data->setData(QString::fromLatin1(kKeyMimeType), keyText.toUtf8());
+    VXExploreKey key;
+    if (VXExploreService* catalog = VXExploreService::sharedInstance())
+        if (!local->key().isEmpty()) catalog->keyForGuid(local->key(), &key);
+    data->setData(QString::fromLatin1(TessolKeyMimeType::kTessolMimeTypeId),
+                  TessolKeyMimeType::constructMimePayload({key}));
     return data;
 }
 

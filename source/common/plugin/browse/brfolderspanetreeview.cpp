@@ -6,6 +6,7 @@
 #include <QScrollBar>
 
 #include "brfolderspanemodel.h"
+#include "vx/widgets/TessolKeyMimeType.h"
 
 BRFoldersPaneTreeView::BRFoldersPaneTreeView(QWidget* parent) : QTreeView(parent) {
     mScrollTimer.setInterval(100);
@@ -34,7 +35,8 @@ void BRFoldersPaneTreeView::currentChanged(const QModelIndex&, const QModelIndex
 void BRFoldersPaneTreeView::dragMoveEvent(QDragMoveEvent* event) {
     if (!acceptDrops()) return;
     QTreeView::dragMoveEvent(event);
-    if (!event->mimeData() || !event->mimeData()->hasFormat(QString::fromLatin1(kKeyMimeType))) {
+    if (!event->mimeData() ||
+        !event->mimeData()->hasFormat(QString::fromLatin1(TessolKeyMimeType::kTessolMimeTypeId))) {
         event->ignore();
         return;
     }

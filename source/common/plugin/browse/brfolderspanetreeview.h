@@ -15,7 +15,6 @@ class BRFoldersPaneTreeView : public QTreeView {
     Q_OBJECT
 public:
     // The drag format that carries catalog keys.
-    static constexpr const char* kKeyMimeType = "application/x-scalora-catalog-keys";
     // How long a drag rests on a row before the row opens.
     static constexpr int kHoverExpandMs = 200;
     static constexpr int kScrollEdge = 50;

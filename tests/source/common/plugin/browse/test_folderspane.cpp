@@ -42,6 +42,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolKeyMimeType.h"
 #include "unprivileged.h"
 
 #include <sys/mount.h>
@@ -223,7 +224,11 @@ TEST_F(FoldersPane, RolesFlagsAndDragDataFollowTheNodeKind) {
     EXPECT_EQ(drag->urls().first(), QUrl::fromLocalFile(root + "/Photos/a"));
     VXExploreKey key;
     ASSERT_EQ(catalog->keyFromPath(folder("Photos/a"), &key), kVXNoErr);
-    EXPECT_EQ(drag->data("application/x-scalora-catalog-keys"), key.value().toUtf8());
+    // In the program's one key format, which the grid and the clipboard read.
+    const QList<VXExploreKey> dragged =
+        TessolKeyMimeType::parseMimePayload(drag->data(TessolKeyMimeType::kTessolMimeTypeId));
+    ASSERT_EQ(dragged.size(), 1);
+    EXPECT_EQ(dragged.first().value(), key.value());
     std::unique_ptr<QMimeData> none(model->mimeData({header}));
     EXPECT_TRUE(none->urls().isEmpty());
     EXPECT_FALSE(model->isPublished(QModelIndex()));
