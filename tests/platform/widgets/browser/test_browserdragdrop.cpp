@@ -49,8 +49,8 @@ public:
         Q_UNUSED(key);
         auto* s = new TessolBrowserControllerScene();
         const QDir dir(mRoot);
-        const QStringList names =
-            dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name) + dir.entryList(QDir::Files, QDir::Name);
+        const QStringList names = dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name) +
+                                  dir.entryList(QDir::Files, QDir::Name);
         for (const QString& name : names) {
             const VXExploreKey k = keyFor(name);
             TessolBrowserModelItem* item =
@@ -84,7 +84,8 @@ private:
 // Records what the cells' controls ask for; answers `result`.
 class RecordingEditHandler : public TessolBrowserItemEditHandler {
 public:
-    VXResult applyMetadata(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit, bool option) override {
+    VXResult applyMetadata(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit,
+                           bool option) override {
         ++calls;
         lastKeys = keys;
         lastEdit = edit;
@@ -220,7 +221,8 @@ TEST_F(DragDropTest, ADragCarriesTheSelectionsKeysAndFilesAndNamesItsGrid) {
     // drags alone.
     EXPECT_EQ(controller->dragKeysForIndex(controller->getGridItemPosition(photo(4))),
               (QList<VXExploreKey>{photo(1), photo(4)}));
-    EXPECT_EQ(controller->dragKeysForIndex(controller->getGridItemPosition(photo(7))), QList<VXExploreKey>{photo(7)});
+    EXPECT_EQ(controller->dragKeysForIndex(controller->getGridItemPosition(photo(7))),
+              QList<VXExploreKey>{photo(7)});
     EXPECT_TRUE(controller->dragKeysForIndex(99).isEmpty());
 
     const VXExploreKey noPath("nopath.jpg", 0, 2);
@@ -246,8 +248,9 @@ TEST_F(DragDropTest, PressAndMoveStartsADragOnlyWhenDragsAreOn) {
     const QPoint start = pointIn(3, 0.5, 0.3);
     auto pressAndMove = [&] {
         QTest::mousePress(view->viewport(), Qt::LeftButton, Qt::NoModifier, start);
-        QMouseEvent move(QEvent::MouseMove, start + QPoint(30, 25), view->viewport()->mapToGlobal(start + QPoint(30, 25)),
-                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, start + QPoint(30, 25),
+                         view->viewport()->mapToGlobal(start + QPoint(30, 25)), Qt::NoButton, Qt::LeftButton,
+                         Qt::NoModifier);
         QApplication::sendEvent(view->viewport(), &move);
         QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, start + QPoint(30, 25));
         QApplication::processEvents();
@@ -284,7 +287,8 @@ TEST_F(DragDropTest, DroppedFilesBecomeACopyOrMoveIntoTheFolderUnderThem) {
     const Case cases[] = {
         {"on a photo: its folder", two, centreOf(5), Qt::NoModifier, TessolFileOpMsg::kCopy, root, twoPaths},
         {"Shift moves", two, centreOf(5), Qt::ShiftModifier, TessolFileOpMsg::kMove, root, twoPaths},
-        {"on the sub-folder's cell", two, centreOf(0), Qt::NoModifier, TessolFileOpMsg::kCopy, root + "/sub", twoPaths},
+        {"on the sub-folder's cell", two, centreOf(0), Qt::NoModifier, TessolFileOpMsg::kCopy, root + "/sub",
+         twoPaths},
         {"remote and non-file URLs are left out",
          {QUrl("https://example.com/x.jpg"), file(outside + "/a.jpg"), QUrl("mailto:a@b.c")},
          centreOf(5),
@@ -292,8 +296,13 @@ TEST_F(DragDropTest, DroppedFilesBecomeACopyOrMoveIntoTheFolderUnderThem) {
          TessolFileOpMsg::kCopy,
          root,
          {VXQtPath(outside + "/a.jpg")}},
-        {"a folder into another", {file(root + "/sub/deeper")}, centreOf(4), Qt::NoModifier, TessolFileOpMsg::kCopy,
-         root, {VXQtPath(root + "/sub/deeper", true)}},
+        {"a folder into another",
+         {file(root + "/sub/deeper")},
+         centreOf(4),
+         Qt::NoModifier,
+         TessolFileOpMsg::kCopy,
+         root,
+         {VXQtPath(root + "/sub/deeper", true)}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -322,9 +331,13 @@ TEST_F(DragDropTest, DropsThatWouldDoHarmOrNothingAreRefused) {
         {"a file that does not exist", {file(outside + "/gone.jpg")}, centreOf(5), Qt::NoModifier},
         {"a folder onto itself", {file(root + "/sub")}, centreOf(0), Qt::NoModifier},
         {"a folder into its own child", {file(root)}, centreOf(0), Qt::NoModifier},
-        {"a folder with a file onto itself", {file(outside + "/a.jpg"), file(root + "/sub")}, centreOf(0),
+        {"a folder with a file onto itself",
+         {file(outside + "/a.jpg"), file(root + "/sub")},
+         centreOf(0),
          Qt::NoModifier},
-        {"a move of files already in the folder", {file(root + "/p01.jpg"), file(root + "/p02.jpg")}, centreOf(5),
+        {"a move of files already in the folder",
+         {file(root + "/p01.jpg"), file(root + "/p02.jpg")},
+         centreOf(5),
          Qt::ShiftModifier},
     };
     for (const Case& c : cases) {
@@ -336,7 +349,8 @@ TEST_F(DragDropTest, DropsThatWouldDoHarmOrNothingAreRefused) {
     text->setText("hello");
     EXPECT_FALSE(drop(text, centreOf(5)));
     auto* keysOnly = new QMimeData();
-    keysOnly->setData(TessolKeyMimeType::kTessolMimeTypeId, TessolKeyMimeType::constructMimePayload({photo(2)}));
+    keysOnly->setData(TessolKeyMimeType::kTessolMimeTypeId,
+                      TessolKeyMimeType::constructMimePayload({photo(2)}));
     EXPECT_EQ(controller->peekDropType(keysOnly, centreOf(5)), kTessolDropKeys);
     EXPECT_FALSE(drop(keysOnly, centreOf(5)));
     EXPECT_EQ(files.count(), 0);
@@ -454,9 +468,10 @@ TEST_F(DragDropTest, ControlsShowOnlyWhereTheCellOffersThem) {
     itemAt(0)->setMetadata(BItemMetadataParams());
     EXPECT_TRUE(itemAt(0)->controlRect(kTessolControlStar1).isEmpty());
     // A click where a hidden control would be selects the cell.
-    const QPointF where = item->mapToScene(
-        QRectF(controller->cellStyle()->controlRect(QRect(QPoint(0, 0), controller->cellSize()), kTessolControlStar1))
-            .center());
+    const QPointF where =
+        item->mapToScene(QRectF(controller->cellStyle()->controlRect(
+                                    QRect(QPoint(0, 0), controller->cellSize()), kTessolControlStar1))
+                             .center());
     click(view->mapFromScene(where));
     EXPECT_EQ(handler->calls, 0);
     EXPECT_EQ(controller->selectionKeys(), QList<VXExploreKey>{photo(3)});
@@ -540,8 +555,8 @@ TEST_F(DragDropTest, SelectionFollowsFileOperations) {
     controller->advanceSelectionAfterItemRemoval({photo(1)});
     EXPECT_EQ(controller->mostSelectedKey(), photo(9));
 
-    controller->setBrowserItemsSelectedByPath({VXQtPath(root + "/p02.jpg"), VXQtPath(root + "/p03.jpg")}, true, 1,
-                                              true);
+    controller->setBrowserItemsSelectedByPath({VXQtPath(root + "/p02.jpg"), VXQtPath(root + "/p03.jpg")},
+                                              true, 1, true);
     EXPECT_EQ(controller->mostSelectedKey(), photo(3));
     EXPECT_TRUE(controller->deselectBrowseItem(photo(2), true));
     EXPECT_FALSE(controller->deselectBrowseItem(photo(2), true));
@@ -549,7 +564,8 @@ TEST_F(DragDropTest, SelectionFollowsFileOperations) {
     // A renamed file keeps its cell.
     const int32_t at = controller->getGridItemPosition(photo(7));
     ASSERT_TRUE(QFile::rename(root + "/p07.jpg", root + "/renamed.jpg"));
-    EXPECT_EQ(controller->updateModelMapPath(VXQtPath(root + "/p07.jpg"), VXQtPath(root + "/renamed.jpg")), kVXNoErr);
+    EXPECT_EQ(controller->updateModelMapPath(VXQtPath(root + "/p07.jpg"), VXQtPath(root + "/renamed.jpg")),
+              kVXNoErr);
     EXPECT_EQ(controller->keyAt(at), model->keyFor("renamed.jpg"));
     EXPECT_EQ(controller->updateModelMapPath(VXQtPath(root + "/nothere.jpg"), VXQtPath(root + "/x.jpg")),
               kVXErrNotFound);
@@ -582,7 +598,8 @@ TEST_F(DragDropTest, TheCellDrawsItsValuesAndTheDropGap) {
     if (!dir.isEmpty()) shot.save(QDir(dir).filePath("browser-engine-cell-controls.png"));
     // Pixels of a colour inside a control's rectangle.
     auto count = [&](int32_t control, auto&& test) {
-        const QRect r = view->mapFromScene(itemAt(i)->mapToScene(itemAt(i)->controlRect(control))).boundingRect();
+        const QRect r =
+            view->mapFromScene(itemAt(i)->mapToScene(itemAt(i)->controlRect(control))).boundingRect();
         int n = 0;
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QLabel>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -63,8 +64,8 @@ public:
 
     VXExploreKey currentKey() override { return {}; }
     VXExploreResultView* resultView() override { return mView; }
-    QImage imageForItem(const VXExploreKey&, const QSize& size, TessolBrowserRenderContext*, bool, bool& valid,
-                        int32_t& serial) override {
+    QImage imageForItem(const VXExploreKey&, const QSize& size, TessolBrowserRenderContext*, bool,
+                        bool& valid, int32_t& serial) override {
         ++imageRequests;
         valid = true;
         serial = 1;
@@ -190,6 +191,12 @@ TEST_F(FilmstripTest, PicksOpenAndActivationsGoToTheLeader) {
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(3));
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, Qt::NoModifier, centreOf(3));
     EXPECT_EQ(leader->activated, QList<VXExploreKey>{photoKeys(500)[3]});
+    // A right click is reported with its screen position (for the menu).
+    QSignalSpy right(strip.get(), &TessolBrowserController::rightClickSignal);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, centreOf(1), view->viewport()->mapToGlobal(centreOf(1)));
+    QApplication::sendEvent(view->viewport(), &menu);
+    ASSERT_EQ(right.count(), 1);
+    EXPECT_EQ(right.at(0).at(0).toPoint(), view->viewport()->mapToGlobal(centreOf(1)));
     // Centring puts the current cell in the middle.
     strip->selectBrowseItem(photoKeys(500)[200], true, 1);
     strip->horizontallyCenterSelection();
@@ -198,7 +205,8 @@ TEST_F(FilmstripTest, PicksOpenAndActivationsGoToTheLeader) {
 }
 
 TEST_F(FilmstripTest, APolicyKeepsAtLeastOnePhotoSelected) {
-    strip->setSelectionChangePolicy([this](int32_t delta) { return delta + strip->browserSelectionCount() > 0; });
+    strip->setSelectionChangePolicy(
+        [this](int32_t delta) { return delta + strip->browserSelectionCount() > 0; });
     strip->selectBrowseItem(photoKeys(500)[1], true, 1);
     strip->clearSelectedBrowseItems(true);
     EXPECT_EQ(strip->browserSelectionCount(), 1);
@@ -282,7 +290,8 @@ TEST(BrowseOptionsBarTest, ItemCountAndTheLastCrumbStayReadable) {
 
     bar.setEnsureAtLeastOneTabVisible(true);
     QList<TessolBrowseOptionsBar::Breadcrumb> crumbs;
-    for (const char* name : {"Pictures of a very long holiday", "Summer with a long name", "Beach day photos"})
+    for (const char* name :
+         {"Pictures of a very long holiday", "Summer with a long name", "Beach day photos"})
         crumbs.append({QString::fromLatin1(name), VXExploreKey(name, 0, 1)});
     bar.setBreadcrumbs(crumbs);
     bar.resize(260, 30);

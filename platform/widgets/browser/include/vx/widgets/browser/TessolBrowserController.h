@@ -142,7 +142,7 @@ public:
     QSize imageSize() const { return mImageSize; }
     void setCellSize(const QSize& size);
     // 0: as many as fit.
-    void setNumColumns(int32_t columns);
+    virtual void setNumColumns(int32_t columns);
     int32_t numColumns() const { return mLayout.columns(); }
     void setSpacing(int32_t spacing);
     const TessolBrowserLayout& layout() const { return mLayout; }
