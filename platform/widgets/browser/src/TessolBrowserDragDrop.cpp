@@ -177,7 +177,7 @@ bool TessolBrowserController::dropTargetAt(const QPointF& viewportPos, VXExplore
 bool TessolBrowserController::buildDropMessage(const QMimeData* data, const QPointF& viewportPos,
                                                Qt::KeyboardModifiers modifiers,
                                                TessolFileOpMsg* message) const {
-    if (!data || !mModel || !data->hasUrls()) return false;
+    if (!data || !mModel || data->urls().isEmpty()) return false;
     const VXExploreKey targetKey = dropContainerAt(viewportPos);
     if (!targetKey.isValid()) return false;
     const VXQtPath targetPath = mModel->getObjectPathByID(targetKey);
@@ -231,10 +231,18 @@ int32_t TessolBrowserController::peekDropType(const QMimeData* data, const QPoin
         }
         return mCustomSortOrder ? kTessolDropItemOrder : kTessolDropNone;
     }
-    if (data->hasUrls())
-        return buildDropMessage(data, viewportPos, QApplication::keyboardModifiers(), &message)
-                   ? kTessolDropFiles
-                   : (keys.isEmpty() ? kTessolDropNone : kTessolDropKeys);
+    if (!data->urls().isEmpty()) {
+        if (buildDropMessage(data, viewportPos, QApplication::keyboardModifiers(), &message))
+            return kTessolDropFiles;
+        // A container without a folder on disk (an album) is the owner's to
+        // fill; a refused file drop stays refused.
+        const VXExploreKey target = dropContainerAt(viewportPos);
+        if (target.isValid() && mModel) {
+            const VXQtPath path = mModel->getObjectPathByID(target);
+            if (path.isEmpty() || !QFileInfo(path.toString()).isDir()) return kTessolDropOther;
+        }
+        return kTessolDropNone;
+    }
     return keys.isEmpty() ? kTessolDropNone : kTessolDropKeys;
 }
 

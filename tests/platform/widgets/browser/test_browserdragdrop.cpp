@@ -64,6 +64,7 @@ public:
         return kVXNoErr;
     }
     VXQtPath getObjectPathByID(const VXExploreKey& key) override {
+        if (key == albumKey) return {};
         if (key.value() == QLatin1String("root")) return VXQtPath(mRoot, true);
         if (key.value().startsWith(QLatin1String("nopath"))) return {};
         return VXQtPath(mRoot + '/' + key.value(), key.itemType() == 1);
@@ -76,6 +77,8 @@ public:
         img.fill(QColor(90, 120, 160));
         return img;
     }
+
+    VXExploreKey albumKey;
 
 private:
     QString mRoot;
@@ -355,6 +358,13 @@ TEST_F(DragDropTest, DropsThatWouldDoHarmOrNothingAreRefused) {
     EXPECT_FALSE(drop(keysOnly, centreOf(5)));
     EXPECT_EQ(files.count(), 0);
     EXPECT_EQ(order.count(), 0);
+    // Files onto a container that is no folder on disk (an album) are
+    // taken for the grid's owner; the engine itself does nothing with them.
+    model->albumKey = VXExploreKey("album", 0, 3);
+    controller->setCurrentContainer(model->albumKey);
+    EXPECT_EQ(peek(urls({file(outside + "/a.jpg")}), centreOf(5)), kTessolDropOther);
+    EXPECT_FALSE(drop(urls({file(outside + "/a.jpg")}), centreOf(5)));
+    controller->setCurrentContainer(VXExploreKey("root", 0, 1));
     // With drops switched off the view takes none.
     controller->setEngineDropHandling(false);
     EXPECT_FALSE(drop(urls({file(outside + "/a.jpg")}), centreOf(5)));

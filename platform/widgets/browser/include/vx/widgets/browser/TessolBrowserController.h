@@ -68,6 +68,9 @@ enum TessolDropType : int32_t {
     // Catalog keys without files (albums, keys of another view): the
     // grid's owner decides; the engine takes no action.
     kTessolDropKeys = 3,
+    // Files onto a container that is not a folder on disk (an album): the
+    // grid's owner decides; the engine takes no action.
+    kTessolDropOther = 4,
 };
 
 class TessolBrowserController : public QObject {
