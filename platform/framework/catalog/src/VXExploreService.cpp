@@ -189,6 +189,10 @@ bool isAlbumType(int type) {
 
 } // namespace
 
+bool VXExploreService::isCatalogFile(const QString& fileName) {
+    return VXExploreIsCatalogFile(fileName);
+}
+
 bool VXExploreIsCatalogFile(const QString& fileName) {
     const QString ext = QFileInfo(fileName).suffix();
     return !fileName.startsWith(QLatin1Char('.')) && (isImageExtension(ext) || isVideoExtension(ext));
