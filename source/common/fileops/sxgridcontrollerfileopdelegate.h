@@ -31,9 +31,7 @@
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
-
-class TessolBrowserController;
-class TessolFileOpMsg;
+#include "vx/widgets/browser/TessolBrowserController.h"
 
 class SXGridControllerFileOpDelegate : public QObject, public SXFileOpServiceDelegate {
     Q_OBJECT
@@ -90,23 +88,16 @@ public slots:
     void onImportPresets();
 
 protected:
-    // Keeps the selection sensible before items disappear: the selected item
-    // after the last removed one that stays (else the one before the
-    // first) becomes the only selection.
-    void advanceSelectionAfterItemRemoval(const QList<VXExploreKey>& removed);
     // Selects the photo at the path alone and shows it once the grid holds
-    // it (the grid learns of a new copy a moment later).
+    // it (the grid learns of a new copy a moment after the operation).
     void selectPathWhenShown(const VXQtPath& path);
 
 private:
-    void scheduleReinitGrid();
     void trySelectPending();
-    VXExploreKey keyForPath(const VXQtPath& path) const;
 
     QPointer<TessolBrowserController> mController;
     QList<VXQtPath> mPendingPresetFiles;
     QMetaObject::Connection mDropConnection;
-    bool mReinitScheduled = false;
     VXQtPath mPendingSelection;
     int32_t mSelectionTries = 0;
     QTimer mSelectionTimer;

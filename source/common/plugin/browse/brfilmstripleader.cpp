@@ -57,15 +57,21 @@ VXExploreKey BRFilmstripLeader::currentKey() {
     return location ? location->key() : VXExploreKey();
 }
 
-VXImageRef BRFilmstripLeader::imageForItem(const VXExploreKey& key, const QSize& size,
-                                           TessolBrowserRenderContext* renderContext, bool queueAlways, bool& valid,
-                                           int32_t& serial) {
+QImage BRFilmstripLeader::imageForItem(const VXExploreKey& key, const QSize& size,
+                                       TessolBrowserRenderContext* renderContext, bool queueAlways, bool& valid,
+                                       int32_t& serial) {
     valid = false;
     serial = 0;
-    if (!mModel) return nullptr;
+    if (!mModel) return QImage();
     // The strip's size is the one high-quality previews are asked at.
     mModel->setHqSize(size);
-    return mModel->loadThumbnail(key, size, renderContext, queueAlways, 0, &valid, &serial);
+    bool readable = false;
+    VXImageRef image = mModel->loadThumbnail(key, size, renderContext, queueAlways, 0, &readable, &serial);
+    if (!image) return QImage();
+    QImage fitted = mModel->thumbnailFromImage(image, key.value(), size.width(), size.height());
+    VXImageRelease(image);
+    valid = readable && !fitted.isNull();
+    return fitted;
 }
 
 QString BRFilmstripLeader::labelForItem(const VXExploreKey& key, TessolBrowserLabelType type) {
@@ -117,8 +123,11 @@ void BRFilmstripLeader::openKey(const VXExploreKey& key) {
 }
 
 void BRFilmstripLeader::activateKey(const VXExploreKey& key) {
-    // The engine keeps no preview mode of its own in this build, so an
-    // activation always opens the photo (an empty key: the browse module).
+    // In preview mode the grid previews instead of opening.
+    if (mGridController && mGridController->isPreviewMode()) {
+        emit mGridController->doubleClickPreviewSignal(key);
+        return;
+    }
     openInCurrentModule(key);
 }
 
@@ -166,23 +175,23 @@ void BRFilmstripLeader::setActive(bool active) {
 }
 
 void BRFilmstripLeader::refreshFilmstrip() {
-    if (mFilmstrip) mFilmstrip->refresh();
+    if (mFilmstrip) mFilmstrip->filmstripRefresh();
 }
 
 void BRFilmstripLeader::filmstripImageReady(const VXExploreKey& key) {
-    if (mFilmstrip) mFilmstrip->imageReady(key);
+    if (mFilmstrip) mFilmstrip->filmstripImageReady(key);
 }
 
 void BRFilmstripLeader::filmstripItemChanged(const VXExploreKey& key) {
-    if (mFilmstrip) mFilmstrip->itemChanged(key);
+    if (mFilmstrip) mFilmstrip->filmstripItemChanged(key);
 }
 
 void BRFilmstripLeader::filmstripMetadataChanged(const VXExploreKey& key) {
-    if (mFilmstrip) mFilmstrip->metadataChanged(key);
+    if (mFilmstrip) mFilmstrip->filmstripMetadataChanged(key);
 }
 
 void BRFilmstripLeader::filmstripKeyChanged(const VXExploreKey& oldKey, const VXExploreKey& newKey) {
-    if (mFilmstrip) mFilmstrip->keyChanged(oldKey, newKey);
+    if (mFilmstrip) mFilmstrip->filmstripKeyChanged(oldKey, newKey);
 }
 
 void BRFilmstripLeader::releaseLink() {

@@ -42,8 +42,10 @@ public:
     // --- IFilmstripLeader ----------------------------------------------------
     VXExploreKey currentKey() override;
     VXExploreResultView* resultView() override { return mResultView; }
-    VXImageRef imageForItem(const VXExploreKey& key, const QSize& size, TessolBrowserRenderContext* renderContext,
-                            bool queueAlways, bool& valid, int32_t& serial) override;
+    // The model's newest preview of the key fitted into the size (a null
+    // image with valid false while there is none or the photo is corrupt).
+    QImage imageForItem(const VXExploreKey& key, const QSize& size, TessolBrowserRenderContext* renderContext,
+                        bool queueAlways, bool& valid, int32_t& serial) override;
     QString labelForItem(const VXExploreKey& key, TessolBrowserLabelType type) override;
     VXExploreKey parent(const VXExploreKey& key) override;
     bool isContainer(const VXExploreKey& key) override;
@@ -51,7 +53,7 @@ public:
     VXQtPath getObjectPathByID(const VXExploreKey& key) override;
     VXExploreKey getObjectIDByPath(const VXQtPath& path) override;
     int32_t serialForKey(const VXExploreKey& key) override;
-    void setFilmstrip(IFilmstripModel* filmstrip) override { mFilmstrip = filmstrip; }
+    void setFilmstrip(IFilmstripLeaderListener* filmstrip) override { mFilmstrip = filmstrip; }
     void openKey(const VXExploreKey& key) override;
     void activateKey(const VXExploreKey& key) override;
     TessolBrowserItemEditHandler* editHandler() override;
@@ -80,7 +82,7 @@ public:
     // goes.
     void releaseLink() override;
 
-    IFilmstripModel* filmstrip() const { return mFilmstrip; }
+    IFilmstripLeaderListener* filmstrip() const { return mFilmstrip; }
     BRGridController* gridController() const { return mGridController; }
 
 protected:
@@ -92,7 +94,7 @@ private:
     void openInCurrentModule(const VXExploreKey& key);
 
     IBRController* mOwner = nullptr;
-    IFilmstripModel* mFilmstrip = nullptr;
+    IFilmstripLeaderListener* mFilmstrip = nullptr;
     VXExploreResultView* mResultView = nullptr;
     BRModelAdaptor* mModel = nullptr;
     BRGridController* mGridController = nullptr;
