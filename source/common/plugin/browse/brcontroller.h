@@ -47,6 +47,7 @@ class BRFoldersPaneModel;
 class BRControllerNDListener;
 class BRNDMenuContext;
 class KMFHost;
+class QGestureEvent;
 class QGraphicsView;
 class TessolBrowseOptionsBar;
 class TessolToolButton;
@@ -178,6 +179,12 @@ public:
     void switchLeftPanelLayout(int32_t tab);
     // Shows the grid (escape from the detail view).
     void showGridView();
+    // A pinch on the grid (the grid view hands its gesture events over):
+    // the size slider follows the value it had when the pinch started,
+    // divided by the pinch's scale, within its range.
+    void gridPinchGesture(QGestureEvent* event);
+    // One pinch step: its state and its scale since it started.
+    void gridPinch(Qt::GestureState state, double totalScale);
     bool isDetailView() const { return mDetailViewShown; }
     bool showSubfolders() const { return mShowSubfolders; }
     QString detailPhotoName() const { return QString(); }
@@ -259,6 +266,10 @@ public slots:
     void setPreviewModeVisible(bool visible);
 
     void onPreviewModeIndexChanged(int index);
+    // The size slider one step towards bigger or smaller thumbnails (the
+    // grid view's "+"/"=" and "-"/"_" keys).
+    void onBiggerGridViewThumbnails();
+    void onSmallerGridViewThumbnails();
     void reprocessPhotoPreviews();
     void onImageCacheWriteError(int code);
     void onKickStartCatalog();
