@@ -44,6 +44,7 @@
 
 class BRControllerESListener;
 class BRFoldersPaneModel;
+class BRGridView;
 class BRControllerNDListener;
 class BRNDMenuContext;
 class KMFHost;
@@ -95,7 +96,7 @@ public:
     int32_t previewSvcClientID() override { return mPreviewSvcClientID; }
     bool isGroupingEnabled() override;
     KMFHost* host() override { return mHost; }
-    BRGridController* gridController() override { return nullptr; }
+    BRGridController* gridController() override { return mGridController.get(); }
     bool isShuttingDown() override { return mShuttingDown; }
     void setRefreshOnActivate() override;
     bool editMetadata(const QList<VXExploreKey>& keys, VXExploreMetadataEditMsg* edit) override;
@@ -335,6 +336,10 @@ private:
 
     KMFHost* mHost = nullptr;
     IBRGridLink* mGridLink = nullptr;
+    // The main grid, made at start-up over the host's grid view (which the
+    // host owns; watched, since the window may go first).
+    std::unique_ptr<BRGridController> mGridController;
+    QPointer<BRGridView> mGridView;
     QMutex mDiskFullMutex;
     VXExploreService* mCatalog = nullptr;
     VXNDService* mNDService = nullptr;

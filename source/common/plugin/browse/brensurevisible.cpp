@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "brgridcontroller.h"
 #include "vx/widgets/browser/TessolBrowserController.h"
 
 BREnsureVisible::BREnsureVisible(TessolBrowserController* controller) : mController(controller) {
@@ -39,5 +40,10 @@ BREnsureVisible::~BREnsureVisible() {
 }
 
 void BREnsureVisible::ensureKeyVisible(const VXExploreKey& key, bool here) {
-    if (here && mController->gridKeysContains(key)) mController->ensureItemVisible(key);
+    // A browse grid keeps the key in view in its linked grids too; a plain
+    // engine grid has none.
+    if (auto* grid = dynamic_cast<BRGridController*>(mController))
+        grid->ensureKeyVisible(key, here);
+    else if (here && mController->gridKeysContains(key))
+        mController->ensureItemVisible(key);
 }

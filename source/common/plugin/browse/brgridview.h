@@ -28,8 +28,11 @@ public:
     BRController* owner() const { return mOwner; }
     TessolBrowserController* gridController() const { return mGridController; }
 
-protected:
+    // Gestures go to the owner (when there is one); a gesture override is
+    // always accepted, so that touch gestures reach the view.
     bool event(QEvent* event) override;
+
+protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
