@@ -38,6 +38,7 @@ public:
     // than 0, 1 or 2, or an unknown label name is refused).
     bool setRating(const VXExploreKey& key, int32_t rating);
     bool setColorLabel(const VXExploreKey& key, const QString& label);
+    // The owner gets the like state as the catalog's user flag (0, 2, 4).
     bool setLikeState(const VXExploreKey& key, int32_t likeState);
     // The grid's rotateKeys result; 1005 for an invalid key or direction.
     VXResult rotate(const VXExploreKey& key, int32_t direction);

@@ -57,6 +57,19 @@ class QRect;
 
 // What one cell shows: its image (null while none has arrived), the badge
 // over it, the three label texts, and its state.
+// The in-place controls of a cell (BrowserItem::controlAt).
+enum TessolItemControl : int32_t {
+    kTessolControlNone = 0,
+    // Stars 1 ... 5 are 1 ... 5.
+    kTessolControlStar1 = 1,
+    kTessolControlStar5 = 5,
+    kTessolControlLike = 6,
+    kTessolControlDislike = 7,
+    kTessolControlLabel = 8,
+    kTessolControlRotateLeft = 9,
+    kTessolControlRotateRight = 10,
+};
+
 struct TessolBrowserCellInfo {
     QImage image;
     QImage overlay;
@@ -71,6 +84,11 @@ struct TessolBrowserCellInfo {
     // The colour label (invalid: none) and whether the rotate arrows show.
     QColor labelColor;
     bool showRotate = false;
+    // The in-place metadata controls (stars, like, dislike, label) and
+    // the values they show (-1 unknown).
+    bool showMetaControls = false;
+    int32_t rating = -1;
+    int32_t likeState = -1;
 };
 
 class TessolBrowserTheme : public CBaseCore {
@@ -140,6 +158,9 @@ public:
     // The part of a cell of that rectangle the picture takes (the rest holds
     // the bottom label).
     QRect pictureRect(const QRect& cell) const;
+    // Where an in-place control (a TessolItemControl) lies in a cell of
+    // that rectangle; empty when the cell is too small to show it.
+    QRect controlRect(const QRect& cell, int32_t control) const;
 
     bool operator==(const TessolBrowserTheme& o) const;
     bool operator!=(const TessolBrowserTheme& o) const { return !(*this == o); }
