@@ -113,7 +113,8 @@ void BRGridController::initController(bool shared) {
     BRGridControllerBase::initController(shared);
     if (mInitialised) return;
     mInitialised = true;
-    connect(this, &BRGridController::setSelection, this, &BRGridController::onSetSelection, Qt::QueuedConnection);
+    connect(this, &BRGridController::setSelection, this, &BRGridController::onSetSelection,
+            Qt::QueuedConnection);
     connect(this, &BRGridController::updateBrowserItemFilterSignal, this,
             &BRGridController::updateBrowserItemFilterSlot);
     connect(this, &BRGridController::scheduleUpdateGrid, this, &BRGridController::startUpdateGridTimer,
@@ -124,8 +125,7 @@ void BRGridController::initController(bool shared) {
     mRetryTimer.start();
     connect(&mUpdateGridTimer, &QTimer::timeout, this, &BRGridController::onUpdateGridTimer,
             Qt::DirectConnection);
-    if (!mFilmstrip && filmstripFactory())
-        mFilmstrip = filmstripFactory()(owner(), browseModel(), this);
+    if (!mFilmstrip && filmstripFactory()) mFilmstrip = filmstripFactory()(owner(), browseModel(), this);
     setNumColumns(numColumns());
     if (settings) mPreviewMode.store(settings->browsePreviewMode());
     connect(this, &BRGridController::rekeySignal, this, &BRGridController::onRekey, Qt::QueuedConnection);
@@ -381,7 +381,8 @@ void BRGridController::refreshFilmstrip() {
     if (mFilmstrip) mFilmstrip->refreshFilmstrip();
 }
 
-VXResult BRGridController::sceneFromKeys(const QList<VXExploreKey>& keys, TessolBrowserControllerScene** scene) {
+VXResult BRGridController::sceneFromKeys(const QList<VXExploreKey>& keys,
+                                         TessolBrowserControllerScene** scene) {
     *scene = new TessolBrowserControllerScene();
     TessolBrowserModel* m = model();
     for (const VXExploreKey& key : keys) {
@@ -977,19 +978,21 @@ void BRGridController::selectSuccessor(const VXExploreKey& next) {
     selectBrowseItems({next}, true, 1);
 }
 
-void BRGridController::onBrowserItemMetadataChanged(const VXExploreKey& key, const BItemMetadataParams& params) {
+void BRGridController::onBrowserItemMetadataChanged(const VXExploreKey& key,
+                                                    const BItemMetadataParams& params) {
     removeKeysFailingFilter({key}, params);
 }
 
-void BRGridController::removeKeysFailingFilter(const QList<VXExploreKey>& keys, const BItemMetadataParams& params) {
+void BRGridController::removeKeysFailingFilter(const QList<VXExploreKey>& keys,
+                                               const BItemMetadataParams& params) {
     BRModelAdaptor* m = browseModel();
     VXExploreSearchNode* node = m ? m->searchNode() : nullptr;
     removeKeysFailingNode(keys, params, node);
     if (node) node->Release();
 }
 
-void BRGridController::removeKeysFailingNode(const QList<VXExploreKey>& keys, const BItemMetadataParams& params,
-                                             VXExploreSearchNode* node) {
+void BRGridController::removeKeysFailingNode(const QList<VXExploreKey>& keys,
+                                             const BItemMetadataParams& params, VXExploreSearchNode* node) {
     if (keys.isEmpty() || !node) return;
     BRItemFilterState state;
     state.rating = params.rating;

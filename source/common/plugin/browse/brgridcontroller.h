@@ -129,8 +129,8 @@ struct BRGridPerformanceStats {
 class BRGridController : public BRGridControllerBase, public IBRGridLink {
     Q_OBJECT
 public:
-    using FilmstripLeaderFactory =
-        std::function<IBRGridFilmstripLink*(IBRController* owner, BRModelAdaptor* model, BRGridController* grid)>;
+    using FilmstripLeaderFactory = std::function<IBRGridFilmstripLink*(
+        IBRController* owner, BRModelAdaptor* model, BRGridController* grid)>;
     // Installed once by the filmstrip leader's library (null: no filmstrip).
     static void setFilmstripLeaderFactory(FilmstripLeaderFactory factory);
 
@@ -194,7 +194,9 @@ public:
     bool photoStackSettingsFlag(const VXExploreKey& key) override;
     bool photoSettingsFlag(const VXExploreKey& key) { return photoStackSettingsFlag(key); }
     QList<VXExploreKey> groupedJpgKeysForRawKeys(const QList<VXExploreKey>& keys) override;
-    QList<VXExploreKey> groupedJpgKeys(const QList<VXExploreKey>& keys) { return groupedJpgKeysForRawKeys(keys); }
+    QList<VXExploreKey> groupedJpgKeys(const QList<VXExploreKey>& keys) {
+        return groupedJpgKeysForRawKeys(keys);
+    }
     void attachScene(TessolBrowserControllerScene* scene, bool resetScroll) override;
     // A resized image for a linked grid's render context: that grid redraws.
     void onLinkedPreviewResized(const VXExploreKey& key, int32_t serial, const QString& label,
