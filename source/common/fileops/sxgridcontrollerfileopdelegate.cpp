@@ -84,6 +84,22 @@ void SXGridControllerFileOpDelegate::disconnectDrops() {
     mDropConnection = QMetaObject::Connection();
 }
 
+VXResult SXGridControllerFileOpDelegate::fileOpWillRun(SXFileOpMsg& message) {
+    mRemovedKeys.clear();
+    if (message.type != kSXFileOpRecycle && message.type != kSXFileOpDelete) return kVXNoErr;
+    for (const SXFileOpItem& item : message.groups.allItems(SXFileOpItem::kChosen)) {
+        const VXExploreKey key = catalogKeyOf(item.location);
+        if (key.isValid()) mRemovedKeys.insert(item.location.path.toString(), key);
+    }
+    return kVXNoErr;
+}
+
+VXExploreKey SXGridControllerFileOpDelegate::removedKeyOf(const SXFileOpLocation& location) const {
+    if (location.key.isValid() && location.key.origin() == VXExploreKey::kOriginCatalog) return location.key;
+    const VXExploreKey noted = mRemovedKeys.value(location.path.toString());
+    return noted.isValid() ? noted : catalogKeyOf(location);
+}
+
 VXResult SXGridControllerFileOpDelegate::fileOpDidRun(SXFileOpMsg& message) {
     switch (message.type) {
     case kSXFileOpCopy:
@@ -104,6 +120,7 @@ VXResult SXGridControllerFileOpDelegate::fileOpDidRun(SXFileOpMsg& message) {
 }
 
 VXResult SXGridControllerFileOpDelegate::fileOpDidFinish(SXFileOpMsg& message) {
+    mRemovedKeys.clear();
     return message.type == kSXFileOpCopy ? didCopyItems(message) : kVXNoErr;
 }
 
@@ -166,7 +183,7 @@ VXResult SXGridControllerFileOpDelegate::didRemove(SXFileOpMsg& message) {
     if (!message.groups.groups.isEmpty()) {
         QList<VXExploreKey> keys;
         for (const SXFileOpItem& item : message.groups.allItems(SXFileOpItem::kChosen)) {
-            const VXExploreKey key = catalogKeyOf(item.location);
+            const VXExploreKey key = removedKeyOf(item.location);
             if (key.isValid()) keys.append(key);
         }
         // When every selected item goes, the selection moves on to a

@@ -19,6 +19,7 @@
 // The owner registers the delegate with the service and removes it before
 // deleting it.
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -50,7 +51,9 @@ public:
 
     // --- The service's delegate ---------------------------------------------
     int32_t order() const override { return 3; }
-    VXResult fileOpWillRun(SXFileOpMsg&) override { return kVXNoErr; }
+    // Before a recycle or delete: notes the catalog keys of the items, which
+    // the catalog forgets with the files.
+    VXResult fileOpWillRun(SXFileOpMsg& message) override;
     VXResult fileOpDidRun(SXFileOpMsg& message) override;
     VXResult fileOpDidFinish(SXFileOpMsg& message) override;
 
@@ -95,7 +98,10 @@ protected:
 private:
     void trySelectPending();
 
+    VXExploreKey removedKeyOf(const SXFileOpLocation& location) const;
+
     QPointer<TessolBrowserController> mController;
+    QHash<QString, VXExploreKey> mRemovedKeys; // by path, for the operation running
     QList<VXQtPath> mPendingPresetFiles;
     QMetaObject::Connection mDropConnection;
     VXQtPath mPendingSelection;
