@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <algorithm>
 #include <memory>
 
 #include "brfilmstripleader.h"
@@ -392,7 +393,10 @@ TEST_F(GridCmds, PositionsThatShareAPlaceAreAllKeptAndRenumbered) {
     const auto order = storedOrder(mFolder);
     EXPECT_EQ(order.size(), kPhotos);
     EXPECT_TRUE(positionsRunWithoutGaps(order));
-    EXPECT_EQ(grid->sortedKeys(), keysOf({7, 0, 1, 2, 3, 4, 5, 6}));
+    // p1 and p2 keep their place, in key order between themselves.
+    Keys tied = keysOf({1, 2});
+    std::sort(tied.begin(), tied.end());
+    EXPECT_EQ(grid->sortedKeys(), Keys({keyOf(7), keyOf(0)}) + tied + keysOf({3, 4, 5, 6}));
     undoStack()->undo();
     EXPECT_EQ(storedOrder(mFolder).value(keyOf(2)), 1); // undo restores what was stored
 }
