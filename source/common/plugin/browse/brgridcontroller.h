@@ -277,6 +277,9 @@ public:
     void onPreviewError(const BRGridPreviewInfo& info);
     void clearFolderPreviewPhoto(const VXExploreKey& key);
     void queueResizeForEntry(VXPreviewSvcEntry* entry, const std::string& presetId, bool force);
+    // The browse preview mode (1 fast, 2 accurate); the engine's flag of the
+    // same name (a bool) stays reachable.
+    using TessolBrowserController::setPreviewMode;
     void setPreviewMode(int32_t mode);
     void resetPreviewCaches();
     int32_t removePreviewCacheHints();
@@ -319,7 +322,7 @@ public slots:
     void startUpdateGridTimer(bool resetScroll);
     void updateBrowserItemFilterSlot(const VXExploreKey& key);
     void onSetSelection(const QList<VXExploreKey>& keys, int32_t state);
-    void urlsDroppedSlot(QDropEvent* event);
+    void urlsDroppedSlot(QDropEvent* event) override;
     void onBrowserItemMetadataChanged(const VXExploreKey& key, const BItemMetadataParams& params);
     void onRetryRefresh();
 

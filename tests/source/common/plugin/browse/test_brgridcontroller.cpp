@@ -10,7 +10,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
@@ -37,6 +39,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXExploreServiceChange.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/widgets/TessolKeyMimeType.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
@@ -80,7 +83,11 @@ public:
     bool hasPhotoSettings(const VXExploreKey&) override { return false; }
     bool hasPhotoSettingsFlag(const VXExploreKey&) override { return false; }
     int32_t checkFavoritePreviews(const QList<VXExploreKey>&) override { return 0; }
-    VXResult dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) override { return kVXErrNotSupported; }
+    QList<QPair<VXExploreKey, QList<QUrl>>> drops;
+    VXResult dropUrls(const VXExploreKey& target, const QList<QUrl>& urls, bool) override {
+        drops.append({target, urls});
+        return kVXNoErr;
+    }
     void openDetailView() override { ++detailViewOpens; }
     BRViewLocation* viewLocation() override { return nullptr; }
     VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*, bool) override {
@@ -554,4 +561,43 @@ TEST_F(GridController, LatencyFileListsTheFinishedMeasurements) {
     EXPECT_GT(fields[4].toLongLong(), 0); // "Thumb PS"
     EXPECT_EQ(lines.size(), 3);           // one finished measurement only
     file.remove();
+}
+
+TEST_F(GridController, DropsOnAnAlbumGoToTheOwnerOrAreRefused) {
+    struct Case {
+        const char* name;
+        int32_t cloudState; // of the album
+        bool files;         // files, else catalog keys
+        int ownerDrops;
+    };
+    const Case cases[] = {
+        {"files on an album", 0, true, 1},
+        {"albums on an album in cloud state 4", 4, false, 0},
+        {"albums on an album (moving albums is not built)", 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        VXExploreBaseItem* album = VXExploreBaseItem::create(kVXExploreItemStaticAlbum);
+        album->setName(QString("Album %1").arg(c.name));
+        album->setNimbrelState(c.cloudState);
+        ASSERT_EQ(catalog()->update(album, kVXExploreWriteAll, QString()), kVXNoErr) << c.name;
+        const VXExploreKey albumKey = album->key();
+        album->Release();
+        owner.drops.clear();
+        grid->attachScene(nullptr, true);
+        grid->setCurrentContainer(albumKey);
+        QMimeData mime;
+        if (c.files)
+            mime.setUrls({QUrl::fromLocalFile(photoPath(0))});
+        else
+            mime.setData(TessolKeyMimeType::kTessolMimeTypeId, TessolKeyMimeType::constructMimePayload({keyOf(1)}));
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        grid->urlsDroppedSlot(&drop);
+        ASSERT_EQ(owner.drops.size(), c.ownerDrops) << c.name;
+        if (c.ownerDrops) {
+            EXPECT_EQ(owner.drops[0].first, albumKey);
+            EXPECT_EQ(owner.drops[0].second, QList<QUrl>{QUrl::fromLocalFile(photoPath(0))});
+        } else {
+            EXPECT_FALSE(drop.isAccepted()) << c.name;
+        }
+    }
 }
