@@ -64,8 +64,9 @@ bool isPhotoshopPath(const QString& path) {
 
 } // namespace
 
-BRGridControllerBase::BRGridControllerBase(IBRController* owner, int32_t gridSetting, TessolGraphicsView* view,
-                                           TessolBrowserModel* model, QObject* parent)
+BRGridControllerBase::BRGridControllerBase(IBRController* owner, int32_t gridSetting,
+                                           TessolGraphicsView* view, TessolBrowserModel* model,
+                                           QObject* parent)
     : TessolBrowserController(view, model, 2, gridSetting, parent), mOwner(owner) {
     mCatalogService = VXExploreService::sharedInstanceAddRef();
     mItemEditHandler = new BRItemEditHandler(this);
@@ -283,7 +284,8 @@ VXResult BRGridControllerBase::updateItemIfVisible(const VXExploreKey& key) {
     if (onGuiThread())
         scheduleBrowserItemUpdate(key);
     else
-        QMetaObject::invokeMethod(this, [this, key] { scheduleBrowserItemUpdate(key); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, key] { scheduleBrowserItemUpdate(key); }, Qt::QueuedConnection);
     return kVXNoErr;
 }
 
@@ -293,8 +295,7 @@ int32_t BRGridControllerBase::jobPriorityFor(bool visible, uint32_t jobFlags) {
     return visible ? kPriorityVisiblePreview : kPriorityPreview;
 }
 
-template <typename Step>
-void BRGridControllerBase::moveVisibleWindow(Step&& step) {
+template <typename Step> void BRGridControllerBase::moveVisibleWindow(Step&& step) {
     const bool outer = !mMovingWindow;
     mMovingWindow = true;
     const QList<VXExploreKey> before = visibleKeysCopy();
@@ -310,7 +311,8 @@ void BRGridControllerBase::moveVisibleWindow(Step&& step) {
     if (previews && !previews->isShutdown()) {
         const int32_t client = previewSvcClientID();
         if (client != -1) {
-            auto visible = std::make_shared<std::unordered_set<VXExploreKey, TessolExploreKeyHash>>(after.begin(), after.end());
+            auto visible = std::make_shared<std::unordered_set<VXExploreKey, TessolExploreKeyHash>>(
+                after.begin(), after.end());
             // Runs under the service's lock: it reads only its own copy.
             previews->setPriorityByCallback(client, [visible](VXPreviewSvcParams* params, int32_t& priority) {
                 priority = jobPriorityFor(visible->count(params->exploreKey()) != 0, params->jobFlags());
@@ -513,8 +515,8 @@ void BRGridControllerBase::queueResize(VXPreviewSvcEntry* entry, const VXExplore
     if (image) {
         const QString fileName = QFileInfo(entry->getUrl().toString()).fileName();
         if (logging())
-            VXLogMessage("^^^ Resize queued for %s (%d,%d) sn=%d\n", qPrintable(fileName), int(VXImageGetWidth(image)),
-                         int(VXImageGetHeight(image)), int(serial));
+            VXLogMessage("^^^ Resize queued for %s (%d,%d) sn=%d\n", qPrintable(fileName),
+                         int(VXImageGetWidth(image)), int(VXImageGetHeight(image)), int(serial));
         const VXExploreKey mapped = m->sourceKeyFor(key);
         QSize size;
         bool plain = true;
@@ -537,7 +539,8 @@ void BRGridControllerBase::handleResizeReady(const VXExploreKey& key, int32_t se
     BRModelAdaptor* m = browseModel();
     if (m && serial < m->serialForKey(key) && !m->requestedLongerAgoThan(key, 1.0)) return; // stale
     if (mLatencyMonitor)
-        mLatencyMonitor->markStage(key, BRGridLatencyMonitor::kTypeUnspecified, BRGridLatencyMonitor::kKindResized);
+        mLatencyMonitor->markStage(key, BRGridLatencyMonitor::kTypeUnspecified,
+                                   BRGridLatencyMonitor::kKindResized);
     if (logging() && mBrowserCache) {
         int32_t cachedSerial = 0;
         const QImage image = mBrowserCache->get(key, &cachedSerial);
@@ -716,8 +719,8 @@ QUndoCommand* BRGridControllerBase::createItemOrderCommand(const QList<VXExplore
     return nullptr;
 }
 
-void BRGridControllerBase::onBrowserItemOrderChange(const QList<VXExploreKey>& keys, const VXExploreKey& target,
-                                                    bool before) {
+void BRGridControllerBase::onBrowserItemOrderChange(const QList<VXExploreKey>& keys,
+                                                    const VXExploreKey& target, bool before) {
     TessolBrowserModel* m = model();
     if (!m || keys.isEmpty()) return;
     const VXExploreSortParams current = m->sortParams();

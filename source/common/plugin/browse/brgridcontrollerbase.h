@@ -295,8 +295,7 @@ private:
     // Moves the visible window (a layout or a scroll): the old keys become
     // purgeable and lose cache priority, the engine step runs, the new keys
     // are ranked at the preview service, gain priority and are pinned.
-    template <typename Step>
-    void moveVisibleWindow(Step&& step);
+    template <typename Step> void moveVisibleWindow(Step&& step);
     bool jobPriority(VXPreviewSvcParams* params, int32_t& priority) const;
 
     IBRController* mOwner = nullptr;

@@ -21,7 +21,8 @@ bool isPreviewable(int32_t type) {
 }
 } // namespace
 
-BRPreflightWorker::BRPreflightWorker(BRGridControllerBase* grid, BRBrowsePreflightController* preflightController,
+BRPreflightWorker::BRPreflightWorker(BRGridControllerBase* grid,
+                                     BRBrowsePreflightController* preflightController,
                                      const QList<VXExploreKey>& keys, VXExploreService* catalog,
                                      VXPreviewSvc* previews)
     : mGrid(grid), mPreflightController(preflightController), mKeys(keys) {
@@ -82,7 +83,8 @@ void BRPreflightWorker::run() {
             if (image) VXImageRelease(image);
             if (VXPreviewSvcFSMMemento* memento = entry->mementoForFSM(fsm)) {
                 const int32_t state = memento->state();
-                if (state == VXPreviewSvcFSMMemento::kReadingEmbedded || state == VXPreviewSvcFSMMemento::kDecoding)
+                if (state == VXPreviewSvcFSMMemento::kReadingEmbedded ||
+                    state == VXPreviewSvcFSMMemento::kDecoding)
                     needed = false;
                 memento->Release();
             }
