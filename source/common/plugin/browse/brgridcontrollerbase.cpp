@@ -121,6 +121,8 @@ void BRGridControllerBase::initController(bool shared) {
     loadMetadataOptions();
     connect(this, &TessolBrowserController::browserItemOrderChange, this,
             &BRGridControllerBase::onBrowserItemOrderChange, Qt::UniqueConnection);
+    // The engine takes reorder and file drops itself.
+    setEngineDropHandling(true);
     auto* cache = new TessolBrowserCache();
     setBrowserCache(cache, true);
     cache->Release();
