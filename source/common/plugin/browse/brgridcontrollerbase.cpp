@@ -93,13 +93,19 @@ BRGridControllerBase::~BRGridControllerBase() {
         // must not reach a grid that is gone.
         mBrowserCache->setCallback(nullptr);
         mBrowserCache->clearQueue(true);
-        mBrowserCache->Release();
-        mBrowserCache = nullptr;
+        TessolBrowserCache* cache = nullptr;
+        {
+            QWriteLocker lock(&mCallbackLock);
+            cache = mBrowserCache;
+            mBrowserCache = nullptr;
+        }
+        cache->Release();
     }
     if (mCatalogService) mCatalogService->Release();
     mCatalogService = nullptr;
     if (mLatencyMonitor) {
         if (BRModelAdaptor* m = browseModel()) m->setLatencyMonitor(nullptr);
+        QWriteLocker lock(&mCallbackLock);
         mLatencyMonitor.reset();
     }
     setEditHandler(nullptr);
@@ -131,8 +137,12 @@ void BRGridControllerBase::initController(bool shared) {
 void BRGridControllerBase::setBrowserCache(TessolBrowserCache* cache, bool withCallback) {
     if (cache == mBrowserCache) return;
     if (cache) cache->AddRef();
-    TessolBrowserCache* old = mBrowserCache;
-    mBrowserCache = cache;
+    TessolBrowserCache* old = nullptr;
+    {
+        QWriteLocker lock(&mCallbackLock);
+        old = mBrowserCache;
+        mBrowserCache = cache;
+    }
     if (old) {
         old->setCallback(nullptr);
         old->Release();
@@ -172,6 +182,7 @@ void BRGridControllerBase::readDebugOptions(const VXConfig* config) {
     const BRGridDebugOptions options = BRGridLatencyMonitor::readDebugOptions(config);
     setLoggingLevel(options.logging ? 1 : 0);
     BRModelAdaptor* m = browseModel();
+    QWriteLocker lock(&mCallbackLock);
     BRGridLatencyMonitor::applyLatencySwitch(options.latencyMonitor, &mLatencyMonitor,
                                              [m](BRGridLatencyMonitor* monitor) {
                                                  if (m) m->setLatencyMonitor(monitor);
@@ -540,14 +551,24 @@ void BRGridControllerBase::handleResizeReady(const VXExploreKey& key, int32_t se
                                              TessolBrowserRenderContext* renderContext) {
     BRModelAdaptor* m = browseModel();
     if (m && serial < m->serialForKey(key) && !m->requestedLongerAgoThan(key, 1.0)) return; // stale
-    if (mLatencyMonitor)
-        mLatencyMonitor->markStage(key, BRGridLatencyMonitor::kTypeUnspecified,
-                                   BRGridLatencyMonitor::kKindResized);
-    if (logging() && mBrowserCache) {
-        int32_t cachedSerial = 0;
-        const QImage image = mBrowserCache->get(key, &cachedSerial);
-        const QString fileName =
-            model() ? QFileInfo(model()->getObjectPathByID(key).toString()).fileName() : QString();
+    {
+        // Only this short lock: the cache calls with its own locks free, and
+        // nothing here waits for the GUI thread.
+        QReadLocker lock(&mCallbackLock);
+        if (mLatencyMonitor)
+            mLatencyMonitor->markStage(key, BRGridLatencyMonitor::kTypeUnspecified,
+                                       BRGridLatencyMonitor::kKindResized);
+    }
+    if (logging()) {
+        QImage image;
+        {
+            QReadLocker lock(&mCallbackLock);
+            int32_t cachedSerial = 0;
+            if (mBrowserCache) image = mBrowserCache->get(key, &cachedSerial);
+        }
+        VXQtPath path;
+        if (mCatalogService) mCatalogService->pathFromKey(key, &path);
+        const QString fileName = QFileInfo(path.toString()).fileName();
         VXLogMessage("@@@ Resize ready for %s sn=%d    %dx%d    %s\n", qPrintable(fileName), int(serial),
                      image.width(), image.height(), qPrintable(key.show()));
     }

@@ -309,6 +309,9 @@ private:
     QTimer mUpdateTimer;
     bool mUpdateTimerEnabled = false;
     std::unique_ptr<BRGridLatencyMonitor> mLatencyMonitor;
+    // The monitor and the cache pointer are read by the browser cache's
+    // callback on its own thread while the GUI thread may replace them.
+    mutable QReadWriteLock mCallbackLock;
     BRBrowsePreflightController* mPreflightController = nullptr;
     QList<ResizeRequest> mResizeRequests;
     mutable QMutex mResizeRequestsMutex;

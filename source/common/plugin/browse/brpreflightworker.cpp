@@ -34,8 +34,14 @@ BRPreflightWorker::BRPreflightWorker(BRGridControllerBase* grid,
 }
 
 BRPreflightWorker::~BRPreflightWorker() {
+    releaseServices();
+}
+
+void BRPreflightWorker::releaseServices() {
     if (mPreviews) mPreviews->Release();
+    mPreviews = nullptr;
     if (mCatalog) mCatalog->Release();
+    mCatalog = nullptr;
 }
 
 bool BRPreflightWorker::shouldStop() const {
@@ -126,6 +132,8 @@ void BRPreflightWorker::run() {
         mPreflightController->addTaskBatch(batch);
     else
         delete batch;
-    // Last: the grid may be waiting for this to stop.
+    releaseServices();
+    // Last: the grid may be waiting for this to stop; once it is off the
+    // list the worker holds nothing the grid's owner may be shutting down.
     if (mGrid) mGrid->removePreflightWorker(this);
 }

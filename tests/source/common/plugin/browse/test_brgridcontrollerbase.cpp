@@ -30,6 +30,7 @@
 #include "brbrowsepreflighttaskbatch.h"
 #include "brcancelpreviewsthread.h"
 #include "brgridcontrollerbase.h"
+#include "brgridlatencymonitor.h"
 #include "britemedithandler.h"
 #include "brmodeladaptor.h"
 #include "brperiodicchange.h"
@@ -37,6 +38,7 @@
 #include "brpreflightworker.h"
 #include "brviewlocation.h"
 #include "qt_pump.h"
+#include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
@@ -167,10 +169,11 @@ public:
     int commandRedos = 0;
 
 protected:
-    QUndoCommand* createItemOrderCommand(const QList<VXExploreKey>& keys, const VXExploreKey& target, bool after,
-                                         bool switchesSort, bool descending) override {
+    QUndoCommand* createItemOrderCommand(const QList<VXExploreKey>& keys, const VXExploreKey& target,
+                                         bool after, bool switchesSort, bool descending) override {
         if (!makeCommands)
-            return BRGridControllerBase::createItemOrderCommand(keys, target, after, switchesSort, descending);
+            return BRGridControllerBase::createItemOrderCommand(keys, target, after, switchesSort,
+                                                                descending);
         return new RecordingCommand(&commandRedos);
     }
 };
@@ -187,6 +190,7 @@ public:
         while (!isCancelled())
             QThread::msleep(5);
         QThread::msleep(uint32_t(mLingerMs));
+        releaseServices();
         mGridRef->removePreflightWorker(this);
     }
     static std::atomic<bool> started;
@@ -235,6 +239,7 @@ protected:
             grid.reset();
         }
         view.reset();
+        EXPECT_TRUE(QThreadPool::globalInstance()->waitForDone(10000));
         if (model) model->shutdown();
         model.reset();
         VXPreviewSvc::setDecodeHookForTesting(nullptr);
@@ -247,7 +252,9 @@ protected:
         VXExploreService::setSharedInstance(nullptr);
     }
     static VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
-    QString photoPath(int i) const { return mDir.path() + QString("/photos/p%1.jpg").arg(i, 2, 10, QChar('0')); }
+    QString photoPath(int i) const {
+        return mDir.path() + QString("/photos/p%1.jpg").arg(i, 2, 10, QChar('0'));
+    }
     VXExploreKey keyOf(const QString& path, bool folder = false) {
         VXExploreKey key;
         catalog()->keyFromPath(VXQtPath(path, folder), &key);
@@ -392,7 +399,8 @@ TEST(GridBasePriority, JobPriorityByVisibilityAndKind) {
         bool visible;
         uint32_t flags;
         int32_t priority;
-    } rows[] = {{true, 0x8, 120}, {false, 0x8, 100}, {true, 0x4, 20}, {false, 0x200, 10}, {true, 0x8 | 0x4, 120}};
+    } rows[] = {
+        {true, 0x8, 120}, {false, 0x8, 100}, {true, 0x4, 20}, {false, 0x200, 10}, {true, 0x8 | 0x4, 120}};
     for (const Row& r : rows)
         EXPECT_EQ(BRGridControllerBase::jobPriorityFor(r.visible, r.flags), r.priority)
             << r.visible << " " << r.flags;
@@ -447,6 +455,38 @@ TEST_F(GridBase, StaleResizeResultsAreDroppedAndCurrentOnesReachTheGuiThread) {
     EXPECT_EQ(probe->delivered, QList<VXExploreKey>{key});
     EXPECT_TRUE(probe->onGui);
     probe->shutdownController();
+}
+
+// The diagnostics switches: logging sets the engine's log level, the
+// latency monitor measures every shown key from the next layout. Switching
+// it off and on while the cache reports resizes from its own thread is
+// safe.
+TEST_F(GridBase, TheLatencySwitchIsSafeWhileResizesArrive) {
+    openGrid(&owner);
+    auto* config = new VXConfig;
+    config->setValueInt("browse", "grid_controller_logging", 1);
+    config->setValueInt("browse", "grid_controller_latency_monitor", 1);
+    grid->readDebugOptions(config);
+    EXPECT_EQ(grid->logLevel(), 3);
+    ASSERT_NE(grid->latencyMonitor(), nullptr);
+    grid->relayout(false);
+    EXPECT_EQ(grid->latencyMonitor()->openCount(), kPhotos);
+
+    auto* off = new VXConfig;
+    std::atomic<bool> stop{false};
+    const VXExploreKey key = grid->keys().first();
+    std::thread cacheThread([&] {
+        while (!stop.load())
+            grid->handleResizeReady(key, 0, QString("other"), nullptr);
+    });
+    for (int i = 0; i < 1000; ++i)
+        grid->readDebugOptions(i % 2 ? off : config); // ends off
+    stop.store(true);
+    cacheThread.join();
+    EXPECT_EQ(grid->latencyMonitor(), nullptr);
+    EXPECT_EQ(grid->logLevel(), 0);
+    off->Release();
+    config->Release();
 }
 
 // A preflight worker asks for the thumbnails the service does not have; the
@@ -680,7 +720,8 @@ TEST_F(GridBase, WithoutAnOwnerOwnerStepsAreSkipped) {
     EXPECT_EQ(grid->rotateKeys(grid->keys().mid(0, 1), 2), kVXErrNotSupported);
     BItemMetadataParams edit;
     edit.rating = 2;
-    EXPECT_EQ(grid->itemEditHandler()->applyMetadata(grid->keys().mid(0, 1), edit, false), kVXErrNotSupported);
+    EXPECT_EQ(grid->itemEditHandler()->applyMetadata(grid->keys().mid(0, 1), edit, false),
+              kVXErrNotSupported);
     EXPECT_FALSE(grid->locationKey().isValid());
 }
 
