@@ -1,4 +1,5 @@
 #include "brgridcontrollerbase.h"
+#include "brsetitemgridorderundocmd.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -736,10 +737,14 @@ void BRGridControllerBase::countKeyTypes(const QList<VXExploreKey>& keys, int32_
 QUndoCommand* BRGridControllerBase::createItemOrderCommand(const QList<VXExploreKey>& keys,
                                                            const VXExploreKey& target, bool after,
                                                            bool switchesSort, bool descending) {
-    (void)keys, (void)target, (void)after, (void)switchesSort, (void)descending;
-    static std::atomic<bool> told{false};
-    if (!told.exchange(true)) VX_LOG_EVENT(kVXErrNotSupported);
-    return nullptr;
+    auto* command =
+        new BRSetItemGridOrderUndoCmd(mOwner, this, locationKey(), target, after, keys, switchesSort, descending);
+    // prepare logs its own failures.
+    if (command->prepare() != kVXNoErr) {
+        command->deleteLater();
+        return nullptr;
+    }
+    return command;
 }
 
 void BRGridControllerBase::onBrowserItemOrderChange(const QList<VXExploreKey>& keys,

@@ -16,6 +16,7 @@
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXHandle.h"
 #include "vx/core/VXResult.h"
+#include "vx/widgets/browser/TessolBrowserThemeFactory.h"
 
 // What a cell prints in one of its three label places. 2 and 10 are not
 // used.
@@ -196,34 +197,3 @@ inline void TessolBrowserThemeRelease(TessolBrowserTheme* theme) {
     if (theme) theme->Release();
 }
 using TessolBrowserThemeOwner = VXHandle<TessolBrowserTheme*, TessolBrowserThemeRelease>;
-
-// Makes the built-in themes and keeps the user's themes, one file per
-// name in the themes folder. A theme file is written aside and put in place
-// whole, so a failed save keeps the previous one.
-class TessolBrowserThemeFactory {
-public:
-    // The name of the built-in dark theme.
-    static constexpr const char* kDefaultTheme = "Dark";
-    static constexpr const char* kLightTheme = "Light";
-    // The version of the theme files saveTheme writes; newer ones are
-    // refused.
-    static constexpr int32_t kFileVersion = 1;
-
-    // A new theme of a built-in look: "Light", or the dark default for any
-    // other name (one reference for the caller).
-    static TessolBrowserTheme* createTheme(const QString& name);
-    // A copy of the theme stored under the name (one reference for the
-    // caller). 0 with a null theme when no theme has the name; 1005 for a
-    // name that cannot be a file name; 1201 for a file that cannot be read;
-    // 1204 for a file that is not a theme or holds a value out of range;
-    // 1071 for a file of a newer version. Failures are logged.
-    static VXResult getThemeCopy(const QString& name, TessolBrowserTheme** theme);
-    // Stores the theme under its name ("Custom" when it has none) and tells
-    // that name. 1202 when the file cannot be written (logged).
-    static VXResult saveTheme(TessolBrowserTheme* theme, QString* name);
-
-    // The folder of the stored themes: the application's data folder's
-    // "BrowserThemes" unless set.
-    static QString themesFolder();
-    static void setThemesFolder(const QString& folder);
-};
