@@ -4,7 +4,7 @@
 // penalty map, each range block's classification, the ring-ordered domain
 // search, the copy with contrast and brightness, gradient interpolation, and
 // both refinement steps). The core must give the same samples on a straight
-// diagonal edge and on a photograph, at 8 and 16 bits, on every instruction
+// diagonal edge and on a photograph, at 8, 16 and 32 bits, on every instruction
 // set; and a x4 enlargement through the engine must be two such doublings,
 // the second reading the first one's result.
 
@@ -41,6 +41,7 @@ int64_t FloorDiv(int64_t a, int64_t b) {
 }
 
 struct Settings {
+    int64_t minValue = 0;
     int64_t maxValue = 255;
     int64_t busy = 25; // in squared units of the plane's own range
     bool penalty = true;
@@ -87,7 +88,7 @@ Grid ReferenceDouble(const Grid& s, const Settings& o) {
                 BilinearAt(s, d, y, x);
         return d;
     }
-    auto clamp = [&](int64_t v) { return std::clamp<int64_t>(v, 0, o.maxValue); };
+    auto clamp = [&](int64_t v) { return std::clamp<int64_t>(v, o.minValue, o.maxValue); };
     auto contrast = [&](int64_t v) { return int64_t(std::floor(float(v) * o.contrast + 0.5f)); };
     auto sq = [](int64_t v) { return v * v; };
 
@@ -261,17 +262,18 @@ Grid PhotoLuma() {
     return g;
 }
 
-Grid Scaled(const Grid& g, int64_t factor) {
+Grid Scaled(const Grid& g, int64_t factor, int64_t offset = 0) {
     Grid s = g;
     for (int64_t& v : s.v)
-        v *= factor;
+        v = v * factor + offset;
     return s;
 }
 
-// One doubling by the engine's core, with the engine's default options.
-template <typename T> Grid CoreDouble(const Grid& g, bool penalty) {
-    SimpleImageStore src(int16_t(sizeof(T) * 8), size_t(g.rows) * size_t(g.columns));
-    SimpleImageStore dst(int16_t(sizeof(T) * 8), size_t(4) * size_t(g.rows) * size_t(g.columns));
+// One doubling by the engine's core, with the engine's default options;
+// `bits` the component size of the source store (negative: signed).
+template <typename T> Grid CoreDouble(const Grid& g, bool penalty, int16_t bits = int16_t(sizeof(T) * 8)) {
+    SimpleImageStore src(bits, size_t(g.rows) * size_t(g.columns));
+    SimpleImageStore dst(bits, size_t(4) * size_t(g.rows) * size_t(g.columns));
     EXPECT_EQ(src.Allocate(), 0);
     EXPECT_EQ(dst.Allocate(), 0);
     T* in = reinterpret_cast<T*>(src.Buffer());
@@ -334,6 +336,12 @@ TEST_P(FractalWalk, CoreDoublesAsTheMethodSays) {
     const Settings wide{.maxValue = 65535, .busy = 25 * 257 * 257, .penalty = c.penalty};
     const Grid src16 = Scaled(src, 257);
     const Grid once16 = ReferenceDouble(src16, wide);
+    // 32-bit samples of a signed 17-bit store: the picture x 257 - 32768 in
+    // [-65535, 65535], the busy threshold x (131070 / 255)^2.
+    const Settings signed17{
+        .minValue = -65535, .maxValue = 65535, .busy = 6604900, .penalty = c.penalty};
+    const Grid src32 = Scaled(src, 257, -32768);
+    const Grid once32 = ReferenceDouble(src32, signed17);
     stng::testing::ForEachKernelPath([&](const char*) {
         const Grid a = CoreDouble<uint8_t>(src, c.penalty);
         EXPECT_TRUE(a == once) << "first doubling, first difference at " << FirstDifference(a, once);
@@ -341,6 +349,8 @@ TEST_P(FractalWalk, CoreDoublesAsTheMethodSays) {
         EXPECT_TRUE(b == twice) << "second doubling, first difference at " << FirstDifference(b, twice);
         const Grid w = CoreDouble<uint16_t>(src16, c.penalty);
         EXPECT_TRUE(w == once16) << "16-bit doubling, first difference at " << FirstDifference(w, once16);
+        const Grid l = CoreDouble<int32_t>(src32, c.penalty, -17);
+        EXPECT_TRUE(l == once32) << "32-bit doubling, first difference at " << FirstDifference(l, once32);
     });
 }
 
