@@ -7,8 +7,8 @@
 // The results cannot agree sample for sample, and the fractal zoom's cannot
 // all stay within a level: the block search compares means and halved
 // samples that 16 bits carry with 8 more bits, so near ties between candidate
-// blocks fall differently, and the copy of a chosen block is up to a level
-// and a third apart (contrast scaling and offset rounded at each width). The
+// blocks fall differently, and the copy of a chosen block differs by up to
+// a level (contrast scaling and offset rounded at each width). The
 // refinement then turns such sub-level differences into several levels: its
 // gradient step flattens or steepens a 2x2 group by the sign of the group's
 // own step (0 counting as rising), and its back-projection rounds half
