@@ -128,7 +128,7 @@ const EdgeCase kCases[] = {
     {"q0_x2_slope04", 0, 2, 0.4, false},      {"q0_x4_slope04", 0, 4, 0.4, false},
     {"q0_x4_slope_m07", 0, 4, -0.7, false},   {"q0_x4_flat025", 0, 4, 0.25, true},
     {"q32_x4_slope04", 32, 4, 0.4, false},    {"q32_x4_slope_m025", 32, 4, -0.25, false},
-    {"q16_x4_slope04", 16, 4, 0.4, false},   {"q15_x4_slope005", 15, 4, 0.05, false},
+    {"q16_x4_slope04", 16, 4, 0.4, false},    {"q15_x4_slope005", 15, 4, 0.05, false},
     {"q15_x4_slope1", 15, 4, 1.0, false},     {"q32_x4_slope07", 32, 4, 0.7, false},
 };
 

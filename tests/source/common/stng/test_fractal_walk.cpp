@@ -338,8 +338,7 @@ TEST_P(FractalWalk, CoreDoublesAsTheMethodSays) {
     const Grid once16 = ReferenceDouble(src16, wide);
     // 32-bit samples of a signed 17-bit store: the picture x 257 - 32768 in
     // [-65535, 65535], the busy threshold x (131070 / 255)^2.
-    const Settings signed17{
-        .minValue = -65535, .maxValue = 65535, .busy = 6604900, .penalty = c.penalty};
+    const Settings signed17{.minValue = -65535, .maxValue = 65535, .busy = 6604900, .penalty = c.penalty};
     const Grid src32 = Scaled(src, 257, -32768);
     const Grid once32 = ReferenceDouble(src32, signed17);
     stng::testing::ForEachKernelPath([&](const char*) {
@@ -355,7 +354,9 @@ TEST_P(FractalWalk, CoreDoublesAsTheMethodSays) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, FractalWalk, ::testing::ValuesIn(kWalkCases),
-                         [](const ::testing::TestParamInfo<WalkCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<WalkCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // Quality 15 through the handle interface on a grey picture is the core's
 // penalty variant applied twice for x4: no other step stands between them.
