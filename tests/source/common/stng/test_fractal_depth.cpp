@@ -4,10 +4,20 @@
 // fractal zoom) exactly when its 8-bit twin is, and the 16-bit result brought
 // back to 8 bits stays within a level of the 8-bit one.
 //
-// The results cannot agree sample for sample: the block search compares
-// means and halved samples that 16 bits carry with 8 more bits, so near ties
-// between candidate blocks fall differently, and the back-projection settles
-// to the nearest level of each width.
+// The results cannot agree sample for sample, and the fractal zoom's cannot
+// all stay within a level: the block search compares means and halved
+// samples that 16 bits carry with 8 more bits, so near ties between candidate
+// blocks fall differently, and the copy of a chosen block differs by up to
+// a level (contrast scaling and offset rounded at each width). The
+// refinement then turns such sub-level differences into several levels: its
+// gradient step flattens or steepens a 2x2 group by the sign of the group's
+// own step (0 counting as rising), and its back-projection rounds half
+// toward zero and clamps on every pass. On the photograph at x2 (quality 15),
+// of 1002 textured blocks that choose the same domain at both widths, 642
+// differ by more than a level after refinement, 1 with both steps off. So
+// the fractal zoom and the reduction scaler built on it are held to most
+// samples within a level and a small mean difference; the fast fractal zoom,
+// which has no search, to nearly all.
 
 #include <gtest/gtest.h>
 
@@ -191,8 +201,13 @@ TEST_P(FractalDepthPicture, SixteenBitsGiveTheEightBitPicture) {
     size_t within = 0;
     for (size_t i = 0; i < back.samples.size(); ++i)
         within += std::abs(int(back.samples[i]) - int(r8.picture.samples[i])) <= 1;
-    EXPECT_LE(d.meanAbs, 1.0);
-    EXPECT_GE(double(within) / double(back.samples.size()), 0.85);
+    // Measured: fast fractal 99.8 % (photograph) and 100 % (scene) within a
+    // level, mean 0.03 and 0.015; fractal and reduction 91.4 % to 94.3 %,
+    // mean 0.28 to 0.63.
+    const bool fast = c.quality == 32;
+    const double share = double(within) / double(back.samples.size());
+    EXPECT_GE(share, fast ? 0.99 : 0.9) << "samples within one 8-bit level";
+    EXPECT_LE(d.meanAbs, fast ? 0.1 : 0.75);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, FractalDepthPaths, testing::ValuesIn(kCases), CaseName);

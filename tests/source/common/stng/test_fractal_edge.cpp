@@ -5,7 +5,12 @@
 // positions lie on a straight line too; stair steps show as a sawtooth about
 // it. The step width is the peak-to-peak distance of the positions from their
 // best straight line, and no quality may leave a step wider than one output
-// pixel.
+// pixel. The fractal qualities (15 and 32) sample centre-aligned (output
+// pixel v at source position (v + 0.5) / k - 0.5 inside the bilinear frame),
+// so their positions must also lie on the true line itself, within 0.4
+// of an output pixel; the others place the image differently and are held to
+// the straight line only. The golden tier keeps one such edge as a fixture
+// (tests/fixtures/images/diagonal_edge.pgm) with its fractal enlargements.
 //
 // Soft edges (a Gaussian blur of a pixel or so) are not part of this: the
 // fractal zoom (quality 15) rebuilds them from domain blocks at whole-sample
@@ -56,11 +61,14 @@ struct EdgeTrace {
     double slope = 0;     // of the best straight line, output pixels per row
     double stepWidth = 0; // peak-to-peak distance of the positions from it
     int rows = 0;         // rows measured
+    double offLine = 0;   // the largest distance from the true line (with a factor)
 };
 
 // The edge's position in each row from `first` to `last` (inclusive): where
-// the row first crosses the middle level, linearly between two samples.
-EdgeTrace TraceEdge(const Picture& p, int first, int last) {
+// the row first crosses the middle level, linearly between two samples. With
+// a factor, also how far the positions lie from the source's edge enlarged
+// centre-aligned: x + 0.5 = k c + slope (y + 0.5 - k c), c the source centre.
+EdgeTrace TraceEdge(const Picture& p, int first, int last, int factor = 0, double sourceSlope = 0) {
     const double mid = (kDark + kLight) / 2.0;
     std::vector<std::pair<double, double>> points;
     for (int y = first; y <= last; ++y)
@@ -91,8 +99,19 @@ EdgeTrace TraceEdge(const Picture& p, int first, int last) {
         hi = std::max(hi, d);
     }
     t.stepWidth = hi - lo;
+    if (factor > 0) {
+        const double centre = factor * kSize / 2.0;
+        for (auto [y, x] : points)
+            t.offLine = std::max(t.offLine, std::abs(x + 0.5 - (centre + sourceSlope * (y + 0.5 - centre))));
+    }
     return t;
 }
+
+// Fractal enlargements are centre-aligned: their edge lies on the true line.
+bool CentreAligned(int quality) {
+    return quality == 15 || quality == 32;
+}
+constexpr double kOffLineBound = 0.4; // output pixels
 
 struct EdgeCase {
     const char* name;
@@ -109,7 +128,8 @@ const EdgeCase kCases[] = {
     {"q0_x2_slope04", 0, 2, 0.4, false},      {"q0_x4_slope04", 0, 4, 0.4, false},
     {"q0_x4_slope_m07", 0, 4, -0.7, false},   {"q0_x4_flat025", 0, 4, 0.25, true},
     {"q32_x4_slope04", 32, 4, 0.4, false},    {"q32_x4_slope_m025", 32, 4, -0.25, false},
-    {"q16_x4_slope04", 16, 4, 0.4, false},
+    {"q16_x4_slope04", 16, 4, 0.4, false},    {"q15_x4_slope005", 15, 4, 0.05, false},
+    {"q15_x4_slope1", 15, 4, 1.0, false},     {"q32_x4_slope07", 32, 4, 0.7, false},
 };
 
 class FractalEdge : public testing::TestWithParam<EdgeCase> {};
@@ -128,11 +148,54 @@ TEST_P(FractalEdge, NoStairStepWiderThanOneOutputPixel) {
     // Rows away from the bilinear frame of each doubling (4 samples of its
     // source), which follows its own sampling.
     const int frame = 4 * c.factor;
-    const EdgeTrace t = TraceEdge(out, frame, size - 1 - frame);
+    const EdgeTrace t = TraceEdge(out, frame, size - 1 - frame, c.factor, c.slope);
     ASSERT_EQ(t.rows, size - 2 * frame) << "the edge crosses every row once";
     EXPECT_NEAR(t.slope, c.slope, 0.01) << "the edge keeps its direction";
     EXPECT_LE(t.stepWidth, 1.0) << "stair steps along the edge";
+    if (CentreAligned(c.quality)) {
+        EXPECT_LE(t.offLine, kOffLineBound) << "the edge where the source has it";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(StraightEdge, FractalEdge, testing::ValuesIn(kCases),
                          [](const testing::TestParamInfo<EdgeCase>& i) { return std::string(i.param.name); });
+
+// The golden tier's diagonal edge: the fixture is the slope-0.4 edge above,
+// and its fractal enlargements match their references, stay free of stair
+// steps and keep the edge on the true line.
+namespace {
+
+struct EdgeGoldenCase {
+    const char* file;
+    int quality;
+    int factor;
+};
+
+const EdgeGoldenCase kEdgeGolden[] = {
+    {"diagonal_edge_q15_x2.pgm", 15, 2},
+    {"diagonal_edge_q15_x4.pgm", 15, 4},
+    {"diagonal_edge_q32_x4.pgm", 32, 4},
+};
+
+class DiagonalEdgeGolden : public testing::TestWithParam<EdgeGoldenCase> {};
+
+} // namespace
+
+TEST_P(DiagonalEdgeGolden, MatchesTheReferenceAndTheLine) {
+    const EdgeGoldenCase& g = GetParam();
+    Picture src;
+    ASSERT_TRUE(ReadPNM(SourceDir() + "/tests/fixtures/images/diagonal_edge.pgm", src));
+    ASSERT_TRUE(src == EdgeImage(0.4)) << "the fixture is the edge of slope 0.4";
+    const int size = kSize * g.factor;
+    const Result r = Resize(src, size, size, {g.quality, 1, false});
+    ASSERT_EQ(r.setupError, 0);
+    ASSERT_EQ(r.runError, 0);
+    const int frame = 4 * g.factor;
+    const EdgeTrace t = TraceEdge(r.picture, frame, size - 1 - frame, g.factor, 0.4);
+    ASSERT_EQ(t.rows, size - 2 * frame);
+    EXPECT_LE(t.stepWidth, 1.0) << "stair steps along the edge";
+    EXPECT_LE(t.offLine, kOffLineBound) << "the edge where the source has it";
+    ExpectMatchesGolden(r.picture, g.file);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, DiagonalEdgeGolden, testing::ValuesIn(kEdgeGolden), GoldenCaseName());
