@@ -20,6 +20,7 @@
 
 #include "brcontroller.h"
 #include "brensurevisible.h"
+#include "brgridcontroller.h"
 #include "brfakes.h"
 #include "brgridview.h"
 #include "brthumbviewoptionsdlg.h"
@@ -561,4 +562,61 @@ TEST_F(ThemeFolder, OptionsOkWhoseThemeCannotBeStoredKeepsTheLookButNotTheName) 
     EXPECT_EQ(out->subTheme(), "Light");
     EXPECT_EQ(SXSettings::sharedInstance()->thumbViewThemeLastStyle(), "Earlier");
     EXPECT_TRUE(log.contains("cannot be saved"));
+}
+
+// ---------------------------------------------------------------- start-up wiring
+
+TEST_F(ThemeFolder, StartupMakesTheGridOverTheViewAndTheDialogPreviewsOnIt) {
+    // A stored look the grid starts with.
+    TessolBrowserThemeOwner stored(TessolBrowserThemeFactory::createTheme("Light"));
+    stored.get()->setName("Start");
+    stored.get()->setBottomLabel(kTessolLabelFolder);
+    ASSERT_EQ(TessolBrowserThemeFactory::saveTheme(stored.get(), nullptr), kVXNoErr);
+    SXSettings::sharedInstance()->setThumbViewThemeLastStyle("Start");
+
+    FilmstripHost host;
+    BRGridView view;
+    view.resize(640, 480);
+    {
+        BRController owner(&host);
+        owner.startup(&view);
+        BRGridController* grid = owner.gridController();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(owner.gridLink(), grid);
+        EXPECT_EQ(view.owner(), &owner);
+        EXPECT_EQ(view.gridController(), grid);
+        EXPECT_EQ(view.scene(), grid->scene());
+        ASSERT_NE(grid->cellStyle(), nullptr);
+        EXPECT_EQ(grid->cellStyle()->subTheme(), "Light");
+        EXPECT_EQ(grid->cellStyle()->bottomLabel(), kTessolLabelFolder);
+        EXPECT_EQ(owner.activate(), kVXNoErr);
+        EXPECT_EQ(owner.deactivate(), kVXNoErr);
+
+        // The dialog's changes show on the grid while it runs.
+        QString shownTheme;
+        int shownBottom = -1;
+        answerDialog(
+            [&](QWidget* dialog) {
+                choose(dialog, "mTheme", "Dark");
+                choose(dialog, "mBottomLabel", int(kTessolLabelTitle));
+                shownTheme = grid->cellStyle()->subTheme();
+                shownBottom = grid->cellStyle()->bottomLabel();
+            },
+            QDialog::Rejected);
+        TessolBrowserTheme* back = nullptr;
+        BRThumbViewOptionsDlg::showOptions(&owner, nullptr, &back);
+        TessolBrowserThemeOwner backOwned(back);
+        EXPECT_EQ(shownTheme, "Dark");
+        EXPECT_EQ(shownBottom, kTessolLabelTitle);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->subTheme(), "Light");
+        EXPECT_EQ(back->bottomLabel(), kTessolLabelFolder);
+
+        owner.shutdown();
+        EXPECT_EQ(owner.gridController(), nullptr);
+        EXPECT_EQ(view.owner(), nullptr);
+        EXPECT_EQ(view.scene(), nullptr);
+    }
+    // The view outlives its controller and ignores keys.
+    press(&view, Qt::Key_Plus, "+");
 }
