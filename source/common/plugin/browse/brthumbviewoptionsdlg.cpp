@@ -5,6 +5,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "brgridcontroller.h"
 #include "brutils.h"
 #include "ibrcontroller.h"
@@ -85,7 +87,9 @@ QHBoxLayout* row(QDialog* dialog, QWidget** widget, const char* widgetName, cons
 TessolLabel* label(QWidget* parent, const char* name, const char* text, int maxWidth = -1) {
     auto* l = named(new TessolLabel(parent), name);
     l->setText(tr(text));
-    if (maxWidth > 0) l->setMaximumWidth(maxWidth);
+    // The form's widths, unless this platform's font needs more: a label is
+    // never cut.
+    if (maxWidth > 0) l->setMaximumWidth(std::max(maxWidth, l->sizeHint().width()));
     return l;
 }
 
@@ -209,6 +213,10 @@ void BRThumbViewOptionsDlgForm::setupUi(QDialog* dialog) {
         layout->addWidget(*r.showBox);
         verticalLayout->addWidget(w);
     }
+    // The three rows line up: their place labels take the widest one's width.
+    const int placeWidth = std::max({mLabel_5->maximumWidth(), mLabel_6->maximumWidth(), mLabel_7->maximumWidth()});
+    for (TessolLabel* place : {mLabel_5, mLabel_6, mLabel_7})
+        place->setFixedWidth(placeWidth);
 
     QWidget* widget_6 = nullptr;
     QHBoxLayout* horizontalLayout_6 = row(dialog, &widget_6, "widget_6", "horizontalLayout_6");
@@ -235,10 +243,10 @@ void BRThumbViewOptionsDlgForm::setupUi(QDialog* dialog) {
     horizontalLayout_8->addItem(spacer());
     mCancel = named(new TessolButton(widget_8), "mCancel");
     mCancel->setText(tr("Cancel"));
-    mCancel->setFixedWidth(50);
+    mCancel->setFixedWidth(std::max(50, mCancel->sizeHint().width()));
     mOK = named(new TessolButton(widget_8), "mOK");
     mOK->setText(tr("OK"));
-    mOK->setFixedWidth(50);
+    mOK->setFixedWidth(std::max(50, mOK->sizeHint().width()));
     horizontalLayout_8->addWidget(mCancel);
     horizontalLayout_8->addWidget(mOK);
     verticalLayout->addWidget(widget_8);

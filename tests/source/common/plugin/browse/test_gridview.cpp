@@ -620,3 +620,20 @@ TEST_F(ThemeFolder, StartupMakesTheGridOverTheViewAndTheDialogPreviewsOnIt) {
     // The view outlives its controller and ignores keys.
     press(&view, Qt::Key_Plus, "+");
 }
+
+// The dialog as the user sees it, saved as PNG when SCALORA_SHOT_DIR is set
+// (run under a real X server for the platform's fonts and style).
+TEST_F(ThemeFolder, OptionsDialogScreenshot) {
+    const QString dir = qEnvironmentVariable("SCALORA_SHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "SCALORA_SHOT_DIR not set";
+    VXWidgetsApplyTheme(qApp);
+    BRThumbViewOptionsDlg dialog(true, nullptr, nullptr);
+    TessolBrowserThemeOwner theme(TessolBrowserThemeFactory::createTheme("Dark"));
+    theme.get()->setShowBottomLabel(kTessolLabelShowAlways);
+    dialog.setControlsFromTheme(theme.get());
+    dialog.show();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    QDir().mkpath(dir);
+    EXPECT_TRUE(dialog.grab().save(QDir(dir).filePath("thumbviewoptions.png")));
+}
