@@ -24,6 +24,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXExploreServiceChange.h"
+#include "vx/widgets/TessolKeyMimeType.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/BItemMetadataParams.h"
 #include "vx/widgets/browser/BrowserItem.h"
@@ -113,7 +114,8 @@ void BRGridController::initController(bool shared) {
     BRGridControllerBase::initController(shared);
     if (mInitialised) return;
     mInitialised = true;
-    connect(this, &BRGridController::setSelection, this, &BRGridController::onSetSelection, Qt::QueuedConnection);
+    connect(this, &BRGridController::setSelection, this, &BRGridController::onSetSelection,
+            Qt::QueuedConnection);
     connect(this, &BRGridController::updateBrowserItemFilterSignal, this,
             &BRGridController::updateBrowserItemFilterSlot);
     connect(this, &BRGridController::scheduleUpdateGrid, this, &BRGridController::startUpdateGridTimer,
@@ -124,11 +126,14 @@ void BRGridController::initController(bool shared) {
     mRetryTimer.start();
     connect(&mUpdateGridTimer, &QTimer::timeout, this, &BRGridController::onUpdateGridTimer,
             Qt::DirectConnection);
-    if (!mFilmstrip && filmstripFactory())
-        mFilmstrip = filmstripFactory()(owner(), browseModel(), this);
+    if (!mFilmstrip && filmstripFactory()) mFilmstrip = filmstripFactory()(owner(), browseModel(), this);
     setNumColumns(numColumns());
     if (settings) mPreviewMode.store(settings->browsePreviewMode());
     connect(this, &BRGridController::rekeySignal, this, &BRGridController::onRekey, Qt::QueuedConnection);
+    // A rating, label or like edit from a cell may take the photo out of
+    // the search.
+    connect(this, &TessolBrowserController::browserItemMetadataChanged, this,
+            &BRGridController::onBrowserItemMetadataChanged);
     enableReorderTimer();
     setUpdateTimerEnabled(true);
 }
@@ -156,7 +161,7 @@ void BRGridController::deactivate() {
     mRetryTimer.stop();
     BRGridControllerBase::deactivate();
     if (mFilmstrip) mFilmstrip->setActive(false);
-    if (TessolBrowserCache* cache = browserCache()) cache->clearQueue(true);
+    if (TessolBrowserCache* cache = gridCache()) cache->clearQueue(true);
 }
 
 // =====================================================================================
@@ -214,6 +219,7 @@ void BRGridController::updateLinkedScenes(bool resetScroll) {
 }
 
 void BRGridController::attachScene(TessolBrowserControllerScene* scene, bool resetScroll) {
+    mPendingRemovals.clear();
     BRGridControllerBase::attachScene(scene, resetScroll);
     forEachLinked([scene, resetScroll](TessolBrowserController* c) {
         if (auto* g = qobject_cast<BRGridControllerBase*>(c))
@@ -380,7 +386,8 @@ void BRGridController::refreshFilmstrip() {
     if (mFilmstrip) mFilmstrip->refreshFilmstrip();
 }
 
-VXResult BRGridController::sceneFromKeys(const QList<VXExploreKey>& keys, TessolBrowserControllerScene** scene) {
+VXResult BRGridController::sceneFromKeys(const QList<VXExploreKey>& keys,
+                                         TessolBrowserControllerScene** scene) {
     *scene = new TessolBrowserControllerScene();
     TessolBrowserModel* m = model();
     for (const VXExploreKey& key : keys) {
@@ -680,7 +687,7 @@ void BRGridController::scheduleUpdateForName(const VXExploreKey& key, const QStr
 VXResult BRGridController::openContainer(const VXExploreKey& key) {
     IBRController* o = owner();
     if (!o) return kVXErrNullObject;
-    if (TessolBrowserCache* cache = browserCache()) cache->clearQueue(true);
+    if (TessolBrowserCache* cache = gridCache()) cache->clearQueue(true);
     {
         QMutexLocker lock(&mRetryMutex);
         mRetryList.clear();
@@ -744,8 +751,8 @@ VXResult BRGridController::addItem(VXExploreBaseItem* item, bool showInGrid) {
 }
 
 void BRGridController::removeKeysFromView(const QList<VXExploreKey>& keys) {
-    BRGridControllerBase::removeKeysFromView(keys);
     selectBrowseItems(keys, false, 0);
+    BRGridControllerBase::removeKeysFromView(keys);
     forEachLinked([&keys](TessolBrowserController* c) { c->removeKeysFromView(keys); });
     emit scheduleUpdateGrid(true);
 }
@@ -761,7 +768,7 @@ void BRGridController::emptyGrid() {
         mRetrySet.clear();
     }
     clearPendingImages();
-    if (TessolBrowserCache* cache = browserCache()) cache->clearQueue(false);
+    if (TessolBrowserCache* cache = gridCache()) cache->clearQueue(false);
     clearSelectedBrowseItems(true);
     attachScene(nullptr, true);
     setFilmstripResultView(nullptr);
@@ -780,7 +787,7 @@ void BRGridController::rekey(const VXExploreKey& oldKey, const VXExploreKey& new
         QWriteLocker lock(&mResultsLock);
         if (mResultView) mResultView->rekey(oldKey, newKey);
     }
-    if (TessolBrowserCache* cache = browserCache()) cache->rekey(oldKey, newKey);
+    if (TessolBrowserCache* cache = gridCache()) cache->rekey(oldKey, newKey);
     if (BRModelAdaptor* m = browseModel()) m->rekey(oldKey, newKey);
     if (mFilmstrip) mFilmstrip->filmstripKeyChanged(oldKey, newKey);
 }
@@ -850,13 +857,17 @@ void BRGridController::refreshVisibleItem(const VXExploreKey& key) {
     if (!key.isValid() || !o) return;
     if (!TessolBrowserController::isKeyVisible(key)) return;
     o->locationChanged();
-    if (BrowserItem* item = browserItemForKey(key)) item->updateText(true);
+    if (isPreviewMode())
+        if (BrowserItem* item = browserItemForKey(key)) updateItemText(item);
     preflightPreviewsNow(0, gridKeysCount());
 }
 
 void BRGridController::refreshSelectedVisibleItems() {
-    for (const VXExploreKey& key : selectionKeys())
-        if (TessolBrowserController::isKeyVisible(key)) scheduleBrowserItemUpdate(key);
+    if (isPreviewMode()) {
+        const QList<VXExploreKey> visible = visibleKeysCopy();
+        for (const VXExploreKey& key : selectionKeys())
+            if (visible.contains(key)) scheduleBrowserItemUpdate(key);
+    }
     if (IBRController* o = owner()) o->onDetailSelectionChanged();
 }
 
@@ -873,7 +884,7 @@ void BRGridController::moveItem(const VXExploreKey& key, const VXExploreKey& new
         QWriteLocker lock(&mResultsLock);
         if (mResultView) mResultView->remove(key);
     }
-    if (next.isValid()) selectBrowseItems({next}, false, 1);
+    selectSuccessor(next);
 }
 
 void BRGridController::processPreview(const VXExploreKey& key) {
@@ -916,7 +927,7 @@ void BRGridController::onCatalogItemChanged(const VXExploreServiceChange& change
         emit updateBrowserItemFilterSignal(change.key);
         handled = true;
     }
-    if (change.type == kVXExploreChangeUpdated && (change.flags & kVXExploreFlagName)) {
+    if (change.type == kVXExploreChangeUpdated && (change.flags & kVXExploreFlagName) && isPreviewMode()) {
         if (BrowserItem* item = browserItemForKey(change.key)) updateItemText(item);
     }
 }
@@ -960,24 +971,37 @@ void BRGridController::updateBrowserItemFilterSlot(const VXExploreKey& key) {
         scheduleBrowserItemMetaDataUpdate(key);
         return;
     }
-    const VXExploreKey next = successorSelection({key});
-    removeKeysFromView({key});
-    if (next.isValid()) selectBrowseItems({next}, false, 1);
+    // The key leaves the grid at the next relayout, with every other key
+    // that left meanwhile: a burst of catalog changes costs one relayout.
+    if (mPendingRemovals.contains(key)) return;
+    const VXExploreKey next = successorSelection(mPendingRemovals + QList<VXExploreKey>{key});
+    mPendingRemovals.append(key);
+    selectBrowseItems({key}, false, 0);
+    selectSuccessor(next);
+    emit scheduleUpdateGrid(false);
 }
 
-void BRGridController::onBrowserItemMetadataChanged(const VXExploreKey& key, const BItemMetadataParams& params) {
+void BRGridController::selectSuccessor(const VXExploreKey& next) {
+    if (!next.isValid()) return;
+    clearSelectedBrowseItems(false);
+    selectBrowseItems({next}, true, 1);
+}
+
+void BRGridController::onBrowserItemMetadataChanged(const VXExploreKey& key,
+                                                    const BItemMetadataParams& params) {
     removeKeysFailingFilter({key}, params);
 }
 
-void BRGridController::removeKeysFailingFilter(const QList<VXExploreKey>& keys, const BItemMetadataParams& params) {
+void BRGridController::removeKeysFailingFilter(const QList<VXExploreKey>& keys,
+                                               const BItemMetadataParams& params) {
     BRModelAdaptor* m = browseModel();
     VXExploreSearchNode* node = m ? m->searchNode() : nullptr;
     removeKeysFailingNode(keys, params, node);
     if (node) node->Release();
 }
 
-void BRGridController::removeKeysFailingNode(const QList<VXExploreKey>& keys, const BItemMetadataParams& params,
-                                             VXExploreSearchNode* node) {
+void BRGridController::removeKeysFailingNode(const QList<VXExploreKey>& keys,
+                                             const BItemMetadataParams& params, VXExploreSearchNode* node) {
     if (keys.isEmpty() || !node) return;
     BRItemFilterState state;
     state.rating = params.rating;
@@ -985,12 +1009,13 @@ void BRGridController::removeKeysFailingNode(const QList<VXExploreKey>& keys, co
     state.label = params.value;
     if (BRUtils::matchesSearchNode(node, state)) return;
     const VXExploreKey next = successorSelection(keys);
-    if (next.isValid()) selectBrowseItems({next}, false, 1);
+    selectSuccessor(next);
     removeKeysFromView(keys);
 }
 
 void BRGridController::onSetSelection(const QList<VXExploreKey>& keys, int32_t state) {
-    selectBrowseItems(keys, false, state);
+    clearSelectedBrowseItems(false);
+    selectBrowseItems(keys, true, state);
 }
 
 // =====================================================================================
@@ -1008,7 +1033,15 @@ void BRGridController::onUpdateGridTimer() {
     const bool resetScroll = mPendingResetScroll.exchange(false);
     {
         BRGridPlaceGuard guard(this);
-        relayout(resetScroll);
+        const QList<VXExploreKey> leaving = std::exchange(mPendingRemovals, {});
+        if (leaving.isEmpty()) {
+            relayout(resetScroll);
+        } else {
+            // The removal lays the grid out once.
+            if (resetScroll) resetScrollBarValue();
+            BRGridControllerBase::removeKeysFromView(leaving);
+            forEachLinked([&leaving](TessolBrowserController* c) { c->removeKeysFromView(leaving); });
+        }
     }
     emit gridRelaidOut(resetScroll);
 }
@@ -1025,7 +1058,7 @@ void BRGridController::ensureVisibleAfterReinit(bool keepSelection, bool preflig
         BRModelAdaptor* m = browseModel();
         if (child.isValid() && m && m->isContainer(child) && m->parent(child) == currentContainer() &&
             gridKeysContains(child)) {
-            selectBrowseItem(child, false, 1);
+            selectBrowseItem(child, true, 1);
             ensureItemVisible(child);
         } else if (!child.isValid()) {
             const QList<VXExploreKey> shown = visibleKeys();
@@ -1079,49 +1112,88 @@ void BRGridController::keyPressed(QKeyEvent* event) {
 
 void BRGridController::urlsDroppedSlot(QDropEvent* event) {
     if (!event) return;
-    IBRController* o = owner();
-    BRModelAdaptor* m = browseModel();
-    VXExploreKey target;
-    if (view()) {
-        const QPointF scenePos = view()->mapToScene(event->pos());
-        if (QGraphicsScene* s = scene()) {
-            for (QGraphicsItem* gi : s->items(scenePos)) {
-                if (auto* item = dynamic_cast<BrowserItem*>(gi)) {
-                    target = item->key();
-                    break;
-                }
-            }
+    // Reorders and file drops are the engine's.
+    if (engineDropHandling()) {
+        const int32_t kind = peekDropType(event);
+        if (kind == kTessolDropItemOrder || kind == kTessolDropFiles) {
+            handleEngineDrop(event);
+            return;
         }
     }
-    if (!target.isValid()) target = currentContainer();
-    if (!target.isValid() || !m || target.origin() == 2) {
+    BRModelAdaptor* m = browseModel();
+    BrowserItem* under = getItemAtPosition(event->pos());
+    const VXExploreKey target = under ? under->key() : currentContainer();
+    if (!target.isValid() || !m || target.origin() == VXExploreKey::kOriginNimbrel) {
         event->ignore();
         return;
     }
     const int32_t type = m->getTypeByID(target);
+    if (type <= 0) {
+        event->ignore();
+        return;
+    }
+    if (type != 3) {
+        if (!handleEngineDrop(event)) event->ignore();
+        return;
+    }
+    // An album: files are the owner's to add; catalog keys move albums.
     const QMimeData* mime = event->mimeData();
-    if (type == 3) {
-        if (mime && mime->hasUrls()) {
-            if (o) GC_LOG(o->dropUrls(target, mime->urls(), true));
+    if (mime && mime->hasUrls()) {
+        if (IBRController* o = owner()) GC_LOG(o->dropUrls(target, mime->urls(), true));
+        return;
+    }
+    const QList<VXExploreKey> keys =
+        mime ? TessolKeyMimeType::parseMimePayload(mime->data(TessolKeyMimeType::kTessolMimeTypeId))
+             : QList<VXExploreKey>();
+    for (const VXExploreKey& key : keys) {
+        if (key.origin() == VXExploreKey::kOriginNimbrel) {
+            event->ignore();
             return;
         }
-        dropKeysOnAlbum(event, {});
-        return;
     }
-    if (o && mime && mime->hasUrls()) {
-        GC_LOG(o->dropUrls(target, mime->urls(), true));
-        return;
-    }
-    event->ignore();
+    dropKeysOnAlbum(event, keys);
 }
 
 void BRGridController::dropKeysOnAlbum(QDropEvent* event, const QList<VXExploreKey>& keys) {
+    // The target: the album under the drop, else the album shown, or the
+    // top level of albums; any other place refuses the drop.
+    VXExploreKey target;
+    BrowserItem* under = event ? getItemAtPosition(event->pos()) : nullptr;
+    if (under) {
+        target = under->key();
+    } else {
+        BRViewLocation* location = owner() ? owner()->viewLocation() : nullptr;
+        const int32_t type = location ? location->locationType() : 0;
+        if (type == 2) {
+            target = location->key();
+        } else if (type != 5) {
+            if (event) event->ignore();
+            return;
+        }
+    }
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    bool allowed = !keys.isEmpty() && catalog;
+    auto cloudLocked = [catalog](const VXExploreKey& key) {
+        VXExploreBaseItem* item = nullptr;
+        if (catalog->readCopy(key, 0, &item) != kVXNoErr || !item) return true;
+        const bool locked = item->getNimbrel() == 4;
+        item->Release();
+        return locked;
+    };
+    if (allowed && target.isValid()) {
+        VXExploreBaseItem* album = nullptr;
+        allowed = catalog->readCopy(target, 0, &album) == kVXNoErr && album && album->type() == 3 &&
+                  album->getNimbrel() != 4;
+        if (album) album->Release();
+    }
+    for (const VXExploreKey& key : keys)
+        if (allowed && target.isValid() && cloudLocked(key)) allowed = false;
+    if (event) event->ignore();
+    if (!allowed) return;
     // Moving albums into albums is not built yet: refused, nothing changes.
     static std::once_flag once;
     std::call_once(once, [] {
         VXLogWithParams(0, "browse", kVXErrNotSupported,
                         "BRGridController::dropKeysOnAlbum() moving albums is not available");
     });
-    (void)keys;
-    if (event) event->ignore();
 }

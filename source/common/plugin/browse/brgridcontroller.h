@@ -49,6 +49,7 @@ class BRModelAdaptor;
 class IBRController;
 class QKeyEvent;
 class QDropEvent;
+class TessolBrowserCache;
 class TessolBrowserController;
 class TessolBrowserControllerScene;
 class TessolBrowserModel;
@@ -128,8 +129,8 @@ struct BRGridPerformanceStats {
 class BRGridController : public BRGridControllerBase, public IBRGridLink {
     Q_OBJECT
 public:
-    using FilmstripLeaderFactory =
-        std::function<IBRGridFilmstripLink*(IBRController* owner, BRModelAdaptor* model, BRGridController* grid)>;
+    using FilmstripLeaderFactory = std::function<IBRGridFilmstripLink*(
+        IBRController* owner, BRModelAdaptor* model, BRGridController* grid)>;
     // Installed once by the filmstrip leader's library (null: no filmstrip).
     static void setFilmstripLeaderFactory(FilmstripLeaderFactory factory);
 
@@ -193,7 +194,9 @@ public:
     bool photoStackSettingsFlag(const VXExploreKey& key) override;
     bool photoSettingsFlag(const VXExploreKey& key) { return photoStackSettingsFlag(key); }
     QList<VXExploreKey> groupedJpgKeysForRawKeys(const QList<VXExploreKey>& keys) override;
-    QList<VXExploreKey> groupedJpgKeys(const QList<VXExploreKey>& keys) { return groupedJpgKeysForRawKeys(keys); }
+    QList<VXExploreKey> groupedJpgKeys(const QList<VXExploreKey>& keys) {
+        return groupedJpgKeysForRawKeys(keys);
+    }
     void attachScene(TessolBrowserControllerScene* scene, bool resetScroll) override;
     // A resized image for a linked grid's render context: that grid redraws.
     void onLinkedPreviewResized(const VXExploreKey& key, int32_t serial, const QString& label,
@@ -250,6 +253,8 @@ public:
     // The filmstrip leader link (null without one).
     IBRGridFilmstripLink* filmstripLeader() const { return mFilmstrip; }
     int32_t previewMode() const { return mPreviewMode; }
+    // The grid's browser cache (the base's, else the one the engine was given).
+    TessolBrowserCache* gridCache() const { return gridBrowserCache() ? gridBrowserCache() : browserCache(); }
     // Previews waiting for a render context (any thread).
     void appendPendingImage(const VXExploreKey& key, const QString& presetId);
     void clearPendingImages();
@@ -272,6 +277,9 @@ public:
     void onPreviewError(const BRGridPreviewInfo& info);
     void clearFolderPreviewPhoto(const VXExploreKey& key);
     void queueResizeForEntry(VXPreviewSvcEntry* entry, const std::string& presetId, bool force);
+    // The browse preview mode (1 fast, 2 accurate); the engine's flag of the
+    // same name (a bool) stays reachable.
+    using TessolBrowserController::setPreviewMode;
     void setPreviewMode(int32_t mode);
     void resetPreviewCaches();
     int32_t removePreviewCacheHints();
@@ -314,7 +322,7 @@ public slots:
     void startUpdateGridTimer(bool resetScroll);
     void updateBrowserItemFilterSlot(const VXExploreKey& key);
     void onSetSelection(const QList<VXExploreKey>& keys, int32_t state);
-    void urlsDroppedSlot(QDropEvent* event);
+    void urlsDroppedSlot(QDropEvent* event) override;
     void onBrowserItemMetadataChanged(const VXExploreKey& key, const BItemMetadataParams& params);
     void onRetryRefresh();
 
@@ -326,6 +334,8 @@ private:
     // The successor of the most-selected key among keys leaving the grid
     // (empty when none).
     VXExploreKey successorSelection(const QList<VXExploreKey>& leaving) const;
+    // Makes the key the only selected and current one (nothing for an empty key).
+    void selectSuccessor(const VXExploreKey& next);
     VXResult sceneFromKeys(const QList<VXExploreKey>& keys, TessolBrowserControllerScene** scene);
     void emptyGrid();
     void forEachLinked(const std::function<void(TessolBrowserController*)>& fn) const;
@@ -351,6 +361,8 @@ private:
     VXExploreSearchNode* mPendingFilter = nullptr;
     QTimer mPendingSearchTimer;
     std::atomic<int32_t> mCacheCells{0};
+    // Keys that left the search, removed at the next relayout (GUI thread).
+    QList<VXExploreKey> mPendingRemovals;
     // Previews that arrived before any render context asked for a size
     // (key, preset id), under their mutex.
     QList<QPair<VXExploreKey, QString>> mPendingImages;

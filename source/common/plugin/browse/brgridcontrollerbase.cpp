@@ -69,6 +69,7 @@ BRGridControllerBase::BRGridControllerBase(IBRController* owner, int32_t gridSet
     : TessolBrowserController(view, model, 2, gridSetting, parent), mOwner(owner) {
     mCatalogService = VXExploreService::sharedInstanceAddRef();
     mItemEditHandler = new BRItemEditHandler(this);
+    setEditHandler(mItemEditHandler);
     mPreflightController = new BRBrowsePreflightController();
     mPreviewQualityTimer.setInterval(kPreviewQualityPeriodMs);
     mReorderTimer.setInterval(kReorderPeriodMs);
@@ -100,7 +101,9 @@ BRGridControllerBase::~BRGridControllerBase() {
         if (BRModelAdaptor* m = browseModel()) m->setLatencyMonitor(nullptr);
         mLatencyMonitor.reset();
     }
-    delete mItemEditHandler;
+    setEditHandler(nullptr);
+    mItemEditHandler->detach();
+    mItemEditHandler->Release();
     mItemEditHandler = nullptr;
 }
 
@@ -601,7 +604,7 @@ void BRGridControllerBase::configureBrowserItem(BrowserItem* item, TessolBrowser
         item->setShowRotateControl(rotatable);
     }
     item->setShowMetaDataControls(mShowMetadataControls);
-    item->setEnableDrags(mEnableDrags);
+    item->setEnableDrags(mEnableDrags && dragsEnabled());
 }
 
 void BRGridControllerBase::setBrowserItemMetaData(BrowserItem* item, bool redraw) {

@@ -231,7 +231,10 @@ public:
     bool showMetadataControls() const { return mShowMetadataControls; }
     void setShowRotateControl(bool on) { mShowRotateControl = on; }
     bool showRotateControl() const { return mShowRotateControl; }
-    void setEnableDrags(bool on) { mEnableDrags = on; }
+    void setEnableDrags(bool on) {
+        mEnableDrags = on;
+        TessolBrowserController::setEnableDrags(on);
+    }
     bool enableDrags() const { return mEnableDrags; }
     SXScrollingControlsOption scrollingControlsOption() const { return mScrollingControlsOption; }
     const QList<QPair<QString, QString>>& labelMenuItems() const { return mLabelMenuItems; }
