@@ -97,7 +97,9 @@ struct Grid {
         model.reset();
     }
     QList<VXExploreKey> keys() const { return model->allKeys(); }
-    int32_t yOf(const VXExploreKey& key) const { return int32_t(controller->browserItemViewportPosition(key).y()); }
+    int32_t yOf(const VXExploreKey& key) const {
+        return int32_t(controller->browserItemViewportPosition(key).y());
+    }
 
     std::unique_ptr<FakeBrowserModel> model;
     TessolBrowserCache* cache = nullptr;
@@ -206,7 +208,7 @@ TEST(GridView, GesturesReachTheOwnerOnlyWhenAttached) {
         double scale;
         int slider;
     } steps[] = {
-        {Qt::GestureStarted, 1.0, 10}, {Qt::GestureUpdated, 2.0, 5},   {Qt::GestureUpdated, 0.25, 20},
+        {Qt::GestureStarted, 1.0, 10},  {Qt::GestureUpdated, 2.0, 5},  {Qt::GestureUpdated, 0.25, 20},
         {Qt::GestureUpdated, 100.0, 1}, {Qt::GestureFinished, 1.0, 1}, {Qt::GestureStarted, 1.0, 1},
         {Qt::GestureUpdated, 0.5, 2},
     };
@@ -304,8 +306,8 @@ TEST_F(ThemeFolder, AStoredThemeComesBackWithEveryValue) {
 }
 
 TEST_F(ThemeFolder, NamesThatCouldLeaveTheFolderAreRefusedAndNothingIsWritten) {
-    const char* names[] = {"../escape", "a/b", "/tmp/abs", ".hidden", "..", "x.json", " lead", "trail ",
-                           "tab\tname", "new\nline", "back\\slash"};
+    const char* names[] = {"../escape", "a/b",    "/tmp/abs",  ".hidden",   "..",         "x.json",
+                           " lead",     "trail ", "tab\tname", "new\nline", "back\\slash"};
     for (const char* n : names) {
         TessolBrowserThemeOwner t(TessolBrowserThemeFactory::createTheme("Dark"));
         t.get()->setName(QString::fromUtf8(n));
@@ -313,7 +315,8 @@ TEST_F(ThemeFolder, NamesThatCouldLeaveTheFolderAreRefusedAndNothingIsWritten) {
         EXPECT_EQ(TessolBrowserThemeFactory::saveTheme(t.get(), &stored), kVXErrBadArgument) << n;
         EXPECT_EQ(stored, "untouched") << n;
         TessolBrowserTheme* out = reinterpret_cast<TessolBrowserTheme*>(1);
-        EXPECT_EQ(TessolBrowserThemeFactory::getThemeCopy(QString::fromUtf8(n), &out), kVXErrBadArgument) << n;
+        EXPECT_EQ(TessolBrowserThemeFactory::getThemeCopy(QString::fromUtf8(n), &out), kVXErrBadArgument)
+            << n;
         EXPECT_EQ(out, nullptr) << n;
     }
     const QString longName(101, QChar('a'));
@@ -414,7 +417,8 @@ TEST_F(ThemeFolder, OptionsLabelListsAndDebugFollowShift) {
         auto* debugBox = child<QCheckBox>(&dialog, "mDebug");
         EXPECT_EQ(!debugBox->isHidden(), debug);
         for (const char* name : {"mLeftLabel", "mRightLabel", "mBottomLabel"}) {
-            QList<int> expected{0, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+            QList<int> expected{0,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13,
+                                14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
             if (debug) expected << 1;
             EXPECT_EQ(dataOf(child<QComboBox>(&dialog, name)), expected) << name;
         }
