@@ -600,6 +600,41 @@ void VXExploreResultView::makeRowsLocked() {
     mRows = rowsWithKeys(mSearch);
     mSearch = VXExploreSearchRows();
     mFromSearch = false;
+    rowsChangedLocked();
+}
+
+void VXExploreResultView::rowsChangedLocked() {
+    mIndexValid = false;
+    mIndex.clear();
+}
+
+int32_t VXExploreResultView::indexOfLocked(const VXExploreKey& key) const {
+    const size_t n = mFromSearch ? mSearch.rows.size() : mRows.size();
+    auto matches = [&](size_t i) { return mFromSearch ? mSearch.hasKey(i, key) : mRows[i].key == key; };
+    // Below this a walk costs less than the index.
+    constexpr size_t kIndexFrom = 32;
+    if (n >= kIndexFrom) {
+        if (!mIndexValid) {
+            mIndex.clear();
+            mIndex.reserve(static_cast<int>(n));
+            for (size_t i = 0; i < n; ++i) {
+                const QString text = mFromSearch ? QString::fromUtf8(mSearch.guids.data() + mSearch.rows[i].guidOffset,
+                                                                     mSearch.rows[i].guidLength)
+                                                 : mRows[i].key.value();
+                if (!mIndex.contains(text)) mIndex.insert(text, static_cast<int32_t>(i));
+            }
+            mIndexValid = true;
+        }
+        const auto it = mIndex.constFind(key.value());
+        // No row has the key's text: none has the key.
+        if (it == mIndex.constEnd()) return -1;
+        // The first row with the text is the first with the key, unless keys
+        // of one text differ in origin or type: then the walk decides.
+        if (matches(static_cast<size_t>(*it))) return *it;
+    }
+    for (size_t i = 0; i < n; ++i)
+        if (matches(i)) return static_cast<int32_t>(i);
+    return -1;
 }
 
 int32_t VXExploreResultView::count() const {
@@ -631,14 +666,7 @@ QList<VXExploreKey> VXExploreResultView::keys() const {
 
 int32_t VXExploreResultView::indexOf(const VXExploreKey& key) const {
     QMutexLocker lock(&mLock);
-    if (mFromSearch) {
-        for (size_t i = 0; i < mSearch.rows.size(); ++i)
-            if (mSearch.hasKey(i, key)) return static_cast<int32_t>(i);
-        return -1;
-    }
-    for (size_t i = 0; i < mRows.size(); ++i)
-        if (mRows[i].key == key) return static_cast<int32_t>(i);
-    return -1;
+    return indexOfLocked(key);
 }
 
 VXResult VXExploreResultView::itemAtCopy(int32_t index, VXExploreBaseItem** item) const {
@@ -705,6 +733,7 @@ VXResult VXExploreResultView::add(VXExploreBaseItem* item, const VXExploreSortPa
     if (displaced) *displaced = -1;
     if (!item) return VX_LOG_EVENT(kVXErrNullObject);
     QMutexLocker lock(&mLock);
+    rowsChangedLocked();
     makeRowsLocked();
     // Rows are ordered by their names here: a search's rows get theirs now.
     readRowsLocked(params.sortType() == mParams.sortType() ? nullptr : &params);
@@ -742,6 +771,7 @@ VXResult VXExploreResultView::add(VXExploreBaseItem* item, const VXExploreSortPa
 
 bool VXExploreResultView::remove(const VXExploreKey& key) {
     QMutexLocker lock(&mLock);
+    rowsChangedLocked();
     makeRowsLocked();
     for (size_t i = 0; i < mRows.size(); ++i) {
         if (mRows[i].key == key) {
@@ -759,6 +789,7 @@ bool VXExploreResultView::remove(const VXExploreKey& key) {
 
 bool VXExploreResultView::rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey) {
     QMutexLocker lock(&mLock);
+    rowsChangedLocked();
     makeRowsLocked();
     bool found = false;
     for (VXExploreResultRow& r : mRows) {
@@ -776,14 +807,9 @@ bool VXExploreResultView::rekey(const VXExploreKey& oldKey, const VXExploreKey& 
 
 VXExploreKey VXExploreResultView::groupedJpgKeyForRawKey(const VXExploreKey& raw) const {
     QMutexLocker lock(&mLock);
-    if (mFromSearch) {
-        for (size_t i = 0; i < mSearch.rows.size(); ++i)
-            if (mSearch.hasKey(i, raw)) return mSearch.partners.value(static_cast<int32_t>(i));
-        return VXExploreKey();
-    }
-    for (const VXExploreResultRow& r : mRows)
-        if (r.key == raw) return r.partner;
-    return VXExploreKey();
+    const int32_t i = indexOfLocked(raw);
+    if (i < 0) return VXExploreKey();
+    return mFromSearch ? mSearch.partners.value(i) : mRows[static_cast<size_t>(i)].partner;
 }
 
 VXExploreKey VXExploreResultView::groupedRawKeyForJpgKey(const VXExploreKey& jpg) const {
@@ -804,6 +830,7 @@ VXExploreKey VXExploreResultView::groupedRawKeyForJpgKey(const VXExploreKey& jpg
 VXResult VXExploreResultView::sort(const VXExploreSortParams& params, uint32_t flags) {
     (void)flags;
     QMutexLocker lock(&mLock);
+    rowsChangedLocked();
     makeRowsLocked();
     const bool custom = params.sortType() == VXExploreSortParams::kSortCustom;
     // A user order may have changed since it was read: read it again.
@@ -823,6 +850,7 @@ VXResult VXExploreResultView::sort(const VXExploreSortParams& params, uint32_t f
 
 void VXExploreResultView::setSortedResultList(const QList<VXExploreKey>& keys) {
     QMutexLocker lock(&mLock);
+    rowsChangedLocked();
     std::vector<VXExploreResultRow> rows;
     rows.reserve(static_cast<size_t>(keys.size()));
     qint64 id = 0;
@@ -842,6 +870,7 @@ void VXExploreResultView::setSortedResultList(const QList<VXExploreKey>& keys) {
 
 void VXExploreResultView::setRows(std::vector<VXExploreResultRow> rows, const VXExploreSortParams& params) {
     QMutexLocker lock(&mLock);
+    rowsChangedLocked();
     mRows = std::move(rows);
     mSearch = VXExploreSearchRows();
     mFromSearch = false;
@@ -852,6 +881,7 @@ void VXExploreResultView::setRows(std::vector<VXExploreResultRow> rows, const VX
 
 void VXExploreResultView::setRows(VXExploreSearchRows rows, const VXExploreSortParams& params) {
     QMutexLocker lock(&mLock);
+    rowsChangedLocked();
     mSearch = std::move(rows);
     mFromSearch = true;
     mRows.clear();

@@ -881,3 +881,54 @@ TEST_F(CatalogSearch, ResortedViewsThreadedSearchesAndTheKindSearchAgreeWithTheS
     ASSERT_EQ(sService->searchAdvancedSync(VXExploreSearchParams(), &none), kVXNoErr);
     EXPECT_TRUE(none.isEmpty());
 }
+
+// Large views answer look-ups through an index made after each change: it
+// must answer as the walk does, for rows with keys and for a search's rows,
+// after every kind of change, and keys of one text but another type are
+// told apart.
+TEST(CatalogResultViewIndex, LookUpsFollowEveryChange) {
+    constexpr int kRows = 100;
+    auto key = [](int i, int type = kVXExploreItemPhoto) {
+        VXExploreKey k(QStringLiteral("guid-%1").arg(i), VXExploreKey::kOriginCatalog, type);
+        k.setGuid(true);
+        return k;
+    };
+    // A search's rows: keys made only when asked for; row 10 has a partner.
+    VXExploreSearchRows search;
+    for (int i = 0; i < kRows; ++i) {
+        const QByteArray guid = key(i).value().toUtf8();
+        search.rows.push_back({i + 1, static_cast<uint32_t>(search.guids.size()), static_cast<uint16_t>(guid.size()),
+                               static_cast<int16_t>(kVXExploreItemPhoto)});
+        search.guids.append(guid.constData(), static_cast<size_t>(guid.size()));
+    }
+    search.partners.insert(10, key(500));
+    VXExploreResultViewOwner view(new VXExploreResultView());
+    view.get()->setRows(std::move(search), VXExploreSortParams());
+    for (int i = 0; i < kRows; i += 7)
+        EXPECT_EQ(view.get()->indexOf(key(i)), i) << i;
+    EXPECT_EQ(view.get()->indexOf(key(kRows)), -1);
+    EXPECT_EQ(view.get()->indexOf(key(3, kVXExploreItemFolder)), -1); // same text, another type
+    EXPECT_EQ(view.get()->groupedJpgKeyForRawKey(key(10)), key(500));
+    EXPECT_FALSE(view.get()->groupedJpgKeyForRawKey(key(11)).isValid());
+
+    // Changes: each look-up after one sees the rows as they are now.
+    EXPECT_TRUE(view.get()->remove(key(0)));
+    EXPECT_EQ(view.get()->indexOf(key(1)), 0);
+    EXPECT_EQ(view.get()->indexOf(key(0)), -1);
+    EXPECT_TRUE(view.get()->rekey(key(5), key(900)));
+    EXPECT_EQ(view.get()->indexOf(key(900)), 4);
+    EXPECT_EQ(view.get()->indexOf(key(5)), -1);
+    EXPECT_EQ(view.get()->groupedJpgKeyForRawKey(key(10)), key(500));
+
+    // Rows with keys, two of one text: a folder first, then a photo.
+    QList<VXExploreKey> keys;
+    keys << key(7, kVXExploreItemFolder);
+    for (int i = 0; i < kRows; ++i)
+        keys << key(i);
+    view.get()->setSortedResultList(keys);
+    EXPECT_EQ(view.get()->indexOf(key(7, kVXExploreItemFolder)), 0);
+    EXPECT_EQ(view.get()->indexOf(key(7)), 8);
+    EXPECT_EQ(view.get()->indexOf(key(99)), kRows);
+    EXPECT_TRUE(view.get()->contains(key(42)));
+    EXPECT_FALSE(view.get()->contains(key(500)));
+}

@@ -423,8 +423,16 @@ private:
     // The rows of a search become rows with keys (before any change to
     // the rows). Under mLock.
     void makeRowsLocked();
+    // The first row with this key, or -1; under mLock. Large views look the
+    // key's text up in an index made on first use after a change (the grid
+    // asks for every visible cell on every scroll step).
+    int32_t indexOfLocked(const VXExploreKey& key) const;
+    // The rows changed: the index is made again when next needed.
+    void rowsChangedLocked();
 
     mutable QMutex mLock;
+    mutable QHash<QString, int32_t> mIndex; // key text -> first row with it
+    mutable bool mIndexValid = false;
     // A search's rows as it read them (mFromSearch) or rows with keys.
     VXExploreSearchRows mSearch;
     bool mFromSearch = false;
