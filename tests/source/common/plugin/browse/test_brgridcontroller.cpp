@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <atomic>
 #include <condition_variable>
@@ -589,7 +590,8 @@ TEST_F(GridController, DropsOnAnAlbumGoToTheOwnerOrAreRefused) {
         if (c.files)
             mime.setUrls({QUrl::fromLocalFile(photoPath(0))});
         else
-            mime.setData(TessolKeyMimeType::kTessolMimeTypeId, TessolKeyMimeType::constructMimePayload({keyOf(1)}));
+            mime.setData(TessolKeyMimeType::kTessolMimeTypeId,
+                         TessolKeyMimeType::constructMimePayload({keyOf(1)}));
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         grid->urlsDroppedSlot(&drop);
         ASSERT_EQ(owner.drops.size(), c.ownerDrops) << c.name;
@@ -600,4 +602,40 @@ TEST_F(GridController, DropsOnAnAlbumGoToTheOwnerOrAreRefused) {
             EXPECT_FALSE(drop.isAccepted()) << c.name;
         }
     }
+}
+
+TEST_F(GridController, ItemUpdatesFromWorkersKeepEachWaitingKeyOnce) {
+    openFolder();
+    QList<VXExploreKey> strangers;
+    for (int i = 0; i < 10; ++i)
+        strangers.append(VXExploreKey(QString("stranger-%1").arg(i), 0, 2));
+    std::atomic<int> done{0};
+    std::vector<std::unique_ptr<QThread>> workers;
+    for (int t = 0; t < 4; ++t) {
+        workers.emplace_back(QThread::create([&, t] {
+            for (int n = 0; n < 500; ++n) {
+                grid->scheduleBrowserItemUpdate(strangers[(n + t) % strangers.size()]);
+                grid->scheduleBrowserItemUpdate(keyOf(n % kPhotos)); // placeable
+                (void)grid->resultsContain(keyOf(0));
+                (void)grid->isKeyVisible(keyOf(1));
+            }
+            done.fetch_add(1);
+        }));
+        workers.back()->start();
+    }
+    // Meanwhile the GUI thread searches again and again.
+    while (done.load() < 4) {
+        VXExploreSearchNode* node = nameNode(done.load() % 2 ? "p1" : "p");
+        grid->search(node, nullptr);
+        node->Release();
+        pumpFor(5);
+    }
+    for (auto& w : workers)
+        w->wait();
+    pumpFor(100);
+    QList<VXExploreKey> waiting = grid->retryKeys();
+    std::sort(waiting.begin(), waiting.end());
+    QList<VXExploreKey> expected = strangers;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(waiting, expected);
 }
