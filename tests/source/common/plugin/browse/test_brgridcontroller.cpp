@@ -676,3 +676,28 @@ TEST_F(GridController, FinishedPreviewOffScreenMarksTheCachedImageStale) {
     EXPECT_TRUE(stale());
     EXPECT_EQ(grid->pendingImageCount(), 0);
 }
+
+TEST_F(GridController, LinkedGridsMirrorTheSceneUntilRemoved) {
+    TessolGraphicsView secondView;
+    secondView.setGridMode(1);
+    secondView.resize(400, 300);
+    TessolBrowserController linked(&secondView, model.get());
+    linked.setDisplayProfile("Second display");
+    grid->addLinkedGridController(&linked);
+    ASSERT_EQ(grid->linkedControllers().size(), 1);
+    openFolder();
+    EXPECT_EQ(linked.keys(), grid->keys());
+    EXPECT_TRUE(grid->displayProfiles().contains("Second display"));
+    EXPECT_TRUE(grid->exists(keyOf(3)));
+    grid->removeKeysFromView({keyOf(3)});
+    EXPECT_FALSE(linked.gridKeysContains(keyOf(3)));
+    grid->ensureVisibleEverywhere(keyOf(kPhotos - 1));
+    EXPECT_TRUE(linked.isKeyVisible(keyOf(kPhotos - 1)));
+    grid->removeLinkedController(&linked);
+    EXPECT_TRUE(grid->linkedControllers().isEmpty());
+    VXExploreSearchNode* node = nameNode("p1");
+    ASSERT_EQ(grid->search(node, nullptr), kVXNoErr);
+    node->Release();
+    EXPECT_EQ(grid->gridKeysCount(), 3);
+    EXPECT_EQ(linked.gridKeysCount(), kPhotos - 1); // no longer follows
+}
