@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QString>
 #include <QStringList>
@@ -331,6 +332,17 @@ public:
     // under VXExploreItemLocker when the copy is shared.
     QList<VXExploreKey> getChildren() const { return mChildren; }
     void setChildren(const QList<VXExploreKey>& children) { mChildren = children; }
+    // A container's child order: the user's own order of a folder's photos
+    // and folders, or an album's order of its members, as a position per
+    // child key (0, 1, 2, ...). Read with the item; update writes it
+    // whenever it was changed, whatever the field mask (a folder's order is
+    // replaced whole; an album's members take their new positions, other
+    // keys are ignored). Change it under VXExploreItemLocker when the copy
+    // is shared. 1005 for an item that holds no children.
+    VXResult getChildrenOrder(QMap<VXExploreKey, int32_t>& order) const;
+    VXResult clearChildrenOrder();
+    VXResult setChildOrder(const VXExploreKey& key, int32_t position);
+    bool childOrderChanged() const { return mChildOrderChanged; }
 
     void setName(const QString& name);
     void setPath(const VXQtPath& path);
@@ -385,6 +397,8 @@ private:
     bool mNimbrelRoot = false;
     bool mSidecarConflict = false;
     QList<VXExploreKey> mChildren;
+    QMap<VXExploreKey, int32_t> mChildOrder;
+    bool mChildOrderChanged = false;
 
 protected:
     // Photo facts (kVXExploreWriteFileFacts), kept here so a version reads
