@@ -27,6 +27,7 @@
 #include "brgridcontroller.h"
 #include "brgridlatencymonitor.h"
 #include "brmodeladaptor.h"
+#include "brviewlocation.h"
 #include "ibrcontroller.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
@@ -90,7 +91,8 @@ public:
         return kVXNoErr;
     }
     void openDetailView() override { ++detailViewOpens; }
-    BRViewLocation* viewLocation() override { return nullptr; }
+    BRViewLocation* location = nullptr;
+    BRViewLocation* viewLocation() override { return location; }
     VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*, bool) override {
         return kVXErrNotSupported;
     }
@@ -700,4 +702,68 @@ TEST_F(GridController, LinkedGridsMirrorTheSceneUntilRemoved) {
     node->Release();
     EXPECT_EQ(grid->gridKeysCount(), 3);
     EXPECT_EQ(linked.gridKeysCount(), kPhotos - 1); // no longer follows
+}
+
+TEST_F(GridController, PreviewModeClearsCachedPreviewsOnlyWhenTurningAccurate) {
+    openFolder();
+    TessolBrowserCache* cache = grid->gridCache();
+    ASSERT_NE(cache, nullptr);
+    struct Case {
+        int32_t from, to;
+        bool kept;
+    };
+    for (const Case& c : {Case{2, 1, true}, Case{1, 1, true}, Case{1, 2, false}}) {
+        grid->setPreviewMode(c.from);
+        QImage image(QSize(32, 32), QImage::Format_RGB32);
+        image.fill(Qt::darkGray);
+        cache->insert(keyOf(0), image, image.size(), 1, QString(), grid->renderContext());
+        grid->appendPendingImage(keyOf(1), QString());
+        grid->setPreviewMode(c.to);
+        EXPECT_EQ(grid->previewMode(), c.to);
+        EXPECT_EQ(cache->contains(keyOf(0), image.size(), grid->renderContext()), c.kept) << c.from << c.to;
+        EXPECT_EQ(grid->pendingImageCount() > 0, c.kept) << c.from << c.to;
+        grid->clearPendingImages();
+    }
+}
+
+TEST_F(GridController, FolderPreviewErrorClearsOnlyThatFoldersPreviewPhoto) {
+    // Two sub-folders of the shown folder, each with a photo standing for it.
+    QList<VXExploreKey> subs, photos;
+    for (const char* name : {"A", "B"}) {
+        const QString sub = folderPath() + "/" + name;
+        QDir().mkpath(sub);
+        ASSERT_TRUE(benchphoto::writeJpeg(sub + "/inside.jpg", 64, 48));
+        bool found = false;
+        ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(sub + "/inside.jpg"), &found), kVXNoErr);
+        VXExploreKey folder, photo;
+        ASSERT_EQ(catalog()->keyFromPath(VXQtPath(sub, true), &folder), kVXNoErr);
+        ASSERT_EQ(catalog()->keyFromPath(VXQtPath(sub + "/inside.jpg"), &photo), kVXNoErr);
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(catalog()->readCopy(folder, 0, &item), kVXNoErr);
+        ASSERT_NE(item, nullptr);
+        static_cast<VXExploreFolder*>(item)->setPreviewPhoto(photo);
+        ASSERT_EQ(catalog()->update(item, kVXExploreWriteFolder, QString()), kVXNoErr);
+        item->Release();
+        subs.append(folder);
+        photos.append(photo);
+    }
+    auto* location = new BRViewLocation();
+    location->setKey(mFolder);
+    owner.location = location;
+    BRGridPreviewInfo info;
+    info.key = photos[0];
+    info.errorCode = 2;
+    grid->onPreviewError(info);
+    pumpFor(20);
+    auto previewOf = [&](const VXExploreKey& folder) {
+        VXExploreBaseItem* item = nullptr;
+        catalog()->readCopy(folder, 0, &item);
+        const VXExploreKey key = item ? static_cast<VXExploreFolder*>(item)->previewPhoto() : VXExploreKey();
+        if (item) item->Release();
+        return key;
+    };
+    EXPECT_FALSE(previewOf(subs[0]).isValid());
+    EXPECT_EQ(previewOf(subs[1]).value(), photos[1].value());
+    owner.location = nullptr;
+    location->Release();
 }
