@@ -879,6 +879,11 @@ void BRGridController::moveItem(const VXExploreKey& key, const VXExploreKey& new
     if (!container.isValid() || newParent == container) return;
     BRModelAdaptor* m = browseModel();
     if (m && m->getTypeByID(container) != 1) return; // albums keep moved members
+    // A search that takes sub-folders in keeps an item that moved below the
+    // folder: only the search can tell whether it still belongs.
+    IBRController* o = owner();
+    bool matches = false;
+    if (!o || o->searchForKey(key, matches) != kVXNoErr || matches) return;
     const VXExploreKey next = successorSelection({key});
     removeKeysFromView({key});
     {

@@ -767,3 +767,18 @@ TEST_F(GridController, FolderPreviewErrorClearsOnlyThatFoldersPreviewPhoto) {
     owner.location = nullptr;
     location->Release();
 }
+
+TEST_F(GridController, AMovedPhotoLeavesOnlyWhenItNoLongerMatches) {
+    openFolder();
+    const VXExploreKey elsewhere("some-other-folder", 0, 1);
+    // Still in the search (a search with sub-folders): it stays.
+    grid->moveItem(keyOf(2), elsewhere);
+    EXPECT_TRUE(grid->gridKeysContains(keyOf(2)));
+    // Out of the search: it leaves, and the selection moves on.
+    grid->selectBrowseItem(keyOf(2), true, 1);
+    owner.rejected.insert(keyOf(2).value());
+    grid->moveItem(keyOf(2), elsewhere);
+    EXPECT_FALSE(grid->gridKeysContains(keyOf(2)));
+    EXPECT_FALSE(grid->resultsContain(keyOf(2)));
+    EXPECT_EQ(grid->mostSelectedKey(), keyOf(3));
+}
