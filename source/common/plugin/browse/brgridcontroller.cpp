@@ -641,7 +641,8 @@ VXResult BRGridController::sortResults(const VXExploreSortParams& params, bool f
     const VXResult err = sceneFromKeys(shown, &scene);
     if (err != kVXNoErr) return GC_LOG(err);
     BRGridPlaceGuard guard(this);
-    BRGridControllerBase::attachScene(scene, false);
+    // The same photos in a new order: the selection stays.
+    TessolBrowserController::attachScene(scene, true);
     scene->Release();
     updateLinkedScenes(false);
     return kVXNoErr;

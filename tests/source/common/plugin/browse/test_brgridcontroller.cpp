@@ -782,3 +782,20 @@ TEST_F(GridController, AMovedPhotoLeavesOnlyWhenItNoLongerMatches) {
     EXPECT_FALSE(grid->resultsContain(keyOf(2)));
     EXPECT_EQ(grid->mostSelectedKey(), keyOf(3));
 }
+
+TEST_F(GridController, SortingReordersTheShownSetAndKeepsTheSelection) {
+    openFolder();
+    grid->selectBrowseItem(keyOf(5), true, 1);
+    VXExploreSortParams byNameDown(VXExploreSortParams::kSortFileName, false);
+    ASSERT_EQ(grid->sortResults(byNameDown, false), kVXNoErr);
+    // Natural name order, reversed: p11 first, p0 last.
+    EXPECT_EQ(grid->keyAt(0), keyOf(11));
+    EXPECT_EQ(grid->keyAt(kPhotos - 1), keyOf(0));
+    EXPECT_EQ(grid->resultKeys().first(), keyOf(11));
+    EXPECT_EQ(grid->mostSelectedKey(), keyOf(5));
+    EXPECT_EQ(grid->browserSelectionCount(), 1);
+    // Without a set there is nothing to sort.
+    BRGridController empty(&owner, 0, view.get(), model.get(), nullptr);
+    EXPECT_EQ(empty.sortResults(byNameDown, true), kVXNoErr);
+    EXPECT_EQ(empty.gridKeysCount(), 0);
+}
