@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -382,13 +384,19 @@ TEST_F(GridController, CacheSizeFollowsTheVisibleCells) {
 
 namespace {
 
-// A folder of many catalogued photos (the files need not exist for the
-// grid: cells show placeholders).
+// A folder of many catalogued photos: hard links of one real JPEG under
+// distinct names.
 VXExploreKey catalogueLargeFolder(const QString& folder, int count) {
     QDir().mkpath(folder);
+    const QString source = folder + "/.source.jpg";
+    if (!benchphoto::writeJpeg(source, 96, 64)) return {};
     QList<VXQtPath> paths;
-    for (int i = 0; i < count; ++i)
-        paths.append(VXQtPath(folder + QString("/big_%1.jpg").arg(i, 5, 10, QChar('0'))));
+    for (int i = 0; i < count; ++i) {
+        const QString path = folder + QString("/big_%1.jpg").arg(i, 5, 10, QChar('0'));
+        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(path).constData()) != 0)
+            return {};
+        paths.append(VXQtPath(path));
+    }
     int32_t added = 0;
     if (VXExploreService::sharedInstance()->addPhotos(paths, &added) != kVXNoErr) return {};
     VXExploreKey key;
