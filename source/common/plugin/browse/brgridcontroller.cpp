@@ -419,6 +419,8 @@ VXResult BRGridController::performSearch() {
         node->Release();
         const VXResult err = search(copy, nullptr);
         copy->Release();
+        // Busy is no failure: the search runs once the progress ends.
+        if (err == kBRGridBusy) return err;
         if (err != kVXNoErr) return GC_LOG(err);
     }
     if (IBRController* o = owner()) o->updateNavigationButtons();
