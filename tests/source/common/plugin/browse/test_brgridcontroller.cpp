@@ -807,3 +807,40 @@ TEST_F(GridController, SortingReordersTheShownSetAndKeepsTheSelection) {
     EXPECT_EQ(empty.sortResults(byNameDown, true), kVXNoErr);
     EXPECT_EQ(empty.gridKeysCount(), 0);
 }
+
+TEST_F(GridController, AnItemCataloguedWhileShownTakesItsSortedPlace) {
+    openFolder();
+    // "p1a" sorts between p1 and p2 in natural name order.
+    const QString path = folderPath() + "/p1a.jpg";
+    ASSERT_TRUE(benchphoto::writeJpeg(path, 96, 64));
+    bool found = false;
+    ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(path), &found), kVXNoErr);
+    VXExploreKey key;
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(path), &key), kVXNoErr);
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog()->readCopy(key, 0, &item), kVXNoErr);
+    ASSERT_NE(item, nullptr);
+    int relayoutsAsked = 0;
+    QObject::connect(grid.get(), &BRGridController::scheduleUpdateGrid, [&](bool) { ++relayoutsAsked; });
+    EXPECT_EQ(grid->addItem(item, true), kVXNoErr);
+    EXPECT_EQ(grid->gridKeysCount(), kPhotos + 1);
+    EXPECT_TRUE(grid->resultsContain(key));
+    EXPECT_EQ(grid->getGridItemPosition(key), grid->resultView()->indexOf(key));
+    EXPECT_EQ(grid->keyAt(grid->getGridItemPosition(key) - 1).value(), keyOf(1).value());
+    EXPECT_EQ(grid->keyAt(grid->getGridItemPosition(key) + 1).value(), keyOf(2).value()); // p1, p1a, p2
+    EXPECT_EQ(relayoutsAsked, 1);
+    // Added again: already there, nothing doubles.
+    EXPECT_EQ(grid->addItem(item, true), kVXNoErr);
+    EXPECT_EQ(grid->gridKeysCount(), kPhotos + 1);
+    // One the search does not take stays out of the grid (but in the set).
+    item->Release();
+    const QString other = folderPath() + "/p1b.jpg";
+    ASSERT_TRUE(benchphoto::writeJpeg(other, 96, 64));
+    ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(other), &found), kVXNoErr);
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(other), &key), kVXNoErr);
+    owner.rejected.insert(key.value());
+    ASSERT_EQ(catalog()->readCopy(key, 0, &item), kVXNoErr);
+    EXPECT_EQ(grid->addItem(item, true), kVXNoErr);
+    item->Release();
+    EXPECT_FALSE(grid->gridKeysContains(key));
+}
