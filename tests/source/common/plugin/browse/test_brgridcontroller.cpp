@@ -618,13 +618,15 @@ TEST_F(GridController, ItemUpdatesFromWorkersKeepEachWaitingKeyOnce) {
     QList<VXExploreKey> strangers;
     for (int i = 0; i < 10; ++i)
         strangers.append(VXExploreKey(QString("stranger-%1").arg(i), 0, 2));
+    // p1, p10 and p11: shown by both searches below, so always placeable.
+    const QList<VXExploreKey> alwaysShown = {keyOf(1), keyOf(10), keyOf(11)};
     std::atomic<int> done{0};
     std::vector<std::unique_ptr<QThread>> workers;
     for (int t = 0; t < 4; ++t) {
         workers.emplace_back(QThread::create([&, t] {
             for (int n = 0; n < 500; ++n) {
                 grid->scheduleBrowserItemUpdate(strangers[(n + t) % strangers.size()]);
-                grid->scheduleBrowserItemUpdate(keyOf(n % kPhotos)); // placeable
+                grid->scheduleBrowserItemUpdate(alwaysShown[n % 3]); // in both searches
                 (void)grid->resultsContain(keyOf(0));
                 (void)grid->isKeyVisible(keyOf(1));
             }
