@@ -21,6 +21,10 @@
 //   shareSceneWithLinkedGrids -> updateLinkedScenes
 //   groupedJpgKeysFor         -> groupedJpgKeysForRawKeys (the base's alias)
 //   exists                    -> resultsContain
+//   teardown                  -> shutdownController
+//   photoSettingsFlag         -> photoStackSettingsFlag
+//   groupedJpgKeys            -> groupedJpgKeysForRawKeys
+//   scheduleUpdateForRenderContext -> onLinkedPreviewResized
 
 #include <QList>
 #include <QMap>
@@ -147,7 +151,8 @@ public:
     VXResult rename(const VXExploreKey& oldKey, const VXExploreKey& newKey, bool flag) override;
     VXResult updateForModelChanges() override;
     bool gridKeysContains(const VXExploreKey& key) const override;
-    // 1026 without owner.
+    // 1026 without owner; 1066 while a modal progress runs (the container
+    // is current and its search runs once the progress ends).
     VXResult openContainer(const VXExploreKey& key) override;
     void removeKeysFromView(const QList<VXExploreKey>& keys) override;
     // Any thread.
@@ -176,10 +181,10 @@ public:
     void initController(bool shared) override;
     // Releases the filmstrip leader, the result set and the browser cache.
     void shutdownController() override;
-    void teardown() { shutdownController(); }
     void relayout(bool resetScroll) override;
     void updateCacheSize() override;
-    // The result set (no reference added), null before the first search.
+    // The result set (no reference added; GUI thread, where it is replaced),
+    // null before the first search.
     VXExploreResultView* resultView() override;
     VXExploreKey locationKey() override;
     VXExploreKey viewKey() override { return locationKey(); }
@@ -192,19 +197,11 @@ public:
     VXExploreKey groupedJpgKeyForRawKey(const VXExploreKey& key) override;
     bool photoHasGroupedJpg(const VXExploreKey& key) override;
     bool photoStackSettingsFlag(const VXExploreKey& key) override;
-    bool photoSettingsFlag(const VXExploreKey& key) { return photoStackSettingsFlag(key); }
     QList<VXExploreKey> groupedJpgKeysForRawKeys(const QList<VXExploreKey>& keys) override;
-    QList<VXExploreKey> groupedJpgKeys(const QList<VXExploreKey>& keys) {
-        return groupedJpgKeysForRawKeys(keys);
-    }
     void attachScene(TessolBrowserControllerScene* scene, bool resetScroll) override;
     // A resized image for a linked grid's render context: that grid redraws.
     void onLinkedPreviewResized(const VXExploreKey& key, int32_t serial, const QString& label,
                                 TessolBrowserRenderContext* renderContext) override;
-    void scheduleUpdateForRenderContext(const VXExploreKey& key, int32_t serial, const QString& label,
-                                        TessolBrowserRenderContext* renderContext) {
-        onLinkedPreviewResized(key, serial, label, renderContext);
-    }
 
     // ---- The grid's own operations ----------------------------------------
     void cancelPreviews();
@@ -272,6 +269,8 @@ public:
     // Always false.
     bool preflightAll();
     bool preflightPreviewsNow(int32_t before, int32_t after);
+    // The keys a preflight pass would ask for (no containers).
+    QList<VXExploreKey> preflightKeys(int32_t before, int32_t after) const;
     // Any thread.
     void onNewImageReady(const BRGridPreviewInfo& info);
     void onPreviewError(const BRGridPreviewInfo& info);
@@ -306,6 +305,15 @@ public:
     void addLinkedGridController(TessolBrowserController* controller) { addLinkedController(controller); }
     void shareSceneWithLinkedGrids(bool resetScroll) { updateLinkedScenes(resetScroll); }
     bool exists(const VXExploreKey& key) const { return resultsContain(key); }
+    void teardown() { shutdownController(); }
+    bool photoSettingsFlag(const VXExploreKey& key) { return photoStackSettingsFlag(key); }
+    QList<VXExploreKey> groupedJpgKeys(const QList<VXExploreKey>& keys) {
+        return groupedJpgKeysForRawKeys(keys);
+    }
+    void scheduleUpdateForRenderContext(const VXExploreKey& key, int32_t serial, const QString& label,
+                                        TessolBrowserRenderContext* renderContext) {
+        onLinkedPreviewResized(key, serial, label, renderContext);
+    }
 
 signals:
     void toggleZoom();
