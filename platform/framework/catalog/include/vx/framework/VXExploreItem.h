@@ -10,6 +10,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QMutex>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -331,6 +332,10 @@ public:
     // under VXExploreItemLocker when the copy is shared.
     QList<VXExploreKey> getChildren() const { return mChildren; }
     void setChildren(const QList<VXExploreKey>& children) { mChildren = children; }
+    // The name a virtual folder shows for this item among its children in
+    // place of its own (kept in memory by the service, never stored).
+    QString alternateName() const { return mAlternateName; }
+    void setAlternateName(const QString& name) { mAlternateName = name; }
 
     void setName(const QString& name);
     void setPath(const VXQtPath& path);
@@ -385,6 +390,7 @@ private:
     bool mNimbrelRoot = false;
     bool mSidecarConflict = false;
     QList<VXExploreKey> mChildren;
+    QString mAlternateName;
 
 protected:
     // Photo facts (kVXExploreWriteFileFacts), kept here so a version reads
@@ -495,8 +501,23 @@ public:
     void setPreviewPhoto(const VXExploreKey& photo);
     void setFavorite(bool favorite);
 
+    // A virtual folder has no path and no place in the folder tree: its
+    // children are the items added to it (each keeping its own parent), and
+    // the service keeps it in memory for the life of the process. update
+    // registers it; readCopy, childFolders, getChildren and pathForKey
+    // (an empty path) answer for it.
+    bool isVirtual() const { return mVirtual; }
+    void setVirtual(bool on) { mVirtual = on; }
+    // Adds a child (with its alternate name, when it has one); read the
+    // children with getChildren.
+    void addChild(VXExploreBaseItem* child);
+    QString childAlternateName(const VXExploreKey& child) const;
+
 private:
     friend struct VXExploreFieldsAccess;
+    friend class VXExploreService;
+    bool mVirtual = false;
+    QList<QPair<VXExploreKey, QString>> mChildNames;
     bool mCatalogRoot = false;
     bool mWatchedRoot = false;
     int32_t mCatalogCount = 0;
