@@ -1,0 +1,1127 @@
+// The browse grid controller: result set, searches and sorts, containers,
+// catalog changes, keys, drops and the linked grids. The preview side lives
+// in brgridcontrollerpreviews.cpp.
+
+#include "brgridcontroller.h"
+
+#include <QDropEvent>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QThread>
+
+#include <algorithm>
+#include <mutex>
+#include <utility>
+
+#include "brmodeladaptor.h"
+#include "brutils.h"
+#include "brviewlocation.h"
+#include "ibrcontroller.h"
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXExploreServiceChange.h"
+#include "vx/widgets/TessolProgressMgr.h"
+#include "vx/widgets/browser/BItemMetadataParams.h"
+#include "vx/widgets/browser/BrowserItem.h"
+#include "vx/widgets/browser/TessolBrowserCache.h"
+#include "vx/widgets/browser/TessolBrowserModel.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
+
+#if __has_include("brensurevisible.h")
+#include "brensurevisible.h"
+using BRGridPlaceGuard = BREnsureVisible;
+#else
+// Until the grid view's place keeper is linked in, the guard keeps nothing.
+struct BRGridPlaceGuard {
+    explicit BRGridPlaceGuard(TessolBrowserController*) {}
+};
+#endif
+
+namespace {
+
+// Failures are logged where they arise; 1007 passes silently.
+VXResult logged(VXResult err, const char* file, int line) {
+    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, file, line);
+    return err;
+}
+#define GC_LOG(err) logged((err), __FILE__, __LINE__)
+
+constexpr int kUpdateGridDelayMs = 500;
+constexpr int kRetryIntervalMs = 500;
+constexpr int kPendingSearchPollMs = 50;
+
+BRGridController::FilmstripLeaderFactory& filmstripFactory() {
+    static BRGridController::FilmstripLeaderFactory factory;
+    return factory;
+}
+
+bool isPhotoVersionOrVideo(int32_t type) {
+    return type == 2 || type == 6 || type == 7;
+}
+
+void registerMetaTypes() {
+    static const bool done = [] {
+        qRegisterMetaType<VXExploreKey>("VXExploreKey");
+        qRegisterMetaType<QList<VXExploreKey>>("QList<VXExploreKey>");
+        qRegisterMetaType<BItemMetadataParams>("BItemMetadataParams");
+        return true;
+    }();
+    (void)done;
+}
+
+} // namespace
+
+void BRGridController::setFilmstripLeaderFactory(FilmstripLeaderFactory factory) {
+    filmstripFactory() = std::move(factory);
+}
+
+BRGridController::BRGridController(IBRController* owner, int32_t gridSetting, TessolGraphicsView* view,
+                                   TessolBrowserModel* model, QObject* parent)
+    : BRGridControllerBase(owner, gridSetting, view, model, parent) {
+    registerMetaTypes();
+    mUpdateGridTimer.setSingleShot(true);
+    mUpdateGridTimer.setInterval(kUpdateGridDelayMs);
+    mRetryTimer.setInterval(kRetryIntervalMs);
+    mPendingSearchTimer.setInterval(kPendingSearchPollMs);
+    connect(&mPendingSearchTimer, &QTimer::timeout, this, &BRGridController::onPendingSearchTimer);
+}
+
+BRGridController::~BRGridController() {
+    mUpdateGridTimer.stop();
+    mRetryTimer.stop();
+    mPendingSearchTimer.stop();
+    if (mPendingSearch) mPendingSearch->Release();
+    if (mPendingFilter) mPendingFilter->Release();
+    shutdownController();
+}
+
+void BRGridController::forEachLinked(const std::function<void(TessolBrowserController*)>& fn) const {
+    QReadLocker lock(&mLinkedLock);
+    for (TessolBrowserController* c : mLinked)
+        fn(c);
+}
+
+// =====================================================================================
+// Life cycle
+// =====================================================================================
+
+void BRGridController::initController(bool shared) {
+    BRGridControllerBase::initController(shared);
+    if (mInitialised) return;
+    mInitialised = true;
+    connect(this, &BRGridController::setSelection, this, &BRGridController::onSetSelection, Qt::QueuedConnection);
+    connect(this, &BRGridController::updateBrowserItemFilterSignal, this,
+            &BRGridController::updateBrowserItemFilterSlot);
+    connect(this, &BRGridController::scheduleUpdateGrid, this, &BRGridController::startUpdateGridTimer,
+            Qt::QueuedConnection);
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (settings) setScrollingControlsOption(SXScrollingControlsOption(settings->scrollingControls()));
+    connect(&mRetryTimer, &QTimer::timeout, this, &BRGridController::onRetryRefresh);
+    mRetryTimer.start();
+    connect(&mUpdateGridTimer, &QTimer::timeout, this, &BRGridController::onUpdateGridTimer,
+            Qt::DirectConnection);
+    if (!mFilmstrip && filmstripFactory())
+        mFilmstrip = filmstripFactory()(owner(), browseModel(), this);
+    setNumColumns(numColumns());
+    if (settings) mPreviewMode.store(settings->browsePreviewMode());
+    connect(this, &BRGridController::rekeySignal, this, &BRGridController::onRekey, Qt::QueuedConnection);
+    enableReorderTimer();
+    setUpdateTimerEnabled(true);
+}
+
+void BRGridController::shutdownController() {
+    if (mFilmstrip) {
+        std::exchange(mFilmstrip, nullptr)->releaseLink();
+    }
+    {
+        QWriteLocker lock(&mResultsLock);
+        if (mResultView) std::exchange(mResultView, nullptr)->Release();
+    }
+    if (BRModelAdaptor* m = browseModel()) m->setBrowserCache(nullptr);
+    setBrowserCache(nullptr, false);
+    BRGridControllerBase::shutdownController();
+}
+
+void BRGridController::activate() {
+    BRGridControllerBase::activate();
+    if (mFilmstrip) mFilmstrip->setActive(true);
+    mRetryTimer.start();
+}
+
+void BRGridController::deactivate() {
+    mRetryTimer.stop();
+    BRGridControllerBase::deactivate();
+    if (mFilmstrip) mFilmstrip->setActive(false);
+    if (TessolBrowserCache* cache = browserCache()) cache->clearQueue(true);
+}
+
+// =====================================================================================
+// Linked grids
+// =====================================================================================
+
+void BRGridController::addLinkedController(TessolBrowserController* controller) {
+    if (!controller || controller == this) return;
+    QWriteLocker lock(&mLinkedLock);
+    controller->setCellStyle(cellStyle());
+    mLinked.push_back(controller);
+}
+
+void BRGridController::removeLinkedController(TessolBrowserController* controller) {
+    {
+        QWriteLocker lock(&mLinkedLock);
+        mLinked.erase(std::remove(mLinked.begin(), mLinked.end(), controller), mLinked.end());
+    }
+    if (BRModelAdaptor* m = browseModel()) m->removeRenderContextsOf(controller);
+}
+
+QList<TessolBrowserController*> BRGridController::linkedControllers() const {
+    QReadLocker lock(&mLinkedLock);
+    return QList<TessolBrowserController*>(mLinked.begin(), mLinked.end());
+}
+
+void BRGridController::setCellStyle(TessolBrowserTheme* theme) {
+    BRGridControllerBase::setCellStyle(theme);
+    forEachLinked([theme](TessolBrowserController* c) { c->setCellStyle(theme); });
+}
+
+void BRGridController::updateDisplayProfile() {
+    BRGridControllerBase::updateDisplayProfile();
+    forEachLinked([](TessolBrowserController* c) {
+        if (auto* g = qobject_cast<BRGridControllerBase*>(c)) g->updateDisplayProfile();
+    });
+}
+
+QSet<QString> BRGridController::displayProfiles() const {
+    QSet<QString> profiles;
+    if (!displayProfile().isEmpty()) profiles.insert(displayProfile());
+    forEachLinked([&profiles](TessolBrowserController* c) {
+        if (!c->displayProfile().isEmpty()) profiles.insert(c->displayProfile());
+    });
+    return profiles;
+}
+
+void BRGridController::updateLinkedScenes(bool resetScroll) {
+    (void)resetScroll;
+    QReadLocker lock(&mLinkedLock);
+    if (mLinked.empty()) return;
+    const QList<VXExploreKey> shown = keys();
+    for (TessolBrowserController* c : mLinked)
+        c->setKeys(shown, true);
+}
+
+void BRGridController::attachScene(TessolBrowserControllerScene* scene, bool resetScroll) {
+    BRGridControllerBase::attachScene(scene, resetScroll);
+    forEachLinked([scene, resetScroll](TessolBrowserController* c) {
+        if (auto* g = qobject_cast<BRGridControllerBase*>(c))
+            g->attachScene(scene, resetScroll);
+        else
+            c->attachScene(scene, true);
+    });
+}
+
+void BRGridController::relayout(bool resetScroll) {
+    BRGridControllerBase::relayout(resetScroll);
+    updateLinkedScenes(false);
+}
+
+void BRGridController::ensureKeyVisible(const VXExploreKey& key, bool here) {
+    if (!key.isValid()) return;
+    if (here) ensureItemVisible(key);
+    forEachLinked([&key](TessolBrowserController* c) { c->ensureItemVisible(key); });
+}
+
+void BRGridController::ensureLastSelectedVisibleInLinked() {
+    const VXExploreKey key = lastSelectedKey();
+    if (!key.isValid()) return;
+    forEachLinked([&key](TessolBrowserController* c) { c->ensureItemVisible(key); });
+}
+
+void BRGridController::onLinkedPreviewResized(const VXExploreKey& key, int32_t serial, const QString& label,
+                                              TessolBrowserRenderContext* renderContext) {
+    (void)serial, (void)label;
+    forEachLinked([&](TessolBrowserController* c) {
+        if (c->renderContext() == renderContext) c->scheduleBrowserItemUpdate(key);
+    });
+}
+
+void BRGridController::onBrowserItemMetaDataUpdate(const VXExploreKey& key) {
+    updateItemMetaData(key);
+    forEachLinked([&key](TessolBrowserController* c) { c->updateItemMetaData(key); });
+}
+
+// =====================================================================================
+// The result set
+// =====================================================================================
+
+VXExploreResultView* BRGridController::resultView() {
+    QReadLocker lock(&mResultsLock);
+    return mResultView;
+}
+
+QList<VXExploreKey> BRGridController::resultKeys() const {
+    QReadLocker lock(&mResultsLock);
+    return mResultView ? mResultView->keys() : QList<VXExploreKey>();
+}
+
+bool BRGridController::resultsContain(const VXExploreKey& key) const {
+    QReadLocker lock(&mResultsLock);
+    return mResultView && mResultView->contains(key);
+}
+
+VXExploreKey BRGridController::groupedJpgKeyForRawKey(const VXExploreKey& key) {
+    QReadLocker lock(&mResultsLock);
+    return mResultView ? mResultView->groupedJpgKeyForRawKey(key) : VXExploreKey();
+}
+
+VXExploreKey BRGridController::groupedRawKeyForJpgKey(const VXExploreKey& key) const {
+    QReadLocker lock(&mResultsLock);
+    return mResultView ? mResultView->groupedRawKeyForJpgKey(key) : VXExploreKey();
+}
+
+bool BRGridController::photoHasGroupedJpg(const VXExploreKey& key) {
+    return groupedJpgKeyForRawKey(key).isValid();
+}
+
+bool BRGridController::photoStackSettingsFlag(const VXExploreKey& key) {
+    if (!resultView() || !owner()) return false;
+    return owner()->hasPhotoSettingsFlag(key);
+}
+
+QList<VXExploreKey> BRGridController::groupedJpgKeysForRawKeys(const QList<VXExploreKey>& keys) {
+    QList<VXExploreKey> out;
+    for (const VXExploreKey& key : keys) {
+        const VXExploreKey jpg = groupedJpgKeyForRawKey(key);
+        if (jpg.isValid()) out.append(jpg);
+    }
+    return out;
+}
+
+int32_t BRGridController::offlineMatches() const {
+    // The catalog keeps no offline volumes apart: every match is reachable.
+    return 0;
+}
+
+bool BRGridController::groupRawPlusJpg() const {
+    SXSettings* settings = SXSettings::sharedInstance();
+    return settings && settings->groupRawPlusJpg();
+}
+
+QList<VXExploreKey> BRGridController::allGroupedKeysForPrimaryKey(const VXExploreKey& key) const {
+    QList<VXExploreKey> out;
+    if (key.isValid()) out.append(key);
+    const VXExploreKey jpg = const_cast<BRGridController*>(this)->groupedJpgKeyForRawKey(key);
+    if (jpg.isValid()) out.append(jpg);
+    return out;
+}
+
+QList<VXExploreKey> BRGridController::allSelectedAndGroupedKeys() const {
+    QList<VXExploreKey> out = selectionKeys();
+    if (!groupRawPlusJpg()) return out;
+    const QList<VXExploreKey> selected = out;
+    for (const VXExploreKey& key : selected) {
+        const VXExploreKey jpg = const_cast<BRGridController*>(this)->groupedJpgKeyForRawKey(key);
+        if (jpg.isValid()) out.append(jpg);
+    }
+    return out;
+}
+
+void BRGridController::getMetadataActionSelection(const VXExploreKey& key, QList<VXExploreKey>& keys) const {
+    BRGridControllerBase::getMetadataActionSelection(key, keys);
+    if (!groupRawPlusJpg()) return;
+    const QList<VXExploreKey> primary = keys;
+    for (const VXExploreKey& k : primary) {
+        const VXExploreKey jpg = const_cast<BRGridController*>(this)->groupedJpgKeyForRawKey(k);
+        if (jpg.isValid() && !keys.contains(jpg)) keys.append(jpg);
+    }
+}
+
+bool BRGridController::gridKeysContains(const VXExploreKey& key) const {
+    if (BRGridControllerBase::gridKeysContains(key)) return true;
+    BRModelAdaptor* m = browseModel();
+    return m && m->allMappedKeys().contains(key);
+}
+
+QList<VXExploreKey> BRGridController::selectedPhotoKeys() {
+    QList<VXExploreKey> out;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return out;
+    for (const VXExploreKey& key : sortedSelectionKeys())
+        if (catalog->isPhotoAnalog(key)) out.append(key);
+    return out;
+}
+
+int32_t BRGridController::itemCount() {
+    return gridKeysCount();
+}
+
+VXExploreKey BRGridController::lastSelectedKey() {
+    return TessolBrowserController::lastSelectedKey();
+}
+
+VXExploreKey BRGridController::mostSelectedKey() {
+    return TessolBrowserController::mostSelectedKey();
+}
+
+VXExploreKey BRGridController::locationKey() {
+    IBRController* o = owner();
+    BRViewLocation* location = o ? o->viewLocation() : nullptr;
+    return location ? location->key() : VXExploreKey();
+}
+
+void BRGridController::setFilmstripResultView(VXExploreResultView* view) {
+    if (mFilmstrip) mFilmstrip->setResultView(view);
+}
+
+void BRGridController::refreshFilmstrip() {
+    if (mFilmstrip) mFilmstrip->refreshFilmstrip();
+}
+
+VXResult BRGridController::sceneFromKeys(const QList<VXExploreKey>& keys, TessolBrowserControllerScene** scene) {
+    *scene = new TessolBrowserControllerScene();
+    TessolBrowserModel* m = model();
+    for (const VXExploreKey& key : keys) {
+        TessolBrowserModelItem* item = nullptr;
+        const int32_t type = m ? m->getTypeByID(key) : key.itemType();
+        if (type == 1)
+            item = new TessolBrowserModelItemFolder();
+        else if (type == 3 || type == 5)
+            item = new TessolBrowserModelItemAlbum();
+        else
+            item = new TessolBrowserModelItemFile();
+        item->setKey(key);
+        (*scene)->push_back(item);
+        item->Release();
+    }
+    return kVXNoErr;
+}
+
+// =====================================================================================
+// Searching and sorting
+// =====================================================================================
+
+VXResult BRGridController::performSearch() {
+    BRModelAdaptor* m = browseModel();
+    if (!m) return GC_LOG(kVXErrNullObject);
+    VXExploreSearchNode* node = m->searchNode();
+    if (node) {
+        VXExploreSearchNode* copy = node->deepCopy();
+        node->Release();
+        const VXResult err = search(copy, nullptr);
+        copy->Release();
+        if (err != kVXNoErr) return GC_LOG(err);
+    }
+    if (IBRController* o = owner()) o->updateNavigationButtons();
+    return kVXNoErr;
+}
+
+VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode* filterNode) {
+    if (!node) return kVXErrBadArgument;
+    // A search while a modal progress runs would nest a second progress in
+    // the first one's event loop. The request is kept (the newest wins) and
+    // runs once the progress has ended; the grid keeps its scene and set.
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    if (progress && progress->progressRunning()) {
+        VXExploreSearchNode* keep = node->deepCopy();
+        VXExploreSearchNode* keepFilter = filterNode ? filterNode->deepCopy() : nullptr;
+        if (mPendingSearch) mPendingSearch->Release();
+        if (mPendingFilter) mPendingFilter->Release();
+        mPendingSearch = keep;
+        mPendingFilter = keepFilter;
+        mPendingSearchTimer.start();
+        return kBRGridBusy;
+    }
+    BRGridPlaceGuard guard(this);
+    VXExploreResultView* found = nullptr;
+    VXResult err = runSearch(node, found);
+    if (err != kVXNoErr) {
+        if (found) found->Release();
+        return GC_LOG(err);
+    }
+    if (filterNode && !filterNode->isUserCriteriaEmpty() && found) {
+        VXExploreResultView* filtered = nullptr;
+        err = searchInResults(filterNode, filtered);
+        found->Release();
+        found = nullptr;
+        if (err != kVXNoErr) {
+            if (filtered) filtered->Release();
+            return GC_LOG(err);
+        }
+        {
+            QWriteLocker lock(&mResultsLock);
+            if (mResultView) mResultView->Release();
+            mResultView = filtered; // our reference
+        }
+        setFilmstripResultView(filtered);
+    } else if (found) {
+        found->Release(); // runSearch keeps its own reference in mResultView
+    }
+    TessolBrowserControllerScene* scene = nullptr;
+    err = sceneFromKeys(resultKeys(), &scene);
+    if (err == kVXNoErr) {
+        attachScene(scene, true);
+        refreshFilmstrip();
+    } else {
+        GC_LOG(err);
+    }
+    if (scene) scene->Release();
+    return err;
+}
+
+void BRGridController::onPendingSearchTimer() {
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    if (progress && progress->progressRunning()) return;
+    mPendingSearchTimer.stop();
+    VXExploreSearchNode* node = std::exchange(mPendingSearch, nullptr);
+    VXExploreSearchNode* filter = std::exchange(mPendingFilter, nullptr);
+    if (node) {
+        const VXResult err = search(node, filter);
+        if (err != kBRGridBusy) GC_LOG(err);
+        node->Release();
+    }
+    if (filter) filter->Release();
+}
+
+VXResult BRGridController::runSearch(VXExploreSearchNode* node, VXExploreResultView*& out) {
+    out = nullptr;
+    BRModelAdaptor* m = browseModel();
+    if (!m || !node) return kVXErrNullObject;
+    const int32_t threads = std::max(1, QThread::idealThreadCount());
+    node->setThreadCount(threads);
+    const VXExploreKey container = currentContainer();
+    auto normaliseText = [node] {
+        VXExploreSearchParams& params = node->leftParams();
+        params.everything = params.everything.toLower().trimmed();
+    };
+    VXResult err = kVXNoErr;
+    if (node->catalog()) {
+        normaliseText();
+        err = m->searchSync(node, &out);
+    } else {
+        if (container.isValid()) {
+            const int32_t type = m->getTypeByID(container);
+            if (type == 1) {
+                node->setParent(container);
+                node->setAlbum(VXExploreKey());
+            } else if (type == 3) {
+                node->setParents({});
+                node->setAlbum(container);
+            }
+            VXExploreSortParams sort = m->sortParams();
+            sort.setParentViewKey(container);
+            m->setSortParams(sort);
+        }
+        normaliseText();
+        err = m->searchSync(node, &out);
+    }
+    if (err != kVXNoErr) {
+        if (out) out->Release();
+        out = nullptr;
+        return GC_LOG(err);
+    }
+    {
+        QWriteLocker lock(&mResultsLock);
+        if (mResultView) mResultView->Release();
+        mResultView = out;
+        if (mResultView) mResultView->AddRef(); // the grid's; out stays the caller's
+    }
+    setFilmstripResultView(out);
+    return kVXNoErr;
+}
+
+VXResult BRGridController::searchInResults(VXExploreSearchNode* node, VXExploreResultView*& out) {
+    out = nullptr;
+    if (!node) return kVXErrBadArgument;
+    QList<VXExploreKey> shown;
+    VXExploreSortParams sort;
+    {
+        QReadLocker lock(&mResultsLock);
+        if (!mResultView) return kVXNoErr;
+        shown = mResultView->keys();
+        sort = mResultView->sortParams();
+    }
+    node->setThreadCount(std::max(1, QThread::idealThreadCount()));
+    // The narrowed set: the shown keys, in their order, that match the node.
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return GC_LOG(kVXErrCatalogUnavailable);
+    QList<VXExploreKey> kept;
+    for (const VXExploreKey& key : shown) {
+        VXExploreBaseItem* item = nullptr;
+        const VXResult err = catalog->readCopy(key, 0, &item);
+        if (err != kVXNoErr) return GC_LOG(err);
+        if (!item) continue;
+        if (VXExploreFilter::matchAdvanced(node, item, false, true, nullptr)) kept.append(key);
+        item->Release();
+    }
+    auto* view = new VXExploreResultView();
+    view->setSortedResultList(kept);
+    (void)sort;
+    out = view;
+    return kVXNoErr;
+}
+
+void BRGridController::showSearch(VXExploreSearchNode* node) {
+    BRGridPlaceGuard guard(this);
+    VXExploreResultView* narrowed = nullptr;
+    const VXResult err = searchInResults(node, narrowed);
+    if (err != kVXNoErr || !narrowed) {
+        if (narrowed) narrowed->Release();
+        return;
+    }
+    TessolBrowserControllerScene* scene = nullptr;
+    sceneFromKeys(narrowed->keys(), &scene);
+    attachScene(scene, true);
+    scene->Release();
+    setFilmstripResultView(narrowed);
+    refreshFilmstrip();
+    narrowed->Release();
+}
+
+void BRGridController::setSearchNodeAndRefresh(VXExploreSearchNode* node, int32_t reason) {
+    if (IBRController* o = owner()) {
+        o->setSearchNode(node);
+        o->applySearchNode(node);
+    }
+    scheduleRefreshGrid(reason);
+}
+
+void BRGridController::rebuildScene() {
+    BRGridPlaceGuard guard(this);
+    TessolBrowserControllerScene* scene = nullptr;
+    sceneFromKeys(resultKeys(), &scene);
+    attachScene(scene, true);
+    scene->Release();
+    setFilmstripResultView(resultView());
+    refreshFilmstrip();
+}
+
+void BRGridController::applySort(const VXExploreSortParams& params, int32_t flags) {
+    sortResults(params, flags != 0);
+}
+
+VXResult BRGridController::sortResults(const VXExploreSortParams& params, bool force) {
+    VXExploreSortParams sort = params;
+    QList<VXExploreKey> all;
+    {
+        QWriteLocker lock(&mResultsLock);
+        if (!mResultView) return kVXNoErr;
+        const VXResult err = mResultView->sort(sort, 0);
+        if (err != kVXNoErr) return GC_LOG(err);
+        all = mResultView->keys();
+    }
+    refreshFilmstrip();
+    QList<VXExploreKey> shown = all;
+    if (gridKeysCount() < all.size() && !force) {
+        // The grid shows a subset: keep it, in the new order.
+        const QList<VXExploreKey> current = sortedKeys();
+        QSet<QString> inGrid;
+        for (const VXExploreKey& k : current)
+            inGrid.insert(k.value());
+        shown.clear();
+        for (const VXExploreKey& k : all)
+            if (inGrid.contains(k.value())) shown.append(k);
+        if (mFilmstrip) {
+            auto* subset = new VXExploreResultView();
+            subset->setSortedResultList(shown);
+            setFilmstripResultView(subset);
+            subset->Release();
+        }
+    }
+    TessolBrowserControllerScene* scene = nullptr;
+    const VXResult err = sceneFromKeys(shown, &scene);
+    if (err != kVXNoErr) return GC_LOG(err);
+    BRGridPlaceGuard guard(this);
+    BRGridControllerBase::attachScene(scene, false);
+    scene->Release();
+    updateLinkedScenes(false);
+    return kVXNoErr;
+}
+
+void BRGridController::reinitGridAndFilmstrip() {
+    reinitGrid();
+    if (!mFilmstrip) return;
+    if (BRModelAdaptor* m = browseModel()) {
+        QWriteLocker lock(&mResultsLock);
+        if (mResultView) mResultView->sort(m->sortParams(), 0);
+    }
+    refreshFilmstrip();
+}
+
+void BRGridController::scheduleUpdateForName(const VXExploreKey& key, const QString& name) {
+    VXExploreResultView* view = resultView();
+    if (!view) return;
+    if (name.isEmpty()) {
+        scheduleBrowserItemUpdate(key);
+        return;
+    }
+    QReadLocker lock(&mResultsLock);
+    if (!mResultView) return;
+    for (int32_t i = 0; i < mResultView->count(); ++i) {
+        VXExploreBaseItem* item = nullptr;
+        if (mResultView->itemAtCopy(i, &item) != kVXNoErr || !item) continue;
+        const bool match = item->name() == name;
+        const VXExploreKey found = item->key();
+        item->Release();
+        if (match) {
+            lock.unlock();
+            scheduleBrowserItemUpdate(found);
+            return;
+        }
+    }
+}
+
+// =====================================================================================
+// Containers and items
+// =====================================================================================
+
+VXResult BRGridController::openContainer(const VXExploreKey& key) {
+    IBRController* o = owner();
+    if (!o) return kVXErrNullObject;
+    if (TessolBrowserCache* cache = browserCache()) cache->clearQueue(true);
+    {
+        QMutexLocker lock(&mRetryMutex);
+        mRetryList.clear();
+        mRetrySet.clear();
+    }
+    if (currentContainer().isValid()) rememberChild(currentContainer(), key);
+    clearSelectedBrowseItems(false);
+    clearPendingImages();
+    setCurrentContainer(key);
+    forEachLinked([&key](TessolBrowserController* c) { c->setCurrentContainer(key); });
+    if (VXExploreSearchNode* node = o->searchNode()) {
+        const VXResult err = search(node, nullptr);
+        node->Release();
+        if (err == kBRGridBusy) return kVXNoErr; // runs again once the progress ends
+        if (err != kVXNoErr) return GC_LOG(err);
+        o->cancelPreviewRequests(sortedKeys());
+    }
+    return kVXNoErr;
+}
+
+VXResult BRGridController::addItem(VXExploreBaseItem* item, bool showInGrid) {
+    if (!item) return kVXErrBadArgument;
+    const VXExploreKey key = item->key();
+    bool added = false;
+    int32_t displaced = -1;
+    int32_t index = -1;
+    {
+        QWriteLocker lock(&mResultsLock);
+        if (mResultView) {
+            BRModelAdaptor* m = browseModel();
+            const VXExploreSortParams sort = m ? m->sortParams() : mResultView->sortParams();
+            const VXResult err = mResultView->add(item, sort, &added, &displaced);
+            if (err != kVXNoErr) return GC_LOG(err);
+            if (added) index = mResultView->indexOf(key);
+        }
+    }
+    bool matches = false;
+    if (showInGrid && added) {
+        IBRController* o = owner();
+        if (o) {
+            const VXResult err = o->searchForKey(key, matches);
+            if (err != kVXNoErr) return GC_LOG(err);
+        }
+    }
+    bool inserted = false;
+    if (showInGrid && added && matches) {
+        inserted = addKey(key, index);
+        if (BRModelAdaptor* m = browseModel()) m->setContainer(key, item->type() == 1);
+        updateLinkedScenes(false);
+    }
+    if (showInGrid && displaced >= 0 && !added) {
+        // The row moved: the grid follows at the next relayout.
+        emit scheduleUpdateGrid(false);
+    } else if (inserted) {
+        emit scheduleUpdateGrid(false);
+    } else {
+        scheduleBrowserItemUpdate(key);
+    }
+    refreshFilmstrip();
+    return kVXNoErr;
+}
+
+void BRGridController::removeKeysFromView(const QList<VXExploreKey>& keys) {
+    BRGridControllerBase::removeKeysFromView(keys);
+    selectBrowseItems(keys, false, 0);
+    forEachLinked([&keys](TessolBrowserController* c) { c->removeKeysFromView(keys); });
+    emit scheduleUpdateGrid(true);
+}
+
+void BRGridController::emptyGrid() {
+    {
+        QWriteLocker lock(&mResultsLock);
+        if (mResultView) std::exchange(mResultView, nullptr)->Release();
+    }
+    {
+        QMutexLocker lock(&mRetryMutex);
+        mRetryList.clear();
+        mRetrySet.clear();
+    }
+    clearPendingImages();
+    if (TessolBrowserCache* cache = browserCache()) cache->clearQueue(false);
+    clearSelectedBrowseItems(true);
+    attachScene(nullptr, true);
+    setFilmstripResultView(nullptr);
+    refreshFilmstrip();
+}
+
+VXResult BRGridController::rename(const VXExploreKey& oldKey, const VXExploreKey& newKey, bool flag) {
+    const VXResult err = BRGridControllerBase::rename(oldKey, newKey, flag);
+    if (err == kVXNoErr && newKey.isValid()) refreshVisibleItem(newKey);
+    return err;
+}
+
+void BRGridController::rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey) {
+    BRGridControllerBase::rekey(oldKey, newKey);
+    {
+        QWriteLocker lock(&mResultsLock);
+        if (mResultView) mResultView->rekey(oldKey, newKey);
+    }
+    if (TessolBrowserCache* cache = browserCache()) cache->rekey(oldKey, newKey);
+    if (BRModelAdaptor* m = browseModel()) m->rekey(oldKey, newKey);
+    if (mFilmstrip) mFilmstrip->filmstripKeyChanged(oldKey, newKey);
+}
+
+void BRGridController::rekeyIfPresent(const VXExploreKey& oldKey, const VXExploreKey& newKey) {
+    if (gridKeysContains(oldKey)) emit rekeySignal(oldKey, newKey);
+}
+
+void BRGridController::onRekey(const VXExploreKey& oldKey, const VXExploreKey& newKey) {
+    rekey(oldKey, newKey);
+}
+
+VXResult BRGridController::updateForModelChanges() {
+    const VXResult err = BRGridControllerBase::updateForModelChanges();
+    scheduleRefreshGrid(0);
+    refreshFilmstrip();
+    return err;
+}
+
+void BRGridController::scheduleRefreshGrid(int32_t reason) {
+    BRGridControllerBase::scheduleRefreshGrid(reason);
+}
+
+void BRGridController::computeGridExtents() {
+    BRGridControllerBase::computeGridExtents();
+}
+
+void BRGridController::updatePositions(bool resized) {
+    BRGridControllerBase::updatePositions(resized);
+    if (BRModelAdaptor* m = browseModel()) m->clearRequestTimes();
+}
+
+void BRGridController::scrollBarMovedSelf(int32_t value) {
+    BRGridControllerBase::scrollBarMovedSelf(value);
+}
+
+void BRGridController::postScrollingSlot() {
+    BRGridControllerBase::postScrollingSlot();
+}
+
+void BRGridController::onBrowserItemUpdate(const VXExploreKey& key) {
+    BRGridControllerBase::onBrowserItemUpdate(key);
+    BRModelAdaptor* m = browseModel();
+    if (mFilmstrip && !(m && m->isContainer(key))) mFilmstrip->filmstripItemChanged(key);
+}
+
+void BRGridController::setBrowserItemMetaData(BrowserItem* item, bool force) {
+    if (mFilmstrip && item && item->key().isValid()) mFilmstrip->filmstripMetadataChanged(item->key());
+    BRGridControllerBase::setBrowserItemMetaData(item, force);
+}
+
+void BRGridController::updateItemState() {
+    IBRController* o = owner();
+    if (o && o->isShuttingDown()) return;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    for (const VXExploreKey& key : visibleKeys()) {
+        BrowserItem* item = browserItemForKey(key);
+        if (!item) continue;
+        setBrowserItemMetaData(item, false);
+        const bool photo = catalog && catalog->isPhotoAnalog(key);
+        item->setShowRotateControl(photo && showRotateControl());
+    }
+}
+
+void BRGridController::refreshVisibleItem(const VXExploreKey& key) {
+    IBRController* o = owner();
+    if (!key.isValid() || !o) return;
+    if (!TessolBrowserController::isKeyVisible(key)) return;
+    o->locationChanged();
+    if (BrowserItem* item = browserItemForKey(key)) item->updateText(true);
+    preflightPreviewsNow(0, gridKeysCount());
+}
+
+void BRGridController::refreshSelectedVisibleItems() {
+    for (const VXExploreKey& key : selectionKeys())
+        if (TessolBrowserController::isKeyVisible(key)) scheduleBrowserItemUpdate(key);
+    if (IBRController* o = owner()) o->onDetailSelectionChanged();
+}
+
+void BRGridController::moveItem(const VXExploreKey& key, const VXExploreKey& newParent) {
+    // A shown item that moved out of the shown folder leaves the grid.
+    if (!gridKeysContains(key)) return;
+    const VXExploreKey container = currentContainer();
+    if (!container.isValid() || newParent == container) return;
+    BRModelAdaptor* m = browseModel();
+    if (m && m->getTypeByID(container) != 1) return; // albums keep moved members
+    const VXExploreKey next = successorSelection({key});
+    removeKeysFromView({key});
+    {
+        QWriteLocker lock(&mResultsLock);
+        if (mResultView) mResultView->remove(key);
+    }
+    if (next.isValid()) selectBrowseItems({next}, false, 1);
+}
+
+void BRGridController::processPreview(const VXExploreKey& key) {
+    BRModelAdaptor* m = browseModel();
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!m || !catalog || !key.isValid()) return;
+    VXExploreBaseItem* item = nullptr;
+    if (catalog->readCopy(key, 0, &item) != kVXNoErr || !item) return;
+    GC_LOG(m->processPreview(item, displayProfiles(), nullptr));
+    item->Release();
+}
+
+// =====================================================================================
+// Catalog changes
+// =====================================================================================
+
+bool BRGridController::handleCatalogRecord(const VXExploreServiceChange& record) {
+    bool handled = false;
+    onCatalogItemChanged(record, handled);
+    return handled;
+}
+
+void BRGridController::onCatalogItemChanged(const VXExploreServiceChange& change, bool& handled) {
+    handled = false;
+    // The shown folder (or album) left the catalog or the disk: the grid
+    // empties at once rather than showing cells whose items are gone.
+    if ((change.type == kVXExploreChangeRemoved || change.type == kVXExploreChangeGone) &&
+        change.key.isValid() && change.key == currentContainer()) {
+        emptyGrid();
+        handled = true;
+        return;
+    }
+    if (change.type != kVXExploreChangeAdded && change.type != kVXExploreChangeUpdated) return;
+    if (!gridKeysContains(change.key)) return;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (change.kind == 1 && (change.flags & kVXExploreFlagFolderState)) {
+        scheduleBrowserItemUpdate(change.key);
+    } else if (catalog && (catalog->isPhotoAnalog(change.key) || catalog->isVideoAnalog(change.key)) &&
+               (change.flags & kVXExploreFlagMetadata)) {
+        emit updateBrowserItemFilterSignal(change.key);
+        handled = true;
+    }
+    if (change.type == kVXExploreChangeUpdated && (change.flags & kVXExploreFlagName)) {
+        if (BrowserItem* item = browserItemForKey(change.key)) updateItemText(item);
+    }
+}
+
+VXExploreKey BRGridController::successorSelection(const QList<VXExploreKey>& leaving) const {
+    const VXExploreKey most = TessolBrowserController::mostSelectedKey();
+    if (!most.isValid() || !leaving.contains(most)) return {};
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    const int32_t start = getGridItemPosition(most);
+    if (start < 0) return {};
+    const int32_t count = gridKeysCount();
+    for (int32_t i = start + 1; i < count; ++i) {
+        const VXExploreKey key = keyAt(i);
+        if (leaving.contains(key)) continue;
+        int32_t type = key.itemType();
+        if (catalog) {
+            VXExploreBaseItem* item = nullptr;
+            if (catalog->readCopy(key, 0, &item) == kVXNoErr && item) {
+                type = item->type();
+                item->Release();
+            }
+        }
+        if (isPhotoVersionOrVideo(type)) return key;
+    }
+    return {};
+}
+
+void BRGridController::updateBrowserItemFilterSlot(const VXExploreKey& key) {
+    IBRController* o = owner();
+    if (!o) {
+        GC_LOG(kVXErrNoWorker);
+        return;
+    }
+    bool matches = false;
+    const VXResult err = o->searchForKey(key, matches);
+    if (err != kVXNoErr) {
+        GC_LOG(err);
+        return;
+    }
+    if (matches) {
+        scheduleBrowserItemMetaDataUpdate(key);
+        return;
+    }
+    const VXExploreKey next = successorSelection({key});
+    removeKeysFromView({key});
+    if (next.isValid()) selectBrowseItems({next}, false, 1);
+}
+
+void BRGridController::onBrowserItemMetadataChanged(const VXExploreKey& key, const BItemMetadataParams& params) {
+    removeKeysFailingFilter({key}, params);
+}
+
+void BRGridController::removeKeysFailingFilter(const QList<VXExploreKey>& keys, const BItemMetadataParams& params) {
+    BRModelAdaptor* m = browseModel();
+    VXExploreSearchNode* node = m ? m->searchNode() : nullptr;
+    removeKeysFailingNode(keys, params, node);
+    if (node) node->Release();
+}
+
+void BRGridController::removeKeysFailingNode(const QList<VXExploreKey>& keys, const BItemMetadataParams& params,
+                                             VXExploreSearchNode* node) {
+    if (keys.isEmpty() || !node) return;
+    BRItemFilterState state;
+    state.rating = params.rating;
+    state.likeDislikeState = params.likeState;
+    state.label = params.value;
+    if (BRUtils::matchesSearchNode(node, state)) return;
+    const VXExploreKey next = successorSelection(keys);
+    if (next.isValid()) selectBrowseItems({next}, false, 1);
+    removeKeysFromView(keys);
+}
+
+void BRGridController::onSetSelection(const QList<VXExploreKey>& keys, int32_t state) {
+    selectBrowseItems(keys, false, state);
+}
+
+// =====================================================================================
+// Relayouts
+// =====================================================================================
+
+void BRGridController::startUpdateGridTimer(bool resetScroll) {
+    // Later requests neither postpone the timer nor clear a reset asked
+    // for before.
+    if (resetScroll) mPendingResetScroll.store(true);
+    if (!mUpdateGridTimer.isActive()) mUpdateGridTimer.start();
+}
+
+void BRGridController::onUpdateGridTimer() {
+    const bool resetScroll = mPendingResetScroll.exchange(false);
+    {
+        BRGridPlaceGuard guard(this);
+        relayout(resetScroll);
+    }
+    emit gridRelaidOut(resetScroll);
+}
+
+void BRGridController::ensureVisibleAfterReinit(bool keepSelection, bool preflight) {
+    const VXExploreKey last = TessolBrowserController::lastSelectedKey();
+    if (keepSelection && last.isValid()) {
+        ensureItemVisible(last);
+        if (preflight) preflightPreviewsNow(0, gridKeysCount());
+        QScrollBar* bar = view() ? view()->verticalScrollBar() : nullptr;
+        if (bar && bar->value() == bar->maximum()) updatePositions(false);
+    } else if (browserSelectionCount() == 0) {
+        const VXExploreKey child = rememberedChild(currentContainer());
+        BRModelAdaptor* m = browseModel();
+        if (child.isValid() && m && m->isContainer(child) && m->parent(child) == currentContainer() &&
+            gridKeysContains(child)) {
+            selectBrowseItem(child, false, 1);
+            ensureItemVisible(child);
+        } else if (!child.isValid()) {
+            const QList<VXExploreKey> shown = visibleKeys();
+            if (!shown.isEmpty()) ensureItemVisible(shown.last());
+        }
+    }
+    refreshVisibleKeys();
+}
+
+// =====================================================================================
+// Keys and drops
+// =====================================================================================
+
+void BRGridController::keyPressed(QKeyEvent* event) {
+    if (!event) return;
+    QScrollBar* bar = view() ? view()->verticalScrollBar() : nullptr;
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (IBRController* o = owner()) o->openDetailView();
+        return;
+    case Qt::Key_Escape:
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        handleOpenAction();
+        return;
+    case Qt::Key_Home:
+        if (bar) bar->setValue(bar->minimum());
+        return;
+    case Qt::Key_End:
+        if (bar) bar->setValue(bar->maximum());
+        return;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        BRGridControllerBase::keyPressed(event);
+        ensureLastSelectedVisibleInLinked();
+        return;
+    case Qt::Key_PageUp:
+        if (bar) bar->setValue(bar->value() - bar->pageStep());
+        return;
+    case Qt::Key_PageDown:
+        if (bar) bar->setValue(bar->value() + bar->pageStep());
+        return;
+    default:
+        BRGridControllerBase::keyPressed(event);
+        return;
+    }
+}
+
+void BRGridController::urlsDroppedSlot(QDropEvent* event) {
+    if (!event) return;
+    IBRController* o = owner();
+    BRModelAdaptor* m = browseModel();
+    VXExploreKey target;
+    if (view()) {
+        const QPointF scenePos = view()->mapToScene(event->pos());
+        if (QGraphicsScene* s = scene()) {
+            for (QGraphicsItem* gi : s->items(scenePos)) {
+                if (auto* item = dynamic_cast<BrowserItem*>(gi)) {
+                    target = item->key();
+                    break;
+                }
+            }
+        }
+    }
+    if (!target.isValid()) target = currentContainer();
+    if (!target.isValid() || !m || target.origin() == 2) {
+        event->ignore();
+        return;
+    }
+    const int32_t type = m->getTypeByID(target);
+    const QMimeData* mime = event->mimeData();
+    if (type == 3) {
+        if (mime && mime->hasUrls()) {
+            if (o) GC_LOG(o->dropUrls(target, mime->urls(), true));
+            return;
+        }
+        dropKeysOnAlbum(event, {});
+        return;
+    }
+    if (o && mime && mime->hasUrls()) {
+        GC_LOG(o->dropUrls(target, mime->urls(), true));
+        return;
+    }
+    event->ignore();
+}
+
+void BRGridController::dropKeysOnAlbum(QDropEvent* event, const QList<VXExploreKey>& keys) {
+    // Moving albums into albums is not built yet: refused, nothing changes.
+    static std::once_flag once;
+    std::call_once(once, [] {
+        VXLogWithParams(0, "browse", kVXErrNotSupported,
+                        "BRGridController::dropKeysOnAlbum() moving albums is not available");
+    });
+    (void)keys;
+    if (event) event->ignore();
+}

@@ -1,0 +1,363 @@
+#pragma once
+// The browse module's main thumbnail grid controller. It sits between the
+// browser engine (layout, drawing, mouse and selection) and the browse
+// module: it holds the catalog result set the grid shows, runs searches and
+// sorts into it, opens containers, keeps items up to date when the catalog
+// changes, handles the grid's keys and drops, mirrors every change into the
+// grids linked to it (the secondary window's grid), and schedules previews
+// for what is on screen (brgridcontrollerpreviews.cpp).
+//
+// The browse controller (or a chooser's or a test's IBRController) owns it.
+//
+// Threads: everything runs on the GUI thread except what is marked "any
+// thread": preview results and errors, item updates, the visible-key test
+// and the result-view readers, which only take the locks below (the results
+// lock, the linked-controllers lock, the retry mutex and the base's locks).
+//
+// Other names some callers use for the same operations (thin aliases,
+// listed together at the end of the class):
+//   ensureVisibleEverywhere   -> ensureKeyVisible (key, true)
+//   addLinkedGridController   -> addLinkedController
+//   shareSceneWithLinkedGrids -> updateLinkedScenes
+//   groupedJpgKeysFor         -> groupedJpgKeysForRawKeys (the base's alias)
+//   exists                    -> resultsContain
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QMutex>
+#include <QReadWriteLock>
+#include <QSet>
+#include <QString>
+#include <QTimer>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "brcontrollerneighbours.h"
+#include "brgridcontrollerbase.h"
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXExploreSearch.h"
+
+class BrowserItem;
+class BRModelAdaptor;
+class IBRController;
+class QKeyEvent;
+class QDropEvent;
+class TessolBrowserController;
+class TessolBrowserControllerScene;
+class TessolBrowserModel;
+class TessolBrowserRenderContext;
+class TessolBrowserTheme;
+class TessolGraphicsView;
+class VXExploreBaseItem;
+class VXExploreResultView;
+class VXPreviewSvcEntry;
+struct BItemMetadataParams;
+struct VXExploreServiceChange;
+struct VXPreviewSvcJobResult;
+
+// The resource is busy: a modal progress runs. The caller's request is kept
+// and runs again when the progress ends.
+constexpr VXResult kBRGridBusy = 1066;
+
+// What the grid tells the filmstrip that follows it, through the filmstrip
+// leader. The leader implements it and is made by the factory installed
+// with BRGridController::setFilmstripLeaderFactory; without a factory the
+// grid has no filmstrip and these calls are skipped. GUI thread.
+class IBRGridFilmstripLink {
+public:
+    virtual ~IBRGridFilmstripLink() = default;
+    // The set the filmstrip shows (the leader takes its own reference).
+    virtual void setResultView(VXExploreResultView* view) = 0;
+    virtual void setActive(bool active) = 0;
+    // The filmstrip callbacks (skipped while no filmstrip is registered).
+    virtual void refreshFilmstrip() = 0;
+    virtual void filmstripImageReady(const VXExploreKey& key) = 0;
+    virtual void filmstripItemChanged(const VXExploreKey& key) = 0;
+    virtual void filmstripMetadataChanged(const VXExploreKey& key) = 0;
+    virtual void filmstripKeyChanged(const VXExploreKey& oldKey, const VXExploreKey& newKey) = 0;
+    // The grid lets go of the leader (a reference-counted leader releases
+    // its reference here).
+    virtual void releaseLink() = 0;
+};
+
+// A preview the preview service finished or failed, as the owner forwards
+// it (onNewImageReady, onPreviewError).
+struct BRGridPreviewInfo {
+    VXExploreKey key;
+    int32_t jobID = -1;
+    uint32_t jobFlags = 0;
+    bool cancelled = false;
+    QString userRequestID; // "Preflight" for preflight results
+    QString presetId;      // the preset the preview was made for (empty: none)
+    int32_t serial = 0;
+    VXResult errorCode = 0; // 2: the photo standing for a folder failed
+    // The preview-service entry of the key (retained while the info lives).
+    VXPreviewSvcEntry* entry = nullptr;
+
+    BRGridPreviewInfo() = default;
+    BRGridPreviewInfo(const BRGridPreviewInfo& other);
+    BRGridPreviewInfo& operator=(const BRGridPreviewInfo& other);
+    ~BRGridPreviewInfo();
+    // An info from a finished job of the service (the entry is looked up).
+    static BRGridPreviewInfo fromJobResult(const VXPreviewSvcJobResult& result, uint32_t jobFlags,
+                                           const QString& presetId);
+};
+
+// The performance figures of the grid's keys (times in nanoseconds).
+struct BRGridPerformanceStats {
+    int32_t memoryCacheCount = 0;
+    int32_t queuedTasks = 0;
+    int64_t totalTime = 0;
+    int32_t thumbnailJobs = 0;
+    int64_t thumbnailTime = 0;
+    double thumbnailAverage = 0;
+    int64_t previewTime = 0;
+    double previewAverage = 0;
+    int64_t compositeTime = 0;
+    double compositeAverage = 0;
+    int32_t responseAverage = 0;
+};
+
+class BRGridController : public BRGridControllerBase, public IBRGridLink {
+    Q_OBJECT
+public:
+    using FilmstripLeaderFactory =
+        std::function<IBRGridFilmstripLink*(IBRController* owner, BRModelAdaptor* model, BRGridController* grid)>;
+    // Installed once by the filmstrip leader's library (null: no filmstrip).
+    static void setFilmstripLeaderFactory(FilmstripLeaderFactory factory);
+
+    // Nothing is connected until initController.
+    BRGridController(IBRController* owner, int32_t gridSetting, TessolGraphicsView* view,
+                     TessolBrowserModel* model, QObject* parent = nullptr);
+    ~BRGridController() override;
+
+    // ---- Engine operations ------------------------------------------------
+    void setCellStyle(TessolBrowserTheme* theme) override;
+    void scheduleRefreshGrid(int32_t reason) override;
+    int32_t updatePreviewCacheHints(bool raise) override;
+    void ensureVisibleAfterReinit(bool keepSelection, bool preflight) override;
+    VXResult rename(const VXExploreKey& oldKey, const VXExploreKey& newKey, bool flag) override;
+    VXResult updateForModelChanges() override;
+    bool gridKeysContains(const VXExploreKey& key) const override;
+    // 1026 without owner.
+    VXResult openContainer(const VXExploreKey& key) override;
+    void removeKeysFromView(const QList<VXExploreKey>& keys) override;
+    // Any thread.
+    void scheduleBrowserItemUpdate(const VXExploreKey& key) override;
+    void activate() override;
+    void deactivate() override;
+    void getMetadataActionSelection(const VXExploreKey& key, QList<VXExploreKey>& keys) const override;
+    void setBrowserItemMetaData(BrowserItem* item, bool force) override;
+    QList<VXExploreKey> allGroupedKeysForPrimaryKey(const VXExploreKey& key) const override;
+    QList<VXExploreKey> allSelectedAndGroupedKeys() const override;
+    void keyPressed(QKeyEvent* event) override;
+    VXResult performSearch() override;
+    void onBrowserItemUpdate(const VXExploreKey& key) override;
+    void onBrowserItemMetaDataUpdate(const VXExploreKey& key) override;
+    void computeGridExtents() override;
+    void updatePositions(bool resized) override;
+    void updateItemState();
+    void scrollBarMovedSelf(int32_t value) override;
+    void rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey) override;
+    void postScrollingSlot() override;
+
+    // ---- Grid-base operations ---------------------------------------------
+    void updateDisplayProfile() override;
+    // Any thread: visible here or in a linked grid.
+    bool isVisibleKey(const VXExploreKey& key) override;
+    void initController(bool shared) override;
+    // Releases the filmstrip leader, the result set and the browser cache.
+    void shutdownController() override;
+    void teardown() { shutdownController(); }
+    void relayout(bool resetScroll) override;
+    void updateCacheSize() override;
+    // The result set (no reference added), null before the first search.
+    VXExploreResultView* resultView() override;
+    VXExploreKey locationKey() override;
+    VXExploreKey viewKey() override { return locationKey(); }
+    // Sorts the shown set (flags != 0: rebuild the scene from the whole set).
+    void applySort(const VXExploreSortParams& params, int32_t flags) override;
+    // The same with its result (0 without a set).
+    VXResult sortResults(const VXExploreSortParams& params, bool force);
+    void reinitGridAndFilmstrip();
+    void scheduleUpdateForName(const VXExploreKey& key, const QString& name);
+    VXExploreKey groupedJpgKeyForRawKey(const VXExploreKey& key) override;
+    bool photoHasGroupedJpg(const VXExploreKey& key) override;
+    bool photoStackSettingsFlag(const VXExploreKey& key) override;
+    bool photoSettingsFlag(const VXExploreKey& key) { return photoStackSettingsFlag(key); }
+    QList<VXExploreKey> groupedJpgKeysForRawKeys(const QList<VXExploreKey>& keys) override;
+    QList<VXExploreKey> groupedJpgKeys(const QList<VXExploreKey>& keys) { return groupedJpgKeysForRawKeys(keys); }
+    void attachScene(TessolBrowserControllerScene* scene, bool resetScroll) override;
+    // A resized image for a linked grid's render context: that grid redraws.
+    void onLinkedPreviewResized(const VXExploreKey& key, int32_t serial, const QString& label,
+                                TessolBrowserRenderContext* renderContext) override;
+    void scheduleUpdateForRenderContext(const VXExploreKey& key, int32_t serial, const QString& label,
+                                        TessolBrowserRenderContext* renderContext) {
+        onLinkedPreviewResized(key, serial, label, renderContext);
+    }
+
+    // ---- The grid's own operations ----------------------------------------
+    void cancelPreviews();
+    // The setting "GroupRawPlusJpg", read each time.
+    bool groupRawPlusJpg() const;
+
+    void addLinkedController(TessolBrowserController* controller);
+    void removeLinkedController(TessolBrowserController* controller);
+    QList<TessolBrowserController*> linkedControllers() const;
+    // Adds a catalogued item to the shown set (items catalogued while the
+    // grid shows their place).
+    VXResult addItem(VXExploreBaseItem* item, bool showInGrid);
+    // The non-empty display profiles of this grid and of every linked grid.
+    QSet<QString> displayProfiles() const;
+    // Empty key: nothing. here: this grid too, else only the linked ones.
+    void ensureKeyVisible(const VXExploreKey& key, bool here);
+    void refreshSelectedVisibleItems();
+    // Narrows the shown set by a node (null out and 0 without a set).
+    VXResult searchInResults(VXExploreSearchNode* node, VXExploreResultView*& out);
+    // Any thread.
+    QList<VXExploreKey> resultKeys() const;
+    VXExploreKey groupedRawKeyForJpgKey(const VXExploreKey& key) const;
+    int32_t offlineMatches() const;
+    // One catalog change record; handled is set when the grid took it.
+    void onCatalogItemChanged(const VXExploreServiceChange& change, bool& handled);
+    void showSearch(VXExploreSearchNode* node);
+    // Runs a search into the grid. 1066 while a modal progress runs: the
+    // scene and the set stay, and the search runs again once it ends.
+    VXResult search(VXExploreSearchNode* node, VXExploreSearchNode* filterNode);
+    void setSearchNodeAndRefresh(VXExploreSearchNode* node, int32_t reason);
+    void rebuildScene();
+    // Any thread.
+    bool resultsContain(const VXExploreKey& key) const;
+    void rekeyIfPresent(const VXExploreKey& oldKey, const VXExploreKey& newKey);
+    VXResult runSearch(VXExploreSearchNode* node, VXExploreResultView*& out);
+    void ensureLastSelectedVisibleInLinked();
+    void removeKeysFailingFilter(const QList<VXExploreKey>& keys, const BItemMetadataParams& params);
+    void removeKeysFailingNode(const QList<VXExploreKey>& keys, const BItemMetadataParams& params,
+                               VXExploreSearchNode* node);
+    void updateLinkedScenes(bool resetScroll);
+    void refreshVisibleItem(const VXExploreKey& key);
+    // Albums dropped on an album (or the top level of albums).
+    void dropKeysOnAlbum(QDropEvent* event, const QList<VXExploreKey>& keys);
+    // Whether a search waits for the modal progress to end.
+    bool searchPending() const { return mPendingSearch != nullptr; }
+    // The filmstrip leader link (null without one).
+    IBRGridFilmstripLink* filmstripLeader() const { return mFilmstrip; }
+    int32_t previewMode() const { return mPreviewMode; }
+    // Previews waiting for a render context (any thread).
+    void appendPendingImage(const VXExploreKey& key, const QString& presetId);
+    void clearPendingImages();
+    int32_t pendingImageCount() const;
+    // The child container last opened from a container (empty when none).
+    void rememberChild(const VXExploreKey& container, const VXExploreKey& child);
+    VXExploreKey rememberedChild(const VXExploreKey& container) const;
+    // Tests shorten the cancel-previews bound and poll period.
+    void setCancelPreviewsTiming(int32_t boundMs, int32_t pollMs) {
+        mCancelBoundMs = boundMs;
+        mCancelPollMs = pollMs;
+    }
+
+    // ---- Preview scheduling (brgridcontrollerpreviews.cpp) ----------------
+    // Always false.
+    bool preflightAll();
+    bool preflightPreviewsNow(int32_t before, int32_t after);
+    // Any thread.
+    void onNewImageReady(const BRGridPreviewInfo& info);
+    void onPreviewError(const BRGridPreviewInfo& info);
+    void clearFolderPreviewPhoto(const VXExploreKey& key);
+    void queueResizeForEntry(VXPreviewSvcEntry* entry, const std::string& presetId, bool force);
+    void setPreviewMode(int32_t mode);
+    void resetPreviewCaches();
+    int32_t removePreviewCacheHints();
+    VXResult performanceStats(TessolBrowserController* controller, BRGridPerformanceStats& stats);
+    void openLatencyLog();
+    // The cache size the grid asks for, in cells (updateCacheSize).
+    int32_t cacheCellCount() const { return mCacheCells.load(); }
+    // Keys waiting to be placed (any thread).
+    QList<VXExploreKey> retryKeys() const;
+
+    // ---- IBRGridLink (the browse controller's view of its grid) ------------
+    bool handleCatalogRecord(const VXExploreServiceChange& record) override;
+    bool containsKey(const VXExploreKey& key) override { return gridKeysContains(key); }
+    int32_t itemCount() override;
+    VXExploreKey lastSelectedKey() override;
+    VXExploreKey mostSelectedKey() override;
+    QList<VXExploreKey> selectedPhotoKeys() override;
+    void scheduleMetadataUpdate(const VXExploreKey& key) override { onBrowserItemMetaDataUpdate(key); }
+    void moveItem(const VXExploreKey& key, const VXExploreKey& newParent) override;
+    void processPreview(const VXExploreKey& key) override;
+
+    // ---- Other names of the same operations --------------------------------
+    void ensureVisibleEverywhere(const VXExploreKey& key) { ensureKeyVisible(key, true); }
+    void addLinkedGridController(TessolBrowserController* controller) { addLinkedController(controller); }
+    void shareSceneWithLinkedGrids(bool resetScroll) { updateLinkedScenes(resetScroll); }
+    bool exists(const VXExploreKey& key) const { return resultsContain(key); }
+
+signals:
+    void toggleZoom();
+    void rotateClicked(const VXExploreKey& key, bool clockwise);
+    void rekeySignal(const VXExploreKey& oldKey, const VXExploreKey& newKey);
+    void scheduleUpdateGrid(bool resetScroll);
+    void setSelection(const QList<VXExploreKey>& keys, int32_t state);
+    void updateBrowserItemFilterSignal(const VXExploreKey& key);
+    // A relayout of the update-grid timer ran (tests and benches count them).
+    void gridRelaidOut(bool resetScroll);
+
+public slots:
+    void onRekey(const VXExploreKey& oldKey, const VXExploreKey& newKey);
+    void startUpdateGridTimer(bool resetScroll);
+    void updateBrowserItemFilterSlot(const VXExploreKey& key);
+    void onSetSelection(const QList<VXExploreKey>& keys, int32_t state);
+    void urlsDroppedSlot(QDropEvent* event);
+    void onBrowserItemMetadataChanged(const VXExploreKey& key, const BItemMetadataParams& params);
+    void onRetryRefresh();
+
+private:
+    void onUpdateGridTimer();
+    void onPendingSearchTimer();
+    void refreshFilmstrip();
+    void setFilmstripResultView(VXExploreResultView* view);
+    // The successor of the most-selected key among keys leaving the grid
+    // (empty when none).
+    VXExploreKey successorSelection(const QList<VXExploreKey>& leaving) const;
+    VXResult sceneFromKeys(const QList<VXExploreKey>& keys, TessolBrowserControllerScene** scene);
+    void emptyGrid();
+    void forEachLinked(const std::function<void(TessolBrowserController*)>& fn) const;
+    void queueResizeForController(TessolBrowserController* controller, const VXExploreKey& key,
+                                  const QString& presetId);
+
+    // Relayouts are coalesced: one per 500 ms window.
+    QTimer mUpdateGridTimer;
+    std::atomic<bool> mPendingResetScroll{false};
+    VXExploreResultView* mResultView = nullptr; // one reference; under mResultsLock
+    mutable QReadWriteLock mResultsLock;
+    IBRGridFilmstripLink* mFilmstrip = nullptr;
+    std::atomic<int32_t> mPreviewMode{2};
+    std::vector<TessolBrowserController*> mLinked; // not owned
+    mutable QReadWriteLock mLinkedLock;
+    // Keys whose update cannot be placed yet: a set, in arrival order.
+    QList<VXExploreKey> mRetryList;
+    std::set<VXExploreKey> mRetrySet;
+    mutable QMutex mRetryMutex;
+    QTimer mRetryTimer;
+    // A search asked for while a modal progress ran (one reference each).
+    VXExploreSearchNode* mPendingSearch = nullptr;
+    VXExploreSearchNode* mPendingFilter = nullptr;
+    QTimer mPendingSearchTimer;
+    std::atomic<int32_t> mCacheCells{0};
+    // Previews that arrived before any render context asked for a size
+    // (key, preset id), under their mutex.
+    QList<QPair<VXExploreKey, QString>> mPendingImages;
+    mutable QMutex mPendingImagesMutex;
+    // For each container, the child container last opened from it.
+    QMap<QString, VXExploreKey> mRememberedChild;
+    int32_t mCancelBoundMs = 30000;
+    int32_t mCancelPollMs = 250;
+    bool mInitialised = false;
+};

@@ -1,0 +1,66 @@
+#pragma once
+// A background pass over a grid's keys that asks the preview service ahead
+// of display for the thumbnails that are not there yet ("preflight"). It
+// runs on the global thread pool; the requests of one pass go as one batch
+// to the grid's preflight controller, which runs them on its own thread.
+// When it ends it removes itself from the grid's list of running workers.
+//
+// Constructed and started on the GUI thread; run on a pool thread; cancel
+// from any thread.
+
+#include <QList>
+#include <QRunnable>
+#include <QSet>
+#include <QString>
+
+#include <atomic>
+#include <cstdint>
+
+#include "vx/framework/VXExploreKey.h"
+
+class BRBrowsePreflightController;
+class BRGridControllerBase;
+class VXExploreService;
+class VXPreviewSvc;
+
+class BRPreflightWorker : public QRunnable {
+public:
+    static constexpr int32_t kBasePriority = 100;
+    static constexpr int32_t kVisibleBoost = 20;
+    static constexpr const char* kUserRequestId = "Preflight";
+
+    // The services: null takes the shared ones (each retained).
+    BRPreflightWorker(BRGridControllerBase* grid, BRBrowsePreflightController* preflightController,
+                      const QList<VXExploreKey>& keys, VXExploreService* catalog = nullptr,
+                      VXPreviewSvc* previews = nullptr);
+    ~BRPreflightWorker() override;
+
+    void setDisplayProfiles(const QSet<QString>& profiles) { mDisplayProfiles = profiles; }
+    const QSet<QString>& displayProfiles() const { return mDisplayProfiles; }
+    void setClientID(int32_t clientID) { mClientID = clientID; }
+    int32_t clientID() const { return mClientID; }
+    int32_t basePriority() const { return mBasePriority; }
+
+    // Any thread.
+    void cancel() { mCancelled.exchange(1); }
+    bool isCancelled() const { return mCancelled.load() != 0; }
+
+    void run() override;
+
+    // The number of requests the last run handed over (tests).
+    int32_t requestsQueued() const { return mRequestsQueued.load(); }
+
+private:
+    bool shouldStop() const;
+
+    BRGridControllerBase* mGrid;
+    BRBrowsePreflightController* mPreflightController;
+    QList<VXExploreKey> mKeys;
+    VXExploreService* mCatalog = nullptr;
+    VXPreviewSvc* mPreviews = nullptr;
+    int32_t mBasePriority = kBasePriority;
+    QSet<QString> mDisplayProfiles;
+    int32_t mClientID = -1;
+    std::atomic<int32_t> mCancelled{0};
+    std::atomic<int32_t> mRequestsQueued{0};
+};
