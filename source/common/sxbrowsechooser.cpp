@@ -50,10 +50,6 @@ bool pathInside(const QString& path, const QString& folder) {
     return p == f || p.startsWith(f + QLatin1Char('/'));
 }
 
-QString tr(const char* text) {
-    return QCoreApplication::translate("SXBrowseChooser", text);
-}
-
 } // namespace
 
 VXExploreKey SXBrowseChooser::lastChooserKey() {

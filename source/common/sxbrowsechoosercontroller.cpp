@@ -100,24 +100,27 @@ void SXBrowseChooserController::setUp(TessolGraphicsView* view, QWidget* options
     mModel->setExtrasFolderProvider([](bool user) { return SXBrowseChooserController::extrasFolder(user); });
     mModel->activate();
 
-    mGrid = new BRGridController(this, columns, view, mModel, parentWidget);
+    // The grid is reference counted: the controller holds it (no QObject
+    // parent, so the chooser's widgets never delete it behind its back).
+    (void)parentWidget;
+    mGrid = new BRGridController(this, columns, view, mModel, nullptr);
     mGrid->initController(false);
     mGrid->activate();
+    mGrid->setNumColumns(columns);
     mGrid->setCellStyle(theme);
+    // No metadata badges, rotate control or drags: the chooser only picks,
+    // and without drags there is no reordering either.
     mGrid->setShowMetadataControls(false);
     mGrid->setShowRotateControl(false);
     mGrid->setEnableDrags(false);
-    mGrid->setEnableCustomSortOrder(false);
 
-    connect(mGrid, &BRGridController::doubleClickPreviewSignal, this, &SXBrowseChooserController::onDoubleClick);
-    connect(mGrid, &BRGridController::folderOpenedSignal, this, &SXBrowseChooserController::onDoubleClick);
-    connect(mGrid, &BRGridController::activateItemSignal, this, &SXBrowseChooserController::close);
+    // A double click or Return: a folder opens, a photo is chosen.
+    connect(mGrid, &TessolBrowserController::itemActivated, this, &SXBrowseChooserController::onDoubleClick);
 
     view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     if (view->scene() != mGrid->scene()) view->setScene(mGrid->scene());
 
     mOptionsBar = new TessolBrowseOptionsBar(optionsWidget);
-    mOptionsBar->setNumberOfItemsText(QString());
     connect(mOptionsBar, &TessolBrowseOptionsBar::breadcrumbClicked, this,
             &SXBrowseChooserController::jumpToDirSlot);
     connect(mOptionsBar, &TessolBrowseOptionsBar::leftButtonClicked, this,
@@ -132,7 +135,6 @@ void SXBrowseChooserController::setUp(TessolGraphicsView* view, QWidget* options
     layout->setSpacing(0);
     layout->addWidget(mOptionsBar);
     mOptionsBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    mOptionsBar->setEnsureAtLeastOneTabVisible(true);
     mOptionsBar->show();
     // The chooser browses; it neither searches nor copies to the catalog.
     mOptionsBar->setSearchEditVisible(false);
@@ -172,7 +174,19 @@ VXResult SXBrowseChooserController::showDirectory(const VXExploreKey& key, bool 
         byName.setSortType(VXExploreSortParams::kSortFileName);
         mModel->setSortParams(byName);
     }
-    VXResult result = mGrid->openContainer(mCurrentKey);
+    VXResult result = kVXNoErr;
+    if (path.isEmpty()) {
+        // A virtual folder (the Extras root) has no place for a search to
+        // look in: its scene is the folders it holds, as the model lists
+        // them.
+        mGrid->setCurrentContainer(mCurrentKey);
+        TessolBrowserControllerScene* scene = nullptr;
+        result = mModel->createScene(mCurrentKey, &scene);
+        if (!result) mGrid->attachScene(scene, true);
+        if (scene) scene->Release();
+    } else {
+        result = mGrid->openContainer(mCurrentKey);
+    }
     mModel->setSortParams(kept);
     if (result) logged(result, __FILE__, __LINE__);
 
@@ -220,8 +234,8 @@ void SXBrowseChooserController::setSortParams(const VXExploreSortParams& params)
 
 VXExploreSearchNode* SXBrowseChooserController::searchNode() {
     auto* node = new VXExploreSearchNode();
+    node->setParent(mCurrentKey);
     VXExploreSearchParams& params = node->leftParams();
-    params.setParent(mCurrentKey);
     params.setTypes({kVXExploreItemPhoto, kVXExploreItemVersion, kVXExploreItemFolder});
     if (mExtrasMode) {
         params.addName(QStringLiteral("Small"), kVXExploreMatchNotContains);
@@ -287,5 +301,10 @@ void SXBrowseChooserController::previewReady(const VXExploreKey& key, int32_t se
 }
 
 void SXBrowseChooserController::deliverPreview(const VXExploreKey& key, int32_t serial) {
-    if (mGrid) mGrid->onNewImageReady(key, serial);
+    if (!mGrid) return;
+    BRGridPreviewInfo info;
+    info.key = key;
+    info.serial = serial;
+    info.jobFlags = BRGridControllerBase::kJobFlagThumbnail;
+    mGrid->onNewImageReady(info);
 }

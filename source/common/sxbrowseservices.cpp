@@ -7,7 +7,7 @@
 #include "brviewlocation.h"
 #include "vx/core/VXLog.h"
 #include "vx/imaging/VXImage.h"
-#include "vx/widgets/browser/TessolBrowserController.h"
+#include "brgridcontroller.h"
 #include "utils/sxutils.h"
 
 namespace {
