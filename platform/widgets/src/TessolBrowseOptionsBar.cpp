@@ -42,6 +42,11 @@ TessolBrowseOptionsBar::TessolBrowseOptionsBar(QWidget* parent) : TessolToolOpti
     connect(mCopyToCatalog, &QPushButton::clicked, this, &TessolBrowseOptionsBar::copyToCatalogClicked);
     layout->addWidget(mCopyToCatalog);
 
+    mItemCount = new QLabel(this);
+    mItemCount->setObjectName(QStringLiteral("mNumberOfItems"));
+    mItemCount->setVisible(false);
+    layout->addWidget(mItemCount);
+
     mSearch = new QLineEdit(this);
     mSearch->setObjectName(QStringLiteral("mSearchEdit"));
     mSearch->setPlaceholderText(tr("Search"));
@@ -68,6 +73,20 @@ void TessolBrowseOptionsBar::setCopyToCatalogVisible(bool visible) {
 }
 bool TessolBrowseOptionsBar::isCopyToCatalogVisible() const {
     return !mCopyToCatalog->isHidden();
+}
+
+void TessolBrowseOptionsBar::setNumberOfItemsText(const QString& text) {
+    mItemCount->setText(text);
+    mItemCount->setVisible(!text.isEmpty());
+}
+QString TessolBrowseOptionsBar::numberOfItemsText() const {
+    return mItemCount->text();
+}
+
+void TessolBrowseOptionsBar::setEnsureAtLeastOneTabVisible(bool on) {
+    if (on == mKeepLastCrumb) return;
+    mKeepLastCrumb = on;
+    rebuildTrail();
 }
 
 void TessolBrowseOptionsBar::setNavigationButtonsEnabled(bool left, bool right) {
@@ -106,6 +125,10 @@ void TessolBrowseOptionsBar::rebuildTrail() {
         button->setAutoRaise(true);
         button->setText(mCrumbs.at(i).first);
         button->setObjectName(QStringLiteral("mBreadcrumb%1").arg(i));
+        // Earlier crumbs may shrink to nothing; the last keeps its width.
+        if (mKeepLastCrumb)
+            button->setSizePolicy(i + 1 < mCrumbs.size() ? QSizePolicy::Ignored : QSizePolicy::Minimum,
+                                  QSizePolicy::Fixed);
         connect(button, &QToolButton::clicked, this, [this, i] { clickBreadcrumb(i); });
         mTrailLayout->addWidget(button);
     }

@@ -297,6 +297,18 @@ QFont TessolFont::smallFont() {
     return f;
 }
 
+QFont TessolFont::extraLargeFont() {
+    QFont f = mainFont();
+    f.setPointSizeF(12.0);
+    return f;
+}
+
+QFont TessolFont::extraSmallFont() {
+    QFont f = mainFont();
+    f.setPointSizeF(7.0);
+    return f;
+}
+
 QFont TessolFont::boldFont() {
     QFont f = mainFont();
     f.setBold(true);

@@ -4,7 +4,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QPropertyAnimation>
+#include <QScreen>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "vx/widgets/TessolControls.h"
@@ -13,7 +16,29 @@ TessolModalFrame::TessolModalFrame(QWidget* parent, bool closeOnEscape)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint), mTitle(new QLabel(this)),
       mLayout(new QVBoxLayout(this)), mCloseOnEscape(closeOnEscape) {
     mLayout->setContentsMargins(8, 6, 8, 8);
-    mLayout->addWidget(mTitle);
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setContentsMargins(0, 0, 0, 0);
+    titleRow->addWidget(mTitle, 1);
+    mCenterButtons = new QWidget(this);
+    mCenterButtons->setObjectName(QStringLiteral("mCenterButtonContainer"));
+    auto* centerLayout = new QHBoxLayout(mCenterButtons);
+    centerLayout->setContentsMargins(0, 0, 0, 0);
+    centerLayout->setSpacing(2);
+    mCenterButtons->setVisible(false);
+    mCenterButtons->setEnabled(false);
+    titleRow->addWidget(mCenterButtons, 0, Qt::AlignCenter);
+    titleRow->addStretch(1);
+    mCloseButton = new QToolButton(this);
+    mCloseButton->setObjectName(QStringLiteral("mCloseButton"));
+    mCloseButton->setText(QStringLiteral("\u2715"));
+    mCloseButton->setAutoRaise(true);
+    mCloseButton->setToolTip(tr("Close"));
+    connect(mCloseButton, &QToolButton::clicked, this, &TessolModalFrame::onCloseButton);
+    titleRow->addWidget(mCloseButton);
+    mLayout->addLayout(titleRow);
+    mBody = new QWidget(this);
+    mBody->setObjectName(QStringLiteral("mBody"));
+    mLayout->addWidget(mBody, 1);
     mTitle->setFont(TessolFont::largeFont());
     setAttribute(Qt::WA_DeleteOnClose, false);
 }
@@ -27,12 +52,43 @@ QString TessolModalFrame::title() const {
 }
 
 void TessolModalFrame::setContent(QWidget* content) {
+    auto* bodyLayout = qobject_cast<QVBoxLayout*>(mBody->layout());
+    if (!bodyLayout && !mBody->layout()) {
+        bodyLayout = new QVBoxLayout(mBody);
+        bodyLayout->setContentsMargins(0, 0, 0, 0);
+    }
     if (mContent) {
-        mLayout->removeWidget(mContent);
+        if (mBody->layout()) mBody->layout()->removeWidget(mContent);
         mContent->deleteLater();
     }
     mContent = content;
-    if (content) mLayout->addWidget(content, 1);
+    if (!content) return;
+    content->setParent(mBody);
+    if (bodyLayout)
+        bodyLayout->addWidget(content, 1);
+    else if (mBody->layout())
+        mBody->layout()->addWidget(content);
+}
+
+void TessolModalFrame::onCloseButton() {
+    // Whoever listens decides (a chooser cancels and closes); without a
+    // listener the button closes the frame.
+    if (isSignalConnected(QMetaMethod::fromSignal(&TessolModalFrame::closeFromCloseButton)))
+        emit closeFromCloseButton();
+    else
+        closeModal();
+}
+
+void TessolModalFrame::centerOnWindow() {
+    QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    QRect area;
+    if (over)
+        area = QRect(over->mapToGlobal(QPoint(0, 0)), over->size());
+    else if (QScreen* screen = QGuiApplication::primaryScreen())
+        area = screen->availableGeometry();
+    if (area.isEmpty()) return;
+    const QPoint centre = area.center();
+    move(centre - QPoint(width() / 2, height() / 2));
 }
 
 void TessolModalFrame::resizeFrameTo(const QSize& size) {

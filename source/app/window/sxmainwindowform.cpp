@@ -1,6 +1,5 @@
 #include "sxmainwindowform.h"
 
-#include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "brgridview.h"
 #include "sxenvview.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/widgets/TessolContainers.h"
@@ -25,27 +25,8 @@
 
 namespace {
 
-// The places of the browse module's grid and map views. The browse module
-// puts its own views there; until it does, they say that there is nothing to
-// show.
-class SXEmptyGridView : public QGraphicsView {
-public:
-    explicit SXEmptyGridView(QWidget* parent) : QGraphicsView(parent) {
-        setScene(new QGraphicsScene(this));
-        setBackgroundBrush(VXThemeColors::background());
-    }
-
-protected:
-    void drawForeground(QPainter* painter, const QRectF&) override {
-        if (!scene() || !scene()->items().isEmpty()) return;
-        painter->save();
-        painter->resetTransform();
-        painter->setPen(VXThemeColors::dimText());
-        painter->drawText(viewport()->rect(), Qt::AlignCenter, QObject::tr("No photos to show"));
-        painter->restore();
-    }
-};
-
+// The place of the browse module's map view. The browse module puts its own
+// view there; until it does, it says that there is nothing to show.
 class SXEmptyMapView : public QWidget {
 public:
     explicit SXEmptyMapView(QWidget* parent) : QWidget(parent) {}
@@ -274,7 +255,7 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     mGridViewPage = named(new QWidget(mPreviewStackedWidget), "mGridViewPage");
     verticalLayout_15 = makeLayout<QVBoxLayout>(mGridViewPage, "verticalLayout_15");
     mGridViewPageStackedWidget = named(new QStackedWidget(mGridViewPage), "mGridViewPageStackedWidget");
-    mGridView = named(new SXEmptyGridView(mGridViewPageStackedWidget), "mGridView");
+    mGridView = named(new BRGridView(mGridViewPageStackedWidget), "mGridView");
     mGridView->setFocusPolicy(Qt::StrongFocus);
     mGridView->setAcceptDrops(true);
     mGridView->setFrameShape(QFrame::NoFrame);

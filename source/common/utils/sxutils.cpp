@@ -298,3 +298,7 @@ void SXUtils::getMagicAndFitSizes(QSize* magicSize, QSize* fitSize) {
 KMFSettings* SXUtils::createSettingsForProduct(int32_t productID) {
     return KMFSettings::createForProduct(VXProductGetProductByID(productID));
 }
+
+bool SXUtils::isShiftKeyDown() {
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+}

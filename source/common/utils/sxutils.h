@@ -25,6 +25,9 @@ class QWidget;
 
 class SXUtils {
 public:
+    // Whether Shift is held now (asked of the window system, not of the last
+    // event), e.g. as a dialog opens.
+    static bool isShiftKeyDown();
     // One line in the application log, written as it is (a "%" in it is
     // text). Start-up progress lines end with ">", so a start-up that stops
     // shows its last step.

@@ -374,6 +374,10 @@ int32_t VXPreviewSvc::getJobCountForKey(const VXExploreKey& key) const {
     return mEngine->jobCountForKey(key);
 }
 
+int32_t VXPreviewSvc::getNumQueuedJobsByClient(int32_t clientID) const {
+    return mEngine->jobCountForClient(clientID);
+}
+
 int32_t VXPreviewSvc::countQueuedTasks() const {
     return mEngine->queuedCount();
 }

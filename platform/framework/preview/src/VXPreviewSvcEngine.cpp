@@ -918,6 +918,18 @@ int32_t VXPreviewSvcEngine::jobCountForKey(const VXExploreKey& key) const {
     return count;
 }
 
+int32_t VXPreviewSvcEngine::jobCountForClient(int32_t clientID) const {
+    std::lock_guard<std::mutex> guard(lock);
+    int32_t count = 0;
+    for (const VXPreviewSvcEngineJob* job : heap)
+        if (job->clients.count(clientID)) ++count;
+    for (const auto& [key, job] : runningJobs) {
+        (void)key;
+        if (job->clients.count(clientID)) ++count;
+    }
+    return count;
+}
+
 int32_t VXPreviewSvcEngine::queuedCount() const {
     std::lock_guard<std::mutex> guard(lock);
     return int32_t(heap.size());

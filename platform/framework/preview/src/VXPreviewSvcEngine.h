@@ -31,6 +31,7 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     VXPreviewSvcFSM* stateMachine(const QString& suffix, const QString& quality) const;
     void cancelByClient(int32_t clientID, const VXQtPath& path, const QList<VXExploreKey>& keys);
     int32_t jobCountForKey(const VXExploreKey& key) const;
+    int32_t jobCountForClient(int32_t clientID) const;
     int32_t queuedCount() const;
     int32_t memoryCount() const;
     int32_t entryCount() const;

@@ -1,5 +1,6 @@
 #include "vx/widgets/browser/BrowserItem.h"
 
+#include <QApplication>
 #include <QGraphicsSceneMouseEvent>
 
 #include <algorithm>
@@ -149,15 +150,73 @@ void BrowserItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
     if (mIndex >= 0 && mController) mController->paintItem(painter, this);
 }
 
+int32_t BrowserItem::controlAt(const QPointF& pos) const {
+    for (int32_t c = kTessolControlStar1; c <= kTessolControlRotateRight; ++c) {
+        const QRectF r = controlRect(c);
+        if (!r.isEmpty() && r.contains(pos)) return c;
+    }
+    return kTessolControlNone;
+}
+
+QRectF BrowserItem::controlRect(int32_t control) const {
+    const TessolBrowserTheme* theme = mController ? mController->cellStyle() : nullptr;
+    if (!theme || mIndex < 0 || !mKey.isValid() || mContainer) return {};
+    if (control == kTessolControlRotateLeft || control == kTessolControlRotateRight) {
+        if (!mShowRotate || !mHovered || !theme->showRotateArrows()) return {};
+    } else if (!mShowMetaControls || !mHasMetadata) {
+        return {};
+    }
+    return QRectF(theme->controlRect(QRect(QPoint(0, 0), mSize.toSize()), control));
+}
+
 void BrowserItem::mousePressEvent(QGraphicsSceneMouseEvent* event) {
+    mDragArmed = false;
     if (mIndex < 0 || !mController) {
         event->ignore();
         return;
+    }
+    if (event->button() == Qt::LeftButton) {
+        // A control acts on its own; it does not select or start a drag.
+        const int32_t control = controlAt(event->pos());
+        if (control != kTessolControlNone) {
+            mController->itemControlClicked(this, control, event->screenPos());
+            event->accept();
+            return;
+        }
+        mDragArmed = mEnableDrags;
+        mPressPos = event->pos();
+        // A press on a cell of a multiple selection keeps the selection, so
+        // that the whole of it can be dragged; the release selects the cell
+        // alone when no drag followed.
+        if (mDragArmed && event->modifiers() == Qt::NoModifier && mController->isSelected(mKey) &&
+            mController->browserSelectionCount() > 1) {
+            event->accept();
+            return;
+        }
     }
     // A right click on an unselected cell selects it first, so a menu acts
     // on what the user pointed at.
     if (event->button() == Qt::LeftButton || !mController->isSelected(mKey))
         mController->itemClicked(mIndex, event->modifiers());
+    event->accept();
+}
+
+void BrowserItem::mouseMoveEvent(QGraphicsSceneMouseEvent* event) {
+    if (!mDragArmed || !mController || mIndex < 0 || !(event->buttons() & Qt::LeftButton)) {
+        event->ignore();
+        return;
+    }
+    if ((event->pos() - mPressPos).manhattanLength() < QApplication::startDragDistance()) return;
+    mDragArmed = false;
+    mController->startDrag(mIndex);
+}
+
+void BrowserItem::mouseReleaseEvent(QGraphicsSceneMouseEvent* event) {
+    if (mDragArmed && mController && mIndex >= 0 && event->button() == Qt::LeftButton &&
+        event->modifiers() == Qt::NoModifier && mController->isSelected(mKey) &&
+        mController->browserSelectionCount() > 1)
+        mController->itemClicked(mIndex, Qt::NoModifier);
+    mDragArmed = false;
     event->accept();
 }
 

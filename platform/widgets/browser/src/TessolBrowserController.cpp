@@ -41,6 +41,11 @@ TessolBrowserController::TessolBrowserController(TessolGraphicsView* view, Tesso
     mRefreshTimer.setSingleShot(true);
     mRefreshTimer.setInterval(0);
     connect(&mRefreshTimer, &QTimer::timeout, this, [this] { relayout(false); });
+    mReinitTimer.setSingleShot(true);
+    mReinitTimer.setInterval(0);
+    connect(&mReinitTimer, &QTimer::timeout, this, &TessolBrowserController::reinitGrid);
+    TessolFileOpMsg::registerMetaType();
+    qRegisterMetaType<BItemMetadataParams>("BItemMetadataParams");
     applySceneRect();
 }
 
@@ -161,6 +166,7 @@ void TessolBrowserController::setContents(const QList<VXExploreKey>& keys,
         mSelection.setCurrent(getGridItemPosition(current));
     relayout(true);
     if (!kept.isEmpty()) emit browseItemSelectionChanged();
+    emit itemsInitialized(int32_t(mKeys.size()));
 }
 
 TessolBrowserModelItem* TessolBrowserController::modelItemAt(int32_t index) const {
@@ -504,6 +510,7 @@ void TessolBrowserController::configureBrowserItem(BrowserItem* item, TessolBrow
     Q_UNUSED(modelItem);
     item->setShowRotateControl(false);
     item->setEditHandler(mEditHandler);
+    item->setEnableDrags(mDragsEnabled && item->key().isValid());
     if (slowScrolling()) setBrowserItemMetaData(item, false);
 }
 
@@ -603,6 +610,11 @@ void TessolBrowserController::paintItem(QPainter* painter, BrowserItem* item) {
     cell.checked = mModel && mModel->isChecked(key);
     cell.labelColor = item->labelColor();
     cell.showRotate = item->showRotateControl();
+    cell.showMetaControls = item->showMetaDataControls() && item->hasMetadata() && !cell.container;
+    if (item->hasMetadata()) {
+        cell.rating = item->metadata().rating;
+        cell.likeState = item->metadata().likeState;
+    }
     mTheme->drawCell(painter, QRect(QPoint(0, 0), mLayout.cellSize()), cell);
 }
 
@@ -619,15 +631,17 @@ void TessolBrowserController::selectionChanged(bool moved) {
 void TessolBrowserController::selectBrowseItem(const VXExploreKey& key, bool state, int32_t flags) {
     const int32_t i = getGridItemPosition(key);
     if (i < 0) return;
+    auto before = selectionSnapshot();
     bool changed = mSelection.setSelected(i, state);
     if (state && (flags & 1) && mSelection.current() != i) {
         mSelection.setCurrent(i);
         changed = true;
     }
-    if (changed) selectionChanged(false);
+    if (changed && commitSelection(std::move(before))) selectionChanged(false);
 }
 
 void TessolBrowserController::selectBrowseItems(const QList<VXExploreKey>& keys, bool state, int32_t flags) {
+    auto before = selectionSnapshot();
     bool changed = false;
     int32_t last = -1;
     for (const VXExploreKey& key : keys) {
@@ -640,18 +654,20 @@ void TessolBrowserController::selectBrowseItems(const QList<VXExploreKey>& keys,
         mSelection.setCurrent(last);
         changed = true;
     }
-    if (changed) selectionChanged(false);
+    if (changed && commitSelection(std::move(before))) selectionChanged(false);
 }
 
 void TessolBrowserController::clearSelectedBrowseItems(bool notify) {
-    if (!mSelection.clear()) return;
+    auto before = selectionSnapshot();
+    if (!mSelection.clear() || !commitSelection(std::move(before))) return;
     for (auto& [index, item] : mLive)
         item->update();
     if (notify) emit browseItemSelectionChanged();
 }
 
 void TessolBrowserController::selectAllBrowseItems() {
-    if (mSelection.selectAll()) selectionChanged(false);
+    auto before = selectionSnapshot();
+    if (mSelection.selectAll() && commitSelection(std::move(before))) selectionChanged(false);
 }
 
 QList<VXExploreKey> TessolBrowserController::selectionKeys() const {
@@ -671,19 +687,22 @@ VXExploreKey TessolBrowserController::mostSelectedKey() const {
 }
 
 bool TessolBrowserController::selectNextBrowseItem() {
-    if (!mSelection.move(1, false)) return false;
+    auto before = selectionSnapshot();
+    if (!mSelection.move(1, false) || !commitSelection(std::move(before))) return false;
     selectionChanged(true);
     return true;
 }
 
 bool TessolBrowserController::selectPreviousBrowseItem() {
-    if (!mSelection.move(-1, false)) return false;
+    auto before = selectionSnapshot();
+    if (!mSelection.move(-1, false) || !commitSelection(std::move(before))) return false;
     selectionChanged(true);
     return true;
 }
 
 void TessolBrowserController::itemClicked(int32_t index, Qt::KeyboardModifiers modifiers) {
-    if (mSelection.click(index, modifiers)) selectionChanged(false);
+    auto before = selectionSnapshot();
+    if (mSelection.click(index, modifiers) && commitSelection(std::move(before))) selectionChanged(false);
     if (mView) mView->setFocus(Qt::MouseFocusReason);
 }
 
@@ -691,6 +710,10 @@ void TessolBrowserController::itemDoubleClicked(int32_t index) {
     if (index < 0 || size_t(index) >= mKeys.size()) return;
     mSelection.click(index, Qt::NoModifier);
     selectionChanged(false);
+    if (mPreviewMode) {
+        emit doubleClickPreviewSignal(mKeys[size_t(index)]);
+        return;
+    }
     handleOpenAction();
 }
 
@@ -703,6 +726,7 @@ void TessolBrowserController::handleOpenAction() {
 void TessolBrowserController::keyPressed(QKeyEvent* event) {
     const bool shift = event->modifiers() & Qt::ShiftModifier;
     const int32_t cols = mLayout.columns();
+    auto before = selectionSnapshot();
     bool changed = false;
     switch (event->key()) {
     case Qt::Key_Left:
@@ -747,5 +771,23 @@ void TessolBrowserController::keyPressed(QKeyEvent* event) {
         return;
     }
     event->accept();
-    if (changed) selectionChanged(true);
+    if (changed && commitSelection(std::move(before))) selectionChanged(true);
+}
+
+void TessolBrowserController::setLayoutHorizontal(bool on) {
+    if (on == mLayout.horizontal()) return;
+    mLayout.setHorizontal(on);
+    releaseAllItems();
+    relayout(false);
+}
+
+std::unique_ptr<TessolBrowserSelection> TessolBrowserController::selectionSnapshot() const {
+    return mSelectionPolicy ? std::make_unique<TessolBrowserSelection>(mSelection) : nullptr;
+}
+
+bool TessolBrowserController::commitSelection(std::unique_ptr<TessolBrowserSelection> before) {
+    if (!before || !mSelectionPolicy) return true;
+    if (mSelectionPolicy(mSelection.selectedCount() - before->selectedCount())) return true;
+    mSelection = *before;
+    return false;
 }

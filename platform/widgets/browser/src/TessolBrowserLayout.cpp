@@ -8,6 +8,7 @@ void TessolBrowserLayout::setCellSize(const QSize& size) {
 }
 
 int32_t TessolBrowserLayout::columns() const {
+    if (mHorizontal) return std::max(1, mCount);
     if (mFixedColumns > 0) return mFixedColumns;
     // n cells take n * width + (n - 1) * spacing between the margins.
     const int32_t room = mViewportWidth - 2 * mMargin + mSpacing;
@@ -58,6 +59,23 @@ void TessolBrowserLayout::indexRange(const QRect& rect, int32_t extraRows, int32
     *first = 0;
     *last = -1;
     if (mCount == 0 || rect.isEmpty()) return;
+    if (mHorizontal) {
+        const int32_t left = rect.left() - mMargin;
+        const int32_t right = rect.right() - mMargin;
+        int32_t firstCol = left <= 0 ? 0 : left / columnStep();
+        if (left > 0 && left % columnStep() >= mCellSize.width()) ++firstCol;
+        int32_t lastCol = right < 0 ? -1 : right / columnStep();
+        if (lastCol < firstCol) {
+            if (extraRows <= 0) return;
+            lastCol = firstCol - 1;
+        }
+        firstCol = std::max(0, firstCol - extraRows);
+        lastCol = std::min(mCount - 1, lastCol + extraRows);
+        if (lastCol < firstCol) return;
+        *first = firstCol;
+        *last = lastCol;
+        return;
+    }
     const int32_t top = rect.top() - mMargin;
     const int32_t bottom = rect.bottom() - mMargin;
     int32_t firstRow = top <= 0 ? 0 : top / rowStep();

@@ -41,6 +41,32 @@ QRect TessolBrowserTheme::pictureRect(const QRect& cell) const {
     return r;
 }
 
+namespace {
+constexpr int32_t kControl = 12; // a star, like, dislike or label box
+constexpr int32_t kRotate = 16;  // a rotate arrow
+} // namespace
+
+QRect TessolBrowserTheme::controlRect(const QRect& cell, int32_t control) const {
+    const QRect pic = pictureRect(cell);
+    if (control == kTessolControlRotateLeft || control == kTessolControlRotateRight) {
+        // The top corners of the picture.
+        if (pic.width() < 3 * kRotate || pic.height() < 2 * kRotate) return {};
+        const int32_t x = control == kTessolControlRotateLeft ? pic.left() + 3 : pic.right() - 2 - kRotate;
+        return QRect(x, pic.top() + 3, kRotate, kRotate);
+    }
+    // A strip along the picture's bottom: five stars on the left; like,
+    // dislike and the colour label on the right.
+    if (pic.width() < 5 * kControl + 3 * (kControl + 2) + 10 || pic.height() < 2 * kControl) return {};
+    const int32_t y = pic.bottom() - kControl - 2;
+    if (control >= kTessolControlStar1 && control <= kTessolControlStar5)
+        return QRect(pic.left() + 3 + (control - kTessolControlStar1) * kControl, y, kControl, kControl);
+    const int32_t right = pic.right() - 2;
+    if (control == kTessolControlLabel) return QRect(right - kControl, y, kControl, kControl);
+    if (control == kTessolControlDislike) return QRect(right - 2 * kControl - 2, y, kControl, kControl);
+    if (control == kTessolControlLike) return QRect(right - 3 * kControl - 4, y, kControl, kControl);
+    return {};
+}
+
 void TessolBrowserTheme::drawCell(QPainter* painter, const QRect& rect,
                                   const TessolBrowserCellInfo& cell) const {
     if (!painter || rect.isEmpty()) return;
@@ -109,12 +135,47 @@ void TessolBrowserTheme::drawCell(QPainter* painter, const QRect& rect,
         painter->fillRect(QRect(rect.left() + 3, rect.bottom() - 4, rect.width() - 6, 3), cell.labelColor);
     }
     if (cell.showRotate && cell.hovered && mShowRotateArrows) {
-        // Turn left and turn right: two arcs in the picture's bottom corners.
+        // Turn left and turn right: two arcs in the picture's top corners.
         painter->setPen(QPen(textColor(), 2));
-        painter->setBrush(Qt::NoBrush);
-        const int32_t d = 14;
-        painter->drawArc(QRect(pic.left() + 4, pic.bottom() - d - 4, d, d), 90 * 16, 270 * 16);
-        painter->drawArc(QRect(pic.right() - d - 4, pic.bottom() - d - 4, d, d), 180 * 16, -270 * 16);
+        painter->setBrush(QColor(0, 0, 0, 90));
+        const QRect l = controlRect(rect, kTessolControlRotateLeft).adjusted(1, 1, -1, -1);
+        const QRect r = controlRect(rect, kTessolControlRotateRight).adjusted(1, 1, -1, -1);
+        if (!l.isEmpty()) painter->drawArc(l, 90 * 16, 270 * 16);
+        if (!r.isEmpty()) painter->drawArc(r, 90 * 16, -270 * 16);
+    }
+    const bool hasValues = cell.rating > 0 || cell.likeState > 0;
+    if (cell.showMetaControls && (cell.hovered || hasValues)) {
+        // Stars (filled up to the rating), like and dislike marks, and the
+        // colour label's box. Unset controls show only while hovered.
+        QFont glyphs = mTextFont;
+        glyphs.setPixelSize(kControl - 1);
+        painter->setFont(glyphs);
+        const QColor on(255, 200, 40);
+        const QColor off = textColor();
+        for (int32_t star = kTessolControlStar1; star <= kTessolControlStar5; ++star) {
+            const bool lit = cell.rating >= star;
+            if (!lit && !cell.hovered) continue;
+            painter->setPen(lit ? on : off);
+            painter->drawText(controlRect(rect, star), Qt::AlignCenter,
+                              QString(QChar(lit ? 0x2605 : 0x2606)));
+        }
+        const bool liked = cell.likeState == 2;
+        const bool disliked = cell.likeState == 1;
+        if (liked || cell.hovered) {
+            painter->setPen(liked ? QColor(90, 200, 90) : off);
+            painter->drawText(controlRect(rect, kTessolControlLike), Qt::AlignCenter, QString(QChar(0x2665)));
+        }
+        if (disliked || cell.hovered) {
+            painter->setPen(disliked ? QColor(220, 80, 80) : off);
+            painter->drawText(controlRect(rect, kTessolControlDislike), Qt::AlignCenter,
+                              QString(QChar(0x2715)));
+        }
+        if (cell.hovered) {
+            const QRect box = controlRect(rect, kTessolControlLabel).adjusted(2, 2, -2, -2);
+            painter->setPen(QPen(off, 1));
+            painter->setBrush(cell.labelColor.isValid() ? QBrush(cell.labelColor) : QBrush(Qt::NoBrush));
+            painter->drawRect(box);
+        }
     }
     if (cell.checked) {
         painter->setBrush(mSuperSelectedColor);

@@ -1,5 +1,10 @@
 #include "vx/widgets/browser/TessolGraphicsView.h"
 
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDragLeaveEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -32,7 +37,11 @@ void TessolGraphicsView::resizeEvent(QResizeEvent* event) {
 
 void TessolGraphicsView::scrollContentsBy(int dx, int dy) {
     QGraphicsView::scrollContentsBy(dx, dy);
-    if (mController && dy != 0) mController->scrollBarMovedSelf(verticalScrollBar()->value());
+    if (!mController) return;
+    if (dy != 0)
+        mController->scrollBarMovedSelf(verticalScrollBar()->value());
+    else if (dx != 0)
+        mController->scrollBarMovedSelf(horizontalScrollBar()->value());
 }
 
 void TessolGraphicsView::keyPressEvent(QKeyEvent* event) {
@@ -49,4 +58,38 @@ void TessolGraphicsView::mousePressEvent(QMouseEvent* event) {
         !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier)))
         mController->clearSelectedBrowseItems(true);
     QGraphicsView::mousePressEvent(event);
+}
+
+void TessolGraphicsView::dragEnterEvent(QDragEnterEvent* event) {
+    if (mController)
+        mController->dragEnterEvent(event);
+    else
+        event->ignore();
+}
+
+void TessolGraphicsView::dragMoveEvent(QDragMoveEvent* event) {
+    if (mController)
+        mController->dragMoveEvent(event);
+    else
+        event->ignore();
+}
+
+void TessolGraphicsView::dragLeaveEvent(QDragLeaveEvent* event) {
+    if (mController) mController->dragLeaveEvent(event);
+}
+
+void TessolGraphicsView::dropEvent(QDropEvent* event) {
+    if (mController && mController->engineDropHandling())
+        mController->urlsDroppedSlot(event);
+    else
+        event->ignore();
+}
+
+void TessolGraphicsView::contextMenuEvent(QContextMenuEvent* event) {
+    if (!mController) {
+        QGraphicsView::contextMenuEvent(event);
+        return;
+    }
+    emit mController->rightClickSignal(event->globalPos());
+    event->accept();
 }

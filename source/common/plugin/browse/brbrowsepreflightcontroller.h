@@ -5,6 +5,7 @@
 //
 // Constructed, fed and deleted on the GUI thread; batches run on its thread.
 
+#include <QMutex>
 #include <QObject>
 #include <QThread>
 
@@ -29,7 +30,10 @@ public:
     // Takes the batch over and starts it on the controller's thread.
     void addTaskBatch(BRBrowsePreflightTaskBatch* batch);
     int32_t lastQueuedCount() const { return mLastQueuedCount.load(); }
-    QThread* thread() const { return mThread; }
+    QThread* batchThread() const { return mThread; }
+    // Waits until no batch of any controller runs, at most the bound; false
+    // when time ran out.
+    static bool waitForRunningBatches(int32_t boundMs);
 
 signals:
     void startPreflightTaskBatchSignal();
@@ -40,5 +44,6 @@ public slots:
 
 private:
     QThread* mThread = nullptr;
+    QMutex mAddLock;
     std::atomic<int32_t> mLastQueuedCount{0};
 };

@@ -1,5 +1,7 @@
 #include "brcontroller.h"
 #include "brfolderspanemodel.h"
+#include "brgridcontroller.h"
+#include "brgridview.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -254,6 +256,12 @@ BRController::BRController(KMFHost* host) : mHost(host) {
 }
 
 BRController::~BRController() {
+    // The grid goes before the model it shows (shutdown normally did this).
+    if (mGridView) mGridView->detachController();
+    if (mGridController) {
+        mGridController->shutdownController();
+        mGridController.reset();
+    }
     disconnect(&mSidecarConflictTimer, nullptr, this, nullptr);
     disconnect(&mReprocessPhotoPreviewsTimer, nullptr, this, nullptr);
     mReprocessPhotoPreviewsTimer.stop();
@@ -331,7 +339,6 @@ VXResult BRController::startup(QGraphicsView* gridView) {
 }
 
 void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
-    (void)gridView;
     // The main grid's model, set up as the browse settings say.
     mModel = std::make_unique<BRModelAdaptor>();
     mModel->setIsBrowser(true);
@@ -350,7 +357,44 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
         mModel->setExtrasFolder(assets->extrasFolder(false));
         mModel->setExtrasFolderAlt(assets->extrasFolder(true));
     }
-    notBuilt("startup: grid controller and grid view");
+    // The grid controller over the host's grid view. Without a browser view
+    // (a host that has no grid page) the module runs without a grid.
+    auto* view = qobject_cast<TessolGraphicsView*>(gridView);
+    if (!view) {
+        notBuilt("startup: grid controller without a grid view");
+        return;
+    }
+    SXSettings* settings = SXSettings::sharedInstance();
+    mGridController = std::make_unique<BRGridController>(this, settings ? settings->lastBrowseGridSetting() : 7,
+                                                         view, mModel.get());
+    mGridController->updateDisplayProfile();
+    mGridController->initController(true);
+    mGridController->readDebugOptions(VXConfig::sharedInstance());
+    // The look of the cells: the stored theme, else the default look the
+    // settings describe (an unusable stored theme was logged where it was
+    // read).
+    BRBrowserThemeSettings themeSettings;
+    if (settings) {
+        themeSettings.lastStyle = settings->thumbViewThemeLastStyle();
+        themeSettings.gridCellStyle = settings->browseGridCellStyle();
+        themeSettings.alwaysShowFilenames = settings->browseAlwaysShowFilenames();
+    }
+    TessolBrowserTheme* theme = nullptr;
+    BRUtils::loadBrowserTheme(themeSettings, &theme);
+    mGridController->setCellStyle(theme);
+    if (theme) theme->Release();
+    // The selection drives the module's panes and buttons.
+    connect(mGridController.get(), &TessolBrowserController::browseItemSelectionChanged, this, [this] {
+        updateForSelection();
+        updateToolButtons();
+    });
+    mGridLink = mGridController.get();
+    if (auto* browseView = qobject_cast<BRGridView*>(gridView)) {
+        mGridView = browseView;
+        browseView->attachController(this, mGridController.get());
+    }
+    notBuilt("startup: grid signals for double click, context menu, rotate, folder open, activation and keyword "
+             "drops");
 }
 void BRController::startupPreviewOpener() {
     notBuilt("startup: preview opener and view strategies");
@@ -399,6 +443,7 @@ void BRController::startupFullScreenPreview() {
 VXResult BRController::activate() {
     forgetRememberedView();
     mActive = true;
+    if (mGridController) mGridController->activate();
     connectPreviewModeCombo(true);
     buildGettingStartedTiles();
     buildModuleToolButtons();
@@ -415,6 +460,7 @@ VXResult BRController::activate() {
 VXResult BRController::deactivate() {
     mSidecarConflictTimer.stop();
     mActive = false;
+    if (mGridController) mGridController->deactivate();
     pausePreviews(true);
     if (mHost && mTabConnected) {
         mHost->disconnectLeftTabSelected(this, SLOT(leftBrowseTabSelected(QString)));
@@ -470,6 +516,13 @@ void BRController::shutdown() {
     logShutdownStep("BRController::shutdown() Stop Preview Bridge.\n");
     logShutdownStep("BRController::shutdown() Shutdown Grid Controller.\n");
     mGridLink = nullptr;
+    if (mGridView) mGridView->detachController();
+    mGridView = nullptr;
+    if (mGridController) {
+        mGridController->deactivate();
+        mGridController->shutdownController();
+        mGridController.reset();
+    }
     if (mModel) {
         mModel->shutdown(); // bounded: pending colour transforms, then the fetch thread
         mModel.reset();

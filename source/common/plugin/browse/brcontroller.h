@@ -44,9 +44,11 @@
 
 class BRControllerESListener;
 class BRFoldersPaneModel;
+class BRGridView;
 class BRControllerNDListener;
 class BRNDMenuContext;
 class KMFHost;
+class QGestureEvent;
 class QGraphicsView;
 class TessolBrowseOptionsBar;
 class TessolToolButton;
@@ -94,7 +96,7 @@ public:
     int32_t previewSvcClientID() override { return mPreviewSvcClientID; }
     bool isGroupingEnabled() override;
     KMFHost* host() override { return mHost; }
-    BRGridController* gridController() override { return nullptr; }
+    BRGridController* gridController() override { return mGridController.get(); }
     bool isShuttingDown() override { return mShuttingDown; }
     void setRefreshOnActivate() override;
     bool editMetadata(const QList<VXExploreKey>& keys, VXExploreMetadataEditMsg* edit) override;
@@ -178,6 +180,12 @@ public:
     void switchLeftPanelLayout(int32_t tab);
     // Shows the grid (escape from the detail view).
     void showGridView();
+    // A pinch on the grid (the grid view hands its gesture events over):
+    // the size slider follows the value it had when the pinch started,
+    // divided by the pinch's scale, within its range.
+    void gridPinchGesture(QGestureEvent* event);
+    // One pinch step: its state and its scale since it started.
+    void gridPinch(Qt::GestureState state, double totalScale);
     bool isDetailView() const { return mDetailViewShown; }
     bool showSubfolders() const { return mShowSubfolders; }
     QString detailPhotoName() const { return QString(); }
@@ -259,6 +267,10 @@ public slots:
     void setPreviewModeVisible(bool visible);
 
     void onPreviewModeIndexChanged(int index);
+    // The size slider one step towards bigger or smaller thumbnails (the
+    // grid view's "+"/"=" and "-"/"_" keys).
+    void onBiggerGridViewThumbnails();
+    void onSmallerGridViewThumbnails();
     void reprocessPhotoPreviews();
     void onImageCacheWriteError(int code);
     void onKickStartCatalog();
@@ -324,6 +336,10 @@ private:
 
     KMFHost* mHost = nullptr;
     IBRGridLink* mGridLink = nullptr;
+    // The main grid, made at start-up over the host's grid view (which the
+    // host owns; watched, since the window may go first).
+    std::unique_ptr<BRGridController> mGridController;
+    QPointer<BRGridView> mGridView;
     QMutex mDiskFullMutex;
     VXExploreService* mCatalog = nullptr;
     VXNDService* mNDService = nullptr;

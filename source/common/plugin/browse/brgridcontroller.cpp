@@ -156,7 +156,7 @@ void BRGridController::deactivate() {
     mRetryTimer.stop();
     BRGridControllerBase::deactivate();
     if (mFilmstrip) mFilmstrip->setActive(false);
-    if (TessolBrowserCache* cache = browserCache()) cache->clearQueue(true);
+    if (TessolBrowserCache* cache = gridCache()) cache->clearQueue(true);
 }
 
 // =====================================================================================
@@ -214,6 +214,7 @@ void BRGridController::updateLinkedScenes(bool resetScroll) {
 }
 
 void BRGridController::attachScene(TessolBrowserControllerScene* scene, bool resetScroll) {
+    mPendingRemovals.clear();
     BRGridControllerBase::attachScene(scene, resetScroll);
     forEachLinked([scene, resetScroll](TessolBrowserController* c) {
         if (auto* g = qobject_cast<BRGridControllerBase*>(c))
@@ -680,7 +681,7 @@ void BRGridController::scheduleUpdateForName(const VXExploreKey& key, const QStr
 VXResult BRGridController::openContainer(const VXExploreKey& key) {
     IBRController* o = owner();
     if (!o) return kVXErrNullObject;
-    if (TessolBrowserCache* cache = browserCache()) cache->clearQueue(true);
+    if (TessolBrowserCache* cache = gridCache()) cache->clearQueue(true);
     {
         QMutexLocker lock(&mRetryMutex);
         mRetryList.clear();
@@ -744,8 +745,8 @@ VXResult BRGridController::addItem(VXExploreBaseItem* item, bool showInGrid) {
 }
 
 void BRGridController::removeKeysFromView(const QList<VXExploreKey>& keys) {
-    BRGridControllerBase::removeKeysFromView(keys);
     selectBrowseItems(keys, false, 0);
+    BRGridControllerBase::removeKeysFromView(keys);
     forEachLinked([&keys](TessolBrowserController* c) { c->removeKeysFromView(keys); });
     emit scheduleUpdateGrid(true);
 }
@@ -761,7 +762,7 @@ void BRGridController::emptyGrid() {
         mRetrySet.clear();
     }
     clearPendingImages();
-    if (TessolBrowserCache* cache = browserCache()) cache->clearQueue(false);
+    if (TessolBrowserCache* cache = gridCache()) cache->clearQueue(false);
     clearSelectedBrowseItems(true);
     attachScene(nullptr, true);
     setFilmstripResultView(nullptr);
@@ -780,7 +781,7 @@ void BRGridController::rekey(const VXExploreKey& oldKey, const VXExploreKey& new
         QWriteLocker lock(&mResultsLock);
         if (mResultView) mResultView->rekey(oldKey, newKey);
     }
-    if (TessolBrowserCache* cache = browserCache()) cache->rekey(oldKey, newKey);
+    if (TessolBrowserCache* cache = gridCache()) cache->rekey(oldKey, newKey);
     if (BRModelAdaptor* m = browseModel()) m->rekey(oldKey, newKey);
     if (mFilmstrip) mFilmstrip->filmstripKeyChanged(oldKey, newKey);
 }
@@ -873,7 +874,7 @@ void BRGridController::moveItem(const VXExploreKey& key, const VXExploreKey& new
         QWriteLocker lock(&mResultsLock);
         if (mResultView) mResultView->remove(key);
     }
-    if (next.isValid()) selectBrowseItems({next}, false, 1);
+    selectSuccessor(next);
 }
 
 void BRGridController::processPreview(const VXExploreKey& key) {
@@ -960,9 +961,20 @@ void BRGridController::updateBrowserItemFilterSlot(const VXExploreKey& key) {
         scheduleBrowserItemMetaDataUpdate(key);
         return;
     }
-    const VXExploreKey next = successorSelection({key});
-    removeKeysFromView({key});
-    if (next.isValid()) selectBrowseItems({next}, false, 1);
+    // The key leaves the grid at the next relayout, with every other key
+    // that left meanwhile: a burst of catalog changes costs one relayout.
+    if (mPendingRemovals.contains(key)) return;
+    const VXExploreKey next = successorSelection(mPendingRemovals + QList<VXExploreKey>{key});
+    mPendingRemovals.append(key);
+    selectBrowseItems({key}, false, 0);
+    selectSuccessor(next);
+    emit scheduleUpdateGrid(false);
+}
+
+void BRGridController::selectSuccessor(const VXExploreKey& next) {
+    if (!next.isValid()) return;
+    clearSelectedBrowseItems(false);
+    selectBrowseItems({next}, true, 1);
 }
 
 void BRGridController::onBrowserItemMetadataChanged(const VXExploreKey& key, const BItemMetadataParams& params) {
@@ -985,12 +997,13 @@ void BRGridController::removeKeysFailingNode(const QList<VXExploreKey>& keys, co
     state.label = params.value;
     if (BRUtils::matchesSearchNode(node, state)) return;
     const VXExploreKey next = successorSelection(keys);
-    if (next.isValid()) selectBrowseItems({next}, false, 1);
+    selectSuccessor(next);
     removeKeysFromView(keys);
 }
 
 void BRGridController::onSetSelection(const QList<VXExploreKey>& keys, int32_t state) {
-    selectBrowseItems(keys, false, state);
+    clearSelectedBrowseItems(false);
+    selectBrowseItems(keys, true, state);
 }
 
 // =====================================================================================
@@ -1008,7 +1021,15 @@ void BRGridController::onUpdateGridTimer() {
     const bool resetScroll = mPendingResetScroll.exchange(false);
     {
         BRGridPlaceGuard guard(this);
-        relayout(resetScroll);
+        const QList<VXExploreKey> leaving = std::exchange(mPendingRemovals, {});
+        if (leaving.isEmpty()) {
+            relayout(resetScroll);
+        } else {
+            // The removal lays the grid out once.
+            if (resetScroll) resetScrollBarValue();
+            BRGridControllerBase::removeKeysFromView(leaving);
+            forEachLinked([&leaving](TessolBrowserController* c) { c->removeKeysFromView(leaving); });
+        }
     }
     emit gridRelaidOut(resetScroll);
 }
@@ -1025,7 +1046,7 @@ void BRGridController::ensureVisibleAfterReinit(bool keepSelection, bool preflig
         BRModelAdaptor* m = browseModel();
         if (child.isValid() && m && m->isContainer(child) && m->parent(child) == currentContainer() &&
             gridKeysContains(child)) {
-            selectBrowseItem(child, false, 1);
+            selectBrowseItem(child, true, 1);
             ensureItemVisible(child);
         } else if (!child.isValid()) {
             const QList<VXExploreKey> shown = visibleKeys();

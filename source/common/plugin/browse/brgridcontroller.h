@@ -49,6 +49,7 @@ class BRModelAdaptor;
 class IBRController;
 class QKeyEvent;
 class QDropEvent;
+class TessolBrowserCache;
 class TessolBrowserController;
 class TessolBrowserControllerScene;
 class TessolBrowserModel;
@@ -250,6 +251,8 @@ public:
     // The filmstrip leader link (null without one).
     IBRGridFilmstripLink* filmstripLeader() const { return mFilmstrip; }
     int32_t previewMode() const { return mPreviewMode; }
+    // The grid's browser cache (the base's, else the one the engine was given).
+    TessolBrowserCache* gridCache() const { return gridBrowserCache() ? gridBrowserCache() : browserCache(); }
     // Previews waiting for a render context (any thread).
     void appendPendingImage(const VXExploreKey& key, const QString& presetId);
     void clearPendingImages();
@@ -326,6 +329,8 @@ private:
     // The successor of the most-selected key among keys leaving the grid
     // (empty when none).
     VXExploreKey successorSelection(const QList<VXExploreKey>& leaving) const;
+    // Makes the key the only selected and current one (nothing for an empty key).
+    void selectSuccessor(const VXExploreKey& next);
     VXResult sceneFromKeys(const QList<VXExploreKey>& keys, TessolBrowserControllerScene** scene);
     void emptyGrid();
     void forEachLinked(const std::function<void(TessolBrowserController*)>& fn) const;
@@ -351,6 +356,8 @@ private:
     VXExploreSearchNode* mPendingFilter = nullptr;
     QTimer mPendingSearchTimer;
     std::atomic<int32_t> mCacheCells{0};
+    // Keys that left the search, removed at the next relayout (GUI thread).
+    QList<VXExploreKey> mPendingRemovals;
     // Previews that arrived before any render context asked for a size
     // (key, preset id), under their mutex.
     QList<QPair<VXExploreKey, QString>> mPendingImages;

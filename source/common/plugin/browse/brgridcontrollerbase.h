@@ -26,6 +26,7 @@
 #include <QMutex>
 #include <QPair>
 #include <QReadWriteLock>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 #include <QWaitCondition>
@@ -47,6 +48,8 @@ class BRItemEditHandler;
 class BRModelAdaptor;
 class BRPreflightWorker;
 class BrowserItem;
+class QUndoCommand;
+struct TessolBrowserLabelOptions;
 class TessolBrowserCache;
 class TessolBrowserModel;
 class TessolBrowserModelItem;
@@ -219,12 +222,19 @@ public:
     void stopPreflightWorkers();
     int32_t runningPreflightWorkers() const;
 
+    // Keys whose cells wait for their metadata (not catalogued yet); the
+    // update timer fills them again.
+    QList<VXExploreKey> pendingUpdates() const;
+
     // --- Item options ---------------------------------------------------------
     void setShowMetadataControls(bool on) { mShowMetadataControls = on; }
     bool showMetadataControls() const { return mShowMetadataControls; }
     void setShowRotateControl(bool on) { mShowRotateControl = on; }
     bool showRotateControl() const { return mShowRotateControl; }
-    void setEnableDrags(bool on) { mEnableDrags = on; }
+    void setEnableDrags(bool on) {
+        mEnableDrags = on;
+        TessolBrowserController::setEnableDrags(on);
+    }
     bool enableDrags() const { return mEnableDrags; }
     SXScrollingControlsOption scrollingControlsOption() const { return mScrollingControlsOption; }
     const QList<QPair<QString, QString>>& labelMenuItems() const { return mLabelMenuItems; }
@@ -267,6 +277,13 @@ protected:
     VXResult fillItemMetadata(const VXExploreKey& key, BItemMetadataParams& params);
     // The label options handed to items.
     void onLabelOptions(BrowserItem* item);
+    TessolBrowserLabelOptions labelOptions() const;
+    // The undoable reorder of dropped items (null: it cannot be prepared,
+    // and nothing changes). after: the keys go after the target;
+    // switchesSort: the grid was in another order; descending: the order's
+    // direction. The base has none (1025, logged once).
+    virtual QUndoCommand* createItemOrderCommand(const QList<VXExploreKey>& keys, const VXExploreKey& target,
+                                                 bool after, bool switchesSort, bool descending);
     bool logging() const { return mLoggingLevel.load() > 0; }
     QMutex& layoutMutex() { return mLayoutMutex; }
 
@@ -310,6 +327,8 @@ private:
     QMap<QString, QColor> mLabelColours;
     QMutex mLayoutMutex;
     BRItemEditHandler* mItemEditHandler = nullptr;
+    QMap<VXExploreKey, bool> mPendingMetadata;
+    mutable QMutex mPendingMetadataMutex;
     // Set while the base itself moves the visible window, so the engine's
     // own hint call inside it is not counted twice.
     bool mMovingWindow = false;

@@ -16,6 +16,7 @@
 #include "brgridlatencymonitor.h"
 #include "brmodeladaptor.h"
 #include "ibrcontroller.h"
+#include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -136,7 +137,7 @@ int32_t BRGridController::updatePreviewCacheHints(bool raise) {
 }
 
 void BRGridController::updateCacheSize() {
-    TessolBrowserCache* cache = browserCache();
+    TessolBrowserCache* cache = gridCache();
     if (!cache) return;
     int32_t first = 0, last = -1;
     visibleRange(&first, &last);
@@ -171,7 +172,7 @@ void BRGridController::onNewImageReady(const BRGridPreviewInfo& info) {
                         qPrintable(info.entry->getUrl().filename()), info.jobID, int(visible), info.serial,
                         int(info.jobFlags));
     BRModelAdaptor* m = browseModel();
-    TessolBrowserCache* cache = browserCache();
+    TessolBrowserCache* cache = gridCache();
     const QList<TessolBrowserRenderContext*> contexts = m ? m->renderContexts() : QList<TessolBrowserRenderContext*>();
     if (preflight && cache && m) {
         const bool forFolder = m->sourceKeyFor(key).isValid();
@@ -327,7 +328,7 @@ void BRGridController::queueResizeForEntry(VXPreviewSvcEntry* entry, const std::
     const bool inGrid = gridKeysContains(key);
     if (!inGrid && !force) return;
     BRModelAdaptor* m = browseModel();
-    TessolBrowserCache* cache = browserCache();
+    TessolBrowserCache* cache = gridCache();
     if (!m || !cache) return;
     VXImageRef image = nullptr;
     VXColorProfileRef profile = nullptr;
@@ -367,7 +368,7 @@ void BRGridController::setPreviewMode(int32_t mode) {
 }
 
 void BRGridController::resetPreviewCaches() {
-    if (TessolBrowserCache* cache = browserCache()) cache->clear();
+    if (TessolBrowserCache* cache = gridCache()) cache->clear();
     clearPendingImages();
 }
 
@@ -434,7 +435,9 @@ void BRGridController::openLatencyLog() {
     if (BRModelAdaptor* m = browseModel()) m->setPreviewsPaused(false);
     BRGridLatencyMonitor* monitor = latencyMonitor();
     if (!monitor) return;
-    const VXQtPath folder = VXQtPathUtils::getUserAppDataPathForProduct(QString(), QString(), true);
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    const QString product = config ? VXQtStringFromCF(config->productName()) : QString();
+    const VXQtPath folder = VXQtPathUtils::getUserAppDataPathForProduct(product, QString(), true);
     const QString path = BRGridLatencyMonitor::filePathIn(folder.toString(), QDateTime::currentDateTime());
     // A file that cannot be written is logged; shutdown goes on.
     GC_LOG(monitor->writeCsv(path));

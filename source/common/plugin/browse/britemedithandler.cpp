@@ -1,13 +1,88 @@
 #include "britemedithandler.h"
 
 #include "brgridcontrollerbase.h"
+#include "brutils.h"
+#include "vx/core/VXLog.h"
 
-// Interface first: bodies not built yet refuse.
+namespace {
+// The owner refused an edit (it tells the user itself).
+constexpr VXResult kRefused = kVXErrUnknown;
+
+bool isKnownLabel(const QString& name) {
+    if (name.isEmpty()) return true;
+    for (const auto& item : BRUtils::filterMenuItems())
+        if (item.first == name) return true;
+    return false;
+}
+} // namespace
 
 BRItemEditHandler::BRItemEditHandler(BRGridControllerBase* grid) : mGrid(grid) {}
+
 BRItemEditHandler::~BRItemEditHandler() = default;
-QList<VXExploreKey> BRItemEditHandler::targetKeys(const VXExploreKey&) const { return {}; }
-bool BRItemEditHandler::setRating(const VXExploreKey&, int32_t) { return false; }
-bool BRItemEditHandler::setColorLabel(const VXExploreKey&, const QString&) { return false; }
-bool BRItemEditHandler::setLikeState(const VXExploreKey&, int32_t) { return false; }
-VXResult BRItemEditHandler::rotate(const VXExploreKey&, int32_t) { return kVXErrNotSupported; }
+
+QList<VXExploreKey> BRItemEditHandler::targetKeys(const VXExploreKey& key) const {
+    QList<VXExploreKey> keys;
+    if (!mGrid || !key.isValid()) return keys;
+    mGrid->getMetadataActionSelection(key, keys);
+    return keys;
+}
+
+VXResult BRItemEditHandler::applyMetadata(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit,
+                                          bool option) {
+    Q_UNUSED(option);
+    IBRController* owner = mGrid ? mGrid->owner() : nullptr;
+    if (!owner) return VX_LOG_EVENT(kVXErrNotSupported);
+    if (keys.isEmpty()) return kVXNoErr;
+    // "None" clears the label as an empty name does.
+    QString label;
+    const bool hasLabel = !edit.value.isNull();
+    if (hasLabel) {
+        label = edit.value.toString();
+        if (label == QLatin1String("None")) label.clear();
+    }
+    // Checked first, so a bad field changes nothing.
+    if (edit.rating > 5 || edit.rating < -1 || edit.likeState > 2 || edit.likeState < -1 ||
+        (hasLabel && !isKnownLabel(label)))
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    bool applied = true;
+    if (edit.rating >= 0) applied = owner->setRating(keys, edit.rating) && applied;
+    if (edit.likeState >= 0)
+        applied = owner->setLikeState(keys, BRUtils::likeDislikeStateToUserFlag(edit.likeState)) && applied;
+    if (hasLabel) applied = owner->setColorLabel(keys, label) && applied;
+    return applied ? kVXNoErr : kRefused;
+}
+
+VXResult BRItemEditHandler::rotateItems(const QList<VXExploreKey>& keys, bool clockwise) {
+    if (!mGrid) return VX_LOG_EVENT(kVXErrNotSupported);
+    return mGrid->rotateKeys(keys, clockwise ? kRotateClockwise : kRotateCounterClockwise);
+}
+
+bool BRItemEditHandler::setRating(const VXExploreKey& key, int32_t rating) {
+    if (rating < 0 || rating > 5) return false;
+    BItemMetadataParams edit;
+    edit.rating = rating;
+    const QList<VXExploreKey> keys = targetKeys(key);
+    return !keys.isEmpty() && applyMetadata(keys, edit, false) == kVXNoErr;
+}
+
+bool BRItemEditHandler::setColorLabel(const VXExploreKey& key, const QString& label) {
+    BItemMetadataParams edit;
+    edit.value = label.isNull() ? QString(QLatin1String("")) : label;
+    const QList<VXExploreKey> keys = targetKeys(key);
+    return !keys.isEmpty() && applyMetadata(keys, edit, false) == kVXNoErr;
+}
+
+bool BRItemEditHandler::setLikeState(const VXExploreKey& key, int32_t likeState) {
+    if (likeState < 0 || likeState > 2) return false;
+    BItemMetadataParams edit;
+    edit.likeState = likeState;
+    const QList<VXExploreKey> keys = targetKeys(key);
+    return !keys.isEmpty() && applyMetadata(keys, edit, false) == kVXNoErr;
+}
+
+VXResult BRItemEditHandler::rotate(const VXExploreKey& key, int32_t direction) {
+    if (!key.isValid() || (direction != kRotateClockwise && direction != kRotateCounterClockwise))
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!mGrid) return VX_LOG_EVENT(kVXErrNotSupported);
+    return mGrid->rotateKeys(targetKeys(key), direction);
+}

@@ -99,6 +99,9 @@ public:
     void setShowFirstSubPhoto(bool on) { mShowFirstSubPhoto = on; }
     void setShowFolderPreviews(bool on);
     void setPreviewsPaused(bool paused) { mPreviewsPaused.store(paused ? 1 : 0); }
+    // Whether a grid's preflight workers run (any thread).
+    void setPreflightActive(bool active) { mPreflightActive.exchange(active ? 1 : 0); }
+    bool preflightActive() const { return mPreflightActive.load() != 0; }
     void setLatencyMonitor(BRGridLatencyMonitor* monitor) { mLatencyMonitor = monitor; }
     void setLogLevel(int32_t level) { mLogLevel = level; }
     void setThumbnailSize(const QSize& size) { mThumbnailSize = size; }
@@ -317,6 +320,7 @@ private:
     VXPreviewSvcFSM* mNimbrelStateMachine = nullptr;
     BRGridLatencyMonitor* mLatencyMonitor = nullptr;
     std::atomic<uint8_t> mPreviewsPaused{0};
+    std::atomic<uint8_t> mPreflightActive{0};
     std::list<RenderContextRecord> mRenderContexts;
     mutable QMutex mRenderContextLock;
     QMap<VXExploreKey, QList<VXExploreKey>> mKeyMap;

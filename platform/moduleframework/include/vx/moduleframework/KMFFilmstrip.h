@@ -14,6 +14,7 @@
 #include "vx/framework/VXExploreKey.h"
 
 class KMFUndoStack;
+class TessolBrowserTheme;
 
 class KMFFilmstrip {
 public:
@@ -33,6 +34,9 @@ public:
     // The arrow keys step the selection.
     virtual void handleRightArrowKeyDown() {}
     virtual void handleLeftArrowKeyDown() {}
+    // The look of the filmstrip's cells (the theme is retained by a
+    // filmstrip that keeps it); a filmstrip without cells ignores it.
+    virtual void setCellStyle(TessolBrowserTheme* theme) { (void)theme; }
     // Deletes the selected photos (1025 where the filmstrip cannot).
     virtual VXResult deletePhotos(KMFUndoStack* undoStack, bool flag) {
         (void)undoStack, (void)flag;

@@ -17,6 +17,7 @@
 #include "vx/widgets/TessolCropOptionsBar.h"
 
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -35,6 +36,18 @@ public:
 
     void setCopyToCatalogVisible(bool visible);
     bool isCopyToCatalogVisible() const;
+    void setCopyToCatalogButtonVisible(bool visible) { setCopyToCatalogVisible(visible); }
+
+    // The item count shown at the bar's right ("1,204 items"); empty hides
+    // it.
+    void setNumberOfItemsText(const QString& text);
+    QString numberOfItemsText() const;
+    // When the trail is too narrow, the earlier crumbs give way first and
+    // the last one (the shown location) stays readable.
+    void setEnsureAtLeastOneTabVisible(bool on);
+    bool ensureAtLeastOneTabVisible() const { return mKeepLastCrumb; }
+    // The trail widget (its crumbs are tool buttons "mBreadcrumb<i>").
+    QWidget* breadcrumbBar() const { return mTrail; }
 
     // Enables the back and forward arrows.
     void setNavigationButtonsEnabled(bool left, bool right);
@@ -64,5 +77,7 @@ private:
     QHBoxLayout* mTrailLayout = nullptr;
     QPushButton* mCopyToCatalog = nullptr;
     QLineEdit* mSearch = nullptr;
+    QLabel* mItemCount = nullptr;
     QList<Breadcrumb> mCrumbs;
+    bool mKeepLastCrumb = false;
 };

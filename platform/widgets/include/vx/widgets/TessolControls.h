@@ -250,6 +250,9 @@ public:
     static QFont largeFont();
     static QFont smallFont();
     static QFont boldFont();
+    // The largest and smallest texts (thumbnail cell labels).
+    static QFont extraLargeFont();
+    static QFont extraSmallFont();
 };
 
 // The footer's indicator of background work (exports, imports): hidden

@@ -1,12 +1,17 @@
 #pragma once
-// A frameless modal panel over a window (the filter picker): a title, a
-// close button and the caller's content; it fades in when shown and is
-// closed with closeModal (or Escape), which emits modalClosed once.
+// A frameless modal panel over a window (the filter picker, the browse
+// chooser): a title row with a centre button container and a close button,
+// and the caller's content in the body; it fades in when shown and is
+// closed with closeModal (or Escape), which emits modalClosed once. The
+// close button emits closeFromCloseButton; when nothing listens, it closes
+// the frame itself.
 
 #include <QString>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
+class QToolButton;
 class QVBoxLayout;
 
 class TessolModalFrame : public QWidget {
@@ -16,9 +21,21 @@ public:
     explicit TessolModalFrame(QWidget* parent = nullptr, bool closeOnEscape = true);
     void setTitle(const QString& title);
     QString title() const;
-    // The content below the title (the frame takes it).
+    // The content below the title (the frame takes it and puts it in the
+    // body).
     void setContent(QWidget* content);
     QWidget* content() const { return mContent; }
+    // The area below the title row. Callers may give it their own layout
+    // and widgets instead of using setContent.
+    QWidget* body() const { return mBody; }
+    // A container in the middle of the title row for the caller's buttons
+    // (with a horizontal layout); hidden and disabled until the caller
+    // shows it.
+    QWidget* centerButtonContainer() const { return mCenterButtons; }
+    QToolButton* closeButton() const { return mCloseButton; }
+    // Places the frame in the middle of its parent's window (else of the
+    // screen).
+    void centerOnWindow();
     void resizeFrameTo(const QSize& size);
     // Shows the frame over its parent (fading in when asked and a screen
     // can show it).
@@ -28,6 +45,8 @@ public:
 
 signals:
     void modalClosed();
+    // The close button was clicked.
+    void closeFromCloseButton();
 
 protected:
     // Places the frame over its parent; derived frames place it elsewhere.
@@ -35,8 +54,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void onCloseButton();
+
     QLabel* mTitle;
     QVBoxLayout* mLayout;
+    QWidget* mBody = nullptr;
+    QWidget* mCenterButtons = nullptr;
+    QToolButton* mCloseButton = nullptr;
     QWidget* mContent = nullptr;
     bool mCloseOnEscape;
     bool mOpen = false;

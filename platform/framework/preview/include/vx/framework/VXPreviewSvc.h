@@ -186,6 +186,8 @@ public:
     VXResult cancelJobByClientID(int32_t clientID, const VXQtPath& path);
     // Jobs waiting or running for a key; all waiting thumbnail jobs.
     int32_t getJobCountForKey(const VXExploreKey& key) const;
+    // Thumbnail jobs waiting or running that the client asked for.
+    int32_t getNumQueuedJobsByClient(int32_t clientID) const;
     int32_t countQueuedTasks() const;
     // Entries that hold a preview.
     int32_t getMemoryCacheCount() const;

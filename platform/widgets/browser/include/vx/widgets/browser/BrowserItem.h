@@ -81,6 +81,13 @@ public:
     void setEditHandler(TessolBrowserItemEditHandler* handler) { mEditHandler = handler; }
     TessolBrowserItemEditHandler* editHandler() const { return mEditHandler; }
 
+    // The in-place control (TessolItemControl) at a point in the item's
+    // coordinates: only controls the cell shows count (metadata controls
+    // for items with them, rotate arrows when shown and hovered).
+    int32_t controlAt(const QPointF& pos) const;
+    // Where a control lies in the item (empty when the cell shows none).
+    QRectF controlRect(int32_t control) const;
+
     QRectF boundingRect() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -90,6 +97,8 @@ public slots:
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
     void hoverEnterEvent(QGraphicsSceneHoverEvent* event) override;
     void hoverLeaveEvent(QGraphicsSceneHoverEvent* event) override;
@@ -111,4 +120,7 @@ private:
     bool mShowRotate = false;
     bool mShowMetaControls = true;
     bool mEnableDrags = false;
+    // A left press that may become a drag (on the picture, not a control).
+    bool mDragArmed = false;
+    QPointF mPressPos;
 };

@@ -18,31 +18,57 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QReadWriteLock>
 #include <QSize>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
+#include "vx/widgets/browser/BItemMetadataParams.h"
 #include "vx/widgets/browser/TessolBrowserLayout.h"
 #include "vx/widgets/browser/TessolBrowserModel.h"
 #include "vx/widgets/browser/TessolBrowserRenderContext.h"
 #include "vx/widgets/browser/TessolBrowserSelection.h"
+#include "vx/widgets/browser/TessolBrowserTheme.h"
+#include "vx/widgets/browser/TessolFileOpMsg.h"
 
 class BrowserItem;
+class QDragEnterEvent;
+class QDragLeaveEvent;
+class QDragMoveEvent;
+class QDropEvent;
 class QGraphicsScene;
+class QMenu;
+class QMimeData;
 class QKeyEvent;
 class QPainter;
 class TessolBrowserCache;
 class TessolBrowserItemEditHandler;
 class TessolBrowserTheme;
 class TessolGraphicsView;
+
+// What a drop on a grid would do (peekDropType).
+enum TessolDropType : int32_t {
+    // Nothing the grid takes (no keys, no local files, refused).
+    kTessolDropNone = 0,
+    // Cells of this grid dropped between others: a new user order
+    // (browserItemOrderChange).
+    kTessolDropItemOrder = 1,
+    // Local files dropped on a folder cell or the grid's own folder: a copy
+    // or move (browserDropSignal).
+    kTessolDropFiles = 2,
+    // Catalog keys without files (albums, keys of another view): the
+    // grid's owner decides; the engine takes no action.
+    kTessolDropKeys = 3,
+};
 
 class TessolBrowserController : public QObject {
     Q_OBJECT
@@ -234,12 +260,129 @@ public:
     // A click on a cell (BrowserItem passes mouse presses on).
     void itemClicked(int32_t index, Qt::KeyboardModifiers modifiers);
     void itemDoubleClicked(int32_t index);
+    // A change of the selection's size by delta (new count - old count) is
+    // made only when the policy answers true (no policy: always); a refused
+    // change leaves the selection as it was.
+    void setSelectionChangePolicy(std::function<bool(int32_t)> policy) {
+        mSelectionPolicy = std::move(policy);
+    }
     // Arrows, Page Up/Down, Home/End (Shift extends), Ctrl+A, Return.
     virtual void keyPressed(QKeyEvent* event);
     // Opens the most-selected key (Return, double click).
     virtual void handleOpenAction();
 
+    // Drags and drops.
+    // A drag from a grid carries the keys (TessolKeyMimeType), the local
+    // files of the keys that have one (URLs), and which grid it left
+    // (kSourceMimeType), so a drop on the same grid is told apart.
+    static constexpr const char* kSourceMimeType = "application/x-scalora-browser-source";
+    // Cells can be dragged (default on).
+    void setEnableDrags(bool on);
+    bool dragsEnabled() const { return mDragsEnabled; }
+    // Cells dropped between others reorder the grid (default on).
+    void setEnableCustomSortOrder(bool on) { mCustomSortOrder = on; }
+    bool customSortOrderEnabled() const { return mCustomSortOrder; }
+    // The grid takes drops at all (the view accepts them; default off).
+    void setEngineDropHandling(bool on);
+    bool engineDropHandling() const { return mEngineDrops; }
+    // The keys a drag from the cell at index carries: the selection in
+    // grid order when the cell is selected, else the cell's key alone.
+    QList<VXExploreKey> dragKeysForIndex(int32_t index) const;
+    // The drag data for keys (the caller owns it); null for no keys.
+    QMimeData* mimeDataForKeys(const QList<VXExploreKey>& keys) const;
+    // Starts a drag of the cell at index (the item calls it when the mouse
+    // moved far enough with the button down). Runs the drag's own loop.
+    virtual void startDrag(int32_t index);
+    // What dropping data at a viewport position would do (TessolDropType).
+    int32_t peekDropType(const QMimeData* data, const QPointF& viewportPos) const;
+    int32_t peekDropType(QDropEvent* event) const;
+    // Where cells dropped at a viewport position go: before or after the
+    // target key (false when the grid is empty).
+    bool dropTargetAt(const QPointF& viewportPos, VXExploreKey* target, bool* before) const;
+    // The folder a drop at a viewport position lands in: the container
+    // cell under it, else the grid's current container (may be empty).
+    VXExploreKey dropContainerAt(const QPointF& viewportPos) const;
+    // The file operation a drop asks for (copy; move with Shift). False
+    // when the drop is refused: no local files, no target folder, a folder
+    // onto itself or into its own sub-folder, or a move of files already
+    // in the target folder.
+    bool buildDropMessage(const QMimeData* data, const QPointF& viewportPos, Qt::KeyboardModifiers modifiers,
+                          TessolFileOpMsg* message) const;
+    // The view passes its drag events on.
+    virtual void dragEnterEvent(QDragEnterEvent* event);
+    virtual void dragMoveEvent(QDragMoveEvent* event);
+    virtual void dragLeaveEvent(QDragLeaveEvent* event);
+    // The engine's own handling of a drop: a reorder (type 1) or a file
+    // operation (type 2); anything else is ignored. True when taken.
+    bool handleEngineDrop(QDropEvent* event);
+    // Where the drop indicator stands (-1: none): the gap before that
+    // position.
+    int32_t dropIndicatorIndex() const { return mDropIndicator; }
+
+    // In-place edits of cells (rating, like, label, rotate).
+    // A cell's control was clicked (BrowserItem calls it).
+    virtual void itemControlClicked(BrowserItem* item, int32_t control, const QPoint& screenPos);
+    // Applies a metadata edit to the key (the selection when the key is
+    // in it, getMetadataActionSelection) through the edit handler; on
+    // success the shown cells take the new values and
+    // browserItemMetadataChanged is emitted per key. 1026 without a
+    // handler; the handler's failure leaves the cells as they were.
+    VXResult applyItemMetadata(const VXExploreKey& key, const BItemMetadataParams& edit);
+    // The colour label at index of the cell's label options (0: none).
+    VXResult applyItemLabel(const VXExploreKey& key, int32_t labelIndex);
+    // Rotates the key (with the selection when the key is in it).
+    VXResult rotateItem(const VXExploreKey& key, bool clockwise);
+    // The label menu of a cell (shown by a click on its label control);
+    // null when none is open.
+    QMenu* labelMenu() const;
+
+    // Operations the owners of a grid use after file operations.
+    // Rebuilds the grid soon (once for any number of calls).
+    void scheduleReinitGrid();
+    // The model's contents changed: the current container is read again
+    // (keeping the selection).
+    virtual void modelUpdatedSlot();
+    // A file moved on disk: its key in the grid follows when the model
+    // knows the new path (1016 when the old path is not shown).
+    VXResult updateModelMapPath(const VXQtPath& oldPath, const VXQtPath& newPath);
+    // Before keys disappear: the selection moves to the first cell after
+    // the last of them that stays (else the one before the first).
+    void advanceSelectionAfterItemRemoval(const QList<VXExploreKey>& keys);
+    // Deselects one key; true when the selection changed (notify: emit
+    // browseItemSelectionChanged).
+    bool deselectBrowseItem(const VXExploreKey& key, bool notify);
+    void deselectMostSelected();
+    void emitSelectionChanged() { emit browseItemSelectionChanged(); }
+    // Selects (state true) the cells whose paths are given; flags 1 makes
+    // the last the current cell; notify: emit the selection signal.
+    void setBrowserItemsSelectedByPath(const QList<VXQtPath>& paths, bool state, int32_t flags, bool notify);
+    // Whether the grid shows no cell.
+    bool sceneEmpty() const { return mKeys.empty(); }
+    // The item at a viewport position (null when none).
+    BrowserItem* getItemAtPosition(const QPoint& viewportPos) const;
+    // Selects the first cell when nothing is selected.
+    void setInitialSelection();
+    // The preview mode of the grid (cells redraw their texts as they
+    // change; double clicks preview instead of opening).
+    void setPreviewMode(bool on) { mPreviewMode = on; }
+    bool isPreviewMode() const { return mPreviewMode; }
+
+public slots:
+    // A drop on the view: the engine's own handling (handleEngineDrop);
+    // subclasses take other drops first.
+    virtual void urlsDroppedSlot(QDropEvent* event);
+
 signals:
+    // Files dropped to be copied or moved (the owner runs the operation).
+    void browserDropSignal(const TessolFileOpMsg& message);
+    // A metadata edit from a cell's controls was applied to the key.
+    void browserItemMetadataChanged(const VXExploreKey& key, const BItemMetadataParams& params);
+    // A right click on the grid (global position).
+    void rightClickSignal(const QPoint& globalPos);
+    // A double click in preview mode.
+    void doubleClickPreviewSignal(const VXExploreKey& key);
+    // Items were bound after contents changed (their count).
+    void itemsInitialized(int32_t count);
     void browseItemSelectionChanged();
     // The user opened an item (double click, Return).
     void itemActivated(const VXExploreKey& key);
@@ -252,6 +395,13 @@ signals:
 protected:
     // Keeps the scene's rectangle and the view's scroll range in step.
     void applySceneRect();
+    // One row of cells that scrolls sideways (filmstrips).
+    void setLayoutHorizontal(bool on);
+    // The selection before a change, when a policy may refuse the change.
+    std::unique_ptr<TessolBrowserSelection> selectionSnapshot() const;
+    // Keeps the change when the policy allows it (true), else restores the
+    // snapshot (false).
+    bool commitSelection(std::unique_ptr<TessolBrowserSelection> before);
     int32_t pageRows() const;
 
 private slots:
@@ -303,4 +453,12 @@ private:
     QSize mImageSize;
     QSize mLastCacheCell;
     int32_t mLastCacheColumns = 0;
+    QTimer mReinitTimer;
+    bool mDragsEnabled = true;
+    bool mCustomSortOrder = true;
+    bool mEngineDrops = false;
+    bool mPreviewMode = false;
+    int32_t mDropIndicator = -1;
+    std::function<bool(int32_t)> mSelectionPolicy;
+    QPointer<QObject> mLabelMenu;
 };

@@ -30,6 +30,10 @@ public:
     int32_t fixedColumns() const { return mFixedColumns; }
     void setFixedColumns(int32_t columns) { mFixedColumns = columns < 0 ? 0 : columns; }
     int32_t count() const { return mCount; }
+    // One row that grows sideways (filmstrips) instead of rows that fill
+    // the viewport's width.
+    bool horizontal() const { return mHorizontal; }
+    void setHorizontal(bool on) { mHorizontal = on; }
     void setCount(int32_t count) { mCount = count < 0 ? 0 : count; }
 
     int32_t columns() const;
@@ -46,7 +50,8 @@ public:
     // The cell under a point, or -1 (spacing, margin, past the last cell).
     int32_t indexAt(const QPoint& point) const;
     // The cells a rectangle (in grid coordinates) touches, widened by
-    // `extraRows` rows above and below: first and last index (last < first
+    // `extraRows` rows above and below (columns left and right when
+    // horizontal): first and last index (last < first
     // when none).
     void indexRange(const QRect& rect, int32_t extraRows, int32_t* first, int32_t* last) const;
 
@@ -57,4 +62,5 @@ private:
     int32_t mViewportWidth = 0;
     int32_t mFixedColumns = 0;
     int32_t mCount = 0;
+    bool mHorizontal = false;
 };

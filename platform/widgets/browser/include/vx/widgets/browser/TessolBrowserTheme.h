@@ -16,6 +16,7 @@
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXHandle.h"
 #include "vx/core/VXResult.h"
+#include "vx/widgets/browser/TessolBrowserThemeFactory.h"
 
 // What a cell prints in one of its three label places. 2 and 10 are not
 // used.
@@ -56,6 +57,19 @@ class QRect;
 
 // What one cell shows: its image (null while none has arrived), the badge
 // over it, the three label texts, and its state.
+// The in-place controls of a cell (BrowserItem::controlAt).
+enum TessolItemControl : int32_t {
+    kTessolControlNone = 0,
+    // Stars 1 ... 5 are 1 ... 5.
+    kTessolControlStar1 = 1,
+    kTessolControlStar5 = 5,
+    kTessolControlLike = 6,
+    kTessolControlDislike = 7,
+    kTessolControlLabel = 8,
+    kTessolControlRotateLeft = 9,
+    kTessolControlRotateRight = 10,
+};
+
 struct TessolBrowserCellInfo {
     QImage image;
     QImage overlay;
@@ -70,6 +84,11 @@ struct TessolBrowserCellInfo {
     // The colour label (invalid: none) and whether the rotate arrows show.
     QColor labelColor;
     bool showRotate = false;
+    // The in-place metadata controls (stars, like, dislike, label) and
+    // the values they show (-1 unknown).
+    bool showMetaControls = false;
+    int32_t rating = -1;
+    int32_t likeState = -1;
 };
 
 class TessolBrowserTheme : public CBaseCore {
@@ -139,6 +158,9 @@ public:
     // The part of a cell of that rectangle the picture takes (the rest holds
     // the bottom label).
     QRect pictureRect(const QRect& cell) const;
+    // Where an in-place control (a TessolItemControl) lies in a cell of
+    // that rectangle; empty when the cell is too small to show it.
+    QRect controlRect(const QRect& cell, int32_t control) const;
 
     bool operator==(const TessolBrowserTheme& o) const;
     bool operator!=(const TessolBrowserTheme& o) const { return !(*this == o); }
@@ -175,34 +197,3 @@ inline void TessolBrowserThemeRelease(TessolBrowserTheme* theme) {
     if (theme) theme->Release();
 }
 using TessolBrowserThemeOwner = VXHandle<TessolBrowserTheme*, TessolBrowserThemeRelease>;
-
-// Makes the built-in themes and keeps the user's themes, one file per
-// name in the themes folder. A theme file is written aside and put in place
-// whole, so a failed save keeps the previous one.
-class TessolBrowserThemeFactory {
-public:
-    // The name of the built-in dark theme.
-    static constexpr const char* kDefaultTheme = "Dark";
-    static constexpr const char* kLightTheme = "Light";
-    // The version of the theme files saveTheme writes; newer ones are
-    // refused.
-    static constexpr int32_t kFileVersion = 1;
-
-    // A new theme of a built-in look: "Light", or the dark default for any
-    // other name (one reference for the caller).
-    static TessolBrowserTheme* createTheme(const QString& name);
-    // A copy of the theme stored under the name (one reference for the
-    // caller). 0 with a null theme when no theme has the name; 1005 for a
-    // name that cannot be a file name; 1201 for a file that cannot be read;
-    // 1204 for a file that is not a theme or holds a value out of range;
-    // 1071 for a file of a newer version. Failures are logged.
-    static VXResult getThemeCopy(const QString& name, TessolBrowserTheme** theme);
-    // Stores the theme under its name ("Custom" when it has none) and tells
-    // that name. 1202 when the file cannot be written (logged).
-    static VXResult saveTheme(TessolBrowserTheme* theme, QString* name);
-
-    // The folder of the stored themes: the application's data folder's
-    // "BrowserThemes" unless set.
-    static QString themesFolder();
-    static void setThemesFolder(const QString& folder);
-};

@@ -2,7 +2,8 @@
 // The graphics view a browser grid is drawn in. It shows its controller's
 // scene, tells the controller when it is resized or scrolled (so that the
 // controller lays out the cells and recycles items for the visible ones),
-// passes keys on, and clears the selection on a click into empty space.
+// passes keys, drags and drops on, and clears the selection on a click into
+// empty space.
 
 #include <QGraphicsView>
 
@@ -28,6 +29,13 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Drags go to the controller (which decides what a drop does).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    // A right click: the controller's rightClickSignal.
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     TessolBrowserController* mController = nullptr;

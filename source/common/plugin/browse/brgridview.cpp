@@ -1,0 +1,72 @@
+#include "brgridview.h"
+
+#include <QGestureEvent>
+#include <QKeyEvent>
+
+#include "brcontroller.h"
+#include "vx/widgets/browser/TessolBrowserController.h"
+
+BRGridView::BRGridView(QWidget* parent) : TessolGraphicsView(parent) {
+    setGridMode(1);
+    setStyleSheet(QStringLiteral("BRGridView { background-color: transparent; }"));
+    setAttribute(Qt::WA_AcceptTouchEvents);
+    grabGesture(Qt::PinchGesture);
+}
+
+void BRGridView::attachController(BRController* owner, TessolBrowserController* controller) {
+    mOwner = owner;
+    mGridController = controller;
+    if (!controller) return;
+    // The view tells its controller of resizes and scrolls.
+    setBrowserController(controller);
+    if (controller->scene()) setScene(controller->scene());
+}
+
+void BRGridView::detachController() {
+    setScene(nullptr);
+    if (mGridController && browserController() == mGridController) setBrowserController(nullptr);
+    mOwner = nullptr;
+    mGridController = nullptr;
+}
+
+bool BRGridView::event(QEvent* event) {
+    if (event->type() == QEvent::Gesture && mOwner) {
+        mOwner->gridPinchGesture(static_cast<QGestureEvent*>(event));
+        event->accept();
+        return true;
+    }
+    if (event->type() == QEvent::GestureOverride) {
+        // Accepting the override lets touch gestures reach the view instead
+        // of turning into mouse events.
+        event->accept();
+        return true;
+    }
+    return TessolGraphicsView::event(event);
+}
+
+void BRGridView::keyPressEvent(QKeyEvent* event) {
+    if (!mKeyGuard.tryLock()) {
+        event->accept();
+        return;
+    }
+    if (mOwner && mGridController) {
+        switch (event->key()) {
+        case Qt::Key_Plus:
+        case Qt::Key_Equal:
+            mOwner->onBiggerGridViewThumbnails();
+            event->accept();
+            break;
+        case Qt::Key_Minus:
+        case Qt::Key_Underscore:
+            mOwner->onSmallerGridViewThumbnails();
+            event->accept();
+            break;
+        default:
+            mGridController->keyPressed(event);
+            break;
+        }
+    } else {
+        event->ignore();
+    }
+    mKeyGuard.unlock();
+}

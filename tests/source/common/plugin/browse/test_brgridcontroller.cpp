@@ -1,0 +1,483 @@
+// The browse grid controller under a test owner, over a real catalogued
+// folder of small JPEGs and a real (offscreen) grid view: searches and the
+// modal-progress rule, coalesced relayouts (also for a burst of catalog
+// changes), the selection passed on when a photo leaves the search, the
+// retry set, a vanished folder, cancelling previews within its bound, the
+// latency file, grouped JPEGs, and live items bounded by the visible cells.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "../../../../../bench/support/benchphoto.h"
+#include "brgridcontroller.h"
+#include "brgridlatencymonitor.h"
+#include "brmodeladaptor.h"
+#include "ibrcontroller.h"
+#include "sxsettings.h"
+#include "vx/framework/VXPreviewSvcParams.h"
+#include "qt_pump.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXExploreServiceChange.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/widgets/TessolProgressMgr.h"
+#include "vx/widgets/browser/TessolBrowserCache.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
+
+using scalora_test::pumpFor;
+using scalora_test::pumpUntil;
+
+namespace {
+
+// An owner that answers from a small table: a name filter for its search
+// node, and keys it says no longer match.
+class TestOwner : public IBRController {
+public:
+    BRModelAdaptor* model = nullptr;
+    BRGridController* grid = nullptr;
+    QString nameFilter;
+    QSet<QString> rejected; // key values that no longer match
+    int32_t clientId = -1;
+    int navigationUpdates = 0;
+    int detailViewOpens = 0;
+
+    int32_t previewSvcClientID() override { return clientId; }
+    BRGridController* gridController() override { return grid; }
+    bool isShuttingDown() override { return false; }
+    void setRefreshOnActivate() override {}
+    bool editMetadata(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*) override { return false; }
+    void locationChanged() override {}
+    void updateNavigationButtons() override { ++navigationUpdates; }
+    void setSortParams(const VXExploreSortParams&) override {}
+    VXExploreSearchNode* searchNode() override {
+        auto* node = new VXExploreSearchNode();
+        if (!nameFilter.isEmpty()) node->leftParams().setName(nameFilter);
+        return node;
+    }
+    void setSearchNode(VXExploreSearchNode*) override {}
+    VXExploreSearchNode* currentSearchNode() override { return nullptr; }
+    void applySearchNode(VXExploreSearchNode*) override {}
+    BRModelAdaptor* browserModel() override { return model; }
+    void cancelPreviewRequests(const QList<VXExploreKey>&) override {}
+    VXResult rotate(const QList<VXExploreKey>&, int32_t) override { return kVXErrNotSupported; }
+    bool hasPhotoSettings(const VXExploreKey&) override { return false; }
+    bool hasPhotoSettingsFlag(const VXExploreKey&) override { return false; }
+    int32_t checkFavoritePreviews(const QList<VXExploreKey>&) override { return 0; }
+    VXResult dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) override { return kVXErrNotSupported; }
+    void openDetailView() override { ++detailViewOpens; }
+    BRViewLocation* viewLocation() override { return nullptr; }
+    VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*, bool) override {
+        return kVXErrNotSupported;
+    }
+    VXResult searchForKey(const VXExploreKey& key, bool& matches) override {
+        matches = !rejected.contains(key.value());
+        return kVXNoErr;
+    }
+    void resort(int32_t) override {}
+    void onDetailSelectionChanged() override {}
+    IBRViewStrategy* currentViewStrategy() override { return nullptr; }
+};
+
+// Counts every relayout, whoever asks for it.
+class CountingGrid : public BRGridController {
+public:
+    using BRGridController::BRGridController;
+    int relayouts = 0;
+    void relayout(bool resetScroll) override {
+        ++relayouts;
+        BRGridController::relayout(resetScroll);
+    }
+};
+
+class GridController : public ::testing::Test {
+protected:
+    static constexpr int kPhotos = 12;
+
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        VXExploreParams params;
+        params.setValue(VXExploreParams::kDatastoreLocation,
+                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
+        bool upgrade = false;
+        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
+        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        QDir().mkpath(folderPath());
+        for (int i = 0; i < kPhotos; ++i) {
+            ASSERT_TRUE(benchphoto::writeJpeg(photoPath(i), 96, 64));
+            bool found = false;
+            ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(photoPath(i)), &found), kVXNoErr);
+        }
+        ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folderPath(), true), &mFolder), kVXNoErr);
+        svc = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
+        model = std::make_unique<BRModelAdaptor>(catalog(), svc);
+        model->setIsBrowser(true);
+        view = std::make_unique<TessolGraphicsView>();
+        view->setGridMode(1);
+        view->resize(640, 420);
+        owner.model = model.get();
+        grid = std::make_unique<CountingGrid>(&owner, 0, view.get(), model.get(), nullptr);
+        owner.grid = grid.get();
+        grid->initController(false);
+        view->show();
+        pumpFor(20);
+    }
+    void TearDown() override {
+        grid.reset();
+        view.reset();
+        if (model) model->shutdown();
+        model.reset();
+        if (svc) {
+            svc->shutdown();
+            svc->Release();
+        }
+        catalog()->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    static VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
+    QString folderPath() const { return mDir.path() + "/photos"; }
+    QString photoPath(int i) const { return folderPath() + QString("/p%1.jpg").arg(i); }
+    VXExploreKey keyOf(int i) {
+        VXExploreKey key;
+        catalog()->keyFromPath(VXQtPath(photoPath(i)), &key);
+        return key;
+    }
+    void openFolder() {
+        ASSERT_EQ(grid->openContainer(mFolder), kVXNoErr);
+        ASSERT_EQ(grid->gridKeysCount(), kPhotos);
+    }
+    VXExploreSearchNode* nameNode(const QString& text) {
+        auto* node = new VXExploreSearchNode();
+        node->leftParams().setName(text);
+        return node;
+    }
+    static VXExploreServiceChange metadataChange(const VXExploreKey& key) {
+        VXExploreServiceChange change;
+        change.type = kVXExploreChangeUpdated;
+        change.kind = 2;
+        change.key = key;
+        change.flags = kVXExploreFlagMetadata;
+        return change;
+    }
+
+    QTemporaryDir mDir;
+    VXExploreKey mFolder;
+    VXPreviewSvc* svc = nullptr;
+    std::unique_ptr<BRModelAdaptor> model;
+    std::unique_ptr<TessolGraphicsView> view;
+    TestOwner owner;
+    std::unique_ptr<CountingGrid> grid;
+};
+
+} // namespace
+
+TEST_F(GridController, SearchShowsTheFolderThenNarrowsIt) {
+    openFolder();
+    EXPECT_EQ(grid->resultKeys().size(), kPhotos);
+    for (int i = 0; i < kPhotos; ++i)
+        EXPECT_TRUE(grid->resultsContain(keyOf(i))) << i;
+    // "p1" names p1, p10 and p11.
+    VXExploreSearchNode* node = nameNode("p1");
+    ASSERT_EQ(grid->search(node, nullptr), kVXNoErr);
+    node->Release();
+    EXPECT_EQ(grid->gridKeysCount(), 3);
+    EXPECT_TRUE(grid->gridKeysContains(keyOf(10)));
+    EXPECT_FALSE(grid->gridKeysContains(keyOf(2)));
+    // Without an owner there is nothing to open.
+    BRGridController orphan(nullptr, 0, view.get(), model.get(), nullptr);
+    EXPECT_EQ(orphan.openContainer(mFolder), kVXErrNullObject);
+}
+
+TEST_F(GridController, SearchDuringModalProgressWaitsAndKeepsTheScene) {
+    openFolder();
+    const QList<VXExploreKey> before = grid->keys();
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->beginProgress(nullptr, 0);
+    ASSERT_TRUE(progress->progressRunning());
+    VXExploreSearchNode* node = nameNode("p1");
+    EXPECT_EQ(grid->search(node, nullptr), kBRGridBusy);
+    node->Release();
+    // The scene and the set stay as they were, not an empty grid.
+    pumpFor(150);
+    EXPECT_EQ(grid->keys(), before);
+    EXPECT_EQ(grid->resultKeys().size(), kPhotos);
+    EXPECT_TRUE(grid->searchPending());
+    progress->endProgress();
+    // The search runs once the progress has ended.
+    ASSERT_TRUE(pumpUntil([&] { return grid->gridKeysCount() == 3; }, 5000));
+    EXPECT_FALSE(grid->searchPending());
+    EXPECT_EQ(grid->resultKeys().size(), 3);
+}
+
+TEST_F(GridController, RelayoutRequestsCoalesceIntoOneWithTheirScrollReset) {
+    openFolder();
+    pumpFor(50);
+    int timerRelayouts = 0;
+    bool reset = false;
+    QObject::connect(grid.get(), &BRGridController::gridRelaidOut, [&](bool r) {
+        ++timerRelayouts;
+        reset = r;
+    });
+    grid->relayouts = 0;
+    QElapsedTimer clock;
+    clock.start();
+    emit grid->scheduleUpdateGrid(false);
+    emit grid->scheduleUpdateGrid(false);
+    pumpFor(100);
+    emit grid->scheduleUpdateGrid(true);
+    ASSERT_TRUE(pumpUntil([&] { return timerRelayouts > 0; }, 3000));
+    EXPECT_GE(clock.elapsed(), 450);
+    EXPECT_LT(clock.elapsed(), 900); // later requests did not postpone it
+    pumpFor(700);
+    EXPECT_EQ(timerRelayouts, 1);
+    EXPECT_TRUE(reset);
+    EXPECT_EQ(grid->relayouts, 1);
+}
+
+TEST_F(GridController, BurstOfCatalogChangesGivesOneRelayout) {
+    openFolder();
+    pumpFor(50);
+    for (int i : {1, 4, 5, 8, 11})
+        owner.rejected.insert(keyOf(i).value());
+    QList<VXExploreKey> keys;
+    for (int i = 0; i < kPhotos; ++i)
+        keys.append(keyOf(i));
+    grid->relayouts = 0;
+    for (int n = 0; n < 1000; ++n)
+        grid->handleCatalogRecord(metadataChange(keys[n % kPhotos]));
+    pumpFor(900);
+    EXPECT_EQ(grid->relayouts, 1);
+    EXPECT_EQ(grid->gridKeysCount(), kPhotos - 5);
+    EXPECT_FALSE(grid->gridKeysContains(keyOf(4)));
+    EXPECT_TRUE(grid->gridKeysContains(keyOf(3)));
+}
+
+TEST_F(GridController, PhotoLeavingTheSearchPassesTheSelectionOn) {
+    struct Case {
+        int selected;
+        QList<int> leaving;
+        int expected; // -1: nothing selected
+    };
+    // The next photo that stays; none after the last one.
+    const Case cases[] = {{3, {3}, 4}, {3, {3, 4, 5}, 6}, {kPhotos - 1, {kPhotos - 1}, -1}};
+    for (const Case& c : cases) {
+        owner.rejected.clear();
+        openFolder();
+        grid->clearSelectedBrowseItems(false);
+        grid->selectBrowseItem(keyOf(c.selected), true, 1);
+        ASSERT_EQ(grid->mostSelectedKey(), keyOf(c.selected));
+        for (int i : c.leaving)
+            owner.rejected.insert(keyOf(i).value());
+        for (int i : c.leaving)
+            grid->handleCatalogRecord(metadataChange(keyOf(i)));
+        pumpFor(700);
+        for (int i : c.leaving)
+            EXPECT_FALSE(grid->gridKeysContains(keyOf(i))) << i;
+        if (c.expected >= 0) {
+            EXPECT_EQ(grid->mostSelectedKey(), keyOf(c.expected)) << c.selected;
+            EXPECT_EQ(grid->browserSelectionCount(), 1);
+        } else {
+            EXPECT_EQ(grid->browserSelectionCount(), 0);
+        }
+    }
+}
+
+TEST_F(GridController, UnplaceableUpdateIsRetriedOnceUntilPlaced) {
+    openFolder();
+    const VXExploreKey stranger("not-shown-yet", 0, 2);
+    for (int i = 0; i < 3; ++i)
+        grid->scheduleBrowserItemUpdate(stranger);
+    ASSERT_EQ(grid->retryKeys(), QList<VXExploreKey>{stranger}); // a set: no duplicates
+    grid->onRetryRefresh();
+    EXPECT_EQ(grid->retryKeys(), QList<VXExploreKey>{stranger}); // still unplaceable, back once
+    // The model learns that a shown item stands for it: placed, and gone
+    // from the list.
+    model->mapKey(keyOf(0), stranger);
+    grid->onRetryRefresh();
+    EXPECT_TRUE(grid->retryKeys().isEmpty());
+    // The retry timer drains the list by itself; opening a container empties
+    // it.
+    const VXExploreKey other("another-stranger", 0, 2);
+    grid->scheduleBrowserItemUpdate(other);
+    ASSERT_FALSE(grid->retryKeys().isEmpty());
+    grid->openContainer(mFolder);
+    EXPECT_TRUE(grid->retryKeys().isEmpty());
+}
+
+TEST_F(GridController, VanishedFolderEmptiesTheGrid) {
+    openFolder();
+    grid->selectBrowseItem(keyOf(2), true, 1);
+    VXExploreServiceChange gone;
+    gone.type = kVXExploreChangeGone;
+    gone.kind = 1;
+    gone.key = mFolder;
+    EXPECT_TRUE(grid->handleCatalogRecord(gone));
+    EXPECT_EQ(grid->gridKeysCount(), 0);
+    EXPECT_EQ(grid->browserSelectionCount(), 0);
+    EXPECT_EQ(grid->resultView(), nullptr);
+    EXPECT_TRUE(grid->resultKeys().isEmpty());
+    // Item updates for the old photos go nowhere and do not crash.
+    grid->scheduleBrowserItemUpdate(keyOf(2));
+    pumpFor(600);
+    EXPECT_EQ(grid->gridKeysCount(), 0);
+}
+
+TEST_F(GridController, KeysOpenTheDetailViewAndIgnoreEscape) {
+    openFolder();
+    QKeyEvent space(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    grid->selectBrowseItem(keyOf(1), true, 1);
+    grid->keyPressed(&escape);
+    EXPECT_EQ(owner.detailViewOpens, 0);
+    EXPECT_EQ(grid->mostSelectedKey(), keyOf(1));
+    grid->keyPressed(&space);
+    EXPECT_EQ(owner.detailViewOpens, 1);
+}
+
+TEST_F(GridController, CacheSizeFollowsTheVisibleCells) {
+    openFolder();
+    auto* cache = new TessolBrowserCache();
+    grid->TessolBrowserController::setBrowserCache(cache);
+    struct Case {
+        int columns;
+        int minimum; // the cells asked for are never below 30
+    };
+    for (const Case& c : {Case{3, 30}, Case{8, 30}}) {
+        grid->TessolBrowserController::setNumColumns(c.columns);
+        grid->updateCacheSize();
+        int32_t first = 0, last = -1;
+        grid->visibleRange(&first, &last);
+        const int visible = last - first + 1;
+        const int factor = c.columns <= 4 ? 6 : 3;
+        EXPECT_EQ(grid->cacheCellCount(), std::max(c.minimum, factor * visible)) << c.columns;
+    }
+    grid->TessolBrowserController::setBrowserCache(nullptr);
+    cache->Release();
+}
+
+namespace {
+
+// A folder of many catalogued photos (the files need not exist for the
+// grid: cells show placeholders).
+VXExploreKey catalogueLargeFolder(const QString& folder, int count) {
+    QDir().mkpath(folder);
+    QList<VXQtPath> paths;
+    for (int i = 0; i < count; ++i)
+        paths.append(VXQtPath(folder + QString("/big_%1.jpg").arg(i, 5, 10, QChar('0'))));
+    int32_t added = 0;
+    if (VXExploreService::sharedInstance()->addPhotos(paths, &added) != kVXNoErr) return {};
+    VXExploreKey key;
+    VXExploreService::sharedInstance()->keyFromPath(VXQtPath(folder, true), &key);
+    return key;
+}
+
+} // namespace
+
+TEST_F(GridController, GroupedJpegsTravelWithTheirRaw) {
+    const QString pairs = mDir.path() + "/pairs";
+    QDir().mkpath(pairs);
+    int32_t added = 0;
+    ASSERT_EQ(catalog()->addPhotos({VXQtPath(pairs + "/pair.NEF"), VXQtPath(pairs + "/pair.jpg"),
+                                    VXQtPath(pairs + "/single.jpg")},
+                                   &added),
+              kVXNoErr);
+    VXExploreKey folder, raw, jpg, single;
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(pairs, true), &folder), kVXNoErr);
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(pairs + "/pair.NEF"), &raw), kVXNoErr);
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(pairs + "/pair.jpg"), &jpg), kVXNoErr);
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(pairs + "/single.jpg"), &single), kVXNoErr);
+    SXSettings::sharedInstance()->setGroupRawPlusJpg(true);
+    VXExploreSearchNode* node = new VXExploreSearchNode();
+    node->leftParams().setGroupRawPlusJpg(true);
+    ASSERT_EQ(grid->openContainer(folder), kVXNoErr);
+    ASSERT_EQ(grid->search(node, nullptr), kVXNoErr);
+    node->Release();
+    // The pair shows once, through its RAW.
+    EXPECT_EQ(grid->gridKeysCount(), 2);
+    EXPECT_TRUE(grid->gridKeysContains(raw));
+    EXPECT_EQ(grid->groupedJpgKeyForRawKey(raw).value(), jpg.value());
+    EXPECT_TRUE(grid->photoHasGroupedJpg(raw));
+    EXPECT_FALSE(grid->photoHasGroupedJpg(single));
+    const QList<VXExploreKey> both = grid->allGroupedKeysForPrimaryKey(raw);
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both[1].value(), jpg.value());
+    grid->selectBrowseItems({raw, single}, true, 1);
+    const QList<VXExploreKey> selected = grid->allSelectedAndGroupedKeys();
+    ASSERT_EQ(selected.size(), 3);
+    EXPECT_EQ(selected.last().value(), jpg.value());
+    EXPECT_EQ(grid->groupedJpgKeysFor({single, raw}).size(), 1);
+    // Without grouping the selection is the selection.
+    SXSettings::sharedInstance()->setGroupRawPlusJpg(false);
+    EXPECT_EQ(grid->allSelectedAndGroupedKeys().size(), 2);
+}
+
+TEST_F(GridController, LiveItemsStayBoundedByTheVisibleCells) {
+    for (int count : {300, 3000}) {
+        const VXExploreKey big = catalogueLargeFolder(mDir.path() + QString("/big%1").arg(count), count);
+        ASSERT_TRUE(big.isValid());
+        ASSERT_EQ(grid->openContainer(big), kVXNoErr);
+        ASSERT_EQ(grid->gridKeysCount(), count);
+        pumpFor(30);
+        const int columns = std::max(1, grid->numColumns());
+        const int rowsOnScreen = view->viewport()->height() / std::max(1, grid->cellSize().height()) + 2;
+        const int bound = (rowsOnScreen + 2 * TessolBrowserController::kMarginRows) * columns;
+        QScrollBar* bar = view->verticalScrollBar();
+        for (int step : {0, 1, 2, 3}) {
+            bar->setValue(bar->maximum() * step / 3);
+            pumpFor(30);
+            EXPECT_LE(grid->liveItemCount(), bound) << count << " at " << step;
+            EXPECT_LE(grid->browserItemCount(), bound) << count << " at " << step;
+        }
+    }
+}
+
+TEST_F(GridController, RebuildKeepsTheFirstVisiblePhotoInPlace) {
+    const VXExploreKey big = catalogueLargeFolder(mDir.path() + "/place", 600);
+    ASSERT_EQ(grid->openContainer(big), kVXNoErr);
+    pumpFor(30);
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum() / 2 + 17);
+    pumpFor(30);
+    int32_t first = 0, last = -1;
+    grid->visibleRange(&first, &last);
+    ASSERT_GE(first, 0);
+    const VXExploreKey anchor = grid->keyAt(first + grid->numColumns()); // a whole cell in view
+    const QPointF before = grid->browserItemViewportPosition(anchor);
+    grid->rebuildScene();
+    pumpFor(30);
+    EXPECT_EQ(grid->browserItemViewportPosition(anchor), before);
+}
+
+TEST_F(GridController, CancellingPreviewsEndsWithinItsBound) {
+    VXPreviewSvc::setSharedInstance(svc);
+    owner.clientId = svc->registerClient("grid-test");
+    svc->pause(); // the jobs stay queued
+    for (int i = 0; i < kPhotos; ++i) {
+        auto* params = new VXPreviewSvcParams();
+        params->setUrl(VXQtPath(photoPath(i)));
+        params->setKey(keyOf(i));
+        params->setClientID(owner.clientId);
+        int32_t id = -1;
+        svc->queueJob(params, &id);
+        params->Release();
+    }
+    grid->setCancelPreviewsTiming(800, 20);
+    QElapsedTimer clock;
+    clock.start();
+    grid->cancelPreviews();
+    EXPECT_LT(clock.elapsed(), 800 + 2000);
+    EXPECT_FALSE(TessolProgressMgr::sharedInstance()->progressRunning());
+    svc->resume();
+    EXPECT_TRUE(svc->waitForJobs(5000));
+    VXPreviewSvc::setSharedInstance(nullptr);
+}
