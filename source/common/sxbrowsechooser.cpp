@@ -82,20 +82,24 @@ SXBrowseChooser::SXBrowseChooser(QWidget* parent) : TessolModalFrame(parent) {
     connect(mUi.mCancelButton, &QPushButton::clicked, this, &SXBrowseChooser::onCancel);
     connect(mUi.mBrowse, &QPushButton::clicked, this, &SXBrowseChooser::onBrowse);
     // Escape and the frame's close button end the chooser as Cancel does.
+    connect(this, &TessolModalFrame::closeFromCloseButton, this, &SXBrowseChooser::onCancel);
     connect(this, &TessolModalFrame::modalClosed, this, &SXBrowseChooser::onCancel);
 
-    mExtrasButton = new TessolButton(tr("Extras"), mUi.mTopWidget);
+    QWidget* centre = centerButtonContainer();
+    mExtrasButton = new TessolButton(tr("Extras"), centre);
     mExtrasButton->setObjectName(QStringLiteral("mExtrasButton"));
     mExtrasButton->setButtonStyle(7);
-    mFoldersButton = new TessolButton(tr("Folders"), mUi.mTopWidget);
+    mFoldersButton = new TessolButton(tr("Folders"), centre);
     mFoldersButton->setObjectName(QStringLiteral("mFoldersButton"));
     mFoldersButton->setButtonStyle(8);
     for (TessolButton* b : {mExtrasButton, mFoldersButton}) {
         b->setCheckable(true);
         b->setMinimumSize(70, 24);
         b->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-        mUi.mToggleLayout->addWidget(b);
+        centre->layout()->addWidget(b);
     }
+    centre->setVisible(true);
+    centre->setEnabled(true);
     connect(mExtrasButton, &QPushButton::clicked, this, &SXBrowseChooser::onExtrasClicked);
     connect(mFoldersButton, &QPushButton::clicked, this, &SXBrowseChooser::onFoldersClicked);
 
@@ -121,7 +125,7 @@ SXBrowseChooser::SXBrowseChooser(QWidget* parent) : TessolModalFrame(parent) {
     }
     mController->setSortParams(sort);
 
-    connect(mController, &SXBrowseChooserController::close, &mEventLoop, &QEventLoop::quit,
+    connect(mController, &SXBrowseChooserController::close, this, &SXBrowseChooser::finish,
             Qt::DirectConnection);
 
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -179,10 +183,6 @@ void SXBrowseChooser::setupUi() {
     top->setObjectName(QStringLiteral("horizontalLayout"));
     top->setSpacing(0);
     top->setContentsMargins(2, 2, 2, 2);
-    mUi.mToggleLayout = new QHBoxLayout();
-    mUi.mToggleLayout->setSpacing(4);
-    top->addLayout(mUi.mToggleLayout);
-    top->addSpacing(8);
     mUi.mOptionsWidget = new QWidget(mUi.mTopWidget);
     mUi.mOptionsWidget->setObjectName(QStringLiteral("mOptionsWidget"));
     mUi.mOptionsWidget->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -315,6 +315,7 @@ VXResult SXBrowseChooser::showLocation(const VXExploreKey& key) {
 bool SXBrowseChooser::choose(const VXExploreKey& startKey, QList<VXPhotoLocation*>& locations) {
     locations.clear();
     mCancelled = false;
+    mFinished = false;
     mFolderKey = startKey;
     const VXExploreKey location = gLastChooserKey.isValid() ? gLastChooserKey : startKey;
 
@@ -344,10 +345,13 @@ bool SXBrowseChooser::choose(const VXExploreKey& startKey, QList<VXPhotoLocation
     QPointer<SXBrowseChooser> self(this);
     QTimer::singleShot(200, this, [self] {
         if (!self || !self->mEventLoop.isRunning()) return;
+        self->centerOnWindow();
         self->showAndFadeIn(true);
     });
 
-    mEventLoop.exec();
+    // Add or Cancel may come while the folder is still being read (events
+    // run meanwhile): then the loop is not run at all.
+    if (!mFinished) mEventLoop.exec();
 
     // Closing the frame is not a cancel.
     disconnect(this, &TessolModalFrame::modalClosed, this, &SXBrowseChooser::onCancel);
@@ -360,13 +364,18 @@ bool SXBrowseChooser::choose(const VXExploreKey& startKey, QList<VXPhotoLocation
     return !mCancelled;
 }
 
-void SXBrowseChooser::onAddLayer() {
+void SXBrowseChooser::finish() {
+    mFinished = true;
     mEventLoop.quit();
+}
+
+void SXBrowseChooser::onAddLayer() {
+    finish();
 }
 
 void SXBrowseChooser::onCancel() {
     mCancelled = true;
-    mEventLoop.quit();
+    finish();
 }
 
 void SXBrowseChooser::onExtrasClicked() {
@@ -406,12 +415,16 @@ void SXBrowseChooser::onBrowse() {
     VXExploreKey key;
     VXExploreService* catalog = VXExploreService::sharedInstance();
     if (!catalog)
-        err = VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
-    else if ((err = catalog->discoverFolder(VXQtPath(chosen, true), &key)) != kVXNoErr && err != kVXErrCancelled)
+        err = kVXErrCatalogUnavailable;
+    else
+        err = catalog->discoverFolder(VXQtPath(chosen, true), &key);
+    // showDirectory logs its own failures.
+    if (!err && key.isValid()) {
+        err = showLocation(key);
+    } else if (err && err != kVXErrCancelled) {
         VXLogEvent(err, __FILE__, __LINE__);
-    if (!err && key.isValid()) err = showLocation(key);
+    }
     if (err && err != kVXErrCancelled) {
-        VXLogEvent(err, __FILE__, __LINE__);
         const QString product = SXHostConfig::sharedInstance()->displayName();
         TessolMessageBox::warning(this, product,
                                   tr("The location could not be opened. Error: %1").arg(err));

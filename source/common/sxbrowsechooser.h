@@ -47,7 +47,6 @@ public:
         TessolSmallBigSliderWidget* mColumnCountSlider = nullptr;
         TessolButton* mCancelButton = nullptr;
         TessolButton* mAddButton = nullptr;
-        QHBoxLayout* mToggleLayout = nullptr; // the Extras and Folders toggles
     };
 
     // The zoom slider's range (columns).
@@ -95,6 +94,9 @@ public slots:
     void onFoldersClicked();
     void onExtrasClicked();
 
+private slots:
+    void finish();
+
 private:
     void setupUi();
     void prepareExtras();
@@ -104,6 +106,7 @@ private:
     Ui mUi;
     SXBrowseChooserController* mController = nullptr;
     bool mCancelled = false;
+    bool mFinished = false; // Add, Cancel or the controller's close came
     QEventLoop mEventLoop;
     TessolButton* mFoldersButton = nullptr;
     TessolButton* mExtrasButton = nullptr;

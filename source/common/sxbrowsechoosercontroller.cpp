@@ -121,6 +121,7 @@ void SXBrowseChooserController::setUp(TessolGraphicsView* view, QWidget* options
     if (view->scene() != mGrid->scene()) view->setScene(mGrid->scene());
 
     mOptionsBar = new TessolBrowseOptionsBar(optionsWidget);
+    mOptionsBar->setNumberOfItemsText(QString());
     connect(mOptionsBar, &TessolBrowseOptionsBar::breadcrumbClicked, this,
             &SXBrowseChooserController::jumpToDirSlot);
     connect(mOptionsBar, &TessolBrowseOptionsBar::leftButtonClicked, this,
@@ -135,10 +136,11 @@ void SXBrowseChooserController::setUp(TessolGraphicsView* view, QWidget* options
     layout->setSpacing(0);
     layout->addWidget(mOptionsBar);
     mOptionsBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    mOptionsBar->setEnsureAtLeastOneTabVisible(true);
     mOptionsBar->show();
     // The chooser browses; it neither searches nor copies to the catalog.
     mOptionsBar->setSearchEditVisible(false);
-    mOptionsBar->setCopyToCatalogVisible(false);
+    mOptionsBar->setCopyToCatalogButtonVisible(false);
 }
 
 VXResult SXBrowseChooserController::showDirectory(const VXExploreKey& key, bool extras) {

@@ -91,7 +91,7 @@ protected:
     }
     void TearDown() override {
         TessolDialogSeam::setResponder({});
-        TessolDialogSeam::setFileResponder({});
+        TessolDialogSeam::setValueResponder({});
         if (BRFolderPreviewDiscoveryThread* thread = BRFolderPreviewDiscoveryThread::existingInstance()) {
             thread->waitIdle(10000);
         }
@@ -124,10 +124,17 @@ protected:
         out.sort();
         return out;
     }
-    // Runs choose with `act` called once the chooser's loop runs.
+    // Runs choose with `act` called once the chooser's own loop runs.
     static bool runChooser(SXBrowseChooser& chooser, const VXExploreKey& start, QList<VXPhotoLocation*>& out,
                            std::function<void(SXBrowseChooser&)> act) {
-        QTimer::singleShot(0, &chooser, [&chooser, act] { act(chooser); });
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, &chooser, [&chooser, &poll, act] {
+            if (!chooser.isRunning()) return;
+            poll.stop();
+            act(chooser);
+        });
+        poll.start();
         return chooser.choose(start, out);
     }
 
@@ -145,7 +152,8 @@ TEST_F(BrowseChooser, ControllerShowsOpensAndChooses) {
     BRGridController* grid = c->gridController();
     const QList<VXExploreKey> keys = grid->keys();
     ASSERT_EQ(keys.size(), 5);
-    EXPECT_EQ(keys.first().itemType(), int(kVXExploreItemFolder));
+    const VXExploreKey sub = folderKey(photos() + "/sub");
+    ASSERT_TRUE(keys.contains(sub));
     EXPECT_FALSE(c->extrasMode());
     const QStringList trail = crumbTexts(c->optionsBar());
     ASSERT_FALSE(trail.isEmpty());
@@ -153,9 +161,9 @@ TEST_F(BrowseChooser, ControllerShowsOpensAndChooses) {
     EXPECT_EQ(c->optionsBar()->breadcrumbs().last().second, c->currentKey());
 
     QSignalSpy closed(c, &SXBrowseChooserController::close);
-    c->onDoubleClick(keys.first());
+    c->onDoubleClick(sub);
     EXPECT_EQ(closed.count(), 0);
-    EXPECT_EQ(c->currentKey(), keys.first());
+    EXPECT_EQ(c->currentKey(), sub);
     EXPECT_EQ(crumbTexts(c->optionsBar()).mid(trail.size() - 1),
               (QStringList{QStringLiteral("photos"), QStringLiteral("sub")}));
     ASSERT_EQ(grid->keys().size(), 1);
@@ -169,6 +177,7 @@ TEST_F(BrowseChooser, ControllerShowsOpensAndChooses) {
     EXPECT_EQ(grid->mostSelectedKey(), again.at(2));
     c->onLeftArrowClicked();
     EXPECT_EQ(grid->mostSelectedKey(), again.at(1));
+    ASSERT_NE(again.at(1), sub);
     c->onDoubleClick(again.at(1));
     EXPECT_EQ(closed.count(), 1);
     EXPECT_EQ(c->currentKey(), mPhotosKey);
@@ -190,7 +199,11 @@ TEST_F(BrowseChooser, AddReturnsTheChosenPhotosAndCancelReturnsNothing) {
     }
     const std::vector<std::function<void(SXBrowseChooser&)>> cancels = {
         [](SXBrowseChooser& ch) { ch.onCancel(); },
-        [](SXBrowseChooser& ch) { ch.closeModal(); }, // Escape and the close button close the frame
+        // Escape and the close button close the shown frame.
+        [](SXBrowseChooser& ch) {
+            pumpUntil([&ch] { return ch.isModalOpen(); }, 5000);
+            ch.closeModal();
+        },
     };
     for (const auto& cancel : cancels) {
         SXBrowseChooser chooser;
@@ -368,15 +381,20 @@ TEST_F(BrowseChooser, BadAndMissingFoldersGiveAClearError) {
         told << r.text;
         return int(QMessageBox::Ok);
     });
-    TessolDialogSeam::setFileResponder(
-        [gone](const TessolFileDialogRequest&, QString*) { return gone + "/deeper"; });
+    const auto pick = [](const QString& folder) {
+        TessolDialogSeam::setValueResponder([folder](const TessolValueDialogRequest& r, QVariant* value) {
+            if (r.kind != QLatin1String("folder")) return false;
+            *value = folder;
+            return true;
+        });
+    };
+    pick(gone + "/deeper");
     chooser.onBrowse();
     ASSERT_EQ(told.size(), 1);
     EXPECT_TRUE(told.first().startsWith("The location could not be opened. Error: ")) << told.first().toStdString();
     EXPECT_EQ(c->currentKey(), mPhotosKey);
     // A good folder picked with Browse... is shown.
-    TessolDialogSeam::setFileResponder(
-        [this](const TessolFileDialogRequest&, QString*) { return photos() + "/sub"; });
+    pick(photos() + "/sub");
     chooser.onBrowse();
     EXPECT_EQ(told.size(), 1);
     EXPECT_EQ(c->currentKey(), folderKey(photos() + "/sub"));
