@@ -114,6 +114,9 @@ SXBrowseChooser::SXBrowseChooser(QWidget* parent) : TessolModalFrame(parent) {
 
     mController = new SXBrowseChooserController();
     TessolBrowserTheme* theme = TessolBrowserTheme::createDefaultTheme();
+    // A picker names what it offers: the file and folder names show at all
+    // times, not only under the mouse.
+    if (theme) theme->setShowBottomLabel(kTessolLabelShowAlways);
     mController->setUp(mUi.mGridView, mUi.mOptionsWidget, columns, theme, this);
     if (theme) theme->Release();
 
@@ -133,6 +136,7 @@ SXBrowseChooser::SXBrowseChooser(QWidget* parent) : TessolModalFrame(parent) {
     connect(escape, &QShortcut::activated, this, &SXBrowseChooser::onCancel);
 
     mUi.mGridView->setBackgroundBrush(VXTheme::PANE_HEADER_BACKGROUND_COLOR);
+    mUi.mGridView->viewport()->installEventFilter(this);
 
     prepareExtras();
 
@@ -331,8 +335,12 @@ bool SXBrowseChooser::choose(const VXExploreKey& startKey, QList<VXPhotoLocation
     BRGridController* grid = mController->gridController();
     TessolBrowserRenderContext* renderContext = grid ? grid->renderContext() : nullptr;
     BRFolderPreviewDiscoveryThread::setCallback(
-        mController, [model, renderContext](VXExploreBaseItem* photo, const VXExploreKey&) {
-            if (model && renderContext) model->queueThumbnail(photo, {}, renderContext);
+        mController, [model, renderContext](VXExploreBaseItem* photo, const VXExploreKey& folder) {
+            if (!model || !renderContext) return;
+            // The photo stands for the folder: its cell is redrawn when the
+            // photo's thumbnail arrives.
+            model->mapKey(folder, photo->key());
+            model->queueThumbnail(photo, {}, renderContext);
         });
 
     VXResult err = showLocation(location);
@@ -395,6 +403,24 @@ void SXBrowseChooser::onFoldersClicked() {
 
 void SXBrowseChooser::onZoomSliderValueChanged(int value) {
     if (BRGridController* grid = mController->gridController()) grid->setNumColumns(value);
+    fitCellsToColumns();
+}
+
+void SXBrowseChooser::fitCellsToColumns() {
+    BRGridController* grid = mController ? mController->gridController() : nullptr;
+    if (!grid) return;
+    // The zoom is the column count: the cells share the view's width.
+    const int32_t columns = std::max(1, grid->numColumns());
+    const int32_t spacing = grid->layout().spacing();
+    const int32_t width = mUi.mGridView->viewport()->width();
+    const int32_t side = (width - spacing * (columns + 1)) / columns;
+    if (side >= kMinCellSide) grid->setCellSize(QSize(side, side));
+}
+
+bool SXBrowseChooser::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == mUi.mGridView->viewport() && event->type() == QEvent::Resize)
+        QTimer::singleShot(0, this, &SXBrowseChooser::fitCellsToColumns);
+    return TessolModalFrame::eventFilter(watched, event);
 }
 
 void SXBrowseChooser::onBrowse() {

@@ -55,6 +55,9 @@ public:
     // The slider's maximum drops below kMaxColumns for narrow choosers: one
     // column per this many pixels of the chooser's width.
     static constexpr int32_t kPixelsPerColumn = 153;
+    // Cells never get smaller than this (a view too narrow for its columns
+    // keeps the cells it has).
+    static constexpr int32_t kMinCellSide = 48;
 
     explicit SXBrowseChooser(QWidget* parent = nullptr);
     // Forgets the virtual Extras folder when this chooser made it, stores
@@ -94,8 +97,13 @@ public slots:
     void onFoldersClicked();
     void onExtrasClicked();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private slots:
     void finish();
+    // Cells as wide as the view's width allows for the column count.
+    void fitCellsToColumns();
 
 private:
     void setupUi();

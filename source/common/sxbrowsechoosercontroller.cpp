@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "brbreadcrumbmgr.h"
+#include "brfolderpreviewdiscoverythread.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brviewlocation.h"
@@ -136,7 +137,8 @@ void SXBrowseChooserController::setUp(TessolGraphicsView* view, QWidget* options
     layout->setSpacing(0);
     layout->addWidget(mOptionsBar);
     mOptionsBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    mOptionsBar->setEnsureAtLeastOneTabVisible(true);
+    // Not the bar's keep-the-last-crumb mode: it gives the earlier crumbs no
+    // width even when the bar has room, and the chooser's trail is short.
     mOptionsBar->show();
     // The chooser browses; it neither searches nor copies to the catalog.
     mOptionsBar->setSearchEditVisible(false);
@@ -191,6 +193,15 @@ VXResult SXBrowseChooserController::showDirectory(const VXExploreKey& key, bool 
     }
     mModel->setSortParams(kept);
     if (result) logged(result, __FILE__, __LINE__);
+
+    // The folders shown get a photo for their cells in the background.
+    QList<VXExploreKey> folders;
+    for (const VXExploreKey& k : mGrid->keys()) {
+        if (k.itemType() == kVXExploreItemFolder) folders.append(k);
+        if (folders.size() >= kMaxFoldersToDiscover) break;
+    }
+    if (!folders.isEmpty() && BRFolderPreviewDiscoveryThread::existingInstance())
+        BRFolderPreviewDiscoveryThread::discover(folders);
 
     if (mBreadcrumbs) {
         if (extras && path.isEmpty())

@@ -37,6 +37,9 @@ class SXBrowseChooserController : public QObject, public IBRController, public I
 public:
     // The preview-service client name of the chooser.
     static constexpr const char* kClientName = "SXBrowseChooser";
+    // The most folders of one location handed to the folder-preview
+    // discovery at once.
+    static constexpr int32_t kMaxFoldersToDiscover = 200;
     // The sub-folders every user's extras folder has.
     static QStringList extrasSubfolderNames();
 

@@ -514,7 +514,6 @@ namespace {
 class ChooserOnScreen : public BrowseChooser {};
 
 void shot(QWidget* w, const QString& dir, const QString& name) {
-    pumpFor(300);
     w->grab().save(dir + "/" + name + ".png");
 }
 
@@ -557,31 +556,42 @@ TEST_F(ChooserOnScreen, DISABLED_TwoThousandPhotos) {
     const VXExploreKey day2 = folderKey(top + "/Day 2");
     {
         SXBrowseChooser chooser(&window);
-        bool added = runChooser(chooser, topKey, chosen, [&](SXBrowseChooser& ch) {
-            SXBrowseChooserController* c = ch.controller();
-            pumpUntil([&] { return ch.isVisible(); }, 5000);
-            pumpFor(4000); // thumbnails come in
-            shot(&ch, shots, "1-thumbnails");
-            ch.ui().mColumnCountSlider->setValue(8);
-            pumpFor(3000);
-            shot(&ch, shots, "2-zoom-8-columns");
-            c->onDoubleClick(day2); // as a double click on its cell
-            pumpFor(3000);
-            shot(&ch, shots, "3-into-day-2");
-            ch.onExtrasClicked();
-            pumpFor(1500);
-            shot(&ch, shots, "4-extras-root");
-            c->onDoubleClick(folderKey(userExtras()));
-            pumpFor(1500);
-            shot(&ch, shots, "5-my-extras");
-            ch.onFoldersClicked();
-            pumpFor(1500);
-            const QList<VXExploreKey> keys = c->gridController()->keys();
-            c->gridController()->selectBrowseItems(keys.mid(0, 3), true, 1);
-            pumpFor(500);
-            shot(&ch, shots, "6-three-selected");
-            ch.onAddLayer();
-        });
+        // Each step runs from the chooser's own loop, after the one before
+        // has settled (a step's widgets are gone before the next shot).
+        struct Step {
+            int delayMs;
+            std::function<void(SXBrowseChooser&)> run;
+        };
+        const auto c = [](SXBrowseChooser& ch) { return ch.controller(); };
+        std::vector<Step> steps = {
+            {4500, [&](SXBrowseChooser& ch) { shot(&ch, shots, "1-thumbnails"); }},
+            {0, [&](SXBrowseChooser& ch) { ch.ui().mColumnCountSlider->setValue(4); }},
+            {3000, [&](SXBrowseChooser& ch) { shot(&ch, shots, "2-zoom-4-columns"); }},
+            {0, [&](SXBrowseChooser& ch) { c(ch)->onDoubleClick(day2); }}, // as a double click on its cell
+            {3000, [&](SXBrowseChooser& ch) { shot(&ch, shots, "3-into-day-2"); }},
+            {0, [&](SXBrowseChooser& ch) { ch.onExtrasClicked(); }},
+            {1500, [&](SXBrowseChooser& ch) { shot(&ch, shots, "4-extras-root"); }},
+            {0, [&](SXBrowseChooser& ch) { c(ch)->onDoubleClick(folderKey(userExtras())); }},
+            {1500, [&](SXBrowseChooser& ch) { shot(&ch, shots, "5-my-extras"); }},
+            {0, [&](SXBrowseChooser& ch) { ch.onFoldersClicked(); }},
+            {1500,
+             [&](SXBrowseChooser& ch) {
+                 BRGridController* grid = c(ch)->gridController();
+                 grid->selectBrowseItems(grid->keys().mid(0, 3), true, 1);
+             }},
+            {800, [&](SXBrowseChooser& ch) { shot(&ch, shots, "6-three-selected"); }},
+            {0, [&](SXBrowseChooser& ch) { ch.onAddLayer(); }},
+        };
+        size_t next = 0;
+        std::function<void(SXBrowseChooser&)> runNext = [&](SXBrowseChooser& ch) {
+            if (next >= steps.size()) return;
+            const Step step = steps[next++];
+            QTimer::singleShot(step.delayMs, &ch, [&ch, step, &runNext] {
+                step.run(ch);
+                runNext(ch);
+            });
+        };
+        bool added = runChooser(chooser, topKey, chosen, runNext);
         EXPECT_TRUE(added);
         const QStringList names = paths(chosen);
         EXPECT_EQ(names.size(), 3);
@@ -594,10 +604,11 @@ TEST_F(ChooserOnScreen, DISABLED_TwoThousandPhotos) {
         SXBrowseChooser chooser(&window);
         VXExploreKey opened;
         runChooser(chooser, topKey, chosen, [&](SXBrowseChooser& ch) {
-            pumpFor(2500);
-            opened = ch.controller()->currentKey();
-            shot(&ch, shots, "7-next-chooser-opens-where-last-closed");
-            ch.onCancel();
+            QTimer::singleShot(3000, &ch, [&ch, &opened, &shots] {
+                opened = ch.controller()->currentKey();
+                shot(&ch, shots, "7-next-chooser-opens-where-last-closed");
+                ch.onCancel();
+            });
         });
         EXPECT_EQ(opened, day2);
     }
