@@ -160,8 +160,8 @@ SXBrowseChooser::~SXBrowseChooser() {
         gLastChooserKey = mController->currentKey();
         if (SXSettings* settings = SXSettings::sharedInstance()) {
             BRGridController* grid = mController->gridController();
-            const int32_t columns = grid && grid->numColumns() > 0 ? grid->numColumns()
-                                                                   : mUi.mColumnCountSlider->value();
+            const int32_t columns =
+                grid && grid->numColumns() > 0 ? grid->numColumns() : mUi.mColumnCountSlider->value();
             settings->setChooseFileDialogGridSize(columns);
         }
     }
@@ -452,7 +452,6 @@ void SXBrowseChooser::onBrowse() {
     }
     if (err && err != kVXErrCancelled) {
         const QString product = SXHostConfig::sharedInstance()->displayName();
-        TessolMessageBox::warning(this, product,
-                                  tr("The location could not be opened. Error: %1").arg(err));
+        TessolMessageBox::warning(this, product, tr("The location could not be opened. Error: %1").arg(err));
     }
 }

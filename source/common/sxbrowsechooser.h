@@ -37,13 +37,13 @@ class SXBrowseChooser : public TessolModalFrame {
 public:
     // The widgets of the chooser's body, by their object names.
     struct Ui {
-        QWidget* body = nullptr;            // "SXBrowseChooser"
-        QWidget* mTopWidget = nullptr;      // breadcrumbs and Browse...
-        QWidget* mOptionsWidget = nullptr;  // holds the controller's options bar
-        TessolButton* mBrowse = nullptr;    // "Browse..."
+        QWidget* body = nullptr;           // "SXBrowseChooser"
+        QWidget* mTopWidget = nullptr;     // breadcrumbs and Browse...
+        QWidget* mOptionsWidget = nullptr; // holds the controller's options bar
+        TessolButton* mBrowse = nullptr;   // "Browse..."
         TessolGraphicsView* mGridView = nullptr;
-        QWidget* mBottomWidget = nullptr;   // zoom, Cancel, Add
-        TessolLabel* mLabel = nullptr;      // "Zoom:"
+        QWidget* mBottomWidget = nullptr; // zoom, Cancel, Add
+        TessolLabel* mLabel = nullptr;    // "Zoom:"
         TessolSmallBigSliderWidget* mColumnCountSlider = nullptr;
         TessolButton* mCancelButton = nullptr;
         TessolButton* mAddButton = nullptr;

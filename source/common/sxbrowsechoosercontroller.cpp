@@ -219,7 +219,8 @@ void SXBrowseChooserController::ensureExtrasSubfolders() {
     for (const QString& name : extrasSubfolderNames()) {
         if (dir.exists(name)) continue;
         if (!dir.mkdir(name))
-            VXLogWithParams(kVXLogError, nullptr, kVXErrFileWrite, "SXBrowseChooserController: cannot make %s",
+            VXLogWithParams(kVXLogError, nullptr, kVXErrFileWrite,
+                            "SXBrowseChooserController: cannot make %s",
                             QDir::toNativeSeparators(dir.filePath(name)).toUtf8().constData());
     }
 }

@@ -71,6 +71,7 @@ VXResult SXBrowseServices::renderPreviewForPath(const QString& path, VXImage** o
     // The browse module has no path renderer on this platform: say so once.
     static std::atomic<bool> logged{false};
     if (!logged.exchange(true))
-        VXLogWithParams(kVXLogInfo, nullptr, 0, "SXBrowseServices: rendering a preview for a path is not available");
+        VXLogWithParams(kVXLogInfo, nullptr, 0,
+                        "SXBrowseServices: rendering a preview for a path is not available");
     return kVXErrNotSupported;
 }

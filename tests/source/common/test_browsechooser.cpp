@@ -52,14 +52,17 @@ namespace {
 // Every file and folder under a root, relative to it.
 QSet<QString> listTree(const QString& root) {
     QSet<QString> entries;
-    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) entries.insert(QDir(root).relativeFilePath(it.next()));
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        entries.insert(QDir(root).relativeFilePath(it.next()));
     return entries;
 }
 
 QStringList crumbTexts(TessolBrowseOptionsBar* bar) {
     QStringList texts;
-    for (const auto& crumb : bar->breadcrumbs()) texts << crumb.first;
+    for (const auto& crumb : bar->breadcrumbs())
+        texts << crumb.first;
     return texts;
 }
 
@@ -76,7 +79,8 @@ protected:
 
         // Photos with a sub-folder, and the two extras roots.
         QDir().mkpath(photos() + "/sub");
-        for (int i = 0; i < 4; ++i) ASSERT_TRUE(benchphoto::writeJpeg(photos() + QString("/p%1.jpg").arg(i), 96, 64));
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(benchphoto::writeJpeg(photos() + QString("/p%1.jpg").arg(i), 96, 64));
         ASSERT_TRUE(benchphoto::writeJpeg(photos() + "/sub/inside.jpg", 96, 64));
         QDir().mkpath(installedExtras() + "/Textures");
         ASSERT_TRUE(benchphoto::writeJpeg(installedExtras() + "/Textures/grain.jpg", 96, 64));
@@ -283,7 +287,7 @@ TEST_F(BrowseChooser, SizeAndZoomRangeFollowTheParent) {
         int maximum;
     };
     const Row rows[] = {
-        {{1000, 800}, {750, 600}, 4},  {{1002, 802}, {753, 603}, 4},  {{2448, 1000}, {1836, 750}, 12},
+        {{1000, 800}, {750, 600}, 4},    {{1002, 802}, {753, 603}, 4},     {{2448, 1000}, {1836, 750}, 12},
         {{2444, 1000}, {1833, 750}, 11}, {{4000, 2000}, {3000, 1500}, 12}, {{200, 100}, {150, 75}, 3},
     };
     for (const Row& r : rows) {
@@ -345,6 +349,15 @@ TEST_F(BrowseChooser, ExtrasModeWritesOnlyInsideTheUsersExtras) {
     EXPECT_EQ(crumbTexts(c->optionsBar()), (QStringList{"Extras", "My Extras", "Textures"}));
     ASSERT_TRUE(c->optionsBar()->clickBreadcrumb(0));
     EXPECT_EQ(c->currentKey(), root);
+    // In extras mode the small copies and colour tables stay out of the
+    // grid; elsewhere a folder of that name is listed like any other.
+    QDir().mkpath(installedExtras() + "/Textures/Small");
+    QDir().mkpath(installedExtras() + "/Textures/LUTs");
+    QDir().mkpath(photos() + "/Small");
+    ASSERT_EQ(c->showDirectory(folderKey(installedExtras() + "/Textures"), false), kVXNoErr);
+    EXPECT_EQ(c->gridController()->keys(), QList<VXExploreKey>{keyOf(installedExtras() + "/Textures/grain.jpg")});
+    ASSERT_EQ(c->showDirectory(mPhotosKey, false), kVXNoErr);
+    EXPECT_TRUE(c->gridController()->keys().contains(folderKey(photos() + "/Small")));
     // A path inside either extras folder selects the Extras toggle.
     ASSERT_EQ(chooser.showLocation(installed), kVXNoErr);
     EXPECT_TRUE(chooser.extrasButton()->isChecked());
@@ -391,7 +404,8 @@ TEST_F(BrowseChooser, BadAndMissingFoldersGiveAClearError) {
     pick(gone + "/deeper");
     chooser.onBrowse();
     ASSERT_EQ(told.size(), 1);
-    EXPECT_TRUE(told.first().startsWith("The location could not be opened. Error: ")) << told.first().toStdString();
+    EXPECT_TRUE(told.first().startsWith("The location could not be opened. Error: "))
+        << told.first().toStdString();
     EXPECT_EQ(c->currentKey(), mPhotosKey);
     // A good folder picked with Browse... is shown.
     pick(photos() + "/sub");
@@ -530,16 +544,18 @@ TEST_F(ChooserOnScreen, DISABLED_TwoThousandPhotos) {
     int made = 0;
     QDir().mkpath(top);
     for (int i = 0; i < 1900; ++i, ++made)
-        ASSERT_EQ(::link(sources[i % sources.size()].toLocal8Bit().constData(),
-                         QString("%1/IMG_%2.jpg").arg(top).arg(i, 4, 10, QChar('0')).toLocal8Bit().constData()),
-                  0);
+        ASSERT_EQ(
+            ::link(sources[i % sources.size()].toLocal8Bit().constData(),
+                   QString("%1/IMG_%2.jpg").arg(top).arg(i, 4, 10, QChar('0')).toLocal8Bit().constData()),
+            0);
     for (int s = 0; s < 4; ++s) {
         const QString sub = QString("%1/Day %2").arg(top).arg(s + 1);
         QDir().mkpath(sub);
         for (int i = 0; i < 25; ++i, ++made)
-            ASSERT_EQ(::link(sources[(i + s) % sources.size()].toLocal8Bit().constData(),
-                             QString("%1/DSC_%2.jpg").arg(sub).arg(i, 3, 10, QChar('0')).toLocal8Bit().constData()),
-                      0);
+            ASSERT_EQ(
+                ::link(sources[(i + s) % sources.size()].toLocal8Bit().constData(),
+                       QString("%1/DSC_%2.jpg").arg(sub).arg(i, 3, 10, QChar('0')).toLocal8Bit().constData()),
+                0);
     }
     ASSERT_EQ(made, 2000);
     const VXExploreKey topKey = folderKey(top);

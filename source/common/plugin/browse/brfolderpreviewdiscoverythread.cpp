@@ -43,7 +43,8 @@ BRFolderPreviewDiscoveryThread* BRFolderPreviewDiscoveryThread::instance() {
     return thread;
 }
 
-BRFolderPreviewDiscoveryThread* BRFolderPreviewDiscoveryThread::setCallback(QObject* target, Callback callback) {
+BRFolderPreviewDiscoveryThread* BRFolderPreviewDiscoveryThread::setCallback(QObject* target,
+                                                                            Callback callback) {
     BRFolderPreviewDiscoveryThread* thread = instance();
     if (!thread) return nullptr;
     std::lock_guard<std::mutex> lock(thread->mCallbackLock);
@@ -66,7 +67,8 @@ void BRFolderPreviewDiscoveryThread::discover(const QList<VXExploreKey>& folders
     if (!thread) thread = instance();
     if (!thread) {
         VXLogWithParams(kVXLogError, nullptr, kVXErrNullObject,
-                        "BRFolderPreviewDiscoveryThread: no discovery thread for %d folders", int(folders.size()));
+                        "BRFolderPreviewDiscoveryThread: no discovery thread for %d folders",
+                        int(folders.size()));
         return;
     }
     thread->setFolders(folders);
@@ -133,8 +135,8 @@ void BRFolderPreviewDiscoveryThread::run() {
     mIdle.wakeAll();
 }
 
-VXExploreBaseItem* BRFolderPreviewDiscoveryThread::findPhoto(VXExploreService* catalog, const VXExploreKey& folder,
-                                                             int32_t depth) {
+VXExploreBaseItem* BRFolderPreviewDiscoveryThread::findPhoto(VXExploreService* catalog,
+                                                             const VXExploreKey& folder, int32_t depth) {
     {
         QMutexLocker lock(&mLock);
         if (mStop) return nullptr;
@@ -169,7 +171,8 @@ VXExploreBaseItem* BRFolderPreviewDiscoveryThread::findPhoto(VXExploreService* c
     return nullptr;
 }
 
-void BRFolderPreviewDiscoveryThread::rememberPreviewPhoto(VXExploreService* catalog, const VXExploreKey& folder,
+void BRFolderPreviewDiscoveryThread::rememberPreviewPhoto(VXExploreService* catalog,
+                                                          const VXExploreKey& folder,
                                                           const VXExploreKey& photo) {
     VXExploreFolder* item = nullptr;
     if (catalog->readFolderCopy(folder, &item) != kVXNoErr || !item) return;

@@ -69,7 +69,8 @@ private:
     void deliver(VXExploreBaseItem* photo, const VXExploreKey& folder);
     // Stores the photo as the folder's preview photo when it has none, so
     // that the folder's cell shows it.
-    void rememberPreviewPhoto(VXExploreService* catalog, const VXExploreKey& folder, const VXExploreKey& photo);
+    void rememberPreviewPhoto(VXExploreService* catalog, const VXExploreKey& folder,
+                              const VXExploreKey& photo);
 
     QMutex mLock; // mFolders, mBusy, mStop
     QWaitCondition mWake;
