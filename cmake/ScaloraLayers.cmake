@@ -88,6 +88,8 @@ set(_SCALORA_LAYER_RANKS
   sx_preferences=175
   # Hand-offs to other programs: external editors, sharing, preset packages.
   sx_handoff=165
+  # A browser grid tied to the file operations (drops, presets to importers).
+  sx_fileops_grid=166
   # The browse module: its plug-in, controller and menu contexts.
   br_plugin=166
   # The preview-cache move and purge commands, over the browse controller.

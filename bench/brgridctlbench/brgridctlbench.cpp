@@ -137,7 +137,8 @@ Run runOnce(const VXExploreKey& folder) {
             int visible = 0, withImage = 0;
             for (int32_t i = first; i <= last; ++i) {
                 ++visible;
-                if (!model.imageForItem(grid.keyAt(i), grid.renderContext(), grid.imageSize(), false).isNull())
+                if (!model.imageForItem(grid.keyAt(i), grid.renderContext(), grid.imageSize(), false)
+                         .isNull())
                     ++withImage;
             }
             r.visible = visible;
@@ -176,7 +177,8 @@ int main(int argc, char** argv) {
     QDir().mkpath(root + "/photos");
     for (int i = 0; i < photos; ++i) {
         const QString name = root + QString("/photos/IMG_%1.jpg").arg(i, 5, 10, QChar('0'));
-        if (::link(QFile::encodeName(sources[i % kSources]).constData(), QFile::encodeName(name).constData()) != 0)
+        if (::link(QFile::encodeName(sources[i % kSources]).constData(),
+                   QFile::encodeName(name).constData()) != 0)
             return 1;
     }
     VXExploreParams params;
@@ -196,15 +198,15 @@ int main(int argc, char** argv) {
     std::vector<double> paint, complete;
     for (int i = 0; i < runs; ++i) {
         const Run r = runOnce(folder);
-        std::printf("run %d: first paint %.0f ms, all %d visible cells complete %.0f ms, live items %d\n", i + 1,
-                    r.firstPaintMs, r.visible, r.completeMs, r.live);
+        std::printf("run %d: first paint %.0f ms, all %d visible cells complete %.0f ms, live items %d\n",
+                    i + 1, r.firstPaintMs, r.visible, r.completeMs, r.live);
         paint.push_back(r.firstPaintMs);
         complete.push_back(r.completeMs);
     }
     std::sort(paint.begin(), paint.end());
     std::sort(complete.begin(), complete.end());
-    std::printf("median over %d runs, %d photos: first paint %.0f ms, all visible cells %.0f ms\n", runs, photos,
-                paint[paint.size() / 2], complete[complete.size() / 2]);
+    std::printf("median over %d runs, %d photos: first paint %.0f ms, all visible cells %.0f ms\n", runs,
+                photos, paint[paint.size() / 2], complete[complete.size() / 2]);
     catalog->shutdown();
     return 0;
 }

@@ -322,3 +322,47 @@ VXResult VXExploreFieldsAccess::fillChildren(VXSQLiteDatabase& db, VXExploreBase
     item->mChildren = keys;
     return kVXNoErr;
 }
+
+VXResult VXExploreFieldsAccess::fillChildOrder(VXSQLiteDatabase& db, VXExploreBaseItem* item) {
+    const int32_t type = item->type();
+    const bool album = type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum;
+    if (type != kVXExploreItemFolder && !album) return kVXNoErr;
+    VXSQLiteStatement s = db.prepare(
+        album ? "SELECT o.item_guid, i.type, o.position FROM album_items o JOIN items i ON i.guid = o.item_guid "
+                "WHERE o.album_guid = ?"
+              : "SELECT o.item_guid, i.type, o.position FROM child_order o JOIN items i ON i.guid = o.item_guid "
+                "WHERE o.parent_guid = ?");
+    s.bind(1, item->guid());
+    QMap<VXExploreKey, int32_t> order;
+    while (s.next())
+        order.insert(VXExploreKeyOf(s.text(0), s.int32(1)), s.int32(2));
+    if (s.error()) return s.error();
+    item->mChildOrder = order;
+    item->mChildOrderChanged = false;
+    return kVXNoErr;
+}
+
+VXResult VXExploreFieldsAccess::writeChildOrder(VXSQLiteDatabase& db, VXExploreBaseItem* item) {
+    if (!item->mChildOrderChanged) return kVXNoErr;
+    const int32_t type = item->type();
+    const bool album = type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum;
+    if (type != kVXExploreItemFolder && !album) return kVXNoErr;
+    if (!album) {
+        VXSQLiteStatement clear = db.prepare("DELETE FROM child_order WHERE parent_guid = ?");
+        clear.bind(1, item->guid());
+        if (VXResult err = clear.exec()) return err;
+    }
+    for (auto it = item->mChildOrder.constBegin(); it != item->mChildOrder.constEnd(); ++it) {
+        // Keys of items the catalog does not hold are left out.
+        VXSQLiteStatement s =
+            db.prepare(album ? "UPDATE album_items SET position = ? WHERE album_guid = ? AND item_guid = ?"
+                             : "INSERT OR REPLACE INTO child_order(parent_guid, item_guid, position) "
+                               "SELECT ?, guid, ? FROM items WHERE guid = ?");
+        if (album)
+            s.bind(1, it.value()).bind(2, item->guid()).bind(3, it.key().value());
+        else
+            s.bind(1, item->guid()).bind(2, it.value()).bind(3, it.key().value());
+        if (VXResult err = s.exec()) return err;
+    }
+    return kVXNoErr;
+}

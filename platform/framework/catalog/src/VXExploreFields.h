@@ -40,6 +40,14 @@ struct VXExploreFieldsAccess {
     // The keys of the children of a folder or album GUID in that order.
     static VXResult childrenOf(VXSQLiteDatabase& db, const QString& guid, int32_t type,
                                QList<VXExploreKey>* keys);
+    // A container's child order as stored: a folder's user order, an
+    // album's member positions.
+    static VXResult fillChildOrder(VXSQLiteDatabase& db, VXExploreBaseItem* item);
+    // Inside the caller's transaction: stores a changed child order (a
+    // folder's replaced whole, an album's members moved to their positions);
+    // nothing when it was not changed.
+    static VXResult writeChildOrder(VXSQLiteDatabase& db, VXExploreBaseItem* item);
+    static void childOrderStored(VXExploreBaseItem* item) { item->mChildOrderChanged = false; }
 };
 
 // One item by GUID (null when there is none) with its album members and

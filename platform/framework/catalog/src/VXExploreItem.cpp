@@ -790,4 +790,31 @@ QString VXExploreFolder::childAlternateName(const VXExploreKey& child) const {
     for (const auto& entry : mChildNames)
         if (entry.first == child) return entry.second;
     return QString();
+namespace {
+
+bool holdsChildren(VXExploreItemType type) {
+    return type == kVXExploreItemFolder || type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum;
+}
+
+} // namespace
+
+VXResult VXExploreBaseItem::getChildrenOrder(QMap<VXExploreKey, int32_t>& order) const {
+    if (!holdsChildren(mType)) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    order = mChildOrder;
+    return kVXNoErr;
+}
+
+VXResult VXExploreBaseItem::clearChildrenOrder() {
+    if (!holdsChildren(mType)) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    mChildOrder.clear();
+    mChildOrderChanged = true;
+    return kVXNoErr;
+}
+
+VXResult VXExploreBaseItem::setChildOrder(const VXExploreKey& key, int32_t position) {
+    if (!holdsChildren(mType) || !key.isValid() || position < 0)
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    mChildOrder.insert(key, position);
+    mChildOrderChanged = true;
+    return kVXNoErr;
 }

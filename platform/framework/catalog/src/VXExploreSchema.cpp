@@ -174,10 +174,22 @@ CREATE INDEX items_processing ON items(processing_state) WHERE processing_state 
 CREATE INDEX items_conflict ON items(sidecar_conflict) WHERE sidecar_conflict <> 0;
 )SQL";
 
+// 7: the user's own order of a folder's children (an album keeps its
+// members' order in album_items).
+const char* const kV7 = R"SQL(
+CREATE TABLE child_order (
+    parent_guid TEXT NOT NULL,
+    item_guid   TEXT NOT NULL,
+    position    INTEGER NOT NULL,
+    PRIMARY KEY (parent_guid, item_guid)
+);
+CREATE INDEX child_order_item ON child_order(item_guid);
+)SQL";
+
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
     static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3},
-                                                              {4, kV4}, {5, kV5}, {6, kV6}};
+                                                              {4, kV4}, {5, kV5}, {6, kV6}, {7, kV7}};
     return migrations;
 }

@@ -352,15 +352,34 @@ public:
         case VXExploreSortParams::kSortRating:
             sortExpr = "coalesce(m.rating, 0)";
             break;
-        case VXExploreSortParams::kSortCustom:
-            if (!mAlbumGuid.isEmpty()) {
-                sortValues << mAlbumGuid;
-                sortExpr =
-                    "(SELECT min(position) FROM album_items WHERE item_guid = i.guid AND album_guid = ?)";
+        case VXExploreSortParams::kSortCustom: {
+            // An album's own order, or the user's order of the parent view
+            // (a folder's child order, an album's member order). Children
+            // without a position follow those with one.
+            QString album = mAlbumGuid;
+            QString folder;
+            const VXExploreKey parent = p.parentViewKey();
+            if (album.isEmpty() && parent.isValid()) {
+                QString guid;
+                if (mService->guidForKey(parent, &guid) == kVXNoErr) {
+                    int32_t type = parent.itemType();
+                    if (type == 0) mService->typeFromKey(parent, &type);
+                    (type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum ? album : folder) = guid;
+                }
+            }
+            if (!album.isEmpty()) {
+                sortValues << album;
+                sortExpr = "coalesce((SELECT min(position) FROM album_items WHERE item_guid = i.guid AND "
+                           "album_guid = ?), 2147483647)";
+            } else if (!folder.isEmpty()) {
+                sortValues << folder;
+                sortExpr = "coalesce((SELECT position FROM child_order WHERE item_guid = i.guid AND "
+                           "parent_guid = ?), 2147483647)";
             } else {
                 sortExpr = "NULL";
             }
             break;
+        }
         default:
             sortExpr = "i.name";
             byName = true;
@@ -571,8 +590,9 @@ VXResult VXExploreService::searchAdvancedSync(const VXExploreSearchParams& param
 VXResult VXExploreService::readRowValues(std::vector<VXExploreResultRow>* rows,
                                          const VXExploreSortParams* sort, bool names) {
     if (!rows) return VX_LOG_EVENT(kVXErrNullObject);
-    // An album's own order and the name order need no values.
-    if (sort && (sort->sortType() == VXExploreSortParams::kSortCustom ||
+    // The name order needs no values, nor a custom order without a parent
+    // view to take positions from.
+    if (sort && ((sort->sortType() == VXExploreSortParams::kSortCustom && !sort->parentViewKey().isValid()) ||
                  sort->sortType() == VXExploreSortParams::kSortFileName))
         sort = nullptr;
     if (rows->empty() || (!sort && !names)) return kVXNoErr;
@@ -585,6 +605,7 @@ VXResult VXExploreService::readRowValues(std::vector<VXExploreResultRow>* rows,
                            " FROM items i LEFT JOIN metadata m ON m.item_guid = i.guid "
                            "WHERE i.guid IN (SELECT value FROM json_each(?))";
     const bool numeric = sort && (sort->sortType() == VXExploreSortParams::kSortRating ||
+                                  sort->sortType() == VXExploreSortParams::kSortCustom ||
                                   sort->sortType() == VXExploreSortParams::kSortFileSize);
     QHash<QString, QPair<QString, QVariant>> found;
     found.reserve(static_cast<int>(rows->size()));
@@ -594,7 +615,11 @@ VXResult VXExploreService::readRowValues(std::vector<VXExploreResultRow>* rows,
         if (VXResult err = lockDatabase(&lock, &db)) return err;
         VXSQLiteStatement s = db->prepare(sql.constData());
         if (!s.isValid()) return VX_LOG_EVENT(kVXErrInternal);
-        s.bind(1, QString::fromUtf8(QJsonDocument(guids).toJson(QJsonDocument::Compact)));
+        int next = 1;
+        if (sort)
+            for (const QVariant& v : c.sortValues)
+                s.bind(next++, v);
+        s.bind(next, QString::fromUtf8(QJsonDocument(guids).toJson(QJsonDocument::Compact)));
         while (s.next())
             found.insert(s.text(0), {s.text(1), s.isNull(2) ? QVariant()
                                                 : numeric   ? QVariant(static_cast<qlonglong>(s.int64(2)))

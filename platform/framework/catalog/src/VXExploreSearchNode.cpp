@@ -547,7 +547,9 @@ bool VXExploreResultView::rowLess(const VXExploreResultRow& a, const VXExploreRe
     // Folders first unless they are mixed with files; folders always by name.
     if (!p.macStyle() && a.folder != b.folder) return a.folder;
     int c = 0;
-    if (p.sortType() != VXExploreSortParams::kSortCustom) {
+    if (p.sortType() == VXExploreSortParams::kSortCustom) {
+        c = compareValues(a.sortValue, b.sortValue);
+    } else {
         if (!(a.folder && b.folder) && p.sortType() != VXExploreSortParams::kSortFileName)
             c = compareValues(a.sortValue, b.sortValue);
         if (c == 0) c = VXExploreNaturalCompare(a.name, b.name);
@@ -803,9 +805,12 @@ VXResult VXExploreResultView::sort(const VXExploreSortParams& params, uint32_t f
     (void)flags;
     QMutexLocker lock(&mLock);
     makeRowsLocked();
-    const bool sameColumn = params.sortType() == mParams.sortType();
+    const bool custom = params.sortType() == VXExploreSortParams::kSortCustom;
+    // A user order may have changed since it was read: read it again.
+    const bool sameColumn = params.sortType() == mParams.sortType() && !custom;
     mParams = params;
-    if (params.sortType() == VXExploreSortParams::kSortCustom) return kVXNoErr;
+    // Without a parent view a custom order is the rows' own.
+    if (custom && !params.parentViewKey().isValid()) return kVXNoErr;
     // The rows carry the values of the column they were searched by;
     // another column needs the catalog's values, read for all rows in one
     // statement with the names when the view has none yet.

@@ -190,6 +190,10 @@ bool isAlbumType(int type) {
 
 } // namespace
 
+bool VXExploreService::isCatalogFile(const QString& fileName) {
+    return VXExploreIsCatalogFile(fileName);
+}
+
 bool VXExploreIsCatalogFile(const QString& fileName) {
     const QString ext = QFileInfo(fileName).suffix();
     return !fileName.startsWith(QLatin1Char('.')) && (isImageExtension(ext) || isVideoExtension(ext));
@@ -958,6 +962,12 @@ VXResult VXExploreReadItem(VXSQLiteDatabase& db, const QString& guid, VXExploreB
         VXExploreStore::setAlbumItems(static_cast<VXExploreAlbum*>(read), members);
     }
     if (read) VXExploreFieldsAccess::fillChildren(db, read);
+    if (read) {
+        if (VXResult err = VXExploreFieldsAccess::fillChildOrder(db, read)) {
+            read->Release();
+            return err;
+        }
+    }
     *item = read;
     return kVXNoErr;
 }
@@ -1111,6 +1121,7 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
             }
             if (!err) err = writeMetadata(d->db, item);
             if (!err && album) err = writeAlbumMembers(d->db, static_cast<VXExploreAlbum*>(item));
+            if (!err) err = VXExploreFieldsAccess::writeChildOrder(d->db, item);
             VXExploreServiceChange record =
                 VXExploreMakeChange(kVXExploreChangeAdded, item->key(), 0, context);
             record.fieldMask = fieldMask;
@@ -1176,6 +1187,12 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
                 run("UPDATE items SET album_query = ? WHERE guid = ?", {VXExploreStore::query(item)});
                 if (!err) err = writeAlbumMembers(d->db, static_cast<VXExploreAlbum*>(item));
             }
+            if (item->childOrderChanged()) {
+                if (!err) err = VXExploreFieldsAccess::writeChildOrder(d->db, item);
+                if (album && !(fieldMask & kVXExploreWriteAlbum))
+                    records.append(VXExploreMakeChange(kVXExploreChangeAlbumContents, item->key(),
+                                                       kVXExploreFlagContents, context));
+            }
         }
         if (!err) err = d->db.commit();
         if (err) {
@@ -1183,6 +1200,7 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
             return err == kVXErrNotFound ? kVXErrNotFound : VXLogEvent(err, __FILE__, __LINE__);
         }
         VXExploreStore::markStored(item);
+        VXExploreFieldsAccess::childOrderStored(item);
         records.first().parent = VXExploreParentKey(d->db, item->guid());
     }
     // Queued, not delivered: the listeners run on the notifier thread.
@@ -1242,7 +1260,8 @@ VXResult VXExploreService::removeItem(const VXExploreKey& key, const QString& co
         if (VXResult err = d->db.begin()) return err;
         VXResult err = kVXNoErr;
         for (const VXExploreKey& k : removed) {
-            for (const char* sql : {"DELETE FROM album_items WHERE item_guid = ? OR album_guid = ?"}) {
+            for (const char* sql : {"DELETE FROM album_items WHERE item_guid = ? OR album_guid = ?",
+                                    "DELETE FROM child_order WHERE item_guid = ? OR parent_guid = ?"}) {
                 VXSQLiteStatement s = d->db.prepare(sql);
                 s.bind(1, k.value()).bind(2, k.value());
                 if (!err) err = s.exec();

@@ -24,6 +24,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXExploreServiceChange.h"
+#include "vx/widgets/TessolKeyMimeType.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/BItemMetadataParams.h"
 #include "vx/widgets/browser/BrowserItem.h"
@@ -113,7 +114,8 @@ void BRGridController::initController(bool shared) {
     BRGridControllerBase::initController(shared);
     if (mInitialised) return;
     mInitialised = true;
-    connect(this, &BRGridController::setSelection, this, &BRGridController::onSetSelection, Qt::QueuedConnection);
+    connect(this, &BRGridController::setSelection, this, &BRGridController::onSetSelection,
+            Qt::QueuedConnection);
     connect(this, &BRGridController::updateBrowserItemFilterSignal, this,
             &BRGridController::updateBrowserItemFilterSlot);
     connect(this, &BRGridController::scheduleUpdateGrid, this, &BRGridController::startUpdateGridTimer,
@@ -124,11 +126,14 @@ void BRGridController::initController(bool shared) {
     mRetryTimer.start();
     connect(&mUpdateGridTimer, &QTimer::timeout, this, &BRGridController::onUpdateGridTimer,
             Qt::DirectConnection);
-    if (!mFilmstrip && filmstripFactory())
-        mFilmstrip = filmstripFactory()(owner(), browseModel(), this);
+    if (!mFilmstrip && filmstripFactory()) mFilmstrip = filmstripFactory()(owner(), browseModel(), this);
     setNumColumns(numColumns());
     if (settings) mPreviewMode.store(settings->browsePreviewMode());
     connect(this, &BRGridController::rekeySignal, this, &BRGridController::onRekey, Qt::QueuedConnection);
+    // A rating, label or like edit from a cell may take the photo out of
+    // the search.
+    connect(this, &TessolBrowserController::browserItemMetadataChanged, this,
+            &BRGridController::onBrowserItemMetadataChanged);
     enableReorderTimer();
     setUpdateTimerEnabled(true);
 }
@@ -381,7 +386,8 @@ void BRGridController::refreshFilmstrip() {
     if (mFilmstrip) mFilmstrip->refreshFilmstrip();
 }
 
-VXResult BRGridController::sceneFromKeys(const QList<VXExploreKey>& keys, TessolBrowserControllerScene** scene) {
+VXResult BRGridController::sceneFromKeys(const QList<VXExploreKey>& keys,
+                                         TessolBrowserControllerScene** scene) {
     *scene = new TessolBrowserControllerScene();
     TessolBrowserModel* m = model();
     for (const VXExploreKey& key : keys) {
@@ -851,13 +857,17 @@ void BRGridController::refreshVisibleItem(const VXExploreKey& key) {
     if (!key.isValid() || !o) return;
     if (!TessolBrowserController::isKeyVisible(key)) return;
     o->locationChanged();
-    if (BrowserItem* item = browserItemForKey(key)) item->updateText(true);
+    if (isPreviewMode())
+        if (BrowserItem* item = browserItemForKey(key)) updateItemText(item);
     preflightPreviewsNow(0, gridKeysCount());
 }
 
 void BRGridController::refreshSelectedVisibleItems() {
-    for (const VXExploreKey& key : selectionKeys())
-        if (TessolBrowserController::isKeyVisible(key)) scheduleBrowserItemUpdate(key);
+    if (isPreviewMode()) {
+        const QList<VXExploreKey> visible = visibleKeysCopy();
+        for (const VXExploreKey& key : selectionKeys())
+            if (visible.contains(key)) scheduleBrowserItemUpdate(key);
+    }
     if (IBRController* o = owner()) o->onDetailSelectionChanged();
 }
 
@@ -917,7 +927,7 @@ void BRGridController::onCatalogItemChanged(const VXExploreServiceChange& change
         emit updateBrowserItemFilterSignal(change.key);
         handled = true;
     }
-    if (change.type == kVXExploreChangeUpdated && (change.flags & kVXExploreFlagName)) {
+    if (change.type == kVXExploreChangeUpdated && (change.flags & kVXExploreFlagName) && isPreviewMode()) {
         if (BrowserItem* item = browserItemForKey(change.key)) updateItemText(item);
     }
 }
@@ -977,19 +987,21 @@ void BRGridController::selectSuccessor(const VXExploreKey& next) {
     selectBrowseItems({next}, true, 1);
 }
 
-void BRGridController::onBrowserItemMetadataChanged(const VXExploreKey& key, const BItemMetadataParams& params) {
+void BRGridController::onBrowserItemMetadataChanged(const VXExploreKey& key,
+                                                    const BItemMetadataParams& params) {
     removeKeysFailingFilter({key}, params);
 }
 
-void BRGridController::removeKeysFailingFilter(const QList<VXExploreKey>& keys, const BItemMetadataParams& params) {
+void BRGridController::removeKeysFailingFilter(const QList<VXExploreKey>& keys,
+                                               const BItemMetadataParams& params) {
     BRModelAdaptor* m = browseModel();
     VXExploreSearchNode* node = m ? m->searchNode() : nullptr;
     removeKeysFailingNode(keys, params, node);
     if (node) node->Release();
 }
 
-void BRGridController::removeKeysFailingNode(const QList<VXExploreKey>& keys, const BItemMetadataParams& params,
-                                             VXExploreSearchNode* node) {
+void BRGridController::removeKeysFailingNode(const QList<VXExploreKey>& keys,
+                                             const BItemMetadataParams& params, VXExploreSearchNode* node) {
     if (keys.isEmpty() || !node) return;
     BRItemFilterState state;
     state.rating = params.rating;
@@ -1100,49 +1112,88 @@ void BRGridController::keyPressed(QKeyEvent* event) {
 
 void BRGridController::urlsDroppedSlot(QDropEvent* event) {
     if (!event) return;
-    IBRController* o = owner();
-    BRModelAdaptor* m = browseModel();
-    VXExploreKey target;
-    if (view()) {
-        const QPointF scenePos = view()->mapToScene(event->pos());
-        if (QGraphicsScene* s = scene()) {
-            for (QGraphicsItem* gi : s->items(scenePos)) {
-                if (auto* item = dynamic_cast<BrowserItem*>(gi)) {
-                    target = item->key();
-                    break;
-                }
-            }
+    // Reorders and file drops are the engine's.
+    if (engineDropHandling()) {
+        const int32_t kind = peekDropType(event);
+        if (kind == kTessolDropItemOrder || kind == kTessolDropFiles) {
+            handleEngineDrop(event);
+            return;
         }
     }
-    if (!target.isValid()) target = currentContainer();
-    if (!target.isValid() || !m || target.origin() == 2) {
+    BRModelAdaptor* m = browseModel();
+    BrowserItem* under = getItemAtPosition(event->pos());
+    const VXExploreKey target = under ? under->key() : currentContainer();
+    if (!target.isValid() || !m || target.origin() == VXExploreKey::kOriginNimbrel) {
         event->ignore();
         return;
     }
     const int32_t type = m->getTypeByID(target);
+    if (type <= 0) {
+        event->ignore();
+        return;
+    }
+    if (type != 3) {
+        if (!handleEngineDrop(event)) event->ignore();
+        return;
+    }
+    // An album: files are the owner's to add; catalog keys move albums.
     const QMimeData* mime = event->mimeData();
-    if (type == 3) {
-        if (mime && mime->hasUrls()) {
-            if (o) GC_LOG(o->dropUrls(target, mime->urls(), true));
+    if (mime && mime->hasUrls()) {
+        if (IBRController* o = owner()) GC_LOG(o->dropUrls(target, mime->urls(), true));
+        return;
+    }
+    const QList<VXExploreKey> keys =
+        mime ? TessolKeyMimeType::parseMimePayload(mime->data(TessolKeyMimeType::kTessolMimeTypeId))
+             : QList<VXExploreKey>();
+    for (const VXExploreKey& key : keys) {
+        if (key.origin() == VXExploreKey::kOriginNimbrel) {
+            event->ignore();
             return;
         }
-        dropKeysOnAlbum(event, {});
-        return;
     }
-    if (o && mime && mime->hasUrls()) {
-        GC_LOG(o->dropUrls(target, mime->urls(), true));
-        return;
-    }
-    event->ignore();
+    dropKeysOnAlbum(event, keys);
 }
 
 void BRGridController::dropKeysOnAlbum(QDropEvent* event, const QList<VXExploreKey>& keys) {
+    // The target: the album under the drop, else the album shown, or the
+    // top level of albums; any other place refuses the drop.
+    VXExploreKey target;
+    BrowserItem* under = event ? getItemAtPosition(event->pos()) : nullptr;
+    if (under) {
+        target = under->key();
+    } else {
+        BRViewLocation* location = owner() ? owner()->viewLocation() : nullptr;
+        const int32_t type = location ? location->locationType() : 0;
+        if (type == 2) {
+            target = location->key();
+        } else if (type != 5) {
+            if (event) event->ignore();
+            return;
+        }
+    }
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    bool allowed = !keys.isEmpty() && catalog;
+    auto cloudLocked = [catalog](const VXExploreKey& key) {
+        VXExploreBaseItem* item = nullptr;
+        if (catalog->readCopy(key, 0, &item) != kVXNoErr || !item) return true;
+        const bool locked = item->getNimbrel() == 4;
+        item->Release();
+        return locked;
+    };
+    if (allowed && target.isValid()) {
+        VXExploreBaseItem* album = nullptr;
+        allowed = catalog->readCopy(target, 0, &album) == kVXNoErr && album && album->type() == 3 &&
+                  album->getNimbrel() != 4;
+        if (album) album->Release();
+    }
+    for (const VXExploreKey& key : keys)
+        if (allowed && target.isValid() && cloudLocked(key)) allowed = false;
+    if (event) event->ignore();
+    if (!allowed) return;
     // Moving albums into albums is not built yet: refused, nothing changes.
     static std::once_flag once;
     std::call_once(once, [] {
         VXLogWithParams(0, "browse", kVXErrNotSupported,
                         "BRGridController::dropKeysOnAlbum() moving albums is not available");
     });
-    (void)keys;
-    if (event) event->ignore();
 }

@@ -129,8 +129,8 @@ struct BRGridPerformanceStats {
 class BRGridController : public BRGridControllerBase, public IBRGridLink {
     Q_OBJECT
 public:
-    using FilmstripLeaderFactory =
-        std::function<IBRGridFilmstripLink*(IBRController* owner, BRModelAdaptor* model, BRGridController* grid)>;
+    using FilmstripLeaderFactory = std::function<IBRGridFilmstripLink*(
+        IBRController* owner, BRModelAdaptor* model, BRGridController* grid)>;
     // Installed once by the filmstrip leader's library (null: no filmstrip).
     static void setFilmstripLeaderFactory(FilmstripLeaderFactory factory);
 
@@ -194,7 +194,9 @@ public:
     bool photoStackSettingsFlag(const VXExploreKey& key) override;
     bool photoSettingsFlag(const VXExploreKey& key) { return photoStackSettingsFlag(key); }
     QList<VXExploreKey> groupedJpgKeysForRawKeys(const QList<VXExploreKey>& keys) override;
-    QList<VXExploreKey> groupedJpgKeys(const QList<VXExploreKey>& keys) { return groupedJpgKeysForRawKeys(keys); }
+    QList<VXExploreKey> groupedJpgKeys(const QList<VXExploreKey>& keys) {
+        return groupedJpgKeysForRawKeys(keys);
+    }
     void attachScene(TessolBrowserControllerScene* scene, bool resetScroll) override;
     // A resized image for a linked grid's render context: that grid redraws.
     void onLinkedPreviewResized(const VXExploreKey& key, int32_t serial, const QString& label,
@@ -275,6 +277,9 @@ public:
     void onPreviewError(const BRGridPreviewInfo& info);
     void clearFolderPreviewPhoto(const VXExploreKey& key);
     void queueResizeForEntry(VXPreviewSvcEntry* entry, const std::string& presetId, bool force);
+    // The browse preview mode (1 fast, 2 accurate); the engine's flag of the
+    // same name (a bool) stays reachable.
+    using TessolBrowserController::setPreviewMode;
     void setPreviewMode(int32_t mode);
     void resetPreviewCaches();
     int32_t removePreviewCacheHints();
@@ -317,7 +322,7 @@ public slots:
     void startUpdateGridTimer(bool resetScroll);
     void updateBrowserItemFilterSlot(const VXExploreKey& key);
     void onSetSelection(const QList<VXExploreKey>& keys, int32_t state);
-    void urlsDroppedSlot(QDropEvent* event);
+    void urlsDroppedSlot(QDropEvent* event) override;
     void onBrowserItemMetadataChanged(const VXExploreKey& key, const BItemMetadataParams& params);
     void onRetryRefresh();
 

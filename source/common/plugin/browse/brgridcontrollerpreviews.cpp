@@ -168,12 +168,14 @@ void BRGridController::onNewImageReady(const BRGridPreviewInfo& info) {
     if (!info.entry) return;
     const bool visible = isKeyVisible(key);
     if (logging())
-        VXLogWithParams(3, "browse", 0, "BRGridController::onNewImageReady() %s job: %d visible: %d sn: %d flags: %d\n",
+        VXLogWithParams(3, "browse", 0,
+                        "BRGridController::onNewImageReady() %s job: %d visible: %d sn: %d flags: %d\n",
                         qPrintable(info.entry->getUrl().filename()), info.jobID, int(visible), info.serial,
                         int(info.jobFlags));
     BRModelAdaptor* m = browseModel();
     TessolBrowserCache* cache = gridCache();
-    const QList<TessolBrowserRenderContext*> contexts = m ? m->renderContexts() : QList<TessolBrowserRenderContext*>();
+    const QList<TessolBrowserRenderContext*> contexts =
+        m ? m->renderContexts() : QList<TessolBrowserRenderContext*>();
     if (preflight && cache && m) {
         const bool forFolder = m->sourceKeyFor(key).isValid();
         for (TessolBrowserRenderContext* rc : contexts) {
@@ -182,10 +184,11 @@ void BRGridController::onNewImageReady(const BRGridPreviewInfo& info) {
             if (!m->registeredSize(rc, forFolder, &size)) continue;
             if (!cache->contains(key, size, rc)) break;
             if (logging())
-                VXLogWithParams(3, "browse", 0,
-                                "BRGridController::onNewImageReady() %s preflight job completed after previews "
-                                "were ready.\n",
-                                qPrintable(info.entry->getUrl().filename()));
+                VXLogWithParams(
+                    3, "browse", 0,
+                    "BRGridController::onNewImageReady() %s preflight job completed after previews "
+                    "were ready.\n",
+                    qPrintable(info.entry->getUrl().filename()));
             return;
         }
     }
@@ -201,15 +204,13 @@ void BRGridController::onNewImageReady(const BRGridPreviewInfo& info) {
     } else if (cache) {
         cache->setStale(key);
     }
-    if (mFilmstrip) {
-        // The filmstrip is told on the GUI thread.
-        QMetaObject::invokeMethod(
-            this,
-            [this, key] {
-                if (mFilmstrip) mFilmstrip->filmstripImageReady(key);
-            },
-            Qt::AutoConnection);
-    }
+    // The filmstrip (a GUI-thread object) is told on the GUI thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this, key] {
+            if (mFilmstrip) mFilmstrip->filmstripImageReady(key);
+        },
+        Qt::AutoConnection);
 }
 
 void BRGridController::queueResizeForController(TessolBrowserController* controller, const VXExploreKey& key,
@@ -224,8 +225,8 @@ void BRGridController::queueResizeForController(TessolBrowserController* control
 void BRGridController::onPreviewError(const BRGridPreviewInfo& info) {
     const VXExploreKey key = info.key;
     if (!key.isValid()) return;
-    const bool failed = info.errorCode != kVXNoErr ||
-                        (info.entry && info.entry->getState() == kVXPreviewEntryFailed);
+    const bool failed =
+        info.errorCode != kVXNoErr || (info.entry && info.entry->getState() == kVXPreviewEntryFailed);
     QMetaObject::invokeMethod(
         this,
         [this, key, failed, code = info.errorCode] {
@@ -263,6 +264,13 @@ void BRGridController::clearFolderPreviewPhoto(const VXExploreKey& key) {
 // =====================================================================================
 
 void BRGridController::scheduleBrowserItemUpdate(const VXExploreKey& key) {
+    // Workers hand the update to the GUI thread, where the engine's tables
+    // live; they never wait for it.
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this, key] { scheduleBrowserItemUpdate(key); }, Qt::QueuedConnection);
+        return;
+    }
     VXExploreKey placed = key;
     bool haveView = false;
     {
@@ -288,13 +296,10 @@ void BRGridController::scheduleBrowserItemUpdate(const VXExploreKey& key) {
     }
     if (placed.isValid()) {
         if (logging())
-            VXLogWithParams(3, "browse", 0, "BRGridController::scheduleBrowserItemUpdate() Schedule photo update %s    %s\n",
+            VXLogWithParams(3, "browse", 0,
+                            "BRGridController::scheduleBrowserItemUpdate() Schedule photo update %s    %s\n",
                             qPrintable(key.value()), qPrintable(key.show()));
-        if (QThread::currentThread() == thread()) {
-            browserItemUpdate(placed);
-        } else {
-            QMetaObject::invokeMethod(this, [this, placed] { browserItemUpdate(placed); }, Qt::QueuedConnection);
-        }
+        browserItemUpdate(placed);
         QReadLocker lock(&mLinkedLock);
         for (TessolBrowserController* c : mLinked)
             c->scheduleBrowserItemUpdate(key);
@@ -322,7 +327,8 @@ QList<VXExploreKey> BRGridController::retryKeys() const {
     return mRetryList;
 }
 
-void BRGridController::queueResizeForEntry(VXPreviewSvcEntry* entry, const std::string& presetId, bool force) {
+void BRGridController::queueResizeForEntry(VXPreviewSvcEntry* entry, const std::string& presetId,
+                                           bool force) {
     if (!entry) return;
     const VXExploreKey key = entry->key();
     const bool inGrid = gridKeysContains(key);
@@ -378,7 +384,8 @@ int32_t BRGridController::removePreviewCacheHints() {
     return GC_LOG(svc->removePreviewSvcCacheHints(sortedKeys()));
 }
 
-VXResult BRGridController::performanceStats(TessolBrowserController* controller, BRGridPerformanceStats& stats) {
+VXResult BRGridController::performanceStats(TessolBrowserController* controller,
+                                            BRGridPerformanceStats& stats) {
     stats = BRGridPerformanceStats();
     VXPreviewSvc* svc = VXPreviewSvc::sharedInstance();
     if (!svc) return kVXNoErr;

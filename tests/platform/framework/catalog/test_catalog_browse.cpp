@@ -675,3 +675,84 @@ TEST(CatalogBrowse, KeywordDisplayFormsAndLevelsOfTheHierarchy) {
     for (const auto& [keyword, in] : levels)
         EXPECT_EQ(K::keywordInHierarchicalList(keyword, tree), in) << keyword;
 }
+
+TEST(CatalogBrowse, AContainersChildOrderIsStoredAndOrdersItsCustomSort) {
+    Catalog c;
+    const VXExploreKey a = c.photo("o/a.jpg");
+    const VXExploreKey b = c.photo("o/b.jpg");
+    const VXExploreKey d = c.photo("o/d.jpg");
+    const VXExploreKey e = c.photo("o/e.jpg"); // never given a position
+    const VXExploreKey folder = c.key("o");
+
+    VXExploreBaseItem* item = c.read(folder);
+    QMap<VXExploreKey, int32_t> order;
+    ASSERT_EQ(item->getChildrenOrder(order), kVXNoErr);
+    EXPECT_TRUE(order.isEmpty());
+    {
+        VXExploreItemLocker lock(item);
+        ASSERT_EQ(item->setChildOrder(d, 0), kVXNoErr);
+        ASSERT_EQ(item->setChildOrder(a, 1), kVXNoErr);
+        ASSERT_EQ(item->setChildOrder(b, 2), kVXNoErr);
+    }
+    // A mask of 0 still writes a changed order.
+    ASSERT_EQ(c.service->update(item, 0, QString()), kVXNoErr);
+    item->Release();
+    VXExploreBaseItem* photo = c.read(a);
+    EXPECT_NE(photo->setChildOrder(b, 0), kVXNoErr); // a photo holds no children
+    photo->Release();
+
+    c.reopen();
+    item = c.read(folder);
+    ASSERT_EQ(item->getChildrenOrder(order), kVXNoErr);
+    EXPECT_EQ(order, (QMap<VXExploreKey, int32_t>{{d, 0}, {a, 1}, {b, 2}}));
+    item->Release();
+
+    // The search in user order and a result view sorted into it agree:
+    // positioned children first, the rest after them. A view reads its
+    // values from the shared catalog.
+    VXExploreService::setSharedInstance(c.service);
+    struct Unshare {
+        ~Unshare() { VXExploreService::setSharedInstance(nullptr); }
+    } unshare;
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    node.get()->setParents({folder});
+    VXExploreSortParams custom(VXExploreSortParams::kSortCustom, true);
+    custom.setParentViewKey(folder);
+    VXExploreResultView* view = nullptr;
+    ASSERT_EQ(c.service->searchAdvancedSync(node.get(), custom, &view), kVXNoErr);
+    VXExploreResultViewOwner owned(view);
+    EXPECT_EQ(view->keys(), (QList<VXExploreKey>{d, a, b, e}));
+    ASSERT_EQ(view->sort(VXExploreSortParams(VXExploreSortParams::kSortFileName, true), 0), kVXNoErr);
+    EXPECT_EQ(view->keys(), (QList<VXExploreKey>{a, b, d, e}));
+    custom.setAscending(false);
+    ASSERT_EQ(view->sort(custom, 0), kVXNoErr);
+    EXPECT_EQ(view->keys(), (QList<VXExploreKey>{e, b, a, d})); // descending: reversed
+
+    // Removing a child forgets its position; clearing forgets them all.
+    ASSERT_EQ(c.service->removeItem(a, QString()), kVXNoErr);
+    item = c.read(folder);
+    ASSERT_EQ(item->getChildrenOrder(order), kVXNoErr);
+    EXPECT_EQ(order, (QMap<VXExploreKey, int32_t>{{d, 0}, {b, 2}}));
+    ASSERT_EQ(item->clearChildrenOrder(), kVXNoErr);
+    ASSERT_EQ(c.service->update(item, 0, QString()), kVXNoErr);
+    item->Release();
+    item = c.read(folder);
+    ASSERT_EQ(item->getChildrenOrder(order), kVXNoErr);
+    EXPECT_TRUE(order.isEmpty());
+    item->Release();
+
+    // An album's child order is its members' order.
+    VXExploreKey album;
+    ASSERT_EQ(c.service->createAlbum(QStringLiteral("A"), VXExploreKey(), {b, d, e}, &album), kVXNoErr);
+    item = c.read(album);
+    ASSERT_EQ(item->getChildrenOrder(order), kVXNoErr);
+    EXPECT_EQ(order, (QMap<VXExploreKey, int32_t>{{b, 0}, {d, 1}, {e, 2}}));
+    item->setChildOrder(e, 0);
+    item->setChildOrder(b, 1);
+    item->setChildOrder(d, 2);
+    ASSERT_EQ(c.service->update(item, 0, QString()), kVXNoErr);
+    item->Release();
+    QList<VXExploreKey> members;
+    ASSERT_EQ(c.service->getChildren(album, &members), kVXNoErr);
+    EXPECT_EQ(members, (QList<VXExploreKey>{e, b, d}));
+}

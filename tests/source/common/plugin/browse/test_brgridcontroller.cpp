@@ -10,19 +10,27 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QDropEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QScrollBar>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 
 #include "../../../../../bench/support/benchphoto.h"
 #include "brgridcontroller.h"
 #include "brgridlatencymonitor.h"
 #include "brmodeladaptor.h"
 #include "ibrcontroller.h"
+#include "sxhostconfig.h"
 #include "sxsettings.h"
+#include "vx/framework/VXConfig.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/framework/VXPreviewSvcParams.h"
 #include "qt_pump.h"
 #include "vx/framework/VXExploreItem.h"
@@ -31,6 +39,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXExploreServiceChange.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/widgets/TessolKeyMimeType.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
@@ -74,7 +83,11 @@ public:
     bool hasPhotoSettings(const VXExploreKey&) override { return false; }
     bool hasPhotoSettingsFlag(const VXExploreKey&) override { return false; }
     int32_t checkFavoritePreviews(const QList<VXExploreKey>&) override { return 0; }
-    VXResult dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) override { return kVXErrNotSupported; }
+    QList<QPair<VXExploreKey, QList<QUrl>>> drops;
+    VXResult dropUrls(const VXExploreKey& target, const QList<QUrl>& urls, bool) override {
+        drops.append({target, urls});
+        return kVXNoErr;
+    }
     void openDetailView() override { ++detailViewOpens; }
     BRViewLocation* viewLocation() override { return nullptr; }
     VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*, bool) override {
@@ -461,23 +474,130 @@ TEST_F(GridController, RebuildKeepsTheFirstVisiblePhotoInPlace) {
 TEST_F(GridController, CancellingPreviewsEndsWithinItsBound) {
     VXPreviewSvc::setSharedInstance(svc);
     owner.clientId = svc->registerClient("grid-test");
-    svc->pause(); // the jobs stay queued
-    for (int i = 0; i < kPhotos; ++i) {
+    // Decodes hold until released: the first thumbnail job runs and cannot
+    // be cancelled, the others wait.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false;
+    std::atomic<int> started{0};
+    VXPreviewSvc::setDecodeHookForTesting([&](const VXQtPath&) {
+        started.fetch_add(1);
+        std::unique_lock<std::mutex> g(lock);
+        changed.wait(g, [&] { return open; });
+    });
+    svc->setEngineThreads(1);
+    svc->resume();
+    auto request = [&](int i) {
         auto* params = new VXPreviewSvcParams();
         params->setUrl(VXQtPath(photoPath(i)));
         params->setKey(keyOf(i));
         params->setClientID(owner.clientId);
-        int32_t id = -1;
-        svc->queueJob(params, &id);
+        params->setJobFlags(kVXPreviewJobThumbnail);
+        params->setHighQualityThumbnailSize(QSize(64, 64));
+        if (VXPreviewSvcEntry* entry = svc->getPreviewCopy(params)) entry->Release();
         params->Release();
-    }
-    grid->setCancelPreviewsTiming(800, 20);
+    };
+    for (int i = 0; i < kPhotos; ++i)
+        request(i);
+    ASSERT_TRUE(pumpUntil([&] { return started.load() > 0; }, 5000));
+    ASSERT_GT(svc->getNumQueuedJobsByClient(owner.clientId), 1);
+    constexpr int kBoundMs = 800;
+    grid->setCancelPreviewsTiming(kBoundMs, 20);
     QElapsedTimer clock;
     clock.start();
     grid->cancelPreviews();
-    EXPECT_LT(clock.elapsed(), 800 + 2000);
+    const qint64 took = clock.elapsed();
+    // The running job kept the client busy: the wait gave up at its bound,
+    // not later, and the waiting jobs were cancelled.
+    EXPECT_GE(took, kBoundMs - 50);
+    EXPECT_LT(took, kBoundMs + 1500);
+    EXPECT_LE(svc->getNumQueuedJobsByClient(owner.clientId), 1);
     EXPECT_FALSE(TessolProgressMgr::sharedInstance()->progressRunning());
-    svc->resume();
+    {
+        std::lock_guard<std::mutex> g(lock);
+        open = true;
+    }
+    changed.notify_all();
     EXPECT_TRUE(svc->waitForJobs(5000));
+    // With nothing running, cancelling ends at once.
+    clock.restart();
+    grid->cancelPreviews();
+    EXPECT_LT(clock.elapsed(), kBoundMs / 2);
+    VXPreviewSvc::setDecodeHookForTesting(nullptr);
     VXPreviewSvc::setSharedInstance(nullptr);
+}
+
+TEST_F(GridController, LatencyFileListsTheFinishedMeasurements) {
+    VXConfig* config = new VXConfig();
+    config->setValueInt("browse", "grid_controller_latency_monitor", 1);
+    grid->readDebugOptions(config);
+    config->Release();
+    ASSERT_NE(grid->latencyMonitor(), nullptr);
+    openFolder();
+    pumpFor(30);
+    // A thumbnail arrives for photo 0, whose cell then shows it.
+    BRGridPreviewInfo info;
+    info.key = keyOf(0);
+    info.jobFlags = kVXPreviewJobThumbnail;
+    info.entry = svc->makeCacheCopy(VXQtPath(photoPath(0)), keyOf(0));
+    grid->onNewImageReady(info);
+    grid->latencyMonitor()->finishKey(keyOf(0));
+    grid->openLatencyLog();
+    SXHostConfig* host = SXHostConfig::sharedInstance();
+    const QString product = host ? VXQtStringFromCF(host->productName()) : QString();
+    const QDir folder(VXQtPathUtils::getUserAppDataPathForProduct(product, QString(), false).toString());
+    const QStringList files = folder.entryList({"GridLatency_*_*_*_*.csv"}, QDir::Files);
+    ASSERT_EQ(files.size(), 1) << qPrintable(folder.path());
+    QFile file(folder.filePath(files.first()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    const QList<QByteArray> lines = text.split('\n');
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines[0], QByteArray(BRGridLatencyMonitor::kHeader) + "\r");
+    EXPECT_TRUE(lines[1].endsWith(",\r"));
+    const QList<QByteArray> fields = lines[1].split(',');
+    ASSERT_GE(fields.size(), 10);
+    EXPECT_EQ(QString::fromUtf8(fields[1]), photoPath(0));
+    EXPECT_GT(fields[4].toLongLong(), 0); // "Thumb PS"
+    EXPECT_EQ(lines.size(), 3);           // one finished measurement only
+    file.remove();
+}
+
+TEST_F(GridController, DropsOnAnAlbumGoToTheOwnerOrAreRefused) {
+    struct Case {
+        const char* name;
+        int32_t cloudState; // of the album
+        bool files;         // files, else catalog keys
+        int ownerDrops;
+    };
+    const Case cases[] = {
+        {"files on an album", 0, true, 1},
+        {"albums on an album in cloud state 4", 4, false, 0},
+        {"albums on an album (moving albums is not built)", 0, false, 0},
+    };
+    for (const Case& c : cases) {
+        VXExploreBaseItem* album = VXExploreBaseItem::create(kVXExploreItemStaticAlbum);
+        album->setName(QString("Album %1").arg(c.name));
+        album->setNimbrelState(c.cloudState);
+        ASSERT_EQ(catalog()->update(album, kVXExploreWriteAll, QString()), kVXNoErr) << c.name;
+        const VXExploreKey albumKey = album->key();
+        album->Release();
+        owner.drops.clear();
+        grid->attachScene(nullptr, true);
+        grid->setCurrentContainer(albumKey);
+        QMimeData mime;
+        if (c.files)
+            mime.setUrls({QUrl::fromLocalFile(photoPath(0))});
+        else
+            mime.setData(TessolKeyMimeType::kTessolMimeTypeId, TessolKeyMimeType::constructMimePayload({keyOf(1)}));
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        grid->urlsDroppedSlot(&drop);
+        ASSERT_EQ(owner.drops.size(), c.ownerDrops) << c.name;
+        if (c.ownerDrops) {
+            EXPECT_EQ(owner.drops[0].first, albumKey);
+            EXPECT_EQ(owner.drops[0].second, QList<QUrl>{QUrl::fromLocalFile(photoPath(0))});
+        } else {
+            EXPECT_FALSE(drop.isAccepted()) << c.name;
+        }
+    }
 }

@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QPair>
 #include <QString>
@@ -336,6 +337,17 @@ public:
     // place of its own (kept in memory by the service, never stored).
     QString alternateName() const { return mAlternateName; }
     void setAlternateName(const QString& name) { mAlternateName = name; }
+    // A container's child order: the user's own order of a folder's photos
+    // and folders, or an album's order of its members, as a position per
+    // child key (0, 1, 2, ...). Read with the item; update writes it
+    // whenever it was changed, whatever the field mask (a folder's order is
+    // replaced whole; an album's members take their new positions, other
+    // keys are ignored). Change it under VXExploreItemLocker when the copy
+    // is shared. 1005 for an item that holds no children.
+    VXResult getChildrenOrder(QMap<VXExploreKey, int32_t>& order) const;
+    VXResult clearChildrenOrder();
+    VXResult setChildOrder(const VXExploreKey& key, int32_t position);
+    bool childOrderChanged() const { return mChildOrderChanged; }
 
     void setName(const QString& name);
     void setPath(const VXQtPath& path);
@@ -391,6 +403,8 @@ private:
     bool mSidecarConflict = false;
     QList<VXExploreKey> mChildren;
     QString mAlternateName;
+    QMap<VXExploreKey, int32_t> mChildOrder;
+    bool mChildOrderChanged = false;
 
 protected:
     // Photo facts (kVXExploreWriteFileFacts), kept here so a version reads

@@ -316,6 +316,12 @@ public:
     void setMacStyle(bool on) { mMacStyle = on; }
     VXExploreKey parentViewKey() const { return mParentView; }
     void setParentViewKey(const VXExploreKey& key) { mParentView = key; }
+    VXExploreKey parentView() const { return mParentView; } // other name of parentViewKey
+    // True for orders by what the catalog reads from the files (capture
+    // date, rating, colour label): the folder's entries must be up to date.
+    bool requiresMetadata() const {
+        return mType == kSortDateCaptured || mType == kSortRating || mType == kSortLabel;
+    }
 
     bool operator==(const VXExploreSortParams& o) const {
         return mType == o.mType && mAscending == o.mAscending && mMacStyle == o.mMacStyle &&

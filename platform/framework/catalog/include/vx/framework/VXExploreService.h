@@ -181,6 +181,9 @@ public:
     virtual VXResult pathForKey(const VXExploreKey& key, VXQtPath* path);
     // A photo or a video (as opposed to a folder or an album).
     virtual bool isPhotoAnalog(const VXExploreKey& key) const;
+    // Whether a file of that name is one the catalog keeps (a photo or a
+    // video by its extension; not a hidden file or a metadata file).
+    static bool isCatalogFile(const QString& fileName);
     VXResult guidForKey(const VXExploreKey& key, QString* guid);
     VXResult keyForGuid(const QString& guid, VXExploreKey* key);
 

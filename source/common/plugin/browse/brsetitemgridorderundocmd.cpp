@@ -1,0 +1,179 @@
+#include "brsetitemgridorderundocmd.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "brgridcontrollerbase.h"
+#include "ibrcontroller.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXExploreService.h"
+
+namespace {
+
+// Logs a failure where it arises; 1007 passes silently.
+VXResult logged(VXResult err, int line) {
+    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
+    return err;
+}
+
+} // namespace
+
+BRSetItemGridOrderUndoCmd::BRSetItemGridOrderUndoCmd(IBRController* browseController,
+                                                     BRGridControllerBase* gridController,
+                                                     const VXExploreKey& containerKey, const VXExploreKey& targetKey,
+                                                     bool insertAfter, const QList<VXExploreKey>& movedKeys,
+                                                     bool switchToUserOrder, bool descending)
+    : mTargetKey(targetKey),
+      mInsertAfter(insertAfter),
+      mMovedKeys(movedKeys),
+      mContainerKey(containerKey),
+      mSwitchToUserOrder(switchToUserOrder),
+      mDescending(descending),
+      mBrowseController(browseController),
+      mGridController(gridController),
+      mService(VXExploreService::sharedInstanceAddRef()) {
+    setObjectName(QStringLiteral("BRSetItemGridOrderUndoCmd"));
+    setText(QObject::tr("Change Photo Order"));
+}
+
+BRSetItemGridOrderUndoCmd::~BRSetItemGridOrderUndoCmd() {
+    if (mContainer) mContainer->Release();
+    if (mService) mService->Release();
+}
+
+VXResult BRSetItemGridOrderUndoCmd::prepare() {
+    if (!mContainerKey.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!mService) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+    if (mContainer) {
+        mContainer->Release();
+        mContainer = nullptr;
+    }
+    if (VXResult err = mService->readCopy(mContainerKey, 0, &mContainer)) return logged(err, __LINE__);
+    if (!mContainer) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    VXExploreItemLocker lock(mContainer);
+    return logged(mContainer->getChildrenOrder(mSavedOrder), __LINE__);
+}
+
+void BRSetItemGridOrderUndoCmd::redo() {
+    mUndoing = false;
+    run();
+    if (mGridController) mGridController->reinitGrid();
+}
+
+void BRSetItemGridOrderUndoCmd::undo() {
+    mUndoing = true;
+    run();
+    if (mGridController) mGridController->reinitGrid();
+}
+
+void BRSetItemGridOrderUndoCmd::run() {
+    if (mUndoing) {
+        mResult = restore();
+    } else {
+        mResult = apply();
+        // A failed apply leaves the catalog in the saved order.
+        if (mResult != kVXNoErr) mResult = restore();
+    }
+    if (mBrowseController) mBrowseController->resort(1);
+}
+
+QList<VXExploreKey> BRSetItemGridOrderUndoCmd::reorderedKeys(const QMap<VXExploreKey, int32_t>& order,
+                                                             const QList<VXExploreKey>& movedKeys,
+                                                             const VXExploreKey& target, bool insertAfter,
+                                                             bool descending, bool* targetMissing) {
+    if (targetMissing) *targetMissing = false;
+    // By position, then by key: children that share a position all stay
+    // (each gets a position of its own below).
+    QList<QPair<int32_t, VXExploreKey>> byPosition;
+    byPosition.reserve(order.size());
+    for (auto it = order.constBegin(); it != order.constEnd(); ++it)
+        byPosition.append({it.value(), it.key()});
+    std::stable_sort(byPosition.begin(), byPosition.end(),
+                     [](const QPair<int32_t, VXExploreKey>& a, const QPair<int32_t, VXExploreKey>& b) {
+                         if (a.first != b.first) return a.first < b.first;
+                         return a.second < b.second;
+                     });
+    QList<VXExploreKey> list;
+    list.reserve(byPosition.size() + movedKeys.size());
+    for (const auto& entry : byPosition)
+        list.append(entry.second);
+    if (descending) std::reverse(list.begin(), list.end());
+    for (const VXExploreKey& key : movedKeys)
+        list.removeAll(key);
+    int insertAt = 0;
+    if (target.isValid()) {
+        const int index = list.indexOf(target);
+        if (index < 0) {
+            if (targetMissing) *targetMissing = true;
+            return {};
+        }
+        insertAt = index + (insertAfter ? 1 : 0);
+    }
+    for (int i = 0; i < movedKeys.size(); ++i) {
+        // A key dragged twice is placed once.
+        if (list.indexOf(movedKeys[i]) >= 0) continue;
+        list.insert(insertAt++, movedKeys[i]);
+    }
+    if (descending) std::reverse(list.begin(), list.end());
+    return list;
+}
+
+VXResult BRSetItemGridOrderUndoCmd::seedOrder(VXExploreResultView* view) {
+    QList<VXExploreKey> shown = view->keys();
+    // Positions run in ascending order; in a descending grid the photo shown
+    // first takes the last one, so the grid keeps what the user saw.
+    if (mDescending) std::reverse(shown.begin(), shown.end());
+    if (VXResult err = mContainer->clearChildrenOrder()) return logged(err, __LINE__);
+    int32_t position = 0;
+    for (const VXExploreKey& key : shown) {
+        const VXExploreKey jpeg = view->groupedJpgKeyForRawKey(key);
+        // In a descending grid the JPEG still follows its raw photo.
+        if (VXResult err = mContainer->setChildOrder(key, position++)) return logged(err, __LINE__);
+        if (jpeg.isValid())
+            if (VXResult err = mContainer->setChildOrder(jpeg, position++)) return logged(err, __LINE__);
+    }
+    return logged(mContainer->getChildrenOrder(mSavedOrder), __LINE__);
+}
+
+VXResult BRSetItemGridOrderUndoCmd::apply() {
+    if (!mContainer || !mService) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    VXExploreResultView* view = mGridController ? mGridController->resultView() : nullptr;
+    if (!view) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    view->AddRef();
+    VXExploreResultViewOwner heldView(view);
+    {
+        VXExploreItemLocker lock(mContainer);
+        if (mSwitchToUserOrder || mSavedOrder.isEmpty())
+            if (VXResult err = seedOrder(view)) return err;
+        // A drop beside a raw photo with a grouped JPEG lands beside the pair
+        // as the grid shows it: after the JPEG (ascending) or before it
+        // (descending), never between the two.
+        VXExploreKey target = mTargetKey;
+        if (target.isValid() && mInsertAfter != mDescending) {
+            const VXExploreKey jpeg = view->groupedJpgKeyForRawKey(target);
+            if (jpeg.isValid()) target = jpeg;
+        }
+        bool missing = false;
+        const QList<VXExploreKey> list =
+            reorderedKeys(mSavedOrder, mMovedKeys, target, mInsertAfter, mDescending, &missing);
+        // Dropped onto one of the dragged photos: nothing moves.
+        if (missing) return kVXNoErr;
+        if (VXResult err = mContainer->clearChildrenOrder()) return logged(err, __LINE__);
+        for (int i = 0; i < list.size(); ++i)
+            if (VXResult err = mContainer->setChildOrder(list[i], i)) return logged(err, __LINE__);
+    }
+    return logged(mService->update(mContainer, 0, QString()), __LINE__);
+}
+
+VXResult BRSetItemGridOrderUndoCmd::restore() {
+    if (!mContainer || !mService) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    {
+        VXExploreItemLocker lock(mContainer);
+        if (VXResult err = mContainer->clearChildrenOrder()) return logged(err, __LINE__);
+        for (auto it = mSavedOrder.constBegin(); it != mSavedOrder.constEnd(); ++it)
+            if (VXResult err = mContainer->setChildOrder(it.key(), it.value())) return logged(err, __LINE__);
+    }
+    return logged(mService->update(mContainer, 0, QString()), __LINE__);
+}

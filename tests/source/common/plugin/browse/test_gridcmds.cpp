@@ -1,0 +1,664 @@
+// The browse grid's commands on a real catalogued folder under a test owner
+// that re-sorts the way the browse controller does: the sort command (its
+// catalog update under "Sorting..."), drag reordering with its undo command
+// (the switch to user order, undo and redo, descending order, grouped
+// JPEGs, positions that share a place), the filmstrip leader a grid leads,
+// and the file-operation delegate (drops copied or moved through the
+// service with undo, presets to their importers, refused drops, the
+// selection after a copy and after a trash).
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProgressDialog>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <algorithm>
+#include <memory>
+
+#include "brfilmstripleader.h"
+#include "brgridcontroller.h"
+#include "brmodeladaptor.h"
+#include "brplugin.h"
+#include "brsetitemgridorderundocmd.h"
+#include "brsortcmd.h"
+#include "brviewlocation.h"
+#include "ibrcontroller.h"
+#include "photo_fixture.h"
+#include "qt_pump.h"
+#include "sxfileopservice.h"
+#include "sxgridcontrollerfileopdelegate.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
+
+using scalora_test::pumpFor;
+using scalora_test::pumpUntil;
+
+// Keys print as their catalog paths (or values) in failure messages.
+void PrintTo(const VXExploreKey& key, std::ostream* os) {
+    VXQtPath path;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (catalog && key.isValid() && catalog->pathForKey(key, &path) == kVXNoErr)
+        *os << QFileInfo(path.toString()).fileName().toStdString();
+    else
+        *os << "<" << key.value().toStdString() << ">";
+}
+
+namespace {
+
+using Keys = QList<VXExploreKey>;
+
+// The owner of the grid: a folder location, RAW+JPEG grouping, and a
+// re-sort that runs the sort command with the model's parameters and the
+// location as parent view, as the browse controller does.
+class TestOwner : public IBRController {
+public:
+    BRModelAdaptor* model = nullptr;
+    BRGridController* grid = nullptr;
+    BRViewLocation* location = new BRViewLocation();
+    int resorts = 0;
+    int detailSelectionChanges = 0;
+    ~TestOwner() override { location->Release(); }
+
+    int32_t previewSvcClientID() override { return -1; }
+    BRGridController* gridController() override { return grid; }
+    bool isShuttingDown() override { return false; }
+    void setRefreshOnActivate() override {}
+    bool editMetadata(const Keys&, VXExploreMetadataEditMsg*) override { return false; }
+    void locationChanged() override {}
+    void updateNavigationButtons() override {}
+    void setSortParams(const VXExploreSortParams& params) override { model->setSortParams(params); }
+    VXExploreSearchNode* searchNode() override {
+        auto* node = new VXExploreSearchNode();
+        node->leftParams().setGroupRawPlusJpg(true);
+        return node;
+    }
+    void setSearchNode(VXExploreSearchNode*) override {}
+    VXExploreSearchNode* currentSearchNode() override { return nullptr; }
+    void applySearchNode(VXExploreSearchNode*) override {}
+    BRModelAdaptor* browserModel() override { return model; }
+    void cancelPreviewRequests(const Keys&) override {}
+    VXResult rotate(const Keys&, int32_t) override { return kVXErrNotSupported; }
+    bool hasPhotoSettings(const VXExploreKey&) override { return false; }
+    bool hasPhotoSettingsFlag(const VXExploreKey&) override { return false; }
+    int32_t checkFavoritePreviews(const Keys&) override { return 0; }
+    VXResult dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) override { return kVXErrNotSupported; }
+    void openDetailView() override {}
+    BRViewLocation* viewLocation() override { return location; }
+    VXResult editMetadataAndRefresh(const Keys&, VXExploreMetadataEditMsg*, bool) override {
+        return kVXErrNotSupported;
+    }
+    VXResult searchForKey(const VXExploreKey&, bool& matches) override {
+        matches = true;
+        return kVXNoErr;
+    }
+    void resort(int32_t) override {
+        ++resorts;
+        VXExploreSortParams params = model->sortParams();
+        params.setParentViewKey(location->key());
+        BRSortCmd(grid).sort(params, false);
+    }
+    void onDetailSelectionChanged() override { ++detailSelectionChanges; }
+    IBRViewStrategy* currentViewStrategy() override { return nullptr; }
+};
+
+// What a filmstrip hears from its leader.
+class RecordingStrip : public IFilmstripLeaderListener {
+public:
+    int refreshes = 0;
+    Keys imagesReady;
+    void filmstripRefresh() override { ++refreshes; }
+    void filmstripImageReady(const VXExploreKey& key) override { imagesReady.append(key); }
+    void filmstripItemChanged(const VXExploreKey&) override {}
+    void filmstripMetadataChanged(const VXExploreKey&) override {}
+    void filmstripKeyChanged(const VXExploreKey&, const VXExploreKey&) override {}
+};
+
+// Photos p0..p7 whose capture dates run against their names (p0 newest).
+constexpr int kPhotos = 8;
+
+class GridCmds : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        VXExploreParams params;
+        params.setValue(VXExploreParams::kDatastoreLocation,
+                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
+        bool upgrade = false;
+        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
+        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        QDir().mkpath(folderPath());
+        for (int i = 0; i < kPhotos; ++i) writePhoto(photoPath(i), kPhotos - i);
+        VXExploreSyncResult synced;
+        ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folderPath(), true), false, &synced), kVXNoErr);
+        ASSERT_EQ(synced.added, kPhotos);
+        ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folderPath(), true), &mFolder), kVXNoErr);
+        svc = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
+        model = std::make_unique<BRModelAdaptor>(catalog(), svc);
+        model->setIsBrowser(true);
+        model->setSortParams(VXExploreSortParams(VXExploreSortParams::kSortFileName, true));
+        view = std::make_unique<TessolGraphicsView>();
+        view->setGridMode(1);
+        view->resize(640, 420);
+        owner.model = model.get();
+        owner.location->setKey(mFolder);
+        BRFilmstripLeader::install();
+        grid = std::make_unique<BRGridController>(&owner, 0, view.get(), model.get(), nullptr);
+        owner.grid = grid.get();
+        grid->initController(false);
+        view->show();
+        pumpFor(20);
+        ASSERT_EQ(grid->openContainer(mFolder), kVXNoErr);
+        ASSERT_EQ(grid->gridKeysCount(), kPhotos);
+    }
+    void TearDown() override {
+        BRPlugin::instance()->clearUndoStack();
+        BRFilmstripLeader::setOpener(nullptr);
+        grid.reset();
+        view.reset();
+        if (model) model->shutdown();
+        model.reset();
+        if (svc) {
+            svc->shutdown();
+            svc->Release();
+        }
+        catalog()->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    static VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
+    QString folderPath() const { return mDir.path() + "/photos"; }
+    QString photoPath(int i) const { return folderPath() + QString("/p%1.jpg").arg(i); }
+    // A JPEG captured on the given day of March 2020.
+    static void writePhoto(const QString& path, int day, const QString& kind = "jpg") {
+        const std::string date = QString("2020:03:%1 10:00:00").arg(day, 2, 10, QChar('0')).toStdString();
+        ASSERT_EQ(scalora_test::writePhotoFixture(kind, path, {{"Exif.Photo.DateTimeOriginal", date}}), "");
+    }
+    VXExploreKey keyOfPath(const QString& path) {
+        VXExploreKey key;
+        catalog()->keyFromPath(VXQtPath(path), &key);
+        return key;
+    }
+    VXExploreKey keyOf(int i) { return keyOfPath(photoPath(i)); }
+    Keys keysOf(std::initializer_list<int> indices) {
+        Keys keys;
+        for (int i : indices)
+            keys.append(keyOf(i));
+        return keys;
+    }
+    QMap<VXExploreKey, int32_t> storedOrder(const VXExploreKey& container) {
+        VXExploreBaseItem* item = nullptr;
+        EXPECT_EQ(catalog()->readCopy(container, 0, &item), kVXNoErr);
+        QMap<VXExploreKey, int32_t> order;
+        if (item) {
+            item->getChildrenOrder(order);
+            item->Release();
+        }
+        return order;
+    }
+    static bool positionsRunWithoutGaps(const QMap<VXExploreKey, int32_t>& order) {
+        QList<int32_t> positions = order.values();
+        std::sort(positions.begin(), positions.end());
+        for (int i = 0; i < positions.size(); ++i)
+            if (positions[i] != i) return false;
+        return true;
+    }
+    QUndoStack* undoStack() { return BRPlugin::instance()->undoStack(); }
+
+    QTemporaryDir mDir;
+    VXExploreKey mFolder;
+    VXPreviewSvc* svc = nullptr;
+    std::unique_ptr<BRModelAdaptor> model;
+    std::unique_ptr<TessolGraphicsView> view;
+    TestOwner owner;
+    std::unique_ptr<BRGridController> grid;
+};
+
+} // namespace
+
+// ---- The new order of a container's children --------------------------------------------
+
+TEST(GridOrder, ReorderedKeysKeepEveryChildAndPlaceTheMovedOnes) {
+    const VXExploreKey a("a", 0, 2), b("b", 0, 2), c("c", 0, 2), d("d", 0, 2), e("e", 0, 2);
+    const QMap<VXExploreKey, int32_t> plain{{a, 0}, {b, 1}, {c, 2}, {d, 3}};
+    // b and c share a position: both stay, in key order.
+    const QMap<VXExploreKey, int32_t> shared{{a, 0}, {b, 1}, {c, 1}, {d, 2}};
+    struct Case {
+        const char* what;
+        QMap<VXExploreKey, int32_t> order;
+        Keys moved;
+        VXExploreKey target;
+        bool after;
+        bool descending;
+        Keys expected;
+        bool missing;
+    };
+    const Case cases[] = {
+        {"before", plain, {d}, b, false, false, {a, d, b, c}, false},
+        {"after", plain, {a, b}, c, true, false, {c, a, b, d}, false},
+        {"empty target: the front", plain, {c, d}, VXExploreKey(), false, false, {c, d, a, b}, false},
+        {"after the last", plain, {a}, d, true, false, {b, c, d, a}, false},
+        {"a photo new to the order", plain, {e}, a, true, false, {a, e, b, c, d}, false},
+        // Shown d, c, b, a: after b as shown is before b in the order.
+        {"descending", plain, {d}, b, true, false, {a, b, d, c}, false},
+        {"descending, after as shown", plain, {d}, b, true, true, {a, d, b, c}, false},
+        {"onto a dragged photo", plain, {b, c}, c, false, false, {}, true},
+        {"shared positions keep every key", shared, {a}, d, true, false, {b, c, d, a}, false},
+    };
+    for (const Case& k : cases) {
+        bool missing = false;
+        const Keys got =
+            BRSetItemGridOrderUndoCmd::reorderedKeys(k.order, k.moved, k.target, k.after, k.descending, &missing);
+        EXPECT_EQ(missing, k.missing) << k.what;
+        EXPECT_EQ(got, k.expected) << k.what;
+    }
+}
+
+// ---- Sorting ---------------------------------------------------------------------------------
+
+TEST_F(GridCmds, ACaptureDateSortRunsUnderSortingAfterTheFolderIsCatalogued) {
+    EXPECT_EQ(grid->sortedKeys(), keysOf({0, 1, 2, 3, 4, 5, 6, 7}));
+    // A photo that reached the folder after it was catalogued.
+    writePhoto(photoPath(8), 20);
+    ASSERT_FALSE(keyOfPath(photoPath(8)).isValid());
+
+    QStringList titles;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible())
+                if (!titles.contains(dialog->windowTitle())) titles.append(dialog->windowTitle());
+    });
+    watch.start(1);
+    VXExploreSortParams byDate(VXExploreSortParams::kSortDateCaptured, true);
+    byDate.setParentViewKey(mFolder);
+    BRSortCmd cmd(grid.get());
+    EXPECT_EQ(cmd.sort(byDate, true), kVXNoErr);
+    watch.stop();
+    EXPECT_TRUE(titles.isEmpty() || titles == QStringList{"Sorting..."}) << titles.join(", ").toStdString();
+    EXPECT_EQ(cmd.catalogResult(), kVXNoErr);
+    EXPECT_TRUE(cmd.sorted());
+    EXPECT_TRUE(keyOfPath(photoPath(8)).isValid()); // the catalog update ran first
+    EXPECT_EQ(grid->sortedKeys(), keysOf({7, 6, 5, 4, 3, 2, 1, 0}));
+
+    // A sort by name needs no catalog update: a newer file stays unknown.
+    writePhoto(photoPath(9), 21);
+    BRSortCmd byName(grid.get());
+    VXExploreSortParams names(VXExploreSortParams::kSortFileName, false);
+    names.setParentViewKey(mFolder);
+    byName.sort(names, false);
+    EXPECT_FALSE(keyOfPath(photoPath(9)).isValid());
+    EXPECT_EQ(grid->sortedKeys(), keysOf({7, 6, 5, 4, 3, 2, 1, 0}));
+}
+
+TEST_F(GridCmds, AFailedCatalogUpdateLeavesTheOrderAndStillLaysTheGridOut) {
+    // A catalogued folder that is gone from disk cannot be brought up to date.
+    QDir().mkpath(mDir.path() + "/gone");
+    VXExploreKey gone;
+    ASSERT_EQ(catalog()->discoverFolder(VXQtPath(mDir.path() + "/gone", true), &gone), kVXNoErr);
+    QDir(mDir.path() + "/gone").removeRecursively();
+    QSignalSpy laidOut(grid.get(), &TessolBrowserController::visibleKeysChanged);
+    VXExploreSortParams byDate(VXExploreSortParams::kSortDateCaptured, true);
+    byDate.setParentViewKey(gone);
+    BRSortCmd cmd(grid.get());
+    EXPECT_EQ(cmd.sort(byDate, false), kVXNoErr); // the command itself always succeeds
+    EXPECT_NE(cmd.catalogResult(), kVXNoErr);
+    EXPECT_FALSE(cmd.sorted());
+    EXPECT_EQ(grid->sortedKeys(), keysOf({0, 1, 2, 3, 4, 5, 6, 7}));
+}
+
+// ---- Drag reordering ---------------------------------------------------------------------------
+
+TEST_F(GridCmds, DragReorderingSwitchesToUserOrderOnceWithUndoAndRedo) {
+    grid->onBrowserItemOrderChange(keysOf({5, 6}), keyOf(1), true);
+    EXPECT_EQ(model->sortParams().sortType(), VXExploreSortParams::kSortCustom);
+    EXPECT_EQ(model->sortParams().parentViewKey(), mFolder);
+    EXPECT_EQ(undoStack()->count(), 1);
+    EXPECT_EQ(grid->sortedKeys(), keysOf({0, 5, 6, 1, 2, 3, 4, 7}));
+    EXPECT_TRUE(positionsRunWithoutGaps(storedOrder(mFolder)));
+    undoStack()->undo();
+    // Back to the order the user saw before the drag, kept as a user order.
+    EXPECT_EQ(grid->sortedKeys(), keysOf({0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(model->sortParams().sortType(), VXExploreSortParams::kSortCustom);
+    undoStack()->redo();
+    EXPECT_EQ(grid->sortedKeys(), keysOf({0, 5, 6, 1, 2, 3, 4, 7}));
+
+    // Already in user order: the second drag builds on the first.
+    grid->onBrowserItemOrderChange(keysOf({7}), keyOf(0), true);
+    EXPECT_EQ(grid->sortedKeys(), keysOf({7, 0, 5, 6, 1, 2, 3, 4}));
+    EXPECT_EQ(storedOrder(mFolder).size(), kPhotos);
+    undoStack()->undo();
+    EXPECT_EQ(grid->sortedKeys(), keysOf({0, 5, 6, 1, 2, 3, 4, 7}));
+    undoStack()->redo();
+    EXPECT_EQ(grid->sortedKeys(), keysOf({7, 0, 5, 6, 1, 2, 3, 4}));
+    EXPECT_EQ(owner.resorts, 6); // every run re-sorts the grid once
+
+    // A drop onto one of the dragged photos changes nothing and is no failure.
+    const auto before = storedOrder(mFolder);
+    grid->onBrowserItemOrderChange(keysOf({1, 2}), keyOf(2), false);
+    EXPECT_EQ(storedOrder(mFolder), before);
+    auto* last = static_cast<const BRSetItemGridOrderUndoCmd*>(undoStack()->command(undoStack()->index() - 1));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->result(), kVXNoErr);
+}
+
+TEST_F(GridCmds, ADescendingGridReordersAsShownAndKeepsWhatTheUserSaw) {
+    VXExploreSortParams descending(VXExploreSortParams::kSortFileName, false);
+    descending.setParentViewKey(mFolder);
+    model->setSortParams(descending);
+    BRSortCmd(grid.get()).sort(descending, false);
+    ASSERT_EQ(grid->sortedKeys(), keysOf({7, 6, 5, 4, 3, 2, 1, 0}));
+
+    // p0 dropped after p6 as the grid shows it.
+    grid->onBrowserItemOrderChange(keysOf({0}), keyOf(6), false /* after */);
+    EXPECT_TRUE(model->sortParams().sortType() == VXExploreSortParams::kSortCustom);
+    EXPECT_FALSE(model->sortParams().ascending());
+    EXPECT_EQ(grid->sortedKeys(), keysOf({7, 6, 0, 5, 4, 3, 2, 1}));
+    // Positions are stored ascending, 0 to n - 1: the reverse of what is shown.
+    const auto order = storedOrder(mFolder);
+    EXPECT_TRUE(positionsRunWithoutGaps(order));
+    EXPECT_EQ(order.value(keyOf(1)), 0);
+    EXPECT_EQ(order.value(keyOf(7)), kPhotos - 1);
+    undoStack()->undo();
+    EXPECT_EQ(grid->sortedKeys(), keysOf({7, 6, 5, 4, 3, 2, 1, 0}));
+}
+
+TEST_F(GridCmds, PositionsThatShareAPlaceAreAllKeptAndRenumbered) {
+    // A stored order where p1 and p2 share a place.
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog()->readCopy(mFolder, 0, &item), kVXNoErr);
+    const int shared[kPhotos] = {0, 1, 1, 2, 3, 4, 5, 6};
+    for (int i = 0; i < kPhotos; ++i)
+        item->setChildOrder(keyOf(i), shared[i]);
+    ASSERT_EQ(catalog()->update(item, 0, QString()), kVXNoErr);
+    item->Release();
+    VXExploreSortParams user(VXExploreSortParams::kSortCustom, true);
+    user.setParentViewKey(mFolder);
+    model->setSortParams(user);
+
+    auto* command = new BRSetItemGridOrderUndoCmd(&owner, grid.get(), mFolder, keyOf(0), false, keysOf({7}),
+                                                  false, false);
+    ASSERT_EQ(command->prepare(), kVXNoErr);
+    undoStack()->push(command);
+    const auto order = storedOrder(mFolder);
+    EXPECT_EQ(order.size(), kPhotos);
+    EXPECT_TRUE(positionsRunWithoutGaps(order));
+    // p1 and p2 keep their place, in key order between themselves.
+    Keys tied = keysOf({1, 2});
+    std::sort(tied.begin(), tied.end());
+    EXPECT_EQ(grid->sortedKeys(), Keys({keyOf(7), keyOf(0)}) + tied + keysOf({3, 4, 5, 6}));
+    undoStack()->undo();
+    EXPECT_EQ(storedOrder(mFolder).value(keyOf(2)), 1); // undo restores what was stored
+}
+
+TEST_F(GridCmds, ADropBesideARawPhotoLandsBesideItsGroupedJpeg) {
+    const QString folder = mDir.path() + "/grouped";
+    QDir().mkpath(folder);
+    writePhoto(folder + "/a.jpg", 1);
+    writePhoto(folder + "/g.nef", 2, "nef");
+    writePhoto(folder + "/g.jpg", 2);
+    writePhoto(folder + "/z.jpg", 3);
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folder, true), false), kVXNoErr);
+    VXExploreKey container;
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folder, true), &container), kVXNoErr);
+    owner.location->setKey(container);
+    ASSERT_EQ(grid->openContainer(container), kVXNoErr);
+    const VXExploreKey a = keyOfPath(folder + "/a.jpg"), raw = keyOfPath(folder + "/g.nef"),
+                       jpeg = keyOfPath(folder + "/g.jpg"), z = keyOfPath(folder + "/z.jpg");
+    ASSERT_EQ(grid->sortedKeys(), (Keys{a, raw, z})); // the JPEG shows through its raw photo
+    ASSERT_EQ(grid->groupedJpgKeyForRawKey(raw), jpeg);
+
+    grid->onBrowserItemOrderChange({a}, raw, false /* after */);
+    EXPECT_EQ(grid->sortedKeys(), (Keys{raw, a, z}));
+    const auto order = storedOrder(container);
+    ASSERT_EQ(order.size(), 4);
+    EXPECT_EQ(order.value(raw), 0);
+    EXPECT_EQ(order.value(jpeg), 1);
+    EXPECT_EQ(order.value(a), 2);
+    EXPECT_TRUE(positionsRunWithoutGaps(order));
+}
+
+// ---- The filmstrip leader ------------------------------------------------------------------------
+
+TEST_F(GridCmds, AFilmstripLedByTheGridShowsItsSetAndFollowsIt) {
+    auto* leader = dynamic_cast<BRFilmstripLeader*>(grid->filmstripLeader());
+    ASSERT_NE(leader, nullptr);
+    EXPECT_EQ(leader->currentKey(), mFolder);
+    ASSERT_NE(leader->resultView(), nullptr);
+    EXPECT_EQ(leader->resultView()->keys(), grid->resultKeys());
+    EXPECT_FALSE(leader->isVideo(keyOf(0)));
+    EXPECT_EQ(leader->getObjectIDByPath(VXQtPath(photoPath(3))), keyOf(3));
+
+    // Before a strip registers, an activity change only changes the flag.
+    grid->deactivate();
+    EXPECT_FALSE(leader->isActive());
+    RecordingStrip strip;
+    leader->setFilmstrip(&strip);
+    grid->activate();
+    EXPECT_TRUE(leader->isActive());
+    EXPECT_EQ(strip.refreshes, 1);
+    VXExploreSortParams byDate(VXExploreSortParams::kSortDateCaptured, true);
+    byDate.setParentViewKey(mFolder);
+    BRSortCmd(grid.get()).sort(byDate, false);
+    EXPECT_GE(strip.refreshes, 2);
+    EXPECT_EQ(leader->resultView()->keys(), keysOf({7, 6, 5, 4, 3, 2, 1, 0}));
+
+    // Pinned keys are kept in the grid's cache.
+    leader->setPurgeable(keysOf({0, 1}), true);
+    leader->setFilmstrip(nullptr);
+}
+
+TEST_F(GridCmds, AnOpenWhileAnotherRunsIsDroppedAndPreviewModePreviews) {
+    auto* leader = dynamic_cast<BRFilmstripLeader*>(grid->filmstripLeader());
+    ASSERT_NE(leader, nullptr);
+    Keys opened;
+    BRFilmstripLeader::setOpener([&](const VXExploreKey& key) {
+        opened.append(key);
+        // A module switch runs the event loop; the user clicks again.
+        if (opened.size() == 1) leader->openKey(keyOf(2));
+        return VXResult(kVXNoErr);
+    });
+    leader->openKey(keyOf(1));
+    EXPECT_EQ(opened, keysOf({1}));
+    EXPECT_GE(owner.detailSelectionChanges, 2);
+    leader->openKey(keyOf(3)); // the guard is free again
+    EXPECT_EQ(opened, keysOf({1, 3}));
+
+    QSignalSpy previews(grid.get(), &TessolBrowserController::doubleClickPreviewSignal);
+    // The engine's preview mode (the grid's own setPreviewMode is the preview quality).
+    grid->TessolBrowserController::setPreviewMode(true);
+    leader->activateKey(keyOf(4));
+    EXPECT_EQ(previews.count(), 1);
+    EXPECT_EQ(opened, keysOf({1, 3}));
+    grid->TessolBrowserController::setPreviewMode(false);
+    leader->activateKey(VXExploreKey()); // an empty key goes back to the browse module
+    EXPECT_EQ(opened, (Keys{keyOf(1), keyOf(3), VXExploreKey()}));
+}
+
+// ---- Drops and file operations -----------------------------------------------------------------
+
+namespace {
+
+// Adds photos the catalog reports under the shown folder to the grid, as
+// the browse controller does with its catalog listener.
+class AddedForwarder : public IVXExploreServiceListener {
+public:
+    explicit AddedForwarder(BRGridController* grid) : mGrid(grid) {}
+    void messagesReceived(const QList<VXExploreServiceChange>& batch) override {
+        for (const VXExploreServiceChange& change : batch) {
+            if (change.type != kVXExploreChangeAdded) continue;
+            const VXExploreKey key = change.key;
+            QMetaObject::invokeMethod(
+                mGrid,
+                [grid = mGrid, key] {
+                    VXExploreBaseItem* item = nullptr;
+                    if (VXExploreService::sharedInstance()->readCopy(key, 0, &item) == kVXNoErr && item) {
+                        if (item->type() == kVXExploreItemPhoto) grid->addItem(item, true);
+                        item->Release();
+                    }
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+private:
+    BRGridController* mGrid;
+};
+
+} // namespace
+
+class GridDrops : public GridCmds {
+protected:
+    void SetUp() override {
+        GridCmds::SetUp();
+        if (HasFatalFailure()) return;
+        delegate = std::make_unique<SXGridControllerFileOpDelegate>(grid.get());
+        delegate->connectDrops();
+        SXFileOpService::instance()->addDelegate(delegate.get());
+        SXGridControllerFileOpDelegate::setPresetImporters(
+            [this](const QList<VXQtPath>& paths) { packages += paths; },
+            [this](const QList<VXQtPath>& paths) { presetFiles += paths; });
+        forwarder = new AddedForwarder(grid.get());
+        catalog()->addListener(forwarder);
+        outside = mDir.path() + "/outside";
+        QDir().mkpath(outside);
+    }
+    void TearDown() override {
+        if (forwarder) {
+            catalog()->removeListener(forwarder);
+            forwarder->Release();
+        }
+        SXGridControllerFileOpDelegate::setPresetImporters(nullptr, nullptr);
+        if (delegate) SXFileOpService::instance()->removeDelegate(delegate.get());
+        SXFileOpService::instance()->clearUndoStack();
+        delegate.reset();
+        GridCmds::TearDown();
+    }
+    QStringList folderFiles() const {
+        return QDir(folderPath()).entryList({"*.jpg", "*.nef", "*.vxp", "*.vxpreset", "*.txt"}, QDir::Files,
+                                            QDir::Name);
+    }
+
+    std::unique_ptr<SXGridControllerFileOpDelegate> delegate;
+    AddedForwarder* forwarder = nullptr;
+    QString outside;
+    QList<VXQtPath> packages;
+    QList<VXQtPath> presetFiles;
+};
+
+TEST_F(GridDrops, DroppedPhotosAreCopiedOrMovedThroughTheServiceWithUndo) {
+    writePhoto(outside + "/x1.jpg", 1);
+    writePhoto(outside + "/x2.jpg", 2);
+    const QStringList before = folderFiles();
+    // Dropped as file URLs on the grid.
+    QList<VXQtPath> sources;
+    ASSERT_TRUE(SXGridControllerFileOpDelegate::localPathsFromUrls(
+        {QUrl::fromLocalFile(outside + "/x1.jpg"), QUrl::fromLocalFile(outside + "/x2.jpg")}, &sources));
+    emit grid->browserDropSignal(TessolFileOpMsg(TessolFileOpMsg::kCopy, sources, VXQtPath(folderPath(), true)));
+    EXPECT_TRUE(QFile::exists(folderPath() + "/x1.jpg"));
+    EXPECT_TRUE(QFile::exists(outside + "/x1.jpg"));
+    // The copy's first result is selected once the grid shows it.
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            const VXExploreKey copy = keyOfPath(folderPath() + "/x1.jpg");
+            return copy.isValid() && grid->mostSelectedKey() == copy;
+        },
+        5000));
+    EXPECT_EQ(grid->sortedSelectionKeys(), (Keys{keyOfPath(folderPath() + "/x1.jpg")}));
+    ASSERT_TRUE(SXFileOpService::instance()->undoLast());
+    EXPECT_EQ(folderFiles(), before);
+
+    // With the move modifier the photos leave their folder; undo brings them back.
+    EXPECT_EQ(delegate->dropPaths(TessolFileOpMsg::kMove, sources, VXQtPath(folderPath(), true)), kVXNoErr);
+    EXPECT_TRUE(QFile::exists(folderPath() + "/x2.jpg"));
+    EXPECT_FALSE(QFile::exists(outside + "/x2.jpg"));
+    ASSERT_TRUE(SXFileOpService::instance()->undoLast());
+    EXPECT_TRUE(QFile::exists(outside + "/x2.jpg"));
+    EXPECT_EQ(folderFiles(), before);
+}
+
+TEST_F(GridDrops, PresetPackagesAndPresetFilesGoToTheirImporters) {
+    auto touch = [](const QString& path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("preset");
+    };
+    touch(outside + "/set.vxpreset");
+    touch(outside + "/look.vxp");
+    writePhoto(outside + "/x1.jpg", 1);
+    const QStringList before = folderFiles();
+    // A package with a photo: the package is installed, nothing is copied.
+    EXPECT_EQ(delegate->dropPaths(0, {VXQtPath(outside + "/set.vxpreset"), VXQtPath(outside + "/x1.jpg")},
+                                  VXQtPath(folderPath(), true)),
+              kVXNoErr);
+    EXPECT_EQ(packages, (QList<VXQtPath>{VXQtPath(outside + "/set.vxpreset")}));
+    EXPECT_EQ(folderFiles(), before);
+    EXPECT_EQ(delegate->dropPaths(0, {VXQtPath(outside + "/look.vxp")}, VXQtPath(folderPath(), true)), kVXNoErr);
+    EXPECT_TRUE(presetFiles.isEmpty()); // imported 30 ms later
+    EXPECT_TRUE(pumpUntil([&] { return !presetFiles.isEmpty(); }, 2000));
+    EXPECT_EQ(presetFiles, (QList<VXQtPath>{VXQtPath(outside + "/look.vxp")}));
+    EXPECT_EQ(folderFiles(), before);
+}
+
+TEST_F(GridDrops, BadDropsAreRefusedWholeAndChangeNothing) {
+    QList<VXQtPath> paths;
+    for (const QUrl& url : {QUrl("https://example.com/a.jpg"), QUrl("smb://host/share/a.jpg"),
+                            QUrl("file://otherhost/share/a.jpg"), QUrl("a.jpg")})
+        EXPECT_FALSE(SXGridControllerFileOpDelegate::localPathsFromUrls({url}, &paths)) << url.toString().toStdString();
+    EXPECT_TRUE(paths.isEmpty());
+
+    writePhoto(outside + "/x1.jpg", 1);
+    QFile notes(outside + "/notes.txt");
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    QDir().mkpath(folderPath() + "/sub");
+    const QStringList before = folderFiles();
+    const VXQtPath target(folderPath(), true);
+    struct Case {
+        const char* what;
+        QList<VXQtPath> sources;
+        VXQtPath target;
+    };
+    const Case cases[] = {
+        {"unsupported file with a photo", {VXQtPath(outside + "/x1.jpg"), VXQtPath(outside + "/notes.txt")}, target},
+        {"missing file", {VXQtPath(outside + "/gone.jpg")}, target},
+        {"relative path", {VXQtPath("x1.jpg")}, target},
+        {"folder onto itself", {VXQtPath(folderPath(), true)}, target},
+        {"folder into its child", {VXQtPath(folderPath(), true)}, VXQtPath(folderPath() + "/sub", true)},
+        {"target not a folder", {VXQtPath(outside + "/x1.jpg")}, VXQtPath(folderPath() + "/p0.jpg")},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(delegate->dropPaths(TessolFileOpMsg::kMove, c.sources, c.target),
+                  SXGridControllerFileOpDelegate::kDropRefused)
+            << c.what;
+        EXPECT_EQ(folderFiles(), before) << c.what;
+        EXPECT_TRUE(QFile::exists(outside + "/x1.jpg")) << c.what;
+        EXPECT_TRUE(QDir(folderPath() + "/sub").exists()) << c.what;
+    }
+    EXPECT_FALSE(SXFileOpService::instance()->canUndo());
+}
+
+TEST_F(GridDrops, TrashingTheOnlySelectedPhotoMovesTheSelectionOn) {
+    grid->selectBrowseItem(keyOf(3), true, 1);
+    ASSERT_EQ(grid->sortedSelectionKeys(), keysOf({3}));
+    ASSERT_EQ(SXFileOpService::instance()->trashPaths({photoPath(3)}), kVXNoErr);
+    EXPECT_EQ(grid->sortedSelectionKeys(), keysOf({4}));
+
+    // One of three selected photos leaves: the others stay selected.
+    grid->clearSelectedBrowseItems(false);
+    grid->selectBrowseItems(keysOf({0, 1, 2}), true, 1);
+    QSignalSpy changes(grid.get(), &TessolBrowserController::browseItemSelectionChanged);
+    ASSERT_EQ(SXFileOpService::instance()->trashPaths({photoPath(1)}), kVXNoErr);
+    EXPECT_EQ(grid->sortedSelectionKeys(), keysOf({0, 2}));
+    EXPECT_GE(changes.count(), 1);
+}
