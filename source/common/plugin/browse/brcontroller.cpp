@@ -365,8 +365,8 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
         return;
     }
     SXSettings* settings = SXSettings::sharedInstance();
-    mGridController = std::make_unique<BRGridController>(this, settings ? settings->lastBrowseGridSetting() : 7,
-                                                         view, mModel.get());
+    mGridController = std::make_unique<BRGridController>(
+        this, settings ? settings->lastBrowseGridSetting() : 7, view, mModel.get());
     mGridController->updateDisplayProfile();
     mGridController->initController(true);
     mGridController->readDebugOptions(VXConfig::sharedInstance());
@@ -393,8 +393,9 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
         mGridView = browseView;
         browseView->attachController(this, mGridController.get());
     }
-    notBuilt("startup: grid signals for double click, context menu, rotate, folder open, activation and keyword "
-             "drops");
+    notBuilt(
+        "startup: grid signals for double click, context menu, rotate, folder open, activation and keyword "
+        "drops");
 }
 void BRController::startupPreviewOpener() {
     notBuilt("startup: preview opener and view strategies");
