@@ -790,6 +790,8 @@ QString VXExploreFolder::childAlternateName(const VXExploreKey& child) const {
     for (const auto& entry : mChildNames)
         if (entry.first == child) return entry.second;
     return QString();
+}
+
 namespace {
 
 bool holdsChildren(VXExploreItemType type) {
