@@ -28,6 +28,7 @@
 #include "brfolderpreviewdiscoverythread.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
+#include "brviewlocation.h"
 #include "qt_pump.h"
 #include "settings/sxsettings.h"
 #include "sxbrowsechooser.h"
@@ -164,10 +165,17 @@ TEST_F(BrowseChooser, ControllerShowsOpensAndChooses) {
     EXPECT_EQ(trail.last(), QStringLiteral("photos"));
     EXPECT_EQ(c->optionsBar()->breadcrumbs().last().second, c->currentKey());
 
+    // The view location is the controller's own, following the folder
+    // (callers do not release it, so none is made per call).
+    BRViewLocation* location = c->viewLocation();
+    EXPECT_EQ(location->key(), mPhotosKey);
+    EXPECT_EQ(c->viewLocation(), location);
+
     QSignalSpy closed(c, &SXBrowseChooserController::close);
     c->onDoubleClick(sub);
     EXPECT_EQ(closed.count(), 0);
     EXPECT_EQ(c->currentKey(), sub);
+    EXPECT_EQ(c->viewLocation()->key(), sub);
     EXPECT_EQ(crumbTexts(c->optionsBar()).mid(trail.size() - 1),
               (QStringList{QStringLiteral("photos"), QStringLiteral("sub")}));
     ASSERT_EQ(grid->keys().size(), 1);
@@ -219,6 +227,30 @@ TEST_F(BrowseChooser, AddReturnsTheChosenPhotosAndCancelReturnsNothing) {
         EXPECT_FALSE(added);
         EXPECT_TRUE(chosen.isEmpty());
     }
+}
+
+// An Add that comes while the chooser still reads its first folder (events
+// run meanwhile) ends the chooser as soon as its loop would start.
+TEST_F(BrowseChooser, AnAddBeforeTheLoopRunsIsNotLost) {
+    SXBrowseChooser chooser;
+    BRGridController* grid = chooser.controller()->gridController();
+    bool once = false;
+    QObject::connect(grid, &TessolBrowserController::visibleKeysChanged, &chooser, [&] {
+        if (once || grid->keys().isEmpty()) return;
+        once = true;
+        EXPECT_FALSE(chooser.isRunning());
+        grid->selectAllBrowseItems();
+        chooser.onAddLayer();
+    });
+    QList<VXPhotoLocation*> chosen;
+    QTimer guard; // a lost Add would leave the loop running: cancel it
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &chooser, &SXBrowseChooser::onCancel);
+    guard.start(5000);
+    EXPECT_TRUE(chooser.choose(mPhotosKey, chosen));
+    EXPECT_TRUE(once);
+    EXPECT_TRUE(guard.isActive());
+    EXPECT_EQ(paths(chosen).size(), 4);
 }
 
 // The second chooser opens where the first one was closed, whatever start
@@ -358,6 +390,12 @@ TEST_F(BrowseChooser, ExtrasModeWritesOnlyInsideTheUsersExtras) {
     EXPECT_EQ(c->gridController()->keys(), QList<VXExploreKey>{keyOf(installedExtras() + "/Textures/grain.jpg")});
     ASSERT_EQ(c->showDirectory(mPhotosKey, false), kVXNoErr);
     EXPECT_TRUE(c->gridController()->keys().contains(folderKey(photos() + "/Small")));
+    // A folder whose name only begins like the user's extras folder is not
+    // inside it: no extras mode, nothing made in it.
+    QDir().mkpath(userExtras() + " Old");
+    ASSERT_EQ(c->showDirectory(folderKey(userExtras() + " Old"), false), kVXNoErr);
+    EXPECT_FALSE(c->extrasMode());
+    EXPECT_TRUE(listTree(userExtras() + " Old").isEmpty());
     // A path inside either extras folder selects the Extras toggle.
     ASSERT_EQ(chooser.showLocation(installed), kVXNoErr);
     EXPECT_TRUE(chooser.extrasButton()->isChecked());
