@@ -387,7 +387,8 @@ TEST_F(BrowseChooser, ExtrasModeWritesOnlyInsideTheUsersExtras) {
     QDir().mkpath(installedExtras() + "/Textures/LUTs");
     QDir().mkpath(photos() + "/Small");
     ASSERT_EQ(c->showDirectory(folderKey(installedExtras() + "/Textures"), false), kVXNoErr);
-    EXPECT_EQ(c->gridController()->keys(), QList<VXExploreKey>{keyOf(installedExtras() + "/Textures/grain.jpg")});
+    EXPECT_EQ(c->gridController()->keys(),
+              QList<VXExploreKey>{keyOf(installedExtras() + "/Textures/grain.jpg")});
     ASSERT_EQ(c->showDirectory(mPhotosKey, false), kVXNoErr);
     EXPECT_TRUE(c->gridController()->keys().contains(folderKey(photos() + "/Small")));
     // A folder whose name only begins like the user's extras folder is not
