@@ -27,13 +27,20 @@ QScriptValue SXBrowseChooserScriptChoose(QScriptContext* context, QScriptEngine*
         return result;
     }
     SXBrowseChooser chooser(SXMainWindow::instance());
-    QTimer::singleShot(0, &chooser, [&chooser, add] {
+    // Once the chooser's own loop runs (its folder is shown): select all,
+    // then add or cancel.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, &chooser, [&chooser, &poll, add] {
+        if (!chooser.isRunning()) return;
+        poll.stop();
         if (BRGridController* grid = chooser.controller()->gridController()) grid->selectAllBrowseItems();
         if (add)
             chooser.onAddLayer();
         else
             chooser.onCancel();
     });
+    poll.start();
     QList<VXPhotoLocation*> chosen;
     const bool added = chooser.choose(key, chosen);
     QScriptValue paths = engine->newArray(uint(chosen.size()));
