@@ -269,6 +269,8 @@ public:
     // Always false.
     bool preflightAll();
     bool preflightPreviewsNow(int32_t before, int32_t after);
+    // The keys a preflight pass would ask for (no containers).
+    QList<VXExploreKey> preflightKeys(int32_t before, int32_t after) const;
     // Any thread.
     void onNewImageReady(const BRGridPreviewInfo& info);
     void onPreviewError(const BRGridPreviewInfo& info);

@@ -99,25 +99,31 @@ bool BRGridController::preflightAll() {
 }
 
 bool BRGridController::preflightPreviewsNow(int32_t before, int32_t after) {
+    const QList<VXExploreKey> keys = preflightKeys(before, after);
+    if (!keys.isEmpty()) startPreflightWorker(keys);
+    return false;
+}
+
+QList<VXExploreKey> BRGridController::preflightKeys(int32_t before, int32_t after) const {
+    QList<VXExploreKey> keys;
     const int32_t count = gridKeysCount();
-    if (count == 0) return false;
-    // The cells lying wholly inside the viewport; the window of keys starts
-    // at the last of them.
+    if (count == 0) return keys;
+    // The cells in view; the window of keys starts at the last of them
+    // (the user looks ahead), reaches `before` back and `after` plus a
+    // screen forward.
     int32_t first = 0, last = -1;
     visibleRange(&first, &last);
-    if (last < first) return false;
+    if (last < first) return keys;
     const int32_t shown = last - first + 1;
     const int32_t from = std::max(0, last - before);
     const int32_t to = std::min(count, last + after + shown);
     BRModelAdaptor* m = browseModel();
-    QList<VXExploreKey> keys;
     for (int32_t i = from; i < to; ++i) {
         const VXExploreKey key = keyAt(i);
         if (!key.isValid() || (m && m->isContainer(key))) continue;
         keys.append(key);
     }
-    if (!keys.isEmpty()) startPreflightWorker(keys);
-    return false;
+    return keys;
 }
 
 bool BRGridController::isVisibleKey(const VXExploreKey& key) {

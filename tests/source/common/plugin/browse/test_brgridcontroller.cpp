@@ -844,3 +844,30 @@ TEST_F(GridController, AnItemCataloguedWhileShownTakesItsSortedPlace) {
     item->Release();
     EXPECT_FALSE(grid->gridKeysContains(key));
 }
+
+TEST_F(GridController, PreflightLooksAheadFromTheLastVisibleCell) {
+    const VXExploreKey big = catalogueLargeFolder(mDir.path() + "/ahead", 300);
+    ASSERT_EQ(grid->openContainer(big), kVXNoErr);
+    pumpFor(30);
+    int32_t first = 0, last = -1;
+    grid->visibleRange(&first, &last);
+    ASSERT_GE(last, first);
+    const int32_t shown = last - first + 1;
+    const QList<VXExploreKey> all = grid->keys();
+    struct Case {
+        int32_t before, after;
+        int32_t from, to; // the expected window [from, to)
+    };
+    const Case cases[] = {
+        {0, 300, last, 300},                                 // preflightAll: from the last visible cell on
+        {3, 10, last - 3, std::min(300, last + 10 + shown)}, // a little back, a screen and more ahead
+        {1000, 0, 0, std::min(300, last + shown)},           // never before the first cell
+    };
+    for (const Case& c : cases) {
+        const QList<VXExploreKey> keys = grid->preflightKeys(c.before, c.after);
+        EXPECT_EQ(keys, all.mid(c.from, c.to - c.from)) << c.before << " " << c.after;
+    }
+    EXPECT_FALSE(grid->preflightAll());
+    grid->openLatencyLog(); // stops the workers and waits for them
+    EXPECT_EQ(grid->runningPreflightWorkers(), 0);
+}
