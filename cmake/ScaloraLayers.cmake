@@ -44,6 +44,8 @@ set(_SCALORA_LAYER_RANKS
   sx_browse=115
   # The grid model over the catalog, its fetch thread and image lookup.
   sx_browse_model=116
+  # Breadcrumb trails and the folder-preview discovery thread.
+  sx_browse_nav=117
   sx_settings=120 sx_migration=120
   sx_percamera=122 sx_presets=123
   # The bad-file tracker, over the utilities and the preview service.
@@ -92,6 +94,9 @@ set(_SCALORA_LAYER_RANKS
   br_plugin=166
   # The preview-cache move and purge commands, over the browse controller.
   sx_imagecachecmds=167
+  # The browse services other modules reach and the browse chooser, over
+  # the browse module.
+  sx_browseservices=168 sx_browsechooser=168
   # The export dialog: above the export engine and the hand-offs it lists.
   sx_exportdlg=170
   # Printing: reaches modules only through their plug-in interface.

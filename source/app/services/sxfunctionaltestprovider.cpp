@@ -1,5 +1,7 @@
 #include "sxfunctionaltestprovider.h"
 
+#include "sxbrowsechooserscript.h"
+
 #include "brcontroller.h"
 #include "brplugin.h"
 
@@ -241,6 +243,7 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("catalogDimensions", engine->newFunction(scriptCatalogDimensions));
     global.setProperty("startBatch", engine->newFunction(scriptStartBatch));
     global.setProperty("batchRunning", engine->newFunction(scriptBatchRunning));
+    global.setProperty("browseChooser", engine->newFunction(SXBrowseChooserScriptChoose));
     QScriptValue pathCtor = engine->newFunction(scriptPath);
     pathCtor.setProperty("prototype", engine->newObject());
     global.setProperty("VXQtPath", pathCtor);

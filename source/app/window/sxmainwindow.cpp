@@ -1,5 +1,7 @@
 #include "sxmainwindow.h"
 
+#include "sxbrowseservices.h"
+
 #include "sxbatchmgr.h"
 #include "sxassetmgr.h"
 #include "sxexportwatermarkparams.h"
@@ -365,6 +367,7 @@ SXMainWindow::~SXMainWindow() {
     SXVolMgr::instance()->save(SXSettings::sharedInstance());
     if (SXPluginMgr::instance()->window() == this) SXPluginMgr::instance()->setWindow(nullptr);
     SXInstallDocumentHooks(nullptr);
+    setBrowseServices(nullptr);
     // A share in its last two seconds, and whatever files of earlier shares
     // a service kept open, go with the window.
     delete mShareJob;
@@ -455,6 +458,13 @@ VXResult SXMainWindow::initializePlugins() {
         BRController::setNeighbours(browse);
     }
     VXResult err = initializeImageCache();
+    // What other modules may ask of the browse module, before any module
+    // starts.
+    if (!err && !mBrowseServices) {
+        auto* services = new SXBrowseServices();
+        setBrowseServices(services);
+        services->Release();
+    }
     if (!err) err = mgr->initializeServices();
     if (!err) err = mgr->initializePlugins();
     if (!err && SXDefaultPresets::sandboxed()) {
@@ -2198,8 +2208,9 @@ void SXMainWindow::removeMenu(QMenu* menu) {
 }
 
 void SXMainWindow::setBrowseServices(SXBrowseServices* services) {
-    // The browse services are reference counted by the browse module that
-    // makes them; the window only keeps the latest.
+    // The window holds one reference to the browse services it was given.
+    if (services) services->AddRef();
+    if (mBrowseServices) mBrowseServices->Release();
     mBrowseServices = services;
 }
 

@@ -65,3 +65,30 @@ TEST(ScaloraFileOpsRoute, CopyTrashAndUndoThroughTheTestRoute) {
     const QString log = AppHost::logText();
     EXPECT_FALSE(log.contains("file-operation delegate failed")) << log.toStdString();
 }
+
+// No command opens the browse chooser; the test route does, behind its
+// token: it adds the photos of a folder (not its sub-folder), cancels with
+// nothing chosen, and names the error of a folder that is not there.
+TEST(ScaloraFileOpsRoute, TheBrowseChooserOpensThroughTheTestRoute) {
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/chooser-XXXXXX");
+    write(dir.path() + "/pick/a.jpg", "jpeg bytes");
+    write(dir.path() + "/pick/b.jpg", "jpeg bytes");
+    write(dir.path() + "/pick/sub/c.jpg", "jpeg bytes");
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    const auto choose = [&](const QString& folder, bool add) {
+        const QString script = QString("var r = browseChooser('%1', %2);\n"
+                                       "testlog(r.added + ';' + (r.paths ? r.paths.join(',') : '') + ';' + "
+                                       "r.error);\nsuccess = true;\n")
+                                   .arg(folder, add ? "true" : "false");
+        return AppHost::runScript("chooser.js", script, AppHost::testToken()).value("Test Message");
+    };
+    EXPECT_EQ(choose(dir.path() + "/pick", true),
+              QString("true;%1/pick/a.jpg,%1/pick/b.jpg;0").arg(dir.path()));
+    EXPECT_EQ(choose(dir.path() + "/pick", false), "false;;0");
+    EXPECT_EQ(choose(dir.path() + "/missing", true), "false;;1016");
+    auto denied = AppHost::runScript("chooser.js", "browseChooser('/');\nsuccess = true;\n", "wrong");
+    EXPECT_NE(denied.value("Success"), "2");
+    AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
+    app.waitForExit(60000);
+}

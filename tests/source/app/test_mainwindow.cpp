@@ -76,6 +76,7 @@
 #include "vx/widgets/TessolToolbar.h"
 #include "vx/widgets/TessolViewModeWidget.h"
 #include "vxprintcontroller.h"
+#include "sxbrowseservices.h"
 
 namespace {
 
@@ -433,6 +434,25 @@ TEST(SXMainWindowForm, ALanguageChangeRetitlesTheFormsTexts) {
 }
 
 // ---- A module through the host ------------------------------------------------------------------
+
+// Starting the modules hands the host one browse-services object, which
+// the host keeps (one reference) until another replaces it.
+TEST(SXMainWindowHost, TheBrowseServicesAreMadeWhenTheModulesStart) {
+    KMFHost* host = window();
+    SXBrowseServices* services = host->browseServices();
+    ASSERT_NE(services, nullptr);
+    bool a = true, b = true;
+    services->options(a, b);
+    EXPECT_FALSE(a);
+    EXPECT_FALSE(b);
+    auto* other = new SXBrowseServices();
+    host->setBrowseServices(other);
+    other->Release(); // the host's reference keeps it
+    EXPECT_EQ(host->browseServices(), other);
+    other->setOptions(true, true);
+    other->options(a, b);
+    EXPECT_TRUE(a);
+}
 
 TEST(SXMainWindowHost, ATestModuleAddsAGroupOfToolButtonsStyledFirstMiddleLast) {
     enterTestModule();

@@ -73,10 +73,17 @@ VXResult VXExploreService::typeFromKey(const VXExploreKey& key, int32_t* type) {
     if (!type) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *type = 0;
     if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const bool byGuid = key.origin() == VXExploreKey::kOriginCatalog;
+    if (byGuid) {
+        if (VXExploreFolder* virtualFolder = virtualFolderCopy(key.value())) {
+            virtualFolder->Release();
+            *type = kVXExploreItemFolder;
+            return kVXNoErr;
+        }
+    }
     std::unique_lock<std::recursive_mutex> lock;
     VXSQLiteDatabase* db = nullptr;
     if (VXResult err = lockDatabase(&lock, &db)) return err;
-    const bool byGuid = key.origin() == VXExploreKey::kOriginCatalog;
     VXSQLiteStatement s = db->prepare(byGuid ? "SELECT type FROM items WHERE guid = ?"
                                              : "SELECT type FROM items WHERE path = ?");
     s.bind(1, byGuid ? key.value() : QDir::cleanPath(key.value()));
@@ -199,6 +206,11 @@ VXResult VXExploreService::getChildren(const VXExploreKey& container, QList<VXEx
     keys->clear();
     QString guid;
     if (VXResult err = guidForKey(container, &guid)) return err;
+    if (VXExploreFolder* virtualFolder = virtualFolderCopy(guid)) {
+        *keys = virtualFolder->getChildren();
+        virtualFolder->Release();
+        return kVXNoErr;
+    }
     VXSQLiteDatabase* db = sessionDatabase(session);
     std::unique_lock<std::recursive_mutex> lock;
     if (db) {

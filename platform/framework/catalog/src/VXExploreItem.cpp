@@ -771,6 +771,27 @@ VXResult VXExploreMetadataCreateVXMetaData(const VXExploreMetadata& properties, 
     return kVXNoErr;
 }
 
+void VXExploreFolder::addChild(VXExploreBaseItem* child) {
+    if (!child) return;
+    const VXExploreKey key = child->key();
+    if (!key.isValid()) return;
+    QList<VXExploreKey> children = getChildren();
+    if (!children.contains(key)) children.append(key);
+    setChildren(children);
+    for (auto& entry : mChildNames)
+        if (entry.first == key) {
+            entry.second = child->alternateName();
+            return;
+        }
+    mChildNames.append({key, child->alternateName()});
+}
+
+QString VXExploreFolder::childAlternateName(const VXExploreKey& child) const {
+    for (const auto& entry : mChildNames)
+        if (entry.first == child) return entry.second;
+    return QString();
+}
+
 namespace {
 
 bool holdsChildren(VXExploreItemType type) {

@@ -3,6 +3,7 @@
 #include "vx/framework/IVXExploreToolsForUpgrade.h"
 
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -254,6 +255,15 @@ struct VXExploreService::Impl {
     // Follows the watched roots on disk while watching is on.
     std::shared_ptr<VXExploreCatalogWatch> catalogWatch;
     std::mutex catalogWatchLock;
+    // Virtual folders by GUID (never written to the database) and the
+    // alternate names their children show.
+    struct VirtualFolder {
+        QString name;
+        QList<VXExploreKey> children;
+    };
+    QHash<QString, VirtualFolder> virtualFolders;
+    QHash<QString, QString> alternateNames;
+    mutable std::mutex virtualLock;
 
     bool usable() const { return db.isOpen() && !shutDown && !upgradePending; }
 };
@@ -841,6 +851,11 @@ VXResult VXExploreService::pathForKey(const VXExploreKey& key, VXQtPath* path) {
     VXExploreBaseItem* item = nullptr;
     if (VXResult err = readCopy(key, 0, &item)) return err;
     if (!item) return kVXErrNotFound;
+    if (item->type() == kVXExploreItemFolder && static_cast<VXExploreFolder*>(item)->isVirtual()) {
+        // A virtual folder lies nowhere on disk: its path is empty.
+        item->Release();
+        return kVXNoErr;
+    }
     VXQtPath p = item->path();
     if (p.isEmpty() && item->type() == kVXExploreItemVersion) {
         VXExplorePhoto* source = nullptr;
@@ -879,6 +894,13 @@ VXResult VXExploreService::keyForGuid(const QString& guid, VXExploreKey* key) {
     if (!key) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *key = VXExploreKey();
     if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    {
+        std::lock_guard<std::mutex> lock(d->virtualLock);
+        if (d->virtualFolders.contains(guid)) {
+            *key = keyOf(guid, kVXExploreItemFolder);
+            return kVXNoErr;
+        }
+    }
     VX_CATALOG_GUARD();
     VXSQLiteStatement s = d->db.prepare("SELECT type FROM items WHERE guid = ?");
     s.bind(1, guid);
@@ -910,8 +932,17 @@ VXResult VXExploreService::readCopy(const QString& guid, uint32_t flags, VXExplo
     if (!item) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *item = nullptr;
     if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (VXExploreFolder* folder = virtualFolderCopy(guid)) {
+        *item = folder;
+        return kVXNoErr;
+    }
     VX_CATALOG_GUARD();
-    return VXExploreReadItem(d->db, guid, item);
+    VXResult err = VXExploreReadItem(d->db, guid, item);
+    if (!err && *item) {
+        const QString alternate = alternateNameOf(guid);
+        if (!alternate.isEmpty()) (*item)->setAlternateName(alternate);
+    }
+    return err;
 }
 
 VXResult VXExploreReadItem(VXSQLiteDatabase& db, const QString& guid, VXExploreBaseItem** item) {
@@ -1056,6 +1087,8 @@ VXResult writeAlbumMembers(VXSQLiteDatabase& db, const VXExploreAlbum* album) {
 VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context) {
     if (!item) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     if (item->guid().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (item->type() == kVXExploreItemFolder && static_cast<VXExploreFolder*>(item)->isVirtual())
+        return storeVirtualFolder(static_cast<VXExploreFolder*>(item));
     if ((fieldMask & kVXExploreWriteSidecar) && fieldMask != kVXExploreWriteAll)
         return updateWithSidecar(item, fieldMask, context);
     VXExploreServiceChanges records;
@@ -1307,6 +1340,12 @@ VXResult VXExploreService::childFolders(const VXExploreKey& folder, QList<VXExpl
     }
     QString guid;
     if (VXResult err = guidForKey(folder, &guid)) return err;
+    if (VXExploreFolder* virtualFolder = virtualFolderCopy(guid)) {
+        for (const VXExploreKey& child : virtualFolder->getChildren())
+            if (child.itemType() == kVXExploreItemFolder) keys->append(child);
+        virtualFolder->Release();
+        return kVXNoErr;
+    }
     VX_CATALOG_GUARD();
     return listKeys(
         d->db,
@@ -2063,4 +2102,43 @@ void VXExploreService::flushCatalogWatch() {
     }
     // Waited on without the lock: the worker may need it to post.
     if (watch) watch->flush();
+}
+
+// ---------------------------------------------------------------- virtual folders
+
+VXExploreFolder* VXExploreService::virtualFolderCopy(const QString& guid) const {
+    std::lock_guard<std::mutex> lock(d->virtualLock);
+    auto it = d->virtualFolders.constFind(guid);
+    if (it == d->virtualFolders.constEnd()) return nullptr;
+    auto* folder = new VXExploreFolder();
+    folder->mGuid = guid;
+    folder->mName = it->name;
+    folder->mStored = true;
+    folder->setVirtual(true);
+    folder->setChildren(it->children);
+    for (const VXExploreKey& child : it->children)
+        folder->mChildNames.append({child, d->alternateNames.value(child.value())});
+    return folder;
+}
+
+QString VXExploreService::alternateNameOf(const QString& guid) const {
+    std::lock_guard<std::mutex> lock(d->virtualLock);
+    return d->alternateNames.value(guid);
+}
+
+VXResult VXExploreService::storeVirtualFolder(VXExploreFolder* folder) {
+    if (isShutDown()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+    {
+        std::lock_guard<std::mutex> lock(d->virtualLock);
+        Impl::VirtualFolder& stored = d->virtualFolders[folder->guid()];
+        stored.name = folder->name();
+        stored.children = folder->getChildren();
+        for (const VXExploreKey& child : stored.children) {
+            const QString alternate = folder->childAlternateName(child);
+            if (!alternate.isEmpty()) d->alternateNames.insert(child.value(), alternate);
+        }
+    }
+    folder->mStored = true;
+    folder->clearChanged();
+    return kVXNoErr;
 }

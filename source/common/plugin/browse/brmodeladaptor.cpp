@@ -499,10 +499,12 @@ QString BRModelAdaptor::labelForItem(const VXExploreKey& key, TessolBrowserLabel
         case 10:
             break;
         case 3:
-            text = item->name();
+            // A folder shown inside a virtual folder (the chooser's Extras)
+            // goes by the name that folder gives it.
+            text = item->alternateName().isEmpty() ? item->name() : item->alternateName();
             break;
         case 4:
-            text = path.baseName();
+            text = item->alternateName().isEmpty() ? path.baseName() : item->alternateName();
             break;
         case 5:
             text = path.extension();

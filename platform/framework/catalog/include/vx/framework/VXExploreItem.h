@@ -11,6 +11,7 @@
 #include <QList>
 #include <QMap>
 #include <QMutex>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -332,6 +333,10 @@ public:
     // under VXExploreItemLocker when the copy is shared.
     QList<VXExploreKey> getChildren() const { return mChildren; }
     void setChildren(const QList<VXExploreKey>& children) { mChildren = children; }
+    // The name a virtual folder shows for this item among its children in
+    // place of its own (kept in memory by the service, never stored).
+    QString alternateName() const { return mAlternateName; }
+    void setAlternateName(const QString& name) { mAlternateName = name; }
     // A container's child order: the user's own order of a folder's photos
     // and folders, or an album's order of its members, as a position per
     // child key (0, 1, 2, ...). Read with the item; update writes it
@@ -397,6 +402,7 @@ private:
     bool mNimbrelRoot = false;
     bool mSidecarConflict = false;
     QList<VXExploreKey> mChildren;
+    QString mAlternateName;
     QMap<VXExploreKey, int32_t> mChildOrder;
     bool mChildOrderChanged = false;
 
@@ -509,8 +515,23 @@ public:
     void setPreviewPhoto(const VXExploreKey& photo);
     void setFavorite(bool favorite);
 
+    // A virtual folder has no path and no place in the folder tree: its
+    // children are the items added to it (each keeping its own parent), and
+    // the service keeps it in memory for the life of the process. update
+    // registers it; readCopy, childFolders, getChildren and pathForKey
+    // (an empty path) answer for it.
+    bool isVirtual() const { return mVirtual; }
+    void setVirtual(bool on) { mVirtual = on; }
+    // Adds a child (with its alternate name, when it has one); read the
+    // children with getChildren.
+    void addChild(VXExploreBaseItem* child);
+    QString childAlternateName(const VXExploreKey& child) const;
+
 private:
     friend struct VXExploreFieldsAccess;
+    friend class VXExploreService;
+    bool mVirtual = false;
+    QList<QPair<VXExploreKey, QString>> mChildNames;
     bool mCatalogRoot = false;
     bool mWatchedRoot = false;
     int32_t mCatalogCount = 0;

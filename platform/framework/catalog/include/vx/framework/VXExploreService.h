@@ -451,6 +451,13 @@ protected:
     ~VXExploreService() override;
 
 private:
+    // Virtual folders, kept in memory (VXExploreFolder::setVirtual): a new
+    // copy of the one with the GUID (one reference for the caller), or null
+    // when the GUID names none; and the alternate name a virtual folder
+    // gives an item among its children (empty when none does).
+    VXExploreFolder* virtualFolderCopy(const QString& guid) const;
+    QString alternateNameOf(const QString& guid) const;
+    VXResult storeVirtualFolder(VXExploreFolder* folder);
     // Queues records for the listeners and lets the folder watch follow
     // root changes.
     void postChanges(const VXExploreServiceChanges& records);

@@ -1,0 +1,36 @@
+#pragma once
+// The application's browse services: what other modules ask of the browse
+// module (grid membership, cached previews, preview sizes, a preview for a
+// path, two shared option flags), answered through the browse plug-in and
+// its controller when they exist. The main window makes one while it starts
+// the module plug-ins and hands it to the host.
+//
+// GUI thread only.
+
+#include "vx/moduleframework/KMFBrowseServices.h"
+
+class SXBrowseServices : public KMFBrowseServices {
+public:
+    SXBrowseServices() = default;
+
+    bool gridContainsKey(const VXExploreKey& key) override;
+    bool isInCurrentView(const VXExploreKey& key) override;
+    void options(bool& a, bool& b) override;
+    void setOptions(bool a, bool b) override;
+    void magicAndFitSizes(QSize& magic, QSize& fit) override;
+    // 1005 for an empty key, 1026 without a browse plug-in; 0 without an
+    // image when the plug-in has no browse controller yet.
+    VXResult readCachedPreview(const VXExploreKey& key, int32_t previewType, int32_t level,
+                               const QString& variant, VXImage** image) override;
+    // 1005 without an output or a path; the browse module renders no
+    // previews for paths on this platform yet (1025).
+    VXResult renderPreviewForPath(const QString& path, VXImage** output, int32_t argument,
+                                  const QString& text) override;
+
+protected:
+    ~SXBrowseServices() override = default;
+
+private:
+    bool mOptionA = false;
+    bool mOptionB = false;
+};
