@@ -4,7 +4,7 @@
 //  - sorting a folder of N photos (default 100,000) by name and by capture
 //    date with the sort command (the capture-date sort first brings the
 //    folder's catalog entries up to date against the disk, as it does in
-//    the application); the files are hard links of one small JPEG, made
+//    the application); the files are hard links of a few small JPEGs, made
 //    after the catalog knew them, with generated capture dates;
 //  - a drag of 500 photos in a folder of M photos (default 10,000) through
 //    the grid-order undo command: the first drop (which stores the order
@@ -121,11 +121,17 @@ COMMIT;
     sqlite3_close(db);
     if (!ok) return false;
     QDir().mkpath(folder);
-    const QString source = folder + "/../source.jpg";
-    if (!benchphoto::writeJpeg(source, 64, 48)) return false;
+    // Several sources: a file system limits the links of one file.
+    constexpr int kSources = 16;
+    QStringList sources;
+    for (int s = 0; s < kSources; ++s) {
+        sources.append(QStringLiteral("%1.source%2.jpg").arg(folder).arg(s));
+        if (!benchphoto::writeJpeg(sources.last(), 64, 48)) return false;
+    }
     for (int i = 0; i < count; ++i) {
         const QString target = QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i, 6, 10, QChar('0'));
-        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()) != 0) return false;
+        if (::link(QFile::encodeName(sources[i % kSources]).constData(), QFile::encodeName(target).constData()) != 0)
+            return false;
     }
     return true;
 }
@@ -215,7 +221,11 @@ int main(int argc, char** argv) {
             BRSortCmd(g.grid.get()).sort(name, false);
             byName.push_back((benchstats::now() - t) * 1000);
         }
+        const double sync = benchstats::medianTime(runs, [&] {
+            catalog->catalogFolderSync(VXQtPath(big, true), false);
+        });
         std::printf("sort %d keys by name: %.0f ms median of %d\n", photos, benchstats::median(byName), runs);
+        std::printf("the folder's catalog update alone: %.0f ms median of %d\n", sync * 1000, runs);
         std::printf("sort %d keys by capture date (with the folder's catalog update): %.0f ms median of %d\n", photos,
                     benchstats::median(byDate), runs);
     }

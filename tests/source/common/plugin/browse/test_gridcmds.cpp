@@ -11,12 +11,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -123,6 +123,17 @@ public:
     void filmstripItemChanged(const VXExploreKey&) override {}
     void filmstripMetadataChanged(const VXExploreKey&) override {}
     void filmstripKeyChanged(const VXExploreKey&, const VXExploreKey&) override {}
+};
+
+// Notes the title of every progress dialog that shows.
+class TitleRecorder : public QObject {
+public:
+    QStringList titles;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QProgressDialog*>(watched)) titles.append(dialog->windowTitle());
+        return false;
+    }
 };
 
 // Photos p0..p7 whose capture dates run against their names (p0 newest).
@@ -272,20 +283,15 @@ TEST_F(GridCmds, ACaptureDateSortRunsUnderSortingAfterTheFolderIsCatalogued) {
     writePhoto(photoPath(8), 20);
     ASSERT_FALSE(keyOfPath(photoPath(8)).isValid());
 
-    QStringList titles;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible())
-                if (!titles.contains(dialog->windowTitle())) titles.append(dialog->windowTitle());
-    });
-    watch.start(1);
+    // The titles of the progress dialogs shown meanwhile.
+    TitleRecorder titles;
+    qApp->installEventFilter(&titles);
     VXExploreSortParams byDate(VXExploreSortParams::kSortDateCaptured, true);
     byDate.setParentViewKey(mFolder);
     BRSortCmd cmd(grid.get());
     EXPECT_EQ(cmd.sort(byDate, true), kVXNoErr);
-    watch.stop();
-    EXPECT_TRUE(titles.isEmpty() || titles == QStringList{"Sorting..."}) << titles.join(", ").toStdString();
+    qApp->removeEventFilter(&titles);
+    EXPECT_EQ(titles.titles, QStringList{"Sorting..."});
     EXPECT_EQ(cmd.catalogResult(), kVXNoErr);
     EXPECT_TRUE(cmd.sorted());
     EXPECT_TRUE(keyOfPath(photoPath(8)).isValid()); // the catalog update ran first
