@@ -130,7 +130,8 @@ COMMIT;
     }
     for (int i = 0; i < count; ++i) {
         const QString target = QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i, 6, 10, QChar('0'));
-        if (::link(QFile::encodeName(sources[i % kSources]).constData(), QFile::encodeName(target).constData()) != 0)
+        if (::link(QFile::encodeName(sources[i % kSources]).constData(),
+                   QFile::encodeName(target).constData()) != 0)
             return false;
     }
     return true;
@@ -190,7 +191,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "cannot build the folders\n");
         return 1;
     }
-    std::printf("folders built: %d + %d photos in %.1f s\n", photos, reorderFolder, benchstats::now() - start);
+    std::printf("folders built: %d + %d photos in %.1f s\n", photos, reorderFolder,
+                benchstats::now() - start);
 
     VXExploreParams params;
     params.setValue(VXExploreParams::kDatastoreLocation, QVariant::fromValue(VXQtPath(store, true)));
@@ -214,20 +216,20 @@ int main(int argc, char** argv) {
             BRSortCmd dateCmd(g.grid.get());
             dateCmd.sort(date, false);
             byDate.push_back((benchstats::now() - t) * 1000);
-            if (!dateCmd.sorted()) std::fprintf(stderr, "capture-date sort skipped (%d)\n", dateCmd.catalogResult());
+            if (!dateCmd.sorted())
+                std::fprintf(stderr, "capture-date sort skipped (%d)\n", dateCmd.catalogResult());
             VXExploreSortParams name(VXExploreSortParams::kSortFileName, r % 2 != 0);
             name.setParentViewKey(bigKey);
             t = benchstats::now();
             BRSortCmd(g.grid.get()).sort(name, false);
             byName.push_back((benchstats::now() - t) * 1000);
         }
-        const double sync = benchstats::medianTime(runs, [&] {
-            catalog->catalogFolderSync(VXQtPath(big, true), false);
-        });
+        const double sync =
+            benchstats::medianTime(runs, [&] { catalog->catalogFolderSync(VXQtPath(big, true), false); });
         std::printf("sort %d keys by name: %.0f ms median of %d\n", photos, benchstats::median(byName), runs);
         std::printf("the folder's catalog update alone: %.0f ms median of %d\n", sync * 1000, runs);
-        std::printf("sort %d keys by capture date (with the folder's catalog update): %.0f ms median of %d\n", photos,
-                    benchstats::median(byDate), runs);
+        std::printf("sort %d keys by capture date (with the folder's catalog update): %.0f ms median of %d\n",
+                    photos, benchstats::median(byDate), runs);
     }
     {
         std::vector<double> first, second, undo;
@@ -244,8 +246,8 @@ int main(int argc, char** argv) {
             const QList<VXExploreKey> keys = g.grid->sortedKeys();
             auto drag = [&](int from, int to, bool switchSort) {
                 const QList<VXExploreKey> moved = keys.mid(from, 500);
-                auto* command = new BRSetItemGridOrderUndoCmd(&g.owner, g.grid.get(), smallKey, keys[to], false, moved,
-                                                              switchSort, false);
+                auto* command = new BRSetItemGridOrderUndoCmd(&g.owner, g.grid.get(), smallKey, keys[to],
+                                                              false, moved, switchSort, false);
                 const double t = benchstats::now();
                 if (command->prepare() != kVXNoErr) return -1.0;
                 if (switchSort) {

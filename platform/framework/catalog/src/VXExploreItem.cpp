@@ -774,7 +774,8 @@ VXResult VXExploreMetadataCreateVXMetaData(const VXExploreMetadata& properties, 
 namespace {
 
 bool holdsChildren(VXExploreItemType type) {
-    return type == kVXExploreItemFolder || type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum;
+    return type == kVXExploreItemFolder || type == kVXExploreItemStaticAlbum ||
+           type == kVXExploreItemSmartAlbum;
 }
 
 } // namespace

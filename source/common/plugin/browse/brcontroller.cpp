@@ -15,8 +15,10 @@
 #include <set>
 #include <string>
 
+#include "brfilmstripleader.h"
 #include "brndmenucontext.h"
 #include "brplugin.h"
+#include "brsortcmd.h"
 #include "brutils.h"
 #include "brviewlocation.h"
 #include "sxhostconfig.h"
@@ -365,6 +367,7 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
         return;
     }
     SXSettings* settings = SXSettings::sharedInstance();
+    BRFilmstripLeader::install(); // the grid leads the filmstrip
     mGridController = std::make_unique<BRGridController>(this, settings ? settings->lastBrowseGridSetting() : 7,
                                                          view, mModel.get());
     mGridController->updateDisplayProfile();
@@ -1056,8 +1059,14 @@ VXResult BRController::searchForKey(const VXExploreKey&, bool& matches) {
     matches = false;
     return notBuilt("searchForKey");
 }
-void BRController::resort(int32_t) {
-    notBuilt("resort");
+void BRController::resort(int32_t showProgress) {
+    // The model's order with the shown place as parent view: a user order
+    // is the place's own, an order by metadata brings the place up to date.
+    if (!mGridController || !mModel) return;
+    VXExploreSortParams params = mModel->sortParams();
+    if (BRViewLocation* location = viewLocation(); location && location->key().isValid())
+        params.setParentViewKey(location->key());
+    BRSortCmd(mGridController.get()).sort(params, showProgress != 0);
 }
 void BRController::onDetailSelectionChanged() {
     notBuilt("onDetailSelectionChanged");

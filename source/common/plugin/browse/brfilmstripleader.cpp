@@ -58,8 +58,8 @@ VXExploreKey BRFilmstripLeader::currentKey() {
 }
 
 QImage BRFilmstripLeader::imageForItem(const VXExploreKey& key, const QSize& size,
-                                       TessolBrowserRenderContext* renderContext, bool queueAlways, bool& valid,
-                                       int32_t& serial) {
+                                       TessolBrowserRenderContext* renderContext, bool queueAlways,
+                                       bool& valid, int32_t& serial) {
     valid = false;
     serial = 0;
     if (!mModel) return QImage();

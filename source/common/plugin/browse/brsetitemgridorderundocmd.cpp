@@ -25,18 +25,13 @@ VXResult logged(VXResult err, int line) {
 
 BRSetItemGridOrderUndoCmd::BRSetItemGridOrderUndoCmd(IBRController* browseController,
                                                      BRGridControllerBase* gridController,
-                                                     const VXExploreKey& containerKey, const VXExploreKey& targetKey,
-                                                     bool insertAfter, const QList<VXExploreKey>& movedKeys,
+                                                     const VXExploreKey& containerKey,
+                                                     const VXExploreKey& targetKey, bool insertAfter,
+                                                     const QList<VXExploreKey>& movedKeys,
                                                      bool switchToUserOrder, bool descending)
-    : mTargetKey(targetKey),
-      mInsertAfter(insertAfter),
-      mMovedKeys(movedKeys),
-      mContainerKey(containerKey),
-      mSwitchToUserOrder(switchToUserOrder),
-      mDescending(descending),
-      mBrowseController(browseController),
-      mGridController(gridController),
-      mService(VXExploreService::sharedInstanceAddRef()) {
+    : mTargetKey(targetKey), mInsertAfter(insertAfter), mMovedKeys(movedKeys), mContainerKey(containerKey),
+      mSwitchToUserOrder(switchToUserOrder), mDescending(descending), mBrowseController(browseController),
+      mGridController(gridController), mService(VXExploreService::sharedInstanceAddRef()) {
     setObjectName(QStringLiteral("BRSetItemGridOrderUndoCmd"));
     setText(QObject::tr("Change Photo Order"));
 }
@@ -140,7 +135,8 @@ VXResult BRSetItemGridOrderUndoCmd::seedOrder(VXExploreResultView* view) {
         // The JPEG follows its raw photo, in either direction.
         if (VXResult err = mContainer->setChildOrder(row.key, position++)) return logged(err, __LINE__);
         if (row.partner.isValid())
-            if (VXResult err = mContainer->setChildOrder(row.partner, position++)) return logged(err, __LINE__);
+            if (VXResult err = mContainer->setChildOrder(row.partner, position++))
+                return logged(err, __LINE__);
     }
     return logged(mContainer->getChildrenOrder(mSavedOrder), __LINE__);
 }

@@ -150,7 +150,8 @@ protected:
         ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
         ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
         QDir().mkpath(folderPath());
-        for (int i = 0; i < kPhotos; ++i) writePhoto(photoPath(i), kPhotos - i);
+        for (int i = 0; i < kPhotos; ++i)
+            writePhoto(photoPath(i), kPhotos - i);
         VXExploreSyncResult synced;
         ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folderPath(), true), false, &synced), kVXNoErr);
         ASSERT_EQ(synced.added, kPhotos);
@@ -268,8 +269,8 @@ TEST(GridOrder, ReorderedKeysKeepEveryChildAndPlaceTheMovedOnes) {
     };
     for (const Case& k : cases) {
         bool missing = false;
-        const Keys got =
-            BRSetItemGridOrderUndoCmd::reorderedKeys(k.order, k.moved, k.target, k.after, k.descending, &missing);
+        const Keys got = BRSetItemGridOrderUndoCmd::reorderedKeys(k.order, k.moved, k.target, k.after,
+                                                                  k.descending, &missing);
         EXPECT_EQ(missing, k.missing) << k.what;
         EXPECT_EQ(got, k.expected) << k.what;
     }
@@ -353,7 +354,8 @@ TEST_F(GridCmds, DragReorderingSwitchesToUserOrderOnceWithUndoAndRedo) {
     const auto before = storedOrder(mFolder);
     grid->onBrowserItemOrderChange(keysOf({1, 2}), keyOf(2), false);
     EXPECT_EQ(storedOrder(mFolder), before);
-    auto* last = static_cast<const BRSetItemGridOrderUndoCmd*>(undoStack()->command(undoStack()->index() - 1));
+    auto* last =
+        static_cast<const BRSetItemGridOrderUndoCmd*>(undoStack()->command(undoStack()->index() - 1));
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->result(), kVXNoErr);
 }
@@ -551,8 +553,8 @@ protected:
         GridCmds::TearDown();
     }
     QStringList folderFiles() const {
-        return QDir(folderPath()).entryList({"*.jpg", "*.nef", "*.vxp", "*.vxpreset", "*.txt"}, QDir::Files,
-                                            QDir::Name);
+        return QDir(folderPath())
+            .entryList({"*.jpg", "*.nef", "*.vxp", "*.vxpreset", "*.txt"}, QDir::Files, QDir::Name);
     }
 
     std::unique_ptr<SXGridControllerFileOpDelegate> delegate;
@@ -570,7 +572,8 @@ TEST_F(GridDrops, DroppedPhotosAreCopiedOrMovedThroughTheServiceWithUndo) {
     QList<VXQtPath> sources;
     ASSERT_TRUE(SXGridControllerFileOpDelegate::localPathsFromUrls(
         {QUrl::fromLocalFile(outside + "/x1.jpg"), QUrl::fromLocalFile(outside + "/x2.jpg")}, &sources));
-    emit grid->browserDropSignal(TessolFileOpMsg(TessolFileOpMsg::kCopy, sources, VXQtPath(folderPath(), true)));
+    emit grid->browserDropSignal(
+        TessolFileOpMsg(TessolFileOpMsg::kCopy, sources, VXQtPath(folderPath(), true)));
     EXPECT_TRUE(QFile::exists(folderPath() + "/x1.jpg"));
     EXPECT_TRUE(QFile::exists(outside + "/x1.jpg"));
     // The copy's first result is selected once the grid shows it.
@@ -609,7 +612,8 @@ TEST_F(GridDrops, PresetPackagesAndPresetFilesGoToTheirImporters) {
               kVXNoErr);
     EXPECT_EQ(packages, (QList<VXQtPath>{VXQtPath(outside + "/set.vxpreset")}));
     EXPECT_EQ(folderFiles(), before);
-    EXPECT_EQ(delegate->dropPaths(0, {VXQtPath(outside + "/look.vxp")}, VXQtPath(folderPath(), true)), kVXNoErr);
+    EXPECT_EQ(delegate->dropPaths(0, {VXQtPath(outside + "/look.vxp")}, VXQtPath(folderPath(), true)),
+              kVXNoErr);
     EXPECT_TRUE(presetFiles.isEmpty()); // imported 30 ms later
     EXPECT_TRUE(pumpUntil([&] { return !presetFiles.isEmpty(); }, 2000));
     EXPECT_EQ(presetFiles, (QList<VXQtPath>{VXQtPath(outside + "/look.vxp")}));
@@ -620,7 +624,8 @@ TEST_F(GridDrops, BadDropsAreRefusedWholeAndChangeNothing) {
     QList<VXQtPath> paths;
     for (const QUrl& url : {QUrl("https://example.com/a.jpg"), QUrl("smb://host/share/a.jpg"),
                             QUrl("file://otherhost/share/a.jpg"), QUrl("a.jpg")})
-        EXPECT_FALSE(SXGridControllerFileOpDelegate::localPathsFromUrls({url}, &paths)) << url.toString().toStdString();
+        EXPECT_FALSE(SXGridControllerFileOpDelegate::localPathsFromUrls({url}, &paths))
+            << url.toString().toStdString();
     EXPECT_TRUE(paths.isEmpty());
 
     writePhoto(outside + "/x1.jpg", 1);
@@ -636,7 +641,9 @@ TEST_F(GridDrops, BadDropsAreRefusedWholeAndChangeNothing) {
         VXQtPath target;
     };
     const Case cases[] = {
-        {"unsupported file with a photo", {VXQtPath(outside + "/x1.jpg"), VXQtPath(outside + "/notes.txt")}, target},
+        {"unsupported file with a photo",
+         {VXQtPath(outside + "/x1.jpg"), VXQtPath(outside + "/notes.txt")},
+         target},
         {"missing file", {VXQtPath(outside + "/gone.jpg")}, target},
         {"relative path", {VXQtPath("x1.jpg")}, target},
         {"folder onto itself", {VXQtPath(folderPath(), true)}, target},
