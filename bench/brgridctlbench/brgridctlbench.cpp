@@ -3,7 +3,7 @@
 // only the few) is catalogued, then the grid controller under a small owner
 // opens it in an offscreen (or Xvfb) grid view.
 //
-//   brgridctlbench [photos=10000] [runs=3]
+//   brgridctlbench [photos=10000] [runs=3] [shot.png]
 //
 // Prints, per run: open-to-first-paint (openContainer until the view has
 // painted its first frame) and open-to-complete (until every visible cell
@@ -33,6 +33,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
+#include "vx/widgets/browser/TessolBrowserTheme.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 
 namespace {
@@ -98,7 +99,7 @@ struct Run {
     int live = 0;
 };
 
-Run runOnce(const VXExploreKey& folder) {
+Run runOnce(const VXExploreKey& folder, const QString& shot) {
     Run r;
     auto* svc = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
     svc->resume();
@@ -117,6 +118,10 @@ Run runOnce(const VXExploreKey& folder) {
         owner.grid = &grid;
         grid.initController(false);
         if (!grid.gridCache()) grid.TessolBrowserController::setBrowserCache(cache);
+        TessolBrowserTheme* theme = TessolBrowserTheme::createDefaultTheme();
+        theme->setShowBottomLabel(kTessolLabelShowAlways);
+        grid.setCellStyle(theme);
+        theme->Release();
         grid.setCellSize(QSize(170, 170));
         view.show();
         pump(50);
@@ -148,6 +153,10 @@ Run runOnce(const VXExploreKey& folder) {
         }
         r.completeMs = double(t.elapsed());
         r.live = grid.liveItemCount();
+        if (!shot.isEmpty()) {
+            pump(100);
+            view.grab().save(shot);
+        }
         view.viewport()->removeEventFilter(&watcher);
         model.shutdown();
     }
@@ -197,7 +206,7 @@ int main(int argc, char** argv) {
     std::printf("catalogued %d photos in %lld ms\n", sync.added, (long long)catalogue.elapsed());
     std::vector<double> paint, complete;
     for (int i = 0; i < runs; ++i) {
-        const Run r = runOnce(folder);
+        const Run r = runOnce(folder, i == 0 && argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());
         std::printf("run %d: first paint %.0f ms, all %d visible cells complete %.0f ms, live items %d\n",
                     i + 1, r.firstPaintMs, r.visible, r.completeMs, r.live);
         paint.push_back(r.firstPaintMs);

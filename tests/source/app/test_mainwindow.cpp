@@ -278,7 +278,7 @@ TEST(SXMainWindowForm, EveryWidgetOfTheTreeExistsByObjectNameWithItsClass) {
         {"mMapView", "QWidget"},
         {"mGridViewPage", "QWidget"},
         {"mGridViewPageStackedWidget", "QStackedWidget"},
-        {"mGridView", "QGraphicsView"},
+        {"mGridView", "BRGridView"},
         {"mCompareViewPage", "QWidget"},
         {"mPreviewCompareView", "VXCoreView"},
         {"mRightPanel", "QWidget"},

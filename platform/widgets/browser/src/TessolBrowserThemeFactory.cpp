@@ -21,8 +21,8 @@ using tessol_theme::IntField;
 namespace {
 
 QMutex gLock;
-QString gFolder;       // empty: the default folder
-QSet<QString> gNoted;  // names whose failure was reported (under gLock)
+QString gFolder;      // empty: the default folder
+QSet<QString> gNoted; // names whose failure was reported (under gLock)
 
 QString fileOf(const QString& name) {
     return QDir(TessolBrowserThemeFactory::themesFolder()).filePath(name + QStringLiteral(".json"));
@@ -151,7 +151,8 @@ VXResult TessolBrowserThemeFactory::getThemeCopy(const QString& name, TessolBrow
     }
     if (o.contains("font")) {
         QFont font;
-        if (!o.value("font").isString() || !font.fromString(o.value("font").toString())) return broken("font");
+        if (!o.value("font").isString() || !font.fromString(o.value("font").toString()))
+            return broken("font");
         TessolBrowserThemeFields::setFont(t.get(), font);
     }
     *theme = t.release();
@@ -163,7 +164,8 @@ VXResult TessolBrowserThemeFactory::saveTheme(TessolBrowserTheme* theme, QString
     const QString stored = theme->name().isEmpty() ? QStringLiteral("Custom") : theme->name();
     if (!isValidThemeName(stored)) {
         VXLogWithParams(kVXLogError, "TessolBrowserTheme", kVXErrBadArgument,
-                        "\"%s\" is not a browser theme name; the theme is not saved.", qPrintable(shown(stored)));
+                        "\"%s\" is not a browser theme name; the theme is not saved.",
+                        qPrintable(shown(stored)));
         return kVXErrBadArgument;
     }
     QJsonObject o;
@@ -178,8 +180,8 @@ VXResult TessolBrowserThemeFactory::saveTheme(TessolBrowserTheme* theme, QString
     QDir().mkpath(folder);
     QSaveFile file(fileOf(stored));
     if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(o).toJson()) < 0 || !file.commit()) {
-        VXLogWithParams(kVXLogError, "TessolBrowserTheme", kVXErrFileWrite, "The browser theme %s cannot be saved.",
-                        qPrintable(file.fileName()));
+        VXLogWithParams(kVXLogError, "TessolBrowserTheme", kVXErrFileWrite,
+                        "The browser theme %s cannot be saved.", qPrintable(file.fileName()));
         return kVXErrFileWrite;
     }
     forgetReport(stored);

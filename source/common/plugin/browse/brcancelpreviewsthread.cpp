@@ -6,7 +6,8 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
-BRCancelPreviewsThread::BRCancelPreviewsThread(int32_t clientID, QWidget* parentWidget, VXPreviewSvc* previews)
+BRCancelPreviewsThread::BRCancelPreviewsThread(int32_t clientID, QWidget* parentWidget,
+                                               VXPreviewSvc* previews)
     : mClientID(clientID), mParentWidget(parentWidget), mPreviews(previews) {
     if (mPreviews) mPreviews->AddRef();
 }
@@ -50,7 +51,8 @@ void BRCancelPreviewsThread::runWithProgress(BRCancelPreviewsThread* thread) {
     progress->setTitle(QCoreApplication::translate("BRCancelPreviewsThread", "Scanning Files..."));
     progress->beginProgress(thread->parentWidget(), 0);
     progress->setCancelEnabled(false);
-    progress->setTitle(QCoreApplication::translate("BRCancelPreviewsThread", "Cancelling Thumbnail Generation"));
+    progress->setTitle(
+        QCoreApplication::translate("BRCancelPreviewsThread", "Cancelling Thumbnail Generation"));
     progress->beginStage(0, QString(), 0);
     thread->start(QThread::InheritPriority);
     progress->runProgressIndeterminate(QString());

@@ -341,6 +341,7 @@ VXResult BRController::startup(QGraphicsView* gridView) {
 }
 
 void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
+    BRFilmstripLeader::install(); // grids made from now on lead the filmstrip
     // The main grid's model, set up as the browse settings say.
     mModel = std::make_unique<BRModelAdaptor>();
     mModel->setIsBrowser(true);
@@ -367,9 +368,8 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
         return;
     }
     SXSettings* settings = SXSettings::sharedInstance();
-    BRFilmstripLeader::install(); // the grid leads the filmstrip
-    mGridController = std::make_unique<BRGridController>(this, settings ? settings->lastBrowseGridSetting() : 7,
-                                                         view, mModel.get());
+    mGridController = std::make_unique<BRGridController>(
+        this, settings ? settings->lastBrowseGridSetting() : 7, view, mModel.get());
     mGridController->updateDisplayProfile();
     mGridController->initController(true);
     mGridController->readDebugOptions(VXConfig::sharedInstance());
@@ -396,8 +396,9 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
         mGridView = browseView;
         browseView->attachController(this, mGridController.get());
     }
-    notBuilt("startup: grid signals for double click, context menu, rotate, folder open, activation and keyword "
-             "drops");
+    notBuilt(
+        "startup: grid signals for double click, context menu, rotate, folder open, activation and keyword "
+        "drops");
 }
 void BRController::startupPreviewOpener() {
     notBuilt("startup: preview opener and view strategies");

@@ -34,8 +34,8 @@ void BRController::gridPinch(Qt::GestureState state, double totalScale) {
     if (state == Qt::GestureStarted) {
         gPinchStartValue = slider->value();
     } else if (state == Qt::GestureUpdated && totalScale > 0.0) {
-        const double value = std::clamp(gPinchStartValue / totalScale, double(slider->minimum()),
-                                        double(slider->maximum()));
+        const double value =
+            std::clamp(gPinchStartValue / totalScale, double(slider->minimum()), double(slider->maximum()));
         slider->setValue(int(value));
     }
 }

@@ -701,7 +701,8 @@ VXResult BRGridController::openContainer(const VXExploreKey& key) {
     if (VXExploreSearchNode* node = o->searchNode()) {
         const VXResult err = search(node, nullptr);
         node->Release();
-        if (err == kBRGridBusy) return kVXNoErr; // runs again once the progress ends
+        // Busy: the grid runs the search itself once the progress ends.
+        if (err == kBRGridBusy) return kBRGridBusy;
         if (err != kVXNoErr) return GC_LOG(err);
         o->cancelPreviewRequests(sortedKeys());
     }

@@ -147,7 +147,8 @@ public:
     VXResult rename(const VXExploreKey& oldKey, const VXExploreKey& newKey, bool flag) override;
     VXResult updateForModelChanges() override;
     bool gridKeysContains(const VXExploreKey& key) const override;
-    // 1026 without owner.
+    // 1026 without owner; 1066 while a modal progress runs (the container
+    // is current and its search runs once the progress ends).
     VXResult openContainer(const VXExploreKey& key) override;
     void removeKeysFromView(const QList<VXExploreKey>& keys) override;
     // Any thread.

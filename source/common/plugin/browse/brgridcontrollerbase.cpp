@@ -65,8 +65,9 @@ bool isPhotoshopPath(const QString& path) {
 
 } // namespace
 
-BRGridControllerBase::BRGridControllerBase(IBRController* owner, int32_t gridSetting, TessolGraphicsView* view,
-                                           TessolBrowserModel* model, QObject* parent)
+BRGridControllerBase::BRGridControllerBase(IBRController* owner, int32_t gridSetting,
+                                           TessolGraphicsView* view, TessolBrowserModel* model,
+                                           QObject* parent)
     : TessolBrowserController(view, model, 2, gridSetting, parent), mOwner(owner) {
     mCatalogService = VXExploreService::sharedInstanceAddRef();
     mItemEditHandler = new BRItemEditHandler(this);
@@ -93,13 +94,19 @@ BRGridControllerBase::~BRGridControllerBase() {
         // must not reach a grid that is gone.
         mBrowserCache->setCallback(nullptr);
         mBrowserCache->clearQueue(true);
-        mBrowserCache->Release();
-        mBrowserCache = nullptr;
+        TessolBrowserCache* cache = nullptr;
+        {
+            QWriteLocker lock(&mCallbackLock);
+            cache = mBrowserCache;
+            mBrowserCache = nullptr;
+        }
+        cache->Release();
     }
     if (mCatalogService) mCatalogService->Release();
     mCatalogService = nullptr;
     if (mLatencyMonitor) {
         if (BRModelAdaptor* m = browseModel()) m->setLatencyMonitor(nullptr);
+        QWriteLocker lock(&mCallbackLock);
         mLatencyMonitor.reset();
     }
     setEditHandler(nullptr);
@@ -121,6 +128,8 @@ void BRGridControllerBase::initController(bool shared) {
     loadMetadataOptions();
     connect(this, &TessolBrowserController::browserItemOrderChange, this,
             &BRGridControllerBase::onBrowserItemOrderChange, Qt::UniqueConnection);
+    // The engine takes reorder and file drops itself.
+    setEngineDropHandling(true);
     auto* cache = new TessolBrowserCache();
     setBrowserCache(cache, true);
     cache->Release();
@@ -129,8 +138,12 @@ void BRGridControllerBase::initController(bool shared) {
 void BRGridControllerBase::setBrowserCache(TessolBrowserCache* cache, bool withCallback) {
     if (cache == mBrowserCache) return;
     if (cache) cache->AddRef();
-    TessolBrowserCache* old = mBrowserCache;
-    mBrowserCache = cache;
+    TessolBrowserCache* old = nullptr;
+    {
+        QWriteLocker lock(&mCallbackLock);
+        old = mBrowserCache;
+        mBrowserCache = cache;
+    }
     if (old) {
         old->setCallback(nullptr);
         old->Release();
@@ -170,6 +183,7 @@ void BRGridControllerBase::readDebugOptions(const VXConfig* config) {
     const BRGridDebugOptions options = BRGridLatencyMonitor::readDebugOptions(config);
     setLoggingLevel(options.logging ? 1 : 0);
     BRModelAdaptor* m = browseModel();
+    QWriteLocker lock(&mCallbackLock);
     BRGridLatencyMonitor::applyLatencySwitch(options.latencyMonitor, &mLatencyMonitor,
                                              [m](BRGridLatencyMonitor* monitor) {
                                                  if (m) m->setLatencyMonitor(monitor);
@@ -284,7 +298,8 @@ VXResult BRGridControllerBase::updateItemIfVisible(const VXExploreKey& key) {
     if (onGuiThread())
         scheduleBrowserItemUpdate(key);
     else
-        QMetaObject::invokeMethod(this, [this, key] { scheduleBrowserItemUpdate(key); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, key] { scheduleBrowserItemUpdate(key); }, Qt::QueuedConnection);
     return kVXNoErr;
 }
 
@@ -294,8 +309,7 @@ int32_t BRGridControllerBase::jobPriorityFor(bool visible, uint32_t jobFlags) {
     return visible ? kPriorityVisiblePreview : kPriorityPreview;
 }
 
-template <typename Step>
-void BRGridControllerBase::moveVisibleWindow(Step&& step) {
+template <typename Step> void BRGridControllerBase::moveVisibleWindow(Step&& step) {
     const bool outer = !mMovingWindow;
     mMovingWindow = true;
     const QList<VXExploreKey> before = visibleKeysCopy();
@@ -311,7 +325,8 @@ void BRGridControllerBase::moveVisibleWindow(Step&& step) {
     if (previews && !previews->isShutdown()) {
         const int32_t client = previewSvcClientID();
         if (client != -1) {
-            auto visible = std::make_shared<std::unordered_set<VXExploreKey, TessolExploreKeyHash>>(after.begin(), after.end());
+            auto visible = std::make_shared<std::unordered_set<VXExploreKey, TessolExploreKeyHash>>(
+                after.begin(), after.end());
             // Runs under the service's lock: it reads only its own copy.
             previews->setPriorityByCallback(client, [visible](VXPreviewSvcParams* params, int32_t& priority) {
                 priority = jobPriorityFor(visible->count(params->exploreKey()) != 0, params->jobFlags());
@@ -514,8 +529,8 @@ void BRGridControllerBase::queueResize(VXPreviewSvcEntry* entry, const VXExplore
     if (image) {
         const QString fileName = QFileInfo(entry->getUrl().toString()).fileName();
         if (logging())
-            VXLogMessage("^^^ Resize queued for %s (%d,%d) sn=%d\n", qPrintable(fileName), int(VXImageGetWidth(image)),
-                         int(VXImageGetHeight(image)), int(serial));
+            VXLogMessage("^^^ Resize queued for %s (%d,%d) sn=%d\n", qPrintable(fileName),
+                         int(VXImageGetWidth(image)), int(VXImageGetHeight(image)), int(serial));
         const VXExploreKey mapped = m->sourceKeyFor(key);
         QSize size;
         bool plain = true;
@@ -537,13 +552,24 @@ void BRGridControllerBase::handleResizeReady(const VXExploreKey& key, int32_t se
                                              TessolBrowserRenderContext* renderContext) {
     BRModelAdaptor* m = browseModel();
     if (m && serial < m->serialForKey(key) && !m->requestedLongerAgoThan(key, 1.0)) return; // stale
-    if (mLatencyMonitor)
-        mLatencyMonitor->markStage(key, BRGridLatencyMonitor::kTypeUnspecified, BRGridLatencyMonitor::kKindResized);
-    if (logging() && mBrowserCache) {
-        int32_t cachedSerial = 0;
-        const QImage image = mBrowserCache->get(key, &cachedSerial);
-        const QString fileName =
-            model() ? QFileInfo(model()->getObjectPathByID(key).toString()).fileName() : QString();
+    {
+        // Only this short lock: the cache calls with its own locks free, and
+        // nothing here waits for the GUI thread.
+        QReadLocker lock(&mCallbackLock);
+        if (mLatencyMonitor)
+            mLatencyMonitor->markStage(key, BRGridLatencyMonitor::kTypeUnspecified,
+                                       BRGridLatencyMonitor::kKindResized);
+    }
+    if (logging()) {
+        QImage image;
+        {
+            QReadLocker lock(&mCallbackLock);
+            int32_t cachedSerial = 0;
+            if (mBrowserCache) image = mBrowserCache->get(key, &cachedSerial);
+        }
+        VXQtPath path;
+        if (mCatalogService) mCatalogService->pathFromKey(key, &path);
+        const QString fileName = QFileInfo(path.toString()).fileName();
         VXLogMessage("@@@ Resize ready for %s sn=%d    %dx%d    %s\n", qPrintable(fileName), int(serial),
                      image.width(), image.height(), qPrintable(key.show()));
     }
@@ -721,8 +747,8 @@ QUndoCommand* BRGridControllerBase::createItemOrderCommand(const QList<VXExplore
     return command;
 }
 
-void BRGridControllerBase::onBrowserItemOrderChange(const QList<VXExploreKey>& keys, const VXExploreKey& target,
-                                                    bool before) {
+void BRGridControllerBase::onBrowserItemOrderChange(const QList<VXExploreKey>& keys,
+                                                    const VXExploreKey& target, bool before) {
     TessolBrowserModel* m = model();
     if (!m || keys.isEmpty()) return;
     const VXExploreSortParams current = m->sortParams();

@@ -295,8 +295,7 @@ private:
     // Moves the visible window (a layout or a scroll): the old keys become
     // purgeable and lose cache priority, the engine step runs, the new keys
     // are ranked at the preview service, gain priority and are pinned.
-    template <typename Step>
-    void moveVisibleWindow(Step&& step);
+    template <typename Step> void moveVisibleWindow(Step&& step);
     bool jobPriority(VXPreviewSvcParams* params, int32_t& priority) const;
 
     IBRController* mOwner = nullptr;
@@ -310,6 +309,9 @@ private:
     QTimer mUpdateTimer;
     bool mUpdateTimerEnabled = false;
     std::unique_ptr<BRGridLatencyMonitor> mLatencyMonitor;
+    // The monitor and the cache pointer are read by the browser cache's
+    // callback on its own thread while the GUI thread may replace them.
+    mutable QReadWriteLock mCallbackLock;
     BRBrowsePreflightController* mPreflightController = nullptr;
     QList<ResizeRequest> mResizeRequests;
     mutable QMutex mResizeRequestsMutex;

@@ -21,7 +21,8 @@ bool isPreviewable(int32_t type) {
 }
 } // namespace
 
-BRPreflightWorker::BRPreflightWorker(BRGridControllerBase* grid, BRBrowsePreflightController* preflightController,
+BRPreflightWorker::BRPreflightWorker(BRGridControllerBase* grid,
+                                     BRBrowsePreflightController* preflightController,
                                      const QList<VXExploreKey>& keys, VXExploreService* catalog,
                                      VXPreviewSvc* previews)
     : mGrid(grid), mPreflightController(preflightController), mKeys(keys) {
@@ -33,8 +34,14 @@ BRPreflightWorker::BRPreflightWorker(BRGridControllerBase* grid, BRBrowsePreflig
 }
 
 BRPreflightWorker::~BRPreflightWorker() {
+    releaseServices();
+}
+
+void BRPreflightWorker::releaseServices() {
     if (mPreviews) mPreviews->Release();
+    mPreviews = nullptr;
     if (mCatalog) mCatalog->Release();
+    mCatalog = nullptr;
 }
 
 bool BRPreflightWorker::shouldStop() const {
@@ -82,7 +89,8 @@ void BRPreflightWorker::run() {
             if (image) VXImageRelease(image);
             if (VXPreviewSvcFSMMemento* memento = entry->mementoForFSM(fsm)) {
                 const int32_t state = memento->state();
-                if (state == VXPreviewSvcFSMMemento::kReadingEmbedded || state == VXPreviewSvcFSMMemento::kDecoding)
+                if (state == VXPreviewSvcFSMMemento::kReadingEmbedded ||
+                    state == VXPreviewSvcFSMMemento::kDecoding)
                     needed = false;
                 memento->Release();
             }
@@ -124,6 +132,8 @@ void BRPreflightWorker::run() {
         mPreflightController->addTaskBatch(batch);
     else
         delete batch;
-    // Last: the grid may be waiting for this to stop.
+    releaseServices();
+    // Last: the grid may be waiting for this to stop; once it is off the
+    // list the worker holds nothing the grid's owner may be shutting down.
     if (mGrid) mGrid->removePreflightWorker(this);
 }

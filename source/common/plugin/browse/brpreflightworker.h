@@ -50,6 +50,10 @@ public:
     // The number of requests the last run handed over (tests).
     int32_t requestsQueued() const { return mRequestsQueued.load(); }
 
+protected:
+    // Drops the service references (a subclass's run ends with it too).
+    void releaseServices();
+
 private:
     bool shouldStop() const;
 

@@ -5,6 +5,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "brgridcontroller.h"
 #include "brutils.h"
 #include "ibrcontroller.h"
@@ -85,7 +87,9 @@ QHBoxLayout* row(QDialog* dialog, QWidget** widget, const char* widgetName, cons
 TessolLabel* label(QWidget* parent, const char* name, const char* text, int maxWidth = -1) {
     auto* l = named(new TessolLabel(parent), name);
     l->setText(tr(text));
-    if (maxWidth > 0) l->setMaximumWidth(maxWidth);
+    // The form's widths, unless this platform's font needs more: a label is
+    // never cut.
+    if (maxWidth > 0) l->setMaximumWidth(std::max(maxWidth, l->sizeHint().width()));
     return l;
 }
 
@@ -188,10 +192,10 @@ void BRThumbViewOptionsDlgForm::setupUi(QDialog* dialog) {
     };
     QWidget* rowWidgets[3] = {};
     const LabelRow rows[] = {
-        {"widget_3", "horizontalLayout_3", "mLabel_5", "Left", "mLeftLabel", "mLabel_9", "mLeftShow", &mLabel_5,
-         &mLeftLabel, &mLabel_9, &mLeftShow},
-        {"widget_4", "horizontalLayout_4", "mLabel_6", "Right", "mRightLabel", "mLabel_10", "mRightShow", &mLabel_6,
-         &mRightLabel, &mLabel_10, &mRightShow},
+        {"widget_3", "horizontalLayout_3", "mLabel_5", "Left", "mLeftLabel", "mLabel_9", "mLeftShow",
+         &mLabel_5, &mLeftLabel, &mLabel_9, &mLeftShow},
+        {"widget_4", "horizontalLayout_4", "mLabel_6", "Right", "mRightLabel", "mLabel_10", "mRightShow",
+         &mLabel_6, &mRightLabel, &mLabel_10, &mRightShow},
         {"widget_5", "horizontalLayout_5", "mLabel_7", "Bottom", "mBottomLabel", "mLabel_11", "mBottomShow",
          &mLabel_7, &mBottomLabel, &mLabel_11, &mBottomShow},
     };
@@ -209,6 +213,11 @@ void BRThumbViewOptionsDlgForm::setupUi(QDialog* dialog) {
         layout->addWidget(*r.showBox);
         verticalLayout->addWidget(w);
     }
+    // The three rows line up: their place labels take the widest one's width.
+    const int placeWidth =
+        std::max({mLabel_5->maximumWidth(), mLabel_6->maximumWidth(), mLabel_7->maximumWidth()});
+    for (TessolLabel* place : {mLabel_5, mLabel_6, mLabel_7})
+        place->setFixedWidth(placeWidth);
 
     QWidget* widget_6 = nullptr;
     QHBoxLayout* horizontalLayout_6 = row(dialog, &widget_6, "widget_6", "horizontalLayout_6");
@@ -235,10 +244,10 @@ void BRThumbViewOptionsDlgForm::setupUi(QDialog* dialog) {
     horizontalLayout_8->addItem(spacer());
     mCancel = named(new TessolButton(widget_8), "mCancel");
     mCancel->setText(tr("Cancel"));
-    mCancel->setFixedWidth(50);
+    mCancel->setFixedWidth(std::max(50, mCancel->sizeHint().width()));
     mOK = named(new TessolButton(widget_8), "mOK");
     mOK->setText(tr("OK"));
-    mOK->setFixedWidth(50);
+    mOK->setFixedWidth(std::max(50, mOK->sizeHint().width()));
     horizontalLayout_8->addWidget(mCancel);
     horizontalLayout_8->addWidget(mOK);
     verticalLayout->addWidget(widget_8);
@@ -249,11 +258,12 @@ BRThumbViewOptionsDlg::BRThumbViewOptionsDlg(bool showDebug, IBRController* cont
     setObjectName(QStringLiteral("BRThumbViewOptionsDlg"));
     mForm->setupUi(this);
     setWindowTitle(tr("Thumbnail View Options"));
-    setStyleSheet(QStringLiteral(" BRThumbViewOptionsDlg { background-color: %1; }"
-                                 " QFrame[frameShape=\"4\"][frameShadow=\"16\"],"
-                                 " QFrame[frameShape=\"5\"][frameShadow=\"1\"]"
-                                 " { color: %2; min-height: 18px; }")
-                      .arg(VXTheme::toString(VXTheme::BACKGROUND_COLOR), VXTheme::toString(VXThemeColors::border())));
+    setStyleSheet(
+        QStringLiteral(" BRThumbViewOptionsDlg { background-color: %1; }"
+                       " QFrame[frameShape=\"4\"][frameShadow=\"16\"],"
+                       " QFrame[frameShape=\"5\"][frameShadow=\"1\"]"
+                       " { color: %2; min-height: 18px; }")
+            .arg(VXTheme::toString(VXTheme::BACKGROUND_COLOR), VXTheme::toString(VXThemeColors::border())));
     mForm->line->setLineWidth(1);
     mForm->line->setMidLineWidth(0);
     connect(mForm->mCancel, &QPushButton::clicked, this, &QDialog::reject, Qt::DirectConnection);
@@ -316,19 +326,24 @@ void BRThumbViewOptionsDlg::connectControls() {
                 applyPreview();
             },
             Qt::DirectConnection);
-    for (QComboBox* box : {static_cast<QComboBox*>(mForm->mSize), static_cast<QComboBox*>(mForm->mFitting),
-                           static_cast<QComboBox*>(mForm->mTheme), static_cast<QComboBox*>(mForm->mLeftShow),
-                           static_cast<QComboBox*>(mForm->mRightShow), static_cast<QComboBox*>(mForm->mBottomShow)})
-        connect(box, changed, this, [this](int) { applyPreview(); }, Qt::DirectConnection);
-    for (QCheckBox* box : {mForm->mShowRotateArrows, mForm->mShowEditBadges, mForm->mShowFolderPreviews, mForm->mDebug})
-        connect(box, &QCheckBox::stateChanged, this, [this](int) { applyPreview(); }, Qt::DirectConnection);
+    for (QComboBox* box :
+         {static_cast<QComboBox*>(mForm->mSize), static_cast<QComboBox*>(mForm->mFitting),
+          static_cast<QComboBox*>(mForm->mTheme), static_cast<QComboBox*>(mForm->mLeftShow),
+          static_cast<QComboBox*>(mForm->mRightShow), static_cast<QComboBox*>(mForm->mBottomShow)})
+        connect(
+            box, changed, this, [this](int) { applyPreview(); }, Qt::DirectConnection);
+    for (QCheckBox* box :
+         {mForm->mShowRotateArrows, mForm->mShowEditBadges, mForm->mShowFolderPreviews, mForm->mDebug})
+        connect(
+            box, &QCheckBox::stateChanged, this, [this](int) { applyPreview(); }, Qt::DirectConnection);
 }
 
 void BRThumbViewOptionsDlg::applyLabelRule(QComboBox* changed) {
     const int32_t kind = intData(changed, kTessolLabelNone);
     if (kind == kTessolLabelNone) return;
     for (QComboBox* other : {mForm->mLeftLabel, mForm->mRightLabel, mForm->mBottomLabel})
-        if (other != changed && intData(other, kTessolLabelNone) == kind) selectData(other, int32_t(kTessolLabelNone));
+        if (other != changed && intData(other, kTessolLabelNone) == kind)
+            selectData(other, int32_t(kTessolLabelNone));
 }
 
 TessolBrowserTheme* BRThumbViewOptionsDlg::themeFromControls() const {
@@ -363,7 +378,8 @@ void BRThumbViewOptionsDlg::applyPreview() {
         if (KMFFilmstrip* filmstrip = host->filmstrip()) filmstrip->setCellStyle(theme.get());
 }
 
-bool BRThumbViewOptionsDlg::showOptions(IBRController* controller, QWidget* parent, TessolBrowserTheme** theme) {
+bool BRThumbViewOptionsDlg::showOptions(IBRController* controller, QWidget* parent,
+                                        TessolBrowserTheme** theme) {
     if (theme) *theme = nullptr;
     BRThumbViewOptionsDlg dialog(SXUtils::isShiftKeyDown(), controller, parent);
     // The theme the grid has now; a theme that cannot be loaded was logged

@@ -20,6 +20,7 @@
 
 #include "brcontroller.h"
 #include "brensurevisible.h"
+#include "brgridcontroller.h"
 #include "brfakes.h"
 #include "brgridview.h"
 #include "brthumbviewoptionsdlg.h"
@@ -96,7 +97,9 @@ struct Grid {
         model.reset();
     }
     QList<VXExploreKey> keys() const { return model->allKeys(); }
-    int32_t yOf(const VXExploreKey& key) const { return int32_t(controller->browserItemViewportPosition(key).y()); }
+    int32_t yOf(const VXExploreKey& key) const {
+        return int32_t(controller->browserItemViewportPosition(key).y());
+    }
 
     std::unique_ptr<FakeBrowserModel> model;
     TessolBrowserCache* cache = nullptr;
@@ -205,7 +208,7 @@ TEST(GridView, GesturesReachTheOwnerOnlyWhenAttached) {
         double scale;
         int slider;
     } steps[] = {
-        {Qt::GestureStarted, 1.0, 10}, {Qt::GestureUpdated, 2.0, 5},   {Qt::GestureUpdated, 0.25, 20},
+        {Qt::GestureStarted, 1.0, 10},  {Qt::GestureUpdated, 2.0, 5},  {Qt::GestureUpdated, 0.25, 20},
         {Qt::GestureUpdated, 100.0, 1}, {Qt::GestureFinished, 1.0, 1}, {Qt::GestureStarted, 1.0, 1},
         {Qt::GestureUpdated, 0.5, 2},
     };
@@ -303,8 +306,8 @@ TEST_F(ThemeFolder, AStoredThemeComesBackWithEveryValue) {
 }
 
 TEST_F(ThemeFolder, NamesThatCouldLeaveTheFolderAreRefusedAndNothingIsWritten) {
-    const char* names[] = {"../escape", "a/b", "/tmp/abs", ".hidden", "..", "x.json", " lead", "trail ",
-                           "tab\tname", "new\nline", "back\\slash"};
+    const char* names[] = {"../escape", "a/b",    "/tmp/abs",  ".hidden",   "..",         "x.json",
+                           " lead",     "trail ", "tab\tname", "new\nline", "back\\slash"};
     for (const char* n : names) {
         TessolBrowserThemeOwner t(TessolBrowserThemeFactory::createTheme("Dark"));
         t.get()->setName(QString::fromUtf8(n));
@@ -312,7 +315,8 @@ TEST_F(ThemeFolder, NamesThatCouldLeaveTheFolderAreRefusedAndNothingIsWritten) {
         EXPECT_EQ(TessolBrowserThemeFactory::saveTheme(t.get(), &stored), kVXErrBadArgument) << n;
         EXPECT_EQ(stored, "untouched") << n;
         TessolBrowserTheme* out = reinterpret_cast<TessolBrowserTheme*>(1);
-        EXPECT_EQ(TessolBrowserThemeFactory::getThemeCopy(QString::fromUtf8(n), &out), kVXErrBadArgument) << n;
+        EXPECT_EQ(TessolBrowserThemeFactory::getThemeCopy(QString::fromUtf8(n), &out), kVXErrBadArgument)
+            << n;
         EXPECT_EQ(out, nullptr) << n;
     }
     const QString longName(101, QChar('a'));
@@ -413,7 +417,8 @@ TEST_F(ThemeFolder, OptionsLabelListsAndDebugFollowShift) {
         auto* debugBox = child<QCheckBox>(&dialog, "mDebug");
         EXPECT_EQ(!debugBox->isHidden(), debug);
         for (const char* name : {"mLeftLabel", "mRightLabel", "mBottomLabel"}) {
-            QList<int> expected{0, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+            QList<int> expected{0,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13,
+                                14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
             if (debug) expected << 1;
             EXPECT_EQ(dataOf(child<QComboBox>(&dialog, name)), expected) << name;
         }
@@ -561,4 +566,78 @@ TEST_F(ThemeFolder, OptionsOkWhoseThemeCannotBeStoredKeepsTheLookButNotTheName) 
     EXPECT_EQ(out->subTheme(), "Light");
     EXPECT_EQ(SXSettings::sharedInstance()->thumbViewThemeLastStyle(), "Earlier");
     EXPECT_TRUE(log.contains("cannot be saved"));
+}
+
+// ---------------------------------------------------------------- start-up wiring
+
+TEST_F(ThemeFolder, StartupMakesTheGridOverTheViewAndTheDialogPreviewsOnIt) {
+    // A stored look the grid starts with.
+    TessolBrowserThemeOwner stored(TessolBrowserThemeFactory::createTheme("Light"));
+    stored.get()->setName("Start");
+    stored.get()->setBottomLabel(kTessolLabelFolder);
+    ASSERT_EQ(TessolBrowserThemeFactory::saveTheme(stored.get(), nullptr), kVXNoErr);
+    SXSettings::sharedInstance()->setThumbViewThemeLastStyle("Start");
+
+    FilmstripHost host;
+    BRGridView view;
+    view.resize(640, 480);
+    {
+        BRController owner(&host);
+        owner.startup(&view);
+        BRGridController* grid = owner.gridController();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(owner.gridLink(), grid);
+        EXPECT_EQ(view.owner(), &owner);
+        EXPECT_EQ(view.gridController(), grid);
+        EXPECT_EQ(view.scene(), grid->scene());
+        ASSERT_NE(grid->cellStyle(), nullptr);
+        EXPECT_EQ(grid->cellStyle()->subTheme(), "Light");
+        EXPECT_EQ(grid->cellStyle()->bottomLabel(), kTessolLabelFolder);
+        EXPECT_EQ(owner.activate(), kVXNoErr);
+        EXPECT_EQ(owner.deactivate(), kVXNoErr);
+
+        // The dialog's changes show on the grid while it runs.
+        QString shownTheme;
+        int shownBottom = -1;
+        answerDialog(
+            [&](QWidget* dialog) {
+                choose(dialog, "mTheme", "Dark");
+                choose(dialog, "mBottomLabel", int(kTessolLabelTitle));
+                shownTheme = grid->cellStyle()->subTheme();
+                shownBottom = grid->cellStyle()->bottomLabel();
+            },
+            QDialog::Rejected);
+        TessolBrowserTheme* back = nullptr;
+        BRThumbViewOptionsDlg::showOptions(&owner, nullptr, &back);
+        TessolBrowserThemeOwner backOwned(back);
+        EXPECT_EQ(shownTheme, "Dark");
+        EXPECT_EQ(shownBottom, kTessolLabelTitle);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->subTheme(), "Light");
+        EXPECT_EQ(back->bottomLabel(), kTessolLabelFolder);
+
+        owner.shutdown();
+        EXPECT_EQ(owner.gridController(), nullptr);
+        EXPECT_EQ(view.owner(), nullptr);
+        EXPECT_EQ(view.scene(), nullptr);
+    }
+    // The view outlives its controller and ignores keys.
+    press(&view, Qt::Key_Plus, "+");
+}
+
+// The dialog as the user sees it, saved as PNG when SCALORA_SHOT_DIR is set
+// (run under a real X server for the platform's fonts and style).
+TEST_F(ThemeFolder, OptionsDialogScreenshot) {
+    const QString dir = qEnvironmentVariable("SCALORA_SHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "SCALORA_SHOT_DIR not set";
+    VXWidgetsApplyTheme(qApp);
+    BRThumbViewOptionsDlg dialog(true, nullptr, nullptr);
+    TessolBrowserThemeOwner theme(TessolBrowserThemeFactory::createTheme("Dark"));
+    theme.get()->setShowBottomLabel(kTessolLabelShowAlways);
+    dialog.setControlsFromTheme(theme.get());
+    dialog.show();
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    QDir().mkpath(dir);
+    EXPECT_TRUE(dialog.grab().save(QDir(dir).filePath("thumbviewoptions.png")));
 }
