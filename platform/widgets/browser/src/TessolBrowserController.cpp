@@ -41,6 +41,9 @@ TessolBrowserController::TessolBrowserController(TessolGraphicsView* view, Tesso
     mRefreshTimer.setSingleShot(true);
     mRefreshTimer.setInterval(0);
     connect(&mRefreshTimer, &QTimer::timeout, this, [this] { relayout(false); });
+    mItemStateTimer.setSingleShot(true);
+    mItemStateTimer.setInterval(0);
+    connect(&mItemStateTimer, &QTimer::timeout, this, [this] { updateItemState(); });
     mReinitTimer.setSingleShot(true);
     mReinitTimer.setInterval(0);
     connect(&mReinitTimer, &QTimer::timeout, this, &TessolBrowserController::reinitGrid);
@@ -385,7 +388,10 @@ void TessolBrowserController::relayout(bool resetScroll) {
 
 void TessolBrowserController::updatePositions(bool force) {
     if (force) releaseAllItems();
+    const bool outer = !mUpdatingPositions;
+    mUpdatingPositions = true;
     updateViewportItems();
+    if (outer) mUpdatingPositions = false;
 }
 
 void TessolBrowserController::releaseAllItems() {
@@ -489,6 +495,7 @@ void TessolBrowserController::scrollSettled() {
     for (auto& [index, item] : mLive)
         configureBrowserItem(item, modelItemAt(index));
     postScrollingSlot();
+    mPendingItems.clear();
 }
 
 int32_t TessolBrowserController::computeRowCols() {
@@ -511,11 +518,30 @@ void TessolBrowserController::configureBrowserItem(BrowserItem* item, TessolBrow
     item->setShowRotateControl(false);
     item->setEditHandler(mEditHandler);
     item->setEnableDrags(mDragsEnabled && item->key().isValid());
-    if (slowScrolling()) setBrowserItemMetaData(item, false);
+    if (slowScrolling())
+        setBrowserItemMetaData(item, false);
+    else
+        mPendingItems.append(item->index());
 }
 
 void TessolBrowserController::scheduleUpdateControlVisibility(const VXExploreKey& key) {
-    browserItemUpdate(key);
+    const int32_t i = getGridItemPosition(key);
+    if (i < 0) return;
+    if (!mPendingItemStates.contains(i)) mPendingItemStates.append(i);
+    mItemStateTimer.start();
+}
+
+QList<int32_t> TessolBrowserController::takePendingItemStates() {
+    QList<int32_t> out;
+    out.swap(mPendingItemStates);
+    return out;
+}
+
+void TessolBrowserController::updateItemState() {
+    for (int32_t i : takePendingItemStates()) {
+        auto it = mLive.find(i);
+        if (it != mLive.end()) it->second->update();
+    }
 }
 
 void TessolBrowserController::setEditHandler(TessolBrowserItemEditHandler* handler) {
@@ -702,7 +728,10 @@ bool TessolBrowserController::selectPreviousBrowseItem() {
 
 void TessolBrowserController::itemClicked(int32_t index, Qt::KeyboardModifiers modifiers) {
     auto before = selectionSnapshot();
-    if (mSelection.click(index, modifiers) && commitSelection(std::move(before))) selectionChanged(false);
+    if (mSelection.click(index, modifiers) && commitSelection(std::move(before))) {
+        selectionChanged(false);
+        emit userSelectionChanged();
+    }
     if (mView) mView->setFocus(Qt::MouseFocusReason);
 }
 
@@ -771,7 +800,10 @@ void TessolBrowserController::keyPressed(QKeyEvent* event) {
         return;
     }
     event->accept();
-    if (changed && commitSelection(std::move(before))) selectionChanged(true);
+    if (changed && commitSelection(std::move(before))) {
+        selectionChanged(true);
+        emit userSelectionChanged();
+    }
 }
 
 void TessolBrowserController::setLayoutHorizontal(bool on) {

@@ -116,7 +116,8 @@ void TessolBrowserController::startDrag(int32_t index) {
     drag->setMimeData(data);
     const QImage image = imageForKey(keyAt(index));
     if (!image.isNull()) {
-        QPixmap pixmap = QPixmap::fromImage(image.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+        QPixmap pixmap =
+            QPixmap::fromImage(image.scaled(96, 96, Qt::KeepAspectRatio, Qt::SmoothTransformation));
         if (keys.size() > 1) {
             // The number of dragged photos in the corner.
             QPainter p(&pixmap);
@@ -160,9 +161,8 @@ bool TessolBrowserController::dropTargetAt(const QPointF& viewportPos, VXExplore
     const int32_t cols = mLayout.columns();
     const int32_t rows = mLayout.rows();
     const int32_t row = std::clamp((p.y() - mLayout.margin()) / std::max(1, mLayout.rowStep()), 0, rows - 1);
-    const int32_t col = std::clamp((p.x() - mLayout.margin() + mLayout.spacing() / 2) /
-                                       std::max(1, mLayout.columnStep()),
-                                   0, cols);
+    const int32_t col = std::clamp(
+        (p.x() - mLayout.margin() + mLayout.spacing() / 2) / std::max(1, mLayout.columnStep()), 0, cols);
     const int64_t index = int64_t(row) * cols + col;
     if (col == cols || index >= count) {
         *target = keyAt(int32_t(std::min<int64_t>(int64_t(row) * cols + cols - 1, count - 1)));
@@ -175,8 +175,9 @@ bool TessolBrowserController::dropTargetAt(const QPointF& viewportPos, VXExplore
 }
 
 bool TessolBrowserController::buildDropMessage(const QMimeData* data, const QPointF& viewportPos,
-                                               Qt::KeyboardModifiers modifiers, TessolFileOpMsg* message) const {
-    if (!data || !mModel || !data->hasUrls()) return false;
+                                               Qt::KeyboardModifiers modifiers,
+                                               TessolFileOpMsg* message) const {
+    if (!data || !mModel || data->urls().isEmpty()) return false;
     const VXExploreKey targetKey = dropContainerAt(viewportPos);
     if (!targetKey.isValid()) return false;
     const VXQtPath targetPath = mModel->getObjectPathByID(targetKey);
@@ -230,10 +231,18 @@ int32_t TessolBrowserController::peekDropType(const QMimeData* data, const QPoin
         }
         return mCustomSortOrder ? kTessolDropItemOrder : kTessolDropNone;
     }
-    if (data->hasUrls())
-        return buildDropMessage(data, viewportPos, QApplication::keyboardModifiers(), &message)
-                   ? kTessolDropFiles
-                   : (keys.isEmpty() ? kTessolDropNone : kTessolDropKeys);
+    if (!data->urls().isEmpty()) {
+        if (buildDropMessage(data, viewportPos, QApplication::keyboardModifiers(), &message))
+            return kTessolDropFiles;
+        // A container without a folder on disk (an album) is the owner's to
+        // fill; a refused file drop stays refused.
+        const VXExploreKey target = dropContainerAt(viewportPos);
+        if (target.isValid() && mModel) {
+            const VXQtPath path = mModel->getObjectPathByID(target);
+            if (path.isEmpty() || !QFileInfo(path.toString()).isDir()) return kTessolDropOther;
+        }
+        return kTessolDropNone;
+    }
     return keys.isEmpty() ? kTessolDropNone : kTessolDropKeys;
 }
 
@@ -244,7 +253,8 @@ int32_t TessolBrowserController::peekDropType(QDropEvent* event) const {
 namespace {
 QGraphicsLineItem* dropLine(QGraphicsScene* scene) {
     for (QGraphicsItem* item : scene->items())
-        if (item->data(0).toString() == QLatin1String("dropIndicator")) return static_cast<QGraphicsLineItem*>(item);
+        if (item->data(0).toString() == QLatin1String("dropIndicator"))
+            return static_cast<QGraphicsLineItem*>(item);
     return nullptr;
 }
 } // namespace
@@ -270,7 +280,8 @@ void TessolBrowserController::dragMoveEvent(QDragMoveEvent* event) {
             const int32_t i = getGridItemPosition(target);
             mDropIndicator = before ? i : i + 1;
             const QRect cell = mLayout.cellRect(i);
-            const int32_t x = before ? cell.left() - mLayout.spacing() / 2 : cell.right() + 1 + mLayout.spacing() / 2;
+            const int32_t x =
+                before ? cell.left() - mLayout.spacing() / 2 : cell.right() + 1 + mLayout.spacing() / 2;
             if (!line) {
                 line = new QGraphicsLineItem();
                 line->setData(0, QStringLiteral("dropIndicator"));
@@ -288,7 +299,8 @@ void TessolBrowserController::dragMoveEvent(QDragMoveEvent* event) {
     mDropIndicator = -1;
     if (line) line->hide();
     if (type == kTessolDropFiles)
-        event->setDropAction((event->keyboardModifiers() & Qt::ShiftModifier) ? Qt::MoveAction : Qt::CopyAction);
+        event->setDropAction((event->keyboardModifiers() & Qt::ShiftModifier) ? Qt::MoveAction
+                                                                              : Qt::CopyAction);
     event->accept();
 }
 
@@ -321,7 +333,8 @@ bool TessolBrowserController::handleEngineDrop(QDropEvent* event) {
     case kTessolDropFiles: {
         TessolFileOpMsg message;
         if (!buildDropMessage(event->mimeData(), event->posF(), event->keyboardModifiers(), &message)) break;
-        event->setDropAction(message.fileOpCode() == TessolFileOpMsg::kMove ? Qt::MoveAction : Qt::CopyAction);
+        event->setDropAction(message.fileOpCode() == TessolFileOpMsg::kMove ? Qt::MoveAction
+                                                                            : Qt::CopyAction);
         event->accept();
         emit browserDropSignal(message);
         return true;
@@ -336,7 +349,8 @@ bool TessolBrowserController::handleEngineDrop(QDropEvent* event) {
 // ---------------------------------------------------------------------------
 // In-place edits
 
-void TessolBrowserController::itemControlClicked(BrowserItem* item, int32_t control, const QPoint& screenPos) {
+void TessolBrowserController::itemControlClicked(BrowserItem* item, int32_t control,
+                                                 const QPoint& screenPos) {
     if (!item || !item->key().isValid()) return;
     const VXExploreKey key = item->key();
     const BItemMetadataParams shown = item->metadata();
@@ -346,7 +360,8 @@ void TessolBrowserController::itemControlClicked(BrowserItem* item, int32_t cont
         edit.rating = shown.rating == control ? 0 : control;
         applyItemMetadata(key, edit);
     } else if (control == kTessolControlLike || control == kTessolControlDislike) {
-        const int32_t state = control == kTessolControlLike ? kBrowserItemUserFlagLiked : kBrowserItemUserFlagDisliked;
+        const int32_t state =
+            control == kTessolControlLike ? kBrowserItemUserFlagLiked : kBrowserItemUserFlagDisliked;
         edit.likeState = shown.likeState == state ? kBrowserItemUserFlagNone : state;
         applyItemMetadata(key, edit);
     } else if (control == kTessolControlLabel) {
@@ -373,7 +388,8 @@ QMenu* TessolBrowserController::labelMenu() const {
     return qobject_cast<QMenu*>(mLabelMenu.data());
 }
 
-VXResult TessolBrowserController::applyItemMetadata(const VXExploreKey& key, const BItemMetadataParams& edit) {
+VXResult TessolBrowserController::applyItemMetadata(const VXExploreKey& key,
+                                                    const BItemMetadataParams& edit) {
     if (!key.isValid()) return kVXErrBadArgument;
     if (!mEditHandler) return VX_LOG_EVENT(kVXErrNullObject);
     QList<VXExploreKey> keys;

@@ -21,12 +21,9 @@ TessolFilmstripController::TessolFilmstripController(TessolGraphicsView* view, T
     mUpdateTimer.setSingleShot(true);
     mUpdateTimer.setInterval(0);
     connect(&mUpdateTimer, &QTimer::timeout, this, [this] { updateForModelChanges(); });
-    // A click opens the photo in the leader's module.
-    connect(this, &TessolBrowserController::browseItemSelectionChanged, this, [this] {
-        if (mOpening) return;
-        const VXExploreKey key = mostSelectedKey();
-        if (key.isValid() && key != mLastOpened) openCurrent();
-    });
+    // A pick by the user opens the photo in the leader's module; a
+    // selection made by a call (the module showing its photo) does not.
+    connect(this, &TessolBrowserController::userSelectionChanged, this, [this] { openCurrent(); });
 }
 
 TessolFilmstripController::~TessolFilmstripController() {
@@ -71,11 +68,15 @@ void TessolFilmstripController::setLabelOptions(std::function<TessolBrowserLabel
 }
 
 void TessolFilmstripController::handleLeftArrowKeyDown() {
-    if (selectPreviousBrowseItem()) ensureItemVisible(mostSelectedKey());
+    if (!selectPreviousBrowseItem()) return;
+    ensureItemVisible(mostSelectedKey());
+    openCurrent();
 }
 
 void TessolFilmstripController::handleRightArrowKeyDown() {
-    if (selectNextBrowseItem()) ensureItemVisible(mostSelectedKey());
+    if (!selectNextBrowseItem()) return;
+    ensureItemVisible(mostSelectedKey());
+    openCurrent();
 }
 
 void TessolFilmstripController::horizontallyCenterSelection() {
@@ -155,9 +156,10 @@ void TessolFilmstripController::getMetadataActionSelection(const VXExploreKey& k
 
 void TessolFilmstripController::openCurrent() {
     const VXExploreKey key = mostSelectedKey();
-    if (!mLeader || !key.isValid()) return;
+    // An open runs the event loop (a module switch): a pick during it is
+    // not opened a second time.
+    if (!mLeader || !key.isValid() || mOpening) return;
     mOpening = true;
-    mLastOpened = key;
     mLeader->openKey(key);
     mOpening = false;
 }

@@ -99,7 +99,8 @@ void TessolFilmstripModel::clearPhotoThumbnail(const VXExploreKey& key) {
     emit modelItemChanged(key);
 }
 
-void TessolFilmstripModel::reprocessPreview(const VXExploreKey& key, TessolBrowserRenderContext* renderContext) {
+void TessolFilmstripModel::reprocessPreview(const VXExploreKey& key,
+                                            TessolBrowserRenderContext* renderContext) {
     if (!mLeader || !key.isValid()) return;
     bool valid = false;
     int32_t serial = 0;

@@ -68,6 +68,9 @@ enum TessolDropType : int32_t {
     // Catalog keys without files (albums, keys of another view): the
     // grid's owner decides; the engine takes no action.
     kTessolDropKeys = 3,
+    // Files onto a container that is not a folder on disk (an album): the
+    // grid's owner decides; the engine takes no action.
+    kTessolDropOther = 4,
 };
 
 class TessolBrowserController : public QObject {
@@ -142,7 +145,7 @@ public:
     QSize imageSize() const { return mImageSize; }
     void setCellSize(const QSize& size);
     // 0: as many as fit.
-    void setNumColumns(int32_t columns);
+    virtual void setNumColumns(int32_t columns);
     int32_t numColumns() const { return mLayout.columns(); }
     void setSpacing(int32_t spacing);
     const TessolBrowserLayout& layout() const { return mLayout; }
@@ -215,8 +218,20 @@ public:
     // Fast scrolling ended and the shown items were configured again.
     virtual void postScrollingSlot() {}
     // Shows or hides a shown cell's controls again (its key's type or
-    // state changed).
+    // state changed): the cell's position joins the pending item-state list,
+    // which updateItemState works off soon (once for any number of calls).
     virtual void scheduleUpdateControlVisibility(const VXExploreKey& key);
+    // Works off the pending item-state list: the base redraws each bound
+    // cell in it; subclasses configure the items again.
+    virtual void updateItemState();
+    // Grid positions waiting for updateItemState (taken: the list empties).
+    QList<int32_t> takePendingItemStates();
+    // Grid positions bound while the user scrolled fast (their metadata was
+    // skipped); emptied when the scrolling settles, after postScrollingSlot.
+    QList<int32_t> pendingItemIndices() const { return mPendingItems; }
+    void clearPendingItemIndices() { mPendingItems.clear(); }
+    // True while items are being bound to cells (updatePositions).
+    bool isUpdatingPositions() const { return mUpdatingPositions; }
     void setEditHandler(TessolBrowserItemEditHandler* handler);
     TessolBrowserItemEditHandler* editHandler() const { return mEditHandler; }
     // Re-reads one shown cell's labels (metadata changed).
@@ -373,6 +388,9 @@ public slots:
     virtual void urlsDroppedSlot(QDropEvent* event);
 
 signals:
+    // The user changed the selection (a click or a key), as against a
+    // change made by a call.
+    void userSelectionChanged();
     // Files dropped to be copied or moved (the owner runs the operation).
     void browserDropSignal(const TessolFileOpMsg& message);
     // A metadata edit from a cell's controls was applied to the key.
@@ -460,5 +478,9 @@ private:
     bool mPreviewMode = false;
     int32_t mDropIndicator = -1;
     std::function<bool(int32_t)> mSelectionPolicy;
+    QTimer mItemStateTimer;
+    QList<int32_t> mPendingItemStates;
+    QList<int32_t> mPendingItems;
+    bool mUpdatingPositions = false;
     QPointer<QObject> mLabelMenu;
 };

@@ -23,8 +23,8 @@ class TessolFilmstripController : public TessolBrowserController, public IFilmst
 public:
     // multiSelection: metadata edits take the whole selection (else the
     // current photo alone).
-    TessolFilmstripController(TessolGraphicsView* view, TessolFilmstripModel* model, bool multiSelection = false,
-                              QObject* parent = nullptr);
+    TessolFilmstripController(TessolGraphicsView* view, TessolFilmstripModel* model,
+                              bool multiSelection = false, QObject* parent = nullptr);
     ~TessolFilmstripController() override;
 
     // The leader (retained; null detaches). The strip shows its set.
@@ -76,7 +76,6 @@ private:
     std::function<TessolBrowserLabelOptions()> mLabelProvider;
     QString mContext;
     QTimer mUpdateTimer;
-    VXExploreKey mLastOpened;
     bool mOpening = false;
     bool mMultiSelection;
 };
