@@ -2,12 +2,12 @@
 
 #include <QMutexLocker>
 
-#include <atomic>
 #include <mutex>
 
 #include "brmodeladaptor.h"
 #include "brviewlocation.h"
 #include "ibrcontroller.h"
+#include "sxbrowsemetadatadelegate.h"
 #include "sxplugin.h"
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
@@ -136,9 +136,7 @@ TessolBrowserItemEditHandler* BRFilmstripLeader::editHandler() {
 }
 
 TessolBrowserMetadataDelegate* BRFilmstripLeader::createMetadataDelegate() {
-    static std::atomic<bool> said{false};
-    if (!said.exchange(true)) VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
-    return nullptr;
+    return new SXBrowseMetadataDelegate(100, this, mModel, {});
 }
 
 void BRFilmstripLeader::setPurgeable(const QList<VXExploreKey>& keys, bool pinned) {

@@ -28,6 +28,7 @@
 #include "brplugin.h"
 #include "brsetitemgridorderundocmd.h"
 #include "brsortcmd.h"
+#include "brutils.h"
 #include "brviewlocation.h"
 #include "ibrcontroller.h"
 #include "photo_fixture.h"
@@ -460,6 +461,25 @@ TEST_F(GridCmds, AFilmstripLedByTheGridShowsItsSetAndFollowsIt) {
     BRSortCmd(grid.get()).sort(byDate, false);
     EXPECT_GE(strip.refreshes, 2);
     EXPECT_EQ(leader->resultView()->keys(), keysOf({7, 6, 5, 4, 3, 2, 1, 0}));
+
+    // The strip's cells read their badges through the leader's delegate.
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog()->readCopy(keyOf(2), 0, &item), kVXNoErr);
+    VXExploreMetadata metadata = item->metadata();
+    metadata.rating = 4;
+    metadata.label = "Red";
+    metadata.userFlag = 4;
+    item->setMetadata(metadata);
+    ASSERT_EQ(catalog()->update(item, kVXExploreWriteProperties, QString()), kVXNoErr);
+    item->Release();
+    TessolBrowserMetadataDelegate* delegate = leader->createMetadataDelegate();
+    ASSERT_NE(delegate, nullptr);
+    BItemMetadataParams params;
+    ASSERT_EQ(delegate->metadataForItem(keyOf(2), &params), kVXNoErr);
+    EXPECT_EQ(params.rating, 4);
+    EXPECT_EQ(params.value.toString(), "Red");
+    EXPECT_EQ(params.likeState, BRUtils::userFlagToLikeDislikeState(4));
+    delegate->Release();
 
     // Pinned keys are kept in the grid's cache.
     leader->setPurgeable(keysOf({0, 1}), true);
