@@ -23,10 +23,12 @@ VXResult BRSortCmd::sort(const VXExploreSortParams& params, bool showProgress) {
         progress->beginProgress(TessolMainWindow::activeWindow(), 0);
         progress->setCancelEnabled(false);
         progress->setCancelButtonVisible(false);
-        progress->setTitle(QObject::tr("Sorting..."));
+        const QString title = QObject::tr("Sorting...");
+        progress->setTitle(title);
         start(QThread::InheritPriority);
-        // Returns when the thread ends the progress.
-        progress->runProgressIndeterminate(QString());
+        // Returns when the thread ends the progress. The dialog says it too
+        // where no window manager shows its title.
+        progress->runProgressIndeterminate(title);
         progress->endProgress();
         wait();
         if (mCatalogResult.load() == kVXNoErr) applyToGrid();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QEvent>
 #include <QFile>
@@ -41,6 +42,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/browser/TessolBrowserTheme.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 
 using scalora_test::pumpFor;
@@ -694,4 +696,68 @@ TEST_F(GridDrops, TrashingTheOnlySelectedPhotoMovesTheSelectionOn) {
     ASSERT_EQ(SXFileOpService::instance()->trashPaths({photoPath(1)}), kVXNoErr);
     EXPECT_EQ(grid->sortedSelectionKeys(), keysOf({0, 2}));
     EXPECT_GE(changes.count(), 1);
+}
+
+// ---- What the user sees ---------------------------------------------------------------------------
+
+namespace {
+
+// Grabs every progress dialog as it shows.
+class DialogGrabber : public QObject {
+public:
+    explicit DialogGrabber(const QString& path) : mPath(path) {}
+    bool grabbed = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !grabbed)
+            if (auto* dialog = qobject_cast<QProgressDialog*>(watched)) {
+                dialog->resize(dialog->sizeHint().expandedTo(QSize(360, 110)));
+                grabbed = dialog->grab().save(mPath);
+            }
+        return false;
+    }
+
+private:
+    QString mPath;
+};
+
+} // namespace
+
+TEST_F(GridCmds, ScreensOfTheSortProgressAndAReorderedGrid) {
+    const QString dir = qEnvironmentVariable("SCALORA_SCREENSHOT_DIR");
+    if (dir.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs SCALORA_SCREENSHOT_DIR and a display";
+    QDir().mkpath(dir);
+    DialogGrabber grabber(dir + "/gridcmds-sorting.png");
+    qApp->installEventFilter(&grabber);
+    VXExploreSortParams byDate(VXExploreSortParams::kSortDateCaptured, true);
+    byDate.setParentViewKey(mFolder);
+    BRSortCmd(grid.get()).sort(byDate, true);
+    qApp->removeEventFilter(&grabber);
+    EXPECT_TRUE(grabber.grabbed);
+
+    // p0 and p1 dragged to the front of the capture-date order, shown with
+    // their names.
+    TessolBrowserTheme* theme = TessolBrowserTheme::createDefaultTheme();
+    theme->setShowBottomLabel(kTessolLabelShowAlways);
+    grid->setCellStyle(theme);
+    theme->Release();
+    grid->setCellSize(QSize(150, 150));
+    model->setThumbnailSize(QSize(256, 256));
+    grid->onBrowserItemOrderChange(keysOf({0, 1}), keyOf(7), true);
+    EXPECT_EQ(grid->sortedKeys(), keysOf({0, 1, 7, 6, 5, 4, 3, 2}));
+    grid->resetScrollBarValue();
+    grid->activate();
+    pumpUntil(
+        [&] {
+            int32_t first = 0, last = -1;
+            grid->visibleRange(&first, &last);
+            for (int32_t i = first; i <= last; ++i)
+                if (model->imageForItem(grid->keyAt(i), grid->renderContext(), grid->imageSize(), false)
+                        .isNull())
+                    return false;
+            return last >= first;
+        },
+        4000);
+    pumpFor(100);
+    EXPECT_TRUE(view->grab().save(dir + "/gridcmds-reordered.png"));
 }
