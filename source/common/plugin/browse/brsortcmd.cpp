@@ -18,7 +18,10 @@ VXResult BRSortCmd::sort(const VXExploreSortParams& params, bool showProgress) {
     mParams = params;
     mSorted = false;
     mCatalogResult = kVXNoErr;
-    if (showProgress) {
+    // Only the catalog update runs on the thread: without one there is
+    // nothing to wait for, and no dialog flashes up.
+    const bool updatesCatalog = mParams.requiresMetadata() && mParams.parentView().isValid();
+    if (showProgress && updatesCatalog) {
         TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
         progress->beginProgress(TessolMainWindow::activeWindow(), 0);
         progress->setCancelEnabled(false);

@@ -301,12 +301,17 @@ TEST_F(GridCmds, ACaptureDateSortRunsUnderSortingAfterTheFolderIsCatalogued) {
     EXPECT_TRUE(keyOfPath(photoPath(8)).isValid()); // the catalog update ran first
     EXPECT_EQ(grid->sortedKeys(), keysOf({7, 6, 5, 4, 3, 2, 1, 0}));
 
-    // A sort by name needs no catalog update: a newer file stays unknown.
+    // A sort by name needs no catalog update (a newer file stays unknown)
+    // and shows no progress.
     writePhoto(photoPath(9), 21);
     BRSortCmd byName(grid.get());
     VXExploreSortParams names(VXExploreSortParams::kSortFileName, false);
     names.setParentViewKey(mFolder);
-    byName.sort(names, false);
+    titles.titles.clear();
+    qApp->installEventFilter(&titles);
+    byName.sort(names, true);
+    qApp->removeEventFilter(&titles);
+    EXPECT_TRUE(titles.titles.isEmpty());
     EXPECT_FALSE(keyOfPath(photoPath(9)).isValid());
     EXPECT_EQ(grid->sortedKeys(), keysOf({7, 6, 5, 4, 3, 2, 1, 0}));
 }
