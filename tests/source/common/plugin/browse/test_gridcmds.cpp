@@ -116,6 +116,17 @@ public:
     IBRViewStrategy* currentViewStrategy() override { return nullptr; }
 };
 
+// Counts the grid's relayouts.
+class CountingGrid : public BRGridController {
+public:
+    using BRGridController::BRGridController;
+    int relayouts = 0;
+    void relayout(bool resetScroll) override {
+        ++relayouts;
+        BRGridController::relayout(resetScroll);
+    }
+};
+
 // What a filmstrip hears from its leader.
 class RecordingStrip : public IFilmstripLeaderListener {
 public:
@@ -169,7 +180,7 @@ protected:
         owner.model = model.get();
         owner.location->setKey(mFolder);
         BRFilmstripLeader::install();
-        grid = std::make_unique<BRGridController>(&owner, 0, view.get(), model.get(), nullptr);
+        grid = std::make_unique<CountingGrid>(&owner, 0, view.get(), model.get(), nullptr);
         owner.grid = grid.get();
         grid->initController(false);
         view->show();
@@ -236,7 +247,7 @@ protected:
     std::unique_ptr<BRModelAdaptor> model;
     std::unique_ptr<TessolGraphicsView> view;
     TestOwner owner;
-    std::unique_ptr<BRGridController> grid;
+    std::unique_ptr<CountingGrid> grid;
 };
 
 } // namespace
@@ -322,13 +333,14 @@ TEST_F(GridCmds, AFailedCatalogUpdateLeavesTheOrderAndStillLaysTheGridOut) {
     VXExploreKey gone;
     ASSERT_EQ(catalog()->discoverFolder(VXQtPath(mDir.path() + "/gone", true), &gone), kVXNoErr);
     QDir(mDir.path() + "/gone").removeRecursively();
-    QSignalSpy laidOut(grid.get(), &TessolBrowserController::visibleKeysChanged);
     VXExploreSortParams byDate(VXExploreSortParams::kSortDateCaptured, true);
     byDate.setParentViewKey(gone);
     BRSortCmd cmd(grid.get());
+    const int relayouts = grid->relayouts;
     EXPECT_EQ(cmd.sort(byDate, false), kVXNoErr); // the command itself always succeeds
     EXPECT_NE(cmd.catalogResult(), kVXNoErr);
     EXPECT_FALSE(cmd.sorted());
+    EXPECT_GT(grid->relayouts, relayouts);
     EXPECT_EQ(grid->sortedKeys(), keysOf({0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
