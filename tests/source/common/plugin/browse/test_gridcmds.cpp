@@ -778,3 +778,31 @@ TEST_F(GridCmds, ScreensOfTheSortProgressAndAReorderedGrid) {
     pumpFor(100);
     EXPECT_TRUE(view->grab().save(dir + "/gridcmds-reordered.png"));
 }
+
+TEST_F(GridDrops, ARenameMovesTheGridsKeyAndASidecarAloneRenamesNothing) {
+    const Keys before = grid->sortedKeys();
+    SXFileOpMsg message;
+    message.type = kSXFileOpRename;
+    SXFileOpItemGroup sidecarOnly;
+    SXFileOpItem sidecar;
+    sidecar.location = SXFileOpLocation::forPath(VXQtPath(folderPath() + "/p2.xmp"));
+    sidecar.location.key = keyOf(2);
+    sidecar.key = VXExploreKey("renamed-sidecar", VXExploreKey::kOriginCatalog, kVXExploreItemPhoto);
+    sidecarOnly.items.append(sidecar);
+    message.groups.groups.append(sidecarOnly);
+    EXPECT_EQ(delegate->fileOpDidRun(message), kVXNoErr);
+    EXPECT_EQ(grid->sortedKeys(), before);
+
+    // The photo itself under a new key keeps its cell.
+    SXFileOpItemGroup photo;
+    SXFileOpItem item;
+    item.location = SXFileOpLocation::forPath(VXQtPath(photoPath(2)));
+    item.location.key = keyOf(2);
+    item.key = VXExploreKey("renamed-photo", VXExploreKey::kOriginCatalog, kVXExploreItemPhoto);
+    photo.items.append(item);
+    message.groups.groups = {photo};
+    EXPECT_EQ(delegate->fileOpDidRun(message), kVXNoErr);
+    Keys expected = before;
+    expected[2] = item.key;
+    EXPECT_EQ(grid->sortedKeys(), expected);
+}
