@@ -419,6 +419,8 @@ VXResult BRGridController::performSearch() {
         node->Release();
         const VXResult err = search(copy, nullptr);
         copy->Release();
+        // Busy is no failure: the search runs once the progress ends.
+        if (err == kBRGridBusy) return err;
         if (err != kVXNoErr) return GC_LOG(err);
     }
     if (IBRController* o = owner()) o->updateNavigationButtons();
@@ -641,7 +643,8 @@ VXResult BRGridController::sortResults(const VXExploreSortParams& params, bool f
     const VXResult err = sceneFromKeys(shown, &scene);
     if (err != kVXNoErr) return GC_LOG(err);
     BRGridPlaceGuard guard(this);
-    BRGridControllerBase::attachScene(scene, false);
+    // The same photos in a new order: the selection stays.
+    TessolBrowserController::attachScene(scene, true);
     scene->Release();
     updateLinkedScenes(false);
     return kVXNoErr;
@@ -879,6 +882,11 @@ void BRGridController::moveItem(const VXExploreKey& key, const VXExploreKey& new
     if (!container.isValid() || newParent == container) return;
     BRModelAdaptor* m = browseModel();
     if (m && m->getTypeByID(container) != 1) return; // albums keep moved members
+    // A search that takes sub-folders in keeps an item that moved below the
+    // folder: only the search can tell whether it still belongs.
+    IBRController* o = owner();
+    bool matches = false;
+    if (!o || o->searchForKey(key, matches) != kVXNoErr || matches) return;
     const VXExploreKey next = successorSelection({key});
     removeKeysFromView({key});
     {

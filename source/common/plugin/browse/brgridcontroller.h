@@ -21,6 +21,10 @@
 //   shareSceneWithLinkedGrids -> updateLinkedScenes
 //   groupedJpgKeysFor         -> groupedJpgKeysForRawKeys (the base's alias)
 //   exists                    -> resultsContain
+//   teardown                  -> shutdownController
+//   photoSettingsFlag         -> photoStackSettingsFlag
+//   groupedJpgKeys            -> groupedJpgKeysForRawKeys
+//   scheduleUpdateForRenderContext -> onLinkedPreviewResized
 
 #include <QList>
 #include <QMap>
@@ -177,10 +181,10 @@ public:
     void initController(bool shared) override;
     // Releases the filmstrip leader, the result set and the browser cache.
     void shutdownController() override;
-    void teardown() { shutdownController(); }
     void relayout(bool resetScroll) override;
     void updateCacheSize() override;
-    // The result set (no reference added), null before the first search.
+    // The result set (no reference added; GUI thread, where it is replaced),
+    // null before the first search.
     VXExploreResultView* resultView() override;
     VXExploreKey locationKey() override;
     VXExploreKey viewKey() override { return locationKey(); }
@@ -193,19 +197,11 @@ public:
     VXExploreKey groupedJpgKeyForRawKey(const VXExploreKey& key) override;
     bool photoHasGroupedJpg(const VXExploreKey& key) override;
     bool photoStackSettingsFlag(const VXExploreKey& key) override;
-    bool photoSettingsFlag(const VXExploreKey& key) { return photoStackSettingsFlag(key); }
     QList<VXExploreKey> groupedJpgKeysForRawKeys(const QList<VXExploreKey>& keys) override;
-    QList<VXExploreKey> groupedJpgKeys(const QList<VXExploreKey>& keys) {
-        return groupedJpgKeysForRawKeys(keys);
-    }
     void attachScene(TessolBrowserControllerScene* scene, bool resetScroll) override;
     // A resized image for a linked grid's render context: that grid redraws.
     void onLinkedPreviewResized(const VXExploreKey& key, int32_t serial, const QString& label,
                                 TessolBrowserRenderContext* renderContext) override;
-    void scheduleUpdateForRenderContext(const VXExploreKey& key, int32_t serial, const QString& label,
-                                        TessolBrowserRenderContext* renderContext) {
-        onLinkedPreviewResized(key, serial, label, renderContext);
-    }
 
     // ---- The grid's own operations ----------------------------------------
     void cancelPreviews();
@@ -307,6 +303,15 @@ public:
     void addLinkedGridController(TessolBrowserController* controller) { addLinkedController(controller); }
     void shareSceneWithLinkedGrids(bool resetScroll) { updateLinkedScenes(resetScroll); }
     bool exists(const VXExploreKey& key) const { return resultsContain(key); }
+    void teardown() { shutdownController(); }
+    bool photoSettingsFlag(const VXExploreKey& key) { return photoStackSettingsFlag(key); }
+    QList<VXExploreKey> groupedJpgKeys(const QList<VXExploreKey>& keys) {
+        return groupedJpgKeysForRawKeys(keys);
+    }
+    void scheduleUpdateForRenderContext(const VXExploreKey& key, int32_t serial, const QString& label,
+                                        TessolBrowserRenderContext* renderContext) {
+        onLinkedPreviewResized(key, serial, label, renderContext);
+    }
 
 signals:
     void toggleZoom();

@@ -18,6 +18,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -27,6 +29,7 @@
 #include "brgridcontroller.h"
 #include "brgridlatencymonitor.h"
 #include "brmodeladaptor.h"
+#include "brviewlocation.h"
 #include "ibrcontroller.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
@@ -90,7 +93,8 @@ public:
         return kVXNoErr;
     }
     void openDetailView() override { ++detailViewOpens; }
-    BRViewLocation* viewLocation() override { return nullptr; }
+    BRViewLocation* location = nullptr;
+    BRViewLocation* viewLocation() override { return location; }
     VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*, bool) override {
         return kVXErrNotSupported;
     }
@@ -380,13 +384,19 @@ TEST_F(GridController, CacheSizeFollowsTheVisibleCells) {
 
 namespace {
 
-// A folder of many catalogued photos (the files need not exist for the
-// grid: cells show placeholders).
+// A folder of many catalogued photos: hard links of one real JPEG under
+// distinct names.
 VXExploreKey catalogueLargeFolder(const QString& folder, int count) {
     QDir().mkpath(folder);
+    const QString source = folder + "/.source.jpg";
+    if (!benchphoto::writeJpeg(source, 96, 64)) return {};
     QList<VXQtPath> paths;
-    for (int i = 0; i < count; ++i)
-        paths.append(VXQtPath(folder + QString("/big_%1.jpg").arg(i, 5, 10, QChar('0'))));
+    for (int i = 0; i < count; ++i) {
+        const QString path = folder + QString("/big_%1.jpg").arg(i, 5, 10, QChar('0'));
+        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(path).constData()) != 0)
+            return {};
+        paths.append(VXQtPath(path));
+    }
     int32_t added = 0;
     if (VXExploreService::sharedInstance()->addPhotos(paths, &added) != kVXNoErr) return {};
     VXExploreKey key;
@@ -700,4 +710,137 @@ TEST_F(GridController, LinkedGridsMirrorTheSceneUntilRemoved) {
     node->Release();
     EXPECT_EQ(grid->gridKeysCount(), 3);
     EXPECT_EQ(linked.gridKeysCount(), kPhotos - 1); // no longer follows
+}
+
+TEST_F(GridController, PreviewModeClearsCachedPreviewsOnlyWhenTurningAccurate) {
+    openFolder();
+    TessolBrowserCache* cache = grid->gridCache();
+    ASSERT_NE(cache, nullptr);
+    struct Case {
+        int32_t from, to;
+        bool kept;
+    };
+    for (const Case& c : {Case{2, 1, true}, Case{1, 1, true}, Case{1, 2, false}}) {
+        grid->setPreviewMode(c.from);
+        QImage image(QSize(32, 32), QImage::Format_RGB32);
+        image.fill(Qt::darkGray);
+        cache->insert(keyOf(0), image, image.size(), 1, QString(), grid->renderContext());
+        grid->appendPendingImage(keyOf(1), QString());
+        grid->setPreviewMode(c.to);
+        EXPECT_EQ(grid->previewMode(), c.to);
+        EXPECT_EQ(cache->contains(keyOf(0), image.size(), grid->renderContext()), c.kept) << c.from << c.to;
+        EXPECT_EQ(grid->pendingImageCount() > 0, c.kept) << c.from << c.to;
+        grid->clearPendingImages();
+    }
+}
+
+TEST_F(GridController, FolderPreviewErrorClearsOnlyThatFoldersPreviewPhoto) {
+    // Two sub-folders of the shown folder, each with a photo standing for it.
+    QList<VXExploreKey> subs, photos;
+    for (const char* name : {"A", "B"}) {
+        const QString sub = folderPath() + "/" + name;
+        QDir().mkpath(sub);
+        ASSERT_TRUE(benchphoto::writeJpeg(sub + "/inside.jpg", 64, 48));
+        bool found = false;
+        ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(sub + "/inside.jpg"), &found), kVXNoErr);
+        VXExploreKey folder, photo;
+        ASSERT_EQ(catalog()->keyFromPath(VXQtPath(sub, true), &folder), kVXNoErr);
+        ASSERT_EQ(catalog()->keyFromPath(VXQtPath(sub + "/inside.jpg"), &photo), kVXNoErr);
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(catalog()->readCopy(folder, 0, &item), kVXNoErr);
+        ASSERT_NE(item, nullptr);
+        static_cast<VXExploreFolder*>(item)->setPreviewPhoto(photo);
+        ASSERT_EQ(catalog()->update(item, kVXExploreWriteFolder, QString()), kVXNoErr);
+        item->Release();
+        subs.append(folder);
+        photos.append(photo);
+    }
+    auto* location = new BRViewLocation();
+    location->setKey(mFolder);
+    owner.location = location;
+    BRGridPreviewInfo info;
+    info.key = photos[0];
+    info.errorCode = 2;
+    grid->onPreviewError(info);
+    pumpFor(20);
+    auto previewOf = [&](const VXExploreKey& folder) {
+        VXExploreBaseItem* item = nullptr;
+        catalog()->readCopy(folder, 0, &item);
+        const VXExploreKey key = item ? static_cast<VXExploreFolder*>(item)->previewPhoto() : VXExploreKey();
+        if (item) item->Release();
+        return key;
+    };
+    EXPECT_FALSE(previewOf(subs[0]).isValid());
+    EXPECT_EQ(previewOf(subs[1]).value(), photos[1].value());
+    owner.location = nullptr;
+    location->Release();
+}
+
+TEST_F(GridController, AMovedPhotoLeavesOnlyWhenItNoLongerMatches) {
+    openFolder();
+    const VXExploreKey elsewhere("some-other-folder", 0, 1);
+    // Still in the search (a search with sub-folders): it stays.
+    grid->moveItem(keyOf(2), elsewhere);
+    EXPECT_TRUE(grid->gridKeysContains(keyOf(2)));
+    // Out of the search: it leaves, and the selection moves on.
+    grid->selectBrowseItem(keyOf(2), true, 1);
+    owner.rejected.insert(keyOf(2).value());
+    grid->moveItem(keyOf(2), elsewhere);
+    EXPECT_FALSE(grid->gridKeysContains(keyOf(2)));
+    EXPECT_FALSE(grid->resultsContain(keyOf(2)));
+    EXPECT_EQ(grid->mostSelectedKey(), keyOf(3));
+}
+
+TEST_F(GridController, SortingReordersTheShownSetAndKeepsTheSelection) {
+    openFolder();
+    grid->selectBrowseItem(keyOf(5), true, 1);
+    VXExploreSortParams byNameDown(VXExploreSortParams::kSortFileName, false);
+    ASSERT_EQ(grid->sortResults(byNameDown, false), kVXNoErr);
+    // Natural name order, reversed: p11 first, p0 last.
+    EXPECT_EQ(grid->keyAt(0), keyOf(11));
+    EXPECT_EQ(grid->keyAt(kPhotos - 1), keyOf(0));
+    EXPECT_EQ(grid->resultKeys().first(), keyOf(11));
+    EXPECT_EQ(grid->mostSelectedKey(), keyOf(5));
+    EXPECT_EQ(grid->browserSelectionCount(), 1);
+    // Without a set there is nothing to sort.
+    BRGridController empty(&owner, 0, view.get(), model.get(), nullptr);
+    EXPECT_EQ(empty.sortResults(byNameDown, true), kVXNoErr);
+    EXPECT_EQ(empty.gridKeysCount(), 0);
+}
+
+TEST_F(GridController, AnItemCataloguedWhileShownTakesItsSortedPlace) {
+    openFolder();
+    // "p1a" sorts between p1 and p2 in natural name order.
+    const QString path = folderPath() + "/p1a.jpg";
+    ASSERT_TRUE(benchphoto::writeJpeg(path, 96, 64));
+    bool found = false;
+    ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(path), &found), kVXNoErr);
+    VXExploreKey key;
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(path), &key), kVXNoErr);
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog()->readCopy(key, 0, &item), kVXNoErr);
+    ASSERT_NE(item, nullptr);
+    int relayoutsAsked = 0;
+    QObject::connect(grid.get(), &BRGridController::scheduleUpdateGrid, [&](bool) { ++relayoutsAsked; });
+    EXPECT_EQ(grid->addItem(item, true), kVXNoErr);
+    EXPECT_EQ(grid->gridKeysCount(), kPhotos + 1);
+    EXPECT_TRUE(grid->resultsContain(key));
+    EXPECT_EQ(grid->getGridItemPosition(key), grid->resultView()->indexOf(key));
+    EXPECT_EQ(grid->keyAt(grid->getGridItemPosition(key) - 1).value(), keyOf(1).value());
+    EXPECT_EQ(grid->keyAt(grid->getGridItemPosition(key) + 1).value(), keyOf(2).value()); // p1, p1a, p2
+    EXPECT_EQ(relayoutsAsked, 1);
+    // Added again: already there, nothing doubles.
+    EXPECT_EQ(grid->addItem(item, true), kVXNoErr);
+    EXPECT_EQ(grid->gridKeysCount(), kPhotos + 1);
+    // One the search does not take stays out of the grid (but in the set).
+    item->Release();
+    const QString other = folderPath() + "/p1b.jpg";
+    ASSERT_TRUE(benchphoto::writeJpeg(other, 96, 64));
+    ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(other), &found), kVXNoErr);
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(other), &key), kVXNoErr);
+    owner.rejected.insert(key.value());
+    ASSERT_EQ(catalog()->readCopy(key, 0, &item), kVXNoErr);
+    EXPECT_EQ(grid->addItem(item, true), kVXNoErr);
+    item->Release();
+    EXPECT_FALSE(grid->gridKeysContains(key));
 }
