@@ -19,6 +19,7 @@
 #include "brbrowsepreflightcontroller.h"
 #include "brgridlatencymonitor.h"
 #include "britemedithandler.h"
+#include "brmodeladapterpreviewthread.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
 #include "brpreflightworker.h"
@@ -89,6 +90,12 @@ BRGridControllerBase::~BRGridControllerBase() {
     stopPreflightWorkers();
     delete mPreflightController;
     mPreflightController = nullptr;
+    // The model outlives its grids: it must not serve requests for this
+    // grid's render context once the engine has freed it.
+    if (BRModelAdaptor* m = browseModel()) {
+        m->removeRenderContextsOf(this);
+        if (m->previewThread()) m->previewThread()->forgetRenderContext(renderContext());
+    }
     if (mBrowserCache) {
         // The cache may outlive the grid (the model shares it): its callback
         // must not reach a grid that is gone.
@@ -737,8 +744,8 @@ void BRGridControllerBase::countKeyTypes(const QList<VXExploreKey>& keys, int32_
 QUndoCommand* BRGridControllerBase::createItemOrderCommand(const QList<VXExploreKey>& keys,
                                                            const VXExploreKey& target, bool after,
                                                            bool switchesSort, bool descending) {
-    auto* command =
-        new BRSetItemGridOrderUndoCmd(mOwner, this, locationKey(), target, after, keys, switchesSort, descending);
+    auto* command = new BRSetItemGridOrderUndoCmd(mOwner, this, locationKey(), target, after, keys,
+                                                  switchesSort, descending);
     // prepare logs its own failures.
     if (command->prepare() != kVXNoErr) {
         command->deleteLater();

@@ -25,6 +25,7 @@ void BRModelAdapterPreviewThread::enqueue(const VXExploreKey& key, const QSize& 
     if (mStop.load()) return;
     {
         QMutexLocker lock(&mQueueLock);
+        mForgotten.remove(renderContext);
         for (auto it = mQueue.cbegin(); it != mQueue.cend(); ++it)
             if (it.key().key == key && it.value().renderContext == renderContext) return;
         const RequestKey rk{key, size};
@@ -56,6 +57,21 @@ void BRModelAdapterPreviewThread::stop() {
     if (isRunning() && QThread::currentThread() != this) wait();
 }
 
+void BRModelAdapterPreviewThread::forgetRenderContext(TessolBrowserRenderContext* renderContext) {
+    if (!renderContext) return;
+    QMutexLocker lock(&mQueueLock);
+    for (auto it = mQueue.begin(); it != mQueue.end();) {
+        if (it.value().renderContext == renderContext)
+            it = mQueue.erase(it);
+        else
+            ++it;
+    }
+    mForgotten.insert(renderContext);
+    if (QThread::currentThread() == this) return;
+    while (mServing == renderContext)
+        mServedOne.wait(&mQueueLock);
+}
+
 int32_t BRModelAdapterPreviewThread::queuedCount() const {
     QMutexLocker lock(&mQueueLock);
     return int32_t(mQueue.size());
@@ -72,8 +88,18 @@ void BRModelAdapterPreviewThread::run() {
         for (auto it = batch.cbegin(); it != batch.cend(); ++it) {
             if (mStop.load()) return;
             const Request& r = it.value();
+            {
+                QMutexLocker lock(&mQueueLock);
+                if (r.renderContext && mForgotten.contains(r.renderContext)) continue;
+                mServing = r.renderContext;
+            }
             mModel->queuePreviewImpl(it.key().key, it.key().size, r.transforms, r.renderContext,
                                      r.forFolder != 0, r.ref, r.resetFSM);
+            {
+                QMutexLocker lock(&mQueueLock);
+                mServing = nullptr;
+            }
+            mServedOne.wakeAll();
             mServed.fetch_add(1);
         }
     }

@@ -47,6 +47,10 @@ public:
                  TessolBrowserRenderContext* renderContext, bool forFolder, const QString& ref,
                  bool resetFSM);
     void clearQueue();
+    // A render context goes away (its grid is destroyed): its waiting
+    // requests are dropped, those already taken for serving are skipped, and
+    // the call returns once none of its requests is being served. GUI thread.
+    void forgetRenderContext(TessolBrowserRenderContext* renderContext);
     // Sets the stop flag, drops the queue, wakes the thread and waits for it.
     void stop();
     bool isStopping() const { return mStop.load() != 0; }
@@ -66,6 +70,11 @@ private:
     std::atomic<int32_t> mStop{0};
     BRModelAdaptor* const mModel;
     QWaitCondition mWake;
+    // Under mQueueLock: the render context of the request being served, and
+    // those forgotten since (until one registers again at that address).
+    TessolBrowserRenderContext* mServing = nullptr;
+    QSet<TessolBrowserRenderContext*> mForgotten;
+    QWaitCondition mServedOne;
     std::atomic<int64_t> mServed{0};
 };
 

@@ -46,6 +46,7 @@
 #include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/browser/BrowserItem.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 
@@ -487,6 +488,45 @@ TEST_F(GridBase, TheLatencySwitchIsSafeWhileResizesArrive) {
     EXPECT_EQ(grid->logLevel(), 0);
     off->Release();
     config->Release();
+}
+
+// Cells of photos get their metadata badges once the model has the
+// photo's record (until then the update timer tries again), a rotate
+// control and drags; the grid's switches turn each off.
+TEST_F(GridBase, CellsAreConfiguredFromTheCatalogAndTheGridSwitches) {
+    openGrid(&owner);
+    grid->setUpdateTimerEnabled(true);
+    grid->activate();
+    const QList<VXExploreKey> shown = grid->visibleKeys();
+    auto allFilled = [&] {
+        for (const VXExploreKey& key : shown) {
+            BrowserItem* item = grid->browserItemForKey(key);
+            if (!item || !item->hasMetadata()) return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(pumpUntil(allFilled, 10000));
+    EXPECT_TRUE(grid->pendingUpdates().isEmpty());
+    for (const VXExploreKey& key : shown) {
+        BrowserItem* item = grid->browserItemForKey(key);
+        EXPECT_EQ(item->metadata().rating, 0);
+        EXPECT_TRUE(item->showRotateControl());
+        EXPECT_TRUE(item->showMetaDataControls());
+        EXPECT_TRUE(item->enableDrags());
+        EXPECT_EQ(item->editHandler(), grid->itemEditHandler());
+    }
+
+    grid->setShowRotateControl(false);
+    grid->setShowMetadataControls(false);
+    grid->setEnableDrags(false);
+    grid->reinitGrid();
+    for (const VXExploreKey& key : grid->visibleKeys()) {
+        BrowserItem* item = grid->browserItemForKey(key);
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(item->showRotateControl());
+        EXPECT_FALSE(item->showMetaDataControls());
+        EXPECT_FALSE(item->enableDrags());
+    }
 }
 
 // A preflight worker asks for the thumbnails the service does not have; the
