@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QScrollBar>
@@ -159,6 +160,8 @@ TEST_F(FilmstripTest, ShowsTheLeadersSetInOneRowThatScrollsSideways) {
     EXPECT_EQ(strip->browserItemForKey(photoKeys(500).first()), nullptr);
     // Cells get their images from the leader.
     EXPECT_GT(leader->imageRequests, 0);
+    const QString dir = qEnvironmentVariable("SCALORA_SHOT_DIR");
+    if (!dir.isEmpty()) view->grab().save(QDir(dir).filePath("browser-engine-filmstrip.png"));
 }
 
 TEST_F(FilmstripTest, FollowsTheLeadersNews) {
