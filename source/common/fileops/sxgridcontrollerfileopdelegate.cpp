@@ -223,8 +223,8 @@ void SXGridControllerFileOpDelegate::trySelectPending() {
         mSelectionTimer.stop();
         return;
     }
-    const VXExploreKey key = mController->model() ? mController->model()->getObjectIDByPath(mPendingSelection)
-                                                  : VXExploreKey();
+    const VXExploreKey key =
+        mController->model() ? mController->model()->getObjectIDByPath(mPendingSelection) : VXExploreKey();
     if (!key.isValid() || !mController->gridKeysContains(key)) return;
     mController->clearSelectedBrowseItems(false);
     mController->setBrowserItemsSelectedByPath({mPendingSelection}, true, 1, true);
@@ -260,8 +260,8 @@ void SXGridControllerFileOpDelegate::onBrowserDropSignal(const TessolFileOpMsg& 
 VXResult SXGridControllerFileOpDelegate::dropPaths(int32_t code, const QList<VXQtPath>& sources,
                                                    const VXQtPath& target) {
     auto refuse = [](const char* why, const QString& path) {
-        VXLogWithParams(kVXLogError, "SXGridControllerFileOpDelegate", kDropRefused, "A drop is refused: %s (%s).",
-                        why, path.toUtf8().constData());
+        VXLogWithParams(kVXLogError, "SXGridControllerFileOpDelegate", kDropRefused,
+                        "A drop is refused: %s (%s).", why, path.toUtf8().constData());
         return kDropRefused;
     };
     if (sources.isEmpty()) return kVXNoErr;
@@ -290,7 +290,8 @@ VXResult SXGridControllerFileOpDelegate::dropPaths(int32_t code, const QList<VXQ
     }
     if (code != 0 && code != 1) return kVXNoErr;
     const QString targetFolder = target.toString();
-    if (targetFolder.isEmpty() || !QFileInfo(targetFolder).isDir()) return refuse("no target folder", targetFolder);
+    if (targetFolder.isEmpty() || !QFileInfo(targetFolder).isDir())
+        return refuse("no target folder", targetFolder);
     VXExploreService* catalog = VXExploreService::sharedInstance();
     QList<SXFileOpLocation> locations;
     for (const VXQtPath& source : sources) {
@@ -304,7 +305,8 @@ VXResult SXGridControllerFileOpDelegate::dropPaths(int32_t code, const QList<VXQ
         } else if (!VXExploreService::isCatalogFile(info.fileName())) {
             return refuse("not a photo or video", path);
         }
-        SXFileOpLocation location = SXFileOpLocation::forPath(VXQtPath(info.absoluteFilePath(), info.isDir()));
+        SXFileOpLocation location =
+            SXFileOpLocation::forPath(VXQtPath(info.absoluteFilePath(), info.isDir()));
         if (catalog) {
             VXExploreKey key;
             const VXResult err = catalog->keyFromPath(location.path, &key);

@@ -327,11 +327,12 @@ VXResult VXExploreFieldsAccess::fillChildOrder(VXSQLiteDatabase& db, VXExploreBa
     const int32_t type = item->type();
     const bool album = type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum;
     if (type != kVXExploreItemFolder && !album) return kVXNoErr;
-    VXSQLiteStatement s = db.prepare(
-        album ? "SELECT o.item_guid, i.type, o.position FROM album_items o JOIN items i ON i.guid = o.item_guid "
-                "WHERE o.album_guid = ?"
-              : "SELECT o.item_guid, i.type, o.position FROM child_order o JOIN items i ON i.guid = o.item_guid "
-                "WHERE o.parent_guid = ?");
+    VXSQLiteStatement s = db.prepare(album ? "SELECT o.item_guid, i.type, o.position FROM album_items o JOIN "
+                                             "items i ON i.guid = o.item_guid "
+                                             "WHERE o.album_guid = ?"
+                                           : "SELECT o.item_guid, i.type, o.position FROM child_order o JOIN "
+                                             "items i ON i.guid = o.item_guid "
+                                             "WHERE o.parent_guid = ?");
     s.bind(1, item->guid());
     QMap<VXExploreKey, int32_t> order;
     while (s.next())

@@ -795,7 +795,8 @@ QString VXExploreFolder::childAlternateName(const VXExploreKey& child) const {
 namespace {
 
 bool holdsChildren(VXExploreItemType type) {
-    return type == kVXExploreItemFolder || type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum;
+    return type == kVXExploreItemFolder || type == kVXExploreItemStaticAlbum ||
+           type == kVXExploreItemSmartAlbum;
 }
 
 } // namespace

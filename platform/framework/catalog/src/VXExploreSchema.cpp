@@ -189,7 +189,7 @@ CREATE INDEX child_order_item ON child_order(item_guid);
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
-    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3},
-                                                              {4, kV4}, {5, kV5}, {6, kV6}, {7, kV7}};
+    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3}, {4, kV4},
+                                                              {5, kV5}, {6, kV6}, {7, kV7}};
     return migrations;
 }

@@ -364,7 +364,8 @@ public:
                 if (mService->guidForKey(parent, &guid) == kVXNoErr) {
                     int32_t type = parent.itemType();
                     if (type == 0) mService->typeFromKey(parent, &type);
-                    (type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum ? album : folder) = guid;
+                    (type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum ? album : folder) =
+                        guid;
                 }
             }
             if (!album.isEmpty()) {

@@ -15,8 +15,10 @@
 #include <set>
 #include <string>
 
+#include "brfilmstripleader.h"
 #include "brndmenucontext.h"
 #include "brplugin.h"
+#include "brsortcmd.h"
 #include "brutils.h"
 #include "brviewlocation.h"
 #include "sxhostconfig.h"
@@ -339,6 +341,7 @@ VXResult BRController::startup(QGraphicsView* gridView) {
 }
 
 void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
+    BRFilmstripLeader::install(); // grids made from now on lead the filmstrip
     // The main grid's model, set up as the browse settings say.
     mModel = std::make_unique<BRModelAdaptor>();
     mModel->setIsBrowser(true);
@@ -1057,8 +1060,14 @@ VXResult BRController::searchForKey(const VXExploreKey&, bool& matches) {
     matches = false;
     return notBuilt("searchForKey");
 }
-void BRController::resort(int32_t) {
-    notBuilt("resort");
+void BRController::resort(int32_t showProgress) {
+    // The model's order with the shown place as parent view: a user order
+    // is the place's own, an order by metadata brings the place up to date.
+    if (!mGridController || !mModel) return;
+    VXExploreSortParams params = mModel->sortParams();
+    if (BRViewLocation* location = viewLocation(); location && location->key().isValid())
+        params.setParentViewKey(location->key());
+    BRSortCmd(mGridController.get()).sort(params, showProgress != 0);
 }
 void BRController::onDetailSelectionChanged() {
     notBuilt("onDetailSelectionChanged");

@@ -2,12 +2,12 @@
 
 #include <QMutexLocker>
 
-#include <atomic>
 #include <mutex>
 
 #include "brmodeladaptor.h"
 #include "brviewlocation.h"
 #include "ibrcontroller.h"
+#include "sxbrowsemetadatadelegate.h"
 #include "sxplugin.h"
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
@@ -58,8 +58,8 @@ VXExploreKey BRFilmstripLeader::currentKey() {
 }
 
 QImage BRFilmstripLeader::imageForItem(const VXExploreKey& key, const QSize& size,
-                                       TessolBrowserRenderContext* renderContext, bool queueAlways, bool& valid,
-                                       int32_t& serial) {
+                                       TessolBrowserRenderContext* renderContext, bool queueAlways,
+                                       bool& valid, int32_t& serial) {
     valid = false;
     serial = 0;
     if (!mModel) return QImage();
@@ -136,9 +136,7 @@ TessolBrowserItemEditHandler* BRFilmstripLeader::editHandler() {
 }
 
 TessolBrowserMetadataDelegate* BRFilmstripLeader::createMetadataDelegate() {
-    static std::atomic<bool> said{false};
-    if (!said.exchange(true)) VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
-    return nullptr;
+    return new SXBrowseMetadataDelegate(100, this, mModel, {});
 }
 
 void BRFilmstripLeader::setPurgeable(const QList<VXExploreKey>& keys, bool pinned) {

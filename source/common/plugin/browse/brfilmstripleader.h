@@ -57,7 +57,7 @@ public:
     void openKey(const VXExploreKey& key) override;
     void activateKey(const VXExploreKey& key) override;
     TessolBrowserItemEditHandler* editHandler() override;
-    // Null: the browse metadata delegate is not built yet (logged once).
+    // A browse metadata delegate whose badge questions come back here.
     TessolBrowserMetadataDelegate* createMetadataDelegate() override;
     void setPurgeable(const QList<VXExploreKey>& keys, bool pinned) override;
     bool isActive() override { return mActive; }

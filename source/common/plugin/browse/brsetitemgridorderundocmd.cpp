@@ -1,7 +1,10 @@
 #include "brsetitemgridorderundocmd.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "brgridcontrollerbase.h"
 #include "ibrcontroller.h"
@@ -22,18 +25,13 @@ VXResult logged(VXResult err, int line) {
 
 BRSetItemGridOrderUndoCmd::BRSetItemGridOrderUndoCmd(IBRController* browseController,
                                                      BRGridControllerBase* gridController,
-                                                     const VXExploreKey& containerKey, const VXExploreKey& targetKey,
-                                                     bool insertAfter, const QList<VXExploreKey>& movedKeys,
+                                                     const VXExploreKey& containerKey,
+                                                     const VXExploreKey& targetKey, bool insertAfter,
+                                                     const QList<VXExploreKey>& movedKeys,
                                                      bool switchToUserOrder, bool descending)
-    : mTargetKey(targetKey),
-      mInsertAfter(insertAfter),
-      mMovedKeys(movedKeys),
-      mContainerKey(containerKey),
-      mSwitchToUserOrder(switchToUserOrder),
-      mDescending(descending),
-      mBrowseController(browseController),
-      mGridController(gridController),
-      mService(VXExploreService::sharedInstanceAddRef()) {
+    : mTargetKey(targetKey), mInsertAfter(insertAfter), mMovedKeys(movedKeys), mContainerKey(containerKey),
+      mSwitchToUserOrder(switchToUserOrder), mDescending(descending), mBrowseController(browseController),
+      mGridController(gridController), mService(VXExploreService::sharedInstanceAddRef()) {
     setObjectName(QStringLiteral("BRSetItemGridOrderUndoCmd"));
     setText(QObject::tr("Change Photo Order"));
 }
@@ -95,13 +93,20 @@ QList<VXExploreKey> BRSetItemGridOrderUndoCmd::reorderedKeys(const QMap<VXExplor
                          if (a.first != b.first) return a.first < b.first;
                          return a.second < b.second;
                      });
+    // The moved keys, each once, in their own order.
+    QSet<QString> movedSet;
+    QList<VXExploreKey> moved;
+    for (const VXExploreKey& key : movedKeys) {
+        const QString id = key.value();
+        if (movedSet.contains(id)) continue;
+        movedSet.insert(id);
+        moved.append(key);
+    }
     QList<VXExploreKey> list;
-    list.reserve(byPosition.size() + movedKeys.size());
+    list.reserve(byPosition.size() + moved.size());
     for (const auto& entry : byPosition)
-        list.append(entry.second);
+        if (!movedSet.contains(entry.second.value())) list.append(entry.second);
     if (descending) std::reverse(list.begin(), list.end());
-    for (const VXExploreKey& key : movedKeys)
-        list.removeAll(key);
     int insertAt = 0;
     if (target.isValid()) {
         const int index = list.indexOf(target);
@@ -111,28 +116,27 @@ QList<VXExploreKey> BRSetItemGridOrderUndoCmd::reorderedKeys(const QMap<VXExplor
         }
         insertAt = index + (insertAfter ? 1 : 0);
     }
-    for (int i = 0; i < movedKeys.size(); ++i) {
-        // A key dragged twice is placed once.
-        if (list.indexOf(movedKeys[i]) >= 0) continue;
-        list.insert(insertAt++, movedKeys[i]);
-    }
+    for (int i = 0; i < moved.size(); ++i)
+        list.insert(insertAt++, moved[i]);
     if (descending) std::reverse(list.begin(), list.end());
     return list;
 }
 
 VXResult BRSetItemGridOrderUndoCmd::seedOrder(VXExploreResultView* view) {
-    QList<VXExploreKey> shown = view->keys();
+    // The rows in the order shown, each with its grouped JPEG (read at once:
+    // asking the view key by key costs a scan of the set per key).
+    std::vector<VXExploreResultRow> shown = view->rows();
     // Positions run in ascending order; in a descending grid the photo shown
     // first takes the last one, so the grid keeps what the user saw.
     if (mDescending) std::reverse(shown.begin(), shown.end());
     if (VXResult err = mContainer->clearChildrenOrder()) return logged(err, __LINE__);
     int32_t position = 0;
-    for (const VXExploreKey& key : shown) {
-        const VXExploreKey jpeg = view->groupedJpgKeyForRawKey(key);
-        // In a descending grid the JPEG still follows its raw photo.
-        if (VXResult err = mContainer->setChildOrder(key, position++)) return logged(err, __LINE__);
-        if (jpeg.isValid())
-            if (VXResult err = mContainer->setChildOrder(jpeg, position++)) return logged(err, __LINE__);
+    for (const VXExploreResultRow& row : shown) {
+        // The JPEG follows its raw photo, in either direction.
+        if (VXResult err = mContainer->setChildOrder(row.key, position++)) return logged(err, __LINE__);
+        if (row.partner.isValid())
+            if (VXResult err = mContainer->setChildOrder(row.partner, position++))
+                return logged(err, __LINE__);
     }
     return logged(mContainer->getChildrenOrder(mSavedOrder), __LINE__);
 }

@@ -33,8 +33,9 @@ class BRSetItemGridOrderUndoCmd : public QThread, public QUndoCommand {
     Q_OBJECT
 public:
     BRSetItemGridOrderUndoCmd(IBRController* browseController, BRGridControllerBase* gridController,
-                              const VXExploreKey& containerKey, const VXExploreKey& targetKey, bool insertAfter,
-                              const QList<VXExploreKey>& movedKeys, bool switchToUserOrder, bool descending);
+                              const VXExploreKey& containerKey, const VXExploreKey& targetKey,
+                              bool insertAfter, const QList<VXExploreKey>& movedKeys, bool switchToUserOrder,
+                              bool descending);
     // Releases the container item and the catalog service.
     ~BRSetItemGridOrderUndoCmd() override;
 

@@ -18,15 +18,20 @@ VXResult BRSortCmd::sort(const VXExploreSortParams& params, bool showProgress) {
     mParams = params;
     mSorted = false;
     mCatalogResult = kVXNoErr;
-    if (showProgress) {
+    // Only the catalog update runs on the thread: without one there is
+    // nothing to wait for, and no dialog flashes up.
+    const bool updatesCatalog = mParams.requiresMetadata() && mParams.parentView().isValid();
+    if (showProgress && updatesCatalog) {
         TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
         progress->beginProgress(TessolMainWindow::activeWindow(), 0);
         progress->setCancelEnabled(false);
         progress->setCancelButtonVisible(false);
-        progress->setTitle(QObject::tr("Sorting..."));
+        const QString title = QObject::tr("Sorting...");
+        progress->setTitle(title);
         start(QThread::InheritPriority);
-        // Returns when the thread ends the progress.
-        progress->runProgressIndeterminate(QString());
+        // Returns when the thread ends the progress. The dialog says it too
+        // where no window manager shows its title.
+        progress->runProgressIndeterminate(title);
         progress->endProgress();
         wait();
         if (mCatalogResult.load() == kVXNoErr) applyToGrid();

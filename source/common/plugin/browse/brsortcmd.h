@@ -3,10 +3,10 @@
 // catalog reads from the files (capture date, rating, label) first brings
 // the shown folder's catalog entries up to date, which can take long: with
 // a progress it runs on the command's own thread under the shared modal
-// progress "Sorting...". The grid itself (its result set and scene) is
-// sorted on the calling thread once that is done, since the scene belongs
-// to the GUI thread. A failed catalog update leaves the grid in its order.
-// The grid is laid out again in every case.
+// progress "Sorting..." (other sorts need no progress). The grid itself
+// (its result set and scene) is sorted on the calling thread once that is
+// done, since the scene belongs to the GUI thread. A failed catalog update
+// leaves the grid in its order. The grid is laid out again in every case.
 
 #include <QThread>
 

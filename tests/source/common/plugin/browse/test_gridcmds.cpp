@@ -10,13 +10,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -28,6 +29,7 @@
 #include "brplugin.h"
 #include "brsetitemgridorderundocmd.h"
 #include "brsortcmd.h"
+#include "brutils.h"
 #include "brviewlocation.h"
 #include "ibrcontroller.h"
 #include "photo_fixture.h"
@@ -40,6 +42,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/browser/TessolBrowserTheme.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 
 using scalora_test::pumpFor;
@@ -113,6 +116,17 @@ public:
     IBRViewStrategy* currentViewStrategy() override { return nullptr; }
 };
 
+// Counts the grid's relayouts.
+class CountingGrid : public BRGridController {
+public:
+    using BRGridController::BRGridController;
+    int relayouts = 0;
+    void relayout(bool resetScroll) override {
+        ++relayouts;
+        BRGridController::relayout(resetScroll);
+    }
+};
+
 // What a filmstrip hears from its leader.
 class RecordingStrip : public IFilmstripLeaderListener {
 public:
@@ -123,6 +137,17 @@ public:
     void filmstripItemChanged(const VXExploreKey&) override {}
     void filmstripMetadataChanged(const VXExploreKey&) override {}
     void filmstripKeyChanged(const VXExploreKey&, const VXExploreKey&) override {}
+};
+
+// Notes the title of every progress dialog that shows.
+class TitleRecorder : public QObject {
+public:
+    QStringList titles;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show)
+            if (auto* dialog = qobject_cast<QProgressDialog*>(watched)) titles.append(dialog->windowTitle());
+        return false;
+    }
 };
 
 // Photos p0..p7 whose capture dates run against their names (p0 newest).
@@ -139,7 +164,8 @@ protected:
         ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
         ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
         QDir().mkpath(folderPath());
-        for (int i = 0; i < kPhotos; ++i) writePhoto(photoPath(i), kPhotos - i);
+        for (int i = 0; i < kPhotos; ++i)
+            writePhoto(photoPath(i), kPhotos - i);
         VXExploreSyncResult synced;
         ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folderPath(), true), false, &synced), kVXNoErr);
         ASSERT_EQ(synced.added, kPhotos);
@@ -154,7 +180,7 @@ protected:
         owner.model = model.get();
         owner.location->setKey(mFolder);
         BRFilmstripLeader::install();
-        grid = std::make_unique<BRGridController>(&owner, 0, view.get(), model.get(), nullptr);
+        grid = std::make_unique<CountingGrid>(&owner, 0, view.get(), model.get(), nullptr);
         owner.grid = grid.get();
         grid->initController(false);
         view->show();
@@ -221,7 +247,7 @@ protected:
     std::unique_ptr<BRModelAdaptor> model;
     std::unique_ptr<TessolGraphicsView> view;
     TestOwner owner;
-    std::unique_ptr<BRGridController> grid;
+    std::unique_ptr<CountingGrid> grid;
 };
 
 } // namespace
@@ -257,8 +283,8 @@ TEST(GridOrder, ReorderedKeysKeepEveryChildAndPlaceTheMovedOnes) {
     };
     for (const Case& k : cases) {
         bool missing = false;
-        const Keys got =
-            BRSetItemGridOrderUndoCmd::reorderedKeys(k.order, k.moved, k.target, k.after, k.descending, &missing);
+        const Keys got = BRSetItemGridOrderUndoCmd::reorderedKeys(k.order, k.moved, k.target, k.after,
+                                                                  k.descending, &missing);
         EXPECT_EQ(missing, k.missing) << k.what;
         EXPECT_EQ(got, k.expected) << k.what;
     }
@@ -272,31 +298,31 @@ TEST_F(GridCmds, ACaptureDateSortRunsUnderSortingAfterTheFolderIsCatalogued) {
     writePhoto(photoPath(8), 20);
     ASSERT_FALSE(keyOfPath(photoPath(8)).isValid());
 
-    QStringList titles;
-    QTimer watch;
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible())
-                if (!titles.contains(dialog->windowTitle())) titles.append(dialog->windowTitle());
-    });
-    watch.start(1);
+    // The titles of the progress dialogs shown meanwhile.
+    TitleRecorder titles;
+    qApp->installEventFilter(&titles);
     VXExploreSortParams byDate(VXExploreSortParams::kSortDateCaptured, true);
     byDate.setParentViewKey(mFolder);
     BRSortCmd cmd(grid.get());
     EXPECT_EQ(cmd.sort(byDate, true), kVXNoErr);
-    watch.stop();
-    EXPECT_TRUE(titles.isEmpty() || titles == QStringList{"Sorting..."}) << titles.join(", ").toStdString();
+    qApp->removeEventFilter(&titles);
+    EXPECT_EQ(titles.titles, QStringList{"Sorting..."});
     EXPECT_EQ(cmd.catalogResult(), kVXNoErr);
     EXPECT_TRUE(cmd.sorted());
     EXPECT_TRUE(keyOfPath(photoPath(8)).isValid()); // the catalog update ran first
     EXPECT_EQ(grid->sortedKeys(), keysOf({7, 6, 5, 4, 3, 2, 1, 0}));
 
-    // A sort by name needs no catalog update: a newer file stays unknown.
+    // A sort by name needs no catalog update (a newer file stays unknown)
+    // and shows no progress.
     writePhoto(photoPath(9), 21);
     BRSortCmd byName(grid.get());
     VXExploreSortParams names(VXExploreSortParams::kSortFileName, false);
     names.setParentViewKey(mFolder);
-    byName.sort(names, false);
+    titles.titles.clear();
+    qApp->installEventFilter(&titles);
+    byName.sort(names, true);
+    qApp->removeEventFilter(&titles);
+    EXPECT_TRUE(titles.titles.isEmpty());
     EXPECT_FALSE(keyOfPath(photoPath(9)).isValid());
     EXPECT_EQ(grid->sortedKeys(), keysOf({7, 6, 5, 4, 3, 2, 1, 0}));
 }
@@ -307,13 +333,14 @@ TEST_F(GridCmds, AFailedCatalogUpdateLeavesTheOrderAndStillLaysTheGridOut) {
     VXExploreKey gone;
     ASSERT_EQ(catalog()->discoverFolder(VXQtPath(mDir.path() + "/gone", true), &gone), kVXNoErr);
     QDir(mDir.path() + "/gone").removeRecursively();
-    QSignalSpy laidOut(grid.get(), &TessolBrowserController::visibleKeysChanged);
     VXExploreSortParams byDate(VXExploreSortParams::kSortDateCaptured, true);
     byDate.setParentViewKey(gone);
     BRSortCmd cmd(grid.get());
+    const int relayouts = grid->relayouts;
     EXPECT_EQ(cmd.sort(byDate, false), kVXNoErr); // the command itself always succeeds
     EXPECT_NE(cmd.catalogResult(), kVXNoErr);
     EXPECT_FALSE(cmd.sorted());
+    EXPECT_GT(grid->relayouts, relayouts);
     EXPECT_EQ(grid->sortedKeys(), keysOf({0, 1, 2, 3, 4, 5, 6, 7}));
 }
 
@@ -347,7 +374,8 @@ TEST_F(GridCmds, DragReorderingSwitchesToUserOrderOnceWithUndoAndRedo) {
     const auto before = storedOrder(mFolder);
     grid->onBrowserItemOrderChange(keysOf({1, 2}), keyOf(2), false);
     EXPECT_EQ(storedOrder(mFolder), before);
-    auto* last = static_cast<const BRSetItemGridOrderUndoCmd*>(undoStack()->command(undoStack()->index() - 1));
+    auto* last =
+        static_cast<const BRSetItemGridOrderUndoCmd*>(undoStack()->command(undoStack()->index() - 1));
     ASSERT_NE(last, nullptr);
     EXPECT_EQ(last->result(), kVXNoErr);
 }
@@ -453,6 +481,25 @@ TEST_F(GridCmds, AFilmstripLedByTheGridShowsItsSetAndFollowsIt) {
     EXPECT_GE(strip.refreshes, 2);
     EXPECT_EQ(leader->resultView()->keys(), keysOf({7, 6, 5, 4, 3, 2, 1, 0}));
 
+    // The strip's cells read their badges through the leader's delegate.
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog()->readCopy(keyOf(2), 0, &item), kVXNoErr);
+    VXExploreMetadata metadata = item->metadata();
+    metadata.rating = 4;
+    metadata.label = "Red";
+    metadata.userFlag = 4;
+    item->setMetadata(metadata);
+    ASSERT_EQ(catalog()->update(item, kVXExploreWriteProperties, QString()), kVXNoErr);
+    item->Release();
+    TessolBrowserMetadataDelegate* delegate = leader->createMetadataDelegate();
+    ASSERT_NE(delegate, nullptr);
+    BItemMetadataParams params;
+    ASSERT_EQ(delegate->metadataForItem(keyOf(2), &params), kVXNoErr);
+    EXPECT_EQ(params.rating, 4);
+    EXPECT_EQ(params.value.toString(), "Red");
+    EXPECT_EQ(params.likeState, BRUtils::userFlagToLikeDislikeState(4));
+    delegate->Release();
+
     // Pinned keys are kept in the grid's cache.
     leader->setPurgeable(keysOf({0, 1}), true);
     leader->setFilmstrip(nullptr);
@@ -545,8 +592,8 @@ protected:
         GridCmds::TearDown();
     }
     QStringList folderFiles() const {
-        return QDir(folderPath()).entryList({"*.jpg", "*.nef", "*.vxp", "*.vxpreset", "*.txt"}, QDir::Files,
-                                            QDir::Name);
+        return QDir(folderPath())
+            .entryList({"*.jpg", "*.nef", "*.vxp", "*.vxpreset", "*.txt"}, QDir::Files, QDir::Name);
     }
 
     std::unique_ptr<SXGridControllerFileOpDelegate> delegate;
@@ -564,7 +611,8 @@ TEST_F(GridDrops, DroppedPhotosAreCopiedOrMovedThroughTheServiceWithUndo) {
     QList<VXQtPath> sources;
     ASSERT_TRUE(SXGridControllerFileOpDelegate::localPathsFromUrls(
         {QUrl::fromLocalFile(outside + "/x1.jpg"), QUrl::fromLocalFile(outside + "/x2.jpg")}, &sources));
-    emit grid->browserDropSignal(TessolFileOpMsg(TessolFileOpMsg::kCopy, sources, VXQtPath(folderPath(), true)));
+    emit grid->browserDropSignal(
+        TessolFileOpMsg(TessolFileOpMsg::kCopy, sources, VXQtPath(folderPath(), true)));
     EXPECT_TRUE(QFile::exists(folderPath() + "/x1.jpg"));
     EXPECT_TRUE(QFile::exists(outside + "/x1.jpg"));
     // The copy's first result is selected once the grid shows it.
@@ -603,7 +651,8 @@ TEST_F(GridDrops, PresetPackagesAndPresetFilesGoToTheirImporters) {
               kVXNoErr);
     EXPECT_EQ(packages, (QList<VXQtPath>{VXQtPath(outside + "/set.vxpreset")}));
     EXPECT_EQ(folderFiles(), before);
-    EXPECT_EQ(delegate->dropPaths(0, {VXQtPath(outside + "/look.vxp")}, VXQtPath(folderPath(), true)), kVXNoErr);
+    EXPECT_EQ(delegate->dropPaths(0, {VXQtPath(outside + "/look.vxp")}, VXQtPath(folderPath(), true)),
+              kVXNoErr);
     EXPECT_TRUE(presetFiles.isEmpty()); // imported 30 ms later
     EXPECT_TRUE(pumpUntil([&] { return !presetFiles.isEmpty(); }, 2000));
     EXPECT_EQ(presetFiles, (QList<VXQtPath>{VXQtPath(outside + "/look.vxp")}));
@@ -614,7 +663,8 @@ TEST_F(GridDrops, BadDropsAreRefusedWholeAndChangeNothing) {
     QList<VXQtPath> paths;
     for (const QUrl& url : {QUrl("https://example.com/a.jpg"), QUrl("smb://host/share/a.jpg"),
                             QUrl("file://otherhost/share/a.jpg"), QUrl("a.jpg")})
-        EXPECT_FALSE(SXGridControllerFileOpDelegate::localPathsFromUrls({url}, &paths)) << url.toString().toStdString();
+        EXPECT_FALSE(SXGridControllerFileOpDelegate::localPathsFromUrls({url}, &paths))
+            << url.toString().toStdString();
     EXPECT_TRUE(paths.isEmpty());
 
     writePhoto(outside + "/x1.jpg", 1);
@@ -630,7 +680,9 @@ TEST_F(GridDrops, BadDropsAreRefusedWholeAndChangeNothing) {
         VXQtPath target;
     };
     const Case cases[] = {
-        {"unsupported file with a photo", {VXQtPath(outside + "/x1.jpg"), VXQtPath(outside + "/notes.txt")}, target},
+        {"unsupported file with a photo",
+         {VXQtPath(outside + "/x1.jpg"), VXQtPath(outside + "/notes.txt")},
+         target},
         {"missing file", {VXQtPath(outside + "/gone.jpg")}, target},
         {"relative path", {VXQtPath("x1.jpg")}, target},
         {"folder onto itself", {VXQtPath(folderPath(), true)}, target},
@@ -661,4 +713,96 @@ TEST_F(GridDrops, TrashingTheOnlySelectedPhotoMovesTheSelectionOn) {
     ASSERT_EQ(SXFileOpService::instance()->trashPaths({photoPath(1)}), kVXNoErr);
     EXPECT_EQ(grid->sortedSelectionKeys(), keysOf({0, 2}));
     EXPECT_GE(changes.count(), 1);
+}
+
+// ---- What the user sees ---------------------------------------------------------------------------
+
+namespace {
+
+// Grabs every progress dialog as it shows.
+class DialogGrabber : public QObject {
+public:
+    explicit DialogGrabber(const QString& path) : mPath(path) {}
+    bool grabbed = false;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Show && !grabbed)
+            if (auto* dialog = qobject_cast<QProgressDialog*>(watched)) {
+                dialog->resize(dialog->sizeHint().expandedTo(QSize(360, 110)));
+                grabbed = dialog->grab().save(mPath);
+            }
+        return false;
+    }
+
+private:
+    QString mPath;
+};
+
+} // namespace
+
+TEST_F(GridCmds, ScreensOfTheSortProgressAndAReorderedGrid) {
+    const QString dir = qEnvironmentVariable("SCALORA_SCREENSHOT_DIR");
+    if (dir.isEmpty() || QGuiApplication::platformName() == QLatin1String("offscreen"))
+        GTEST_SKIP() << "needs SCALORA_SCREENSHOT_DIR and a display";
+    QDir().mkpath(dir);
+    DialogGrabber grabber(dir + "/gridcmds-sorting.png");
+    qApp->installEventFilter(&grabber);
+    VXExploreSortParams byDate(VXExploreSortParams::kSortDateCaptured, true);
+    byDate.setParentViewKey(mFolder);
+    BRSortCmd(grid.get()).sort(byDate, true);
+    qApp->removeEventFilter(&grabber);
+    EXPECT_TRUE(grabber.grabbed);
+
+    // p0 and p1 dragged to the front of the capture-date order, shown with
+    // their names.
+    TessolBrowserTheme* theme = TessolBrowserTheme::createDefaultTheme();
+    theme->setShowBottomLabel(kTessolLabelShowAlways);
+    grid->setCellStyle(theme);
+    theme->Release();
+    grid->setCellSize(QSize(150, 150));
+    model->setThumbnailSize(QSize(256, 256));
+    grid->onBrowserItemOrderChange(keysOf({0, 1}), keyOf(7), true);
+    EXPECT_EQ(grid->sortedKeys(), keysOf({0, 1, 7, 6, 5, 4, 3, 2}));
+    grid->resetScrollBarValue();
+    grid->activate();
+    pumpUntil(
+        [&] {
+            int32_t first = 0, last = -1;
+            grid->visibleRange(&first, &last);
+            for (int32_t i = first; i <= last; ++i)
+                if (model->imageForItem(grid->keyAt(i), grid->renderContext(), grid->imageSize(), false)
+                        .isNull())
+                    return false;
+            return last >= first;
+        },
+        4000);
+    pumpFor(100);
+    EXPECT_TRUE(view->grab().save(dir + "/gridcmds-reordered.png"));
+}
+
+TEST_F(GridDrops, ARenameMovesTheGridsKeyAndASidecarAloneRenamesNothing) {
+    const Keys before = grid->sortedKeys();
+    SXFileOpMsg message;
+    message.type = kSXFileOpRename;
+    SXFileOpItemGroup sidecarOnly;
+    SXFileOpItem sidecar;
+    sidecar.location = SXFileOpLocation::forPath(VXQtPath(folderPath() + "/p2.xmp"));
+    sidecar.location.key = keyOf(2);
+    sidecar.key = VXExploreKey("renamed-sidecar", VXExploreKey::kOriginCatalog, kVXExploreItemPhoto);
+    sidecarOnly.items.append(sidecar);
+    message.groups.groups.append(sidecarOnly);
+    EXPECT_EQ(delegate->fileOpDidRun(message), kVXNoErr);
+    EXPECT_EQ(grid->sortedKeys(), before);
+
+    // The photo itself under a new key keeps its cell.
+    SXFileOpItemGroup photo;
+    SXFileOpItem item;
+    item.location = SXFileOpLocation::forPath(VXQtPath(photoPath(2)));
+    item.location.key = keyOf(2);
+    item.key = VXExploreKey("renamed-photo", VXExploreKey::kOriginCatalog, kVXExploreItemPhoto);
+    photo.items.append(item);
+    message.groups.groups = {photo};
+    EXPECT_EQ(delegate->fileOpDidRun(message), kVXNoErr);
+    Keys expected = before;
+    expected[2] = item.key;
+    EXPECT_EQ(grid->sortedKeys(), expected);
 }
