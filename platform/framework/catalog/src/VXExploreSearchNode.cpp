@@ -618,9 +618,10 @@ int32_t VXExploreResultView::indexOfLocked(const VXExploreKey& key) const {
             mIndex.clear();
             mIndex.reserve(static_cast<int>(n));
             for (size_t i = 0; i < n; ++i) {
-                const QString text = mFromSearch ? QString::fromUtf8(mSearch.guids.data() + mSearch.rows[i].guidOffset,
-                                                                     mSearch.rows[i].guidLength)
-                                                 : mRows[i].key.value();
+                const QString text =
+                    mFromSearch ? QString::fromUtf8(mSearch.guids.data() + mSearch.rows[i].guidOffset,
+                                                    mSearch.rows[i].guidLength)
+                                : mRows[i].key.value();
                 if (!mIndex.contains(text)) mIndex.insert(text, static_cast<int32_t>(i));
             }
             mIndexValid = true;

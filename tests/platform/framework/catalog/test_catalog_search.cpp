@@ -897,7 +897,8 @@ TEST(CatalogResultViewIndex, LookUpsFollowEveryChange) {
     VXExploreSearchRows search;
     for (int i = 0; i < kRows; ++i) {
         const QByteArray guid = key(i).value().toUtf8();
-        search.rows.push_back({i + 1, static_cast<uint32_t>(search.guids.size()), static_cast<uint16_t>(guid.size()),
+        search.rows.push_back({i + 1, static_cast<uint32_t>(search.guids.size()),
+                               static_cast<uint16_t>(guid.size()),
                                static_cast<int16_t>(kVXExploreItemPhoto)});
         search.guids.append(guid.constData(), static_cast<size_t>(guid.size()));
     }
