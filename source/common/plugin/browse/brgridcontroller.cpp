@@ -121,7 +121,7 @@ void BRGridController::initController(bool shared) {
     connect(this, &BRGridController::scheduleUpdateGrid, this, &BRGridController::startUpdateGridTimer,
             Qt::QueuedConnection);
     SXSettings* settings = SXSettings::sharedInstance();
-    if (settings) setScrollingControlsOption(SXScrollingControlsOption(settings->scrollingControls()));
+    if (settings) setScrollingControlsOption(settings->scrollingControls());
     connect(&mRetryTimer, &QTimer::timeout, this, &BRGridController::onRetryRefresh);
     mRetryTimer.start();
     connect(&mUpdateGridTimer, &QTimer::timeout, this, &BRGridController::onUpdateGridTimer,

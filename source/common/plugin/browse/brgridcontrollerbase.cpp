@@ -448,7 +448,7 @@ void BRGridControllerBase::updateItemText(BrowserItem* item) {
     item->updateText(false);
 }
 
-void BRGridControllerBase::setScrollingControlsOption(SXScrollingControlsOption option) {
+void BRGridControllerBase::setScrollingControlsOption(int32_t option) {
     mScrollingControlsOption = option;
 }
 

@@ -62,11 +62,6 @@ class VXExploreSortParams;
 class VXPreviewSvcEntry;
 class VXPreviewSvcParams;
 
-// How the grid reacts to the scroll wheel and trackpad.
-enum SXScrollingControlsOption : int32_t {
-    kSXScrollingControlsDefault = 0,
-};
-
 // Counts of a key list as the grid's commands need them.
 struct BRGridKeyTypeCounts {
     int32_t photos = 0;
@@ -236,7 +231,7 @@ public:
         TessolBrowserController::setEnableDrags(on);
     }
     bool enableDrags() const { return mEnableDrags; }
-    SXScrollingControlsOption scrollingControlsOption() const { return mScrollingControlsOption; }
+    int32_t scrollingControlsOption() const { return mScrollingControlsOption; }
     const QList<QPair<QString, QString>>& labelMenuItems() const { return mLabelMenuItems; }
     const QMap<QString, QColor>& labelColours() const { return mLabelColours; }
 
@@ -255,7 +250,9 @@ public:
     }
 
 public slots:
-    void setScrollingControlsOption(SXScrollingControlsOption option);
+    // The scroll-wheel mode stored under "ScrollingControls" (the values of
+    // SXScrollingControlsOption; 0: none).
+    void setScrollingControlsOption(int32_t option);
     // Items dropped before (or after) the target: the user order, one
     // undoable command.
     virtual void onBrowserItemOrderChange(const QList<VXExploreKey>& keys, const VXExploreKey& target,
@@ -315,7 +312,7 @@ private:
     BRBrowsePreflightController* mPreflightController = nullptr;
     QList<ResizeRequest> mResizeRequests;
     mutable QMutex mResizeRequestsMutex;
-    SXScrollingControlsOption mScrollingControlsOption = kSXScrollingControlsDefault;
+    int32_t mScrollingControlsOption = 0;
     bool mShowMetadataControls = true;
     bool mShowRotateControl = true;
     bool mEnableDrags = true;
