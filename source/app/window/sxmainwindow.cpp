@@ -69,6 +69,9 @@
 #include "sxplugin.h"
 #include "gxplugin.h"
 #include "brcontroller.h"
+#include "brgridcontroller.h"
+#include "sxfileopservice.h"
+#include "sxgridcontrollerfileopdelegate.h"
 #include "brplugin.h"
 #include "vx/framework/VXExploreService.h"
 #include "sxdocfilmstrip.h"
@@ -114,6 +117,12 @@
 #include "sxvolmgr.h"
 
 namespace {
+
+// The main grid's drops as file operations, while the grid exists.
+std::unique_ptr<SXGridControllerFileOpDelegate>& gridDropDelegate() {
+    static std::unique_ptr<SXGridControllerFileOpDelegate> delegate;
+    return delegate;
+}
 
 SXMainWindow* sMainWindow = nullptr;
 std::function<int(QWidget*, int)> gPreferencesRunner;
@@ -455,6 +464,21 @@ VXResult SXMainWindow::initializePlugins() {
     {
         BRControllerNeighbours browse = BRController::neighbours();
         browse.verifiedDiskCacheFolder = [this] { return verifyDiskCacheLocation(); };
+        // Files dropped on the main grid are copied or moved by the file
+        // operations, which keep the grid in step afterwards.
+        browse.gridMade = [](BRGridController* grid) {
+            std::unique_ptr<SXGridControllerFileOpDelegate>& drops = gridDropDelegate();
+            if (drops) SXFileOpService::instance()->removeDelegate(drops.get());
+            drops = std::make_unique<SXGridControllerFileOpDelegate>(grid);
+            drops->connectDrops();
+            SXFileOpService::instance()->addDelegate(drops.get());
+        };
+        browse.gridGoing = [](BRGridController*) {
+            std::unique_ptr<SXGridControllerFileOpDelegate>& drops = gridDropDelegate();
+            if (!drops) return;
+            SXFileOpService::instance()->removeDelegate(drops.get());
+            drops.reset();
+        };
         BRController::setNeighbours(browse);
     }
     VXResult err = initializeImageCache();

@@ -261,6 +261,7 @@ BRController::~BRController() {
     // The grid goes before the model it shows (shutdown normally did this).
     if (mGridView) mGridView->detachController();
     if (mGridController) {
+        if (neighbours().gridGoing) neighbours().gridGoing(mGridController.get());
         mGridController->shutdownController();
         mGridController.reset();
     }
@@ -392,6 +393,7 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
         updateToolButtons();
     });
     mGridLink = mGridController.get();
+    if (neighbours().gridMade) neighbours().gridMade(mGridController.get());
     if (auto* browseView = qobject_cast<BRGridView*>(gridView)) {
         mGridView = browseView;
         browseView->attachController(this, mGridController.get());
@@ -523,6 +525,7 @@ void BRController::shutdown() {
     if (mGridView) mGridView->detachController();
     mGridView = nullptr;
     if (mGridController) {
+        if (neighbours().gridGoing) neighbours().gridGoing(mGridController.get());
         mGridController->deactivate();
         mGridController->shutdownController();
         mGridController.reset();

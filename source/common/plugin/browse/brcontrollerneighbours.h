@@ -17,6 +17,7 @@
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 
+class BRGridController;
 class KMFHost;
 class QWidget;
 struct VXExploreServiceChange;
@@ -67,4 +68,10 @@ struct BRControllerNeighbours {
     // Exports the selected photos through the export dialog. Default: 1025,
     // logged once.
     std::function<VXResult(KMFHost* host, const QList<VXExploreKey>& keys)> exportSelection;
+    // The main grid was made at start-up, or is about to go at shutdown: the
+    // application attaches what lives above the browse module (files dropped
+    // on the grid become file operations) and takes it away again. Default:
+    // nothing (a drop of files on the grid is then refused).
+    std::function<void(BRGridController* grid)> gridMade;
+    std::function<void(BRGridController* grid)> gridGoing;
 };

@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "brcontroller.h"
+#include "brcontrollerneighbours.h"
 #include "brensurevisible.h"
 #include "brgridcontroller.h"
 #include "brfakes.h"
@@ -578,6 +579,22 @@ TEST_F(ThemeFolder, StartupMakesTheGridOverTheViewAndTheDialogPreviewsOnIt) {
     ASSERT_EQ(TessolBrowserThemeFactory::saveTheme(stored.get(), nullptr), kVXNoErr);
     SXSettings::sharedInstance()->setThumbViewThemeLastStyle("Start");
 
+    // The application hears of the grid when it is made and before it goes
+    // (it ties drops on the grid to the file operations).
+    const BRControllerNeighbours before = BRController::neighbours();
+    BRControllerNeighbours hooks = before;
+    QList<BRGridController*> made, going;
+    hooks.gridMade = [&](BRGridController* g) { made << g; };
+    hooks.gridGoing = [&](BRGridController* g) {
+        EXPECT_NE(g->scene(), nullptr); // still whole
+        going << g;
+    };
+    BRController::setNeighbours(hooks);
+    struct Restore {
+        BRControllerNeighbours n;
+        ~Restore() { BRController::setNeighbours(n); }
+    } restore{before};
+
     FilmstripHost host;
     BRGridView view;
     view.resize(640, 480);
@@ -586,6 +603,8 @@ TEST_F(ThemeFolder, StartupMakesTheGridOverTheViewAndTheDialogPreviewsOnIt) {
         owner.startup(&view);
         BRGridController* grid = owner.gridController();
         ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(made, QList<BRGridController*>{grid});
+        EXPECT_TRUE(going.isEmpty());
         EXPECT_EQ(owner.gridLink(), grid);
         EXPECT_EQ(view.owner(), &owner);
         EXPECT_EQ(view.gridController(), grid);
@@ -617,6 +636,7 @@ TEST_F(ThemeFolder, StartupMakesTheGridOverTheViewAndTheDialogPreviewsOnIt) {
         EXPECT_EQ(back->bottomLabel(), kTessolLabelFolder);
 
         owner.shutdown();
+        EXPECT_EQ(going, QList<BRGridController*>{grid});
         EXPECT_EQ(owner.gridController(), nullptr);
         EXPECT_EQ(view.owner(), nullptr);
         EXPECT_EQ(view.scene(), nullptr);
