@@ -33,6 +33,7 @@
 #include "brsetitemgridorderundocmd.h"
 #include "brsortcmd.h"
 #include "brviewlocation.h"
+#include "brplaingridowner.h"
 #include "ibrcontroller.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
@@ -44,47 +45,21 @@
 
 namespace {
 
-class BenchOwner : public IBRController {
+class BenchOwner : public BRPlainGridOwner {
 public:
     BRModelAdaptor* model = nullptr;
     BRGridController* grid = nullptr;
     BRViewLocation* location = new BRViewLocation();
     ~BenchOwner() override { location->Release(); }
-    int32_t previewSvcClientID() override { return -1; }
     BRGridController* gridController() override { return grid; }
-    bool isShuttingDown() override { return false; }
-    void setRefreshOnActivate() override {}
-    bool editMetadata(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*) override { return false; }
-    void locationChanged() override {}
-    void updateNavigationButtons() override {}
     void setSortParams(const VXExploreSortParams& params) override { model->setSortParams(params); }
-    VXExploreSearchNode* searchNode() override { return new VXExploreSearchNode(); }
-    void setSearchNode(VXExploreSearchNode*) override {}
-    VXExploreSearchNode* currentSearchNode() override { return nullptr; }
-    void applySearchNode(VXExploreSearchNode*) override {}
     BRModelAdaptor* browserModel() override { return model; }
-    void cancelPreviewRequests(const QList<VXExploreKey>&) override {}
-    VXResult rotate(const QList<VXExploreKey>&, int32_t) override { return kVXErrNotSupported; }
-    bool hasPhotoSettings(const VXExploreKey&) override { return false; }
-    bool hasPhotoSettingsFlag(const VXExploreKey&) override { return false; }
-    int32_t checkFavoritePreviews(const QList<VXExploreKey>&) override { return 0; }
-    VXResult dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) override { return kVXErrNotSupported; }
-    void openDetailView() override {}
     BRViewLocation* viewLocation() override { return location; }
-    VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*, bool) override {
-        return kVXErrNotSupported;
-    }
-    VXResult searchForKey(const VXExploreKey&, bool& matches) override {
-        matches = true;
-        return kVXNoErr;
-    }
     void resort(int32_t) override {
         VXExploreSortParams params = model->sortParams();
         params.setParentViewKey(location->key());
         BRSortCmd(grid).sort(params, false);
     }
-    void onDetailSelectionChanged() override {}
-    IBRViewStrategy* currentViewStrategy() override { return nullptr; }
 };
 
 void quiet(std::string_view, void*) {}

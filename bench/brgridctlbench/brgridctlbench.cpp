@@ -27,6 +27,7 @@
 #include "benchphoto.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
+#include "brplaingridowner.h"
 #include "ibrcontroller.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -38,41 +39,12 @@
 
 namespace {
 
-class BenchOwner : public IBRController {
+class BenchOwner : public BRPlainGridOwner {
 public:
     BRModelAdaptor* model = nullptr;
     BRGridController* grid = nullptr;
-    int32_t previewSvcClientID() override { return -1; }
     BRGridController* gridController() override { return grid; }
-    bool isShuttingDown() override { return false; }
-    void setRefreshOnActivate() override {}
-    bool editMetadata(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*) override { return false; }
-    void locationChanged() override {}
-    void updateNavigationButtons() override {}
-    void setSortParams(const VXExploreSortParams&) override {}
-    VXExploreSearchNode* searchNode() override { return new VXExploreSearchNode(); }
-    void setSearchNode(VXExploreSearchNode*) override {}
-    VXExploreSearchNode* currentSearchNode() override { return nullptr; }
-    void applySearchNode(VXExploreSearchNode*) override {}
     BRModelAdaptor* browserModel() override { return model; }
-    void cancelPreviewRequests(const QList<VXExploreKey>&) override {}
-    VXResult rotate(const QList<VXExploreKey>&, int32_t) override { return kVXErrNotSupported; }
-    bool hasPhotoSettings(const VXExploreKey&) override { return false; }
-    bool hasPhotoSettingsFlag(const VXExploreKey&) override { return false; }
-    int32_t checkFavoritePreviews(const QList<VXExploreKey>&) override { return 0; }
-    VXResult dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) override { return kVXErrNotSupported; }
-    void openDetailView() override {}
-    BRViewLocation* viewLocation() override { return nullptr; }
-    VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*, bool) override {
-        return kVXErrNotSupported;
-    }
-    VXResult searchForKey(const VXExploreKey&, bool& matches) override {
-        matches = true;
-        return kVXNoErr;
-    }
-    void resort(int32_t) override {}
-    void onDetailSelectionChanged() override {}
-    IBRViewStrategy* currentViewStrategy() override { return nullptr; }
 };
 
 // Notes the first paint of the view's viewport.

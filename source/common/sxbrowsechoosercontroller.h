@@ -17,6 +17,7 @@
 
 #include <functional>
 
+#include "brplaingridowner.h"
 #include "ibrcontroller.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
@@ -32,7 +33,7 @@ class TessolGraphicsView;
 class VXExploreService;
 class VXPreviewSvc;
 
-class SXBrowseChooserController : public QObject, public IBRController, public IVXPreviewSvcListener {
+class SXBrowseChooserController : public QObject, public BRPlainGridOwner, public IVXPreviewSvcListener {
     Q_OBJECT
 public:
     // The preview-service client name of the chooser.
@@ -79,41 +80,18 @@ public:
     // ---- IBRController ----------------------------------------------------
     int32_t previewSvcClientID() override { return mClientId; }
     BRGridController* gridController() override { return mGrid; }
-    bool isShuttingDown() override { return false; }
-    void setRefreshOnActivate() override {}
-    bool editMetadata(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*) override { return false; }
-    void locationChanged() override {}
-    void updateNavigationButtons() override {}
     // Given to the model only; nothing is stored.
     void setSortParams(const VXExploreSortParams& params) override;
     // Photos, versions and folders of the current folder (no videos); in
     // extras mode the names "Small" and "LUTs" are matched as well. A new
     // node for the caller.
     VXExploreSearchNode* searchNode() override;
-    void setSearchNode(VXExploreSearchNode*) override {}
     VXExploreSearchNode* currentSearchNode() override { return mSecondarySearchNode; }
     void applySearchNode(VXExploreSearchNode* node) override;
     BRModelAdaptor* browserModel() override { return mModel; }
-    void cancelPreviewRequests(const QList<VXExploreKey>&) override {}
-    VXResult rotate(const QList<VXExploreKey>&, int32_t) override { return kVXErrNotSupported; }
-    bool hasPhotoSettings(const VXExploreKey&) override { return false; }
-    bool hasPhotoSettingsFlag(const VXExploreKey&) override { return false; }
-    int32_t checkFavoritePreviews(const QList<VXExploreKey>&) override { return 0; }
-    VXResult dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) override { return kVXErrNotSupported; }
-    void openDetailView() override {}
     // The current folder as a location of type 1 (the controller's; a
     // caller that keeps it adds a reference).
     BRViewLocation* viewLocation() override;
-    VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*, bool) override {
-        return kVXErrNotSupported;
-    }
-    VXResult searchForKey(const VXExploreKey&, bool& matches) override {
-        matches = true;
-        return kVXNoErr;
-    }
-    void resort(int32_t) override {}
-    void onDetailSelectionChanged() override {}
-    IBRViewStrategy* currentViewStrategy() override { return nullptr; }
 
 signals:
     // The user opened a photo (double click or Return): the chooser adds

@@ -30,6 +30,7 @@
 #include "brgridlatencymonitor.h"
 #include "brmodeladaptor.h"
 #include "brviewlocation.h"
+#include "brplaingridowner.h"
 #include "ibrcontroller.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
@@ -55,7 +56,7 @@ namespace {
 
 // An owner that answers from a small table: a name filter for its search
 // node, and keys it says no longer match.
-class TestOwner : public IBRController {
+class TestOwner : public BRPlainGridOwner {
 public:
     BRModelAdaptor* model = nullptr;
     BRGridController* grid = nullptr;
@@ -67,26 +68,13 @@ public:
 
     int32_t previewSvcClientID() override { return clientId; }
     BRGridController* gridController() override { return grid; }
-    bool isShuttingDown() override { return false; }
-    void setRefreshOnActivate() override {}
-    bool editMetadata(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*) override { return false; }
-    void locationChanged() override {}
     void updateNavigationButtons() override { ++navigationUpdates; }
-    void setSortParams(const VXExploreSortParams&) override {}
     VXExploreSearchNode* searchNode() override {
         auto* node = new VXExploreSearchNode();
         if (!nameFilter.isEmpty()) node->leftParams().setName(nameFilter);
         return node;
     }
-    void setSearchNode(VXExploreSearchNode*) override {}
-    VXExploreSearchNode* currentSearchNode() override { return nullptr; }
-    void applySearchNode(VXExploreSearchNode*) override {}
     BRModelAdaptor* browserModel() override { return model; }
-    void cancelPreviewRequests(const QList<VXExploreKey>&) override {}
-    VXResult rotate(const QList<VXExploreKey>&, int32_t) override { return kVXErrNotSupported; }
-    bool hasPhotoSettings(const VXExploreKey&) override { return false; }
-    bool hasPhotoSettingsFlag(const VXExploreKey&) override { return false; }
-    int32_t checkFavoritePreviews(const QList<VXExploreKey>&) override { return 0; }
     QList<QPair<VXExploreKey, QList<QUrl>>> drops;
     VXResult dropUrls(const VXExploreKey& target, const QList<QUrl>& urls, bool) override {
         drops.append({target, urls});
@@ -95,16 +83,10 @@ public:
     void openDetailView() override { ++detailViewOpens; }
     BRViewLocation* location = nullptr;
     BRViewLocation* viewLocation() override { return location; }
-    VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*, bool) override {
-        return kVXErrNotSupported;
-    }
     VXResult searchForKey(const VXExploreKey& key, bool& matches) override {
         matches = !rejected.contains(key.value());
         return kVXNoErr;
     }
-    void resort(int32_t) override {}
-    void onDetailSelectionChanged() override {}
-    IBRViewStrategy* currentViewStrategy() override { return nullptr; }
 };
 
 // Counts every relayout, whoever asks for it.

@@ -30,6 +30,7 @@
 #include "brbrowsepreflighttaskbatch.h"
 #include "brcancelpreviewsthread.h"
 #include "brgridcontrollerbase.h"
+#include "brplaingridowner.h"
 #include "brgridlatencymonitor.h"
 #include "britemedithandler.h"
 #include "brmodeladaptor.h"
@@ -77,33 +78,17 @@ struct DecodeGate {
 };
 
 // An owner that records what the grid and its edit handler ask.
-class RecordingOwner : public IBRController {
+class RecordingOwner : public BRPlainGridOwner {
 public:
     int32_t previewSvcClientID() override { return clientID; }
     BRGridController* gridController() override { return nullptr; }
-    bool isShuttingDown() override { return false; }
-    void setRefreshOnActivate() override {}
-    bool editMetadata(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*) override { return false; }
-    void locationChanged() override {}
-    void updateNavigationButtons() override {}
-    void setSortParams(const VXExploreSortParams&) override {}
     VXExploreSearchNode* searchNode() override { return nullptr; }
-    void setSearchNode(VXExploreSearchNode*) override {}
-    VXExploreSearchNode* currentSearchNode() override { return nullptr; }
-    void applySearchNode(VXExploreSearchNode*) override {}
     BRModelAdaptor* browserModel() override { return nullptr; }
-    void cancelPreviewRequests(const QList<VXExploreKey>&) override {}
     VXResult rotate(const QList<VXExploreKey>& keys, int32_t direction) override {
         rotated = keys;
         rotateDirection = direction;
         return kVXNoErr;
     }
-    bool hasPhotoSettings(const VXExploreKey&) override { return false; }
-    bool hasPhotoSettingsFlag(const VXExploreKey&) override { return false; }
-    int32_t checkFavoritePreviews(const QList<VXExploreKey>&) override { return 0; }
-    VXResult dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) override { return kVXErrNotSupported; }
-    void openDetailView() override {}
-    BRViewLocation* viewLocation() override { return nullptr; }
     VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*, bool) override {
         return kVXNoErr;
     }
@@ -111,9 +96,6 @@ public:
         matches = false;
         return kVXNoErr;
     }
-    void resort(int32_t) override {}
-    void onDetailSelectionChanged() override {}
-    IBRViewStrategy* currentViewStrategy() override { return nullptr; }
     bool setRating(const QList<VXExploreKey>& keys, int32_t rating) override {
         edits << QString("rating %1 x%2").arg(rating).arg(keys.size());
         return accept;

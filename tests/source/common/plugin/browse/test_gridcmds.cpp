@@ -31,6 +31,7 @@
 #include "brsortcmd.h"
 #include "brutils.h"
 #include "brviewlocation.h"
+#include "brplaingridowner.h"
 #include "ibrcontroller.h"
 #include "photo_fixture.h"
 #include "qt_pump.h"
@@ -65,7 +66,7 @@ using Keys = QList<VXExploreKey>;
 // The owner of the grid: a folder location, RAW+JPEG grouping, and a
 // re-sort that runs the sort command with the model's parameters and the
 // location as parent view, as the browse controller does.
-class TestOwner : public IBRController {
+class TestOwner : public BRPlainGridOwner {
 public:
     BRModelAdaptor* model = nullptr;
     BRGridController* grid = nullptr;
@@ -74,37 +75,21 @@ public:
     int detailSelectionChanges = 0;
     ~TestOwner() override { location->Release(); }
 
-    int32_t previewSvcClientID() override { return -1; }
     BRGridController* gridController() override { return grid; }
-    bool isShuttingDown() override { return false; }
-    void setRefreshOnActivate() override {}
     bool editMetadata(const Keys&, VXExploreMetadataEditMsg*) override { return false; }
-    void locationChanged() override {}
-    void updateNavigationButtons() override {}
     void setSortParams(const VXExploreSortParams& params) override { model->setSortParams(params); }
     VXExploreSearchNode* searchNode() override {
         auto* node = new VXExploreSearchNode();
         node->leftParams().setGroupRawPlusJpg(true);
         return node;
     }
-    void setSearchNode(VXExploreSearchNode*) override {}
-    VXExploreSearchNode* currentSearchNode() override { return nullptr; }
-    void applySearchNode(VXExploreSearchNode*) override {}
     BRModelAdaptor* browserModel() override { return model; }
     void cancelPreviewRequests(const Keys&) override {}
     VXResult rotate(const Keys&, int32_t) override { return kVXErrNotSupported; }
-    bool hasPhotoSettings(const VXExploreKey&) override { return false; }
-    bool hasPhotoSettingsFlag(const VXExploreKey&) override { return false; }
     int32_t checkFavoritePreviews(const Keys&) override { return 0; }
-    VXResult dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) override { return kVXErrNotSupported; }
-    void openDetailView() override {}
     BRViewLocation* viewLocation() override { return location; }
     VXResult editMetadataAndRefresh(const Keys&, VXExploreMetadataEditMsg*, bool) override {
         return kVXErrNotSupported;
-    }
-    VXResult searchForKey(const VXExploreKey&, bool& matches) override {
-        matches = true;
-        return kVXNoErr;
     }
     void resort(int32_t) override {
         ++resorts;
@@ -113,7 +98,6 @@ public:
         BRSortCmd(grid).sort(params, false);
     }
     void onDetailSelectionChanged() override { ++detailSelectionChanges; }
-    IBRViewStrategy* currentViewStrategy() override { return nullptr; }
 };
 
 // Counts the grid's relayouts.
