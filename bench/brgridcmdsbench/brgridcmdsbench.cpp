@@ -26,6 +26,7 @@
 #include <memory>
 #include <vector>
 
+#include "benchcatalog.h"
 #include "benchphoto.h"
 #include "benchstats.h"
 #include "brgridcontroller.h"
@@ -103,13 +104,7 @@ COMMIT;
         sources.append(QStringLiteral("%1.source%2.jpg").arg(folder).arg(s));
         if (!benchphoto::writeJpeg(sources.last(), 64, 48)) return false;
     }
-    for (int i = 0; i < count; ++i) {
-        const QString target = QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i, 6, 10, QChar('0'));
-        if (::link(QFile::encodeName(sources[i % kSources]).constData(),
-                   QFile::encodeName(target).constData()) != 0)
-            return false;
-    }
-    return true;
+    return benchcatalog::linkPhotos(sources, folder, count, 6);
 }
 
 struct Grid {

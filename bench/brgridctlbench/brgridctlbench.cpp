@@ -24,6 +24,7 @@
 #include <memory>
 #include <vector>
 
+#include "benchcatalog.h"
 #include "benchphoto.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
@@ -156,26 +157,14 @@ int main(int argc, char** argv) {
         sources.append(path);
     }
     QDir().mkpath(root + "/photos");
-    for (int i = 0; i < photos; ++i) {
-        const QString name = root + QString("/photos/IMG_%1.jpg").arg(i, 5, 10, QChar('0'));
-        if (::link(QFile::encodeName(sources[i % kSources]).constData(),
-                   QFile::encodeName(name).constData()) != 0)
-            return 1;
-    }
-    VXExploreParams params;
-    params.setValue(VXExploreParams::kDatastoreLocation,
-                    QVariant::fromValue(VXQtPath(dir.path() + "/store", true)));
-    bool upgrade = false;
-    if (VXExploreService::initialize(nullptr, params, false, &upgrade) != kVXNoErr) return 1;
-    VXExploreService* catalog = VXExploreService::sharedInstance();
-    catalog->runLoaderThread();
-    QElapsedTimer catalogue;
-    catalogue.start();
-    VXExploreSyncResult sync;
-    if (catalog->catalogFolderSync(VXQtPath(root + "/photos", true), true, &sync) != kVXNoErr) return 1;
+    if (!benchcatalog::linkPhotos(sources, root + "/photos", photos, 5)) return 1;
+    VXExploreService* catalog = benchcatalog::openCatalog(dir.path() + "/store");
+    if (!catalog) return 1;
     VXExploreKey folder;
-    catalog->keyFromPath(VXQtPath(root + "/photos", true), &folder);
-    std::printf("catalogued %d photos in %lld ms\n", sync.added, (long long)catalogue.elapsed());
+    int added = 0;
+    qint64 catalogueMs = 0;
+    if (!benchcatalog::catalogFolder(catalog, root + "/photos", &folder, &added, &catalogueMs)) return 1;
+    std::printf("catalogued %d photos in %lld ms\n", added, (long long)catalogueMs);
     std::vector<double> paint, complete;
     for (int i = 0; i < runs; ++i) {
         const Run r = runOnce(folder, i == 0 && argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString());

@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "benchcatalog.h"
 #include "benchphoto.h"
 #include "brmodeladaptor.h"
 #include "sxbadfiletracker.h"
@@ -167,18 +168,12 @@ int main(int argc, char** argv) {
         text.write("This is a text file with a photo's name.\n");
     }
 
-    VXExploreParams params;
-    params.setValue(VXExploreParams::kDatastoreLocation,
-                    QVariant::fromValue(VXQtPath(dir.path() + "/store", true)));
-    bool upgrade = false;
-    if (VXExploreService::initialize(nullptr, params, false, &upgrade) != kVXNoErr) return 1;
-    VXExploreService* catalog = VXExploreService::sharedInstance();
-    catalog->runLoaderThread();
-    VXExploreSyncResult sync;
-    if (catalog->catalogFolderSync(VXQtPath(root, true), true, &sync) != kVXNoErr) return 1;
+    VXExploreService* catalog = benchcatalog::openCatalog(dir.path() + "/store");
+    if (!catalog) return 1;
     VXExploreKey folder;
-    catalog->keyFromPath(VXQtPath(root, true), &folder);
-    std::printf("catalogued %d items\n", sync.added);
+    int added = 0;
+    if (!benchcatalog::catalogFolder(catalog, root, &folder, &added, nullptr)) return 1;
+    std::printf("catalogued %d items\n", added);
 
     VXImageCacheParams::Build b;
     b.cacheRoot = VXQtPath(dir.path() + "/cache", true);

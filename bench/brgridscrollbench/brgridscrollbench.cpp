@@ -33,6 +33,7 @@
 #include <memory>
 #include <vector>
 
+#include "benchcatalog.h"
 #include "benchphoto.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
@@ -236,27 +237,15 @@ int main(int argc, char** argv) {
         if (!benchphoto::writeJpeg(path, i % 3 == 1 ? 800 : 1200, i % 3 == 1 ? 1200 : 800)) return 1;
         real.append(path);
     }
-    for (int i = 0; i < photos; ++i) {
-        const QString name = root + QString("/photos/IMG_%1.jpg").arg(i, 6, 10, QChar('0'));
-        if (::link(QFile::encodeName(real[i % sources]).constData(), QFile::encodeName(name).constData()) !=
-            0)
-            return 1;
-    }
-    VXExploreParams params;
-    params.setValue(VXExploreParams::kDatastoreLocation,
-                    QVariant::fromValue(VXQtPath(dir.path() + "/store", true)));
-    bool upgrade = false;
-    if (VXExploreService::initialize(nullptr, params, false, &upgrade) != kVXNoErr) return 1;
-    VXExploreService* catalog = VXExploreService::sharedInstance();
-    catalog->runLoaderThread();
-    QElapsedTimer catalogue;
-    catalogue.start();
-    VXExploreSyncResult sync;
-    if (catalog->catalogFolderSync(VXQtPath(root + "/photos", true), true, &sync) != kVXNoErr) return 1;
+    if (!benchcatalog::linkPhotos(real, root + "/photos", photos, 6)) return 1;
+    VXExploreService* catalog = benchcatalog::openCatalog(dir.path() + "/store");
+    if (!catalog) return 1;
     VXExploreKey folder;
-    catalog->keyFromPath(VXQtPath(root + "/photos", true), &folder);
-    std::printf("catalogued %d photos (%d real JPEGs) in %lld ms; %d frames a pass\n", sync.added, sources,
-                (long long)catalogue.elapsed(), frames);
+    int added = 0;
+    qint64 catalogueMs = 0;
+    if (!benchcatalog::catalogFolder(catalog, root + "/photos", &folder, &added, &catalogueMs)) return 1;
+    std::printf("catalogued %d photos (%d real JPEGs) in %lld ms; %d frames a pass\n", added, sources,
+                (long long)catalogueMs, frames);
 
     // Each grid runs twice in the order engine, controller, controller,
     // engine, so that a machine busy at one moment weighs on both alike; the
