@@ -24,8 +24,8 @@ inline bool linkPhotos(const QStringList& sources, const QString& folder, int co
     if (sources.isEmpty()) return false;
     for (int i = 0; i < count; ++i) {
         const QString name = QStringLiteral("%1/IMG_%2.jpg").arg(folder).arg(i, digits, 10, QChar('0'));
-        if (::link(QFile::encodeName(sources[i % sources.size()]).constData(), QFile::encodeName(name).constData()) !=
-            0)
+        if (::link(QFile::encodeName(sources[i % sources.size()]).constData(),
+                   QFile::encodeName(name).constData()) != 0)
             return false;
     }
     return true;
