@@ -1004,7 +1004,7 @@ void BRController::setRefreshOnActivate() {
     if (BRPlugin* plugin = BRPlugin::existingInstance()) plugin->setRefreshGridOnActivate(true);
 }
 
-bool BRController::editMetadata(const QList<VXExploreKey>& keys, VXExploreMetadataEditMsg*) {
+bool BRController::editMetadata(const QList<VXExploreKey>& keys, const BItemMetadataParams&) {
     if (keys.isEmpty()) return false;
     notBuilt("editMetadata");
     return false;
@@ -1056,7 +1056,7 @@ VXResult BRController::dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) {
 void BRController::openDetailView() {
     notBuilt("openDetailView");
 }
-VXResult BRController::editMetadataAndRefresh(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*, bool) {
+VXResult BRController::editMetadataAndRefresh(const QList<VXExploreKey>&, const BItemMetadataParams&, bool) {
     return notBuilt("editMetadataAndRefresh");
 }
 VXResult BRController::searchForKey(const VXExploreKey&, bool& matches) {

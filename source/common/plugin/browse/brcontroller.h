@@ -29,6 +29,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 #include <QScriptable>
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,7 @@
 #include "brcontrollerneighbours.h"
 #include "brpendingkeystack.h"
 #include "ibrcontroller.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreServiceChange.h"
 #include "vx/framework/VXPreviewSvc.h"
 
@@ -99,7 +101,7 @@ public:
     BRGridController* gridController() override { return mGridController.get(); }
     bool isShuttingDown() override { return mShuttingDown; }
     void setRefreshOnActivate() override;
-    bool editMetadata(const QList<VXExploreKey>& keys, VXExploreMetadataEditMsg* edit) override;
+    bool editMetadata(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit) override;
     void locationChanged() override;
     void updateNavigationButtons() override;
     void pausePreviews(bool pause) override;
@@ -119,7 +121,7 @@ public:
     VXResult dropUrls(const VXExploreKey& targetKey, const QList<QUrl>& urls, bool undoable) override;
     void openDetailView() override;
     BRViewLocation* viewLocation() override { return mViewLocation; }
-    VXResult editMetadataAndRefresh(const QList<VXExploreKey>& keys, VXExploreMetadataEditMsg* edit,
+    VXResult editMetadataAndRefresh(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit,
                                     bool refresh) override;
     VXResult searchForKey(const VXExploreKey& key, bool& matches) override;
     void resort(int32_t sortType) override;
@@ -127,6 +129,29 @@ public:
     IBRViewStrategy* currentViewStrategy() override { return nullptr; }
     bool returnToRememberedView() override;
     void forgetRememberedView() override { mRememberedView = -1; }
+
+    // ---- Selection queries (brcontrollerselection.cpp)
+    //
+    // The keys a command acts on: the detail view's photo, else in compare
+    // the grid's most selected photo, else the grid selection (all items,
+    // or only the supported photos); with groups, the JPEG partners grouped
+    // with RAW keys are appended.
+    QList<VXExploreKey> targetKeys(bool all, bool withGroups);
+    QStringList targetGuids(bool all, bool withGroups);
+    // all: every selected item; otherwise only the supported photos.
+    QList<VXExploreKey> selectedKeys(bool all);
+    QList<VXExploreKey> supportedSelectionKeys();
+    VXExploreKey mostSelectedKey();
+    // The photo the detail view shows (empty without one).
+    VXExploreKey detailCurrentKey();
+
+    // ---- Shared metadata of the selection (brcontrollermetadata.cpp)
+    //
+    // The record merged over the selected photos, which the metadata pane
+    // shows; null clears it. Either way the pane is told to read it again.
+    void setSharedMetadata(const VXExploreMetadataProperties* record);
+    bool hasSharedMetadata() const { return mSharedMetadata.has_value(); }
+    const std::optional<VXExploreMetadataProperties>& sharedMetadata() const { return mSharedMetadata; }
 
     // ---- Preview disk caches (brcontrollerpreviews.cpp)
     //
@@ -385,4 +410,5 @@ private:
     VXImageCacheParams* mSecondaryParams = nullptr;
     VXImageCache* mSecondaryCache = nullptr;
     QTimer* mKickStartTimer = nullptr;
+    std::optional<VXExploreMetadataProperties> mSharedMetadata;
 };

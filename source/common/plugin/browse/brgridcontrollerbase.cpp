@@ -463,7 +463,7 @@ int32_t BRGridControllerBase::previewSvcClientID() {
     return mOwner ? mOwner->previewSvcClientID() : -1;
 }
 
-VXResult BRGridControllerBase::onItemsEdited(const QList<VXExploreKey>& keys, VXExploreMetadataEditMsg* edit,
+VXResult BRGridControllerBase::onItemsEdited(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit,
                                              bool refresh) {
     if (!mOwner) return VX_LOG_EVENT(kVXErrNotSupported);
     return mOwner->editMetadataAndRefresh(keys, edit, refresh);

@@ -134,7 +134,7 @@ public:
     virtual bool isVisibleKey(const VXExploreKey& key);
     // 3: an in-place edit of items: the owner's editMetadataAndRefresh
     // (1025 without owner).
-    virtual VXResult onItemsEdited(const QList<VXExploreKey>& keys, VXExploreMetadataEditMsg* edit,
+    virtual VXResult onItemsEdited(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit,
                                    bool refresh);
     // 4: 0 for an empty list, else the owner's rotate (1025 without owner).
     virtual VXResult rotateKeys(const QList<VXExploreKey>& keys, int32_t direction);

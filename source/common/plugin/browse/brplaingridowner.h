@@ -14,7 +14,7 @@ public:
     int32_t previewSvcClientID() override { return -1; }
     bool isShuttingDown() override { return false; }
     void setRefreshOnActivate() override {}
-    bool editMetadata(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*) override { return false; }
+    bool editMetadata(const QList<VXExploreKey>&, const BItemMetadataParams&) override { return false; }
     void locationChanged() override {}
     void updateNavigationButtons() override {}
     void setSortParams(const VXExploreSortParams&) override {}
@@ -31,7 +31,7 @@ public:
     VXResult dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) override { return kVXErrNotSupported; }
     void openDetailView() override {}
     BRViewLocation* viewLocation() override { return nullptr; }
-    VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*, bool) override {
+    VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, const BItemMetadataParams&, bool) override {
         return kVXErrNotSupported;
     }
     VXResult searchForKey(const VXExploreKey&, bool& matches) override {

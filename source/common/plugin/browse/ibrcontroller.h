@@ -42,6 +42,7 @@
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 
+struct BItemMetadataParams;
 class BRDetailViewIterator;
 class BRGridController;
 class BRModelAdaptor;
@@ -49,7 +50,6 @@ class BRViewLocation;
 class IBRViewStrategy;
 class KMFHost;
 class TessolSmallBigSliderWidget;
-class VXExploreMetadataEditMsg;
 class VXExploreSearchNode;
 class VXExploreSortParams;
 
@@ -92,8 +92,9 @@ public:
     virtual bool isShuttingDown() = 0;
     // 10: refresh the grid at the next activation.
     virtual void setRefreshOnActivate() = 0;
-    // 11: an undoable metadata edit of the keys; false for an empty list.
-    virtual bool editMetadata(const QList<VXExploreKey>& keys, VXExploreMetadataEditMsg* edit) = 0;
+    // 11: an undoable rating, label or like edit of the keys; false for an
+    // empty list.
+    virtual bool editMetadata(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit) = 0;
     // 12, 13
     virtual void locationChanged() = 0;
     virtual void updateNavigationButtons() = 0;
@@ -124,7 +125,7 @@ public:
     virtual void openDetailView() = 0;
     virtual BRViewLocation* viewLocation() = 0;
     // 29
-    virtual VXResult editMetadataAndRefresh(const QList<VXExploreKey>& keys, VXExploreMetadataEditMsg* edit,
+    virtual VXResult editMetadataAndRefresh(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit,
                                             bool refresh) = 0;
     // 30
     virtual VXResult searchForKey(const VXExploreKey& key, bool& matches) = 0;

@@ -89,7 +89,7 @@ public:
         rotateDirection = direction;
         return kVXNoErr;
     }
-    VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, VXExploreMetadataEditMsg*, bool) override {
+    VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, const BItemMetadataParams&, bool) override {
         return kVXNoErr;
     }
     VXResult searchForKey(const VXExploreKey&, bool& matches) override {

@@ -76,7 +76,7 @@ public:
     ~TestOwner() override { location->Release(); }
 
     BRGridController* gridController() override { return grid; }
-    bool editMetadata(const Keys&, VXExploreMetadataEditMsg*) override { return false; }
+    bool editMetadata(const Keys&, const BItemMetadataParams&) override { return false; }
     void setSortParams(const VXExploreSortParams& params) override { model->setSortParams(params); }
     VXExploreSearchNode* searchNode() override {
         auto* node = new VXExploreSearchNode();
@@ -88,7 +88,7 @@ public:
     VXResult rotate(const Keys&, int32_t) override { return kVXErrNotSupported; }
     int32_t checkFavoritePreviews(const Keys&) override { return 0; }
     BRViewLocation* viewLocation() override { return location; }
-    VXResult editMetadataAndRefresh(const Keys&, VXExploreMetadataEditMsg*, bool) override {
+    VXResult editMetadataAndRefresh(const Keys&, const BItemMetadataParams&, bool) override {
         return kVXErrNotSupported;
     }
     void resort(int32_t) override {
