@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QProgressDialog>
 #include <QTemporaryDir>
+#include "vx/moduleframework/KMFUndoStack.h"
 
 #include <exiv2/exiv2.hpp>
 
@@ -21,6 +22,7 @@
 #include "breditmetadatamsg.h"
 #include "brfakes.h"
 #include "brplaingridowner.h"
+#include "brplugin.h"
 #include "brundocmdeditmetadata.h"
 #include "brundocmdgetmetadata.h"
 #include "brundocmdreadmetadata.h"
@@ -275,6 +277,32 @@ TEST(EditMetaDataMsg, AutoAdvanceNeedsTheGuardAndTheSetting) {
 
 namespace {
 
+// Cancels the shared progress from inside the pass, once the second photo
+// is being edited: the cancel is seen before the third.
+class CancellingEdit : public BRUndoCmdEditMetaData {
+public:
+    using BRUndoCmdEditMetaData::BRUndoCmdEditMetaData;
+    int applied = 0;
+
+protected:
+    VXResult applyEdit(const VXExploreKey& key, VXExploreMetadataProperties& metadata) override {
+        if (++applied == 2)
+            QMetaObject::invokeMethod(
+                qApp,
+                [] {
+                    for (QWidget* w : QApplication::topLevelWidgets())
+                        if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible())
+                            emit dialog->canceled(); // as its cancel button does
+                },
+                Qt::BlockingQueuedConnection);
+        return BRUndoCmdEditMetaData::applyEdit(key, metadata);
+    }
+};
+
+} // namespace
+
+namespace {
+
 // One field: the edit that gives it its first value, the edit under test,
 // what the catalog then holds, and the sidecar property it is written to.
 struct FieldCase {
@@ -449,6 +477,26 @@ TEST_F(MetadataCmds, SortAndFilterDependenceAndCallbacksFollowAPass) {
     EXPECT_EQ(undone, 1);
 }
 
+TEST_F(MetadataCmds, APushedEditIsUndoneThroughTheBrowseStackAndACancelledOneIsNotKept) {
+    KMFUndoStack* stack = BRPlugin::instance()->undoStack();
+    stack->clear();
+    BRPlugin::instance()->pushUndoCommand(
+        new BRUndoCmdEditMetaData(&controller, nullptr, {keys[0]}, BREditMetaDataMsg(24, 1)));
+    EXPECT_EQ(stored(keys[0]).rating, 1);
+    ASSERT_EQ(stack->count(), 1);
+    stack->undo();
+    EXPECT_EQ(stored(keys[0]).rating, 5) << "the file's rating";
+    stack->redo();
+    EXPECT_EQ(stored(keys[0]).rating, 1);
+    stack->clear();
+    BRPlugin::instance()->pushUndoCommand(
+        new CancellingEdit(&controller, nullptr, {keys[1], keys[2], keys[3]}, BREditMetaDataMsg(24, 1)));
+    EXPECT_EQ(stack->count(), 0);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(stored(keys[i]).rating, 5) << i;
+    stack->clear();
+}
+
 TEST_F(MetadataCmds, NothingToEditIsNotReady) {
     auto ready = [&](const Keys& on, int32_t type) {
         return BRUndoCmdEditMetaData(&controller, nullptr, on, BREditMetaDataMsg(type, QString("x")))
@@ -478,32 +526,6 @@ TEST_F(MetadataCmds, PhotosDeletedAfterThePushAreSkipped) {
     EXPECT_EQ(cmd.result(), kVXNoErr);
     EXPECT_EQ(stored(keys[0]).title, "File title 0");
 }
-
-namespace {
-
-// Cancels the shared progress from inside the pass, once the second photo
-// is being edited: the cancel is seen before the third.
-class CancellingEdit : public BRUndoCmdEditMetaData {
-public:
-    using BRUndoCmdEditMetaData::BRUndoCmdEditMetaData;
-    int applied = 0;
-
-protected:
-    VXResult applyEdit(const VXExploreKey& key, VXExploreMetadataProperties& metadata) override {
-        if (++applied == 2)
-            QMetaObject::invokeMethod(
-                qApp,
-                [] {
-                    for (QWidget* w : QApplication::topLevelWidgets())
-                        if (auto* dialog = qobject_cast<QProgressDialog*>(w); dialog && dialog->isVisible())
-                            emit dialog->canceled(); // as its cancel button does
-                },
-                Qt::BlockingQueuedConnection);
-        return BRUndoCmdEditMetaData::applyEdit(key, metadata);
-    }
-};
-
-} // namespace
 
 TEST_F(MetadataCmds, ACancelledEditPutsBackWhatItChanged) {
     int redone = 0;
@@ -705,6 +727,7 @@ TEST_F(MetadataCmds, AnAlbumRenameWithoutAnAlbumOrAWriteDoesNothingAndSaysSo) {
         cmd.undo();
         cmd.redo();
         EXPECT_TRUE(cmd.oldName().isEmpty());
+        EXPECT_TRUE(cmd.isObsolete());
     }
     VXExploreBaseItem* item = nullptr;
     ASSERT_EQ(catalog()->readCopy(keys[0], 0, &item), kVXNoErr);
