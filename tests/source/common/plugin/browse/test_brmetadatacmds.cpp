@@ -21,6 +21,8 @@
 #include "brcontroller.h"
 #include "breditmetadatamsg.h"
 #include "brfakes.h"
+#include "brgridcontroller.h"
+#include "brmodeladaptor.h"
 #include "brplaingridowner.h"
 #include "brplugin.h"
 #include "brundocmdeditmetadata.h"
@@ -33,8 +35,10 @@
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/browser/BItemMetadataParams.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
 
 namespace {
 
@@ -495,6 +499,73 @@ TEST_F(MetadataCmds, APushedEditIsUndoneThroughTheBrowseStackAndACancelledOneIsN
     for (int i = 1; i <= 3; ++i)
         EXPECT_EQ(stored(keys[i]).rating, 5) << i;
     stack->clear();
+}
+
+namespace {
+
+// Notes what the edit asks of the grid.
+class RecordingGrid : public BRGridController {
+public:
+    using BRGridController::BRGridController;
+    QList<int32_t> refreshes;
+    int searches = 0;
+    Keys cellUpdates;
+    void scheduleRefreshGrid(int32_t reason) override {
+        refreshes << reason;
+        BRGridController::scheduleRefreshGrid(reason);
+    }
+    VXResult performSearch() override {
+        ++searches;
+        return BRGridController::performSearch();
+    }
+    void onBrowserItemMetaDataUpdate(const VXExploreKey& key) override {
+        cellUpdates << key;
+        BRGridController::onBrowserItemMetaDataUpdate(key);
+    }
+};
+
+class GridOwner : public RecordingController {
+public:
+    BRGridController* grid = nullptr;
+    BRModelAdaptor* model = nullptr;
+    BRGridController* gridController() override { return grid; }
+    BRModelAdaptor* browserModel() override { return model; }
+};
+
+} // namespace
+
+TEST_F(MetadataCmds, TheGridShowsTheEditAndRefiltersWhenItsFilterDependsOnIt) {
+    VXPreviewSvc* svc = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
+    {
+        BRModelAdaptor model(catalog(), svc);
+        model.setIsBrowser(true);
+        TessolGraphicsView view;
+        view.resize(640, 420);
+        GridOwner owner;
+        owner.model = &model;
+        owner.filteredBy = 33;
+        RecordingGrid grid(&owner, 0, &view, &model, nullptr);
+        owner.grid = &grid;
+        grid.initController(false);
+        view.show();
+        VXExploreKey folderKey;
+        ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folder(), true), &folderKey), kVXNoErr);
+        ASSERT_EQ(grid.openContainer(folderKey), kVXNoErr);
+        grid.refreshes.clear();
+        BRUndoCmdEditMetaData cmd(&owner, &grid, {keys[0], keys[1]}, BREditMetaDataMsg(33, QString("T")));
+        ASSERT_TRUE(cmd.prepare());
+        cmd.redo();
+        EXPECT_EQ(grid.cellUpdates, (Keys{keys[0], keys[1]}));
+        EXPECT_EQ(grid.refreshes, QList<int32_t>{100});
+        EXPECT_EQ(grid.searches, 0);
+        cmd.undo();
+        EXPECT_EQ(grid.cellUpdates.size(), 4);
+        EXPECT_EQ(grid.searches, 1);
+        EXPECT_EQ(owner.currentKeyChanges, 2);
+        model.shutdown();
+    }
+    svc->shutdown();
+    svc->Release();
 }
 
 TEST_F(MetadataCmds, NothingToEditIsNotReady) {
