@@ -51,16 +51,18 @@ public:
     BRGridView view;
 };
 
-// A saturated red, so the two display profiles give different pixels.
-VXImageRef rendering(int32_t width, int32_t height) {
+// A saturated red by default, so the two display profiles give different
+// pixels.
+VXImageRef rendering(int32_t width, int32_t height, uint8_t r = 230, uint8_t g = 20, uint8_t b = 20) {
     VXImageRef image = nullptr;
     EXPECT_EQ(VXImageCreateWithParams2(VXRectMake(0, 0, width, height), 8, 3, kVXColorSpaceRGB, 0,
                                        kVXImageInterleaved, &image),
               kVXNoErr);
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
     for (size_t i = 0; i < pixels.size(); i += 3) {
-        pixels[i] = 230;
-        pixels[i + 1] = pixels[i + 2] = 20;
+        pixels[i] = r;
+        pixels[i + 1] = g;
+        pixels[i + 2] = b;
     }
     EXPECT_EQ(VXImageWrite2(image, VXRectMake(0, 0, width, height), 0, 2, pixels.data(), 0, 0), kVXNoErr);
     return image;
@@ -253,27 +255,55 @@ TEST_F(PreviewRefresh, EachLevelIsWrittenOncePerDisplayProfileInBothCaches) {
     }
 }
 
+// A grey rendering without a profile of its own: converted from the grey
+// standard profile into the displays' RGB, not refused for its colour model.
+TEST_F(PreviewRefresh, AGreyRenderingIsShownInTheDisplaysColours) {
+    startBrowse();
+    VXImageOwner grey;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRectMake(0, 0, 64, 48), 8, 1, kVXColorSpaceGray, 0,
+                                       kVXImageInterleaved, grey.out()),
+              kVXNoErr);
+    VXImageFill(grey, 128);
+    ASSERT_EQ(refresh(grey), kVXNoErr);
+    const Found whole = read(caches().first(), 4, 4, kAdobe);
+    ASSERT_TRUE(whole.present);
+    EXPECT_EQ(QSize(whole.width, whole.height), QSize(64, 48));
+    EXPECT_NEAR(whole.red, whole.green, 2) << "still grey";
+    EXPECT_GT(whole.red, 90);
+}
+
 TEST_F(PreviewRefresh, ARefreshWhileTheGridShowsThePhotoRenewsItsThumbnail) {
     startBrowse();
     BRGridController* grid = mPlugin->controller()->gridController();
-    mPlugin->controller()->addToReprocessList(mGuid);
-    VXImageOwner image(rendering(600, 400));
-    ASSERT_EQ(refresh(image), kVXNoErr);
-    const int32_t serial = mPlugin->controller()->browserModel()->serial(mGuid);
-    EXPECT_GT(serial, 0);
-    EXPECT_FALSE(mPlugin->controller()->reprocessList().contains(mGuid))
-        << "already fresh: not rendered again";
     TessolBrowserCache* cache = grid->gridCache();
     ASSERT_NE(cache, nullptr);
-    ASSERT_TRUE(cache->waitForIdle(5000));
-    pumpFor(10);
-    int32_t shownSerial = -1;
-    const QImage shown = cache->get(mKey, &shownSerial);
-    ASSERT_FALSE(shown.isNull());
-    EXPECT_EQ(shownSerial, serial);
-    const QColor centre = shown.pixelColor(shown.width() / 2, shown.height() / 2);
-    EXPECT_GT(centre.red(), 180);
-    EXPECT_LT(centre.green(), 80);
+    // What the cell shows: the centre's colour and the serial it was made for.
+    auto shown = [&](int32_t* serial) {
+        *serial = -1;
+        const QImage image = cache->get(mKey, serial);
+        return image.isNull() ? QColor() : image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    auto model = mPlugin->controller()->browserModel();
+    int32_t serial = -1;
+    // A first rendering (blue) is on screen.
+    VXImageOwner blue(rendering(600, 400, 20, 20, 230));
+    ASSERT_EQ(refresh(blue), kVXNoErr);
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return shown(&serial).blue() > 180; }, 5000));
+    const int32_t first = model->serial(mGuid);
+    EXPECT_EQ(serial, first);
+
+    // Edited again (red) while the grid shows it; the photo also waited to
+    // be rendered anew, which it no longer needs.
+    mPlugin->controller()->addToReprocessList(mGuid);
+    VXImageOwner red(rendering(600, 400));
+    ASSERT_EQ(refresh(red), kVXNoErr);
+    const int32_t second = model->serial(mGuid);
+    EXPECT_GT(second, first);
+    EXPECT_FALSE(mPlugin->controller()->reprocessList().contains(mGuid))
+        << "already fresh: not rendered again";
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return shown(&serial).red() > 180; }, 5000));
+    EXPECT_EQ(serial, second);
+    EXPECT_LT(shown(&serial).green(), 80);
 }
 
 TEST_F(PreviewRefresh, APhotoTheCatalogCannotReadLeavesTheCachesUntouched) {
