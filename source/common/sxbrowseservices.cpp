@@ -75,3 +75,13 @@ VXResult SXBrowseServices::renderPreviewForPath(const QString& path, VXImage** o
                         "SXBrowseServices: rendering a preview for a path is not available");
     return kVXErrNotSupported;
 }
+
+VXResult SXBrowseServices::updatePreviewsForEdit(const QString& photoId, VXImage* image,
+                                                 VXColorProfile* profile, const QString& text) {
+    if (photoId.isEmpty() || !image) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    BRPlugin* plugin = BRPlugin::existingInstance();
+    if (!plugin) return kVXNoErr; // no browse module: it keeps no previews to refresh
+    const VXResult err = plugin->updatePreviewsForEdit(photoId, image, profile, text);
+    if (err && err != kVXErrCancelled) return VXLogEvent(err, __FILE__, __LINE__);
+    return err;
+}

@@ -1,7 +1,8 @@
 #pragma once
 // The application's browse services: what other modules ask of the browse
 // module (grid membership, cached previews, preview sizes, a preview for a
-// path, two shared option flags), answered through the browse plug-in and
+// path, two shared option flags, fresh renderings of photos edited
+// elsewhere), answered through the browse plug-in and
 // its controller when they exist. The main window makes one while it starts
 // the module plug-ins and hands it to the host.
 //
@@ -26,6 +27,11 @@ public:
     // previews for paths on this platform yet (1025).
     VXResult renderPreviewForPath(const QString& path, VXImage** output, int32_t argument,
                                   const QString& text) override;
+    // 1005 (logged) for an empty identifier or no image; 0 without a browse
+    // module (no caches to refresh); otherwise the browse module's result,
+    // logged here unless it is 0 or 1007.
+    VXResult updatePreviewsForEdit(const QString& photoId, VXImage* image, VXColorProfile* profile,
+                                   const QString& text) override;
 
 protected:
     ~SXBrowseServices() override = default;

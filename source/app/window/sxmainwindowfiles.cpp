@@ -684,6 +684,7 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
         return err;
     }
     document->setDocumentPath(target);
+    refreshBrowsePreviews(document, target, displayName);
     if (info.origin == 2) {
         QFile touched(name);
         if (touched.open(QIODevice::Append)) touched.close();

@@ -169,6 +169,9 @@ private:
     QString productDisplayName() const;
     void onDocWillBeRemoved(int docId);
     VXResult writeDocument(SXDoc* doc, const VXQtPath& path, const SXDocSaveOptions& options);
+    // A photo written over a catalogued file: the browse module takes the
+    // document's pixels as the photo's new rendering (sxmainwindowfilespreviews.cpp).
+    void refreshBrowsePreviews(SXDoc* doc, const VXQtPath& path, const QString& displayName);
     void bringWindowToFront();
 
     class FrameDocuments;

@@ -287,6 +287,10 @@ uint64_t VXPreviewSvcEntry::imageBytes() const {
         // The sRGB preview shares the thumbnail's pixels.
         if (preview.image && preview.image != mThumbnail.image) bytes += VXImageGetByteSize(preview.image);
     }
+    for (const auto& [id, preview] : mLowQuality) {
+        (void)id;
+        if (preview.image) bytes += VXImageGetByteSize(preview.image);
+    }
     if (mThumbnail.image) bytes += VXImageGetByteSize(mThumbnail.image);
     return bytes;
 }
@@ -306,13 +310,59 @@ void VXPreviewSvcEntry::setPreview(const QString& presetUuid, const QString& dis
 
 void VXPreviewSvcEntry::dropPreviews() {
     std::lock_guard<std::mutex> guard(mLock);
-    for (auto& [id, preview] : mPreviews) {
-        (void)id;
-        if (preview.image) VXImageRelease(preview.image);
+    for (auto* previews : {&mPreviews, &mLowQuality}) {
+        for (auto& [id, preview] : *previews) {
+            (void)id;
+            if (preview.image) VXImageRelease(preview.image);
+        }
+        previews->clear();
     }
-    mPreviews.clear();
     if (mThumbnail.image) VXImageRelease(mThumbnail.image);
     mThumbnail = Preview();
+}
+
+void VXPreviewSvcEntry::clearThumbnails() {
+    dropPreviews();
+}
+
+void VXPreviewSvcEntry::setLowQualityThumbnail(VXImageRef image, const QString& presetUuid, int32_t serial,
+                                               const QString& displayProfile) {
+    if (!image) return;
+    std::lock_guard<std::mutex> guard(mLock);
+    Preview& preview = mLowQuality[{presetUuid, displayProfile}];
+    VXImageRetain(image);
+    if (preview.image) VXImageRelease(preview.image);
+    preview.image = image;
+    preview.serial = serial;
+    preview.profile = displayProfile;
+}
+
+void VXPreviewSvcEntry::setHighQualityThumbnail(VXImageRef image, const QString& presetUuid, int32_t serial,
+                                                const QString& displayProfile) {
+    if (!image) return;
+    uint64_t order = 0;
+    {
+        // Newer than anything the engine filed, so "most recent" answers it.
+        std::lock_guard<std::mutex> guard(mLock);
+        for (const auto& [id, preview] : mPreviews) {
+            (void)id;
+            order = std::max(order, preview.order);
+        }
+        order = std::max(order, mThumbnail.order);
+    }
+    setPreview(presetUuid, displayProfile, image, serial, order + 1);
+    mState = kVXPreviewEntryReady;
+}
+
+bool VXPreviewSvcEntry::getLowQualityThumbnailCopy(VXImageRef* image, const QString& presetUuid,
+                                                   const QString& displayProfile, int32_t* serial) const {
+    if (image) *image = nullptr;
+    std::lock_guard<std::mutex> guard(mLock);
+    auto it = mLowQuality.find({presetUuid, displayProfile});
+    if (it == mLowQuality.end() || !it->second.image) return false;
+    if (image) *image = VXImageRetain(it->second.image);
+    if (serial) *serial = it->second.serial;
+    return true;
 }
 
 // --- The engine ------------------------------------------------------------------

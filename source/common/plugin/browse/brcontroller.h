@@ -62,6 +62,7 @@ class VXImageCacheParams;
 class VXNDService;
 class VXPreviewSvc;
 class VXPreviewSvcParams;
+class VXPreviewSvcEntry;
 class VXQtPath;
 struct VXImage;
 struct VXProgress;
@@ -191,6 +192,12 @@ public:
     VXResult upgradeImageCaches();
     VXResult makePreviewParams(const VXExploreKey& key, VXPreviewSvcParams** params);
     void armKickStartTimer();
+    // After a photo was rendered anew elsewhere (brcontrollerpreviewentry.cpp):
+    // the photo's GUID leaves the reprocess list (its previews are fresh
+    // already), and the grid takes the entry's preview for its display
+    // profile, whether it holds the key or not when force is non-zero.
+    void removePendingPath(const QString& guid);
+    void updatePreviewEntry(VXPreviewSvcEntry* entry, const QString& settingsId, int32_t force);
     VXImageCache* primaryDiskCache() const { return mPrimaryCache; }
     VXImageCache* secondaryDiskCache() const { return mSecondaryCache; }
     VXImageCacheParams* primaryDiskCacheParams() const { return mPrimaryParams; }

@@ -276,6 +276,10 @@ public:
     void onPreviewError(const BRGridPreviewInfo& info);
     void clearFolderPreviewPhoto(const VXExploreKey& key);
     void queueResizeForEntry(VXPreviewSvcEntry* entry, const std::string& presetId, bool force);
+    // A key's rendering changed (its new serial): the cells of this grid and
+    // of the linked grids that show it are renewed (brgridcontrollerthumbnail.cpp).
+    // 1005 for an empty key.
+    VXResult updateThumbnail(const VXExploreKey& key, int32_t serial);
     // The browse preview mode (1 fast, 2 accurate); the engine's flag of the
     // same name (a bool) stays reachable.
     using TessolBrowserController::setPreviewMode;

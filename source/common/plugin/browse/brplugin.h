@@ -37,6 +37,8 @@ class KMFUndoStack;
 class QShortcut;
 class QTimer;
 class VXConfig;
+struct VXColorProfile;
+struct VXImage;
 
 // What browse remembers between leaving it and entering it again.
 class BRPluginState : public CBaseCore {
@@ -129,6 +131,14 @@ public:
     BRFileOpServiceDelegate* fileOpDelegate() const { return mFileOpDelegate; }
     QShortcut* shortcut(int32_t id) const { return mShortcuts.value(id); }
     bool greetingFinished() const { return mGreetingFinished; }
+    // A photo rendered anew by another module (brpluginpreviews.cpp): the
+    // grid, the preview service's entry and both disk caches take the
+    // rendering for every display profile in use, without rendering the
+    // photo again. photoId is the photo's catalog GUID; profile may be null
+    // (sRGB). 0 without a catalog or before start-up; 1005 for an empty
+    // identifier or no image; otherwise the first failing step's code.
+    VXResult updatePreviewsForEdit(const QString& photoId, VXImage* image, VXColorProfile* profile,
+                                   const QString& text);
 
     // ---- The plug-in interface
     int pluginInfo(KMFPluginInfo& info) override;

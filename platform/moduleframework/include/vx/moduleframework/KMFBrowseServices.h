@@ -1,10 +1,9 @@
 #pragma once
 // What other modules may ask of the browse module without reaching into
 // it: whether its grid holds a photo, cached previews of a photo, the
-// preview sizes, a preview rendered for a path, and two option flags the
-// modules share. The application makes one object behind this interface
-// when it starts the module plug-ins and hands it to the host
-// (KMFHost::setBrowseServices).
+// preview sizes, a preview rendered for a path, two option flags the
+// modules share, and a fresh rendering of a photo made elsewhere. The application makes one object behind
+// this interface when it starts the module plug-ins and hands it to the host (KMFHost::setBrowseServices).
 //
 // Reference counted. GUI thread only.
 
@@ -18,6 +17,7 @@
 #include "vx/framework/VXExploreKey.h"
 
 class VXImage;
+struct VXColorProfile;
 
 class KMFBrowseServices : public CBaseCore {
 public:
@@ -39,6 +39,13 @@ public:
     // Renders the preview of the photo at a path into output.
     virtual VXResult renderPreviewForPath(const QString& path, VXImage** output, int32_t argument,
                                           const QString& text) = 0;
+    // Another module rendered a photo anew (an edit, a save): the browse
+    // grid, views and disk caches take that rendering at once instead of
+    // rendering the photo again. photoId is the photo's catalog GUID;
+    // profile is the image's colour profile (null: sRGB). 1005 for an empty
+    // identifier or no image; otherwise the browse module's result.
+    virtual VXResult updatePreviewsForEdit(const QString& photoId, VXImage* image, VXColorProfile* profile,
+                                           const QString& text) = 0;
 
 protected:
     ~KMFBrowseServices() override = default;

@@ -109,6 +109,21 @@ public:
     // The fitted, upright sRGB thumbnail the display previews are made from.
     bool getHighQualityThumbnailCopy(VXImageRef* image, int32_t* serial) const;
 
+    // Renderings made outside the service (a photo edited in another
+    // module). clearThumbnails drops every thumbnail and preview the entry
+    // holds, so nothing older is drawn. The setters file a rendering already
+    // in a display profile under a preset and that profile with its serial:
+    // the high-quality one is the preview the views draw (getPreviewCopy and
+    // getPreviewCopyBySN answer it), the low-quality one the small 160 x 120
+    // thumbnail. The entry is ready afterwards. A null image changes nothing.
+    void clearThumbnails();
+    void setLowQualityThumbnail(VXImageRef image, const QString& presetUuid, int32_t serial,
+                                const QString& displayProfile);
+    void setHighQualityThumbnail(VXImageRef image, const QString& presetUuid, int32_t serial,
+                                 const QString& displayProfile);
+    bool getLowQualityThumbnailCopy(VXImageRef* image, const QString& presetUuid,
+                                    const QString& displayProfile, int32_t* serial) const;
+
     // The progress of a state machine with this photo (a new reference; a
     // null machine has a memento too).
     VXPreviewSvcFSMMemento* mementoForFSM(const VXPreviewSvcFSM* fsm);
@@ -156,6 +171,7 @@ private:
     QString mGuid;
     QSize mDocSize;
     std::map<std::pair<QString, QString>, Preview> mPreviews;
+    std::map<std::pair<QString, QString>, Preview> mLowQuality; // renderings made elsewhere
     Preview mThumbnail;
     std::map<const VXPreviewSvcFSM*, VXPreviewSvcFSMMemento*> mMementos; // one reference each
     std::set<int32_t> mClients;

@@ -1,0 +1,254 @@
+// The browse module's side of a photo rendered anew in another module (an
+// edit, a save): the rendering goes straight into the grid, the preview
+// service's entry of the photo and both disk caches, once for every display
+// profile the grids use, so nothing has to decode and render the photo
+// again before the user sees the new pixels.
+//
+// GUI thread, synchronous. The small levels are written at once (the grid
+// draws from them right away); the large level is only scheduled.
+
+#include <QSet>
+#include <QThread>
+
+#include <algorithm>
+
+#include "brcontroller.h"
+#include "brgridcontroller.h"
+#include "brmodeladaptor.h"
+#include "brplugin.h"
+#include "sxphotosettingslookup.h"
+#include "sxutils.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXImageCacheDisk.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
+#include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
+
+namespace {
+
+// The cache entries of a refreshed photo: preview size (the entry's type)
+// and level. The thumbnail and the screen preview are written at once; the
+// fit-size preview (or, for a photo smaller than that, the whole rendering)
+// is scheduled.
+constexpr int32_t kSizeThumbnail = 1;
+constexpr int32_t kSizePreview = 2;
+constexpr int32_t kSizeFull = 4;
+constexpr int32_t kLevelThumbnail = 1;
+constexpr int32_t kLevelPreview = 2;
+constexpr int32_t kLevelLarge = 4;
+constexpr int32_t kThumbnailWidth = 160;
+constexpr int32_t kThumbnailHeight = 120;
+
+VXResult logged(VXResult err, const char* file, int line) {
+    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, file, line);
+    return err;
+}
+#define PV_LOG(err) logged((err), __FILE__, __LINE__)
+
+template <class T> struct Ref {
+    T* p = nullptr;
+    Ref() = default;
+    explicit Ref(T* object) : p(object) {}
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    ~Ref() {
+        if (p) p->Release();
+    }
+    T** out() { return &p; }
+    T* get() const { return p; }
+    T* operator->() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+
+int32_t planesOf(int32_t colorSpace) {
+    switch (colorSpace) {
+    case kVXColorSpaceGray:
+        return 1;
+    case kVXColorSpaceCMYK:
+        return 4;
+    default:
+        return 3;
+    }
+}
+
+// The image converted into the display profile. The destination has the
+// image's size, depth and transparency; its colour model is the profile's
+// (a grey photo shown on an RGB display needs RGB pixels).
+VXResult convertForDisplay(VXImageRef image, VXColorProfileRef from, VXColorProfileRef to, VXImageRef* out) {
+    *out = nullptr;
+    const int32_t space = VXColorProfileGetColorSpaceType(to);
+    const int32_t transparency = VXImageGetTransparency(image);
+    const int32_t planes = space == VXImageGetColorSpaceType(image) ? VXImageGetNumPlanes(image)
+                                                                    : planesOf(space) + transparency;
+    VXImageOwner converted;
+    if (VXResult err =
+            VXImageCreateWithParams2(VXImageGetBounds(image), VXImageGetDepth(image), planes, space,
+                                     transparency, VXImageGetDataSourceType(image), converted.out()))
+        return err;
+    const int32_t threads = std::max(1, QThread::idealThreadCount());
+    if (VXResult err = VXColorProfileConvertProfile2(from, to, image, converted, VXImageGetBounds(image),
+                                                     threads, kVXColorProfileIntentRelativeColorimetric))
+        return err;
+    *out = converted.release();
+    return kVXNoErr;
+}
+
+// The profile the rendering is in: its own, else the standard one of its
+// colour model.
+VXResult sourceProfile(VXImageRef image, VXColorProfileRef given, VXColorProfileRef* out) {
+    if (given) {
+        *out = VXColorProfileRetain(given);
+        return kVXNoErr;
+    }
+    const uint32_t code =
+        VXImageGetColorSpaceType(image) == kVXColorSpaceGray ? kVXColorProfileGray22 : kVXColorProfileSRGB;
+    return VXColorProfileCreateStandard(code, out);
+}
+
+// Writes (or schedules) one entry into every cache of the collection. A
+// collection without caches is 1016.
+VXResult writeLevel(VXImageCacheCollection* caches, const QString& pk, int32_t size, int32_t level,
+                    VXImageRef image, const QString& userRef, const QString& profileName, bool scheduled) {
+    if (caches->cacheCount() == 0) return kVXErrNotFound;
+    for (int32_t i = 0; i < caches->cacheCount(); ++i) {
+        VXImageCache* cache = caches->cacheAt(i);
+        if (!cache) return kVXErrNotFound;
+        const VXResult err =
+            scheduled ? cache->scheduleWrite(pk, size, level, profileName, image, userRef, profileName)
+                      : cache->write(pk, size, level, profileName, image, userRef, profileName);
+        if (err) return err;
+    }
+    return kVXNoErr;
+}
+
+struct Refresh {
+    VXImageRef image = nullptr;
+    VXColorProfileRef source = nullptr;
+    VXImageCacheCollection* caches = nullptr;
+    VXPreviewSvcEntry* entry = nullptr;
+    QString pk;
+    QString settingsId;
+    int32_t serial = 0;
+    QSize magic;
+    QSize fit;
+};
+
+// One display profile: convert once, then the three levels.
+VXResult refreshForProfile(const Refresh& r, const QString& name) {
+    VXColorProfileOwner display;
+    if (VXResult err = VXColorProfileCreateDeviceNamed(name.toUtf8().constData(), display.out())) return err;
+    VXImageOwner converted;
+    if (VXResult err = convertForDisplay(r.image, r.source, display, converted.out())) return err;
+
+    VXImageOwner thumbnail;
+    if (VXResult err = VXImageFormatCreateThumbnailFromImage(converted, kThumbnailWidth, kThumbnailHeight,
+                                                             thumbnail.out()))
+        return err;
+    if (VXResult err =
+            writeLevel(r.caches, r.pk, kSizeThumbnail, kLevelThumbnail, thumbnail, r.settingsId, name, false))
+        return err;
+
+    VXImageOwner preview;
+    if (VXResult err = VXImageFormatCreateThumbnailFromImage(converted, r.magic.width(), r.magic.height(),
+                                                             preview.out()))
+        return err;
+    if (VXResult err =
+            writeLevel(r.caches, r.pk, kSizePreview, kLevelPreview, preview, r.settingsId, name, false))
+        return err;
+    if (r.entry) {
+        r.entry->setLowQualityThumbnail(thumbnail, r.settingsId, r.serial, name);
+        r.entry->setHighQualityThumbnail(preview, r.settingsId, r.serial, name);
+    }
+
+    const VXRect bounds = VXImageGetBounds(r.image);
+    if (bounds.width >= r.fit.width() || bounds.height >= r.fit.height()) {
+        VXImageOwner large;
+        if (VXResult err =
+                VXImageFormatCreateThumbnailFromImage(converted, r.fit.width(), r.fit.height(), large.out()))
+            return err;
+        return writeLevel(r.caches, r.pk, kSizePreview, kLevelLarge, large, r.settingsId, name, true);
+    }
+    // Smaller than the fit size: kept as it is, never enlarged.
+    return writeLevel(r.caches, r.pk, kSizeFull, kLevelLarge, converted, r.settingsId, name, true);
+}
+
+} // namespace
+
+VXResult BRPlugin::updatePreviewsForEdit(const QString& photoId, VXImage* image, VXColorProfile* profile,
+                                         const QString& text) {
+    // The detail and compare views, which would show the text with the
+    // rendering, are not part of this module yet.
+    (void)text;
+    Ref<VXNDService> settingsService(VXNDService::sharedInstanceAddRef());
+    Ref<VXExploreService> catalog(VXExploreService::sharedInstanceAddRef());
+    Ref<VXPreviewSvc> previews(VXPreviewSvc::sharedInstanceAddRef());
+    if (!catalog || !mController) return kVXNoErr;
+    if (!image || photoId.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+
+    Ref<VXNDSettingsWrapper> settings;
+    if (settingsService)
+        if (VXResult err = settingsService->getSettingForPhotoCopy(photoId, settings.out(), QString(), false))
+            return PV_LOG(err);
+    // A photo the catalog cannot read leaves every cache as it was.
+    Ref<VXExplorePhoto> photo;
+    if (VXResult err = catalog->readPhotoCopy(photoId, photo.out(), true)) return PV_LOG(err);
+    if (!photo) return kVXNoErr;
+    const VXExploreKey key = photo->key();
+
+    Ref<VXPreviewSvcEntry> entry;
+    if (previews) {
+        entry.p = previews->checkCacheCopy(key);
+        if (!entry) entry.p = previews->makeCacheCopy(photo->path(), key);
+    }
+    if (entry) entry->clearThumbnails();
+
+    Ref<VXImageCacheCollection> caches(mController->createCacheCollection(key, photo.get()));
+    BRModelAdaptor* model = mController->browserModel();
+    const int32_t serial = model ? model->makeSerial(photo->guid()) : 0;
+
+    // Previews are filed under the photo's own rendering: the grid draws a
+    // photo's thumbnail without a preset, whatever settings it carries.
+    const QString settingsId;
+    if (settings) {
+        auto* preset = new VXNDPresetWrapper(settings->archive(), kVXNDUsagePhotoSettings);
+        SXPhotoSettingsLookup::instance()->setFromPreset(key, preset);
+        preset->Release();
+    }
+
+    BRGridController* grid = mController->gridController();
+    if (grid)
+        if (VXResult err = grid->updateThumbnail(key, serial)) return PV_LOG(err);
+
+    if (caches) {
+        Refresh r;
+        r.image = image;
+        VXColorProfileOwner source;
+        if (VXResult err = sourceProfile(image, profile, source.out())) return PV_LOG(err);
+        r.source = source;
+        r.caches = caches.get();
+        r.entry = entry.get();
+        r.pk = VXPreviewSvcParams::makeDiskCachePKFromExploreKey(key);
+        r.settingsId = settingsId;
+        r.serial = serial;
+        SXUtils::getMagicAndFitSizes(&r.magic, &r.fit);
+        QStringList names = grid ? QStringList(grid->displayProfiles().values()) : QStringList();
+        names.sort();
+        for (const QString& name : names) {
+            // Caches already written for the profiles before stay written.
+            if (VXResult err = refreshForProfile(r, name)) return PV_LOG(err);
+        }
+    }
+    // Every profile is written: the grid takes the entry's new preview, and
+    // the photo no longer waits to be rendered again.
+    if (entry) {
+        mController->removePendingPath(photo->guid());
+        mController->updatePreviewEntry(entry.get(), settingsId, 1);
+    }
+    return kVXNoErr;
+}
