@@ -712,7 +712,9 @@ bool readFileMetadata(const QString& path, VXExploreMetadataProperties* properti
 
 } // namespace
 
-VXResult VXExploreService::fillNewPhotoMetadata(const QList<QPair<QString, QString>>& photos) {
+VXResult VXExploreService::fillNewPhotoMetadata(const QList<QPair<QString, QString>>& photos,
+                                                QStringList* written) {
+    if (written) written->clear();
     // Files are read outside the catalog's lock; only the writes take it.
     QList<QPair<QString, VXExploreMetadataProperties>> read;
     for (const QPair<QString, QString>& photo : photos) {
@@ -724,13 +726,24 @@ VXResult VXExploreService::fillNewPhotoMetadata(const QList<QPair<QString, QStri
     if (read.isEmpty()) return kVXNoErr;
     VX_CATALOG_GUARD();
     if (VXResult err = d->db.begin()) return err;
+    QStringList stored;
     for (const QPair<QString, VXExploreMetadataProperties>& photo : read) {
-        if (VXResult err = writeMetadataRow(d->db, photo.first, photo.second)) {
+        // A record written while the file was read (an edit of the photo)
+        // is newer than the file's: it stays.
+        VXSQLiteStatement exists = d->db.prepare("SELECT 1 FROM metadata WHERE item_guid = ?");
+        exists.bind(1, photo.first);
+        if (exists.next()) continue;
+        VXResult err = exists.error();
+        if (!err) err = writeMetadataRow(d->db, photo.first, photo.second);
+        if (err) {
             d->db.rollback();
             return VXLogEvent(err, __FILE__, __LINE__);
         }
+        stored << photo.first;
     }
-    return d->db.commit();
+    if (VXResult err = d->db.commit()) return err;
+    if (written) *written = stored;
+    return kVXNoErr;
 }
 
 VXResult VXExploreService::discoverPhoto(const VXQtPath& path, bool* found) {
@@ -1888,6 +1901,22 @@ VXResult VXExploreService::readMetadataFromFile(const VXExploreKey& key) {
     }
     item->Release();
     return err;
+}
+
+VXResult VXExploreService::fillMissingMetadata(const VXExploreKey& key) {
+    if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VXExploreBaseItem* item = nullptr;
+    VXQtPath file;
+    if (VXResult err = photoFile(this, key, &item, &file)) return err;
+    const bool has = item->hasMetadata();
+    const QString guid = item->guid();
+    item->Release();
+    if (has) return kVXNoErr;
+    if (!QFileInfo(file.toString()).isFile()) return VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);
+    QStringList written;
+    if (VXResult err = fillNewPhotoMetadata({{guid, file.toString()}}, &written)) return err;
+    if (!written.isEmpty()) postMetadataReread(key, QStringLiteral("fillMissingMetadata"));
+    return kVXNoErr;
 }
 
 VXResult VXExploreService::metadataFiles(const VXExploreKey& photo, QList<VXQtPath>* files) {

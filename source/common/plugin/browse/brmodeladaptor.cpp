@@ -986,7 +986,9 @@ VXResult BRModelAdaptor::metadataFor(const VXExploreKey& key, VXExploreMetadataC
         VXExploreService* catalog = mExploreService;
         catalog->AddRef();
         mCatalogPool.start([catalog, key] {
-            BR_FAILED(catalog->readMetadataFromFile(key));
+            // Only while the photo still has no record: an edit made
+            // meanwhile is newer than the file.
+            BR_FAILED(catalog->fillMissingMetadata(key));
             catalog->Release();
         });
     }

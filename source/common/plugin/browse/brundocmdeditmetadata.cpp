@@ -171,6 +171,15 @@ VXResult BRUndoCmdEditMetaData::redoItems(VXExploreService* service, TessolProgr
         const VXExploreKey& key = mKeys[i];
         VXExploreBaseItem* read = nullptr;
         err = logged(service->readCopy(key, kReadForEdit, &read), __FILE__, __LINE__);
+        if (!err && read && isPhotoOrVideo(read) && !read->hasMetadata()) {
+            // A photo whose file was never read gets the file's record
+            // first, so the edit lands on it rather than on an empty one.
+            read->Release();
+            read = nullptr;
+            // A file that cannot be read still takes the edit (logged there).
+            service->fillMissingMetadata(key);
+            err = logged(service->readCopy(key, kReadForEdit, &read), __FILE__, __LINE__);
+        }
         VXExploreBaseItemOwner item(read);
         if (err) break;
         // An item gone from the catalog meanwhile is skipped; folders carry

@@ -243,6 +243,52 @@ TEST(CatalogMetadata, AReReadTakesTheFilesNewValuesAndKeepsTheProfileName) {
     EXPECT_EQ(catalog.service->readMetadataFromFile(key), kVXErrFileOpen);
 }
 
+TEST(CatalogMetadata, AFileIsReadIntoAPhotoWithoutARecordButNeverOverAnEditMadeMeanwhile) {
+    // Photos catalogued before their files could be read have no record;
+    // the grid fills each one later, in the background, while the user may
+    // already be rating the photo.
+    const QString dir = tempFolder();
+    QDir().mkpath(dir + "/shots");
+    const QString fresh = dir + "/shots/fresh.jpg";
+    const QString rated = dir + "/shots/rated.jpg";
+    Catalog catalog(dir + "/catalog");
+    ASSERT_EQ(catalog.result, kVXNoErr);
+    ASSERT_EQ(catalog.service->addPhotos({VXQtPath(fresh), VXQtPath(rated)}, nullptr), kVXNoErr);
+    ASSERT_EQ(writePhotoFixture("jpg", fresh, {{"Xmp.photoshop.City", "Porto"}}), "");
+    ASSERT_EQ(writePhotoFixture("jpg", rated, {{"Xmp.photoshop.City", "Porto"}}), "");
+    VXExploreBaseItem* item = catalog.read(rated);
+    ASSERT_NE(item, nullptr);
+    ASSERT_FALSE(item->hasMetadata());
+    const VXExploreKey ratedKey = item->key();
+    // The edit lands first and writes the only record the photo has.
+    VXExploreMetadataProperties edit;
+    edit.rating = 4;
+    item->setMetadata(edit);
+    ASSERT_EQ(catalog.service->update(item, kVXExploreWriteProperties, "test"), kVXNoErr);
+    item->Release();
+
+    EXPECT_EQ(catalog.service->fillMissingMetadata(ratedKey), kVXNoErr);
+    item = catalog.read(rated);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->metadata().rating, 4);
+    EXPECT_EQ(item->metadata().locationCity, "");
+    item->Release();
+
+    item = catalog.read(fresh);
+    ASSERT_NE(item, nullptr);
+    const VXExploreKey freshKey = item->key();
+    item->Release();
+    EXPECT_EQ(catalog.service->fillMissingMetadata(freshKey), kVXNoErr);
+    item = catalog.read(fresh);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->hasMetadata());
+    EXPECT_EQ(item->metadata().locationCity, "Porto");
+    item->Release();
+
+    scalora_test::LogCapture log;
+    EXPECT_EQ(catalog.service->fillMissingMetadata(VXExploreKey()), kVXErrBadArgument);
+}
+
 TEST(CatalogMetadata, ACopyOutlivesItsItemsChangesAndItsLockIsTheItemsLock) {
     VXExploreBaseItem* item = VXExploreBaseItem::create(kVXExploreItemPhoto);
     EXPECT_EQ(item->metadataCopy(), nullptr); // no metadata yet

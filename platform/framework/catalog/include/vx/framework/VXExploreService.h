@@ -334,6 +334,10 @@ public:
     // Photos are read this way once when they are catalogued. 1016 for a
     // key the catalog does not have, 1201 when the file cannot be read.
     VXResult readMetadataFromFile(const VXExploreKey& key);
+    // The same for a photo the catalog keeps no metadata record for yet,
+    // stored only while it still has none: a record written meanwhile (an
+    // edit of the photo) is never replaced. 0 when it has one already.
+    VXResult fillMissingMetadata(const VXExploreKey& key);
     // The metadata files beside a photo (its base name, or its base name
     // followed by "-version", with a metadata extension), sorted.
     VXResult metadataFiles(const VXExploreKey& photo, QList<VXQtPath>* files);
@@ -482,7 +486,10 @@ private:
     // then the photo's XMP sidecar.
     VXResult updateWithSidecar(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context);
     // Stores the file metadata of photos just catalogued (GUID, path).
-    VXResult fillNewPhotoMetadata(const QList<QPair<QString, QString>>& photos);
+    // Photos that have a record by the time it is written keep it; written
+    // lists the GUIDs that were stored.
+    VXResult fillNewPhotoMetadata(const QList<QPair<QString, QString>>& photos,
+                                  QStringList* written = nullptr);
     struct Impl;
     std::unique_ptr<Impl> d;
 };
