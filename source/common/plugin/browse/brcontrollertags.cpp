@@ -240,10 +240,17 @@ bool triggerWith(BRController* controller, const char* slot, const char* propert
                  const QString& text) {
     QAction action(text, nullptr);
     if (property) action.setProperty(property, value);
-    const int undoBefore = controller->browseUndoCount();
+    // Every push moves the stack's index (the stack keeps one step, so its
+    // count may stay as it was).
+    BRPlugin* plugin = BRPlugin::existingInstance();
+    int pushes = 0;
+    QMetaObject::Connection counting;
+    if (plugin && plugin->undoStack())
+        counting = QObject::connect(plugin->undoStack(), &QUndoStack::indexChanged, [&pushes] { ++pushes; });
     QObject::connect(&action, SIGNAL(triggered()), controller, slot);
     action.trigger();
-    return controller->browseUndoCount() != undoBefore;
+    QObject::disconnect(counting);
+    return pushes > 0;
 }
 } // namespace
 
