@@ -223,14 +223,13 @@ void BRController::selectionInfo(SelectionSummary& summary,
 // The options bar's item count and the edit buttons
 
 QString BRController::statusTextFor(const StatusTextState& s) {
-    const int32_t n = s.viewMode == kViewModeMap      ? 0
-                      : s.viewMode == kViewModeDetail ? s.iteratorCount
-                                                      : s.selected;
+    const bool detail = s.viewMode == kViewModeDetail || s.viewMode == kViewModeDetailFilmstrip;
+    const int32_t n = s.viewMode == kViewModeMap ? 0 : detail ? s.iteratorCount : s.selected;
     if (n <= 0) {
         const bool one = s.total == 1 || s.total < 0;
         return tr("%1 %2").arg(s.total).arg(one ? tr("Item") : tr("Items"));
     }
-    if (s.viewMode == kViewModeDetail && (n == 1 || s.selected == 1))
+    if (detail && (n == 1 || s.selected == 1))
         return tr("%1 of %2").arg(s.iteratorPosition).arg(s.iteratorCount);
     if (s.viewMode == kViewModeGrid) return tr("%1 Selected - %2 Total").arg(n).arg(s.total);
     if (s.currentIndexInSelection >= 0)

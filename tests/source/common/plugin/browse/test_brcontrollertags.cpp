@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QDir>
 #include <QMenu>
+#include <QShortcut>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -30,6 +31,7 @@
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXShortcutManager.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
@@ -45,9 +47,23 @@ void PrintTo(const VXExploreKey& key, std::ostream* os) {
 
 namespace {
 
-// A host whose navigator has the three quick-tag widgets.
+// A filmstrip that only names its current photo.
+class CurrentKeyFilmstrip : public KMFFilmstrip {
+public:
+    bool isAvailable() const override { return true; }
+    QList<VXExploreKey> sortedSelectionKeys() const override { return {current}; }
+    VXExploreKey currentKey(QList<VXExploreKey>*) const override { return current; }
+    VXExploreKey current;
+};
+
+// A host whose navigator has the three quick-tag widgets, with a filmstrip
+// and the Reset All button's state.
 class TagHost : public brtest::FakeHost {
 public:
+    void setResetAllEnabled(bool enabled) override { resetAllEnabled = enabled; }
+    bool resetAllEnabled = true;
+    CurrentKeyFilmstrip strip;
+    bool withFilmstrip = false;
     TagHost() {
         rating = new TessolRatingWidget(window.get());
         like = new TessolLikeDislikeWidget(window.get());
@@ -56,7 +72,7 @@ public:
     TessolRatingWidget* ratingWidget() override { return rating; }
     TessolLikeDislikeWidget* likeDislikeWidget() override { return like; }
     TessolColorButton* colorLabelButton() override { return color; }
-    KMFFilmstrip* filmstrip() override { return nullptr; }
+    KMFFilmstrip* filmstrip() override { return withFilmstrip ? &strip : nullptr; }
     TessolRatingWidget* rating = nullptr;
     TessolLikeDislikeWidget* like = nullptr;
     TessolColorButton* color = nullptr;
@@ -311,8 +327,51 @@ TEST_F(BrowseTags, LikeMenuTextsAndTheirStates) {
         EXPECT_EQ(stored(keyOf(0)).userFlag, row.userFlag) << row.text;
         EXPECT_EQ(stored(keyOf(1)).userFlag, row.userFlag) << row.text;
     }
-    // The same for a like shortcut with keys the table does not know.
-    EXPECT_EQ(controller->likeStateForKeys(QKeySequence("Ctrl+F12")), -1);
+    // The like shortcuts: the user's keys of the three like commands; keys
+    // the table does not know change nothing either.
+    VXShortcutManager::instance()->registerShortcuts({{185, QKeySequence("Ctrl+Alt+L")},
+                                                      {186, QKeySequence("Ctrl+Alt+D")},
+                                                      {187, QKeySequence("Ctrl+Alt+0")}});
+    struct KeyRow {
+        const char* keys;
+        int userFlag;
+    };
+    const KeyRow keyRows[] = {{"Ctrl+Alt+L", 4}, {"Ctrl+F12", 4}, {"Ctrl+Alt+D", 2}, {"Ctrl+Alt+0", 0}};
+    for (const KeyRow& row : keyRows) {
+        QShortcut shortcut(QKeySequence(row.keys), host.window.get());
+        QObject::connect(&shortcut, SIGNAL(activated()), controller.get(), SLOT(onMenuUserFlagChanged()));
+        emit shortcut.activated();
+        EXPECT_EQ(stored(keyOf(0)).userFlag, row.userFlag) << row.keys;
+    }
+}
+
+TEST_F(BrowseTags, ResetAllFollowsTheMostSelectedPhoto) {
+    // p0 is a layered photo with several layers.
+    VXExploreBaseItem* read = nullptr;
+    ASSERT_EQ(catalog()->readCopy(keyOf(0), 16, &read), kVXNoErr);
+    auto* layered = static_cast<VXExplorePhoto*>(read);
+    layered->setPhotoKind(kVXExplorePhotoKindLayered);
+    layered->setLayerCount(3);
+    ASSERT_EQ(catalog()->update(layered, kVXExploreWriteFileFacts, "test"), kVXNoErr);
+    layered->Release();
+    struct Row {
+        QList<int> selected;
+        bool enabled;
+    };
+    const Row rows[] = {
+        {{0}, false},   // one layered photo: nothing to reset as a whole
+        {{1, 0}, true}, // two items
+        {{2}, true},
+        {{}, false}, // nothing selected
+    };
+    for (const Row& row : rows) {
+        QList<VXExploreKey> keys;
+        for (int i : row.selected)
+            keys << keyOf(i);
+        host.resetAllEnabled = !row.enabled;
+        select(keys);
+        EXPECT_EQ(host.resetAllEnabled, row.enabled) << row.selected.size();
+    }
 }
 
 TEST_F(BrowseTags, StatusTextForms) {
@@ -328,6 +387,7 @@ TEST_F(BrowseTags, StatusTextForms) {
         {{BRController::kViewModeGrid, 3, 0, 0, 12, -1}, "3 Selected - 12 Total"},
         // The detail view walking the whole grid with one item selected.
         {{BRController::kViewModeDetail, 1, 12, 5, 12, -1}, "5 of 12"},
+        {{BRController::kViewModeDetailFilmstrip, 1, 12, 7, 12, -1}, "7 of 12"},
         // The detail view walking a selection of three, the second current.
         {{BRController::kViewModeDetail, 3, 3, 2, 12, 1}, "2 of 3 Selected - 12 Total"},
         {{BRController::kViewModeCompare, 3, 0, 0, 12, 2}, "3 of 3 Selected - 12 Total"},
@@ -394,6 +454,29 @@ TEST_F(BrowseTags, TheNavigatorWidgetsAreBoundOnceAndDoNotAdvance) {
     });
     emit host.color->pressed();
     EXPECT_EQ(menus, 0);
+    // With a current photo: the label menu shows its current label ticked,
+    // and the label chosen goes to the target photos.
+    host.withFilmstrip = true;
+    host.strip.current = keyOf(0);
+    QStringList ticked;
+    BRCommonMetadataController::setMenuRunner([&](QMenu* menu) -> QAction* {
+        ++menus;
+        QAction* red = nullptr;
+        for (QAction* action : menu->actions()) {
+            if (action->isChecked()) ticked << action->property("label").toString();
+            if (action->property("label").toString() == "Red") red = action;
+        }
+        return red;
+    });
+    emit host.color->pressed();
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(stored(keyOf(0)).label, "Red");
+    EXPECT_EQ(stored(keyOf(1)).label, "Red");
+    EXPECT_EQ(host.color->checkedColor(), host.color->uncheckedColor());
+    EXPECT_TRUE(host.color->checkedColor().isValid());
+    ticked.clear();
+    emit host.color->pressed();
+    EXPECT_EQ(ticked, QStringList{"Red"}) << "the menu ticks the label the photo has now";
     BRCommonMetadataController::setMenuRunner(nullptr);
     // The widgets show what the refresh says, after the current event.
     emit binding.updateMetadataGUISignal(4, 4, "Red");
@@ -408,8 +491,9 @@ TEST_F(BrowseTags, TheNavigatorWidgetsAreBoundOnceAndDoNotAdvance) {
     // Disconnected, a click edits nothing.
     binding.disconnectWidgets();
     binding.disconnectWidgets();
+    const int before = pushes.count();
     host.rating->starButton(5)->click();
-    EXPECT_EQ(pushes.count(), 2);
+    EXPECT_EQ(pushes.count(), before);
     EXPECT_EQ(stored(keyOf(0)).rating, 3);
 }
 
