@@ -63,8 +63,11 @@ bool BRController::editMetadata(const QList<VXExploreKey>& keys, const BItemMeta
                 if (self) self->retreatAfterEdit();
             });
     }
+    // A redo that was cancelled (or changed nothing) makes the command
+    // obsolete, and the stack drops it at once: then no edit was made.
+    QPointer<BRUndoCmdEditMetaData> pushed(command);
     plugin->pushUndoCommand(command);
-    return true;
+    return !pushed.isNull();
 }
 
 VXResult BRController::editMetadataAndRefresh(const QList<VXExploreKey>& keys,
