@@ -38,6 +38,9 @@ BRUndoCmdEditMetaData::BRUndoCmdEditMetaData(IBRController* controller, BRGridCo
     : mController(controller), mGridController(gridController),
       mService(VXExploreService::sharedInstanceAddRef()), mKeys(keys), mMessage(message) {
     setText(tr("Edit Metadata"));
+    // The edit's record is built here, on the creator's thread, not by the
+    // pass on the command's own thread.
+    (void)mMessage.metadata();
 }
 
 BRUndoCmdEditMetaData::~BRUndoCmdEditMetaData() {

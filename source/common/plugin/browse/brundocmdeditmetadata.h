@@ -2,7 +2,8 @@
 // The undoable metadata edit of the browse module: one edit message applied
 // to a list of catalog items. Photos and videos get the edit in their
 // catalog metadata (and their XMP sidecar, as the catalog writes metadata
-// edits); folders take the value as their display colour.
+// edits). Folders in the list are left as they are: the catalog keeps no
+// display colour for them.
 //
 // The creator asks prepare() first and drops the command when it answers
 // false (no keys, no catalog, no edit, none of the keys in the catalog).

@@ -54,6 +54,18 @@ const QList<QString M::*>& mergedTexts() {
         &M::locationState,
         &M::locationCountry,
         &M::locationISOCountryCode,
+        // The pane shows these too: a selection whose photos differ in
+        // them must not show the first photo's text as everyone's.
+        &M::title,
+        &M::jobIdentifier,
+        &M::instructions,
+        &M::creditLine,
+        &M::source,
+        &M::copyright,
+        &M::usageTerms,
+        &M::copyrightURL,
+        &M::gpsAltitude,
+        &M::gpsDirection,
     };
     return list;
 }
@@ -97,6 +109,8 @@ void BRUndoCmdGetMetaData::mergeMetadata(M& accumulated, const M& next) {
     }
     if (!sameStringSet(accumulated.artists, next.artists)) accumulated.setArtists(QStringList{mixed}, false);
     if (accumulated.captureDate != next.captureDate) accumulated.setCaptureDate(M::mixedDate());
+    if (accumulated.metadataTemplateGUID != next.metadataTemplateGUID)
+        accumulated.metadataTemplateGUID = M::kMixed;
 }
 
 void BRUndoCmdGetMetaData::redo() {

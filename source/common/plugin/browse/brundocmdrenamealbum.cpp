@@ -38,9 +38,11 @@ void BRUndoCmdRenameAlbum::redo() {
         VXExploreBaseItem* item = nullptr;
         mResult = service->readCopy(mAlbumKey, 0, &item);
         if (mResult != kVXNoErr || !isAlbum(item)) {
-            // Without an album there is nothing to rename, now or later.
+            // Without an album there is nothing to rename, now or later:
+            // the stack need not keep the command.
             if (item) item->Release();
             if (mResult == kVXNoErr && item) mResult = VX_LOG_EVENT(kVXErrBadArgument);
+            setObsolete(true);
             return;
         }
         mAlbum = item;

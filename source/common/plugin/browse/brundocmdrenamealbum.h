@@ -5,8 +5,8 @@
 // and undo alternate between the same two names.
 //
 // Without an album (the key cannot be read, or names no album) redo and
-// undo do nothing. A write that fails puts the old name back in memory,
-// makes the command obsolete (the stack drops it) and tells the user.
+// undo do nothing and the command is obsolete (a push drops it). A write that fails puts the old name back in
+// memory, makes the command obsolete (the stack drops it) and tells the user.
 
 #include <QObject>
 #include <QString>
