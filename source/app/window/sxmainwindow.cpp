@@ -508,14 +508,7 @@ VXResult SXMainWindow::initializePlugins() {
         const QString home = SXHostConfig::sharedInstance()->homePluginID();
         mgr->setHomePlugin(home.isEmpty() ? VXQtStringFromCF(kVXKMFPluginIDBrowse) : home);
     }
-    // The navigator's rating, like and colour-label widgets bound to the
-    // browse selection, for the products whose navigator shows them.
-    if (!err && !mCommonMetadata && navigatorCtrlr() &&
-        SXHostConfig::sharedInstance()->isSuiteOrResizeProduct()) {
-        BRPlugin* browse = BRPlugin::existingInstance();
-        if (browse && browse->controller())
-            mCommonMetadata = std::make_unique<BRCommonMetadataController>(browse->controller());
-    }
+    if (!err) makeCommonMetadataController();
     connect(mgr, &SXPluginMgr::pluginSwitched, this, &SXMainWindow::pluginSwitchedSlot, Qt::UniqueConnection);
     // A failing step logged its failure where it arose; the user is told.
     if (err) {
@@ -1195,7 +1188,19 @@ void SXMainWindow::pluginSwitchedSlot() {
     updateCommonMetadataBinding();
 }
 
+void SXMainWindow::makeCommonMetadataController() {
+    // The navigator's rating, like and colour-label widgets bound to the
+    // browse selection, for the products whose navigator shows them; made
+    // once the navigator and the browse module's controller exist.
+    if (mCommonMetadata || !navigatorCtrlr() || !SXHostConfig::sharedInstance()->isSuiteOrResizeProduct())
+        return;
+    BRPlugin* browse = BRPlugin::existingInstance();
+    if (browse && browse->controller())
+        mCommonMetadata = std::make_unique<BRCommonMetadataController>(browse->controller());
+}
+
 void SXMainWindow::updateCommonMetadataBinding() {
+    makeCommonMetadataController();
     if (!mCommonMetadata) return;
     SXPlugin* plugin = currentPlugin();
     const bool browseGrid = plugin && SXPlugin::isBrowsePlugin(plugin) && mBrowseGridShown;
@@ -1497,11 +1502,9 @@ void SXMainWindow::onUpdateRightBottomUtilityToolWellButtons() {
 // =====================================================================================
 
 void SXMainWindow::setViewMode(KMFViewIndex index, bool filmstripAvailable) {
-    if (index == kKMFViewGrid || index == kKMFViewDetail || index == kKMFViewCompare ||
-        index == kKMFViewMap) {
+    if (index == kKMFViewGrid || index == kKMFViewDetail || index == kKMFViewCompare || index == kKMFViewMap)
         mBrowseGridShown = index == kKMFViewGrid;
-        updateCommonMetadataBinding();
-    }
+    updateCommonMetadataBinding();
     SXHostConfig* config = SXHostConfig::sharedInstance();
     const bool effects = config->isEffectsProduct();
     const bool noise = config->isNoiseProduct();

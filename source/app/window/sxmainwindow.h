@@ -458,6 +458,8 @@ public slots:
     // The navigator's quick-tag widgets follow the browse selection while
     // the browse grid, the resize or the edit module is shown.
     void updateCommonMetadataBinding();
+    void makeCommonMetadataController();
+    BRCommonMetadataController* commonMetadataController() const { return mCommonMetadata.get(); }
     void warnUserOfMultipleSelections();
     void warnUserOfMaxMaskBugs();
     void onUpdateRightBottomUtilityToolWellButtons() override;
