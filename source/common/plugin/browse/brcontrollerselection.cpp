@@ -5,6 +5,8 @@
 
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "SXEmitter.h"
 #include "brcontroller.h"
 #include "brgridcontroller.h"
@@ -89,11 +91,13 @@ void BRController::onGridViewItemsInitialzied(int count) {
 void BRController::updateForSelection() {
     const VXExploreKey key = mostSelectedKey();
     // Copy to a catalog: enabled while a target item is one of this
-    // catalog's (cloud-sync items cannot be copied).
+    // catalog's (cloud-sync items cannot be copied). A grouped JPEG has its
+    // RAW's origin, so the partners need not be listed for this.
     if (TessolBrowseOptionsBar* bar = browseOptionsBar()) {
-        bool copyable = false;
-        for (const VXExploreKey& k : targetKeys(true, true))
-            copyable = copyable || k.origin() != VXExploreKey::kOriginNimbrel;
+        const QList<VXExploreKey> targets = targetKeys(true, false);
+        const bool copyable = std::any_of(targets.cbegin(), targets.cend(), [](const VXExploreKey& k) {
+            return k.origin() != VXExploreKey::kOriginNimbrel;
+        });
         if (auto* button = bar->findChild<QPushButton*>(QStringLiteral("mCopyToCatalogButton")))
             button->setEnabled(copyable);
     }
