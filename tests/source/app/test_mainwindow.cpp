@@ -28,6 +28,8 @@
 #include <thread>
 
 #include "SXPreviewOffOverlay.h"
+#include "brcommonmetadatacontroller.h"
+#include "sxnavigator.h"
 #include "SXDoc.h"
 #include "SXDocMgr.h"
 #include "SXEmitter.h"
@@ -1650,4 +1652,27 @@ TEST(SXMainWindowPrint, ThePrintCommandRunsTheKeptPrintController) {
     EXPECT_EQ(window()->printController(), made);
     EXPECT_EQ(made->printer(), nullptr);
     EXPECT_EQ(messages.size(), 2);
+}
+
+// Last: it leaves the test module for browse and comes back.
+TEST(SXMainWindowTagWidgets, FollowTheBrowseSelectionInTheGridAndTheEditingModules) {
+    SXMainWindow* w = window();
+    // The headless window has no navigator pane until one is made; the
+    // binding follows at the next module switch.
+    if (!w->navigatorCtrlr()) new SXNavigatorCtrlr(w);
+    enterTestModule(); // the resize module
+    w->setViewMode(kKMFViewResize, true);
+    BRCommonMetadataController* binding = w->commonMetadataController();
+    ASSERT_NE(binding, nullptr);
+    EXPECT_TRUE(binding->widgetsConnected());
+    SXPluginSwitchInfo browse(qs(kVXKMFPluginIDBrowse));
+    ASSERT_TRUE(SXPluginMgr::instance()->switchToPlugin(browse));
+    w->setViewMode(kKMFViewGrid, true);
+    EXPECT_TRUE(binding->widgetsConnected());
+    w->setViewMode(kKMFViewDetail, true);
+    EXPECT_FALSE(binding->widgetsConnected()) << "the detail view binds them to its own controller";
+    w->setViewMode(kKMFViewGrid, true);
+    EXPECT_TRUE(binding->widgetsConnected());
+    enterTestModule();
+    EXPECT_TRUE(binding->widgetsConnected());
 }
