@@ -1,0 +1,302 @@
+#include "brundocmdeditmetadata.h"
+
+#include <QFileInfo>
+
+#include "brgridcontroller.h"
+#include "ibrcontroller.h"
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+// The read flags of an item read for an edit.
+constexpr uint32_t kReadForEdit = 16;
+
+bool isKeywordEdit(int32_t type) {
+    return type == kVXMetadataEditKeywordsAdd || type == kVXMetadataEditKeywordsRemove ||
+           type == kVXMetadataEditKeywordsSet;
+}
+
+bool isPhotoOrVideo(const VXExploreBaseItem* item) {
+    const int32_t t = item->type();
+    return t == kVXExploreItemPhoto || t == kVXExploreItemVersion || t == kVXExploreItemVideo;
+}
+
+VXResult logged(VXResult err, const char* file, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
+    return err;
+}
+
+} // namespace
+
+BRUndoCmdEditMetaData::BRUndoCmdEditMetaData(IBRController* controller, BRGridController* gridController,
+                                             const QList<VXExploreKey>& keys,
+                                             const BREditMetaDataMsg& message)
+    : mController(controller), mGridController(gridController),
+      mService(VXExploreService::sharedInstanceAddRef()), mKeys(keys), mMessage(message) {
+    setText(tr("Edit Metadata"));
+}
+
+BRUndoCmdEditMetaData::~BRUndoCmdEditMetaData() {
+    wait();
+    if (mService) mService->Release();
+}
+
+bool BRUndoCmdEditMetaData::prepare() {
+    if (mKeys.isEmpty() || !mService || mService->isShutDown() || !hasEdit()) return false;
+    // Items deleted since the selection was taken are skipped by the pass;
+    // when none is left there is nothing to do.
+    bool any = false;
+    for (const VXExploreKey& key : mKeys) {
+        if (key.isValid() && mService->exists(key) == kVXNoErr) {
+            any = true;
+            break;
+        }
+    }
+    return any && ensureFolderAccess();
+}
+
+void BRUndoCmdEditMetaData::setCallbacks(std::function<void()> afterRedo, std::function<void()> afterUndo) {
+    mAfterRedo = std::move(afterRedo);
+    mAfterUndo = std::move(afterUndo);
+}
+
+bool BRUndoCmdEditMetaData::ensureFolderAccess() {
+    if (!VXProcessGetSandboxed()) return true;
+    // A sandboxed process writes only where it may: every file and its
+    // folder must be writable already.
+    for (const VXExploreKey& key : mKeys) {
+        VXQtPath path;
+        if (!mService || mService->pathFromKey(key, &path) != kVXNoErr) return false;
+        const QFileInfo file(path.toString());
+        if (!file.exists()) return false;
+        if (!file.isWritable() || !QFileInfo(file.absolutePath()).isWritable()) return false;
+    }
+    return true;
+}
+
+bool BRUndoCmdEditMetaData::hasEdit() const {
+    return mMessage.isEdit();
+}
+
+void BRUndoCmdEditMetaData::runPass(bool redoing, bool threaded, bool cancellable) {
+    mRedoing = redoing;
+    mRefreshKeys.clear();
+    if (!threaded) {
+        mProgressToken = 0;
+        run();
+        return;
+    }
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->beginProgress(TessolMainWindow::activeWindow(), 0);
+    mProgressToken = 1;
+    progress->setTitle(text());
+    progress->setCancelEnabled(cancellable);
+    progress->setCancelButtonVisible(cancellable);
+    const QString stage = tr("Saving Metadata");
+    progress->beginStage(0, stage, static_cast<int>(mKeys.size()));
+    start();
+    // The pass ends the progress when it is done, which ends this loop.
+    progress->runProgressIndeterminate(stage);
+    wait();
+    mProgressToken = 0;
+}
+
+void BRUndoCmdEditMetaData::run() {
+    TessolProgressMgr* progress = mProgressToken ? TessolProgressMgr::sharedInstance() : nullptr;
+    mResult = mRedoing ? redoItems(mService, progress) : undoItems(mService, progress);
+    if (progress) progress->endProgress();
+}
+
+void BRUndoCmdEditMetaData::redo() {
+    runPass(true, mKeys.size() >= 2, true);
+    // The cells of what changed show it, whatever the outcome (a cancelled
+    // pass shows the restored values).
+    if (mGridController)
+        for (const VXExploreKey& key : mRefreshKeys)
+            mGridController->scheduleBrowserItemMetaDataUpdate(key);
+    if (mResult != kVXNoErr) {
+        // Nothing is left to undo: the stack may drop the command.
+        if (mResult == kVXErrCancelled || mUndoValues.isEmpty()) setObsolete(true);
+        return;
+    }
+    collectRefreshNeeds();
+    if (mAfterRedo) mAfterRedo();
+    refreshGrid(true);
+    if (mController) mController->onCurrentKeyChanged();
+}
+
+void BRUndoCmdEditMetaData::undo() {
+    runPass(false, mKeys.size() >= 2, false);
+    if (mGridController)
+        for (const VXExploreKey& key : mRefreshKeys)
+            mGridController->scheduleBrowserItemMetaDataUpdate(key);
+    collectRefreshNeeds();
+    refreshGrid(false);
+    if (mAfterUndo) mAfterUndo();
+    if (mController) mController->onCurrentKeyChanged();
+}
+
+void BRUndoCmdEditMetaData::refreshGrid(bool afterRedo) {
+    if (!mGridController) return;
+    if (mFilterAffected) {
+        if (afterRedo)
+            mGridController->scheduleRefreshGrid(100);
+        else
+            mGridController->performSearch();
+    } else if (mSortAffected) {
+        mGridController->reinitGridAndFilmstrip();
+    }
+}
+
+VXResult BRUndoCmdEditMetaData::redoItems(VXExploreService* service, TessolProgressMgr* progress) {
+    mFilterAffected = false;
+    mSortAffected = false;
+    mUndoValues.clear();
+    mUndoFlatKeywords.clear();
+    if (!service || service->isShutDown()) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    VXResult err = kVXNoErr;
+    bool cancelled = false;
+    for (int i = 0; i < mKeys.size(); ++i) {
+        if (progress && progress->cancelled()) {
+            cancelled = true;
+            break;
+        }
+        const VXExploreKey& key = mKeys[i];
+        VXExploreBaseItem* read = nullptr;
+        err = logged(service->readCopy(key, kReadForEdit, &read), __FILE__, __LINE__);
+        VXExploreBaseItemOwner item(read);
+        if (err) break;
+        // An item gone from the catalog meanwhile is skipped; folders carry
+        // no metadata of their own (the catalog keeps no display colour).
+        if (item.get() && isPhotoOrVideo(item.get())) {
+            VXExploreMetadataProperties metadata;
+            {
+                VXExploreItemLocker lock(item.get());
+                metadata = item.get()->metadata();
+            }
+            if ((err = logged(applyEdit(key, metadata), __FILE__, __LINE__))) break;
+            {
+                VXExploreItemLocker lock(item.get());
+                item.get()->setMetadata(metadata);
+            }
+            err = logged(service->update(item.get(), kVXExploreWriteSidecar, "BRUndoCmdEditMetaDataRedo"),
+                         __FILE__, __LINE__);
+            // The catalog keeps the edit when only the sidecar failed.
+            mRefreshKeys << key;
+            if (err) break;
+        } else if (item.get() && item.get()->type() == kVXExploreItemFolder) {
+            if ((err = editFolderColor(item.get(), mMessage, false))) break;
+        }
+        if (progress) progress->updateStage(i + 1);
+    }
+    if (cancelled) {
+        // Put back what this pass changed.
+        undoItems(service, nullptr);
+        return kVXErrCancelled;
+    }
+    return err;
+}
+
+VXResult BRUndoCmdEditMetaData::undoItems(VXExploreService* service, TessolProgressMgr* progress) {
+    (void)progress; // the undo pass cannot be cancelled
+    mFilterAffected = false;
+    mSortAffected = false;
+    VXResult err = kVXNoErr;
+    if (!service || service->isShutDown()) {
+        err = VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    } else {
+        for (const VXExploreKey& key : mKeys) {
+            // Only items the redo changed are written back.
+            if (!mUndoValues.contains(key)) continue;
+            VXExploreBaseItem* read = nullptr;
+            err = logged(service->readCopy(key, 0, &read), __FILE__, __LINE__);
+            VXExploreBaseItemOwner item(read);
+            if (err) break;
+            if (!item.get() || !isPhotoOrVideo(item.get())) continue;
+            VXExploreMetadataProperties metadata;
+            {
+                VXExploreItemLocker lock(item.get());
+                metadata = item.get()->metadata();
+            }
+            if ((err = logged(restoreEdit(key, metadata), __FILE__, __LINE__))) break;
+            {
+                VXExploreItemLocker lock(item.get());
+                item.get()->setMetadata(metadata);
+            }
+            err = logged(service->update(item.get(), kVXExploreWriteSidecar, "BRUndoCmdEditMetaDataUndo"),
+                         __FILE__, __LINE__);
+            mRefreshKeys << key;
+            if (err) break;
+        }
+    }
+    mUndoValues.clear();
+    mUndoFlatKeywords.clear();
+    return err;
+}
+
+void BRUndoCmdEditMetaData::collectRefreshNeeds() {
+    mSortAffected = mController && mController->sortDependsOnEdit(mMessage.editType());
+    mFilterAffected = mController && mController->filterDependsOnEdit(mMessage.editType());
+}
+
+VXResult BRUndoCmdEditMetaData::applyEdit(const VXExploreKey& key, VXExploreMetadataProperties& metadata) {
+    const int32_t type = mMessage.editType();
+    mUndoValues.insert(key, BREditMetaDataMsg(type, metadata));
+    if (isKeywordEdit(type)) mUndoFlatKeywords.insert(key, metadata.keywords);
+    const VXExploreMetadataProperties& payload = mMessage.metadata();
+    switch (type) {
+    case kVXMetadataEditKeywordsAdd: {
+        // Added keywords take the spelling the catalog already knows.
+        const QStringList added = mService ? mService->normalizeKeywordsToMKL(payload.hierarchicalKeywords)
+                                           : payload.hierarchicalKeywords;
+        VXExploreMetadataApplyEdit(type, added, &metadata);
+        break;
+    }
+    case kVXMetadataEditKeywordsRemove:
+        VXExploreMetadataApplyEdit(type, payload.keywords, &metadata);
+        break;
+    case kVXMetadataEditKeywordsSet:
+        VXExploreMetadataApplyEdit(type, payload.hierarchicalKeywords, &metadata);
+        break;
+    case kVXMetadataEditArtists:
+        if (payload.artists.isEmpty())
+            metadata.clearArtists();
+        else
+            metadata.setArtists(payload.artists, false);
+        break;
+    default:
+        if (!VXExploreMetadataApplyEdit(type, VXExploreMetadataEditValue(type, payload), &metadata))
+            return VX_LOG_EVENT(kVXErrBadArgument);
+        break;
+    }
+    return kVXNoErr;
+}
+
+VXResult BRUndoCmdEditMetaData::restoreEdit(const VXExploreKey& key, VXExploreMetadataProperties& metadata) {
+    const auto found = mUndoValues.constFind(key);
+    if (found == mUndoValues.constEnd()) return kVXNoErr;
+    const int32_t type = found->editType();
+    const QVariant before = found->value();
+    if (isKeywordEdit(type)) {
+        // Both keyword lists as they were, not only the hierarchical one.
+        metadata.setHierarchicalKeywords(before.toStringList(), false);
+        metadata.setKeywords(mUndoFlatKeywords.value(key), false);
+    } else if (type == kVXMetadataEditArtists) {
+        metadata.setArtists(before.toStringList(), false);
+    } else if (!VXExploreMetadataApplyEdit(type, before, &metadata)) {
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    }
+    return kVXNoErr;
+}
+
+VXResult BRUndoCmdEditMetaData::editFolderColor(VXExploreBaseItem* item, const BREditMetaDataMsg& message,
+                                                bool undoing) {
+    // The catalog keeps no display colour for folders: a folder in the
+    // list is left as it is.
+    (void)item, (void)message, (void)undoing;
+    return kVXNoErr;
+}

@@ -1,0 +1,217 @@
+#include "brundocmdreadmetadata.h"
+
+#include <QCoreApplication>
+
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+QString trRead(const char* text) {
+    return QCoreApplication::translate("BRUndoCmdReadMetadata", text);
+}
+
+// Logs a failure at its source (a cancel is not one).
+VXResult logged(VXResult err, const char* file, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
+    return err;
+}
+
+// `into` followed by the entries of `more` it lacks.
+QStringList united(QStringList into, const QStringList& more) {
+    for (const QString& s : more)
+        if (!into.contains(s)) into << s;
+    return into;
+}
+
+struct PhotoRead {
+    VXExploreKey key;
+    VXQtPath path;
+    VXExploreMetadataProperties before; // the catalog's, before the read
+    VXExploreMetadataProperties fromFile;
+    bool extracted = false;
+    bool updated = false;
+};
+
+} // namespace
+
+BRUndoCmdReadMetadata::BRUndoCmdReadMetadata(const QList<VXExploreKey>& keys) : mKeys(keys) {
+    setObjectName(QStringLiteral("BRUndoCmdReadMetadata"));
+}
+
+BRUndoCmdReadMetadata::~BRUndoCmdReadMetadata() {
+    wait();
+    if (mService) mService->Release();
+    if (mNDService) mNDService->Release();
+}
+
+VXResult BRUndoCmdReadMetadata::prepare() {
+    if (!mService) mService = VXExploreService::sharedInstanceAddRef();
+    if (!mNDService) mNDService = VXNDService::sharedInstanceAddRef();
+    if (!mService || !mNDService || mService->isShutDown()) return kVXErrCatalogUnavailable;
+    mProgress = TessolProgressMgr::sharedInstance();
+    return kVXNoErr;
+}
+
+VXResult BRUndoCmdReadMetadata::execute() {
+    runOnThread();
+    return mResult;
+}
+
+void BRUndoCmdReadMetadata::redo() {
+    mUndone = false;
+    runOnThread();
+}
+
+void BRUndoCmdReadMetadata::undo() {
+    // The files' metadata stays read: nothing is put back.
+    mUndone = true;
+    mResult = kVXErrNotSupported;
+}
+
+void BRUndoCmdReadMetadata::runOnThread() {
+    if (mProgress) {
+        mProgress->beginProgress(TessolMainWindow::activeWindow(), 0);
+        mProgress->setTitle(trRead("Reading Metadata"));
+        mProgress->setCancelEnabled(false);
+        mProgress->setCancelButtonVisible(false);
+    }
+    start();
+    if (mProgress) mProgress->runProgressIndeterminate(trRead("Reading Metadata"));
+    wait();
+}
+
+void BRUndoCmdReadMetadata::run() {
+    mUpdatedCount = 0;
+    VXResult err = kVXNoErr;
+    if (mUndone) {
+        err = kVXNoErr;
+    } else if (!mService || !mNDService || mService->isShutDown()) {
+        err = kVXErrCatalogUnavailable;
+    } else {
+        TessolProgressMgr* progress = mProgress;
+        auto stage = [progress](const char* text, int steps) {
+            if (progress) progress->beginStage(0, trRead(text), steps);
+        };
+        auto step = [progress](int i) {
+            if (progress) progress->updateStage(i);
+        };
+        // Loading Photos: the photos among the keys (items gone meanwhile,
+        // folders and albums are left out).
+        QList<PhotoRead> photos;
+        stage("Loading Photos", static_cast<int>(mKeys.size()));
+        for (const VXExploreKey& key : mKeys) {
+            VXExplorePhoto* read = nullptr;
+            if ((err = logged(mService->readPhotoCopy(key, &read), __FILE__, __LINE__))) break;
+            VXExploreBaseItemOwner item(read);
+            if (!read || read->type() != kVXExploreItemPhoto) continue;
+            PhotoRead p;
+            p.key = key;
+            VXExploreItemLocker lock(read);
+            p.path = read->path();
+            p.before = read->metadata();
+            photos << p;
+        }
+        // Extracting Metadata: the file (and the XMP sidecar over it) into
+        // the catalog. A file that cannot be read leaves its photo as it was.
+        if (!err) {
+            stage("Extracting Metadata", static_cast<int>(photos.size()));
+            for (int i = 0; i < photos.size(); ++i) {
+                PhotoRead& p = photos[i];
+                if (mService->readMetadataFromFile(p.key) == kVXNoErr) {
+                    VXExplorePhoto* read = nullptr;
+                    if (mService->readPhotoCopy(p.key, &read) == kVXNoErr && read) {
+                        VXExploreBaseItemOwner item(read);
+                        VXExploreItemLocker lock(read);
+                        p.fromFile = read->metadata();
+                        p.extracted = true;
+                    }
+                }
+                step(i + 1);
+            }
+        }
+        // Updating Photos: the catalog's own rating, like flag and label
+        // stay; keywords of the catalog and of the file are united.
+        if (!err) {
+            stage("Updating Photos", static_cast<int>(photos.size()));
+            for (int i = 0; i < photos.size() && !err; ++i) {
+                PhotoRead& p = photos[i];
+                if (p.extracted) {
+                    VXExplorePhoto* read = nullptr;
+                    err = logged(mService->readPhotoCopy(p.key, &read), __FILE__, __LINE__);
+                    VXExploreBaseItemOwner item(read);
+                    if (!err && read) {
+                        {
+                            VXExploreItemLocker lock(read);
+                            VXExploreMetadataProperties m = read->metadata();
+                            m.setKeywords(united(p.before.keywords, m.keywords), false);
+                            m.setHierarchicalKeywords(
+                                united(p.before.hierarchicalKeywords, m.hierarchicalKeywords), false);
+                            m.setRating(p.before.rating);
+                            m.setUserFlag(p.before.userFlag);
+                            m.label = p.before.label;
+                            read->setMetadata(m);
+                        }
+                        err = logged(mService->update(read, kVXExploreWriteProperties,
+                                                      QStringLiteral("BRUndoCmdReadMetadata")),
+                                     __FILE__, __LINE__);
+                        if (!err) {
+                            p.updated = true;
+                            ++mUpdatedCount;
+                        }
+                    }
+                }
+                step(i + 1);
+            }
+        }
+        // Updating Versions: each version of a photo takes the file's
+        // metadata as it was read.
+        if (!err) {
+            stage("Updating Versions", static_cast<int>(photos.size()));
+            for (int i = 0; i < photos.size() && !err; ++i) {
+                const PhotoRead& p = photos[i];
+                if (p.extracted) {
+                    QList<VXExploreKey> versions;
+                    err = logged(mService->versionsOfPhoto(p.key, &versions), __FILE__, __LINE__);
+                    for (int v = 0; !err && v < versions.size(); ++v) {
+                        VXExplorePhoto* read = nullptr;
+                        err = logged(mService->readPhotoCopy(versions[v], &read), __FILE__, __LINE__);
+                        VXExploreBaseItemOwner item(read);
+                        if (err || !read || read->type() != kVXExploreItemVersion) continue;
+                        {
+                            VXExploreItemLocker lock(read);
+                            read->setMetadata(p.fromFile);
+                        }
+                        err = logged(mService->update(read, kVXExploreWriteProperties,
+                                                      QStringLiteral("BRUndoCmdReadMetadata")),
+                                     __FILE__, __LINE__);
+                    }
+                }
+                step(i + 1);
+            }
+        }
+        // Updating Sidecars: the photos' settings read again from their
+        // sidecars, when the product keeps settings sidecars at all.
+        SXSettings* settings = SXSettings::sharedInstance();
+        if (!err && settings && settings->writeNonDestructiveSidecars()) {
+            stage("Updating Sidecars", mUpdatedCount);
+            int done = 0;
+            for (const PhotoRead& p : photos) {
+                if (!p.updated) continue;
+                bool updated = true;
+                if ((err = logged(mNDService->updateFromSidecarByPhotoPath(p.path, &updated), __FILE__,
+                                  __LINE__)))
+                    break;
+                step(++done);
+            }
+        }
+    }
+    // A failing stage has logged its failure where it happened; the caller
+    // still learns that the run did not get through.
+    mResult = err;
+    if (mProgress) mProgress->endProgress();
+}
