@@ -252,7 +252,6 @@ private:
     QString mMetadataTitle;
 
 public:
-
     // ---- Preview disk caches (brcontrollerpreviews.cpp)
     //
     // Two caches below the verified browse disk-cache folder (and the

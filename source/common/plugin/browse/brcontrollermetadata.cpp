@@ -134,7 +134,8 @@ void BRController::updateMetaDataInfo(const QList<VXExploreKey>& keys) {
     QList<VXExploreKey> photos;
     if (mCatalog)
         for (const VXExploreKey& key : keys)
-            if (key.isValid() && (mCatalog->isPhotoAnalog(key) || mCatalog->isVideoAnalog(key))) photos.append(key);
+            if (key.isValid() && (mCatalog->isPhotoAnalog(key) || mCatalog->isVideoAnalog(key)))
+                photos.append(key);
     if (photos.isEmpty()) {
         setSharedMetadata(nullptr);
         return;
@@ -180,8 +181,8 @@ bool BRController::editMetadataFieldOfTargets(int32_t type, const QVariant& valu
 
 void BRController::onKeywordDropped(const QString& keyword, const VXExploreKey& target) {
     if (keyword.isEmpty()) return;
-    const QList<VXExploreKey> selection = mGridController ? mGridController->supportedSelectionKeys(true)
-                                                          : QList<VXExploreKey>();
+    const QList<VXExploreKey> selection =
+        mGridController ? mGridController->supportedSelectionKeys(true) : QList<VXExploreKey>();
     if (selection.contains(target))
         editMetadataField(kVXMetadataEditKeywordsAdd, keyword, selection);
     else if (target.isValid())
@@ -192,11 +193,12 @@ void BRController::onReadMetadataFromPhoto() {
     const QList<VXExploreKey> keys = supportedSelectionKeys();
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     if (keys.isEmpty() || (progress && progress->progressRunning())) return;
-    const QMessageBox::StandardButton answer = TessolMessageBox::question(
-        mHost ? mHost->mainWindow() : nullptr, tr("Read Metadata from Photo"),
-        tr("Are you sure you want to update metadata from the file? This operation will overwrite some or all "
-           "of the existing metadata."),
-        QMessageBox::Yes | QMessageBox::Cancel);
+    const QMessageBox::StandardButton answer =
+        TessolMessageBox::question(mHost ? mHost->mainWindow() : nullptr, tr("Read Metadata from Photo"),
+                                   tr("Are you sure you want to update metadata from the file? This "
+                                      "operation will overwrite some or all "
+                                      "of the existing metadata."),
+                                   QMessageBox::Yes | QMessageBox::Cancel);
     if (answer != QMessageBox::Yes) return;
     BRUndoCmdReadMetadata command(keys);
     if (logged(command.prepare(), __LINE__) != kVXNoErr) return;
@@ -468,11 +470,12 @@ QString BRController::exposure() const {
     if (!mSharedMetadata) return QString();
     const QString shutter = VXQtLocale::convertDecimalChar(mSharedMetadata->shutterSpeed);
     const QString aperture = VXQtLocale::convertDecimalChar(mSharedMetadata->apertureString);
-    const QString unit = shutter.endsWith(QLatin1String(" s"))
-                             ? QString()
-                             : QCoreApplication::translate("BRController", " sec",
-                                                           "Metadata Exposure shutter speed units");
-    if (!shutter.isEmpty() && !aperture.isEmpty()) return QStringLiteral("%1%2 @ %3").arg(shutter, unit, aperture);
+    const QString unit =
+        shutter.endsWith(QLatin1String(" s"))
+            ? QString()
+            : QCoreApplication::translate("BRController", " sec", "Metadata Exposure shutter speed units");
+    if (!shutter.isEmpty() && !aperture.isEmpty())
+        return QStringLiteral("%1%2 @ %3").arg(shutter, unit, aperture);
     if (!aperture.isEmpty()) return aperture;
     if (!shutter.isEmpty()) return shutter + unit;
     return QString();

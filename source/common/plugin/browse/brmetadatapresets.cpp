@@ -165,9 +165,11 @@ QByteArray BRMetaDataPresets::metadataToData(const VXExploreMetadataProperties& 
     QJsonObject json;
     for (const auto& [key, member] : kTexts)
         if (!(m.*member).isEmpty()) json.insert(QLatin1String(key), m.*member);
-    if (!m.keywords.isEmpty()) json.insert(QStringLiteral("keywords"), QJsonArray::fromStringList(m.keywords));
+    if (!m.keywords.isEmpty())
+        json.insert(QStringLiteral("keywords"), QJsonArray::fromStringList(m.keywords));
     if (!m.hierarchicalKeywords.isEmpty())
-        json.insert(QStringLiteral("hierarchicalKeywords"), QJsonArray::fromStringList(m.hierarchicalKeywords));
+        json.insert(QStringLiteral("hierarchicalKeywords"),
+                    QJsonArray::fromStringList(m.hierarchicalKeywords));
     if (!m.artists.isEmpty()) json.insert(QStringLiteral("artists"), QJsonArray::fromStringList(m.artists));
     if (m.rating != 0) json.insert(QStringLiteral("rating"), m.rating);
     if (m.userFlag != 0) json.insert(QStringLiteral("userFlag"), m.userFlag);

@@ -25,6 +25,7 @@
 #include "brplugin.h"
 #include "qt_pump.h"
 #include "sxsettings.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -87,6 +88,11 @@ protected:
             ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(photoPath(i)), &found), kVXNoErr);
         }
         ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folderPath(), true), &mFolder), kVXNoErr);
+        // Each photo has its catalog record before the grid shows it: a
+        // photo without one has it read from its file in the background,
+        // which would race with the edits made here.
+        for (int i = 0; i < kPhotos; ++i)
+            store(keyOf(i), [](VXExploreMetadataProperties& m) { m.make = "Test"; });
         auto* nd = new VXNDServiceParams();
         nd->setDatabaseLocation(VXQtPath(mDir.path() + "/NDService", true));
         nd->setUserPresetFileLocation(VXQtPath(mDir.path() + "/Presets", true));
@@ -113,6 +119,7 @@ protected:
             return mDialogs.value ? mDialogs.value(request, value) : false;
         });
         mPlugin = std::make_unique<BRPlugin>();
+        QObject::connect(mPlugin->undoStack(), &KMFUndoStack::undoCommandPushed, [this] { ++mPushed; });
     }
     void TearDown() override {
         if (mController) mController->shutdown();
@@ -172,7 +179,8 @@ protected:
         item.get()->setMetadata(m);
         ASSERT_EQ(catalog()->update(item.get(), kVXExploreWriteProperties, QStringLiteral("test")), kVXNoErr);
     }
-    int undoCount() const { return mPlugin->undoCount(); }
+    // The browse stack keeps one step; what was pushed is counted here.
+    int undoCount() const { return mPushed; }
 
     QTemporaryDir mDir;
     VXExploreKey mFolder;
@@ -182,6 +190,7 @@ protected:
     std::unique_ptr<BRPlugin> mPlugin;
     std::unique_ptr<ShowingController> mController;
     BRGridController* grid = nullptr;
+    int mPushed = 0;
 };
 
 } // namespace
@@ -337,7 +346,7 @@ TEST_F(BrowseMetadata, MetadataPresetsAreSavedFromThePhotoAndDeleted) {
     // A user who cancels saves nothing.
     mDialogs.value = nullptr;
     QString none;
-    EXPECT_EQ(mController->saveMetadataPreset(keyOf(1), &none), kVXErrCancelled);
+    EXPECT_EQ(mController->saveMetadataPreset(keyOf(0), &none), kVXErrCancelled);
     EXPECT_TRUE(none.isEmpty());
 
     QString name;
@@ -363,7 +372,7 @@ TEST_F(BrowseMetadata, TheSelectionsMetadataIsMergedIntoSharedAndMixedFields) {
     for (int i = 0; i < kPhotos; ++i)
         store(keyOf(i), [i](VXExploreMetadataProperties& m) {
             m.description = "Beach";
-            m.title = QString("Shot %1").arg(i);
+            m.headline = QString("Shot %1").arg(i);
             m.captureDate = QDateTime(QDate(2024, 5, 1 + i), QTime(10, 0), Qt::UTC);
         });
     FakeHost host;
@@ -375,7 +384,7 @@ TEST_F(BrowseMetadata, TheSelectionsMetadataIsMergedIntoSharedAndMixedFields) {
         const char* what;
         QList<VXExploreKey> keys;
         bool has;
-        QString title, description, photoTitle, date;
+        QString title, description, headline, date;
     } rows[] = {
         {"one photo", keysOf({1}), true, "p1.jpg", "Beach", "Shot 1", "set"},
         {"two photos", keysOf({0, 2}), true, "<Mixed>", "Beach", "<Mixed>", "<Mixed>"},
@@ -391,11 +400,12 @@ TEST_F(BrowseMetadata, TheSelectionsMetadataIsMergedIntoSharedAndMixedFields) {
         EXPECT_EQ(texts.value("hasMetadata").toBool(), r.has);
         EXPECT_EQ(controller.metadataTitle(), r.title);
         EXPECT_EQ(controller.description(), r.description);
-        EXPECT_EQ(controller.title(), r.photoTitle);
-        if (r.date == "set")
+        EXPECT_EQ(controller.headline(), r.headline);
+        if (r.date == "set") {
             EXPECT_FALSE(controller.captureDateText().isEmpty());
-        else
+        } else {
             EXPECT_EQ(controller.captureDateText(), r.date);
+        }
     }
     // An empty list drops the record.
     controller.onUpdateMetaDataInfo({});
@@ -409,7 +419,7 @@ TEST_F(BrowseMetadata, TheSelectionsMetadataIsMergedIntoSharedAndMixedFields) {
 // shows.
 TEST_F(BrowseMetadata, ThePanesTextsFollowTheRecordAndTheLocale) {
     using M = VXExploreMetadataProperties;
-    const QLocale metric(QLocale::English, QLocale::UnitedKingdom);
+    const QLocale uk(QLocale::English, QLocale::UnitedKingdom);
     const QLocale us(QLocale::English, QLocale::UnitedStates);
     const QLocale german(QLocale::German, QLocale::Germany);
     struct Row {
@@ -418,40 +428,48 @@ TEST_F(BrowseMetadata, ThePanesTextsFollowTheRecordAndTheLocale) {
         QLocale locale;
         QString expected;
     } rows[] = {
-        {"altitude", [](M& m) { m.gpsAltitude = "-12.3 m"; }, metric, "-11"},
-        {"altitude", [](M& m) { m.gpsAltitude = "12.3 m"; }, metric, "12"},
+        {"altitude", [](M& m) { m.gpsAltitude = "-12.3 m"; }, german, "-11"},
+        {"altitude", [](M& m) { m.gpsAltitude = "12.3 m"; }, german, "12"},
         {"altitude", [](M& m) { m.gpsAltitude = "10 m"; }, us, "33"},
-        {"altitude", [](M&) {}, metric, ""},
-        {"captureDate", [](M& m) { m.captureDate = M::mixedDate(); }, metric, "<Mixed>"},
-        {"captureDate", [](M&) {}, metric, ""},
-        {"exposure", [](M& m) { m.shutterSpeed = "1/250 s", m.apertureString = "f/5.6"; }, metric,
+        {"altitude", [](M&) {}, uk, ""},
+        {"captureDate", [](M& m) { m.captureDate = M::mixedDate(); }, uk, "<Mixed>"},
+        {"captureDate", [](M&) {}, uk, ""},
+        {"exposure", [](M& m) { m.shutterSpeed = "1/250 s", m.apertureString = "f/5.6"; }, uk,
          "1/250 s @ f/5.6"},
-        {"exposure", [](M& m) { m.shutterSpeed = "1/250", m.apertureString = "f/5.6"; }, metric,
+        {"exposure", [](M& m) { m.shutterSpeed = "1/250", m.apertureString = "f/5.6"; }, uk,
          "1/250 sec @ f/5.6"},
-        {"exposure", [](M& m) { m.apertureString = "f/5.6"; }, metric, "f/5.6"},
-        {"exposure", [](M& m) { m.shutterSpeed = "2"; }, metric, "2 sec"},
+        {"exposure", [](M& m) { m.apertureString = "f/5.6"; }, uk, "f/5.6"},
+        {"exposure", [](M& m) { m.shutterSpeed = "2"; }, uk, "2 sec"},
         {"exposure", [](M& m) { m.shutterSpeed = "0.5 s", m.apertureString = "f/5.6"; }, german,
          "0,5 s @ f/5,6"},
-        {"exposure", [](M&) {}, metric, ""},
+        {"exposure", [](M&) {}, uk, ""},
         {"exposureBias", [](M& m) { m.exposureBias = "+0.7 EV"; }, german, "+0,7 EV"},
-        {"focalLength", [](M& m) { m.focalLengthString = "50.5 mm"; }, metric, "50.5 mm"},
+        {"focalLength", [](M& m) { m.focalLengthString = "50.5 mm"; }, uk, "50.5 mm"},
         {"focusDistance", [](M& m) { m.focusDistanceMetres = 1.5; }, german, "1,50 m"},
-        {"focusDistance", [](M&) {}, metric, ""},
-        {"iso", [](M& m) { m.iso = "ISO 200"; }, metric, "200"},
-        {"iso", [](M& m) { m.iso = "iso 200"; }, metric, "iso 200"},
-        {"lens", [](M& m) { m.lensMake = "Canon", m.lensModel = "Canon EF 50mm"; }, metric, "Canon EF 50mm"},
-        {"lens", [](M& m) { m.lensMake = "Sigma", m.lensModel = "35mm F1.4"; }, metric, "Sigma 35mm F1.4"},
-        {"lens", [](M& m) { m.lensModel = "35mm F1.4"; }, metric, "35mm F1.4"},
-        {"creator", [](M& m) { m.artists = QStringList{"Ann", "Bob"}; }, metric, "Ann, Bob"},
-        {"dimensions", [](M& m) { m.width = 6000, m.height = 4000; }, metric, "6000 x 4000"},
-        {"dimensions", [](M& m) { m.width = -1, m.height = -1; }, metric, "<Mixed>"},
-        {"dimensions", [](M&) {}, metric, ""},
-        {"gpsDirection", [](M& m) { m.gpsDirection = " 90\u00B0 "; }, metric, "90\u00B0 E"},
-        {"gpsDirection", [](M& m) { m.gpsDirection = "225"; }, metric, "225\u00B0 SW"},
-        {"keywords", [](M& m) { m.keywords = QStringList{"sea", "Boat", "sea"}; }, metric, "Boat, sea"},
-        {"description", [](M& m) { m.description = "Harbour"; }, metric, "Harbour"},
-        {"metadataTemplateGUID", [](M& m) { m.metadataTemplateGUID = "abc"; }, metric, "abc"},
-        {"colorProfile", [](M& m) { m.colorProfileEnum = int32_t(kVXColorProfileAdobeRGB); }, metric,
+        {"focusDistance", [](M&) {}, uk, ""},
+        {"iso", [](M& m) { m.iso = "ISO 200"; }, uk, "200"},
+        {"iso", [](M& m) { m.iso = "iso 200"; }, uk, "iso 200"},
+        {"lens", [](M& m) { m.lensMake = "Canon", m.lensModel = "Canon EF 50mm"; }, uk, "Canon EF 50mm"},
+        {"lens", [](M& m) { m.lensMake = "Sigma", m.lensModel = "35mm F1.4"; }, uk, "Sigma 35mm F1.4"},
+        {"lens", [](M& m) { m.lensModel = "35mm F1.4"; }, uk, "35mm F1.4"},
+        {"creator",
+         [](M& m) {
+             m.artists = QStringList{"Ann", "Bob"};
+         },
+         uk, "Ann, Bob"},
+        {"dimensions", [](M& m) { m.width = 6000, m.height = 4000; }, uk, "6000 x 4000"},
+        {"dimensions", [](M& m) { m.width = -1, m.height = -1; }, uk, "<Mixed>"},
+        {"dimensions", [](M&) {}, uk, ""},
+        {"gpsDirection", [](M& m) { m.gpsDirection = " 90\u00B0 "; }, uk, "90\u00B0 E"},
+        {"gpsDirection", [](M& m) { m.gpsDirection = "225"; }, uk, "225\u00B0 SW"},
+        {"keywords",
+         [](M& m) {
+             m.keywords = QStringList{"sea", "Boat", "sea"};
+         },
+         uk, "Boat, sea"},
+        {"description", [](M& m) { m.description = "Harbour"; }, uk, "Harbour"},
+        {"metadataTemplateGUID", [](M& m) { m.metadataTemplateGUID = "abc"; }, uk, "abc"},
+        {"colorProfile", [](M& m) { m.colorProfileEnum = int32_t(kVXColorProfileAdobeRGB); }, uk,
          "Adobe RGB (1998)"},
     };
     FakeHost host;
@@ -470,6 +488,9 @@ TEST_F(BrowseMetadata, ThePanesTextsFollowTheRecordAndTheLocale) {
     controller.setSharedMetadata(nullptr);
     const QVariantMap texts = controller.metadataTexts();
     EXPECT_FALSE(texts.value("hasMetadata").toBool());
-    for (auto it = texts.begin(); it != texts.end(); ++it)
-        if (it.key() != "hasMetadata") EXPECT_TRUE(it.value().toString().isEmpty()) << it.key().toStdString();
+    for (auto it = texts.begin(); it != texts.end(); ++it) {
+        if (it.key() != "hasMetadata") {
+            EXPECT_TRUE(it.value().toString().isEmpty()) << it.key().toStdString();
+        }
+    }
 }

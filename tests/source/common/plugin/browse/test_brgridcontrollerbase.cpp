@@ -736,6 +736,7 @@ TEST_F(GridBase, ItemEditsReachTheOwner) {
     BItemMetadataParams edit;
     edit.rating = 4;
     EXPECT_NE(handler->applyMetadata(two, edit, false), kVXNoErr);
+    owner.edits.clear();
 
     for (const auto& [clockwise, direction] : {std::pair{false, 3}, std::pair{true, 2}}) {
         owner.rotated.clear();
