@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <memory>
 
 #include "breditmetadatamsg.h"
 #include "brgridcontroller.h"
@@ -43,7 +44,10 @@ VXResult logged(VXResult err, int line) {
 }
 
 // A metadata edit goes onto the browse undo stack, which runs it. Without
-// the stack (no browse plug-in) nothing is done.
+// the stack (no browse plug-in) nothing is done. True only when the edit
+// was made: a redo that failed or was cancelled is no success (and the
+// stack drops a command that has nothing to undo, so it is not asked
+// afterwards).
 bool pushEdit(BRUndoCmdEditMetaData* command) {
     BRPlugin* plugin = BRPlugin::existingInstance();
     if (!command->prepare() || !plugin) {
@@ -51,8 +55,11 @@ bool pushEdit(BRUndoCmdEditMetaData* command) {
         delete command;
         return false;
     }
+    // Shared: the command keeps the callback for its later redos.
+    auto done = std::make_shared<bool>(false);
+    command->setCallbacks([done] { *done = true; }, {});
     plugin->pushUndoCommand(command);
-    return true;
+    return *done;
 }
 
 // The first number of a text ("-12.3 m" -> -12.3), the locale's decimal
@@ -172,7 +179,11 @@ bool BRController::editMetadataField(int32_t type, const QVariant& value, const 
         emit updateMetaDataPane();
         return false;
     }
-    return pushEdit(new BRUndoCmdEditMetaData(this, gridController(), keys, BREditMetaDataMsg(type, value)));
+    if (pushEdit(new BRUndoCmdEditMetaData(this, gridController(), keys, BREditMetaDataMsg(type, value))))
+        return true;
+    // The pane shows what is stored, not the value that was not written.
+    emit updateMetaDataPane();
+    return false;
 }
 
 bool BRController::editMetadataFieldOfTargets(int32_t type, const QVariant& value) {

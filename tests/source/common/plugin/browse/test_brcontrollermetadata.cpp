@@ -248,14 +248,27 @@ TEST_F(BrowseMetadata, SeveralPhotosAreConfirmedOnceAndTheWarningCanBeTurnedOff)
     }
 }
 
-// Nothing to edit: no question, no undo step.
-TEST_F(BrowseMetadata, AnEmptyKeyListPushesNothing) {
+// Nothing to edit (no keys, or only photos gone from the catalog
+// meanwhile): no question, no undo step. An edit whose write fails is no
+// success.
+TEST_F(BrowseMetadata, NothingToEditOrAFailedWriteIsNoSuccess) {
     start();
     EXPECT_FALSE(mController->editMetadataField(15, QString("x"), {}));
     select({});
     EXPECT_FALSE(mController->editMetadataFieldOfTargets(15, QString("x")));
+    const VXExploreKey gone("no-such-photo", 0, kVXExploreItemPhoto);
+    EXPECT_FALSE(mController->editMetadataField(15, QString("x"), {gone}));
     EXPECT_TRUE(mDialogs.asked.isEmpty());
     EXPECT_EQ(undoCount(), 0);
+
+    // A folder where the photo's sidecar would go: its write fails, and
+    // the pane is told to show what is stored.
+    ASSERT_TRUE(QDir().mkpath(folderPath() + "/p1.xmp"));
+    QSignalSpy paneReloads(mController.get(), &BRController::updateMetaDataPane);
+    EXPECT_FALSE(mController->editMetadataField(15, QString("Storm"), keysOf({1})));
+    EXPECT_FALSE(paneReloads.isEmpty());
+    EXPECT_TRUE(mController->editMetadataField(15, QString("Calm"), keysOf({0})));
+    EXPECT_EQ(stored(keyOf(0)).headline, "Calm");
 }
 
 // ---- Keyword drops ----------------------------------------------------------
