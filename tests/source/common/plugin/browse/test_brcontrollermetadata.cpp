@@ -297,13 +297,22 @@ TEST_F(BrowseMetadata, AKeywordDropActsOnTheSelectionOrTheTargetAlone) {
 // ---- Read from the photo files ----------------------------------------------
 
 // The read is asked for; Cancel reads nothing, Yes reads (and is counted
-// as a use of the feature). Nothing selected asks nothing.
+// as a use of the feature). Nothing selected, or another modal progress
+// running, asks nothing.
 TEST_F(BrowseMetadata, ReadingFromThePhotoAsksFirst) {
     start();
     mController->onReadMetadataFromPhoto();
     EXPECT_TRUE(mDialogs.asked.isEmpty());
 
     select(keysOf({0}));
+    // Not while another modal progress runs.
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->beginProgress(nullptr, 0);
+    mController->onReadMetadataFromPhoto();
+    progress->endProgress();
+    progress->runProgressIndeterminate(QString()); // returns at once: it has ended
+    EXPECT_TRUE(mDialogs.asked.isEmpty());
+
     mDialogs.answer = QMessageBox::Cancel;
     mController->onReadMetadataFromPhoto();
     ASSERT_EQ(mDialogs.asked.size(), 1);
@@ -356,11 +365,12 @@ TEST_F(BrowseMetadata, MetadataPresetsAreSavedFromThePhotoAndDeleted) {
         EXPECT_TRUE(preset.get()->preset().data.contains("(c) Ann"));
     }
 
-    // A user who cancels saves nothing.
+    // A user who cancels saves nothing and the photo keeps its tag.
     mDialogs.value = nullptr;
     QString none;
     EXPECT_EQ(mController->saveMetadataPreset(keyOf(0), &none), kVXErrCancelled);
     EXPECT_TRUE(none.isEmpty());
+    EXPECT_EQ(QString::fromStdString(stored(keyOf(0)).metadataTemplateGUID), id);
 
     QString name;
     EXPECT_EQ(mController->deleteMetadataPreset(&name), kVXNoErr);
