@@ -97,6 +97,8 @@ set(_SCALORA_LAYER_RANKS
   # The browse services other modules reach and the browse chooser, over
   # the browse module.
   sx_browseservices=168 sx_browsechooser=168
+  # The navigator's quick-tag widgets bound to the browse selection.
+  sx_commonmetadata=168
   # The export dialog: above the export engine and the hand-offs it lists.
   sx_exportdlg=170
   # Printing: reaches modules only through their plug-in interface.

@@ -11,8 +11,18 @@ TessolColorButton::TessolColorButton(QWidget* parent) : QToolButton(parent) {
 }
 
 void TessolColorButton::setColor(const QColor& color) {
-    if (mColor == color) return;
-    mColor = color;
+    if (mColor == color && mCheckedColor == color && mUncheckedColor == color) return;
+    mColor = mCheckedColor = mUncheckedColor = color;
+    update();
+}
+
+void TessolColorButton::setCheckedColor(const QColor& color) {
+    mCheckedColor = color;
+    update();
+}
+
+void TessolColorButton::setUncheckedColor(const QColor& color) {
+    mUncheckedColor = color;
     update();
 }
 
@@ -29,9 +39,13 @@ void TessolColorButton::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     const QRect swatch = rect().adjusted(4, 4, -4, -4);
     painter.setPen(isEnabled() ? palette().color(QPalette::WindowText) : palette().color(QPalette::Mid));
-    QColor fill = mColor;
-    if (!isEnabled()) fill.setAlpha(80);
-    painter.setBrush(fill);
+    QColor fill = isChecked() ? mCheckedColor : mUncheckedColor;
+    if (!fill.isValid()) {
+        painter.setBrush(Qt::NoBrush);
+    } else {
+        if (!isEnabled()) fill.setAlpha(80);
+        painter.setBrush(fill);
+    }
     painter.drawRect(swatch);
 }
 

@@ -68,6 +68,7 @@
 #include "sxmainwindowform.h"
 #include "sxplugin.h"
 #include "gxplugin.h"
+#include "brcommonmetadatacontroller.h"
 #include "brcontroller.h"
 #include "brgridcontroller.h"
 #include "sxfileopservice.h"
@@ -506,6 +507,14 @@ VXResult SXMainWindow::initializePlugins() {
     if (!err) {
         const QString home = SXHostConfig::sharedInstance()->homePluginID();
         mgr->setHomePlugin(home.isEmpty() ? VXQtStringFromCF(kVXKMFPluginIDBrowse) : home);
+    }
+    // The navigator's rating, like and colour-label widgets bound to the
+    // browse selection, for the products whose navigator shows them.
+    if (!err && !mCommonMetadata && navigatorCtrlr() &&
+        SXHostConfig::sharedInstance()->isSuiteOrResizeProduct()) {
+        BRPlugin* browse = BRPlugin::existingInstance();
+        if (browse && browse->controller())
+            mCommonMetadata = std::make_unique<BRCommonMetadataController>(browse->controller());
     }
     connect(mgr, &SXPluginMgr::pluginSwitched, this, &SXMainWindow::pluginSwitchedSlot, Qt::UniqueConnection);
     // A failing step logged its failure where it arose; the user is told.
@@ -1183,6 +1192,18 @@ void SXMainWindow::updateWindowTitle() {
 
 void SXMainWindow::pluginSwitchedSlot() {
     updateWindowTitle();
+    updateCommonMetadataBinding();
+}
+
+void SXMainWindow::updateCommonMetadataBinding() {
+    if (!mCommonMetadata) return;
+    SXPlugin* plugin = currentPlugin();
+    const bool browseGrid = plugin && SXPlugin::isBrowsePlugin(plugin) && mBrowseGridShown;
+    const bool editing = plugin && (SXPlugin::isResizePlugin(plugin) || SXPlugin::isProcessPlugin(plugin));
+    if (browseGrid || editing)
+        mCommonMetadata->connectWidgets();
+    else
+        mCommonMetadata->disconnectWidgets();
 }
 
 namespace {
@@ -1476,6 +1497,11 @@ void SXMainWindow::onUpdateRightBottomUtilityToolWellButtons() {
 // =====================================================================================
 
 void SXMainWindow::setViewMode(KMFViewIndex index, bool filmstripAvailable) {
+    if (index == kKMFViewGrid || index == kKMFViewDetail || index == kKMFViewCompare ||
+        index == kKMFViewMap) {
+        mBrowseGridShown = index == kKMFViewGrid;
+        updateCommonMetadataBinding();
+    }
     SXHostConfig* config = SXHostConfig::sharedInstance();
     const bool effects = config->isEffectsProduct();
     const bool noise = config->isNoiseProduct();

@@ -41,6 +41,7 @@
 
 class VXPrintController;
 class SXDocFilmstrip;
+class BRCommonMetadataController;
 class QCloseEvent;
 class QDragEnterEvent;
 class QDropEvent;
@@ -454,6 +455,9 @@ public slots:
     void openPendingFiles();
     void onAboutToQuit();
     void pluginSwitchedSlot();
+    // The navigator's quick-tag widgets follow the browse selection while
+    // the browse grid, the resize or the edit module is shown.
+    void updateCommonMetadataBinding();
     void warnUserOfMultipleSelections();
     void warnUserOfMaxMaskBugs();
     void onUpdateRightBottomUtilityToolWellButtons() override;
@@ -565,6 +569,9 @@ private:
     QMenuBar* mMenuBar = nullptr;
     std::unique_ptr<SXSoftProof> mSoftProof;
     std::unique_ptr<SXDocFilmstrip> mDocFilmstrip;
+    std::unique_ptr<BRCommonMetadataController> mCommonMetadata;
+    // The browse module's view is its grid (not detail, compare or map).
+    bool mBrowseGridShown = true;
     TessolToolButton* mPrintButton = nullptr;
     VXPrintController* mPrintController = nullptr; // made on the first print
     TessolToolButton* mShareButton = nullptr;

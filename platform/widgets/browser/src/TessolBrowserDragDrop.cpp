@@ -400,11 +400,16 @@ VXResult TessolBrowserController::applyItemMetadata(const VXExploreKey& key,
         if (r != kVXErrCancelled && r != kVXErrNotSupported) VX_LOG_EVENT(r);
         return r;
     }
+    updateItemsMetadata(keys, edit, true);
+    return kVXNoErr;
+}
+
+void TessolBrowserController::updateItemsMetadata(const QList<VXExploreKey>& keys,
+                                                  const BItemMetadataParams& edit, bool notify) {
     for (const VXExploreKey& k : keys) {
         if (BrowserItem* item = browserItemForKey(k)) item->setMetadata(merged(item->metadata(), edit));
-        emit browserItemMetadataChanged(k, edit);
+        if (notify) emit browserItemMetadataChanged(k, edit);
     }
-    return kVXNoErr;
 }
 
 VXResult TessolBrowserController::applyItemLabel(const VXExploreKey& key, int32_t labelIndex) {

@@ -391,10 +391,10 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
     mGridController->setCellStyle(theme);
     if (theme) theme->Release();
     // The selection drives the module's panes and buttons.
-    connect(mGridController.get(), &TessolBrowserController::browseItemSelectionChanged, this, [this] {
-        updateForSelection();
-        updateToolButtons();
-    });
+    connect(mGridController.get(), &TessolBrowserController::browseItemSelectionChanged, this,
+            &BRController::onSelectionChanged);
+    connect(mGridController.get(), &TessolBrowserController::itemsInitialized, this,
+            &BRController::onGridViewItemsInitialzied);
     mGridLink = mGridController.get();
     if (neighbours().gridMade) neighbours().gridMade(mGridController.get());
     if (auto* browseView = qobject_cast<BRGridView*>(gridView)) {
@@ -999,19 +999,15 @@ void BRController::onImageCacheWriteError(int code) {
 // =====================================================================================
 
 bool BRController::isGroupingEnabled() {
-    // The grid controller answers with the setting "GroupRawPlusJpg".
-    return false;
+    // RAW and JPEG pairs are grouped as the setting "GroupRawPlusJpg" says.
+    SXSettings* settings = SXSettings::sharedInstance();
+    return settings && settings->groupRawPlusJpg();
 }
 
 void BRController::setRefreshOnActivate() {
     if (BRPlugin* plugin = BRPlugin::existingInstance()) plugin->setRefreshGridOnActivate(true);
 }
 
-bool BRController::editMetadata(const QList<VXExploreKey>& keys, const BItemMetadataParams&) {
-    if (keys.isEmpty()) return false;
-    notBuilt("editMetadata");
-    return false;
-}
 void BRController::locationChanged() {
     notBuilt("locationChanged");
 }
@@ -1058,9 +1054,6 @@ VXResult BRController::dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) {
 }
 void BRController::openDetailView() {
     notBuilt("openDetailView");
-}
-VXResult BRController::editMetadataAndRefresh(const QList<VXExploreKey>&, const BItemMetadataParams&, bool) {
-    return notBuilt("editMetadataAndRefresh");
 }
 VXResult BRController::searchForKey(const VXExploreKey&, bool& matches) {
     matches = false;
@@ -1133,12 +1126,6 @@ QString BRController::currentFolder() const {
     VXQtPath path;
     if (mCatalog->pathForKey(mViewLocation->key(), &path) != kVXNoErr) return QString();
     return path.toString();
-}
-void BRController::selectAll() {
-    notBuilt("selectAll");
-}
-void BRController::selectNone() {
-    notBuilt("selectNone");
 }
 void BRController::setShowCellID(bool) {
     notBuilt("setShowCellID");

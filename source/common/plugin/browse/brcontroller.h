@@ -23,11 +23,14 @@
 // GUI thread only, except the listener callbacks and the reprocess-list
 // adders (any thread).
 
+#include <QKeySequence>
 #include <QList>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <QScriptable>
@@ -296,6 +299,96 @@ public:
     VXImageCacheParams* secondaryDiskCacheParams() const { return mSecondaryParams; }
     QTimer* kickStartTimer() const { return mKickStartTimer; }
 
+    // ---- Selection handling and the status text (brcontrollerselection.cpp)
+    //
+    // What the grid's selection drives: the views, the navigator, the tool,
+    // Reset All and module buttons, the item-count text of the options bar.
+    // Views that are not there (detail, compare, map, second windows, the
+    // keywords pane) are skipped.
+    struct SelectionSummary {
+        bool singleContainer = false; // exactly one item selected, a container
+        bool allPhotos = false;
+        bool allPreviewsValid = false;
+        bool allContainers = false;
+        int32_t supportedCount = 0;
+        int32_t selectedCount = 0;
+        int32_t containerCount = 0;
+        int32_t photoCount = 0;
+        int32_t videoCount = 0;
+        int32_t keyPhotoCount = 0;
+    };
+    void updateForSelection() override;
+    void onCurrentKeyChanged() override;
+    void gridCounts(const QList<VXExploreKey>& keys, BRKeyTypeCounts& counts) override;
+    // The selection becomes exactly the key; the filmstrip follows.
+    void selectKey(const VXExploreKey& key);
+    void setSelectedKeys(const QList<VXExploreKey>& keys, int32_t flags, bool clearFirst);
+    // Keys about to disappear: the grid moves its selection past them.
+    void advanceSelectionAfterRemoval(const QList<VXExploreKey>& keys);
+    // Fills the summary of the grid's selection; perKey, when given, runs
+    // for every selected key (containers included).
+    void selectionInfo(SelectionSummary& summary,
+                       const std::function<void(const VXExploreKey&)>& perKey = nullptr);
+    void updateStatusText();
+    void updateEditButtons();
+    // The item-count text for a view (the view modes of viewModeChanged):
+    // the selected count, the detail iterator's count and the current
+    // photo's 1-based place in it, the grid's item count, and the current
+    // photo's index in the sorted selection (-1 when it is not in it).
+    enum ViewMode : int32_t {
+        kViewModeGrid = 0,
+        kViewModeDetail = 1,
+        kViewModeDetailFilmstrip = 2,
+        kViewModeCompare = 3,
+        kViewModeMap = 4
+    };
+    struct StatusTextState {
+        int32_t viewMode = kViewModeGrid;
+        int32_t selected = 0;
+        int32_t iteratorCount = 0;
+        int32_t iteratorPosition = 0;
+        int32_t total = 0;
+        int32_t currentIndexInSelection = -1;
+    };
+    static QString statusTextFor(const StatusTextState& state);
+    // The "Total" of the status text (the grid's item count).
+    int32_t gridItemCount() const { return mGridItemCount; }
+    // The views the selection refreshes: the flags the view switches set.
+    void setCompareViewShown(bool shown) { mCompareViewShown = shown; }
+    void setMapViewShown(bool shown) { mMapViewShown = shown; }
+
+    // ---- Ratings, colour labels and likes (brcontrollertags.cpp)
+    //
+    // One undoable edit of the keys; true when it was pushed. The one-key
+    // forms take the JPEG grouped with a RAW key along.
+    bool setRating(const VXExploreKey& key, int32_t rating) override;
+    bool setRating(const QList<VXExploreKey>& keys, int32_t rating) override;
+    bool setColorLabel(const VXExploreKey& key, const QString& label) override;
+    bool setColorLabel(const QList<VXExploreKey>& keys, const QString& label) override;
+    bool setLikeState(const VXExploreKey& key, int32_t state) override;
+    bool setLikeState(const QList<VXExploreKey>& keys, int32_t state) override;
+    // The like state of a like-menu text or a like shortcut's keys; -1 for
+    // one the table does not know (such a request changes nothing).
+    int32_t likeStateForMenuText(const QString& text);
+    int32_t likeStateForKeys(const QKeySequence& keys);
+    // Raised by the menu handlers while they run: their edits advance.
+    bool autoAdvanceFlag() const { return mAutoAdvance; }
+    // Steps after an edit with auto-advance: forward after the redo (unless
+    // the photo left the filtered grid), back after the undo.
+    void advanceAfterEdit(const QList<VXExploreKey>& keys);
+    void retreatAfterEdit();
+    // editMetadata, then the grid shows the values.
+    bool editAndShow(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit);
+
+    // ---- Invokable by the test route: tags, status text, undo
+    Q_INVOKABLE bool rateSelectionFromMenu(int stars);
+    Q_INVOKABLE bool labelSelectionFromMenu(const QString& label);
+    Q_INVOKABLE bool likeSelectionFromMenu(const QString& menuText);
+    Q_INVOKABLE QString statusText() const;
+    Q_INVOKABLE int selectedCount() const;
+    Q_INVOKABLE bool undoBrowse();
+    Q_INVOKABLE int browseUndoCount() const;
+
     // ---- Plug-in facing
     void pausePreviewWatcher(bool pause);
     void setReprocessTimerPaused(bool paused);
@@ -406,6 +499,19 @@ public slots:
     void handleVarnelsyncReset();
     void onResolveSidecarConflicts();
 
+    // ---- Selection slots (brcontrollerselection.cpp)
+    void onSelectionChanged();
+    void onImageSelectionChanged();
+    QList<VXExploreKey> detailViewKeys();
+    void ensureGridSelectedItemVisible();
+    void onGridViewItemsInitialzied(int count);
+
+    // ---- Rating, label and like menus (brcontrollertags.cpp): the sender
+    // is the menu's action ("stars", "label") or a like shortcut.
+    void onMenuRatingChanged();
+    void onMenuColorChanged();
+    void onMenuUserFlagChanged();
+
 signals:
     void onUpdateFilterSearchTypeSignal();
     void selectDefaultSourceSignal();
@@ -510,4 +616,13 @@ private:
     VXImageCache* mSecondaryCache = nullptr;
     QTimer* mKickStartTimer = nullptr;
     std::optional<VXExploreMetadataProperties> mSharedMetadata;
+
+    // ---- Selection and tags
+    int32_t mGridItemCount = 0;
+    // True while a rating, label or like menu handler runs.
+    bool mAutoAdvance = false;
+    // Like-menu texts and like-shortcut keys -> like state, built on first
+    // use.
+    QMap<QString, int32_t> mLikeTextStates;
+    QMap<QKeySequence, int32_t> mLikeKeyStates;
 };

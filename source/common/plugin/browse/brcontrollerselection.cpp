@@ -1,10 +1,24 @@
-// The browse controller's selection queries: which keys a command acts on.
-// The grid controller owns the selection; every query reads it afresh.
+// The browse controller's selection: which keys a command acts on, what a
+// selection change refreshes, the selection summary and the options bar's
+// item-count text. The grid controller owns the selection; every query
+// reads it afresh.
 
+#include <QPushButton>
+
+#include "SXEmitter.h"
 #include "brcontroller.h"
 #include "brgridcontroller.h"
+#include "brmodeladaptor.h"
+#include "sxhostconfig.h"
+#include "sxpluginmgr.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFNavigatorCtrlr.h"
+#include "vx/widgets/TessolBrowseOptionsBar.h"
 
 QList<VXExploreKey> BRController::selectedKeys(bool all) {
     if (!mGridController) return {};
@@ -53,4 +67,212 @@ QStringList BRController::targetGuids(bool all, bool withGroups) {
     const VXResult err = mCatalog->guidsForKeys(keys, &guids);
     if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
     return guids;
+}
+
+// ---------------------------------------------------------------------------
+// Selection changes
+
+void BRController::onSelectionChanged() {
+    updateForSelection();
+}
+
+void BRController::onImageSelectionChanged() {
+    mPresetBrowserUpdateTimer.start();
+    onCurrentKeyChanged();
+}
+
+void BRController::onGridViewItemsInitialzied(int count) {
+    mGridItemCount = count;
+    updateStatusText();
+}
+
+void BRController::updateForSelection() {
+    const VXExploreKey key = mostSelectedKey();
+    // Copy to a catalog: enabled while a target item is one of this
+    // catalog's (cloud-sync items cannot be copied).
+    if (TessolBrowseOptionsBar* bar = browseOptionsBar()) {
+        bool copyable = false;
+        for (const VXExploreKey& k : targetKeys(true, true))
+            copyable = copyable || k.origin() != VXExploreKey::kOriginNimbrel;
+        if (auto* button = bar->findChild<QPushButton*>(QStringLiteral("mCopyToCatalogButton")))
+            button->setEnabled(copyable);
+    }
+    if (mActive) {
+        // The detail, compare and map views follow here once they exist;
+        // the grid is the only view so far.
+        updateToolButtons();
+        updateEditButtons();
+        updateStatusText();
+        updateNavigationButtons();
+        if (SXEmitter* hub = SXEmitter::instance()) hub->emitBrowseSelectionChanged();
+        mPresetBrowserUpdateTimer.start();
+        onCurrentKeyChanged();
+        if (mGridController) mGridController->updateViewportItems();
+        emit scheduleMetadataUpdate(key.isValid() ? QList<VXExploreKey>{key} : QList<VXExploreKey>{});
+    } else if (key.isValid() && mHost) {
+        const SXHostConfig* config = SXHostConfig::sharedInstance();
+        if (config && config->isSuiteOrResizeProduct())
+            if (KMFNavigatorCtrlr* navigator = mHost->navigatorCtrlr()) navigator->loadInfo(key);
+    }
+}
+
+void BRController::onCurrentKeyChanged() {
+    // The metadata of the current photo is read again by the metadata
+    // handling that scheduleMetadataUpdate reaches; the detail, compare and
+    // map views and second windows are not there yet. While browse is not
+    // shown the navigator follows the grid's photo.
+    const VXExploreKey key = mostSelectedKey();
+    if (!mActive && key.isValid() && mHost) {
+        const SXHostConfig* config = SXHostConfig::sharedInstance();
+        if (config && config->isSuiteOrResizeProduct())
+            if (KMFNavigatorCtrlr* navigator = mHost->navigatorCtrlr()) navigator->loadInfo(key);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Selecting
+
+void BRController::selectAll() {
+    // The filmstrip follows the grid it is led by, so the grid selects for
+    // both.
+    if (mGridController) mGridController->selectAllBrowseItems();
+}
+
+void BRController::selectNone() {
+    if (mGridController) mGridController->clearSelectedBrowseItems(true);
+    if (mDetailViewShown || mCompareViewShown) showGridView();
+}
+
+void BRController::selectKey(const VXExploreKey& key) {
+    if (!mGridController) return;
+    mGridController->clearSelectedBrowseItems(false);
+    if (key.isValid()) mGridController->selectBrowseItem(key, true, 1);
+    mGridController->emitSelectionChanged();
+}
+
+void BRController::setSelectedKeys(const QList<VXExploreKey>& keys, int32_t flags, bool clearFirst) {
+    if (!mGridController) return;
+    if (clearFirst) mGridController->clearSelectedBrowseItems(false);
+    mGridController->selectBrowseItems(keys, true, flags);
+    mGridController->emitSelectionChanged();
+}
+
+void BRController::advanceSelectionAfterRemoval(const QList<VXExploreKey>& keys) {
+    if (mGridController && !keys.isEmpty()) mGridController->advanceSelectionAfterItemRemoval(keys);
+}
+
+QList<VXExploreKey> BRController::detailViewKeys() {
+    const VXExploreKey key = mostSelectedKey();
+    return key.isValid() ? QList<VXExploreKey>{key} : QList<VXExploreKey>{};
+}
+
+void BRController::ensureGridSelectedItemVisible() {
+    if (!mGridController || mDetailViewShown || mCompareViewShown || mMapViewShown) return;
+    const QList<VXExploreKey> selected = mGridController->sortedSelectionKeys();
+    if (!selected.isEmpty()) mGridController->ensureKeyVisible(selected.first(), true);
+}
+
+// ---------------------------------------------------------------------------
+// Summaries
+
+void BRController::gridCounts(const QList<VXExploreKey>& keys, BRKeyTypeCounts& counts) {
+    if (!mGridController) return;
+    int32_t photos = 0, folders = 0, photoshopFiles = 0, inExtras = 0;
+    mGridController->countKeyTypes(keys, &photos, &folders, &photoshopFiles, &inExtras);
+    counts.photos = photos;
+    counts.folders = folders;
+    counts.others = photoshopFiles + inExtras;
+}
+
+void BRController::selectionInfo(SelectionSummary& summary,
+                                 const std::function<void(const VXExploreKey&)>& perKey) {
+    summary = SelectionSummary();
+    if (!mGridController) return;
+    const QList<VXExploreKey> selected = mGridController->selectionKeys();
+    summary.selectedCount = mGridController->browserSelectionCount();
+    summary.supportedCount = int32_t(mGridController->supportedSelectionKeys(true).size());
+    auto isContainer = [this](const VXExploreKey& key) { return mModel && mModel->isContainer(key); };
+    summary.singleContainer =
+        summary.selectedCount == 1 && !selected.isEmpty() && isContainer(selected.first());
+    summary.allPhotos = summary.selectedCount != 0;
+    summary.allPreviewsValid = true;
+    for (const VXExploreKey& key : selected) {
+        if (isContainer(key)) {
+            ++summary.containerCount;
+            summary.allPhotos = false;
+        } else {
+            if (mPreviewSvc) {
+                VXPreviewSvcEntry* entry = mPreviewSvc->checkCacheCopy(key);
+                if (!entry || entry->lastError() != kVXNoErr) summary.allPreviewsValid = false;
+                if (entry) entry->Release();
+            } else {
+                summary.allPreviewsValid = false;
+            }
+            if (mCatalog && mCatalog->isPhotoAnalog(key))
+                ++summary.photoCount;
+            else if (mCatalog && mCatalog->isVideoAnalog(key))
+                ++summary.videoCount;
+            // The catalog keeps no key photos: keyPhotoCount stays 0.
+        }
+        if (perKey) perKey(key);
+    }
+    summary.allContainers = summary.selectedCount == summary.containerCount;
+}
+
+// ---------------------------------------------------------------------------
+// The options bar's item count and the edit buttons
+
+QString BRController::statusTextFor(const StatusTextState& s) {
+    const int32_t n = s.viewMode == kViewModeMap      ? 0
+                      : s.viewMode == kViewModeDetail ? s.iteratorCount
+                                                      : s.selected;
+    if (n <= 0) {
+        const bool one = s.total == 1 || s.total < 0;
+        return tr("%1 %2").arg(s.total).arg(one ? tr("Item") : tr("Items"));
+    }
+    if (s.viewMode == kViewModeDetail && (n == 1 || s.selected == 1))
+        return tr("%1 of %2").arg(s.iteratorPosition).arg(s.iteratorCount);
+    if (s.viewMode == kViewModeGrid) return tr("%1 Selected - %2 Total").arg(n).arg(s.total);
+    if (s.currentIndexInSelection >= 0)
+        return tr("%1 of %2 Selected - %3 Total").arg(s.currentIndexInSelection + 1).arg(n).arg(s.total);
+    return tr("%1 of %2 Selected - %3 Total").arg(n).arg(n).arg(s.total);
+}
+
+void BRController::updateStatusText() {
+    TessolBrowseOptionsBar* bar = browseOptionsBar();
+    if (!bar) return;
+    StatusTextState state;
+    state.viewMode = mMapViewShown       ? kViewModeMap
+                     : mCompareViewShown ? kViewModeCompare
+                     : mDetailViewShown  ? kViewModeDetail
+                                         : kViewModeGrid;
+    state.selected = mGridController ? mGridController->browserSelectionCount() : 0;
+    state.total = mGridItemCount;
+    // Compare: the current photo's place in the sorted selection (the most
+    // selected photo until the compare view keeps its own).
+    if (mGridController && state.viewMode == kViewModeCompare)
+        state.currentIndexInSelection =
+            int32_t(mGridController->sortedSelectionKeys().indexOf(mGridController->mostSelectedKey()));
+    bar->setNumberOfItemsText(statusTextFor(state));
+}
+
+void BRController::updateEditButtons() {
+    const VXExploreKey key = mostSelectedKey();
+    bool notContainer = true;
+    if (!key.isValid()) {
+        if (mHost) mHost->setResetAllEnabled(false);
+    } else {
+        bool allow = true;
+        if (mGridController && mGridController->browserSelectionCount() <= 1 && mCatalog) {
+            VXExplorePhoto* photo = nullptr;
+            if (mCatalog->readPhotoCopy(key, &photo) == kVXNoErr && photo) {
+                allow = !photo->isMultiLayerVarnel();
+                photo->Release();
+            }
+        }
+        if (mHost) mHost->setResetAllEnabled(allow);
+        notContainer = !(mModel && mModel->isContainer(key));
+    }
+    if (SXPluginMgr* plugins = SXPluginMgr::instance())
+        plugins->updatePluginButtons(true, notContainer ? 1 : 0);
 }

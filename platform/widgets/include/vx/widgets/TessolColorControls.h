@@ -18,6 +18,13 @@ public:
     // current one; a valid answer becomes the colour and colorChanged is
     // emitted; a cancelled dialog changes nothing. True when it changed.
     bool chooseColor(const QString& title);
+    // The colours shown while the button is checked and unchecked (a
+    // colour-label button shows the label in both); an invalid colour shows
+    // an empty swatch. Emits nothing.
+    void setCheckedColor(const QColor& color);
+    void setUncheckedColor(const QColor& color);
+    QColor checkedColor() const { return mCheckedColor; }
+    QColor uncheckedColor() const { return mUncheckedColor; }
 
 signals:
     void colorChanged(const QColor& color);
@@ -27,6 +34,8 @@ protected:
 
 private:
     QColor mColor = Qt::white;
+    QColor mCheckedColor = Qt::white;
+    QColor mUncheckedColor = Qt::white;
 };
 
 class TessolFontComboBox : public QFontComboBox {

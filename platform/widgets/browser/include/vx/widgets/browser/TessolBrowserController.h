@@ -343,6 +343,10 @@ public:
     // browserItemMetadataChanged is emitted per key. 1026 without a
     // handler; the handler's failure leaves the cells as they were.
     VXResult applyItemMetadata(const VXExploreKey& key, const BItemMetadataParams& edit);
+    // After an edit made elsewhere: the shown cells of the keys take the
+    // edit's values; with notify, browserItemMetadataChanged is emitted
+    // per key (so an owner can drop what no longer matches its search).
+    void updateItemsMetadata(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit, bool notify);
     // The colour label at index of the cell's label options (0: none).
     VXResult applyItemLabel(const VXExploreKey& key, int32_t labelIndex);
     // Rotates the key (with the selection when the key is in it).

@@ -1,0 +1,416 @@
+// The browse controller's selection and quick tags over a real catalogued
+// folder of small JPEGs, a real (offscreen) grid and the browse undo stack:
+// several photos rated in one undoable step, the grouped JPEG taken along,
+// auto-advance only from the menu handlers, a photo leaving the filter,
+// target keys, the status text's forms, the selection summary, like-menu
+// texts the table does not know, and the navigator's widgets bound once.
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include <memory>
+
+#include "../../../../../bench/support/benchphoto.h"
+#include "brcommonmetadatacontroller.h"
+#include "brcontroller.h"
+#include "brfakes.h"
+#include "brgridcontroller.h"
+#include "brmodeladaptor.h"
+#include "brplugin.h"
+#include "qt_pump.h"
+#include "sxsettings.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolBrowseOptionsBar.h"
+#include "vx/widgets/TessolColorControls.h"
+#include "vx/widgets/browser/BrowserItem.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
+#include "vx/widgets/browser/TessolTagWidgets.h"
+
+// Keys print as their text in failures.
+void PrintTo(const VXExploreKey& key, std::ostream* os) {
+    *os << key.show().toStdString();
+}
+
+namespace {
+
+// A host whose navigator has the three quick-tag widgets.
+class TagHost : public brtest::FakeHost {
+public:
+    TagHost() {
+        rating = new TessolRatingWidget(window.get());
+        like = new TessolLikeDislikeWidget(window.get());
+        color = new TessolColorButton(window.get());
+    }
+    TessolRatingWidget* ratingWidget() override { return rating; }
+    TessolLikeDislikeWidget* likeDislikeWidget() override { return like; }
+    TessolColorButton* colorLabelButton() override { return color; }
+    KMFFilmstrip* filmstrip() override { return nullptr; }
+    TessolRatingWidget* rating = nullptr;
+    TessolLikeDislikeWidget* like = nullptr;
+    TessolColorButton* color = nullptr;
+};
+
+class BrowseTags : public ::testing::Test {
+protected:
+    static constexpr int kPhotos = 6;
+
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        VXExploreParams params;
+        params.setValue(VXExploreParams::kDatastoreLocation,
+                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
+        bool upgrade = false;
+        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
+        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
+        QDir().mkpath(folderPath());
+        for (int i = 0; i < kPhotos; ++i) {
+            ASSERT_TRUE(benchphoto::writeJpeg(photoPath(i), 48, 32));
+            bool found = false;
+            ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(photoPath(i)), &found), kVXNoErr);
+        }
+        ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folderPath(), true), &mFolder), kVXNoErr);
+        settings()->setGroupRawPlusJpg(false);
+        settings()->setBrowseDoAutoAdvance(false);
+        plugin = std::make_unique<BRPlugin>();
+        ASSERT_EQ(BRPlugin::existingInstance(), plugin.get());
+        view = std::make_unique<TessolGraphicsView>();
+        view->setGridMode(1);
+        view->resize(640, 420);
+        controller = std::make_unique<BRController>(&host);
+        ASSERT_EQ(controller->startup(view.get()), kVXNoErr);
+        ASSERT_NE(controller->gridController(), nullptr);
+        controller->activate();
+        view->show();
+        openFolder(mFolder, kPhotos);
+    }
+    void TearDown() override {
+        if (controller) controller->shutdown();
+        controller.reset();
+        view.reset();
+        plugin.reset();
+        catalog()->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    static VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
+    static SXSettings* settings() { return SXSettings::sharedInstance(); }
+    BRGridController* grid() { return controller->gridController(); }
+    QString folderPath() const { return mDir.path() + "/photos"; }
+    QString photoPath(int i) const { return folderPath() + QString("/p%1.jpg").arg(i); }
+    VXExploreKey keyOf(const QString& path) {
+        VXExploreKey key;
+        catalog()->keyFromPath(VXQtPath(path), &key);
+        return key;
+    }
+    VXExploreKey keyOf(int i) { return keyOf(photoPath(i)); }
+    // Opens the folder with a search (null: every photo in it), as the
+    // browse navigation does; the model keeps it as the filter its edits
+    // are checked against. (The model's node never groups RAW and JPEG
+    // pairs: a grouping search is not kept there.)
+    void openFolder(const VXExploreKey& folder, int expected, VXExploreSearchNode* node = nullptr) {
+        ASSERT_EQ(grid()->openContainer(folder), kVXNoErr);
+        VXExploreSearchNode* search = node ? node : new VXExploreSearchNode();
+        if (!search->getLeftParams().groupRawPlusJpg) controller->browserModel()->setSearchNode(search);
+        ASSERT_EQ(grid()->search(search, nullptr), kVXNoErr);
+        search->Release();
+        controller->onGridViewItemsInitialzied(grid()->gridKeysCount());
+        ASSERT_EQ(grid()->gridKeysCount(), expected);
+    }
+    void select(const QList<VXExploreKey>& keys) { controller->setSelectedKeys(keys, 1, true); }
+    // The stored metadata of a photo.
+    VXExploreMetadataProperties stored(const VXExploreKey& key) {
+        VXExploreMetadataProperties out;
+        VXExplorePhoto* photo = nullptr;
+        if (catalog()->readPhotoCopy(key, &photo) == kVXNoErr && photo) {
+            out = photo->metadata();
+            photo->Release();
+        }
+        return out;
+    }
+    int undoSteps() { return plugin->undoStack()->index(); }
+
+    QTemporaryDir mDir;
+    VXExploreKey mFolder;
+    TagHost host;
+    std::unique_ptr<BRPlugin> plugin;
+    std::unique_ptr<TessolGraphicsView> view;
+    std::unique_ptr<BRController> controller;
+};
+
+TEST_F(BrowseTags, FivePhotosAreRatedInOneStepAndUndoGivesEachItsOwnRating) {
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(controller->setRating(keyOf(i), i)) << i;
+    QList<VXExploreKey> five;
+    for (int i = 0; i < 5; ++i)
+        five << keyOf(i);
+    select(five);
+    QSignalSpy pushes(plugin->undoStack(), &QUndoStack::indexChanged);
+    EXPECT_TRUE(controller->rateSelectionFromMenu(5));
+    EXPECT_EQ(pushes.count(), 1) << "one undo step for the five photos";
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(stored(keyOf(i)).rating, 5) << i;
+    // The cells show the new rating at once.
+    for (int i = 0; i < 5; ++i) {
+        if (BrowserItem* item = grid()->browserItemForKey(keyOf(i))) {
+            EXPECT_EQ(item->metadata().rating, 5);
+        }
+    }
+    ASSERT_TRUE(controller->undoBrowse());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(stored(keyOf(i)).rating, i) << i;
+    // A label edit leaves the ratings as they are; "None" clears the label.
+    EXPECT_TRUE(controller->setColorLabel(five, "Red"));
+    EXPECT_EQ(stored(keyOf(2)).label, "Red");
+    EXPECT_EQ(stored(keyOf(2)).rating, 2);
+    EXPECT_TRUE(controller->setColorLabel(five, "None"));
+    EXPECT_TRUE(stored(keyOf(2)).label.isEmpty());
+}
+
+TEST_F(BrowseTags, NothingToEditPushesNothing) {
+    QSignalSpy pushes(plugin->undoStack(), &QUndoStack::indexChanged);
+    // An empty selection: the menus and the list forms do nothing.
+    select({});
+    EXPECT_FALSE(controller->rateSelectionFromMenu(3));
+    EXPECT_FALSE(controller->labelSelectionFromMenu("Red"));
+    EXPECT_FALSE(controller->setRating(QList<VXExploreKey>{}, 3));
+    EXPECT_FALSE(controller->setRating(VXExploreKey(), 3));
+    EXPECT_EQ(controller->editMetadataAndRefresh({}, BItemMetadataParams(), true), kVXErrUnknown);
+    // A photo that left the catalog meanwhile.
+    const VXExploreKey gone = keyOf(1);
+    ASSERT_EQ(catalog()->removeItem(gone, QString()), kVXNoErr);
+    EXPECT_FALSE(controller->setRating(QList<VXExploreKey>{gone}, 3));
+    EXPECT_EQ(pushes.count(), 0);
+}
+
+TEST_F(BrowseTags, TheOneKeyFormTakesTheGroupedJpegAlong) {
+    const QString pairs = mDir.path() + "/pairs";
+    QDir().mkpath(pairs);
+    int32_t added = 0;
+    ASSERT_EQ(catalog()->addPhotos({VXQtPath(pairs + "/pair.NEF"), VXQtPath(pairs + "/pair.jpg"),
+                                    VXQtPath(pairs + "/single.jpg")},
+                                   &added),
+              kVXNoErr);
+    VXExploreKey folder;
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(pairs, true), &folder), kVXNoErr);
+    const VXExploreKey raw = keyOf(pairs + "/pair.NEF"), jpg = keyOf(pairs + "/pair.jpg");
+    const VXExploreKey single = keyOf(pairs + "/single.jpg");
+    settings()->setGroupRawPlusJpg(true);
+    auto* node = new VXExploreSearchNode();
+    node->leftParams().setGroupRawPlusJpg(true);
+    openFolder(folder, 2, node);
+
+    EXPECT_TRUE(controller->setRating(raw, 4));
+    EXPECT_EQ(stored(raw).rating, 4);
+    EXPECT_EQ(stored(jpg).rating, 4);
+    EXPECT_TRUE(controller->setLikeState(single, kBrowserItemUserFlagLiked));
+    EXPECT_EQ(stored(single).userFlag, 4);
+    EXPECT_EQ(stored(jpg).userFlag, 0) << "a single photo takes nothing along";
+
+    // Target keys in the grid and compare states.
+    select({raw, single});
+    struct Row {
+        bool compare;
+        bool all;
+        bool withGroups;
+        QList<VXExploreKey> expected;
+    };
+    const Row rows[] = {
+        {false, true, false, {raw, single}},
+        {false, true, true, {raw, single, jpg}},
+        {false, false, true, {raw, single, jpg}},
+        {true, true, false, {raw}}, // compare: the most selected photo
+        {true, true, true, {raw, jpg}},
+    };
+    ASSERT_EQ(grid()->mostSelectedKey(), single);
+    grid()->selectBrowseItem(raw, true, 1); // the most selected
+    for (const Row& row : rows) {
+        controller->setCompareViewShown(row.compare);
+        EXPECT_EQ(controller->targetKeys(row.all, row.withGroups), row.expected)
+            << row.compare << row.all << row.withGroups;
+    }
+    controller->setCompareViewShown(false);
+    // Without grouping nothing is appended.
+    settings()->setGroupRawPlusJpg(false);
+    EXPECT_EQ(controller->targetKeys(true, true).size(), 2);
+}
+
+TEST_F(BrowseTags, OnlyTheMenuHandlersAdvanceAndOnlyWithTheSetting) {
+    struct Row {
+        bool setting;
+        bool fromMenu;
+        int selectedAfter;
+    };
+    const Row rows[] = {
+        {true, true, 2},  // the menu with the setting: on to the next photo
+        {false, true, 1}, // without the setting: stays
+        {true, false, 1}, // the interface (navigator, other views): stays
+    };
+    for (const Row& row : rows) {
+        settings()->setBrowseDoAutoAdvance(row.setting);
+        select({keyOf(1)});
+        if (row.fromMenu)
+            ASSERT_TRUE(controller->rateSelectionFromMenu(2));
+        else
+            ASSERT_TRUE(controller->setRating(QList<VXExploreKey>{keyOf(1)}, 2));
+        EXPECT_EQ(grid()->mostSelectedKey(), keyOf(row.selectedAfter)) << row.setting << row.fromMenu;
+        EXPECT_FALSE(controller->autoAdvanceFlag()) << "lowered after the handler";
+    }
+    // Undoing an advancing edit steps back.
+    settings()->setBrowseDoAutoAdvance(true);
+    select({keyOf(3)});
+    ASSERT_TRUE(controller->labelSelectionFromMenu("Green"));
+    EXPECT_EQ(grid()->mostSelectedKey(), keyOf(4));
+    ASSERT_TRUE(controller->undoBrowse());
+    EXPECT_EQ(grid()->mostSelectedKey(), keyOf(3));
+}
+
+TEST_F(BrowseTags, APhotoThatLeavesTheFilterLeavesTheGridAndTheSelectionMovesOnOnce) {
+    // Show unrated photos only.
+    auto* node = new VXExploreSearchNode();
+    node->leftParams().setRating(0, kVXExploreCompareEqual);
+    openFolder(mFolder, kPhotos, node);
+    settings()->setBrowseDoAutoAdvance(true);
+    select({keyOf(2)});
+    ASSERT_TRUE(controller->rateSelectionFromMenu(3));
+    EXPECT_FALSE(grid()->gridKeysContains(keyOf(2)));
+    EXPECT_EQ(grid()->gridKeysCount(), kPhotos - 1);
+    // The grid passed the selection to the next photo; the advance does not
+    // skip another one.
+    EXPECT_EQ(grid()->mostSelectedKey(), keyOf(3));
+    EXPECT_EQ(grid()->browserSelectionCount(), 1);
+}
+
+TEST_F(BrowseTags, LikeMenuTextsAndTheirStates) {
+    select({keyOf(0), keyOf(1)});
+    struct Row {
+        const char* text;
+        bool edits;
+        int userFlag; // stored afterwards
+    };
+    const Row rows[] = {
+        {"Like", true, 4},
+        {"Something else", false, 4}, // unknown: changes nothing
+        {"Dislike (Reject)", true, 2},
+        {"", false, 2},
+        {"Clear Like / Dislike", true, 0},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(controller->likeSelectionFromMenu(row.text), row.edits) << row.text;
+        EXPECT_EQ(stored(keyOf(0)).userFlag, row.userFlag) << row.text;
+        EXPECT_EQ(stored(keyOf(1)).userFlag, row.userFlag) << row.text;
+    }
+    // The same for a like shortcut with keys the table does not know.
+    EXPECT_EQ(controller->likeStateForKeys(QKeySequence("Ctrl+F12")), -1);
+}
+
+TEST_F(BrowseTags, StatusTextForms) {
+    using S = BRController::StatusTextState;
+    struct Row {
+        S state;
+        const char* text;
+    };
+    const Row rows[] = {
+        {{BRController::kViewModeGrid, 0, 0, 0, 12, -1}, "12 Items"},
+        {{BRController::kViewModeGrid, 0, 0, 0, 1, -1}, "1 Item"},
+        {{BRController::kViewModeGrid, 0, 0, 0, 0, -1}, "0 Items"},
+        {{BRController::kViewModeGrid, 3, 0, 0, 12, -1}, "3 Selected - 12 Total"},
+        // The detail view walking the whole grid with one item selected.
+        {{BRController::kViewModeDetail, 1, 12, 5, 12, -1}, "5 of 12"},
+        // The detail view walking a selection of three, the second current.
+        {{BRController::kViewModeDetail, 3, 3, 2, 12, 1}, "2 of 3 Selected - 12 Total"},
+        {{BRController::kViewModeCompare, 3, 0, 0, 12, 2}, "3 of 3 Selected - 12 Total"},
+        {{BRController::kViewModeCompare, 3, 0, 0, 12, -1}, "3 of 3 Selected - 12 Total"},
+        {{BRController::kViewModeMap, 3, 0, 0, 12, -1}, "12 Items"},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(BRController::statusTextFor(row.state), row.text) << row.text;
+    // The options bar follows the grid's selection.
+    select({keyOf(0), keyOf(3), keyOf(4)});
+    EXPECT_EQ(controller->statusText(), "3 Selected - 6 Total");
+    controller->selectNone();
+    EXPECT_EQ(controller->statusText(), "6 Items");
+    controller->selectAll();
+    EXPECT_EQ(controller->selectedCount(), kPhotos);
+    controller->selectKey(keyOf(5));
+    EXPECT_EQ(controller->statusText(), "1 Selected - 6 Total");
+    EXPECT_EQ(controller->detailViewKeys(), QList<VXExploreKey>{keyOf(5)});
+}
+
+TEST_F(BrowseTags, SelectionSummary) {
+    BRController::SelectionSummary summary;
+    controller->selectNone();
+    controller->selectionInfo(summary);
+    EXPECT_EQ(summary.selectedCount, 0);
+    EXPECT_FALSE(summary.allPhotos);
+    EXPECT_TRUE(summary.allContainers) << "none of none";
+
+    select({keyOf(1), keyOf(2)});
+    QList<VXExploreKey> visited;
+    controller->selectionInfo(summary, [&](const VXExploreKey& key) { visited << key; });
+    EXPECT_EQ(summary.selectedCount, 2);
+    EXPECT_EQ(summary.supportedCount, 2);
+    EXPECT_EQ(summary.photoCount, 2);
+    EXPECT_EQ(summary.videoCount, 0);
+    EXPECT_EQ(summary.containerCount, 0);
+    EXPECT_TRUE(summary.allPhotos);
+    EXPECT_FALSE(summary.allContainers);
+    EXPECT_FALSE(summary.singleContainer);
+    EXPECT_EQ(visited.size(), 2);
+}
+
+TEST_F(BrowseTags, TheNavigatorWidgetsAreBoundOnceAndDoNotAdvance) {
+    settings()->setBrowseDoAutoAdvance(true);
+    BRCommonMetadataController binding(controller.get());
+    binding.connectWidgets();
+    binding.connectWidgets();
+    EXPECT_TRUE(binding.widgetsConnected());
+    select({keyOf(0), keyOf(1)});
+    const VXExploreKey current = grid()->mostSelectedKey();
+    QSignalSpy pushes(plugin->undoStack(), &QUndoStack::indexChanged);
+    host.rating->starButton(3)->click();
+    EXPECT_EQ(pushes.count(), 1) << "connected once";
+    EXPECT_EQ(stored(keyOf(0)).rating, 3);
+    EXPECT_EQ(stored(keyOf(1)).rating, 3);
+    EXPECT_EQ(grid()->mostSelectedKey(), current) << "the navigator's stars never advance";
+    host.like->dislikeButton()->click();
+    EXPECT_EQ(stored(keyOf(1)).userFlag, 2);
+    // The colour button without a current photo shows no menu.
+    int menus = 0;
+    BRCommonMetadataController::setMenuRunner([&](QMenu*) -> QAction* {
+        ++menus;
+        return nullptr;
+    });
+    emit host.color->pressed();
+    EXPECT_EQ(menus, 0);
+    BRCommonMetadataController::setMenuRunner(nullptr);
+    // The widgets show what the refresh says, after the current event.
+    emit binding.updateMetadataGUISignal(4, 4, "Red");
+    EXPECT_EQ(host.rating->rating(), 3) << "not inside the emitting call";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(host.rating->rating(), 4);
+    EXPECT_EQ(host.like->state(), kBrowserItemUserFlagLiked);
+    EXPECT_TRUE(host.color->checkedColor().isValid());
+    emit binding.updateMetadataGUISignal(0, 0, "None");
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(host.color->checkedColor().isValid()) << "no label, no colour";
+    // Disconnected, a click edits nothing.
+    binding.disconnectWidgets();
+    binding.disconnectWidgets();
+    host.rating->starButton(5)->click();
+    EXPECT_EQ(pushes.count(), 2);
+    EXPECT_EQ(stored(keyOf(0)).rating, 3);
+}
+
+} // namespace
