@@ -436,6 +436,23 @@ TEST_F(BrowseMetadata, TheSelectionsMetadataIsMergedIntoSharedAndMixedFields) {
     EXPECT_TRUE(controller.metadataTitle().isEmpty());
 }
 
+// The record follows the selection once it has settled (the selection
+// schedules the read, which runs queued).
+TEST_F(BrowseMetadata, TheSharedRecordFollowsTheSelection) {
+    store(keyOf(1), [](VXExploreMetadataProperties& m) { m.headline = "Pier"; });
+    start();
+    ASSERT_EQ(mController->activate(), kVXNoErr);
+    select(keysOf({1}));
+    grid->emitSelectionChanged();
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return mController->metadataTitle() == "p1.jpg"; }, 5000));
+    EXPECT_EQ(mController->headline(), "Pier");
+    select({});
+    grid->emitSelectionChanged();
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return !mController->hasMetadata(); }, 5000));
+    EXPECT_TRUE(mController->metadataTitle().isEmpty());
+    mController->deactivate();
+}
+
 // ---- The metadata pane's texts ----------------------------------------------
 
 // One row per text: the record's field, the locale, the text the pane
