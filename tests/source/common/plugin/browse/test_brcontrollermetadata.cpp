@@ -21,6 +21,7 @@
 #include "brfakes.h"
 #include "brgridcontroller.h"
 #include "brgridview.h"
+#include "britemedithandler.h"
 #include "brmetadatapresets.h"
 #include "brplugin.h"
 #include "qt_pump.h"
@@ -292,6 +293,26 @@ TEST_F(BrowseMetadata, AKeywordDropActsOnTheSelectionOrTheTargetAlone) {
         EXPECT_EQ(keywords.contains("Beach"), r.beach) << r.photo << keywords.join(",").toStdString();
         EXPECT_EQ(keywords.contains("Harbour"), r.harbour) << r.photo << keywords.join(",").toStdString();
     }
+}
+
+// ---- In-place edits of grid cells ------------------------------------------
+
+// A cell's stars reach the controller through the grid as one undoable
+// edit; a refused edit (no keys left in the catalog) answers 1001.
+TEST_F(BrowseMetadata, ACellsEditIsOneUndoableEditOfTheController) {
+    start();
+    BRItemEditHandler* handler = grid->itemEditHandler();
+    ASSERT_NE(handler, nullptr);
+    BItemMetadataParams stars;
+    stars.rating = 4;
+    EXPECT_EQ(handler->applyMetadata(keysOf({0, 2}), stars, true), kVXNoErr);
+    EXPECT_EQ(stored(keyOf(0)).rating, 4);
+    EXPECT_EQ(stored(keyOf(1)).rating, 0);
+    EXPECT_EQ(stored(keyOf(2)).rating, 4);
+    EXPECT_EQ(undoCount(), 1);
+    const VXExploreKey gone("no-such-photo", 0, kVXExploreItemPhoto);
+    EXPECT_EQ(handler->applyMetadata({gone}, stars, true), kVXErrUnknown);
+    EXPECT_EQ(undoCount(), 1);
 }
 
 // ---- Read from the photo files ----------------------------------------------
