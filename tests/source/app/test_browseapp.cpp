@@ -94,6 +94,10 @@ TEST(ScaloraBrowseModule, StartsInBrowseWithItsFrameAndFollowsThePreviewMode) {
     AppHost::runScript("mode.js", "BRController.choosePreviewModeIndex(1);\nsuccess = true;\n",
                        AppHost::testToken());
     EXPECT_EQ(ask("BRController.previewModeSetting()"), "2");
+    // The metadata pane's hands: nothing selected shows no record and
+    // edits nothing.
+    EXPECT_EQ(ask("BRController.metadataTexts().hasMetadata"), "false");
+    EXPECT_EQ(ask("BRController.editTargetsMetadataField(15, 'Harbour')"), "false");
     quit(app);
     const QString log = AppHost::logText();
     // The browse controller's shutdown lines, in their order.

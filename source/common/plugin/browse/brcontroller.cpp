@@ -251,6 +251,9 @@ BRController::BRController(KMFHost* host) : mHost(host) {
 
     qRegisterMetaType<VXExploreKey>("VXExploreKey");
     qRegisterMetaType<QList<VXExploreKey>>("QList<VXExploreKey>");
+    // The selection's metadata is read once the selection has settled.
+    connect(this, &BRController::scheduleMetadataUpdate, this, &BRController::onUpdateMetaDataInfo,
+            Qt::QueuedConnection);
     connect(this, &BRController::VarnelsyncReset, this, &BRController::handleVarnelsyncReset,
             Qt::QueuedConnection);
     connect(this, &BRController::selectDefaultSourceSignal, this, &BRController::selectDefaultSource,

@@ -157,6 +157,105 @@ public:
     bool hasSharedMetadata() const { return mSharedMetadata.has_value(); }
     const std::optional<VXExploreMetadataProperties>& sharedMetadata() const { return mSharedMetadata; }
 
+    // ---- Metadata edits (brcontrollermetadata.cpp)
+    //
+    // One field of the keys' metadata as one undoable edit (the metadata
+    // pane's and the keyword drops' entry). Several keys are confirmed
+    // first; a refused confirmation has the pane show the stored values
+    // again. False when nothing was pushed.
+    bool editMetadataField(int32_t type, const QVariant& value, const QList<VXExploreKey>& keys);
+    // The same for the keys a command acts on (with RAW+JPEG partners).
+    bool editMetadataFieldOfTargets(int32_t type, const QVariant& value);
+    // Asks before more than one photo changes, while the setting
+    // "BrowseShowEditMultipleMetaDataWarning" holds; false only on Cancel.
+    // Ticking "Don't show this again" turns the setting off either way.
+    bool confirmMetadataChange(const QList<VXExploreKey>& keys);
+    // Stores the metadata of the photo of `key` as a new preset (the user
+    // names it) and tags the target photos with it; 0 and nothing without
+    // a valid key or item, 1007 when the user cancelled.
+    VXResult saveMetadataPreset(const VXExploreKey& key, QString* identifier);
+    // Lets the user choose a metadata preset and deletes it; its name is
+    // written to `name`. 0 when the user cancelled.
+    VXResult deleteMetadataPreset(QString* name);
+    // The message shown when a typed GPS text cannot be read.
+    void showGpsFormatError();
+    // The metadata title and the record shared by the photos and videos
+    // among the keys.
+    void updateMetaDataInfo(const QList<VXExploreKey>& keys);
+
+    // The texts of the metadata pane, read from the shared record (empty
+    // without one).
+    bool hasMetadata() const { return hasSharedMetadata(); }
+    QString metadataTitle() const { return mMetadataTitle; }
+    QString contactAddress() const;
+    QString contactCity() const;
+    QString contactCountry() const;
+    QString contactEmail() const;
+    QString contactPhone() const;
+    QString contactPostalCode() const;
+    QString contactState() const;
+    QString contactWebsite() const;
+    QString copyright() const;
+    QString copyrightURL() const;
+    QString creditLine() const;
+    QString description() const;
+    QString descriptionWriter() const;
+    QString exposureProgram() const;
+    QString flash() const;
+    QString gps() const;
+    QString headline() const;
+    QString instructions() const;
+    QString intellectualGenre() const;
+    QString jobIdentifier() const;
+    QString jobTitle() const;
+    QString locationCity() const;
+    QString locationCountry() const;
+    QString locationState() const;
+    QString meteringMode() const;
+    QString model() const;
+    QString sceneCode() const;
+    QString source() const;
+    QString subjectCode() const;
+    QString sublocation() const;
+    QString title() const;
+    QString usageTerms() const;
+    QString userComments() const;
+    QString whiteBalance() const;
+    QString metadataTemplateGUID() const;
+    // Whole metres (feet where the locale is not metric), rounded half up.
+    QString altitude() const;
+    QString captureDateText() const;
+    QString colorProfile();
+    QString creator() const;
+    QString dimensions() const;
+    QString gpsDirection() const;
+    QString exposure() const;
+    QString exposureBias() const;
+    QString focalLength() const;
+    QString focusDistance() const;
+    QString iso() const;
+    QString keywords() const;
+    QString lens() const;
+
+    // The test route's hands on the metadata pane: one field of the target
+    // photos, and every text by its name ("hasMetadata" "true"/"false").
+    Q_INVOKABLE bool editTargetsMetadataField(int type, const QVariant& value);
+    Q_INVOKABLE QVariantMap metadataTexts();
+    Q_INVOKABLE void refreshMetadataInfo();
+
+public slots:
+    void onKeywordDropped(const QString& keyword, const VXExploreKey& target);
+    void onReadMetadataFromPhoto();
+    void onSaveMetadataPreset();
+    void onDeleteMetadataPreset();
+    void setLocationFromGps();
+    void onUpdateMetaDataInfo(const QList<VXExploreKey>& keys);
+
+private:
+    QString sharedText(QString VXExploreMetadataProperties::*field) const;
+    QString mMetadataTitle;
+
+public:
     // ---- Preview disk caches (brcontrollerpreviews.cpp)
     //
     // Two caches below the verified browse disk-cache folder (and the

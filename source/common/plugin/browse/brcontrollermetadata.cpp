@@ -1,7 +1,107 @@
-// The browse controller's metadata: the record shared by the selection that
-// the metadata pane shows.
+// The browse controller's metadata: edits of one field of the selected
+// photos (with the several-photos confirmation), keyword drops, reading the
+// metadata again from the files, metadata presets, and the record shared by
+// the selection with the texts the metadata pane shows from it.
 
 #include "brcontroller.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <memory>
+
+#include "breditmetadatamsg.h"
+#include "brgridcontroller.h"
+#include "brmetadatapresets.h"
+#include "brplugin.h"
+#include "brundocmdeditmetadata.h"
+#include "brundocmdgetmetadata.h"
+#include "brundocmdreadmetadata.h"
+#include "brutils.h"
+#include "sxsettings.h"
+#include "VXCoreStyleDialogs.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXQtUtils.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+
+// The usage event of a read of metadata from the photo files.
+constexpr const char* kVXAnalyticsBrowseReadMetadataFromPhoto = "BrowseReadMetadataFromPhoto";
+
+// Catalog and preset failures are logged where they arise, except a
+// cancel, and handed back.
+VXResult logged(VXResult err, int line) {
+    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
+    return err;
+}
+
+// A metadata edit goes onto the browse undo stack, which runs it. Without
+// the stack (no browse plug-in) nothing is done. True only when the edit
+// was made: a redo that failed or was cancelled is no success (and the
+// stack drops a command that has nothing to undo, so it is not asked
+// afterwards).
+bool pushEdit(BRUndoCmdEditMetaData* command) {
+    BRPlugin* plugin = BRPlugin::existingInstance();
+    if (!command->prepare() || !plugin) {
+        if (!plugin) VX_LOG_EVENT(kVXErrNullObject);
+        delete command;
+        return false;
+    }
+    // Shared: the command keeps the callback for its later redos.
+    auto done = std::make_shared<bool>(false);
+    command->setCallbacks([done] { *done = true; }, {});
+    plugin->pushUndoCommand(command);
+    return *done;
+}
+
+// The first number of a text ("-12.3 m" -> -12.3), the locale's decimal
+// comma taken as a point; false when it has none.
+bool leadingNumber(const QString& text, double* value) {
+    static const QRegularExpression number(QStringLiteral("[-+]?\\d+(?:[.,]\\d+)?"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch()) return false;
+    bool ok = false;
+    *value = m.captured().replace(QLatin1Char(','), QLatin1Char('.')).toDouble(&ok);
+    return ok;
+}
+
+// The compass point of a direction in degrees (0 north, clockwise) with the
+// degrees themselves: "135° SE".
+QString directionValueToLabel(double degrees) {
+    static const char* const kPoints[] = {"N", "NE", "E", "SE", "S", "SW", "W", "NW"};
+    double d = std::fmod(degrees, 360.0);
+    if (d < 0) d += 360.0;
+    const int point = int(std::floor(d / 45.0 + 0.5)) % 8;
+    return QStringLiteral("%1\u00B0 %2")
+        .arg(QLocale().toString(d, 'f', d == std::floor(d) ? 0 : 1))
+        .arg(QCoreApplication::translate("BRController", kPoints[point]));
+}
+
+// The pixel size as the info panel writes it.
+QString formatImageDimensions(int32_t width, int32_t height) {
+    return QCoreApplication::translate("BRController", "%1 x %2").arg(width).arg(height);
+}
+
+QString standardProfileName(int32_t code) {
+    if (code == 0) return QString();
+    VXColorProfileOwner profile;
+    if (VXColorProfileCreateStandard(uint32_t(code), profile.out()) != kVXNoErr || !profile) return QString();
+    return QString::fromStdString(VXColorProfileGetDisplayName(profile.get()));
+}
+
+} // namespace
+
+// =====================================================================================
+// The shared record
+// =====================================================================================
 
 void BRController::setSharedMetadata(const VXExploreMetadataProperties* record) {
     if (record)
@@ -9,4 +109,491 @@ void BRController::setSharedMetadata(const VXExploreMetadataProperties* record) 
     else
         mSharedMetadata.reset();
     emit updateMetaDataPane();
+}
+
+void BRController::onUpdateMetaDataInfo(const QList<VXExploreKey>& keys) {
+    // A read queued before shutdown finds nothing to read from.
+    if (mShuttingDown) return;
+    if (keys.isEmpty()) {
+        // Nothing is shown for no photo (a record kept from the last
+        // selection would be shown as this one's); the views then follow
+        // the grid's current photo, which may read its record again.
+        mMetadataTitle.clear();
+        setSharedMetadata(nullptr);
+        onCurrentKeyChanged();
+        return;
+    }
+    updateMetaDataInfo(keys);
+}
+
+void BRController::updateMetaDataInfo(const QList<VXExploreKey>& keys) {
+    mMetadataTitle.clear();
+    if (keys.size() == 1 && keys.first().isValid() && mCatalog) {
+        VXExploreBaseItemOwner item;
+        if (logged(mCatalog->readCopy(keys.first(), 64, item.out()), __LINE__) == kVXNoErr && item) {
+            const int32_t type = item.get()->type();
+            if (type == kVXExploreItemFolder || type == kVXExploreItemPhoto || type == kVXExploreItemVersion)
+                mMetadataTitle = item.get()->name();
+        }
+    } else if (keys.size() > 1) {
+        mMetadataTitle = tr("<Mixed>");
+    }
+    QList<VXExploreKey> photos;
+    if (mCatalog)
+        for (const VXExploreKey& key : keys)
+            if (key.isValid() && (mCatalog->isPhotoAnalog(key) || mCatalog->isVideoAnalog(key)))
+                photos.append(key);
+    if (photos.isEmpty()) {
+        setSharedMetadata(nullptr);
+        return;
+    }
+    // The command hands its record (or none, when no photo could be read)
+    // to setSharedMetadata.
+    BRUndoCmdGetMetaData command(this, photos);
+    command.redo();
+}
+
+// =====================================================================================
+// Edits
+// =====================================================================================
+
+bool BRController::confirmMetadataChange(const QList<VXExploreKey>& keys) {
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (keys.size() <= 1 || !settings || !settings->browseShowEditMultipleMetaDataWarning()) return true;
+    TessolMessageBox box(mHost ? mHost->mainWindow() : nullptr);
+    box.setWindowTitle(tr("Edit Metadata"));
+    box.setText(tr("Change Metadata on all the selected photos?"));
+    box.setInformativeText(tr("Metadata change will be applied to the %1 selected photos.").arg(keys.size()));
+    box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Ok);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.setDontShowMeThisAgain(false);
+    const int answer = box.exec();
+    if (box.isDontShowMeThisAgainChecked()) settings->setBrowseShowEditMultipleMetaDataWarning(false);
+    return answer != QMessageBox::Cancel;
+}
+
+bool BRController::editMetadataField(int32_t type, const QVariant& value, const QList<VXExploreKey>& keys) {
+    if (keys.isEmpty()) return false;
+    if (!confirmMetadataChange(keys)) {
+        emit updateMetaDataPane();
+        return false;
+    }
+    if (pushEdit(new BRUndoCmdEditMetaData(this, gridController(), keys, BREditMetaDataMsg(type, value))))
+        return true;
+    // The pane shows what is stored, not the value that was not written.
+    emit updateMetaDataPane();
+    return false;
+}
+
+bool BRController::editMetadataFieldOfTargets(int32_t type, const QVariant& value) {
+    return editMetadataField(type, value, targetKeys(false, true));
+}
+
+void BRController::onKeywordDropped(const QString& keyword, const VXExploreKey& target) {
+    if (keyword.isEmpty()) return;
+    const QList<VXExploreKey> selection =
+        mGridController ? mGridController->supportedSelectionKeys(true) : QList<VXExploreKey>();
+    if (selection.contains(target))
+        editMetadataField(kVXMetadataEditKeywordsAdd, keyword, selection);
+    else if (target.isValid())
+        editMetadataField(kVXMetadataEditKeywordsAdd, keyword, {target});
+}
+
+void BRController::onReadMetadataFromPhoto() {
+    const QList<VXExploreKey> keys = supportedSelectionKeys();
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    if (keys.isEmpty() || (progress && progress->progressRunning())) return;
+    const QMessageBox::StandardButton answer =
+        TessolMessageBox::question(mHost ? mHost->mainWindow() : nullptr, tr("Read Metadata from Photo"),
+                                   tr("Are you sure you want to update metadata from the file? This "
+                                      "operation will overwrite some or all "
+                                      "of the existing metadata."),
+                                   QMessageBox::Yes | QMessageBox::Cancel);
+    if (answer != QMessageBox::Yes) return;
+    BRUndoCmdReadMetadata command(keys);
+    if (logged(command.prepare(), __LINE__) != kVXNoErr) return;
+    if (mHost) mHost->trackFeature(QString::fromLatin1(kVXAnalyticsBrowseReadMetadataFromPhoto));
+    logged(command.execute(), __LINE__);
+}
+
+void BRController::setLocationFromGps() {
+    // The locations come from the map view's controller, which looks them
+    // up as a background job; without a map view there is none to ask.
+    notBuilt("setLocationFromGps: the map view");
+}
+
+void BRController::showGpsFormatError() {
+    TessolMessageBox box(mHost ? mHost->mainWindow() : nullptr);
+    box.setWindowTitle(tr("Edit Metadata"));
+    box.setText(tr("GPS field must be specified in degrees DMS (degrees\u00B0minute'seconds) format, DMS "
+                   "(degrees\u00B0minute') format or DD (##.###, ##.###) format, or left blank."));
+    box.setInformativeText(tr("e.g.\n\n"
+                              "48\u00B051'24.0\"N 2\u00B021'3.0\"E\n"
+                              "48\u00B051.400'N 2\u00B021.050'E\n"
+                              "48.85667, 2.35083"));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+// =====================================================================================
+// Metadata presets
+// =====================================================================================
+
+void BRController::onSaveMetadataPreset() {
+    QString identifier;
+    saveMetadataPreset(mostSelectedKey(), &identifier);
+    // The metadata pane lists the presets again when it is built.
+}
+
+VXResult BRController::saveMetadataPreset(const VXExploreKey& key, QString* identifier) {
+    if (identifier) identifier->clear();
+    if (!key.isValid() || !mCatalog) return kVXNoErr;
+    VXExploreBaseItemOwner item;
+    if (VXResult err = logged(mCatalog->readCopy(key, 16, item.out()), __LINE__)) return err;
+    if (!item) return kVXNoErr;
+    VXExploreMetadataCopyOwner copy(item.get()->metadataCopy());
+    if (!copy) return kVXNoErr;
+    VXExploreMetadataProperties record;
+    {
+        VXExploreMetadataLocker lock(copy.get());
+        record = copy.get()->properties();
+    }
+    QByteArray id;
+    {
+        BRMetaDataPresets presets;
+        VXCoreSaveStyleDialog dialog(mHost ? mHost->mainWindow() : nullptr);
+        dialog.setLabels(tr("Preset"), tr("Save Metadata Preset"), tr("Preset Name"));
+        dialog.setNameCheck([&presets](const QString& name) { return presets.isNameUnused(name); });
+        if (!dialog.exec() || dialog.styleName().trimmed().isEmpty()) return kVXErrCancelled;
+        if (VXResult err = logged(presets.createPreset(dialog.styleName().trimmed(), record, &id), __LINE__))
+            return err;
+    }
+    if (id.isEmpty()) return kVXNoErr;
+    if (identifier) *identifier = QString::fromUtf8(id);
+    // The photos are tagged with their new preset; this is not an undo
+    // step of its own.
+    const QList<VXExploreKey> targets = targetKeys(false, true);
+    if (!targets.isEmpty()) {
+        BRUndoCmdEditMetaData tag(this, gridController(), targets,
+                                  BREditMetaDataMsg(kVXMetadataEditTemplate, QString::fromUtf8(id)));
+        if (tag.prepare()) tag.redo();
+    }
+    return kVXNoErr;
+}
+
+void BRController::onDeleteMetadataPreset() {
+    QString name;
+    deleteMetadataPreset(&name);
+    // Logged where it failed; the metadata pane lists the presets again
+    // when it is built.
+}
+
+VXResult BRController::deleteMetadataPreset(QString* name) {
+    if (name) name->clear();
+    BRMetaDataPresets presets;
+    BRMetaDataPresets::PresetList list;
+    if (VXResult err = logged(presets.listPresets(&list, nullptr), __LINE__)) return err;
+    BRMetaDataPresets::sortPresets(&list);
+    QList<QPair<QString, QString>> offered;
+    for (VXNDPresetWrapper* preset : list.items)
+        offered.append({preset->name(), preset->getUUID()});
+    VXCoreDeleteStyleDialog dialog(mHost ? mHost->mainWindow() : nullptr, offered, tr("Preset"));
+    if (!dialog.exec()) return kVXNoErr;
+    const QString chosen = dialog.selectedStyle();
+    if (chosen.isEmpty()) return kVXNoErr;
+    for (const auto& entry : std::as_const(offered))
+        if (entry.second == chosen && name) *name = entry.first;
+    return logged(presets.deletePreset(chosen.toUtf8()), __LINE__);
+}
+
+// =====================================================================================
+// The metadata pane's texts
+// =====================================================================================
+
+QString BRController::sharedText(QString VXExploreMetadataProperties::*field) const {
+    return mSharedMetadata ? (*mSharedMetadata).*field : QString();
+}
+
+QString BRController::contactAddress() const {
+    return sharedText(&VXExploreMetadataProperties::contactAddress);
+}
+QString BRController::contactCity() const {
+    return sharedText(&VXExploreMetadataProperties::contactCity);
+}
+QString BRController::contactCountry() const {
+    return sharedText(&VXExploreMetadataProperties::contactCountry);
+}
+QString BRController::contactEmail() const {
+    return sharedText(&VXExploreMetadataProperties::contactEmail);
+}
+QString BRController::contactPhone() const {
+    return sharedText(&VXExploreMetadataProperties::contactPhone);
+}
+QString BRController::contactPostalCode() const {
+    return sharedText(&VXExploreMetadataProperties::contactPostalCode);
+}
+QString BRController::contactState() const {
+    return sharedText(&VXExploreMetadataProperties::contactState);
+}
+QString BRController::contactWebsite() const {
+    return sharedText(&VXExploreMetadataProperties::contactWebsite);
+}
+QString BRController::copyright() const {
+    return sharedText(&VXExploreMetadataProperties::copyright);
+}
+QString BRController::copyrightURL() const {
+    return sharedText(&VXExploreMetadataProperties::copyrightURL);
+}
+QString BRController::creditLine() const {
+    return sharedText(&VXExploreMetadataProperties::creditLine);
+}
+QString BRController::description() const {
+    return sharedText(&VXExploreMetadataProperties::description);
+}
+QString BRController::descriptionWriter() const {
+    return sharedText(&VXExploreMetadataProperties::descriptionWriter);
+}
+QString BRController::exposureProgram() const {
+    return sharedText(&VXExploreMetadataProperties::exposureProgram);
+}
+QString BRController::flash() const {
+    return sharedText(&VXExploreMetadataProperties::flash);
+}
+QString BRController::gps() const {
+    return sharedText(&VXExploreMetadataProperties::gps);
+}
+QString BRController::headline() const {
+    return sharedText(&VXExploreMetadataProperties::headline);
+}
+QString BRController::instructions() const {
+    return sharedText(&VXExploreMetadataProperties::instructions);
+}
+QString BRController::intellectualGenre() const {
+    return sharedText(&VXExploreMetadataProperties::intellectualGenre);
+}
+QString BRController::jobIdentifier() const {
+    return sharedText(&VXExploreMetadataProperties::jobIdentifier);
+}
+QString BRController::jobTitle() const {
+    return sharedText(&VXExploreMetadataProperties::jobTitle);
+}
+QString BRController::locationCity() const {
+    return sharedText(&VXExploreMetadataProperties::locationCity);
+}
+QString BRController::locationCountry() const {
+    return sharedText(&VXExploreMetadataProperties::locationCountry);
+}
+QString BRController::locationState() const {
+    return sharedText(&VXExploreMetadataProperties::locationState);
+}
+QString BRController::meteringMode() const {
+    return sharedText(&VXExploreMetadataProperties::meteringMode);
+}
+QString BRController::model() const {
+    return sharedText(&VXExploreMetadataProperties::model);
+}
+QString BRController::sceneCode() const {
+    return sharedText(&VXExploreMetadataProperties::sceneCode);
+}
+QString BRController::source() const {
+    return sharedText(&VXExploreMetadataProperties::source);
+}
+QString BRController::subjectCode() const {
+    return sharedText(&VXExploreMetadataProperties::subjectCode);
+}
+QString BRController::sublocation() const {
+    return sharedText(&VXExploreMetadataProperties::sublocation);
+}
+QString BRController::title() const {
+    return sharedText(&VXExploreMetadataProperties::title);
+}
+QString BRController::usageTerms() const {
+    return sharedText(&VXExploreMetadataProperties::usageTerms);
+}
+QString BRController::userComments() const {
+    return sharedText(&VXExploreMetadataProperties::userComments);
+}
+QString BRController::whiteBalance() const {
+    return sharedText(&VXExploreMetadataProperties::whiteBalance);
+}
+QString BRController::metadataTemplateGUID() const {
+    return mSharedMetadata ? QString::fromStdString(mSharedMetadata->metadataTemplateGUID) : QString();
+}
+
+QString BRController::altitude() const {
+    // The catalog keeps the altitude as its text with the sign of its
+    // reference applied ("-12.3 m" below sea level).
+    double metres = 0;
+    if (!mSharedMetadata || mSharedMetadata->gpsAltitude.trimmed().isEmpty() ||
+        !leadingNumber(mSharedMetadata->gpsAltitude, &metres))
+        return QString();
+    const double shown = QLocale().measurementSystem() == QLocale::MetricSystem ? metres : metres * 3.28084;
+    // Half up, then towards zero: -12.3 shows -11.
+    return QString::number(static_cast<long long>(shown + 0.5));
+}
+
+QString BRController::captureDateText() const {
+    if (!mSharedMetadata || !mSharedMetadata->captureDate.isValid()) return QString();
+    if (mSharedMetadata->captureDate == VXExploreMetadataProperties::mixedDate()) return tr("<Mixed>");
+    return QLocale().toString(mSharedMetadata->captureDate.toLocalTime(), QLocale::ShortFormat);
+}
+
+QString BRController::colorProfile() {
+    if (!mSharedMetadata) return QString();
+    // The most selected photo's own profile name first.
+    const VXExploreKey key = mostSelectedKey();
+    if (key.isValid() && mCatalog) {
+        VXExploreBaseItemOwner item;
+        if (mCatalog->readCopy(key, 0, item.out()) == kVXNoErr && item) {
+            const QString name = item.get()->metadata().colorProfile;
+            if (!name.isEmpty()) return name;
+        }
+    }
+    return standardProfileName(mSharedMetadata->colorProfileEnum);
+}
+
+QString BRController::creator() const {
+    if (!mSharedMetadata) return QString();
+    return mSharedMetadata->artists.join(
+        QCoreApplication::translate("BRController", ", ", "artists separator"));
+}
+
+QString BRController::dimensions() const {
+    if (!mSharedMetadata) return QString();
+    const int32_t w = mSharedMetadata->width, h = mSharedMetadata->height;
+    if (w > 0 && h > 0) return formatImageDimensions(w, h);
+    if (w == -1 && h == -1) return tr("<Mixed>");
+    return QString();
+}
+
+QString BRController::gpsDirection() const {
+    if (!mSharedMetadata) return QString();
+    const QString text = mSharedMetadata->gpsDirection.trimmed();
+    if (text.isEmpty()) return QString();
+    if (text == QLatin1String(VXExploreMetadataProperties::kMixed)) return tr("<Mixed>");
+    double degrees = 0;
+    if (!leadingNumber(text, &degrees)) return text;
+    return directionValueToLabel(degrees);
+}
+
+QString BRController::exposure() const {
+    if (!mSharedMetadata) return QString();
+    const QString shutter = VXQtLocale::convertDecimalChar(mSharedMetadata->shutterSpeed);
+    const QString aperture = VXQtLocale::convertDecimalChar(mSharedMetadata->apertureString);
+    const QString unit =
+        shutter.endsWith(QLatin1String(" s"))
+            ? QString()
+            : QCoreApplication::translate("BRController", " sec", "Metadata Exposure shutter speed units");
+    if (!shutter.isEmpty() && !aperture.isEmpty())
+        return QStringLiteral("%1%2 @ %3").arg(shutter, unit, aperture);
+    if (!aperture.isEmpty()) return aperture;
+    if (!shutter.isEmpty()) return shutter + unit;
+    return QString();
+}
+
+QString BRController::exposureBias() const {
+    return mSharedMetadata ? VXQtLocale::convertDecimalChar(mSharedMetadata->exposureBias) : QString();
+}
+
+QString BRController::focalLength() const {
+    return mSharedMetadata ? VXQtLocale::convertDecimalChar(mSharedMetadata->focalLengthString) : QString();
+}
+
+QString BRController::focusDistance() const {
+    double metres = 0;
+    if (!mSharedMetadata || !mSharedMetadata->focusDistance(&metres)) return QString();
+    return VXQtLocale::convertDecimalChar(QString::number(metres, 'f', 2) + QStringLiteral(" m"));
+}
+
+QString BRController::iso() const {
+    if (!mSharedMetadata) return QString();
+    QString text = mSharedMetadata->iso;
+    return text.remove(QStringLiteral("ISO"), Qt::CaseSensitive).trimmed();
+}
+
+QString BRController::keywords() const {
+    return mSharedMetadata ? BRUtils::keywordsText(*mSharedMetadata) : QString();
+}
+
+QString BRController::lens() const {
+    if (!mSharedMetadata) return QString();
+    const QString& lensMake = mSharedMetadata->lensMake;
+    const QString& lensModel = mSharedMetadata->lensModel;
+    QString text;
+    if (!lensMake.isEmpty() && !lensModel.startsWith(lensMake, Qt::CaseSensitive))
+        text = lensMake + QLatin1Char(' ');
+    if (!lensModel.isEmpty()) text += lensModel;
+    return text;
+}
+
+// =====================================================================================
+// The test route
+// =====================================================================================
+
+bool BRController::editTargetsMetadataField(int type, const QVariant& value) {
+    return editMetadataFieldOfTargets(type, value);
+}
+
+void BRController::refreshMetadataInfo() {
+    onUpdateMetaDataInfo(selectedKeys(false));
+}
+
+QVariantMap BRController::metadataTexts() {
+    QVariantMap texts;
+    texts.insert(QStringLiteral("hasMetadata"), hasMetadata());
+    texts.insert(QStringLiteral("metadataTitle"), metadataTitle());
+    const std::pair<const char*, QString (BRController::*)() const> plain[] = {
+        {"contactAddress", &BRController::contactAddress},
+        {"contactCity", &BRController::contactCity},
+        {"contactCountry", &BRController::contactCountry},
+        {"contactEmail", &BRController::contactEmail},
+        {"contactPhone", &BRController::contactPhone},
+        {"contactPostalCode", &BRController::contactPostalCode},
+        {"contactState", &BRController::contactState},
+        {"contactWebsite", &BRController::contactWebsite},
+        {"copyright", &BRController::copyright},
+        {"copyrightURL", &BRController::copyrightURL},
+        {"creditLine", &BRController::creditLine},
+        {"description", &BRController::description},
+        {"descriptionWriter", &BRController::descriptionWriter},
+        {"exposureProgram", &BRController::exposureProgram},
+        {"flash", &BRController::flash},
+        {"gps", &BRController::gps},
+        {"headline", &BRController::headline},
+        {"instructions", &BRController::instructions},
+        {"intellectualGenre", &BRController::intellectualGenre},
+        {"jobIdentifier", &BRController::jobIdentifier},
+        {"jobTitle", &BRController::jobTitle},
+        {"locationCity", &BRController::locationCity},
+        {"locationCountry", &BRController::locationCountry},
+        {"locationState", &BRController::locationState},
+        {"meteringMode", &BRController::meteringMode},
+        {"model", &BRController::model},
+        {"sceneCode", &BRController::sceneCode},
+        {"source", &BRController::source},
+        {"subjectCode", &BRController::subjectCode},
+        {"sublocation", &BRController::sublocation},
+        {"title", &BRController::title},
+        {"usageTerms", &BRController::usageTerms},
+        {"userComments", &BRController::userComments},
+        {"whiteBalance", &BRController::whiteBalance},
+        {"metadataTemplateGUID", &BRController::metadataTemplateGUID},
+        {"altitude", &BRController::altitude},
+        {"captureDate", &BRController::captureDateText},
+        {"creator", &BRController::creator},
+        {"dimensions", &BRController::dimensions},
+        {"gpsDirection", &BRController::gpsDirection},
+        {"exposure", &BRController::exposure},
+        {"exposureBias", &BRController::exposureBias},
+        {"focalLength", &BRController::focalLength},
+        {"focusDistance", &BRController::focusDistance},
+        {"iso", &BRController::iso},
+        {"keywords", &BRController::keywords},
+        {"lens", &BRController::lens},
+    };
+    for (const auto& [name, text] : plain)
+        texts.insert(QString::fromLatin1(name), (this->*text)());
+    texts.insert(QStringLiteral("colorProfile"), colorProfile());
+    return texts;
 }

@@ -5,9 +5,6 @@
 #include "vx/core/VXLog.h"
 
 namespace {
-// The owner refused an edit (it tells the user itself).
-constexpr VXResult kRefused = kVXErrUnknown;
-
 bool isKnownLabel(const QString& name) {
     if (name.isEmpty()) return true;
     for (const auto& item : BRUtils::filterMenuItems())
@@ -29,27 +26,18 @@ QList<VXExploreKey> BRItemEditHandler::targetKeys(const VXExploreKey& key) const
 
 VXResult BRItemEditHandler::applyMetadata(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit,
                                           bool option) {
-    Q_UNUSED(option);
-    IBRController* owner = mGrid ? mGrid->owner() : nullptr;
-    if (!owner) return VX_LOG_EVENT(kVXErrNotSupported);
+    if (!mGrid || !mGrid->owner()) return VX_LOG_EVENT(kVXErrNotSupported);
     if (keys.isEmpty()) return kVXNoErr;
+    BItemMetadataParams checked = edit;
     // "None" clears the label as an empty name does.
-    QString label;
-    const bool hasLabel = !edit.value.isNull();
-    if (hasLabel) {
-        label = edit.value.toString();
-        if (label == QLatin1String("None")) label.clear();
-    }
+    if (!checked.value.isNull() && checked.value.toString() == QLatin1String("None"))
+        checked.value = QString(QLatin1String(""));
     // Checked first, so a bad field changes nothing.
-    if (edit.rating > 5 || edit.rating < -1 || edit.likeState > 2 || edit.likeState < -1 ||
-        (hasLabel && !isKnownLabel(label)))
+    const bool hasLabel = !checked.value.isNull();
+    if (checked.rating > 5 || checked.rating < -1 || checked.likeState > 2 || checked.likeState < -1 ||
+        (hasLabel && !isKnownLabel(checked.value.toString())))
         return VX_LOG_EVENT(kVXErrBadArgument);
-    bool applied = true;
-    if (edit.rating >= 0) applied = owner->setRating(keys, edit.rating) && applied;
-    if (edit.likeState >= 0)
-        applied = owner->setLikeState(keys, BRUtils::likeDislikeStateToUserFlag(edit.likeState)) && applied;
-    if (hasLabel) applied = owner->setColorLabel(keys, label) && applied;
-    return applied ? kVXNoErr : kRefused;
+    return mGrid->onItemsEdited(keys, checked, option);
 }
 
 VXResult BRItemEditHandler::rotateItems(const QList<VXExploreKey>& keys, bool clockwise) {

@@ -2,10 +2,11 @@
 // The browse module's handler of in-place edits of grid cells: the rating
 // stars, colour label, like/dislike and rotate controls a cell draws. The
 // engine hands it the keys an edit acts on (the grid's selection when the
-// clicked cell is selected, else the cell's photo); rating, label and like
-// state go to the grid's owner as undoable metadata edits, rotation to the
-// grid's rotateKeys. The selection-and-metadata work completes the edit
-// messages.
+// clicked cell is selected, else the cell's photo); the metadata edit goes
+// whole to the grid's onItemsEdited (the owner's editMetadataAndRefresh,
+// one undoable edit), rotation to the grid's rotateKeys. The start and end
+// of an in-place edit and check marks are accepted and need nothing; every
+// other request is not supported (1025).
 //
 // Reference counted (the grid holds it); GUI thread only.
 
@@ -34,14 +35,19 @@ public:
     // The keys an edit on the cell of `key` acts on.
     QList<VXExploreKey> targetKeys(const VXExploreKey& key) const;
 
-    // The engine's edits: the set fields of the record (rating 0..5, like
-    // state 0..2, a colour label name of the grid's menu or empty to
-    // clear) each go to the owner; 1005 for a field out of range (nothing
-    // is changed), 1025 without grid or owner, 1001 when the owner refused
-    // an edit.
+    // The engine's edit: the record (rating 0..5, like state 0..2, a colour
+    // label name of the grid's menu, "None" or empty to clear) goes to the
+    // grid's onItemsEdited with the option, and its result comes back; 0
+    // and nothing for no keys, 1005 for a field out of range (nothing is
+    // changed), 1025 without grid or owner.
     VXResult applyMetadata(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit,
                            bool option) override;
+    // The grid's rotateKeys with direction 2 (clockwise) or 3.
     VXResult rotateItems(const QList<VXExploreKey>& keys, bool clockwise) override;
+    // Accepted; nothing to do.
+    VXResult beginItemEdit() override { return kVXNoErr; }
+    VXResult setItemsChecked(const QList<VXExploreKey>&, bool) override { return kVXNoErr; }
+    VXResult endItemEdit() override { return kVXNoErr; }
 
     // The same for the cell of one key. Each answers whether the owner
     // applied the edit.

@@ -2,11 +2,15 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardItemModel>
 
 #include <algorithm>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtUtils.h"
 #include "vx/widgets/TessolControls.h"
@@ -82,6 +86,94 @@ bool BRMetaDataPresets::isNameUnused(const QString& name) {
     for (VXNDPresetWrapper* p : list.items)
         if (p->name() == name) return false;
     return true;
+}
+
+VXResult BRMetaDataPresets::createPreset(const QString& name, const VXExploreMetadataProperties& metadata,
+                                         QByteArray* identifier) {
+    if (name.trimmed().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!mService) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    VXNDCategoryOwner category;
+    if (VXResult err = mService->getCategoryCopy(kUsage, QString::fromLatin1(kCategoryType),
+                                                 QString::fromLatin1(kPluginID), category.out()))
+        return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
+    if (!category) {
+        category.reset(new VXNDPresetCategory());
+        category.get()->setUsage(kUsage);
+        category.get()->setType(QString::fromLatin1(kCategoryType));
+        category.get()->setPluginIDs({QString::fromLatin1(kPluginID)});
+        category.get()->setName(QString::fromLatin1(kCategoryName));
+        category.get()->setVisibleToUser(false);
+        if (VXResult err = mService->saveCategory(category.get(), QString()))
+            return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    VXNDPresetOwner preset(new VXNDPresetWrapper(metadataToData(metadata), kUsage));
+    preset.get()->setName(name.trimmed());
+    preset.get()->setFactory(false);
+    preset.get()->setVisibleToUser(true);
+    preset.get()->setPluginIDs({QString::fromLatin1(kPluginID)});
+    preset.get()->addCategoryID(category.get()->getUUID());
+    if (VXResult err = mService->savePreset(preset.get(), false, QStringLiteral("BRMetaDataPresets")))
+        return VXLogEvent(err, __FILE__, __LINE__);
+    if (identifier) *identifier = preset.get()->getUUID().toUtf8();
+    return kVXNoErr;
+}
+
+VXResult BRMetaDataPresets::deletePreset(const QByteArray& identifier) {
+    if (identifier.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!mService) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    const VXResult err = mService->deletePreset(QString::fromUtf8(identifier), true, QString());
+    return err && err != kVXErrCancelled ? VXLogEvent(err, __FILE__, __LINE__) : err;
+}
+
+QByteArray BRMetaDataPresets::metadataToData(const VXExploreMetadataProperties& m) {
+    using M = VXExploreMetadataProperties;
+    // Keys as the export reads them back; the location's city and country
+    // are "city" and "country".
+    static const std::pair<const char*, QString M::*> kTexts[] = {
+        {"description", &M::description},
+        {"title", &M::title},
+        {"headline", &M::headline},
+        {"copyright", &M::copyright},
+        {"copyrightURL", &M::copyrightURL},
+        {"usageTerms", &M::usageTerms},
+        {"creditLine", &M::creditLine},
+        {"source", &M::source},
+        {"city", &M::locationCity},
+        {"country", &M::locationCountry},
+        {"locationState", &M::locationState},
+        {"locationISOCountryCode", &M::locationISOCountryCode},
+        {"sublocation", &M::sublocation},
+        {"userComments", &M::userComments},
+        {"gps", &M::gps},
+        {"label", &M::label},
+        {"jobTitle", &M::jobTitle},
+        {"contactAddress", &M::contactAddress},
+        {"contactCity", &M::contactCity},
+        {"contactState", &M::contactState},
+        {"contactPostalCode", &M::contactPostalCode},
+        {"contactCountry", &M::contactCountry},
+        {"contactPhone", &M::contactPhone},
+        {"contactEmail", &M::contactEmail},
+        {"contactWebsite", &M::contactWebsite},
+        {"subjectCode", &M::subjectCode},
+        {"descriptionWriter", &M::descriptionWriter},
+        {"intellectualGenre", &M::intellectualGenre},
+        {"sceneCode", &M::sceneCode},
+        {"jobIdentifier", &M::jobIdentifier},
+        {"instructions", &M::instructions},
+    };
+    QJsonObject json;
+    for (const auto& [key, member] : kTexts)
+        if (!(m.*member).isEmpty()) json.insert(QLatin1String(key), m.*member);
+    if (!m.keywords.isEmpty())
+        json.insert(QStringLiteral("keywords"), QJsonArray::fromStringList(m.keywords));
+    if (!m.hierarchicalKeywords.isEmpty())
+        json.insert(QStringLiteral("hierarchicalKeywords"),
+                    QJsonArray::fromStringList(m.hierarchicalKeywords));
+    if (!m.artists.isEmpty()) json.insert(QStringLiteral("artists"), QJsonArray::fromStringList(m.artists));
+    if (m.rating != 0) json.insert(QStringLiteral("rating"), m.rating);
+    if (m.userFlag != 0) json.insert(QStringLiteral("userFlag"), m.userFlag);
+    return QJsonDocument(json).toJson(QJsonDocument::Indented);
 }
 
 void BRMetaDataPresets::sortPresets(PresetList* presets) {

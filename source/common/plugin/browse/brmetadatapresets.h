@@ -2,8 +2,12 @@
 // The store of metadata presets (named sets of metadata values kept in the
 // preset service's hidden "Metadata" category) and the functions every
 // combo box listing them uses: fill, select, read the chosen preset, mark
-// it modified. This is the reading side; saving, updating and deleting
-// presets come with the browse module's metadata pane.
+// it modified. Creating a preset and deleting one are here too (the browse
+// controller asks for the name); updating a preset and choosing the blocks
+// a new one keeps come with the browse module's metadata pane.
+//
+// A preset's data is the UTF-8 text of an indented JSON object holding the
+// metadata values it gives (see metadataToData).
 //
 // Users make an instance for one operation and let it go at once; it holds
 // the preset service for that time.
@@ -17,6 +21,7 @@
 #include "vx/core/VXResult.h"
 
 class QComboBox;
+struct VXExploreMetadataProperties;
 class VXNDPresetWrapper;
 class VXNDService;
 
@@ -50,6 +55,17 @@ public:
     VXResult getPreset(const QByteArray& identifier, VXNDPresetWrapper** preset);
     // True when no preset of the category has exactly this name.
     bool isNameUnused(const QString& name);
+
+    // Stores a new preset, making the category the first time; 1005 for an
+    // empty name.
+    VXResult createPreset(const QString& name, const VXExploreMetadataProperties& metadata,
+                          QByteArray* identifier);
+    // Removes a preset. Photos tagged with it keep its identifier.
+    VXResult deletePreset(const QByteArray& identifier);
+
+    // The stored form of a preset's metadata: the descriptive fields that
+    // are set (texts, keyword, creator lists, rating, label and like flag).
+    static QByteArray metadataToData(const VXExploreMetadataProperties& metadata);
 
     // By name, natural order ignoring case.
     static void sortPresets(PresetList* presets);

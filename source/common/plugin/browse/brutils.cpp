@@ -292,8 +292,12 @@ bool BRUtils::matchesSearchNode(const VXExploreSearchNode* node, const BRItemFil
 QString BRUtils::keywordsText(VXExploreMetadataCopy* properties) {
     if (!properties) return QString();
     VXExploreMetadataLocker lock(properties);
+    return keywordsText(properties->properties());
+}
+
+QString BRUtils::keywordsText(const VXExploreMetadataProperties& properties) {
     QStringList list;
-    for (const QString& keyword : properties->properties().keywords)
+    for (const QString& keyword : properties.keywords)
         if (!list.contains(keyword)) list.append(keyword);
     std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
         return NaturalStringCaseInsensitiveCompareLessThan(a, b);

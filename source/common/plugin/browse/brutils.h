@@ -28,6 +28,7 @@ class QWidget;
 class TessolBrowserTheme;
 class VXExploreAlbum;
 class VXExploreMetadataCopy;
+struct VXExploreMetadataProperties;
 class VXExploreSearchNode;
 
 // What the search-node test knows of a browser item; -1 and a null label
@@ -110,6 +111,7 @@ public:
     static bool matchesSearchNode(const VXExploreSearchNode* node, const BRItemFilterState& state);
     // The photo's keywords, each once, in natural order, joined by ", ".
     static QString keywordsText(VXExploreMetadataCopy* properties);
+    static QString keywordsText(const VXExploreMetadataProperties& properties);
     static std::vector<VXExploreKey> toKeyVector(const QList<VXExploreKey>& keys);
     // Every album of the shared catalog (static and smart), by name in
     // natural order ignoring case; the caller releases each. On failure the

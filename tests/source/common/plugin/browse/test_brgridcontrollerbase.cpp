@@ -89,8 +89,15 @@ public:
         rotateDirection = direction;
         return kVXNoErr;
     }
-    VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, const BItemMetadataParams&, bool) override {
-        return kVXNoErr;
+    VXResult editMetadataAndRefresh(const QList<VXExploreKey>& keys, const BItemMetadataParams& e,
+                                    bool option) override {
+        edits << QString("edit r%1 l%2 '%3' x%4%5")
+                     .arg(e.rating)
+                     .arg(e.likeState)
+                     .arg(e.value.isNull() ? QString("-") : e.value.toString())
+                     .arg(keys.size())
+                     .arg(option ? " option" : "");
+        return accept ? kVXNoErr : kVXErrUnknown;
     }
     VXResult searchForKey(const VXExploreKey&, bool& matches) override {
         matches = false;
@@ -678,10 +685,13 @@ TEST_F(GridBase, CancellingPreviewsEndsWithinItsBound) {
     gate.setOpen(true);
 }
 
-// In-place edits: the engine's record goes to the owner field by field
-// (the like state as the catalog's user flag); a field out of range or an
-// unknown label changes nothing; rotation goes to the owner's rotate, and
-// an empty rotation asks nobody.
+// In-place edits: the engine's record goes whole through the grid's
+// onItemsEdited to the owner's editMetadataAndRefresh (one undoable edit;
+// "None" clears the label as an empty name does), with the option; a field
+// out of range or an unknown label changes nothing; rotation goes to the
+// owner's rotate (2 clockwise, 3 counter-clockwise), and an empty rotation
+// asks nobody. The begin and end of an edit and check marks are accepted;
+// the rest is not supported.
 TEST_F(GridBase, ItemEditsReachTheOwner) {
     openGrid(&owner);
     auto* handler = grid->itemEditHandler();
@@ -693,18 +703,19 @@ TEST_F(GridBase, ItemEditsReachTheOwner) {
         int rating;
         int like;
         QVariant label;
+        bool option;
         VXResult result;
         QStringList edits;
     } rows[] = {
-        {3, -1, QVariant(), kVXNoErr, {"rating 3 x2"}},
-        {-1, 2, QVariant(), kVXNoErr, {"flag 4 x2"}},
-        {-1, 1, QVariant(), kVXNoErr, {"flag 2 x2"}},
-        {-1, -1, QVariant(QString("Red")), kVXNoErr, {"label 'Red' x2"}},
-        {-1, -1, QVariant(QString("None")), kVXNoErr, {"label '' x2"}},
-        {0, 0, QVariant(QString("")), kVXNoErr, {"rating 0 x2", "flag 0 x2", "label '' x2"}},
-        {6, -1, QVariant(), kVXErrBadArgument, {}},
-        {2, 3, QVariant(), kVXErrBadArgument, {}},
-        {2, -1, QVariant(QString("Mauve")), kVXErrBadArgument, {}},
+        {3, -1, QVariant(), false, kVXNoErr, {"edit r3 l-1 '-' x2"}},
+        {-1, 2, QVariant(), false, kVXNoErr, {"edit r-1 l2 '-' x2"}},
+        {-1, 1, QVariant(), true, kVXNoErr, {"edit r-1 l1 '-' x2 option"}},
+        {-1, -1, QVariant(QString("Red")), false, kVXNoErr, {"edit r-1 l-1 'Red' x2"}},
+        {-1, -1, QVariant(QString("None")), false, kVXNoErr, {"edit r-1 l-1 '' x2"}},
+        {0, 0, QVariant(QString("")), false, kVXNoErr, {"edit r0 l0 '' x2"}},
+        {6, -1, QVariant(), false, kVXErrBadArgument, {}},
+        {2, 3, QVariant(), false, kVXErrBadArgument, {}},
+        {2, -1, QVariant(QString("Mauve")), false, kVXErrBadArgument, {}},
     };
     for (const Row& r : rows) {
         owner.edits.clear();
@@ -712,20 +723,43 @@ TEST_F(GridBase, ItemEditsReachTheOwner) {
         edit.rating = r.rating;
         edit.likeState = r.like;
         edit.value = r.label;
-        EXPECT_EQ(handler->applyMetadata(two, edit, false), r.result) << r.rating << " " << r.like;
+        EXPECT_EQ(handler->applyMetadata(two, edit, r.option), r.result) << r.rating << " " << r.like;
         EXPECT_EQ(owner.edits, r.edits) << r.rating << " " << r.like;
     }
+    // No keys: nothing to edit.
+    owner.edits.clear();
+    BItemMetadataParams rated;
+    rated.rating = 2;
+    EXPECT_EQ(handler->applyMetadata({}, rated, false), kVXNoErr);
+    EXPECT_TRUE(owner.edits.isEmpty());
     owner.accept = false;
     BItemMetadataParams edit;
     edit.rating = 4;
     EXPECT_NE(handler->applyMetadata(two, edit, false), kVXNoErr);
+    owner.edits.clear();
 
-    EXPECT_EQ(handler->rotateItems(two, false), kVXNoErr);
-    EXPECT_EQ(owner.rotated, two);
-    EXPECT_EQ(owner.rotateDirection, BRItemEditHandler::kRotateCounterClockwise);
+    for (const auto& [clockwise, direction] : {std::pair{false, 3}, std::pair{true, 2}}) {
+        owner.rotated.clear();
+        EXPECT_EQ(handler->rotateItems(two, clockwise), kVXNoErr);
+        EXPECT_EQ(owner.rotated, two);
+        EXPECT_EQ(owner.rotateDirection, direction);
+    }
     owner.rotated.clear();
+    owner.rotateDirection = 0;
     EXPECT_EQ(grid->rotateKeys({}, 2), kVXNoErr);
+    EXPECT_EQ(handler->rotateItems({}, true), kVXNoErr);
     EXPECT_TRUE(owner.rotated.isEmpty());
+    EXPECT_EQ(owner.rotateDirection, 0);
+
+    EXPECT_EQ(handler->beginItemEdit(), kVXNoErr);
+    EXPECT_EQ(handler->setItemsChecked(two, true), kVXNoErr);
+    EXPECT_EQ(handler->endItemEdit(), kVXNoErr);
+    EXPECT_EQ(handler->renameItem(two.first(), "x"), kVXErrNotSupported);
+    EXPECT_EQ(handler->deleteItems(two), kVXErrNotSupported);
+    EXPECT_EQ(handler->openItem(two.first()), kVXErrNotSupported);
+    EXPECT_EQ(handler->copyItems(two), kVXErrNotSupported);
+    EXPECT_EQ(handler->pasteItems(two.first()), kVXErrNotSupported);
+    EXPECT_TRUE(owner.edits.isEmpty());
 
     // An edit on a selected cell acts on the selection; on another cell on
     // that cell alone.
