@@ -1,7 +1,8 @@
 #pragma once
 // What a grid cell shows of a photo's metadata: its rating, like state and
-// colour label. The same record carries a metadata edit from the grid (a
-// field left at -1 or a null value is unchanged).
+// colour label, and the badges a metadata delegate fills. The same record
+// carries a metadata edit from the grid (a field left at -1 or a null value
+// is unchanged; an edit never carries badges).
 
 #include <QMetaType>
 #include <QString>
@@ -30,9 +31,23 @@ struct BItemMetadataParams {
     QString text1;
     QString text2;
 
+    // Badges (read only, from a metadata delegate).
+    bool layered = false;       // a layered document (several layers)
+    bool version = false;       // a version of a photo
+    bool groupedJpg = false;    // a JPEG shown grouped with the (raw) photo
+    bool migrated = false;      // migrated from the catalog application
+    int32_t edited = 0;         // 1: the photo has edit settings
+    bool video = false;         // a video
+    bool cloudSynced = false;   // synced by the cloud-sync service
+    bool cloudOriginal = false; // its original is available in the cloud
+    bool settingsFlag = false;  // the owner's further settings flag
+
     bool operator==(const BItemMetadataParams& o) const {
         return rating == o.rating && likeState == o.likeState && value == o.value &&
-               colorText == o.colorText && text1 == o.text1 && text2 == o.text2;
+               colorText == o.colorText && text1 == o.text1 && text2 == o.text2 && layered == o.layered &&
+               version == o.version && groupedJpg == o.groupedJpg && migrated == o.migrated &&
+               edited == o.edited && video == o.video && cloudSynced == o.cloudSynced &&
+               cloudOriginal == o.cloudOriginal && settingsFlag == o.settingsFlag;
     }
     bool operator!=(const BItemMetadataParams& o) const { return !(*this == o); }
 };

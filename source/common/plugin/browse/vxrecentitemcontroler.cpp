@@ -1,0 +1,4 @@
+#include "vxrecentitemcontroler.h"
+
+VXRecentItemControler::VXRecentItemControler(QFileSystemWatcher* watcher, VXImageCacheParams* cacheParams)
+    : VXPhotoListController(kCapacity, watcher, cacheParams) {}
