@@ -398,7 +398,7 @@ TessolBrowserItemEditHandler* VXStandaloneEditFilmstripLeader::editHandler() {
 }
 
 TessolBrowserMetadataDelegate* VXStandaloneEditFilmstripLeader::createMetadataDelegate() {
-    return new SXBrowseMetadataDelegate(100, this, mModel, {});
+    return new SXBrowseMetadataDelegate(100, this);
 }
 
 // --- Settings ----------------------------------------------------------------

@@ -15,7 +15,6 @@
 
 #include <memory>
 
-#include "brmodeladaptor.h"
 #include "qt_pump.h"
 #include "sxphotosettingslookup.h"
 #include "vx/framework/VXExploreItem.h"
@@ -26,6 +25,7 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/browser/TessolBrowserRenderContext.h"
 #include "vxstandaloneeditfilmstripleader.h"
+#include "vxstandaloneedititemcontroller.h"
 #include "vxstandaloneitemedithandler.h"
 
 using scalora_test::pumpUntil;
@@ -73,41 +73,36 @@ public:
     void scheduleBrowserItemUpdate(const VXExploreKey& key) override { scheduled.append(key); }
 };
 
-// The light-browse controller's part: the model and result view of the
-// stand-alone list, and the photos it was asked to open.
+// The light-browse controller's part: it makes the stand-alone list and
+// the leader, gives the leader the list's model and, on each load, the
+// list's new result view; it notes the photos it was asked to open.
 class TestHost : public VXStandaloneEditLeaderOwner {
 public:
     TestHost(VXExploreService* catalog, VXPreviewSvc* previews, VXNDService* settings)
-        : model(std::make_unique<BRModelAdaptor>(catalog, previews)) {
-        model->setIsBrowser(true);
+        : list(std::make_unique<VXStandaloneEditItemController>()) {
         leader = new VXStandaloneEditFilmstripLeader(catalog, previews, settings);
         leader->setOwner(this);
-        leader->setModel(model.get());
+        leader->setModel(list->model());
         strip.leader = leader;
         leader->setFilmstrip(&strip);
     }
-    ~TestHost() override {
-        releaseLeader();
-        model->shutdown();
-    }
+    ~TestHost() override { releaseLeader(); }
     void releaseLeader() {
         if (leader) leader->Release();
         leader = nullptr;
         strip.leader = nullptr;
     }
-    // The list's result view over the keys, in their order.
     void load(const Keys& keys) {
-        auto* view = new VXExploreResultView();
-        view->setSortedResultList(keys);
-        leader->setResultView(view);
-        view->Release();
+        list->clear();
+        ASSERT_EQ(list->load(keys), kVXNoErr);
+        leader->setResultView(list->resultView());
     }
     VXResult switchPhoto(const VXExploreKey& key) override {
         opened.append(key);
         return kVXNoErr;
     }
 
-    std::unique_ptr<BRModelAdaptor> model;
+    std::unique_ptr<VXStandaloneEditItemController> list;
     VXStandaloneEditFilmstripLeader* leader = nullptr;
     RecordingStrip strip;
     Keys opened;
@@ -164,12 +159,14 @@ protected:
 
         // Jobs wait until a test resumes the service.
         svc = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
+        VXPreviewSvc::setSharedInstance(svc); // the list's model takes the shared one
         host = std::make_unique<TestHost>(catalog(), svc, settings());
         host->load(keys + Keys{brokenKey});
     }
     void TearDown() override {
         host.reset();
         svc->shutdown();
+        VXPreviewSvc::setSharedInstance(nullptr);
         svc->Release();
         VXStandaloneEditFilmstripLeader::setMainFilmstrip(nullptr);
         SXPhotoSettingsLookup::instance()->setPresetBitsConverter(nullptr);
@@ -324,14 +321,14 @@ TEST_F(StandaloneLeader, MetadataInfoAnswersFromTheSettingsLookup) {
             ASSERT_EQ(settings()->setSettingForPhoto(guidOf(keys[0]), row.archive, QString(), "test"),
                       kVXNoErr);
         }
-        leader()->setModel(row.withModel ? host->model.get() : nullptr);
+        leader()->setModel(row.withModel ? host->list->model() : nullptr);
         EXPECT_EQ(leader()->hasPhotoSettings(keys[0]), row.hasSettings);
         EXPECT_EQ(leader()->photoSettingsFlag(keys[0]), row.flag);
         EXPECT_FALSE(leader()->hasGroupedJpg(keys[0]));
         EXPECT_FALSE(leader()->hasPhotoSettings(VXExploreKey()));
     }
     // Removed settings clear the photo's entry.
-    leader()->setModel(host->model.get());
+    leader()->setModel(host->list->model());
     ASSERT_TRUE(leader()->hasPhotoSettings(keys[0]));
     ASSERT_EQ(settings()->removeSettingsForPhoto(guidOf(keys[0]), "test"), kVXNoErr);
     EXPECT_FALSE(leader()->hasPhotoSettings(keys[0]));
