@@ -255,12 +255,31 @@ TEST_F(StandaloneLeader, FinishedJobsReachTheStripOnTheGuiThread) {
     EXPECT_FALSE(leader()->hasFinishedPreview(brokenKey));
 }
 
-TEST_F(StandaloneLeader, PhotosGoneFromTheCatalogAnswerNothing) {
+TEST_F(StandaloneLeader, UnusablePhotosGetNoImageAndNoRequest) {
+    // Deleted from the catalog meanwhile: nothing to show, still
+    // displayable; marked corrupt by the catalog: not displayable.
     ASSERT_EQ(catalog()->removeItem(keys[1], "test"), kVXNoErr);
-    EXPECT_TRUE(image(keys[1]).isNull());
-    EXPECT_FALSE(leader()->isPending(keys[1]));
-    EXPECT_EQ(leader()->labelForItem(keys[1], TessolBrowserLabelType()), QString());
-    EXPECT_TRUE(leader()->getObjectPathByID(keys[1]).toString().isEmpty());
+    VXExplorePhoto* photo = nullptr;
+    ASSERT_EQ(catalog()->readPhotoCopy(keys[2], &photo), kVXNoErr);
+    ASSERT_NE(photo, nullptr);
+    photo->setProcessingState(kVXExploreProcessingCorrupt);
+    ASSERT_EQ(catalog()->update(photo, kVXExploreWriteFileFacts, "test"), kVXNoErr);
+    photo->Release();
+
+    struct Row {
+        VXExploreKey key;
+        bool valid;
+        QString name;
+    };
+    for (const Row& row : {Row{keys[1], true, ""}, Row{keys[2], false, "p2.jpg"}}) {
+        SCOPED_TRACE(row.name.toStdString());
+        bool valid = !row.valid;
+        EXPECT_TRUE(image(row.key, &valid).isNull());
+        EXPECT_EQ(valid, row.valid);
+        EXPECT_FALSE(leader()->isPending(row.key));
+        EXPECT_EQ(leader()->labelForItem(row.key, TessolBrowserLabelType()), row.name);
+    }
+    EXPECT_EQ(svc->jobCount(), 0);
 }
 
 TEST_F(StandaloneLeader, SettingsChangesReprocessOnceOnTheNextTick) {
