@@ -219,8 +219,8 @@ QImage VXStandaloneEditFilmstripLeader::imageForItem(const VXExploreKey& key, co
             VXImageRelease(stored);
             return out;
         }
-        const bool madeNone =
-            mPreviewStates.value(key, kPreviewStored) == kPreviewNone && mPreviewStates.contains(key);
+        // A finished request that made no preview: the model's thumbnail.
+        const bool madeNone = mPreviewStates.value(key, kPreviewStored) == kPreviewNone;
         lock.unlock();
         if (madeNone && mModel) {
             bool displayable = true;
