@@ -1,0 +1,5 @@
+#include "vxstandaloneitemedithandler.h"
+
+VXStandaloneItemEditHandler::VXStandaloneItemEditHandler() = default;
+
+VXStandaloneItemEditHandler::~VXStandaloneItemEditHandler() = default;
