@@ -12,6 +12,7 @@
 #include <cstring>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <unistd.h>
 
@@ -389,32 +390,57 @@ namespace {
 // `incoming` replaces the whole property (a keyword list is the packet's,
 // not a mix of both): every entry under the same top-level property goes
 // first.
-void mergeXmpData(const Exiv2::XmpData& incoming, Exiv2::XmpData* xmp) {
-    for (const auto& datum : incoming) {
-        const std::string key = datum.key();
-        const std::string top = key.substr(0, key.find_first_of("[/", std::string("Xmp.").size()));
-        for (auto it = xmp->begin(); it != xmp->end();) {
-            const std::string k = it->key();
-            if (k == top || k.rfind(top + "[", 0) == 0 || k.rfind(top + "/", 0) == 0)
-                it = xmp->erase(it);
-            else
-                ++it;
+// The top-level property of a key ("Xmp.dc.subject" of
+// "Xmp.dc.subject[1]").
+std::string topLevelXmpKey(const std::string& key) {
+    return key.substr(0, key.find_first_of("[/", std::string("Xmp.").size()));
+}
+
+// Erases a top-level property with every entry under it; true when there
+// was one.
+bool eraseXmpProperty(const std::string& top, Exiv2::XmpData* xmp) {
+    bool erased = false;
+    for (auto it = xmp->begin(); it != xmp->end();) {
+        const std::string k = it->key();
+        if (k == top || k.rfind(top + "[", 0) == 0 || k.rfind(top + "/", 0) == 0) {
+            it = xmp->erase(it);
+            erased = true;
+        } else {
+            ++it;
         }
     }
+    return erased;
+}
+
+void mergeXmpData(const Exiv2::XmpData& incoming, Exiv2::XmpData* xmp) {
+    for (const auto& datum : incoming)
+        eraseXmpProperty(topLevelXmpKey(datum.key()), xmp);
     for (const auto& datum : incoming)
         xmp->add(datum);
 }
 
 } // namespace
 
-VXResult VXMetaDataMergeXMP(const std::string& rawXMP, VXMetaDataRef metaData, std::string* outMerged) {
+VXResult VXMetaDataMergeXMP(const std::string& rawXMP, VXMetaDataRef metaData, std::string* outMerged,
+                            const std::string& previousXMP) {
     if (!metaData || !outMerged) return VX_LOG_EVENT(kVXErrNullObject);
     initExiv2();
     try {
-        Exiv2::XmpData xmp, incoming;
+        Exiv2::XmpData xmp, incoming, previous;
         decodeXmp(VXMetaDataGetRawXMP(metaData), &xmp);
         decodeXmp(rawXMP, &incoming);
-        if (incoming.empty()) {
+        if (!previousXMP.empty()) decodeXmp(previousXMP, &previous);
+        // What the writer's last packet had and this one lacks was cleared:
+        // it goes from the merged packet too.
+        std::set<std::string> kept;
+        for (const auto& datum : incoming)
+            kept.insert(topLevelXmpKey(datum.key()));
+        bool cleared = false;
+        for (const auto& datum : previous) {
+            const std::string top = topLevelXmpKey(datum.key());
+            if (!kept.count(top)) cleared = eraseXmpProperty(top, &xmp) || cleared;
+        }
+        if (incoming.empty() && !cleared) {
             *outMerged = VXMetaDataGetRawXMP(metaData);
             return kVXNoErr;
         }

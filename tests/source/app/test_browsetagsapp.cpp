@@ -1,12 +1,18 @@
 // The browse controller's quick tags in the real application, through the
 // test route: with nothing selected the rating, label and like menus change
-// nothing and leave no undo step (auto-advance on or not).
+// nothing and leave no undo step (auto-advance on or not); over a folder of
+// real photos (one with a sidecar of its own) five selected photos are
+// rated in one step, written to their XMP sidecars and put back by one undo.
 
 #include "apphost.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QSettings>
+
+#include "vx/framework/VXExploreItem.h"
 
 namespace {
 
@@ -29,6 +35,61 @@ TEST(ScaloraBrowseTags, AnEmptySelectionIsCountedAndEditsNothing) {
     EXPECT_EQ(ask("BRController.likeSelectionFromMenu('Like')"), "false");
     EXPECT_EQ(ask("BRPlugin.undoCount()"), "0");
     EXPECT_EQ(ask("BRController.undoBrowse()"), "false");
+    quit(app);
+}
+
+// The rating the XMP sidecar beside a photo holds (-100: no sidecar).
+int sidecarRating(const QString& photo) {
+    VXExploreMetadataProperties sidecar;
+    if (VXExploreMetadataReadSidecar(QFile::encodeName(photo).toStdString(), &sidecar) != kVXNoErr)
+        return -100;
+    return sidecar.rating;
+}
+
+QString jsList(const QStringList& paths) {
+    QStringList quoted;
+    for (const QString& p : paths)
+        quoted << "'" + p + "'";
+    return "[" + quoted.join(',') + "]";
+}
+
+TEST(ScaloraBrowseTags, FiveRealPhotosAreRatedInOneStepIntoTheirSidecarsAndOneUndoPutsThemBack) {
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    ini.setValue("SingleEditModePreference", false);
+    ini.setValue("ShowDocEditOptions", false);
+    ini.setValue("BrowseDoAutoAdvance", false);
+    ini.sync();
+    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
+    root.mkpath("tags/shoot");
+    const QString folder = root.filePath("tags/shoot");
+    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    QStringList photos;
+    for (int i = 0; i < 6; ++i) {
+        photos << folder + QString("/IMG_%1.jpg").arg(i);
+        ASSERT_TRUE(QFile::copy(source, photos.last()));
+    }
+    // A sidecar another application left: two stars already.
+    VXExploreMetadataProperties earlier;
+    earlier.rating = 2;
+    ASSERT_EQ(VXExploreMetadataWriteSidecar(QFile::encodeName(photos[1]).toStdString(), earlier), kVXNoErr);
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BRController.openFolderInGrid('" + folder + "')"), "6")
+        << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BRController.selectPaths(" + jsList(photos.mid(0, 5)) + ")"), "5");
+    EXPECT_EQ(ask("BRController.statusText()"), "5 Selected - 6 Total");
+
+    EXPECT_EQ(ask("BRController.rateSelectionFromMenu(4)"), "true") << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(sidecarRating(photos[i]), 4) << i;
+    EXPECT_EQ(sidecarRating(photos[5]), -100); // not selected: no sidecar written
+
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
+    EXPECT_EQ(sidecarRating(photos[0]), 0);
+    EXPECT_EQ(sidecarRating(photos[1]), 2);
     quit(app);
 }
 

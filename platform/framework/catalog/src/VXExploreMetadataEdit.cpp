@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -394,16 +395,20 @@ std::string VXExploreMetadataCreateXMPPacket(const VXExploreMetadataProperties& 
 }
 
 VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath,
-                                       const VXExploreMetadataProperties& properties) {
+                                       const VXExploreMetadataProperties& properties,
+                                       const VXExploreMetadataProperties* previous) {
     if (imagePath.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
     const std::string packet = xmpPacket(properties);
     VXMetaDataOwner metadata;
     // A sidecar already there keeps what the catalog does not hold; the
-    // catalog's values replace its own.
+    // catalog's values replace its own, and a field the catalog held before
+    // and holds no more (a rating cleared, a title emptied) leaves it.
     const VXResult read = VXMetaDataReadXMPSidecarForImage(imagePath, metadata.out());
     if (read == kVXNoErr) {
         std::string merged;
-        if (VXResult err = VXMetaDataMergeXMP(packet, metadata.get(), &merged)) return err;
+        if (VXResult err = VXMetaDataMergeXMP(packet, metadata.get(), &merged,
+                                              previous ? xmpPacket(*previous) : std::string()))
+            return err;
         VXMetaDataSetRawXMP(metadata.get(), merged);
     } else if (read == kVXErrFileOpen) {
         if (VXResult err = VXMetaDataCreate(metadata.out())) return VX_LOG_EVENT(err);
@@ -420,6 +425,19 @@ VXResult VXExploreService::updateWithSidecar(VXExploreBaseItem* item, uint32_t f
                                              const QString& context) {
     const uint32_t mask =
         (fieldMask & ~static_cast<uint32_t>(kVXExploreWriteSidecar)) | kVXExploreWriteProperties;
+    // The record as stored before: what this update clears goes from the
+    // sidecar too.
+    std::optional<VXExploreMetadataProperties> before;
+    {
+        VXExploreBaseItem* stored = nullptr;
+        if (readCopy(item->key(), 0, &stored) == kVXNoErr && stored) {
+            if (stored->hasMetadata()) {
+                VXExploreItemLocker lock(stored);
+                before = stored->metadata();
+            }
+            stored->Release();
+        }
+    }
     if (VXResult err = update(item, mask, context)) return err;
     // Versions and albums have no file of their own: their edits live in the
     // catalog only.
@@ -430,7 +448,7 @@ VXResult VXExploreService::updateWithSidecar(VXExploreBaseItem* item, uint32_t f
         m = item->metadata();
     }
     const std::string image = item->path().toString().toStdString();
-    if (VXResult err = VXExploreMetadataWriteSidecar(image, m)) return err;
+    if (VXResult err = VXExploreMetadataWriteSidecar(image, m, before ? &*before : nullptr)) return err;
     // The catalog is in step with what it wrote: the sidecar's new time is
     // not a change from outside (see checkSidecarConflict).
     const QString sidecar = QString::fromStdString(VXMetaDataSidecarPathForImage(image));

@@ -395,6 +395,11 @@ public:
     Q_INVOKABLE int selectedCount() const;
     Q_INVOKABLE bool undoBrowse();
     Q_INVOKABLE int browseUndoCount() const;
+    // Catalogues a folder and shows its photos in the grid (every photo,
+    // the plain search); the number shown, -1 when it cannot be opened.
+    Q_INVOKABLE int openFolderInGrid(const QString& path);
+    // The selection becomes the photos at these paths; how many were found.
+    Q_INVOKABLE int selectPaths(const QStringList& paths);
 
     // ---- Plug-in facing
     void pausePreviewWatcher(bool pause);

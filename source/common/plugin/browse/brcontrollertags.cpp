@@ -290,3 +290,40 @@ int BRController::browseUndoCount() const {
     BRPlugin* plugin = BRPlugin::existingInstance();
     return plugin ? plugin->undoCount() : 0;
 }
+
+namespace {
+// A failing step of a script call, logged unless cancelled.
+VXResult loggedScriptStep(VXResult err) {
+    if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    return err;
+}
+} // namespace
+
+int BRController::openFolderInGrid(const QString& path) {
+    if (!mCatalog || !mGridController || path.isEmpty()) return -1;
+    const VXQtPath folder(path, true);
+    QList<VXExploreKey> children;
+    if (loggedScriptStep(mCatalog->explore(folder, 0, &children)) != kVXNoErr) return -1;
+    VXExploreKey key;
+    if (loggedScriptStep(mCatalog->keyFromPath(folder, &key)) != kVXNoErr || !key.isValid()) return -1;
+    if (loggedScriptStep(mGridController->openContainer(key)) != kVXNoErr) return -1;
+    VXExploreSearchNode* search = new VXExploreSearchNode();
+    if (mModel) mModel->setSearchNode(search);
+    const VXResult err = loggedScriptStep(mGridController->search(search, nullptr));
+    search->Release();
+    if (err != kVXNoErr) return -1;
+    const int32_t count = mGridController->gridKeysCount();
+    onGridViewItemsInitialzied(count);
+    return count;
+}
+
+int BRController::selectPaths(const QStringList& paths) {
+    if (!mCatalog) return 0;
+    QList<VXExploreKey> keys;
+    for (const QString& path : paths) {
+        VXExploreKey key;
+        if (mCatalog->keyFromPath(VXQtPath(path), &key) == kVXNoErr && key.isValid()) keys << key;
+    }
+    setSelectedKeys(keys, 1, true);
+    return keys.size();
+}

@@ -278,6 +278,34 @@ TEST(CatalogEdits, TheSidecarOfAnEditReadsBackWithExiv2AndKeepsWhatItHad) {
     EXPECT_EQ(back.artists, m.artists);
     EXPECT_EQ(back.keywords, m.keywords);
 
+    // Fields cleared by a later edit leave the sidecar; what the catalog
+    // never held, and fields it still holds, stay.
+    ASSERT_EQ(c.service->readPhotoCopy(key, &photo), kVXNoErr);
+    m = photo->metadata();
+    VXExploreMetadataApplyEdit(kVXMetadataEditRating, 0, &m);
+    VXExploreMetadataApplyEdit(kVXMetadataEditUserFlag, 0, &m);
+    VXExploreMetadataApplyEdit(kVXMetadataEditLabel, QString(), &m);
+    VXExploreMetadataApplyEdit(kVXMetadataEditKeywordsSet, QStringList(), &m);
+    m.title.clear();
+    photo->setMetadata(m);
+    ASSERT_EQ(c.service->update(photo, kVXExploreWriteSidecar, "test"), kVXNoErr);
+    photo->Release();
+    {
+        auto cleared = Exiv2::ImageFactory::open(sidecar.toStdString());
+        cleared->readMetadata();
+        const Exiv2::XmpData& now = cleared->xmpData();
+        auto has = [&](const char* k) { return now.findKey(Exiv2::XmpKey(k)) != now.end(); };
+        for (const char* gone : {"Xmp.xmp.Rating", "Xmp.xmpDM.good", "Xmp.xmp.Label", "Xmp.dc.subject",
+                                 "Xmp.lr.hierarchicalSubject", "Xmp.dc.title"})
+            EXPECT_FALSE(has(gone)) << gone;
+        for (const char* kept : {"Xmp.xmp.CreatorTool", "Xmp.photoshop.City", "Xmp.dc.description"})
+            EXPECT_TRUE(has(kept)) << kept;
+    }
+    VXExploreMetadata reread;
+    ASSERT_EQ(VXExploreMetadataReadSidecar(image.toStdString(), &reread), kVXNoErr);
+    EXPECT_EQ(reread.rating, 0);
+    EXPECT_TRUE(reread.keywords.isEmpty());
+
     // A sidecar that does not parse is left as it is and the edit says so;
     // the catalog keeps the edit.
     QFile broken(sidecar);

@@ -14,8 +14,11 @@
 // the source's named values replace the target's where the source has them.
 VXResult VXMetaDataMerge(VXMetaDataRef target, VXMetaDataRef source);
 // Merges a raw XMP packet into the metadata's packet (the packet's properties
-// win) and hands out the merged packet; the metadata is not changed.
-VXResult VXMetaDataMergeXMP(const std::string& rawXMP, VXMetaDataRef metaData, std::string* outMerged);
+// win) and hands out the merged packet; the metadata is not changed. With the
+// packet the same writer wrote before, a property that packet had and this
+// one lacks was cleared and is removed from the merged packet too.
+VXResult VXMetaDataMergeXMP(const std::string& rawXMP, VXMetaDataRef metaData, std::string* outMerged,
+                            const std::string& previousXMP = std::string());
 
 // The sidecar of an image: the same path with the extension ".xmp".
 std::string VXMetaDataSidecarPathForImage(const std::string& imagePath);

@@ -231,8 +231,11 @@ VXExploreMetadataProperties VXExploreMetadataMerge(const QList<VXExploreMetadata
 // Writes the record's descriptive fields, rating, label, like flag,
 // keywords and capture date into the XMP sidecar of the image at a path
 // (merged into a sidecar that is there; written through a temporary file).
+// With the record as it was before, the fields it had and this one lacks
+// are removed from the sidecar.
 VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath,
-                                       const VXExploreMetadataProperties& properties);
+                                       const VXExploreMetadataProperties& properties,
+                                       const VXExploreMetadataProperties* previous = nullptr);
 // The XMP packet of those fields (what the sidecar writer merges), for
 // writers that put the record into a file of their own.
 std::string VXExploreMetadataCreateXMPPacket(const VXExploreMetadataProperties& properties);
