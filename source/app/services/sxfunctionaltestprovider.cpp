@@ -10,6 +10,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPixmap>
 #include <QScriptEngine>
 #include <QScriptValue>
 #include <QTimer>
@@ -115,6 +116,17 @@ QScriptValue scriptPath(QScriptContext* ctx, QScriptEngine* engine) {
     obj.setProperty("folder", path.pathOnly().toString());
     obj.setProperty("exists", path.exists());
     return obj;
+}
+
+// grabWindow(path): saves what the main window shows as a PNG at `path`;
+// true when it was written.
+QScriptValue scriptGrabWindow(QScriptContext* ctx, QScriptEngine*) {
+    const QString path = text(ctx, 0);
+    if (path.isEmpty()) return QScriptValue(false);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<SXMainWindow*>(w) && w->isVisible())
+            return QScriptValue(w->grab().save(path, "PNG"));
+    return QScriptValue(false);
 }
 
 // catalogDimensions(path): the pixel size the catalog holds for the photo at
@@ -241,6 +253,7 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("crash", engine->newFunction(scriptCrash));
     global.setProperty("crashWhileDecoding", engine->newFunction(scriptCrashWhileDecoding));
     global.setProperty("catalogDimensions", engine->newFunction(scriptCatalogDimensions));
+    global.setProperty("grabWindow", engine->newFunction(scriptGrabWindow));
     global.setProperty("startBatch", engine->newFunction(scriptStartBatch));
     global.setProperty("batchRunning", engine->newFunction(scriptBatchRunning));
     global.setProperty("browseChooser", engine->newFunction(SXBrowseChooserScriptChoose));

@@ -85,6 +85,11 @@ TEST(ScaloraBrowseTags, FiveRealPhotosAreRatedInOneStepIntoTheirSidecarsAndOneUn
     EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(sidecarRating(photos[i]), 4) << i;
+    // What the user sees now, when asked for (SCALORA_SHOTS_DIR).
+    const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
+    if (!shots.isEmpty()) {
+        EXPECT_EQ(ask("grabWindow('" + shots + "/browse-rated.png')"), "true");
+    }
     EXPECT_EQ(sidecarRating(photos[5]), -100); // not selected: no sidecar written
 
     EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
