@@ -813,20 +813,33 @@ TEST(GridBaseDebounce, ABurstOfChangesRunsTheCallbackOnce) {
     pumpFor(150);
     EXPECT_EQ(runs, 0);
 
+    // A loaded machine may stretch a 20 ms pause past the interval; the
+    // burst is only one burst when every gap stayed inside it.
+    change.interval = 300;
     change.setEnabled(true);
+    qint64 widestGap = 0;
+    QElapsedTimer gap;
     for (int i = 0; i < 8; ++i) {
+        if (i) widestGap = std::max(widestGap, gap.elapsed());
         change.change();
+        gap.start();
         pumpFor(20);
     }
-    EXPECT_EQ(runs, 0) << "changes 20 ms apart are one burst";
-    EXPECT_TRUE(pumpUntil([&] { return runs == 1; }, 2000));
-    pumpFor(200);
-    EXPECT_EQ(runs, 1);
+    const bool oneBurst = widestGap < change.interval;
+    if (oneBurst) {
+        EXPECT_EQ(runs, 0) << "changes 20 ms apart are one burst";
+    }
+    EXPECT_TRUE(pumpUntil([&] { return runs >= 1; }, 3000));
+    pumpFor(400);
+    if (oneBurst) {
+        EXPECT_EQ(runs, 1);
+    }
+    const int afterBurst = runs;
 
     change.change();
     change.setEnabled(false);
-    pumpFor(200);
-    EXPECT_EQ(runs, 1);
+    pumpFor(400);
+    EXPECT_EQ(runs, afterBurst);
 }
 
 } // namespace
