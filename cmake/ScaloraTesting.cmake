@@ -13,6 +13,8 @@ function(scalora_add_test name)
   cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
+  # Shared test helpers (tests/support) are found by their bare names.
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
   # A test's own code is compiled for build time, not run time: the code it
   # tests keeps the build's optimisation, and -O3 on GoogleTest's expanded
   # macros costs far more to compile than it ever saves in a run.

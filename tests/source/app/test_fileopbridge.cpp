@@ -24,6 +24,7 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "catalog_fixture.h"
 
 namespace {
 
@@ -64,12 +65,7 @@ protected:
         app();
         ASSERT_TRUE(mDir.isValid());
         QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         SXFileOpService::instance()->clearUndoStack();
         TessolDialogSeam::setResponder([](const TessolDialogRequest& r) {
             const int i = r.customButtons.indexOf("Delete");

@@ -44,6 +44,7 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolSmallBigSliderWidget.h"
+#include "catalog_fixture.h"
 
 using scalora_test::pumpFor;
 using scalora_test::pumpUntil;
@@ -71,12 +72,7 @@ class BrowseChooser : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
 
         // Photos with a sub-folder, and the two extras roots.
         QDir().mkpath(photos() + "/sub");

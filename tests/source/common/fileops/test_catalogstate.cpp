@@ -25,6 +25,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolKeyMimeType.h"
+#include "catalog_fixture.h"
 
 namespace {
 
@@ -35,12 +36,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
         QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         SXFileOpService::instance()->clearUndoStack();
         // Every question is answered with its accepting button.
         TessolDialogSeam::setResponder([](const TessolDialogRequest& r) {

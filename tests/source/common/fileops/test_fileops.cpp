@@ -26,6 +26,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "catalog_fixture.h"
 
 namespace {
 
@@ -87,12 +88,7 @@ protected:
         ASSERT_TRUE(mDir.isValid());
         // Each test starts with an empty trash, also when they share a process.
         QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         SXFileOpService::instance()->clearUndoStack();
     }
     void TearDown() override {

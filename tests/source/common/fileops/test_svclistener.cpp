@@ -22,6 +22,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 #include "vx/widgets/TessolProgressMgr.h"
+#include "catalog_fixture.h"
 
 namespace {
 
@@ -61,12 +62,7 @@ class SvcListener : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(VXExploreService::sharedInstance()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
     }
     void TearDown() override {
         VXExploreService::sharedInstance()->shutdown();

@@ -13,6 +13,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
+#include "catalog_fixture.h"
 
 class CatalogPhotos : public ::testing::Test {
 protected:
@@ -21,12 +22,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         ASSERT_TRUE(QDir().mkpath(folderPath()));
         const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
         for (int i = 0; i < photoCount(); ++i) {

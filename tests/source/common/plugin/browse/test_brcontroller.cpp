@@ -30,6 +30,7 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
+#include "catalog_fixture.h"
 
 using brtest::FakeGrid;
 using brtest::FakeHost;
@@ -50,12 +51,7 @@ class BrowseController : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         for (const char* rel : {"x/a/one.jpg", "x/ab/two.jpg", "x/ab/c/three.jpg"}) {
             const QString path = p(rel);
             QDir().mkpath(QFileInfo(path).path());

@@ -36,6 +36,7 @@
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
+#include "catalog_fixture.h"
 
 using brtest::FakeHost;
 
@@ -73,12 +74,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         QDir().mkpath(folderPath());
         for (int i = 0; i < kPhotos; ++i) {
             QFile f(photoPath(i));

@@ -28,6 +28,7 @@
 #include "vx/imaging/VXImage.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
+#include "catalog_fixture.h"
 
 using brtest::FakeGrid;
 using brtest::FakeHost;
@@ -56,12 +57,7 @@ class BrowseCaches : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(VXExploreService::sharedInstance()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         for (const char* name : {"one.jpg", "two.jpg"}) {
             const QString path = mDir.path() + "/photos/" + name;
             QDir().mkpath(QFileInfo(path).path());

@@ -39,6 +39,7 @@
 #include "vx/widgets/browser/BrowserItem.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 #include "vx/widgets/browser/TessolTagWidgets.h"
+#include "catalog_fixture.h"
 
 // Keys print as their text in failures.
 void PrintTo(const VXExploreKey& key, std::ostream* os) {
@@ -84,12 +85,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
         QDir().mkpath(folderPath());
         for (int i = 0; i < kPhotos; ++i) {

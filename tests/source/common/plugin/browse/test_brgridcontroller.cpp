@@ -48,6 +48,7 @@
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
+#include "catalog_fixture.h"
 
 using scalora_test::pumpFor;
 using scalora_test::pumpUntil;
@@ -106,12 +107,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         QDir().mkpath(folderPath());
         for (int i = 0; i < kPhotos; ++i) {
             ASSERT_TRUE(benchphoto::writeJpeg(photoPath(i), 96, 64));

@@ -50,6 +50,7 @@
 #include "vx/widgets/browser/BrowserItem.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
+#include "catalog_fixture.h"
 
 using scalora_test::pumpFor;
 using scalora_test::pumpUntil;
@@ -201,12 +202,7 @@ class GridBase : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         QDir().mkpath(mDir.path() + "/photos");
         for (int i = 0; i < kPhotos; ++i) {
             ASSERT_TRUE(benchphoto::writeJpeg(photoPath(i), 160, 107));

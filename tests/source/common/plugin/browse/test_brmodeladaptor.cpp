@@ -37,6 +37,7 @@
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolBrowserRenderContext.h"
 #include "vx/widgets/browser/TessolBrowserSerialModel.h"
+#include "catalog_fixture.h"
 
 using scalora_test::pumpFor;
 using scalora_test::pumpUntil;
@@ -82,12 +83,7 @@ class ModelAdaptor : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         QDir().mkpath(mDir.path() + "/photos/sub");
         for (int i = 0; i < 3; ++i)
             ASSERT_TRUE(benchphoto::writeJpeg(photoPath(i), 320, 213));

@@ -35,6 +35,7 @@
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolBrowserController.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
+#include "catalog_fixture.h"
 
 namespace {
 
@@ -79,12 +80,7 @@ class PreviewRefresh : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         const QString path = mDir.path() + "/photos/edited.jpg";
         QDir().mkpath(QFileInfo(path).path());
         QFile f(path);

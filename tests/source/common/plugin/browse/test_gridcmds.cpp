@@ -45,6 +45,7 @@
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/browser/TessolBrowserTheme.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
+#include "catalog_fixture.h"
 
 using scalora_test::pumpFor;
 using scalora_test::pumpUntil;
@@ -141,12 +142,7 @@ class GridCmds : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         QDir().mkpath(folderPath());
         for (int i = 0; i < kPhotos; ++i)
             writePhoto(photoPath(i), kPhotos - i);

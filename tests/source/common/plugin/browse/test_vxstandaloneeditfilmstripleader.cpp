@@ -27,6 +27,7 @@
 #include "vxstandaloneeditfilmstripleader.h"
 #include "vxstandaloneedititemcontroller.h"
 #include "vxstandaloneitemedithandler.h"
+#include "catalog_fixture.h"
 
 using scalora_test::pumpUntil;
 
@@ -114,12 +115,7 @@ class StandaloneLeader : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
-        VXExploreParams params;
-        params.setValue(VXExploreParams::kDatastoreLocation,
-                        QVariant::fromValue(VXQtPath(mDir.path() + "/store", true)));
-        bool upgrade = false;
-        ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
-        ASSERT_EQ(catalog()->runLoaderThread(), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         QDir().mkpath(folder());
         const QString cat = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
         for (int i = 0; i < kPhotos; ++i)

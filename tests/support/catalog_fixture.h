@@ -1,0 +1,24 @@
+#pragma once
+// A fresh catalog for a test: its data store in a folder of the test's own,
+// installed as the shared catalog service with its loader thread running.
+// The test shuts it down and clears the shared instance when it ends.
+
+#include <QString>
+#include <QVariant>
+
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXQtPath.h"
+
+namespace scalora_test {
+
+inline VXResult startSharedCatalog(const QString& storeFolder) {
+    VXExploreParams params;
+    params.setValue(VXExploreParams::kDatastoreLocation, QVariant::fromValue(VXQtPath(storeFolder, true)));
+    bool upgrade = false;
+    if (VXResult err = VXExploreService::initialize(nullptr, params, false, &upgrade)) return err;
+    return VXExploreService::sharedInstance()->runLoaderThread();
+}
+
+} // namespace scalora_test
