@@ -327,12 +327,23 @@ TEST(DetailViewCache, ClearTimerEmptiesAllButTheUnreleasable) {
     VXDocRelease(doc);
 }
 
-TEST(DetailViewCache, SharedInstanceIsOne) {
+TEST(DetailViewCache, SharedInstanceIsOneAndLivesOnTheApplicationThread) {
+    // First asked for by a load thread (no other test touches it): its clear
+    // timer must still run on the application's thread.
+    BRDetailViewCache* fromThreads[4] = {};
+    std::vector<std::thread> threads;
+    for (auto& slot : fromThreads)
+        threads.emplace_back([&slot] { slot = BRDetailViewCache::sharedInstance(); });
+    for (std::thread& thread : threads)
+        thread.join();
     BRDetailViewCache* shared = BRDetailViewCache::sharedInstance();
-    BRDetailViewCache* fromThread = nullptr;
-    std::thread([&] { fromThread = BRDetailViewCache::sharedInstance(); }).join();
-    EXPECT_EQ(shared, fromThread);
+    for (BRDetailViewCache* seen : fromThreads)
+        EXPECT_EQ(seen, shared);
     EXPECT_EQ(shared->thread(), QCoreApplication::instance()->thread());
+    shared->startClearTimer();
+    EXPECT_TRUE(shared->clearTimerActive());
+    shared->cancelClearTimer();
+    EXPECT_TRUE(spinUntil([&] { return !shared->clearTimerActive(); }));
 }
 
 TEST(DetailViewCache, ConcurrentInsertsAndReadsKeepTheBudgetAndTheReferences) {
