@@ -156,8 +156,9 @@ void BRDetailViewLoader::run() {
     }
 }
 
-void BRDetailViewLoader::fillCommonParams(VXPreviewSvcParams* params, int32_t priority, int32_t threads,
-                                          uint32_t flags, bool isRaw, bool withToken) {
+void BRDetailViewLoader::fillCommonParams(VXPreviewSvcParams* params, const VXExploreKey& key,
+                                          int32_t priority, int32_t threads, uint32_t flags, bool isRaw,
+                                          bool withToken) {
     params->setThreads(threads);
     params->setUserRequestID(QString::fromLatin1(kUserRequestID));
     params->setClientID(mClientID);
@@ -169,15 +170,17 @@ void BRDetailViewLoader::fillCommonParams(VXPreviewSvcParams* params, int32_t pr
     params->setUserToken(token);
     std::shared_ptr<Guard> guard = mGuard;
     const auto queued = std::chrono::steady_clock::now();
-    params->setJobDoneCallback([guard, flags, isRaw, token, queued](const VXPreviewSvcJobResult& result) {
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - queued).count();
-        QMutexLocker lock(&guard->lock);
-        if (!guard->loader) return;
-        VXPreviewSvcJobResult copy = result;
-        copy.userToken = token;
-        guard->loader->jobDone(copy, flags, isRaw, ms);
-    });
+    params->setJobDoneCallback(
+        [guard, key, flags, isRaw, token, queued](const VXPreviewSvcJobResult& result) {
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - queued).count();
+            QMutexLocker lock(&guard->lock);
+            if (!guard->loader) return;
+            VXPreviewSvcJobResult copy = result;
+            copy.userToken = token;
+            copy.key = key; // the service names only its thumbnail jobs' keys
+            guard->loader->jobDone(copy, flags, isRaw, ms);
+        });
 }
 
 VXResult BRDetailViewLoader::loadFitImpl(const BRDetailViewLoaderEntry& entry, bool* outCorrupt) {
@@ -217,7 +220,7 @@ VXResult BRDetailViewLoader::loadFitImpl(const BRDetailViewLoaderEntry& entry, b
     uint32_t flags = rawRender ? kRawRenderJobFlags : kFitJobFlags;
     if (!isRaw) flags |= kVXPreviewJobHighQuality;
     const int32_t threads = entry.current && rawRender ? VXProcessGetNumProcessors() : 1;
-    fillCommonParams(params, priority, threads, flags, isRaw, true);
+    fillCommonParams(params, entry.key, priority, threads, flags, isRaw, true);
     params->setHighQualityThumbnailSize(QSize(entry.width, entry.height));
     params->setDefaultColorProfile(mPreviewSvc->srgbProfileName());
     {
@@ -264,7 +267,7 @@ VXResult BRDetailViewLoader::loadActualPixels(const VXExploreKey& key, bool* out
     }
     const bool isRaw = params->url().isRawPhoto() || key.origin() == VXExploreKey::kOriginNimbrel;
     const int32_t priority = kActualPixelsPriority + ++mActualPixelsPriorityCounter;
-    fillCommonParams(params, priority, VXProcessGetNumProcessors(), kActualPixelsJobFlags, isRaw, true);
+    fillCommonParams(params, key, priority, VXProcessGetNumProcessors(), kActualPixelsJobFlags, isRaw, true);
     params->setHighQualityThumbnailSize(QSize()); // full size
     params->setDefaultColorProfile(mPreviewSvc->srgbProfileName());
     {
@@ -322,7 +325,7 @@ VXResult BRDetailViewLoader::loadEmbeddedJpeg(const VXExploreKey& key, int32_t w
         entry->addClient(mClientID);
     } else {
         const bool isRaw = params->url().isRawPhoto();
-        fillCommonParams(params, highPriority ? kEmbeddedHighPriority : kEmbeddedPriority, 1,
+        fillCommonParams(params, key, highPriority ? kEmbeddedHighPriority : kEmbeddedPriority, 1,
                          kEmbeddedJobFlags, isRaw, false);
         params->setHighQualityThumbnailSize(QSize(width, height));
         {
@@ -434,35 +437,24 @@ void BRDetailViewLoader::jobDone(const VXPreviewSvcJobResult& result, uint32_t j
     job.runMs = runMs;
     if (!result.images.empty() && result.images.front()) job.image = VXImageRetain(result.images.front());
 
-    // The key the job was queued for: the fit map's pending entry or the
-    // 100 % job tell it when the result carries none.
     {
         QMutexLocker lock(&mFitLock);
-        for (auto it = mFitJobs.begin(); it != mFitJobs.end(); ++it) {
-            if (it.value() == result.jobID) {
-                if (!job.key.isValid()) job.key = it.key();
-                mFitJobs.erase(it);
-                break;
-            }
-        }
+        auto it = mFitJobs.find(job.key);
+        if (it != mFitJobs.end() && (it.value() == result.jobID || it.value() == -1)) mFitJobs.erase(it);
     }
     {
         QMutexLocker lock(&mActualPixelsLock);
-        if (mActualPixelsJob != 0 && (mActualPixelsJob == result.jobID || mActualPixelsJob == -1)) {
-            if (!job.key.isValid()) job.key = mActualPixelsKey;
+        if (mActualPixelsJob != 0 && mActualPixelsKey == job.key &&
+            (mActualPixelsJob == result.jobID || mActualPixelsJob == -1)) {
             mActualPixelsJob = 0;
             mActualPixelsKey = VXExploreKey();
         }
     }
-    if (jobFlags == kEmbeddedJobFlags && !(jobFlags & kVXPreviewJobHighQuality)) {
+    if (jobFlags == kEmbeddedJobFlags) {
         QMutexLocker lock(&mEmbeddedLock);
-        for (auto it = mEmbeddedJobs.begin(); it != mEmbeddedJobs.end(); ++it) {
-            if (it.value() == result.jobID || (it.value() == -1 && it.key() == job.key)) {
-                if (!job.key.isValid()) job.key = it.key();
-                mEmbeddedJobs.erase(it);
-                break;
-            }
-        }
+        auto it = mEmbeddedJobs.find(job.key);
+        if (it != mEmbeddedJobs.end() && (it.value() == result.jobID || it.value() == -1))
+            mEmbeddedJobs.erase(it);
     }
     if (!routed) return;
     const VXResult code = result.result;

@@ -158,8 +158,8 @@ private:
     // GUI thread.
     void deliver(const BRDetailViewLoadedPreview& job, VXResult code, bool cancelled, bool isRaw);
     bool fastPreviewMode() const { return mFastPreviewMode ? mFastPreviewMode() : false; }
-    void fillCommonParams(VXPreviewSvcParams* params, int32_t priority, int32_t threads, uint32_t flags,
-                          bool isRaw, bool withToken);
+    void fillCommonParams(VXPreviewSvcParams* params, const VXExploreKey& key, int32_t priority,
+                          int32_t threads, uint32_t flags, bool isRaw, bool withToken);
     void clearActualPixelsJob(int32_t jobID);
 
     int32_t mRequestDelay = kRequestDelayMs;
