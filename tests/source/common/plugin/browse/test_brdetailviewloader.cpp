@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <exiv2/exiv2.hpp>
+
 #include <vector>
 
 #include "brdetailviewloader.h"
@@ -165,6 +167,52 @@ TEST_F(DetailViewLoaderTest, ActualPixelsLoadsFullSizeAndANewPhotoReplacesTheRun
     // Done: the photo can be loaded at 100 % again.
     ASSERT_EQ(loader->loadActualPixels(second, nullptr), kVXNoErr);
     ASSERT_TRUE(waitForCalls(2));
+}
+
+// A 3:2 photo whose file embeds only a 160 x 120 EXIF thumbnail: the quick
+// image may be that thumbnail, the fit render never is.
+TEST_F(DetailViewLoaderTest, FitRenderIsNeverTheSmallEmbeddedThumbnail) {
+    const VXExploreKey k = photo("thumbed.jpg", 1200, 800);
+    QImage thumb(160, 120, QImage::Format_RGB32);
+    thumb.fill(Qt::red);
+    const QString thumbPath = dir.filePath("thumb.jpg");
+    ASSERT_TRUE(thumb.save(thumbPath, "JPEG"));
+    QFile thumbFile(thumbPath);
+    ASSERT_TRUE(thumbFile.open(QIODevice::ReadOnly));
+    const QByteArray bytes = thumbFile.readAll();
+    try {
+        auto image = Exiv2::ImageFactory::open(QFile::encodeName(k.value()).toStdString());
+        image->readMetadata();
+        Exiv2::ExifThumb exifThumb(image->exifData());
+        exifThumb.setJpegThumbnail(reinterpret_cast<const Exiv2::byte*>(bytes.constData()),
+                                   long(bytes.size()));
+        image->writeMetadata();
+    } catch (const Exiv2::AnyError& e) {
+        FAIL() << e.what();
+    }
+    loader->setRequestDelay(0);
+    loader->start();
+    ASSERT_EQ(loader->loadFit(k, 600, 600, true, true, nullptr), kVXNoErr);
+    ASSERT_TRUE(waitForCalls(1));
+    settle();
+    ASSERT_EQ(listener.calls.size(), 1u);
+    EXPECT_EQ(listener.calls[0].what, "ready");
+    EXPECT_EQ(listener.calls[0].size, QSize(600, 400));
+}
+
+TEST_F(DetailViewLoaderTest, ARequestForAPhotoWhoseJobWaitsStartsNoSecondJob) {
+    const VXExploreKey k = photo("twice.jpg");
+    ASSERT_EQ(svc->pause(), kVXNoErr);
+    loader->setRequestDelay(0);
+    loader->start();
+    ASSERT_EQ(loader->loadFit(k, 300, 300, true, false, nullptr), kVXNoErr);
+    ASSERT_TRUE(pumpUntil([&] { return loader->fitJobKeys() == QList<VXExploreKey>{k}; }));
+    EXPECT_EQ(loader->latestUserToken(), 1);
+    // The photo comes on screen: its waiting job is raised, not repeated.
+    ASSERT_EQ(loader->loadFit(k, 300, 300, true, true, nullptr), kVXNoErr);
+    ASSERT_TRUE(pumpUntil([&] { return loader->queuedKeys().isEmpty(); }));
+    loader->stop();                          // waits for the pass that took the request
+    EXPECT_EQ(loader->latestUserToken(), 1); // no second job was made
 }
 
 TEST_F(DetailViewLoaderTest, InvalidKeysAreRefused) {
