@@ -3,8 +3,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <limits>
 #include <set>
 
+#include "brdetailviewcache.h"
 #include "sxframeworkservices.h"
 #include "vx/core/VXLog.h"
 
@@ -125,6 +127,9 @@ VXResult SXStartupServices::exportCacheInitialize(const QString&, int64_t limit)
 }
 void SXStartupServices::setDetailViewCacheBytes(uint64_t bytes) {
     mDetailViewBytes = bytes;
+    // The shared cache of the documents the browse views loaded for display.
+    const uint64_t top = uint64_t(std::numeric_limits<int64_t>::max());
+    BRDetailViewCache::sharedInstance()->setCapacity(int64_t(bytes > top ? top : bytes));
 }
 VXResult SXStartupServices::badFileTrackerInitialize(const QString&) {
     return kVXErrNotSupported;
