@@ -48,6 +48,8 @@ set(_SCALORA_LAYER_RANKS
   sx_browse_nav=117
   # The documents the browse views loaded for display.
   sx_browse_detailcache=117
+  # The detail view's loader, load command and preflight.
+  sx_browse_detailview=118
   sx_settings=120 sx_migration=120
   sx_percamera=122 sx_presets=123
   # The bad-file tracker, over the utilities and the preview service.

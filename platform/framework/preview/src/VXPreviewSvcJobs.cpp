@@ -340,6 +340,16 @@ VXResult VXPreviewSvc::cancelJob(int32_t jobID) {
     return kVXNoErr;
 }
 
+VXResult VXPreviewSvc::setJobPriority(int32_t jobID, int32_t priority) {
+    VXPreviewSvcJobQueue& queue = jobQueue();
+    std::lock_guard<std::mutex> guard(queue.lock);
+    auto it = queue.waiting.find(jobID);
+    if (it == queue.waiting.end()) return kVXErrNotFound; // running, done already, or never queued
+    // The queue reads the priority under its lock when it picks a job.
+    it->second->params->setPriority(priority);
+    return kVXNoErr;
+}
+
 int32_t VXPreviewSvc::jobCount() const {
     VXPreviewSvcJobQueue& queue = jobQueue();
     std::lock_guard<std::mutex> guard(queue.lock);

@@ -151,6 +151,9 @@ public:
     // job that has finished already or never was.
     VXResult queueJob(VXPreviewSvcParams* params, int32_t* outJobID);
     VXResult cancelJob(int32_t jobID);
+    // A waiting job's new priority; 1016, not logged, for a job that runs,
+    // has finished already or never was.
+    VXResult setJobPriority(int32_t jobID, int32_t priority);
     // Jobs waiting or running.
     int32_t jobCount() const;
     // Waits until no job waits or runs; false when the time ran out.
