@@ -16,7 +16,8 @@ VXExploreKey BRDetailViewIterator::ViewIteratorAdapter::currentKey() {
     return mOwner->keyAtIndex();
 }
 
-QList<VXExploreKey> BRDetailViewIterator::ViewIteratorAdapter::nextKeys(int count, const VXExploreKey& start) {
+QList<VXExploreKey> BRDetailViewIterator::ViewIteratorAdapter::nextKeys(int count,
+                                                                        const VXExploreKey& start) {
     QReadLocker lock(&mOwner->mLock);
     return mOwner->nextKeysLocked(count, start);
 }
@@ -241,7 +242,8 @@ void BRDetailViewIterator::reset(bool emitSignal) {
             setIndex(at >= 0 ? at : firstPhotoIndexFrom(0));
         } else {
             mKeys = mController ? mController->sortedKeys() : QList<VXExploreKey>();
-            QList<VXExploreKey> selected = mController ? mController->sortedSelectionKeys() : QList<VXExploreKey>();
+            QList<VXExploreKey> selected =
+                mController ? mController->sortedSelectionKeys() : QList<VXExploreKey>();
             if (selected.isEmpty() && mController) selected = mKeys = mController->selectionKeys();
             if (selected.isEmpty()) {
                 mIndex = -1;

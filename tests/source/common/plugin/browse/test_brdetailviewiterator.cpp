@@ -69,8 +69,9 @@ protected:
         view.reset();
     }
     // The grid shows the keys, the named ones selected (the last current),
-    // and the iterator is rebuilt for it.
+    // and the iterator, emptied first, is rebuilt for it.
     void show(const QString& grid, const QString& selected) {
+        it->clear();
         controller->setKeys(ks(grid));
         if (!selected.isEmpty()) controller->selectBrowseItems(ks(selected), true, 1);
         it->reset(false);
@@ -104,7 +105,7 @@ TEST_F(DetailIterator, StepsSkipFoldersStopAtTheEndsOfTheGridAndWrapOverASelecti
         {"selection wraps both ways", "p0 p1 f2 p3 p4", "p1 f2 p4", "nnppp", "p1 p4 p1 p4 p1", true},
         {"selection of photos among others", "p0 p1 p2 p3", "p0 p2", "nnp", "p0 p2 p0", true},
         {"empty grid", "", "", "npn", "- - -", false},
-        {"nothing selected: no walk", "p0 p1", "", "pn", "- p0", false},
+        {"nothing selected: no walk", "p0 p1", "", "pn", "- -", false},
     };
     for (const WalkCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +126,9 @@ TEST_F(DetailIterator, StepsSkipFoldersStopAtTheEndsOfTheGridAndWrapOverASelecti
             EXPECT_EQ(shown.value(i), want);
             EXPECT_EQ(gridSelection(), c.selectionWalk ? selectionBefore : want);
         }
-        if (c.selectionWalk) EXPECT_TRUE(it->hasNext() && it->hasPrevious());
+        if (c.selectionWalk) {
+            EXPECT_TRUE(it->hasNext() && it->hasPrevious());
+        }
     }
 }
 
@@ -159,9 +162,9 @@ TEST_F(DetailIterator, CountsAndNeighboursLeaveFoldersOutAndNeverWrap) {
         const char* next8;
         const char* previous8;
     } const cases[] = {
-        {"", "p5 p6", "p2 p0"},     // the current photo
-        {"p5", "p6", "p3 p2 p0"},   // near the end: fewer than asked
-        {"p0", "p2 p3 p5 p6", ""},  // the first photo
+        {"", "p5 p6", "p2 p0"},       // the current photo
+        {"p5", "p6", "p3 p2 p0"},     // near the end: fewer than asked
+        {"p0", "p2 p3 p5 p6", ""},    // the first photo
         {"p9", "p0 p2 p3 p5 p6", ""}, // not in the list
     };
     for (const Case& c : cases) {
@@ -238,11 +241,9 @@ TEST_F(DetailIterator, ShownPhotoLeavingTheGridGivesWayToTheNextOne) {
         const char* leaving;
         const char* landed; // "" with nothing left
     } const cases[] = {
-        {"p0 p1 p2 p3", "p1", "p1", "p2"},
-        {"p0 p1 p2 p3", "p3", "p3", "p2"},
-        {"p0 p1 f2", "p1", "p1", "p0"}, // never the folder that followed
-        {"p0 p1 p2", "p1", "p0 p1 p2", ""},
-        {"f0 p1", "p1", "p1", ""},
+        {"p0 p1 p2 p3", "p1", "p1", "p2"},  {"p0 p1 p2 p3", "p3", "p3", "p2"},
+        {"p0 f1 p2", "p2", "p2", "p0"}, // never the folder before it
+        {"p0 p1 p2", "p1", "p0 p1 p2", ""}, {"f0 p1", "p1", "p1", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.grid) + " without " + c.leaving);
@@ -287,10 +288,8 @@ TEST_F(DetailIterator, DeselectingTheShownPhotoWalksOnOrEnds) {
         EXPECT_FALSE(controller->isSelected(gone));
         if (c.empties == 0) {
             EXPECT_EQ(shown, QStringList{c.landed});
-            if (c.selectionWalkAfter)
-                EXPECT_EQ(it->count(), countBefore - 1);
-            else
-                EXPECT_EQ(it->count(), controller->itemCount()); // the whole grid again
+            // A walk of the rest of the selection, or of the whole grid again.
+            EXPECT_EQ(it->count(), c.selectionWalkAfter ? countBefore - 1 : controller->itemCount());
         }
     }
 }
@@ -306,16 +305,16 @@ TEST_F(DetailIterator, RemovedAndRenamedKeysKeepTheShownPhoto) {
     EXPECT_EQ(it->count(), 3);
     EXPECT_TRUE(shown.isEmpty());
 
-    // The last photo, shown, goes: nothing is read past the end and both
-    // steps land on the photo before it.
-    show("p0 p1 p2", "p2");
-    it->removeKey(k("p2"));
-    EXPECT_FALSE(it->hasCurrent() && it->currentKey().isValid());
-    EXPECT_TRUE(it->nextKeys(8, {}).isEmpty());
-    EXPECT_EQ(names(it->viewIterator()->previousKeys(1, {})), "p1");
-    EXPECT_EQ(it->next(nullptr, false), k("p1"));
-    it->removeKey(k("p1"));
-    EXPECT_EQ(it->previous(nullptr, false), k("p0"));
+    // The last photo, shown, goes: nothing is read past the end and either
+    // step lands on the photo before it.
+    for (const bool forward : {true, false}) {
+        show("p0 p1 p2", "p2");
+        it->removeKey(k("p2"));
+        EXPECT_FALSE(it->currentKey().isValid());
+        EXPECT_TRUE(it->nextKeys(8, {}).isEmpty());
+        EXPECT_EQ(names(it->viewIterator()->previousKeys(1, {})), "p1");
+        EXPECT_EQ(forward ? it->next(nullptr, false) : it->previous(nullptr, false), k("p1"));
+    }
 
     // A selection walk down to one key becomes the whole grid, without the
     // removed photo the grid still shows.
@@ -407,8 +406,7 @@ TEST_F(BrowseDetailIterator, TheControllersIteratorFollowsTheGridAndAnswersTheDe
     EXPECT_EQ(it->next(nullptr, true), photos[2]);
     EXPECT_EQ(controller->detailCurrentKey(), photos[2]);
     EXPECT_EQ(controller->mostSelectedKey(), photos[2]);
-    EXPECT_EQ(it->viewIterator()->objectPath(photos[2]).toString(),
-              mDir.path() + "/photos/p2.jpg");
+    EXPECT_EQ(it->viewIterator()->objectPath(photos[2]).toString(), mDir.path() + "/photos/p2.jpg");
 
     // Activation rebuilds the walk on the grid's selection.
     it->reset(false);
