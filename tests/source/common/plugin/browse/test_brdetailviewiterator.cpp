@@ -106,11 +106,14 @@ TEST_F(DetailIterator, StepsSkipFoldersStopAtTheEndsOfTheGridAndWrapOverASelecti
         {"selection of photos among others", "p0 p1 p2 p3", "p0 p2", "nnp", "p0 p2 p0", true},
         {"empty grid", "", "", "npn", "- - -", false},
         {"nothing selected: no walk", "p0 p1", "", "pn", "- -", false},
+        // Only folders selected: the walk never shows one of them.
+        {"selection of folders", "f0 f1 p2", "f0 f1", "np", "- -", true},
     };
     for (const WalkCase& c : cases) {
         SCOPED_TRACE(c.name);
         show(c.grid, c.selected);
         EXPECT_EQ(it->iteratingSelection(), c.selectionWalk);
+        EXPECT_FALSE(it->currentKey().value().startsWith('f'));
         const QString selectionBefore = gridSelection();
         const QStringList expected = QString(c.landed).split(' ');
         const QString steps(c.steps);
