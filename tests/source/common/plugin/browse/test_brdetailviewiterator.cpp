@@ -19,6 +19,7 @@
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "brviewlocation.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
@@ -364,7 +365,6 @@ protected:
             ASSERT_EQ(catalog()->keyFromPath(VXQtPath(path), &key), kVXNoErr);
             photos << key;
         }
-        VXExploreKey folderKey;
         ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folder, true), &folderKey), kVXNoErr);
         plugin = std::make_unique<BRPlugin>();
         view = std::make_unique<TessolGraphicsView>();
@@ -393,6 +393,7 @@ protected:
     static VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
 
     QTemporaryDir mDir;
+    VXExploreKey folderKey;
     QList<VXExploreKey> photos;
     brtest::FakeHost host;
     std::unique_ptr<BRPlugin> plugin;
@@ -417,6 +418,38 @@ TEST_F(BrowseDetailIterator, TheControllersIteratorFollowsTheGridAndAnswersTheDe
     controller->shutdown();
     EXPECT_EQ(controller->detailViewIterator(), nullptr);
     EXPECT_TRUE(controller->detailCurrentKey().value().isEmpty());
+}
+
+// The shown photo leaves while the grid still shows the location of the
+// last reset: the next photo shows. After the location changed the iterator
+// waits for the next reset instead.
+TEST_F(BrowseDetailIterator, ShownPhotoLeavingIsFollowedOnlyInTheSameLocation) {
+    BRDetailViewIterator* it = controller->detailViewIterator();
+    ASSERT_NE(it, nullptr);
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "another location" : "same location");
+        controller->viewLocation()->setKey(folderKey);
+        controller->gridController()->setKeys(photos);
+        controller->setSelectedKeys({photos[2]}, 1, true);
+        it->reset(false);
+        ASSERT_EQ(it->currentKey(), photos[2]);
+        QStringList shown;
+        int empties = 0;
+        QObject conn;
+        QObject::connect(it, &BRDetailViewIterator::imageChanged, &conn,
+                         [&](const VXExploreKey& key) { shown << key.value(); });
+        QObject::connect(it, &BRDetailViewIterator::emptySelection, &conn, [&] { ++empties; });
+        if (moved) controller->viewLocation()->setKey(photos[0]);
+        // The grid drops the photo without telling its selection; the grid
+        // controller then asks the iterator to look again.
+        controller->gridController()->setKeys({photos[0], photos[1], photos[3]});
+        it->onSelectionChanged();
+        EXPECT_EQ(shown, moved ? QStringList() : QStringList{photos[3].value()});
+        EXPECT_EQ(empties, 0);
+        if (!moved) {
+            EXPECT_EQ(controller->mostSelectedKey(), photos[3]);
+        }
+    }
 }
 
 } // namespace
