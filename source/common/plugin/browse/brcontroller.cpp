@@ -1,6 +1,7 @@
 #include "brcontroller.h"
 #include "brfolderspanemodel.h"
 #include "brgridcontroller.h"
+#include "brdetailviewiterator.h"
 #include "brgridview.h"
 
 #include <QAbstractButton>
@@ -265,6 +266,7 @@ BRController::~BRController() {
     if (mGridView) mGridView->detachController();
     if (mGridController) {
         if (neighbours().gridGoing) neighbours().gridGoing(mGridController.get());
+        mDetailIterator.reset();
         mGridController->shutdownController();
         mGridController.reset();
     }
@@ -409,6 +411,10 @@ void BRController::startupPreviewOpener() {
     notBuilt("startup: preview opener and view strategies");
 }
 void BRController::startupDetailCompareAndMap() {
+    // The iterator follows the main grid's selection from now on; the views
+    // that show its photos come later.
+    if (mGridController)
+        mDetailIterator = std::make_unique<BRDetailViewIterator>(mGridController.get(), mModel.get());
     notBuilt("startup: detail, compare and map controllers");
 }
 void BRController::startupPreviewWatcher() {
@@ -530,6 +536,7 @@ void BRController::shutdown() {
     if (mGridController) {
         if (neighbours().gridGoing) neighbours().gridGoing(mGridController.get());
         mGridController->deactivate();
+        mDetailIterator.reset();
         mGridController->shutdownController();
         mGridController.reset();
     }

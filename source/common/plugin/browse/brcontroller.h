@@ -115,6 +115,8 @@ public:
     VXExploreSearchNode* currentSearchNode() override;
     void applySearchNode(VXExploreSearchNode* node) override;
     BRModelAdaptor* browserModel() override { return mModel.get(); }
+    // The detail view's iterator over the main grid (null without a grid).
+    BRDetailViewIterator* detailViewIterator() override { return mDetailIterator.get(); }
     // The locations being opened (an open that finds it empty does the work).
     BRPendingKeyStack& pendingKeys() { return mPendingKeys; }
     void cancelPreviewRequests(const QList<VXExploreKey>& keys) override;
@@ -581,6 +583,8 @@ private:
     // The main grid, made at start-up over the host's grid view (which the
     // host owns; watched, since the window may go first).
     std::unique_ptr<BRGridController> mGridController;
+    // Walks the main grid for the detail view; goes before the grid.
+    std::unique_ptr<BRDetailViewIterator> mDetailIterator;
     QPointer<BRGridView> mGridView;
     QMutex mDiskFullMutex;
     VXExploreService* mCatalog = nullptr;

@@ -9,6 +9,7 @@
 
 #include "SXEmitter.h"
 #include "brcontroller.h"
+#include "brdetailviewiterator.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "sxhostconfig.h"
@@ -38,8 +39,8 @@ VXExploreKey BRController::mostSelectedKey() {
 
 VXExploreKey BRController::detailCurrentKey() {
     // The detail view's iterator is the one that knows its photo; without
-    // one the grid selection answers.
-    return VXExploreKey();
+    // one (no grid) there is none and callers take the grid selection.
+    return mDetailIterator ? mDetailIterator->currentKey() : VXExploreKey();
 }
 
 QList<VXExploreKey> BRController::targetKeys(bool all, bool withGroups) {
