@@ -356,6 +356,7 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
     mModel->readLoggingOption(VXConfig::sharedInstance());
     // The grid's fetches go out under the module's preview client.
     mModel->setClientIds(mPreviewSvc ? mPreviewSvcClientID : -1, -1);
+    mModel->setGroupRawPlusJpgSource([this] { return isGroupingEnabled(); });
     if (SXSettings* s = SXSettings::sharedInstance()) {
         mModel->setShowFirstSubPhoto(s->browseShowFirstSubPhoto());
         mModel->setShowFolderPreviews(s->browseShowFolderPreviews());

@@ -180,7 +180,7 @@ void BRModelAdaptor::notifyItemChanged(const VXExploreKey& key) {
 // ---- Set-up ------------------------------------------------------------
 
 bool BRModelAdaptor::groupRawPlusJpg() {
-    return false;
+    return mGroupRawPlusJpg && mGroupRawPlusJpg();
 }
 
 VXExploreSearchNode* BRModelAdaptor::searchNode() {

@@ -85,7 +85,11 @@ public:
     void activate() override {}
     void deactivate() override;
     bool setPhotoThumbnail(const VXExploreKey& key, TessolBrowserPreviewParams* params) override;
+    // Whether RAW and JPEG pairs are grouped: the setting "GroupRawPlusJpg"
+    // as the owner hands it over (the settings live above this library);
+    // false without one.
     virtual bool groupRawPlusJpg();
+    void setGroupRawPlusJpgSource(std::function<bool()> source) { mGroupRawPlusJpg = std::move(source); }
 
     // --- Set-up -------------------------------------------------------
     VXExploreSearchNode* searchNode(); // a new reference
@@ -284,6 +288,7 @@ private:
     bool log(int32_t level) const { return mLogLevel >= level; }
 
     VXExploreSearchNode* mSearchNode = nullptr;
+    std::function<bool()> mGroupRawPlusJpg;
     QSize mLastItemSize;
     TessolBrowserCache* mBrowserCache = nullptr;
     mutable QMutex mBrowserCacheLock; // the pointer, as the fetch thread reads it

@@ -129,12 +129,11 @@ protected:
     VXExploreKey keyOf(int i) { return keyOf(photoPath(i)); }
     // Opens the folder with a search (null: every photo in it), as the
     // browse navigation does; the model keeps it as the filter its edits
-    // are checked against. (The model's node never groups RAW and JPEG
-    // pairs: a grouping search is not kept there.)
+    // are checked against, grouping RAW and JPEG pairs as the setting says.
     void openFolder(const VXExploreKey& folder, int expected, VXExploreSearchNode* node = nullptr) {
         ASSERT_EQ(grid()->openContainer(folder), kVXNoErr);
         VXExploreSearchNode* search = node ? node : new VXExploreSearchNode();
-        if (!search->getLeftParams().groupRawPlusJpg) controller->browserModel()->setSearchNode(search);
+        controller->browserModel()->setSearchNode(search);
         ASSERT_EQ(grid()->search(search, nullptr), kVXNoErr);
         search->Release();
         controller->onGridViewItemsInitialzied(grid()->gridKeysCount());
@@ -222,6 +221,10 @@ TEST_F(BrowseTags, TheOneKeyFormTakesTheGroupedJpegAlong) {
     auto* node = new VXExploreSearchNode();
     node->leftParams().setGroupRawPlusJpg(true);
     openFolder(folder, 2, node);
+    // The model's search follows the setting.
+    VXExploreSearchNode* kept = controller->browserModel()->searchNode();
+    EXPECT_TRUE(kept->getLeftParams().groupRawPlusJpg);
+    kept->Release();
 
     EXPECT_TRUE(controller->setRating(raw, 4));
     EXPECT_EQ(stored(raw).rating, 4);
