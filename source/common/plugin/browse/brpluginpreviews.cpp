@@ -18,6 +18,7 @@
 #include "brplugin.h"
 #include "sxphotosettingslookup.h"
 #include "sxutils.h"
+#include "vx/core/VXHandle.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -50,21 +51,6 @@ VXResult logged(VXResult err, const char* file, int line) {
     return err;
 }
 #define PV_LOG(err) logged((err), __FILE__, __LINE__)
-
-template <class T> struct Ref {
-    T* p = nullptr;
-    Ref() = default;
-    explicit Ref(T* object) : p(object) {}
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    ~Ref() {
-        if (p) p->Release();
-    }
-    T** out() { return &p; }
-    T* get() const { return p; }
-    T* operator->() const { return p; }
-    explicit operator bool() const { return p != nullptr; }
-};
 
 int32_t planesOf(int32_t colorSpace) {
     switch (colorSpace) {
@@ -185,30 +171,30 @@ VXResult BRPlugin::updatePreviewsForEdit(const QString& photoId, VXImage* image,
     // The detail and compare views, which would show the text with the
     // rendering, are not part of this module yet.
     (void)text;
-    Ref<VXNDService> settingsService(VXNDService::sharedInstanceAddRef());
-    Ref<VXExploreService> catalog(VXExploreService::sharedInstanceAddRef());
-    Ref<VXPreviewSvc> previews(VXPreviewSvc::sharedInstanceAddRef());
+    VXRefOwner<VXNDService> settingsService(VXNDService::sharedInstanceAddRef());
+    VXRefOwner<VXExploreService> catalog(VXExploreService::sharedInstanceAddRef());
+    VXRefOwner<VXPreviewSvc> previews(VXPreviewSvc::sharedInstanceAddRef());
     if (!catalog || !mController) return kVXNoErr;
     if (!image || photoId.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
 
-    Ref<VXNDSettingsWrapper> settings;
+    VXRefOwner<VXNDSettingsWrapper> settings;
     if (settingsService)
         if (VXResult err = settingsService->getSettingForPhotoCopy(photoId, settings.out(), QString(), false))
             return PV_LOG(err);
     // A photo the catalog cannot read leaves every cache as it was.
-    Ref<VXExplorePhoto> photo;
+    VXRefOwner<VXExplorePhoto> photo;
     if (VXResult err = catalog->readPhotoCopy(photoId, photo.out(), true)) return PV_LOG(err);
     if (!photo) return kVXNoErr;
     const VXExploreKey key = photo->key();
 
-    Ref<VXPreviewSvcEntry> entry;
+    VXRefOwner<VXPreviewSvcEntry> entry;
     if (previews) {
-        entry.p = previews->checkCacheCopy(key);
-        if (!entry) entry.p = previews->makeCacheCopy(photo->path(), key);
+        entry.reset(previews->checkCacheCopy(key));
+        if (!entry) entry.reset(previews->makeCacheCopy(photo->path(), key));
     }
     if (entry) entry->clearThumbnails();
 
-    Ref<VXImageCacheCollection> caches(mController->createCacheCollection(key, photo.get()));
+    VXRefOwner<VXImageCacheCollection> caches(mController->createCacheCollection(key, photo.get()));
     BRModelAdaptor* model = mController->browserModel();
     const int32_t serial = model ? model->makeSerial(photo->guid()) : 0;
 

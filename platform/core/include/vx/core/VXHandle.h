@@ -12,6 +12,11 @@
 //   return image.release();                   // hands the reference on
 //
 // Move-only: a second reference is taken with the layer's own retain call.
+// Objects that count their own references (AddRef and Release: CBaseCore,
+// the shared services) have one owner for all:
+//
+//   VXRefOwner<VXExplorePhoto> photo;
+//   catalog->readPhotoCopy(key, photo.out());
 
 #include <utility>
 
@@ -31,6 +36,7 @@ public:
     T get() const noexcept { return mValue; }
     operator T() const noexcept { return mValue; }
     explicit operator bool() const noexcept { return mValue != nullptr; }
+    T operator->() const noexcept { return mValue; }
 
     // Gives up ownership: the caller releases the handle.
     [[nodiscard]] T release() noexcept { return std::exchange(mValue, nullptr); }
@@ -48,3 +54,8 @@ public:
 private:
     T mValue = nullptr;
 };
+
+template <typename T> void VXHandleReleaseRef(T* object) {
+    object->Release();
+}
+template <typename T> using VXRefOwner = VXHandle<T*, VXHandleReleaseRef<T>>;
