@@ -31,6 +31,7 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 #include "catalog_fixture.h"
+#include "settings_fixture.h"
 
 using brtest::FakeGrid;
 using brtest::FakeHost;
@@ -38,14 +39,6 @@ using scalora_test::pumpFor;
 using scalora_test::pumpUntil;
 
 namespace {
-
-class NoResolver : public IVXNDSidecarPathResolver {
-public:
-    bool isLocalPhoto(const QString&) override { return true; }
-    VXResult guidForPath(const VXQtPath&, QString*) override { return kVXErrNotSupported; }
-    VXResult sidecarPathForGuid(const QString&, VXQtPath*, bool*) override { return kVXErrNotSupported; }
-    VXResult pathForGuid(const QString&, VXQtPath*) override { return kVXErrNotSupported; }
-};
 
 class BrowseController : public ::testing::Test {
 protected:
@@ -62,16 +55,7 @@ protected:
             bool found = false;
             ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(path), &found), kVXNoErr);
         }
-        auto* nd = new VXNDServiceParams();
-        nd->setDatabaseLocation(VXQtPath(mDir.path() + "/NDService", true));
-        nd->setUserPresetFileLocation(VXQtPath(mDir.path() + "/Presets", true));
-        nd->setFactoryPresetFileLocation(VXQtPath(mDir.path() + "/Factory", true));
-        nd->setWriteSidecarFiles(false);
-        auto* resolver = new NoResolver();
-        nd->setSidecarPathResolver(resolver);
-        resolver->Release();
-        ASSERT_EQ(VXNDService::initialize(nd), kVXNoErr);
-        nd->Release();
+        ASSERT_EQ(scalora_test::startSharedSettingsService(mDir.path()), kVXNoErr);
         if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
         settings()->setShowLegacyBrowseTab(false);
         settings()->setBrowsePreviewMode(2);

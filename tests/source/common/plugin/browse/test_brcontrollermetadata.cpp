@@ -37,18 +37,11 @@
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "catalog_fixture.h"
+#include "settings_fixture.h"
 
 using brtest::FakeHost;
 
 namespace {
-
-class NoResolver : public IVXNDSidecarPathResolver {
-public:
-    bool isLocalPhoto(const QString&) override { return true; }
-    VXResult guidForPath(const VXQtPath&, QString*) override { return kVXErrNotSupported; }
-    VXResult sidecarPathForGuid(const QString&, VXQtPath*, bool*) override { return kVXErrNotSupported; }
-    VXResult pathForGuid(const QString&, VXQtPath*) override { return kVXErrNotSupported; }
-};
 
 // The grid shows a folder's photos only under a search node; the node's
 // own home is not part of this.
@@ -90,16 +83,7 @@ protected:
         // which would race with the edits made here.
         for (int i = 0; i < kPhotos; ++i)
             store(keyOf(i), [](VXExploreMetadataProperties& m) { m.make = "Test"; });
-        auto* nd = new VXNDServiceParams();
-        nd->setDatabaseLocation(VXQtPath(mDir.path() + "/NDService", true));
-        nd->setUserPresetFileLocation(VXQtPath(mDir.path() + "/Presets", true));
-        nd->setFactoryPresetFileLocation(VXQtPath(mDir.path() + "/Factory", true));
-        nd->setWriteSidecarFiles(false);
-        auto* resolver = new NoResolver();
-        nd->setSidecarPathResolver(resolver);
-        resolver->Release();
-        ASSERT_EQ(VXNDService::initialize(nd), kVXNoErr);
-        nd->Release();
+        ASSERT_EQ(scalora_test::startSharedSettingsService(mDir.path()), kVXNoErr);
         if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
         settings()->setBrowseShowEditMultipleMetaDataWarning(true);
         settings()->setBrowseDoAutoAdvance(false);

@@ -39,6 +39,7 @@
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/browser/BItemMetadataParams.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
+#include "settings_fixture.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ public:
     int locationChanges = 0;
 };
 
-class NoResolver : public IVXNDSidecarPathResolver {
+class CatalogGuidResolver : public IVXNDSidecarPathResolver {
 public:
     bool isLocalPhoto(const QString&) override { return true; }
     VXResult guidForPath(const VXQtPath& path, QString* guid) override {
@@ -109,16 +110,10 @@ protected:
         VXExploreService::setSharedInstance(nullptr);
     }
     void startSettingsService() {
-        auto* nd = new VXNDServiceParams();
-        nd->setDatabaseLocation(VXQtPath(mDir.path() + "/NDService", true));
-        nd->setUserPresetFileLocation(VXQtPath(mDir.path() + "/Presets", true));
-        nd->setFactoryPresetFileLocation(VXQtPath(mDir.path() + "/Factory", true));
-        nd->setWriteSidecarFiles(false);
-        auto* resolver = new NoResolver();
-        nd->setSidecarPathResolver(resolver);
+        auto* resolver = new CatalogGuidResolver();
+        const VXResult err = scalora_test::startSharedSettingsService(mDir.path(), resolver);
         resolver->Release();
-        ASSERT_EQ(VXNDService::initialize(nd), kVXNoErr);
-        nd->Release();
+        ASSERT_EQ(err, kVXNoErr);
     }
     static VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
     QString folder() const { return mDir.path() + "/photos"; }

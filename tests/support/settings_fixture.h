@@ -1,0 +1,45 @@
+#pragma once
+// A fresh photo-settings service for a test: its database and preset folders
+// in a folder of the test's own, installed as the shared service, sidecar
+// files off. The test shuts it down and clears the shared instance when it
+// ends.
+
+#include <QString>
+
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXQtPath.h"
+
+namespace scalora_test {
+
+// Every photo is local and no GUID or sidecar is known.
+class NoSidecarResolver : public IVXNDSidecarPathResolver {
+public:
+    bool isLocalPhoto(const QString&) override { return true; }
+    VXResult guidForPath(const VXQtPath&, QString*) override { return kVXErrNotSupported; }
+    VXResult sidecarPathForGuid(const QString&, VXQtPath*, bool*) override { return kVXErrNotSupported; }
+    VXResult pathForGuid(const QString&, VXQtPath*) override { return kVXErrNotSupported; }
+};
+
+// `resolver` answers the service's sidecar questions (a NoSidecarResolver
+// when null); the service keeps its own reference.
+inline VXResult startSharedSettingsService(const QString& folder,
+                                           IVXNDSidecarPathResolver* resolver = nullptr) {
+    auto* nd = new VXNDServiceParams();
+    nd->setDatabaseLocation(VXQtPath(folder + "/NDService", true));
+    nd->setUserPresetFileLocation(VXQtPath(folder + "/Presets", true));
+    nd->setFactoryPresetFileLocation(VXQtPath(folder + "/Factory", true));
+    nd->setWriteSidecarFiles(false);
+    if (resolver) {
+        nd->setSidecarPathResolver(resolver);
+    } else {
+        auto* none = new NoSidecarResolver();
+        nd->setSidecarPathResolver(none);
+        none->Release();
+    }
+    const VXResult err = VXNDService::initialize(nd);
+    nd->Release();
+    return err;
+}
+
+} // namespace scalora_test
