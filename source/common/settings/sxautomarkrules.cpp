@@ -130,12 +130,24 @@ QByteArray SXAutoMarkRules::toStoredJson(const SXAutoMarkRuleList& rules) {
     return QJsonDocument(object).toJson(QJsonDocument::Indented);
 }
 
-void SXAutoMarkRules::appendFromStoredJson(const QByteArray& bytes, SXAutoMarkRuleList* rules, bool* ok) {
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
-    if (ok) *ok = doc.isObject();
-    if (!rules) return;
+void SXAutoMarkRules::appendFromStoredJson(const QByteArray& bytes, SXAutoMarkRuleList* rules, bool* ok,
+                                           QString* problem) {
+    QJsonParseError parse{};
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &parse);
+    QString why;
+    if (parse.error != QJsonParseError::NoError)
+        why = QStringLiteral("not JSON: %1 at byte %2").arg(parse.errorString()).arg(parse.offset);
+    else if (!doc.isObject())
+        why = QStringLiteral("its top level is not an object");
+    else if (!doc.object().value(QStringLiteral("rules")).isArray())
+        why = QStringLiteral("it has no \"rules\" array");
+    if (ok) *ok = why.isEmpty();
+    if (problem) *problem = why;
+    if (!rules || !why.isEmpty()) return;
     for (const QJsonValue& element : doc.object().value(QStringLiteral("rules")).toArray()) {
         if (!element.isObject()) continue;
+        // Each element starts from a default rule, so a missing member reads
+        // as the JSON form says, never as a neighbour's value.
         SXAutoMarkRule rule;
         if (rule.fromJson(element.toObject())) rules->append(rule);
     }

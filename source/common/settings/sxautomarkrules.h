@@ -48,7 +48,9 @@ SXAutoMarkRuleList defaults();
 // The stored document: {"version": 1, "rules": [...]}, indented JSON.
 QByteArray toStoredJson(const SXAutoMarkRuleList& rules);
 // Appends the usable rules of a stored document; elements that are not
-// objects or name no type are dropped. A document that does not parse
-// gives no rules (ok false when asked for).
-void appendFromStoredJson(const QByteArray& bytes, SXAutoMarkRuleList* rules, bool* ok = nullptr);
+// objects or name no type are dropped. A malformed document (one that does
+// not parse, whose top level is not an object, or whose "rules" is missing
+// or not an array) gives no rules: ok is then false and problem says why.
+void appendFromStoredJson(const QByteArray& bytes, SXAutoMarkRuleList* rules, bool* ok = nullptr,
+                          QString* problem = nullptr);
 } // namespace SXAutoMarkRules

@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPageSize>
 #include <QPrinterInfo>
 #include <QSplitter>
@@ -1151,18 +1153,47 @@ void SXSettings::setMemoryCachePath(VXBookmark* bookmark) {
     mMemoryCachePath = bookmark;
 }
 
-bool SXSettings::autoMarkRules(SXAutoMarkRuleList* rules) const {
-    const QByteArray bytes =
-        readValue<QByteArray>(QStringLiteral("AutoMarkRules"), QString(), QByteArray(), V::toBytes, "JSON");
-    if (bytes.isEmpty()) return false;
-    bool ok = false;
-    SXAutoMarkRuleList read;
-    SXAutoMarkRules::appendFromStoredJson(bytes, &read, &ok);
-    if (!ok) {
-        // Broken JSON reads as the key's default, like every mistyped value.
-        logMistyped(QStringLiteral("AutoMarkRules"), "JSON");
-        return false;
+namespace {
+// The last malformed rules document reported, so a value read again and
+// again (each preferences dialog, each auto-mark run) is logged only once.
+QMutex gAutoMarkReportLock;
+QByteArray gAutoMarkReported;
+
+void reportMalformedAutoMarkRules(const QByteArray& bytes, const QString& problem) {
+    {
+        QMutexLocker lock(&gAutoMarkReportLock);
+        if (gAutoMarkReported == bytes) return;
+        gAutoMarkReported = bytes;
     }
+    VXLogWithParams(kVXLogError, "SXSettings", 0,
+                    "Setting AutoMarkRules is malformed (%s); no auto-mark rule applies until the rules are "
+                    "saved again. The stored value is left as it is.",
+                    problem.toUtf8().constData());
+}
+} // namespace
+
+bool SXSettings::autoMarkRules(SXAutoMarkRuleList* rules) const {
+    // Read without the mistyped-value fallback of the other keys: a value
+    // that is there but unreadable is a stored list with no usable rule, not
+    // a reason to bring back the defaults, which would mark photos by rules
+    // the user never chose.
+    const QVariant value = mStore->value(QStringLiteral("AutoMarkRules"));
+    if (!value.isValid()) return false;
+    const std::optional<QByteArray> bytes = V::toBytes(value);
+    if (bytes && bytes->isEmpty()) return false;
+    if (!bytes) {
+        // A hand-edited settings file can give a list (unquoted commas) or a
+        // number here.
+        reportMalformedAutoMarkRules(
+            QByteArray(value.typeName()) + ':' + value.toStringList().join(QLatin1Char(',')).toUtf8(),
+            QStringLiteral("not a text but %1").arg(QLatin1String(value.typeName())));
+        return true;
+    }
+    bool ok = false;
+    QString problem;
+    SXAutoMarkRuleList read;
+    SXAutoMarkRules::appendFromStoredJson(*bytes, &read, &ok, &problem);
+    if (!ok) reportMalformedAutoMarkRules(*bytes, problem);
     if (rules) rules->append(read);
     return true;
 }
