@@ -11,11 +11,11 @@
 
 #include <algorithm>
 
-namespace {
-const char* const kColumnNames[] = {QT_TRANSLATE_NOOP("QObject", "Priority"),
-                                    QT_TRANSLATE_NOOP("QObject", "Use"), QT_TRANSLATE_NOOP("QObject", "Name"),
-                                    QT_TRANSLATE_NOOP("QObject", "Rule")};
+const char* const SXAutoMarkRulesPane::kColumnNames[4] = {
+    QT_TRANSLATE_NOOP("QObject", "Priority"), QT_TRANSLATE_NOOP("QObject", "Use"),
+    QT_TRANSLATE_NOOP("QObject", "Name"), QT_TRANSLATE_NOOP("QObject", "Rule")};
 
+namespace {
 QString formText(const char* text) {
     return QCoreApplication::translate("SXAutoMarkRulesPane", text);
 }
@@ -77,13 +77,19 @@ void SXAutoMarkRulesPane::setRules(const SXAutoMarkRuleList& rules) {
     std::stable_sort(sorted.begin(), sorted.end(), [](const SXAutoMarkRule& a, const SXAutoMarkRule& b) {
         return a.priority < b.priority;
     });
-    mTable->clearContents();
+    // Rebuilt from nothing: every item and chooser of the last fill goes.
+    mTable->setRowCount(0);
     mTable->setRowCount(int(sorted.size()));
     int row = 0;
     for (const SXAutoMarkRule& rule : sorted) {
-        // The creation-date criterion has no name and no preference to offer.
-        if (rule.type == 3) continue;
-        auto* priority = new QTableWidgetItem(QString::number(rule.priority));
+        // A criterion that offers no preference cannot be edited here: the
+        // creation date (type 3) on purpose, and codes this version does not
+        // know (a newer version's, or a hand-edited file's).
+        const QList<int32_t> offered = SXAutoMarkRules::actionsForType(rule.type);
+        if (offered.isEmpty()) continue;
+        // The position, which is what the list is stored with, rather than a
+        // stored number that may be stale or missing (0) in an edited file.
+        auto* priority = new QTableWidgetItem(QString::number(row + 1));
         priority->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
         mTable->setItem(row, 0, priority);
         auto* use = new QTableWidgetItem();
@@ -97,14 +103,18 @@ void SXAutoMarkRulesPane::setRules(const SXAutoMarkRuleList& rules) {
         name->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
         mTable->setItem(row, 2, name);
         auto* choice = new QComboBox();
+        choice->setObjectName(QStringLiteral("autoMarkRuleChoice"));
         choice->setFocusPolicy(Qt::StrongFocus);
-        for (int32_t action : SXAutoMarkRules::actionsForType(rule.type))
+        for (int32_t action : offered)
             choice->addItem(SXAutoMarkRules::actionName(action), action);
-        const int current = choice->findData(rule.action);
-        if (current >= 0) choice->setCurrentIndex(current);
+        // An action the criterion does not offer shows (and is read back as)
+        // its first preference.
+        choice->setCurrentIndex(std::max(0, choice->findData(rule.action)));
         mTable->setCellWidget(row, 3, choice);
         ++row;
     }
+    // No empty rows for the rules that were not shown.
+    mTable->setRowCount(row);
     mTable->resizeColumnsToContents();
     mTable->horizontalHeader()->setSectionResizeMode(3, QHeaderView::Stretch);
 }
@@ -135,25 +145,23 @@ void SXAutoMarkRulesPane::onMoveDown() {
 }
 
 void SXAutoMarkRulesPane::move(int delta) {
-    int32_t type = 0;
+    // The selected rule is the one of the selected name cell's row: an edited
+    // file may hold two rules of one criterion, and the first of that type
+    // need not be the one the user picked.
+    const QTableWidgetItem* selected = nullptr;
     for (const QTableWidgetItem* item : mTable->selectedItems()) {
         if (item->data(mCellKindRole).toInt() == mNameCellKind) {
-            type = item->data(Qt::UserRole).toInt();
+            selected = item;
             break;
         }
     }
-    if (type == 0) return;
+    if (!selected || selected->data(Qt::UserRole).toInt() == 0) return;
+    // Read back first, so boxes and choices changed since the last fill stay.
     SXAutoMarkRuleList list;
     rules(&list);
-    int i = -1;
-    for (int k = 0; k < list.size(); ++k)
-        if (list[k].type == type) {
-            i = k;
-            break;
-        }
-    if (i < 0) return;
+    const int i = selected->row();
     const int target = i + delta;
-    if (target < 0 || target >= list.size()) return; // first up or last down: nothing
+    if (i >= list.size() || target < 0 || target >= list.size()) return; // first up, last down: nothing
     list[target].priority = i + 1;
     list[i].priority = target + 1;
     setRules(list);

@@ -19,11 +19,15 @@ public:
     static constexpr int mCellKindRole = 796;
     static constexpr int mUseCellKind = 1;
     static constexpr int mNameCellKind = 2;
+    // The column titles, untranslated.
+    static const char* const kColumnNames[4];
 
     explicit SXAutoMarkRulesPane(QWidget* parent = nullptr);
     ~SXAutoMarkRulesPane() override;
 
-    // Shows the rules sorted by priority (rules of type 3 are not shown).
+    // Shows the rules sorted by priority, numbered by position. A rule whose
+    // criterion offers no preference (type 3, unknown codes) is not shown and
+    // so is not read back.
     void setRules(const SXAutoMarkRuleList& rules);
     // Appends the table's rows as rules, numbered 1, 2, 3 ... from the top.
     bool rules(SXAutoMarkRuleList* rules) const;

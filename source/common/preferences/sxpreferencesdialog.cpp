@@ -1066,6 +1066,7 @@ void SXPreferencesDialog::fillAutoMark() {
     if (!pane) return;
     SXAutoMarkRuleList rules;
     if (!mSettings->autoMarkRules(&rules)) rules = SXAutoMarkRules::defaults();
+    mAutoMarkRulesRead = rules;
     pane->setRules(rules);
 }
 
@@ -1489,7 +1490,7 @@ void SXPreferencesDialog::accept() {
     if (auto* pane = child<SXAutoMarkRulesPane>("autoMarkWidget"); pane && h->isSuiteProduct()) {
         SXAutoMarkRuleList rules;
         pane->rules(&rules);
-        s->setAutoMarkRules(rules);
+        if (rules != mAutoMarkRulesRead) s->setAutoMarkRules(rules);
     }
     QDialog::accept();
 }

@@ -17,6 +17,7 @@
 #include <QPair>
 #include <QPointer>
 
+#include "sxautomarkrules.h"
 #include "vx/framework/VXQtPath.h"
 
 class QButtonGroup;
@@ -114,4 +115,8 @@ private:
     QLocale::Language mPendingLanguage = QLocale::AnyLanguage;
     QMap<int, int> mFileFormatMap;
     VXQtPath mSecondaryPluginFolder;
+    // The auto-mark rules as read from the settings when the pane was filled:
+    // OK stores the pane's rules only when they differ, so a stored value the
+    // user did not edit here (even a malformed one) is left as it was.
+    SXAutoMarkRuleList mAutoMarkRulesRead;
 };

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include <QWheelEvent>
 #include <QApplication>
 
+#include "sxautomarkrulespane.h"
 #include "sxhostconfig.h"
 #include "sxpercameradefaultsettings.h"
 #include "sxpercameradefaultview.h"
@@ -504,4 +506,53 @@ TEST(SXPreferencesDialog, ScreenshotsOfEveryTab) {
     shoot(QStringLiteral("resize"));
     SuiteProduct suite;
     shoot(QStringLiteral("suite"));
+}
+
+TEST(SXPreferencesDialog, OkStoresTheAutoMarkRulesOnlyWhenThePaneChangedThem) {
+    Harness h;
+    SuiteProduct suite;
+    SXSettings* s = SXSettings::sharedInstance();
+    QSettings* store = s->store();
+    const QString key = QStringLiteral("AutoMarkRules");
+    auto table = [](SXPreferencesDialog& d) {
+        return d.findChild<SXAutoMarkRulesPane*>("autoMarkWidget")->table();
+    };
+    store->remove(key);
+    {
+        // Nothing stored: the defaults show, and OK without an edit stores
+        // nothing, so the defaults keep applying.
+        SXPreferencesDialog d(nullptr);
+        EXPECT_EQ(table(d)->rowCount(), 10);
+        d.accept();
+        EXPECT_FALSE(store->contains(key));
+    }
+    {
+        // A malformed value shows no rule and survives OK byte for byte.
+        const QByteArray broken = R"({"version":1,"rules":[{"type":1,)";
+        store->setValue(key, broken);
+        SXPreferencesDialog d(nullptr);
+        EXPECT_EQ(table(d)->rowCount(), 0);
+        d.accept();
+        EXPECT_EQ(store->value(key).toByteArray(), broken);
+    }
+    {
+        // An edit is stored on OK, with priorities from the row order.
+        s->setAutoMarkRules({{4, 6, true, 10}, {8, 1, true, 3}});
+        SXPreferencesDialog d(nullptr);
+        table(d)->item(1, 1)->setCheckState(Qt::Unchecked);
+        d.accept();
+        SXAutoMarkRuleList stored;
+        ASSERT_TRUE(s->autoMarkRules(&stored));
+        EXPECT_EQ(stored, (SXAutoMarkRuleList{{1, 6, true, 10}, {2, 1, false, 3}}));
+    }
+    {
+        // Cancel stores nothing.
+        SXPreferencesDialog d(nullptr);
+        table(d)->item(0, 1)->setCheckState(Qt::Unchecked);
+        d.reject();
+        SXAutoMarkRuleList stored;
+        ASSERT_TRUE(s->autoMarkRules(&stored));
+        EXPECT_TRUE(stored.first().enabled);
+    }
+    store->remove(key);
 }
