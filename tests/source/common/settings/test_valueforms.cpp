@@ -266,9 +266,12 @@ TEST_F(SettingsValueForms, MistypedValuesFallBackToTheirDefaultsAndAreLogged) {
     EXPECT_EQ(settings->accentColor(), VXTheme::DEFAULT_ACCENT_COLOR);
     EXPECT_TRUE(settings->exportDlgEnabledPresets().isEmpty());
     EXPECT_TRUE(settings->exportDlgMRUPaths().isEmpty());
+    // Malformed rules are still a stored list, one without a usable rule: the
+    // caller must not fall back to its built-in rules, and nothing is added.
     SXAutoMarkRuleList rules{SXAutoMarkRule{1, 1, true, 1}};
-    EXPECT_FALSE(settings->autoMarkRules(&rules));
-    EXPECT_EQ(rules.size(), 1); // the caller keeps its built-in rules
+    EXPECT_TRUE(settings->autoMarkRules(&rules));
+    EXPECT_EQ(rules.size(), 1);
+    const QVariant storedRules = settings->store()->value(QStringLiteral("AutoMarkRules"));
     EXPECT_EQ(settings->docEditOptionsData(), SXSettings::defaultDocEditOptionsData());
     EXPECT_EQ(settings->mainWindowState(), 2u);
     EXPECT_EQ(settings->secondaryDisplayWindowState(), Qt::WindowMaximized);
@@ -280,6 +283,8 @@ TEST_F(SettingsValueForms, MistypedValuesFallBackToTheirDefaultsAndAreLogged) {
     settings = reopen();
     EXPECT_EQ(settings->store()->value(QStringLiteral("KeepMe")).toInt(), 42);
     EXPECT_EQ(settings->browseSortType(), 4);
+    // The malformed rules are left for the user to mend, not replaced.
+    EXPECT_EQ(settings->store()->value(QStringLiteral("AutoMarkRules")), storedRules);
 }
 
 // Every value form refuses what it cannot hold exactly, so a mistyped value
