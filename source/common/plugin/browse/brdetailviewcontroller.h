@@ -382,4 +382,6 @@ private:
     bool mShowingPlaceholder = false;
     QList<QMetaObject::Connection> mInputConnections;
     QMetaObject::Connection mZoomConnection;
+    // Photo sizes read from files the catalog holds none for.
+    mutable QHash<QString, QSize> mFileSizes;
 };

@@ -3,6 +3,7 @@
 // embedded preview onto the screen.
 
 #include <QElapsedTimer>
+#include <QImageReader>
 #include <QMutexLocker>
 
 #include "brdetailviewcache.h"
@@ -87,29 +88,35 @@ VXResult BRDetailViewController::copyMetadataProperties(const VXExploreKey& key,
     if (!key.isValid()) return kVXErrBadArgument;
     QList<VXExploreMetadataProperties> records;
     if (VXResult err = mCatalog->readMetadataCopies({key}, &records)) return err;
-    if (records.isEmpty()) return kVXErrNotFound;
-    *out = records.front();
+    // A photo catalogued without a metadata block reads as 0 x 0.
+    *out = records.isEmpty() ? VXExploreMetadataProperties() : records.front();
     if (out->width <= 0 || out->height <= 0) {
-        // The catalog has no size: the file's own metadata may have one.
+        // The catalog has no size: the file's header may have one (a read
+        // of the header, else of the file itself).
         VXQtPath path;
-        if (!mCatalog->pathForKey(key, &path)) {
-            VXImageFormatOptionsOwner options;
-            VXDocOwner doc;
-            if (!VXImageFormatOptionsCreate(options.out())) {
-                VXImageFormatOptionsSetPreviewTypes(options.get(), kVXPreviewTypeEmbeddedOnly);
-                if (!VXImageFormatGetPreviews2(path.toString().toUtf8().constData(), options.get(),
-                                               doc.out()) &&
+        const auto known = mFileSizes.constFind(key.value());
+        if (known != mFileSizes.constEnd()) {
+            out->width = known->width();
+            out->height = known->height();
+        } else if (!mCatalog->pathForKey(key, &path)) {
+            QImageReader reader(path.toString());
+            QSize size = reader.size();
+            if (size.isEmpty()) {
+                VXDocOwner doc;
+                if (!VXImageFormatCreateDocFromFile(path.toString().toUtf8().constData(), nullptr, nullptr,
+                                                    doc.out()) &&
                     doc.get()) {
                     const VXRect b = VXDocGetBounds(doc.get());
-                    if (b.width > 0 && b.height > 0 && !VXDocGetThumbnail(doc.get())) {
-                        out->width = b.width;
-                        out->height = b.height;
-                    }
+                    size = QSize(b.width, b.height);
                 }
             }
-            if (out->width <= 0 || out->height <= 0)
-                VXLogWithParams(kVXLogInfo, nullptr, 0, "File %s has no dimensions.",
-                                qPrintable(path.toString()));
+            mFileSizes.insert(key.value(), size);
+            if (!size.isEmpty()) {
+                out->width = size.width();
+                out->height = size.height();
+            } else {
+                VXLogWithParams(kVXLogInfo, nullptr, 0, "File %s has no dimensions.", qPrintable(path.toString()));
+            }
         }
     }
     return kVXNoErr;
