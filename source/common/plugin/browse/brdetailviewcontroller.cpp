@@ -325,6 +325,8 @@ VXResult BRDetailViewController::unload(bool resetView) {
     mDocBounds = VXSize{};
     mShownImage = VXSize{};
     mMetadata.reset();
+    if (mPendingDoc) VXDocRelease(mPendingDoc);
+    mPendingDoc = nullptr;
     return kVXNoErr;
 }
 

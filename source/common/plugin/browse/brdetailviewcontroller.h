@@ -384,4 +384,7 @@ private:
     QMetaObject::Connection mZoomConnection;
     // Photo sizes read from files the catalog holds none for.
     mutable QHash<QString, QSize> mFileSizes;
+    // The current photo's last loader result (one retain).
+    VXDocRef mPendingDoc = nullptr;
+    int32_t mPendingType = 0;
 };

@@ -115,7 +115,8 @@ VXResult BRDetailViewController::copyMetadataProperties(const VXExploreKey& key,
                 out->width = size.width();
                 out->height = size.height();
             } else {
-                VXLogWithParams(kVXLogInfo, nullptr, 0, "File %s has no dimensions.", qPrintable(path.toString()));
+                VXLogWithParams(kVXLogInfo, nullptr, 0, "File %s has no dimensions.",
+                                qPrintable(path.toString()));
             }
         }
     }
@@ -201,6 +202,14 @@ bool BRDetailViewController::cacheJob(const BRDetailViewLoadedPreview& job) {
         return true;
     }
     mCache->insert(job.key, doc, false, type, job.userToken, nullptr, fullSize, true);
+    if (isCurrent(job.key)) {
+        // The photo on screen keeps its result even when the budget drops
+        // the entry before the command shows it (preflight results keep
+        // arriving meanwhile).
+        if (mPendingDoc) VXDocRelease(mPendingDoc);
+        mPendingDoc = VXDocRetain(doc);
+        mPendingType = type;
+    }
     VXDocRelease(doc);
     return true;
 }
@@ -228,12 +237,19 @@ VXResult BRDetailViewController::loadCachedEntryIntoPreviewer(const VXExploreKey
     int32_t type = 0;
     bool profileMatched = false;
     mCache->lookupEntry(key, hold.doc, settingsApplied, serial, hold.ctrlr, type, profileMatched);
+    if (!hold.doc && !hold.ctrlr && mPendingDoc) {
+        hold.doc = VXDocRetain(mPendingDoc);
+        type = mPendingType;
+    }
     logTrace("loadCachedEntryIntoPreviewer",
              type == kFullSize ? QStringLiteral(")::loadCachedEntryIntoPreviewer() Loading 100%.")
                                : QStringLiteral(")::loadCachedEntryIntoPreviewer() Loading proxy."));
     VXResult err = kVXNoErr;
     if (!hold.doc && !hold.ctrlr) {
         logTrace("loadCachedEntryIntoPreviewer", QStringLiteral(") Cached stack controller not found."));
+        // The entry went (the budget dropped it) before this command ran:
+        // ask for the fit again rather than leave the quick picture.
+        if (mLoadedLevel < kLevelRendered) err = loadFit(key, !isFastPreviewMode());
     } else if (hold.ctrlr && !ignoreCachedCtrlr) {
         releaseStackCtrlr();
         mStackCtrlr = hold.ctrlr;
@@ -264,6 +280,8 @@ VXResult BRDetailViewController::renderEntry(const VXExploreKey& key, VXDocRef d
     if (best && (settingsApplied || archive.isEmpty())) {
         releaseStackCtrlr();
         if (VXResult err = loadVXImageIntoPreviewer(key, best, false)) return err;
+        mShowingPlainImage = false; // a rendered level, not a quick picture
+        mShowingPlaceholder = false;
         mShownPreviewHasSettings = settingsApplied;
         if (type == kFullSize) {
             mLoadedLevel = kLevelFullSize;
