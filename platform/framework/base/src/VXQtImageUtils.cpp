@@ -1,5 +1,6 @@
 #include "vx/framework/VXQtImageUtils.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "vx/imaging/VXImage.h"
@@ -51,4 +52,42 @@ QImage VXQtImageUtils::createQImageFromVXImage(VXImageRef image) {
         }
     }
     return out;
+}
+
+VXImageRef VXQtImageUtils::createVXImageFromQImage(const QImage& source) {
+    if (source.isNull()) return nullptr;
+    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
+    VXImageRef image = nullptr;
+    if (VXImageCreateWithParams2({0, 0, rgb.width(), rgb.height()}, 8, 3, kVXColorSpaceRGB, 0,
+                                 kVXImageInterleaved, &image))
+        return nullptr;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const uchar* line = rgb.constScanLine(y);
+        for (int x = 0; x < rgb.width(); ++x)
+            for (int c = 0; c < 3; ++c)
+                *VXImageGetSamplePointer(image, x, y, c) = line[x * 3 + c];
+    }
+    return image;
+}
+
+VXImageRef VXQtImageUtils::correctAspectRatio(VXImageRef image, int32_t width, int32_t height,
+                                              double tolerance) {
+    if (!image) return nullptr;
+    const int32_t w = VXImageGetWidth(image);
+    const int32_t h = VXImageGetHeight(image);
+    if (width <= 0 || height <= 0 || w <= 0 || h <= 0) return VXImageRetain(image);
+    const double photo = double(width) / height;
+    const double own = double(w) / h;
+    if (std::abs(own - photo) / photo <= tolerance) return VXImageRetain(image);
+    const int32_t longer = std::max(w, h);
+    QSize target = photo >= 1.0 ? QSize(longer, std::max(1, int(std::lround(longer / photo))))
+                                : QSize(std::max(1, int(std::lround(longer * photo))), longer);
+    const QImage scaled = VXQtImageUtils::createQImageFromVXImage(image).scaled(target, Qt::IgnoreAspectRatio,
+                                                                                Qt::SmoothTransformation);
+    VXImageRef out = VXQtImageUtils::createVXImageFromQImage(scaled);
+    return out ? out : VXImageRetain(image);
+}
+
+bool VXQtImageUtils::isThumbnail(VXImageRef image) {
+    return image && VXImageGetWidth(image) <= 160 && VXImageGetHeight(image) <= 160;
 }

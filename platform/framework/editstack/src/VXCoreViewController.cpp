@@ -10,7 +10,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackDocDataProvider.h"
 #include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewDataProvider.h"
+#include "vx/framework/VXQtImageUtils.h"
 #include "vx/framework/VXCoreViewLayer.h"
 #include "vx/framework/VXStackSoftProof.h"
 
@@ -37,6 +43,8 @@ VXCoreViewController::VXCoreViewController(QObject* parent) : QObject(parent) {
 }
 
 VXCoreViewController::~VXCoreViewController() {
+    if (mImageSource) mImageSource->Release();
+    if (mStackDocCtrlr) mStackDocCtrlr->Release();
     if (mSoftProof) mSoftProof->Release();
     if (mView) mView->setController(nullptr);
 }
@@ -130,6 +138,8 @@ void VXCoreViewController::setZoom(double magnification) {
     const double mag = magnification > 0.0 ? magnification : 0.0;
     const bool changed = mag != mZoom;
     mZoom = mag;
+    // Zooming past the pixels the source gave asks it for more.
+    if (changed && mImageSource) takeSourceImage(false);
     emit roiChangedRI(currentROI());
     if (changed) emit zoomMagChangedSignal(static_cast<float>(mZoom));
     if (mView) mView->update();
@@ -454,4 +464,115 @@ VXCoreViewControllerNav::VXCoreViewControllerNav(QObject* parent) : VXCoreViewCo
 
 void VXCoreViewControllerNav::dragCenterTo(const QPointF& center) {
     emit viewCenterChangedRI(QPointF(std::clamp(center.x(), 0.0, 1.0), std::clamp(center.y(), 0.0, 1.0)));
+}
+
+// ---- Image sources, activation, sizes and zoom stops ------------------------
+
+void VXCoreViewController::setDataProvider(std::nullptr_t, bool clear) {
+    setDataProvider(static_cast<QObject*>(nullptr), clear);
+    setDataProvider(static_cast<VXCoreViewDataProvider*>(nullptr), clear);
+}
+
+void VXCoreViewController::setDataProvider(VXCoreViewDataProvider* provider, bool resetView) {
+    if (provider) provider->AddRef();
+    if (mImageSource) mImageSource->Release();
+    mImageSource = provider;
+    if (mStackDocCtrlr) mStackDocCtrlr->Release();
+    mStackDocCtrlr = nullptr;
+    mSourceScale = 0.0f;
+    if (resetView) {
+        mZoom = 0.0;
+        mCenter = QPointF(0.5, 0.5);
+    }
+    if (!provider) {
+        if (resetView) {
+            mImage = QImage();
+            mSizeRI = QSize();
+            mOriginal = QImage();
+            setNeedsImage();
+        }
+        return;
+    }
+    takeSourceImage(true);
+}
+
+void VXCoreViewController::setStackDocCtrlr(VXCoreStackDocCtrlr* ctrlr, bool resetView) {
+    if (!ctrlr) {
+        setDataProvider(static_cast<VXCoreViewDataProvider*>(nullptr), resetView);
+        return;
+    }
+    auto* provider = new VXCoreStackDocDataProvider(ctrlr);
+    setDataProvider(provider, resetView);
+    provider->Release();
+    ctrlr->AddRef();
+    mStackDocCtrlr = ctrlr;
+}
+
+void VXCoreViewController::refreshSourceImage() {
+    if (mImageSource) takeSourceImage(true);
+}
+
+void VXCoreViewController::takeSourceImage(bool force) {
+    if (!mImageSource) return;
+    const VXRectF rect = mImageSource->origImageRectAt100();
+    if (rect.isEmpty()) return;
+    const QSize sizeRI(int(rect.width + 0.5f), int(rect.height + 0.5f));
+    // The magnification drawn: the stored one, else the fit into the view
+    // (the whole image while there is no view yet, scaled to 1024 pixels).
+    float mag = mZoom > 0.0 ? float(mZoom) : 0.0f;
+    if (mag <= 0.0f) {
+        const VXSizeF view = calcMaxViewSize();
+        mag = view.width > 0 && view.height > 0 ? std::min(view.width / rect.width, view.height / rect.height)
+                                                : std::min(1.0f, 1024.0f / std::max(rect.width, rect.height));
+    } else {
+        mag *= float(devicePixelRatio());
+    }
+    mag = std::clamp(mag, 1e-4f, 1.0f);
+    if (!force && mag <= mSourceScale + 1e-4f) return; // the pixels held suffice
+    VXCoreStackCreateImageParams params(mag, QStringLiteral("view"));
+    VXCoreImage* image = nullptr;
+    const VXResult err = mImageSource->createImage(params, &image);
+    VXImageRef pixels = image ? image->vxImage() : nullptr;
+    if (!err && pixels) {
+        mImage = VXQtImageUtils::createQImageFromVXImage(pixels);
+        mSizeRI = sizeRI;
+        mSourceScale = mag;
+        setNeedsImage();
+    }
+    if (image) image->Release();
+}
+
+void VXCoreViewController::activate(bool resetView) {
+    mActive = true;
+    if (resetView && mZoom != 0.0) setZoom(0.0);
+    if (mImageSource && mSourceScale <= 0.0f) takeSourceImage(true);
+    if (mView) mView->update();
+}
+
+void VXCoreViewController::deactivate() {
+    mActive = false;
+}
+
+VXSizeF VXCoreViewController::calcMaxViewSize() const {
+    if (!mView) return VXSizeF{};
+    const double ratio = devicePixelRatio();
+    return VXSizeF{float(mView->width() * ratio), float(mView->height() * ratio)};
+}
+
+const QList<float>& VXCoreViewController::zoomStops() {
+    static const QList<float> stops = {0.0625f, 0.125f, 0.25f, 0.333f, 0.5f, 0.667f, 1.0f, 2.0f, 3.0f, 4.0f};
+    return stops;
+}
+
+float VXCoreViewController::nextZoomStop(float mag) {
+    for (float stop : zoomStops())
+        if (stop > mag + 1e-4f) return stop;
+    return zoomStops().last();
+}
+
+float VXCoreViewController::previousZoomStop(float mag) {
+    const QList<float>& stops = zoomStops();
+    for (int i = stops.size() - 1; i >= 0; --i)
+        if (stops[i] < mag - 1e-4f) return stops[i];
+    return stops.first();
 }

@@ -150,7 +150,19 @@ void BRDetailViewLoader::run() {
         for (const BRDetailViewLoaderEntry& entry : due) {
             if (!mRunning.load()) break;
             bool corrupt = false;
-            loadFitImpl(entry, &corrupt);
+            const VXResult err = loadFitImpl(entry, &corrupt);
+            if (corrupt || (err && err != kVXErrCancelled)) {
+                // A file the builder finds damaged or cannot read never
+                // reaches the service: tell the listener, or the view waits
+                // for ever.
+                const VXExploreKey key = entry.key;
+                QMetaObject::invokeMethod(
+                    this,
+                    [this, key] {
+                        if (mListener) mListener->onPreviewError(key);
+                    },
+                    Qt::QueuedConnection);
+            }
         }
         QThread::msleep(1);
     }

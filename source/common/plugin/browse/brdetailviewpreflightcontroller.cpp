@@ -52,8 +52,11 @@ void BRDetailViewPreflightController::preflightWalk(bool forward) {
     for (const VXExploreKey& key : walk(first, forward, mWindow))
         if (mHost->cachedEntryType(key) < 2) collected.append(key);
     if (collected.isEmpty()) return;
-    // Only what the user moves towards keeps its place in the loader.
-    mLoader->cancelQueuedJobsExcept(collected);
+    // Only what the user moves towards keeps its place in the loader, and
+    // the photo on screen: its own fit request is not a preflight's to drop.
+    QList<VXExploreKey> keep = collected;
+    if (const VXExploreKey current = mHost->currentKey(); current.isValid()) keep.append(current);
+    mLoader->cancelQueuedJobsExcept(keep);
     for (int i = collected.size() - 1; i >= 0; --i) {
         bool queued = false;
         preflightKey(collected.at(i), false, &queued);

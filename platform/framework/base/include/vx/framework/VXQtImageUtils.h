@@ -11,4 +11,16 @@ namespace VXQtImageUtils {
 // conversion: ARGB32 with transparency, RGB32 without. A null image for
 // an empty or unsupported image.
 QImage createQImageFromVXImage(VXImageRef image);
+// An 8-bit RGB image of the library from a Qt image (one reference for the
+// caller); null for an empty image or when the image cannot be made.
+VXImageRef createVXImageFromQImage(const QImage& image);
+// A small thumbnail made into a fixed box (160 x 120) may not have the
+// photo's proportions. When the image's aspect ratio differs from
+// width : height by more than `tolerance` (relative), answers a copy
+// resampled to the photo's proportions at the image's longer side (one
+// reference); otherwise, or without a photo size, the image retained.
+// Null for a null image.
+VXImageRef correctAspectRatio(VXImageRef image, int32_t width, int32_t height, double tolerance);
+// Whether an image is a grid-sized thumbnail (neither side above 160).
+bool isThumbnail(VXImageRef image);
 } // namespace VXQtImageUtils

@@ -24,6 +24,17 @@ struct VXRectF {
     friend bool operator==(const VXRectF&, const VXRectF&) = default;
 };
 
+// A size in fractional pixels (a view's size in device pixels).
+struct VXSizeF {
+    float width = 0;
+    float height = 0;
+    friend bool operator==(const VXSizeF&, const VXSizeF&) = default;
+};
+// Whole pixels, each side rounded to the nearest.
+inline VXSize VXSizeFToVXSize(const VXSizeF& s) {
+    return VXSize{int32_t(s.width + 0.5f), int32_t(s.height + 0.5f)};
+}
+
 struct VXVec3F {
     float x = 0;
     float y = 0;

@@ -24,7 +24,10 @@
 
 #include <cstdint>
 
+#include "vx/framework/VXCoreStackTypes.h"
 #include "vx/framework/VXPreviewDisplayMode.h"
+
+#include <cstddef>
 
 class QEvent;
 class QKeyEvent;
@@ -32,6 +35,8 @@ class QMouseEvent;
 class QWheelEvent;
 class VXCoreView;
 class VXCoreViewLayer;
+class VXCoreViewDataProvider;
+class VXCoreStackDocCtrlr;
 class VXStackSoftProof;
 
 class VXCoreViewController : public QObject {
@@ -75,6 +80,8 @@ public:
     // clear the view is repainted empty.
     void setDataProvider(QObject* provider, bool clear);
     QObject* dataProvider() const { return mDataProvider.data(); }
+    // Clears both kinds of source (a plain null is both kinds).
+    void setDataProvider(std::nullptr_t, bool clear);
 
     // ---- Flags --------------------------------------------------------------
     void setMaskDisplayFlags(bool overlay, bool clipping, bool focusPeaking);
@@ -195,6 +202,40 @@ public:
     // mask displays to an image.
     static QImage compose(const QImage& image, const QImage& mask, uint32_t flags, uint32_t maskStyle);
 
+    // ---- Image sources, activation, sizes and zoom stops ------------------
+    // A view shows what a reference-counted image source draws: an image
+    // data provider (a finished preview) or a stack-document controller
+    // (wrapped in a provider over its target stack). The controller keeps one
+    // reference and asks the source for an image at the magnification drawn,
+    // again whenever zooming in needs more pixels than it holds; the image
+    // is drawn stretched to the source's rectangle at 100 %. With resetView
+    // the zoom goes back to fit. A failing source leaves the view empty and
+    // is logged once by the source.
+    void setDataProvider(VXCoreViewDataProvider* provider, bool resetView);
+    // The stack-document controller itself; null clears.
+    void setStackDocCtrlr(VXCoreStackDocCtrlr* ctrlr, bool resetView);
+    void clearDataProvider() { setDataProvider(nullptr, false); }
+    VXCoreViewDataProvider* imageDataProvider() const { return mImageSource; }
+    VXCoreStackDocCtrlr* stackDocCtrlr() const { return mStackDocCtrlr; }
+    // The magnification of the image last taken from the source (0 none).
+    float sourceImageScale() const { return mSourceScale; }
+    // Asks the source again (its content changed).
+    void refreshSourceImage();
+    // A controller becomes active when its view shows it; inactive it keeps
+    // its content but asks its source for nothing. activate with resetView
+    // zooms to fit.
+    void activate(bool resetView = false);
+    void deactivate();
+    bool isActive() const { return mActive; }
+    // The largest image the view can show whole: its size in device pixels
+    // (0 x 0 without a view).
+    VXSizeF calcMaxViewSize() const;
+    // The zoom stops of the views, ascending, and the next one above or
+    // below a magnification (the last or first stop at the ends).
+    static const QList<float>& zoomStops();
+    static float nextZoomStop(float mag);
+    static float previousZoomStop(float mag);
+
 public slots:
     void setBackgroundColor(const QColor& color);
     // The navigator follows the main view's region of interest...
@@ -263,6 +304,12 @@ private:
     int mNeedsImageCount = 0;
     int mNeedsDisplayCount = 0;
     bool mSleeping = false;
+    // Image sources (one reference each), activation.
+    void takeSourceImage(bool force);
+    VXCoreViewDataProvider* mImageSource = nullptr;
+    VXCoreStackDocCtrlr* mStackDocCtrlr = nullptr;
+    float mSourceScale = 0.0f;
+    bool mActive = false;
 };
 
 // The navigator's controller: it shows the whole image and marks the region

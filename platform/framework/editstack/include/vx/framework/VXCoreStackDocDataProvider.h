@@ -1,0 +1,38 @@
+#pragma once
+// A view data provider over a stack-document controller: the views draw the
+// controller's target stack through it. The stack may hold its pixels at
+// another scale than the photo's 100 % (a fit-sized preview rendered with
+// the photo's settings): the provider's rectangle is the photo's at 100 %,
+// and requests are scaled to the stack's own rectangle, never above its
+// pixels.
+
+#include "vx/core/CBaseCore.h"
+#include "vx/framework/VXCoreViewDataProvider.h"
+
+class VXCoreStackDocCtrlr;
+
+class VXCoreStackDocDataProvider : public VXCoreViewDataProvider, public CBaseCore {
+public:
+    // Retains `ctrlr` (may be null: the provider then answers 1026).
+    explicit VXCoreStackDocDataProvider(VXCoreStackDocCtrlr* ctrlr);
+
+    int32_t AddRef() override { return CBaseCore::AddRef(); }
+    int32_t Release() override { return CBaseCore::Release(); }
+
+    VXResult createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) override;
+    // The rectangle set with setImageRect, else the controller's.
+    VXRectF origImageRectAt100() override;
+    VXRectF filteredImageRectAt100() override { return origImageRectAt100(); }
+    bool imageLoaded() override;
+    void invalidateCache() override {}
+
+    void setImageRect(const VXRectF& rect) { mImageRect = rect; }
+    VXCoreStackDocCtrlr* ctrlr() const { return mCtrlr; }
+
+protected:
+    ~VXCoreStackDocDataProvider() override;
+
+private:
+    VXCoreStackDocCtrlr* mCtrlr = nullptr;
+    VXRectF mImageRect;
+};

@@ -1,0 +1,328 @@
+// The detail view's input: zoom, keys, swipes, gestures, right clicks, the
+// overlays held on a key, the photo's rating, like and colour label, and
+// the view after a rotation.
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QCursor>
+#include <QGestureEvent>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSwipeGesture>
+
+#include "brdetailviewcache.h"
+#include "brdetailviewcontroller.h"
+#include "brutils.h"
+#include "ibrcontroller.h"
+#include "SXImageDataProvider.h"
+#include "SXPanZoomToolCtrlr.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolColorControls.h"
+#include "vx/widgets/browser/TessolTagWidgets.h"
+
+namespace {
+
+const char* const kSource = "brdetailviewcontrollerinput";
+
+VXResult logged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, kSource, line);
+    return err;
+}
+
+} // namespace
+
+// ---- Zoom -----------------------------------------------------------------------
+
+void BRDetailViewController::zoomInAtCenter() {
+    if (mZoomTool) mZoomTool->zoomIn();
+}
+
+void BRDetailViewController::zoomOutAtCenter() {
+    if (mZoomTool) mZoomTool->zoomOut();
+}
+
+void BRDetailViewController::zoomFit() {
+    if (mZoomTool) mZoomTool->zoomToMag(0.0f);
+}
+
+void BRDetailViewController::zoomActualPixels() {
+    if (mZoomTool) mZoomTool->zoomToMag(1.0f);
+}
+
+void BRDetailViewController::zoomMag(float mag) {
+    if (mZoomTool) mZoomTool->zoomToMag(mag);
+}
+
+void BRDetailViewController::connectZoomTool(SXPanZoomToolCtrlr* tool) {
+    if (!tool) return;
+    if (tool != mZoomTool) {
+        tool->AddRef();
+        if (mZoomTool) {
+            disconnectZoomTool();
+            mZoomTool->Release();
+        }
+        mZoomTool = tool;
+    }
+    disconnect(mZoomConnection);
+    mZoomConnection = connect(mZoomTool, &SXPanZoomToolCtrlr::didZoomToMagSignal, this,
+                              &BRDetailViewController::onZoomChanged);
+    setPanZoomMode();
+    mZoomTool->SetEnabled(mActive);
+}
+
+void BRDetailViewController::setPanZoomMode() {
+    if (!mZoomTool) return;
+    mZoomTool->setMode(mZoomState == kZoomQuick || mZoomState == kZoomActual ? 2 : 0);
+}
+
+void BRDetailViewController::disconnectZoomTool() {
+    if (!mZoomTool) return;
+    mZoomTool->SetEnabled(false);
+    disconnect(mZoomConnection);
+}
+
+void BRDetailViewController::detachZoomTool() {
+    if (!mZoomTool) return;
+    disconnectZoomTool();
+    mZoomTool->Release();
+    mZoomTool = nullptr;
+}
+
+void BRDetailViewController::reattachZoomTool() {
+    if (!mHasDocument || !mViewController) return;
+    if (mZoomTool) {
+        connectZoomTool(mZoomTool);
+        return;
+    }
+    auto* tool = new SXPanZoomToolCtrlr();
+    if (VXResult err = tool->Init(nullptr, mHost, mViewController)) {
+        logged(err, __LINE__);
+        tool->Release();
+        return;
+    }
+    // The view's own zoom changes (the tool's clicks, the wheel) reach us
+    // through the view controller as well.
+    connect(mViewController, &VXCoreViewController::zoomMagChangedSignal, tool,
+            [tool](float mag) { emit tool->didZoomToMagSignal(mag); });
+    connectZoomTool(tool);
+    tool->Release(); // connectZoomTool holds it
+}
+
+void BRDetailViewController::onZoomChanged(float mag) {
+    logTrace("onZoomChanged", QStringLiteral("%1 state %2").arg(mag).arg(mZoomState));
+    if (mag == 0.0f) {
+        mZoomState = kZoomFit;
+    } else if (mag >= 1.0f && !mFullSizeLoaded && mCurrentKey.isValid()) {
+        logTrace("onZoomChanged", mViewName);
+        logged(loadActualPixels(mCurrentKey), __LINE__);
+    }
+    emit zoomMagChanged(mag);
+    emit titleChanged(zoomTitle());
+}
+
+void BRDetailViewController::onROIChangedRI(VXRectF) {
+    if (!mActive || !mViewController) return;
+    onZoomChanged(float(mViewController->magnification()));
+}
+
+QString BRDetailViewController::zoomTitle() const {
+    const bool known = mDocBounds.width > 0 && mDocBounds.height > 0;
+    if (!(mFullSizeLoaded || (mZoomState != kZoomNone && !mShowingPlainImage && known)) || !mViewController)
+        return QString();
+    float m = float(mViewController->magnification());
+    if (m == 0.0f) m = mViewController->calcFitMag();
+    return QCoreApplication::translate("BRDetailViewController", "@") +
+           QString::number(double(m) * 100.0, 'f', 0) +
+           QCoreApplication::translate("BRDetailViewController", "%");
+}
+
+// ---- Keys, swipes, gestures, clicks -----------------------------------------------
+
+void BRDetailViewController::onKeyPress(QKeyEvent* event) {
+    if (!event) return;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    switch (event->key()) {
+    case Qt::Key_Space:
+        if (mSlideshow && mSlideshow->isSlideshowRunning()) mSlideshow->togglePause();
+        break;
+    case Qt::Key_J:
+        if (event->isAutoRepeat()) break;
+        if (mods == Qt::NoModifier)
+            enableClippingMask(true);
+        else if (mods == Qt::ShiftModifier)
+            enableFocusPeakingMask(true);
+        break;
+    case Qt::Key_Left:
+        logTrace("onKeyPress", QStringLiteral(")::onKeyPress(left)"));
+        mPreflight->setDirectionBackward();
+        if (mOwner) mOwner->detailViewPrevious();
+        break;
+    case Qt::Key_Right:
+        logTrace("onKeyPress", QStringLiteral(")::onKeyPress(right)"));
+        mPreflight->setDirectionForward();
+        if (mOwner) mOwner->detailViewNext();
+        break;
+    case Qt::Key_Up:
+        if ((QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) && mBrowse) mBrowse->goBack();
+        break;
+    default:
+        break;
+    }
+}
+
+void BRDetailViewController::onKeyRelease(QKeyEvent* event) {
+    if (!event || event->key() != Qt::Key_J || event->isAutoRepeat()) return;
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    if (mods == Qt::NoModifier)
+        enableClippingMask(false);
+    else if (mods == Qt::ShiftModifier)
+        enableFocusPeakingMask(false);
+}
+
+void BRDetailViewController::onSwipe(QPoint delta) {
+    if (!mOwner) return;
+    if (delta.x() > 0)
+        mOwner->detailViewPrevious();
+    else if (delta.x() < 0)
+        mOwner->detailViewNext();
+}
+
+void BRDetailViewController::onGesture(QGestureEvent* event) {
+    if (!event || !mViewController || !mOwner) return;
+    auto* swipe = static_cast<QSwipeGesture*>(event->gesture(Qt::SwipeGesture));
+    if (!swipe || swipe->state() != Qt::GestureStarted || mViewController->magnification() != 0.0) return;
+    if (swipe->horizontalDirection() == QSwipeGesture::Left)
+        mOwner->detailViewPrevious();
+    else if (swipe->horizontalDirection() == QSwipeGesture::Right)
+        mOwner->detailViewNext();
+}
+
+void BRDetailViewController::onMousePress(QMouseEvent* event) {
+    if (event && event->button() == Qt::RightButton) emit rightClick(event->pos());
+}
+
+// ---- Overlays ----------------------------------------------------------------------
+
+void BRDetailViewController::enableClippingMask(bool on) {
+    if (!mHasDocument) return;
+    if (mHost) mHost->enableClippingMask(on);
+    // The view shows it whatever the host does with its own views.
+    if (mViewController)
+        mViewController->setMaskDisplayFlags(mViewController->maskOverlay(), on,
+                                             mViewController->focusPeakingDisplay());
+}
+
+void BRDetailViewController::enableFocusPeakingMask(bool on) {
+    if (!mHasDocument) return;
+    if (mHost) mHost->enableFocusPeakingMask(on);
+    if (mViewController)
+        mViewController->setMaskDisplayFlags(mViewController->maskOverlay(),
+                                             mViewController->clippingDisplay(), on);
+}
+
+// ---- Rating, like, label -------------------------------------------------------------
+
+BrowserItemUserFlag BRDetailViewController::likeStateForUserFlag(int32_t userFlag) {
+    static const QHash<int32_t, BrowserItemUserFlag> map = {
+        {0, kBrowserItemUserFlagNone}, {2, kBrowserItemUserFlagDisliked}, {4, kBrowserItemUserFlagLiked}};
+    return map.value(userFlag, kBrowserItemUserFlagNone);
+}
+
+void BRDetailViewController::setLikeDislikeState(int32_t userFlag) {
+    if (mLikeWidget) mLikeWidget->setState(likeStateForUserFlag(userFlag));
+}
+
+void BRDetailViewController::onRatingChanged(int rating) {
+    const bool accepted = mBrowse && mBrowse->setRating(mCurrentKey, rating);
+    if (!accepted) {
+        // The widget shows only what the catalog holds.
+        if (mRatingWidget) mRatingWidget->setRating(mMetadata ? mMetadata->rating : 0);
+        return;
+    }
+    if (mCurrentKey.isValid()) logged(readMetadata(mCurrentKey), __LINE__);
+}
+
+void BRDetailViewController::onLikeDislikeStateChanged(BrowserItemUserFlag state) {
+    const bool accepted = mBrowse && mBrowse->setLikeState(mCurrentKey, int32_t(state));
+    if (!accepted) {
+        setLikeDislikeState(mMetadata ? mMetadata->userFlag : 0);
+        return;
+    }
+    if (mCurrentKey.isValid()) logged(readMetadata(mCurrentKey), __LINE__);
+}
+
+void BRDetailViewController::onColorButtonPressed() {
+    QMenu menu(QCoreApplication::translate("BRDetailViewController", "Color"));
+    BRUtils::addColorLabelMenu(&menu, this, SLOT(onColorChanged()), nullptr, true, true);
+    menu.exec(QCursor::pos());
+}
+
+void BRDetailViewController::onColorChanged() {
+    auto* action = qobject_cast<QAction*>(sender());
+    if (!action) return;
+    chooseColorLabel(action->property("label").toString());
+}
+
+void BRDetailViewController::chooseColorLabel(const QString& label) {
+    if (!mBrowse || !mBrowse->setColorLabel(mCurrentKey, label)) return; // the button stays as it was
+    setColorLabelButton(label);
+    if (mCurrentKey.isValid()) logged(readMetadata(mCurrentKey), __LINE__);
+}
+
+void BRDetailViewController::setColorLabelButton(const QString& label) {
+    if (!mColorButton) return;
+    const bool blocked = mColorButton->blockSignals(true);
+    QColor color;
+    if (!label.isEmpty() && label != QLatin1String("None")) color = BRUtils::colorForLabel(label);
+    mColorButton->setCheckedColor(color);
+    mColorButton->setUncheckedColor(color);
+    mColorButton->update();
+    mColorButton->blockSignals(blocked);
+}
+
+// ---- Rotation ------------------------------------------------------------------------
+
+VXResult BRDetailViewController::rotate(const VXExploreKey& key, int32_t oldOrientation,
+                                        int32_t newOrientation) {
+    if (!mActive || !isCurrent(key)) {
+        forgetCachedEntry(key);
+        return kVXNoErr;
+    }
+    if (VXResult err = readMetadata(key)) return logged(err, __LINE__);
+    // The cached pixels are of the old orientation: the next show renders
+    // them again.
+    if (mCache) mCache->remove(key);
+    mShownPreviewHasSettings = false;
+    if (mStackCtrlr) {
+        if (VXResult err = mStackCtrlr->rotate(newOrientation, false, false)) return logged(err, __LINE__);
+        return logged(refreshView(), __LINE__);
+    }
+    if (mImageProvider) {
+        const QSizeF size(mDocBounds.width, mDocBounds.height);
+        if (VXResult err = mImageProvider->rotate(oldOrientation, newOrientation, size))
+            return logged(err, __LINE__);
+        return logged(refreshView(), __LINE__);
+    }
+    return kVXNoErr;
+}
+
+VXResult BRDetailViewController::refreshView() {
+    if (mViewController) {
+        mViewController->refreshSourceImage();
+        mViewController->zoomToMag(float(mViewController->magnification()), false);
+    }
+    if (mNavController) {
+        mNavController->refreshSourceImage();
+        mNavController->zoomToMag(0.0f, false);
+        mNavController->setNeedsImage();
+        if (mViewController) mNavController->onROIChangedRI(mViewController->viewRegionRI());
+        mNavController->setNeedsDisplay(true);
+    }
+    return kVXNoErr;
+}

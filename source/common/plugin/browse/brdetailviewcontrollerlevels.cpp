@@ -1,0 +1,578 @@
+// The detail view's preview levels: loader results into the detail-view
+// cache, and a cache entry, a rendered controller, a service thumbnail or an
+// embedded preview onto the screen.
+
+#include <QElapsedTimer>
+#include <QImageReader>
+#include <QMutexLocker>
+
+#include "brdetailviewcache.h"
+#include "brdetailviewcontroller.h"
+#include "brdetailviewloadcmd.h"
+#include "SXImageDataProvider.h"
+#include "sxbadfiletracker.h"
+#include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFData.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackDocDataProvider.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
+#include "vx/framework/VXQtImageUtils.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/moduleframework/KMFHost.h"
+
+namespace {
+
+const char* const kSource = "brdetailviewcontrollerlevels";
+
+VXResult logged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled && err != BRDetailViewController::kBusy) VXLogEvent(err, kSource, line);
+    return err;
+}
+
+// Retains what it is given and releases it when it goes.
+struct DocHold {
+    VXDocRef doc = nullptr;
+    VXCoreStackDocCtrlr* ctrlr = nullptr;
+    ~DocHold() {
+        if (ctrlr) ctrlr->Release();
+        if (doc) VXDocRelease(doc);
+    }
+};
+
+} // namespace
+
+// The load command's build: the photo's stack over the document's best
+// preview (the pixels the fit or 100 % decode brought), the photo's settings
+// merged in. A document without pixels builds the empty stack.
+VXResult BRDetailViewBuildStack(const BRDetailViewLoadRequest& request, PCStackDocCtrlr** outCtrlr) {
+    *outCtrlr = nullptr;
+    VXImageRef preview = request.doc ? VXDocGetBestPreview(request.doc) : nullptr;
+    if (!preview) return BRDetailViewLoadThread::defaultBuild(request, outCtrlr);
+    const VXRect bounds = VXImageGetBounds(preview);
+    PCStackDocCtrlrOwner ctrlr(new PCStackDocCtrlr());
+    VXResult err = ctrlr.get()->initializeWithEmptyLayer(VXRect{0, 0, bounds.width, bounds.height}, 0);
+    if (err) return err;
+    ctrlr.get()->setDocKey(request.key);
+    ctrlr.get()->setDocMetaData(VXDocGetMetaData(request.doc));
+    VXCoreStackCtrlr* stack = ctrlr.get()->targetStackCtrlr();
+    if (!stack) return kVXErrNullObject;
+    VXCoreStackImageParams params;
+    params.setBaseImage(preview);
+    if (VXColorProfileRef profile = VXDocGetColorProfile(request.doc)) params.setColorProfile(profile);
+    if ((err = stack->loadImage(&params))) return err;
+    if (request.settings && (err = ctrlr.get()->mergeArchive(0, request.settings))) return err;
+    if ((err = stack->configure())) return err;
+    *outCtrlr = ctrlr.release();
+    return kVXNoErr;
+}
+
+// ---- Catalog reads ------------------------------------------------------------------
+
+bool BRDetailViewController::isRawPhoto(const VXExploreKey& key) const {
+    if (!mCatalog || !mCatalog->isPhotoAnalog(key)) return false;
+    VXQtPath path;
+    if (mCatalog->pathForKey(key, &path)) return false;
+    return path.isRawPhoto();
+}
+
+VXResult BRDetailViewController::copyMetadataProperties(const VXExploreKey& key,
+                                                        VXExploreMetadataProperties* out) const {
+    if (!mCatalog) return kVXErrNullObject;
+    if (!key.isValid()) return kVXErrBadArgument;
+    QList<VXExploreMetadataProperties> records;
+    if (VXResult err = mCatalog->readMetadataCopies({key}, &records)) return err;
+    // A photo catalogued without a metadata block reads as 0 x 0.
+    *out = records.isEmpty() ? VXExploreMetadataProperties() : records.front();
+    if (out->width <= 0 || out->height <= 0) {
+        // The catalog has no size: the file's header may have one (a read
+        // of the header, else of the file itself).
+        VXQtPath path;
+        const auto known = mFileSizes.constFind(key.value());
+        if (known != mFileSizes.constEnd()) {
+            out->width = known->width();
+            out->height = known->height();
+        } else if (!mCatalog->pathForKey(key, &path)) {
+            QImageReader reader(path.toString());
+            QSize size = reader.size();
+            if (size.isEmpty()) {
+                VXDocOwner doc;
+                if (!VXImageFormatCreateDocFromFile(path.toString().toUtf8().constData(), nullptr, nullptr,
+                                                    doc.out()) &&
+                    doc.get()) {
+                    const VXRect b = VXDocGetBounds(doc.get());
+                    size = QSize(b.width, b.height);
+                }
+            }
+            mFileSizes.insert(key.value(), size);
+            if (!size.isEmpty()) {
+                out->width = size.width();
+                out->height = size.height();
+            } else {
+                VXLogWithParams(kVXLogInfo, nullptr, 0, "File %s has no dimensions.",
+                                qPrintable(path.toString()));
+            }
+        }
+    }
+    return kVXNoErr;
+}
+
+VXResult BRDetailViewController::readMetadata(const VXExploreKey& key) {
+    mMetadata.reset();
+    VXExploreMetadataProperties properties;
+    const VXResult err = copyMetadataProperties(key, &properties);
+    if (err) {
+        if (mRatingWidget) mRatingWidget->setRating(0);
+        setLikeDislikeState(0);
+        setColorLabelButton(QString());
+        return logged(err, __LINE__);
+    }
+    mMetadata = properties;
+    mDocBounds = VXSize{std::max(0, properties.width), std::max(0, properties.height)};
+    logTrace("readMetadata",
+             QStringLiteral("%1 %2x%3").arg(key.show()).arg(mDocBounds.width).arg(mDocBounds.height));
+    if (mRatingWidget) mRatingWidget->setRating(properties.rating);
+    setLikeDislikeState(properties.userFlag);
+    setColorLabelButton(properties.label);
+    return kVXNoErr;
+}
+
+VXResult BRDetailViewController::photoSettingsPreset(const VXExploreKey& key, QByteArray* archive,
+                                                     QString* settingsId) const {
+    archive->clear();
+    settingsId->clear();
+    if (!key.isValid()) return kVXErrBadArgument;
+    VXNDService* nd = VXNDService::sharedInstance();
+    if (!nd || !mCatalog) return kVXNoErr; // no settings service: no settings
+    QString guid;
+    if (mCatalog->guidForKey(key, &guid) || guid.isEmpty()) return kVXNoErr;
+    VXNDSettingsWrapper* settings = nullptr;
+    const VXResult err = nd->getSettingForPhotoCopy(guid, &settings, QString(), false);
+    if (err == kVXErrNotFound || !settings) return kVXNoErr;
+    if (err) {
+        settings->Release();
+        return err;
+    }
+    *archive = settings->archive();
+    if (!archive->isEmpty()) *settingsId = guid;
+    settings->Release();
+    return kVXNoErr;
+}
+
+// ---- Loader results into the cache ----------------------------------------------------
+
+bool BRDetailViewController::cacheJob(const BRDetailViewLoadedPreview& job) {
+    if (!mCache || !job.key.isValid()) return false;
+    const bool fullSize = job.jobFlags & BRDetailViewLoader::kActualPixelsJobFlags;
+    const bool rawProxy = job.jobFlags & 0x200;
+    const bool raw = isRawPhoto(job.key);
+    // The document stands for the photo at its own size; the preview is the
+    // loader's image.
+    VXSize bounds = isCurrent(job.key) ? mDocBounds : VXSize{};
+    if (bounds.width <= 0 || bounds.height <= 0) {
+        QSize size;
+        if (!photoSize(job.key, &size) && !size.isEmpty()) bounds = VXSize{size.width(), size.height()};
+    }
+    if ((bounds.width <= 0 || bounds.height <= 0) && job.image)
+        bounds = VXSize{VXImageGetWidth(job.image), VXImageGetHeight(job.image)};
+    VXDocRef doc = VXDocCreateWithParams({0, 0, std::max(1, bounds.width), std::max(1, bounds.height)},
+                                         kVXImageModeRGB, 8, 3, 1, 72, 72);
+    if (!doc) return false;
+    if (job.image) VXDocSetThumbnail(doc, job.image);
+    int32_t type = kDownsizedComposite;
+    if (fullSize)
+        type = kFullSize;
+    else if (raw)
+        type = rawProxy ? kRawProxy : kEmbeddedJpeg;
+    const int32_t w = job.image ? VXImageGetWidth(job.image) : 0;
+    const int32_t h = job.image ? VXImageGetHeight(job.image) : 0;
+    if (fullSize) logTrace("cacheJob", QStringLiteral("photo is marked 100%"));
+    logTrace("cacheJob", QStringLiteral("%1 type %2 %3x%4").arg(job.key.show()).arg(type).arg(w).arg(h));
+    // A full-size entry keeps its level: a later fit result does not
+    // replace it.
+    bool heldFull = false;
+    if (!fullSize && mCache->isFullSize(job.key, heldFull) && heldFull) {
+        VXDocRelease(doc);
+        return true;
+    }
+    mCache->insert(job.key, doc, false, type, job.userToken, nullptr, fullSize, true);
+    if (isCurrent(job.key)) {
+        // The photo on screen keeps its result even when the budget drops
+        // the entry before the command shows it (preflight results keep
+        // arriving meanwhile).
+        if (mPendingDoc) VXDocRelease(mPendingDoc);
+        mPendingDoc = VXDocRetain(doc);
+        mPendingType = type;
+    }
+    VXDocRelease(doc);
+    return true;
+}
+
+// ---- The level decision ---------------------------------------------------------------
+
+VXResult BRDetailViewController::loadCachedEntryIntoPreviewer(const VXExploreKey& key,
+                                                              bool ignoreCachedCtrlr) {
+    if (!isCurrent(key)) return kVXNoErr;
+    // The blocking render runs a nested event loop (the modal progress), in
+    // which this timer's next tick comes back here: answer busy, so the
+    // command is queued again, rather than wait on ourselves.
+    if (!mLoadMutex.tryLock()) return kBusy;
+    struct Unlock {
+        QMutex* m;
+        ~Unlock() { m->unlock(); }
+    } unlock{&mLoadMutex};
+    if (!mCache) return logged(kNoCache, __LINE__);
+    QElapsedTimer timer;
+    timer.start();
+    mBusy = true;
+    DocHold hold;
+    bool settingsApplied = false;
+    int32_t serial = 0;
+    int32_t type = 0;
+    bool profileMatched = false;
+    mCache->lookupEntry(key, hold.doc, settingsApplied, serial, hold.ctrlr, type, profileMatched);
+    if (!hold.doc && !hold.ctrlr && mPendingDoc) {
+        hold.doc = VXDocRetain(mPendingDoc);
+        type = mPendingType;
+    }
+    logTrace("loadCachedEntryIntoPreviewer",
+             type == kFullSize ? QStringLiteral(")::loadCachedEntryIntoPreviewer() Loading 100%.")
+                               : QStringLiteral(")::loadCachedEntryIntoPreviewer() Loading proxy."));
+    VXResult err = kVXNoErr;
+    if (!hold.doc && !hold.ctrlr) {
+        logTrace("loadCachedEntryIntoPreviewer", QStringLiteral(") Cached stack controller not found."));
+        // The entry went (the budget dropped it) before this command ran:
+        // ask for the fit again rather than leave the quick picture.
+        if (mLoadedLevel < kLevelRendered) err = loadFit(key, !isFastPreviewMode());
+    } else if (hold.ctrlr && !ignoreCachedCtrlr) {
+        releaseStackCtrlr();
+        mStackCtrlr = hold.ctrlr;
+        mStackCtrlr->AddRef();
+        showCurrent(hold.doc, type);
+    } else if (!hold.doc) {
+        showCurrent(nullptr, type);
+    } else {
+        err = renderEntry(key, hold.doc, settingsApplied, serial, type);
+    }
+    mBusy = false;
+    logTrace("loadCachedEntryIntoPreviewer",
+             QStringLiteral("<< %1 %2 ms").arg(key.show()).arg(timer.elapsed()));
+    return err;
+}
+
+VXResult BRDetailViewController::renderEntry(const VXExploreKey& key, VXDocRef doc, bool settingsApplied,
+                                             int32_t serial, int32_t type) {
+    QByteArray archive;
+    QString settingsId;
+    if (VXResult err = photoSettingsPreset(key, &archive, &settingsId)) return logged(err, __LINE__);
+    if (!mMetadata) {
+        if (VXResult err = readMetadata(key)) return err;
+    }
+    VXImageRef best = VXDocGetBestPreview(doc);
+    // Fast path: the preview already shows what the photo looks like (its
+    // settings applied, or it has none).
+    if (best && (settingsApplied || archive.isEmpty())) {
+        releaseStackCtrlr();
+        if (VXResult err = loadVXImageIntoPreviewer(key, best, false)) return err;
+        mShowingPlainImage = false; // a rendered level, not a quick picture
+        mShowingPlaceholder = false;
+        mShownPreviewHasSettings = settingsApplied;
+        if (type == kFullSize) {
+            mLoadedLevel = kLevelFullSize;
+            mFullSizeLoaded = true;
+            mZoomState = kZoomActual;
+        } else {
+            const VXSize view = maxViewSizePixels();
+            const bool viewSized =
+                VXImageGetWidth(best) >= view.width || VXImageGetHeight(best) >= view.height;
+            mLoadedLevel =
+                std::max(mLoadedLevel, viewSized ? int32_t(kLevelViewSized) : int32_t(kLevelRendered));
+            mZoomState = kZoomFit;
+        }
+        setPanZoomMode();
+        mPreflight->preflightInDirection();
+        return kVXNoErr;
+    }
+    if (mDocBounds.width <= 0 || mDocBounds.height <= 0) {
+        showImageUnavailable();
+        return kVXNoErr;
+    }
+    if (!isCurrent(key)) return kVXNoErr;
+    CFDataRef settings = nullptr;
+    if (!archive.isEmpty() && !settingsApplied)
+        settings = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), archive.size());
+    PCStackDocCtrlr* built = nullptr;
+    const VXResult err = mLoadCmd->load(doc, type == kFullSize, settings, mDocBounds.width, mDocBounds.height,
+                                        nullptr, true, VXExploreKey(key), &built);
+    if (settings) CFRelease(settings);
+    if (err) return logged(err, __LINE__); // the picture on screen stays
+    if (!built) {
+        // Neither pixels nor raw data: nothing to render; the quick picture
+        // stays, or the placeholder when there is none.
+        if (mZoomState == kZoomNone) showImageUnavailable();
+        return kVXNoErr;
+    }
+    if (!isCurrent(key)) {
+        built->Release();
+        return kVXNoErr;
+    }
+    releaseStackCtrlr();
+    mStackCtrlr = built;
+    mShownPreviewHasSettings = settingsApplied || !archive.isEmpty();
+    mLoadedLevel = type == kFullSize ? kLevelFullSize : (VXDocGetRawData(doc) ? kLevelRaw : kLevelRendered);
+    mCache->store(key, doc, mShownPreviewHasSettings, serial, mStackCtrlr, type == kFullSize);
+    showCurrent(doc, type);
+    return kVXNoErr;
+}
+
+void BRDetailViewController::showCurrent(VXDocRef doc, int32_t type) {
+    mShowingPlainImage = false;
+    mShowingPlaceholder = false;
+    if (!mActive) return;
+    VXSize size = mDocBounds;
+    if ((size.width <= 0 || size.height <= 0) && doc) {
+        const VXRect b = VXDocGetBounds(doc);
+        size = VXSize{b.width, b.height};
+    }
+    if (size.width <= 0 || size.height <= 0) return;
+    if (mStackCtrlr && mViewController) {
+        releaseImageProvider();
+        mViewController->setStackDocCtrlr(mStackCtrlr, mZoomState == kZoomNone);
+        if (auto* provider = mViewController->imageDataProvider()) {
+            // The stack's pixels stand for the photo's whole rectangle.
+            static_cast<VXCoreStackDocDataProvider*>(provider)->setImageRect(
+                VXRectF{0, 0, float(size.width), float(size.height)});
+            mViewController->refreshSourceImage();
+        }
+        if (mNavController) mNavController->setStackDocCtrlr(mStackCtrlr, true);
+    }
+    mFullSizeLoaded = type == kFullSize;
+    mShownImage = size;
+    if (!(mSlideshow && mSlideshow->loadImageForSlideshow())) {
+        logTrace("showCurrent", QStringLiteral(") calling viewController()->activate()."));
+        activateViews();
+    }
+    if (mView) mView->setFocus();
+    if (type == kFullSize) {
+        mZoomState = kZoomActual;
+    } else {
+        mZoomState = kZoomFit;
+        if (VXImageRef preview = doc ? VXDocGetBestPreview(doc) : nullptr)
+            mShownImage = VXSize{VXImageGetWidth(preview), VXImageGetHeight(preview)};
+    }
+    setPanZoomMode();
+    mPreflight->preflightInDirection();
+}
+
+// ---- Quick pictures ---------------------------------------------------------------------
+
+VXResult BRDetailViewController::loadVXImageIntoPreviewer(const VXExploreKey& key, VXImageRef image,
+                                                          bool resetView) {
+    if (!image) return logged(kVXErrBadArgument, __LINE__);
+    if (mDocBounds.width <= 0 || mDocBounds.height <= 0) return kVXNoErr;
+    logTrace("loadVXImageIntoPreviewer", key.show());
+    releaseStackCtrlr();
+    releaseImageProvider();
+    mShowingPlainImage = true;
+    auto* provider = new SXImageDataProvider();
+    if (VXResult err = provider->setImage(image)) {
+        provider->Release();
+        return logged(err, __LINE__);
+    }
+    provider->setKey(key);
+    // The image stands for the photo's rectangle at 100 % (the provider
+    // turns it when the image's orientation differs).
+    provider->setImageRect(VXRectF{0, 0, float(mDocBounds.width), float(mDocBounds.height)});
+    VXCoreViewDataProvider* shown = provider;
+    SXSlideshowImageDataProvider* wrapped = mSlideshow ? mSlideshow->makeSlideshowDataProvider(provider)
+                                                       : new SXSlideshowImageDataProvider(provider);
+    if (wrapped) shown = wrapped;
+    mImageProvider = provider;
+    if (mViewController) mViewController->setDataProvider(shown, resetView);
+    if (mNavController) mNavController->setDataProvider(static_cast<VXCoreViewDataProvider*>(provider), true);
+    if (wrapped) wrapped->Release();
+    mFullSizeLoaded = false;
+    mShownImage = VXSize{VXImageGetWidth(image), VXImageGetHeight(image)};
+    if (!(mSlideshow && mSlideshow->loadImageForSlideshow())) activateViews();
+    if (mView) mView->setFocus();
+    if (mSlideshow) {
+        VXCoreImage* core = VXCoreImage::imageFromVXImage(image);
+        mSlideshow->onNewPreviewLoaded(key, core, QSize(mShownImage.width, mShownImage.height));
+        if (core) core->Release();
+    }
+    return kVXNoErr;
+}
+
+VXResult BRDetailViewController::loadThumbnail(const VXExploreKey& key, bool flag, bool resetView,
+                                               bool* outShown) {
+    if (outShown) *outShown = false;
+    logTrace("loadThumbnail", QStringLiteral("%1 %2").arg(key.show()).arg(flag));
+    VXQtPath path;
+    if (VXResult err = pathForKey(key, &path)) return logged(err, __LINE__);
+    if (SXBadFileTracker* tracker = SXBadFileTracker::existingInstance();
+        tracker && tracker->isBadFile(path)) {
+        showImageUnavailable();
+        if (outShown) *outShown = true;
+        return kVXNoErr;
+    }
+    const bool raw = path.isRawPhoto();
+    VXPreviewSvcEntry* entry = mPreviewSvc ? mPreviewSvc->checkCacheCopy(key) : nullptr;
+    if (!entry) return kVXNoErr;
+    QByteArray archive;
+    QString settingsId;
+    if (VXResult err = photoSettingsPreset(key, &archive, &settingsId)) {
+        entry->Release();
+        return logged(err, __LINE__);
+    }
+    if (entry->getState() == 5) {
+        entry->Release();
+        showImageUnavailable();
+        if (outShown) *outShown = true;
+        return kVXNoErr;
+    }
+    VXImageOwner image;
+    int32_t serial = 0;
+    if (!entry->getPreviewCopy(image.out(), settingsId, mDisplayProfileName, &serial) || !image.get()) {
+        image.reset();
+        entry->getPreviewCopy(image.out(), settingsId, QString(), &serial);
+    }
+    entry->Release();
+    if (!image.get()) {
+        logTrace("loadThumbnail", QStringLiteral("No thumbnail!"));
+        return kVXNoErr;
+    }
+    const int32_t w = VXImageGetWidth(image.get());
+    const int32_t h = VXImageGetHeight(image.get());
+    VXImageOwner shown;
+    if ((w == 160 && h == 120) || (w == 120 && h == 160))
+        shown.reset(
+            VXQtImageUtils::correctAspectRatio(image.get(), mDocBounds.width, mDocBounds.height, 0.01));
+    else
+        shown.reset(VXImageRetain(image.get()));
+    if (VXResult err = loadVXImageIntoPreviewer(key, shown.get(), resetView)) return logged(err, __LINE__);
+    if (mDocBounds.width <= 0) return kVXNoErr; // nothing was shown
+    mZoomState = kZoomQuick;
+    const VXSize view = maxViewSizePixels();
+    if (raw)
+        mLoadedLevel = VXQtImageUtils::isThumbnail(image.get()) ? kLevelThumbnail : kLevelRendered;
+    else
+        mLoadedLevel = (w < view.width && h < view.height) ? kLevelThumbnail : kLevelViewSized;
+    mShownPreviewHasSettings = !settingsId.isEmpty();
+    if (outShown) *outShown = true;
+    return kVXNoErr;
+}
+
+VXResult BRDetailViewController::fetchAndShowExif(const VXExploreKey& key, const VXQtPath& path,
+                                                  bool resetView) {
+    QElapsedTimer timer;
+    timer.start();
+    if (key.origin() == VXExploreKey::kOriginNimbrel) return kVXNoErr; // a cloud item has no local file
+    VXImageOwner image;
+    if (mOwner && !mOwner->readCachedPreview(key, 0, 0, QString(), image.out()) && image.get()) {
+        // the browse disk cache had it
+    } else {
+        image.reset();
+        VXImageFormatOptionsOwner options;
+        if (VXResult err = VXImageFormatOptionsCreate(options.out())) return logged(err, __LINE__);
+        VXImageFormatOptionsSetPreviewTypes(options.get(), kVXPreviewTypeEmbeddedOnly);
+        VXDocOwner doc;
+        const VXResult err =
+            VXImageFormatGetPreviews2(path.toString().toUtf8().constData(), options.get(), doc.out());
+        if (err) return err == kVXErrNotFound ? kVXNoErr : logged(err, __LINE__); // no embedded preview
+        if (VXImageRef thumbnail = doc.get() ? VXDocGetThumbnail(doc.get()) : nullptr)
+            image.reset(VXImageRetain(thumbnail));
+    }
+    if (!image.get()) return kVXNoErr;
+    VXImageOwner shown(
+        VXQtImageUtils::correctAspectRatio(image.get(), mDocBounds.width, mDocBounds.height, 0.02));
+    if (VXResult err = loadVXImageIntoPreviewer(key, shown.get(), resetView)) return logged(err, __LINE__);
+    if (mDocBounds.width > 0) {
+        mZoomState = kZoomQuick;
+        mLoadedLevel = kLevelThumbnail;
+    }
+    logTrace("fetchAndShowExif", QStringLiteral("%1 ms").arg(timer.elapsed()));
+    return kVXNoErr;
+}
+
+void BRDetailViewController::showImageUnavailable() {
+    if (!mPlaceholder) return;
+    mDocBounds = VXSize{VXImageGetWidth(mPlaceholder), VXImageGetHeight(mPlaceholder)};
+    logged(loadVXImageIntoPreviewer(VXExploreKey(), mPlaceholder, true), __LINE__);
+    mZoomState = kZoomNone;
+    mLoadedLevel = kLevelNone;
+    mShowingPlaceholder = true;
+}
+
+// ---- Requests to the loader --------------------------------------------------------------
+
+VXResult BRDetailViewController::loadFit(const VXExploreKey& key, bool accurate) {
+    QSize target = maxViewSize();
+    VXExploreMetadataProperties properties;
+    if (VXResult err = copyMetadataProperties(key, &properties))
+        logged(err, __LINE__);
+    else if (properties.width / 2 > target.width() || properties.height / 2 > target.height())
+        target = QSize(properties.width / 2, properties.height / 2);
+    if (target.isEmpty()) target = QSize(1024, 1024);
+    return logged(mLoader->queueFit(key, target, accurate, isCurrent(key)), __LINE__);
+}
+
+VXResult BRDetailViewController::loadActualPixels(const VXExploreKey& key) {
+    VXResult result = kVXNoErr;
+    if (mCatalog && mCatalog->isVideoAnalog(key)) {
+        mZoomState = kZoomActual;
+        mFullSizeLoaded = true;
+        if (mViewController) mViewController->zoomToMag(1.0f, false);
+    } else {
+        bool corrupt = false;
+        result = logged(mLoader->loadActualPixels(key, &corrupt), __LINE__);
+        if (corrupt && isCurrent(key)) {
+            VXLogWithParams(kVXLogInfo, nullptr, 0,
+                            "BRDetailViewController:loadActualPixels() photo is corrupt.");
+            queueCommand(BRDetailViewCommand::kShowUnavailable, key, true, true);
+        }
+    }
+    if (mHost) mHost->trackFeatureStop(QStringLiteral("kVXAnalyticsBrowseDetailViewZoomToFullImage"));
+    return result;
+}
+
+void BRDetailViewController::onPreparePreviewForGPU(const VXExploreKey& key) {
+    logTrace("onPreparePreviewForGPU", key.show());
+    if (!mCache) return;
+    DocHold hold;
+    bool settingsApplied = false;
+    int32_t serial = 0, type = 0;
+    bool profile = false;
+    mCache->lookupEntry(key, hold.doc, settingsApplied, serial, hold.ctrlr, type, profile);
+    if (!hold.doc || hold.ctrlr) return;
+    QByteArray archive;
+    QString settingsId;
+    if (VXResult err = photoSettingsPreset(key, &archive, &settingsId)) {
+        logged(err, __LINE__);
+        return;
+    }
+    QSize size;
+    if (VXResult err = photoSize(key, &size)) {
+        logged(err, __LINE__);
+        return;
+    }
+    CFDataRef settings = nullptr;
+    if (!archive.isEmpty() && !settingsApplied)
+        settings = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), archive.size());
+    PCStackDocCtrlr* built = nullptr;
+    const VXResult err = mLoadCmd->load(hold.doc, type == kFullSize, settings, size.width(), size.height(),
+                                        nullptr, false, VXExploreKey(mCurrentKey), &built);
+    if (settings) CFRelease(settings);
+    if (!err && built) {
+        logTrace("onPreparePreviewForGPU", QStringLiteral(") Storing result in cache."));
+        mCache->insert(key, hold.doc, settingsApplied, type, serial, built, type == kFullSize, profile);
+        built->Release();
+    } else if (err) {
+        logged(err, __LINE__);
+    }
+}
