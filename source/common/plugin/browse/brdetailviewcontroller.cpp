@@ -550,8 +550,9 @@ VXResult BRDetailViewController::cacheExternalPreview(const VXExploreKey& key, V
     if (!doc) return logged(kVXErrNoMemory, __LINE__);
     if (profile) VXDocSetColorProfile(doc, profile);
     VXDocSetThumbnail(doc, image);
-    mCache->insert(mCurrentKey.isValid() ? mCurrentKey : key, doc, settingsApplied, kDownsizedComposite,
-                   serial, nullptr, false, false);
+    // Filed under the photo it shows: another photo's entry must never take
+    // the shown photo's place.
+    mCache->insert(key, doc, settingsApplied, kDownsizedComposite, serial, nullptr, false, false);
     VXDocRelease(doc);
     return kVXNoErr;
 }

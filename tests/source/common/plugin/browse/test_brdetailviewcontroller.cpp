@@ -18,6 +18,7 @@
 
 #include "brdetailviewcache.h"
 #include "brdetailviewcontroller.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "brdetailviewiterator.h"
 #include "brfakes.h"
 #include "catalog_fixture.h"
@@ -378,6 +379,47 @@ TEST_F(DetailViewControllerTest, TheCacheKeepsItsBudgetAndEmptiesAfterTheViewIsL
     EXPECT_TRUE(cache->clearTimerActive());
     cache->reduce(); // what the clear timer does
     EXPECT_EQ(cache->count(), 0);
+}
+
+TEST_F(DetailViewControllerTest, ARenderingFromAnotherModuleIsFiledUnderItsOwnPhoto) {
+    BRDetailViewCache* cache = BRDetailViewCache::sharedInstance();
+    const QList<VXExploreKey> keys = run();
+    open(keys, keys[0]);
+    ASSERT_TRUE(waitForFit());
+    // The next photo, loaded ahead, is held but not on screen: its rendering
+    // must not take the shown photo's entry.
+    detail->startPreflight();
+    ASSERT_TRUE(pumpUntil([&] { return cache->contains(keys[1]); }));
+    ASSERT_EQ(detail->currentKey(), keys[0]);
+    const bool shownHeld = cache->contains(keys[0]);
+    VXImageRef image = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, 64, 48}, 8, 3, kVXColorSpaceRGB, 0, 0, &image), kVXNoErr);
+    ASSERT_EQ(detail->cacheExternalPreview(keys[1], image, nullptr, true, 7, VXSize{640, 480}), kVXNoErr);
+    VXDocRef document = nullptr;
+    bool burned = false;
+    int32_t serial = 0, kind = 0;
+    bool applied = false;
+    VXCoreStackDocCtrlr* ctrlr = nullptr;
+    cache->lookupEntry(keys[1], document, burned, serial, ctrlr, kind, applied);
+    EXPECT_EQ(kind, kDownsizedComposite);
+    EXPECT_EQ(serial, 7);
+    EXPECT_TRUE(burned);
+    if (document) VXDocRelease(document);
+    if (ctrlr) ctrlr->Release();
+    // The shown photo's entry (when it has one) is its own still.
+    EXPECT_EQ(cache->contains(keys[0]), shownHeld);
+    document = nullptr;
+    ctrlr = nullptr;
+    serial = -1;
+    cache->lookupEntry(keys[0], document, burned, serial, ctrlr, kind, applied);
+    EXPECT_NE(serial, 7);
+    if (document) VXDocRelease(document);
+    if (ctrlr) ctrlr->Release();
+    // A photo neither shown nor held is left alone.
+    ASSERT_FALSE(cache->contains(keys[20]));
+    ASSERT_EQ(detail->cacheExternalPreview(keys[20], image, nullptr, true, 7, VXSize{640, 480}), kVXNoErr);
+    EXPECT_FALSE(cache->contains(keys[20]));
+    VXImageRelease(image);
 }
 
 TEST_F(DetailViewControllerTest, RotationTurnsTheShownImage) {
