@@ -1,6 +1,7 @@
 #include "brcontroller.h"
 #include "brfolderspanemodel.h"
 #include "brgridcontroller.h"
+#include "brdetailviewcontroller.h"
 #include "brdetailviewiterator.h"
 #include "brgridview.h"
 
@@ -266,6 +267,7 @@ BRController::~BRController() {
     if (mGridView) mGridView->detachController();
     if (mGridController) {
         if (neighbours().gridGoing) neighbours().gridGoing(mGridController.get());
+        mDetailView.reset();
         mDetailIterator.reset();
         mGridController->shutdownController();
         mGridController.reset();
@@ -404,9 +406,16 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
         mGridView = browseView;
         browseView->attachController(this, mGridController.get());
     }
-    notBuilt(
-        "startup: grid signals for double click, context menu, rotate, folder open, activation and keyword "
-        "drops");
+    // A photo opened in the grid (double click, Return) shows in the detail
+    // view; opening a container is navigation, which is not built.
+    connect(mGridController.get(), &TessolBrowserController::itemActivated, this,
+            [this](const VXExploreKey& key) {
+                if (key.isValid() && mCatalog && mCatalog->isPhotoAnalog(key))
+                    openDetailView();
+                else
+                    notBuilt("grid: opening a container");
+            });
+    notBuilt("startup: grid signals for context menu, rotate, folder open and keyword drops");
 }
 void BRController::startupPreviewOpener() {
     notBuilt("startup: preview opener and view strategies");
@@ -416,7 +425,8 @@ void BRController::startupDetailCompareAndMap() {
     // that show its photos come later.
     if (mGridController)
         mDetailIterator = std::make_unique<BRDetailViewIterator>(mGridController.get(), mModel.get());
-    notBuilt("startup: detail, compare and map controllers");
+    startupDetailView();
+    notBuilt("startup: compare and map controllers");
 }
 void BRController::startupPreviewWatcher() {
     notBuilt("startup: preview watcher");
@@ -537,6 +547,7 @@ void BRController::shutdown() {
     if (mGridController) {
         if (neighbours().gridGoing) neighbours().gridGoing(mGridController.get());
         mGridController->deactivate();
+        mDetailView.reset();
         mDetailIterator.reset();
         mGridController->shutdownController();
         mGridController.reset();
@@ -1060,9 +1071,6 @@ int32_t BRController::checkFavoritePreviews(const QList<VXExploreKey>&) {
 VXResult BRController::dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) {
     return notBuilt("dropUrls");
 }
-void BRController::openDetailView() {
-    notBuilt("openDetailView");
-}
 VXResult BRController::searchForKey(const VXExploreKey&, bool& matches) {
     matches = false;
     return notBuilt("searchForKey");
@@ -1092,6 +1100,7 @@ void BRController::startSidecarConflictTimer() {
     mSidecarConflictTimer.start(1000);
 }
 void BRController::showGridView() {
+    leaveDetailView();
     mDetailViewShown = mCompareViewShown = mMapViewShown = false;
     if (mHost) mHost->setViewMode(kKMFViewGrid, true);
 }

@@ -41,6 +41,7 @@
 #include <cstdint>
 
 #include "brcontrollerneighbours.h"
+#include "brdetailviewowner.h"
 #include "brpendingkeystack.h"
 #include "ibrcontroller.h"
 #include "vx/framework/VXExploreItem.h"
@@ -48,6 +49,7 @@
 #include "vx/framework/VXPreviewSvc.h"
 
 class BRControllerESListener;
+class BRDetailViewController;
 class BRFoldersPaneModel;
 class BRGridView;
 class BRControllerNDListener;
@@ -73,6 +75,7 @@ struct VXNDServiceRecord;
 
 class BRController : public QObject,
                      public IBRController,
+                     public IBRDetailViewOwner,
                      public IPreviewSvcDiskCacheProvider,
                      public QScriptable {
     Q_OBJECT
@@ -117,6 +120,8 @@ public:
     BRModelAdaptor* browserModel() override { return mModel.get(); }
     // The detail view's iterator over the main grid (null without a grid).
     BRDetailViewIterator* detailViewIterator() override { return mDetailIterator.get(); }
+    // The detail view's controller (null without a grid or before start-up).
+    BRDetailViewController* detailViewController() const { return mDetailView.get(); }
     // The locations being opened (an open that finds it empty does the work).
     BRPendingKeyStack& pendingKeys() { return mPendingKeys; }
     void cancelPreviewRequests(const QList<VXExploreKey>& keys) override;
@@ -127,6 +132,17 @@ public:
     VXResult dropUrls(const VXExploreKey& targetKey, const QList<QUrl>& urls, bool undoable) override;
     void openDetailView() override;
     BRViewLocation* viewLocation() override { return mViewLocation; }
+
+    // ---- IBRDetailViewOwner (brcontrollerdetail.cpp)
+    void detailViewPrevious() override;
+    void detailViewNext() override;
+    void showDetailView() override { openDetailView(); }
+    void selectionInfo(int32_t* selected, int32_t* photos) override;
+    VXResult syncDetailIterator() override;
+    // Leaves the detail view (to the grid, compare or map).
+    void leaveDetailView();
+    // The detail view draws for the monitor that shows it.
+    void updateDetailViewDisplayProfile();
     VXResult editMetadataAndRefresh(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit,
                                     bool refresh) override;
     VXResult searchForKey(const VXExploreKey& key, bool& matches) override;
@@ -276,7 +292,7 @@ public:
     // The primary cache answers only at the level asked for; otherwise the
     // secondary cache answers at whatever level it has.
     VXResult readCachedPreview(const VXExploreKey& key, int32_t previewType, int32_t level,
-                               const QString& variant, VXImage** image);
+                               const QString& variant, VXImage** image) override;
     VXResult invalidateCachedPreview(const VXExploreKey& key, bool allEntries, bool invalidateService);
     VXResult invalidateCachedPreview(const VXExploreKey& key, bool allEntries, bool invalidateService,
                                      bool clearLocal);
@@ -557,6 +573,7 @@ private:
     void startupGridControllerAndView(QGraphicsView* gridView);
     void startupPreviewOpener();
     void startupDetailCompareAndMap();
+    void startupDetailView();
     void startupPreviewWatcher();
     void startupPanes();
     void startupBrowseOptionsBar();
@@ -585,6 +602,8 @@ private:
     std::unique_ptr<BRGridController> mGridController;
     // Walks the main grid for the detail view; goes before the grid.
     std::unique_ptr<BRDetailViewIterator> mDetailIterator;
+    // The detail view; goes before the iterator it shows.
+    std::unique_ptr<BRDetailViewController> mDetailView;
     QPointer<BRGridView> mGridView;
     QMutex mDiskFullMutex;
     VXExploreService* mCatalog = nullptr;

@@ -34,6 +34,7 @@
 #include <optional>
 
 #include "brdetailviewloader.h"
+#include "brdetailviewowner.h"
 #include "brdetailviewpreflightcontroller.h"
 #include "brdetailviewslideshow.h"
 #include "vx/core/VXResult.h"
@@ -78,25 +79,6 @@ class PCStackDocCtrlr;
 // The detail view's render: the photo's edit stack over the pixels of the
 // cached document, its settings merged in (the load command's thread).
 VXResult BRDetailViewBuildStack(const BRDetailViewLoadRequest& request, PCStackDocCtrlr** outCtrlr);
-
-// What the detail view asks of the browse controller beyond IBRController.
-class IBRDetailViewOwner {
-public:
-    virtual ~IBRDetailViewOwner() = default;
-    // Steps the detail-view iterator and shows its photo.
-    virtual void detailViewPrevious() = 0;
-    virtual void detailViewNext() = 0;
-    // The browse disk cache's preview of a photo (one reference for the
-    // caller); 1016 when it holds none.
-    virtual VXResult readCachedPreview(const VXExploreKey& key, int32_t previewType, int32_t level,
-                                       const QString& variant, VXImageRef* image) = 0;
-    // Opens the detail view on the iterator's photo.
-    virtual void showDetailView() = 0;
-    // The selected count and how many of those are photos.
-    virtual void selectionInfo(int32_t* selected, int32_t* photos) = 0;
-    // Brings the detail-view iterator to the grid's selection again.
-    virtual VXResult syncDetailIterator() = 0;
-};
 
 // The cloud-sync service as the detail view pauses it (the default answers
 // "not active": no such service runs on this platform).

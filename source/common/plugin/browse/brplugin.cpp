@@ -1,4 +1,5 @@
 #include "brplugin.h"
+#include "brdetailviewcontroller.h"
 
 #include <QGraphicsView>
 #include <QShortcut>
@@ -209,6 +210,9 @@ int BRPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
     deleteShortcuts();
     mRefreshGridOnActivate = false;
     if (mController) {
+        // The detail view keeps its photo for the edit module, else lets it go.
+        if (BRDetailViewController* detail = mController->detailViewController())
+            detail->willSwitchModule(runInfo);
         mController->deactivate();
         mController->pausePreviewWatcher(true);
     }

@@ -16,6 +16,7 @@
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "brdetailviewcontroller.h"
 #include "sxphotosettingslookup.h"
 #include "sxutils.h"
 #include "vx/core/VXHandle.h"
@@ -168,8 +169,8 @@ VXResult refreshForProfile(const Refresh& r, const QString& name) {
 
 VXResult BRPlugin::updatePreviewsForEdit(const QString& photoId, VXImage* image, VXColorProfile* profile,
                                          const QString& text) {
-    // The detail and compare views, which would show the text with the
-    // rendering, are not part of this module yet.
+    // The compare view, which would show the text with the rendering, is not
+    // part of this module yet.
     (void)text;
     VXRefOwner<VXNDService> settingsService(VXNDService::sharedInstanceAddRef());
     VXRefOwner<VXExploreService> catalog(VXExploreService::sharedInstanceAddRef());
@@ -235,6 +236,14 @@ VXResult BRPlugin::updatePreviewsForEdit(const QString& photoId, VXImage* image,
     if (entry) {
         mController->removePendingPath(photo->guid());
         mController->updatePreviewEntry(entry.get(), settingsId, 1);
+    }
+    // The detail view keeps the rendering for the photo it shows or holds,
+    // and shows it again when it is the photo on screen.
+    if (BRDetailViewController* detail = mController->detailViewController()) {
+        const VXSize bounds{VXImageGetWidth(image), VXImageGetHeight(image)};
+        if (VXResult err = detail->cacheExternalPreview(key, image, profile, true, serial, bounds))
+            return PV_LOG(err);
+        if (detail->currentKey() == key) detail->requestReload();
     }
     return kVXNoErr;
 }

@@ -20,6 +20,7 @@
 #include "../../../../../bench/support/benchphoto.h"
 #include "brcommonmetadatacontroller.h"
 #include "brcontroller.h"
+#include "brdetailviewcontroller.h"
 #include "brfakes.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
@@ -497,3 +498,31 @@ TEST_F(BrowseTags, TheNavigatorWidgetsAreBoundOnceAndDoNotAdvance) {
 }
 
 } // namespace
+
+TEST_F(BrowseTags, TheDetailViewOpensOnTheGridsPhotoStepsWithItsIteratorAndLeavesForTheGrid) {
+    BRDetailViewController* detail = controller->detailViewController();
+    ASSERT_NE(detail, nullptr);
+    select({keyOf(2)});
+    // Opening a photo in the grid (a double click, Return) shows it.
+    emit grid()->itemActivated(keyOf(2));
+    ASSERT_TRUE(controller->isDetailView());
+    EXPECT_TRUE(detail->isActive());
+    EXPECT_EQ(detail->currentKey(), keyOf(2));
+    // Commands act on the photo shown.
+    EXPECT_EQ(controller->targetKeys(false, false), QList<VXExploreKey>{keyOf(2)});
+    controller->detailViewNext();
+    EXPECT_EQ(detail->currentKey(), keyOf(3));
+    controller->detailViewPrevious();
+    controller->detailViewPrevious();
+    EXPECT_EQ(detail->currentKey(), keyOf(1));
+    int32_t selected = 0, photos = 0;
+    controller->selectionInfo(&selected, &photos);
+    EXPECT_EQ(photos, selected);
+    // Back to the grid: the view lets its photo go.
+    controller->showGridView();
+    EXPECT_FALSE(controller->isDetailView());
+    EXPECT_FALSE(detail->isActive());
+    // Opening a folder is navigation: it leaves the grid as it is.
+    emit grid()->itemActivated(mFolder);
+    EXPECT_FALSE(controller->isDetailView());
+}

@@ -1,0 +1,89 @@
+// The browse controller's side of the detail view: making it at start-up,
+// opening and leaving it, stepping its iterator, and the few operations the
+// view asks of its owner.
+#include <QWidget>
+
+#include "brcontroller.h"
+#include "brdetailviewcontroller.h"
+#include "brdetailviewiterator.h"
+#include "sxutils.h"
+#include "vx/framework/VXConfig.h"
+#include "vx/moduleframework/KMFHost.h"
+
+void BRController::startupDetailView() {
+    if (!mDetailIterator) return; // no grid, nothing to walk
+    mDetailView = std::make_unique<BRDetailViewController>(this, this, mHost);
+    mDetailView->readLoggingOption(VXConfig::sharedInstance(), QStringLiteral("primary"));
+    updateDetailViewDisplayProfile();
+    connect(mDetailView.get(), &BRDetailViewController::rightClick, this, [](QPoint) {
+        // The detail view's context menu is the browse menus' (not built).
+        notBuilt("detail view: context menu");
+    });
+    // A step of the iterator (an arrow key, the grid's selection, the slide
+    // show) shows its photo while the detail view is up.
+    connect(mDetailIterator.get(), &BRDetailViewIterator::imageChanged, this,
+            [this](const VXExploreKey& key) {
+                if (mDetailViewShown && mDetailView && key.isValid()) mDetailView->load(key, false, false);
+            });
+}
+
+void BRController::updateDetailViewDisplayProfile() {
+    if (!mDetailView) return;
+    QString profile;
+    QWidget* window = mHost ? mHost->viewForViewIndex(kKMFViewDetail) : nullptr;
+    if (window && SXUtils::getMonitorColorProfile(window, &profile) == kVXNoErr && !profile.isEmpty())
+        mDetailView->setDisplayProfileName(profile);
+}
+
+void BRController::openDetailView() {
+    if (!mDetailView || !mDetailIterator) {
+        notBuilt("openDetailView without a grid");
+        return;
+    }
+    const bool wasShown = mDetailViewShown;
+    mDetailViewShown = true;
+    mCompareViewShown = mMapViewShown = false;
+    if (mHost) mHost->setViewMode(kKMFViewDetail, true);
+    mDetailView->attachDocumentToView();
+    // The iterator starts at the grid's selection when it has no photo of
+    // its own yet (or the detail view was not up).
+    if (!wasShown || !mDetailIterator->hasCurrent()) syncDetailIterator();
+    const VXExploreKey key = mDetailIterator->currentKey();
+    if (key != mDetailView->currentKey()) {
+        mDetailView->unload(false);
+        mDetailView->activateViews();
+    }
+    mDetailView->load(key, true, true);
+    mDetailView->startPreflight();
+    updateStatusText();
+}
+
+void BRController::leaveDetailView() {
+    if (!mDetailViewShown) return;
+    mDetailViewShown = false;
+    if (mDetailView) mDetailView->leaveDetailView();
+}
+
+void BRController::detailViewPrevious() {
+    if (mDetailIterator) mDetailIterator->previous(nullptr, true);
+    updateStatusText();
+}
+
+void BRController::detailViewNext() {
+    if (mDetailIterator) mDetailIterator->next(nullptr, true);
+    updateStatusText();
+}
+
+void BRController::selectionInfo(int32_t* selected, int32_t* photos) {
+    SelectionSummary summary;
+    selectionInfo(summary);
+    if (selected) *selected = summary.selectedCount;
+    if (photos) *photos = summary.photoCount;
+}
+
+VXResult BRController::syncDetailIterator() {
+    if (!mDetailIterator) return kVXErrNotFound;
+    // The rebuilt walk starts at the grid's current photo.
+    mDetailIterator->reset(false);
+    return kVXNoErr;
+}
