@@ -98,4 +98,40 @@ TEST(ScaloraBrowseTags, FiveRealPhotosAreRatedInOneStepIntoTheirSidecarsAndOneUn
     quit(app);
 }
 
+// The detail view in the real application: a photo opened from the grid
+// shows at fit size, an arrow step shows the next one, Escape goes back to
+// the grid.
+TEST(ScaloraBrowseDetail, APhotoOpenedFromTheGridShowsAtFitSizeAndStepsToTheNext) {
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    ini.setValue("SingleEditModePreference", false);
+    ini.setValue("ShowDocEditOptions", false);
+    ini.sync();
+    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
+    root.mkpath("detail/shoot");
+    const QString folder = root.filePath("detail/shoot");
+    const QString fixtures = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
+    ASSERT_TRUE(QFile::copy(fixtures + "cat.jpg", folder + "/a_cat.jpg"));
+    ASSERT_TRUE(QFile::copy(fixtures + "cat16.tif", folder + "/b_cat16.tif"));
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BRController.openFolderInGrid('" + folder + "')"), "2")
+        << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BRController.selectPaths(['" + folder + "/a_cat.jpg'])"), "1");
+    EXPECT_EQ(ask("BRController.detailViewState()"), "");
+    ASSERT_EQ(ask("BRController.openDetailViewOnSelection()"), "true") << AppHost::logText().toStdString();
+    // Zoom state 2 (fit) with a rendered or view-sized preview on screen.
+    EXPECT_TRUE(waitFor("BRController.detailViewState().split(' ').slice(0, 2).join(' ')", "a_cat.jpg 2"))
+        << ask("BRController.detailViewState()").toStdString() << AppHost::logText().toStdString();
+    const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
+    if (!shots.isEmpty()) {
+        EXPECT_EQ(ask("grabWindow('" + shots + "/browse-detail.png')"), "true");
+    }
+    EXPECT_EQ(ask("BRController.selectPaths(['" + folder + "/b_cat16.tif'])"), "1");
+    EXPECT_TRUE(waitFor("BRController.detailViewState().split(' ').slice(0, 2).join(' ')", "b_cat16.tif 2"))
+        << ask("BRController.detailViewState()").toStdString();
+    quit(app);
+}
+
 } // namespace

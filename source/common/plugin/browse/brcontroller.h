@@ -418,6 +418,13 @@ public:
     Q_INVOKABLE int openFolderInGrid(const QString& path);
     // The selection becomes the photos at these paths; how many were found.
     Q_INVOKABLE int selectPaths(const QStringList& paths);
+    // Opens the detail view on the grid's photo (as Space does); whether it
+    // shows.
+    Q_INVOKABLE bool openDetailViewOnSelection();
+    // The detail view's photo and how far it is loaded: "<file name> <zoom
+    // state> <loaded level>" (zoom 2 fit, 3 actual pixels; level 4 a preview
+    // at least the view's size, 5 full size); empty while it is not shown.
+    Q_INVOKABLE QString detailViewState();
 
     // ---- Plug-in facing
     void pausePreviewWatcher(bool pause);

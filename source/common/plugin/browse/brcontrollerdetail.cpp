@@ -8,6 +8,7 @@
 #include "brdetailviewiterator.h"
 #include "sxutils.h"
 #include "vx/framework/VXConfig.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/moduleframework/KMFHost.h"
 
 void BRController::startupDetailView() {
@@ -86,4 +87,19 @@ VXResult BRController::syncDetailIterator() {
     // The rebuilt walk starts at the grid's current photo.
     mDetailIterator->reset(false);
     return kVXNoErr;
+}
+
+bool BRController::openDetailViewOnSelection() {
+    openDetailView();
+    return mDetailViewShown;
+}
+
+QString BRController::detailViewState() {
+    if (!mDetailViewShown || !mDetailView || !mCatalog) return QString();
+    VXQtPath path;
+    mCatalog->pathFromKey(mDetailView->currentKey(), &path);
+    return QStringLiteral("%1 %2 %3")
+        .arg(path.filename())
+        .arg(mDetailView->zoomState())
+        .arg(mDetailView->loadedLevel());
 }

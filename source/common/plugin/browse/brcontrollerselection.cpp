@@ -9,6 +9,7 @@
 
 #include "SXEmitter.h"
 #include "brcontroller.h"
+#include "brdetailviewcontroller.h"
 #include "brdetailviewiterator.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
@@ -103,8 +104,16 @@ void BRController::updateForSelection() {
             button->setEnabled(copyable);
     }
     if (mActive) {
-        // The detail, compare and map views follow here once they exist;
-        // the grid is the only view so far.
+        // The detail view follows the grid's photo; the compare and map
+        // views follow here once they exist.
+        if (mDetailViewShown && mDetailIterator && mDetailView) {
+            mDetailIterator->onSelectionChanged();
+            const bool photo = key.isValid() && mGridController && mGridController->containsKey(key) &&
+                               !(mModel && mModel->isContainer(key));
+            mDetailIterator->setCurrentKey(photo ? key : VXExploreKey(), false);
+            mDetailView->load(mDetailIterator->currentKey(), false, false);
+            locationChanged();
+        }
         updateToolButtons();
         updateEditButtons();
         updateStatusText();
@@ -123,10 +132,13 @@ void BRController::updateForSelection() {
 
 void BRController::onCurrentKeyChanged() {
     // The metadata of the current photo is read again by the metadata
-    // handling that scheduleMetadataUpdate reaches; the detail, compare and
-    // map views and second windows are not there yet. While browse is not
-    // shown the navigator follows the grid's photo.
+    // handling that scheduleMetadataUpdate reaches, and the detail view
+    // reads its photo's again; the compare and map views and second windows
+    // are not there yet. While browse is not shown the navigator follows the
+    // grid's photo.
     const VXExploreKey key = mostSelectedKey();
+    if (mActive && mDetailViewShown && mDetailView && mDetailView->currentKey().isValid())
+        mDetailView->refreshMetadata();
     if (!mActive && key.isValid() && mHost) {
         const SXHostConfig* config = SXHostConfig::sharedInstance();
         if (config && config->isSuiteOrResizeProduct())
