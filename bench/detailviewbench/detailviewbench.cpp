@@ -56,6 +56,7 @@
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXQtImageUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/moduleframework/KMFHost.h"
@@ -315,6 +316,9 @@ public:
         // A 1 ms ticker keeps the waiting event loop turning, so the
         // figures are the events' times to about a millisecond.
         mTicker.setInterval(1);
+        QObject::connect(&mTicker, &QTimer::timeout, [this] {
+            if (mTick) mTick();
+        });
     }
     ~Session() {
         mHost->view->painted = nullptr;
@@ -358,18 +362,19 @@ public:
                 step.firstPixels = t;
             if (step.rendered < 0 && fitShown(expect)) step.rendered = t;
         };
+        // The ticker looks between the event loop's events, so the result's
+        // arrival is told apart from the render that follows it.
+        mTick = [&] {
+            if (step.cached < 0 && !wasCached && cache->contains(expect))
+                step.cached = timer.nsecsElapsed() / 1e6;
+        };
         timer.start();
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
         QCoreApplication::sendEvent(mHost->view, &press);
         if (detail->currentKey() != expect) detail->onKeyPress(&press); // the view did not pass it on
         step.keyReturned = timer.nsecsElapsed() / 1e6;
-        pumpUntil(
-            [&] {
-                if (step.cached < 0 && !wasCached && cache->contains(expect))
-                    step.cached = timer.nsecsElapsed() / 1e6;
-                return step.rendered >= 0;
-            },
-            30000);
+        pumpUntil([&] { return step.rendered >= 0; }, 30000);
+        mTick = nullptr;
         mHost->view->painted = nullptr;
         return step;
     }
@@ -385,17 +390,16 @@ public:
             if (step.rendered < 0 && detail->fullSizeLoaded() && mHost->controller.image().size() == fullSize)
                 step.rendered = t;
         };
+        mTick = [&] {
+            bool full = false;
+            if (step.cached < 0 && cache->isFullSize(key, full) && full)
+                step.cached = timer.nsecsElapsed() / 1e6;
+        };
         timer.start();
         detail->zoomActualPixels();
         step.keyReturned = timer.nsecsElapsed() / 1e6;
-        pumpUntil(
-            [&] {
-                bool full = false;
-                if (step.cached < 0 && cache->isFullSize(key, full) && full)
-                    step.cached = timer.nsecsElapsed() / 1e6;
-                return step.rendered >= 0;
-            },
-            30000);
+        pumpUntil([&] { return step.rendered >= 0; }, 30000);
+        mTick = nullptr;
         mHost->view->painted = nullptr;
         return step;
     }
@@ -428,6 +432,7 @@ private:
     BenchHost* mHost;
     BenchOwner* mOwner;
     QTimer mTicker;
+    std::function<void()> mTick;
 };
 
 struct StepFigures {
@@ -593,6 +598,46 @@ int main(int argc, char** argv) {
         actual.add(session.zoomActual(fullSize));
     }
 
+    // The GUI thread's share of showing a result: the preview handed to the
+    // view (its source takes an image at the view's magnification and
+    // converts it for drawing) and one synchronous paint; and the
+    // conversion of a full-size image, which the view makes at 100 %.
+    std::vector<double> showFit, paintFit, convertFull;
+    {
+        cache->reduce();
+        Session session(host.get(), owner.get(), delay);
+        owner->show({small, big}, big);
+        VXImageRef half = nullptr, whole = nullptr;
+        VXColorProfileRef profile = nullptr;
+        VXImageFormatDecodeForThumbnail(file.constData(), 3000, kVXThumbDecodeAccurate, 1, &half, &profile,
+                                        nullptr);
+        if (profile) VXColorProfileRelease(profile);
+        profile = nullptr;
+        VXImageFormatDecodeForThumbnail(file.constData(), 0, kVXThumbDecodeAccurate, 1, &whole, &profile,
+                                        nullptr);
+        if (profile) VXColorProfileRelease(profile);
+        const bool opened = session.open(big);
+        if (!opened || !half || !whole)
+            std::fprintf(stderr, "GUI share not measured: opened %d, images %d %d\n", opened, half != nullptr,
+                         whole != nullptr);
+        if (opened && half && whole) {
+            for (int r = 0; r < runs; ++r) {
+                QElapsedTimer timer;
+                timer.start();
+                session.detail->loadVXImageIntoPreviewer(big, half, false);
+                showFit.push_back(timer.nsecsElapsed() / 1e6);
+                timer.restart();
+                host->view->repaint();
+                paintFit.push_back(timer.nsecsElapsed() / 1e6);
+                timer.restart();
+                const QImage converted = VXQtImageUtils::createQImageFromVXImage(whole);
+                convertFull.push_back(timer.nsecsElapsed() / 1e6);
+            }
+        }
+        if (half) VXImageRelease(half);
+        if (whole) VXImageRelease(whole);
+    }
+
     // The size the controller asks the loader for: the larger of the view
     // and half the photo.
     requested = viewSize;
@@ -634,6 +679,9 @@ int main(int argc, char** argv) {
                 "%.1f ms;\nthe service's road by hand: whole decode %.1f ms + scale to %dx%d %.1f ms\n",
                 requested.width(), requested.height(), dRequest, fit.width(), fit.height(), dFit, dFull,
                 median(roadDecode), requested.width(), requested.height(), median(roadScale));
+    std::printf("GUI thread: a 3000x2000 preview into the view %.1f ms, one paint %.1f ms; a 6000x4000 image "
+                "converted for drawing %.1f ms\n",
+                median(showFit), median(paintFit), median(convertFull));
     std::printf("peak RSS %ld KiB\n", benchstats::peakKiB());
 
     for (VXImageRef image : std::as_const(owner->thumbnails))
