@@ -25,5 +25,11 @@ void VXCoreViewLayer::updateOverlayImage(const QImage& image) {
 }
 
 void VXCoreViewLayer::setOverlayImage(const QImage& image) {
+    QMutexLocker lock(&mOverlayMutex);
     mOverlay = image;
+}
+
+QImage VXCoreViewLayer::overlayImage() const {
+    QMutexLocker lock(&mOverlayMutex);
+    return mOverlay;
 }
