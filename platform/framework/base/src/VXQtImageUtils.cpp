@@ -52,3 +52,30 @@ QImage VXQtImageUtils::createQImageFromVXImage(VXImageRef image) {
     }
     return out;
 }
+
+VXResult VXQtImageUtils::createVXImageFromQImage(const QImage& image, VXImageRef* outImage) {
+    if (!outImage) return kVXErrBadArgument;
+    *outImage = nullptr;
+    if (image.isNull()) return kVXErrBadArgument;
+    const bool alpha = image.hasAlphaChannel();
+    const QImage src = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const VXRect bounds{image.offset().x(), image.offset().y(), src.width(), src.height()};
+    VXImageOwner made;
+    if (VXResult err = VXImageCreateWithParams2(bounds, 8, alpha ? 4 : 3, kVXColorSpaceRGB, alpha ? 1 : 0,
+                                                kVXImageInterleaved, made.out()))
+        return err;
+    const size_t step = VXImageGetColBytes(made.get());
+    for (int32_t y = 0; y < bounds.height; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        uint8_t* o = VXImageGetSamplePointer(made.get(), bounds.x, bounds.y + y, 0);
+        if (!o) return kVXErrInternal;
+        for (int32_t x = 0; x < bounds.width; ++x, o += step) {
+            o[0] = uint8_t(qRed(in[x]));
+            o[1] = uint8_t(qGreen(in[x]));
+            o[2] = uint8_t(qBlue(in[x]));
+            if (alpha) o[3] = uint8_t(qAlpha(in[x]));
+        }
+    }
+    *outImage = made.release();
+    return kVXNoErr;
+}

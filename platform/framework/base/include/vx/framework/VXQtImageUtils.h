@@ -11,4 +11,8 @@ namespace VXQtImageUtils {
 // conversion: ARGB32 with transparency, RGB32 without. A null image for
 // an empty or unsupported image.
 QImage createQImageFromVXImage(VXImageRef image);
+// An 8-bit RGB image (with a transparency plane when the Qt image has an
+// alpha channel, not premultiplied) of the Qt image's pixels, its bounds at
+// the Qt image's offset. 1005 for a null image; creation failures pass up.
+VXResult createVXImageFromQImage(const QImage& image, VXImageRef* outImage);
 } // namespace VXQtImageUtils
