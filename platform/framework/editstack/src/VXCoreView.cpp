@@ -199,10 +199,6 @@ void VXCoreView::paintContent(QPainter& painter, const QRect& rect) {
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QImage edited = c->displayImage();
     const QSize sizeRI = c->displayImageSizeRI();
-    if (edited.isNull()) {
-        c->frameDrawn(edited, sizeRI);
-        return;
-    }
     const VXPreviewDisplayMode mode = c->displayMode();
     const double zoom = c->zoom();
     const QPointF centre = c->viewCenter();
@@ -215,8 +211,10 @@ void VXCoreView::paintContent(QPainter& painter, const QRect& rect) {
         const QRectF second = horizontal
                                   ? QRectF(r.center().x() + 1, r.top(), r.width() / 2 - 1, r.height())
                                   : QRectF(r.left(), r.center().y() + 1, r.width(), r.height() / 2 - 1);
-        drawImage(painter, c->composedOriginal(), sizeRI, first, zoom, centre);
-        drawImage(painter, edited, sizeRI, second, zoom, centre);
+        if (!edited.isNull()) {
+            drawImage(painter, c->composedOriginal(), sizeRI, first, zoom, centre);
+            drawImage(painter, edited, sizeRI, second, zoom, centre);
+        }
         c->frameDrawn(edited, sizeRI);
         return;
     }
