@@ -715,7 +715,11 @@ void BRFullscreenPreviewController::updateOverlayImage(const QImage& displayed) 
     const QRect roi = host ? host->viewROI() : QRect();
     QMutexLocker lock(&mMutex);
     VXCoreImageOwner incoming(VXCoreRetain(mIncomingImage));
-    if (mLayerAttached) {
+    if (mLayerAttached && !mWaitingForRepaint) {
+        // A repaint the slide show did not ask for (an expose, a grab of the
+        // window) shows the step reached; only a requested one moves on.
+        if (!mLastMix.isNull()) mCrossDissolveLayer->setOverlayImage(mLastMix);
+    } else if (mLayerAttached) {
         mMix += 0.1f;
         if (mMix > 1.01f) {
             trace(QStringLiteral(

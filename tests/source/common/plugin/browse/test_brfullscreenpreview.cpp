@@ -109,6 +109,11 @@ protected:
         ctl.stopFullScreenPreviewBrowse();
     }
 
+    // The ticks come from the test, not from the slide show's timer.
+    void startSlideshow() {
+        ctl.startSlideshow();
+        if (ctl.slideshowTimer()) ctl.slideshowTimer()->stop();
+    }
     void paint() {
         QCoreApplication::processEvents();
         view->repaint();
@@ -239,10 +244,11 @@ TEST_F(FullscreenPreviewTest, KeysThatLeaveAndWhetherTheyStillAct) {
 }
 
 TEST_F(FullscreenPreviewTest, ADissolveTakesTenStepsPacedByRepaintsAndThenLetsTheNextSlideStart) {
-    ctl.startSlideshow();
+    startSlideshow();
     ASSERT_TRUE(ctl.isSlideshowRunning());
     ASSERT_NE(ctl.slideshowTimer(), nullptr);
     EXPECT_EQ(ctl.slideshowTimer()->interval(), 50);
+    EXPECT_EQ(ctl.slideshowTimer()->timerType(), Qt::PreciseTimer);
     EXPECT_EQ(detail.released, 1);
     paint(); // the first photo is on screen
 
@@ -265,7 +271,11 @@ TEST_F(FullscreenPreviewTest, ADissolveTakesTenStepsPacedByRepaintsAndThenLetsTh
         EXPECT_EQ(ctl.isWaitingForRepaint(), pending);
         view->repaint();
         QCoreApplication::processEvents();
-        if (ctl.mixValue() > before && ctl.mixValue() <= 1.01f) ++steps;
+        // A repaint nobody asked for shows the same step.
+        const float reached = ctl.mixValue();
+        view->repaint();
+        EXPECT_EQ(ctl.mixValue(), reached);
+        if (reached > before && reached <= 1.01f) ++steps;
     }
     EXPECT_EQ(steps, 10);
     EXPECT_EQ(ctl.transitionState(), BRFullscreenPreviewController::kIdle);
@@ -279,7 +289,7 @@ TEST_F(FullscreenPreviewTest, ADissolveTakesTenStepsPacedByRepaintsAndThenLetsTh
 }
 
 TEST_F(FullscreenPreviewTest, HalfWayTheOverlayIsHalfOfEachPhoto) {
-    ctl.startSlideshow();
+    startSlideshow();
     paint();
     advanceToNextSlideWithImage(view->width(), view->height());
     for (int i = 0; i < 5; ++i) {
@@ -297,7 +307,7 @@ TEST_F(FullscreenPreviewTest, HalfWayTheOverlayIsHalfOfEachPhoto) {
 }
 
 TEST_F(FullscreenPreviewTest, AnArmedTransitionWaitsAtMostThreeSeconds) {
-    ctl.startSlideshow();
+    startSlideshow();
     clock += 3001;
     ctl.nextSlideInSlideshowAutoAdvance(); // armed; no image comes
     ASSERT_EQ(ctl.transitionState(), BRFullscreenPreviewController::kWaitingToRun);
@@ -311,7 +321,7 @@ TEST_F(FullscreenPreviewTest, AnArmedTransitionWaitsAtMostThreeSeconds) {
 }
 
 TEST_F(FullscreenPreviewTest, SpacePausesAndTheSlideChangesOnTheFirstTickAfterResuming) {
-    ctl.startSlideshow();
+    startSlideshow();
     ctl.togglePause();
     clock += 10000;
     ctl.nextSlideInSlideshowAutoAdvance();
@@ -323,7 +333,7 @@ TEST_F(FullscreenPreviewTest, SpacePausesAndTheSlideChangesOnTheFirstTickAfterRe
 
 TEST_F(FullscreenPreviewTest, WithoutTransitionPhotosChangeWithoutOverlay) {
     transition = 0;
-    ctl.startSlideshow();
+    startSlideshow();
     clock += 3001;
     ctl.nextSlideInSlideshowAutoAdvance();
     EXPECT_EQ(index, 1);
@@ -337,7 +347,7 @@ TEST_F(FullscreenPreviewTest, WithoutTransitionPhotosChangeWithoutOverlay) {
 }
 
 TEST_F(FullscreenPreviewTest, ASmallerImageForTheCurrentSlideIsIgnored) {
-    ctl.startSlideshow();
+    startSlideshow();
     clock += 3001;
     ctl.nextSlideInSlideshowAutoAdvance();
     VXCoreImageOwner first(solidImage(800, 600, 1)), smaller(solidImage(800, 500, 2)),
@@ -362,7 +372,7 @@ TEST_F(FullscreenPreviewTest, ASmallerImageForTheCurrentSlideIsIgnored) {
 
 TEST_F(FullscreenPreviewTest, ManualAdvanceMovesOnlyWhenTheUserDoes) {
     duration = -1;
-    ctl.startSlideshow();
+    startSlideshow();
     EXPECT_EQ(ctl.slideDurationMs(), -1);
     clock += 100000;
     ctl.nextSlideInSlideshowManualAdvance();
@@ -379,7 +389,7 @@ TEST_F(FullscreenPreviewTest, ManualAdvanceMovesOnlyWhenTheUserDoes) {
 
 TEST_F(FullscreenPreviewTest, AnEmptiedSelectionStopsTheSlideShowEvenWithoutTheWindow) {
     selection = false;
-    ctl.startSlideshow();
+    startSlideshow();
     ASSERT_TRUE(ctl.isSlideshowRunning());
     EXPECT_FALSE(ctl.isFullScreenPreviewShown());
     ctl.onSelectionEmptied();
@@ -388,7 +398,7 @@ TEST_F(FullscreenPreviewTest, AnEmptiedSelectionStopsTheSlideShowEvenWithoutTheW
     EXPECT_EQ(detail.attached, 1);
 
     selection = true;
-    ctl.startSlideshow();
+    startSlideshow();
     ASSERT_TRUE(ctl.isFullScreenPreviewShown());
     ctl.onSelectionEmptied();
     EXPECT_FALSE(ctl.isSlideshowRunning());
@@ -397,7 +407,7 @@ TEST_F(FullscreenPreviewTest, AnEmptiedSelectionStopsTheSlideShowEvenWithoutTheW
 }
 
 TEST_F(FullscreenPreviewTest, TheOverlayMayRunOnAnotherThreadWhileImagesArrive) {
-    ctl.startSlideshow();
+    startSlideshow();
     paint();
     advanceToNextSlideWithImage(200, 150);
     ctl.nextSlideInSlideshowAutoAdvance(); // running
@@ -412,7 +422,7 @@ TEST_F(FullscreenPreviewTest, TheOverlayMayRunOnAnotherThreadWhileImagesArrive) 
         (void)ctl.canLoadPreview();
     }
     renderer.join();
-    EXPECT_GT(ctl.mixValue(), 1.0f);
+    EXPECT_TRUE(ctl.isSlideshowRunning());
 }
 
 TEST(BRFullscreenPreview, PlacesItselfOverItsParentAndLetsTheContentsFill) {
