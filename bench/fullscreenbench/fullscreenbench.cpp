@@ -20,10 +20,12 @@
 
 #include "benchstats.h"
 #include "brfullscreenpreviewcontroller.h"
+#include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXCoreViewLayer.h"
+#include "vx/framework/VXQtImageUtils.h"
 
 namespace {
 
@@ -217,7 +219,12 @@ int main(int argc, char** argv) {
         view->repaint();
         withLayer.push_back(t.nsecsElapsed() / 1e6);
     }
-    for (int i = 0; i < 20; ++i) {
+    // Steps by hand (the timer stopped): each tick asks for a step, the
+    // overlay is made from the frame as the view would hand it over.
+    if (ctl.slideshowTimer()) ctl.slideshowTimer()->stop();
+    while (ctl.isLayerAttached() && ctl.mixValue() < 0.95f) {
+        ctl.nextSlideInSlideshowAutoAdvance();
+        if (!ctl.isWaitingForRepaint()) break;
         QElapsedTimer t;
         t.start();
         ctl.updateOverlayImage(frame);
@@ -225,13 +232,57 @@ int main(int argc, char** argv) {
     }
     ctl.cleanupSlideshow();
 
+    // The overlay's parts on the same frame: the frame into the filters'
+    // image, the placement of the incoming photo, the mix, and back.
+    std::vector<double> toVX, place, mix, toQt;
+    VXCoreImageOwner incoming(fittedImage(b, frame.size()));
+    for (int i = 0; i < 10; ++i) {
+        QElapsedTimer t;
+        t.start();
+        VXImageOwner vx;
+        VXQtImageUtils::createVXImageFromQImage(frame, vx.out());
+        VXCoreImageOwner shown(VXCoreImage::imageFromVXImage(vx.get()));
+        toVX.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        auto* placing = new VXCoreFilterAffineTransform();
+        VXCoreFilterOwner placingOwner(placing);
+        placing->setWrapMode(kVXCoreFilterWrapClampToBorder);
+        placing->setTransform(QTransform::fromTranslate(60, 0));
+        placing->setInputImage(incoming.get());
+        VXCoreImage* placedRaw = nullptr;
+        placing->outputImage(&placedRaw);
+        VXCoreImageOwner placed(placedRaw);
+        place.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        auto* mixing = new VXCoreFilterMix();
+        VXCoreFilterOwner mixingOwner(mixing);
+        mixing->setWrapMode(kVXCoreFilterWrapClampToBorder);
+        mixing->setInputImage0(shown.get());
+        mixing->setInputImage1(placed.get());
+        mixing->setMixValue(0.5f);
+        VXCoreImage* mixedRaw = nullptr;
+        mixing->outputImage(&mixedRaw);
+        VXCoreImageOwner mixed(mixedRaw);
+        mix.push_back(t.nsecsElapsed() / 1e6);
+        t.restart();
+        const QImage back = VXQtImageUtils::createQImageFromVXImage(mixed.get()->vxImage());
+        toQt.push_back(t.nsecsElapsed() / 1e6);
+        (void)back;
+    }
+
     std::printf("view %dx%d (%s), %d dissolves\n", view->width(), view->height(),
                 view->usesOpenGL() ? qPrintable(VXCoreView::openGLDescription()) : "raster", runs);
     std::printf("step spacing ms: median %.1f  min %.1f  max %.1f  (%zu gaps)\n", benchstats::median(spacing),
                 spacing.empty() ? 0.0 : *std::min_element(spacing.begin(), spacing.end()),
                 spacing.empty() ? 0.0 : *std::max_element(spacing.begin(), spacing.end()), spacing.size());
-    std::printf("one overlay (place + mix) ms: median %.1f\n", benchstats::median(overlay));
-    std::printf("repaint ms: without layer %.1f  with dissolve layer %.1f\n",
-                benchstats::median(withoutLayer), benchstats::median(withLayer));
+    std::printf("one step's overlay ms: median %.1f  (%zu steps)\n", benchstats::median(overlay),
+                overlay.size());
+    std::printf("  parts ms: frame in %.1f  place %.1f  mix %.1f  back %.1f\n", benchstats::median(toVX),
+                benchstats::median(place), benchstats::median(mix), benchstats::median(toQt));
+    if (view->usesOpenGL())
+        std::printf("repaint ms: n/a (the OpenGL surface draws after repaint returns)\n");
+    else
+        std::printf("repaint ms: without layer %.1f  with dissolve layer %.1f\n",
+                    benchstats::median(withoutLayer), benchstats::median(withLayer));
     return 0;
 }

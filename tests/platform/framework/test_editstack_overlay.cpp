@@ -212,30 +212,33 @@ TEST(VXCoreFilterMix, MixesInSharedCoordinatesWithTheWrapModeOutsideInput1) {
         {0.5f, kVXCoreFilterWrapNone, 150, 100},          {0.5f, kVXCoreFilterWrapClampToEdge, 150, 150},
     };
     VXCoreImageOwner a(solid(VXRect{0, 0, 10, 4}, 8, 3, 200));
-    VXCoreImageOwner b(solid(VXRect{0, 0, 5, 4}, 16, 3, 0));
-    VXImageFill(b.get()->vxImage(), 100); // a fill value is a byte: 100 * 257 in 16 bits
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.mix);
-        SCOPED_TRACE(row.wrap);
-        VXCoreFilter* made = nullptr;
-        ASSERT_EQ(VXCoreFilter::createFilterWithClassName(QStringLiteral("VXCoreFilterMix"), &made),
-                  kVXNoErr);
-        VXCoreFilterOwner owner(made);
-        auto* mix = dynamic_cast<VXCoreFilterMix*>(made);
-        ASSERT_NE(mix, nullptr);
-        mix->setInputImage0(a.get());
-        mix->setInputImage1(b.get());
-        mix->setMixValue(row.mix);
-        mix->setWrapMode(row.wrap);
-        mix->setBorderColor(0.4f, 0.4f, 0.4f, 1.0f);
-        VXCoreImage* out = nullptr;
-        ASSERT_EQ(mix->outputImage(&out), kVXNoErr);
-        VXCoreImageOwner result(out);
-        EXPECT_EQ(out->bounds().width, 10);
-        EXPECT_EQ(VXImageGetDepth(out->vxImage()), 8);
-        EXPECT_NEAR(sample(out, 2, 2, 0), row.inside, 1);
-        EXPECT_NEAR(sample(out, 8, 2, 1), row.outside, 1);
-    }
+    // A fill value is a byte: 100 * 257 in 16 bits. The 8-bit pair takes the
+    // whole-number path, the 16-bit input 1 the general one.
+    for (const int depth : {8, 16})
+        for (const Row& row : rows) {
+            VXCoreImageOwner b(solid(VXRect{0, 0, 5, 4}, depth, 3, 100));
+            SCOPED_TRACE(depth);
+            SCOPED_TRACE(row.mix);
+            SCOPED_TRACE(row.wrap);
+            VXCoreFilter* made = nullptr;
+            ASSERT_EQ(VXCoreFilter::createFilterWithClassName(QStringLiteral("VXCoreFilterMix"), &made),
+                      kVXNoErr);
+            VXCoreFilterOwner owner(made);
+            auto* mix = dynamic_cast<VXCoreFilterMix*>(made);
+            ASSERT_NE(mix, nullptr);
+            mix->setInputImage0(a.get());
+            mix->setInputImage1(b.get());
+            mix->setMixValue(row.mix);
+            mix->setWrapMode(row.wrap);
+            mix->setBorderColor(0.4f, 0.4f, 0.4f, 1.0f);
+            VXCoreImage* out = nullptr;
+            ASSERT_EQ(mix->outputImage(&out), kVXNoErr);
+            VXCoreImageOwner result(out);
+            EXPECT_EQ(out->bounds().width, 10);
+            EXPECT_EQ(VXImageGetDepth(out->vxImage()), 8);
+            EXPECT_NEAR(sample(out, 2, 2, 0), row.inside, 1);
+            EXPECT_NEAR(sample(out, 8, 2, 1), row.outside, 1);
+        }
 }
 
 TEST(VXCoreFilterAffineTransform, PlacesByWholePixelsExactlyAndResamplesOtherwise) {

@@ -111,6 +111,61 @@ VXResult VXCoreFilterMix::render(VXImageRef output, const VXRectF&) {
     const VXRect bB = b ? VXImageGetBounds(b) : VXRect{};
     const VXRect aB = VXImageGetBounds(a);
     const int32_t planes = outPlanes(mapA);
+    // The common case (two 8-bit interleaved images of one layout, what a
+    // slide show mixes) in whole numbers, row by row.
+    auto packed8 = [planes](VXImageRef image) {
+        return image && VXImageGetPlaneBytes(image) == 1 && VXImageGetNumPlanes(image) == planes &&
+               VXImageGetColBytes(image) == size_t(planes);
+    };
+    if (packed8(output) && packed8(a) &&
+        (!b || (packed8(b) && VXImageGetTransparency(b) == VXImageGetTransparency(a))) &&
+        VXImageGetTransparency(output) == VXImageGetTransparency(a)) {
+        const uint32_t w1 = uint32_t(std::lround(m * 256.0f)), w0 = 256 - w1;
+        uint8_t border8[5] = {};
+        for (int32_t c = 0; c < planes && c < 5; ++c)
+            border8[c] = uint8_t((uint32_t(border[size_t(c)] + 0.5f) * 255u + 32767u) / 65535u);
+        for (int32_t y = outB.y; y < outB.y + outB.height; ++y) {
+            uint8_t* o = VXImageGetSamplePointer(output, outB.x, y, 0);
+            const bool haveA = y >= aB.y && y < aB.y + aB.height;
+            const uint8_t* pa = haveA ? VXImageGetSamplePointer(a, aB.x, y, 0) : nullptr;
+            int32_t yb = y;
+            if (b && wrap == kVXCoreFilterWrapClampToEdge && bB.height > 0)
+                yb = std::clamp(y, bB.y, bB.y + bB.height - 1);
+            const bool haveB = b && yb >= bB.y && yb < bB.y + bB.height;
+            const uint8_t* pb = haveB ? VXImageGetSamplePointer(b, bB.x, yb, 0) : nullptr;
+            if (!o || (haveA && !pa) || (haveB && !pb)) return VX_LOG_EVENT(kVXErrInternal);
+            // Where both inputs have pixels the bytes blend as one flat run
+            // (the compiler vectorises it); the rest pixel by pixel.
+            int32_t spanFrom = outB.x, spanTo = outB.x;
+            if (haveA && haveB && wrap != kVXCoreFilterWrapClampToEdge) {
+                spanFrom = std::max({outB.x, aB.x, bB.x});
+                spanTo = std::min({outB.x + outB.width, aB.x + aB.width, bB.x + bB.width});
+                if (spanTo < spanFrom) spanTo = spanFrom;
+            }
+            for (int32_t x = outB.x; x < outB.x + outB.width; ++x) {
+                uint8_t* px = o + size_t(x - outB.x) * planes;
+                if (x == spanFrom && spanTo > spanFrom) {
+                    const size_t n = size_t(spanTo - spanFrom) * planes;
+                    const uint8_t* ra = pa + size_t(spanFrom - aB.x) * planes;
+                    const uint8_t* rb = pb + size_t(spanFrom - bB.x) * planes;
+                    for (size_t k = 0; k < n; ++k)
+                        px[k] = uint8_t((uint32_t(ra[k]) * w0 + uint32_t(rb[k]) * w1 + 128u) >> 8);
+                    x = spanTo - 1;
+                    continue;
+                }
+                const uint8_t* sa =
+                    haveA && x >= aB.x && x < aB.x + aB.width ? pa + size_t(x - aB.x) * planes : nullptr;
+                int32_t xb = x;
+                if (haveB && wrap == kVXCoreFilterWrapClampToEdge)
+                    xb = std::clamp(x, bB.x, bB.x + bB.width - 1);
+                const uint8_t* sb =
+                    haveB && xb >= bB.x && xb < bB.x + bB.width ? pb + size_t(xb - bB.x) * planes : border8;
+                for (int32_t c = 0; c < planes; ++c)
+                    px[c] = uint8_t(((sa ? sa[c] : 0u) * w0 + sb[c] * w1 + 128u) >> 8);
+            }
+        }
+        return kVXNoErr;
+    }
     for (int32_t y = outB.y; y < outB.y + outB.height; ++y) {
         PlaneRow out, rowA, rowB;
         if (!out.bind(output, outB.x, y)) return VX_LOG_EVENT(kVXErrInternal);
