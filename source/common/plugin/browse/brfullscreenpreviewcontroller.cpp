@@ -132,6 +132,12 @@ bool BRFullscreenPreviewController::canShowFullScreenPreview() const {
 }
 
 void BRFullscreenPreviewController::startFullScreenPreview() {
+    // A slide show that runs without the window ends here rather than
+    // leave its timer moving the detail view with nobody to stop it.
+    if (mRunning) {
+        if (mDetailView) mDetailView->attachPanZoomTool();
+        cleanupSlideshow();
+    }
     mBrowseFlag = false;
     mRunning = false;
     mPaused = false;
@@ -288,11 +294,13 @@ void BRFullscreenPreviewController::startSlideshow() {
     }
     trace(QStringLiteral("BRFullscreenPreviewController::startSlideshow()"));
     SXSettings* settings = SXSettings::sharedInstance();
-    mBackgroundColor = mN.previewBackgroundColor ? mN.previewBackgroundColor()
-                       : settings                ? settings->previewBackgroundColor()
-                                                 : QColor(Qt::black);
+    QColor background = mN.previewBackgroundColor ? mN.previewBackgroundColor()
+                        : settings                ? settings->previewBackgroundColor()
+                                                  : QColor(Qt::black);
+    if (!background.isValid()) background = QColor(Qt::black);
     {
         QMutexLocker lock(&mMutex);
+        mBackgroundColor = background;
         mTransition = mN.slideshowTransition ? mN.slideshowTransition()
                       : settings             ? settings->slideshowTransition()
                                              : 1;
@@ -319,7 +327,10 @@ void BRFullscreenPreviewController::startSlideshow() {
     mSlideStart = int32_t(now());
     mTimer->start();
     setSlideshowRunningTransitionEffectState(kIdle);
-    mRunning = true;
+    {
+        QMutexLocker lock(&mMutex);
+        mRunning = true;
+    }
     if (mDetailView) mDetailView->releasePanZoomTool();
 }
 
@@ -796,23 +807,27 @@ void BRFullscreenPreviewController::removeTransitionEffectOverlay() {
         mLayerAttached = false;
     }
     QPointer<VXCoreViewController> target(vc);
-    auto finish = [this, target](const char* how) {
-        if (mCrossDissolveLayer->visible()) {
-            trace(
-                QStringLiteral(
-                    "BRFullscreenPreviewController::removeTransitionEffectOverlayCB() %1 removing tool layer")
-                    .arg(QLatin1String(how)));
-            // A slide that attached the layer again meanwhile keeps it.
-            if (!isLayerAttached()) detachLayer(target.data());
-        }
-        // A slide armed meanwhile keeps its transition.
-        if (transitionState() == kWaitingToCleanUp) setSlideshowRunningTransitionEffectState(kIdle);
+    QPointer<BRFullscreenPreviewController> self(this);
+    auto finish = [self, target](const char* how) {
+        if (self) self->finishOverlayRemoval(target.data(), how);
     };
     VXCoreViewUpdateInfo info;
     info.leading = false;
     info.completion = [finish] { finish("complete"); };
     info.dropped = [finish] { finish("drop"); };
     vc->setNeedsImage(info);
+}
+
+void BRFullscreenPreviewController::finishOverlayRemoval(VXCoreViewController* target, const char* how) {
+    if (mCrossDissolveLayer->visible()) {
+        trace(QStringLiteral(
+                  "BRFullscreenPreviewController::removeTransitionEffectOverlayCB() %1 removing tool layer")
+                  .arg(QLatin1String(how)));
+        // A slide that attached the layer again meanwhile keeps it.
+        if (!isLayerAttached()) detachLayer(target);
+    }
+    // A slide armed meanwhile keeps its transition.
+    if (transitionState() == kWaitingToCleanUp) setSlideshowRunningTransitionEffectState(kIdle);
 }
 
 // =====================================================================================

@@ -122,6 +122,7 @@ private:
     void startTransitionEffect();
     void doTransitionEffectStep();
     void removeTransitionEffectOverlay();
+    void finishOverlayRemoval(VXCoreViewController* target, const char* how);
     void detachLayer(VXCoreViewController* viewController);
     // Lets the view show its current image again (a dry run held the frame).
     void showCurrentImage();

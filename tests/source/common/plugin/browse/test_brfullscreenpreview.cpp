@@ -314,10 +314,42 @@ TEST_F(FullscreenPreviewTest, AnArmedTransitionWaitsAtMostThreeSeconds) {
     clock += 2999;
     ctl.nextSlideInSlideshowAutoAdvance();
     EXPECT_EQ(ctl.transitionState(), BRFullscreenPreviewController::kWaitingToRun);
+    // The detail view set the next photo and the slide show took the
+    // display over (the old frame stays up), but its image never comes.
+    viewController.setImage(solidQImage(400, 300, qRgb(0, 0, 200)));
+    EXPECT_TRUE(ctl.loadImageForSlideshow());
+    EXPECT_TRUE(viewController.holdsFrame());
     clock += 2;
     ctl.nextSlideInSlideshowAutoAdvance();
     EXPECT_EQ(ctl.transitionState(), BRFullscreenPreviewController::kIdle);
     EXPECT_FALSE(ctl.isLayerAttached());
+    // The photo shows without a dissolve instead of the old one staying.
+    EXPECT_FALSE(viewController.holdsFrame());
+}
+
+TEST_F(FullscreenPreviewTest, ADurationBelowOneSecondIsHeldAtOneAndNeverFreezesTheShow) {
+    for (const int32_t seconds : {0, -5}) {
+        SCOPED_TRACE(seconds);
+        duration = seconds;
+        startSlideshow();
+        EXPECT_EQ(ctl.slideDurationMs(), 1000);
+        const int before = index;
+        clock += 1001;
+        ctl.nextSlideInSlideshowAutoAdvance();
+        EXPECT_NE(index, before);
+        ctl.cleanupSlideshow();
+    }
+}
+
+TEST_F(FullscreenPreviewTest, StartingTheFullScreenPreviewEndsASlideShowRunningWithoutIt) {
+    selection = false;
+    startSlideshow();
+    ASSERT_TRUE(ctl.isSlideshowRunning());
+    selection = true;
+    ctl.toggleFullScreenPreview();
+    EXPECT_TRUE(ctl.isFullScreenPreviewShown());
+    EXPECT_FALSE(ctl.isSlideshowRunning());
+    EXPECT_EQ(ctl.slideshowTimer(), nullptr);
 }
 
 TEST_F(FullscreenPreviewTest, SpacePausesAndTheSlideChangesOnTheFirstTickAfterResuming) {
