@@ -254,7 +254,12 @@ bool BRFullscreenPreviewController::eventFilter(QObject* watched, QEvent* event)
     const int key = static_cast<QKeyEvent*>(event)->key();
     if (mBrowseFlag) {
         if (key == Qt::Key_Escape) {
-            event->ignore();
+            // Escape is used up: an accepted override keeps the window's own
+            // Escape shortcut (leaving the detail view) from firing as well.
+            if (type == QEvent::ShortcutOverride)
+                event->accept();
+            else
+                event->ignore();
             stopFullScreenPreviewBrowse();
             return true;
         }

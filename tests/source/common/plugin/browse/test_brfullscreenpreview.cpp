@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QShortcut>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -241,6 +244,28 @@ TEST_F(FullscreenPreviewTest, KeysThatLeaveAndWhetherTheyStillAct) {
         ctl.stopFullScreenPreviewBrowse();
         EXPECT_EQ(view->parentWidget(), previewParent);
     }
+}
+
+TEST_F(FullscreenPreviewTest, AViewKeyLeavesAndItsShortcutStillFires) {
+    QShortcut grid(QKeySequence(Qt::Key_G), &window, nullptr, nullptr, Qt::ApplicationShortcut);
+    QShortcut escape(QKeySequence(Qt::Key_Escape), &window, nullptr, nullptr, Qt::ApplicationShortcut);
+    QSignalSpy gridFired(&grid, &QShortcut::activated), escapeFired(&escape, &QShortcut::activated);
+    ctl.startFullScreenPreview();
+    ASSERT_TRUE(ctl.isFullScreenPreviewShown());
+    QApplication::setActiveWindow(&window);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_G);
+    EXPECT_FALSE(ctl.isFullScreenPreviewShown());
+    EXPECT_EQ(gridFired.count(), 1);
+    EXPECT_EQ(view->parentWidget(), previewParent);
+
+    // Escape leaves and is used up: its own shortcut does not fire.
+    ctl.startFullScreenPreview();
+    ASSERT_TRUE(ctl.isFullScreenPreviewShown());
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Escape);
+    EXPECT_FALSE(ctl.isFullScreenPreviewShown());
+    EXPECT_EQ(escapeFired.count(), 0);
 }
 
 TEST_F(FullscreenPreviewTest, ADissolveTakesTenStepsPacedByRepaintsAndThenLetsTheNextSlideStart) {
