@@ -1,6 +1,7 @@
 #include "brfullscreenpreview.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QScreen>
@@ -12,6 +13,7 @@
 
 BRFullscreenPreview::BRFullscreenPreview(QWidget* parent) : QWidget(parent), mUi(new Form) {
     setupUi();
+    setAttribute(Qt::WA_StyledBackground); // the style sheet paints the background
     setStyleSheet(
         QStringLiteral("background-color: %1").arg(VXTheme::toString(VXTheme::PANE_BACKGROUND_COLOR)));
     placeOverParent();
@@ -60,17 +62,27 @@ void BRFullscreenPreview::placeOverParent() {
         layout->setContentsMargins(0, 0, 0, 0);
     }
     raise();
-    const QRect g = parent->geometry();
+    parent->installEventFilter(this);
+    setGeometry(placement());
+}
+
+QRect BRFullscreenPreview::placement() {
+    const QRect g = parentWidget()->geometry();
 #ifdef Q_OS_WIN
     // A child window there is placed in the screen's scaled coordinates.
     int xOffset = 0;
     if (QScreen* screen = this->screen())
         xOffset = screenXOffset(screen->availableGeometry().x(), screen->devicePixelRatio());
     const QPoint mapped = mapFromGlobal(g.topLeft());
-    setGeometry(xOffset + mapped.x(), mapped.y(), g.width(), g.height());
+    return QRect(xOffset + mapped.x(), mapped.y(), g.width(), g.height());
 #else
-    setGeometry(0, 0, g.width(), g.height());
+    return QRect(0, 0, g.width(), g.height());
 #endif
+}
+
+bool BRFullscreenPreview::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(placement());
+    return QWidget::eventFilter(watched, event);
 }
 
 QSize BRFullscreenPreview::sizeHint() const {

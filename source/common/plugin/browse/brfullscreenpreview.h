@@ -34,6 +34,12 @@ public:
     // `availableX` (device-independent pixels of the screen's own scale).
     static int screenXOffset(int availableX, qreal devicePixelRatio);
 
+protected:
+    // The parent's size changes after the window was laid over it (a switch
+    // to full screen completes when the window manager says so): the window
+    // keeps covering it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Form {
         QVBoxLayout* verticalLayout = nullptr;
@@ -42,6 +48,7 @@ private:
     };
     void setupUi();
     void placeOverParent();
+    QRect placement();
 
     Form* mUi = nullptr;
 };

@@ -494,6 +494,10 @@ TEST(BRFullscreenPreview, PlacesItselfOverItsParentAndLetsTheContentsFill) {
     parent.show();
     QCoreApplication::processEvents();
     EXPECT_EQ(preview.contentsArea()->height(), 480);
+    // The parent grows (the switch to full screen completes later): the
+    // window keeps covering it.
+    parent.resize(1024, 700);
+    EXPECT_EQ(preview.geometry(), QRect(0, 0, 1024, 700));
     auto* child = new QWidget;
     preview.addToolbarWidget(child);
     EXPECT_EQ(child->parentWidget(), preview.toolbarArea());
