@@ -491,10 +491,16 @@ void BRController::startupFullScreenPreview() {
                host == kKMFConduitHostLightroom;
     };
     preview->setNeighbours(n);
-    // An emptied selection ends the slide show and the full-screen preview.
-    if (mDetailIterator)
+    // An emptied selection ends the slide show and the full-screen preview;
+    // a move of the detail view to another photo is a manual slide change.
+    if (mDetailIterator) {
         connect(mDetailIterator.get(), &BRDetailViewIterator::emptySelection, this,
                 [] { BRFullscreenPreviewController::sharedInstance()->onSelectionEmptied(); });
+        connect(mDetailIterator.get(), &BRDetailViewIterator::imageChanged, this,
+                [](const VXExploreKey& key) {
+                    BRFullscreenPreviewController::sharedInstance()->onDetailViewImageChanging(key);
+                });
+    }
 }
 
 // =====================================================================================
