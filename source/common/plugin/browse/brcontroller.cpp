@@ -468,7 +468,17 @@ void BRController::startupFullScreenPreview() {
     };
     n.hasDetailViewIterator = [this] { return mDetailIterator != nullptr; };
     n.currentKey = [this] { return mDetailIterator ? mDetailIterator->currentKey() : VXExploreKey(); };
-    n.nextKey = [this] { return mDetailIterator ? mDetailIterator->next(nullptr, true) : VXExploreKey(); };
+    n.nextKey = [this] {
+        BRDetailViewIterator* it = mDetailIterator.get();
+        if (!it) return VXExploreKey();
+        // A walk over the whole grid stops at its end; the slide show goes
+        // round to the first photo.
+        if (!it->iteratingSelection() && !it->hasNext() && it->hasCurrent()) {
+            const QList<VXExploreKey> before = it->previousKeys(it->count(), VXExploreKey());
+            if (!before.isEmpty() && it->setCurrentKey(before.last(), true)) return it->currentKey();
+        }
+        return it->next(nullptr, true);
+    };
     if (KMFHost* host = mHost) {
         n.coreView = [host] { return host->coreView(); };
         n.previewTopMiddleArea = [host] { return host->previewTopMiddleArea(); };

@@ -452,7 +452,8 @@ TEST_F(BrowseDetailIterator, ShownPhotoLeavingIsFollowedOnlyInTheSameLocation) {
 } // namespace
 
 // The full-screen slide show as the browse controller wires it at start-up:
-// it walks the controller's iterator and ends when nothing is left to show.
+// it walks the controller's iterator, round from the last photo to the
+// first, and ends when nothing is left to show.
 TEST_F(BrowseDetailIterator, TheSlideShowWalksTheIteratorAndEndsWhenNothingIsLeft) {
     class Detail : public IBRSlideshowDetailView {
     public:
@@ -480,9 +481,13 @@ TEST_F(BrowseDetailIterator, TheSlideShowWalksTheIteratorAndEndsWhenNothingIsLef
     ASSERT_EQ(it->currentKey(), photos[1]);
     preview->startSlideshow();
     ASSERT_TRUE(preview->isSlideshowRunning());
-    clock += 3001;
-    preview->nextSlideInSlideshowAutoAdvance();
-    EXPECT_EQ(controller->detailCurrentKey(), photos[2]);
+    // Over the whole grid the show goes round from the last photo to the
+    // first.
+    for (const int expected : {2, 3, 0, 1}) {
+        clock += 3001;
+        preview->nextSlideInSlideshowAutoAdvance();
+        EXPECT_EQ(controller->detailCurrentKey(), photos[expected]);
+    }
 
     it->deselectCurrent(); // the only photo shown goes: nothing is left
     EXPECT_FALSE(preview->isSlideshowRunning());
