@@ -25,11 +25,11 @@ void VXCoreViewLayer::updateOverlayImage(const QImage& image) {
 }
 
 void VXCoreViewLayer::setOverlayImage(const QImage& image) {
-    QMutexLocker lock(&mOverlayMutex);
+    std::lock_guard<std::mutex> lock(mOverlayMutex);
     mOverlay = image;
 }
 
 QImage VXCoreViewLayer::overlayImage() const {
-    QMutexLocker lock(&mOverlayMutex);
+    std::lock_guard<std::mutex> lock(mOverlayMutex);
     return mOverlay;
 }

@@ -304,7 +304,7 @@ void BRFullscreenPreviewController::startSlideshow() {
                                                   : QColor(Qt::black);
     if (!background.isValid()) background = QColor(Qt::black);
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::recursive_mutex> lock(mMutex);
         mBackgroundColor = background;
         mTransition = mN.slideshowTransition ? mN.slideshowTransition()
                       : settings             ? settings->slideshowTransition()
@@ -333,7 +333,7 @@ void BRFullscreenPreviewController::startSlideshow() {
     mTimer->start();
     setSlideshowRunningTransitionEffectState(kIdle);
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::recursive_mutex> lock(mMutex);
         mRunning = true;
     }
     if (mDetailView) mDetailView->releasePanZoomTool();
@@ -343,7 +343,7 @@ void BRFullscreenPreviewController::cleanupSlideshow() {
     trace(QStringLiteral("BRFullscreenPreviewController::cleanupSlideshow()"));
     bool hadLayer = false;
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::recursive_mutex> lock(mMutex);
         mMix = 0;
         mWaitingSince = 0;
         setSlideshowRunningTransitionEffectState(kIdle);
@@ -364,7 +364,7 @@ void BRFullscreenPreviewController::cleanupSlideshow() {
         if (hasBrowse()) detachLayer(detailViewController());
     }
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::recursive_mutex> lock(mMutex);
         mLastMix = QImage();
     }
     // A dry run may still hold the old frame on screen: the view shows its
@@ -389,7 +389,7 @@ void BRFullscreenPreviewController::togglePause() {
 }
 
 void BRFullscreenPreviewController::detachLayer(VXCoreViewController* viewController) {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     mCrossDissolveLayer->setEnabled(false);
     mCrossDissolveLayer->setVisible(false);
     mCrossDissolveLayer->setOverlayImage(QImage());
@@ -416,7 +416,7 @@ void BRFullscreenPreviewController::nextSlideInSlideshowAutoAdvance() {
             trace(QStringLiteral("current key ") + keyText(current));
             stopTransitionEffect();
             setTransitionEffectToWaitingToRun();
-            QMutexLocker lock(&mMutex);
+            std::unique_lock<std::recursive_mutex> lock(mMutex);
             if (!mCurrentSlide.key.isValid() && mInitialSlide.key == current) {
                 mPreviousSlide.key = mInitialSlide.key;
                 setSlideImage(mPreviousSlide, mInitialSlide.image);
@@ -435,7 +435,7 @@ void BRFullscreenPreviewController::nextSlideInSlideshowAutoAdvance() {
             mSlideStart = int32_t(now());
             lock.unlock();
             const VXExploreKey next = mN.nextKey ? mN.nextKey() : VXExploreKey();
-            lock.relock();
+            lock.lock();
             mCurrentSlide.key = next;
             setSlideImage(mCurrentSlide, nullptr);
             mCurrentSlide.width = mCurrentSlide.height = 0;
@@ -456,7 +456,7 @@ void BRFullscreenPreviewController::onDetailViewImageChanging(const VXExploreKey
     trace(QStringLiteral("BRFullscreenPreviewController::onDetailViewImageChanging() newKey : ") +
           keyText(key));
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::recursive_mutex> lock(mMutex);
         mCurrentSlide.key = key;
         setSlideImage(mCurrentSlide, nullptr);
         mCurrentSlide.width = mCurrentSlide.height = 0;
@@ -475,7 +475,7 @@ bool BRFullscreenPreviewController::canStartNextSlide() {
         trace(QStringLiteral("canStartNextSlide() can't start because dv is busy"));
         return false;
     }
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     if (mTransition == 0 || mTransitionEffectState == kIdle) return true;
     trace(QStringLiteral("canStartNextSlide() can't start because still running last slide effect %1")
               .arg(mTransitionEffectState));
@@ -494,7 +494,7 @@ BRFullscreenPreviewController::makeSlideshowDataProvider(VXCoreViewDataProvider*
 void BRFullscreenPreviewController::onNewPreviewLoaded(const VXExploreKey& key, VXCoreImage* image,
                                                        const QSize& size) {
     if (!image) return;
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     trace(
         QStringLiteral("BRFullscreenPreviewController::onNewPreviewLoaded() %1 %2x%3 current %4 previous %5")
             .arg(keyText(key))
@@ -550,7 +550,7 @@ bool BRFullscreenPreviewController::loadImageForSlideshow() {
     int32_t state = kIdle;
     bool attached = false;
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::recursive_mutex> lock(mMutex);
         state = mTransitionEffectState;
         attached = mLayerAttached;
         if (!mRunning || mTransition == 0) return false;
@@ -581,7 +581,7 @@ bool BRFullscreenPreviewController::loadImageForSlideshow() {
 }
 
 bool BRFullscreenPreviewController::canLoadPreview() {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     return !(hasBrowse() && (mTransitionEffectState == kWaitingToRun || mTransitionEffectState == kRunning) &&
              mCurrentSlide.image);
 }
@@ -591,7 +591,7 @@ bool BRFullscreenPreviewController::canLoadPreview() {
 // =====================================================================================
 
 void BRFullscreenPreviewController::setSlideshowRunningTransitionEffectState(int32_t state) {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     trace(QStringLiteral(
               "BRFullscreenPreviewController::setSlideshowRunningTransitionEffectState() oldState : %1 %2")
               .arg(mTransitionEffectState)
@@ -600,7 +600,7 @@ void BRFullscreenPreviewController::setSlideshowRunningTransitionEffectState(int
 }
 
 void BRFullscreenPreviewController::setTransitionEffectToWaitingToRun() {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     if (mTransition == 0) return;
     trace(QStringLiteral("setTransitionEffectToWaitingToRun() current %1 previous %2")
               .arg(keyText(mCurrentSlide.key), keyText(mPreviousSlide.key)));
@@ -612,7 +612,7 @@ void BRFullscreenPreviewController::setTransitionEffectToWaitingToRun() {
 }
 
 void BRFullscreenPreviewController::stopTransitionEffect() {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     const int32_t old = mTransitionEffectState;
     int32_t next = old;
     if (old == 0 || old == kWaitingToRun)
@@ -627,13 +627,13 @@ void BRFullscreenPreviewController::stopTransitionEffect() {
 }
 
 bool BRFullscreenPreviewController::shouldDoTransitionEffectStep() const {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     return mTransition != 0 && !(mMix > 1.01f) && mCrossDissolveLayer &&
            (mTransitionEffectState == kWaitingToRun || mTransitionEffectState == kRunning);
 }
 
 bool BRFullscreenPreviewController::checkAndSetIfTransitionEffectIsReady() {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     if (mTransitionEffectState != kWaitingToRun) return true;
     bool ready = false;
     if (mCurrentSlide.image) {
@@ -665,7 +665,7 @@ bool BRFullscreenPreviewController::checkAndSetIfTransitionEffectIsReady() {
 }
 
 void BRFullscreenPreviewController::startTransitionEffect() {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     mEffectPhoto = mCurrentSlide.key;
     trace(QStringLiteral("BRFullscreenPreviewController::startTransitionEffect() for ") +
           keyText(mEffectPhoto));
@@ -683,7 +683,7 @@ void BRFullscreenPreviewController::doTransitionEffectStep() {
     trace(QStringLiteral(">>> BRFullscreenPreviewController::doTransitionEffectStep()"));
     bool finished = false;
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::recursive_mutex> lock(mMutex);
         finished = mMix > 1.0f;
     }
     if (finished) {
@@ -709,7 +709,7 @@ void BRFullscreenPreviewController::doTransitionEffectStep() {
     VXCoreViewController* vc = hasBrowse() ? detailViewController() : nullptr;
     if (!vc || !vc->view()) return;
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::recursive_mutex> lock(mMutex);
         if (mWaitingForRepaint) {
             trace(QStringLiteral("doTransitionEffectStep() waiting for effect "));
             return;
@@ -729,7 +729,7 @@ void BRFullscreenPreviewController::updateOverlayImage(const QImage& displayed) 
     VXCoreViewController* host = mN.hostViewController ? mN.hostViewController() : nullptr;
     if (!host) host = detailViewController();
     const QRect roi = host ? host->viewROI() : QRect();
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     VXCoreImageOwner incoming(VXCoreRetain(mIncomingImage));
     if (mLayerAttached && !mWaitingForRepaint) {
         // A repaint the slide show did not ask for (an expose, a grab of the
@@ -780,7 +780,7 @@ void BRFullscreenPreviewController::updateOverlayImage(const QImage& displayed) 
                     overlay.setOffset(QPoint(b.x, b.y));
                 }
             }
-            lock.relock();
+            lock.lock();
             if (!overlay.isNull()) {
                 mCrossDissolveLayer->setOverlayImage(overlay);
                 mLastMix = overlay;
@@ -806,7 +806,7 @@ void BRFullscreenPreviewController::updateOverlayImage(const QImage& displayed) 
 void BRFullscreenPreviewController::removeTransitionEffectOverlay() {
     VXCoreViewController* vc = nullptr;
     {
-        QMutexLocker lock(&mMutex);
+        std::unique_lock<std::recursive_mutex> lock(mMutex);
         if (!mLayerAttached || !hasBrowse() || !(vc = detailViewController())) return;
         trace(QStringLiteral("BRFullscreenPreviewController::removeTransitionEffectOverlay()"));
         mLayerAttached = false;
@@ -840,22 +840,22 @@ void BRFullscreenPreviewController::finishOverlayRemoval(VXCoreViewController* t
 // =====================================================================================
 
 int32_t BRFullscreenPreviewController::transitionState() const {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     return mTransitionEffectState;
 }
 float BRFullscreenPreviewController::mixValue() const {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     return mMix;
 }
 bool BRFullscreenPreviewController::isLayerAttached() const {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     return mLayerAttached;
 }
 bool BRFullscreenPreviewController::isWaitingForRepaint() const {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     return mWaitingForRepaint;
 }
 QImage BRFullscreenPreviewController::lastMix() const {
-    QMutexLocker lock(&mMutex);
+    std::unique_lock<std::recursive_mutex> lock(mMutex);
     return mLastMix;
 }

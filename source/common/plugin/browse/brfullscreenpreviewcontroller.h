@@ -12,11 +12,11 @@
 #include <QImage>
 #include <QObject>
 #include <QPointer>
-#include <QRecursiveMutex>
 #include <QRect>
 #include <QSize>
 
 #include <cstdint>
+#include <mutex>
 
 #include "brdetailviewslideshow.h"
 #include "brfullscreenpreviewneighbours.h"
@@ -129,7 +129,9 @@ private:
     void restoreWidgets();
     static void setSlideImage(BRFullscreenPreviewSlide& slide, VXCoreImage* image);
 
-    mutable QRecursiveMutex mMutex;
+    // Recursive: the state helpers take it again from within the
+    // operations that hold it.
+    mutable std::recursive_mutex mMutex;
     BRFullscreenPreviewNeighbours mN;
     IBRSlideshowDetailView* mDetailView = nullptr;
     BRFullscreenPreview* mWindow = nullptr;

@@ -11,11 +11,11 @@
 // GUI thread, except the overlay image (see setOverlayImage).
 
 #include <QImage>
-#include <QMutex>
 #include <QObject>
 #include <QRectF>
 
 #include <functional>
+#include <mutex>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -83,6 +83,6 @@ private:
     KeyCB mKeyCB;
     TabletCB mTabletCB;
     UpdateOverlayImageCB mOverlayCB;
-    mutable QMutex mOverlayMutex;
+    mutable std::mutex mOverlayMutex;
     QImage mOverlay;
 };
