@@ -1,4 +1,5 @@
 #include "sxmainwindow.h"
+#include "brfullscreenpreviewcontroller.h"
 
 #include "sxbrowseservices.h"
 
@@ -897,6 +898,8 @@ void SXMainWindow::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    // The window's own geometry is saved, not the full-screen preview's.
+    BRFullscreenPreviewController::sharedInstance()->stopFullScreenPreviewBrowse();
     saveWindowGeometry();
     settings()->writeAll();
     event->accept();
@@ -912,6 +915,8 @@ void SXMainWindow::dropEvent(QDropEvent* event) {
 
 void SXMainWindow::onAboutToQuit() {
     mClosing = true; // nothing more is answered from here on
+    // The preview goes back into the window before the modules shut down.
+    BRFullscreenPreviewController::sharedInstance()->stopFullScreenPreviewBrowse();
     // The suite reminds of a due backup as it quits; it logs its own failure.
     if (SXHostConfig::sharedInstance()->isSuiteProduct()) SXRestore::remindBackup(this);
     mToolbox->setQuitting();
@@ -1920,8 +1925,13 @@ void SXMainWindow::onDisplayModeActivated(VXPreviewDisplayMode mode) {
 }
 
 void SXMainWindow::toggleFullScreen() {
-    // The full-screen browse preview (the browse module's) would end here
-    // first; the window itself toggles otherwise.
+    // While the full-screen preview shows, the switch ends it (and with it
+    // the window's full screen); the window itself toggles otherwise.
+    BRFullscreenPreviewController* preview = BRFullscreenPreviewController::sharedInstance();
+    if (preview->isFullScreenPreviewShown()) {
+        preview->stopFullScreenPreviewBrowse();
+        return;
+    }
     TessolMainWindow::toggleFullScreen();
 }
 

@@ -203,10 +203,12 @@ public:
     void setCloseSaveButtonTexts(const QString& closeText, const QString& saveText,
                                  const QString& closeToolTip, const QString& saveToolTip);
     void setCloseSaveButtonsVisible(bool visible);
-    QWidget* coreView() const;
-    QWidget* previewTopMiddleArea() const;
+    QWidget* coreView() const override;
+    QWidget* previewTopMiddleArea() const override;
+    QWidget* frameCentralWidget() const override { return centralWidget(); }
     void showNDEToolOptionsPage();
-    void toggleWindowFullScreen();
+    void showToolOptionsNDEPage() override { showNDEToolOptionsPage(); }
+    void toggleWindowFullScreen() override;
     bool isMinimizedByApp() const { return mMinimizedByApp; }
     void minimizeByApp();
     TessolScrollArea* controlPanesScrollArea() const;

@@ -106,6 +106,9 @@ public:
     }
 
     static bool isBrowsePlugin(const SXPlugin* p) { return SXPlugin::isBrowsePlugin(p); }
+    // Who the current run is for (a KMFConduitHost; kKMFConduitHostNone
+    // for a run of the user's own).
+    int32_t conduitHostForRun() const;
     static bool isBrowseLightPlugin(const SXPlugin* p) { return SXPlugin::isBrowseLightPlugin(p); }
     static bool isBrowseOrBrowseLightPlugin(const SXPlugin* p) { return SXPlugin::isAnyBrowsePlugin(p); }
     static bool isProcessPlugin(const SXPlugin* p) { return SXPlugin::isProcessPlugin(p); }
@@ -205,7 +208,6 @@ private:
     void importPresetsByExtension(const QList<VXQtPath>& paths);
     VXResult openTargetInCurrent(VXPhotoLocation* location);
     VXResult closeTargetInCurrent(bool fastSwitch);
-    int32_t conduitHostForRun() const;
 
     // Host calls, in one place.
     void hostSetPreviewMode(int mode);

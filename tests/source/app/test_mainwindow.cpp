@@ -28,6 +28,8 @@
 #include <thread>
 
 #include "SXPreviewOffOverlay.h"
+#include "brfullscreenpreview.h"
+#include "brfullscreenpreviewcontroller.h"
 #include "brcommonmetadatacontroller.h"
 #include "sxnavigator.h"
 #include "SXDoc.h"
@@ -1675,4 +1677,47 @@ TEST(SXMainWindowTagWidgets, FollowTheBrowseSelectionInTheGridAndTheEditingModul
     EXPECT_TRUE(binding->widgetsConnected());
     enterTestModule();
     EXPECT_TRUE(binding->widgetsConnected());
+}
+
+// ---- The full-screen preview over the main window ------------------------------------------------
+
+TEST(SXMainWindowFullScreenPreview, TheWindowsFullScreenSwitchEndsThePreviewAndGivesItsWidgetsBack) {
+    enterTestModule(); // outside browse: the tool-options area comes along
+    SXMainWindow* w = window();
+    KMFHost* host = w;
+    BRFullscreenPreviewController* preview = BRFullscreenPreviewController::sharedInstance();
+    const BRFullscreenPreviewNeighbours saved = preview->neighbours();
+    BRFullscreenPreviewNeighbours n;
+    n.coreView = [host] { return host->coreView(); };
+    n.previewTopMiddleArea = [host] { return host->previewTopMiddleArea(); };
+    n.centralWidget = [host] { return host->frameCentralWidget(); };
+    n.showToolOptionsNDEPage = [host] { host->showToolOptionsNDEPage(); };
+    n.isFullScreen = [host] { return host->isFullScreen(); };
+    n.toggleFullScreen = [host] { host->toggleWindowFullScreen(); };
+    n.isBrowseModuleCurrent = [] { return false; };
+    preview->setNeighbours(n);
+
+    QWidget* core = host->coreView();
+    QWidget* options = host->previewTopMiddleArea();
+    ASSERT_NE(core, nullptr);
+    ASSERT_NE(options, nullptr);
+    QWidget* coreParent = core->parentWidget();
+    QWidget* optionsParent = options->parentWidget();
+    const bool wasFullScreen = w->isFullScreen();
+    preview->startFullScreenPreview();
+    ASSERT_TRUE(preview->isFullScreenPreviewShown());
+    EXPECT_EQ(preview->window()->parentWidget(), w->centralWidget());
+    EXPECT_EQ(core->parentWidget(), preview->window()->contentsArea());
+    EXPECT_EQ(options->parentWidget(), preview->window()->toolbarArea());
+    EXPECT_TRUE(w->isFullScreen());
+
+    // The user's switch ends the preview first, and the window's full screen
+    // with it.
+    w->toggleFullScreen();
+    EXPECT_FALSE(preview->isFullScreenPreviewShown());
+    EXPECT_EQ(core->parentWidget(), coreParent);
+    EXPECT_EQ(options->parentWidget(), optionsParent);
+    EXPECT_EQ(w->isFullScreen(), wasFullScreen);
+    EXPECT_EQ(ui().mToolOptionsStackedWidget->currentWidget(), ui().mToolOptionsPageNDE);
+    preview->setNeighbours(saved);
 }

@@ -54,20 +54,31 @@ QImage VXQtImageUtils::createQImageFromVXImage(VXImageRef image) {
     return out;
 }
 
-VXImageRef VXQtImageUtils::createVXImageFromQImage(const QImage& source) {
-    if (source.isNull()) return nullptr;
-    const QImage rgb = source.convertToFormat(QImage::Format_RGB888);
-    VXImageRef image = nullptr;
-    if (VXImageCreateWithParams2({0, 0, rgb.width(), rgb.height()}, 8, 3, kVXColorSpaceRGB, 0,
-                                 kVXImageInterleaved, &image))
-        return nullptr;
-    for (int y = 0; y < rgb.height(); ++y) {
-        const uchar* line = rgb.constScanLine(y);
-        for (int x = 0; x < rgb.width(); ++x)
-            for (int c = 0; c < 3; ++c)
-                *VXImageGetSamplePointer(image, x, y, c) = line[x * 3 + c];
+VXResult VXQtImageUtils::createVXImageFromQImage(const QImage& image, VXImageRef* outImage) {
+    if (!outImage) return kVXErrBadArgument;
+    *outImage = nullptr;
+    if (image.isNull()) return kVXErrBadArgument;
+    const bool alpha = image.hasAlphaChannel();
+    const QImage src = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    const VXRect bounds{image.offset().x(), image.offset().y(), src.width(), src.height()};
+    VXImageOwner made;
+    if (VXResult err = VXImageCreateWithParams2(bounds, 8, alpha ? 4 : 3, kVXColorSpaceRGB, alpha ? 1 : 0,
+                                                kVXImageInterleaved, made.out()))
+        return err;
+    const size_t step = VXImageGetColBytes(made.get());
+    for (int32_t y = 0; y < bounds.height; ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(src.constScanLine(y));
+        uint8_t* o = VXImageGetSamplePointer(made.get(), bounds.x, bounds.y + y, 0);
+        if (!o) return kVXErrInternal;
+        for (int32_t x = 0; x < bounds.width; ++x, o += step) {
+            o[0] = uint8_t(qRed(in[x]));
+            o[1] = uint8_t(qGreen(in[x]));
+            o[2] = uint8_t(qBlue(in[x]));
+            if (alpha) o[3] = uint8_t(qAlpha(in[x]));
+        }
     }
-    return image;
+    *outImage = made.release();
+    return kVXNoErr;
 }
 
 VXImageRef VXQtImageUtils::correctAspectRatio(VXImageRef image, int32_t width, int32_t height,
@@ -84,8 +95,10 @@ VXImageRef VXQtImageUtils::correctAspectRatio(VXImageRef image, int32_t width, i
                                 : QSize(std::max(1, int(std::lround(longer * photo))), longer);
     const QImage scaled = VXQtImageUtils::createQImageFromVXImage(image).scaled(target, Qt::IgnoreAspectRatio,
                                                                                 Qt::SmoothTransformation);
-    VXImageRef out = VXQtImageUtils::createVXImageFromQImage(scaled);
-    return out ? out : VXImageRetain(image);
+    VXImageRef out = nullptr;
+    if (VXQtImageUtils::createVXImageFromQImage(scaled, &out) != kVXNoErr || !out)
+        return VXImageRetain(image);
+    return out;
 }
 
 bool VXQtImageUtils::isThumbnail(VXImageRef image) {

@@ -9,7 +9,7 @@
 
 struct VXCoreFilterParamSpec {
     const char* name;
-    const char* type; // "float", "int", "bool", "string", "vec3", "vec4", "rect"
+    const char* type; // "float", "int", "bool", "string", "vec3", "vec4", "rect", "matrix"
     std::vector<double> defaults;
     bool hasRange = false;
     double minimum = 0;

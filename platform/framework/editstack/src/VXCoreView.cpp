@@ -197,8 +197,8 @@ void VXCoreView::paintContent(QPainter& painter, const QRect& rect) {
     painter.fillRect(rect, c ? c->backgroundColor() : palette().color(QPalette::Window));
     if (!c || c->isSleeping()) return;
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const QImage edited = c->composedImage();
-    if (edited.isNull()) return;
+    const QImage edited = c->displayImage();
+    const QSize sizeRI = c->displayImageSizeRI();
     const VXPreviewDisplayMode mode = c->displayMode();
     const double zoom = c->zoom();
     const QPointF centre = c->viewCenter();
@@ -211,19 +211,51 @@ void VXCoreView::paintContent(QPainter& painter, const QRect& rect) {
         const QRectF second = horizontal
                                   ? QRectF(r.center().x() + 1, r.top(), r.width() / 2 - 1, r.height())
                                   : QRectF(r.left(), r.center().y() + 1, r.width(), r.height() / 2 - 1);
-        drawImage(painter, c->composedOriginal(), c->imageSizeRI(), first, zoom, centre);
-        drawImage(painter, edited, c->imageSizeRI(), second, zoom, centre);
+        if (!edited.isNull()) {
+            drawImage(painter, c->composedOriginal(), sizeRI, first, zoom, centre);
+            drawImage(painter, edited, sizeRI, second, zoom, centre);
+        }
+        c->frameDrawn(edited, sizeRI);
         return;
     }
-    drawImage(painter, edited, c->imageSizeRI(), QRectF(rect), zoom, centre);
     // Tool layers draw over the single view only: in the pairs their frames
     // would fall on one half of two.
-    for (VXCoreViewLayer* layer : c->toolLayers()) {
+    const QList<VXCoreViewLayer*> layers = c->toolLayers();
+    bool wantsFrame = false;
+    for (VXCoreViewLayer* layer : layers)
+        wantsFrame = wantsFrame || (layer->visible() && layer->hasUpdateOverlayImageCB());
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    if (wantsFrame) {
+        // A layer that makes its overlay from what is shown gets the frame
+        // beneath the layers in device pixels, as it appears on screen.
+        QImage frame(QSize(qRound(rect.width() * ratio), qRound(rect.height() * ratio)),
+                     QImage::Format_RGB32);
+        frame.fill(c->backgroundColor());
+        {
+            QPainter fp(&frame);
+            fp.setRenderHint(QPainter::SmoothPixmapTransform);
+            fp.scale(ratio, ratio);
+            fp.translate(-rect.topLeft());
+            drawImage(fp, edited, sizeRI, QRectF(rect), zoom, centre);
+        }
+        painter.drawImage(QRectF(rect), frame);
+        for (VXCoreViewLayer* layer : layers)
+            if (layer->visible() && layer->hasUpdateOverlayImageCB()) layer->updateOverlayImage(frame);
+    } else {
+        drawImage(painter, edited, sizeRI, QRectF(rect), zoom, centre);
+    }
+    for (VXCoreViewLayer* layer : layers) {
         if (!layer->visible()) continue;
+        const QImage overlay = layer->overlayImage();
+        if (!overlay.isNull())
+            painter.drawImage(QRectF(QPointF(rect.topLeft()) + QPointF(overlay.offset()) / ratio,
+                                     QSizeF(overlay.size()) / ratio),
+                              overlay);
         painter.save();
         layer->paintOverlay(painter, *c);
         painter.restore();
     }
+    c->frameDrawn(edited, sizeRI);
     if (auto* nav = qobject_cast<VXCoreViewControllerNav*>(c)) {
         const QRectF shown = fitted(edited.size(), QRectF(rect));
         const QRectF roi = nav->followedROI();

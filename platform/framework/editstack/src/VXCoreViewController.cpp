@@ -1,5 +1,6 @@
 #include "vx/framework/VXCoreViewController.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QMetaType>
@@ -45,6 +46,8 @@ VXCoreViewController::VXCoreViewController(QObject* parent) : QObject(parent) {
 VXCoreViewController::~VXCoreViewController() {
     if (mImageSource) mImageSource->Release();
     if (mStackDocCtrlr) mStackDocCtrlr->Release();
+
+    dropPendingRequests();
     if (mSoftProof) mSoftProof->Release();
     if (mView) mView->setController(nullptr);
 }
@@ -460,6 +463,89 @@ QImage VXCoreViewController::compose(const QImage& image, const QImage& mask, ui
     return out;
 }
 
+// =====================================================================================
+// Requests with callbacks, the frame shown and the view's region
+// =====================================================================================
+
+void VXCoreViewController::post(std::function<void()> callback) {
+    if (!callback) return;
+    // The application object lives on the GUI thread and outlives every
+    // controller, so a request ends there even when its controller went.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app) return;
+    QMetaObject::invokeMethod(app, std::move(callback), Qt::QueuedConnection);
+}
+
+void VXCoreViewController::dropPendingRequests() {
+    const QList<PendingRequest> pending = std::move(mPendingRequests);
+    mPendingRequests.clear();
+    for (const PendingRequest& request : pending)
+        post(request.dropped);
+}
+
+void VXCoreViewController::setNeedsImage(const VXCoreViewUpdateInfo& info) {
+    ++mNeedsImageCount;
+    invalidate();
+    if (info.dryRun) {
+        // What the view shows stays; the new image is made now (a cache or
+        // a slide show wrapping the content sees it) and shown later. A
+        // request still waiting to be shown would never be: it is dropped.
+        dropPendingRequests();
+        if (!mHoldFrame) {
+            mHoldFrame = true;
+            mHeldImage = mDrawnImage;
+            mHeldSizeRI = mDrawnSizeRI;
+        }
+        composedImage();
+        post(info.completion);
+        return;
+    }
+    mHoldFrame = false;
+    mHeldImage = QImage();
+    mHeldSizeRI = QSize();
+    emit imageChanged();
+    // A later request takes the place of one the view has not drawn yet.
+    dropPendingRequests();
+    if (!mView || mSleeping || !mView->isVisible()) {
+        post(info.dropped);
+        return;
+    }
+    mPendingRequests.append({info.completion, info.dropped});
+    if (info.leading)
+        mView->repaint();
+    else
+        mView->update();
+}
+
+QRect VXCoreViewController::viewROI() const {
+    const float m = effectiveMag();
+    if (!mView || mImage.isNull() || m <= 0.0f) return QRect();
+    const double ratio = devicePixelRatio();
+    const QPointF origin = imageOrigin(mView->size(), imageSizeRI(), m, mCenter, mZoom <= 0.0);
+    return QRect(int(std::lround(-origin.x() * ratio)), int(std::lround(-origin.y() * ratio)),
+                 int(std::lround(mView->width() * ratio)), int(std::lround(mView->height() * ratio)));
+}
+
+QImage VXCoreViewController::displayImage() {
+    return mHoldFrame ? mHeldImage : composedImage();
+}
+
+QSize VXCoreViewController::displayImageSizeRI() const {
+    if (!mHoldFrame) return imageSizeRI();
+    return mHeldSizeRI.isEmpty() ? mHeldImage.size() : mHeldSizeRI;
+}
+
+void VXCoreViewController::frameDrawn(const QImage& image, const QSize& sizeRI) {
+    mDrawnImage = image;
+    mDrawnSizeRI = sizeRI;
+    const QList<PendingRequest> done = std::move(mPendingRequests);
+    mPendingRequests.clear();
+    for (const PendingRequest& request : done)
+        post(request.completion);
+}
+
+// =====================================================================================
+
 VXCoreViewControllerNav::VXCoreViewControllerNav(QObject* parent) : VXCoreViewController(parent) {}
 
 void VXCoreViewControllerNav::dragCenterTo(const QPointF& center) {
@@ -544,6 +630,9 @@ void VXCoreViewController::takeSourceImage(bool force) {
 
 void VXCoreViewController::activate(bool resetView) {
     mActive = true;
+    // What the view shows from now on is this source's: a frame a dry run
+    // held for a cross-fade is let go.
+    if (mHoldFrame) setNeedsImage(VXCoreViewUpdateInfo{});
     if (resetView && mZoom != 0.0) setZoom(0.0);
     if (mImageSource && mSourceScale <= 0.0f) takeSourceImage(true);
     if (mView) mView->update();

@@ -25,5 +25,11 @@ void VXCoreViewLayer::updateOverlayImage(const QImage& image) {
 }
 
 void VXCoreViewLayer::setOverlayImage(const QImage& image) {
+    std::lock_guard<std::mutex> lock(mOverlayMutex);
     mOverlay = image;
+}
+
+QImage VXCoreViewLayer::overlayImage() const {
+    std::lock_guard<std::mutex> lock(mOverlayMutex);
+    return mOverlay;
 }

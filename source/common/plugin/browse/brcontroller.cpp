@@ -3,6 +3,7 @@
 #include "brgridcontroller.h"
 #include "brdetailviewcontroller.h"
 #include "brdetailviewiterator.h"
+#include "brfullscreenpreviewcontroller.h"
 #include "brgridview.h"
 
 #include <QAbstractButton>
@@ -26,6 +27,7 @@
 #include "sxhostconfig.h"
 #include "sxphotosettingslookup.h"
 #include "brmodeladaptor.h"
+#include "sxpluginmgr.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXConfig.h"
@@ -263,11 +265,18 @@ BRController::BRController(KMFHost* host) : mHost(host) {
 }
 
 BRController::~BRController() {
+    // The full-screen preview forgets this controller and its host: the slide
+    // show ends and the preview goes back while both still exist.
+    if (mStarted) {
+        BRFullscreenPreviewController* preview = BRFullscreenPreviewController::sharedInstance();
+        preview->onSelectionEmptied();
+        preview->setNeighbours(BRFullscreenPreviewNeighbours());
+    }
     // The grid goes before the model it shows (shutdown normally did this).
     if (mGridView) mGridView->detachController();
     if (mGridController) {
         if (neighbours().gridGoing) neighbours().gridGoing(mGridController.get());
-        mDetailView.reset();
+        releaseDetailView();
         mDetailIterator.reset();
         mGridController->shutdownController();
         mGridController.reset();
@@ -459,7 +468,62 @@ void BRController::startupPreviewGeneration() {
     notBuilt("startup: preview generator bridge");
 }
 void BRController::startupFullScreenPreview() {
-    notBuilt("startup: full-screen preview");
+    BRFullscreenPreviewController* preview = BRFullscreenPreviewController::sharedInstance();
+    BRFullscreenPreviewNeighbours n = preview->neighbours();
+    n.showDetailView = [this] { openDetailView(); };
+    n.selectionHasKey = [this] {
+        SelectionSummary summary;
+        selectionInfo(summary);
+        return summary.selectedCount > 0;
+    };
+    n.hasDetailViewIterator = [this] { return mDetailIterator != nullptr; };
+    n.currentKey = [this] { return mDetailIterator ? mDetailIterator->currentKey() : VXExploreKey(); };
+    n.nextKey = [this] {
+        BRDetailViewIterator* it = mDetailIterator.get();
+        if (!it) return VXExploreKey();
+        // A walk over the whole grid stops at its end; the slide show goes
+        // round to the first photo.
+        if (!it->iteratingSelection() && !it->hasNext() && it->hasCurrent()) {
+            const QList<VXExploreKey> before = it->previousKeys(it->count(), VXExploreKey());
+            if (!before.isEmpty() && it->setCurrentKey(before.last(), true)) return it->currentKey();
+        }
+        return it->next(nullptr, true);
+    };
+    if (KMFHost* host = mHost) {
+        n.coreView = [host] { return host->coreView(); };
+        n.previewTopMiddleArea = [host] { return host->previewTopMiddleArea(); };
+        n.centralWidget = [host] { return host->frameCentralWidget(); };
+        n.showToolOptionsNDEPage = [host] { host->showToolOptionsNDEPage(); };
+        n.isFullScreen = [host] { return host->isFullScreen(); };
+        n.toggleFullScreen = [host] { host->toggleWindowFullScreen(); };
+        n.hostViewController = [host] { return host->viewController(); };
+    }
+    // The view controller's deactivation comes with its activation.
+    n.deactivateViewController = [](VXCoreViewController* controller) {
+        if (controller) controller->deactivate();
+    };
+    n.isBrowseModuleCurrent = [] {
+        SXPluginMgr* mgr = SXPluginMgr::instance();
+        return mgr && mgr->currentPlugin() && SXPluginMgr::isBrowsePlugin(mgr->currentPlugin());
+    };
+    n.hostHandedPhotosOver = [] {
+        SXPluginMgr* mgr = SXPluginMgr::instance();
+        const int32_t host = mgr ? mgr->conduitHostForRun() : kKMFConduitHostNone;
+        return (host >= kKMFConduitHostPhotoshop && host <= kKMFConduitHostPaintShop) ||
+               host == kKMFConduitHostLightroom;
+    };
+    preview->setNeighbours(n);
+    // An emptied selection ends the slide show and the full-screen preview.
+    if (mDetailIterator) {
+        connect(mDetailIterator.get(), &BRDetailViewIterator::emptySelection, this,
+                [] { BRFullscreenPreviewController::sharedInstance()->onSelectionEmptied(); });
+    }
+    // The slide show runs over the detail view, which tells it of every
+    // image it shows.
+    if (mDetailView) {
+        preview->setDetailView(mDetailView.get());
+        mDetailView->setSlideshow(preview);
+    }
 }
 
 // =====================================================================================
@@ -547,7 +611,7 @@ void BRController::shutdown() {
     if (mGridController) {
         if (neighbours().gridGoing) neighbours().gridGoing(mGridController.get());
         mGridController->deactivate();
-        mDetailView.reset();
+        releaseDetailView();
         mDetailIterator.reset();
         mGridController->shutdownController();
         mGridController.reset();

@@ -581,6 +581,8 @@ private:
     void startupPreviewOpener();
     void startupDetailCompareAndMap();
     void startupDetailView();
+    // The detail view goes, and the slide show forgets it.
+    void releaseDetailView();
     void startupPreviewWatcher();
     void startupPanes();
     void startupBrowseOptionsBar();

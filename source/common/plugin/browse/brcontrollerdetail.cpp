@@ -6,6 +6,7 @@
 #include "brcontroller.h"
 #include "brdetailviewcontroller.h"
 #include "brdetailviewiterator.h"
+#include "brfullscreenpreviewcontroller.h"
 #include "sxutils.h"
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreService.h"
@@ -20,12 +21,22 @@ void BRController::startupDetailView() {
         // The detail view's context menu is the browse menus' (not built).
         notBuilt("detail view: context menu");
     });
-    // A step of the iterator (an arrow key, the grid's selection, the slide
-    // show) shows its photo while the detail view is up.
+    // A step of the iterator (an arrow key, the slide show) shows its photo
+    // while the detail view is up. The slide show hears of the move first,
+    // so that a manual slide change is armed before the new photo's first
+    // image arrives.
     connect(mDetailIterator.get(), &BRDetailViewIterator::imageChanged, this,
             [this](const VXExploreKey& key) {
+                BRFullscreenPreviewController::sharedInstance()->onDetailViewImageChanging(key);
                 if (mDetailViewShown && mDetailView && key.isValid()) mDetailView->load(key, false, false);
             });
+}
+
+void BRController::releaseDetailView() {
+    if (!mDetailView) return;
+    BRFullscreenPreviewController* preview = BRFullscreenPreviewController::sharedInstance();
+    if (preview->detailView() == mDetailView.get()) preview->setDetailView(nullptr);
+    mDetailView.reset();
 }
 
 void BRController::updateDetailViewDisplayProfile() {

@@ -83,7 +83,9 @@ VXImageRef makePlaceholder() {
         p.drawLine(QPointF(90, 60), QPointF(294, 228));
         p.drawLine(QPointF(294, 60), QPointF(90, 228));
     }
-    return VXQtImageUtils::createVXImageFromQImage(image);
+    VXImageRef out = nullptr;
+    VXQtImageUtils::createVXImageFromQImage(image, &out);
+    return out;
 }
 
 } // namespace

@@ -333,11 +333,24 @@ public:
     bool isRightPanelVisible() { return isRightPanelExpanded(); }
     virtual void setRightPanelExpanded(bool) { notProvided("setRightPanelExpanded"); }
 
-    // Window states.
+    // Window states. toggleFullScreen is the user's switch (it ends the
+    // full-screen preview first when that shows); toggleWindowFullScreen
+    // switches the window alone (what the full-screen preview itself uses).
     virtual void showMinimized() { notProvided("showMinimized"); }
     virtual void showMaximized() { notProvided("showMaximized"); }
     virtual void toggleFullScreen() { notProvided("toggleFullScreen"); }
+    virtual void toggleWindowFullScreen() { notProvided("toggleWindowFullScreen"); }
     virtual bool isFullScreen() const { return neutral<bool>("isFullScreen"); }
+
+    // The widgets the full-screen preview borrows: the main preview (the
+    // core view's widget), the tool-options area above it and the window's
+    // central widget it lays its own window over; and the tool-options
+    // stack's non-destructive editing page, shown again when the area
+    // comes back.
+    virtual QWidget* coreView() const { return neutral<QWidget*>("coreView"); }
+    virtual QWidget* previewTopMiddleArea() const { return neutral<QWidget*>("previewTopMiddleArea"); }
+    virtual QWidget* frameCentralWidget() const { return neutral<QWidget*>("frameCentralWidget"); }
+    virtual void showToolOptionsNDEPage() { notProvided("showToolOptionsNDEPage"); }
     // Mask overlay on or off (see the view toggles below).
     virtual void toggleMaskMode() { notProvided("toggleMaskMode"); }
 

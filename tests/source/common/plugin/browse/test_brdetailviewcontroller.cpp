@@ -47,6 +47,13 @@ namespace {
 
 // The main window's side: the shared preview view and the navigator's
 // widgets.
+// The library's image of a Qt image (one reference; null when it cannot be made).
+VXImageRef vxImageOf(const QImage& image) {
+    VXImageRef out = nullptr;
+    VXQtImageUtils::createVXImageFromQImage(image, &out);
+    return out;
+}
+
 class ViewHost : public brtest::FakeHost {
 public:
     ViewHost() {
@@ -527,7 +534,7 @@ TEST_F(DetailViewControllerTest, CommandsQueuedBeforeLeavingAreDropped) {
     BRDetailViewLoadedPreview job;
     job.key = key("b_tiff16.tif");
     job.jobFlags = BRDetailViewLoader::kFitJobFlags;
-    job.image = VXQtImageUtils::createVXImageFromQImage(QImage(300, 200, QImage::Format_RGB32));
+    job.image = vxImageOf(QImage(300, 200, QImage::Format_RGB32));
     detail->previewReady(job.key, job);
     EXPECT_EQ(detail->queuedCommandCount(), 0);
     EXPECT_TRUE(BRDetailViewCache::sharedInstance()->contains(job.key));
@@ -585,7 +592,7 @@ TEST(DetailViewImageUtils, ASmallBoxThumbnailIsDrawnAtThePhotosProportions) {
         {{161, 120}, {4030, 3000}, 0.02, {161, 120}},
     };
     for (const Row& row : rows) {
-        VXImageRef image = VXQtImageUtils::createVXImageFromQImage(QImage(row.image, QImage::Format_RGB32));
+        VXImageRef image = vxImageOf(QImage(row.image, QImage::Format_RGB32));
         VXImageRef out =
             VXQtImageUtils::correctAspectRatio(image, row.photo.width(), row.photo.height(), row.tolerance);
         ASSERT_NE(out, nullptr);

@@ -16,6 +16,7 @@
 #include "brcontroller.h"
 #include "brdetailviewiterator.h"
 #include "brfakes.h"
+#include "brfullscreenpreviewcontroller.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
@@ -449,3 +450,47 @@ TEST_F(BrowseDetailIterator, ShownPhotoLeavingIsFollowedOnlyInTheSameLocation) {
 }
 
 } // namespace
+
+// The full-screen slide show as the browse controller wires it at start-up:
+// it walks the controller's iterator, round from the last photo to the
+// first, and ends when nothing is left to show.
+TEST_F(BrowseDetailIterator, TheSlideShowWalksTheIteratorAndEndsWhenNothingIsLeft) {
+    class Detail : public IBRSlideshowDetailView {
+    public:
+        int32_t loadState() const override { return 2; }
+        bool isBusy() const override { return false; }
+        VXCoreViewController* coreViewController() const override { return nullptr; }
+        void releasePanZoomTool() override {}
+        void attachPanZoomTool() override {}
+    } detail;
+    BRFullscreenPreviewController* preview = BRFullscreenPreviewController::sharedInstance();
+    BRFullscreenPreviewNeighbours n = preview->neighbours();
+    ASSERT_TRUE(bool(n.showDetailView));
+    ASSERT_TRUE(bool(n.nextKey));
+    int64_t clock = 1000000;
+    n.nowMs = [&clock] { return clock; };
+    n.isBrowseModuleCurrent = [] { return true; };
+    n.slideshowTransition = [] { return 0; };
+    n.slideshowDurationInSeconds = [] { return 3; };
+    preview->setNeighbours(n);
+    preview->setDetailView(&detail);
+
+    BRDetailViewIterator* it = controller->detailViewIterator();
+    controller->setSelectedKeys({photos[1]}, 1, true);
+    it->reset(false);
+    ASSERT_EQ(it->currentKey(), photos[1]);
+    preview->startSlideshow();
+    ASSERT_TRUE(preview->isSlideshowRunning());
+    // Over the whole grid the show goes round from the last photo to the
+    // first.
+    for (const int expected : {2, 3, 0, 1}) {
+        clock += 3001;
+        preview->nextSlideInSlideshowAutoAdvance();
+        EXPECT_EQ(controller->detailCurrentKey(), photos[expected]);
+    }
+
+    it->deselectCurrent(); // the only photo shown goes: nothing is left
+    EXPECT_FALSE(preview->isSlideshowRunning());
+    EXPECT_EQ(preview->slideshowTimer(), nullptr);
+    preview->setDetailView(nullptr);
+}

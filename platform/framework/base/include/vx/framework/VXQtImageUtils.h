@@ -11,9 +11,10 @@ namespace VXQtImageUtils {
 // conversion: ARGB32 with transparency, RGB32 without. A null image for
 // an empty or unsupported image.
 QImage createQImageFromVXImage(VXImageRef image);
-// An 8-bit RGB image of the library from a Qt image (one reference for the
-// caller); null for an empty image or when the image cannot be made.
-VXImageRef createVXImageFromQImage(const QImage& image);
+// An 8-bit RGB image (with a transparency plane when the Qt image has an
+// alpha channel, not premultiplied) of the Qt image's pixels, its bounds at
+// the Qt image's offset. 1005 for a null image; creation failures pass up.
+VXResult createVXImageFromQImage(const QImage& image, VXImageRef* outImage);
 // A small thumbnail made into a fixed box (160 x 120) may not have the
 // photo's proportions. When the image's aspect ratio differs from
 // width : height by more than `tolerance` (relative), answers a copy

@@ -9,7 +9,8 @@
 // Each filter class has a description: a dictionary with "FilterName" (the
 // class name) and "FilterParams", an array of one dictionary per parameter
 // with "FilterParameterName", "FilterParameterType" ("float", "int", "bool",
-// "string", "vec3", "vec4", "rect"), "FilterParameterDefault" and, for numbers,
+// "string", "vec3", "vec4", "rect", "matrix": six floats of an affine
+// transform), "FilterParameterDefault" and, for numbers,
 // "FilterParameterMinimum" and "FilterParameterMaximum". Panes read the
 // ranges from it; numeric parameters set through a stack item are kept inside
 // them.
@@ -19,6 +20,7 @@
 // filters; other libraries may register theirs.
 
 #include <QString>
+#include <QTransform>
 #include <functional>
 #include <vector>
 
@@ -208,6 +210,56 @@ protected:
 class VXCoreFilterFilmGrain : public VXCoreFilter {
 public:
     VXCoreFilterFilmGrain();
+
+protected:
+    VXResult render(VXImageRef output, const VXRectF& rect) override;
+};
+
+// Wrap modes of the filters that read outside an input (the OpenGL texture
+// constants): outside pixels are transparent black by default, the border
+// colour with clamp-to-border, the nearest edge pixel with clamp-to-edge.
+inline constexpr int32_t kVXCoreFilterWrapNone = 0;
+inline constexpr int32_t kVXCoreFilterWrapClampToBorder = 33069;
+inline constexpr int32_t kVXCoreFilterWrapClampToEdge = 33071;
+
+// A cross-fade: input 0 weighted by 1 - "MixValue", input 1 by "MixValue"
+// (clamped to 0 ... 1), pixel by pixel in the shared coordinates of both
+// extents. The output covers input 0's extent and has its format; where
+// input 1 has no pixel "WrapMode" decides what is mixed in ("BorderColor",
+// red, green, blue, alpha in 0 ... 1, with clamp-to-border). A grey input 1
+// mixed into a colour input 0 counts as grey in every colour plane; a
+// missing transparency plane counts as opaque.
+class VXCoreFilterMix : public VXCoreFilter {
+public:
+    VXCoreFilterMix();
+    void setInputImage0(VXCoreImage* image) { setInputImageAtIndex(image, 0); }
+    void setInputImage1(VXCoreImage* image) { setInputImageAtIndex(image, 1); }
+    void setMixValue(float mix) { setParamFloat("MixValue", mix); }
+    float mixValue() const { return paramFloat("MixValue"); }
+    void setWrapMode(int32_t mode) { setParamInt("WrapMode", mode); }
+    int32_t wrapMode() const { return paramInt("WrapMode"); }
+    // Red, green, blue, alpha in 0 ... 1.
+    void setBorderColor(float r, float g, float b, float a) { setParamFloats("BorderColor", {r, g, b, a}); }
+
+protected:
+    VXResult render(VXImageRef output, const VXRectF& rect) override;
+};
+
+// Places the input by an affine transform ("Transform": m11, m12, m21, m22,
+// dx, dy as QTransform has them, so a point p goes to p * T). The output
+// covers the transformed extent made whole. A whole-pixel translation moves
+// the pixels exactly; anything else samples bilinearly, with "WrapMode" and
+// "BorderColor" (as the mix filter has them) where the input has no pixel.
+class VXCoreFilterAffineTransform : public VXCoreFilter {
+public:
+    VXCoreFilterAffineTransform();
+    void setInputImage(VXCoreImage* image) { setInputImageAtIndex(image, 0); }
+    void setTransform(const QTransform& transform);
+    QTransform transform() const;
+    void setWrapMode(int32_t mode) { setParamInt("WrapMode", mode); }
+    int32_t wrapMode() const { return paramInt("WrapMode"); }
+    void setBorderColor(float r, float g, float b, float a) { setParamFloats("BorderColor", {r, g, b, a}); }
+    bool outputExtent(VXRectF* extent) const override;
 
 protected:
     VXResult render(VXImageRef output, const VXRectF& rect) override;

@@ -26,6 +26,7 @@
 
 #include "vx/framework/VXCoreStackTypes.h"
 #include "vx/framework/VXPreviewDisplayMode.h"
+#include "vx/framework/VXCoreViewUpdateInfo.h"
 
 #include <cstddef>
 
@@ -236,6 +237,32 @@ public:
     static float nextZoomStop(float mag);
     static float previousZoomStop(float mag);
 
+    // ==== Requests with callbacks, the frame shown and the view's region ====
+    // (Kept together: the slide show's cross-fade relies on them.)
+    //
+    // Asks for a new image and says when it was made (see
+    // VXCoreViewUpdateInfo): without the dry-run marker the request
+    // completes once the view drew the new image, and a later request
+    // drops it; with the marker the image is made now and the view keeps
+    // drawing the frame it showed until a request without the marker comes.
+    // setNeedsImage() without a request neither holds nor lets go of a frame.
+    void setNeedsImage(const VXCoreViewUpdateInfo& info);
+    // The view's rectangle in world pixels (the image at the drawn
+    // magnification, in device pixels, origin at the image's top-left
+    // corner): where the view's top-left corner lies over the image, and the
+    // view's size in device pixels. Empty without a view or an image.
+    QRect viewROI() const;
+    // What the view draws: the image a dry run holds, else composedImage(),
+    // and the size at 100 % it stands for.
+    QImage displayImage();
+    QSize displayImageSizeRI() const;
+    bool holdsFrame() const { return mHoldFrame; }
+    // The view tells its controller that it drew `image` (what displayImage
+    // answered): requests waiting for the drawing complete.
+    void frameDrawn(const QImage& image, const QSize& sizeRI);
+    int pendingRequestCount() const { return int(mPendingRequests.size()); }
+    // ==== end of requests with callbacks ====
+
 public slots:
     void setBackgroundColor(const QColor& color);
     // The navigator follows the main view's region of interest...
@@ -310,6 +337,22 @@ private:
     VXCoreStackDocCtrlr* mStackDocCtrlr = nullptr;
     float mSourceScale = 0.0f;
     bool mActive = false;
+
+    // ==== Requests with callbacks, the frame shown (see above) ====
+    struct PendingRequest {
+        std::function<void()> completion;
+        std::function<void()> dropped;
+    };
+    // Each callback runs once, queued to the application's thread.
+    static void post(std::function<void()> callback);
+    void dropPendingRequests();
+    QList<PendingRequest> mPendingRequests; // waiting for the view to draw
+    QImage mDrawnImage;                     // what the view drew last
+    QSize mDrawnSizeRI;
+    bool mHoldFrame = false; // a dry run keeps the view on mHeldImage
+    QImage mHeldImage;
+    QSize mHeldSizeRI;
+    // ==== end of requests with callbacks ====
 };
 
 // The navigator's controller: it shows the whole image and marks the region

@@ -8,13 +8,14 @@
 // The tool that makes a layer owns it; the controller only lists it and
 // forgets it when the layer goes.
 //
-// GUI thread only.
+// GUI thread, except the overlay image (see setOverlayImage).
 
 #include <QImage>
 #include <QObject>
 #include <QRectF>
 
 #include <functional>
+#include <mutex>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -53,11 +54,18 @@ public:
     void mouseEvent(QMouseEvent* event);
     void keyEvent(QKeyEvent* event);
     void tabletEvent(QTabletEvent* event);
-    // A new overlay image for the tool to take (through its callback).
+    // A new overlay image for the tool to take (through its callback). The
+    // view calls it with the frame it just drew beneath the layers (device
+    // pixels of the view, offset 0, 0) whenever it draws a visible layer
+    // that has a callback; the callback runs on the thread that draws.
     void updateOverlayImage(const QImage& image);
+    bool hasUpdateOverlayImageCB() const { return bool(mOverlayCB); }
 
+    // The image the view draws over the frame, at its offset (device pixels
+    // of the view); a null image draws nothing. Safe from the drawing
+    // thread.
     void setOverlayImage(const QImage& image);
-    QImage overlayImage() const { return mOverlay; }
+    QImage overlayImage() const;
 
     // Draws what the layer shows over the image (the view calls it for each
     // visible tool layer after the image, in local points of the view). A
@@ -75,5 +83,6 @@ private:
     KeyCB mKeyCB;
     TabletCB mTabletCB;
     UpdateOverlayImageCB mOverlayCB;
+    mutable std::mutex mOverlayMutex;
     QImage mOverlay;
 };
