@@ -21,11 +21,14 @@
 #include "brcommonmetadatacontroller.h"
 #include "brcontroller.h"
 #include "brdetailviewcontroller.h"
+#include "brfullscreenpreviewcontroller.h"
 #include "brfakes.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
 #include "qt_pump.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
 #include "sxsettings.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreParams.h"
@@ -70,7 +73,17 @@ public:
         rating = new TessolRatingWidget(window.get());
         like = new TessolLikeDislikeWidget(window.get());
         color = new TessolColorButton(window.get());
+        // The shared preview view the detail view draws into.
+        view = new VXCoreView(window.get());
+        view->resize(640, 420);
+        controller.setView(view);
     }
+    QWidget* viewForViewIndex(KMFViewIndex index) override {
+        return index == kKMFViewDetail ? view : brtest::FakeHost::viewForViewIndex(index);
+    }
+    VXCoreViewController* viewController() override { return &controller; }
+    VXCoreView* view = nullptr;
+    VXCoreViewController controller;
     TessolRatingWidget* ratingWidget() override { return rating; }
     TessolLikeDislikeWidget* likeDislikeWidget() override { return like; }
     TessolColorButton* colorLabelButton() override { return color; }
@@ -525,4 +538,29 @@ TEST_F(BrowseTags, TheDetailViewOpensOnTheGridsPhotoStepsWithItsIteratorAndLeave
     // Opening a folder is navigation: it leaves the grid as it is.
     emit grid()->itemActivated(mFolder);
     EXPECT_FALSE(controller->isDetailView());
+}
+
+TEST_F(BrowseTags, TheSlideShowStepsTheDetailViewFromPhotoToPhotoOnceEachIsShown) {
+    BRDetailViewController* detail = controller->detailViewController();
+    ASSERT_NE(detail, nullptr);
+    settings()->setSlideshowDurationInSeconds(1);
+    settings()->setSlideshowTransition(0);
+    // The application's start-up lets the preview service run.
+    VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
+    ASSERT_EQ(previews->resume(), kVXNoErr);
+    select({keyOf(0)});
+    controller->openDetailView();
+    ASSERT_EQ(detail->currentKey(), keyOf(0));
+    BRFullscreenPreviewController* show = BRFullscreenPreviewController::sharedInstance();
+    ASSERT_EQ(show->detailView(), detail);
+    show->toggleSlideshow();
+    ASSERT_TRUE(show->isSlideshowRunning());
+    // Each slide waits for its photo's fit render, then the next one comes.
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return detail->currentKey() == keyOf(1); }, 8000))
+        << "zoom " << detail->zoomState() << " level " << detail->loadedLevel();
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return detail->currentKey() == keyOf(2); }, 8000));
+    show->toggleSlideshow();
+    EXPECT_FALSE(show->isSlideshowRunning());
+    controller->showGridView();
+    previews->pause();
 }

@@ -45,8 +45,6 @@ void PrintTo(const VXExploreKey& key, std::ostream* os) {
 
 namespace {
 
-// The main window's side: the shared preview view and the navigator's
-// widgets.
 // The library's image of a Qt image (one reference; null when it cannot be made).
 VXImageRef vxImageOf(const QImage& image) {
     VXImageRef out = nullptr;
@@ -54,6 +52,8 @@ VXImageRef vxImageOf(const QImage& image) {
     return out;
 }
 
+// The main window's side: the shared preview view and the navigator's
+// widgets.
 class ViewHost : public brtest::FakeHost {
 public:
     ViewHost() {
