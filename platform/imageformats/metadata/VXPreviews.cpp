@@ -76,7 +76,18 @@ VXResult previewFromData(const uint8_t* data, size_t size, int32_t maxSize, int3
             kVXNoErr)
             source.reset();
     }
-    if (!source) {
+    // The photo's own size when a reduced decode stands in for it.
+    int32_t fullWidth = 0, fullHeight = 0;
+    if (!source && !(types & kVXPreviewTypeEmbeddedOnly) && maxSize > 0 &&
+        VXImageFormatGetTypeFromData(data, size) == kVXImageFormatJPEG) {
+        // A JPEG decodes at the DCT reduction that still covers maxSize;
+        // CMYK files (kVXErrUnsupportedMode, not logged) take the whole reader.
+        const VXResult err =
+            decodeJpegScaled(data, size, maxSize, picture.out(), profile.out(), &fullWidth, &fullHeight);
+        if (err != kVXNoErr && err != kVXErrUnsupportedMode) return err; // logged by the decoder
+        if (err != kVXNoErr) fullWidth = fullHeight = 0;
+    }
+    if (!source && !picture) {
         if (types & kVXPreviewTypeEmbeddedOnly) return kVXErrNotFound; // the caller records it; not a fault
         VXImageFormatOptionsRef options = nullptr;
         VXImageFormatOptionsCreate(&options);
@@ -87,11 +98,16 @@ VXResult previewFromData(const uint8_t* data, size_t size, int32_t maxSize, int3
         if (err) return err; // logged where it was found
         depth = VXDocGetOriginalDepth(source);
     }
-    if (VXResult err = flatImage(source, picture.out())) return err;
-    if (VXColorProfileRef p = VXDocGetColorProfile(source)) profile.reset(VXColorProfileRetain(p));
-    if (maxSize > 0 && (VXImageGetWidth(picture) > maxSize || VXImageGetHeight(picture) > maxSize)) {
+    if (source) {
+        if (VXResult err = flatImage(source, picture.out())) return err;
+        if (VXColorProfileRef p = VXDocGetColorProfile(source)) profile.reset(VXColorProfileRetain(p));
+        fullWidth = VXImageGetWidth(picture);
+        fullHeight = VXImageGetHeight(picture);
+    }
+    if (maxSize > 0 && (fullWidth > maxSize || fullHeight > maxSize)) {
         VXImageOwner scaled;
-        if (VXResult err = VXImageFormatCreateThumbnailFromImage(picture, maxSize, maxSize, scaled.out()))
+        if (VXResult err = VXImageFormatCreateThumbnailFromScaledImage(picture, fullWidth, fullHeight,
+                                                                       maxSize, maxSize, scaled.out()))
             return err;
         picture = std::move(scaled);
     }

@@ -424,11 +424,22 @@ VXResult VXImageFormatCreateThumbnailFromImage(VXImageRef image, int32_t maxWidt
                                                VXImageRef* outImage) {
     if (outImage) *outImage = nullptr;
     if (!image || !outImage) return VX_LOG_EVENT(kVXErrNullObject);
+    return VXImageFormatCreateThumbnailFromScaledImage(image, VXImageGetWidth(image), VXImageGetHeight(image),
+                                                       maxWidth, maxHeight, outImage);
+}
+
+VXResult VXImageFormatCreateThumbnailFromScaledImage(VXImageRef image, int32_t fullWidth, int32_t fullHeight,
+                                                     int32_t maxWidth, int32_t maxHeight,
+                                                     VXImageRef* outImage) {
+    if (outImage) *outImage = nullptr;
+    if (!image || !outImage) return VX_LOG_EVENT(kVXErrNullObject);
     if (maxWidth <= 0 || maxHeight <= 0) return VX_LOG_EVENT(kVXErrInternal);
+    if (fullWidth <= 0 || fullHeight <= 0) return VX_LOG_EVENT(kVXErrBadArgument);
     const VXRect b = VXImageGetBounds(image);
-    const double scale = std::min({1.0, double(maxWidth) / b.width, double(maxHeight) / b.height});
-    const int32_t w = std::max(1, int32_t(b.width * scale + 0.5)),
-                  h = std::max(1, int32_t(b.height * scale + 0.5));
+    // The size comes from the photo's own size, never from the decode's.
+    const double scale = std::min({1.0, double(maxWidth) / fullWidth, double(maxHeight) / fullHeight});
+    const int32_t w = std::max(1, int32_t(fullWidth * scale + 0.5)),
+                  h = std::max(1, int32_t(fullHeight * scale + 0.5));
     // A photo is reduced before it is made 8-bit and opaque, so that only
     // the thumbnail's own pixels are converted.
     VXImageOwner reduced;

@@ -88,30 +88,69 @@ VXResult applyDisplayTransform(VXImageRef image, VXColorProfileRef sourceProfile
 
 // Fits the image into the box (never enlarged): the plain thumbnail for
 // photos (8 bits over white), a scaled copy keeping transparency for
-// images loaded as they are.
-VXResult fitInto(VXImageRef image, const QSize& box, bool keepTransparency, VXImageRef* out) {
+// images loaded as they are. `full` is the photo's own size, which the
+// fitted size comes from: the image may be a reduced decode of it, at least
+// as large as the fitted size.
+VXResult fitInto(VXImageRef image, const QSize& full, const QSize& box, bool keepTransparency,
+                 VXImageRef* out) {
     *out = nullptr;
-    const int32_t w = VXImageGetWidth(image);
-    const int32_t h = VXImageGetHeight(image);
-    if (!keepTransparency) {
-        const int32_t bw = box.isValid() && !box.isEmpty() ? box.width() : w;
-        const int32_t bh = box.isValid() && !box.isEmpty() ? box.height() : h;
-        return VXImageFormatCreateThumbnailFromImage(image, bw, bh, out);
+    const int32_t w = full.width();
+    const int32_t h = full.height();
+    const bool haveBox = box.isValid() && !box.isEmpty();
+    if (!keepTransparency)
+        return VXImageFormatCreateThumbnailFromScaledImage(image, w, h, haveBox ? box.width() : w,
+                                                           haveBox ? box.height() : h, out);
+    int32_t fw = w, fh = h;
+    if (haveBox && (w > box.width() || h > box.height())) {
+        const double scale = std::min(double(box.width()) / w, double(box.height()) / h);
+        fw = std::max(1, int32_t(w * scale));
+        fh = std::max(1, int32_t(h * scale));
     }
-    if (!box.isValid() || box.isEmpty() || (w <= box.width() && h <= box.height())) {
+    if (VXImageGetWidth(image) == fw && VXImageGetHeight(image) == fh) {
         *out = VXImageRetain(image);
         return kVXNoErr;
     }
-    const double scale = std::min(double(box.width()) / w, double(box.height()) / h);
-    return VXImageCreateScaledImage2(image, std::max(1, int32_t(w * scale)), std::max(1, int32_t(h * scale)),
-                                     out);
+    return VXImageCreateScaledImage2(image, fw, fh, out);
+}
+
+// Whether a file's format decodes at a reduced scale for less work (the
+// format layer's thumbnail decode: JPEG by its scaled DCT). Other formats
+// decode whole; camera raws are left out, their reduced decode is a fixed
+// half size that may fall below the box.
+bool decodesReduced(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false; // the whole reader reports it
+    const QByteArray head = file.read(64);
+    return VXImageFormatGetTypeFromData(head.constData(), size_t(head.size())) == kVXImageFormatJPEG;
+}
+
+// A file decoded at the smallest scale its format offers that still covers
+// the fit of the photo into `box` in both dimensions, as the whole reader's
+// composite would be (pixels as stored, the embedded profile). A long side
+// of the box's longer side is enough: the decode keeps at least that
+// fraction of the photo's long side, which is at least the fit's scale.
+VXResult decodeReducedForBox(const QByteArray& file, const QSize& box, int32_t threads, VXImageRef* outImage,
+                             VXColorProfileRef* outProfile, QSize* outFull) {
+    VXImageFormatThumbInfo info;
+    const int32_t minLongSide = std::max(box.width(), box.height());
+    if (VXResult err = VXImageFormatDecodeForThumbnail(file.constData(), minLongSide, kVXThumbDecodeAccurate,
+                                                       threads, outImage, outProfile, &info))
+        return err; // logged by the reader
+    *outFull = QSize(info.fullWidth, info.fullHeight);
+    if (outFull->isEmpty()) *outFull = QSize(VXImageGetWidth(*outImage), VXImageGetHeight(*outImage));
+    return kVXNoErr;
 }
 
 // Renders one job into *out (a new reference).
 VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXImageRef* out) {
     *out = nullptr;
     const bool loadImage = (params.flags() & kVXPreviewJobLoadImage) != 0;
+    const QSize box = params.highQualityThumbnailSize();
+    const bool haveBox = box.isValid() && !box.isEmpty();
     VXDocOwner doc;
+    VXImageOwner pixels;
+    VXColorProfileOwner reducedProfile;
+    QSize full;
     if (VXDoc* open = params.document()) {
         doc.reset(VXDocRetain(open));
     } else {
@@ -124,11 +163,16 @@ VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXIma
         const QByteArray file = QFile::encodeName(path);
         const bool embedded = !loadImage && !(params.flags() & kVXPreviewJobHighQuality);
         if (embedded) {
-            const QSize box = params.highQualityThumbnailSize();
+            // The file's own preview; without one the format layer decodes
+            // the file, reduced where its format can.
             const int32_t maxSide = box.isValid() ? std::max(box.width(), box.height()) : 0;
             if (VXResult err = VXImageFormatGetPreviews(file.constData(), maxSide, kVXPreviewTypeAny,
                                                         progress, doc.out()))
                 return err; // logged by the reader
+        } else if (haveBox && decodesReduced(path)) {
+            if (VXResult err = decodeReducedForBox(file, box, params.threads(), pixels.out(),
+                                                   reducedProfile.out(), &full))
+                return err;
         } else {
             VXImageFormatOptionsOwner options;
             if (VXResult err = VXImageFormatOptionsCreate(options.out())) return err;
@@ -140,23 +184,25 @@ VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXIma
         }
     }
     if (VXResult err = VXProgressCheck(progress)) return err;
-    VXImageOwner pixels;
-    if (VXResult err = compositeOf(doc, pixels.out())) return err;
-    if (!pixels) return VX_LOG_EVENT(kVXErrUnreadable);
+    if (!pixels) {
+        if (VXResult err = compositeOf(doc, pixels.out())) return err;
+        if (!pixels) return VX_LOG_EVENT(kVXErrUnreadable);
+        full = QSize(VXImageGetWidth(pixels), VXImageGetHeight(pixels));
+    }
     if (VXResult err = VXProgressCheck(progress)) return err;
 
     VXImageOwner fitted;
-    if (VXResult err = fitInto(pixels, params.highQualityThumbnailSize(), loadImage, fitted.out()))
-        return err;
+    if (VXResult err = fitInto(pixels, full, box, loadImage, fitted.out())) return err;
     // A shared image (the document's own composite) is copied before it is
     // converted in place.
-    if (fitted.get() == pixels.get() && !params.displayTransforms().isEmpty()) {
+    if (fitted.get() == pixels.get() && doc && !params.displayTransforms().isEmpty()) {
         VXImageOwner copy;
         if (VXResult err = VXImageCreateCopy(fitted, copy.out())) return err;
         fitted = std::move(copy);
     }
-    if (VXResult err = applyDisplayTransform(fitted, VXDocGetColorProfile(doc), params.displayTransforms(),
-                                             params.threads()))
+    VXColorProfileRef sourceProfile = doc ? VXDocGetColorProfile(doc) : reducedProfile.get();
+    if (VXResult err =
+            applyDisplayTransform(fitted, sourceProfile, params.displayTransforms(), params.threads()))
         return err;
     *out = fitted.release();
     return kVXNoErr;

@@ -97,6 +97,13 @@ VXResult VXImageFormatSaveDoc(const char* path, int32_t type, VXImageFormatOptio
 // without transparency (composited over white).
 VXResult VXImageFormatCreateThumbnailFromImage(VXImageRef image, int32_t maxWidth, int32_t maxHeight,
                                                VXImageRef* outImage);
+// The same thumbnail of a photo of fullWidth x fullHeight made from `image`,
+// a smaller decode of it (a scaled JPEG decode): exactly the size the whole
+// photo's thumbnail has, so a reduced decode changes no thumbnail's size.
+// `image` should be at least that size; it is scaled to it in either case.
+VXResult VXImageFormatCreateThumbnailFromScaledImage(VXImageRef image, int32_t fullWidth, int32_t fullHeight,
+                                                     int32_t maxWidth, int32_t maxHeight,
+                                                     VXImageRef* outImage);
 
 // Reads a photo's preview: a document whose thumbnail and composite are the
 // largest preview the file embeds (else, unless only embedded previews are
