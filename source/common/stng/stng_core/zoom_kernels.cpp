@@ -108,10 +108,186 @@ int64_t SearchWindowT(const T* S, const T* M, const PT* P, ptrdiff_t stride, con
     return smallest == std::numeric_limits<A>::max() ? -1 : int64_t(smallest);
 }
 
+#if HWY_TARGET == HWY_SCALAR
 int64_t SearchWindow8(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
                       const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
     return SearchWindowT<uint8_t, uint16_t, int32_t>(S, M, P, stride, range, rows, ranks);
 }
+#else
+// The window's rows, nearest first, so that an early good candidate bounds
+// the rest.
+constexpr int8_t kNearestRowsFirst[kZoomWindowRows] = {8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15, 0};
+
+// One vector of positions: lanes [0, countA) are the positions firstA ..
+// of window row rowA, lanes [countA, countA + countB) those from firstB on
+// of row rowB.
+struct WindowLanes {
+    int8_t rowA, firstA, countA, rowB, firstB, countB;
+};
+
+// The whole window in 16 lanes: row dy = +-k holds the 16 - 2k positions
+// from dx = k - 7 on (dy = -8 the one position dx = 0), so rows k and 8 - k
+// fill a vector together. Nine vectors for the 129 positions instead of
+// sixteen, nearest rows first.
+constexpr WindowLanes kPackedWindow[] = {
+    {8, -7, 16, 8, 0, 0},    {9, -6, 14, 15, 0, 2}, {7, -6, 14, 1, 0, 2},
+    {10, -5, 12, 14, -1, 4}, {6, -5, 12, 2, -1, 4}, {11, -4, 10, 13, -2, 6},
+    {5, -4, 10, 3, -2, 6},   {12, -3, 8, 4, -3, 8}, {0, 0, 1, 0, 0, 0},
+};
+constexpr bool PackedWindowIsWhole() {
+    int cells[kZoomWindowRows] = {};
+    for (const WindowLanes& v : kPackedWindow) {
+        if (v.countA + v.countB > 16) return false;
+        cells[v.rowA] += v.countA;
+        cells[v.rowB] += v.countB;
+    }
+    for (int r = 0; r < kZoomWindowRows; ++r) {
+        const int k = r - 8 < 0 ? 8 - r : r - 8;
+        if (cells[r] != (r == 0 ? 1 : 16 - 2 * k)) return false;
+    }
+    return true;
+}
+static_assert(PackedWindowIsWhole(), "the packed vectors cover every row of the window once");
+
+// Whether the rows are the whole window (the block lies far enough inside
+// the image for every candidate).
+inline bool IsWholeWindow(const ZoomWindowRow* rows) {
+    for (int r = 0; r < kZoomWindowRows; ++r) {
+        const int k = r - 8 < 0 ? 8 - r : r - 8;
+        const int first = r == 0 ? 0 : k - 7, count = r == 0 ? 1 : 16 - 2 * k;
+        if (rows[r].first != first || rows[r].count != count) return false;
+    }
+    return true;
+}
+
+// 8-bit samples. Every difference (s - m) + M - S lies in [-510, 510], so
+// the differences run in 16-bit lanes and each pair of squares that the
+// score adds (or halves, or quarters) together is one widening
+// multiply-add into 32 bits. The 32-bit sums come out in the lane order of
+// the 16-bit interleave; the penalty and the ranks are put in the same order
+// by the same interleave.
+//
+// A vector is scored in two steps: the inner rows of the block (weights 1
+// and 1/2) with the penalty, then the edge rows. When no lane's partial key
+// is at or below the best key so far, every candidate of the vector scores
+// more than one already scored (no term is negative), and the edge rows are
+// skipped: the same minimum with less work.
+template <bool kPacked, class D16, class V16>
+HWY_INLINE void ScoreLanes8(D16 d16, const V16* a, const uint8_t* S, const uint8_t* M, const uint16_t* P,
+                            ptrdiff_t stride, ptrdiff_t atA, ptrdiff_t atB, const int8_t* rankA,
+                            const int8_t* rankB, int32_t countA, int32_t valid, int32_t& bestKey) {
+    const hn::RepartitionToWide<D16> d32;
+    const hn::Rebind<uint8_t, D16> d8;
+    const hn::Rebind<int8_t, D16> di8;
+    const hn::Rebind<uint16_t, D16> du16;
+    const auto zero16 = hn::Zero(d16);
+    const auto zero32 = hn::Zero(d32);
+    const auto one = hn::Set(d32, 1), two = hn::Set(d32, 2);
+    // Lanes below countA from row A, the others from row B (read from
+    // countA positions before its first, so that its lanes line up).
+    const auto fromA8 = hn::FirstN(d8, size_t(countA));
+    auto bytes = [&](const uint8_t* p) HWY_ATTR {
+        if constexpr (kPacked)
+            return hn::PromoteTo(d16, hn::IfThenElse(fromA8, hn::LoadU(d8, p + atA), hn::LoadU(d8, p + atB)));
+        else
+            return hn::PromoteTo(d16, hn::LoadU(d8, p + atA));
+    };
+    auto squares = [&](V16 x, V16 y, auto& lo, auto& hi) HWY_ATTR {
+        const auto zl = hn::InterleaveLower(d16, x, y), zu = hn::InterleaveUpper(d16, x, y);
+        auto s1 = zero32;
+        lo = hn::RearrangeToOddPlusEven(hn::ReorderWidenMulAccumulate(d32, zl, zl, zero32, s1), s1);
+        auto s2 = zero32;
+        hi = hn::RearrangeToOddPlusEven(hn::ReorderWidenMulAccumulate(d32, zu, zu, zero32, s2), s2);
+    };
+    const auto mean = bytes(M);
+    auto diff = [&](int q, int c) HWY_ATTR {
+        return hn::Sub(hn::Add(a[4 * q + c], mean), bytes(S + ptrdiff_t(2 * q) * stride + 2 * c));
+    };
+    hn::Vec<decltype(di8)> rank8;
+    if constexpr (kPacked)
+        rank8 = hn::IfThenElse(hn::FirstN(di8, size_t(countA)), hn::LoadU(di8, rankA), hn::LoadU(di8, rankB));
+    else
+        rank8 = hn::LoadU(di8, rankA);
+    const auto rank16 =
+        hn::IfThenElse(hn::FirstN(d16, size_t(valid)), hn::PromoteTo(d16, rank8), hn::Set(d16, int16_t(-1)));
+    const auto rankSign = hn::BroadcastSignBit(rank16);
+    const auto rankLo = hn::BitCast(d32, hn::InterleaveLower(d16, rank16, rankSign));
+    const auto rankHi = hn::BitCast(d32, hn::InterleaveUpper(d16, rank16, rankSign));
+
+    hn::Vec<decltype(d32)> totalLo = zero32, totalHi = zero32;
+    if (P) {
+        hn::Vec<decltype(du16)> p16;
+        if constexpr (kPacked)
+            p16 = hn::IfThenElse(hn::FirstN(du16, size_t(countA)), hn::LoadU(du16, P + atA),
+                                 hn::LoadU(du16, P + atB));
+        else
+            p16 = hn::LoadU(du16, P + atA);
+        const auto pv = hn::BitCast(d16, p16);
+        totalLo = hn::BitCast(d32, hn::InterleaveLower(d16, pv, zero16));
+        totalHi = hn::BitCast(d32, hn::InterleaveUpper(d16, pv, zero16));
+    }
+    // The inner rows (q = 1, 2): their ends by 1/2, their middle pair by 1.
+    for (int q = 1; q <= 2; ++q) {
+        hn::Vec<decltype(d32)> endsLo, endsHi, midLo, midHi;
+        squares(diff(q, 0), diff(q, 3), endsLo, endsHi);
+        squares(diff(q, 1), diff(q, 2), midLo, midHi);
+        totalLo = hn::Add(totalLo, hn::Add(hn::ShiftRight<1>(hn::Add(endsLo, one)), midLo));
+        totalHi = hn::Add(totalHi, hn::Add(hn::ShiftRight<1>(hn::Add(endsHi, one)), midHi));
+    }
+    // Lanes of no candidate have a negative rank.
+    const auto outLo = hn::Lt(rankLo, zero32), outHi = hn::Lt(rankHi, zero32);
+    if (bestKey != std::numeric_limits<int32_t>::max()) {
+        const auto bound = hn::Set(d32, bestKey + 1);
+        const auto inLo = hn::AndNot(outLo, hn::Lt(hn::Add(hn::ShiftLeft<7>(totalLo), rankLo), bound));
+        const auto inHi = hn::AndNot(outHi, hn::Lt(hn::Add(hn::ShiftLeft<7>(totalHi), rankHi), bound));
+        if (hn::AllFalse(d32, hn::Or(inLo, inHi))) return;
+    }
+    // The edge rows (q = 0, 3): their middle pair by 1/2, corners by 1/4.
+    for (int q = 0; q <= 3; q += 3) {
+        hn::Vec<decltype(d32)> endsLo, endsHi, midLo, midHi;
+        squares(diff(q, 0), diff(q, 3), endsLo, endsHi);
+        squares(diff(q, 1), diff(q, 2), midLo, midHi);
+        totalLo = hn::Add(totalLo, hn::Add(hn::ShiftRight<1>(hn::Add(midLo, one)),
+                                           hn::ShiftRight<2>(hn::Add(endsLo, two))));
+        totalHi = hn::Add(totalHi, hn::Add(hn::ShiftRight<1>(hn::Add(midHi, one)),
+                                           hn::ShiftRight<2>(hn::Add(endsHi, two))));
+    }
+    const auto none = hn::Set(d32, std::numeric_limits<int32_t>::max());
+    const auto keyLo = hn::IfThenElse(outLo, none, hn::Add(hn::ShiftLeft<7>(totalLo), rankLo));
+    const auto keyHi = hn::IfThenElse(outHi, none, hn::Add(hn::ShiftLeft<7>(totalHi), rankHi));
+    bestKey = std::min(bestKey, int32_t(hn::GetLane(hn::MinOfLanes(d32, hn::Min(keyLo, keyHi)))));
+}
+
+int64_t SearchWindow8(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
+                      const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
+    const hn::CappedTag<int16_t, 16> d16;
+    const int32_t lanes = int32_t(hn::Lanes(d16));
+    hn::Vec<decltype(d16)> a[16];
+    for (int k = 0; k < 16; ++k)
+        a[k] = hn::Set(d16, int16_t(range[k]));
+    auto rankAt = [&](int32_t row, int32_t dx) {
+        return ranks + ptrdiff_t(row) * kZoomWindowStride - kZoomWindowLeft + dx;
+    };
+    auto at = [&](int32_t row, int32_t dx) { return ptrdiff_t(kZoomWindowTop + row) * stride + dx; };
+    int32_t bestKey = std::numeric_limits<int32_t>::max();
+    if (lanes == 16 && IsWholeWindow(rows)) {
+        for (const WindowLanes& v : kPackedWindow) {
+            const int32_t fromB = v.firstB - v.countA; // row B's dx in lane 0
+            ScoreLanes8<true>(d16, a, S, M, P, stride, at(v.rowA, v.firstA), at(v.rowB, fromB),
+                              rankAt(v.rowA, v.firstA), rankAt(v.rowB, fromB), v.countA, v.countA + v.countB,
+                              bestKey);
+        }
+    } else {
+        for (const int8_t r : kNearestRowsFirst)
+            for (int32_t k = 0; k < rows[r].count; k += lanes) {
+                const int32_t dx = rows[r].first + k;
+                ScoreLanes8<false>(d16, a, S, M, P, stride, at(r, dx), 0, rankAt(r, dx), nullptr, 0,
+                                   std::min(lanes, rows[r].count - k), bestKey);
+            }
+    }
+    return bestKey == std::numeric_limits<int32_t>::max() ? -1 : int64_t(bestKey);
+}
+#endif
 int64_t SearchWindow16(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
                        const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
     return SearchWindowT<uint16_t, uint32_t, double>(S, M, P, stride, range, rows, ranks);
