@@ -288,9 +288,121 @@ int64_t SearchWindow8(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptr
     return bestKey == std::numeric_limits<int32_t>::max() ? -1 : int64_t(bestKey);
 }
 #endif
+// The exact score of one candidate of 16-bit samples, as the portable loop
+// computes it.
+inline int64_t ExactScore16(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
+                            const int32_t* range, ptrdiff_t at) {
+    const int64_t mean = M[at];
+    int64_t total = P ? int64_t(P[at]) : 0;
+    for (int32_t q = 0; q < 4; ++q) {
+        const uint16_t* s = S + at + ptrdiff_t(2 * q) * stride;
+        int64_t t[4];
+        for (int32_t c = 0; c < 4; ++c) {
+            const int64_t diff = range[4 * q + c] + mean - s[2 * c];
+            t[c] = diff * diff;
+        }
+        if (q == 0 || q == 3)
+            total += ((t[1] + t[2] + 1) >> 1) + ((t[0] + t[3] + 2) >> 2);
+        else
+            total += ((t[0] + t[3] + 1) >> 1) + t[1] + t[2];
+    }
+    return total;
+}
+
+// 16-bit samples: the candidates are screened in single-precision lanes and
+// only those that can still win are scored exactly.
+//
+// Every difference (s - m) + M - S is an integer below 2^18 in magnitude,
+// exact in a float. The float score F of a candidate is the weighted sum of
+// the squares without the rounding of each pair, plus the penalty (halved
+// and doubled back, so at most 2 off); with every term positive, F is within
+// a relative 2^-19 of that real sum W even where the multiply-add is two
+// roundings. The exact score lies in [W - 1/2, W + 3] (a halved pair rounds
+// up by at most 1/2, a quartered one by at most 1/2 or down by at most 1/4).
+// So a candidate can only score at or below the candidate of the smallest F
+// when its own F is below that F * (1 + 2^-16) + 16, and the candidates
+// under that line are scored exactly (in 64 bits, as the portable loop
+// does) and the smallest key of those is the answer.
 int64_t SearchWindow16(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
                        const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
-    return SearchWindowT<uint16_t, uint32_t, double>(S, M, P, stride, range, rows, ranks);
+    const hn::CappedTag<float, 16> df;
+    const hn::Rebind<int32_t, decltype(df)> d32;
+    const hn::Rebind<uint32_t, decltype(df)> du32;
+    const hn::Rebind<uint16_t, decltype(df)> du16;
+    const hn::Rebind<int8_t, decltype(df)> di8;
+    constexpr int32_t kMaxLanes = 16;
+    const int32_t lanes = int32_t(hn::Lanes(df));
+    hn::Vec<decltype(d32)> a[16];
+    for (int k = 0; k < 16; ++k)
+        a[k] = hn::Set(d32, range[k]);
+    const auto infinity = hn::Set(df, std::numeric_limits<float>::infinity());
+    auto widen = [&](const uint16_t* p) HWY_ATTR { return hn::PromoteTo(d32, hn::LoadU(du16, p)); };
+
+    struct Chunk {
+        ptrdiff_t at;
+        int32_t row, dx;
+    };
+    constexpr int32_t kMaxChunks = kZoomWindowRows * 16;
+    Chunk chunks[kMaxChunks];
+    // Each row's chunks take at most 16 + lanes - 1 cells.
+    HWY_ALIGN float scores[kZoomWindowRows * (16 + kMaxLanes)];
+    int32_t count = 0;
+    auto smallest = infinity;
+    for (int32_t r = 0; r < kZoomWindowRows; ++r) {
+        const int32_t first = rows[r].first, n = rows[r].count;
+        for (int32_t k = 0; k < n; k += lanes) {
+            const int32_t dx = first + k;
+            const ptrdiff_t at = ptrdiff_t(kZoomWindowTop + r) * stride + dx;
+            const auto mean = widen(M + at);
+            // Sums of the squares by weight: 1, 1/2 and 1/4.
+            auto inner = hn::Zero(df), edges = hn::Zero(df), corners = hn::Zero(df);
+            if (P) {
+                const auto halved = hn::ShiftRight<1>(hn::LoadU(du32, P + at));
+                inner = hn::Mul(hn::ConvertTo(df, hn::BitCast(d32, halved)), hn::Set(df, 2.0f));
+            }
+            for (int32_t q = 0; q < 4; ++q) {
+                const uint16_t* s = S + at + ptrdiff_t(2 * q) * stride;
+                auto diff = [&](int32_t c) HWY_ATTR {
+                    return hn::ConvertTo(df, hn::Sub(hn::Add(a[4 * q + c], mean), widen(s + 2 * c)));
+                };
+                const auto d0 = diff(0), d1 = diff(1), d2 = diff(2), d3 = diff(3);
+                if (q == 0 || q == 3) {
+                    edges = hn::MulAdd(d1, d1, hn::MulAdd(d2, d2, edges));
+                    corners = hn::MulAdd(d0, d0, hn::MulAdd(d3, d3, corners));
+                } else {
+                    inner = hn::MulAdd(d1, d1, hn::MulAdd(d2, d2, inner));
+                    edges = hn::MulAdd(d0, d0, hn::MulAdd(d3, d3, edges));
+                }
+            }
+            const auto total =
+                hn::MulAdd(corners, hn::Set(df, 0.25f), hn::MulAdd(edges, hn::Set(df, 0.5f), inner));
+            const int8_t* rank = ranks + ptrdiff_t(r) * kZoomWindowStride - kZoomWindowLeft + dx;
+            const auto candidate = hn::And(
+                hn::FirstN(df, size_t(std::min(lanes, n - k))),
+                hn::RebindMask(df, hn::Gt(hn::PromoteTo(d32, hn::LoadU(di8, rank)), hn::Set(d32, -1))));
+            const auto f = hn::IfThenElse(candidate, total, infinity);
+            hn::Store(f, df, scores + ptrdiff_t(count) * lanes);
+            smallest = hn::Min(smallest, f);
+            chunks[count++] = Chunk{at, r, dx};
+        }
+    }
+    const float least = hn::GetLane(hn::MinOfLanes(df, smallest));
+    if (!(least < std::numeric_limits<float>::infinity())) return -1;
+    const auto line = hn::Set(df, float(double(least) * (1.0 + 1.0 / 65536.0) + 16.0));
+    int64_t best = -1;
+    for (int32_t v = 0; v < count; ++v) {
+        const float* f = scores + ptrdiff_t(v) * lanes;
+        if (hn::AllFalse(df, hn::Le(hn::Load(df, f), line))) continue;
+        const float limit = hn::GetLane(line);
+        for (int32_t l = 0; l < lanes; ++l) {
+            if (!(f[l] <= limit)) continue;
+            const Chunk& c = chunks[v];
+            const int32_t rank = ranks[ptrdiff_t(c.row) * kZoomWindowStride - kZoomWindowLeft + c.dx + l];
+            const int64_t key = ExactScore16(S, M, P, stride, range, c.at + l) * 128 + rank;
+            if (best < 0 || key < best) best = key;
+        }
+    }
+    return best;
 }
 
 // One output group of the finishing step, as the portable refinement and
