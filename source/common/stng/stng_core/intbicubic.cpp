@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #include "stng_core/bicubic.h"
 #include "stng_core/resample_kernels.h"
@@ -256,9 +257,13 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& 
             for (int32_t j = 0; j < rows; j += int32_t(block)) {
                 const int32_t count = std::min(int32_t(block), rows - j);
                 const uint8_t* first = top + ptrdiff_t(j) * rowStride;
+                int32_t done = 0;
+                if constexpr (std::is_same_v<T, uint8_t>)
+                    if (step == 1 && count == int32_t(block))
+                        done = kernels::WidenBlockOfBytes(first, rowStride, width, samples);
                 for (int32_t l = 0; l < count; ++l) {
                     const uint8_t* row = first + ptrdiff_t(l) * rowStride;
-                    for (int32_t x = 0; x < width; ++x)
+                    for (int32_t x = done; x < width; ++x)
                         samples[size_t(x) * block + size_t(l)] = int32_t(row[ptrdiff_t(x) * step]);
                 }
                 kernels::IntegerAlongRows(samples, count, outputs, start, weights, taps, mFractionBits,

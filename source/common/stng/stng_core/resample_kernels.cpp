@@ -110,9 +110,12 @@ void AlongRowsT(const A* samples, int32_t rowCount, int32_t outputs, const int32
 // Widens a block of 16 rows of bytes into the lanes-across-rows layout
 // (samples[x × 16 + l] = row l, sample x) through 16 × 16 byte transposes
 // in 128-bit vectors: four rounds of interleaving, bytes, pairs, quads and
-// eights. Only where a float vector has 16 lanes (the block is 16 rows);
-// elsewhere it does nothing. Returns the columns done (a multiple of 16).
-int32_t WidenBlockOfBytesK(const uint8_t* first, ptrdiff_t rowStride, int32_t width, float* samples) {
+// eights, where a vector has 16 lanes of 32 bits; where it has 8 (AVX2),
+// blocks of 8 rows through 8 × 8 transposes of the widened samples.
+// Elsewhere it does nothing. Returns the columns done. Out is float or
+// int32_t (the value of each byte, exactly).
+template <typename Out>
+int32_t WidenBlockOfBytesT(const uint8_t* first, ptrdiff_t rowStride, int32_t width, Out* samples) {
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
     const hn::ScalableTag<float> df;
     const hn::Rebind<int32_t, decltype(df)> di;
@@ -154,8 +157,61 @@ int32_t WidenBlockOfBytesK(const uint8_t* first, ptrdiff_t rowStride, int32_t wi
             const auto hi = hn::BitCast(d64, c[p * 2 + 1]);
             const V8 even = hn::BitCast(d8, hn::InterleaveLower(lo, hi));
             const V8 odd = hn::BitCast(d8, hn::InterleaveUpper(d64, lo, hi));
-            hn::StoreU(hn::ConvertTo(df, hn::PromoteTo(di, even)), df, samples + size_t(x + 2 * p) * 16);
-            hn::StoreU(hn::ConvertTo(df, hn::PromoteTo(di, odd)), df, samples + size_t(x + 2 * p + 1) * 16);
+            if constexpr (std::is_same_v<Out, float>) {
+                hn::StoreU(hn::ConvertTo(df, hn::PromoteTo(di, even)), df, samples + size_t(x + 2 * p) * 16);
+                hn::StoreU(hn::ConvertTo(df, hn::PromoteTo(di, odd)), df,
+                           samples + size_t(x + 2 * p + 1) * 16);
+            } else {
+                hn::StoreU(hn::PromoteTo(di, even), di, samples + size_t(x + 2 * p) * 16);
+                hn::StoreU(hn::PromoteTo(di, odd), di, samples + size_t(x + 2 * p + 1) * 16);
+            }
+        }
+    }
+    return x;
+#elif HWY_TARGET == HWY_AVX2
+    // Blocks of 8 rows: 8 columns of each widened to floats, then an 8 x 8
+    // transpose (pairs, quads, halves).
+    const hn::Full256<float> df;
+    const hn::Full256<double> dd;
+    const hn::Full256<int32_t> di;
+    const hn::Full64<uint8_t> d8;
+    static_assert(hn::MaxLanes(df) == 8, "a block is 8 rows");
+    auto pairs = [&](auto lo, auto hi, auto& even, auto& odd) HWY_ATTR {
+        even = hn::BitCast(df, hn::InterleaveLower(hn::BitCast(dd, lo), hn::BitCast(dd, hi)));
+        odd = hn::BitCast(df, hn::InterleaveUpper(dd, hn::BitCast(dd, lo), hn::BitCast(dd, hi)));
+    };
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        hn::Vec<decltype(df)> r[8], t[8], u[8];
+        for (int l = 0; l < 8; ++l) {
+            const auto v = hn::PromoteTo(di, hn::LoadU(d8, first + ptrdiff_t(l) * rowStride + x));
+            // Floats are moved as they are; integers as their bits.
+            if constexpr (std::is_same_v<Out, float>)
+                r[l] = hn::ConvertTo(df, v);
+            else
+                r[l] = hn::BitCast(df, v);
+        }
+        // t[2i], t[2i+1]: rows 2i and 2i+1 interleaved (columns 0, 1, 4, 5
+        // and 2, 3, 6, 7).
+        for (int i = 0; i < 4; ++i) {
+            t[2 * i] = hn::InterleaveLower(r[2 * i], r[2 * i + 1]);
+            t[2 * i + 1] = hn::InterleaveUpper(df, r[2 * i], r[2 * i + 1]);
+        }
+        // u[4h + c]: rows 4h .. 4h+3 of column c (low half) and c + 4.
+        for (int h = 0; h < 2; ++h) {
+            pairs(t[4 * h], t[4 * h + 2], u[4 * h + 0], u[4 * h + 1]);
+            pairs(t[4 * h + 1], t[4 * h + 3], u[4 * h + 2], u[4 * h + 3]);
+        }
+        for (int c = 0; c < 4; ++c) {
+            const auto low = hn::ConcatLowerLower(df, u[4 + c], u[c]);
+            const auto high = hn::ConcatUpperUpper(df, u[4 + c], u[c]);
+            if constexpr (std::is_same_v<Out, float>) {
+                hn::StoreU(low, df, samples + size_t(x + c) * 8);
+                hn::StoreU(high, df, samples + size_t(x + c + 4) * 8);
+            } else {
+                hn::StoreU(hn::BitCast(di, low), di, samples + size_t(x + c) * 8);
+                hn::StoreU(hn::BitCast(di, high), di, samples + size_t(x + c + 4) * 8);
+            }
         }
     }
     return x;
@@ -166,6 +222,13 @@ int32_t WidenBlockOfBytesK(const uint8_t* first, ptrdiff_t rowStride, int32_t wi
     (void)samples;
     return 0;
 #endif
+}
+
+int32_t WidenBlockOfBytesK(const uint8_t* first, ptrdiff_t rowStride, int32_t width, float* samples) {
+    return WidenBlockOfBytesT(first, rowStride, width, samples);
+}
+int32_t WidenBlockOfBytesIntK(const uint8_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples) {
+    return WidenBlockOfBytesT(first, rowStride, width, samples);
 }
 
 size_t RowBlockF() {
@@ -379,6 +442,7 @@ HWY_EXPORT(ResampleAlongRowF);
 HWY_EXPORT(ResampleAlongRowD);
 HWY_EXPORT(RowBlockF);
 HWY_EXPORT(WidenBlockOfBytesK);
+HWY_EXPORT(WidenBlockOfBytesIntK);
 HWY_EXPORT(RowBlockD);
 HWY_EXPORT(ResampleAlongRowsF);
 HWY_EXPORT(ResampleAlongRowsD);
@@ -401,6 +465,9 @@ void ResampleAlongRow(const double* row, int32_t outputs, const int32_t* start, 
 }
 int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, float* samples) {
     return HWY_DYNAMIC_DISPATCH(WidenBlockOfBytesK)(first, rowStride, width, samples);
+}
+int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples) {
+    return HWY_DYNAMIC_DISPATCH(WidenBlockOfBytesIntK)(first, rowStride, width, samples);
 }
 size_t ResampleRowBlock(float) {
     return HWY_DYNAMIC_DISPATCH(RowBlockF)();

@@ -33,6 +33,8 @@ size_t ResampleRowBlock(float);
 // first + l × rowStride) where the processor has a fast way: returns the
 // columns done (0 .. width, possibly 0); the caller widens the rest.
 int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, float* samples);
+// The same for the integer passes' blocks (IntegerRowBlock() rows).
+int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples);
 size_t ResampleRowBlock(double);
 void ResampleAlongRows(const float* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
                        const float* weights, int32_t taps, float* out, size_t outStride);
