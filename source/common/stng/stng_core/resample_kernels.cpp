@@ -86,6 +86,34 @@ void ResampleAlongRowD(const double* row, int32_t outputs, const int32_t* start,
     AlongRowT(row, outputs, start, weightsByTap, taps, out);
 }
 
+#if HWY_TARGET == HWY_AVX2
+// An 8 x 8 transpose of 32-bit lanes (moved as floats, whatever they hold):
+// afterwards lane j of v[i] is what lane i of v[j] was. Pairs, quads, then
+// halves.
+HWY_INLINE void Transpose8x8(hn::Vec<hn::Full256<float>>* v) {
+    const hn::Full256<float> df;
+    const hn::Full256<double> dd;
+    hn::Vec<decltype(df)> t[8], u[8];
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = hn::InterleaveLower(v[2 * i], v[2 * i + 1]);
+        t[2 * i + 1] = hn::InterleaveUpper(df, v[2 * i], v[2 * i + 1]);
+    }
+    auto pairs = [&](auto lo, auto hi, auto& even, auto& odd) HWY_ATTR {
+        even = hn::BitCast(df, hn::InterleaveLower(hn::BitCast(dd, lo), hn::BitCast(dd, hi)));
+        odd = hn::BitCast(df, hn::InterleaveUpper(dd, hn::BitCast(dd, lo), hn::BitCast(dd, hi)));
+    };
+    // u[4h + c]: lane c (low half) and c + 4 (high half) of v[4h .. 4h + 3].
+    for (int h = 0; h < 2; ++h) {
+        pairs(t[4 * h], t[4 * h + 2], u[4 * h + 0], u[4 * h + 1]);
+        pairs(t[4 * h + 1], t[4 * h + 3], u[4 * h + 2], u[4 * h + 3]);
+    }
+    for (int c = 0; c < 4; ++c) {
+        v[c] = hn::ConcatLowerLower(df, u[4 + c], u[c]);
+        v[c + 4] = hn::ConcatUpperUpper(df, u[4 + c], u[c]);
+    }
+}
+#endif
+
 // Lanes run across source rows: samples[x × lanes + l] is sample x of row
 // l. Each output's window is then `taps` whole-vector loads, whatever its
 // width, where a window wider than a vector would need gathers.
@@ -95,7 +123,30 @@ void AlongRowsT(const A* samples, int32_t rowCount, int32_t outputs, const int32
     const hn::ScalableTag<A> d;
     const size_t lanes = hn::Lanes(d);
     HWY_ALIGN A sums[hn::MaxLanes(d)];
-    for (int32_t m = 0; m < outputs; ++m) {
+    int32_t m = 0;
+#if HWY_TARGET == HWY_AVX2
+    // A full block of float rows: 8 outputs at a time, turned around so that
+    // each row's 8 outputs are one store.
+    if constexpr (std::is_same_v<A, float>) {
+        if (rowCount == 8) {
+            for (; m + 8 <= outputs; m += 8) {
+                hn::Vec<decltype(d)> v[8];
+                for (int32_t o = 0; o < 8; ++o) {
+                    const A* p = samples + size_t(start[m + o]) * lanes;
+                    const A* w = weights + size_t(m + o) * size_t(taps);
+                    auto acc = hn::Zero(d);
+                    for (int32_t k = 0; k < taps; ++k)
+                        acc = hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, w[k])));
+                    v[o] = acc;
+                }
+                Transpose8x8(v);
+                for (int32_t l = 0; l < 8; ++l)
+                    hn::StoreU(v[l], d, out + size_t(l) * outStride + size_t(m));
+            }
+        }
+    }
+#endif
+    for (; m < outputs; ++m) {
         const A* p = samples + size_t(start[m]) * lanes;
         const A* w = weights + size_t(m) * size_t(taps);
         auto acc = hn::Zero(d);
@@ -169,49 +220,28 @@ int32_t WidenBlockOfBytesT(const uint8_t* first, ptrdiff_t rowStride, int32_t wi
     }
     return x;
 #elif HWY_TARGET == HWY_AVX2
-    // Blocks of 8 rows: 8 columns of each widened to floats, then an 8 x 8
-    // transpose (pairs, quads, halves).
+    // Blocks of 8 rows: 8 columns of each widened, then an 8 x 8 transpose.
     const hn::Full256<float> df;
-    const hn::Full256<double> dd;
     const hn::Full256<int32_t> di;
     const hn::Full64<uint8_t> d8;
     static_assert(hn::MaxLanes(df) == 8, "a block is 8 rows");
-    auto pairs = [&](auto lo, auto hi, auto& even, auto& odd) HWY_ATTR {
-        even = hn::BitCast(df, hn::InterleaveLower(hn::BitCast(dd, lo), hn::BitCast(dd, hi)));
-        odd = hn::BitCast(df, hn::InterleaveUpper(dd, hn::BitCast(dd, lo), hn::BitCast(dd, hi)));
-    };
     int32_t x = 0;
     for (; x + 8 <= width; x += 8) {
-        hn::Vec<decltype(df)> r[8], t[8], u[8];
+        hn::Vec<decltype(df)> v[8];
         for (int l = 0; l < 8; ++l) {
-            const auto v = hn::PromoteTo(di, hn::LoadU(d8, first + ptrdiff_t(l) * rowStride + x));
+            const auto row = hn::PromoteTo(di, hn::LoadU(d8, first + ptrdiff_t(l) * rowStride + x));
             // Floats are moved as they are; integers as their bits.
             if constexpr (std::is_same_v<Out, float>)
-                r[l] = hn::ConvertTo(df, v);
+                v[l] = hn::ConvertTo(df, row);
             else
-                r[l] = hn::BitCast(df, v);
+                v[l] = hn::BitCast(df, row);
         }
-        // t[2i], t[2i+1]: rows 2i and 2i+1 interleaved (columns 0, 1, 4, 5
-        // and 2, 3, 6, 7).
-        for (int i = 0; i < 4; ++i) {
-            t[2 * i] = hn::InterleaveLower(r[2 * i], r[2 * i + 1]);
-            t[2 * i + 1] = hn::InterleaveUpper(df, r[2 * i], r[2 * i + 1]);
-        }
-        // u[4h + c]: rows 4h .. 4h+3 of column c (low half) and c + 4.
-        for (int h = 0; h < 2; ++h) {
-            pairs(t[4 * h], t[4 * h + 2], u[4 * h + 0], u[4 * h + 1]);
-            pairs(t[4 * h + 1], t[4 * h + 3], u[4 * h + 2], u[4 * h + 3]);
-        }
-        for (int c = 0; c < 4; ++c) {
-            const auto low = hn::ConcatLowerLower(df, u[4 + c], u[c]);
-            const auto high = hn::ConcatUpperUpper(df, u[4 + c], u[c]);
-            if constexpr (std::is_same_v<Out, float>) {
-                hn::StoreU(low, df, samples + size_t(x + c) * 8);
-                hn::StoreU(high, df, samples + size_t(x + c + 4) * 8);
-            } else {
-                hn::StoreU(hn::BitCast(di, low), di, samples + size_t(x + c) * 8);
-                hn::StoreU(hn::BitCast(di, high), di, samples + size_t(x + c + 4) * 8);
-            }
+        Transpose8x8(v);
+        for (int c = 0; c < 8; ++c) {
+            if constexpr (std::is_same_v<Out, float>)
+                hn::StoreU(v[c], df, samples + size_t(x + c) * 8);
+            else
+                hn::StoreU(hn::BitCast(di, v[c]), di, samples + size_t(x + c) * 8);
         }
     }
     return x;
@@ -387,7 +417,35 @@ void IntegerAlongRowsK(const int32_t* samples, int32_t rowCount, int32_t outputs
     const size_t lanes = hn::Lanes(d);
     const auto bias = hn::Set(d, int32_t(1) << (bits - 1));
     HWY_ALIGN int32_t sums[hn::MaxLanes(d)];
-    for (int32_t m = 0; m < outputs; ++m) {
+    int32_t m = 0;
+#if HWY_TARGET == HWY_AVX2
+    // A full block: the sums of 8 outputs at a time turned around by an
+    // 8 x 8 transpose, so that each row's 8 outputs are one store.
+    if (rowCount == 8) {
+        const hn::Full256<float> df;
+        const hn::Full128<int16_t> d16;
+        static_assert(hn::MaxLanes(d) == 8, "a block is 8 rows");
+        for (; m + 8 <= outputs; m += 8) {
+            hn::Vec<decltype(df)> v[8];
+            for (int32_t o = 0; o < 8; ++o) {
+                const int32_t* p = samples + size_t(start[m + o]) * lanes;
+                const int16_t* w = weights + size_t(m + o) * size_t(taps);
+                auto acc = hn::Zero(d);
+                for (int32_t k = 0; k < taps; ++k)
+                    acc =
+                        hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, int32_t(w[k]))));
+                v[o] = hn::BitCast(df, hn::ShiftRightSame(hn::Add(acc, bias), bits));
+            }
+            Transpose8x8(v);
+            // Row l's outputs m .. m + 7; the values lie well inside int16,
+            // so narrowing keeps them as the portable cast does.
+            for (int32_t l = 0; l < 8; ++l)
+                hn::StoreU(hn::DemoteTo(d16, hn::BitCast(d, v[l])), d16,
+                           out + size_t(l) * outStride + size_t(m));
+        }
+    }
+#endif
+    for (; m < outputs; ++m) {
         const int32_t* p = samples + size_t(start[m]) * lanes;
         const int16_t* w = weights + size_t(m) * size_t(taps);
         auto acc = hn::Zero(d);
