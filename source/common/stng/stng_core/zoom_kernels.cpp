@@ -465,16 +465,17 @@ void FinishOne(const T* p, ptrdiff_t ss, T* o, ptrdiff_t ds, uint8_t mode, const
     o[ds + 1] = T(o11);
 }
 
-template <typename T>
+// W is the lane type: int32, or int16 for 8-bit samples when every
+// intermediate fits (see FinishRow8).
+template <typename T, typename W>
 void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* modes, int32_t count,
                 const ZoomFinishSettings& f) {
-    const hn::ScalableTag<int32_t> d;
+    const hn::ScalableTag<W> d;
     const hn::Rebind<T, decltype(d)> dt;
     const hn::Rebind<uint8_t, decltype(d)> d8;
-    const hn::Rebind<float, decltype(d)> df;
     const int32_t lanes = int32_t(hn::Lanes(d));
-    const auto vmin = hn::Set(d, f.minValue), vmax = hn::Set(d, f.maxValue);
-    const auto one = hn::Set(d, 1), zero = hn::Zero(d);
+    const auto vmin = hn::Set(d, W(f.minValue)), vmax = hn::Set(d, W(f.maxValue));
+    const auto one = hn::Set(d, W(1)), zero = hn::Zero(d);
     auto clamp = [&](auto v) { return hn::Min(hn::Max(v, vmin), vmax); };
     auto load = [&](const T* p) { return hn::PromoteTo(d, hn::LoadU(dt, p)); };
     auto negateIf = [&](auto mask, auto v) { return hn::IfThenElse(mask, hn::Neg(v), v); };
@@ -488,13 +489,12 @@ void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* m
         const auto differ = hn::Xor(gNeg, mNeg);
         return hn::IfThenElse(differ, against, hn::IfThenElse(hn::Lt(am, ag), shallower, steeper));
     };
-    const auto half = hn::Set(df, 0.5f), factor = hn::Set(df, f.smoothFactor);
     int32_t k = 0;
     for (; k + lanes <= count; k += lanes) {
         const T* p = s + k;
         const auto mode = hn::PromoteTo(d, hn::LoadU(d8, modes + k));
-        const auto interpolate = hn::Eq(mode, hn::Set(d, int32_t(kernels::kZoomFinishInterpolate)));
-        const auto refine = hn::Eq(mode, hn::Set(d, int32_t(kernels::kZoomFinishRefine)));
+        const auto interpolate = hn::Eq(mode, hn::Set(d, W(kernels::kZoomFinishInterpolate)));
+        const auto refine = hn::Eq(mode, hn::Set(d, W(kernels::kZoomFinishRefine)));
         if (hn::AllFalse(d, hn::Or(interpolate, refine))) continue;
         const auto c = load(p), u = load(p - ss), w = load(p + ss), l = load(p - 1), r = load(p + 1);
         T* o0 = dst + 2 * k;
@@ -509,7 +509,7 @@ void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* m
         // Flat blocks: c -/+ the vertical and horizontal gradient.
         const auto gy = hn::ShiftLeftSame(hn::Sub(w, u), f.gradientShift);
         const auto gx = hn::ShiftLeftSame(hn::Sub(r, l), f.gradientShift);
-        const auto base = hn::Add(hn::ShiftLeft<6>(c), hn::Set(d, 32));
+        const auto base = hn::Add(hn::ShiftLeft<6>(c), hn::Set(d, W(32)));
         const auto i00 = clamp(hn::ShiftRight<6>(hn::Sub(hn::Sub(base, gy), gx)));
         const auto i01 = clamp(hn::ShiftRight<6>(hn::Add(hn::Sub(base, gy), gx)));
         const auto i10 = clamp(hn::ShiftRight<6>(hn::Sub(hn::Add(base, gy), gx)));
@@ -538,13 +538,20 @@ void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* m
                 auto active = refine;
                 for (int pass = 0; pass < 10 && !hn::AllFalse(d, active); ++pass) {
                     const auto mean = hn::ShiftRight<2>(
-                        hn::Add(hn::Add(hn::Add(o00, o01), hn::Add(o10, o11)), hn::Set(d, 2)));
+                        hn::Add(hn::Add(hn::Add(o00, o01), hn::Add(o10, o11)), hn::Set(d, W(2))));
                     const auto x = hn::Sub(c, mean);
                     hn::Vec<decltype(d)> step;
-                    if (f.smoothnessZero)
+                    if constexpr (sizeof(W) == 4) {
+                        if (f.smoothnessZero) {
+                            step = hn::IfThenElse(hn::Lt(x, zero), hn::Add(x, one), x);
+                        } else {
+                            const hn::Rebind<float, decltype(d)> df;
+                            const auto scaled = hn::Mul(hn::ConvertTo(df, x), hn::Set(df, f.smoothFactor));
+                            step = hn::ConvertTo(d, hn::Add(scaled, hn::Set(df, 0.5f)));
+                        }
+                    } else {
                         step = hn::IfThenElse(hn::Lt(x, zero), hn::Add(x, one), x);
-                    else
-                        step = hn::ConvertTo(d, hn::Add(hn::Mul(hn::ConvertTo(df, x), factor), half));
+                    }
                     // A lane whose pass moved nothing is done after this pass.
                     const auto moving = hn::IfThenElseZero(active, step);
                     auto move = [&](auto v) {
@@ -568,13 +575,20 @@ void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* m
         FinishOne(s + k, ss, dst + 2 * k, ds, modes[k], f);
 }
 
+// 8-bit samples run in 16-bit lanes, twice as many per vector, when the
+// gradient shift is at most 5 (64 c + 32 plus two gradients of 255 << 5
+// stays below 2^15; every other intermediate is a few times 255) and the
+// back-projection steps are not scaled by a float factor.
 void FinishRow8(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, const uint8_t* modes, int32_t count,
                 const ZoomFinishSettings& f) {
-    FinishRowT(s, ss, d, ds, modes, count, f);
+    if (f.gradientShift <= 5 && (f.smoothnessZero || !f.backProjection))
+        FinishRowT<uint8_t, int16_t>(s, ss, d, ds, modes, count, f);
+    else
+        FinishRowT<uint8_t, int32_t>(s, ss, d, ds, modes, count, f);
 }
 void FinishRow16(const uint16_t* s, ptrdiff_t ss, uint16_t* d, ptrdiff_t ds, const uint8_t* modes,
                  int32_t count, const ZoomFinishSettings& f) {
-    FinishRowT(s, ss, d, ds, modes, count, f);
+    FinishRowT<uint16_t, int32_t>(s, ss, d, ds, modes, count, f);
 }
 
 template <typename T, typename PT>
