@@ -411,8 +411,11 @@ void IntegerAlongRowK(const int32_t* row, int32_t outputs, const int32_t* start,
 size_t IntegerRowBlockK() {
     return hn::Lanes(hn::ScalableTag<int32_t>());
 }
-void IntegerAlongRowsK(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                       const int16_t* weights, int32_t taps, int32_t bits, int16_t* out, size_t outStride) {
+// Weights W and results O: int16 for 8-bit samples, int32 for 16-bit ones
+// (whose caller has made sure every sum fits 32 bits).
+template <typename W, typename O>
+void IntegerAlongRowsT(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                       const W* weights, int32_t taps, int32_t bits, O* out, size_t outStride) {
     const hn::ScalableTag<int32_t> d;
     const size_t lanes = hn::Lanes(d);
     const auto bias = hn::Set(d, int32_t(1) << (bits - 1));
@@ -429,7 +432,7 @@ void IntegerAlongRowsK(const int32_t* samples, int32_t rowCount, int32_t outputs
             hn::Vec<decltype(df)> v[8];
             for (int32_t o = 0; o < 8; ++o) {
                 const int32_t* p = samples + size_t(start[m + o]) * lanes;
-                const int16_t* w = weights + size_t(m + o) * size_t(taps);
+                const W* w = weights + size_t(m + o) * size_t(taps);
                 auto acc = hn::Zero(d);
                 for (int32_t k = 0; k < taps; ++k)
                     acc =
@@ -437,24 +440,95 @@ void IntegerAlongRowsK(const int32_t* samples, int32_t rowCount, int32_t outputs
                 v[o] = hn::BitCast(df, hn::ShiftRightSame(hn::Add(acc, bias), bits));
             }
             Transpose8x8(v);
-            // Row l's outputs m .. m + 7; the values lie well inside int16,
-            // so narrowing keeps them as the portable cast does.
-            for (int32_t l = 0; l < 8; ++l)
-                hn::StoreU(hn::DemoteTo(d16, hn::BitCast(d, v[l])), d16,
-                           out + size_t(l) * outStride + size_t(m));
+            // Row l's outputs m .. m + 7. Narrowed results lie well inside
+            // int16, so narrowing keeps them as the portable cast does.
+            for (int32_t l = 0; l < 8; ++l) {
+                if constexpr (sizeof(O) == 2)
+                    hn::StoreU(hn::DemoteTo(d16, hn::BitCast(d, v[l])), d16,
+                               out + size_t(l) * outStride + size_t(m));
+                else
+                    hn::StoreU(hn::BitCast(d, v[l]), d, out + size_t(l) * outStride + size_t(m));
+            }
         }
     }
 #endif
     for (; m < outputs; ++m) {
         const int32_t* p = samples + size_t(start[m]) * lanes;
-        const int16_t* w = weights + size_t(m) * size_t(taps);
+        const W* w = weights + size_t(m) * size_t(taps);
         auto acc = hn::Zero(d);
         for (int32_t k = 0; k < taps; ++k)
             acc = hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, int32_t(w[k]))));
         hn::Store(hn::ShiftRightSame(hn::Add(acc, bias), bits), d, sums);
         for (int32_t l = 0; l < rowCount; ++l)
-            out[size_t(l) * outStride + size_t(m)] = int16_t(sums[l]);
+            out[size_t(l) * outStride + size_t(m)] = O(sums[l]);
     }
+}
+
+void IntegerAlongRowsK(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                       const int16_t* weights, int32_t taps, int32_t bits, int16_t* out, size_t outStride) {
+    IntegerAlongRowsT(samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
+}
+void IntegerAlongRows32K(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                         const int32_t* weights, int32_t taps, int32_t bits, int32_t* out, size_t outStride) {
+    IntegerAlongRowsT(samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
+}
+
+// 16-bit samples: the first pass's int32 rows, int32 weights, every sum
+// inside 32 bits (the caller's check); results held to [lo, hi] as 16-bit
+// samples.
+void IntegerAcrossRows32K(const int32_t* rows, size_t rowStride, int32_t columns, const int32_t* weights,
+                          int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint16_t* out) {
+    const hn::ScalableTag<int32_t> d;
+    const hn::Rebind<uint16_t, decltype(d)> d16;
+    const int32_t lanes = int32_t(hn::Lanes(d));
+    const auto bias = hn::Set(d, int32_t(1) << (bits - 1));
+    const auto vlo = hn::Set(d, lo);
+    const auto vhi = hn::Set(d, hi);
+    int32_t c = 0;
+    for (; c + lanes <= columns; c += lanes) {
+        auto sum = hn::Zero(d);
+        for (int32_t k = 0; k < taps; ++k)
+            sum = hn::Add(
+                sum, hn::Mul(hn::LoadU(d, rows + size_t(k) * rowStride + size_t(c)), hn::Set(d, weights[k])));
+        auto v = hn::ShiftRightSame(hn::Add(sum, bias), bits);
+        // v ≤ lo gives lo, v > hi gives hi, as the portable clamp.
+        v = hn::IfThenElse(v > vlo, v, vlo);
+        v = hn::IfThenElse(v > vhi, vhi, v);
+        hn::StoreU(hn::DemoteTo(d16, v), d16, out + c);
+    }
+    for (; c < columns; ++c) {
+        int64_t sum = 0;
+        for (int32_t k = 0; k < taps; ++k)
+            sum += int64_t(weights[k]) * int64_t(rows[size_t(k) * rowStride + size_t(c)]);
+        const int64_t v = (sum + (int64_t(1) << (bits - 1))) >> bits;
+        out[c] = uint16_t(v <= lo ? lo : (v > hi ? hi : v));
+    }
+}
+
+// Widens a block of 8 rows of 16-bit samples into int32 lanes across the
+// rows (AVX2; elsewhere nothing). Returns the columns done.
+int32_t WidenBlockOfWordsK(const uint16_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples) {
+#if HWY_TARGET == HWY_AVX2
+    const hn::Full256<float> df;
+    const hn::Full256<int32_t> di;
+    const hn::Full128<uint16_t> d16;
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        hn::Vec<decltype(df)> v[8];
+        for (int l = 0; l < 8; ++l)
+            v[l] = hn::BitCast(df, hn::PromoteTo(di, hn::LoadU(d16, first + ptrdiff_t(l) * rowStride + x)));
+        Transpose8x8(v);
+        for (int c = 0; c < 8; ++c)
+            hn::StoreU(hn::BitCast(di, v[c]), di, samples + size_t(x + c) * 8);
+    }
+    return x;
+#else
+    (void)first;
+    (void)rowStride;
+    (void)width;
+    (void)samples;
+    return 0;
+#endif
 }
 
 void IntegerAcrossRowsK(const int16_t* rows, size_t rowStride, int32_t columns, const int16_t* weights,
@@ -510,6 +584,9 @@ HWY_EXPORT(IntegerAlongRowK);
 HWY_EXPORT(IntegerAcrossRowsK);
 HWY_EXPORT(IntegerRowBlockK);
 HWY_EXPORT(IntegerAlongRowsK);
+HWY_EXPORT(IntegerAlongRows32K);
+HWY_EXPORT(IntegerAcrossRows32K);
+HWY_EXPORT(WidenBlockOfWordsK);
 
 namespace kernels {
 
@@ -563,6 +640,18 @@ void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs,
                       const int16_t* weights, int32_t taps, int32_t bits, int16_t* out, size_t outStride) {
     HWY_DYNAMIC_DISPATCH(IntegerAlongRowsK)
     (samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
+}
+void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                      const int32_t* weights, int32_t taps, int32_t bits, int32_t* out, size_t outStride) {
+    HWY_DYNAMIC_DISPATCH(IntegerAlongRows32K)
+    (samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
+}
+void IntegerAcrossRows(const int32_t* rows, size_t rowStride, int32_t columns, const int32_t* weights,
+                       int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint16_t* out) {
+    HWY_DYNAMIC_DISPATCH(IntegerAcrossRows32K)(rows, rowStride, columns, weights, taps, bits, lo, hi, out);
+}
+int32_t WidenBlockOfWords(const uint16_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples) {
+    return HWY_DYNAMIC_DISPATCH(WidenBlockOfWordsK)(first, rowStride, width, samples);
 }
 void IntegerAcrossRows(const int16_t* rows, size_t rowStride, int32_t columns, const int16_t* weights,
                        int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint8_t* out) {

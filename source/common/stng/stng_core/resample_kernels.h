@@ -72,4 +72,17 @@ void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs,
 void IntegerAcrossRows(const int16_t* rows, size_t rowStride, int32_t columns, const int16_t* weights,
                        int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint8_t* out);
 
+// The fixed-point passes for 16-bit samples, whose caller has checked that
+// every sum (and the rounding bias) stays inside 32 bits: int32 weights, the
+// first pass's results kept in int32, the second's held to [lo, hi] as
+// 16-bit samples. Otherwise as the 8-bit ones.
+void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                      const int32_t* weights, int32_t taps, int32_t bits, int32_t* out, size_t outStride);
+void IntegerAcrossRows(const int32_t* rows, size_t rowStride, int32_t columns, const int32_t* weights,
+                       int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint16_t* out);
+// Fills a block of IntegerRowBlock() rows of 16-bit samples (row l at first
+// + l × rowStride samples) where the processor has a fast way: returns the
+// columns done; the caller widens the rest.
+int32_t WidenBlockOfWords(const uint16_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples);
+
 } // namespace stng::kernels
