@@ -114,6 +114,19 @@ HWY_INLINE void Transpose8x8(hn::Vec<hn::Full256<float>>* v) {
 }
 #endif
 
+#if HWY_TARGET == HWY_AVX2
+// The same for 4 x 4 doubles.
+HWY_INLINE void Transpose4x4(hn::Vec<hn::Full256<double>>* v) {
+    const hn::Full256<double> dd;
+    const auto t0 = hn::InterleaveLower(v[0], v[1]), t1 = hn::InterleaveUpper(dd, v[0], v[1]);
+    const auto t2 = hn::InterleaveLower(v[2], v[3]), t3 = hn::InterleaveUpper(dd, v[2], v[3]);
+    v[0] = hn::ConcatLowerLower(dd, t2, t0);
+    v[1] = hn::ConcatLowerLower(dd, t3, t1);
+    v[2] = hn::ConcatUpperUpper(dd, t2, t0);
+    v[3] = hn::ConcatUpperUpper(dd, t3, t1);
+}
+#endif
+
 // Lanes run across source rows: samples[x × lanes + l] is sample x of row
 // l. Each output's window is then `taps` whole-vector loads, whatever its
 // width, where a window wider than a vector would need gathers.
@@ -141,6 +154,25 @@ void AlongRowsT(const A* samples, int32_t rowCount, int32_t outputs, const int32
                 }
                 Transpose8x8(v);
                 for (int32_t l = 0; l < 8; ++l)
+                    hn::StoreU(v[l], d, out + size_t(l) * outStride + size_t(m));
+            }
+        }
+    }
+    // A full block of double rows: 4 outputs at a time, the same way.
+    if constexpr (std::is_same_v<A, double>) {
+        if (rowCount == 4) {
+            for (; m + 4 <= outputs; m += 4) {
+                hn::Vec<decltype(d)> v[4];
+                for (int32_t o = 0; o < 4; ++o) {
+                    const A* p = samples + size_t(start[m + o]) * lanes;
+                    const A* w = weights + size_t(m + o) * size_t(taps);
+                    auto acc = hn::Zero(d);
+                    for (int32_t k = 0; k < taps; ++k)
+                        acc = hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, w[k])));
+                    v[o] = acc;
+                }
+                Transpose4x4(v);
+                for (int32_t l = 0; l < 4; ++l)
                     hn::StoreU(v[l], d, out + size_t(l) * outStride + size_t(m));
             }
         }
@@ -505,6 +537,32 @@ void IntegerAcrossRows32K(const int32_t* rows, size_t rowStride, int32_t columns
     }
 }
 
+// Widens a block of 4 rows of 16-bit samples into double lanes across the
+// rows (AVX2; elsewhere nothing). Returns the columns done.
+int32_t WidenBlockOfWordsDK(const uint16_t* first, ptrdiff_t rowStride, int32_t width, double* samples) {
+#if HWY_TARGET == HWY_AVX2
+    const hn::Full256<double> dd;
+    const hn::Full128<int32_t> di;
+    const hn::Full64<uint16_t> d16;
+    int32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        hn::Vec<decltype(dd)> v[4];
+        for (int l = 0; l < 4; ++l)
+            v[l] = hn::PromoteTo(dd, hn::PromoteTo(di, hn::LoadU(d16, first + ptrdiff_t(l) * rowStride + x)));
+        Transpose4x4(v);
+        for (int c = 0; c < 4; ++c)
+            hn::StoreU(v[c], dd, samples + size_t(x + c) * 4);
+    }
+    return x;
+#else
+    (void)first;
+    (void)rowStride;
+    (void)width;
+    (void)samples;
+    return 0;
+#endif
+}
+
 // Widens a block of 8 rows of 16-bit samples into int32 lanes across the
 // rows (AVX2; elsewhere nothing). Returns the columns done.
 int32_t WidenBlockOfWordsK(const uint16_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples) {
@@ -587,6 +645,7 @@ HWY_EXPORT(IntegerAlongRowsK);
 HWY_EXPORT(IntegerAlongRows32K);
 HWY_EXPORT(IntegerAcrossRows32K);
 HWY_EXPORT(WidenBlockOfWordsK);
+HWY_EXPORT(WidenBlockOfWordsDK);
 
 namespace kernels {
 
@@ -649,6 +708,9 @@ void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs,
 void IntegerAcrossRows(const int32_t* rows, size_t rowStride, int32_t columns, const int32_t* weights,
                        int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint16_t* out) {
     HWY_DYNAMIC_DISPATCH(IntegerAcrossRows32K)(rows, rowStride, columns, weights, taps, bits, lo, hi, out);
+}
+int32_t WidenBlockOfWords(const uint16_t* first, ptrdiff_t rowStride, int32_t width, double* samples) {
+    return HWY_DYNAMIC_DISPATCH(WidenBlockOfWordsDK)(first, rowStride, width, samples);
 }
 int32_t WidenBlockOfWords(const uint16_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples) {
     return HWY_DYNAMIC_DISPATCH(WidenBlockOfWordsK)(first, rowStride, width, samples);

@@ -33,6 +33,9 @@ size_t ResampleRowBlock(float);
 // first + l × rowStride) where the processor has a fast way: returns the
 // columns done (0 .. width, possibly 0); the caller widens the rest.
 int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, float* samples);
+// The same from 16-bit rows (row l at first + l × rowStride samples) into a
+// block of ResampleRowBlock(double()) rows.
+int32_t WidenBlockOfWords(const uint16_t* first, ptrdiff_t rowStride, int32_t width, double* samples);
 // The same for the integer passes' blocks (IntegerRowBlock() rows).
 int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples);
 size_t ResampleRowBlock(double);

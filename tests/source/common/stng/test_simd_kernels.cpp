@@ -147,6 +147,26 @@ TEST(SimdKernels, YUV8InverseMatchesOnEveryValue) {
     });
 }
 
+// Every pair of G with R and with B, and every sum R + B, through the 8-bit
+// forward transform: the vector path computes it by rounding averages.
+TEST(SimdKernels, YUV8ForwardMatchesOnEveryPair) {
+    const int32_t width = 256, height = 256;
+    Image source(3, 1, width, height, true);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            *source.At(0, x, y) = uint8_t(x);
+            *source.At(1, x, y) = uint8_t(y);
+            *source.At(2, x, y) = uint8_t(x * 7 + y);
+        }
+    ExpectSameOnEveryPath([&] {
+        Image destination(3, 1, width, height, false);
+        ColorTranslator* t = CreateColorTranslator(ColorRGB_8, ColorYUVequal_8);
+        EXPECT_EQ(t->Copy(source.view, destination.view), 0);
+        ReleaseCopier(t);
+        return destination.Samples();
+    });
+}
+
 // ---------------------------------------------------------------------------
 // Interleave and de-interleave copies
 // ---------------------------------------------------------------------------
