@@ -9,6 +9,7 @@
 #include "stng_core/zoom_kernels.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 HWY_BEFORE_NAMESPACE();
@@ -149,15 +150,25 @@ constexpr bool PackedWindowIsWhole() {
 }
 static_assert(PackedWindowIsWhole(), "the packed vectors cover every row of the window once");
 
+// The rows of the whole window: row dy = +-k holds the positions from dx =
+// k - 7 on, dy = -8 only dx = 0.
+struct WholeWindowRows {
+    ZoomWindowRow rows[kZoomWindowRows];
+};
+constexpr WholeWindowRows MakeWholeWindowRows() {
+    WholeWindowRows w{};
+    for (int r = 0; r < kZoomWindowRows; ++r) {
+        const int k = r - 8 < 0 ? 8 - r : r - 8;
+        w.rows[r] = r == 0 ? ZoomWindowRow{0, 1} : ZoomWindowRow{int8_t(k - 7), int8_t(16 - 2 * k)};
+    }
+    return w;
+}
+constexpr WholeWindowRows kWholeWindow = MakeWholeWindowRows();
+
 // Whether the rows are the whole window (the block lies far enough inside
 // the image for every candidate).
 inline bool IsWholeWindow(const ZoomWindowRow* rows) {
-    for (int r = 0; r < kZoomWindowRows; ++r) {
-        const int k = r - 8 < 0 ? 8 - r : r - 8;
-        const int first = r == 0 ? 0 : k - 7, count = r == 0 ? 1 : 16 - 2 * k;
-        if (rows[r].first != first || rows[r].count != count) return false;
-    }
-    return true;
+    return std::memcmp(rows, kWholeWindow.rows, sizeof(kWholeWindow.rows)) == 0;
 }
 
 // 8-bit samples. Every difference (s - m) + M - S lies in [-510, 510], so
