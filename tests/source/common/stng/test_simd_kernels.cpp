@@ -245,6 +245,7 @@ TEST(SimdKernels, ResamplersMatchThePortableLoops) {
         {33, 7, 131, 29}, // about four times, odd
         {65, 40, 16, 10}, // a quarter
         {129, 5, 33, 3},  // shrinking with wide windows
+        {97, 27, 37, 13}, // shrinking: whole blocks of rows and a rest, outputs not a multiple of 8
         {1, 4, 3, 9},     // one column
         {23, 23, 23, 31}, // one axis unchanged
         {40, 17, 63, 11}, // enlarging one way, shrinking the other
