@@ -599,6 +599,48 @@ void IntegerAcrossRowsK(const int16_t* rows, size_t rowStride, int32_t columns, 
     const auto vlo = hn::Set(d, lo);
     const auto vhi = hn::Set(d, hi);
     int32_t c = 0;
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+    {
+        // Two taps per widening multiply-add: rows k and k + 1 interleaved
+        // against the weight pair. The 32-bit sums come out in the lane order
+        // of the interleave, which the 128-bit-block packing puts back in
+        // column order. Integer sums, so any order gives the same values.
+        const hn::ScalableTag<int16_t> dw;
+        const hn::RepartitionToWide<decltype(dw)> dl;
+        const hn::Rebind<uint8_t, decltype(dw)> db;
+        const int32_t wide = int32_t(hn::Lanes(dw));
+        const auto zero16 = hn::Zero(dw);
+        const auto lbias = hn::Set(dl, int32_t(1) << (bits - 1));
+        const auto llo = hn::Set(dl, lo), lhi = hn::Set(dl, hi);
+        for (; c + wide <= columns; c += wide) {
+            auto lo0 = hn::Zero(dl), lo1 = hn::Zero(dl), hi0 = hn::Zero(dl), hi1 = hn::Zero(dl);
+            int32_t k = 0;
+            for (; k + 1 < taps; k += 2) {
+                const auto x = hn::LoadU(dw, rows + size_t(k) * rowStride + size_t(c));
+                const auto y = hn::LoadU(dw, rows + size_t(k + 1) * rowStride + size_t(c));
+                const int32_t pair =
+                    int32_t(uint32_t(uint16_t(weights[k])) | (uint32_t(uint16_t(weights[k + 1])) << 16));
+                const auto w = hn::BitCast(dw, hn::Set(dl, pair));
+                lo0 = hn::ReorderWidenMulAccumulate(dl, hn::InterleaveLower(dw, x, y), w, lo0, lo1);
+                hi0 = hn::ReorderWidenMulAccumulate(dl, hn::InterleaveUpper(dw, x, y), w, hi0, hi1);
+            }
+            if (k < taps) {
+                const auto x = hn::LoadU(dw, rows + size_t(k) * rowStride + size_t(c));
+                const auto w = hn::BitCast(dw, hn::Set(dl, int32_t(uint32_t(uint16_t(weights[k])))));
+                lo0 = hn::ReorderWidenMulAccumulate(dl, hn::InterleaveLower(dw, x, zero16), w, lo0, lo1);
+                hi0 = hn::ReorderWidenMulAccumulate(dl, hn::InterleaveUpper(dw, x, zero16), w, hi0, hi1);
+            }
+            auto vl = hn::ShiftRightSame(hn::Add(hn::RearrangeToOddPlusEven(lo0, lo1), lbias), bits);
+            auto vh = hn::ShiftRightSame(hn::Add(hn::RearrangeToOddPlusEven(hi0, hi1), lbias), bits);
+            // v ≤ lo gives lo, v > hi gives hi, as the portable clamp.
+            vl = hn::IfThenElse(vl > llo, vl, llo);
+            vl = hn::IfThenElse(vl > lhi, lhi, vl);
+            vh = hn::IfThenElse(vh > llo, vh, llo);
+            vh = hn::IfThenElse(vh > lhi, lhi, vh);
+            hn::StoreU(hn::DemoteTo(db, hn::ReorderDemote2To(dw, vl, vh)), db, out + c);
+        }
+    }
+#endif
     for (; c + lanes <= columns; c += lanes) {
         auto sum = hn::Zero(d);
         for (int32_t k = 0; k < taps; ++k)
