@@ -693,73 +693,74 @@ namespace kernels {
 
 void ResampleAlongRow(const float* row, int32_t outputs, const int32_t* start, const float* weightsByTap,
                       int32_t taps, float* out) {
-    HWY_DYNAMIC_DISPATCH(ResampleAlongRowF)(row, outputs, start, weightsByTap, taps, out);
+    STNG_DISPATCH_UP_TO_AVX2(ResampleAlongRowF)(row, outputs, start, weightsByTap, taps, out);
 }
 void ResampleAlongRow(const double* row, int32_t outputs, const int32_t* start, const double* weightsByTap,
                       int32_t taps, double* out) {
-    HWY_DYNAMIC_DISPATCH(ResampleAlongRowD)(row, outputs, start, weightsByTap, taps, out);
+    STNG_DISPATCH_UP_TO_AVX2(ResampleAlongRowD)(row, outputs, start, weightsByTap, taps, out);
 }
 int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, float* samples) {
-    return HWY_DYNAMIC_DISPATCH(WidenBlockOfBytesK)(first, rowStride, width, samples);
+    return STNG_DISPATCH_UP_TO_AVX2(WidenBlockOfBytesK)(first, rowStride, width, samples);
 }
 int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples) {
-    return HWY_DYNAMIC_DISPATCH(WidenBlockOfBytesIntK)(first, rowStride, width, samples);
+    return STNG_DISPATCH_UP_TO_AVX2(WidenBlockOfBytesIntK)(first, rowStride, width, samples);
 }
 size_t ResampleRowBlock(float) {
-    return HWY_DYNAMIC_DISPATCH(RowBlockF)();
+    return STNG_DISPATCH_UP_TO_AVX2(RowBlockF)();
 }
 size_t ResampleRowBlock(double) {
-    return HWY_DYNAMIC_DISPATCH(RowBlockD)();
+    return STNG_DISPATCH_UP_TO_AVX2(RowBlockD)();
 }
 void ResampleAlongRows(const float* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
                        const float* weights, int32_t taps, float* out, size_t outStride) {
-    HWY_DYNAMIC_DISPATCH(ResampleAlongRowsF)
+    STNG_DISPATCH_UP_TO_AVX2(ResampleAlongRowsF)
     (samples, rowCount, outputs, start, weights, taps, out, outStride);
 }
 void ResampleAlongRows(const double* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
                        const double* weights, int32_t taps, double* out, size_t outStride) {
-    HWY_DYNAMIC_DISPATCH(ResampleAlongRowsD)
+    STNG_DISPATCH_UP_TO_AVX2(ResampleAlongRowsD)
     (samples, rowCount, outputs, start, weights, taps, out, outStride);
 }
 
 void ResampleAcrossRows(const float* rows, size_t rowStride, int32_t columns, const float* weights,
                         int32_t taps, double lo, double hi, uint8_t* out) {
-    HWY_DYNAMIC_DISPATCH(ResampleAcrossRowsF)(rows, rowStride, columns, weights, taps, lo, hi, out);
+    STNG_DISPATCH_UP_TO_AVX2(ResampleAcrossRowsF)(rows, rowStride, columns, weights, taps, lo, hi, out);
 }
 void ResampleAcrossRows(const double* rows, size_t rowStride, int32_t columns, const double* weights,
                         int32_t taps, double lo, double hi, uint8_t* out) {
-    HWY_DYNAMIC_DISPATCH(ResampleAcrossRowsD)(rows, rowStride, columns, weights, taps, lo, hi, out);
+    STNG_DISPATCH_UP_TO_AVX2(ResampleAcrossRowsD)(rows, rowStride, columns, weights, taps, lo, hi, out);
 }
 void IntegerAlongRow(const int32_t* row, int32_t outputs, const int32_t* start, const int32_t* weightsByTap,
                      int32_t taps, int32_t bits, int16_t* out) {
-    HWY_DYNAMIC_DISPATCH(IntegerAlongRowK)(row, outputs, start, weightsByTap, taps, bits, out);
+    STNG_DISPATCH_UP_TO_AVX2(IntegerAlongRowK)(row, outputs, start, weightsByTap, taps, bits, out);
 }
 size_t IntegerRowBlock() {
-    return HWY_DYNAMIC_DISPATCH(IntegerRowBlockK)();
+    return STNG_DISPATCH_UP_TO_AVX2(IntegerRowBlockK)();
 }
 void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
                       const int16_t* weights, int32_t taps, int32_t bits, int16_t* out, size_t outStride) {
-    HWY_DYNAMIC_DISPATCH(IntegerAlongRowsK)
+    STNG_DISPATCH_UP_TO_AVX2(IntegerAlongRowsK)
     (samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
 }
 void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
                       const int32_t* weights, int32_t taps, int32_t bits, int32_t* out, size_t outStride) {
-    HWY_DYNAMIC_DISPATCH(IntegerAlongRows32K)
+    STNG_DISPATCH_UP_TO_AVX2(IntegerAlongRows32K)
     (samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
 }
 void IntegerAcrossRows(const int32_t* rows, size_t rowStride, int32_t columns, const int32_t* weights,
                        int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint16_t* out) {
-    HWY_DYNAMIC_DISPATCH(IntegerAcrossRows32K)(rows, rowStride, columns, weights, taps, bits, lo, hi, out);
+    STNG_DISPATCH_UP_TO_AVX2(IntegerAcrossRows32K)
+    (rows, rowStride, columns, weights, taps, bits, lo, hi, out);
 }
 int32_t WidenBlockOfWords(const uint16_t* first, ptrdiff_t rowStride, int32_t width, double* samples) {
-    return HWY_DYNAMIC_DISPATCH(WidenBlockOfWordsDK)(first, rowStride, width, samples);
+    return STNG_DISPATCH_UP_TO_AVX2(WidenBlockOfWordsDK)(first, rowStride, width, samples);
 }
 int32_t WidenBlockOfWords(const uint16_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples) {
-    return HWY_DYNAMIC_DISPATCH(WidenBlockOfWordsK)(first, rowStride, width, samples);
+    return STNG_DISPATCH_UP_TO_AVX2(WidenBlockOfWordsK)(first, rowStride, width, samples);
 }
 void IntegerAcrossRows(const int16_t* rows, size_t rowStride, int32_t columns, const int16_t* weights,
                        int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint8_t* out) {
-    HWY_DYNAMIC_DISPATCH(IntegerAcrossRowsK)(rows, rowStride, columns, weights, taps, bits, lo, hi, out);
+    STNG_DISPATCH_UP_TO_AVX2(IntegerAcrossRowsK)(rows, rowStride, columns, weights, taps, bits, lo, hi, out);
 }
 
 } // namespace kernels

@@ -177,16 +177,16 @@ HWY_EXPORT(RGB16ToYUV16K);
 namespace kernels {
 
 int32_t YUV8ToRGB8Row(const ChannelRows& rows, int32_t columns) {
-    return simd::PortableForced() ? 0 : HWY_DYNAMIC_DISPATCH(YUV8ToRGB8K)(rows, columns);
+    return simd::PortableForced() ? 0 : STNG_DISPATCH_UP_TO_AVX2(YUV8ToRGB8K)(rows, columns);
 }
 int32_t RGB8ToYUV8Row(const ChannelRows& rows, int32_t columns) {
-    return simd::PortableForced() ? 0 : HWY_DYNAMIC_DISPATCH(RGB8ToYUV8K)(rows, columns);
+    return simd::PortableForced() ? 0 : STNG_DISPATCH_UP_TO_AVX2(RGB8ToYUV8K)(rows, columns);
 }
 int32_t YUV16ToRGB16Row(const ChannelRows& rows, int32_t columns) {
-    return simd::PortableForced() ? 0 : HWY_DYNAMIC_DISPATCH(YUV16ToRGB16K)(rows, columns);
+    return simd::PortableForced() ? 0 : STNG_DISPATCH_UP_TO_AVX2(YUV16ToRGB16K)(rows, columns);
 }
 int32_t RGB16ToYUV16Row(const ChannelRows& rows, int32_t columns) {
-    return simd::PortableForced() ? 0 : HWY_DYNAMIC_DISPATCH(RGB16ToYUV16K)(rows, columns);
+    return simd::PortableForced() ? 0 : STNG_DISPATCH_UP_TO_AVX2(RGB16ToYUV16K)(rows, columns);
 }
 
 } // namespace kernels
