@@ -471,6 +471,10 @@ int32_t FilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source)
                 int32_t x = 0;
                 if constexpr (std::is_same_v<T, uint8_t>)
                     if (step == 1) x = kernels::WidenBlockOfBytes(first, rowStride, width, samples);
+                if constexpr (std::is_same_v<T, uint16_t>)
+                    if (step == 2 && rowStride % 2 == 0)
+                        x = kernels::WidenBlockOfWords(reinterpret_cast<const uint16_t*>(first),
+                                                       rowStride / 2, width, samples);
                 // Written front to back; the rows are read side by side.
                 for (; x < width; ++x) {
                     const uint8_t* p = first + ptrdiff_t(x) * step;

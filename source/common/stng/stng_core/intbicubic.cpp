@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <type_traits>
 
 #include "stng_core/bicubic.h"
 #include "stng_core/resample_kernels.h"
@@ -164,6 +165,28 @@ template <typename T, typename A> void IntegerFilterScaleCopierTemplate<T, A>::R
 
 namespace {
 
+// The largest sum of |weight| over `windows` windows of `taps` weights each,
+// laid out one after the other.
+template <typename A> int64_t MaxWeightMagnitude(const A* weights, int32_t windows, int32_t taps) {
+    int64_t widest = 0;
+    for (int32_t m = 0; m < windows; ++m) {
+        int64_t total = 0;
+        for (int32_t k = 0; k < taps; ++k) {
+            const int64_t w = weights[size_t(m) * size_t(taps) + size_t(k)];
+            total += w < 0 ? -w : w;
+        }
+        widest = std::max(widest, total);
+    }
+    return widest;
+}
+
+// Whether every sum of a window of weights whose magnitudes add up to
+// `weights` over values of magnitude at most `values`, plus the rounding
+// bias, stays inside signed 32 bits.
+inline bool SumsFit32(int64_t weights, int64_t values, int32_t bits) {
+    return bits >= 1 && bits <= 30 && weights * values + (int64_t(1) << (bits - 1)) < (int64_t(1) << 31) - 1;
+}
+
 // One source row through the padded windows: out[m] = round(Σ_k w[m][k] ·
 // row[start[m] + k]) for every output, N taps each (a template argument for
 // the usual counts, so the sum unrolls). Samples one T apart when kContiguous.
@@ -227,6 +250,7 @@ void AlongRow(const uint8_t* row, ptrdiff_t step, int32_t outputs, const int32_t
 
 template <typename T, typename A>
 int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source) {
+    mTemporaryBound = -1;
     if (mWidthScale == 0.5f) return DoubleAlongRows(source);
     const int32_t rows = source.Height();
     const int32_t outputs = mDestinationWidth;
@@ -239,6 +263,43 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& 
     const int32_t* start = mRowTaps.paddedStart.data();
     const A* weights = mRowTaps.paddedWeights.data();
     const bool contiguous = step == ptrdiff_t(sizeof(T));
+    if constexpr (std::is_same_v<T, uint16_t>) {
+        // 16-bit samples shrinking: the same block of rows with lanes across
+        // them, in 32-bit sums wherever no window can pass 2^31.
+        const int64_t widest = MaxWeightMagnitude(mRowTaps.paddedWeights.data(), outputs, taps);
+        if (!simd::PortableForced() && mWidthScale > 1.0f && contiguous &&
+            SumsFit32(widest, 65535, mFractionBits)) {
+            mTemporaryBound = ((widest * 65535 + (int64_t(1) << (mFractionBits - 1))) >> mFractionBits) + 1;
+            const int32_t width = source.Width();
+            const size_t block = kernels::IntegerRowBlock();
+            if (mRowBlock.size() < size_t(width) * block) {
+                try {
+                    mRowBlock.resize(size_t(width) * block);
+                } catch (const std::bad_alloc&) {
+                    return kStatusNoMemory;
+                }
+            }
+            int32_t* samples = mRowBlock.data();
+            const ptrdiff_t rowSamples = rowStride / ptrdiff_t(sizeof(T));
+            for (int32_t j = 0; j < rows; j += int32_t(block)) {
+                const int32_t count = std::min(int32_t(block), rows - j);
+                const uint8_t* first = top + ptrdiff_t(j) * rowStride;
+                int32_t done = 0;
+                if (count == int32_t(block))
+                    done = kernels::WidenBlockOfWords(reinterpret_cast<const uint16_t*>(first), rowSamples,
+                                                      width, samples);
+                for (int32_t l = 0; l < count; ++l) {
+                    const uint8_t* row = first + ptrdiff_t(l) * rowStride;
+                    for (int32_t x = done; x < width; ++x)
+                        samples[size_t(x) * block + size_t(l)] =
+                            int32_t(LoadSample<T>(row + ptrdiff_t(x) * step));
+                }
+                kernels::IntegerAlongRows(samples, count, outputs, start, weights, taps, mFractionBits,
+                                          temp + size_t(j) * size_t(outputs), size_t(outputs));
+            }
+            return kStatusOK;
+        }
+    }
     if constexpr (HasVectorLoops()) {
         if (!simd::PortableForced() && mWidthScale > 1.0f) {
             // Shrinking: windows wider than a vector, so a block of rows at
@@ -256,9 +317,13 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& 
             for (int32_t j = 0; j < rows; j += int32_t(block)) {
                 const int32_t count = std::min(int32_t(block), rows - j);
                 const uint8_t* first = top + ptrdiff_t(j) * rowStride;
+                int32_t done = 0;
+                if constexpr (std::is_same_v<T, uint8_t>)
+                    if (step == 1 && count == int32_t(block))
+                        done = kernels::WidenBlockOfBytes(first, rowStride, width, samples);
                 for (int32_t l = 0; l < count; ++l) {
                     const uint8_t* row = first + ptrdiff_t(l) * rowStride;
-                    for (int32_t x = 0; x < width; ++x)
+                    for (int32_t x = done; x < width; ++x)
                         samples[size_t(x) * block + size_t(l)] = int32_t(row[ptrdiff_t(x) * step]);
                 }
                 kernels::IntegerAlongRows(samples, count, outputs, start, weights, taps, mFractionBits,
@@ -365,6 +430,33 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAcrossRows(const ImageView&
     const A* temp = reinterpret_cast<const A*>(mTemporaryStore->Buffer());
     Sum* sums = mRowSums.data();
     const bool vector = HasVectorLoops() && step == ptrdiff_t(sizeof(T)) && !simd::PortableForced();
+    if constexpr (std::is_same_v<T, uint16_t>) {
+        // 16-bit samples: 32-bit sums wherever the largest first-pass value
+        // times the largest window cannot pass 2^31.
+        if (step == ptrdiff_t(sizeof(T)) && !simd::PortableForced() && columns > 0) {
+            int64_t widest = 0;
+            for (int32_t r = 0; r < rows; ++r)
+                widest = std::max(
+                    widest, MaxWeightMagnitude(mColumnTaps.weights.data() + mColumnTaps.offset[size_t(r)], 1,
+                                               mColumnTaps.count[size_t(r)]));
+            // The first pass's bound, else the largest value it left.
+            int64_t largest = mTemporaryBound;
+            if (largest < 0) {
+                const A* end = temp + size_t(mSourceHeight) * tempRow;
+                for (const A* t = temp; t < end; ++t)
+                    largest = std::max(largest, *t < 0 ? -int64_t(*t) : int64_t(*t));
+            }
+            if (SumsFit32(widest, largest, mFractionBits)) {
+                for (int32_t r = 0; r < rows; ++r)
+                    kernels::IntegerAcrossRows(
+                        temp + size_t(mColumnTaps.start[size_t(r)]) * tempRow, tempRow, columns,
+                        mColumnTaps.weights.data() + mColumnTaps.offset[size_t(r)],
+                        mColumnTaps.count[size_t(r)], mFractionBits, mMinimumSample, mMaximumSample,
+                        reinterpret_cast<uint16_t*>(destination.RowAddress(0, r)));
+                return kStatusOK;
+            }
+        }
+    }
     for (int32_t r = 0; r < rows; ++r) {
         const int32_t taps = mColumnTaps.count[size_t(r)];
         const A* w = mColumnTaps.weights.data() + mColumnTaps.offset[size_t(r)];

@@ -173,9 +173,14 @@ protected:
     std::vector<Sum> mRowSums;
     std::vector<int32_t> mRowSamples; // first pass: one source row widened (vector loops)
     std::vector<int32_t> mRowBlock;   // first pass when shrinking: a block of rows, lanes across rows
+    // A bound on the magnitude of the first pass's results, or -1 when the
+    // pass that ran gave none (16-bit samples: the second pass sums in 32
+    // bits when this times its widest window fits).
+    int64_t mTemporaryBound = -1;
 
-    // Vector loops exist for 8-bit samples; 16-bit ones take the portable
-    // loops (their 64-bit sums have no fast vector multiply below AVX-512).
+    // Vector loops for 8-bit samples. 16-bit ones sum in 64 bits in the
+    // portable loops; when shrinking, wherever every sum provably fits 32
+    // bits (any real window of weights), they take 32-bit vector loops.
     static constexpr bool HasVectorLoops() { return std::is_same_v<T, uint8_t>; }
 };
 

@@ -86,6 +86,47 @@ void ResampleAlongRowD(const double* row, int32_t outputs, const int32_t* start,
     AlongRowT(row, outputs, start, weightsByTap, taps, out);
 }
 
+#if HWY_TARGET == HWY_AVX2
+// An 8 x 8 transpose of 32-bit lanes (moved as floats, whatever they hold):
+// afterwards lane j of v[i] is what lane i of v[j] was. Pairs, quads, then
+// halves.
+HWY_INLINE void Transpose8x8(hn::Vec<hn::Full256<float>>* v) {
+    const hn::Full256<float> df;
+    const hn::Full256<double> dd;
+    hn::Vec<decltype(df)> t[8], u[8];
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = hn::InterleaveLower(v[2 * i], v[2 * i + 1]);
+        t[2 * i + 1] = hn::InterleaveUpper(df, v[2 * i], v[2 * i + 1]);
+    }
+    auto pairs = [&](auto lo, auto hi, auto& even, auto& odd) HWY_ATTR {
+        even = hn::BitCast(df, hn::InterleaveLower(hn::BitCast(dd, lo), hn::BitCast(dd, hi)));
+        odd = hn::BitCast(df, hn::InterleaveUpper(dd, hn::BitCast(dd, lo), hn::BitCast(dd, hi)));
+    };
+    // u[4h + c]: lane c (low half) and c + 4 (high half) of v[4h .. 4h + 3].
+    for (int h = 0; h < 2; ++h) {
+        pairs(t[4 * h], t[4 * h + 2], u[4 * h + 0], u[4 * h + 1]);
+        pairs(t[4 * h + 1], t[4 * h + 3], u[4 * h + 2], u[4 * h + 3]);
+    }
+    for (int c = 0; c < 4; ++c) {
+        v[c] = hn::ConcatLowerLower(df, u[4 + c], u[c]);
+        v[c + 4] = hn::ConcatUpperUpper(df, u[4 + c], u[c]);
+    }
+}
+#endif
+
+#if HWY_TARGET == HWY_AVX2
+// The same for 4 x 4 doubles.
+HWY_INLINE void Transpose4x4(hn::Vec<hn::Full256<double>>* v) {
+    const hn::Full256<double> dd;
+    const auto t0 = hn::InterleaveLower(v[0], v[1]), t1 = hn::InterleaveUpper(dd, v[0], v[1]);
+    const auto t2 = hn::InterleaveLower(v[2], v[3]), t3 = hn::InterleaveUpper(dd, v[2], v[3]);
+    v[0] = hn::ConcatLowerLower(dd, t2, t0);
+    v[1] = hn::ConcatLowerLower(dd, t3, t1);
+    v[2] = hn::ConcatUpperUpper(dd, t2, t0);
+    v[3] = hn::ConcatUpperUpper(dd, t3, t1);
+}
+#endif
+
 // Lanes run across source rows: samples[x × lanes + l] is sample x of row
 // l. Each output's window is then `taps` whole-vector loads, whatever its
 // width, where a window wider than a vector would need gathers.
@@ -95,7 +136,49 @@ void AlongRowsT(const A* samples, int32_t rowCount, int32_t outputs, const int32
     const hn::ScalableTag<A> d;
     const size_t lanes = hn::Lanes(d);
     HWY_ALIGN A sums[hn::MaxLanes(d)];
-    for (int32_t m = 0; m < outputs; ++m) {
+    int32_t m = 0;
+#if HWY_TARGET == HWY_AVX2
+    // A full block of float rows: 8 outputs at a time, turned around so that
+    // each row's 8 outputs are one store.
+    if constexpr (std::is_same_v<A, float>) {
+        if (rowCount == 8) {
+            for (; m + 8 <= outputs; m += 8) {
+                hn::Vec<decltype(d)> v[8];
+                for (int32_t o = 0; o < 8; ++o) {
+                    const A* p = samples + size_t(start[m + o]) * lanes;
+                    const A* w = weights + size_t(m + o) * size_t(taps);
+                    auto acc = hn::Zero(d);
+                    for (int32_t k = 0; k < taps; ++k)
+                        acc = hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, w[k])));
+                    v[o] = acc;
+                }
+                Transpose8x8(v);
+                for (int32_t l = 0; l < 8; ++l)
+                    hn::StoreU(v[l], d, out + size_t(l) * outStride + size_t(m));
+            }
+        }
+    }
+    // A full block of double rows: 4 outputs at a time, the same way.
+    if constexpr (std::is_same_v<A, double>) {
+        if (rowCount == 4) {
+            for (; m + 4 <= outputs; m += 4) {
+                hn::Vec<decltype(d)> v[4];
+                for (int32_t o = 0; o < 4; ++o) {
+                    const A* p = samples + size_t(start[m + o]) * lanes;
+                    const A* w = weights + size_t(m + o) * size_t(taps);
+                    auto acc = hn::Zero(d);
+                    for (int32_t k = 0; k < taps; ++k)
+                        acc = hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, w[k])));
+                    v[o] = acc;
+                }
+                Transpose4x4(v);
+                for (int32_t l = 0; l < 4; ++l)
+                    hn::StoreU(v[l], d, out + size_t(l) * outStride + size_t(m));
+            }
+        }
+    }
+#endif
+    for (; m < outputs; ++m) {
         const A* p = samples + size_t(start[m]) * lanes;
         const A* w = weights + size_t(m) * size_t(taps);
         auto acc = hn::Zero(d);
@@ -110,9 +193,12 @@ void AlongRowsT(const A* samples, int32_t rowCount, int32_t outputs, const int32
 // Widens a block of 16 rows of bytes into the lanes-across-rows layout
 // (samples[x × 16 + l] = row l, sample x) through 16 × 16 byte transposes
 // in 128-bit vectors: four rounds of interleaving, bytes, pairs, quads and
-// eights. Only where a float vector has 16 lanes (the block is 16 rows);
-// elsewhere it does nothing. Returns the columns done (a multiple of 16).
-int32_t WidenBlockOfBytesK(const uint8_t* first, ptrdiff_t rowStride, int32_t width, float* samples) {
+// eights, where a vector has 16 lanes of 32 bits; where it has 8 (AVX2),
+// blocks of 8 rows through 8 × 8 transposes of the widened samples.
+// Elsewhere it does nothing. Returns the columns done. Out is float or
+// int32_t (the value of each byte, exactly).
+template <typename Out>
+int32_t WidenBlockOfBytesT(const uint8_t* first, ptrdiff_t rowStride, int32_t width, Out* samples) {
 #if HWY_TARGET == HWY_AVX3 || HWY_TARGET == HWY_AVX3_DL
     const hn::ScalableTag<float> df;
     const hn::Rebind<int32_t, decltype(df)> di;
@@ -154,8 +240,40 @@ int32_t WidenBlockOfBytesK(const uint8_t* first, ptrdiff_t rowStride, int32_t wi
             const auto hi = hn::BitCast(d64, c[p * 2 + 1]);
             const V8 even = hn::BitCast(d8, hn::InterleaveLower(lo, hi));
             const V8 odd = hn::BitCast(d8, hn::InterleaveUpper(d64, lo, hi));
-            hn::StoreU(hn::ConvertTo(df, hn::PromoteTo(di, even)), df, samples + size_t(x + 2 * p) * 16);
-            hn::StoreU(hn::ConvertTo(df, hn::PromoteTo(di, odd)), df, samples + size_t(x + 2 * p + 1) * 16);
+            if constexpr (std::is_same_v<Out, float>) {
+                hn::StoreU(hn::ConvertTo(df, hn::PromoteTo(di, even)), df, samples + size_t(x + 2 * p) * 16);
+                hn::StoreU(hn::ConvertTo(df, hn::PromoteTo(di, odd)), df,
+                           samples + size_t(x + 2 * p + 1) * 16);
+            } else {
+                hn::StoreU(hn::PromoteTo(di, even), di, samples + size_t(x + 2 * p) * 16);
+                hn::StoreU(hn::PromoteTo(di, odd), di, samples + size_t(x + 2 * p + 1) * 16);
+            }
+        }
+    }
+    return x;
+#elif HWY_TARGET == HWY_AVX2
+    // Blocks of 8 rows: 8 columns of each widened, then an 8 x 8 transpose.
+    const hn::Full256<float> df;
+    const hn::Full256<int32_t> di;
+    const hn::Full64<uint8_t> d8;
+    static_assert(hn::MaxLanes(df) == 8, "a block is 8 rows");
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        hn::Vec<decltype(df)> v[8];
+        for (int l = 0; l < 8; ++l) {
+            const auto row = hn::PromoteTo(di, hn::LoadU(d8, first + ptrdiff_t(l) * rowStride + x));
+            // Floats are moved as they are; integers as their bits.
+            if constexpr (std::is_same_v<Out, float>)
+                v[l] = hn::ConvertTo(df, row);
+            else
+                v[l] = hn::BitCast(df, row);
+        }
+        Transpose8x8(v);
+        for (int c = 0; c < 8; ++c) {
+            if constexpr (std::is_same_v<Out, float>)
+                hn::StoreU(v[c], df, samples + size_t(x + c) * 8);
+            else
+                hn::StoreU(hn::BitCast(di, v[c]), di, samples + size_t(x + c) * 8);
         }
     }
     return x;
@@ -166,6 +284,13 @@ int32_t WidenBlockOfBytesK(const uint8_t* first, ptrdiff_t rowStride, int32_t wi
     (void)samples;
     return 0;
 #endif
+}
+
+int32_t WidenBlockOfBytesK(const uint8_t* first, ptrdiff_t rowStride, int32_t width, float* samples) {
+    return WidenBlockOfBytesT(first, rowStride, width, samples);
+}
+int32_t WidenBlockOfBytesIntK(const uint8_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples) {
+    return WidenBlockOfBytesT(first, rowStride, width, samples);
 }
 
 size_t RowBlockF() {
@@ -318,22 +443,150 @@ void IntegerAlongRowK(const int32_t* row, int32_t outputs, const int32_t* start,
 size_t IntegerRowBlockK() {
     return hn::Lanes(hn::ScalableTag<int32_t>());
 }
-void IntegerAlongRowsK(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                       const int16_t* weights, int32_t taps, int32_t bits, int16_t* out, size_t outStride) {
+// Weights W and results O: int16 for 8-bit samples, int32 for 16-bit ones
+// (whose caller has made sure every sum fits 32 bits).
+template <typename W, typename O>
+void IntegerAlongRowsT(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                       const W* weights, int32_t taps, int32_t bits, O* out, size_t outStride) {
     const hn::ScalableTag<int32_t> d;
     const size_t lanes = hn::Lanes(d);
     const auto bias = hn::Set(d, int32_t(1) << (bits - 1));
     HWY_ALIGN int32_t sums[hn::MaxLanes(d)];
-    for (int32_t m = 0; m < outputs; ++m) {
+    int32_t m = 0;
+#if HWY_TARGET == HWY_AVX2
+    // A full block: the sums of 8 outputs at a time turned around by an
+    // 8 x 8 transpose, so that each row's 8 outputs are one store.
+    if (rowCount == 8) {
+        const hn::Full256<float> df;
+        const hn::Full128<int16_t> d16;
+        static_assert(hn::MaxLanes(d) == 8, "a block is 8 rows");
+        for (; m + 8 <= outputs; m += 8) {
+            hn::Vec<decltype(df)> v[8];
+            for (int32_t o = 0; o < 8; ++o) {
+                const int32_t* p = samples + size_t(start[m + o]) * lanes;
+                const W* w = weights + size_t(m + o) * size_t(taps);
+                auto acc = hn::Zero(d);
+                for (int32_t k = 0; k < taps; ++k)
+                    acc =
+                        hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, int32_t(w[k]))));
+                v[o] = hn::BitCast(df, hn::ShiftRightSame(hn::Add(acc, bias), bits));
+            }
+            Transpose8x8(v);
+            // Row l's outputs m .. m + 7. Narrowed results lie well inside
+            // int16, so narrowing keeps them as the portable cast does.
+            for (int32_t l = 0; l < 8; ++l) {
+                if constexpr (sizeof(O) == 2)
+                    hn::StoreU(hn::DemoteTo(d16, hn::BitCast(d, v[l])), d16,
+                               out + size_t(l) * outStride + size_t(m));
+                else
+                    hn::StoreU(hn::BitCast(d, v[l]), d, out + size_t(l) * outStride + size_t(m));
+            }
+        }
+    }
+#endif
+    for (; m < outputs; ++m) {
         const int32_t* p = samples + size_t(start[m]) * lanes;
-        const int16_t* w = weights + size_t(m) * size_t(taps);
+        const W* w = weights + size_t(m) * size_t(taps);
         auto acc = hn::Zero(d);
         for (int32_t k = 0; k < taps; ++k)
             acc = hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, int32_t(w[k]))));
         hn::Store(hn::ShiftRightSame(hn::Add(acc, bias), bits), d, sums);
         for (int32_t l = 0; l < rowCount; ++l)
-            out[size_t(l) * outStride + size_t(m)] = int16_t(sums[l]);
+            out[size_t(l) * outStride + size_t(m)] = O(sums[l]);
     }
+}
+
+void IntegerAlongRowsK(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                       const int16_t* weights, int32_t taps, int32_t bits, int16_t* out, size_t outStride) {
+    IntegerAlongRowsT(samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
+}
+void IntegerAlongRows32K(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                         const int32_t* weights, int32_t taps, int32_t bits, int32_t* out, size_t outStride) {
+    IntegerAlongRowsT(samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
+}
+
+// 16-bit samples: the first pass's int32 rows, int32 weights, every sum
+// inside 32 bits (the caller's check); results held to [lo, hi] as 16-bit
+// samples.
+void IntegerAcrossRows32K(const int32_t* rows, size_t rowStride, int32_t columns, const int32_t* weights,
+                          int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint16_t* out) {
+    const hn::ScalableTag<int32_t> d;
+    const hn::Rebind<uint16_t, decltype(d)> d16;
+    const int32_t lanes = int32_t(hn::Lanes(d));
+    const auto bias = hn::Set(d, int32_t(1) << (bits - 1));
+    const auto vlo = hn::Set(d, lo);
+    const auto vhi = hn::Set(d, hi);
+    int32_t c = 0;
+    for (; c + lanes <= columns; c += lanes) {
+        auto sum = hn::Zero(d);
+        for (int32_t k = 0; k < taps; ++k)
+            sum = hn::Add(
+                sum, hn::Mul(hn::LoadU(d, rows + size_t(k) * rowStride + size_t(c)), hn::Set(d, weights[k])));
+        auto v = hn::ShiftRightSame(hn::Add(sum, bias), bits);
+        // v ≤ lo gives lo, v > hi gives hi, as the portable clamp.
+        v = hn::IfThenElse(v > vlo, v, vlo);
+        v = hn::IfThenElse(v > vhi, vhi, v);
+        hn::StoreU(hn::DemoteTo(d16, v), d16, out + c);
+    }
+    for (; c < columns; ++c) {
+        int64_t sum = 0;
+        for (int32_t k = 0; k < taps; ++k)
+            sum += int64_t(weights[k]) * int64_t(rows[size_t(k) * rowStride + size_t(c)]);
+        const int64_t v = (sum + (int64_t(1) << (bits - 1))) >> bits;
+        out[c] = uint16_t(v <= lo ? lo : (v > hi ? hi : v));
+    }
+}
+
+// Widens a block of 4 rows of 16-bit samples into double lanes across the
+// rows (AVX2; elsewhere nothing). Returns the columns done.
+int32_t WidenBlockOfWordsDK(const uint16_t* first, ptrdiff_t rowStride, int32_t width, double* samples) {
+#if HWY_TARGET == HWY_AVX2
+    const hn::Full256<double> dd;
+    const hn::Full128<int32_t> di;
+    const hn::Full64<uint16_t> d16;
+    int32_t x = 0;
+    for (; x + 4 <= width; x += 4) {
+        hn::Vec<decltype(dd)> v[4];
+        for (int l = 0; l < 4; ++l)
+            v[l] = hn::PromoteTo(dd, hn::PromoteTo(di, hn::LoadU(d16, first + ptrdiff_t(l) * rowStride + x)));
+        Transpose4x4(v);
+        for (int c = 0; c < 4; ++c)
+            hn::StoreU(v[c], dd, samples + size_t(x + c) * 4);
+    }
+    return x;
+#else
+    (void)first;
+    (void)rowStride;
+    (void)width;
+    (void)samples;
+    return 0;
+#endif
+}
+
+// Widens a block of 8 rows of 16-bit samples into int32 lanes across the
+// rows (AVX2; elsewhere nothing). Returns the columns done.
+int32_t WidenBlockOfWordsK(const uint16_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples) {
+#if HWY_TARGET == HWY_AVX2
+    const hn::Full256<float> df;
+    const hn::Full256<int32_t> di;
+    const hn::Full128<uint16_t> d16;
+    int32_t x = 0;
+    for (; x + 8 <= width; x += 8) {
+        hn::Vec<decltype(df)> v[8];
+        for (int l = 0; l < 8; ++l)
+            v[l] = hn::BitCast(df, hn::PromoteTo(di, hn::LoadU(d16, first + ptrdiff_t(l) * rowStride + x)));
+        Transpose8x8(v);
+        for (int c = 0; c < 8; ++c)
+            hn::StoreU(hn::BitCast(di, v[c]), di, samples + size_t(x + c) * 8);
+    }
+    return x;
+#else
+    (void)first;
+    (void)rowStride;
+    (void)width;
+    (void)samples;
+    return 0;
+#endif
 }
 
 void IntegerAcrossRowsK(const int16_t* rows, size_t rowStride, int32_t columns, const int16_t* weights,
@@ -346,6 +599,48 @@ void IntegerAcrossRowsK(const int16_t* rows, size_t rowStride, int32_t columns, 
     const auto vlo = hn::Set(d, lo);
     const auto vhi = hn::Set(d, hi);
     int32_t c = 0;
+#if HWY_TARGET != HWY_SCALAR && HWY_TARGET != HWY_EMU128
+    {
+        // Two taps per widening multiply-add: rows k and k + 1 interleaved
+        // against the weight pair. The 32-bit sums come out in the lane order
+        // of the interleave, which the 128-bit-block packing puts back in
+        // column order. Integer sums, so any order gives the same values.
+        const hn::ScalableTag<int16_t> dw;
+        const hn::RepartitionToWide<decltype(dw)> dl;
+        const hn::Rebind<uint8_t, decltype(dw)> db;
+        const int32_t wide = int32_t(hn::Lanes(dw));
+        const auto zero16 = hn::Zero(dw);
+        const auto lbias = hn::Set(dl, int32_t(1) << (bits - 1));
+        const auto llo = hn::Set(dl, lo), lhi = hn::Set(dl, hi);
+        for (; c + wide <= columns; c += wide) {
+            auto lo0 = hn::Zero(dl), lo1 = hn::Zero(dl), hi0 = hn::Zero(dl), hi1 = hn::Zero(dl);
+            int32_t k = 0;
+            for (; k + 1 < taps; k += 2) {
+                const auto x = hn::LoadU(dw, rows + size_t(k) * rowStride + size_t(c));
+                const auto y = hn::LoadU(dw, rows + size_t(k + 1) * rowStride + size_t(c));
+                const int32_t pair =
+                    int32_t(uint32_t(uint16_t(weights[k])) | (uint32_t(uint16_t(weights[k + 1])) << 16));
+                const auto w = hn::BitCast(dw, hn::Set(dl, pair));
+                lo0 = hn::ReorderWidenMulAccumulate(dl, hn::InterleaveLower(dw, x, y), w, lo0, lo1);
+                hi0 = hn::ReorderWidenMulAccumulate(dl, hn::InterleaveUpper(dw, x, y), w, hi0, hi1);
+            }
+            if (k < taps) {
+                const auto x = hn::LoadU(dw, rows + size_t(k) * rowStride + size_t(c));
+                const auto w = hn::BitCast(dw, hn::Set(dl, int32_t(uint32_t(uint16_t(weights[k])))));
+                lo0 = hn::ReorderWidenMulAccumulate(dl, hn::InterleaveLower(dw, x, zero16), w, lo0, lo1);
+                hi0 = hn::ReorderWidenMulAccumulate(dl, hn::InterleaveUpper(dw, x, zero16), w, hi0, hi1);
+            }
+            auto vl = hn::ShiftRightSame(hn::Add(hn::RearrangeToOddPlusEven(lo0, lo1), lbias), bits);
+            auto vh = hn::ShiftRightSame(hn::Add(hn::RearrangeToOddPlusEven(hi0, hi1), lbias), bits);
+            // v ≤ lo gives lo, v > hi gives hi, as the portable clamp.
+            vl = hn::IfThenElse(vl > llo, vl, llo);
+            vl = hn::IfThenElse(vl > lhi, lhi, vl);
+            vh = hn::IfThenElse(vh > llo, vh, llo);
+            vh = hn::IfThenElse(vh > lhi, lhi, vh);
+            hn::StoreU(hn::DemoteTo(db, hn::ReorderDemote2To(dw, vl, vh)), db, out + c);
+        }
+    }
+#endif
     for (; c + lanes <= columns; c += lanes) {
         auto sum = hn::Zero(d);
         for (int32_t k = 0; k < taps; ++k)
@@ -379,6 +674,7 @@ HWY_EXPORT(ResampleAlongRowF);
 HWY_EXPORT(ResampleAlongRowD);
 HWY_EXPORT(RowBlockF);
 HWY_EXPORT(WidenBlockOfBytesK);
+HWY_EXPORT(WidenBlockOfBytesIntK);
 HWY_EXPORT(RowBlockD);
 HWY_EXPORT(ResampleAlongRowsF);
 HWY_EXPORT(ResampleAlongRowsD);
@@ -388,60 +684,83 @@ HWY_EXPORT(IntegerAlongRowK);
 HWY_EXPORT(IntegerAcrossRowsK);
 HWY_EXPORT(IntegerRowBlockK);
 HWY_EXPORT(IntegerAlongRowsK);
+HWY_EXPORT(IntegerAlongRows32K);
+HWY_EXPORT(IntegerAcrossRows32K);
+HWY_EXPORT(WidenBlockOfWordsK);
+HWY_EXPORT(WidenBlockOfWordsDK);
 
 namespace kernels {
 
 void ResampleAlongRow(const float* row, int32_t outputs, const int32_t* start, const float* weightsByTap,
                       int32_t taps, float* out) {
-    HWY_DYNAMIC_DISPATCH(ResampleAlongRowF)(row, outputs, start, weightsByTap, taps, out);
+    STNG_DISPATCH_UP_TO_AVX2(ResampleAlongRowF)(row, outputs, start, weightsByTap, taps, out);
 }
 void ResampleAlongRow(const double* row, int32_t outputs, const int32_t* start, const double* weightsByTap,
                       int32_t taps, double* out) {
-    HWY_DYNAMIC_DISPATCH(ResampleAlongRowD)(row, outputs, start, weightsByTap, taps, out);
+    STNG_DISPATCH_UP_TO_AVX2(ResampleAlongRowD)(row, outputs, start, weightsByTap, taps, out);
 }
 int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, float* samples) {
-    return HWY_DYNAMIC_DISPATCH(WidenBlockOfBytesK)(first, rowStride, width, samples);
+    return STNG_DISPATCH_UP_TO_AVX2(WidenBlockOfBytesK)(first, rowStride, width, samples);
+}
+int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples) {
+    return STNG_DISPATCH_UP_TO_AVX2(WidenBlockOfBytesIntK)(first, rowStride, width, samples);
 }
 size_t ResampleRowBlock(float) {
-    return HWY_DYNAMIC_DISPATCH(RowBlockF)();
+    return STNG_DISPATCH_UP_TO_AVX2(RowBlockF)();
 }
 size_t ResampleRowBlock(double) {
-    return HWY_DYNAMIC_DISPATCH(RowBlockD)();
+    return STNG_DISPATCH_UP_TO_AVX2(RowBlockD)();
 }
 void ResampleAlongRows(const float* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
                        const float* weights, int32_t taps, float* out, size_t outStride) {
-    HWY_DYNAMIC_DISPATCH(ResampleAlongRowsF)
+    STNG_DISPATCH_UP_TO_AVX2(ResampleAlongRowsF)
     (samples, rowCount, outputs, start, weights, taps, out, outStride);
 }
 void ResampleAlongRows(const double* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
                        const double* weights, int32_t taps, double* out, size_t outStride) {
-    HWY_DYNAMIC_DISPATCH(ResampleAlongRowsD)
+    STNG_DISPATCH_UP_TO_AVX2(ResampleAlongRowsD)
     (samples, rowCount, outputs, start, weights, taps, out, outStride);
 }
 
 void ResampleAcrossRows(const float* rows, size_t rowStride, int32_t columns, const float* weights,
                         int32_t taps, double lo, double hi, uint8_t* out) {
-    HWY_DYNAMIC_DISPATCH(ResampleAcrossRowsF)(rows, rowStride, columns, weights, taps, lo, hi, out);
+    STNG_DISPATCH_UP_TO_AVX2(ResampleAcrossRowsF)(rows, rowStride, columns, weights, taps, lo, hi, out);
 }
 void ResampleAcrossRows(const double* rows, size_t rowStride, int32_t columns, const double* weights,
                         int32_t taps, double lo, double hi, uint8_t* out) {
-    HWY_DYNAMIC_DISPATCH(ResampleAcrossRowsD)(rows, rowStride, columns, weights, taps, lo, hi, out);
+    STNG_DISPATCH_UP_TO_AVX2(ResampleAcrossRowsD)(rows, rowStride, columns, weights, taps, lo, hi, out);
 }
 void IntegerAlongRow(const int32_t* row, int32_t outputs, const int32_t* start, const int32_t* weightsByTap,
                      int32_t taps, int32_t bits, int16_t* out) {
-    HWY_DYNAMIC_DISPATCH(IntegerAlongRowK)(row, outputs, start, weightsByTap, taps, bits, out);
+    STNG_DISPATCH_UP_TO_AVX2(IntegerAlongRowK)(row, outputs, start, weightsByTap, taps, bits, out);
 }
 size_t IntegerRowBlock() {
-    return HWY_DYNAMIC_DISPATCH(IntegerRowBlockK)();
+    return STNG_DISPATCH_UP_TO_AVX2(IntegerRowBlockK)();
 }
 void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
                       const int16_t* weights, int32_t taps, int32_t bits, int16_t* out, size_t outStride) {
-    HWY_DYNAMIC_DISPATCH(IntegerAlongRowsK)
+    STNG_DISPATCH_UP_TO_AVX2(IntegerAlongRowsK)
     (samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
+}
+void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                      const int32_t* weights, int32_t taps, int32_t bits, int32_t* out, size_t outStride) {
+    STNG_DISPATCH_UP_TO_AVX2(IntegerAlongRows32K)
+    (samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
+}
+void IntegerAcrossRows(const int32_t* rows, size_t rowStride, int32_t columns, const int32_t* weights,
+                       int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint16_t* out) {
+    STNG_DISPATCH_UP_TO_AVX2(IntegerAcrossRows32K)
+    (rows, rowStride, columns, weights, taps, bits, lo, hi, out);
+}
+int32_t WidenBlockOfWords(const uint16_t* first, ptrdiff_t rowStride, int32_t width, double* samples) {
+    return STNG_DISPATCH_UP_TO_AVX2(WidenBlockOfWordsDK)(first, rowStride, width, samples);
+}
+int32_t WidenBlockOfWords(const uint16_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples) {
+    return STNG_DISPATCH_UP_TO_AVX2(WidenBlockOfWordsK)(first, rowStride, width, samples);
 }
 void IntegerAcrossRows(const int16_t* rows, size_t rowStride, int32_t columns, const int16_t* weights,
                        int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint8_t* out) {
-    HWY_DYNAMIC_DISPATCH(IntegerAcrossRowsK)(rows, rowStride, columns, weights, taps, bits, lo, hi, out);
+    STNG_DISPATCH_UP_TO_AVX2(IntegerAcrossRowsK)(rows, rowStride, columns, weights, taps, bits, lo, hi, out);
 }
 
 } // namespace kernels

@@ -33,6 +33,11 @@ size_t ResampleRowBlock(float);
 // first + l × rowStride) where the processor has a fast way: returns the
 // columns done (0 .. width, possibly 0); the caller widens the rest.
 int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, float* samples);
+// The same from 16-bit rows (row l at first + l × rowStride samples) into a
+// block of ResampleRowBlock(double()) rows.
+int32_t WidenBlockOfWords(const uint16_t* first, ptrdiff_t rowStride, int32_t width, double* samples);
+// The same for the integer passes' blocks (IntegerRowBlock() rows).
+int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples);
 size_t ResampleRowBlock(double);
 void ResampleAlongRows(const float* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
                        const float* weights, int32_t taps, float* out, size_t outStride);
@@ -69,5 +74,18 @@ void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs,
 // to [lo, hi] and stored as bytes.
 void IntegerAcrossRows(const int16_t* rows, size_t rowStride, int32_t columns, const int16_t* weights,
                        int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint8_t* out);
+
+// The fixed-point passes for 16-bit samples, whose caller has checked that
+// every sum (and the rounding bias) stays inside 32 bits: int32 weights, the
+// first pass's results kept in int32, the second's held to [lo, hi] as
+// 16-bit samples. Otherwise as the 8-bit ones.
+void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
+                      const int32_t* weights, int32_t taps, int32_t bits, int32_t* out, size_t outStride);
+void IntegerAcrossRows(const int32_t* rows, size_t rowStride, int32_t columns, const int32_t* weights,
+                       int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint16_t* out);
+// Fills a block of IntegerRowBlock() rows of 16-bit samples (row l at first
+// + l × rowStride samples) where the processor has a fast way: returns the
+// columns done; the caller widens the rest.
+int32_t WidenBlockOfWords(const uint16_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples);
 
 } // namespace stng::kernels

@@ -60,6 +60,23 @@
 #include <cstdint>
 #include <vector>
 
+// Kernel files whose vector code has not yet been run on an AVX-512
+// processor dispatch through STNG_DISPATCH_UP_TO_AVX2 instead of
+// HWY_DYNAMIC_DISPATCH: there they take their AVX2 build, which the tests
+// have checked byte for byte, rather than wider vectors no test has seen.
+// A file uses it for all of its kernels, so the block sizes one kernel
+// answers always match the kernels that use them. (Kernel files only: it
+// needs Highway's headers and the file's own per-target namespaces.)
+#if defined(HWY_DYNAMIC_DISPATCH) && !defined(STNG_DISPATCH_UP_TO_AVX2)
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
+#define STNG_DISPATCH_UP_TO_AVX2(FUNC_NAME)                                                                  \
+    (*((::stng::simd::DispatchedTarget() & (HWY_AVX3 | HWY_AVX3_DL)) ? &::stng::N_AVX2::FUNC_NAME            \
+                                                                     : &HWY_DYNAMIC_DISPATCH(FUNC_NAME)))
+#else
+#define STNG_DISPATCH_UP_TO_AVX2(FUNC_NAME) HWY_DYNAMIC_DISPATCH(FUNC_NAME)
+#endif
+#endif
+
 namespace stng::simd {
 
 // True while the portable loops are forced (tests and the benchmark only).

@@ -86,28 +86,6 @@ hn::Vec<D> ExpandChroma(D d, hn::Vec<D> c, hn::TFromD<D> bias, int bit, hn::TFro
     return hn::Max(hn::Add(doubled, low), hn::Set(d, hn::TFromD<D>(-top)));
 }
 
-// Y = (R + 2G + B + 3) >> 2, U = bias + ((G − R) >> 1), V = bias + ((G − B) >> 1).
-template <typename S, typename W>
-int32_t RGBToYUVRow(const kernels::ChannelRows& rows, int32_t columns, W bias) {
-    const Layout in = InLayout<S>(rows), out = OutLayout<S>(rows);
-    if (in == Layout::kOther || out == Layout::kOther) return 0;
-    const hn::ScalableTag<W> dw;
-    const hn::Rebind<S, decltype(dw)> ds;
-    const int32_t lanes = int32_t(hn::Lanes(dw));
-    const auto three = hn::Set(dw, W(3));
-    const auto vbias = hn::Set(dw, bias);
-    int32_t c = 0;
-    for (; c + lanes <= columns; c += lanes) {
-        hn::Vec<decltype(dw)> r, g, b;
-        Load3<decltype(dw), decltype(ds), S>(dw, ds, in, rows, c, r, g, b);
-        const auto y = hn::ShiftRight<2>(hn::Add(hn::Add(hn::Add(r, g), hn::Add(g, b)), three));
-        const auto u = hn::Add(vbias, hn::ShiftRight<1>(hn::Sub(g, r)));
-        const auto v = hn::Add(vbias, hn::ShiftRight<1>(hn::Sub(g, b)));
-        Store3<decltype(dw), decltype(ds), S>(dw, ds, out, rows, c, y, u, v);
-    }
-    return c;
-}
-
 // G = Clamp((V + 4Y + U) >> 2), R = Clamp(G − U), B = Clamp(G − V), with the
 // differences expanded first.
 template <typename S, typename W>
@@ -138,14 +116,49 @@ int32_t YUVToRGBRow(const kernels::ChannelRows& rows, int32_t columns, W bias, i
 int32_t YUV8ToRGB8K(const kernels::ChannelRows& rows, int32_t columns) {
     return YUVToRGBRow<uint8_t, int16_t>(rows, columns, 128, 6, 255, 0x1FF, 384);
 }
+// Y = (R + 2G + B + 3) >> 2, U = bias + ((G − R) >> 1), V = bias + ((G − B)
+// >> 1), in lanes of the sample itself through rounding averages ((a + b + 1) >> 1, exact in the
+// instruction): Y = avg(avg(R, B), G), since (R + B + 2G + 3) >> 2 is the
+// rounded-up half of the rounded-up half of R + B plus G; U = avg(G, ~R),
+// since G + (top − R) + 1 = (G − R) + 2 bias, so its half is bias + ((G − R)
+// >> 1) (the bias being half of top + 1); V likewise.
+template <typename S> int32_t RGBToYUVNarrow(const kernels::ChannelRows& rows, int32_t columns) {
+    const Layout in = InLayout<S>(rows), out = OutLayout<S>(rows);
+    if (in == Layout::kOther || out == Layout::kOther) return 0;
+    const hn::ScalableTag<S> ds;
+    const int32_t lanes = int32_t(hn::Lanes(ds));
+    int32_t c = 0;
+    for (; c + lanes <= columns; c += lanes) {
+        hn::Vec<decltype(ds)> r, g, b;
+        if (in == Layout::kPlanar) {
+            r = hn::LoadU(ds, reinterpret_cast<const S*>(rows.in[0]) + c);
+            g = hn::LoadU(ds, reinterpret_cast<const S*>(rows.in[1]) + c);
+            b = hn::LoadU(ds, reinterpret_cast<const S*>(rows.in[2]) + c);
+        } else {
+            hn::LoadInterleaved3(ds, reinterpret_cast<const S*>(rows.in[0]) + 3 * size_t(c), r, g, b);
+        }
+        const auto y = hn::AverageRound(hn::AverageRound(r, b), g);
+        const auto u = hn::AverageRound(g, hn::Not(r));
+        const auto v = hn::AverageRound(g, hn::Not(b));
+        if (out == Layout::kPlanar) {
+            hn::StoreU(y, ds, reinterpret_cast<S*>(rows.out[0]) + c);
+            hn::StoreU(u, ds, reinterpret_cast<S*>(rows.out[1]) + c);
+            hn::StoreU(v, ds, reinterpret_cast<S*>(rows.out[2]) + c);
+        } else {
+            hn::StoreInterleaved3(y, u, v, ds, reinterpret_cast<S*>(rows.out[0]) + 3 * size_t(c));
+        }
+    }
+    return c;
+}
+
 int32_t RGB8ToYUV8K(const kernels::ChannelRows& rows, int32_t columns) {
-    return RGBToYUVRow<uint8_t, int16_t>(rows, columns, 128);
+    return RGBToYUVNarrow<uint8_t>(rows, columns);
 }
 int32_t YUV16ToRGB16K(const kernels::ChannelRows& rows, int32_t columns) {
     return YUVToRGBRow<uint16_t, int32_t>(rows, columns, 32768, 14, 65535, 0x1FFFF, 0x18000);
 }
 int32_t RGB16ToYUV16K(const kernels::ChannelRows& rows, int32_t columns) {
-    return RGBToYUVRow<uint16_t, int32_t>(rows, columns, 32768);
+    return RGBToYUVNarrow<uint16_t>(rows, columns);
 }
 
 } // namespace HWY_NAMESPACE
@@ -164,16 +177,16 @@ HWY_EXPORT(RGB16ToYUV16K);
 namespace kernels {
 
 int32_t YUV8ToRGB8Row(const ChannelRows& rows, int32_t columns) {
-    return simd::PortableForced() ? 0 : HWY_DYNAMIC_DISPATCH(YUV8ToRGB8K)(rows, columns);
+    return simd::PortableForced() ? 0 : STNG_DISPATCH_UP_TO_AVX2(YUV8ToRGB8K)(rows, columns);
 }
 int32_t RGB8ToYUV8Row(const ChannelRows& rows, int32_t columns) {
-    return simd::PortableForced() ? 0 : HWY_DYNAMIC_DISPATCH(RGB8ToYUV8K)(rows, columns);
+    return simd::PortableForced() ? 0 : STNG_DISPATCH_UP_TO_AVX2(RGB8ToYUV8K)(rows, columns);
 }
 int32_t YUV16ToRGB16Row(const ChannelRows& rows, int32_t columns) {
-    return simd::PortableForced() ? 0 : HWY_DYNAMIC_DISPATCH(YUV16ToRGB16K)(rows, columns);
+    return simd::PortableForced() ? 0 : STNG_DISPATCH_UP_TO_AVX2(YUV16ToRGB16K)(rows, columns);
 }
 int32_t RGB16ToYUV16Row(const ChannelRows& rows, int32_t columns) {
-    return simd::PortableForced() ? 0 : HWY_DYNAMIC_DISPATCH(RGB16ToYUV16K)(rows, columns);
+    return simd::PortableForced() ? 0 : STNG_DISPATCH_UP_TO_AVX2(RGB16ToYUV16K)(rows, columns);
 }
 
 } // namespace kernels

@@ -561,14 +561,16 @@ template <typename T> int32_t ZOOM<T>::BuildBlockMeans() {
     const T* S = reinterpret_cast<const T*>(mSmoothedStore.Buffer());
     T* M = reinterpret_cast<T*>(mMeansStore.Buffer());
     const ptrdiff_t stride = columns;
-    Wide* sums = mRowSums.data();
+    using Sum = ColumnSum;
+    Sum* sums = mRowSums.data();
     for (int32_t y = 0; y <= rows - 8; ++y) {
         const T* s0 = S + y * stride;
         for (int32_t x = 0; x < columns; ++x)
-            sums[x] = Wide(s0[x]) + s0[x + 2 * stride] + s0[x + 4 * stride] + s0[x + 6 * stride];
+            sums[x] =
+                Sum(Sum(s0[x]) + Sum(s0[x + 2 * stride]) + Sum(s0[x + 4 * stride]) + Sum(s0[x + 6 * stride]));
         T* m = M + y * stride;
         for (int32_t x = 0; x <= columns - 8; ++x)
-            m[x] = T((sums[x] + sums[x + 2] + sums[x + 4] + sums[x + 6] + 8) >> 4);
+            m[x] = T(Sum(sums[x] + sums[x + 2] + sums[x + 4] + sums[x + 6] + 8) >> 4);
     }
     return kStatusOK;
 }

@@ -275,7 +275,12 @@ protected:
 
     // Rows of partial sums for the block means and the penalty window
     // extremes; they only grow.
-    std::vector<Wide> mRowSums;
+    // Column sums of four smoothed samples and the mean's sum of four of
+    // them: at most 16 times the largest sample, so 16 bits for 8-bit
+    // samples and 32 for 16-bit ones (narrow lanes vectorise twice as wide).
+    using ColumnSum =
+        std::conditional_t<sizeof(T) == 1, uint16_t, std::conditional_t<sizeof(T) == 2, uint32_t, Wide>>;
+    std::vector<ColumnSum> mRowSums;
     std::vector<T> mColumnMax;
     std::vector<T> mColumnMin;
     std::vector<T> mGridMax;

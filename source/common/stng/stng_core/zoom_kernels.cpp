@@ -9,6 +9,7 @@
 #include "stng_core/zoom_kernels.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 HWY_BEFORE_NAMESPACE();
@@ -108,13 +109,311 @@ int64_t SearchWindowT(const T* S, const T* M, const PT* P, ptrdiff_t stride, con
     return smallest == std::numeric_limits<A>::max() ? -1 : int64_t(smallest);
 }
 
+#if HWY_TARGET == HWY_SCALAR
 int64_t SearchWindow8(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
                       const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
     return SearchWindowT<uint8_t, uint16_t, int32_t>(S, M, P, stride, range, rows, ranks);
 }
+#else
+// The window's rows, nearest first, so that an early good candidate bounds
+// the rest.
+constexpr int8_t kNearestRowsFirst[kZoomWindowRows] = {8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15, 0};
+
+// One vector of positions: lanes [0, countA) are the positions firstA ..
+// of window row rowA, lanes [countA, countA + countB) those from firstB on
+// of row rowB.
+struct WindowLanes {
+    int8_t rowA, firstA, countA, rowB, firstB, countB;
+};
+
+// The whole window in 16 lanes: row dy = +-k holds the 16 - 2k positions
+// from dx = k - 7 on (dy = -8 the one position dx = 0), so rows k and 8 - k
+// fill a vector together. Nine vectors for the 129 positions instead of
+// sixteen, nearest rows first.
+constexpr WindowLanes kPackedWindow[] = {
+    {8, -7, 16, 8, 0, 0},    {9, -6, 14, 15, 0, 2}, {7, -6, 14, 1, 0, 2},
+    {10, -5, 12, 14, -1, 4}, {6, -5, 12, 2, -1, 4}, {11, -4, 10, 13, -2, 6},
+    {5, -4, 10, 3, -2, 6},   {12, -3, 8, 4, -3, 8}, {0, 0, 1, 0, 0, 0},
+};
+constexpr bool PackedWindowIsWhole() {
+    int cells[kZoomWindowRows] = {};
+    for (const WindowLanes& v : kPackedWindow) {
+        if (v.countA + v.countB > 16) return false;
+        cells[v.rowA] += v.countA;
+        cells[v.rowB] += v.countB;
+    }
+    for (int r = 0; r < kZoomWindowRows; ++r) {
+        const int k = r - 8 < 0 ? 8 - r : r - 8;
+        if (cells[r] != (r == 0 ? 1 : 16 - 2 * k)) return false;
+    }
+    return true;
+}
+static_assert(PackedWindowIsWhole(), "the packed vectors cover every row of the window once");
+
+// The rows of the whole window: row dy = +-k holds the positions from dx =
+// k - 7 on, dy = -8 only dx = 0.
+struct WholeWindowRows {
+    ZoomWindowRow rows[kZoomWindowRows];
+};
+constexpr WholeWindowRows MakeWholeWindowRows() {
+    WholeWindowRows w{};
+    for (int r = 0; r < kZoomWindowRows; ++r) {
+        const int k = r - 8 < 0 ? 8 - r : r - 8;
+        w.rows[r] = r == 0 ? ZoomWindowRow{0, 1} : ZoomWindowRow{int8_t(k - 7), int8_t(16 - 2 * k)};
+    }
+    return w;
+}
+constexpr WholeWindowRows kWholeWindow = MakeWholeWindowRows();
+
+// Whether the rows are the whole window (the block lies far enough inside
+// the image for every candidate).
+inline bool IsWholeWindow(const ZoomWindowRow* rows) {
+    return std::memcmp(rows, kWholeWindow.rows, sizeof(kWholeWindow.rows)) == 0;
+}
+
+// 8-bit samples. Every difference (s - m) + M - S lies in [-510, 510], so
+// the differences run in 16-bit lanes and each pair of squares that the
+// score adds (or halves, or quarters) together is one widening
+// multiply-add into 32 bits. The 32-bit sums come out in the lane order of
+// the 16-bit interleave; the penalty and the ranks are put in the same order
+// by the same interleave.
+//
+// A vector is scored in two steps: the inner rows of the block (weights 1
+// and 1/2) with the penalty, then the edge rows. When no lane's partial key
+// is at or below the best key so far, every candidate of the vector scores
+// more than one already scored (no term is negative), and the edge rows are
+// skipped: the same minimum with less work.
+template <bool kPacked, class D16, class V16>
+HWY_INLINE void ScoreLanes8(D16 d16, const V16* a, const uint8_t* S, const uint8_t* M, const uint16_t* P,
+                            ptrdiff_t stride, ptrdiff_t atA, ptrdiff_t atB, const int8_t* rankA,
+                            const int8_t* rankB, int32_t countA, int32_t valid, int32_t& bestKey) {
+    const hn::RepartitionToWide<D16> d32;
+    const hn::Rebind<uint8_t, D16> d8;
+    const hn::Rebind<int8_t, D16> di8;
+    const hn::Rebind<uint16_t, D16> du16;
+    const auto zero16 = hn::Zero(d16);
+    const auto zero32 = hn::Zero(d32);
+    const auto one = hn::Set(d32, 1), two = hn::Set(d32, 2);
+    // Lanes below countA from row A, the others from row B (read from
+    // countA positions before its first, so that its lanes line up).
+    const auto fromA8 = hn::FirstN(d8, size_t(countA));
+    auto bytes = [&](const uint8_t* p) HWY_ATTR {
+        if constexpr (kPacked)
+            return hn::PromoteTo(d16, hn::IfThenElse(fromA8, hn::LoadU(d8, p + atA), hn::LoadU(d8, p + atB)));
+        else
+            return hn::PromoteTo(d16, hn::LoadU(d8, p + atA));
+    };
+    auto squares = [&](V16 x, V16 y, auto& lo, auto& hi) HWY_ATTR {
+        const auto zl = hn::InterleaveLower(d16, x, y), zu = hn::InterleaveUpper(d16, x, y);
+        auto s1 = zero32;
+        lo = hn::RearrangeToOddPlusEven(hn::ReorderWidenMulAccumulate(d32, zl, zl, zero32, s1), s1);
+        auto s2 = zero32;
+        hi = hn::RearrangeToOddPlusEven(hn::ReorderWidenMulAccumulate(d32, zu, zu, zero32, s2), s2);
+    };
+    const auto mean = bytes(M);
+    auto diff = [&](int q, int c) HWY_ATTR {
+        return hn::Sub(hn::Add(a[4 * q + c], mean), bytes(S + ptrdiff_t(2 * q) * stride + 2 * c));
+    };
+    hn::Vec<decltype(di8)> rank8;
+    if constexpr (kPacked)
+        rank8 = hn::IfThenElse(hn::FirstN(di8, size_t(countA)), hn::LoadU(di8, rankA), hn::LoadU(di8, rankB));
+    else
+        rank8 = hn::LoadU(di8, rankA);
+    const auto rank16 =
+        hn::IfThenElse(hn::FirstN(d16, size_t(valid)), hn::PromoteTo(d16, rank8), hn::Set(d16, int16_t(-1)));
+    const auto rankSign = hn::BroadcastSignBit(rank16);
+    const auto rankLo = hn::BitCast(d32, hn::InterleaveLower(d16, rank16, rankSign));
+    const auto rankHi = hn::BitCast(d32, hn::InterleaveUpper(d16, rank16, rankSign));
+
+    hn::Vec<decltype(d32)> totalLo = zero32, totalHi = zero32;
+    if (P) {
+        hn::Vec<decltype(du16)> p16;
+        if constexpr (kPacked)
+            p16 = hn::IfThenElse(hn::FirstN(du16, size_t(countA)), hn::LoadU(du16, P + atA),
+                                 hn::LoadU(du16, P + atB));
+        else
+            p16 = hn::LoadU(du16, P + atA);
+        const auto pv = hn::BitCast(d16, p16);
+        totalLo = hn::BitCast(d32, hn::InterleaveLower(d16, pv, zero16));
+        totalHi = hn::BitCast(d32, hn::InterleaveUpper(d16, pv, zero16));
+    }
+    // The inner rows (q = 1, 2): their ends by 1/2, their middle pair by 1.
+    for (int q = 1; q <= 2; ++q) {
+        hn::Vec<decltype(d32)> endsLo, endsHi, midLo, midHi;
+        squares(diff(q, 0), diff(q, 3), endsLo, endsHi);
+        squares(diff(q, 1), diff(q, 2), midLo, midHi);
+        totalLo = hn::Add(totalLo, hn::Add(hn::ShiftRight<1>(hn::Add(endsLo, one)), midLo));
+        totalHi = hn::Add(totalHi, hn::Add(hn::ShiftRight<1>(hn::Add(endsHi, one)), midHi));
+    }
+    // Lanes of no candidate have a negative rank.
+    const auto outLo = hn::Lt(rankLo, zero32), outHi = hn::Lt(rankHi, zero32);
+    if (bestKey != std::numeric_limits<int32_t>::max()) {
+        const auto bound = hn::Set(d32, bestKey + 1);
+        const auto inLo = hn::AndNot(outLo, hn::Lt(hn::Add(hn::ShiftLeft<7>(totalLo), rankLo), bound));
+        const auto inHi = hn::AndNot(outHi, hn::Lt(hn::Add(hn::ShiftLeft<7>(totalHi), rankHi), bound));
+        if (hn::AllFalse(d32, hn::Or(inLo, inHi))) return;
+    }
+    // The edge rows (q = 0, 3): their middle pair by 1/2, corners by 1/4.
+    for (int q = 0; q <= 3; q += 3) {
+        hn::Vec<decltype(d32)> endsLo, endsHi, midLo, midHi;
+        squares(diff(q, 0), diff(q, 3), endsLo, endsHi);
+        squares(diff(q, 1), diff(q, 2), midLo, midHi);
+        totalLo = hn::Add(totalLo, hn::Add(hn::ShiftRight<1>(hn::Add(midLo, one)),
+                                           hn::ShiftRight<2>(hn::Add(endsLo, two))));
+        totalHi = hn::Add(totalHi, hn::Add(hn::ShiftRight<1>(hn::Add(midHi, one)),
+                                           hn::ShiftRight<2>(hn::Add(endsHi, two))));
+    }
+    const auto none = hn::Set(d32, std::numeric_limits<int32_t>::max());
+    const auto keyLo = hn::IfThenElse(outLo, none, hn::Add(hn::ShiftLeft<7>(totalLo), rankLo));
+    const auto keyHi = hn::IfThenElse(outHi, none, hn::Add(hn::ShiftLeft<7>(totalHi), rankHi));
+    bestKey = std::min(bestKey, int32_t(hn::GetLane(hn::MinOfLanes(d32, hn::Min(keyLo, keyHi)))));
+}
+
+int64_t SearchWindow8(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
+                      const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
+    const hn::CappedTag<int16_t, 16> d16;
+    const int32_t lanes = int32_t(hn::Lanes(d16));
+    hn::Vec<decltype(d16)> a[16];
+    for (int k = 0; k < 16; ++k)
+        a[k] = hn::Set(d16, int16_t(range[k]));
+    auto rankAt = [&](int32_t row, int32_t dx) {
+        return ranks + ptrdiff_t(row) * kZoomWindowStride - kZoomWindowLeft + dx;
+    };
+    auto at = [&](int32_t row, int32_t dx) { return ptrdiff_t(kZoomWindowTop + row) * stride + dx; };
+    int32_t bestKey = std::numeric_limits<int32_t>::max();
+    if (lanes == 16 && IsWholeWindow(rows)) {
+        for (const WindowLanes& v : kPackedWindow) {
+            const int32_t fromB = v.firstB - v.countA; // row B's dx in lane 0
+            ScoreLanes8<true>(d16, a, S, M, P, stride, at(v.rowA, v.firstA), at(v.rowB, fromB),
+                              rankAt(v.rowA, v.firstA), rankAt(v.rowB, fromB), v.countA, v.countA + v.countB,
+                              bestKey);
+        }
+    } else {
+        for (const int8_t r : kNearestRowsFirst)
+            for (int32_t k = 0; k < rows[r].count; k += lanes) {
+                const int32_t dx = rows[r].first + k;
+                ScoreLanes8<false>(d16, a, S, M, P, stride, at(r, dx), 0, rankAt(r, dx), nullptr, 0,
+                                   std::min(lanes, rows[r].count - k), bestKey);
+            }
+    }
+    return bestKey == std::numeric_limits<int32_t>::max() ? -1 : int64_t(bestKey);
+}
+#endif
+// The exact score of one candidate of 16-bit samples, as the portable loop
+// computes it.
+inline int64_t ExactScore16(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
+                            const int32_t* range, ptrdiff_t at) {
+    const int64_t mean = M[at];
+    int64_t total = P ? int64_t(P[at]) : 0;
+    for (int32_t q = 0; q < 4; ++q) {
+        const uint16_t* s = S + at + ptrdiff_t(2 * q) * stride;
+        int64_t t[4];
+        for (int32_t c = 0; c < 4; ++c) {
+            const int64_t diff = range[4 * q + c] + mean - s[2 * c];
+            t[c] = diff * diff;
+        }
+        if (q == 0 || q == 3)
+            total += ((t[1] + t[2] + 1) >> 1) + ((t[0] + t[3] + 2) >> 2);
+        else
+            total += ((t[0] + t[3] + 1) >> 1) + t[1] + t[2];
+    }
+    return total;
+}
+
+// 16-bit samples: the candidates are screened in single-precision lanes and
+// only those that can still win are scored exactly.
+//
+// Every difference (s - m) + M - S is an integer below 2^18 in magnitude,
+// exact in a float. The float score F of a candidate is the weighted sum of
+// the squares without the rounding of each pair, plus the penalty (halved
+// and doubled back, so at most 2 off); with every term positive, F is within
+// a relative 2^-19 of that real sum W even where the multiply-add is two
+// roundings. The exact score lies in [W - 1/2, W + 3] (a halved pair rounds
+// up by at most 1/2, a quartered one by at most 1/2 or down by at most 1/4).
+// So a candidate can only score at or below the candidate of the smallest F
+// when its own F is below that F * (1 + 2^-16) + 16, and the candidates
+// under that line are scored exactly (in 64 bits, as the portable loop
+// does) and the smallest key of those is the answer.
 int64_t SearchWindow16(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
                        const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
-    return SearchWindowT<uint16_t, uint32_t, double>(S, M, P, stride, range, rows, ranks);
+    const hn::CappedTag<float, 16> df;
+    const hn::Rebind<int32_t, decltype(df)> d32;
+    const hn::Rebind<uint32_t, decltype(df)> du32;
+    const hn::Rebind<uint16_t, decltype(df)> du16;
+    const hn::Rebind<int8_t, decltype(df)> di8;
+    constexpr int32_t kMaxLanes = 16;
+    const int32_t lanes = int32_t(hn::Lanes(df));
+    hn::Vec<decltype(d32)> a[16];
+    for (int k = 0; k < 16; ++k)
+        a[k] = hn::Set(d32, range[k]);
+    const auto infinity = hn::Set(df, std::numeric_limits<float>::infinity());
+    auto widen = [&](const uint16_t* p) HWY_ATTR { return hn::PromoteTo(d32, hn::LoadU(du16, p)); };
+
+    struct Chunk {
+        ptrdiff_t at;
+        int32_t row, dx;
+    };
+    constexpr int32_t kMaxChunks = kZoomWindowRows * 16;
+    Chunk chunks[kMaxChunks];
+    // Each row's chunks take at most 16 + lanes - 1 cells.
+    HWY_ALIGN float scores[kZoomWindowRows * (16 + kMaxLanes)];
+    int32_t count = 0;
+    auto smallest = infinity;
+    for (int32_t r = 0; r < kZoomWindowRows; ++r) {
+        const int32_t first = rows[r].first, n = rows[r].count;
+        for (int32_t k = 0; k < n; k += lanes) {
+            const int32_t dx = first + k;
+            const ptrdiff_t at = ptrdiff_t(kZoomWindowTop + r) * stride + dx;
+            const auto mean = widen(M + at);
+            // Sums of the squares by weight: 1, 1/2 and 1/4.
+            auto inner = hn::Zero(df), edges = hn::Zero(df), corners = hn::Zero(df);
+            if (P) {
+                const auto halved = hn::ShiftRight<1>(hn::LoadU(du32, P + at));
+                inner = hn::Mul(hn::ConvertTo(df, hn::BitCast(d32, halved)), hn::Set(df, 2.0f));
+            }
+            for (int32_t q = 0; q < 4; ++q) {
+                const uint16_t* s = S + at + ptrdiff_t(2 * q) * stride;
+                auto diff = [&](int32_t c) HWY_ATTR {
+                    return hn::ConvertTo(df, hn::Sub(hn::Add(a[4 * q + c], mean), widen(s + 2 * c)));
+                };
+                const auto d0 = diff(0), d1 = diff(1), d2 = diff(2), d3 = diff(3);
+                if (q == 0 || q == 3) {
+                    edges = hn::MulAdd(d1, d1, hn::MulAdd(d2, d2, edges));
+                    corners = hn::MulAdd(d0, d0, hn::MulAdd(d3, d3, corners));
+                } else {
+                    inner = hn::MulAdd(d1, d1, hn::MulAdd(d2, d2, inner));
+                    edges = hn::MulAdd(d0, d0, hn::MulAdd(d3, d3, edges));
+                }
+            }
+            const auto total =
+                hn::MulAdd(corners, hn::Set(df, 0.25f), hn::MulAdd(edges, hn::Set(df, 0.5f), inner));
+            const int8_t* rank = ranks + ptrdiff_t(r) * kZoomWindowStride - kZoomWindowLeft + dx;
+            const auto candidate = hn::And(
+                hn::FirstN(df, size_t(std::min(lanes, n - k))),
+                hn::RebindMask(df, hn::Gt(hn::PromoteTo(d32, hn::LoadU(di8, rank)), hn::Set(d32, -1))));
+            const auto f = hn::IfThenElse(candidate, total, infinity);
+            hn::Store(f, df, scores + ptrdiff_t(count) * lanes);
+            smallest = hn::Min(smallest, f);
+            chunks[count++] = Chunk{at, r, dx};
+        }
+    }
+    const float least = hn::GetLane(hn::MinOfLanes(df, smallest));
+    if (!(least < std::numeric_limits<float>::infinity())) return -1;
+    const auto line = hn::Set(df, float(double(least) * (1.0 + 1.0 / 65536.0) + 16.0));
+    int64_t best = -1;
+    for (int32_t v = 0; v < count; ++v) {
+        const float* f = scores + ptrdiff_t(v) * lanes;
+        if (hn::AllFalse(df, hn::Le(hn::Load(df, f), line))) continue;
+        const float limit = hn::GetLane(line);
+        for (int32_t l = 0; l < lanes; ++l) {
+            if (!(f[l] <= limit)) continue;
+            const Chunk& c = chunks[v];
+            const int32_t rank = ranks[ptrdiff_t(c.row) * kZoomWindowStride - kZoomWindowLeft + c.dx + l];
+            const int64_t key = ExactScore16(S, M, P, stride, range, c.at + l) * 128 + rank;
+            if (best < 0 || key < best) best = key;
+        }
+    }
+    return best;
 }
 
 // One output group of the finishing step, as the portable refinement and
@@ -177,16 +476,17 @@ void FinishOne(const T* p, ptrdiff_t ss, T* o, ptrdiff_t ds, uint8_t mode, const
     o[ds + 1] = T(o11);
 }
 
-template <typename T>
+// W is the lane type: int32, or int16 for 8-bit samples when every
+// intermediate fits (see FinishRow8).
+template <typename T, typename W>
 void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* modes, int32_t count,
                 const ZoomFinishSettings& f) {
-    const hn::ScalableTag<int32_t> d;
+    const hn::ScalableTag<W> d;
     const hn::Rebind<T, decltype(d)> dt;
     const hn::Rebind<uint8_t, decltype(d)> d8;
-    const hn::Rebind<float, decltype(d)> df;
     const int32_t lanes = int32_t(hn::Lanes(d));
-    const auto vmin = hn::Set(d, f.minValue), vmax = hn::Set(d, f.maxValue);
-    const auto one = hn::Set(d, 1), zero = hn::Zero(d);
+    const auto vmin = hn::Set(d, W(f.minValue)), vmax = hn::Set(d, W(f.maxValue));
+    const auto one = hn::Set(d, W(1)), zero = hn::Zero(d);
     auto clamp = [&](auto v) { return hn::Min(hn::Max(v, vmin), vmax); };
     auto load = [&](const T* p) { return hn::PromoteTo(d, hn::LoadU(dt, p)); };
     auto negateIf = [&](auto mask, auto v) { return hn::IfThenElse(mask, hn::Neg(v), v); };
@@ -200,13 +500,12 @@ void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* m
         const auto differ = hn::Xor(gNeg, mNeg);
         return hn::IfThenElse(differ, against, hn::IfThenElse(hn::Lt(am, ag), shallower, steeper));
     };
-    const auto half = hn::Set(df, 0.5f), factor = hn::Set(df, f.smoothFactor);
     int32_t k = 0;
     for (; k + lanes <= count; k += lanes) {
         const T* p = s + k;
         const auto mode = hn::PromoteTo(d, hn::LoadU(d8, modes + k));
-        const auto interpolate = hn::Eq(mode, hn::Set(d, int32_t(kernels::kZoomFinishInterpolate)));
-        const auto refine = hn::Eq(mode, hn::Set(d, int32_t(kernels::kZoomFinishRefine)));
+        const auto interpolate = hn::Eq(mode, hn::Set(d, W(kernels::kZoomFinishInterpolate)));
+        const auto refine = hn::Eq(mode, hn::Set(d, W(kernels::kZoomFinishRefine)));
         if (hn::AllFalse(d, hn::Or(interpolate, refine))) continue;
         const auto c = load(p), u = load(p - ss), w = load(p + ss), l = load(p - 1), r = load(p + 1);
         T* o0 = dst + 2 * k;
@@ -221,7 +520,7 @@ void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* m
         // Flat blocks: c -/+ the vertical and horizontal gradient.
         const auto gy = hn::ShiftLeftSame(hn::Sub(w, u), f.gradientShift);
         const auto gx = hn::ShiftLeftSame(hn::Sub(r, l), f.gradientShift);
-        const auto base = hn::Add(hn::ShiftLeft<6>(c), hn::Set(d, 32));
+        const auto base = hn::Add(hn::ShiftLeft<6>(c), hn::Set(d, W(32)));
         const auto i00 = clamp(hn::ShiftRight<6>(hn::Sub(hn::Sub(base, gy), gx)));
         const auto i01 = clamp(hn::ShiftRight<6>(hn::Add(hn::Sub(base, gy), gx)));
         const auto i10 = clamp(hn::ShiftRight<6>(hn::Sub(hn::Add(base, gy), gx)));
@@ -250,13 +549,20 @@ void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* m
                 auto active = refine;
                 for (int pass = 0; pass < 10 && !hn::AllFalse(d, active); ++pass) {
                     const auto mean = hn::ShiftRight<2>(
-                        hn::Add(hn::Add(hn::Add(o00, o01), hn::Add(o10, o11)), hn::Set(d, 2)));
+                        hn::Add(hn::Add(hn::Add(o00, o01), hn::Add(o10, o11)), hn::Set(d, W(2))));
                     const auto x = hn::Sub(c, mean);
                     hn::Vec<decltype(d)> step;
-                    if (f.smoothnessZero)
+                    if constexpr (sizeof(W) == 4) {
+                        if (f.smoothnessZero) {
+                            step = hn::IfThenElse(hn::Lt(x, zero), hn::Add(x, one), x);
+                        } else {
+                            const hn::Rebind<float, decltype(d)> df;
+                            const auto scaled = hn::Mul(hn::ConvertTo(df, x), hn::Set(df, f.smoothFactor));
+                            step = hn::ConvertTo(d, hn::Add(scaled, hn::Set(df, 0.5f)));
+                        }
+                    } else {
                         step = hn::IfThenElse(hn::Lt(x, zero), hn::Add(x, one), x);
-                    else
-                        step = hn::ConvertTo(d, hn::Add(hn::Mul(hn::ConvertTo(df, x), factor), half));
+                    }
                     // A lane whose pass moved nothing is done after this pass.
                     const auto moving = hn::IfThenElseZero(active, step);
                     auto move = [&](auto v) {
@@ -280,13 +586,20 @@ void FinishRowT(const T* s, ptrdiff_t ss, T* dst, ptrdiff_t ds, const uint8_t* m
         FinishOne(s + k, ss, dst + 2 * k, ds, modes[k], f);
 }
 
+// 8-bit samples run in 16-bit lanes, twice as many per vector, when the
+// gradient shift is at most 5 (64 c + 32 plus two gradients of 255 << 5
+// stays below 2^15; every other intermediate is a few times 255) and the
+// back-projection steps are not scaled by a float factor.
 void FinishRow8(const uint8_t* s, ptrdiff_t ss, uint8_t* d, ptrdiff_t ds, const uint8_t* modes, int32_t count,
                 const ZoomFinishSettings& f) {
-    FinishRowT(s, ss, d, ds, modes, count, f);
+    if (f.gradientShift <= 5 && (f.smoothnessZero || !f.backProjection))
+        FinishRowT<uint8_t, int16_t>(s, ss, d, ds, modes, count, f);
+    else
+        FinishRowT<uint8_t, int32_t>(s, ss, d, ds, modes, count, f);
 }
 void FinishRow16(const uint16_t* s, ptrdiff_t ss, uint16_t* d, ptrdiff_t ds, const uint8_t* modes,
                  int32_t count, const ZoomFinishSettings& f) {
-    FinishRowT(s, ss, d, ds, modes, count, f);
+    FinishRowT<uint16_t, int32_t>(s, ss, d, ds, modes, count, f);
 }
 
 template <typename T, typename PT>
@@ -516,11 +829,11 @@ int64_t SearchWindowPortableT(const T* S, const T* M, const PT* P, ptrdiff_t str
 
 int64_t ZoomSearchWindow(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
                          const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
-    return HWY_DYNAMIC_DISPATCH(SearchWindow8)(S, M, P, stride, range, rows, ranks);
+    return STNG_DISPATCH_UP_TO_AVX2(SearchWindow8)(S, M, P, stride, range, rows, ranks);
 }
 int64_t ZoomSearchWindow(const uint16_t* S, const uint16_t* M, const uint32_t* P, ptrdiff_t stride,
                          const int32_t* range, const ZoomWindowRow* rows, const int8_t* ranks) {
-    return HWY_DYNAMIC_DISPATCH(SearchWindow16)(S, M, P, stride, range, rows, ranks);
+    return STNG_DISPATCH_UP_TO_AVX2(SearchWindow16)(S, M, P, stride, range, rows, ranks);
 }
 
 int64_t ZoomSearchWindowPortable(const uint8_t* S, const uint8_t* M, const uint16_t* P, ptrdiff_t stride,
@@ -534,29 +847,29 @@ int64_t ZoomSearchWindowPortable(const uint16_t* S, const uint16_t* M, const uin
 
 void ZoomFinishRow(const uint8_t* s, ptrdiff_t sourceStride, uint8_t* d, ptrdiff_t destinationStride,
                    const uint8_t* modes, int32_t count, const ZoomFinishSettings& settings) {
-    HWY_DYNAMIC_DISPATCH(FinishRow8)(s, sourceStride, d, destinationStride, modes, count, settings);
+    STNG_DISPATCH_UP_TO_AVX2(FinishRow8)(s, sourceStride, d, destinationStride, modes, count, settings);
 }
 void ZoomFinishRow(const uint16_t* s, ptrdiff_t sourceStride, uint16_t* d, ptrdiff_t destinationStride,
                    const uint8_t* modes, int32_t count, const ZoomFinishSettings& settings) {
-    HWY_DYNAMIC_DISPATCH(FinishRow16)(s, sourceStride, d, destinationStride, modes, count, settings);
+    STNG_DISPATCH_UP_TO_AVX2(FinishRow16)(s, sourceStride, d, destinationStride, modes, count, settings);
 }
 
 void ZoomPenaltyRow(const uint8_t* s, ptrdiff_t sourceStride, const uint8_t* S, const uint8_t* M,
                     ptrdiff_t stride, int32_t count, uint8_t* scratch, uint16_t* penalty) {
-    HWY_DYNAMIC_DISPATCH(PenaltyRow8)(s, sourceStride, S, M, stride, count, scratch, penalty);
+    STNG_DISPATCH_UP_TO_AVX2(PenaltyRow8)(s, sourceStride, S, M, stride, count, scratch, penalty);
 }
 void ZoomPenaltyRow(const uint16_t* s, ptrdiff_t sourceStride, const uint16_t* S, const uint16_t* M,
                     ptrdiff_t stride, int32_t count, uint16_t* scratch, uint32_t* penalty) {
-    HWY_DYNAMIC_DISPATCH(PenaltyRow16)(s, sourceStride, S, M, stride, count, scratch, penalty);
+    STNG_DISPATCH_UP_TO_AVX2(PenaltyRow16)(s, sourceStride, S, M, stride, count, scratch, penalty);
 }
 
 void ZoomBlockStats(const uint8_t* s, ptrdiff_t sourceStride, int32_t blocks, int32_t* means,
                     int32_t* measures) {
-    HWY_DYNAMIC_DISPATCH(BlockStats8)(s, sourceStride, blocks, means, measures);
+    STNG_DISPATCH_UP_TO_AVX2(BlockStats8)(s, sourceStride, blocks, means, measures);
 }
 void ZoomBlockStats(const uint16_t* s, ptrdiff_t sourceStride, int32_t blocks, int32_t* means,
                     double* measures) {
-    HWY_DYNAMIC_DISPATCH(BlockStats16)(s, sourceStride, blocks, means, measures);
+    STNG_DISPATCH_UP_TO_AVX2(BlockStats16)(s, sourceStride, blocks, means, measures);
 }
 
 } // namespace kernels

@@ -32,8 +32,11 @@ namespace stng::kernels {
 //
 // Memory: S, M and P point at the working images' sample of the range block's
 // top-left (i, j), rows `stride` samples apart (R x C images, stride C,
-// C > 13). The kernels may read up to 15 samples past a row's last position:
-// that lands in a later row of the same image, never past its last row.
+// C > 16). The kernels may read up to 15 samples past a row's last position:
+// that lands in a later row of the same image, never past its last row. When
+// the rows are the whole window (every candidate inside the image, so i >= 8
+// and j >= 7), the 8-bit kernel also reads up to 16 samples before the first
+// position of rows dy >= -7: that lands in the row above, inside the image.
 // ---------------------------------------------------------------------------
 inline constexpr int kZoomWindowTop = -8;
 inline constexpr int kZoomWindowRows = 16;

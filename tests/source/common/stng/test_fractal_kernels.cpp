@@ -156,6 +156,10 @@ template <typename T> void ZoomsMatch() {
         for (int k = 0; k < 37 * 45; k += 23)
             p[k] = T(k % 2 ? 0 : (1u << (8 * sizeof(T))) - 1);
         ExpectSameOnEveryPath([&] { return ZoomBytes(spikes, 37, 45, 1, defaults); });
+        // Full-range gradients at the largest shift of the narrow lanes.
+        ScaleGlobalOptions steep = defaults;
+        steep.zoomLumaGradientShift = 5;
+        ExpectSameOnEveryPath([&] { return ZoomBytes(spikes, 37, 45, 0, steep); });
     }
     // Every setting the interpolation and refinement read.
     const RandomPlane<T> src(40, 56, 3);
@@ -170,6 +174,9 @@ template <typename T> void ZoomsMatch() {
         {"no back-projection", [](ScaleGlobalOptions& o) { o.zoomBackProjectionClamp = 0; }},
         {"neither", [](ScaleGlobalOptions& o) { o.zoomGradientCorrection = o.zoomBackProjectionClamp = 0; }},
         {"luma shift 0", [](ScaleGlobalOptions& o) { o.zoomLumaGradientShift = 0; }},
+        // The largest shift 8-bit samples take in 16-bit lanes, and the next.
+        {"luma shift 5", [](ScaleGlobalOptions& o) { o.zoomLumaGradientShift = 5; }},
+        {"luma shift 6", [](ScaleGlobalOptions& o) { o.zoomLumaGradientShift = 6; }},
         {"luma shift 13", [](ScaleGlobalOptions& o) { o.zoomLumaGradientShift = 13; }},
         {"luma shift 16", [](ScaleGlobalOptions& o) { o.zoomLumaGradientShift = 16; }},
         {"no brightness copy", [](ScaleGlobalOptions& o) { o.zoomBrightnessCopy = 0; }},

@@ -147,6 +147,26 @@ TEST(SimdKernels, YUV8InverseMatchesOnEveryValue) {
     });
 }
 
+// Every pair of G with R and with B, and every sum R + B, through the 8-bit
+// forward transform: the vector path computes it by rounding averages.
+TEST(SimdKernels, YUV8ForwardMatchesOnEveryPair) {
+    const int32_t width = 256, height = 256;
+    Image source(3, 1, width, height, true);
+    for (int32_t y = 0; y < height; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            *source.At(0, x, y) = uint8_t(x);
+            *source.At(1, x, y) = uint8_t(y);
+            *source.At(2, x, y) = uint8_t(x * 7 + y);
+        }
+    ExpectSameOnEveryPath([&] {
+        Image destination(3, 1, width, height, false);
+        ColorTranslator* t = CreateColorTranslator(ColorRGB_8, ColorYUVequal_8);
+        EXPECT_EQ(t->Copy(source.view, destination.view), 0);
+        ReleaseCopier(t);
+        return destination.Samples();
+    });
+}
+
 // ---------------------------------------------------------------------------
 // Interleave and de-interleave copies
 // ---------------------------------------------------------------------------
@@ -225,6 +245,7 @@ TEST(SimdKernels, ResamplersMatchThePortableLoops) {
         {33, 7, 131, 29}, // about four times, odd
         {65, 40, 16, 10}, // a quarter
         {129, 5, 33, 3},  // shrinking with wide windows
+        {97, 27, 37, 13}, // shrinking: whole blocks of rows and a rest, outputs not a multiple of 8
         {1, 4, 3, 9},     // one column
         {23, 23, 23, 31}, // one axis unchanged
         {40, 17, 63, 11}, // enlarging one way, shrinking the other
