@@ -33,7 +33,7 @@
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXQtPath.h"
-#include "vx/widgets/TessolFilmstrip.h"
+#include "vx/widgets/browser/TessolFilmstrip.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolPresetBrowser.h"

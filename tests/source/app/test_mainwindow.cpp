@@ -69,7 +69,7 @@
 #include "vx/widgets/TessolContainers.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
-#include "vx/widgets/TessolFilmstrip.h"
+#include "vx/widgets/browser/TessolFilmstrip.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolModuleButton.h"
 #include "vx/widgets/TessolPanes.h"
