@@ -372,7 +372,8 @@ bool SXFilmstrip::disconnectItemsInitialized(QObject* receiver, const char* memb
     return QObject::disconnect(c, "2itemsInitialized(int)", receiver, member);
 }
 
-void SXFilmstrip::createPhotoVersions(const QList<VXExploreKey>& keys, const QList<VXNDPresetWrapper*>& settings) {
+void SXFilmstrip::createPhotoVersions(const QList<VXExploreKey>& keys,
+                                      const QList<VXNDPresetWrapper*>& settings) {
     Q_UNUSED(settings);
     if (keys.isEmpty() || !browseController() || !mUndoStack || !mProgress) {
         VX_LOG_EVENT(kVXErrBadArgument);

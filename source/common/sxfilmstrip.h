@@ -122,7 +122,8 @@ public:
     void setSelectionChangePolicy(std::function<bool(int32_t)> policy) override;
     bool connectItemsInitialized(QObject* receiver, const char* member) override;
     bool disconnectItemsInitialized(QObject* receiver, const char* member) override;
-    void createPhotoVersions(const QList<VXExploreKey>& keys, const QList<VXNDPresetWrapper*>& settings) override;
+    void createPhotoVersions(const QList<VXExploreKey>& keys,
+                             const QList<VXNDPresetWrapper*>& settings) override;
     void centerSelection() override;
     void setUserFlag(KMFUndoStack* undoStack, int32_t flag) override;
     void setContext(const QString& context) override;

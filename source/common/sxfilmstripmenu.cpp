@@ -119,18 +119,20 @@ QMenu* SXFilmstrip::createContextMenu() {
     };
 
     if (!resize) {
-        command(kEntryResetAll, VXMenuText::kSettingsMenuResetAllSettings, SLOT(onResetAllSettings()), 1, true);
+        command(kEntryResetAll, VXMenuText::kSettingsMenuResetAllSettings, SLOT(onResetAllSettings()), 1,
+                true);
         if (config->offersDevelopReset())
             command(kEntryResetDevelop, VXMenuText::kSettingsMenuResetDevelopSettings,
                     SLOT(onResetDevelopSettings()), 3, true);
         if (config->offersEffectsReset())
-            command(kEntryResetEffects, VXMenuText::kSettingsMenuEffectsSettings, SLOT(onResetEffectsSettings()),
-                    4, true);
+            command(kEntryResetEffects, VXMenuText::kSettingsMenuEffectsSettings,
+                    SLOT(onResetEffectsSettings()), 4, true);
         if (config->offersSkyReset())
-            command(kEntryResetSky, VXMenuText::kSettingsMenuSkySettings, SLOT(onResetSkySettings()), 6, true);
+            command(kEntryResetSky, VXMenuText::kSettingsMenuSkySettings, SLOT(onResetSkySettings()), 6,
+                    true);
         if (config->offersPortraitReset())
-            command(kEntryResetPortrait, VXMenuText::kSettingsMenuVisaraSettings, SLOT(onResetPortraitSettings()),
-                    7, true);
+            command(kEntryResetPortrait, VXMenuText::kSettingsMenuVisaraSettings,
+                    SLOT(onResetPortraitSettings()), 7, true);
         if (config->offersRetouchingReset())
             command(kEntryResetRetouching, VXMenuText::kSettingsMenuAllRetouchingTools,
                     SLOT(onResetAllRetouchingTools()), 8, false);
@@ -143,12 +145,13 @@ QMenu* SXFilmstrip::createContextMenu() {
             command(kEntryResetText, VXMenuText::kSettingsMenuResetText, SLOT(onResetText()), 11, false);
         menu->addSeparator();
         command(kEntryCopySettings, VXMenuText::kSettingsMenuCopySettings, SLOT(onCopySettings()), 12, true);
-        command(kEntryPasteSettings, VXMenuText::kSettingsMenuPasteSettings, SLOT(onPasteSettings()), 13, true);
+        command(kEntryPasteSettings, VXMenuText::kSettingsMenuPasteSettings, SLOT(onPasteSettings()), 13,
+                true);
         command(kEntryPasteFromPrevious, VXMenuText::kSettingsMenuPasteSettingsFromPreviousEdit,
                 SLOT(onPasteSettingsFromPrevious()), 14, true);
         command(kEntrySyncSettings, VXMenuText::kSettingsMenuSyncSettings, SLOT(onSyncSettings()), 15, true);
-        command(kEntrySyncAllSettings, VXMenuText::kSettingsMenuSyncAllSettings, SLOT(onSyncAllSettings()), 16,
-                true);
+        command(kEntrySyncAllSettings, VXMenuText::kSettingsMenuSyncAllSettings, SLOT(onSyncAllSettings()),
+                16, true);
         menu->addSeparator();
     }
     if (!resize && !noise) {
@@ -269,35 +272,29 @@ void SXFilmstrip::onChangeLabelWithoutAutoAdvance() {
 void SXFilmstrip::onChangeLabelWithAutoAdvance() {}
 
 int32_t SXFilmstrip::flagForSender(QObject* from) {
-    // Built once per process: the menu texts (as shown and as written) and
-    // the keys of the three shortcuts as they were when first asked.
+    // The menu texts, as shown and as written, built once per process.
     static const QHash<QString, int32_t> texts = [] {
         QHash<QString, int32_t> t;
-        const std::pair<const char*, int32_t> rows[] = {
-            {VXMenuText::kLikeMenuLike, 4}, {VXMenuText::kLikeMenuDislike, 2}, {VXMenuText::kLikeMenuClear, 0}};
+        const std::pair<const char*, int32_t> rows[] = {{VXMenuText::kLikeMenuLike, 4},
+                                                        {VXMenuText::kLikeMenuDislike, 2},
+                                                        {VXMenuText::kLikeMenuClear, 0}};
         for (const auto& [text, flag] : rows) {
             t.insert(QString::fromUtf8(text), flag);
             t.insert(menuText(text), flag);
         }
         return t;
     }();
-    static const QHash<QString, int32_t> keys = [] {
-        QHash<QString, int32_t> k;
-        if (VXShortcutManager* shortcuts = VXShortcutManager::instance()) {
-            const std::pair<int, int32_t> rows[] = {
-                {kLikeShortcutId, 4}, {kDislikeShortcutId, 2}, {kClearLikeShortcutId, 0}};
-            for (const auto& [id, flag] : rows) {
-                const QKeySequence sequence = shortcuts->keySequence(id);
-                if (!sequence.isEmpty()) k.insert(sequence.toString(QKeySequence::PortableText), flag);
-            }
-        }
-        return k;
-    }();
     if (auto* action = qobject_cast<QAction*>(from)) return texts.value(action->text(), -1);
-    if (auto* shortcut = qobject_cast<QShortcut*>(from)) {
-        if (shortcut->key().isEmpty()) return -1;
-        return keys.value(shortcut->key().toString(QKeySequence::PortableText), -1);
-    }
+    auto* shortcut = qobject_cast<QShortcut*>(from);
+    if (!shortcut || shortcut->key().isEmpty()) return -1;
+    // The keys are read at each press, so a key the user chose since the
+    // first press counts at once.
+    VXShortcutManager* shortcuts = VXShortcutManager::instance();
+    if (!shortcuts) return -1;
+    const std::pair<int, int32_t> rows[] = {
+        {kLikeShortcutId, 4}, {kDislikeShortcutId, 2}, {kClearLikeShortcutId, 0}};
+    for (const auto& [id, flag] : rows)
+        if (shortcuts->keySequence(id) == shortcut->key()) return flag;
     return -1;
 }
 
@@ -321,9 +318,9 @@ void SXFilmstrip::onRotate90CCW() {
 // ---------------------------------------------------------------------------
 // Command slots: each goes to the module the strip works for.
 
-#define SX_FILMSTRIP_MODULE_SLOT(slotName, operation)                                                            \
-    void SXFilmstrip::slotName() {                                                                               \
-        if (mModule) mModule->operation();                                                                       \
+#define SX_FILMSTRIP_MODULE_SLOT(slotName, operation)                                                        \
+    void SXFilmstrip::slotName() {                                                                           \
+        if (mModule) mModule->operation();                                                                   \
     }
 
 SX_FILMSTRIP_MODULE_SLOT(onResetAllSettings, resetAllPhotoSettings)

@@ -133,7 +133,8 @@ public:
         return false;
     }
     // New versions of the photos with the settings given for each.
-    virtual void createPhotoVersions(const QList<VXExploreKey>& keys, const QList<VXNDPresetWrapper*>& settings) {
+    virtual void createPhotoVersions(const QList<VXExploreKey>& keys,
+                                     const QList<VXNDPresetWrapper*>& settings) {
         (void)keys, (void)settings;
     }
     // Scrolls the current photo to the middle.
