@@ -18,8 +18,8 @@ constexpr int32_t kGridModeStrip = 2;
 constexpr int32_t kThemeImplementation = 6;
 } // namespace
 
-VXRecentFilmstripController::VXRecentFilmstripController(TessolGraphicsView* view, TessolFilmstripModel* model,
-                                                         QObject* parent)
+VXRecentFilmstripController::VXRecentFilmstripController(TessolGraphicsView* view,
+                                                         TessolFilmstripModel* model, QObject* parent)
     : TessolFilmstripController(view, model, true, parent) {
     // Nothing in the recent strip is selected by the user.
     setSelectionChangePolicy([](int32_t) { return false; });
@@ -75,7 +75,8 @@ void VXRecentFilmstrip::setVisible(bool visible) {
     if (!visible && mModel) mModel->clearLocalResizedImageCache();
 }
 
-VXResult VXRecentFilmstrip::prefetchThumbnails(const QString& displayProfile, const QList<VXExploreKey>& keys) {
+VXResult VXRecentFilmstrip::prefetchThumbnails(const QString& displayProfile,
+                                               const QList<VXExploreKey>& keys) {
     VXExploreService* catalog = VXExploreService::sharedInstance();
     if (!catalog || !mLeader) return VX_LOG_EVENT(kVXErrNullObject);
     for (const VXExploreKey& key : keys) {

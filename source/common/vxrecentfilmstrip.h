@@ -25,7 +25,8 @@ class VXRecentFilmstripLeader;
 class VXRecentFilmstripController : public TessolFilmstripController {
     Q_OBJECT
 public:
-    VXRecentFilmstripController(TessolGraphicsView* view, TessolFilmstripModel* model, QObject* parent = nullptr);
+    VXRecentFilmstripController(TessolGraphicsView* view, TessolFilmstripModel* model,
+                                QObject* parent = nullptr);
 
     void rightClickSlot(const QPoint& globalPos) override;
     void shiftRightClickSlot(const QPoint& globalPos) override;

@@ -152,8 +152,8 @@ QImage VXRecentFilmstripLeader::imageForItem(const VXExploreKey& key, const QSiz
 }
 
 VXImageRef VXRecentFilmstripLeader::fallbackThumbnail(const VXExploreKey& key, const QSize& size,
-                                                      TessolBrowserRenderContext* renderContext, bool queueAlways,
-                                                      bool* valid, int32_t* serial) {
+                                                      TessolBrowserRenderContext* renderContext,
+                                                      bool queueAlways, bool* valid, int32_t* serial) {
     if (!mModel) return nullptr;
     return mModel->loadThumbnail(key, size, renderContext, queueAlways, 0, valid, serial);
 }
@@ -230,7 +230,8 @@ void VXRecentFilmstripLeader::jobDone(const VXExploreKey& key, const VXPreviewSv
     {
         QMutexLocker lock(&mMutex);
         mPending.remove(key);
-        VXImageRef best = result.result == kVXNoErr && !result.images.empty() ? result.images.front() : nullptr;
+        VXImageRef best =
+            result.result == kVXNoErr && !result.images.empty() ? result.images.front() : nullptr;
         if (best) {
             VXImageRef& slot = mReady[key];
             VXImageRef old = slot;

@@ -91,8 +91,8 @@ protected:
     // The browse model's cached thumbnail of a key whose job made nothing
     // (null without a model).
     virtual VXImageRef fallbackThumbnail(const VXExploreKey& key, const QSize& size,
-                                         TessolBrowserRenderContext* renderContext, bool queueAlways, bool* valid,
-                                         int32_t* serial);
+                                         TessolBrowserRenderContext* renderContext, bool queueAlways,
+                                         bool* valid, int32_t* serial);
 
 private:
     // Job callbacks that arrive after the leader went find it gone here.
@@ -110,7 +110,7 @@ private:
     VXExploreService* mCatalog = nullptr;
     VXNDService* mSettingsSvc = nullptr;
     mutable QMutex mMutex;
-    QMap<VXExploreKey, int32_t> mPending; // key -> job id (-1 while being queued)
+    QMap<VXExploreKey, int32_t> mPending;  // key -> job id (-1 while being queued)
     QMap<VXExploreKey, VXImageRef> mReady; // retained
     QMap<VXExploreKey, int32_t> mOutcome;
     IFilmstripLeaderListener* mListener = nullptr;

@@ -321,7 +321,7 @@ VXResult SXMainWindow::initializeFilmstrip() {
     } else {
         mAppFilmstrip->setDisplayProfile(profile);
     }
-    SXSettings* s = settings();
+    SXSettings* s = SXSettings::sharedInstance();
     BRBrowserThemeSettings themeSettings;
     if (s) {
         themeSettings.lastStyle = s->thumbViewThemeLastStyle();

@@ -38,8 +38,8 @@ VXExploreKey SXDocFilmstripLeader::sync() {
     return target;
 }
 
-QImage SXDocFilmstripLeader::imageForItem(const VXExploreKey&, const QSize&, TessolBrowserRenderContext*, bool,
-                                          bool& valid, int32_t& serial) {
+QImage SXDocFilmstripLeader::imageForItem(const VXExploreKey&, const QSize&, TessolBrowserRenderContext*,
+                                          bool, bool& valid, int32_t& serial) {
     valid = false;
     serial = 0;
     return {};

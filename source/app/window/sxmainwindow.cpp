@@ -2172,6 +2172,9 @@ KMFDoc* SXMainWindow::documentAt(int index) {
 }
 
 KMFFilmstrip* SXMainWindow::filmstrip() {
+    // A module asking before the window's initialisation reached the
+    // filmstrip gets it made now (the step does nothing the second time).
+    if (!mAppFilmstrip && initializeFilmstrip() != kVXNoErr) return nullptr;
     if (!mAppFilmstrip) return nullptr;
     // Led by the open documents: the strip shows them as they are now, all
     // selected, with the target as the current photo.

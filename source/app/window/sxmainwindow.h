@@ -264,8 +264,9 @@ public:
     IVXPresetBrowser* filterBrowser() override { return nullptr; }
     // The application's asset manager (the extras collections).
     KMFAssetMgr* assetMgr() override;
-    // The application's filmstrip (null before the window's initialisation
-    // made it). While no module leads it, it shows the open documents.
+    // The application's filmstrip, made by the window's initialisation (or
+    // at the first call before it; null only when it cannot be made). While
+    // no module leads it, it shows the open documents.
     KMFFilmstrip* filmstrip() override;
     SXFilmstrip* appFilmstrip() const { return mAppFilmstrip; }
     Q_INVOKABLE bool isFilmstripVisible() const override;
@@ -573,7 +574,7 @@ private:
     // Built by init.
     QMenuBar* mMenuBar = nullptr;
     std::unique_ptr<SXSoftProof> mSoftProof;
-    SXFilmstrip* mAppFilmstrip = nullptr;        // a child of the window
+    SXFilmstrip* mAppFilmstrip = nullptr;       // a child of the window
     SXDocFilmstripLeader* mDocLeader = nullptr; // one reference
     // Makes the open document at the index the target (the filmstrip's pick).
     void makeDocumentTarget(int index);
