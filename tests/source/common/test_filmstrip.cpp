@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPixmap>
 #include <QShortcut>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -555,4 +556,30 @@ TEST_F(Filmstrip, TheExpansionGoesThroughTheHostAndItsListener) {
     // this build does not have: no menu.
     ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText(kNoiseProduct), 0);
     EXPECT_EQ(filmstrip->createContextMenu(), nullptr);
+}
+
+TEST_F(Filmstrip, TheMenuDrawsWithItsEntriesAndChecks) {
+    ASSERT_EQ(SXHostConfig::sharedInstance()->loadFromText(kSuiteProduct), 0);
+    select({1});
+    filmstrip->setRating(&undo, 3);
+    filmstrip->setUserFlag(&undo, 4);
+    module.enabled = {1, 3, 4, 10, 12, 13, 15, 17, 22, 31, 32};
+    std::unique_ptr<QMenu> menu(filmstrip->createContextMenu());
+    ASSERT_NE(menu, nullptr);
+    menu->adjustSize();
+    const QPixmap picture = menu->grab();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(picture.height(), picture.width()) << "a column of entries";
+    // Where the developer asks for it, the picture is kept for a look.
+    const QString folder = qEnvironmentVariable("SCALORA_SHOTS_DIR");
+    if (!folder.isEmpty()) {
+        QDir().mkpath(folder);
+        EXPECT_TRUE(picture.save(folder + "/filmstrip-context-menu.png"));
+        QMenu* like = filmstrip->menuAction(SXFilmstrip::kEntryLike)->menu();
+        like->adjustSize();
+        EXPECT_TRUE(like->grab().save(folder + "/filmstrip-like-submenu.png"));
+        QMenu* rating = filmstrip->menuAction(SXFilmstrip::kEntryRating)->menu();
+        rating->adjustSize();
+        EXPECT_TRUE(rating->grab().save(folder + "/filmstrip-rating-submenu.png"));
+    }
 }
