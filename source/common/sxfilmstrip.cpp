@@ -21,6 +21,7 @@
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginInterface.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolControls.h"
 #include "vx/widgets/browser/TessolFilmstrip.h"
 #include "vx/widgets/browser/TessolFilmstripController.h"
 #include "vx/widgets/browser/TessolFilmstripModel.h"
@@ -450,6 +451,8 @@ void SXFilmstrip::onBrowserItemOrderChange(const QList<VXExploreKey>& keys, cons
         VXExploreSortParams user = current;
         user.setSortType(VXExploreSortParams::kSortCustom);
         browse->setSortParams(user);
+        if (TessolSortComboBox* combo = mHost ? mHost->sortComboBox() : nullptr)
+            combo->setSortType(VXExploreSortParams::kSortCustom);
         if (SXSettings* settings = SXSettings::sharedInstance())
             settings->setBrowseSortType(VXExploreSortParams::kSortCustom);
     }

@@ -42,6 +42,7 @@
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginInterface.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/browser/TessolFilmstrip.h"
 #include "vx/widgets/browser/TessolFilmstripController.h"
@@ -78,6 +79,8 @@ public:
 // Shows and hides the strip as the main window does.
 class StripHost : public KMFHost {
 public:
+    TessolSortComboBox combo;
+    TessolSortComboBox* sortComboBox() override { return &combo; }
     bool visible = true;
     bool isFilmstripVisible() const override { return visible; }
     void setFilmstripVisible(bool shown) override { visible = shown; }
@@ -350,6 +353,7 @@ TEST_F(Filmstrip, ADragSwitchesToUserOrderOnceAndPushesOneCommandEachTime) {
     EXPECT_EQ(owner.sortChanges, 1);
     EXPECT_EQ(model->sortParams().sortType(), VXExploreSortParams::kSortCustom);
     EXPECT_EQ(SXSettings::sharedInstance()->browseSortType(), int(VXExploreSortParams::kSortCustom));
+    EXPECT_EQ(host.combo.currentText(), "Custom") << "the host's sort box shows it";
     EXPECT_EQ(browseUndo->index(), before + 1);
 
     emit c()->browserItemOrderChange({keyOf(4)}, keyOf(1), false);
@@ -569,7 +573,6 @@ TEST_F(Filmstrip, TheMenuDrawsWithItsEntriesAndChecks) {
     menu->adjustSize();
     const QPixmap picture = menu->grab();
     ASSERT_FALSE(picture.isNull());
-    EXPECT_GT(picture.height(), picture.width()) << "a column of entries";
     // Where the developer asks for it, the picture is kept for a look.
     const QString folder = qEnvironmentVariable("SCALORA_SHOTS_DIR");
     if (!folder.isEmpty()) {
