@@ -103,6 +103,8 @@ set(_SCALORA_LAYER_RANKS
   sx_browseservices=168 sx_browsechooser=168
   # The navigator's quick-tag widgets bound to the browse selection.
   sx_commonmetadata=168
+  # The application's filmstrip and its context menu, over the browse module.
+  sx_filmstrip=168 sx_otherfilmstrips=168
   # The export dialog: above the export engine and the hand-offs it lists.
   sx_exportdlg=170
   # Printing: reaches modules only through their plug-in interface.

@@ -467,6 +467,30 @@ bool SXHostConfig::isIdentifierSupported(const char* identifier) const {
 bool SXHostConfig::isSuiteOrResizeProduct() const {
     return S() || R();
 }
+bool SXHostConfig::offersDevelopReset() const {
+    return S() || H();
+}
+bool SXHostConfig::offersEffectsReset() const {
+    return !(P() || R() || N());
+}
+bool SXHostConfig::offersSkyReset() const {
+    return !(E() || H() || P() || R() || N());
+}
+bool SXHostConfig::offersPortraitReset() const {
+    return !(E() || H() || R() || N());
+}
+bool SXHostConfig::offersRetouchingReset() const {
+    return !R();
+}
+bool SXHostConfig::offersLocalAdjustmentsReset() const {
+    return !(P() || R() || N());
+}
+bool SXHostConfig::offersCropReset() const {
+    return S() || E() || R() || H() || P() || N();
+}
+bool SXHostConfig::offersTextReset() const {
+    return !(E() || H() || P() || R() || N());
+}
 bool SXHostConfig::isSuiteOrHDRProduct() const {
     return S() || H();
 }

@@ -133,6 +133,15 @@ public:
     VXProductEditionRef edition() const { return mEdition; }
     bool isProduct(CFStringRef name) const;
     bool isSuiteOrResizeProduct() const;
+    // Which reset commands the photo menus offer.
+    bool offersDevelopReset() const;          // suite, HDR
+    bool offersEffectsReset() const;          // not portrait, resize, noise
+    bool offersSkyReset() const;              // not effects, HDR, portrait, resize, noise
+    bool offersPortraitReset() const;         // not effects, HDR, resize, noise
+    bool offersRetouchingReset() const;       // not resize
+    bool offersLocalAdjustmentsReset() const; // not portrait, resize, noise
+    bool offersCropReset() const;             // suite, effects, resize, HDR, portrait, noise
+    bool offersTextReset() const;             // not effects, HDR, portrait, resize, noise
     bool isSuiteOrHDRProduct() const;
     bool isHDROrPortraitProduct() const;
     bool isSuiteResizeOrNoiseProduct() const;

@@ -1,5 +1,7 @@
 #include "vx/widgets/TessolControls.h"
 
+#include <QSignalBlocker>
+
 #include <QPainter>
 
 #include <QAbstractItemView>
@@ -194,6 +196,21 @@ void TessolSortComboBox::enableCustomSort(bool enable) {
         addItem(tr("Custom"));
     else
         removeItem(findText(tr("Custom")));
+}
+
+void TessolSortComboBox::setSortType(int32_t type) {
+    // The items in the order the box lists them, by sort type.
+    static constexpr int32_t kTypes[] = {4, 3, 2, 7, 5, 6};
+    int index = -1;
+    for (int i = 0; i < 6; ++i)
+        if (kTypes[i] == type) index = i;
+    if (type == 8) {
+        enableCustomSort(true);
+        index = findText(tr("Custom"));
+    }
+    if (index < 0) return;
+    const QSignalBlocker quiet(this);
+    setCurrentIndex(index);
 }
 
 TessolBackgroundProgressWidget::TessolBackgroundProgressWidget(QWidget* parent)

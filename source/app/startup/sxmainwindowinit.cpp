@@ -33,7 +33,13 @@
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXQtPath.h"
-#include "vx/widgets/TessolFilmstrip.h"
+#include "vx/widgets/browser/TessolFilmstrip.h"
+#include "vx/widgets/browser/TessolBrowserTheme.h"
+#include "brutils.h"
+#include "sxdocfilmstripleader.h"
+#include "sxfilmstrip.h"
+#include "sxutils.h"
+#include "vxstandaloneeditfilmstripcontroller.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolPresetBrowser.h"
@@ -296,8 +302,41 @@ VXResult SXMainWindow::initializeFilmstrip() {
         SXInitChain::setFailureMessage(QStringLiteral("The filmstrip is missing from the window."));
         return VX_LOG_EVENT(kVXErrNullObject);
     }
-    // The filmstrip's browser controller and theme come with the browse
-    // engine; the widget itself is ready.
+    if (mAppFilmstrip) return kVXNoErr;
+    // The strip's controller: under the noise-reduction product the one that
+    // keeps a photo selected among the photos opened for editing.
+    TessolFilmstrip::ControllerFactory factory;
+    if (SXHostConfig::sharedInstance()->isNoiseProduct())
+        factory = [](TessolGraphicsView* view, TessolFilmstripModel* model, QObject* parent) {
+            return new VXStandaloneEditFilmstripController(view, model, parent);
+        };
+    if (VXResult err = mFilmstrip->initController(factory)) {
+        SXInitChain::setFailureMessage(QStringLiteral("The filmstrip's controller could not be made."));
+        return err;
+    }
+    mAppFilmstrip = new SXFilmstrip(mFilmstrip, this, this);
+    QString profile;
+    if (VXResult err = SXUtils::getMonitorColorProfile(this, &profile)) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+    } else {
+        mAppFilmstrip->setDisplayProfile(profile);
+    }
+    SXSettings* s = SXSettings::sharedInstance();
+    BRBrowserThemeSettings themeSettings;
+    if (s) {
+        themeSettings.lastStyle = s->thumbViewThemeLastStyle();
+        themeSettings.gridCellStyle = s->browseGridCellStyle();
+        themeSettings.alwaysShowFilenames = s->browseAlwaysShowFilenames();
+    }
+    TessolBrowserTheme* theme = nullptr;
+    if (VXResult err = BRUtils::loadBrowserTheme(themeSettings, &theme)) VX_LOG_EVENT(err);
+    mAppFilmstrip->setCellStyle(theme);
+    if (theme) theme->Release();
+    // Until a module leads the strip it shows the open documents; picking
+    // one makes it the target.
+    mDocLeader = new SXDocFilmstripLeader(this);
+    mDocLeader->setTargetSwitcher([this](int index) { makeDocumentTarget(index); });
+    mAppFilmstrip->setLeader(mDocLeader);
     return kVXNoErr;
 }
 

@@ -76,7 +76,8 @@
 #include "sxgridcontrollerfileopdelegate.h"
 #include "brplugin.h"
 #include "vx/framework/VXExploreService.h"
-#include "sxdocfilmstrip.h"
+#include "sxdocfilmstripleader.h"
+#include "sxfilmstrip.h"
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
 #include "sxmainwindowvolumechangelistener.h"
@@ -102,7 +103,8 @@
 #include "vx/moduleframework/KMFSettings.h"
 #include "vx/widgets/TessolContainers.h"
 #include "vx/widgets/TessolControls.h"
-#include "vx/widgets/TessolFilmstrip.h"
+#include "vx/widgets/browser/TessolFilmstrip.h"
+#include "vx/widgets/browser/TessolFilmstripController.h"
 #include "vx/widgets/TessolGroupButtonsWidget.h"
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -375,6 +377,8 @@ SXMainWindow::SXMainWindow(QWidget* parent)
 SXMainWindow::~SXMainWindow() {
     disconnect(qApp, &QCoreApplication::aboutToQuit, this, &SXMainWindow::onAboutToQuit);
     if (sMainWindow == this) sMainWindow = nullptr;
+    if (mDocLeader) mDocLeader->Release();
+    mDocLeader = nullptr;
     SXVolMgr::instance()->save(SXSettings::sharedInstance());
     if (SXPluginMgr::instance()->window() == this) SXPluginMgr::instance()->setWindow(nullptr);
     SXInstallDocumentHooks(nullptr);
@@ -1705,7 +1709,7 @@ void SXMainWindow::setFilmstripVisible(bool visible) {
         if (sizes.size() == 2) mUi->mVertSplitter->setSizes(sizes);
         if (!wasVisible) mFilmstrip->centerSelectionHorizontally();
     }
-    // The module filmstrip is told of the new state when it exists.
+    if (mAppFilmstrip) mAppFilmstrip->notifyExpansion(visible);
 }
 
 void SXMainWindow::saveVertSplitterSizes() {
@@ -2178,8 +2182,23 @@ KMFDoc* SXMainWindow::documentAt(int index) {
 }
 
 KMFFilmstrip* SXMainWindow::filmstrip() {
-    if (!mDocFilmstrip) mDocFilmstrip = std::make_unique<SXDocFilmstrip>(this);
-    return mDocFilmstrip.get();
+    // A module asking before the window's initialisation reached the
+    // filmstrip gets it made now (the step does nothing the second time).
+    if (!mAppFilmstrip && initializeFilmstrip() != kVXNoErr) return nullptr;
+    if (!mAppFilmstrip) return nullptr;
+    // Led by the open documents: the strip shows them as they are now, all
+    // selected, with the target as the current photo.
+    if (mDocLeader && mFilmstrip->leader() == mDocLeader) {
+        const QList<VXExploreKey> before = mDocLeader->keys();
+        const VXExploreKey target = mDocLeader->sync();
+        if (before != mDocLeader->keys() || mAppFilmstrip->mostSelectedKey() != target) {
+            if (TessolFilmstripController* c = mFilmstrip->controller()) {
+                c->selectBrowseItems(mDocLeader->keys(), true, 0);
+                if (target.isValid()) c->selectBrowseItem(target, true, 1);
+            }
+        }
+    }
+    return mAppFilmstrip;
 }
 
 KMFDoc* SXMainWindow::targetDocument() {

@@ -40,7 +40,8 @@
 #include "vx/widgets/TessolViewModeWidget.h"
 
 class VXPrintController;
-class SXDocFilmstrip;
+class SXDocFilmstripLeader;
+class SXFilmstrip;
 class BRCommonMetadataController;
 class QCloseEvent;
 class QDragEnterEvent;
@@ -265,8 +266,11 @@ public:
     IVXPresetBrowser* filterBrowser() override { return nullptr; }
     // The application's asset manager (the extras collections).
     KMFAssetMgr* assetMgr() override;
-    // The open documents' keys until the filmstrip widget answers itself.
+    // The application's filmstrip, made by the window's initialisation (or
+    // at the first call before it; null only when it cannot be made). While
+    // no module leads it, it shows the open documents.
     KMFFilmstrip* filmstrip() override;
+    SXFilmstrip* appFilmstrip() const { return mAppFilmstrip; }
     Q_INVOKABLE bool isFilmstripVisible() const override;
     Q_INVOKABLE void setFilmstripVisible(bool visible) override;
     void setLeftPanelVisible(bool visible) override;
@@ -572,7 +576,10 @@ private:
     // Built by init.
     QMenuBar* mMenuBar = nullptr;
     std::unique_ptr<SXSoftProof> mSoftProof;
-    std::unique_ptr<SXDocFilmstrip> mDocFilmstrip;
+    SXFilmstrip* mAppFilmstrip = nullptr;       // a child of the window
+    SXDocFilmstripLeader* mDocLeader = nullptr; // one reference
+    // Makes the open document at the index the target (the filmstrip's pick).
+    void makeDocumentTarget(int index);
     std::unique_ptr<BRCommonMetadataController> mCommonMetadata;
     // The browse module's view is its grid (not detail, compare or map).
     bool mBrowseGridShown = true;

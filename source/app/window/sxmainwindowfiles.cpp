@@ -1066,3 +1066,8 @@ QStringList SXMainWindowFiles::takeShownDialogs() {
     shown.swap(mShownDialogs);
     return shown;
 }
+
+void SXMainWindow::makeDocumentTarget(int index) {
+    SXDoc* doc = docs()->docAtIndex(index);
+    if (doc && doc != docs()->targetDocument()) docs()->setTargetDocument(doc, true);
+}

@@ -12,7 +12,6 @@
 
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolContainers.h"
-#include "vx/widgets/TessolFilmstrip.h"
 #include "vx/widgets/TessolGroupButtonsWidget.h"
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolPanes.h"
@@ -207,24 +206,6 @@ TEST(TessolSmallBigSliderWidget, StepsTowardsTheLargeEndEvenWhenInverted) {
     EXPECT_FALSE(slider.stepUp());
     EXPECT_TRUE(slider.stepDown());
     EXPECT_EQ(slider.value(), 4);
-}
-
-TEST(TessolFilmstrip, CentresTheSelectionAndRefusesBadIndexes) {
-    ensureApp();
-    QWidget host;
-    TessolFilmstrip strip(&host);
-    strip.widget()->resize(300, 100);
-    strip.setItemCount(20);
-    QSignalSpy changed(&strip, &TessolFilmstrip::currentIndexChanged);
-    strip.setCurrentIndex(25);
-    strip.setCurrentIndex(-3);
-    EXPECT_EQ(strip.currentIndex(), -1);
-    strip.setCurrentIndex(10);
-    EXPECT_EQ(changed.count(), 1);
-    strip.centerSelectionHorizontally();
-    EXPECT_GT(strip.scrollOffset(), 0);
-    strip.setItemCount(3); // the selection goes with the removed cells
-    EXPECT_EQ(strip.currentIndex(), 2);
 }
 
 TEST(TessolGroupButtonsWidget, ButtonsByBit) {

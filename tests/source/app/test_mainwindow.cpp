@@ -63,6 +63,7 @@
 #include "vx/imaging/VXImagingTypes.h"
 #include "vx/moduleframework/KMFExportItem.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
+#include "sxfilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPluginInterface.h"
@@ -71,7 +72,8 @@
 #include "vx/widgets/TessolContainers.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
-#include "vx/widgets/TessolFilmstrip.h"
+#include "vx/widgets/browser/TessolFilmstrip.h"
+#include "vx/widgets/browser/TessolFilmstripController.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolModuleButton.h"
 #include "vx/widgets/TessolPanes.h"
@@ -1064,6 +1066,24 @@ TEST(SXMainWindowLayout, TheFilmstripKeepsItsSizesForEachState) {
     EXPECT_TRUE(w->isFilmstripVisible());
     w->onViewModeButtonClicked(TessolViewModeWidget::kViewModeGrid);
     EXPECT_FALSE(w->isFilmstripVisible());
+}
+
+TEST(SXMainWindowLayout, TheFilmstripIsTheApplicationsStripAndHearsOfItsExpansion) {
+    SXMainWindow* w = window();
+    KMFHost* host = w;
+    ASSERT_NE(host->filmstrip(), nullptr);
+    EXPECT_EQ(host->filmstrip(), static_cast<KMFFilmstrip*>(w->appFilmstrip()));
+    ASSERT_NE(w->widgetFilmstrip()->controller(), nullptr) << "made over the window's strip";
+    EXPECT_NE(w->widgetFilmstrip()->leader(), nullptr) << "led by the open documents";
+    QList<bool> heard;
+    host->filmstrip()->setExpansionListener([&heard](bool shown) { heard << shown; });
+    host->filmstrip()->setExpanded(false);
+    EXPECT_FALSE(w->isFilmstripVisible());
+    EXPECT_FALSE(host->filmstrip()->isExpanded());
+    host->filmstrip()->setExpanded(true);
+    EXPECT_TRUE(w->widgetFilmstrip()->isVisible());
+    EXPECT_EQ(heard, (QList<bool>{false, true}));
+    host->filmstrip()->setExpansionListener({});
 }
 
 TEST(SXMainWindowLayout, FirstRunPlacement) {

@@ -79,6 +79,11 @@ bool VXQtPath::isWriteable() const {
     return info.isWritable();
 }
 
+bool VXQtPath::isPhotoshop() const {
+    const QString ext = extension().toLower();
+    return ext == QLatin1String("psd") || ext == QLatin1String("psb");
+}
+
 bool VXQtPath::isRawPhoto() const {
     static const QSet<QString> raw = {"3fr", "ari", "arw", "bay", "cr2", "cr3", "crw", "dcr", "dng", "erf",
                                       "fff", "iiq", "k25", "kdc", "mef", "mos", "mrw", "nef", "nrw", "orf",

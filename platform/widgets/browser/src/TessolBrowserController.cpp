@@ -746,6 +746,14 @@ void TessolBrowserController::itemDoubleClicked(int32_t index) {
     handleOpenAction();
 }
 
+void TessolBrowserController::rightClickSlot(const QPoint& globalPos) {
+    emit rightClickSignal(globalPos);
+}
+
+void TessolBrowserController::shiftRightClickSlot(const QPoint& globalPos) {
+    emit rightClickSignal(globalPos);
+}
+
 void TessolBrowserController::handleOpenAction() {
     const VXExploreKey key = mostSelectedKey();
     if (!key.isValid()) return;

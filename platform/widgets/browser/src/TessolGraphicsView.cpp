@@ -90,6 +90,9 @@ void TessolGraphicsView::contextMenuEvent(QContextMenuEvent* event) {
         QGraphicsView::contextMenuEvent(event);
         return;
     }
-    emit mController->rightClickSignal(event->globalPos());
+    if (event->modifiers() & Qt::ShiftModifier)
+        mController->shiftRightClickSlot(event->globalPos());
+    else
+        mController->rightClickSlot(event->globalPos());
     event->accept();
 }

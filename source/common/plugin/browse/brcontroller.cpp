@@ -1101,8 +1101,15 @@ void BRController::pausePreviews(bool pause) {
     // The generator bridge's client is paused and resumed with the bridge.
     (void)pause;
 }
-void BRController::setSortParams(const VXExploreSortParams&) {
-    notBuilt("setSortParams");
+void BRController::setSortParams(const VXExploreSortParams& params) {
+    // The model sorts by them from now on; the settings keep them for the
+    // next run (in memory until the settings are saved).
+    if (mModel) mModel->setSortParams(params);
+    if (SXSettings* settings = SXSettings::sharedInstance()) {
+        settings->setBrowseSortSubfolderAtTheTop(!params.macStyle());
+        settings->setBrowseSortType(params.sortType());
+        settings->setBrowseSortAscending(params.ascending());
+    }
 }
 VXExploreSearchNode* BRController::searchNode() {
     notBuilt("searchNode");

@@ -1,5 +1,7 @@
 #include "brfilmstripleader.h"
 
+#include "brmodeladapterpreviewthread.h"
+
 #include <QMutexLocker>
 
 #include <mutex>
@@ -50,6 +52,16 @@ void BRFilmstripLeader::install() {
 void BRFilmstripLeader::setOpener(Opener opener) {
     std::lock_guard<std::mutex> lock(sOpenerLock);
     sOpener = std::move(opener);
+}
+
+void BRFilmstripLeader::setFilmstrip(IFilmstripLeaderListener* filmstrip) {
+    if (filmstrip == mFilmstrip) return;
+    if (auto* old = dynamic_cast<TessolBrowserController*>(mFilmstrip); old && mModel) {
+        mModel->removeRenderContextsOf(old);
+        if (BRModelAdapterPreviewThread* thread = mModel->previewThread())
+            thread->forgetRenderContext(old->renderContext());
+    }
+    mFilmstrip = filmstrip;
 }
 
 VXExploreKey BRFilmstripLeader::currentKey() {

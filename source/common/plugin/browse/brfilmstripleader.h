@@ -53,7 +53,10 @@ public:
     VXQtPath getObjectPathByID(const VXExploreKey& key) override;
     VXExploreKey getObjectIDByPath(const VXQtPath& path) override;
     int32_t serialForKey(const VXExploreKey& key) override;
-    void setFilmstrip(IFilmstripLeaderListener* filmstrip) override { mFilmstrip = filmstrip; }
+    // A filmstrip that lets go (or is replaced) takes its thumbnail requests
+    // with it: the model forgets its render context, so that no request
+    // still waiting is served for a strip that is gone.
+    void setFilmstrip(IFilmstripLeaderListener* filmstrip) override;
     void openKey(const VXExploreKey& key) override;
     void activateKey(const VXExploreKey& key) override;
     TessolBrowserItemEditHandler* editHandler() override;

@@ -22,6 +22,7 @@
 #include "vx/widgets/TessolModalFrame.h"
 #include "vx/widgets/browser/BrowserItem.h"
 #include "vx/widgets/browser/TessolBrowserItemEditHandler.h"
+#include "vx/widgets/browser/TessolFilmstrip.h"
 #include "vx/widgets/browser/TessolFilmstripController.h"
 #include "vx/widgets/browser/TessolFilmstripModel.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
@@ -306,4 +307,49 @@ TEST(BrowseOptionsBarTest, ItemCountAndTheLastCrumbStayReadable) {
     QTest::mouseClick(last, Qt::LeftButton);
     ASSERT_EQ(clicked.count(), 1);
     EXPECT_EQ(clicked.at(0).at(0).value<VXExploreKey>(), crumbs[2].second);
+}
+
+// ---- The strip widget ---------------------------------------------------------------------
+
+TEST(TessolFilmstripWidget, MakesItsControllerOnceAndCentresTheSelection) {
+    ensureApp();
+    QWidget window;
+    window.resize(400, 130);
+    TessolFilmstrip strip(&window);
+    ASSERT_NE(strip.widget(), nullptr);
+    EXPECT_EQ(strip.controller(), nullptr);
+    strip.centerSelectionHorizontally(); // nothing to centre yet
+    // A leader given before the controller exists is the controller's too.
+    auto* leader = new FakeLeader();
+    leader->setKeys(photoKeys(40));
+    strip.setLeader(leader);
+    EXPECT_EQ(strip.leader(), leader);
+    int made = 0;
+    ASSERT_EQ(strip.initController([&made](TessolGraphicsView* v, TessolFilmstripModel* m, QObject* p) {
+        ++made;
+        return new TessolFilmstripController(v, m, true, p);
+    }),
+              kVXNoErr);
+    EXPECT_NE(strip.initController(), kVXNoErr) << "only once";
+    EXPECT_EQ(made, 1);
+    ASSERT_NE(strip.controller(), nullptr);
+    EXPECT_TRUE(strip.controller()->multiSelection());
+    EXPECT_EQ(strip.controller()->leader(), leader);
+    strip.widget()->resize(400, 120);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(strip.controller()->itemCount(), 40);
+    strip.controller()->selectBrowseItem(photoKeys(40)[30], true, 1);
+    strip.centerSelectionHorizontally();
+    EXPECT_GT(strip.view()->horizontalScrollBar()->value(), 0);
+    strip.hide();
+    EXPECT_FALSE(strip.isVisible());
+    // A factory that makes nothing is refused.
+    TessolFilmstrip other(&window);
+    EXPECT_NE(other.initController([](TessolGraphicsView*, TessolFilmstripModel*, QObject*) {
+        return static_cast<TessolFilmstripController*>(nullptr);
+    }),
+              kVXNoErr);
+    strip.setLeader(nullptr);
+    leader->Release();
 }

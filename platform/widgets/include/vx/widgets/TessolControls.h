@@ -173,6 +173,11 @@ public:
     explicit TessolSortComboBox(QWidget* parent = nullptr);
     void enableCustomSort(bool enable);
     bool isCustomSortEnabled() const { return mCustom; }
+    // Shows the item of a catalog sort type (4 file name, 3 capture date, 2
+    // modified date, 7 rating, 5 file size, 6 file type, 8 the user's own
+    // order, which adds "Custom") without telling the listeners; another
+    // type leaves the box as it is.
+    void setSortType(int32_t type);
 
 private:
     bool mCustom = false;

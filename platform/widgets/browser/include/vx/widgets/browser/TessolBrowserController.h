@@ -281,6 +281,11 @@ public:
     void setSelectionChangePolicy(std::function<bool(int32_t)> policy) {
         mSelectionPolicy = std::move(policy);
     }
+    // A right click on the view (global position): the base emits
+    // rightClickSignal, with Shift held too; strips that take no menu
+    // override them.
+    virtual void rightClickSlot(const QPoint& globalPos);
+    virtual void shiftRightClickSlot(const QPoint& globalPos);
     // Arrows, Page Up/Down, Home/End (Shift extends), Ctrl+A, Return.
     virtual void keyPressed(QKeyEvent* event);
     // Opens the most-selected key (Return, double click).
