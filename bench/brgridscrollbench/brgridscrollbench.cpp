@@ -228,22 +228,14 @@ int main(int argc, char** argv) {
     const int frames = argc > 2 ? std::max(10, atoi(argv[2])) : 400;
     QTemporaryDir dir;
     const QString root = dir.path() + "/Big";
-    QDir().mkpath(root + "/src");
-    QDir().mkpath(root + "/photos");
-    const int sources = std::min(photos, 1000);
-    QStringList real;
-    for (int i = 0; i < sources; ++i) {
-        const QString path = root + QString("/src/real_%1.jpg").arg(i, 4, 10, QChar('0'));
-        if (!benchphoto::writeJpeg(path, i % 3 == 1 ? 800 : 1200, i % 3 == 1 ? 1200 : 800)) return 1;
-        real.append(path);
-    }
-    if (!benchcatalog::linkPhotos(real, root + "/photos", photos, 6)) return 1;
-    VXExploreService* catalog = benchcatalog::openCatalog(dir.path() + "/store");
-    if (!catalog) return 1;
-    VXExploreKey folder;
-    int added = 0;
-    qint64 catalogueMs = 0;
-    if (!benchcatalog::catalogFolder(catalog, root + "/photos", &folder, &added, &catalogueMs)) return 1;
+    benchcatalog::CataloguedFolder made;
+    if (!benchcatalog::makeCataloguedFolder(root, dir.path() + "/store", photos, 1000, 1200, 800, &made))
+        return 1;
+    VXExploreService* catalog = made.catalog;
+    const VXExploreKey folder = made.folder;
+    const int added = made.added;
+    const int sources = made.sources;
+    const qint64 catalogueMs = made.catalogueMs;
     std::printf("catalogued %d photos (%d real JPEGs) in %lld ms; %d frames a pass\n", added, sources,
                 (long long)catalogueMs, frames);
 

@@ -3,6 +3,7 @@
 // as hard links of a few real JPEGs under distinct names, and the program's
 // catalog opened over a store folder and told to catalogue a folder.
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
@@ -14,6 +15,8 @@
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPath.h"
+
+#include "benchphoto.h"
 
 namespace benchcatalog {
 
@@ -54,6 +57,36 @@ inline bool catalogFolder(VXExploreService* catalog, const QString& folder, VXEx
     if (ms) *ms = timer.elapsed();
     if (added) *added = sync.added;
     return catalog->keyFromPath(VXQtPath(folder, true), key) == kVXNoErr;
+}
+
+// A large catalogued folder for the scrolling drivers: `sources` generated
+// JPEGs in root/src (every third one portrait, `longSide` x `shortSide`),
+// `photos` hard links of them in root/photos, the catalog opened over
+// `store` and the folder catalogued. False at the first step that fails.
+struct CataloguedFolder {
+    VXExploreService* catalog = nullptr;
+    VXExploreKey folder;
+    int added = 0;
+    int sources = 0;
+    qint64 catalogueMs = 0;
+};
+inline bool makeCataloguedFolder(const QString& root, const QString& store, int photos, int maxSources,
+                                 int longSide, int shortSide, CataloguedFolder* out) {
+    QDir().mkpath(root + "/src");
+    QDir().mkpath(root + "/photos");
+    out->sources = std::min(photos, maxSources);
+    QStringList real;
+    for (int i = 0; i < out->sources; ++i) {
+        const QString path = root + QString("/src/real_%1.jpg").arg(i, 4, 10, QChar('0'));
+        const bool portrait = i % 3 == 1;
+        if (!benchphoto::writeJpeg(path, portrait ? shortSide : longSide, portrait ? longSide : shortSide))
+            return false;
+        real.append(path);
+    }
+    if (!linkPhotos(real, root + "/photos", photos, 6)) return false;
+    out->catalog = openCatalog(store);
+    return out->catalog &&
+           catalogFolder(out->catalog, root + "/photos", &out->folder, &out->added, &out->catalogueMs);
 }
 
 } // namespace benchcatalog
