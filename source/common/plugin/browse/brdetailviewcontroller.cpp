@@ -164,6 +164,7 @@ BRDetailViewController::~BRDetailViewController() {
     if (mPreviewSvc) mPreviewSvc->Release();
     if (mCatalog) mCatalog->Release();
     if (mPlaceholder) VXImageRelease(mPlaceholder);
+    if (mDeviceProfile) VXColorProfileRelease(mDeviceProfile);
     if (!mMessageLayout) delete mMessageLabel; // the layout's widget owns it otherwise
     releaseDocControllers();
 }
@@ -192,7 +193,32 @@ void BRDetailViewController::readLoggingOption(const VXConfig* config, const QSt
 }
 
 void BRDetailViewController::setDisplayProfileName(const QString& name) {
+    if (name == mDisplayProfileName && (mDeviceProfile || name.isEmpty())) return;
+    const bool changed = name != mDisplayProfileName;
     mDisplayProfileName = name;
+    if (mDeviceProfile) VXColorProfileRelease(mDeviceProfile);
+    mDeviceProfile = nullptr;
+    if (!name.isEmpty() &&
+        VXColorProfileCreateDeviceNamed(name.toUtf8().constData(), &mDeviceProfile) != kVXNoErr) {
+        mDeviceProfile = nullptr;
+        if (mUnresolvedDisplayProfile != name) {
+            mUnresolvedDisplayProfile = name;
+            VXLogWithParams(kVXLogError, kSource, kVXErrColorProfile,
+                            "BRDetailViewController::setDisplayProfileName() the display profile \"%s\" "
+                            "cannot be read; photos are shown without conversion.",
+                            qPrintable(name));
+        }
+    }
+    mLoader->setDisplayProfileName(mDeviceProfile ? name : QString());
+    if (!changed || !mActive || !mCurrentKey.isValid()) return;
+    // The photo on screen was made for the other display: decode it again
+    // for this one (a conversion from one display's profile to another's
+    // would clip what the first cannot show); its picture stays until then.
+    forgetCachedEntry(mCurrentKey);
+    if (mZoomState == kZoomActual || mLoadedLevel == kLevelFullSize)
+        logged(loadActualPixels(mCurrentKey), __LINE__);
+    else
+        logged(loadFit(mCurrentKey, !isFastPreviewMode()), __LINE__);
 }
 
 // ---- Life cycle --------------------------------------------------------------
