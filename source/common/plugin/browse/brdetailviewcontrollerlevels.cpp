@@ -231,6 +231,16 @@ VXResult BRDetailViewController::copyMetadataProperties(const VXExploreKey& key,
             if (!size.isEmpty()) {
                 out->width = size.width();
                 out->height = size.height();
+                // The catalog learns the size, so the next reader (the
+                // grid, a search by size) need not open the file.
+                VXExplorePhoto* photo = nullptr;
+                if (mCatalog->readPhotoCopy(key, &photo) == kVXNoErr && photo) {
+                    if (photo->setDimensions(size.width(), size.height()))
+                        logged(mCatalog->update(photo, kVXExploreWriteDimensions,
+                                                QStringLiteral("BRDetailViewController")),
+                               __LINE__);
+                    photo->Release();
+                }
             } else {
                 VXLogWithParams(kVXLogInfo, nullptr, 0, "File %s has no dimensions.",
                                 qPrintable(path.toString()));

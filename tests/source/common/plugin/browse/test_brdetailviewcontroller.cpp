@@ -12,7 +12,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QImageReader>
 #include <QTemporaryDir>
+
+#include <lcms2.h>
 
 #include <memory>
 
@@ -31,6 +34,7 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXQtImageUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolColorControls.h"
 #include "vx/widgets/browser/TessolBrowserController.h"
 #include "vx/widgets/browser/TessolBrowserModel.h"
@@ -50,6 +54,41 @@ VXImageRef vxImageOf(const QImage& image) {
     VXImageRef out = nullptr;
     VXQtImageUtils::createVXImageFromQImage(image, &out);
     return out;
+}
+
+// lcms2's own conversion of one 8-bit RGB sample between two of the
+// layer's profiles, with the views' intent (relative colorimetric with
+// black-point compensation).
+QColor lcmsConvert(const QColor& in, VXColorProfileRef from, VXColorProfileRef to) {
+    size_t fromSize = 0, toSize = 0;
+    const uint8_t* fromICC = VXColorProfileGetICCData(from, &fromSize);
+    const uint8_t* toICC = VXColorProfileGetICCData(to, &toSize);
+    cmsHPROFILE src = cmsOpenProfileFromMem(fromICC, cmsUInt32Number(fromSize));
+    cmsHPROFILE dst = cmsOpenProfileFromMem(toICC, cmsUInt32Number(toSize));
+    cmsHTRANSFORM t = cmsCreateTransform(src, TYPE_RGB_8, dst, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
+                                         cmsFLAGS_BLACKPOINTCOMPENSATION);
+    const uint8_t sample[3] = {uint8_t(in.red()), uint8_t(in.green()), uint8_t(in.blue())};
+    uint8_t out[3] = {0, 0, 0};
+    if (t) cmsDoTransform(t, sample, out, 1);
+    if (t) cmsDeleteTransform(t);
+    cmsCloseProfile(src);
+    cmsCloseProfile(dst);
+    return QColor(out[0], out[1], out[2]);
+}
+
+VXColorProfileRef profileNamed(const char* name) {
+    VXColorProfileRef profile = nullptr;
+    VXColorProfileCreateWithName(name, &profile);
+    return profile;
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+std::string show(const QColor& c) {
+    return QString("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()).toStdString();
 }
 
 // The main window's side: the shared preview view and the navigator's
@@ -577,6 +616,105 @@ TEST_F(DetailViewControllerTest, AnEmptyKeyClearsTheViewAndSaysSoOnlyWithTheSeco
     ASSERT_EQ(detail->load(k, false, true), kVXNoErr);
     ASSERT_EQ(detail->load(k, true, true), kVXNoErr);
     EXPECT_EQ(detail->photoCount(), count);
+}
+
+TEST_F(DetailViewControllerTest, AWideGamutPhotoIsShownInTheDisplaysProfileAndConvertedOnce) {
+    // A flat Adobe RGB photo of a green that sRGB cannot hold.
+    const QColor green(20, 230, 40);
+    VXColorProfileOwner adobe(profileNamed(kVXColorProfileDisplayNameAdobeRGB1998));
+    ASSERT_TRUE(adobe.get());
+    {
+        QImage pixels(600, 400, QImage::Format_RGB888);
+        pixels.fill(green);
+        VXImageOwner image(vxImageOf(pixels));
+        ASSERT_TRUE(image.get());
+        VXDocOwner doc(VXDocCreateWithParams({0, 0, 600, 400}, kVXImageModeRGB, 8, 3, 1, 72, 72));
+        VXDocSetCompositeImage(doc.get(), image.get());
+        VXDocSetColorProfile(doc.get(), adobe.get());
+        ASSERT_EQ(VXImageFormatSaveDoc((folder() + "/wide.tif").toUtf8().constData(), kVXImageFormatTIFF,
+                                       nullptr, doc.get(), nullptr),
+                  kVXNoErr);
+    }
+    VXExploreSyncResult synced;
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folder(), true), false, &synced), kVXNoErr);
+    const VXExploreKey k = key("wide.tif");
+    const auto centre = [&] {
+        const QImage shown = host->controller.image();
+        return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    VXColorProfileOwner srgb(profileNamed(kVXColorProfileDisplayNameSRGB));
+    struct Row {
+        const char* display;
+        QColor expected;
+    };
+    const Row rows[] = {
+        {kVXColorProfileDisplayNameSRGB, lcmsConvert(green, adobe.get(), srgb.get())},
+        // The window moved to a wide-gamut screen: decoded again for it, not
+        // converted on from the sRGB picture (which lost the green).
+        {kVXColorProfileDisplayNameProPhoto,
+         lcmsConvert(green, adobe.get(),
+                     VXColorProfileOwner(profileNamed(kVXColorProfileDisplayNameProPhoto)))},
+        // A screen in the photo's own profile shows the file's values.
+        {kVXColorProfileDisplayNameAdobeRGB1998, green},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.display);
+        detail->setDisplayProfileName(row.display);
+        if (!detail->isActive()) open({k}, k);
+        ASSERT_TRUE(waitForFit());
+        EXPECT_TRUE(pumpUntil([&] { return near(centre(), row.expected, 2); }))
+            << "shown " << show(centre()) << " expected " << show(row.expected);
+        // The entry holds the display's preview and says so.
+        VXDocRef doc = nullptr;
+        bool burned = false, applied = false;
+        int32_t serial = 0, kind = 0;
+        VXCoreStackDocCtrlr* ctrlr = nullptr;
+        BRDetailViewCache::sharedInstance()->lookupEntry(k, doc, burned, serial, ctrlr, kind, applied);
+        EXPECT_TRUE(applied);
+        if (doc) VXDocRelease(doc);
+        if (ctrlr) ctrlr->Release();
+    }
+    // A second conversion would be caught: through sRGB the green differs.
+    VXColorProfileOwner prophoto(profileNamed(kVXColorProfileDisplayNameProPhoto));
+    const QColor twice = lcmsConvert(lcmsConvert(green, adobe.get(), srgb.get()), srgb.get(), prophoto.get());
+    EXPECT_FALSE(near(twice, rows[1].expected, 3)) << show(twice);
+    // A picture not made for the display is converted from its own profile:
+    // another module's Adobe RGB preview shown on the sRGB screen.
+    detail->setDisplayProfileName(kVXColorProfileDisplayNameSRGB);
+    ASSERT_TRUE(waitForFit());
+    QImage external(300, 200, QImage::Format_RGB888);
+    external.fill(green);
+    VXImageOwner image(vxImageOf(external));
+    ASSERT_EQ(detail->cacheExternalPreview(k, image.get(), adobe.get(), true, 3, VXSize{600, 400}), kVXNoErr);
+    ASSERT_EQ(detail->loadCachedEntryIntoPreviewer(k, true), kVXNoErr);
+    EXPECT_TRUE(near(centre(), rows[0].expected, 2)) << show(centre());
+}
+
+TEST_F(DetailViewControllerTest, APhotoCataloguedWithoutASizeTakesTheFilesAndTheCatalogLearnsIt) {
+    const VXExploreKey k = key("a_jpeg.jpg");
+    const QSize file = QImageReader(folder() + "/a_jpeg.jpg").size();
+    ASSERT_FALSE(file.isEmpty());
+    {
+        VXExplorePhoto* photo = nullptr;
+        ASSERT_EQ(catalog()->readPhotoCopy(k, &photo), kVXNoErr);
+        ASSERT_TRUE(photo);
+        photo->setDimensions(0, 0);
+        ASSERT_EQ(catalog()->update(photo, kVXExploreWriteDimensions, "test"), kVXNoErr);
+        photo->Release();
+        QList<VXExploreMetadataProperties> records;
+        ASSERT_EQ(catalog()->readMetadataCopies({k}, &records), kVXNoErr);
+        ASSERT_FALSE(records.isEmpty());
+        ASSERT_EQ(QSize(records.front().width, records.front().height), QSize(0, 0));
+    }
+    open({k}, k);
+    EXPECT_EQ(detail->docBounds(), file);
+    ASSERT_TRUE(waitForFit());
+    EXPECT_FALSE(detail->showingPlaceholder());
+    EXPECT_EQ(host->controller.imageSizeRI(), file);
+    QList<VXExploreMetadataProperties> records;
+    ASSERT_EQ(catalog()->readMetadataCopies({k}, &records), kVXNoErr);
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(QSize(records.front().width, records.front().height), file);
 }
 
 TEST(DetailViewImageUtils, ASmallBoxThumbnailIsDrawnAtThePhotosProportions) {
