@@ -23,6 +23,8 @@
 #include "brdetailviewcontroller.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "brdetailviewiterator.h"
+#include "brdetailviewloadcmd.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "brfakes.h"
 #include "catalog_fixture.h"
 #include "ibrcontroller.h"
@@ -477,6 +479,66 @@ TEST_F(DetailViewControllerTest, RotationTurnsTheShownImage) {
     ASSERT_EQ(detail->rotate(k, 1, 6), kVXNoErr);
     const QSize after = host->controller.image().size();
     EXPECT_LT(after.width(), after.height());
+}
+
+TEST_F(DetailViewControllerTest, RotationTurnsACachedRenderByTheTurnBetweenTheTwoOrientations) {
+    const VXExploreKey k = key("a_jpeg.jpg");
+    open({k}, k);
+    ASSERT_TRUE(waitForFit());
+    BRDetailViewCache* cache = BRDetailViewCache::sharedInstance();
+    // Each row starts from a render over upright pixels (the controller
+    // counts orientation 1 whatever the photo's was).
+    struct Row {
+        int32_t from, to;
+        bool portrait;
+    };
+    const Row rows[] = {{1, 6, true}, {6, 1, true}, {1, 3, false}, {6, 8, false}, {8, 8, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.from << " -> " << row.to);
+        ASSERT_EQ(detail->load(k, true, true), kVXNoErr);
+        ASSERT_TRUE(waitForFit());
+        VXDocRef doc = nullptr;
+        bool burned = false, applied = false;
+        int32_t serial = 0, kind = 0;
+        VXCoreStackDocCtrlr* none = nullptr;
+        cache->lookupEntry(k, doc, burned, serial, none, kind, applied);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(none, nullptr);
+        BRDetailViewLoadRequest request;
+        request.doc = doc;
+        request.key = k;
+        request.width = detail->docBounds().width();
+        request.height = detail->docBounds().height();
+        PCStackDocCtrlr* built = nullptr;
+        ASSERT_EQ(BRDetailViewBuildStack(request, &built), kVXNoErr);
+        ASSERT_TRUE(built);
+        cache->store(k, doc, false, serial, built, false);
+        ASSERT_EQ(detail->loadCachedEntryIntoPreviewer(k, false), kVXNoErr);
+        ASSERT_EQ(detail->currentStackCtrlr(), built);
+        const QImage before = host->controller.image();
+        ASSERT_GT(before.width(), before.height());
+
+        ASSERT_EQ(detail->rotate(k, row.from, row.to), kVXNoErr);
+        const QImage after = host->controller.image();
+        EXPECT_EQ(after.width() < after.height(), row.portrait) << after.width() << "x" << after.height();
+        EXPECT_EQ(host->controller.imageSizeRI().width() < host->controller.imageSizeRI().height(),
+                  row.portrait);
+        // The cached render was turned, not dropped, and so were the
+        // document's pixels a later render starts from.
+        VXCoreStackDocCtrlr* kept = nullptr;
+        VXDocRef turned = nullptr;
+        cache->lookupEntry(k, turned, burned, serial, kept, kind, applied);
+        EXPECT_EQ(kept, built);
+        ASSERT_TRUE(turned);
+        VXImageRef preview = VXDocGetBestPreview(turned);
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(VXImageGetWidth(preview) < VXImageGetHeight(preview), row.portrait);
+        if (kept) kept->Release();
+        VXDocRelease(turned);
+        VXDocRelease(doc);
+        built->Release();
+        detail->forgetCachedEntry(k);
+    }
 }
 
 TEST_F(DetailViewControllerTest, ARefusedRatingOrLikeRestoresTheWidget) {
