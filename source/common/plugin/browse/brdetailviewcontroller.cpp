@@ -16,6 +16,8 @@
 #include "brdetailviewloadcmd.h"
 #include "ibrcontroller.h"
 #include "SXImageDataProvider.h"
+#include "SXDoc.h"
+#include "SXDocMgr.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
@@ -30,6 +32,7 @@
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFRunInfo.h"
+#include "vx/moduleframework/KMFToolManager.h"
 #include "vx/widgets/TessolColorControls.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/TessolTagWidgets.h"
@@ -248,7 +251,41 @@ void BRDetailViewController::activate() {
 
 void BRDetailViewController::attachDocumentToView() {
     activate();
-    if (mHasDocument && !mZoomTool) reattachZoomTool();
+    if (!mDocument) return;
+    // Back from a module that had the document: it shows in this view again.
+    mDocument->setViewController(mViewController);
+    if (KMFToolManager* tools = mDocument->toolManager()) tools->setViewController(mViewController);
+    if (!mZoomTool) reattachZoomTool();
+    if (mZoomState == kZoomActual) selectDocumentTool(kKMFPreviewerToolPanZoom);
+}
+
+void BRDetailViewController::selectDocumentTool(uint32_t code) {
+    KMFToolManager* tools = mDocument ? mDocument->toolManager() : nullptr;
+    if (!tools) return;
+    tools->SetCurrentTool(KMFPreviewerToolName(code), false);
+    // The detail view's own state decides whether the zoom tool takes
+    // input, not the pointer's place at the moment of the choice.
+    if (mZoomTool) mZoomTool->SetEnabled(mActive && code == kKMFPreviewerToolPanZoom);
+}
+
+void BRDetailViewController::releaseDocument() {
+    if (!mDocument) return;
+    detachZoomTool();
+    SXDoc* doc = mDocument;
+    mDocument = nullptr;
+    SXDocMgr* docs = SXDocMgr::instance();
+    if (docs && docs->indexOfDoc(doc) >= 0) {
+        // Adopted by the document manager: closed the way the user closes
+        // a document, then the document that was the target is again.
+        SXDoc* previous = docs->targetDocument();
+        docs->setTargetDocument(doc, true);
+        docs->closeCurrentDoc();
+        if (previous != doc && (!previous || docs->indexOfDoc(previous) >= 0))
+            docs->setTargetDocument(previous, previous != nullptr);
+    }
+    if (KMFToolManager* tools = doc->toolManager()) tools->setViewController(nullptr);
+    doc->setViewController(nullptr);
+    doc->Release();
 }
 
 VXResult BRDetailViewController::activateViews() {
@@ -325,9 +362,13 @@ void BRDetailViewController::leaveDetailView() {
 void BRDetailViewController::willSwitchModule(const KMFRunInfo& runInfo) {
     deactivate();
     const QString process = VXQtStringFromCF(kVXKMFPluginIDProcess);
-    if (runInfo.nextPluginID() == process && mHasDocument) {
-        // The edit module takes the photo over: the document stays.
+    if (runInfo.nextPluginID() == process && mDocument) {
+        // The edit module takes the photo over: the document stays, without
+        // this view's tool and view controller (the module brings its own).
+        selectDocumentTool(kKMFPreviewerToolUnknown);
         detachZoomTool();
+        if (KMFToolManager* tools = mDocument->toolManager()) tools->setViewController(nullptr);
+        mDocument->setViewController(nullptr);
         return;
     }
     unload(false);
@@ -338,10 +379,7 @@ VXResult BRDetailViewController::unload(bool resetView) {
     if (mViewController) mViewController->setDataProvider(nullptr, resetView);
     if (mNavController) mNavController->setDataProvider(nullptr, resetView);
     releaseImageProvider();
-    if (mHasDocument) {
-        detachZoomTool();
-        mHasDocument = false;
-    }
+    releaseDocument();
     releaseStackCtrlr();
     mCurrentKey = VXExploreKey();
     mZoomState = kZoomNone;
@@ -418,7 +456,11 @@ VXResult BRDetailViewController::load(const VXExploreKey& key, bool force, bool 
     if (VXResult err = unload(false)) return logged(err, __LINE__);
 
     mCurrentKey = key;
-    mHasDocument = true;
+    // The photo's document: its tool manager runs the view's tools (the
+    // pan/zoom tool, the wheel, the space-bar pan) while it is shown.
+    mDocument = new SXDoc();
+    mDocument->setViewController(mViewController);
+    if (mView) mDocument->createToolManager(mView);
     if (!(mSlideshow && mSlideshow->isSlideshowRunning())) reattachZoomTool();
 
     if (VXResult err = readMetadata(key)) return logged(err, __LINE__);

@@ -60,6 +60,7 @@ class QKeyEvent;
 class QLabel;
 class QMouseEvent;
 class SXImageDataProvider;
+class SXDoc;
 class SXPanZoomToolCtrlr;
 class TessolColorButton;
 class TessolLikeDislikeWidget;
@@ -193,6 +194,10 @@ public:
     BRDetailViewLoadCmd* loadCmd() const { return mLoadCmd; }
     BRDetailViewPreflightController* preflight() const { return mPreflight.get(); }
     SXPanZoomToolCtrlr* zoomTool() const { return mZoomTool; }
+    // The document of the photo on screen (null when none): it carries the
+    // view's tool manager and its pan/zoom tool, and is what the edit module
+    // takes over when the user switches to it from the detail view.
+    SXDoc* currentDocument() const { return mDocument; }
     VXCoreStackDocCtrlr* currentStackCtrlr() const { return mStackCtrlr; }
     SXImageDataProvider* currentImageProvider() const { return mImageProvider; }
     QLabel* messageLabel() const { return mMessageLabel; }
@@ -322,6 +327,12 @@ private:
     VXResult renderEntry(const VXExploreKey& key, VXDocRef doc, bool settingsApplied, int32_t serial,
                          int32_t type, bool displayMatched);
     void setPanZoomMode();
+    bool hasDocument() const { return mDocument != nullptr; }
+    // The document's tool manager selects a tool (no tool manager: nothing).
+    void selectDocumentTool(uint32_t code);
+    // Drops the photo's document; one the document manager holds (the edit
+    // module adopted it) is closed through it, its target restored.
+    void releaseDocument();
     void logTrace(const char* what, const QString& text) const;
     bool isCurrent(const VXExploreKey& key) const { return key.isValid() && key == mCurrentKey; }
 
@@ -351,7 +362,8 @@ private:
     SXImageDataProvider* mImageProvider = nullptr;
     bool mActive = false;
     SXPanZoomToolCtrlr* mZoomTool = nullptr; // one reference, per photo
-    bool mHasDocument = false;
+    SXDoc* mDocument = nullptr;              // one reference while a photo is loaded
+    QMetaObject::Connection mZoomBridge;
     BRDetailViewLoadCmd* mLoadCmd = nullptr;
     std::unique_ptr<BRDetailViewPreflightController> mPreflight;
     QTimer mReloadTimer;

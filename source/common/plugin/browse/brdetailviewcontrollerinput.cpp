@@ -17,6 +17,8 @@
 #include "brutils.h"
 #include "ibrcontroller.h"
 #include "SXImageDataProvider.h"
+#include "SXDoc.h"
+#include "SXDocMgr.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
@@ -26,6 +28,7 @@
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFToolManager.h"
 #include "vx/widgets/TessolColorControls.h"
 #include "vx/widgets/browser/TessolTagWidgets.h"
 
@@ -93,28 +96,43 @@ void BRDetailViewController::disconnectZoomTool() {
 void BRDetailViewController::detachZoomTool() {
     if (!mZoomTool) return;
     disconnectZoomTool();
+    disconnect(mZoomBridge);
     mZoomTool->Release();
     mZoomTool = nullptr;
 }
 
 void BRDetailViewController::reattachZoomTool() {
-    if (!mHasDocument || !mViewController) return;
+    if (!mDocument || !mViewController) return;
     if (mZoomTool) {
         connectZoomTool(mZoomTool);
         return;
     }
-    auto* tool = new SXPanZoomToolCtrlr();
-    if (VXResult err = tool->Init(nullptr, mHost, mViewController)) {
-        logged(err, __LINE__);
-        tool->Release();
-        return;
+    // The document's own pan/zoom tool; a tool of our own when the document
+    // has no tool manager.
+    KMFToolManager* tools = mDocument->toolManager();
+    SXPanZoomToolCtrlr* tool =
+        tools ? qobject_cast<SXPanZoomToolCtrlr*>(tools->ToolForName(kKMFPreviewerToolPanZoom)) : nullptr;
+    bool own = false;
+    if (!tool) {
+        tool = new SXPanZoomToolCtrlr();
+        own = true;
+        if (VXResult err = tool->Init(nullptr, mHost, mViewController)) {
+            logged(err, __LINE__);
+            tool->Release();
+            return;
+        }
     }
+    // The current tool of the document's view, so the manager keeps it
+    // when the pointer comes and goes.
+    if (!own && tools->CurrentToolName() != kKMFPreviewerToolPanZoom)
+        tools->SetCurrentTool(kKMFPreviewerToolPanZoom, false);
     // The view's own zoom changes (the tool's clicks, the wheel) reach us
     // through the view controller as well.
-    connect(mViewController, &VXCoreViewController::zoomMagChangedSignal, tool,
-            [tool](float mag) { emit tool->didZoomToMagSignal(mag); });
+    disconnect(mZoomBridge);
+    mZoomBridge = connect(mViewController, &VXCoreViewController::zoomMagChangedSignal, tool,
+                          [tool](float mag) { emit tool->didZoomToMagSignal(mag); });
     connectZoomTool(tool);
-    tool->Release(); // connectZoomTool holds it
+    if (own) tool->Release(); // connectZoomTool holds it
 }
 
 void BRDetailViewController::onZoomChanged(float mag) {
@@ -212,9 +230,34 @@ void BRDetailViewController::onMousePress(QMouseEvent* event) {
 
 // ---- Overlays ----------------------------------------------------------------------
 
+namespace {
+
+// Makes `doc` the document manager's target for the length of a host call
+// (the main window applies overlays to its target document), quietly.
+class TargetForCall {
+public:
+    explicit TargetForCall(SXDoc* doc) : mDocs(SXDocMgr::instance()) {
+        if (!mDocs) return;
+        mPrevious = mDocs->targetDocument();
+        mDocs->setTargetDocument(doc, false);
+    }
+    ~TargetForCall() {
+        if (mDocs) mDocs->setTargetDocument(mPrevious, false);
+    }
+
+private:
+    SXDocMgr* mDocs = nullptr;
+    SXDoc* mPrevious = nullptr;
+};
+
+} // namespace
+
 void BRDetailViewController::enableClippingMask(bool on) {
-    if (!mHasDocument) return;
-    if (mHost) mHost->enableClippingMask(on);
+    if (!mDocument) return;
+    if (mHost) {
+        TargetForCall target(mDocument);
+        mHost->enableClippingMask(on);
+    }
     // The view shows it whatever the host does with its own views.
     if (mViewController)
         mViewController->setMaskDisplayFlags(mViewController->maskOverlay(), on,
@@ -222,8 +265,11 @@ void BRDetailViewController::enableClippingMask(bool on) {
 }
 
 void BRDetailViewController::enableFocusPeakingMask(bool on) {
-    if (!mHasDocument) return;
-    if (mHost) mHost->enableFocusPeakingMask(on);
+    if (!mDocument) return;
+    if (mHost) {
+        TargetForCall target(mDocument);
+        mHost->enableFocusPeakingMask(on);
+    }
     if (mViewController)
         mViewController->setMaskDisplayFlags(mViewController->maskOverlay(),
                                              mViewController->clippingDisplay(), on);

@@ -30,6 +30,11 @@
 #include "ibrcontroller.h"
 #include "qt_pump.h"
 #include "sxbadfiletracker.h"
+#include "SXDoc.h"
+#include "SXPanZoomToolCtrlr.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFRunInfo.h"
+#include "vx/moduleframework/KMFToolManager.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXExploreService.h"
@@ -538,6 +543,57 @@ TEST_F(DetailViewControllerTest, RotationTurnsACachedRenderByTheTurnBetweenTheTw
         VXDocRelease(doc);
         built->Release();
         detail->forgetCachedEntry(k);
+    }
+}
+
+TEST_F(DetailViewControllerTest, EachPhotoHasADocumentWhosePanZoomToolTheViewUsesAndTheEditModuleKeeps) {
+    const VXExploreKey a = key("a_jpeg.jpg"), b = key("b_tiff16.tif");
+    open({a, b}, a);
+    SXDoc* first = detail->currentDocument();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->viewController(), &host->controller);
+    ASSERT_TRUE(first->toolManager());
+    // The zoom slots drive the document's own pan/zoom tool.
+    EXPECT_EQ(detail->zoomTool(), first->queryTool(kKMFPreviewerToolPanZoom));
+    EXPECT_EQ(first->toolManager()->CurrentToolName(), kKMFPreviewerToolPanZoom);
+    first->AddRef();
+    // Another photo: another document; the first one is let go.
+    ASSERT_EQ(detail->load(b, false, true), kVXNoErr);
+    EXPECT_NE(detail->currentDocument(), first);
+    EXPECT_EQ(first->viewController(), nullptr);
+    first->Release();
+
+    struct Row {
+        CFStringRef next;
+        bool kept;
+    };
+    const Row rows[] = {{kVXKMFPluginIDProcess, true}, {kVXKMFPluginIDGrowix, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(VXQtStringFromCF(row.next).toStdString());
+        if (!detail->isActive()) {
+            detail->attachDocumentToView();
+            ASSERT_EQ(detail->load(b, true, true), kVXNoErr);
+        }
+        SXDoc* doc = detail->currentDocument();
+        ASSERT_TRUE(doc);
+        KMFRunInfo run;
+        run.setNextPluginID(VXQtStringFromCF(row.next));
+        detail->willSwitchModule(run);
+        EXPECT_FALSE(detail->isActive());
+        EXPECT_EQ(detail->zoomTool(), nullptr);
+        if (row.kept) {
+            // The edit module takes the document without this view's tool.
+            ASSERT_EQ(detail->currentDocument(), doc);
+            EXPECT_EQ(doc->viewController(), nullptr);
+            EXPECT_EQ(doc->toolManager()->CurrentToolName(), kKMFPreviewerToolUnknown);
+            // Back in the detail view: the document shows there again.
+            detail->attachDocumentToView();
+            EXPECT_EQ(doc->viewController(), &host->controller);
+            EXPECT_EQ(detail->zoomTool(), doc->queryTool(kKMFPreviewerToolPanZoom));
+            detail->deactivate();
+        } else {
+            EXPECT_EQ(detail->currentDocument(), nullptr);
+        }
     }
 }
 
