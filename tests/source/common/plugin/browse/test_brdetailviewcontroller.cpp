@@ -39,6 +39,7 @@
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/framework/VXQtImageUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
@@ -595,6 +596,52 @@ TEST_F(DetailViewControllerTest, EachPhotoHasADocumentWhosePanZoomToolTheViewUse
             EXPECT_EQ(detail->currentDocument(), nullptr);
         }
     }
+}
+
+TEST_F(DetailViewControllerTest, TheShownPictureBecomesThePhotosHighQualityThumbnailOnce) {
+    const VXExploreKey k = key("b_tiff16.tif");
+    VXPreviewSvcEntry* entry = svc->makeCacheCopy(VXQtPath(folder() + "/b_tiff16.tif"), k);
+    ASSERT_TRUE(entry);
+    const QString display = detail->displayProfileName();
+    open({k}, k);
+    ASSERT_TRUE(waitForFit());
+    // The fit picture went back to the service for this display.
+    VXImageRef first = nullptr;
+    EXPECT_TRUE(entry->getPreviewCopy(&first, QString(), display, nullptr));
+    ASSERT_TRUE(first);
+    EXPECT_LE(std::max(VXImageGetWidth(first), VXImageGetHeight(first)), 1024);
+    // A render of the photo's stack, when the service has none.
+    entry->clearThumbnails();
+    VXDocRef doc = nullptr;
+    bool burned = false, applied = false;
+    int32_t serial = 0, kind = 0;
+    VXCoreStackDocCtrlr* none = nullptr;
+    BRDetailViewCache::sharedInstance()->lookupEntry(k, doc, burned, serial, none, kind, applied);
+    ASSERT_TRUE(doc);
+    BRDetailViewLoadRequest request;
+    request.doc = doc;
+    request.key = k;
+    PCStackDocCtrlr* built = nullptr;
+    ASSERT_EQ(BRDetailViewBuildStack(request, &built), kVXNoErr);
+    ASSERT_EQ(detail->saveToThumbnailHQ(k, serial, built), kVXNoErr);
+    VXImageRef rendered = nullptr;
+    EXPECT_TRUE(entry->getPreviewCopy(&rendered, QString(), display, nullptr));
+    ASSERT_TRUE(rendered);
+    EXPECT_EQ(VXImageGetWidth(rendered), VXImageGetWidth(first));
+    // Once there, it is kept.
+    ASSERT_EQ(detail->saveToThumbnailHQ(k, serial, built), kVXNoErr);
+    VXImageRef again = nullptr;
+    EXPECT_TRUE(entry->getPreviewCopy(&again, QString(), display, nullptr));
+    EXPECT_EQ(again, rendered);
+    // A photo the service holds no entry for gets none.
+    const VXExploreKey other = key("a_jpeg.jpg");
+    EXPECT_EQ(detail->saveToThumbnailHQ(other, 0, built), kVXNoErr);
+    EXPECT_EQ(svc->checkCacheCopy(other), nullptr);
+    for (VXImageRef image : {first, rendered, again})
+        if (image) VXImageRelease(image);
+    built->Release();
+    VXDocRelease(doc);
+    entry->Release();
 }
 
 TEST_F(DetailViewControllerTest, ARefusedRatingOrLikeRestoresTheWidget) {
