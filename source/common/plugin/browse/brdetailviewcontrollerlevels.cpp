@@ -313,15 +313,16 @@ bool BRDetailViewController::cacheJob(const BRDetailViewLoadedPreview& job) {
     if (!doc) return false;
     if (job.image) VXDocSetThumbnail(doc, job.image);
     // The document records the profile its preview is in, so whatever shows
-    // it later converts from the right one; the preview is this display's
-    // only when the service converted it for this very profile.
+    // it later converts from the right one. A preview the service converted
+    // for a display is marked so; whether that display is the one showing it
+    // is told by the recorded profile when it is shown (the window may have
+    // moved to another screen while the decode ran).
     VXColorProfileOwner profile;
     if (!job.colorProfileICC.isEmpty() &&
         VXColorProfileCreateWithICCData(job.colorProfileICC.constData(), size_t(job.colorProfileICC.size()),
                                         profile.out()) == kVXNoErr)
         VXDocSetColorProfile(doc, profile.get());
-    const bool displayMatched =
-        profile.get() && !job.displayProfile.isEmpty() && job.displayProfile == mDisplayProfileName;
+    const bool displayMatched = profile.get() && !job.displayProfile.isEmpty();
     int32_t type = kDownsizedComposite;
     if (fullSize)
         type = kFullSize;
