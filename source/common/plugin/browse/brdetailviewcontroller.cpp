@@ -254,8 +254,7 @@ void BRDetailViewController::attachDocumentToView() {
     if (!mDocument) return;
     // Back from a module that had the document: it shows in this view again.
     mDocument->setViewController(mViewController);
-    if (KMFToolManager* tools = mDocument->toolManager()) tools->setViewController(mViewController);
-    if (!mZoomTool) reattachZoomTool();
+    reattachZoomTool();
     if (mZoomState == kZoomActual) selectDocumentTool(kKMFPreviewerToolPanZoom);
 }
 
@@ -367,7 +366,6 @@ void BRDetailViewController::willSwitchModule(const KMFRunInfo& runInfo) {
         // this view's tool and view controller (the module brings its own).
         selectDocumentTool(kKMFPreviewerToolUnknown);
         detachZoomTool();
-        if (KMFToolManager* tools = mDocument->toolManager()) tools->setViewController(nullptr);
         mDocument->setViewController(nullptr);
         return;
     }

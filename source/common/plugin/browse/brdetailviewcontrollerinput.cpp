@@ -94,6 +94,10 @@ void BRDetailViewController::disconnectZoomTool() {
 }
 
 void BRDetailViewController::detachZoomTool() {
+    // The shared view serves other views and modules meanwhile: the
+    // document's tool manager stops taking its input (wheel, space bar).
+    if (mDocument)
+        if (KMFToolManager* tools = mDocument->toolManager()) tools->setViewController(nullptr);
     if (!mZoomTool) return;
     disconnectZoomTool();
     disconnect(mZoomBridge);
@@ -103,13 +107,14 @@ void BRDetailViewController::detachZoomTool() {
 
 void BRDetailViewController::reattachZoomTool() {
     if (!mDocument || !mViewController) return;
+    KMFToolManager* tools = mDocument->toolManager();
+    if (tools) tools->setViewController(mViewController);
     if (mZoomTool) {
         connectZoomTool(mZoomTool);
         return;
     }
     // The document's own pan/zoom tool; a tool of our own when the document
     // has no tool manager.
-    KMFToolManager* tools = mDocument->toolManager();
     SXPanZoomToolCtrlr* tool =
         tools ? qobject_cast<SXPanZoomToolCtrlr*>(tools->ToolForName(kKMFPreviewerToolPanZoom)) : nullptr;
     bool own = false;

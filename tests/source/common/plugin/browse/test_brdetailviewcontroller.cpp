@@ -32,6 +32,7 @@
 #include "sxbadfiletracker.h"
 #include "SXDoc.h"
 #include "SXPanZoomToolCtrlr.h"
+#include "SXToolManager.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/moduleframework/KMFToolManager.h"
@@ -587,11 +588,15 @@ TEST_F(DetailViewControllerTest, EachPhotoHasADocumentWhosePanZoomToolTheViewUse
             ASSERT_EQ(detail->currentDocument(), doc);
             EXPECT_EQ(doc->viewController(), nullptr);
             EXPECT_EQ(doc->toolManager()->CurrentToolName(), kKMFPreviewerToolUnknown);
+            // Nor does its tool manager take the shared view's input.
+            EXPECT_EQ(static_cast<SXToolManager*>(doc->toolManager())->viewController(), nullptr);
             // Back in the detail view: the document shows there again.
             detail->attachDocumentToView();
             EXPECT_EQ(doc->viewController(), &host->controller);
             EXPECT_EQ(detail->zoomTool(), doc->queryTool(kKMFPreviewerToolPanZoom));
+            EXPECT_EQ(static_cast<SXToolManager*>(doc->toolManager())->viewController(), &host->controller);
             detail->deactivate();
+            EXPECT_EQ(static_cast<SXToolManager*>(doc->toolManager())->viewController(), nullptr);
         } else {
             EXPECT_EQ(detail->currentDocument(), nullptr);
         }
