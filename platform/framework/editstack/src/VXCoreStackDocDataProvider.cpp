@@ -4,6 +4,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 
 VXCoreStackDocDataProvider::VXCoreStackDocDataProvider(VXCoreStackDocCtrlr* ctrlr) : mCtrlr(ctrlr) {
@@ -11,7 +12,15 @@ VXCoreStackDocDataProvider::VXCoreStackDocDataProvider(VXCoreStackDocCtrlr* ctrl
 }
 
 VXCoreStackDocDataProvider::~VXCoreStackDocDataProvider() {
+    if (mDisplayProfile) VXColorProfileRelease(mDisplayProfile);
     if (mCtrlr) mCtrlr->Release();
+}
+
+void VXCoreStackDocDataProvider::setDisplayProfile(VXColorProfileRef profile) {
+    if (profile == mDisplayProfile) return;
+    if (profile) VXColorProfileRetain(profile);
+    if (mDisplayProfile) VXColorProfileRelease(mDisplayProfile);
+    mDisplayProfile = profile;
 }
 
 VXRectF VXCoreStackDocDataProvider::origImageRectAt100() {
@@ -42,5 +51,33 @@ VXResult VXCoreStackDocDataProvider::createImage(const VXCoreStackCreateImagePar
     VXCoreStackCreateImageParams request = params;
     request.setScales({scale});
     request.setCompleteScaleFactor(scale);
-    return mCtrlr->createImage(request, outImage);
+    VXCoreImage* made = nullptr;
+    if (VXResult err = mCtrlr->createImage(request, &made)) return err;
+    VXCoreStackCtrlr* stack = mCtrlr->targetStackCtrlr();
+    VXColorProfileRef from = stack ? stack->colorProfile() : nullptr;
+    VXImageRef pixels = made ? made->vxImage() : nullptr;
+    if (!mDisplayProfile || params.noColorManagement() || !pixels || !from ||
+        VXImageGetColorSpaceType(pixels) != kVXColorSpaceRGB ||
+        VXColorProfileGetColorSpaceType(mDisplayProfile) != kVXColorSpaceRGB ||
+        VXColorProfileEqual(from, mDisplayProfile)) {
+        *outImage = made;
+        return kVXNoErr;
+    }
+    // A copy: the render may be an image the stack keeps.
+    VXImageOwner converted;
+    VXResult err = VXImageCreateCopy(pixels, converted.out());
+    if (!err)
+        err = VXColorProfileConvertProfile2(from, mDisplayProfile, converted.get(), converted.get(),
+                                            VXImageGetBounds(converted.get()), 0,
+                                            kVXColorProfileIntentRelativeColorimetric);
+    const QByteArray name = made->name().toUtf8();
+    made->Release();
+    if (err) {
+        VXLogEvent(err, "VXCoreStackDocDataProvider", __LINE__);
+        return err;
+    }
+    *outImage = VXCoreImage::imageFromVXImage(converted.get());
+    if (!*outImage) return kVXErrNoMemory;
+    (*outImage)->setName(name.constData());
+    return kVXNoErr;
 }

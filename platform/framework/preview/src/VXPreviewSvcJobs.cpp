@@ -61,28 +61,40 @@ VXResult compositeOf(VXDocRef doc, VXImageRef* out) {
 
 // Converts the image in place from the source profile to the first display
 // profile that resolves. Only RGB images are converted; when no name
-// resolves the pixels stay as they are.
+// resolves the pixels stay as they are. `outProfile` receives the profile
+// the pixels are in afterwards (a new reference) and `outApplied` the
+// display name they are now in (empty: still the source's).
 VXResult applyDisplayTransform(VXImageRef image, VXColorProfileRef sourceProfile, const QStringList& names,
-                               int32_t threads) {
-    if (names.isEmpty() || VXImageGetColorSpaceType(image) != kVXColorSpaceRGB) return kVXNoErr;
+                               int32_t threads, VXColorProfileRef* outProfile, QString* outApplied) {
+    *outProfile = nullptr;
+    outApplied->clear();
     VXColorProfileOwner source;
+    const int32_t space = VXImageGetColorSpaceType(image);
     if (sourceProfile && VXColorProfileIsValid(sourceProfile) &&
-        VXColorProfileGetColorSpaceType(sourceProfile) == kVXColorSpaceRGB)
+        VXColorProfileGetColorSpaceType(sourceProfile) == space)
         source.reset(VXColorProfileRetain(sourceProfile));
-    else if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileSRGB, source.out()))
+    else if (VXResult err = VXColorProfileCreateStandard(
+                 space == kVXColorSpaceGray ? kVXColorProfileGray22 : kVXColorProfileSRGB, source.out()))
         return err;
+    const bool rgb = space == kVXColorSpaceRGB;
     for (const QString& name : names) {
+        if (!rgb) break;
         if (name.isEmpty()) continue;
         VXColorProfileOwner display;
         const QByteArray utf8 = name.toUtf8();
         // A name that resolves to nothing is logged by the profile library.
         if (VXColorProfileCreateWithName(utf8.constData(), display.out()) != kVXNoErr || !display) continue;
-        if (VXColorProfileGetColorSpaceType(display) != kVXColorSpaceRGB ||
-            VXColorProfileEqual(source, display))
-            return kVXNoErr;
-        return VXColorProfileConvertProfile2(source, display, image, image, VXImageGetBounds(image), threads,
-                                             0);
+        if (VXColorProfileGetColorSpaceType(display) != kVXColorSpaceRGB) break;
+        if (!VXColorProfileEqual(source, display)) {
+            if (VXResult err = VXColorProfileConvertProfile2(source, display, image, image,
+                                                             VXImageGetBounds(image), threads, 0))
+                return err;
+        }
+        *outProfile = display.release();
+        *outApplied = name;
+        return kVXNoErr;
     }
+    *outProfile = source.release();
     return kVXNoErr;
 }
 
@@ -142,7 +154,8 @@ VXResult decodeReducedForBox(const QByteArray& file, const QSize& box, int32_t t
 }
 
 // Renders one job into *out (a new reference).
-VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXImageRef* out) {
+VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXImageRef* out,
+                   QByteArray* outICC, QString* outDisplay) {
     *out = nullptr;
     const bool loadImage = (params.flags() & kVXPreviewJobLoadImage) != 0;
     const QSize box = params.highQualityThumbnailSize();
@@ -201,9 +214,13 @@ VXResult renderJob(const VXPreviewSvcParams& params, VXProgress* progress, VXIma
         fitted = std::move(copy);
     }
     VXColorProfileRef sourceProfile = doc ? VXDocGetColorProfile(doc) : reducedProfile.get();
-    if (VXResult err =
-            applyDisplayTransform(fitted, sourceProfile, params.displayTransforms(), params.threads()))
+    VXColorProfileOwner inProfile;
+    if (VXResult err = applyDisplayTransform(fitted, sourceProfile, params.displayTransforms(),
+                                             params.threads(), inProfile.out(), outDisplay))
         return err;
+    size_t iccSize = 0;
+    if (const uint8_t* icc = inProfile ? VXColorProfileGetICCData(inProfile, &iccSize) : nullptr)
+        *outICC = QByteArray(reinterpret_cast<const char*>(icc), int(iccSize));
     *out = fitted.release();
     return kVXNoErr;
 }
@@ -287,7 +304,8 @@ struct VXPreviewSvcJobQueue {
         if (job->cancelled.load()) {
             result.result = kVXErrCancelled;
         } else {
-            result.result = renderJob(*job->params, job->progress, image.out());
+            result.result = renderJob(*job->params, job->progress, image.out(), &result.colorProfileICC,
+                                      &result.displayProfile);
             if (job->cancelled.load()) result.result = kVXErrCancelled;
         }
         result.cancelled = result.result == kVXErrCancelled;

@@ -2,6 +2,8 @@
 // opening and leaving it, stepping its iterator, and the few operations the
 // view asks of its owner.
 #include <QWidget>
+#include <QScreen>
+#include <QWindow>
 
 #include "brcontroller.h"
 #include "brdetailviewcontroller.h"
@@ -56,6 +58,14 @@ void BRController::openDetailView() {
     mDetailViewShown = true;
     mCompareViewShown = mMapViewShown = false;
     if (mHost) mHost->setViewMode(kKMFViewDetail, true);
+    // The photo goes to the screen in its monitor's profile: read it now
+    // (the window may have moved since) and whenever the window changes
+    // screens while it is open.
+    updateDetailViewDisplayProfile();
+    if (QWidget* view = mHost ? mHost->viewForViewIndex(kKMFViewDetail) : nullptr)
+        if (QWindow* window = view->window() ? view->window()->windowHandle() : nullptr)
+            connect(window, &QWindow::screenChanged, this, &BRController::updateDetailViewDisplayProfile,
+                    Qt::UniqueConnection);
     mDetailView->attachDocumentToView();
     // The iterator starts at the grid's selection when it has no photo of
     // its own yet (or the detail view was not up).

@@ -16,6 +16,8 @@
 #include "brdetailviewloadcmd.h"
 #include "ibrcontroller.h"
 #include "SXImageDataProvider.h"
+#include "SXDoc.h"
+#include "SXDocMgr.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
@@ -30,6 +32,7 @@
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFRunInfo.h"
+#include "vx/moduleframework/KMFToolManager.h"
 #include "vx/widgets/TessolColorControls.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/TessolTagWidgets.h"
@@ -164,6 +167,7 @@ BRDetailViewController::~BRDetailViewController() {
     if (mPreviewSvc) mPreviewSvc->Release();
     if (mCatalog) mCatalog->Release();
     if (mPlaceholder) VXImageRelease(mPlaceholder);
+    if (mDeviceProfile) VXColorProfileRelease(mDeviceProfile);
     if (!mMessageLayout) delete mMessageLabel; // the layout's widget owns it otherwise
     releaseDocControllers();
 }
@@ -192,7 +196,32 @@ void BRDetailViewController::readLoggingOption(const VXConfig* config, const QSt
 }
 
 void BRDetailViewController::setDisplayProfileName(const QString& name) {
+    if (name == mDisplayProfileName && (mDeviceProfile || name.isEmpty())) return;
+    const bool changed = name != mDisplayProfileName;
     mDisplayProfileName = name;
+    if (mDeviceProfile) VXColorProfileRelease(mDeviceProfile);
+    mDeviceProfile = nullptr;
+    if (!name.isEmpty() &&
+        VXColorProfileCreateDeviceNamed(name.toUtf8().constData(), &mDeviceProfile) != kVXNoErr) {
+        mDeviceProfile = nullptr;
+        if (mUnresolvedDisplayProfile != name) {
+            mUnresolvedDisplayProfile = name;
+            VXLogWithParams(kVXLogError, kSource, kVXErrColorProfile,
+                            "BRDetailViewController::setDisplayProfileName() the display profile \"%s\" "
+                            "cannot be read; photos are shown without conversion.",
+                            qPrintable(name));
+        }
+    }
+    mLoader->setDisplayProfileName(mDeviceProfile ? name : QString());
+    if (!changed || !mActive || !mCurrentKey.isValid()) return;
+    // The photo on screen was made for the other display: decode it again
+    // for this one (a conversion from one display's profile to another's
+    // would clip what the first cannot show); its picture stays until then.
+    forgetCachedEntry(mCurrentKey);
+    if (mZoomState == kZoomActual || mLoadedLevel == kLevelFullSize)
+        logged(loadActualPixels(mCurrentKey), __LINE__);
+    else
+        logged(loadFit(mCurrentKey, !isFastPreviewMode()), __LINE__);
 }
 
 // ---- Life cycle --------------------------------------------------------------
@@ -222,7 +251,40 @@ void BRDetailViewController::activate() {
 
 void BRDetailViewController::attachDocumentToView() {
     activate();
-    if (mHasDocument && !mZoomTool) reattachZoomTool();
+    if (!mDocument) return;
+    // Back from a module that had the document: it shows in this view again.
+    mDocument->setViewController(mViewController);
+    reattachZoomTool();
+    if (mZoomState == kZoomActual) selectDocumentTool(kKMFPreviewerToolPanZoom);
+}
+
+void BRDetailViewController::selectDocumentTool(uint32_t code) {
+    KMFToolManager* tools = mDocument ? mDocument->toolManager() : nullptr;
+    if (!tools) return;
+    tools->SetCurrentTool(KMFPreviewerToolName(code), false);
+    // The detail view's own state decides whether the zoom tool takes
+    // input, not the pointer's place at the moment of the choice.
+    if (mZoomTool) mZoomTool->SetEnabled(mActive && code == kKMFPreviewerToolPanZoom);
+}
+
+void BRDetailViewController::releaseDocument() {
+    if (!mDocument) return;
+    detachZoomTool();
+    SXDoc* doc = mDocument;
+    mDocument = nullptr;
+    SXDocMgr* docs = SXDocMgr::instance();
+    if (docs && docs->indexOfDoc(doc) >= 0) {
+        // Adopted by the document manager: closed the way the user closes
+        // a document, then the document that was the target is again.
+        SXDoc* previous = docs->targetDocument();
+        docs->setTargetDocument(doc, true);
+        docs->closeCurrentDoc();
+        if (previous != doc && (!previous || docs->indexOfDoc(previous) >= 0))
+            docs->setTargetDocument(previous, previous != nullptr);
+    }
+    if (KMFToolManager* tools = doc->toolManager()) tools->setViewController(nullptr);
+    doc->setViewController(nullptr);
+    doc->Release();
 }
 
 VXResult BRDetailViewController::activateViews() {
@@ -299,9 +361,12 @@ void BRDetailViewController::leaveDetailView() {
 void BRDetailViewController::willSwitchModule(const KMFRunInfo& runInfo) {
     deactivate();
     const QString process = VXQtStringFromCF(kVXKMFPluginIDProcess);
-    if (runInfo.nextPluginID() == process && mHasDocument) {
-        // The edit module takes the photo over: the document stays.
+    if (runInfo.nextPluginID() == process && mDocument) {
+        // The edit module takes the photo over: the document stays, without
+        // this view's tool and view controller (the module brings its own).
+        selectDocumentTool(kKMFPreviewerToolUnknown);
         detachZoomTool();
+        mDocument->setViewController(nullptr);
         return;
     }
     unload(false);
@@ -312,10 +377,7 @@ VXResult BRDetailViewController::unload(bool resetView) {
     if (mViewController) mViewController->setDataProvider(nullptr, resetView);
     if (mNavController) mNavController->setDataProvider(nullptr, resetView);
     releaseImageProvider();
-    if (mHasDocument) {
-        detachZoomTool();
-        mHasDocument = false;
-    }
+    releaseDocument();
     releaseStackCtrlr();
     mCurrentKey = VXExploreKey();
     mZoomState = kZoomNone;
@@ -392,7 +454,11 @@ VXResult BRDetailViewController::load(const VXExploreKey& key, bool force, bool 
     if (VXResult err = unload(false)) return logged(err, __LINE__);
 
     mCurrentKey = key;
-    mHasDocument = true;
+    // The photo's document: its tool manager runs the view's tools (the
+    // pan/zoom tool, the wheel, the space-bar pan) while it is shown.
+    mDocument = new SXDoc();
+    mDocument->setViewController(mViewController);
+    if (mView) mDocument->createToolManager(mView);
     if (!(mSlideshow && mSlideshow->isSlideshowRunning())) reattachZoomTool();
 
     if (VXResult err = readMetadata(key)) return logged(err, __LINE__);

@@ -60,6 +60,7 @@ class QKeyEvent;
 class QLabel;
 class QMouseEvent;
 class SXImageDataProvider;
+class SXDoc;
 class SXPanZoomToolCtrlr;
 class TessolColorButton;
 class TessolLikeDislikeWidget;
@@ -139,8 +140,19 @@ public:
 
     // ---- Life cycle and loading ---------------------------------------------
     void readLoggingOption(const VXConfig* config, const QString& viewName);
+    // The monitor's profile name: fit and 100 % decodes come converted into
+    // it, and whatever else is shown is converted from its own profile on
+    // the way to the screen. A name that resolves to no profile shows the
+    // pixels as they are (logged once).
     void setDisplayProfileName(const QString& name);
     const QString& displayProfileName() const { return mDisplayProfileName; }
+    // The display's device profile (borrowed; null without one).
+    VXColorProfileRef deviceProfile() const { return mDeviceProfile; }
+    // `image` as the display shows it: converted from `from` (sRGB when
+    // null) into the device profile on every processor, or the image itself
+    // (one more reference) when there is no device profile, the image is
+    // not RGB or it is already in the device profile.
+    VXResult convertForDisplay(VXImageRef image, VXColorProfileRef from, VXImageRef* outImage) const;
     void activate();
     void attachDocumentToView();
     VXResult activateViews();
@@ -182,6 +194,10 @@ public:
     BRDetailViewLoadCmd* loadCmd() const { return mLoadCmd; }
     BRDetailViewPreflightController* preflight() const { return mPreflight.get(); }
     SXPanZoomToolCtrlr* zoomTool() const { return mZoomTool; }
+    // The document of the photo on screen (null when none): it carries the
+    // view's tool manager and its pan/zoom tool, and is what the edit module
+    // takes over when the user switches to it from the detail view.
+    SXDoc* currentDocument() const { return mDocument; }
     VXCoreStackDocCtrlr* currentStackCtrlr() const { return mStackCtrlr; }
     SXImageDataProvider* currentImageProvider() const { return mImageProvider; }
     QLabel* messageLabel() const { return mMessageLabel; }
@@ -281,6 +297,12 @@ public:
     VXResult loadFit(const VXExploreKey& key, bool accurate);
     VXResult loadActualPixels(const VXExploreKey& key);
     void onPreparePreviewForGPU(const VXExploreKey& key);
+    // Writes a rendering of the controller, in the display's profile, back
+    // to the preview service's entry as the photo's high-quality thumbnail
+    // (the grid then draws the photo as the detail view rendered it). Only
+    // when the service holds an entry without one for these settings and
+    // this display; 0 without an entry.
+    VXResult saveToThumbnailHQ(const VXExploreKey& key, int32_t serial, VXCoreStackDocCtrlr* ctrlr);
     VXResult readMetadata(const VXExploreKey& key);
     VXResult copyMetadataProperties(const VXExploreKey& key, VXExploreMetadataProperties* out) const;
     // The photo's settings archive (empty: none) and their id.
@@ -303,8 +325,14 @@ private:
     // (the level decision's last step).
     void showCurrent(VXDocRef doc, int32_t type);
     VXResult renderEntry(const VXExploreKey& key, VXDocRef doc, bool settingsApplied, int32_t serial,
-                         int32_t type);
+                         int32_t type, bool displayMatched);
     void setPanZoomMode();
+    bool hasDocument() const { return mDocument != nullptr; }
+    // The document's tool manager selects a tool (no tool manager: nothing).
+    void selectDocumentTool(uint32_t code);
+    // Drops the photo's document; one the document manager holds (the edit
+    // module adopted it) is closed through it, its target restored.
+    void releaseDocument();
     void logTrace(const char* what, const QString& text) const;
     bool isCurrent(const VXExploreKey& key) const { return key.isValid() && key == mCurrentKey; }
 
@@ -334,7 +362,8 @@ private:
     SXImageDataProvider* mImageProvider = nullptr;
     bool mActive = false;
     SXPanZoomToolCtrlr* mZoomTool = nullptr; // one reference, per photo
-    bool mHasDocument = false;
+    SXDoc* mDocument = nullptr;              // one reference while a photo is loaded
+    QMetaObject::Connection mZoomBridge;
     BRDetailViewLoadCmd* mLoadCmd = nullptr;
     std::unique_ptr<BRDetailViewPreflightController> mPreflight;
     QTimer mReloadTimer;
@@ -369,4 +398,13 @@ private:
     // The current photo's last loader result (one retain).
     VXDocRef mPendingDoc = nullptr;
     int32_t mPendingType = 0;
+    bool mPendingMatched = false;
+    // The device profile of mDisplayProfileName (one reference; null: none).
+    VXColorProfileRef mDeviceProfile = nullptr;
+    // The name last reported as not resolving (logged once per name).
+    QString mUnresolvedDisplayProfile;
+    // Whether the preview service's entry has a high-quality thumbnail for
+    // these settings, this display and at least this serial.
+    bool hasThumbnailHQ(const VXExploreKey& key, const QString& settingsId, int32_t serial) const;
+    void addThumbnailHQ(const VXExploreKey& key, VXImageRef image, const QString& settingsId, int32_t serial);
 };

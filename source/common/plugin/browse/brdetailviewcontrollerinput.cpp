@@ -17,12 +17,18 @@
 #include "brutils.h"
 #include "ibrcontroller.h"
 #include "SXImageDataProvider.h"
+#include "SXDoc.h"
+#include "SXDocMgr.h"
 #include "SXPanZoomToolCtrlr.h"
 #include "vx/core/VXLog.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackDocDataProvider.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFToolManager.h"
 #include "vx/widgets/TessolColorControls.h"
 #include "vx/widgets/browser/TessolTagWidgets.h"
 
@@ -88,30 +94,50 @@ void BRDetailViewController::disconnectZoomTool() {
 }
 
 void BRDetailViewController::detachZoomTool() {
+    // The shared view serves other views and modules meanwhile: the
+    // document's tool manager stops taking its input (wheel, space bar).
+    if (mDocument)
+        if (KMFToolManager* tools = mDocument->toolManager()) tools->setViewController(nullptr);
     if (!mZoomTool) return;
     disconnectZoomTool();
+    disconnect(mZoomBridge);
     mZoomTool->Release();
     mZoomTool = nullptr;
 }
 
 void BRDetailViewController::reattachZoomTool() {
-    if (!mHasDocument || !mViewController) return;
+    if (!mDocument || !mViewController) return;
+    KMFToolManager* tools = mDocument->toolManager();
+    if (tools) tools->setViewController(mViewController);
     if (mZoomTool) {
         connectZoomTool(mZoomTool);
         return;
     }
-    auto* tool = new SXPanZoomToolCtrlr();
-    if (VXResult err = tool->Init(nullptr, mHost, mViewController)) {
-        logged(err, __LINE__);
-        tool->Release();
-        return;
+    // The document's own pan/zoom tool; a tool of our own when the document
+    // has no tool manager.
+    SXPanZoomToolCtrlr* tool =
+        tools ? qobject_cast<SXPanZoomToolCtrlr*>(tools->ToolForName(kKMFPreviewerToolPanZoom)) : nullptr;
+    bool own = false;
+    if (!tool) {
+        tool = new SXPanZoomToolCtrlr();
+        own = true;
+        if (VXResult err = tool->Init(nullptr, mHost, mViewController)) {
+            logged(err, __LINE__);
+            tool->Release();
+            return;
+        }
     }
+    // The current tool of the document's view, so the manager keeps it
+    // when the pointer comes and goes.
+    if (!own && tools->CurrentToolName() != kKMFPreviewerToolPanZoom)
+        tools->SetCurrentTool(kKMFPreviewerToolPanZoom, false);
     // The view's own zoom changes (the tool's clicks, the wheel) reach us
     // through the view controller as well.
-    connect(mViewController, &VXCoreViewController::zoomMagChangedSignal, tool,
-            [tool](float mag) { emit tool->didZoomToMagSignal(mag); });
+    disconnect(mZoomBridge);
+    mZoomBridge = connect(mViewController, &VXCoreViewController::zoomMagChangedSignal, tool,
+                          [tool](float mag) { emit tool->didZoomToMagSignal(mag); });
     connectZoomTool(tool);
-    tool->Release(); // connectZoomTool holds it
+    if (own) tool->Release(); // connectZoomTool holds it
 }
 
 void BRDetailViewController::onZoomChanged(float mag) {
@@ -209,9 +235,34 @@ void BRDetailViewController::onMousePress(QMouseEvent* event) {
 
 // ---- Overlays ----------------------------------------------------------------------
 
+namespace {
+
+// Makes `doc` the document manager's target for the length of a host call
+// (the main window applies overlays to its target document), quietly.
+class TargetForCall {
+public:
+    explicit TargetForCall(SXDoc* doc) : mDocs(SXDocMgr::instance()) {
+        if (!mDocs) return;
+        mPrevious = mDocs->targetDocument();
+        mDocs->setTargetDocument(doc, false);
+    }
+    ~TargetForCall() {
+        if (mDocs) mDocs->setTargetDocument(mPrevious, false);
+    }
+
+private:
+    SXDocMgr* mDocs = nullptr;
+    SXDoc* mPrevious = nullptr;
+};
+
+} // namespace
+
 void BRDetailViewController::enableClippingMask(bool on) {
-    if (!mHasDocument) return;
-    if (mHost) mHost->enableClippingMask(on);
+    if (!mDocument) return;
+    if (mHost) {
+        TargetForCall target(mDocument);
+        mHost->enableClippingMask(on);
+    }
     // The view shows it whatever the host does with its own views.
     if (mViewController)
         mViewController->setMaskDisplayFlags(mViewController->maskOverlay(), on,
@@ -219,8 +270,11 @@ void BRDetailViewController::enableClippingMask(bool on) {
 }
 
 void BRDetailViewController::enableFocusPeakingMask(bool on) {
-    if (!mHasDocument) return;
-    if (mHost) mHost->enableFocusPeakingMask(on);
+    if (!mDocument) return;
+    if (mHost) {
+        TargetForCall target(mDocument);
+        mHost->enableFocusPeakingMask(on);
+    }
     if (mViewController)
         mViewController->setMaskDisplayFlags(mViewController->maskOverlay(),
                                              mViewController->clippingDisplay(), on);
@@ -288,6 +342,47 @@ void BRDetailViewController::setColorLabelButton(const QString& label) {
 
 // ---- Rotation ------------------------------------------------------------------------
 
+namespace {
+
+// Turns a stack-document controller from one orientation to the other. The
+// turn is the one between the two orientations, whatever the controller
+// counts as its own: one built over upright pixels counts 1 for a photo
+// stored turned.
+// The stack's render draws its base pixels as they lie (its orientation
+// only turns its rectangles and crop), so the pixels are turned as well.
+VXResult turnController(VXCoreStackDocCtrlr* ctrlr, int32_t oldOrientation, int32_t newOrientation) {
+    const int32_t direction = VXMetaDataCalcRotateDirection(oldOrientation, newOrientation);
+    if (direction == kVXRotateNone) return kVXNoErr;
+    VXCoreStackCtrlr* stack = ctrlr->targetStackCtrlr();
+    VXImageOwner turned;
+    if (stack && stack->base100Image()) {
+        if (VXResult err = VXImageCreateRotatedImage(stack->base100Image(), direction, turned.out()))
+            return err;
+    }
+    if (VXResult err = ctrlr->rotateDirection(direction, false, false)) return err;
+    if (turned.get()) return stack->applyImageToBaseImage(turned.get());
+    return kVXNoErr;
+}
+
+// Turns the document's preview pixels (a new image; the old one may still
+// be drawn by a controller built over it) and records the orientation.
+VXResult turnDocument(VXDocRef doc, int32_t oldOrientation, int32_t newOrientation) {
+    if (VXMetaDataRef metaData = VXDocGetMetaData(doc)) VXMetaDataSetOrientation(metaData, newOrientation);
+    const int32_t direction = VXMetaDataCalcRotateDirection(oldOrientation, newOrientation);
+    VXImageRef preview = VXDocGetBestPreview(doc);
+    if (direction == kVXRotateNone || !preview) return kVXNoErr;
+    VXImageOwner turned;
+    if (VXResult err = VXImageCreateRotatedImage(preview, direction, turned.out())) return err;
+    const bool thumbnail = VXDocGetThumbnail(doc) == preview;
+    if (thumbnail)
+        VXDocSetThumbnail(doc, turned.get());
+    else
+        VXDocSetCompositeImage(doc, turned.get());
+    return kVXNoErr;
+}
+
+} // namespace
+
 VXResult BRDetailViewController::rotate(const VXExploreKey& key, int32_t oldOrientation,
                                         int32_t newOrientation) {
     if (!mActive || !isCurrent(key)) {
@@ -295,16 +390,61 @@ VXResult BRDetailViewController::rotate(const VXExploreKey& key, int32_t oldOrie
         return kVXNoErr;
     }
     if (VXResult err = readMetadata(key)) return logged(err, __LINE__);
-    // The cached pixels are of the old orientation: the next show renders
-    // them again.
-    if (mCache) mCache->remove(key);
-    mShownPreviewHasSettings = false;
-    if (mStackCtrlr) {
-        if (VXResult err = mStackCtrlr->rotate(newOrientation, false, false)) return logged(err, __LINE__);
+    // The catalog's size may still be the old orientation's: the view's
+    // rectangle follows the turn.
+    const int32_t direction = VXMetaDataCalcRotateDirection(oldOrientation, newOrientation);
+    const bool quarter = direction == kVXTranspose || direction == kVXRotate90CW ||
+                         direction == kVXTransverse || direction == kVXRotate90CCW;
+    VXSize turnedBounds = mDocBounds;
+    if (quarter) std::swap(turnedBounds.width, turnedBounds.height);
+
+    VXDocRef doc = nullptr;
+    bool settingsApplied = false, profileMatched = false;
+    int32_t serial = 0, type = 0;
+    VXCoreStackDocCtrlr* cached = nullptr;
+    if (mCache) mCache->lookupEntry(key, doc, settingsApplied, serial, cached, type, profileMatched);
+    struct Hold {
+        VXDocRef& doc;
+        VXCoreStackDocCtrlr*& ctrlr;
+        ~Hold() {
+            if (ctrlr) ctrlr->Release();
+            if (doc) VXDocRelease(doc);
+        }
+    } hold{doc, cached};
+
+    if (!doc && !cached && mPendingDoc) doc = VXDocRetain(mPendingDoc); // the result not yet shown
+    if (doc) {
+        if (VXResult err = turnDocument(doc, oldOrientation, newOrientation)) return logged(err, __LINE__);
+        if (!cached) {
+            // Turned on screen now, and shown again from the turned pixels
+            // by the next tick (a render over them when one is due).
+            queueCommand(BRDetailViewCommand::kLoadPreview, key, false, true);
+            if (mImageProvider && !mStackCtrlr) {
+                const QSizeF size(turnedBounds.width, turnedBounds.height);
+                if (VXResult err = mImageProvider->rotate(oldOrientation, newOrientation, size))
+                    return logged(err, __LINE__);
+                return logged(refreshView(), __LINE__);
+            }
+            if (!mStackCtrlr) return kVXNoErr;
+        }
+    }
+    VXCoreStackDocCtrlr* ctrlr = cached ? cached : mStackCtrlr;
+    if (ctrlr) {
+        if (VXResult err = turnController(ctrlr, oldOrientation, newOrientation))
+            return logged(err, __LINE__);
+        if (ctrlr == mStackCtrlr && mViewController) {
+            if (auto* provider =
+                    static_cast<VXCoreStackDocDataProvider*>(mViewController->imageDataProvider()))
+                if (mViewController->stackDocCtrlr() == ctrlr)
+                    provider->setImageRect(
+                        VXRectF{0, 0, float(turnedBounds.width), float(turnedBounds.height)});
+        }
+        if (turnedBounds.width > 0) mDocBounds = turnedBounds;
+        mShownImage = mDocBounds;
         return logged(refreshView(), __LINE__);
     }
     if (mImageProvider) {
-        const QSizeF size(mDocBounds.width, mDocBounds.height);
+        const QSizeF size(turnedBounds.width, turnedBounds.height);
         if (VXResult err = mImageProvider->rotate(oldOrientation, newOrientation, size))
             return logged(err, __LINE__);
         return logged(refreshView(), __LINE__);

@@ -3,6 +3,8 @@
 // embedded preview onto the screen.
 
 #include <QElapsedTimer>
+#include <algorithm>
+#include <memory>
 #include <QImageReader>
 #include <QMutexLocker>
 
@@ -14,7 +16,9 @@
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/core/VXProcess.h"
 #include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCorePixelCreator.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackDocDataProvider.h"
 #include "vx/framework/VXCoreView.h"
@@ -73,6 +77,119 @@ VXResult BRDetailViewBuildStack(const BRDetailViewLoadRequest& request, PCStackD
     return kVXNoErr;
 }
 
+// ---- The display's colours ------------------------------------------------------------
+
+VXResult BRDetailViewController::convertForDisplay(VXImageRef image, VXColorProfileRef from,
+                                                   VXImageRef* outImage) const {
+    if (!outImage) return kVXErrBadArgument;
+    *outImage = nullptr;
+    if (!image) return kVXErrBadArgument;
+    if (!mDeviceProfile || VXImageGetColorSpaceType(image) != kVXColorSpaceRGB ||
+        VXColorProfileGetColorSpaceType(mDeviceProfile) != kVXColorSpaceRGB) {
+        *outImage = VXImageRetain(image);
+        return kVXNoErr;
+    }
+    VXColorProfileOwner source;
+    if (from && VXColorProfileIsValid(from) && VXColorProfileGetColorSpaceType(from) == kVXColorSpaceRGB)
+        source.reset(VXColorProfileRetain(from));
+    else if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileSRGB, source.out()))
+        return err;
+    if (VXColorProfileEqual(source.get(), mDeviceProfile)) {
+        *outImage = VXImageRetain(image);
+        return kVXNoErr;
+    }
+    // A copy: the image may be a cached document's preview.
+    VXImageOwner converted;
+    if (VXResult err = VXImageCreateCopy(image, converted.out())) return err;
+    if (VXResult err = VXColorProfileConvertProfile2(
+            source.get(), mDeviceProfile, converted.get(), converted.get(), VXImageGetBounds(converted.get()),
+            VXProcessGetNumProcessors(), kVXColorProfileIntentRelativeColorimetric))
+        return err;
+    *outImage = converted.release();
+    return kVXNoErr;
+}
+
+// ---- High-quality thumbnails back to the preview service --------------------------------
+
+namespace {
+
+// The long side of a thumbnail written back: what the grid's largest cells
+// draw, not the detail view's fit size.
+constexpr int32_t kThumbnailHQMaxSide = 1024;
+
+} // namespace
+
+bool BRDetailViewController::hasThumbnailHQ(const VXExploreKey& key, const QString& settingsId,
+                                            int32_t) const {
+    VXPreviewSvcEntry* entry = mPreviewSvc ? mPreviewSvc->checkCacheCopy(key) : nullptr;
+    if (!entry) return true; // nothing to add to
+    const bool has = entry->getPreviewCopy(nullptr, settingsId, mDisplayProfileName, nullptr);
+    entry->Release();
+    return has;
+}
+
+void BRDetailViewController::addThumbnailHQ(const VXExploreKey& key, VXImageRef image,
+                                            const QString& settingsId, int32_t) {
+    if (!image || !mPreviewSvc) return;
+    VXPreviewSvcEntry* entry = mPreviewSvc->checkCacheCopy(key);
+    if (!entry) return;
+    // Filed under the serial of the service's own preview of the photo: the
+    // detail view's request tokens are no photo serials.
+    int32_t serial = 0;
+    if (!entry->getPreviewCopy(nullptr, settingsId, QString(), &serial))
+        entry->getHighQualityThumbnailCopy(nullptr, &serial);
+    VXImageOwner small;
+    const int32_t w = VXImageGetWidth(image), h = VXImageGetHeight(image);
+    if (std::max(w, h) > kThumbnailHQMaxSide) {
+        if (VXResult err = VXImageFormatCreateThumbnailFromImage(image, kThumbnailHQMaxSide,
+                                                                 kThumbnailHQMaxSide, small.out())) {
+            logged(err, __LINE__);
+            entry->Release();
+            return;
+        }
+    } else {
+        small.reset(VXImageRetain(image));
+    }
+    entry->setHighQualityThumbnail(small.get(), settingsId, serial, mDisplayProfileName);
+    entry->Release();
+}
+
+VXResult BRDetailViewController::saveToThumbnailHQ(const VXExploreKey& key, int32_t serial,
+                                                   VXCoreStackDocCtrlr* ctrlr) {
+    if (!ctrlr || !mPreviewSvc) return kVXNoErr;
+    {
+        VXPreviewSvcEntry* entry = mPreviewSvc->checkCacheCopy(key);
+        if (!entry) return kVXNoErr;
+        entry->Release();
+    }
+    QByteArray archive;
+    QString settingsId;
+    if (VXResult err = photoSettingsPreset(key, &archive, &settingsId)) return logged(err, __LINE__);
+    if (hasThumbnailHQ(key, settingsId, serial)) return kVXNoErr;
+    VXCoreStackCtrlr* stack = ctrlr->targetStackCtrlr();
+    if (!stack) return kVXNoErr;
+    // Rendered at no more than the thumbnail's size, in the display's
+    // profile (the pixel job converts from the stack's).
+    const VXRectF own = ctrlr->origImageRectAt100();
+    const float longSide = std::max(own.width, own.height);
+    const float scale = longSide > kThumbnailHQMaxSide ? kThumbnailHQMaxSide / longSide : 1.0f;
+    VXCoreStackCreateImageParams params(scale, QStringLiteral("BRDetailViewController"));
+    VXCorePixelJobOwner job(new VXCorePixelJob(stack, params));
+    if (mDeviceProfile) job.get()->setColorProfile(mDeviceProfile);
+    VXCorePixelCreator* shared = VXCorePixelCreator::sharedInstance();
+    std::unique_ptr<VXCorePixelCreator> local;
+    if (!shared) local = std::make_unique<VXCorePixelCreator>();
+    VXCorePixelCreator* creator = shared ? shared : local.get();
+    const int32_t workers = stack->workerCount();
+    stack->setWorkerCount(VXProcessGetNumProcessors());
+    const VXResult err = creator->renderJobSync(job.get());
+    stack->setWorkerCount(workers);
+    if (err) return logged(err, __LINE__);
+    addThumbnailHQ(key, job.get()->image(), settingsId, serial);
+    logTrace("saveToThumbnailHQ", key.show());
+    return kVXNoErr;
+}
+
 // ---- Catalog reads ------------------------------------------------------------------
 
 bool BRDetailViewController::isRawPhoto(const VXExploreKey& key) const {
@@ -114,6 +231,16 @@ VXResult BRDetailViewController::copyMetadataProperties(const VXExploreKey& key,
             if (!size.isEmpty()) {
                 out->width = size.width();
                 out->height = size.height();
+                // The catalog learns the size, so the next reader (the
+                // grid, a search by size) need not open the file.
+                VXExplorePhoto* photo = nullptr;
+                if (mCatalog->readPhotoCopy(key, &photo) == kVXNoErr && photo) {
+                    if (photo->setDimensions(size.width(), size.height()))
+                        logged(mCatalog->update(photo, kVXExploreWriteDimensions,
+                                                QStringLiteral("BRDetailViewController")),
+                               __LINE__);
+                    photo->Release();
+                }
             } else {
                 VXLogWithParams(kVXLogInfo, nullptr, 0, "File %s has no dimensions.",
                                 qPrintable(path.toString()));
@@ -185,6 +312,17 @@ bool BRDetailViewController::cacheJob(const BRDetailViewLoadedPreview& job) {
                                          kVXImageModeRGB, 8, 3, 1, 72, 72);
     if (!doc) return false;
     if (job.image) VXDocSetThumbnail(doc, job.image);
+    // The document records the profile its preview is in, so whatever shows
+    // it later converts from the right one. A preview the service converted
+    // for a display is marked so; whether that display is the one showing it
+    // is told by the recorded profile when it is shown (the window may have
+    // moved to another screen while the decode ran).
+    VXColorProfileOwner profile;
+    if (!job.colorProfileICC.isEmpty() &&
+        VXColorProfileCreateWithICCData(job.colorProfileICC.constData(), size_t(job.colorProfileICC.size()),
+                                        profile.out()) == kVXNoErr)
+        VXDocSetColorProfile(doc, profile.get());
+    const bool displayMatched = profile.get() && !job.displayProfile.isEmpty();
     int32_t type = kDownsizedComposite;
     if (fullSize)
         type = kFullSize;
@@ -201,7 +339,7 @@ bool BRDetailViewController::cacheJob(const BRDetailViewLoadedPreview& job) {
         VXDocRelease(doc);
         return true;
     }
-    mCache->insert(job.key, doc, false, type, job.userToken, nullptr, fullSize, true);
+    mCache->insert(job.key, doc, false, type, job.userToken, nullptr, fullSize, displayMatched);
     if (isCurrent(job.key)) {
         // The photo on screen keeps its result even when the budget drops
         // the entry before the command shows it (preflight results keep
@@ -209,6 +347,7 @@ bool BRDetailViewController::cacheJob(const BRDetailViewLoadedPreview& job) {
         if (mPendingDoc) VXDocRelease(mPendingDoc);
         mPendingDoc = VXDocRetain(doc);
         mPendingType = type;
+        mPendingMatched = displayMatched;
     }
     VXDocRelease(doc);
     return true;
@@ -240,6 +379,7 @@ VXResult BRDetailViewController::loadCachedEntryIntoPreviewer(const VXExploreKey
     if (!hold.doc && !hold.ctrlr && mPendingDoc) {
         hold.doc = VXDocRetain(mPendingDoc);
         type = mPendingType;
+        profileMatched = mPendingMatched;
     }
     logTrace("loadCachedEntryIntoPreviewer",
              type == kFullSize ? QStringLiteral(")::loadCachedEntryIntoPreviewer() Loading 100%.")
@@ -258,7 +398,7 @@ VXResult BRDetailViewController::loadCachedEntryIntoPreviewer(const VXExploreKey
     } else if (!hold.doc) {
         showCurrent(nullptr, type);
     } else {
-        err = renderEntry(key, hold.doc, settingsApplied, serial, type);
+        err = renderEntry(key, hold.doc, settingsApplied, serial, type, profileMatched);
     }
     mBusy = false;
     logTrace("loadCachedEntryIntoPreviewer",
@@ -267,7 +407,7 @@ VXResult BRDetailViewController::loadCachedEntryIntoPreviewer(const VXExploreKey
 }
 
 VXResult BRDetailViewController::renderEntry(const VXExploreKey& key, VXDocRef doc, bool settingsApplied,
-                                             int32_t serial, int32_t type) {
+                                             int32_t serial, int32_t type, bool displayMatched) {
     QByteArray archive;
     QString settingsId;
     if (VXResult err = photoSettingsPreset(key, &archive, &settingsId)) return logged(err, __LINE__);
@@ -279,7 +419,19 @@ VXResult BRDetailViewController::renderEntry(const VXExploreKey& key, VXDocRef d
     // settings applied, or it has none).
     if (best && (settingsApplied || archive.isEmpty())) {
         releaseStackCtrlr();
-        if (VXResult err = loadVXImageIntoPreviewer(key, best, false)) return err;
+        // A preview the service made for this display is shown as it is;
+        // one made for another display (the window moved) or in the photo's
+        // own profile is converted from the profile the document records.
+        VXColorProfileRef docProfile = VXDocGetColorProfile(doc);
+        const bool forThisDisplay = displayMatched && (!mDeviceProfile || !docProfile ||
+                                                       VXColorProfileEqual(docProfile, mDeviceProfile));
+        const bool otherDisplay = displayMatched && !forThisDisplay;
+        VXImageOwner shown;
+        if (forThisDisplay)
+            shown.reset(VXImageRetain(best));
+        else if (VXResult err = convertForDisplay(best, docProfile, shown.out()))
+            return logged(err, __LINE__);
+        if (VXResult err = loadVXImageIntoPreviewer(key, shown.get(), false)) return err;
         mShowingPlainImage = false; // a rendered level, not a quick picture
         mShowingPlaceholder = false;
         mShownPreviewHasSettings = settingsApplied;
@@ -296,6 +448,16 @@ VXResult BRDetailViewController::renderEntry(const VXExploreKey& key, VXDocRef d
             mZoomState = kZoomFit;
         }
         setPanZoomMode();
+        if (!hasThumbnailHQ(key, settingsApplied ? settingsId : QString(), serial)) {
+            addThumbnailHQ(key, shown.get(), settingsApplied ? settingsId : QString(), serial);
+            logTrace("saveToThumbnailHQ", key.show());
+        }
+        if (otherDisplay) {
+            // Converted twice (the photo's profile, the other display's,
+            // this one's): decode it again for this display.
+            mCache->remove(key);
+            logged(type == kFullSize ? loadActualPixels(key) : loadFit(key, !isFastPreviewMode()), __LINE__);
+        }
         mPreflight->preflightInDirection();
         return kVXNoErr;
     }
@@ -328,6 +490,7 @@ VXResult BRDetailViewController::renderEntry(const VXExploreKey& key, VXDocRef d
     mLoadedLevel = type == kFullSize ? kLevelFullSize : (VXDocGetRawData(doc) ? kLevelRaw : kLevelRendered);
     mCache->store(key, doc, mShownPreviewHasSettings, serial, mStackCtrlr, type == kFullSize);
     showCurrent(doc, type);
+    logged(saveToThumbnailHQ(key, serial, mStackCtrlr), __LINE__);
     return kVXNoErr;
 }
 
@@ -345,12 +508,20 @@ void BRDetailViewController::showCurrent(VXDocRef doc, int32_t type) {
         releaseImageProvider();
         mViewController->setStackDocCtrlr(mStackCtrlr, mZoomState == kZoomNone);
         if (auto* provider = mViewController->imageDataProvider()) {
-            // The stack's pixels stand for the photo's whole rectangle.
-            static_cast<VXCoreStackDocDataProvider*>(provider)->setImageRect(
-                VXRectF{0, 0, float(size.width), float(size.height)});
+            // The stack's pixels stand for the photo's whole rectangle, and
+            // go to the screen in the display's profile.
+            auto* stackProvider = static_cast<VXCoreStackDocDataProvider*>(provider);
+            stackProvider->setImageRect(VXRectF{0, 0, float(size.width), float(size.height)});
+            stackProvider->setDisplayProfile(mDeviceProfile);
             mViewController->refreshSourceImage();
         }
-        if (mNavController) mNavController->setStackDocCtrlr(mStackCtrlr, true);
+        if (mNavController) {
+            mNavController->setStackDocCtrlr(mStackCtrlr, true);
+            if (auto* provider = mNavController->imageDataProvider()) {
+                static_cast<VXCoreStackDocDataProvider*>(provider)->setDisplayProfile(mDeviceProfile);
+                mNavController->refreshSourceImage();
+            }
+        }
     }
     mFullSizeLoaded = type == kFullSize;
     mShownImage = size;
@@ -439,8 +610,17 @@ VXResult BRDetailViewController::loadThumbnail(const VXExploreKey& key, bool fla
     VXImageOwner image;
     int32_t serial = 0;
     if (!entry->getPreviewCopy(image.out(), settingsId, mDisplayProfileName, &serial) || !image.get()) {
+        // None made for this display: the plain one, converted from the
+        // profile it is in.
         image.reset();
-        entry->getPreviewCopy(image.out(), settingsId, QString(), &serial);
+        VXColorProfileOwner from;
+        VXImageOwner plain;
+        if (entry->getPreviewCopyBySN(plain.out(), settingsId, QString(), 0, from.out()) && plain.get()) {
+            if (VXResult err = convertForDisplay(plain.get(), from.get(), image.out())) {
+                entry->Release();
+                return logged(err, __LINE__);
+            }
+        }
     }
     entry->Release();
     if (!image.get()) {
@@ -474,8 +654,9 @@ VXResult BRDetailViewController::fetchAndShowExif(const VXExploreKey& key, const
     timer.start();
     if (key.origin() == VXExploreKey::kOriginNimbrel) return kVXNoErr; // a cloud item has no local file
     VXImageOwner image;
+    VXColorProfileOwner from; // the embedded preview's; null: sRGB
     if (mOwner && !mOwner->readCachedPreview(key, 0, 0, QString(), image.out()) && image.get()) {
-        // the browse disk cache had it
+        // the browse disk cache had it (its plain previews are sRGB)
     } else {
         image.reset();
         VXImageFormatOptionsOwner options;
@@ -485,12 +666,18 @@ VXResult BRDetailViewController::fetchAndShowExif(const VXExploreKey& key, const
         const VXResult err =
             VXImageFormatGetPreviews2(path.toString().toUtf8().constData(), options.get(), doc.out());
         if (err) return err == kVXErrNotFound ? kVXNoErr : logged(err, __LINE__); // no embedded preview
-        if (VXImageRef thumbnail = doc.get() ? VXDocGetThumbnail(doc.get()) : nullptr)
+        if (VXImageRef thumbnail = doc.get() ? VXDocGetThumbnail(doc.get()) : nullptr) {
             image.reset(VXImageRetain(thumbnail));
+            if (VXColorProfileRef profile = VXDocGetColorProfile(doc.get()))
+                from.reset(VXColorProfileRetain(profile));
+        }
     }
     if (!image.get()) return kVXNoErr;
+    VXImageOwner converted;
+    if (VXResult err = convertForDisplay(image.get(), from.get(), converted.out()))
+        return logged(err, __LINE__);
     VXImageOwner shown(
-        VXQtImageUtils::correctAspectRatio(image.get(), mDocBounds.width, mDocBounds.height, 0.02));
+        VXQtImageUtils::correctAspectRatio(converted.get(), mDocBounds.width, mDocBounds.height, 0.02));
     if (VXResult err = loadVXImageIntoPreviewer(key, shown.get(), resetView)) return logged(err, __LINE__);
     if (mDocBounds.width > 0) {
         mZoomState = kZoomQuick;
@@ -571,6 +758,7 @@ void BRDetailViewController::onPreparePreviewForGPU(const VXExploreKey& key) {
     if (!err && built) {
         logTrace("onPreparePreviewForGPU", QStringLiteral(") Storing result in cache."));
         mCache->insert(key, hold.doc, settingsApplied, type, serial, built, type == kFullSize, profile);
+        logged(saveToThumbnailHQ(key, serial, built), __LINE__);
         built->Release();
     } else if (err) {
         logged(err, __LINE__);

@@ -32,7 +32,8 @@ constexpr int32_t kSmallThumbnailHeight = 120;
 
 BRDetailViewLoadedPreview::BRDetailViewLoadedPreview(const BRDetailViewLoadedPreview& other)
     : jobID(other.jobID), jobFlags(other.jobFlags), userToken(other.userToken), key(other.key),
-      url(other.url), runMs(other.runMs), image(other.image ? VXImageRetain(other.image) : nullptr) {}
+      url(other.url), runMs(other.runMs), image(other.image ? VXImageRetain(other.image) : nullptr),
+      colorProfileICC(other.colorProfileICC), displayProfile(other.displayProfile) {}
 
 BRDetailViewLoadedPreview& BRDetailViewLoadedPreview::operator=(const BRDetailViewLoadedPreview& other) {
     if (this == &other) return *this;
@@ -44,6 +45,8 @@ BRDetailViewLoadedPreview& BRDetailViewLoadedPreview::operator=(const BRDetailVi
     url = other.url;
     runMs = other.runMs;
     image = other.image ? VXImageRetain(other.image) : nullptr;
+    colorProfileICC = other.colorProfileICC;
+    displayProfile = other.displayProfile;
     if (old) VXImageRelease(old);
     return *this;
 }
@@ -235,6 +238,8 @@ VXResult BRDetailViewLoader::loadFitImpl(const BRDetailViewLoaderEntry& entry, b
     fillCommonParams(params, entry.key, priority, threads, flags, isRaw, true);
     params->setHighQualityThumbnailSize(QSize(entry.width, entry.height));
     params->setDefaultColorProfile(mPreviewSvc->srgbProfileName());
+    if (const QString display = displayProfileName(); !display.isEmpty())
+        params->setDisplayTransforms({display});
     {
         // Pending before it is queued: a fast job's report finds it there.
         QMutexLocker lock(&mFitLock);
@@ -282,6 +287,8 @@ VXResult BRDetailViewLoader::loadActualPixels(const VXExploreKey& key, bool* out
     fillCommonParams(params, key, priority, VXProcessGetNumProcessors(), kActualPixelsJobFlags, isRaw, true);
     params->setHighQualityThumbnailSize(QSize()); // full size
     params->setDefaultColorProfile(mPreviewSvc->srgbProfileName());
+    if (const QString display = displayProfileName(); !display.isEmpty())
+        params->setDisplayTransforms({display});
     {
         QMutexLocker lock(&mActualPixelsLock);
         mActualPixelsJob = -1; // pending until the service names it
@@ -427,6 +434,16 @@ void BRDetailViewLoader::cancelQueuedJobsExcept(const QList<VXExploreKey>& keys)
     }
 }
 
+void BRDetailViewLoader::setDisplayProfileName(const QString& name) {
+    QMutexLocker lock(&mDisplayLock);
+    mDisplayProfile = name;
+}
+
+QString BRDetailViewLoader::displayProfileName() const {
+    QMutexLocker lock(&mDisplayLock);
+    return mDisplayProfile;
+}
+
 void BRDetailViewLoader::clearActualPixelsJob(int32_t jobID) {
     QMutexLocker lock(&mActualPixelsLock);
     if (mActualPixelsJob == jobID && jobID != 0) {
@@ -448,6 +465,8 @@ void BRDetailViewLoader::jobDone(const VXPreviewSvcJobResult& result, uint32_t j
     job.url = result.url;
     job.runMs = runMs;
     if (!result.images.empty() && result.images.front()) job.image = VXImageRetain(result.images.front());
+    job.colorProfileICC = result.colorProfileICC;
+    job.displayProfile = result.displayProfile;
 
     {
         QMutexLocker lock(&mFitLock);

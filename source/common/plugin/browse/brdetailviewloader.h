@@ -9,6 +9,7 @@
 // listener on the GUI thread only (the thread the loader object lives on),
 // so the listener may touch widgets and its command queue directly.
 
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -47,6 +48,11 @@ public:
     VXQtPath url;
     double runMs = 0;
     VXImageRef image = nullptr; // one reference; null when the job gave none
+    // The ICC data of the profile the image is in (empty: unknown), and the
+    // display profile name the service converted it for (empty: it is in
+    // the photo's own profile).
+    QByteArray colorProfileICC;
+    QString displayProfile;
 };
 
 // The owner's side of the loader; every call comes on the GUI thread.
@@ -102,6 +108,11 @@ public:
     IDetailViewLoaderListener* listener() const { return mListener; }
     void setName(const QString& name) { mName = name; }
     const QString& name() const { return mName; }
+    // The monitor's profile name: fit and 100 % jobs ask the service to
+    // convert their result into it (empty: the photo's own profile). GUI
+    // thread; requests already queued keep the name they were made with.
+    void setDisplayProfileName(const QString& name);
+    QString displayProfileName() const;
     // Whether the owner shows embedded previews instead of raw renders.
     void setFastPreviewModeProvider(std::function<bool()> provider) {
         mFastPreviewMode = std::move(provider);
@@ -164,6 +175,8 @@ private:
 
     int32_t mRequestDelay = kRequestDelayMs;
     QString mName;
+    mutable QMutex mDisplayLock; // the loader's thread sends the fit jobs
+    QString mDisplayProfile;
     IDetailViewLoaderListener* mListener = nullptr; // not owned
     QObject* mOwner = nullptr;                      // not owned
     std::function<bool()> mFastPreviewMode;

@@ -20,6 +20,7 @@
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXPreviewSvcParams.h"
 
 namespace {
@@ -231,19 +232,41 @@ TEST_F(PreviewJobs, TheDisplayProfileConvertsTheColours) {
     std::mutex m;
     p->setDisplayTransforms({"no such display profile", "Adobe RGB (1998)"});
     VXImageOwner wide, narrow;
+    VXPreviewSvcJobResult wideResult, narrowResult;
     p->setJobDoneCallback([&](const VXPreviewSvcJobResult& r) {
         std::lock_guard<std::mutex> g(m);
         if (!r.images.empty()) wide.reset(VXImageRetain(r.images.front()));
+        wideResult.colorProfileICC = r.colorProfileICC;
+        wideResult.displayProfile = r.displayProfile;
     });
     auto* q = params(fixture("cat8.png"), kVXPreviewJobLoadImage);
     q->setJobDoneCallback([&](const VXPreviewSvcJobResult& r) {
         std::lock_guard<std::mutex> g(m);
         if (!r.images.empty()) narrow.reset(VXImageRetain(r.images.front()));
+        narrowResult.colorProfileICC = r.colorProfileICC;
+        narrowResult.displayProfile = r.displayProfile;
     });
     queue(p);
     queue(q);
     ASSERT_TRUE(svc->waitForJobs(20000));
     ASSERT_TRUE(wide && narrow);
+    // Each result says which profile its pixels are in: the display's that
+    // resolved, else the photo's own (sRGB for a file without one).
+    EXPECT_EQ(wideResult.displayProfile, "Adobe RGB (1998)");
+    EXPECT_TRUE(narrowResult.displayProfile.isEmpty());
+    const auto profileOf = [](const QByteArray& icc) {
+        VXColorProfileRef profile = nullptr;
+        VXColorProfileCreateWithICCData(icc.constData(), size_t(icc.size()), &profile);
+        return VXColorProfileOwner(profile);
+    };
+    VXColorProfileOwner adobe, srgb;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, adobe.out()), kVXNoErr);
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()), kVXNoErr);
+    VXColorProfileOwner wideProfile = profileOf(wideResult.colorProfileICC);
+    VXColorProfileOwner narrowProfile = profileOf(narrowResult.colorProfileICC);
+    ASSERT_TRUE(wideProfile.get() && narrowProfile.get());
+    EXPECT_TRUE(VXColorProfileEqual(wideProfile.get(), adobe.get()));
+    EXPECT_TRUE(VXColorProfileEqual(narrowProfile.get(), srgb.get()));
     ASSERT_EQ(VXImageGetWidth(wide), VXImageGetWidth(narrow));
     const int32_t w = std::min(32, VXImageGetWidth(wide)), h = std::min(32, VXImageGetHeight(wide));
     const VXRect rect{0, 0, w, h};

@@ -12,7 +12,10 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QImageReader>
 #include <QTemporaryDir>
+
+#include <lcms2.h>
 
 #include <memory>
 
@@ -20,17 +23,27 @@
 #include "brdetailviewcontroller.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "brdetailviewiterator.h"
+#include "brdetailviewloadcmd.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "brfakes.h"
 #include "catalog_fixture.h"
 #include "ibrcontroller.h"
 #include "qt_pump.h"
 #include "sxbadfiletracker.h"
+#include "SXDoc.h"
+#include "SXPanZoomToolCtrlr.h"
+#include "SXToolManager.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFRunInfo.h"
+#include "vx/moduleframework/KMFToolManager.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/framework/VXQtImageUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolColorControls.h"
 #include "vx/widgets/browser/TessolBrowserController.h"
 #include "vx/widgets/browser/TessolBrowserModel.h"
@@ -50,6 +63,41 @@ VXImageRef vxImageOf(const QImage& image) {
     VXImageRef out = nullptr;
     VXQtImageUtils::createVXImageFromQImage(image, &out);
     return out;
+}
+
+// lcms2's own conversion of one 8-bit RGB sample between two of the
+// layer's profiles, with the views' intent (relative colorimetric with
+// black-point compensation).
+QColor lcmsConvert(const QColor& in, VXColorProfileRef from, VXColorProfileRef to) {
+    size_t fromSize = 0, toSize = 0;
+    const uint8_t* fromICC = VXColorProfileGetICCData(from, &fromSize);
+    const uint8_t* toICC = VXColorProfileGetICCData(to, &toSize);
+    cmsHPROFILE src = cmsOpenProfileFromMem(fromICC, cmsUInt32Number(fromSize));
+    cmsHPROFILE dst = cmsOpenProfileFromMem(toICC, cmsUInt32Number(toSize));
+    cmsHTRANSFORM t = cmsCreateTransform(src, TYPE_RGB_8, dst, TYPE_RGB_8, INTENT_RELATIVE_COLORIMETRIC,
+                                         cmsFLAGS_BLACKPOINTCOMPENSATION);
+    const uint8_t sample[3] = {uint8_t(in.red()), uint8_t(in.green()), uint8_t(in.blue())};
+    uint8_t out[3] = {0, 0, 0};
+    if (t) cmsDoTransform(t, sample, out, 1);
+    if (t) cmsDeleteTransform(t);
+    cmsCloseProfile(src);
+    cmsCloseProfile(dst);
+    return QColor(out[0], out[1], out[2]);
+}
+
+VXColorProfileRef profileNamed(const char* name) {
+    VXColorProfileRef profile = nullptr;
+    VXColorProfileCreateWithName(name, &profile);
+    return profile;
+}
+
+bool near(const QColor& a, const QColor& b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+std::string show(const QColor& c) {
+    return QString("(%1, %2, %3)").arg(c.red()).arg(c.green()).arg(c.blue()).toStdString();
 }
 
 // The main window's side: the shared preview view and the navigator's
@@ -440,6 +488,167 @@ TEST_F(DetailViewControllerTest, RotationTurnsTheShownImage) {
     EXPECT_LT(after.width(), after.height());
 }
 
+TEST_F(DetailViewControllerTest, RotationTurnsACachedRenderByTheTurnBetweenTheTwoOrientations) {
+    const VXExploreKey k = key("a_jpeg.jpg");
+    open({k}, k);
+    ASSERT_TRUE(waitForFit());
+    BRDetailViewCache* cache = BRDetailViewCache::sharedInstance();
+    // Each row starts from a render over upright pixels (the controller
+    // counts orientation 1 whatever the photo's was).
+    struct Row {
+        int32_t from, to;
+        bool portrait;
+    };
+    const Row rows[] = {{1, 6, true}, {6, 1, true}, {1, 3, false}, {6, 8, false}, {8, 8, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.from << " -> " << row.to);
+        ASSERT_EQ(detail->load(k, true, true), kVXNoErr);
+        ASSERT_TRUE(waitForFit());
+        VXDocRef doc = nullptr;
+        bool burned = false, applied = false;
+        int32_t serial = 0, kind = 0;
+        VXCoreStackDocCtrlr* none = nullptr;
+        cache->lookupEntry(k, doc, burned, serial, none, kind, applied);
+        ASSERT_TRUE(doc);
+        ASSERT_EQ(none, nullptr);
+        BRDetailViewLoadRequest request;
+        request.doc = doc;
+        request.key = k;
+        request.width = detail->docBounds().width();
+        request.height = detail->docBounds().height();
+        PCStackDocCtrlr* built = nullptr;
+        ASSERT_EQ(BRDetailViewBuildStack(request, &built), kVXNoErr);
+        ASSERT_TRUE(built);
+        cache->store(k, doc, false, serial, built, false);
+        ASSERT_EQ(detail->loadCachedEntryIntoPreviewer(k, false), kVXNoErr);
+        ASSERT_EQ(detail->currentStackCtrlr(), built);
+        const QImage before = host->controller.image();
+        ASSERT_GT(before.width(), before.height());
+
+        ASSERT_EQ(detail->rotate(k, row.from, row.to), kVXNoErr);
+        const QImage after = host->controller.image();
+        EXPECT_EQ(after.width() < after.height(), row.portrait) << after.width() << "x" << after.height();
+        EXPECT_EQ(host->controller.imageSizeRI().width() < host->controller.imageSizeRI().height(),
+                  row.portrait);
+        // The cached render was turned, not dropped, and so were the
+        // document's pixels a later render starts from.
+        VXCoreStackDocCtrlr* kept = nullptr;
+        VXDocRef turned = nullptr;
+        cache->lookupEntry(k, turned, burned, serial, kept, kind, applied);
+        EXPECT_EQ(kept, built);
+        ASSERT_TRUE(turned);
+        VXImageRef preview = VXDocGetBestPreview(turned);
+        ASSERT_TRUE(preview);
+        EXPECT_EQ(VXImageGetWidth(preview) < VXImageGetHeight(preview), row.portrait);
+        if (kept) kept->Release();
+        VXDocRelease(turned);
+        VXDocRelease(doc);
+        built->Release();
+        detail->forgetCachedEntry(k);
+    }
+}
+
+TEST_F(DetailViewControllerTest, EachPhotoHasADocumentWhosePanZoomToolTheViewUsesAndTheEditModuleKeeps) {
+    const VXExploreKey a = key("a_jpeg.jpg"), b = key("b_tiff16.tif");
+    open({a, b}, a);
+    SXDoc* first = detail->currentDocument();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->viewController(), &host->controller);
+    ASSERT_TRUE(first->toolManager());
+    // The zoom slots drive the document's own pan/zoom tool.
+    EXPECT_EQ(detail->zoomTool(), first->queryTool(kKMFPreviewerToolPanZoom));
+    EXPECT_EQ(first->toolManager()->CurrentToolName(), kKMFPreviewerToolPanZoom);
+    first->AddRef();
+    // Another photo: another document; the first one is let go.
+    ASSERT_EQ(detail->load(b, false, true), kVXNoErr);
+    EXPECT_NE(detail->currentDocument(), first);
+    EXPECT_EQ(first->viewController(), nullptr);
+    first->Release();
+
+    struct Row {
+        CFStringRef next;
+        bool kept;
+    };
+    const Row rows[] = {{kVXKMFPluginIDProcess, true}, {kVXKMFPluginIDGrowix, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(VXQtStringFromCF(row.next).toStdString());
+        if (!detail->isActive()) {
+            detail->attachDocumentToView();
+            ASSERT_EQ(detail->load(b, true, true), kVXNoErr);
+        }
+        SXDoc* doc = detail->currentDocument();
+        ASSERT_TRUE(doc);
+        KMFRunInfo run;
+        run.setNextPluginID(VXQtStringFromCF(row.next));
+        detail->willSwitchModule(run);
+        EXPECT_FALSE(detail->isActive());
+        EXPECT_EQ(detail->zoomTool(), nullptr);
+        if (row.kept) {
+            // The edit module takes the document without this view's tool.
+            ASSERT_EQ(detail->currentDocument(), doc);
+            EXPECT_EQ(doc->viewController(), nullptr);
+            EXPECT_EQ(doc->toolManager()->CurrentToolName(), kKMFPreviewerToolUnknown);
+            // Nor does its tool manager take the shared view's input.
+            EXPECT_EQ(static_cast<SXToolManager*>(doc->toolManager())->viewController(), nullptr);
+            // Back in the detail view: the document shows there again.
+            detail->attachDocumentToView();
+            EXPECT_EQ(doc->viewController(), &host->controller);
+            EXPECT_EQ(detail->zoomTool(), doc->queryTool(kKMFPreviewerToolPanZoom));
+            EXPECT_EQ(static_cast<SXToolManager*>(doc->toolManager())->viewController(), &host->controller);
+            detail->deactivate();
+            EXPECT_EQ(static_cast<SXToolManager*>(doc->toolManager())->viewController(), nullptr);
+        } else {
+            EXPECT_EQ(detail->currentDocument(), nullptr);
+        }
+    }
+}
+
+TEST_F(DetailViewControllerTest, TheShownPictureBecomesThePhotosHighQualityThumbnailOnce) {
+    const VXExploreKey k = key("b_tiff16.tif");
+    VXPreviewSvcEntry* entry = svc->makeCacheCopy(VXQtPath(folder() + "/b_tiff16.tif"), k);
+    ASSERT_TRUE(entry);
+    const QString display = detail->displayProfileName();
+    open({k}, k);
+    ASSERT_TRUE(waitForFit());
+    // The fit picture went back to the service for this display.
+    VXImageRef first = nullptr;
+    EXPECT_TRUE(entry->getPreviewCopy(&first, QString(), display, nullptr));
+    ASSERT_TRUE(first);
+    EXPECT_LE(std::max(VXImageGetWidth(first), VXImageGetHeight(first)), 1024);
+    // A render of the photo's stack, when the service has none.
+    entry->clearThumbnails();
+    VXDocRef doc = nullptr;
+    bool burned = false, applied = false;
+    int32_t serial = 0, kind = 0;
+    VXCoreStackDocCtrlr* none = nullptr;
+    BRDetailViewCache::sharedInstance()->lookupEntry(k, doc, burned, serial, none, kind, applied);
+    ASSERT_TRUE(doc);
+    BRDetailViewLoadRequest request;
+    request.doc = doc;
+    request.key = k;
+    PCStackDocCtrlr* built = nullptr;
+    ASSERT_EQ(BRDetailViewBuildStack(request, &built), kVXNoErr);
+    ASSERT_EQ(detail->saveToThumbnailHQ(k, serial, built), kVXNoErr);
+    VXImageRef rendered = nullptr;
+    EXPECT_TRUE(entry->getPreviewCopy(&rendered, QString(), display, nullptr));
+    ASSERT_TRUE(rendered);
+    EXPECT_EQ(VXImageGetWidth(rendered), VXImageGetWidth(first));
+    // Once there, it is kept.
+    ASSERT_EQ(detail->saveToThumbnailHQ(k, serial, built), kVXNoErr);
+    VXImageRef again = nullptr;
+    EXPECT_TRUE(entry->getPreviewCopy(&again, QString(), display, nullptr));
+    EXPECT_EQ(again, rendered);
+    // A photo the service holds no entry for gets none.
+    const VXExploreKey other = key("a_jpeg.jpg");
+    EXPECT_EQ(detail->saveToThumbnailHQ(other, 0, built), kVXNoErr);
+    EXPECT_EQ(svc->checkCacheCopy(other), nullptr);
+    for (VXImageRef image : {first, rendered, again})
+        if (image) VXImageRelease(image);
+    built->Release();
+    VXDocRelease(doc);
+    entry->Release();
+}
+
 TEST_F(DetailViewControllerTest, ARefusedRatingOrLikeRestoresTheWidget) {
     const VXExploreKey k = key("a_jpeg.jpg");
     open({k}, k);
@@ -577,6 +786,105 @@ TEST_F(DetailViewControllerTest, AnEmptyKeyClearsTheViewAndSaysSoOnlyWithTheSeco
     ASSERT_EQ(detail->load(k, false, true), kVXNoErr);
     ASSERT_EQ(detail->load(k, true, true), kVXNoErr);
     EXPECT_EQ(detail->photoCount(), count);
+}
+
+TEST_F(DetailViewControllerTest, AWideGamutPhotoIsShownInTheDisplaysProfileAndConvertedOnce) {
+    // A flat Adobe RGB photo of a green that sRGB cannot hold.
+    const QColor green(20, 230, 40);
+    VXColorProfileOwner adobe(profileNamed(kVXColorProfileDisplayNameAdobeRGB1998));
+    ASSERT_TRUE(adobe.get());
+    {
+        QImage pixels(600, 400, QImage::Format_RGB888);
+        pixels.fill(green);
+        VXImageOwner image(vxImageOf(pixels));
+        ASSERT_TRUE(image.get());
+        VXDocOwner doc(VXDocCreateWithParams({0, 0, 600, 400}, kVXImageModeRGB, 8, 3, 1, 72, 72));
+        VXDocSetCompositeImage(doc.get(), image.get());
+        VXDocSetColorProfile(doc.get(), adobe.get());
+        ASSERT_EQ(VXImageFormatSaveDoc((folder() + "/wide.tif").toUtf8().constData(), kVXImageFormatTIFF,
+                                       nullptr, doc.get(), nullptr),
+                  kVXNoErr);
+    }
+    VXExploreSyncResult synced;
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folder(), true), false, &synced), kVXNoErr);
+    const VXExploreKey k = key("wide.tif");
+    const auto centre = [&] {
+        const QImage shown = host->controller.image();
+        return shown.isNull() ? QColor() : shown.pixelColor(shown.width() / 2, shown.height() / 2);
+    };
+    VXColorProfileOwner srgb(profileNamed(kVXColorProfileDisplayNameSRGB));
+    struct Row {
+        const char* display;
+        QColor expected;
+    };
+    const Row rows[] = {
+        {kVXColorProfileDisplayNameSRGB, lcmsConvert(green, adobe.get(), srgb.get())},
+        // The window moved to a wide-gamut screen: decoded again for it, not
+        // converted on from the sRGB picture (which lost the green).
+        {kVXColorProfileDisplayNameProPhoto,
+         lcmsConvert(green, adobe.get(),
+                     VXColorProfileOwner(profileNamed(kVXColorProfileDisplayNameProPhoto)))},
+        // A screen in the photo's own profile shows the file's values.
+        {kVXColorProfileDisplayNameAdobeRGB1998, green},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.display);
+        detail->setDisplayProfileName(row.display);
+        if (!detail->isActive()) open({k}, k);
+        ASSERT_TRUE(waitForFit());
+        EXPECT_TRUE(pumpUntil([&] { return near(centre(), row.expected, 2); }))
+            << "shown " << show(centre()) << " expected " << show(row.expected);
+        // The entry holds the display's preview and says so.
+        VXDocRef doc = nullptr;
+        bool burned = false, applied = false;
+        int32_t serial = 0, kind = 0;
+        VXCoreStackDocCtrlr* ctrlr = nullptr;
+        BRDetailViewCache::sharedInstance()->lookupEntry(k, doc, burned, serial, ctrlr, kind, applied);
+        EXPECT_TRUE(applied);
+        if (doc) VXDocRelease(doc);
+        if (ctrlr) ctrlr->Release();
+    }
+    // A second conversion would be caught: through sRGB the green differs.
+    VXColorProfileOwner prophoto(profileNamed(kVXColorProfileDisplayNameProPhoto));
+    const QColor twice = lcmsConvert(lcmsConvert(green, adobe.get(), srgb.get()), srgb.get(), prophoto.get());
+    EXPECT_FALSE(near(twice, rows[1].expected, 3)) << show(twice);
+    // A picture not made for the display is converted from its own profile:
+    // another module's Adobe RGB preview shown on the sRGB screen.
+    detail->setDisplayProfileName(kVXColorProfileDisplayNameSRGB);
+    ASSERT_TRUE(waitForFit());
+    QImage external(300, 200, QImage::Format_RGB888);
+    external.fill(green);
+    VXImageOwner image(vxImageOf(external));
+    ASSERT_EQ(detail->cacheExternalPreview(k, image.get(), adobe.get(), true, 3, VXSize{600, 400}), kVXNoErr);
+    ASSERT_EQ(detail->loadCachedEntryIntoPreviewer(k, true), kVXNoErr);
+    EXPECT_TRUE(near(centre(), rows[0].expected, 2)) << show(centre());
+}
+
+TEST_F(DetailViewControllerTest, APhotoCataloguedWithoutASizeTakesTheFilesAndTheCatalogLearnsIt) {
+    const VXExploreKey k = key("a_jpeg.jpg");
+    const QSize file = QImageReader(folder() + "/a_jpeg.jpg").size();
+    ASSERT_FALSE(file.isEmpty());
+    {
+        VXExplorePhoto* photo = nullptr;
+        ASSERT_EQ(catalog()->readPhotoCopy(k, &photo), kVXNoErr);
+        ASSERT_TRUE(photo);
+        photo->setDimensions(0, 0);
+        ASSERT_EQ(catalog()->update(photo, kVXExploreWriteDimensions, "test"), kVXNoErr);
+        photo->Release();
+        QList<VXExploreMetadataProperties> records;
+        ASSERT_EQ(catalog()->readMetadataCopies({k}, &records), kVXNoErr);
+        ASSERT_FALSE(records.isEmpty());
+        ASSERT_EQ(QSize(records.front().width, records.front().height), QSize(0, 0));
+    }
+    open({k}, k);
+    EXPECT_EQ(detail->docBounds(), file);
+    ASSERT_TRUE(waitForFit());
+    EXPECT_FALSE(detail->showingPlaceholder());
+    EXPECT_EQ(host->controller.imageSizeRI(), file);
+    QList<VXExploreMetadataProperties> records;
+    ASSERT_EQ(catalog()->readMetadataCopies({k}, &records), kVXNoErr);
+    ASSERT_FALSE(records.isEmpty());
+    EXPECT_EQ(QSize(records.front().width, records.front().height), file);
 }
 
 TEST(DetailViewImageUtils, ASmallBoxThumbnailIsDrawnAtThePhotosProportions) {

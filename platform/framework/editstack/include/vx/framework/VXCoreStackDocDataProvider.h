@@ -8,6 +8,7 @@
 
 #include "vx/core/CBaseCore.h"
 #include "vx/framework/VXCoreViewDataProvider.h"
+#include "vx/imaging/VXColorProfile.h"
 
 class VXCoreStackDocCtrlr;
 
@@ -28,6 +29,11 @@ public:
 
     void setImageRect(const VXRectF& rect) { mImageRect = rect; }
     VXCoreStackDocCtrlr* ctrlr() const { return mCtrlr; }
+    // The monitor's profile (retained; null draws the stack's pixels as
+    // they are): RGB renders are converted from the stack's profile into
+    // it, on every processor. A stack already in it is not converted.
+    void setDisplayProfile(VXColorProfileRef profile);
+    VXColorProfileRef displayProfile() const { return mDisplayProfile; }
 
 protected:
     ~VXCoreStackDocDataProvider() override;
@@ -35,4 +41,5 @@ protected:
 private:
     VXCoreStackDocCtrlr* mCtrlr = nullptr;
     VXRectF mImageRect;
+    VXColorProfileRef mDisplayProfile = nullptr;
 };

@@ -51,6 +51,12 @@ struct VXPreviewSvcJobResult {
     VXExploreKey key;      // thumbnail jobs
     VXQtPath url;
     std::vector<VXImageRef> images;
+    // The colour the images are in: the ICC data of their profile (empty
+    // when unknown), and the display profile name they were converted for
+    // (one of the job's display transforms; empty when they are still in
+    // the photo's own profile).
+    QByteArray colorProfileICC;
+    QString displayProfile;
 };
 
 using VXPreviewSvcJobDoneCallback = std::function<void(const VXPreviewSvcJobResult&)>;
