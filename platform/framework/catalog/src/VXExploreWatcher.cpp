@@ -24,6 +24,10 @@
 
 namespace {
 
+// How long a move's first half waits for its second (rounds of a few
+// milliseconds each).
+constexpr int kMoveWaits = 5;
+constexpr int kMoveWaitMs = 10;
 constexpr uint32_t kEventMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CLOSE_WRITE |
                                 IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 
@@ -262,9 +266,20 @@ struct VXExploreWatcher::State {
         };
         QList<Move> moves;
         alignas(inotify_event) char buffer[16384];
-        for (;;) {
+        // The kernel queues a rename's two halves one after the other, so a
+        // read can come between them: a move whose other half has not come
+        // yet waits a little for it before it counts as gone (a rename
+        // reported as a removal and a creation would lose the photo's
+        // catalog state).
+        for (int waits = 0;;) {
             const ssize_t n = ::read(fd, buffer, sizeof buffer);
-            if (n <= 0) break;
+            if (n <= 0) {
+                if (moves.isEmpty() || waits >= kMoveWaits) break;
+                pollfd ready{fd, POLLIN, 0};
+                if (::poll(&ready, 1, kMoveWaitMs) <= 0) break;
+                ++waits;
+                continue;
+            }
             for (char* p = buffer; p < buffer + n;) {
                 const auto* ev = reinterpret_cast<const inotify_event*>(p);
                 p += sizeof(inotify_event) + ev->len;
