@@ -170,6 +170,7 @@ void BRCompareController::setTitleText(const QString& monitorProfile) {
 // ---- Sources --------------------------------------------------------------------------------
 
 TessolBrowserController* BRCompareController::grid() const {
+    if (mSelectionGrid) return mSelectionGrid;
     return mClient ? mClient->gridController() : nullptr;
 }
 

@@ -107,6 +107,9 @@ public:
 
     void readLoggingOption(const VXConfig* config);
     void setFilmstripController(KMFFilmstrip* filmstrip) { mFilmstrip = filmstrip; }
+    // The grid whose selection is compared and stepped (default: the
+    // client's grid controller); set before activate.
+    void setSelectionController(TessolBrowserController* grid) { mSelectionGrid = grid; }
     // The monitor's colour profile, handed to every render.
     void setTitleText(const QString& monitorProfile);
     const QString& monitorProfile() const { return mMonitorProfile; }
@@ -236,6 +239,7 @@ private:
     BRCompareViewLoadCmd* mLoadCmd = nullptr;
     QTimer mReloadTimer;
     KMFFilmstrip* mFilmstrip = nullptr;
+    TessolBrowserController* mSelectionGrid = nullptr;
     VXImageRef mPlaceholderImage = nullptr;
     QPointer<TessolRatingWidget> mRatingWidget;
     QPointer<TessolLikeDislikeWidget> mLikeWidget;

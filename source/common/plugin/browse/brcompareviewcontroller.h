@@ -19,6 +19,7 @@
 // other thread writes.
 
 #include <QColor>
+#include <QImage>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -37,7 +38,6 @@ class BRCompareViewItem;
 class BRCompareViewItems;
 class BRCompareViewOwner;
 class QAbstractButton;
-class QImage;
 class QKeyEvent;
 class QMouseEvent;
 class QWheelEvent;
