@@ -287,9 +287,11 @@ void BRCompareController::activate() {
     if (mLikeWidget)
         connect(mLikeWidget, &TessolLikeDislikeWidget::likeDislikeStateChanged, this,
                 [this](BrowserItemUserFlag state) { onLikeDislikeStateChanged(int(state)); });
-    auto policy = [this](int32_t delta) { return allowSelectionChange(delta); };
-    if (g) g->setSelectionChangePolicy(policy);
-    if (mFilmstrip) mFilmstrip->setSelectionChangePolicy(policy);
+    // The grid asks with its new selection already in place (the change is
+    // in its count); the filmstrip asks before the grid follows it.
+    if (g) g->setSelectionChangePolicy([this](int32_t) { return allowSelectionChange(0); });
+    if (mFilmstrip)
+        mFilmstrip->setSelectionChangePolicy([this](int32_t delta) { return allowSelectionChange(delta); });
     mViewController->activate();
 }
 

@@ -126,7 +126,8 @@ public:
     BRCompareViewController* compareViewController() const { return mViewController.get(); }
     BRCompareViewIterator* iterator() const { return mIterator.get(); }
 
-    // The selection policy of the grid and the filmstrip (delta photos).
+    // Whether the grid's selection may change by delta photos (0: the grid
+    // already holds the change): 1 to 15 photos; above, the warning.
     bool allowSelectionChange(int32_t delta);
     // Rebuilds the items from the selection (also the iterator's callback).
     VXResult rebuildItems();

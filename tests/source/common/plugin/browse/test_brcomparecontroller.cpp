@@ -241,8 +241,14 @@ TEST_F(CompareControllerTest, FifteenPhotosAtMost) {
     EXPECT_TRUE(compare->prepareCompareSelection());
     EXPECT_EQ(owner->grid->selectionKeys(), QList<VXExploreKey>{all[0]});
 
-    // Fifteen compared: a sixteenth is refused with the warning.
-    compareKeys(all, all.mid(0, 15));
+    // Fourteen compared: a fifteenth is welcome, a sixteenth refused with
+    // the warning.
+    compareKeys(all, all.mid(0, 14));
+    EXPECT_EQ(compare->itemCount(), 14);
+    owner->grid->selectBrowseItem(all[14], true, 0);
+    EXPECT_EQ(owner->grid->selectionKeys().size(), 15);
+    EXPECT_EQ(warnings.size(), 1);
+    compare->rebuildItems();
     EXPECT_EQ(compare->itemCount(), 15);
     owner->grid->selectBrowseItem(all[15], true, 0);
     EXPECT_EQ(owner->grid->selectionKeys().size(), 15);
@@ -302,6 +308,38 @@ TEST_F(CompareControllerTest, RemovedPhotoRelaysTheOthersWithTheirZoom) {
     owner->grid->clearSelectedBrowseItems(false);
     compare->rebuildItems();
     EXPECT_EQ(owner->entered, QList<int>{0});
+}
+
+TEST_F(CompareControllerTest, ChangesWhileLoadingNeverCrashAndEndShown) {
+    const QList<VXExploreKey> photos = run(15);
+    owner->grid->setKeys(photos);
+    owner->grid->selectBrowseItems(photos, true, 1);
+    compare->activate();
+    pumpFor(0);
+    // Photos leave and come back, and one is turned, while their jobs and
+    // builds are in flight on other threads.
+    for (int round = 0; round < 5; ++round) {
+        owner->grid->deselectBrowseItem(photos[round], true);
+        compare->rebuildItems();
+        EXPECT_EQ(compare->updateRotation(photos[14], 1, 6), kVXNoErr);
+        pumpFor(5);
+        owner->grid->selectBrowseItem(photos[round], true, 0);
+        compare->rebuildItems();
+    }
+    EXPECT_EQ(compare->itemCount(), 15);
+    EXPECT_TRUE(waitForFits(photos));
+}
+
+TEST_F(CompareControllerTest, ControllerGoesWhileJobsRun) {
+    const QList<VXExploreKey> photos = run(15);
+    owner->grid->setKeys(photos);
+    owner->grid->selectBrowseItems(photos, true, 1);
+    compare->activate();
+    pumpUntil([&] { return compare->itemCount() == 15; });
+    // Completions that come later find nothing to write to.
+    compare.reset();
+    pumpFor(300);
+    SUCCEED();
 }
 
 // Under a real display (xvfb-run) with SCALORA_SHOT_DIR set: a picture of
