@@ -616,6 +616,8 @@ void BRController::shutdown() {
         if (neighbours().gridGoing) neighbours().gridGoing(mGridController.get());
         mGridController->deactivate();
         releaseDetailView();
+        // The compare view stops stepping and loading before the grid goes.
+        mCompareController.reset();
         mDetailIterator.reset();
         mGridController->shutdownController();
         mGridController.reset();
