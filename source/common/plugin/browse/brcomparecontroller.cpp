@@ -7,6 +7,8 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QCursor>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QMutexLocker>
 
@@ -30,6 +32,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXQtImageUtils.h"
+#include "vx/framework/VXShortcutManager.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolColorControls.h"
@@ -287,6 +290,8 @@ void BRCompareController::activate() {
     if (mLikeWidget)
         connect(mLikeWidget, &TessolLikeDislikeWidget::likeDislikeStateChanged, this,
                 [this](BrowserItemUserFlag state) { onLikeDislikeStateChanged(int(state)); });
+    if (mColorButton)
+        connect(mColorButton, &QAbstractButton::pressed, this, &BRCompareController::onColorButtonPressed);
     // The grid asks with its new selection already in place (the change is
     // in its count); the filmstrip asks before the grid follows it.
     if (g) g->setSelectionChangePolicy([this](int32_t) { return allowSelectionChange(0); });
@@ -305,6 +310,7 @@ void BRCompareController::deactivate() {
     mIterator.reset();
     if (mRatingWidget) disconnect(mRatingWidget, nullptr, this, nullptr);
     if (mLikeWidget) disconnect(mLikeWidget, nullptr, this, nullptr);
+    if (mColorButton) disconnect(mColorButton, nullptr, this, nullptr);
     if (mCache) mCache->startClearTimer();
     if (mPreviewSvc) mPreviewSvc->clearProcessingByClient(mPreviewClientID);
     if (mClient) mClient->pausePreviews(false);
@@ -668,6 +674,28 @@ void BRCompareController::onColorChanged(const QString& label) {
         updateColorButton(label);
         refreshCurrentItem();
     }
+}
+
+void BRCompareController::onColorButtonPressed() {
+    {
+        QMutexLocker lock(&mItemsMutex);
+        if (!mItems || !mItems->currentItem()) return;
+    }
+    // Shown without waiting for it (no nested event loop): it deletes
+    // itself when it closes.
+    auto* menu = new QMenu(tr("Color"), mView);
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    BRUtils::addColorLabelMenu(menu, this, SLOT(onColorMenuTriggered()), nullptr, true, true);
+    if (VXShortcutManager* shortcuts = VXShortcutManager::instance()) {
+        shortcuts->registerMenu(menu);
+        connect(menu, &QMenu::aboutToHide, menu, [shortcuts, menu] { shortcuts->unregisterMenu(menu); });
+    }
+    menu->popup(QCursor::pos());
+}
+
+void BRCompareController::onColorMenuTriggered() {
+    auto* action = qobject_cast<QAction*>(sender());
+    if (action) onColorChanged(action->property("label").toString());
 }
 
 void BRCompareController::onUpdateMetadataGUI(int rating, int userFlag, const QString& label) {

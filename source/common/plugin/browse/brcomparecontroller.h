@@ -172,6 +172,10 @@ public slots:
     void onRatingChanged(int rating);
     void onLikeDislikeStateChanged(int state);
     void onColorChanged(const QString& label);
+    // The host's colour button: a menu of the labels at the pointer; its
+    // actions carry their label in the property "label".
+    void onColorButtonPressed();
+    void onColorMenuTriggered();
     void onUpdateMetadataGUI(int rating, int userFlag, const QString& label);
     void releaseStackControllers();
     void onLoadPreview();

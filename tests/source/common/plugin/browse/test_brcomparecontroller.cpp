@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
@@ -84,6 +85,10 @@ public:
         return acceptEdits;
     }
     bool setLikeState(const VXExploreKey&, int32_t) override { return acceptEdits; }
+    bool setColorLabel(const VXExploreKey&, const QString& label) override {
+        lastLabel = label;
+        return acceptEdits;
+    }
     void enterDetailFromCompare(int32_t index) override { entered << index; }
     void goBack() override { ++backs; }
 
@@ -92,6 +97,7 @@ public:
     std::unique_ptr<TessolBrowserController> grid;
     bool acceptEdits = false;
     int lastRating = -1;
+    QString lastLabel;
     int backs = 0;
     QList<int> entered;
 };
@@ -287,6 +293,28 @@ TEST_F(CompareControllerTest, OverlaysArrowsAndMetadataRefusals) {
     EXPECT_EQ(rating->rating(), 0);
     compare->onLikeDislikeStateChanged(2);
     EXPECT_EQ(like->state(), kBrowserItemUserFlagNone);
+
+    // The colour button's menu: a refused label leaves the button as it
+    // was; a made one shows its colour; "None" shows no colour.
+    auto chooseLabel = [&](const QString& label) {
+        color->pressed();
+        QMenu* menu = nullptr;
+        for (QMenu* m : this->view->findChildren<QMenu*>())
+            if (m->isVisible()) menu = m;
+        ASSERT_NE(menu, nullptr);
+        for (QAction* action : menu->actions())
+            if (action->property("label").toString() == label) action->trigger();
+        menu->close();
+    };
+    color->setCheckedColor(QColor());
+    chooseLabel("Red");
+    EXPECT_EQ(owner->lastLabel, "Red");
+    EXPECT_FALSE(color->checkedColor().isValid());
+    owner->acceptEdits = true;
+    chooseLabel("Red"); // (the catalog's own label follows once read back)
+    EXPECT_TRUE(color->checkedColor().isValid());
+    chooseLabel("None");
+    EXPECT_FALSE(color->checkedColor().isValid());
 }
 
 TEST_F(CompareControllerTest, RemovedPhotoRelaysTheOthersWithTheirZoom) {
