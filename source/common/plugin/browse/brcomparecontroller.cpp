@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QMutexLocker>
+#include <QSlider>
 
 #include <algorithm>
 
@@ -38,6 +39,7 @@
 #include "vx/widgets/TessolColorControls.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolSmallBigSliderWidget.h"
 #include "vx/widgets/VXTheme.h"
 #include "vx/widgets/browser/TessolBrowserController.h"
 #include "vx/widgets/browser/TessolTagWidgets.h"
@@ -475,11 +477,16 @@ QString BRCompareController::zoomText() const {
 }
 
 void BRCompareController::syncZoomSlider(float magnification) {
-    QAbstractSlider* slider = mClient ? reinterpret_cast<QAbstractSlider*>(mClient->sizeSlider()) : nullptr;
-    (void)slider;
-    (void)magnification;
-    // The browse controller's zoom slider is not a plain slider yet; the
-    // title carries the zoom meanwhile.
+    TessolSmallBigSliderWidget* slider = mClient ? mClient->sizeSlider() : nullptr;
+    if (!slider) return;
+    // Shown without feedback into zoom: the slider's signals stay quiet.
+    const bool blocked = slider->blockSignals(true);
+    const bool innerBlocked = slider->slider() ? slider->slider()->blockSignals(true) : false;
+    const int minimum = int(mViewController->fitMagnification() * 100.0f);
+    if (minimum != slider->minimum()) slider->setRange(minimum, 400);
+    slider->setValue(int(magnification * 100.0f));
+    if (slider->slider()) slider->slider()->blockSignals(innerBlocked);
+    slider->blockSignals(blocked);
 }
 
 void BRCompareController::onZoomChanged(float magnification) {
@@ -500,12 +507,15 @@ void BRCompareController::zoomActualPixels(bool animate) {
 }
 void BRCompareController::zoomFit(bool animate) {
     mViewController->zoomFit(animate);
+    if (mViewController->hasCurrentLayer()) syncZoomSlider(mViewController->currentMagnification());
 }
 void BRCompareController::zoomInAtCenter(bool animate) {
     mViewController->zoomInAtCenter(animate);
+    if (mViewController->hasCurrentLayer()) syncZoomSlider(mViewController->currentMagnification());
 }
 void BRCompareController::zoomOutAtCenter(bool animate) {
     mViewController->zoomOutAtCenter(animate);
+    if (mViewController->hasCurrentLayer()) syncZoomSlider(mViewController->currentMagnification());
 }
 
 void BRCompareController::updateMasks() {

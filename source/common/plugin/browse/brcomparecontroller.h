@@ -55,7 +55,6 @@ class IBRController;
 class KMFFilmstrip;
 class KMFHost;
 class QAbstractButton;
-class QAbstractSlider;
 class QKeyEvent;
 class QLabel;
 class QMouseEvent;

@@ -28,6 +28,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolColorControls.h"
+#include "vx/widgets/TessolSmallBigSliderWidget.h"
 #include "vx/widgets/browser/TessolBrowserController.h"
 #include "vx/widgets/browser/TessolBrowserModel.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
@@ -91,8 +92,10 @@ public:
     }
     void enterDetailFromCompare(int32_t index) override { entered << index; }
     void goBack() override { ++backs; }
+    TessolSmallBigSliderWidget* sizeSlider() override { return &slider; }
 
     TessolBrowserModel model;
+    TessolSmallBigSliderWidget slider;
     std::unique_ptr<TessolGraphicsView> gridView;
     std::unique_ptr<TessolBrowserController> grid;
     bool acceptEdits = false;
@@ -323,6 +326,9 @@ TEST_F(CompareControllerTest, RemovedPhotoRelaysTheOthersWithTheirZoom) {
     ASSERT_TRUE(waitForFits(photos));
     compare->zoomMag(1.0f, false);
     BRCompareViewController* view = compare->compareViewController();
+    // The zoom slider follows: its minimum the fit, its value the zoom.
+    EXPECT_EQ(owner->slider.value(), 100);
+    EXPECT_EQ(owner->slider.minimum(), int(view->fitMagnification() * 100.0f));
     ASSERT_TRUE(view->modelForKey(photos[2]));
     EXPECT_FLOAT_EQ(view->modelForKey(photos[2])->magnification, 1.0f);
     owner->grid->deselectBrowseItem(photos[0], true);
