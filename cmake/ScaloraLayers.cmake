@@ -50,6 +50,8 @@ set(_SCALORA_LAYER_RANKS
   sx_browse_detailcache=117
   # The detail view's loader, load command and preflight.
   sx_browse_detailview=118
+  # The compare view's items, iterator, load thread and view controller.
+  sx_browse_compare=118
   sx_settings=120 sx_migration=120
   sx_percamera=122 sx_presets=123
   # The bad-file tracker, over the utilities and the preview service.

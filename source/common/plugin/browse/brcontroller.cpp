@@ -1,4 +1,5 @@
 #include "brcontroller.h"
+#include "brcomparecontroller.h"
 #include "brfolderspanemodel.h"
 #include "brgridcontroller.h"
 #include "brdetailviewcontroller.h"
@@ -277,6 +278,8 @@ BRController::~BRController() {
     if (mGridController) {
         if (neighbours().gridGoing) neighbours().gridGoing(mGridController.get());
         releaseDetailView();
+        // The compare view lets go of the grid's selection policy first.
+        mCompareController.reset();
         mDetailIterator.reset();
         mGridController->shutdownController();
         mGridController.reset();
@@ -435,7 +438,8 @@ void BRController::startupDetailCompareAndMap() {
     if (mGridController)
         mDetailIterator = std::make_unique<BRDetailViewIterator>(mGridController.get(), mModel.get());
     startupDetailView();
-    notBuilt("startup: compare and map controllers");
+    startupCompareView();
+    notBuilt("startup: map controller");
 }
 void BRController::startupPreviewWatcher() {
     notBuilt("startup: preview watcher");
@@ -612,6 +616,8 @@ void BRController::shutdown() {
         if (neighbours().gridGoing) neighbours().gridGoing(mGridController.get());
         mGridController->deactivate();
         releaseDetailView();
+        // The compare view stops stepping and loading before the grid goes.
+        mCompareController.reset();
         mDetailIterator.reset();
         mGridController->shutdownController();
         mGridController.reset();
@@ -1172,6 +1178,7 @@ void BRController::startSidecarConflictTimer() {
 }
 void BRController::showGridView() {
     leaveDetailView();
+    if (mCompareController) mCompareController->deactivate();
     mDetailViewShown = mCompareViewShown = mMapViewShown = false;
     if (mHost) mHost->setViewMode(kKMFViewGrid, true);
 }

@@ -50,6 +50,7 @@
 
 class BRControllerESListener;
 class BRDetailViewController;
+class BRCompareController;
 class BRFoldersPaneModel;
 class BRGridView;
 class BRControllerNDListener;
@@ -434,6 +435,10 @@ public:
     void switchLeftPanelLayout(int32_t tab);
     // Shows the grid (escape from the detail view).
     void showGridView();
+    // Shows the compare view for the grid's selection; false (and the view
+    // unchanged) when the selection cannot be compared.
+    bool openCompareView();
+    BRCompareController* compareController() const { return mCompareController.get(); }
     // A pinch on the grid (the grid view hands its gesture events over):
     // the size slider follows the value it had when the pinch started,
     // divided by the pinch's scale, within its range.
@@ -581,6 +586,7 @@ private:
     void startupPreviewOpener();
     void startupDetailCompareAndMap();
     void startupDetailView();
+    void startupCompareView();
     // The detail view goes, and the slide show forgets it.
     void releaseDetailView();
     void startupPreviewWatcher();
@@ -613,6 +619,7 @@ private:
     std::unique_ptr<BRDetailViewIterator> mDetailIterator;
     // The detail view; goes before the iterator it shows.
     std::unique_ptr<BRDetailViewController> mDetailView;
+    std::unique_ptr<BRCompareController> mCompareController;
     QPointer<BRGridView> mGridView;
     QMutex mDiskFullMutex;
     VXExploreService* mCatalog = nullptr;

@@ -6,6 +6,7 @@
 #include <QWindow>
 
 #include "brcontroller.h"
+#include "brcomparecontroller.h"
 #include "brdetailviewcontroller.h"
 #include "brdetailviewiterator.h"
 #include "brfullscreenpreviewcontroller.h"
@@ -32,6 +33,28 @@ void BRController::startupDetailView() {
                 BRFullscreenPreviewController::sharedInstance()->onDetailViewImageChanging(key);
                 if (mDetailViewShown && mDetailView && key.isValid()) mDetailView->load(key, false, false);
             });
+}
+
+void BRController::startupCompareView() {
+    // The compare view draws in the window's compare page, over the host's
+    // filmstrip selection.
+    mCompareController = std::make_unique<BRCompareController>(this);
+    mCompareController->setFilmstripController(mHost ? mHost->filmstrip() : nullptr);
+    mCompareController->readLoggingOption(VXConfig::sharedInstance());
+    QString profile;
+    QWidget* page = mHost ? mHost->compareView() : nullptr;
+    if (page && SXUtils::getMonitorColorProfile(page, &profile) == kVXNoErr && !profile.isEmpty())
+        mCompareController->setTitleText(profile);
+}
+
+bool BRController::openCompareView() {
+    if (!mCompareController || !mCompareController->prepareCompareSelection()) return false;
+    leaveDetailView();
+    mCompareViewShown = true;
+    mDetailViewShown = mMapViewShown = false;
+    if (mHost) mHost->setViewMode(kKMFViewCompare, true);
+    mCompareController->activate();
+    return true;
 }
 
 void BRController::releaseDetailView() {

@@ -9,6 +9,7 @@
 
 #include "SXEmitter.h"
 #include "brcontroller.h"
+#include "brcomparecontroller.h"
 #include "brdetailviewcontroller.h"
 #include "brdetailviewiterator.h"
 #include "brgridcontroller.h"
@@ -47,12 +48,14 @@ VXExploreKey BRController::detailCurrentKey() {
 QList<VXExploreKey> BRController::targetKeys(bool all, bool withGroups) {
     QList<VXExploreKey> keys;
     // The detail view acts on the photo it shows (see detailCurrentKey);
-    // compare on the grid's most selected photo.
+    // compare on its current photo (the grid's most selected one until the
+    // compare view has one).
     const VXExploreKey detailKey = mDetailViewShown ? detailCurrentKey() : VXExploreKey();
     if (detailKey.isValid()) {
         keys.append(detailKey);
     } else if (mCompareViewShown) {
-        const VXExploreKey key = mostSelectedKey();
+        VXExploreKey key = mCompareController ? mCompareController->currentKey() : VXExploreKey();
+        if (!key.isValid()) key = mostSelectedKey();
         if (key.isValid()) keys.append(key);
     } else {
         keys = selectedKeys(all);

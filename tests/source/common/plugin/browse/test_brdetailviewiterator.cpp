@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "../../../../../bench/support/benchphoto.h"
+#include "brcomparecontroller.h"
 #include "brcontroller.h"
 #include "brdetailviewiterator.h"
 #include "brfakes.h"
@@ -29,6 +30,7 @@
 #include "vx/widgets/browser/TessolBrowserModel.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 #include "catalog_fixture.h"
+#include "qt_pump.h"
 
 // Keys print as their text in failures.
 void PrintTo(const VXExploreKey& key, std::ostream* os) {
@@ -415,6 +417,23 @@ TEST_F(BrowseDetailIterator, TheControllersIteratorFollowsTheGridAndAnswersTheDe
     controller->shutdown();
     EXPECT_EQ(controller->detailViewIterator(), nullptr);
     EXPECT_TRUE(controller->detailCurrentKey().value().isEmpty());
+}
+
+// The compare view made at start-up: shown for the selection, acting on
+// its current photo, left for the grid; gone with the grid at shutdown.
+TEST_F(BrowseDetailIterator, TheCompareViewComesWithStartupAndFollowsTheSelection) {
+    BRCompareController* compare = controller->compareController();
+    ASSERT_NE(compare, nullptr);
+    controller->setSelectedKeys({photos[0], photos[2], photos[3]}, 1, true);
+    ASSERT_TRUE(controller->openCompareView());
+    EXPECT_TRUE(compare->isActive());
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return compare->itemCount() == 3; }));
+    EXPECT_EQ(compare->currentKey(), photos[3]);
+    EXPECT_EQ(controller->targetKeys(false, false), QList<VXExploreKey>{photos[3]});
+    controller->showGridView();
+    EXPECT_FALSE(compare->isActive());
+    controller->shutdown();
+    EXPECT_EQ(controller->compareController(), nullptr);
 }
 
 // The shown photo leaves while the grid still shows the location of the

@@ -1,0 +1,205 @@
+#pragma once
+// Draws the compare view: one layer of a core view per compared photo, laid
+// out as an even grid of cells over the view. Each photo is drawn through
+// its stack-document controller at a magnification and centre of its own,
+// optionally through the clipping or focus-peaking display, and the current
+// photo is outlined in the accent colour.
+//
+// Zoom and pan: a click on the current photo zooms it to 50 % about the
+// clicked point and a second click goes back to fit; a drag pans; Space
+// toggles between fit and 50 % (held, it shows the other zoom only while
+// down); the wheel steps by 5 % between the smaller of 25 % and fit, and
+// 400 %. With the lock on, every action applies to all photos; Shift
+// inverts the lock for that action. The sync button copies the current
+// photo's zoom and centre to the others. Zoom and centre stay with a photo
+// while it stays in the comparison, also when others leave.
+//
+// Events the controller does not consume, zoom changes and cursor requests
+// go to its owner. GUI thread only; the items it is given are a copy that no
+// other thread writes.
+
+#include <QColor>
+#include <QImage>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
+
+class BRCompareViewItem;
+class BRCompareViewItems;
+class BRCompareViewOwner;
+class QAbstractButton;
+class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
+class VXCoreView;
+class VXCoreViewController;
+class VXCoreViewLayer;
+
+class BRCompareViewController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int32_t kMaxPhotos = 15;
+    static constexpr float kClickZoom = 0.5f;
+    static constexpr float kMaxWheelZoom = 4.0f;
+    static constexpr float kWheelStep = 0.05f;
+
+    // Per photo: its zoom, kept while the photo stays compared.
+    struct LayerModel {
+        VXExploreKey key;
+        int32_t index = 0;
+        float magnification = 0.0f; // 0: fit
+        QPointF center{0.5, 0.5};   // normalized, each 0..1
+        int32_t zoomState = 0;      // 0 fit, 1 click zoom, 2 zoomed beyond fit or dragged
+    };
+
+    // Neither the owner nor the buttons are owned; each may be null.
+    BRCompareViewController(BRCompareViewOwner* owner, QAbstractButton* lockCheckBox,
+                            QAbstractButton* syncButton);
+    ~BRCompareViewController() override;
+
+    // The grid for n photos in a view of w x h pixels (rows and columns at
+    // least 1), and the frame of cell i (inset by 5 x the pixel ratio).
+    static void gridFor(int32_t n, double w, double h, int32_t* rows, int32_t* columns);
+    static QRectF cellFrame(int32_t i, int32_t rows, int32_t columns, double w, double h, double ratio);
+
+    virtual void activate();
+    virtual void deactivate();
+    virtual void setView(VXCoreView* view);
+    VXCoreView* view() const;
+    bool isActive() const { return mActive; }
+
+    // Holds the collection (a reference), lays the photos out again and
+    // draws them. More than kMaxPhotos items: the first kMaxPhotos are shown.
+    void setItems(BRCompareViewItems* items);
+    BRCompareViewItems* items() const { return mItems; }
+    void setDisplayProfile(const QString& profile);
+    const QString& displayProfile() const { return mDisplayProfile; }
+    void updateMasks();
+    void unloadLayers();
+    void setClippingMask(bool on) { mClipping = on; }
+    void setFocusPeakingMask(bool on) { mFocusPeaking = on; }
+    bool clippingMask() const { return mClipping; }
+    bool focusPeakingMask() const { return mFocusPeaking; }
+
+    int32_t rows() const { return mRows; }
+    int32_t columns() const { return mColumns; }
+    // Index of the cell under a point in view pixels; -1 outside.
+    int32_t itemIndexAt(const QPointF& pixels) const;
+    // Index of the current photo in display order; -1 when none.
+    int32_t currentIndex() const;
+    float fitMagnification() const;
+    // The current photo's shown magnification (the fit while fitting); 0
+    // without a current photo.
+    float currentMagnification() const;
+    bool hasCurrentLayer() const { return currentIndex() >= 0; }
+
+    // Zoom of the affected photos (see lockApplies).
+    void setZoomMag(float magnification, bool animated);
+    void zoomFit(bool animated);
+    void zoomInAtCenter(bool animated);
+    void zoomOutAtCenter(bool animated);
+    // Pinch zoom: the factor applies to the magnifications at the start.
+    void zoomStart(float argument);
+    void scaleItems(float factor);
+    void zoomEnd();
+
+    // Layout and models (tests and the owner).
+    int32_t layerCount() const { return int32_t(mLayers.size()); }
+    QRectF layerFrame(int32_t index) const;
+    const LayerModel* modelAt(int32_t index) const;
+    const LayerModel* modelForKey(const VXExploreKey& key) const;
+    float layerMagnification(int32_t index) const;
+    float layerFitMagnification(int32_t index) const;
+    // The image last drawn for the photo at index (null when none).
+    QImage renderedImage(int32_t index) const;
+    int32_t renderCount() const { return mRenderCount; }
+    bool lockPanZoom() const { return mLock; }
+
+    // Input as the view delivers it (public for the input layer and tests).
+    void mousePressEvent(QMouseEvent* event);
+    void mouseMoveEvent(QMouseEvent* event);
+    void mouseReleaseEvent(QMouseEvent* event);
+    void mouseDoubleClickEvent(QMouseEvent* event);
+    void keyPressEvent(QKeyEvent* event);
+    void keyReleaseEvent(QKeyEvent* event);
+    void wheelEvent(QWheelEvent* event);
+    void viewDidResize();
+
+public slots:
+    void setBackgroundColor(const QColor& color);
+    void onLockPanZoomCheckBox(bool on);
+    void onSyncButton();
+
+signals:
+    void wheelEventSignal(QWheelEvent* event);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Layer {
+        std::unique_ptr<VXCoreViewLayer> layer;
+        std::unique_ptr<LayerModel> model;
+        QString renderID;
+        float shownMagnification = 0.0f;
+        QImage image; // what it drew last
+    };
+
+    void rebuildLayers();
+    void renderLayer(int32_t index);
+    void renderAll();
+    void redraw();
+    void applyZoom(int32_t index, float magnification);
+    void setZoom(int32_t index, float magnification);
+    void setZoomAt(int32_t index, float magnification, const QPointF& pixels);
+    void pan(int32_t index, double dx, double dy);
+    bool lockApplies() const;
+    QList<int32_t> affectedIndexes() const;
+    BRCompareViewItem* itemAt(int32_t index) const;
+    QRectF photoRect(int32_t index) const;
+    // Where the photo at index is drawn at a magnification (view pixels).
+    QRectF drawnRect(int32_t index, float magnification) const;
+    double pixelRatio() const;
+    QSizeF viewPixels() const;
+    QPointF toPixels(const QPointF& local) const;
+    int32_t layerIndexAtPixels(const QPointF& pixels) const;
+    void updateCursor(int32_t index);
+    void toggleSpaceZoom();
+
+    BRCompareViewOwner* mOwner;
+    QPointer<VXCoreView> mView;
+    std::unique_ptr<VXCoreViewController> mViewController;
+    std::unique_ptr<VXCoreViewLayer> mInputLayer;
+    QString mDisplayProfile;
+    int32_t mRows = 0;
+    int32_t mColumns = 0;
+    BRCompareViewItems* mItems = nullptr; // one reference
+    QList<BRCompareViewItem*> mOrdered;   // borrowed from mItems
+    QColor mBackground = Qt::black;
+    std::vector<Layer> mLayers;
+    bool mPressed = false;
+    bool mDragged = false;
+    QPointF mLastPos;
+    QPointF mPressPos;
+    bool mSpaceRepeated = false;
+    bool mSpaceHeld = false;
+    bool mLock = false;
+    QPointer<QAbstractButton> mLockCheckBox;
+    bool mClipping = false;
+    bool mFocusPeaking = false;
+    bool mActive = false;
+    int32_t mRenderCount = 0;
+    QMap<int32_t, float> mGestureStart;
+    Qt::KeyboardModifiers mEventModifiers = Qt::NoModifier;
+    struct ModifierScope;
+};

@@ -1,0 +1,314 @@
+// The compare view controller over an offscreen core view, with photos
+// built from the fixture JPEG and from large JPEGs written at test time:
+// the layout for one to fifteen photos, click zoom about the point and back,
+// drag pan, Space, the wheel's limits, the lock with Shift, sync, and zooms
+// kept when a photo leaves.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+
+#include <memory>
+
+#include "../../../../../bench/support/benchphoto.h"
+#include "brcompareviewcontroller.h"
+#include "brcompareviewitem.h"
+#include "brcompareviewitems.h"
+#include "brcompareviewloadcmd.h"
+#include "brcompareviewowner.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/imageformats/VXImageFormat.h"
+
+namespace {
+
+QString fixture(const char* name) {
+    return qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/" + QLatin1String(name);
+}
+
+// A controller over the photo at path (null when it cannot be read).
+VXCoreStackDocCtrlr* controllerFor(const QString& path) {
+    VXDocRef doc = nullptr;
+    if (VXImageFormatCreateDocFromFile(path.toUtf8().constData(), nullptr, nullptr, &doc)) return nullptr;
+    auto* job = new BRCompareViewLoadCmdJob();
+    job->setDocument(doc);
+    VXDocRelease(doc);
+    VXCoreStackDocCtrlr* ctrlr = nullptr;
+    if (job->buildController() == kVXNoErr) {
+        ctrlr = job->stackController();
+        ctrlr->AddRef();
+    }
+    job->Release();
+    return ctrlr;
+}
+
+struct Owner : BRCompareViewOwner {
+    void onZoomChanged(float m) override { lastZoom = m; }
+    void updateTitle() override { ++titles; }
+    void onMouseRelease(QMouseEvent*) override { ++releases; }
+    void onMouseDoubleClick(QMouseEvent*) override { ++doubleClicks; }
+    void onKeyPress(QKeyEvent* e) override { keys << e->key(); }
+    bool lockPanZoomSetting() const override { return lock; }
+    void setLockPanZoomSetting(bool on) override { lock = on; }
+    float lastZoom = -1;
+    int titles = 0, releases = 0, doubleClicks = 0;
+    QList<int> keys;
+    bool lock = false;
+};
+
+class CompareView : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        cat = controllerFor(fixture("cat.jpg"));
+        dir = new QTemporaryDir();
+        // A large photo, written now: the fixtures stay small.
+        const QString big = dir->filePath("big.jpg");
+        ASSERT_TRUE(benchphoto::writeJpeg(big, 4000, 3000));
+        large = controllerFor(big);
+    }
+    static void TearDownTestSuite() {
+        if (cat) cat->Release();
+        if (large) large->Release();
+        delete dir;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(cat && large);
+        view = std::make_unique<VXCoreView>();
+        view->resize(1600, 900);
+        controller = std::make_unique<BRCompareViewController>(&owner, &lockBox, &syncButton);
+        controller->setView(view.get());
+        controller->activate();
+    }
+    void TearDown() override {
+        controller.reset();
+        view.reset();
+        if (items) items->Release();
+    }
+    // n photos (alternating the two), the one at current current.
+    void show(int n, int current, const QList<int>& keep = {}) {
+        if (items) items->Release();
+        items = new BRCompareViewItems();
+        int p = 0;
+        for (int i = 0; i < n; ++i) {
+            if (!keep.isEmpty() && !keep.contains(i)) continue;
+            auto* item = new BRCompareViewItem();
+            item->key = VXExploreKey(QStringLiteral("p%1").arg(i), 0, 2);
+            item->position = p++;
+            item->setStackController(i % 2 ? large : cat);
+            items->add(item);
+            item->Release();
+        }
+        items->setCurrentKey(VXExploreKey(QStringLiteral("p%1").arg(current), 0, 2));
+        controller->setItems(items);
+    }
+    QPointF centerOf(int index) const { return controller->layerFrame(index).center(); }
+    void click(const QPointF& at, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, mods);
+        controller->mousePressEvent(&press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
+        controller->mouseReleaseEvent(&release);
+    }
+    void key(QEvent::Type type, int k, bool repeat = false) {
+        QKeyEvent e(type, k, Qt::NoModifier, QString(), repeat);
+        type == QEvent::KeyPress ? controller->keyPressEvent(&e) : controller->keyReleaseEvent(&e);
+    }
+    void wheel(int delta, int times) {
+        for (int i = 0; i < times; ++i) {
+            QWheelEvent e(centerOf(0), view->mapToGlobal(centerOf(0).toPoint()), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+            controller->wheelEvent(&e);
+        }
+    }
+
+    static inline VXCoreStackDocCtrlr* cat = nullptr;
+    static inline VXCoreStackDocCtrlr* large = nullptr;
+    static inline QTemporaryDir* dir = nullptr;
+    Owner owner;
+    QCheckBox lockBox;
+    QPushButton syncButton;
+    std::unique_ptr<VXCoreView> view;
+    std::unique_ptr<BRCompareViewController> controller;
+    BRCompareViewItems* items = nullptr;
+};
+
+TEST(CompareGrid, RowsAndColumns) {
+    struct Row {
+        int n;
+        double w, h;
+        int rows, columns;
+    } rows[] = {
+        {1, 1600, 900, 1, 1},   {2, 1600, 900, 1, 2}, {3, 1200, 900, 2, 2}, {5, 1600, 900, 2, 3},
+        {15, 1920, 1080, 3, 5}, {2, 900, 1600, 2, 1}, {7, 1600, 900, 2, 4}, {0, 1600, 900, 1, 1},
+    };
+    for (const Row& row : rows) {
+        int r = 0, c = 0;
+        BRCompareViewController::gridFor(row.n, row.w, row.h, &r, &c);
+        EXPECT_EQ(r, row.rows) << row.n << " in " << row.w << "x" << row.h;
+        EXPECT_EQ(c, row.columns) << row.n << " in " << row.w << "x" << row.h;
+    }
+    EXPECT_EQ(BRCompareViewController::cellFrame(4, 2, 3, 1500, 900, 2.0), QRectF(510, 460, 480, 430));
+}
+
+TEST_F(CompareView, LaysOutOneToFifteenPhotosAndDrawsEach) {
+    for (int n : {1, 3, 5, 15}) {
+        SCOPED_TRACE(n);
+        show(n, 0);
+        ASSERT_EQ(controller->layerCount(), n);
+        EXPECT_GE(controller->rows() * controller->columns(), n);
+        for (int i = 0; i < n; ++i) {
+            const QImage image = controller->renderedImage(i);
+            ASSERT_FALSE(image.isNull()) << i;
+            EXPECT_EQ(image.offset(), controller->layerFrame(i).toAlignedRect().topLeft());
+            // A photo in its cell: the cell's centre shows the photo.
+            const QColor middle = image.pixelColor(image.width() / 2, image.height() / 2);
+            EXPECT_GT(middle.alpha(), 0) << i;
+        }
+        // A click position maps back to its cell.
+        EXPECT_EQ(controller->itemIndexAt(centerOf(n - 1)), n - 1);
+    }
+    EXPECT_EQ(controller->itemIndexAt(QPointF(0, 10)), -1);
+    // A sixteenth photo is not laid out.
+    show(16, 0);
+    EXPECT_EQ(controller->layerCount(), BRCompareViewController::kMaxPhotos);
+}
+
+TEST_F(CompareView, ClickZoomsAboutThePointAndBackDragPans) {
+    show(2, 1);
+    const float fit = controller->layerFitMagnification(1);
+    ASSERT_LT(fit, 0.5f);
+    const QRectF frame = controller->layerFrame(1);
+    const QPointF at(frame.left() + frame.width() * 0.25, frame.center().y());
+    click(at);
+    const auto* model = controller->modelAt(1);
+    EXPECT_EQ(model->zoomState, 1);
+    EXPECT_FLOAT_EQ(controller->layerMagnification(1), 0.5f);
+    EXPECT_LT(model->center.x(), 0.5); // the left part of the photo came into view
+    EXPECT_FLOAT_EQ(owner.lastZoom, 0.5f);
+    EXPECT_EQ(owner.titles, 1);
+    // Only the current photo zoomed (lock off).
+    EXPECT_EQ(controller->modelAt(0)->magnification, 0.0f);
+
+    // A drag shorter than the start distance does not pan.
+    const QPointF before = model->center;
+    QMouseEvent press(QEvent::MouseButtonPress, frame.center(), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    controller->mousePressEvent(&press);
+    QMouseEvent small(QEvent::MouseMove, frame.center() + QPointF(1, 0), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    controller->mouseMoveEvent(&small);
+    EXPECT_EQ(model->center, before);
+    QMouseEvent move(QEvent::MouseMove, frame.center() + QPointF(60, 0), Qt::LeftButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    controller->mouseMoveEvent(&move);
+    EXPECT_EQ(model->zoomState, 2);
+    EXPECT_LT(model->center.x(), before.x()); // dragged right: the view moves left over the photo
+    QMouseEvent release(QEvent::MouseButtonRelease, frame.center() + QPointF(60, 0), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    controller->mouseReleaseEvent(&release);
+    EXPECT_EQ(model->zoomState, 1);
+
+    click(frame.center());
+    EXPECT_EQ(model->zoomState, 0);
+    EXPECT_EQ(model->magnification, 0.0f);
+    EXPECT_EQ(model->center, QPointF(0.5, 0.5));
+
+    // A click on another photo is the owner's (it changes the current photo).
+    click(centerOf(0));
+    EXPECT_EQ(owner.releases, 1);
+}
+
+TEST_F(CompareView, SpaceTapsAndHoldsWheelLimitsLockShiftAndSync) {
+    show(3, 0);
+    key(QEvent::KeyPress, Qt::Key_Space);
+    key(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_FLOAT_EQ(controller->layerMagnification(0), 0.5f); // a tap keeps it
+    key(QEvent::KeyPress, Qt::Key_Space);
+    key(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(controller->modelAt(0)->magnification, 0.0f);
+    // Held: the other zoom only while down.
+    key(QEvent::KeyPress, Qt::Key_Space);
+    key(QEvent::KeyPress, Qt::Key_Space, true);
+    EXPECT_FLOAT_EQ(controller->layerMagnification(0), 0.5f);
+    key(QEvent::KeyRelease, Qt::Key_Space);
+    EXPECT_EQ(controller->modelAt(0)->magnification, 0.0f);
+    EXPECT_TRUE(owner.keys.isEmpty()); // Space is never passed on
+    key(QEvent::KeyPress, Qt::Key_Left);
+    EXPECT_EQ(owner.keys, QList<int>{Qt::Key_Left});
+
+    wheel(120, 200);
+    EXPECT_FLOAT_EQ(controller->layerMagnification(0), BRCompareViewController::kMaxWheelZoom);
+    wheel(-120, 400);
+    const float low = std::min(controller->layerFitMagnification(0), 0.25f);
+    EXPECT_FLOAT_EQ(controller->layerMagnification(0), low);
+    EXPECT_EQ(controller->modelAt(1)->magnification, 0.0f);
+
+    // Shift with the lock off: every photo.
+    click(centerOf(0), Qt::ShiftModifier);
+    click(centerOf(0), Qt::ShiftModifier);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(controller->modelAt(i)->magnification, 0.0f) << i;
+    click(centerOf(0), Qt::ShiftModifier);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(controller->layerMagnification(i), 0.5f) << i;
+    controller->zoomFit(false);
+    EXPECT_FLOAT_EQ(controller->layerMagnification(1), 0.5f); // lock off: the current one only
+    // Lock on: all; Shift then takes it back to the current photo alone.
+    lockBox.click();
+    EXPECT_TRUE(owner.lock);
+    controller->zoomFit(false);
+    EXPECT_EQ(controller->modelAt(1)->magnification, 0.0f);
+    click(centerOf(0), Qt::ShiftModifier);
+    EXPECT_FLOAT_EQ(controller->layerMagnification(0), 0.5f);
+    EXPECT_EQ(controller->modelAt(2)->magnification, 0.0f);
+
+    syncButton.click();
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_FLOAT_EQ(controller->layerMagnification(i), 0.5f) << i;
+        EXPECT_EQ(controller->modelAt(i)->center, controller->modelAt(0)->center) << i;
+        EXPECT_EQ(controller->modelAt(i)->zoomState, 1) << i;
+    }
+}
+
+TEST_F(CompareView, RemovedPhotoRelaysTheOthersWhichKeepTheirZoom) {
+    show(5, 3);
+    EXPECT_EQ(controller->rows(), 2);
+    EXPECT_EQ(controller->columns(), 3);
+    controller->setZoomMag(1.0f, false);
+    const QPointF center = controller->modelForKey(VXExploreKey("p3", 0, 2))->center;
+    show(5, 3, {0, 1, 3}); // p2 and p4 leave
+    ASSERT_EQ(controller->layerCount(), 3);
+    EXPECT_EQ(controller->rows() * controller->columns() >= 3, true);
+    const auto* model = controller->modelForKey(VXExploreKey("p3", 0, 2));
+    ASSERT_TRUE(model);
+    EXPECT_EQ(model->index, 2);
+    EXPECT_FLOAT_EQ(model->magnification, 1.0f);
+    EXPECT_EQ(model->center, center);
+    EXPECT_EQ(controller->modelForKey(VXExploreKey("p2", 0, 2)), nullptr);
+    // Nothing left: nothing laid out, nothing drawn.
+    controller->setItems(nullptr);
+    EXPECT_EQ(controller->layerCount(), 0);
+    EXPECT_EQ(controller->itemIndexAt(QPointF(10, 10)), -1);
+}
+
+TEST_F(CompareView, OverlaysClippingWins) {
+    show(1, 0);
+    const QImage plain = controller->renderedImage(0);
+    controller->setClippingMask(true);
+    controller->setFocusPeakingMask(true);
+    controller->updateMasks();
+    const QImage clipped = controller->renderedImage(0);
+    controller->setFocusPeakingMask(false);
+    controller->updateMasks();
+    EXPECT_EQ(controller->renderedImage(0), clipped);
+    controller->setClippingMask(false);
+    controller->updateMasks();
+    EXPECT_EQ(controller->renderedImage(0), plain);
+}
+
+} // namespace
