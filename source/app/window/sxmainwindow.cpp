@@ -1916,9 +1916,9 @@ void SXMainWindow::equalizeBumperWidths() {
 
 void SXMainWindow::onViewModeButtonClicked(TessolViewModeWidget::ViewMode mode) {
     if (currentModuleIs(kVXKMFPluginIDBrowse)) {
-        // The browse module switches its own views; it is not part of this
-        // build yet.
-        notAvailable("The browse module's view modes");
+        // The browse module switches its own views.
+        BRPlugin* browse = BRPlugin::existingInstance();
+        if (browse && browse->controller()) browse->controller()->switchToViewMode(int(mode));
         return;
     }
     setFilmstripVisible(mode == TessolViewModeWidget::kViewModeFilmstrip);

@@ -131,6 +131,19 @@ TEST(ScaloraBrowseDetail, APhotoOpenedFromTheGridShowsAtFitSizeAndStepsToTheNext
     EXPECT_EQ(ask("BRController.selectPaths(['" + folder + "/b_cat16.tif'])"), "1");
     EXPECT_TRUE(waitFor("BRController.detailViewState().split(' ').slice(0, 2).join(' ')", "b_cat16.tif 2"))
         << ask("BRController.detailViewState()").toStdString();
+    // The window's view buttons: both photos side by side, then the grid.
+    ASSERT_EQ(ask("BRController.selectPaths(['" + folder + "/a_cat.jpg', '" + folder + "/b_cat16.tif'])"),
+              "2");
+    EXPECT_EQ(ask("BRController.switchToViewMode(3)"), "true") << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("BRController.detailViewState()"), "");
+    // Both photos are compared and each reaches its fit render.
+    EXPECT_TRUE(waitFor("BRController.compareViewState()", "a_cat.jpg:2 b_cat16.tif:2"))
+        << ask("BRController.compareViewState()").toStdString();
+    if (!shots.isEmpty()) {
+        EXPECT_EQ(ask("grabWindow('" + shots + "/browse-compare.png')"), "true");
+    }
+    EXPECT_EQ(ask("BRController.switchToViewMode(0)"), "true");
+    EXPECT_EQ(ask("BRController.switchToViewMode(4)"), "false"); // no map view
     quit(app);
 }
 

@@ -179,14 +179,22 @@ TessolBrowserController* BRCompareController::grid() const {
     return mClient ? mClient->gridController() : nullptr;
 }
 
+// The filmstrip's selection, or the grid's while the strip holds none (a
+// strip that has not been shown yet has not taken the grid's selection).
 QList<VXExploreKey> BRCompareController::comparedKeys() const {
-    if (mFilmstrip) return mFilmstrip->sortedSelectionKeys();
+    if (mFilmstrip) {
+        const QList<VXExploreKey> keys = mFilmstrip->sortedSelectionKeys();
+        if (!keys.isEmpty()) return keys;
+    }
     TessolBrowserController* g = grid();
     return g ? g->sortedSelectionKeys() : QList<VXExploreKey>();
 }
 
 VXExploreKey BRCompareController::mostSelectedKey() const {
-    if (mFilmstrip) return mFilmstrip->mostSelectedKey();
+    if (mFilmstrip) {
+        const VXExploreKey key = mFilmstrip->mostSelectedKey();
+        if (key.isValid()) return key;
+    }
     TessolBrowserController* g = grid();
     return g ? g->mostSelectedKey() : VXExploreKey();
 }

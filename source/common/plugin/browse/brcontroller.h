@@ -438,6 +438,12 @@ public:
     // Shows the compare view for the grid's selection; false (and the view
     // unchanged) when the selection cannot be compared.
     bool openCompareView();
+    // The view buttons of the window: 0 grid, 1 detail, 2 detail with the
+    // filmstrip, 3 compare, 4 map (not built); whether the view shows.
+    Q_INVOKABLE bool switchToViewMode(int mode);
+    // The compare view's photos and their load states ("<name>:<state>"
+    // each, in position order); empty while it is not shown.
+    Q_INVOKABLE QString compareViewState();
     BRCompareController* compareController() const { return mCompareController.get(); }
     // A pinch on the grid (the grid view hands its gesture events over):
     // the size slider follows the value it had when the pinch started,

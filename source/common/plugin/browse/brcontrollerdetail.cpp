@@ -78,6 +78,7 @@ void BRController::openDetailView() {
         return;
     }
     const bool wasShown = mDetailViewShown;
+    if (mCompareViewShown && mCompareController) mCompareController->deactivate();
     mDetailViewShown = true;
     mCompareViewShown = mMapViewShown = false;
     if (mHost) mHost->setViewMode(kKMFViewDetail, true);
@@ -146,4 +147,35 @@ QString BRController::detailViewState() {
         .arg(path.filename())
         .arg(mDetailView->zoomState())
         .arg(mDetailView->loadedLevel());
+}
+
+bool BRController::switchToViewMode(int mode) {
+    switch (mode) {
+    case kViewModeGrid:
+        showGridView();
+        return true;
+    case kViewModeDetail:
+    case kViewModeDetailFilmstrip:
+        openDetailView();
+        if (mDetailViewShown && mHost) mHost->setFilmstripVisible(mode == kViewModeDetailFilmstrip);
+        return mDetailViewShown;
+    case kViewModeCompare:
+        return openCompareView();
+    case kViewModeMap:
+        notBuilt("the map view");
+        return false;
+    default:
+        return false;
+    }
+}
+
+QString BRController::compareViewState() {
+    if (!mCompareViewShown || !mCompareController || !mCatalog) return QString();
+    QStringList items;
+    for (const VXExploreKey& key : mCompareController->itemKeys()) {
+        VXQtPath path;
+        mCatalog->pathFromKey(key, &path);
+        items << QStringLiteral("%1:%2").arg(path.filename()).arg(mCompareController->itemLoadState(key));
+    }
+    return items.join(QLatin1Char(' '));
 }
