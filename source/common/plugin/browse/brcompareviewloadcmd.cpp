@@ -142,6 +142,11 @@ void BRCompareViewLoadCmd::stopAndWait() {
     if (isRunning() && QThread::currentThread() != this) wait();
 }
 
+bool BRCompareViewLoadCmd::stopRequested() const {
+    QMutexLocker lock(&mMutex);
+    return mStop;
+}
+
 void BRCompareViewLoadCmd::run() {
     for (;;) {
         BRCompareViewLoadCmdJob* job = nullptr;

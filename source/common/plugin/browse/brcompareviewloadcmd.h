@@ -85,6 +85,8 @@ public:
     // Sets the stop flag, wakes the thread and waits for it to end (the
     // running job finishes first).
     void stopAndWait();
+    // Whether a stop was asked for (the thread takes no new job then).
+    bool stopRequested() const;
     int32_t queuedCount() const;
 
 protected:

@@ -371,8 +371,12 @@ TEST(CompareLoadCmd, NewerJobForAPhotoWithdrawsTheQueuedOneAndStopWaitsForTheRun
         job->Release();
     }
     EXPECT_EQ(cmd.queuedCount(), 1);
-    // Stopping while the blocker runs: the wait ends only after it finished.
+    // Stopping while the blocker runs: the wait ends only after it finished,
+    // and the queued job is never started (the blocker is let go only once
+    // the stop was asked for).
     std::thread stopper([&] { cmd.stopAndWait(); });
+    while (!cmd.stopRequested())
+        std::this_thread::yield();
     {
         std::lock_guard<std::mutex> g(m);
         release = true;
