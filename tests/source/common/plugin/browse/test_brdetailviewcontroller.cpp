@@ -27,7 +27,7 @@
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "brfakes.h"
 #include "catalog_fixture.h"
-#include "ibrcontroller.h"
+#include "brplaingridowner.h"
 #include "qt_pump.h"
 #include "sxbadfiletracker.h"
 #include "SXDoc.h"
@@ -140,7 +140,7 @@ public:
 
 // The browse controller's side: a grid of the photos with the detail-view
 // iterator over it; edits are refused unless allowed.
-class TestOwner : public IBRController, public IBRDetailViewOwner {
+class TestOwner : public BRPlainGridOwner, public IBRDetailViewOwner {
 public:
     TestOwner() {
         gridView = std::make_unique<TessolGraphicsView>();
@@ -196,35 +196,12 @@ public:
     // IBRController
     int32_t previewSvcClientID() override { return 0; }
     BRGridController* gridController() override { return nullptr; }
-    bool isShuttingDown() override { return false; }
-    void setRefreshOnActivate() override {}
-    bool editMetadata(const QList<VXExploreKey>&, const BItemMetadataParams&) override { return false; }
-    void locationChanged() override {}
-    void updateNavigationButtons() override {}
-    void setSortParams(const VXExploreSortParams&) override {}
     VXExploreSearchNode* searchNode() override { return nullptr; }
-    void setSearchNode(VXExploreSearchNode*) override {}
-    VXExploreSearchNode* currentSearchNode() override { return nullptr; }
-    void applySearchNode(VXExploreSearchNode*) override {}
     BRModelAdaptor* browserModel() override { return nullptr; }
-    void cancelPreviewRequests(const QList<VXExploreKey>&) override {}
-    VXResult rotate(const QList<VXExploreKey>&, int32_t) override { return kVXErrNotSupported; }
-    bool hasPhotoSettings(const VXExploreKey&) override { return false; }
-    bool hasPhotoSettingsFlag(const VXExploreKey&) override { return false; }
-    int32_t checkFavoritePreviews(const QList<VXExploreKey>&) override { return 0; }
-    VXResult dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) override { return kVXErrNotSupported; }
-    void openDetailView() override {}
-    BRViewLocation* viewLocation() override { return nullptr; }
-    VXResult editMetadataAndRefresh(const QList<VXExploreKey>&, const BItemMetadataParams&, bool) override {
-        return kVXErrNotSupported;
-    }
     VXResult searchForKey(const VXExploreKey&, bool& matches) override {
         matches = false;
         return kVXErrNotSupported;
     }
-    void resort(int32_t) override {}
-    void onDetailSelectionChanged() override {}
-    IBRViewStrategy* currentViewStrategy() override { return nullptr; }
     BRDetailViewIterator* detailViewIterator() override { return iterator.get(); }
     bool setRating(const VXExploreKey&, int32_t rating) override {
         lastRating = rating;
