@@ -32,7 +32,6 @@
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
-#include "vx/framework/VXQtImageUtils.h"
 #include "vx/framework/VXShortcutManager.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
@@ -106,15 +105,9 @@ BRCompareController::BRCompareController(IBRController* client, VXCoreView* view
     if (SXSettings* s = SXSettings::sharedInstance())
         mViewController->setBackgroundColor(s->previewBackgroundColor());
 
-    // The image-unavailable picture.
-    QImage placeholder(QStringLiteral(":/VXWidgets/TessolImageUnavailable"));
-    if (placeholder.isNull()) {
-        // Drawn here when the widget library's picture is missing, so a
-        // photo that cannot be shown never shows an empty cell.
-        placeholder = QImage(480, 320, QImage::Format_RGB32);
-        placeholder.fill(QColor(60, 60, 60));
-    }
-    logged(VXQtImageUtils::createVXImageFromQImage(placeholder, &mPlaceholderImage), __LINE__);
+    // The image-unavailable picture, the detail view's own.
+    mPlaceholderImage = BRUtils::createUnavailableImage();
+    if (!mPlaceholderImage) logged(kVXErrNoMemory, __LINE__);
 
     mReloadTimer.setInterval(100);
     mReloadTimer.setSingleShot(true);
@@ -724,12 +717,5 @@ void BRCompareController::onUpdateMetadataGUI(int rating, int userFlag, const QS
 }
 
 void BRCompareController::updateColorButton(const QString& label) {
-    if (!mColorButton) return;
-    const bool blocked = mColorButton->blockSignals(true);
-    QColor color;
-    if (!label.isEmpty() && label != QLatin1String("None")) color = BRUtils::colorForLabel(label);
-    mColorButton->setCheckedColor(color);
-    mColorButton->setUncheckedColor(color);
-    mColorButton->update();
-    mColorButton->blockSignals(blocked);
+    BRUtils::showLabelOnColorButton(mColorButton, label);
 }

@@ -1,4 +1,5 @@
 #include "brdetailviewcontroller.h"
+#include "brutils.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -9,7 +10,6 @@
 #include <QGestureEvent>
 #include <QLabel>
 #include <QMutexLocker>
-#include <QPainter>
 
 #include "brdetailviewcache.h"
 #include "brdetailviewiterator.h"
@@ -28,7 +28,6 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXPreviewSvc.h"
-#include "vx/framework/VXQtImageUtils.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFRunInfo.h"
@@ -66,30 +65,6 @@ PlatformCloudSync& platformCloudSync() {
 
 // The picture shown for a photo that cannot be shown: the widget library's
 // resource when the build carries it, else one drawn like the grid's.
-VXImageRef makePlaceholder() {
-    QImage image(QStringLiteral(":/VXWidgets/TessolImageUnavailable"));
-    if (image.isNull()) {
-        image = QImage(384, 288, QImage::Format_RGB32);
-        image.fill(QColor(38, 38, 38));
-        QPainter p(&image);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(150, 150, 150), 8));
-        p.setBrush(QColor(70, 70, 70));
-        p.drawRoundedRect(QRectF(12, 12, 360, 264), 20, 20);
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(135, 114), 24, 24);
-        QPolygonF hill;
-        hill << QPointF(60, 240) << QPointF(165, 144) << QPointF(240, 210) << QPointF(285, 174)
-             << QPointF(330, 240);
-        p.drawPolyline(hill);
-        p.setPen(QPen(QColor(210, 70, 60), 14, Qt::SolidLine, Qt::RoundCap));
-        p.drawLine(QPointF(90, 60), QPointF(294, 228));
-        p.drawLine(QPointF(294, 60), QPointF(90, 228));
-    }
-    VXImageRef out = nullptr;
-    VXQtImageUtils::createVXImageFromQImage(image, &out);
-    return out;
-}
 
 } // namespace
 
@@ -147,7 +122,7 @@ BRDetailViewController::BRDetailViewController(IBRController* browse, IBRDetailV
     mMessageLabel->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Maximum);
     mMessageLabel->setStyleSheet(QStringLiteral("font: 18pt;"));
     mMessageLabel->hide();
-    mPlaceholder = makePlaceholder();
+    mPlaceholder = BRUtils::createUnavailableImage();
     if (mView) mView->installEventFilter(this);
     mLoadCmd->start();
 }

@@ -330,14 +330,7 @@ void BRDetailViewController::chooseColorLabel(const QString& label) {
 }
 
 void BRDetailViewController::setColorLabelButton(const QString& label) {
-    if (!mColorButton) return;
-    const bool blocked = mColorButton->blockSignals(true);
-    QColor color;
-    if (!label.isEmpty() && label != QLatin1String("None")) color = BRUtils::colorForLabel(label);
-    mColorButton->setCheckedColor(color);
-    mColorButton->setUncheckedColor(color);
-    mColorButton->update();
-    mColorButton->blockSignals(blocked);
+    BRUtils::showLabelOnColorButton(mColorButton, label);
 }
 
 // ---- Rotation ------------------------------------------------------------------------

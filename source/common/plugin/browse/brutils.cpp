@@ -3,6 +3,9 @@
 #include <QAction>
 #include <QCoreApplication>
 #include <QImage>
+#include <QPainter>
+#include <QPen>
+#include <QPolygonF>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QWidget>
@@ -22,6 +25,8 @@
 #include "vx/framework/VXMenuText.h"
 #include "vx/framework/VXQtUtils.h"
 #include "vx/framework/VXShortcutManager.h"
+#include "vx/framework/VXQtImageUtils.h"
+#include "vx/widgets/TessolColorControls.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/VXTheme.h"
 #include "vx/widgets/browser/TessolBrowserTheme.h"
@@ -416,4 +421,40 @@ bool BRUtils::isSameOrInsidePath(const QString& path, const QString& folder) {
     if (p == f) return true;
     if (f == QLatin1String("/")) return p.startsWith(f);
     return p.startsWith(f) && p.at(f.size()) == QLatin1Char('/');
+}
+
+void BRUtils::showLabelOnColorButton(TessolColorButton* button, const QString& label) {
+    if (!button) return;
+    const bool blocked = button->blockSignals(true);
+    QColor color;
+    if (!label.isEmpty() && label != QLatin1String("None")) color = colorForLabel(label);
+    button->setCheckedColor(color);
+    button->setUncheckedColor(color);
+    button->update();
+    button->blockSignals(blocked);
+}
+
+VXImageRef BRUtils::createUnavailableImage() {
+    QImage image(QStringLiteral(":/VXWidgets/TessolImageUnavailable"));
+    if (image.isNull()) {
+        image = QImage(384, 288, QImage::Format_RGB32);
+        image.fill(QColor(38, 38, 38));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(150, 150, 150), 8));
+        p.setBrush(QColor(70, 70, 70));
+        p.drawRoundedRect(QRectF(12, 12, 360, 264), 20, 20);
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(135, 114), 24, 24);
+        QPolygonF hill;
+        hill << QPointF(60, 240) << QPointF(165, 144) << QPointF(240, 210) << QPointF(285, 174)
+             << QPointF(330, 240);
+        p.drawPolyline(hill);
+        p.setPen(QPen(QColor(210, 70, 60), 14, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(90, 60), QPointF(294, 228));
+        p.drawLine(QPointF(294, 60), QPointF(90, 228));
+    }
+    VXImageRef out = nullptr;
+    VXQtImageUtils::createVXImageFromQImage(image, &out);
+    return out;
 }

@@ -22,10 +22,12 @@
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/imaging/VXImage.h"
 
 class QObject;
 class QWidget;
 class TessolBrowserTheme;
+class TessolColorButton;
 class VXExploreAlbum;
 class VXExploreMetadataCopy;
 struct VXExploreMetadataProperties;
@@ -92,6 +94,13 @@ public:
     static QColor colorForLabel(const QString& name);
     // A 32 by 32 swatch of the label's colour; null for a name without one.
     static QIcon iconForLabel(const QString& name);
+    // Shows a colour label on the navigator's colour button (no colour for
+    // none or "None"), its signals blocked.
+    static void showLabelOnColorButton(TessolColorButton* button, const QString& label);
+    // The picture a view shows for a photo it cannot show (one reference
+    // for the caller): the widget library's image-unavailable picture, drawn
+    // here when the library has none.
+    static VXImageRef createUnavailableImage();
     static QKeySequence shortcutForColorLabel(const QString& name);
     // Fills the label options: titles become the six items, shortcuts and
     // icons follow them one for one, colours gain the label-set names and
