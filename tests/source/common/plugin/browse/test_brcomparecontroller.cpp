@@ -365,6 +365,11 @@ TEST_F(CompareControllerTest, Screenshot) {
     compare->zoomMag(0.5f, false);
     pumpFor(300);
     EXPECT_TRUE(window->grab().save(shots + "/compare-five.png"));
+    // Part way through an animated zoom back to fit: the stand-ins.
+    compare->zoomFit(true);
+    pumpFor(40);
+    EXPECT_TRUE(window->grab().save(shots + "/compare-five-zooming.png"));
+    pumpFor(300);
 }
 
 } // namespace
