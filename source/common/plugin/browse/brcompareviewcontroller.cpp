@@ -385,7 +385,7 @@ void BRCompareViewController::setItems(BRCompareViewItems* items) {
     if (items) items->AddRef();
     if (mItems) mItems->Release();
     mItems = items;
-    mOrdered = mItems ? mItems->itemsByPosition() : QList<BRCompareViewItem*>();
+    mOrdered = mItems ? mItems->sortedItems() : QList<BRCompareViewItem*>();
     rebuildLayers();
     renderAll();
     redraw();

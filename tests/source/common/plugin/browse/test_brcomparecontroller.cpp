@@ -23,6 +23,7 @@
 #include "brfakes.h"
 #include "catalog_fixture.h"
 #include "brplaingridowner.h"
+#include "vx/moduleframework/KMFHost.h"
 #include "qt_pump.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXExploreService.h"
@@ -38,6 +39,19 @@ using scalora_test::pumpFor;
 using scalora_test::pumpUntil;
 
 namespace {
+
+// Records the usage values a session reports.
+class UsageHost : public KMFHost {
+public:
+    bool trackFeatureStart(const QString&) override { return true; }
+    bool trackFeatureStop(const QString& feature) override {
+        stopped << feature;
+        return true;
+    }
+    void trackFeatureValue(const QString& feature, int value) override { values[feature] = value; }
+    QStringList stopped;
+    QMap<QString, int> values;
+};
 
 class CompareOwner : public BRPlainGridOwner {
 public:
@@ -70,7 +84,9 @@ public:
     void enterDetailFromCompare(int32_t index) override { entered << index; }
     void goBack() override { ++backs; }
     TessolSmallBigSliderWidget* sizeSlider() override { return &slider; }
+    KMFHost* host() override { return &usage; }
 
+    UsageHost usage;
     TessolBrowserModel model;
     TessolSmallBigSliderWidget slider;
     std::unique_ptr<TessolGraphicsView> gridView;
@@ -209,8 +225,23 @@ TEST_F(CompareControllerTest, PhotosShowFitRendersAndBadOnesThePlaceholder) {
     }));
     // Shown at fit: the title says the zoom.
     EXPECT_TRUE(compare->zoomText().startsWith("@"));
+    // A selection the filmstrip reports keeps the comparison.
+    compare->onFilmstripViewItemsInitialized(5);
+    EXPECT_EQ(compare->itemCount(), 5);
+    EXPECT_TRUE(owner->entered.isEmpty());
     compare->deactivate();
     EXPECT_EQ(compare->itemCount(), 0);
+    // The session's usage: the photos compared and how long their fit jobs
+    // took on average.
+    EXPECT_EQ(owner->usage.stopped, QStringList{"BrowseCompareViewSession"});
+    EXPECT_EQ(owner->usage.values.value("BrowseCompareViewPhotoCount"), 5);
+    EXPECT_TRUE(owner->usage.values.contains("BrowseCompareViewFitTimeMean"));
+    EXPECT_FALSE(owner->usage.values.contains("BrowseCompareViewFullTimeMean")); // nothing at 100 %
+    // Changed settings of a photo no longer compared drop its cached
+    // document.
+    ASSERT_TRUE(BRDetailViewCache::sharedInstance()->contains(good[2]));
+    compare->markSettingsChanged(good[2]);
+    EXPECT_FALSE(BRDetailViewCache::sharedInstance()->contains(good[2]));
 }
 
 TEST_F(CompareControllerTest, FifteenPhotosAtMost) {

@@ -103,7 +103,7 @@ protected:
             item->key = VXExploreKey(QStringLiteral("p%1").arg(i), 0, 2);
             item->position = p++;
             item->setStackController(i % 2 ? large : cat);
-            items->add(item);
+            items->insertItem(item);
             item->Release();
         }
         items->setCurrentKey(VXExploreKey(QStringLiteral("p%1").arg(current), 0, 2));
