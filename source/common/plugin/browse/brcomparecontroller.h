@@ -43,6 +43,7 @@
 #include "brcompareviewowner.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
 class BRCompareViewController;
@@ -139,6 +140,11 @@ public:
     // A compared photo's settings changed: it is loaded again at the next
     // reload; any other photo's cached document goes.
     void markSettingsChanged(const VXExploreKey& key);
+    // A preview made elsewhere while the photo is edited (an intermediate
+    // result): for a photo the filmstrip has selected it is cached and
+    // shown until the real load comes; the image and profile are not taken.
+    VXResult setIntermediatePreview(const VXExploreKey& key, VXImageRef image, VXColorProfileRef profile,
+                                    bool settingsBurned, int32_t serial);
     VXResult updateRotation(const VXExploreKey& key, int32_t oldOrientation, int32_t newOrientation);
     VXResult unload();
 

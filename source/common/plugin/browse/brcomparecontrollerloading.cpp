@@ -13,6 +13,7 @@
 #include "brdetailviewcache.h"
 #include "SXPhotoBuilder.h"
 #include "vx/core/VXLog.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/core/VXProcess.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
@@ -479,6 +480,20 @@ void BRCompareController::reloadItem(const VXExploreKey& key) {
 
 void BRCompareController::uncacheKey(const VXExploreKey& key) {
     if (mCache) mCache->remove(key);
+}
+
+VXResult BRCompareController::setIntermediatePreview(const VXExploreKey& key, VXImageRef image,
+                                                     VXColorProfileRef profile, bool settingsBurned,
+                                                     int32_t serial) {
+    if (!mFilmstrip || !image || !mFilmstrip->sortedSelectionKeys().contains(key)) return kVXNoErr;
+    if (mCache) mCache->cancelClearTimer();
+    VXDocRef doc = documentForImage(image, VXImageGetWidth(image), VXImageGetHeight(image));
+    if (!doc) return logged(kVXErrNoMemory, __LINE__);
+    if (profile) VXDocSetColorProfile(doc, profile);
+    if (mCache) mCache->store(key, doc, settingsBurned, serial, nullptr, false);
+    VXDocRelease(doc);
+    queueLoadRequest(1, key, false, true);
+    return kVXNoErr;
 }
 
 void BRCompareController::markSettingsChanged(const VXExploreKey& key) {

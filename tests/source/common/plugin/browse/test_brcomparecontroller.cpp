@@ -23,6 +23,8 @@
 #include "brfakes.h"
 #include "catalog_fixture.h"
 #include "brplaingridowner.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "qt_pump.h"
 #include "vx/framework/VXCoreView.h"
@@ -242,6 +244,51 @@ TEST_F(CompareControllerTest, PhotosShowFitRendersAndBadOnesThePlaceholder) {
     ASSERT_TRUE(BRDetailViewCache::sharedInstance()->contains(good[2]));
     compare->markSettingsChanged(good[2]);
     EXPECT_FALSE(BRDetailViewCache::sharedInstance()->contains(good[2]));
+}
+
+// A strip whose selection is set by the test.
+class SelectionStrip : public KMFFilmstrip {
+public:
+    bool isAvailable() const override { return true; }
+    QList<VXExploreKey> sortedSelectionKeys() const override { return selected; }
+    VXExploreKey currentKey(QList<VXExploreKey>*) const override {
+        return selected.isEmpty() ? VXExploreKey() : selected.front();
+    }
+    QList<VXExploreKey> selected;
+};
+
+TEST_F(CompareControllerTest, IntermediatePreviewsOfTheStripsSelectionAreCachedAndShown) {
+    const QList<VXExploreKey> shown = keys({"a_cat.jpg", "c_large.jpg"});
+    SelectionStrip strip;
+    strip.selected = shown;
+    compare->setFilmstripController(&strip);
+    compareKeys(shown, shown);
+    ASSERT_TRUE(waitForFits(shown));
+    VXImageRef image = benchphoto::gradientImage(640, 480);
+    ASSERT_TRUE(image);
+    BRDetailViewCache* cache = BRDetailViewCache::sharedInstance();
+    // Not selected in the strip: nothing happens.
+    const VXExploreKey other = keys({"b_tiff16.tif"}).front();
+    EXPECT_EQ(compare->setIntermediatePreview(other, image, nullptr, false, 3), kVXNoErr);
+    EXPECT_FALSE(cache->contains(other));
+    EXPECT_EQ(compare->setIntermediatePreview(shown[1], image, nullptr, true, 3), kVXNoErr);
+    VXDocRef doc = nullptr;
+    bool burned = false, fullSize = true;
+    int32_t serial = 0;
+    VXCoreStackDocCtrlr* ctrlr = nullptr;
+    cache->lookup(shown[1], doc, burned, serial, ctrlr, fullSize);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(VXDocGetBounds(doc).width, 640);
+    EXPECT_TRUE(burned);
+    EXPECT_EQ(serial, 3);
+    EXPECT_FALSE(fullSize);
+    VXDocRelease(doc);
+    if (ctrlr) ctrlr->Release();
+    VXImageRelease(image);
+    // The photo is shown from it (loaded again through the cache).
+    EXPECT_TRUE(pumpUntil([&] { return compare->itemLoadState(shown[1]) >= 2; }));
+    compare->deactivate();
+    compare->setFilmstripController(nullptr);
 }
 
 TEST_F(CompareControllerTest, FifteenPhotosAtMost) {
