@@ -14,6 +14,7 @@
 #include "SXPhotoBuilder.h"
 #include "vx/core/VXLog.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
+#include "vx/widgets/TessolProgressMgr.h"
 #include "vx/core/VXProcess.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
@@ -507,6 +508,13 @@ void BRCompareController::markSettingsChanged(const VXExploreKey& key) {
 }
 
 void BRCompareController::onReload() {
+    // A modal progress (a file operation, an export) is waited out 100 ms
+    // at a time.
+    if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+        progress && progress->progressRunning()) {
+        mReloadTimer.start(100);
+        return;
+    }
     QMutexLocker lock(&mItemsMutex);
     for (BRCompareViewItem* item : mItems->sortedItems()) {
         if (!item->needsReload) continue;

@@ -26,6 +26,7 @@
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolProgressMgr.h"
 #include "qt_pump.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXExploreService.h"
@@ -240,7 +241,7 @@ TEST_F(CompareControllerTest, PhotosShowFitRendersAndBadOnesThePlaceholder) {
     EXPECT_TRUE(owner->usage.values.contains("BrowseCompareViewFitTimeMean"));
     EXPECT_FALSE(owner->usage.values.contains("BrowseCompareViewFullTimeMean")); // nothing at 100 %
     // Changed settings of a photo no longer compared drop its cached
-    // document.
+    // document (the reload of a compared one is in ReloadWaitsOutAModalProgress).
     ASSERT_TRUE(BRDetailViewCache::sharedInstance()->contains(good[2]));
     compare->markSettingsChanged(good[2]);
     EXPECT_FALSE(BRDetailViewCache::sharedInstance()->contains(good[2]));
@@ -289,6 +290,42 @@ TEST_F(CompareControllerTest, IntermediatePreviewsOfTheStripsSelectionAreCachedA
     EXPECT_TRUE(pumpUntil([&] { return compare->itemLoadState(shown[1]) >= 2; }));
     compare->deactivate();
     compare->setFilmstripController(nullptr);
+}
+
+TEST_F(CompareControllerTest, ReloadWaitsOutAModalProgress) {
+    const QList<VXExploreKey> shown = keys({"a_cat.jpg", "c_large.jpg"});
+    compareKeys(shown, shown);
+    ASSERT_TRUE(waitForFits(shown));
+    BRDetailViewCache* cache = BRDetailViewCache::sharedInstance();
+    // The serial of the photo's cached document (each load job stores its
+    // own); -1 when none is cached.
+    const auto cachedDoc = [&] {
+        VXDocRef doc = nullptr;
+        bool burned = false, fullSize = false;
+        int32_t serial = -1;
+        VXCoreStackDocCtrlr* ctrlr = nullptr;
+        cache->lookup(shown[1], doc, burned, serial, ctrlr, fullSize);
+        if (ctrlr) ctrlr->Release();
+        if (!doc) return -1;
+        VXDocRelease(doc);
+        return serial;
+    };
+    const int32_t before = cachedDoc();
+    ASSERT_GE(before, 0);
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->beginProgress(nullptr, 0);
+    compare->markSettingsChanged(shown[1]);
+    compare->onReload();
+    pumpFor(250); // the reload keeps waiting
+    EXPECT_EQ(cachedDoc(), before);
+    progress->endProgress();
+    // Once the progress ends the photo is loaded again with its new
+    // settings: a new document is cached and shown.
+    EXPECT_TRUE(pumpUntil([&] {
+        const int32_t now = cachedDoc();
+        return now >= 0 && now != before && compare->itemLoadState(shown[1]) >= 2;
+    }));
+    compare->deactivate();
 }
 
 TEST_F(CompareControllerTest, FifteenPhotosAtMost) {
