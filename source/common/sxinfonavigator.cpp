@@ -287,7 +287,14 @@ QAbstractItemModel* SXInfoNavigator::createSettingsModel(VXCoreStackDocCtrlr* ct
         for (int32_t b = 0; b < group->bundleCount(); ++b) {
             VXCoreStackBundle* bundle = group->bundleAtIndex(b);
             if (!bundle || !bundle->enabled()) continue;
-            const QString name = bundle->displayName().isEmpty() ? bundle->classID() : bundle->displayName();
+            // An archive keeps a bundle's class, not its name: the class's
+            // registered name stands in.
+            QString name = bundle->displayName();
+            if (name.isEmpty())
+                if (const VXCoreStackBundleInfo* info =
+                        stack->bundleInfoWithClassID(group, bundle->classID()))
+                    name = info->displayName;
+            if (name.isEmpty()) name = bundle->classID();
             auto* row = new QStandardItem(name);
             row->setEditable(false);
             row->setData(bundle->classID(), Qt::UserRole);
@@ -351,6 +358,8 @@ void SXInfoNavigator::loadInfo(const VXExploreKey& key, TessolInfoNavigator* pan
     if (!panel) return;
     SXInfoNavigatorRecord record;
     panel->clear();
+    // An invalid key is how callers clear the panel: nothing to read.
+    if (!key.isValid()) return;
     VXExploreService* catalog = VXExploreService::sharedInstance();
     if (!catalog || catalog->isShutdown()) return;
     VXExploreBaseItem* read = nullptr;
@@ -468,7 +477,8 @@ void SXInfoNavigator::loadDocumentInfo(const QString& path, VXDocRef document,
     double horizontal = 0, vertical = 0;
     VXMetaDataGetResolution(metadata, &horizontal, &vertical);
     double ppi = horizontal != 0 ? horizontal : vertical;
-    if (unit == 3) ppi /= 2.54;
+    // Pixels per centimetre: 2.54 cm to the inch.
+    if (unit == 3) ppi *= 2.54;
     if (unit <= 0 || (horizontal == 0 && vertical == 0)) ppi = -1;
 
     record.dimensions = dimensionsText(shown(width), shown(height));
