@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListView>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -92,6 +93,8 @@ TessolInfoNavigator::TessolInfoNavigator(QWidget* parent) : QWidget(parent) {
     user->addWidget(mRatingLabel);
     user->addWidget(mLikeLabel);
     user->addStretch(1);
+    mColorSwatch = new QLabel(mUserMetadata);
+    user->addWidget(mColorSwatch);
     user->addWidget(mColorLabel);
     layout->addWidget(mUserMetadata);
 
@@ -113,7 +116,7 @@ void TessolInfoNavigator::clear() {
     mRating = 0;
     mLikeDislike = 0;
     mColorLabel->clear();
-    mColorLabel->setStyleSheet(QString());
+    mColorSwatch->clear();
     mLikeLabel->clear();
     showRating();
 }
@@ -167,10 +170,13 @@ void TessolInfoNavigator::setColorLabel(const QString& label) {
     mLabel = none ? QString() : label;
     mColorLabel->setText(mLabel);
     const QColor swatch = labelSwatch(mLabel);
-    mColorLabel->setStyleSheet(swatch.isValid() ? QStringLiteral("QLabel { border-left: 10px solid %1; "
-                                                                 "padding-left: 4px; }")
-                                                      .arg(swatch.name())
-                                                : QString());
+    if (swatch.isValid()) {
+        QPixmap square(10, 10);
+        square.fill(swatch);
+        mColorSwatch->setPixmap(square);
+    } else {
+        mColorSwatch->clear();
+    }
 }
 
 void TessolInfoNavigator::setUserRating(int32_t rating) {

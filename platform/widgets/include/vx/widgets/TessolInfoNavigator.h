@@ -92,6 +92,7 @@ private:
     QWidget* mUserMetadata = nullptr;
     QLabel* mRatingLabel = nullptr;
     QLabel* mLikeLabel = nullptr;
+    QLabel* mColorSwatch = nullptr;
     QLabel* mColorLabel = nullptr;
     QListView* mSettingsView = nullptr;
     QPointer<QAbstractItemModel> mModel;
