@@ -18,6 +18,7 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFDoc.h"
 #include "vx/moduleframework/KMFPluginInterface.h"
+#include "vx/widgets/TessolInfoNavigator.h"
 #include "vx/widgets/TessolNavigatorLoupe.h"
 
 namespace {
@@ -89,7 +90,7 @@ void SXNavigator::setupBody(VXCoreViewController* viewController, VXCoreViewCont
             &SXNavigator::onDisplaySettingChosen);
     connect(mLoupe, &TessolNavigatorLoupeControlsWidget::enableClippingMask, this,
             &SXNavigator::enableClippingMask);
-    mLoupe->setDisplaySettings({});
+    SXInfoNavigator::setSettingsModel(nullptr, mLoupe->infoNavigator());
     if (!isDisplaySettingsHidden()) setListExpandedQuietly(settings()->displaySettingsExpanded());
     if (mEnvironment.resizeProduct) {
         if (mHidden)
@@ -246,7 +247,15 @@ VXResult SXNavigatorCtrlr::setupNavigator(TessolPanes* panes, VXCoreViewControll
 
 void SXNavigatorCtrlr::loadInfo(const VXExploreKey& key) {
     if (!mNavigator || !mNavigator->loupe()) return;
-    SXInfoNavigator::loadInfo(key, mNavigator->loupe()->infoNavigator());
+    TessolInfoNavigator* panel = mNavigator->loupe()->infoNavigator();
+    if (key.isValid()) {
+        SXInfoNavigator::loadInfo(key, panel);
+        return;
+    }
+    // No photo: an empty record and the default settings.
+    panel->clear();
+    SXInfoNavigator::fillFileInfo(SXInfoNavigatorRecord(), panel);
+    SXInfoNavigator::setSettingsModel(nullptr, panel);
 }
 
 void SXNavigatorCtrlr::loadDocumentInfo(const QString& path, KMFDoc* document, QObject* settingsModel) {
