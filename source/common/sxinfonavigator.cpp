@@ -57,11 +57,17 @@ void logFailure(VXResult err, int line) {
 
 // Metadata texts come from files: control characters (a camera's padding,
 // a broken editor's line breaks) become blanks so a line stays one line.
+// A crafted file may carry texts of many kilobytes: a line shows at most
+// kMaxTextLength characters.
+constexpr int kMaxTextLength = 256;
+
 QString cleanText(const QString& text) {
-    QString out = text;
+    QString out = text.left(kMaxTextLength * 4);
     for (QChar& c : out)
         if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
-    return out.simplified();
+    out = out.simplified();
+    if (out.size() > kMaxTextLength) out = out.left(kMaxTextLength - 1) + QChar(0x2026);
+    return out;
 }
 
 QString cleanText(const std::string& text) {
@@ -266,6 +272,8 @@ void SXInfoNavigator::fillFileInfo(const SXInfoNavigatorRecord& record, TessolIn
     panel->setAperture(record.aperture);
     panel->setExposure(record.exposure);
     panel->setDimensions(record.dimensions);
+    panel->setGPS(record.gps);
+    panel->setColorProfile(record.colorProfile);
     panel->setFileSize(record.fileSize);
     panel->showUserMetadataWidgets(record.showUserMetadata);
     if (record.hasLabel) panel->setColorLabel(record.label);

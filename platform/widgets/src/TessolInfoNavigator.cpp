@@ -18,18 +18,20 @@ const char* const kCaptions[TessolInfoNavigator::kLineCount] = {
     QT_TRANSLATE_NOOP("TessolInfoNavigator", "Camera"),
     QT_TRANSLATE_NOOP("TessolInfoNavigator", "Lens"),
     QT_TRANSLATE_NOOP("TessolInfoNavigator", "Captured"),
+    QT_TRANSLATE_NOOP("TessolInfoNavigator", "Location"),
     QT_TRANSLATE_NOOP("TessolInfoNavigator", "Status"),
     QT_TRANSLATE_NOOP("TessolInfoNavigator", "ISO"),
     QT_TRANSLATE_NOOP("TessolInfoNavigator", "Shutter"),
     QT_TRANSLATE_NOOP("TessolInfoNavigator", "Aperture"),
     QT_TRANSLATE_NOOP("TessolInfoNavigator", "Exposure"),
     QT_TRANSLATE_NOOP("TessolInfoNavigator", "Dimensions"),
+    QT_TRANSLATE_NOOP("TessolInfoNavigator", "Profile"),
     QT_TRANSLATE_NOOP("TessolInfoNavigator", "File Size"),
 };
 
 const char* const kObjectNames[TessolInfoNavigator::kLineCount] = {
-    "fileType", "camera",   "lens",     "captureDate", "status",  "iso",
-    "shutter",  "aperture", "exposure", "dimensions",  "fileSize"};
+    "fileType", "camera",   "lens",     "captureDate", "gps",          "status",  "iso",
+    "shutter",  "aperture", "exposure", "dimensions",  "colorProfile", "fileSize"};
 
 // The swatch colour of a colour label; invalid for a name without one.
 QColor labelSwatch(const QString& label) {
@@ -153,6 +155,12 @@ void TessolInfoNavigator::setExposure(const QString& text) {
 }
 void TessolInfoNavigator::setDimensions(const QString& text) {
     mValues[kLineDimensions]->setText(text);
+}
+void TessolInfoNavigator::setGPS(const QString& text) {
+    mValues[kLineGPS]->setText(text);
+}
+void TessolInfoNavigator::setColorProfile(const QString& text) {
+    mValues[kLineColorProfile]->setText(text);
 }
 void TessolInfoNavigator::setFileSize(const QString& text) {
     mValues[kLineFileSize]->setText(text);

@@ -155,6 +155,7 @@ TEST_F(InfoNavigatorCatalog, ShowsTheFactsOfACataloguedPhoto) {
     EXPECT_TRUE(line(panel, Line::kLineCaptureDate).contains("2024"))
         << line(panel, Line::kLineCaptureDate).toStdString();
     EXPECT_EQ(line(panel, Line::kLineDimensions), "96 x 64");
+    EXPECT_EQ(line(panel, Line::kLineGPS), QString::fromUtf8("48\u00B051'24.0\"N 2\u00B021'3.0\"E"));
     EXPECT_EQ(line(panel, Line::kLineFileSize), "0.0 MB"); // a tiny file in megabytes
     EXPECT_EQ(line(panel, Line::kLineStatus), "Original Photo");
     EXPECT_TRUE(panel.userMetadataWidgetsShown());
@@ -221,15 +222,20 @@ TEST_F(InfoNavigatorCatalog, GoneItemsAndAStoppedCatalogLeaveThePanelEmpty) {
     EXPECT_EQ(panel.fileName(), "");
 }
 
-TEST_F(InfoNavigatorCatalog, ControlCharactersInTheFileBecomeBlanks) {
-    ASSERT_EQ(scalora_test::writePhotoFixture(
-                  "jpg", photoPath(),
-                  {{"Exif.Image.Make", "Canon\x01\x02"}, {"Exif.Image.Model", "Canon EOS\nR5\t"}}),
+TEST_F(InfoNavigatorCatalog, ControlCharactersBecomeBlanksAndLongTextsAreCut) {
+    const std::string lens(5000, 'L');
+    ASSERT_EQ(scalora_test::writePhotoFixture("jpg", photoPath(),
+                                              {{"Exif.Image.Make", "Canon\x01\x02"},
+                                               {"Exif.Image.Model", "Canon EOS\nR5\t"},
+                                               {"Exif.Photo.LensModel", lens}}),
               "");
     ASSERT_EQ(catalog()->readMetadataFromFile(mKey), kVXNoErr);
     TessolInfoNavigator panel;
     SXInfoNavigator::loadInfo(mKey, &panel);
     EXPECT_EQ(line(panel, Line::kLineCamera), "Canon EOS R5");
+    const QString shown = line(panel, Line::kLineLens);
+    EXPECT_EQ(shown.size(), 256);
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026)));
 }
 
 TEST_F(InfoNavigatorCatalog, ShowsAnOpenDocument) {

@@ -1,7 +1,8 @@
 #pragma once
 // The info panel: the facts about one photo as lines of text (file name,
-// file type, camera, lens, capture date, version and cloud status, ISO,
-// shutter speed, aperture, exposure, dimensions, file size), the photo's
+// file type, camera, lens, capture date, position, version and cloud
+// status, ISO, shutter speed, aperture, exposure, dimensions, colour
+// profile, file size), the photo's
 // user metadata (rating, like/dislike, colour label) and a list of the
 // photo's non-destructive settings (its settings model).
 //
@@ -31,12 +32,14 @@ public:
         kLineCamera,
         kLineLens,
         kLineCaptureDate,
+        kLineGPS,
         kLineStatus,
         kLineISO,
         kLineShutterSpeed,
         kLineAperture,
         kLineExposure,
         kLineDimensions,
+        kLineColorProfile,
         kLineFileSize,
         kLineCount
     };
@@ -57,6 +60,9 @@ public:
     void setAperture(const QString& text);
     void setExposure(const QString& text);
     void setDimensions(const QString& text);
+    // Where the photo was taken and the name of its colour profile.
+    void setGPS(const QString& text);
+    void setColorProfile(const QString& text);
     void setFileSize(const QString& text);
 
     // The rating, like/dislike and label rows, shown or hidden together.
