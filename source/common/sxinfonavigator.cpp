@@ -20,6 +20,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXNimbrel.h"
+#include "vx/framework/VXNimbrelConfig.h"
 #include "vx/framework/VXQtUtils.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 #include "vx/imageformats/VXMetaDataPhotoFields.h"
@@ -49,6 +50,17 @@ QString extrasFolder(bool user) {
     if (env.extrasFolder) return env.extrasFolder(user);
     SXAssetMgr* assets = SXAssetMgr::instance();
     return assets ? assets->extrasFolder(user).toString() : QString();
+}
+
+// The cloud-sync service knows the name of this computer's client only:
+// photos synced from another client show none.
+QString cloudClientName(const QString& guid) {
+    const SXInfoNavigatorEnvironment env = environment();
+    if (env.cloudClientName) return env.cloudClientName(guid);
+    VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
+    const VXNimbrelConfig* config = nimbrel ? nimbrel->config() : nullptr;
+    if (!config || guid.isEmpty() || config->getClientGuid() != guid) return QString();
+    return config->getClientName();
 }
 
 void logFailure(VXResult err, int line) {
@@ -188,9 +200,7 @@ QString SXInfoNavigator::statusText(VXExploreBaseItem* item) {
     if (item->isNimbrelObject()) {
         QString text = tr("%1 Preview").arg(VXNimbrel::displayName());
         if (version) text += QLatin1Char(' ') + tr("Version");
-        const SXInfoNavigatorEnvironment env = environment();
-        const QString client =
-            env.cloudClientName ? cleanText(env.cloudClientName(item->nimbrelClientGUID())) : QString();
+        const QString client = cleanText(cloudClientName(item->nimbrelClientGUID()));
         if (!client.isEmpty()) text += tr(" (%1)").arg(client);
         return text;
     }

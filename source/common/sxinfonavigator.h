@@ -63,7 +63,8 @@ struct SXInfoNavigatorEnvironment {
     // the asset manager answers.
     std::function<QString(bool user)> extrasFolder;
     // The name of the cloud-sync client of a GUID (empty when unknown);
-    // empty: none is known.
+    // empty: the cloud-sync service's configuration answers for this
+    // computer's client.
     std::function<QString(const QString& clientGuid)> cloudClientName;
 };
 

@@ -301,6 +301,34 @@ TEST(SXInfoNavigator, NewDocumentWithoutAFileShowsItsEstimatedSize) {
     }
 }
 
+// An extra that came with the product shows its own (translated) file name;
+// the user's own extras and other files keep the document's name.
+TEST(SXInfoNavigator, ProductExtrasShowTheirOwnName) {
+    SXInfoNavigatorEnvironment env;
+    env.extrasFolder = [](bool user) { return QString(user ? "/data/user/Extras" : "/opt/product/Extras"); };
+    SXInfoNavigator::setEnvironment(env);
+    VXDocOwner doc(
+        VXDocCreateWithParams(VXRect{0, 0, 10, 10}, kVXColorSpaceRGB, 8, 3, kVXDensityUnitInch, 72, 72));
+    VXDocSetName(doc.get(), "Untitled-1");
+    VXMetaDataRef metadata = nullptr;
+    ASSERT_EQ(VXMetaDataCreate(&metadata), kVXNoErr);
+    VXDocSetMetaData(doc.get(), metadata);
+    VXMetaDataRelease(metadata);
+    const struct {
+        const char* path;
+        const char* name;
+    } rows[] = {{"/opt/product/Extras/Textures/Paper.jpg", "Paper.jpg"},
+                {"/data/user/Extras/Textures/Mine.jpg", "Untitled-1"},
+                {"/opt/product/ExtrasOther/x.jpg", "Untitled-1"},
+                {"/home/me/photo.jpg", "Untitled-1"}};
+    for (const auto& r : rows) {
+        TessolInfoNavigator panel;
+        SXInfoNavigator::loadDocumentInfo(r.path, doc.get(), nullptr, &panel, false);
+        EXPECT_EQ(panel.fileName(), r.name) << r.path;
+    }
+    SXInfoNavigator::setEnvironment({});
+}
+
 TEST(SXInfoNavigator, EstimatedSizes) {
     const struct {
         int32_t width, height, depth, samples, planes, planeBytes;
