@@ -67,7 +67,7 @@ set(_SCALORA_LAYER_RANKS
   # The batch rename dialog of the file operations, over the pattern editor.
   sx_fileops_rename=138
   # The navigator pane, which follows the current module.
-  sx_navigator=138
+  sx_infonavigator=137 sx_navigator=138
   sx_docmgr=140
   # Batch processing: over the document manager and the module manager,
   # below the application that starts it.
