@@ -91,12 +91,7 @@ protected:
     QString folder() const { return mDir.path() + "/photos"; }
     QString photoPath() const { return folder() + "/harbour.jpg"; }
     template <class Change> void updateItem(const VXExploreKey& key, uint32_t mask, Change change) {
-        VXExploreBaseItem* item = nullptr;
-        ASSERT_EQ(catalog()->readCopy(key, 0, &item), kVXNoErr);
-        ASSERT_NE(item, nullptr);
-        change(item);
-        EXPECT_EQ(catalog()->update(item, mask, QString()), kVXNoErr);
-        item->Release();
+        scalora_test::updateCatalogItem(catalog(), key, mask, change);
     }
     // Settings with an enabled sharpening and a switched-off film grain.
     void storeSettings(const VXExploreKey& key) {

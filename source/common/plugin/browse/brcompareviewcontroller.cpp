@@ -534,18 +534,24 @@ BRCompareViewSmoothZoomLayer* BRCompareViewController::smoothZoomLayer(int32_t i
     return sublayer;
 }
 
-bool BRCompareViewController::animateZoom(int32_t index, float m, bool aboutPoint, const QPointF& point) {
-    BRCompareViewItem* item = itemAt(index);
-    if (!mView || !item || !item->stackController() || photoRect(index).isEmpty()) return false;
-    BRCompareViewSmoothZoomLayer* sublayer = smoothZoomLayer(index, true);
+BRCompareViewSmoothZoomParams BRCompareViewController::zoomParams(int32_t index) const {
     BRCompareViewSmoothZoomParams params;
-    params.renderSource = item->stackController();
+    BRCompareViewItem* item = itemAt(index);
+    params.renderSource = item ? item->stackController() : nullptr;
     params.compareLayer = mLayers[index].layer.get();
     params.renderID = mLayers[index].renderID;
     params.backgroundColor = mBackground;
     params.displayProfile = mDisplayProfile;
     params.startMagnification = layerMagnification(index);
     params.fitMagnification = layerFitMagnification(index);
+    return params;
+}
+
+bool BRCompareViewController::animateZoom(int32_t index, float m, bool aboutPoint, const QPointF& point) {
+    BRCompareViewItem* item = itemAt(index);
+    if (!mView || !item || !item->stackController() || photoRect(index).isEmpty()) return false;
+    BRCompareViewSmoothZoomLayer* sublayer = smoothZoomLayer(index, true);
+    BRCompareViewSmoothZoomParams params = zoomParams(index);
     params.magnification = m;
     params.zoomAboutPoint = aboutPoint;
     params.point = point;
@@ -683,14 +689,7 @@ void BRCompareViewController::zoomStart(float argument) {
     for (int32_t i : affectedIndexes()) {
         BRCompareViewItem* item = itemAt(i);
         if (!mView || !item || !item->stackController()) continue;
-        BRCompareViewSmoothZoomParams params;
-        params.renderSource = item->stackController();
-        params.compareLayer = mLayers[i].layer.get();
-        params.renderID = mLayers[i].renderID;
-        params.backgroundColor = mBackground;
-        params.displayProfile = mDisplayProfile;
-        params.startMagnification = layerMagnification(i);
-        params.fitMagnification = layerFitMagnification(i);
+        BRCompareViewSmoothZoomParams params = zoomParams(i);
         params.sliderZoom = true;
         if (!smoothZoomLayer(i, true)->zoomStart(this, params)) mGestureLayers << i;
     }

@@ -41,6 +41,7 @@ class BRCompareViewItem;
 class BRCompareViewItems;
 class BRCompareViewOwner;
 class BRCompareViewSmoothZoomLayer;
+struct BRCompareViewSmoothZoomParams;
 class VXCoreStackDocCtrlr;
 class QAbstractButton;
 class QKeyEvent;
@@ -203,6 +204,8 @@ private:
     void setZoomAt(int32_t index, float magnification, const QPointF& pixels, bool animated = false);
     // Hands the zoom to the layer's sublayer; false when it cannot animate.
     bool animateZoom(int32_t index, float magnification, bool aboutPoint, const QPointF& point);
+    // What a zoom of the photo at index starts from.
+    BRCompareViewSmoothZoomParams zoomParams(int32_t index) const;
     void resetZoomLayers();
     void setZoomCursor(float magnification);
     void pan(int32_t index, double dx, double dy);
