@@ -429,10 +429,10 @@ void BRMetaDataPresets::fillCombo(QComboBox* combo, bool withActions, const QByt
     }
     if (withActions) {
         combo->insertSeparator(combo->count());
-        combo->addItem(tr("Update Preset With Current Settings"));
+        combo->addItem(QString::fromLatin1(kUpdatePresetText));
         setRowEnabled(combo, combo->count() - 1, !list.items.empty());
-        combo->addItem(tr("Save New Preset..."));
-        combo->addItem(tr("Delete Preset..."));
+        combo->addItem(QString::fromLatin1(kSaveNewPresetText));
+        combo->addItem(QString::fromLatin1(kDeletePresetText));
         setRowEnabled(combo, combo->count() - 1, !list.items.empty());
     }
     combo->blockSignals(blocked);

@@ -38,6 +38,11 @@ public:
     static constexpr const char* kCategoryName = "Metadata";
     // The version of the stored form; data of a later version is not read.
     static constexpr int kDataVersion = 1;
+    // The command rows of a presets combo box. They are matched by their
+    // text when activated, so they are not translated.
+    static constexpr const char* kUpdatePresetText = "Update Preset With Current Settings";
+    static constexpr const char* kSaveNewPresetText = "Save New Preset...";
+    static constexpr const char* kDeletePresetText = "Delete Preset...";
 
     // A list of presets, each holding one reference, released with the list.
     class PresetList {

@@ -114,7 +114,12 @@ bool BRUndoCmdEditBulkMetaData::hasUndoValues() const {
 
 VXResult BRUndoCmdEditBulkMetaData::redoItems(VXExploreService* service, TessolProgressMgr* progress) {
     mBefore.clear();
-    return BRUndoCmdEditMetaData::redoItems(service, progress);
+    const VXResult err = BRUndoCmdEditMetaData::redoItems(service, progress);
+    // A preset is applied to all the photos or to none: the photos written
+    // before a write failed get their values back (a cancelled pass has
+    // put them back already), and nothing is left to undo.
+    if (err && err != kVXErrCancelled && !mBefore.isEmpty()) undoItems(service, nullptr);
+    return err;
 }
 
 VXResult BRUndoCmdEditBulkMetaData::undoItems(VXExploreService* service, TessolProgressMgr* progress) {

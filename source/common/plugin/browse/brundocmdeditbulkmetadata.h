@@ -8,7 +8,9 @@
 //
 // It runs as the single-field edit does (BRUndoCmdEditMetaData: one photo
 // inline, more on its thread under the shared progress, one undo step);
-// undo puts back, on each photo, only the fields the edit wrote.
+// undo puts back, on each photo, only the fields the edit wrote. A write
+// that fails puts back the photos already written: the edit is applied to
+// all the photos or to none.
 
 #include <QMap>
 

@@ -644,6 +644,27 @@ TEST_F(MetadataPresets, APresetIsAppliedAsOneUndoStepAndMatchesAfterwards) {
     stack->clear();
 }
 
+// A write that fails (a folder where a photo's sidecar goes) puts back the
+// photos already written and leaves no undo step.
+TEST_F(MetadataPresets, AFailedWritePutsBackThePhotosAlreadyWritten) {
+    const QList<M> before = {stored(keys[0]), stored(keys[1]), stored(keys[2])};
+    ASSERT_TRUE(QDir().mkpath(folder() + "/p2.xmp"));
+    M edit = travelPreset();
+    edit.metadataTemplateGUID = "some-preset";
+    KMFUndoStack* stack = BRPlugin::instance()->undoStack();
+    stack->clear();
+    auto* cmd = new BRUndoCmdEditBulkMetaData(&owner, nullptr, {keys[0], keys[1], keys[2], keys[3]}, edit);
+    ASSERT_TRUE(cmd->prepare());
+    BRPlugin::instance()->pushUndoCommand(cmd);
+    EXPECT_EQ(stack->count(), 0);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(stored(keys[i]), before[i]);
+    }
+    EXPECT_TRUE(stored(keys[3]).metadataTemplateGUID.empty()) << "never reached";
+    stack->clear();
+}
+
 // Deleting a preset leaves the photos tagged with it until they are
 // unlinked, as the metadata pane does with a template edit of an empty
 // identifier; a deleted preset loads as nothing and never differs. An
@@ -696,6 +717,13 @@ TEST_F(MetadataPresets, TheDialogsBlockChoiceAndOkButton) {
     pane->blocks(&blocks);
     EXPECT_TRUE(blocks.has(Blocks::kRating));
     EXPECT_FALSE(pane->checkBox(-1)->isChecked());
+
+    const QString shots = qEnvironmentVariable("SCALORA_SHOT_DIR");
+    if (!shots.isEmpty()) {
+        dialog.setValues("Summer trip", blocks);
+        dialog.adjustSize();
+        dialog.grab().save(QDir(shots).filePath("browse-save-metadata-preset.png"));
+    }
 
     dialog.setNameValidator([](const QString& name) { return name != "Taken"; });
     dialog.nameField()->setText(" Taken ");
