@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QJsonDocument>
 #include <QLineEdit>
+#include <QSet>
 #include <QJsonObject>
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -390,6 +391,50 @@ TEST_F(MetadataPresets, TheStoredFormGivesEveryFieldBackAndDropsMixedMarkers) {
     EXPECT_EQ(back.headline, "Kept");
     EXPECT_EQ(back.keywords, QStringList{"a"});
     EXPECT_EQ(back.rating, 0);
+}
+
+// Every field a preset can hold belongs to exactly one metadata block:
+// all blocks keep the whole record, each block alone a part of it that no
+// other block holds, no block nothing.
+TEST_F(MetadataPresets, EveryPresetFieldBelongsToExactlyOneBlock) {
+    M full;
+    ASSERT_EQ(BRMetaDataPresets::metadataFromData(
+                  R"({"description":"d","title":"t","headline":"h","copyright":"c","copyrightURL":"u",
+                      "usageTerms":"ut","creditLine":"cl","source":"s","city":"ci","country":"co",
+                      "locationState":"ls","locationISOCountryCode":"FR","sublocation":"sl",
+                      "userComments":"uc","gps":"g","label":"Red","jobTitle":"jt","contactAddress":"ca",
+                      "contactCity":"cc","contactState":"cs","contactPostalCode":"cp","contactCountry":"cn",
+                      "contactPhone":"ph","contactEmail":"ce","contactWebsite":"cw","subjectCode":"sc",
+                      "descriptionWriter":"dw","intellectualGenre":"ig","sceneCode":"sn","jobIdentifier":"ji",
+                      "instructions":"in","keywords":["k"],"hierarchicalKeywords":["A|B"],"artists":["Ann"],
+                      "rating":3,"userFlag":4})",
+                  &full),
+              kVXNoErr);
+    M copy;
+    ASSERT_EQ(BRMetaDataPresets::copyMetadataBlocks(&full, Blocks::all(), &copy), kVXNoErr);
+    EXPECT_EQ(copy, full);
+    ASSERT_EQ(BRMetaDataPresets::copyMetadataBlocks(&full, Blocks(), &copy), kVXNoErr);
+    EXPECT_EQ(copy, M());
+    EXPECT_EQ(BRMetaDataPresets::copyMetadataBlocks(nullptr, Blocks::all(), &copy), kVXErrBadArgument);
+    // The stored forms of the single blocks share no key and together
+    // hold every key of the whole record.
+    QSet<QString> seen;
+    int total = 0;
+    for (int b = 0; b < Blocks::kCount; ++b) {
+        SCOPED_TRACE(b);
+        Blocks one;
+        one.set(b, true);
+        ASSERT_EQ(BRMetaDataPresets::copyMetadataBlocks(&full, one, &copy), kVXNoErr);
+        QStringList keys = QJsonDocument::fromJson(BRMetaDataPresets::metadataToData(copy)).object().keys();
+        keys.removeAll("version");
+        EXPECT_FALSE(keys.isEmpty());
+        total += keys.size();
+        for (const QString& key : keys)
+            seen.insert(key);
+    }
+    const int all = QJsonDocument::fromJson(BRMetaDataPresets::metadataToData(full)).object().size() - 1;
+    EXPECT_EQ(total, all);
+    EXPECT_EQ(seen.size(), all);
 }
 
 // Data that is not a preset's JSON object gives 1003 and no values: loading
