@@ -226,7 +226,8 @@ bool readInteger(const QJsonValue& v, int32_t* out) {
     if (v.isUndefined() || v.isNull()) return true;
     if (!v.isDouble()) return false;
     const double d = v.toDouble();
-    if (d != double(int32_t(d)) || d < -1e9 || d > 1e9) return false;
+    // The range first: converting a number outside it (or NaN) is undefined.
+    if (!(d >= -1e9 && d <= 1e9) || d != double(int32_t(d))) return false;
     *out = int32_t(d);
     return true;
 }

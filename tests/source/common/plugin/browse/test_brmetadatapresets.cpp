@@ -451,6 +451,7 @@ TEST_F(MetadataPresets, MalformedPresetDataGivesItsCodeAndNoValues) {
         "{\"rating\": \"5\"}",
         "{\"rating\": 9}",
         "{\"rating\": 2.5}",
+        "{\"rating\": 2666666666666666666666666666666666}",
         "{\"userFlag\": 3}",
         "{\"version\": 2, \"headline\": \"From later\"}",
         "{\"headline\": \"cut",
