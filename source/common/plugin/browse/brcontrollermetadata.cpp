@@ -289,8 +289,9 @@ void BRController::onDeleteMetadataPreset() {
     // when it is built.
 }
 
-VXResult BRController::deleteMetadataPreset(QString* name) {
+VXResult BRController::deleteMetadataPreset(QString* name, std::string* identifier) {
     if (name) name->clear();
+    if (identifier) identifier->clear();
     BRMetaDataPresets presets;
     BRMetaDataPresets::PresetList list;
     if (VXResult err = logged(presets.listPresets(&list, nullptr), __LINE__)) return err;
@@ -304,7 +305,9 @@ VXResult BRController::deleteMetadataPreset(QString* name) {
     if (chosen.isEmpty()) return kVXNoErr;
     for (const auto& entry : std::as_const(offered))
         if (entry.second == chosen && name) *name = entry.first;
-    return logged(presets.deletePreset(chosen.toUtf8()), __LINE__);
+    if (VXResult err = logged(presets.deletePreset(chosen.toUtf8()), __LINE__)) return err;
+    if (identifier) *identifier = chosen.toStdString();
+    return kVXNoErr;
 }
 
 // =====================================================================================
