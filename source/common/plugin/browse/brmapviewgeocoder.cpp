@@ -82,6 +82,11 @@ QString BRMapViewGeocoder::geocodingHost() const {
     return mHost;
 }
 
+void BRMapViewGeocoder::setRequestTimeouts(int32_t connectMs, int32_t requestMs) {
+    mConnectTimeoutMs = connectMs;
+    mRequestTimeoutMs = requestMs;
+}
+
 void BRMapViewGeocoder::setOfflinePlaces(std::shared_ptr<const BRMapViewOfflinePlaces> places) {
     QMutexLocker guard(&mSettingsLock);
     mOfflinePlaces = std::move(places);

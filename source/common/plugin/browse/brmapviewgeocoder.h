@@ -27,6 +27,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -86,6 +87,11 @@ public:
     void setGeocodingEndpoint(const QString& host, const QString& token);
     QString geocodingHost() const;
     bool usesOfflinePlaces() const { return geocodingHost().isEmpty(); }
+    // The deadlines of each request (kConnectTimeoutMs and
+    // kRequestTimeoutMs unless set); for jobs started afterwards.
+    void setRequestTimeouts(int32_t connectMs, int32_t requestMs);
+    int32_t connectTimeoutMs() const { return mConnectTimeoutMs; }
+    int32_t requestTimeoutMs() const { return mRequestTimeoutMs; }
     // The offline table (tests give one of their own); the system's by
     // default.
     void setOfflinePlaces(std::shared_ptr<const BRMapViewOfflinePlaces> places);
@@ -140,6 +146,8 @@ private:
     QString mHost;
     QString mToken;
     std::shared_ptr<const BRMapViewOfflinePlaces> mOfflinePlaces;
+    std::atomic<int32_t> mConnectTimeoutMs{kConnectTimeoutMs};
+    std::atomic<int32_t> mRequestTimeoutMs{kRequestTimeoutMs};
     // Dropped first in the destructor: a job that ends afterwards calls no
     // handler of a geocoder that is gone.
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);

@@ -123,8 +123,8 @@ VXResult BRMapViewSetLocationJob::processNextPhoto(bool* exhausted) {
         }
         if (!mHttp) {
             mHttp = std::make_unique<VXHttp>();
-            mHttp->setConnectTimeout(BRMapViewGeocoder::kConnectTimeoutMs);
-            mHttp->setTimeout(BRMapViewGeocoder::kRequestTimeoutMs);
+            mHttp->setConnectTimeout(mController->connectTimeoutMs());
+            mHttp->setTimeout(mController->requestTimeoutMs());
             mHttp->setMaxBodyBytes(BRMapViewGeocoder::kMaxReplyBytes);
             mHttp->setCancelCheck([this] { return isCancelled(); });
         }
