@@ -73,7 +73,7 @@ private:
                 if (guarded && guarded->state() == QAbstractSocket::ConnectedState) guarded->write(answer);
             };
             if (mDelayMs > 0)
-                QTimer::singleShot(mDelayMs, this, send);
+                QTimer::singleShot(mDelayMs, Qt::PreciseTimer, this, send);
             else
                 send();
         }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QDirIterator>
+#include <QStandardPaths>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrlQuery>
@@ -21,6 +23,8 @@
 #include "log_capture.h"
 #include "photo_fixture.h"
 #include "qt_pump.h"
+#include "sxsecretstore.h"
+#include "sxsettings.h"
 #include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreParams.h"
@@ -267,6 +271,44 @@ TEST(BRMapViewGeocoder, BuildsTheRequestOverHttpsOnly) {
     EXPECT_TRUE(url.path().endsWith("/-7.12346,12.3457.json")) << url.path().toStdString();
     EXPECT_FALSE(log.contains("pk.abc"));
     EXPECT_FALSE(log.contains(kToken));
+}
+
+// The geocoder is the user's own: no host and no token until the user sets
+// them, the host a setting, the token a secret that stays out of the
+// settings file.
+TEST(BRMapViewGeocoder, HostAndTokenComeFromTheSettings) {
+    SXSecretStore::setKeyringEnabled(false);
+    SXSettings* settings = SXSettings::sharedInstance();
+    ASSERT_NE(settings, nullptr);
+    EXPECT_TRUE(settings->geocodingHost().isEmpty());
+    EXPECT_TRUE(settings->geocodingAccessToken().isEmpty());
+    BRMapViewGeocoder geocoder;
+    geocoder.readGeocodingSettings();
+    EXPECT_TRUE(geocoder.usesOfflinePlaces());
+
+    settings->setGeocodingHost("geo.example.com");
+    ASSERT_EQ(settings->setGeocodingAccessToken(kToken), kVXNoErr);
+    ASSERT_EQ(settings->save(), kVXNoErr);
+    geocoder.readGeocodingSettings();
+    EXPECT_FALSE(geocoder.usesOfflinePlaces());
+    QUrl url;
+    ASSERT_EQ(geocoder.makeGeocodingUrl(QGeoCoordinate(1, 2), &url), kVXNoErr);
+    EXPECT_EQ(url.toString(), QString("https://geo.example.com/geocoding/v5/mapbox.places-permanent/2,1.json"
+                                      "?access_token=") +
+                                  kToken);
+    int settingsFiles = 0;
+    QDirIterator files(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation), {"*.ini"},
+                       QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray text = file.readAll();
+        settingsFiles += text.contains("GeocodingHost");
+        EXPECT_FALSE(text.contains(kToken)) << file.fileName().toStdString();
+    }
+    EXPECT_EQ(settingsFiles, 1);
+    settings->setGeocodingHost(QString());
+    EXPECT_EQ(settings->setGeocodingAccessToken({}), kVXNoErr);
 }
 
 // ---- The job over a real catalog ---------------------------------------------
