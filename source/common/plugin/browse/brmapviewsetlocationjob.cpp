@@ -53,11 +53,11 @@ QList<VXBackgroundTaskProgressError> BRMapViewSetLocationJob::progressErrors() c
     return mErrors;
 }
 
-void BRMapViewSetLocationJob::addProgressError(VXResult code) {
+void BRMapViewSetLocationJob::addProgressError(VXResult code, int32_t kind, const QString& message) {
     VXBackgroundTaskProgressError error;
-    error.message = QString::fromLatin1(kPhotoErrorMessage);
+    error.message = message;
     error.code = code;
-    error.kind = kErrorKindPhoto;
+    error.kind = kind;
     QMutexLocker guard(&mErrorsLock);
     mErrors.append(error);
 }
@@ -68,10 +68,16 @@ VXResult BRMapViewSetLocationJob::run() {
     reportProgress(0.0);
     while (!isCancelled()) {
         bool exhausted = false;
-        const VXResult err = processNextPhoto(&exhausted);
+        QString fatal;
+        const VXResult err = processNextPhoto(&exhausted, &fatal);
+        if (err && !fatal.isEmpty()) {
+            addProgressError(err, kErrorKindFatal, fatal);
+            break;
+        }
         // A request aborted by the cancel is the user's doing, not a
         // failure of the photo.
-        if (err && !(err == kVXErrCancelled && isCancelled())) addProgressError(err);
+        if (err && !(err == kVXErrCancelled && isCancelled()))
+            addProgressError(err, kErrorKindPhoto, QString::fromLatin1(kPhotoErrorMessage));
         reportProgress(stages > 0 ? double(processedCount()) / stages : 1.0);
         if (exhausted) break;
     }
@@ -83,7 +89,7 @@ void BRMapViewSetLocationJob::finished(VXResult result) {
     if (mCompletion) mCompletion(result, progressErrors());
 }
 
-VXResult BRMapViewSetLocationJob::processNextPhoto(bool* exhausted) {
+VXResult BRMapViewSetLocationJob::processNextPhoto(bool* exhausted, QString* fatal) {
     if (exhausted) *exhausted = false;
     if (!mParams || !mController) {
         VXLogWithParams(kVXLogError, kLogCategory, kVXErrNoWorker, "The job has no %s",
@@ -112,11 +118,23 @@ VXResult BRMapViewSetLocationJob::processNextPhoto(bool* exhausted) {
 
     QByteArray reply;
     if (mController->usesOfflinePlaces()) {
-        if (VXResult err = mController->offlineGeocodingReply(position, &reply)) return err;
+        if (VXResult err = mController->offlineGeocodingReply(position, &reply)) {
+            if (fatal && err != kVXErrBadArgument)
+                *fatal = QCoreApplication::translate(
+                    "BRMapViewController", "The place table of the time-zone database cannot be read.");
+            return err;
+        }
         if (reply.isEmpty()) return kVXNoErr; // nothing near enough
     } else {
         QUrl url;
-        if (VXResult err = mController->makeGeocodingUrl(position, &url)) return err;
+        if (VXResult err = mController->makeGeocodingUrl(position, &url)) {
+            // The position is valid: what fails is the host or the token.
+            if (fatal)
+                *fatal = QCoreApplication::translate(
+                    "BRMapViewController",
+                    "The geocoding service's host or access token in the settings cannot be used.");
+            return err;
+        }
         if (!url.isValid()) {
             VXLogWithParams(kVXLogError, kLogCategory, kVXErrNoWorker, "No valid geocoding URL");
             return kVXErrNoWorker;

@@ -4,7 +4,8 @@
 // background task manager (shown as "Set GPS Location"). A photo without a
 // position costs a catalog read and nothing else; a photo that fails gets
 // a progress error of kind 2 ("Error getting gps location for photo" with
-// the failing step's code) and the job goes on with the next. A cancel
+// the failing step's code) and the job goes on with the next; a set-up that
+// cannot work for any photo ends it with one fatal error. A cancel
 // stops the job before the next photo and aborts the request in flight.
 
 #include <QList>
@@ -42,6 +43,11 @@ class BRMapViewSetLocationJob : public VXBackgroundTask {
 public:
     static constexpr int32_t kErrorKindPhoto = 2;
     static constexpr const char* kPhotoErrorMessage = "Error getting gps location for photo";
+    // A lookup that cannot work for any photo (no usable geocoder host or
+    // token, no offline table) ends the job at once with one fatal error
+    // (kind 3), which the map view shows, instead of one silent error per
+    // photo.
+    static constexpr int32_t kErrorKindFatal = 3;
 
     using Completion =
         std::function<void(VXResult status, const QList<VXBackgroundTaskProgressError>& errors)>;
@@ -67,13 +73,15 @@ public:
 
     // One photo: the next key of the list (exhausted set when none is
     // left), its position, the lookup and the place names written.
-    VXResult processNextPhoto(bool* exhausted);
+    // A failure of the set-up rather than of the photo sets `fatal` (with
+    // the message to show) when asked for.
+    VXResult processNextPhoto(bool* exhausted, QString* fatal = nullptr);
 
 protected:
     ~BRMapViewSetLocationJob() override;
 
 private:
-    void addProgressError(VXResult code);
+    void addProgressError(VXResult code, int32_t kind, const QString& message);
 
     BRMapViewSetLocationJobParams* mParams = nullptr;
     VXExploreService* mExploreService = nullptr;

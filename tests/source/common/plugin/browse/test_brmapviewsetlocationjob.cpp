@@ -536,6 +536,32 @@ TEST_F(SetLocationJob, FailuresAreRecordedPerPhoto) {
     EXPECT_FALSE(log.contains(kToken));
 }
 
+// A set-up that cannot work for any photo ends the job with one fatal
+// error, which the map view shows, and sends nothing.
+TEST_F(SetLocationJob, AnUnusableSetUpEndsTheJobWithOneFatalError) {
+    const QList<VXExploreKey> keys = addPhotos({
+        {QGeoCoordinate(1, 2), {}, {}, {}},
+        {QGeoCoordinate(3, 4), {}, {}, {}},
+    });
+    struct Row {
+        QString host;
+        const char* token;
+        VXResult code;
+    } rows[] = {
+        {"http://geo.example.com", kToken, kVXErrNoWorker}, // the token would travel in clear
+        {mStub.host(), "pk token", kVXErrBadArgument},
+    };
+    for (const Row& row : rows) {
+        mGeocoder->setGeocodingEndpoint(row.host, row.token);
+        runJob(keys);
+        ASSERT_EQ(mErrors.size(), 1) << row.host.toStdString();
+        EXPECT_EQ(mErrors[0].kind, 3);
+        EXPECT_EQ(mErrors[0].code, row.code);
+        EXPECT_FALSE(mErrors[0].message.isEmpty());
+    }
+    EXPECT_EQ(mStub.requestCount(), 0);
+}
+
 // A cancel aborts the request in flight (the stalled server would hold it
 // for a minute) and takes no further photo.
 TEST_F(SetLocationJob, CancelStopsBetweenPhotosAndAbortsTheRequest) {
