@@ -68,8 +68,10 @@ VXResult VXHttp::get() {
         const qlonglong length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
         if (known && maxBody >= 0 && length > maxBody) stop(Outcome::TooLarge);
     });
-    QObject::connect(reply.get(), &QNetworkReply::downloadProgress, &loop, [&](qint64 received, qint64) {
-        if (maxBody >= 0 && received > maxBody) stop(Outcome::TooLarge);
+    // The body is counted as it arrives (a reply need not announce its
+    // length).
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        if (maxBody >= 0 && reply->bytesAvailable() > maxBody) stop(Outcome::TooLarge);
     });
     QTimer overall;
     overall.setSingleShot(true);
