@@ -62,6 +62,7 @@ void BRMapViewGeocoder::setPlaceNameTaskMgr(VXBackgroundTaskMgr* manager, int32_
 }
 
 void BRMapViewGeocoder::readGeocodingSettings() {
+    mEndpointFromSettings = true;
     SXSettings* settings = SXSettings::sharedInstance();
     if (!settings) return;
     const QString host = settings->geocodingHost().trimmed();
@@ -72,6 +73,7 @@ void BRMapViewGeocoder::readGeocodingSettings() {
 }
 
 void BRMapViewGeocoder::setGeocodingEndpoint(const QString& host, const QString& token) {
+    mEndpointFromSettings = false;
     QMutexLocker guard(&mSettingsLock);
     mHost = host.trimmed();
     mToken = token.trimmed();
@@ -99,6 +101,7 @@ VXResult BRMapViewGeocoder::startPlaceNameJob(const QList<VXExploreKey>& keys) {
                         "No background task manager: place names are not looked up");
         return kVXErrNotFound;
     }
+    if (mEndpointFromSettings && SXSettings::hasSharedInstance()) readGeocodingSettings();
     auto* params = new BRMapViewSetLocationJobParams;
     params->keys = keys;
     auto* job = new BRMapViewSetLocationJob(this, mLog);

@@ -79,11 +79,14 @@ public:
     }
     // Called on the GUI thread when a job has ended.
     void setPlaceNameJobDoneHandler(JobDoneHandler handler) { mJobDone = std::move(handler); }
-    // Reads the host and the token from the shared settings.
+    // Reads the host and the token from the shared settings; each job
+    // started afterwards reads them again, so a change in the settings
+    // counts from the next lookup.
     void readGeocodingSettings();
     // The host ("api.example.com", "api.example.com:8443" or a URL with a
     // scheme, "https://example.com/base") and the token; an empty host
-    // means the offline table.
+    // means the offline table. Given this way, they stand until
+    // readGeocodingSettings is called.
     void setGeocodingEndpoint(const QString& host, const QString& token);
     QString geocodingHost() const;
     bool usesOfflinePlaces() const { return geocodingHost().isEmpty(); }
@@ -145,6 +148,7 @@ private:
     mutable QMutex mSettingsLock; // the host, the token and the table
     QString mHost;
     QString mToken;
+    bool mEndpointFromSettings = true;
     std::shared_ptr<const BRMapViewOfflinePlaces> mOfflinePlaces;
     std::atomic<int32_t> mConnectTimeoutMs{kConnectTimeoutMs};
     std::atomic<int32_t> mRequestTimeoutMs{kRequestTimeoutMs};
