@@ -465,6 +465,14 @@ TEST_F(SetLocationJob, OfflineTableFillsOnlyEmptyFields) {
     expectPlace(keys[2], "Tokyo", "Kanto", "Nippon", "set fields stay");
     expectPlace(keys[3], "", "", "", "no position");
     expectPlace(keys[4], "", "", "", "nothing near");
+    // The names reach the photo's XMP sidecar as a metadata edit does;
+    // photos that got none have no sidecar.
+    QFile sidecar(folder() + "/gps0.xmp");
+    ASSERT_TRUE(sidecar.open(QIODevice::ReadOnly));
+    const QByteArray xmp = sidecar.readAll();
+    EXPECT_TRUE(xmp.contains("Paris")) << xmp.constData();
+    EXPECT_TRUE(xmp.contains("France"));
+    EXPECT_FALSE(QFile::exists(folder() + "/gps3.xmp"));
     EXPECT_EQ(mTracked, QStringList{"kVXAnalyticsBrowseLocationLookup"});
     EXPECT_EQ(mStub.requestCount(), 0);
 }
