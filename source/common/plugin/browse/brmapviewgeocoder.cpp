@@ -140,10 +140,13 @@ VXResult BRMapViewGeocoder::readPhotoCoordinate(const VXExploreKey& key, QGeoCoo
     VXExploreMetadataCopyOwner copy(read);
     if (!copy.get()) return kVXNoErr;
     const QString gps = copy.get()->properties().gps.trimmed();
-    // A GPS text that does not read as a position counts as none: the photo
-    // is passed over without a request.
-    if (!gps.isEmpty()) VXQtLocationUtils::parseCoordinate(gps, coordinate);
-    if (!coordinate->isValid()) *coordinate = QGeoCoordinate();
+    if (gps.isEmpty()) return kVXNoErr;
+    if (!VXQtLocationUtils::parseCoordinate(gps, coordinate) || !coordinate->isValid()) {
+        *coordinate = QGeoCoordinate();
+        VXLogWithParams(kVXLogError, kLogCategory, kVXErrBadArgument, "The GPS text of %s is not a position",
+                        key.value().toUtf8().constData());
+        return kVXErrBadArgument;
+    }
     return kVXNoErr;
 }
 

@@ -108,7 +108,8 @@ public:
     // when the photo or its metadata is missing).
     VXResult readMetadataCopy(const VXExploreKey& key, VXExploreMetadataCopy** copy) const;
     // The photo's GPS position; 0 with an invalid coordinate when it has no
-    // usable GPS text. 1005 without an out argument.
+    // GPS text, 1005 (logged) when its text is not a position or without an
+    // out argument.
     VXResult readPhotoCoordinate(const VXExploreKey& key, QGeoCoordinate* coordinate) const;
     // The request for a position; 1005 for an invalid coordinate, 1003 when
     // no online host is set or the host is refused (plain HTTP elsewhere

@@ -536,11 +536,25 @@ TEST_F(SetLocationJob, FailuresAreRecordedPerPhoto) {
         }
         expectPlace(keys[0], "", "", "", row.name);
     }
+    // A GPS text that is not a position fails that photo alone.
+    mStub.setMode(GeocoderStub::Mode::Reply);
+    mStub.setBody(cityStateCountry("Town", "Province", "Country"));
+    changeMetadata(keys[0], [](VXExploreMetadataProperties& m) { m.gps = "somewhere north"; });
+    runJob(keys);
+    ASSERT_EQ(mErrors.size(), 1);
+    EXPECT_EQ(mErrors[0].code, kVXErrBadArgument);
+    expectPlace(keys[0], "", "", "", "GPS text that is no position");
+    expectPlace(keys[1], "Town", "Province", "Country", "the next photo");
+    changeMetadata(keys[1], [](VXExploreMetadataProperties& m) {
+        m.locationCity = m.locationState = m.locationCountry = QString();
+    });
+
     // A geocoder that cannot be reached at all.
     mGeocoder->setGeocodingEndpoint("http://127.0.0.1:1", kToken);
     runJob(keys);
     ASSERT_EQ(mErrors.size(), 2);
-    EXPECT_EQ(mErrors[0].code, kVXErrNoWorker);
+    EXPECT_EQ(mErrors[0].code, kVXErrBadArgument);
+    EXPECT_EQ(mErrors[1].code, kVXErrNoWorker);
     EXPECT_FALSE(log.contains(kToken));
 }
 
