@@ -67,6 +67,7 @@ BRFoldersPaneScanResult* BRFoldersPaneScanThread::takeResult() {
     if (mResults.empty()) return nullptr;
     BRFoldersPaneScanResult* r = mResults.front();
     mResults.pop_front();
+    ++mTaken;
     return r;
 }
 

@@ -59,6 +59,8 @@ public:
     BRFoldersPaneScanResult* takeResult();
     int pendingRequests() const;
     int pendingResults() const;
+    // How many results were taken so far (diagnostics).
+    int64_t takenResults() const { return mTaken.load(); }
     // No request waits and none is being scanned: every result is queued.
     bool isIdle() const;
 
@@ -77,4 +79,5 @@ private:
     mutable QMutex mResultLock;
     std::deque<BRFoldersPaneScanResult*> mResults;
     std::atomic<bool> mStop{false};
+    std::atomic<int64_t> mTaken{0};
 };

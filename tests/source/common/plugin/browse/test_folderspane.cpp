@@ -326,12 +326,15 @@ TEST_F(FoldersPane, ScanResultsWaitForTheTickAndForTheModalProgress) {
     model->onProcessResultsTimer(); // held while the progress runs
     EXPECT_EQ(model->rowCount(photos), 1);
     EXPECT_EQ(rows.count(), 0);
-    EXPECT_GE(model->scanThread()->pendingResults(), 1);
+    const int waiting = model->scanThread()->pendingResults();
+    EXPECT_GE(waiting, 1);
+    const int64_t taken = model->scanThread()->takenResults();
     progressRunning = false;
     model->onProcessResultsTimer(); // everything waiting, in one tick
     EXPECT_EQ(childNames(photos), (QStringList{"a", "b", "c"}));
     EXPECT_GE(rows.count(), 1);
-    EXPECT_EQ(model->scanThread()->pendingResults(), 0);
+    // (Scans the new rows ask for may already have results of their own.)
+    EXPECT_GE(model->scanThread()->takenResults() - taken, waiting);
     // A throttled request inside the quiet time is dropped.
     BRFoldersPaneModelNode* node = model->nodeFromIndex(photos);
     const int64_t stamp = node->lastScanRequest();
