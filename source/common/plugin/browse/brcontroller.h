@@ -53,6 +53,7 @@ class BRDetailViewController;
 class BRCompareController;
 class BRFoldersPaneModel;
 class BRGridView;
+class BRMetaDataPane;
 class BRControllerNDListener;
 class BRNDMenuContext;
 class KMFHost;
@@ -193,9 +194,9 @@ public:
     // names it) and tags the target photos with it; 0 and nothing without
     // a valid key or item, 1007 when the user cancelled.
     VXResult saveMetadataPreset(const VXExploreKey& key, QString* identifier);
-    // Lets the user choose a metadata preset and deletes it; its name is
-    // written to `name`. 0 when the user cancelled.
-    VXResult deleteMetadataPreset(QString* name);
+    // Lets the user choose a metadata preset and deletes it; its
+    // identifier is written to `identifier`. 0 when the user cancelled.
+    VXResult deleteMetadataPreset(QString* identifier);
     // The message shown when a typed GPS text cannot be read.
     void showGpsFormatError();
     // The metadata title and the record shared by the photos and videos
@@ -479,6 +480,9 @@ public:
     TessolBrowseOptionsBar* browseOptionsBar() const;
     // The folders pane's tree, made at start-up (null before and after).
     BRFoldersPaneModel* foldersModel() const { return mFoldersModel.get(); }
+    // The metadata pane, made at start-up; the host's panes column holds
+    // it (null before start-up and once the window took it down).
+    BRMetaDataPane* metaDataPane() const;
     TessolToolButton* exportButton() const;
     QList<TessolToolButton*> gettingStartedTiles() const;
     BRNDMenuContext* ndMenuContext() const { return mNDMenuContext; }
@@ -642,6 +646,8 @@ private:
     // it): they are watched, not owned outright.
     QPointer<TessolBrowseOptionsBar> mBrowseOptionsBar;
     std::unique_ptr<BRFoldersPaneModel> mFoldersModel; // made at start-up
+    QPointer<BRMetaDataPane> mMetaDataPane;            // made at start-up
+    QPointer<QWidget> mMetaDataPaneFrame;              // its header frame in the host's column
     std::unique_ptr<BRModelAdaptor> mModel;            // the main grid's model, made at start-up
     BRPendingKeyStack mPendingKeys;
     QList<QPointer<TessolToolButton>> mTiles;

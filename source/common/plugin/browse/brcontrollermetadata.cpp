@@ -14,6 +14,7 @@
 
 #include "breditmetadatamsg.h"
 #include "brgridcontroller.h"
+#include "brmetadatapane.h"
 #include "brmetadatapresets.h"
 #include "brplugin.h"
 #include "brundocmdeditmetadata.h"
@@ -243,7 +244,6 @@ void BRController::showGpsFormatError() {
 void BRController::onSaveMetadataPreset() {
     QString identifier;
     saveMetadataPreset(mostSelectedKey(), &identifier);
-    // The metadata pane lists the presets again when it is built.
 }
 
 VXResult BRController::saveMetadataPreset(const VXExploreKey& key, QString* identifier) {
@@ -279,18 +279,19 @@ VXResult BRController::saveMetadataPreset(const VXExploreKey& key, QString* iden
                                   BREditMetaDataMsg(kVXMetadataEditTemplate, QString::fromUtf8(id)));
         if (tag.prepare()) tag.redo();
     }
+    if (mMetaDataPane) mMetaDataPane->refreshPresetsCombo();
     return kVXNoErr;
 }
 
 void BRController::onDeleteMetadataPreset() {
-    QString name;
-    deleteMetadataPreset(&name);
-    // Logged where it failed; the metadata pane lists the presets again
-    // when it is built.
+    QString identifier;
+    // Logged where it failed.
+    deleteMetadataPreset(&identifier);
+    if (mMetaDataPane) mMetaDataPane->refreshPresetsCombo();
 }
 
-VXResult BRController::deleteMetadataPreset(QString* name) {
-    if (name) name->clear();
+VXResult BRController::deleteMetadataPreset(QString* identifier) {
+    if (identifier) identifier->clear();
     BRMetaDataPresets presets;
     BRMetaDataPresets::PresetList list;
     if (VXResult err = logged(presets.listPresets(&list, nullptr), __LINE__)) return err;
@@ -302,9 +303,9 @@ VXResult BRController::deleteMetadataPreset(QString* name) {
     if (!dialog.exec()) return kVXNoErr;
     const QString chosen = dialog.selectedStyle();
     if (chosen.isEmpty()) return kVXNoErr;
-    for (const auto& entry : std::as_const(offered))
-        if (entry.second == chosen && name) *name = entry.first;
-    return logged(presets.deletePreset(chosen.toUtf8()), __LINE__);
+    if (VXResult err = logged(presets.deletePreset(chosen.toUtf8()), __LINE__)) return err;
+    if (identifier) *identifier = chosen;
+    return kVXNoErr;
 }
 
 // =====================================================================================

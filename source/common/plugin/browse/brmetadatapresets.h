@@ -21,6 +21,7 @@
 #include "vx/core/VXResult.h"
 
 class QComboBox;
+class QWidget;
 struct VXExploreMetadataProperties;
 class VXNDPresetWrapper;
 class VXNDService;
@@ -62,6 +63,18 @@ public:
                           QByteArray* identifier);
     // Removes a preset. Photos tagged with it keep its identifier.
     VXResult deletePreset(const QByteArray& identifier);
+
+    // The preset's values with its identifier as metadata template;
+    // 1016 when there is no such preset.
+    VXResult loadPresetMetadata(const QByteArray& identifier, VXExploreMetadataProperties* metadata);
+    // Whether the shown metadata no longer matches the preset (user comment
+    // and GPS only when asked).
+    bool presetDiffers(const QByteArray& identifier, const VXExploreMetadataProperties& current,
+                       bool includeGpsAndComments);
+    // The save dialog filled with the preset's name, then the rewrite with
+    // the metadata; `updated` false when the user cancelled.
+    VXResult updatePreset(QWidget* parent, const QByteArray& identifier,
+                          const VXExploreMetadataProperties& metadata, bool* updated);
 
     // The stored form of a preset's metadata: the descriptive fields that
     // are set (texts, keyword, creator lists, rating, label and like flag).
