@@ -14,16 +14,22 @@ namespace {
 // (signed or decimal when nothing follows), then optionally minutes after a
 // degree sign and seconds after a minute sign, and a hemisphere letter.
 // Captures: 1 leading letter, 2 degrees, 3 minutes, 4 seconds, 5 trailing
-// letter.
-const QString kPart = QStringLiteral("([NSEWnsew])?\\s*([-+]?\\d+(?:\\.\\d+)?)"
-                                     "(?:\\s*[\u00B0\u00BA\u02DA]\\s*"
-                                     "(?:(\\d+(?:\\.\\d+)?)\\s*['\u2032\u2019]\\s*"
-                                     "(?:(\\d+(?:\\.\\d+)?)\\s*(?:\"|\u2033|\u201D|''|\u2032\u2032))?)?)?"
-                                     "\\s*([NSEWnsew])?");
+// letter. Each half takes only its own letters, so the latitude's
+// trailing letter never swallows the longitude's leading one.
+QString part(const char* letters) {
+    const QString l = QString::fromLatin1(letters);
+    return QStringLiteral("([") + l +
+           QStringLiteral("])?\\s*([-+]?\\d+(?:\\.\\d+)?)"
+                          "(?:\\s*[\u00B0\u00BA\u02DA]\\s*"
+                          "(?:(\\d+(?:\\.\\d+)?)\\s*['\u2032\u2019]\\s*"
+                          "(?:(\\d+(?:\\.\\d+)?)\\s*(?:\"|\u2033|\u201D|''|\u2032\u2032))?)?)?"
+                          "\\s*([") +
+           l + QStringLiteral("])?");
+}
 
 const QRegularExpression& coordinatePattern() {
-    static const QRegularExpression pattern(QStringLiteral("^\\s*") + kPart +
-                                            QStringLiteral("\\s*(?:[,;]\\s*|\\s+)") + kPart +
+    static const QRegularExpression pattern(QStringLiteral("^\\s*") + part("NSns") +
+                                            QStringLiteral("\\s*(?:[,;]\\s*|\\s+)") + part("EWew") +
                                             QStringLiteral("\\s*$"));
     return pattern;
 }
