@@ -194,9 +194,10 @@ public:
     // names it) and tags the target photos with it; 0 and nothing without
     // a valid key or item, 1007 when the user cancelled.
     VXResult saveMetadataPreset(const VXExploreKey& key, QString* identifier);
-    // Lets the user choose a metadata preset and deletes it; its
-    // identifier is written to `identifier`. 0 when the user cancelled.
-    VXResult deleteMetadataPreset(QString* identifier);
+    // Lets the user choose a metadata preset and deletes it; its name is
+    // written to `name` and its identifier to `identifier` (the metadata
+    // pane unlinks the photos that carried it). 0 when the user cancelled.
+    VXResult deleteMetadataPreset(QString* name, QString* identifier = nullptr);
     // The message shown when a typed GPS text cannot be read.
     void showGpsFormatError();
     // The metadata title and the record shared by the photos and videos
@@ -616,6 +617,9 @@ private:
     void handleChangedItem(const VXExploreServiceChange& record);
     void handleGridRecordReactions(const VXExploreServiceChange& record);
     void settingsCommonStep(const QString& guid);
+    // The targeted photos' metadata is read again once the event loop runs;
+    // requests made meanwhile are one read of the targets of that moment.
+    void scheduleTargetsMetadataUpdate();
     // An operation of a later subsystem: logged once, answers 1025.
     static VXResult notBuilt(const char* operation);
     void logShutdownStep(const char* line);
@@ -679,6 +683,7 @@ private:
     VXImageCache* mSecondaryCache = nullptr;
     QTimer* mKickStartTimer = nullptr;
     std::optional<VXExploreMetadataProperties> mSharedMetadata;
+    bool mTargetsMetadataQueued = false;
 
     // ---- Selection and tags
     int32_t mGridItemCount = 0;

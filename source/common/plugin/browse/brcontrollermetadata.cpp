@@ -284,13 +284,14 @@ VXResult BRController::saveMetadataPreset(const VXExploreKey& key, QString* iden
 }
 
 void BRController::onDeleteMetadataPreset() {
-    QString identifier;
+    QString name;
     // Logged where it failed.
-    deleteMetadataPreset(&identifier);
+    deleteMetadataPreset(&name);
     if (mMetaDataPane) mMetaDataPane->refreshPresetsCombo();
 }
 
-VXResult BRController::deleteMetadataPreset(QString* identifier) {
+VXResult BRController::deleteMetadataPreset(QString* name, QString* identifier) {
+    if (name) name->clear();
     if (identifier) identifier->clear();
     BRMetaDataPresets presets;
     BRMetaDataPresets::PresetList list;
@@ -303,6 +304,8 @@ VXResult BRController::deleteMetadataPreset(QString* identifier) {
     if (!dialog.exec()) return kVXNoErr;
     const QString chosen = dialog.selectedStyle();
     if (chosen.isEmpty()) return kVXNoErr;
+    for (const auto& entry : std::as_const(offered))
+        if (entry.second == chosen && name) *name = entry.first;
     if (VXResult err = logged(presets.deletePreset(chosen.toUtf8()), __LINE__)) return err;
     if (identifier) *identifier = chosen;
     return kVXNoErr;

@@ -311,8 +311,8 @@ void BRMetaDataPaneBase::updatePreset(TessolComboBoxBase* combo) {
 
 void BRMetaDataPaneBase::deletePreset(TessolComboBoxBase* combo) {
     if (!mController) return;
-    QString deleted;
-    if (mController->deleteMetadataPreset(&deleted) != kVXNoErr) return;
+    QString name, deleted;
+    if (mController->deleteMetadataPreset(&name, &deleted) != kVXNoErr) return;
     if (!deleted.isEmpty() && deleted.toStdString() == appliedPresetId()) {
         // The photos no longer carry a preset that is gone. This is no
         // step of its own on the undo stack.
