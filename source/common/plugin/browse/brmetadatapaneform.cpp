@@ -7,6 +7,8 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolFormControls.h"
 #include "vx/widgets/TessolPanes.h"
@@ -93,7 +95,20 @@ TessolButton* showButton(QWidget* parent, const char* name, int style) {
     b->setCheckable(true);
     b->setMinimumHeight(20);
     b->setButtonStyle(style);
+    b->setFont(TessolFont::smallFont());
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     return b;
+}
+
+// Every group has a form of its own; one label width for all of them
+// lines their fields up. The widest label text sets it (at least 78).
+void alignLabelColumns(QWidget* pane) {
+    int width = 78;
+    const QList<ElidingLabel*> labels = pane->findChildren<ElidingLabel*>();
+    for (const ElidingLabel* l : labels)
+        width = std::max(width, l->fontMetrics().horizontalAdvance(l->text()) + 4);
+    for (ElidingLabel* l : labels)
+        l->setMinimumWidth(width);
 }
 
 } // namespace
@@ -524,6 +539,7 @@ void BRMetaDataPane::retranslateUi(TessolPaneControlsWidget* pane) {
     mLocationAltitudeLabel->setText(tr("Altitude"));
     mLocationDirectionLabel->setText(tr("Direction"));
     mLocationSpeedLabel->setText(tr("Speed"));
+    alignLabelColumns(pane);
 }
 
 } // namespace Ui
