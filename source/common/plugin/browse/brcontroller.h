@@ -33,6 +33,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <QScriptable>
 #include <QString>
 #include <QStringList>
@@ -196,8 +197,8 @@ public:
     VXResult saveMetadataPreset(const VXExploreKey& key, QString* identifier);
     // Lets the user choose a metadata preset and deletes it; its name is
     // written to `name` and its identifier to `identifier` (the metadata
-    // pane unlinks the photos that carried it). 0 when the user cancelled.
-    VXResult deleteMetadataPreset(QString* name, QString* identifier = nullptr);
+    // pane unlinks the photos tagged with it). 0 when the user cancelled.
+    VXResult deleteMetadataPreset(QString* name, std::string* identifier = nullptr);
     // The message shown when a typed GPS text cannot be read.
     void showGpsFormatError();
     // The metadata title and the record shared by the photos and videos

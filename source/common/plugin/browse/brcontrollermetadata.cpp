@@ -290,7 +290,7 @@ void BRController::onDeleteMetadataPreset() {
     if (mMetaDataPane) mMetaDataPane->refreshPresetsCombo();
 }
 
-VXResult BRController::deleteMetadataPreset(QString* name, QString* identifier) {
+VXResult BRController::deleteMetadataPreset(QString* name, std::string* identifier) {
     if (name) name->clear();
     if (identifier) identifier->clear();
     BRMetaDataPresets presets;
@@ -307,7 +307,7 @@ VXResult BRController::deleteMetadataPreset(QString* name, QString* identifier) 
     for (const auto& entry : std::as_const(offered))
         if (entry.second == chosen && name) *name = entry.first;
     if (VXResult err = logged(presets.deletePreset(chosen.toUtf8()), __LINE__)) return err;
-    if (identifier) *identifier = chosen;
+    if (identifier) *identifier = chosen.toStdString();
     return kVXNoErr;
 }
 

@@ -213,14 +213,17 @@ void BRMetaDataPaneBase::presetActivated(TessolComboBoxBase* combo, int row, boo
     if (!combo || row < 0 || row >= combo->count()) return;
     const QString id = combo->itemData(row).toString();
     if (!id.isEmpty()) {
-        VXExploreMetadataProperties preset;
-        BRMetaDataPresets presets;
-        if (logged(presets.loadPresetMetadata(id.toUtf8(), &preset), __LINE__) != kVXNoErr) {
+        std::optional<VXExploreMetadataProperties> preset;
+        {
+            BRMetaDataPresets presets;
+            logged(presets.loadPresetMetadata(id.toUtf8(), &preset), __LINE__);
+        }
+        if (!preset) {
             // The row the user picked is not what the photos carry.
             selectPreset(combo, appliedPresetId(), includeGpsAndComments);
             return;
         }
-        const VXResult err = applyPreset(id.toStdString(), preset);
+        const VXResult err = applyPreset(id.toStdString(), *preset);
         if (err == kVXNoErr) {
             setRowChecked(combo, row, true);
         } else {
@@ -300,7 +303,8 @@ void BRMetaDataPaneBase::updatePreset(TessolComboBoxBase* combo) {
     if (box.exec() == QMessageBox::Save) {
         if (const std::optional<VXExploreMetadataProperties> shown = currentMetadata()) {
             bool updated = false;
-            if (logged(presets.updatePreset(parent, id, *shown, &updated), __LINE__) == kVXNoErr && updated) {
+            if (logged(presets.updatePreset(parent, id, &*shown, &updated), __LINE__) == kVXNoErr &&
+                updated) {
                 fillPresetsCombo(combo);
                 presetUpdated(applied);
             }
@@ -311,9 +315,10 @@ void BRMetaDataPaneBase::updatePreset(TessolComboBoxBase* combo) {
 
 void BRMetaDataPaneBase::deletePreset(TessolComboBoxBase* combo) {
     if (!mController) return;
-    QString name, deleted;
+    QString name;
+    std::string deleted;
     if (mController->deleteMetadataPreset(&name, &deleted) != kVXNoErr) return;
-    if (!deleted.isEmpty() && deleted.toStdString() == appliedPresetId()) {
+    if (!deleted.empty() && deleted == appliedPresetId()) {
         // The photos no longer carry a preset that is gone. This is no
         // step of its own on the undo stack.
         const QList<VXExploreKey> keys = mController->supportedSelectionKeys();

@@ -15,6 +15,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,17 +65,23 @@ public:
     // Removes a preset. Photos tagged with it keep its identifier.
     VXResult deletePreset(const QByteArray& identifier);
 
-    // The preset's values with its identifier as metadata template;
-    // 1016 when there is no such preset.
-    VXResult loadPresetMetadata(const QByteArray& identifier, VXExploreMetadataProperties* metadata);
-    // Whether the shown metadata no longer matches the preset (user comment
-    // and GPS only when asked).
+    // The save dialog filled with the preset's name and every block (its
+    // own name is accepted), then the preset rewritten with the chosen
+    // blocks of `metadata` and possibly a new name. `updated` tells whether
+    // it was stored. 1005 for an empty identifier or no metadata, 1016 when
+    // no preset has the identifier.
+    VXResult updatePreset(QWidget* parent, const QByteArray& identifier,
+                          const VXExploreMetadataProperties* metadata, bool* updated);
+
+    // A preset's values with the template identifier set to the preset's.
+    // 0 and nothing when no preset has the identifier; 1003 (logged, no
+    // values) when its data cannot be read.
+    VXResult loadPresetMetadata(const QByteArray& identifier,
+                                std::optional<VXExploreMetadataProperties>* metadata);
+    // Whether `current` no longer matches the preset (metadataDiffers). A
+    // preset that is missing or cannot be read never differs.
     bool presetDiffers(const QByteArray& identifier, const VXExploreMetadataProperties& current,
                        bool includeGpsAndComments);
-    // The save dialog filled with the preset's name, then the rewrite with
-    // the metadata; `updated` false when the user cancelled.
-    VXResult updatePreset(QWidget* parent, const QByteArray& identifier,
-                          const VXExploreMetadataProperties& metadata, bool* updated);
 
     // The stored form of a preset's metadata: the descriptive fields that
     // are set (texts, keyword, creator lists, rating, label and like flag).

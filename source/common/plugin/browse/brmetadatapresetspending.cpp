@@ -4,6 +4,8 @@
 
 #include "brmetadatapresets.h"
 
+#include "vx/framework/VXExploreItem.h"
+
 #include <atomic>
 
 #include "vx/core/VXLog.h"
@@ -18,8 +20,10 @@ VXResult notBuilt(std::atomic_bool& logged, const char* operation) {
 
 } // namespace
 
-VXResult BRMetaDataPresets::loadPresetMetadata(const QByteArray&, VXExploreMetadataProperties*) {
+VXResult BRMetaDataPresets::loadPresetMetadata(const QByteArray&,
+                                               std::optional<VXExploreMetadataProperties>* metadata) {
     static std::atomic_bool logged{false};
+    if (metadata) metadata->reset();
     return notBuilt(logged, "loadPresetMetadata");
 }
 
@@ -29,7 +33,7 @@ bool BRMetaDataPresets::presetDiffers(const QByteArray&, const VXExploreMetadata
     return false;
 }
 
-VXResult BRMetaDataPresets::updatePreset(QWidget*, const QByteArray&, const VXExploreMetadataProperties&,
+VXResult BRMetaDataPresets::updatePreset(QWidget*, const QByteArray&, const VXExploreMetadataProperties*,
                                          bool* updated) {
     static std::atomic_bool logged{false};
     if (updated) *updated = false;
