@@ -15,6 +15,7 @@
 #include <QFocusEvent>
 #include <QLocale>
 #include <QMessageBox>
+#include <QStandardItemModel>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -26,6 +27,7 @@
 #include "brgridview.h"
 #include "brmetadatapane.h"
 #include "brmetadatapaneform.h"
+#include "brmetadatapresets.h"
 #include "brplugin.h"
 #include "qt_pump.h"
 #include "sxsettings.h"
@@ -110,6 +112,7 @@ protected:
         stop();
         mPlugin.reset();
         TessolDialogSeam::setResponder({});
+        TessolDialogSeam::setValueResponder({});
         QLocale::setDefault(QLocale::c());
         settings()->setBrowseExifPaneVisible(false);
         settings()->setBrowseIptcPaneVisible(false);
@@ -559,6 +562,73 @@ TEST_F(MetadataPane, TheSectionChoiceSurvivesARestart) {
     EXPECT_TRUE(ui->mExifWidget->isHidden());
     EXPECT_FALSE(ui->mIptcWidget->isHidden());
     EXPECT_TRUE(ui->mLocationWidget->isHidden());
+}
+
+// ---- Presets ----------------------------------------------------------------------
+
+// The combo box lists "None", the presets in natural name order and the
+// three commands (update and delete only with presets); the preset the
+// photos carry is current and checked, "None" when it is gone; deleting the
+// carried preset from the pane unlinks the photos without an undo step;
+// cancelling "Save New Preset..." goes back to the carried preset.
+TEST_F(MetadataPane, ThePresetsComboFollowsTheStoreAndThePhotos) {
+    TessolComboBox* combo = ui->mPresetsComboBox;
+    auto texts = [combo] {
+        QStringList t;
+        for (int row = 0; row < combo->count(); ++row)
+            t << combo->itemText(row);
+        return t;
+    };
+    auto enabled = [combo](int fromEnd) {
+        auto* model = qobject_cast<QStandardItemModel*>(combo->model());
+        return model->item(combo->count() - fromEnd)->isEnabled();
+    };
+    EXPECT_EQ(texts(), QStringList({"None", "", "Update Preset With Current Settings", "Save New Preset...",
+                                    "Delete Preset..."}));
+    EXPECT_FALSE(enabled(3));
+    EXPECT_TRUE(enabled(2));
+    EXPECT_FALSE(enabled(1));
+
+    QMap<QString, QByteArray> ids;
+    for (const char* name : {"Preset 10", "preset 2", "Preset 1"}) {
+        VXExploreMetadataProperties values;
+        values.copyright = QStringLiteral("(c) %1").arg(name);
+        ASSERT_EQ(BRMetaDataPresets().createPreset(name, values, &ids[name]), kVXNoErr);
+    }
+    pane->refreshPresetsCombo();
+    EXPECT_EQ(texts().mid(0, 4), QStringList({"None", "Preset 1", "preset 2", "Preset 10"}));
+    EXPECT_EQ(combo->itemData(2).toString().toUtf8(), ids["preset 2"]);
+    EXPECT_EQ(pane->presetIds().size(), 3u);
+    EXPECT_TRUE(enabled(1));
+
+    show({0});
+    ASSERT_TRUE(mController->editTargetsMetadataField(41, QString::fromUtf8(ids["preset 2"])));
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return combo->currentIndex() == 2; }, 5000));
+    EXPECT_EQ(combo->itemData(2, Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(combo->itemData(1, Qt::CheckStateRole).toInt(), Qt::Unchecked);
+
+    // Cancelling the save dialog: back on the carried preset.
+    combo->setCurrentIndex(combo->count() - 2);
+    EXPECT_EQ(combo->currentIndex(), 2);
+
+    // Deleted elsewhere: "None", the update command still offered.
+    ASSERT_EQ(BRMetaDataPresets().deletePreset(ids["Preset 10"]), kVXNoErr);
+    pane->refreshPresetsCombo();
+    EXPECT_EQ(texts().mid(0, 3), QStringList({"None", "Preset 1", "preset 2"}));
+
+    // Deleting the carried preset from the pane unlinks the photo.
+    const int steps = undoCount();
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& request, QVariant* value) {
+        if (request.kind != "style-delete") return false;
+        *value = QString::fromUtf8(ids["preset 2"]);
+        return true;
+    });
+    combo->setCurrentIndex(combo->count() - 1);
+    EXPECT_TRUE(stored(0).metadataTemplateGUID.empty());
+    EXPECT_EQ(undoCount(), steps);
+    EXPECT_EQ(texts().mid(0, 2), QStringList({"None", "Preset 1"}));
+    EXPECT_EQ(combo->count(), 6);
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return combo->currentIndex() == 0; }, 5000));
 }
 
 // ---- The pane as the user sees it -------------------------------------------------
