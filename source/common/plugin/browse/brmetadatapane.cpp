@@ -419,6 +419,7 @@ void BRMetaDataPane::commitField(QWidget* field) {
         ~Release() { busy.storeRelease(0); }
     } release{mBusy};
 
+    if (field == mUi->mAddKeywordEdit && mKeywordChosen) return;
     const QString text = fieldText(field);
     if (!textChanged(field, text)) return;
     if (auto* line = qobject_cast<QLineEdit*>(field))
@@ -486,11 +487,13 @@ void BRMetaDataPane::onAutocompleteActivate(const QString&) {
         const QSignalBlocker block(mUi->mAddKeywordEdit);
         mUi->mAddKeywordEdit->clear();
     }
+    mKeywordChosen = true;
     QMetaObject::invokeMethod(
-        mUi->mAddKeywordEdit,
-        [edit = mUi->mAddKeywordEdit] {
-            const QSignalBlocker block(edit);
-            edit->clear();
+        this,
+        [this] {
+            mKeywordChosen = false;
+            const QSignalBlocker block(mUi->mAddKeywordEdit);
+            mUi->mAddKeywordEdit->clear();
         },
         Qt::QueuedConnection);
     mBusy.storeRelease(0);

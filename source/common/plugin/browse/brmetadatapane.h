@@ -114,4 +114,8 @@ private:
     VXExploreKeywordsModelAdapter* mAutocompleteModel = nullptr;
     QCompleter* mCompleter = nullptr;
     QAtomicInt mBusy = 0;
+    // Between a completer choice and the moment its text has left the
+    // field: Return in the popup also ends the field's edit, which must not
+    // add the keyword a second time.
+    bool mKeywordChosen = false;
 };

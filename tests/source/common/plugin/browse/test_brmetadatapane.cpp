@@ -401,6 +401,8 @@ TEST_F(MetadataPane, KeywordsThroughTheFieldTheCompleterAndTheKeywordText) {
     const int before = undoCount();
     ui->mAddKeywordEdit->setText("Hotdogs");
     emit completer->activated(QStringLiteral("Hotdogs"));
+    // Return in the popup also ends the field's edit: one keyword, one step.
+    emit ui->mAddKeywordEdit->editingFinished();
     EXPECT_TRUE(stored(0).keywords.contains("Hotdogs"));
     EXPECT_EQ(undoCount(), before + 1);
     QApplication::processEvents();
