@@ -16,6 +16,7 @@
 #include <QMutexLocker>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <string>
@@ -993,8 +994,17 @@ void BRController::onSettingsServiceMessages(const QList<VXNDServiceRecord>& rec
             settingsCommonStep(record.guid);
             break;
         }
+        case VXNDServiceRecord::kPresetChanged:
+        case VXNDServiceRecord::kPresetDeleted: {
+            // A preset the metadata pane lists changed or went elsewhere:
+            // the pane lists the presets again (queued, after this batch).
+            if (!mMetaDataPane) break;
+            const std::vector<std::string> listed = mMetaDataPane->presetIds();
+            if (std::find(listed.begin(), listed.end(), record.guid.toStdString()) != listed.end())
+                emit mMetaDataPane->refreshPresets();
+            break;
+        }
         default:
-            // Preset changes reach the metadata pane with its subsystem.
             break;
         }
     }

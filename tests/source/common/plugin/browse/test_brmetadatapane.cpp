@@ -570,9 +570,10 @@ TEST_F(MetadataPane, TheSectionChoiceSurvivesARestart) {
 
 // The combo box lists "None", the presets in natural name order and the
 // three commands (update and delete only with presets); the preset the
-// photos carry is current and checked, "None" when it is gone; deleting the
-// carried preset from the pane unlinks the photos without an undo step;
-// cancelling "Save New Preset..." goes back to the carried preset.
+// photos carry is current and checked; a listed preset deleted elsewhere
+// leaves the list; deleting the carried preset from the pane unlinks the
+// photos without an undo step; cancelling "Save New Preset..." goes back to
+// the carried preset.
 TEST_F(MetadataPane, ThePresetsComboFollowsTheStoreAndThePhotos) {
     TessolComboBox* combo = ui->mPresetsComboBox;
     auto texts = [combo] {
@@ -613,10 +614,12 @@ TEST_F(MetadataPane, ThePresetsComboFollowsTheStoreAndThePhotos) {
     combo->setCurrentIndex(combo->count() - 2);
     EXPECT_EQ(combo->currentIndex(), 2);
 
-    // Deleted elsewhere: "None", the update command still offered.
+    // A listed preset deleted elsewhere leaves the list once the settings
+    // service reports it.
     ASSERT_EQ(BRMetaDataPresets().deletePreset(ids["Preset 10"]), kVXNoErr);
-    pane->refreshPresetsCombo();
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return !texts().contains("Preset 10"); }, 5000));
     EXPECT_EQ(texts().mid(0, 3), QStringList({"None", "Preset 1", "preset 2"}));
+    EXPECT_EQ(combo->currentIndex(), 2);
 
     // Deleting the carried preset from the pane unlinks the photo.
     const int steps = undoCount();
