@@ -283,7 +283,11 @@ void BRMetaDataPane::setController(BRController* controller) {
         mUi->mLocationButton->setChecked(true);
     else
         mUi->mNoneButton->setChecked(true);
-    if (!mController) return;
+    if (!mController) {
+        // Nothing to show or to edit without a controller.
+        updateUI();
+        return;
+    }
     connect(mController, &BRController::updateMetaDataPane, this, &BRMetaDataPane::updateUI);
     connect(this, &TessolPaneControlsWidget::expandedChanged, mController,
             &BRController::setMetaDataPaneExpanded);
