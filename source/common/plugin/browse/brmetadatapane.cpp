@@ -30,6 +30,9 @@
 namespace {
 
 constexpr const char* kOriginalText = "original_text";
+// The controller shows altitudes in feet with this factor where the locale
+// is not metric.
+constexpr double kFeetPerMetre = 3.28084;
 
 QString paneTr(const char* text, const char* comment = nullptr) {
     return QCoreApplication::translate("BRMetaDataPane", text, comment);
@@ -452,6 +455,15 @@ void BRMetaDataPane::commitField(QWidget* field) {
         }
         const QChar point = QLocale().decimalPoint();
         if (point != QLatin1Char('.')) out.replace(point, QLatin1Char('.'));
+        // The field shows feet where the locale is not metric; the photo
+        // keeps metres.
+        if (QLocale().measurementSystem() != QLocale::MetricSystem) {
+            QString metres = QString::number(out.toDouble() / kFeetPerMetre, 'f', 2);
+            while (metres.endsWith(QLatin1Char('0')))
+                metres.chop(1);
+            if (metres.endsWith(QLatin1Char('.'))) metres.chop(1);
+            out = metres;
+        }
         value = out;
     } else if (field == ui.mLocationDirectionEdit) {
         QString out;

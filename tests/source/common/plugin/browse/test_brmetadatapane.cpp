@@ -501,6 +501,19 @@ TEST_F(MetadataPane, AltitudeAndDirectionChecksWithTheirMessages) {
     EXPECT_EQ(stored(0).gpsAltitude, "12.5");
 }
 
+// Where the locale is not metric the field shows feet, and a typed value
+// is taken in feet too: the photo keeps metres.
+TEST_F(MetadataPane, AltitudeTypedInFeetIsKeptInMetres) {
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    show({0});
+    EXPECT_EQ(fieldText("mLocationAltitudeEdit"), "115"); // 35 m
+    emit ui->mLocationAltitudeEdit->editingFinished();
+    EXPECT_EQ(undoCount(), 0);
+    type(ui->mLocationAltitudeEdit, "100");
+    EXPECT_EQ(stored(0).gpsAltitude, "30.48");
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return fieldText("mLocationAltitudeEdit") == "100"; }, 5000));
+}
+
 // ---- Texts from files ---------------------------------------------------------
 
 // Control characters in a text read from a file are dropped from what a
