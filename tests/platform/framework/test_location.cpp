@@ -94,12 +94,28 @@ TEST(LocationUtils, DirectionInDegreesOrCompassPoints) {
         const char* typed;
         const char* degrees; // nullptr: refused
     } cases[] = {
-        {"0", "0"},           {"360", "360"},       {"135\u00B0", "135"},
-        {"22,5", "22.5"},     {"NE", "45"},         {"ne", "45"},
-        {"North-East", "45"}, {"north east", "45"}, {"NNW", "337.5"},
-        {"West", "270"},      {"S", "180"},         {"south-south-west", "202.5"},
-        {"361", nullptr},     {"-1", nullptr},      {"north-by-nowhere", nullptr},
-        {"NEE", nullptr},     {"", nullptr},        {"-", nullptr},
+        {"0", "0"},
+        {"360", "360"},
+        {"135\u00B0", "135"},
+        {"22,5", "22.5"},
+        {"NE", "45"},
+        {"ne", "45"},
+        {"North-East", "45"},
+        {"north east", "45"},
+        {"NNW", "337.5"},
+        {"West", "270"},
+        {"S", "180"},
+        {"south-south-west", "202.5"},
+        {"361", nullptr},
+        {"-1", nullptr},
+        {"north-by-nowhere", nullptr},
+        {"NEE", nullptr},
+        {"", nullptr},
+        {"-", nullptr},
+        // As the pane shows a direction: the degrees count.
+        {"135\u00B0 SE", "135"},
+        {"22,5\u00B0 NNE", "22.5"},
+        {"400\u00B0 SE", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);

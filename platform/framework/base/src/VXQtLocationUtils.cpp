@@ -159,6 +159,10 @@ bool VXQtLocationUtils::altitudeTextToValue(const QString& text, QString& out, c
 bool VXQtLocationUtils::directionTextToValue(const QString& text, QString& out, const QLocale& locale) {
     out.clear();
     QString number = text.trimmed();
+    // The form directions are shown in ("135° SE"): the degrees count, the
+    // compass point after them is only their name.
+    static const QRegularExpression shown(QStringLiteral("^(\\S+)\u00B0\\s*[NSEWnsew]{1,3}$"));
+    if (const QRegularExpressionMatch m = shown.match(number); m.hasMatch()) number = m.captured(1);
     if (number.endsWith(QChar(0x00B0))) number.chop(1);
     double value = 0;
     if (readNumber(number, locale, &value)) {

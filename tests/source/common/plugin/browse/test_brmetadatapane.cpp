@@ -499,6 +499,10 @@ TEST_F(MetadataPane, AltitudeAndDirectionChecksWithTheirMessages) {
         EXPECT_EQ(undoCount(), steps);
     }
     EXPECT_EQ(stored(0).gpsAltitude, "12.5");
+
+    // The shown form of a direction, edited, is taken back.
+    type(ui->mLocationDirectionEdit, QString::fromUtf8("50° NE"));
+    EXPECT_EQ(stored(0).gpsDirection, "50");
 }
 
 // Where the locale is not metric the field shows feet, and a typed value
