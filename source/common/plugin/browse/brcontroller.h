@@ -183,8 +183,10 @@ public:
     // One field of the keys' metadata as one undoable edit (the metadata
     // pane's and the keyword drops' entry). Several keys are confirmed
     // first; a refused confirmation has the pane show the stored values
-    // again. False when nothing was pushed.
-    bool editMetadataField(int32_t type, const QVariant& value, const QList<VXExploreKey>& keys);
+    // again. False when nothing was pushed. `confirmed`: the caller asked
+    // already (one question for several edits made as one step).
+    bool editMetadataField(int32_t type, const QVariant& value, const QList<VXExploreKey>& keys,
+                           bool confirmed = false);
     // The same for the keys a command acts on (with RAW+JPEG partners).
     bool editMetadataFieldOfTargets(int32_t type, const QVariant& value);
     // Asks before more than one photo changes, while the setting

@@ -174,9 +174,10 @@ bool BRController::confirmMetadataChange(const QList<VXExploreKey>& keys) {
     return answer != QMessageBox::Cancel;
 }
 
-bool BRController::editMetadataField(int32_t type, const QVariant& value, const QList<VXExploreKey>& keys) {
+bool BRController::editMetadataField(int32_t type, const QVariant& value, const QList<VXExploreKey>& keys,
+                                     bool confirmed) {
     if (keys.isEmpty()) return false;
-    if (!confirmMetadataChange(keys)) {
+    if (!confirmed && !confirmMetadataChange(keys)) {
         emit updateMetaDataPane();
         return false;
     }

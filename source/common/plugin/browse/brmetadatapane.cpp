@@ -10,6 +10,7 @@
 #include <QShowEvent>
 
 #include "brcontroller.h"
+#include "breditmetadatamsg.h"
 #include "brgridcontroller.h"
 #include "brmetadatapaneform.h"
 #include "brmetadatapresets.h"
@@ -22,6 +23,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtLocationUtils.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolFormControls.h"
@@ -478,7 +480,47 @@ void BRMetaDataPane::commitField(QWidget* field) {
     }
     const int type = mFieldTypes.value(field, -1);
     if (type < 0) return;
+    if (field == ui.mKeywordsText && mController->targetKeys(false, true).size() > 1) {
+        // The text shows only the keywords all the photos share; setting it
+        // as their list would drop every keyword the others have.
+        if (commitKeywordChanges(field->property(kOriginalText).toString(), text)) markPresetIfModified();
+        return;
+    }
     if (mController->editMetadataFieldOfTargets(type, value)) markPresetIfModified();
+}
+
+bool BRMetaDataPane::commitKeywordChanges(const QString& before, const QString& after) {
+    // Over "<Mixed>" the photos share no list: what is typed is added.
+    const QStringList shown =
+        before == mixedMarker() ? QStringList() : BREditMetaDataMsg::splitListText(before);
+    const QStringList typed = BREditMetaDataMsg::splitListText(after);
+    QStringList removed, added;
+    for (const QString& k : shown)
+        if (!typed.contains(k)) removed << k;
+    for (const QString& k : typed)
+        if (!shown.contains(k)) added << k;
+    if (removed.isEmpty() && added.isEmpty()) {
+        // Only the order or the blanks changed.
+        setFieldText(mUi->mKeywordsText, before);
+        return false;
+    }
+    const QList<VXExploreKey> keys = mController->targetKeys(false, true);
+    if (!mController->confirmMetadataChange(keys)) {
+        updateUI();
+        return false;
+    }
+    BRPlugin* plugin = BRPlugin::existingInstance();
+    KMFUndoStack* stack = plugin ? plugin->undoStack() : nullptr;
+    const bool both = !removed.isEmpty() && !added.isEmpty();
+    // Both halves are one step: the browse stack keeps one.
+    if (both && stack) stack->beginMacro(paneTr("Edit Metadata"));
+    bool done = true;
+    if (!removed.isEmpty())
+        done = mController->editMetadataField(kVXMetadataEditKeywordsRemove, removed, keys, true);
+    if (done && !added.isEmpty())
+        done = mController->editMetadataField(kVXMetadataEditKeywordsAdd, added, keys, true);
+    if (both && stack) stack->endMacro();
+    return done;
 }
 
 void BRMetaDataPane::markPresetIfModified() {

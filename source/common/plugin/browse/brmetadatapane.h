@@ -95,6 +95,10 @@ private:
     // Step after a pushed edit: the applied preset's row gets its "*" when
     // the photos no longer match it.
     void markPresetIfModified();
+    // The keyword text edited over several photos: what the user took out
+    // of the shared keywords leaves every photo, what he added joins every
+    // photo, as one undo step; keywords only some photos have stay.
+    bool commitKeywordChanges(const QString& before, const QString& after);
     QWidget* parentForMessages() const;
     void showEditMessage(const QString& text);
 

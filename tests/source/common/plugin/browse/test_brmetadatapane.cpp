@@ -420,6 +420,34 @@ TEST_F(MetadataPane, KeywordsThroughTheFieldTheCompleterAndTheKeywordText) {
     EXPECT_TRUE(stored(0).keywords.isEmpty());
 }
 
+// The keyword text of several photos: where they share their keywords,
+// editing it removes and adds those for every photo, as one step after one
+// question; over "<Mixed>" what is typed is added to each photo's own
+// keywords, never replacing them.
+TEST_F(MetadataPane, TheKeywordTextOfSeveralPhotosNeverDropsTheirOwnKeywords) {
+    show({0, 1});
+    EXPECT_EQ(fieldText("mKeywordsText"), "Sea");
+    type(ui->mKeywordsText, "Sun, Dawn");
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(stored(0).keywords, QStringList({"Sun", "Dawn"}));
+    EXPECT_EQ(stored(1).keywords, QStringList({"Sun", "Dawn"}));
+    // One undo takes both halves back.
+    ASSERT_TRUE(mController->undoBrowse());
+    EXPECT_EQ(stored(0).keywords, QStringList({"Sea"}));
+    EXPECT_EQ(stored(1).keywords, QStringList({"Sea"}));
+    EXPECT_FALSE(mPlugin->undoStack()->canUndo());
+
+    asked.clear();
+    show({0, 2});
+    EXPECT_EQ(placeholder("mKeywordsText"), kMixed);
+    emit ui->mKeywordsText->editingFinished();
+    EXPECT_TRUE(asked.isEmpty());
+    type(ui->mKeywordsText, "Sun");
+    EXPECT_EQ(asked.size(), 1);
+    EXPECT_EQ(stored(0).keywords, QStringList({"Sea", "Sun"}));
+    EXPECT_EQ(stored(2).keywords, QStringList({"Sea", "Hotdogs", "Sun"}));
+}
+
 // ---- GPS, altitude, direction ---------------------------------------------------
 
 // A coordinate in any of the three forms is written in the catalog's form;
