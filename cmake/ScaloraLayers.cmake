@@ -54,6 +54,9 @@ set(_SCALORA_LAYER_RANKS
   sx_browse_compare=118
   sx_settings=120 sx_migration=120
   sx_percamera=122 sx_presets=123
+  # Place names of photos: the set-location job, the reverse geocoder and
+  # the offline place table, over the settings that name the geocoder.
+  sx_browse_geo=124
   # The bad-file tracker, over the utilities and the preview service.
   sx_badfiles=126
   sx_utils=125 sx_watermark=126 sx_rename=126 sx_assetmgr=126
@@ -67,7 +70,7 @@ set(_SCALORA_LAYER_RANKS
   # The batch rename dialog of the file operations, over the pattern editor.
   sx_fileops_rename=138
   # The navigator pane, which follows the current module.
-  sx_navigator=138
+  sx_infonavigator=137 sx_navigator=138
   sx_docmgr=140
   # Batch processing: over the document manager and the module manager,
   # below the application that starts it.

@@ -11,6 +11,11 @@
 // warm). Against: the fifteen photos decoded one after another at the size
 // the fit jobs ask for (half the photo, the format layer's scaled decode)
 // and at the size of a cell. Medians of R runs (default 3).
+//
+// Then, with all fifteen shown and the lock on: frame times of animated
+// zooms (fit to 50 % and back; each frame one animation tick and a paint
+// of the view) against one zoom step drawn by rendering every photo, and
+// the peak memory once every photo is shown at 100 %.
 
 #include <QApplication>
 #include <QDir>
@@ -18,8 +23,10 @@
 #include <QTemporaryDir>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +35,7 @@
 #include "benchstats.h"
 #include "brcomparecontroller.h"
 #include "brcompareviewcontroller.h"
+#include "brcompareviewsmoothzoomlayer.h"
 #include "brdetailviewcache.h"
 #include "brplaingridowner.h"
 #include "vx/core/VXProcess.h"
@@ -77,7 +85,9 @@ public:
     QList<int> entered;
 };
 
-double timeCompare(const QList<VXExploreKey>& keys, bool cold) {
+using WhileShown = std::function<void(BRCompareController*, VXCoreView*)>;
+
+double timeCompare(const QList<VXExploreKey>& keys, bool cold, const WhileShown& whileShown = {}) {
     BRDetailViewCache::sharedInstance()->reduce();
     VXPreviewSvc* svc = nullptr;
     if (cold) {
@@ -110,8 +120,40 @@ double timeCompare(const QList<VXExploreKey>& keys, bool cold) {
     while (!done() && timer.elapsed() < 600000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
     const double ms = timer.nsecsElapsed() / 1e6;
+    if (whileShown) whileShown(compare.get(), view);
     compare.reset();
     return ms;
+}
+
+struct ZoomFigures {
+    std::vector<double> frames;  // ms per animation frame (stand-ins)
+    std::vector<double> ends;    // ms of the frame that ends a zoom (renders every photo)
+    std::vector<double> renders; // ms per zoom step rendered without animation
+    long peakAt100KiB = 0;
+};
+
+void timeZooms(BRCompareController* compare, VXCoreView* view, ZoomFigures* out) {
+    BRCompareViewController* cv = compare->compareViewController();
+    cv->onLockPanZoomCheckBox(true);
+    for (int round = 0; round < 4; ++round) {
+        cv->setZoomMag(round % 2 ? 0.0f : 0.5f, true);
+        while (cv->isZoomAnimating()) {
+            const double start = benchstats::now();
+            cv->onZoomToMagAnimate();
+            view->repaint();
+            (cv->isZoomAnimating() ? out->frames : out->ends).push_back((benchstats::now() - start) * 1e3);
+        }
+    }
+    for (int step = 0; step < 4; ++step) {
+        const double start = benchstats::now();
+        cv->setZoomMag(step % 2 ? 0.0f : 0.5f, false);
+        view->repaint();
+        out->renders.push_back((benchstats::now() - start) * 1e3);
+    }
+    cv->setZoomMag(1.0f, false);
+    view->repaint();
+    out->peakAt100KiB = benchstats::peakKiB();
+    cv->onLockPanZoomCheckBox(false);
 }
 
 double timeDecodes(const QStringList& paths, int32_t longSide) {
@@ -164,9 +206,18 @@ int main(int argc, char** argv) {
     }
     BRDetailViewCache::sharedInstance()->setCapacity(int64_t(4000) << 20);
     std::vector<double> cold, warm, half, cell;
+    ZoomFigures zooms;
+    long peakBefore100 = 0;
     for (int r = 0; r < runs; ++r) {
         cold.push_back(timeCompare(keys, true));
-        warm.push_back(timeCompare(keys, false));
+        if (r + 1 == runs) {
+            peakBefore100 = benchstats::peakKiB();
+            warm.push_back(timeCompare(keys, false, [&](BRCompareController* compare, VXCoreView* view) {
+                timeZooms(compare, view, &zooms);
+            }));
+        } else {
+            warm.push_back(timeCompare(keys, false));
+        }
         half.push_back(timeDecodes(paths, std::max(w, h) / 2));
         cell.push_back(timeDecodes(paths, 320));
         if (VXPreviewSvc* svc = VXPreviewSvc::sharedInstance()) {
@@ -181,7 +232,16 @@ int main(int argc, char** argv) {
                 benchstats::median(warm));
     std::printf("  bare decodes, one after another: at half size %.0f ms, at a cell (320 px) %.0f ms\n",
                 benchstats::median(half), benchstats::median(cell));
-    std::printf("  peak memory %ld KiB\n", benchstats::peakKiB());
+    std::vector<double> sorted = zooms.frames;
+    std::sort(sorted.begin(), sorted.end());
+    std::printf("  animated zoom, all %d photos: %d stand-in frames, median %.1f ms, slowest %.1f ms; the "
+                "frame that ends each zoom %.1f ms (median of %d; the first at 50 %% %.1f ms); a zoom step "
+                "rendered without animation %.1f ms\n",
+                int(keys.size()), int(sorted.size()), benchstats::median(zooms.frames),
+                sorted.empty() ? 0.0 : sorted.back(), benchstats::median(zooms.ends), int(zooms.ends.size()),
+                zooms.ends.empty() ? 0.0 : zooms.ends.front(), benchstats::median(zooms.renders));
+    std::printf("  peak memory %ld KiB before showing all at 100 %%, %ld KiB with all at 100 %%\n",
+                peakBefore100, zooms.peakAt100KiB);
     catalog->shutdown();
     return 0;
 }

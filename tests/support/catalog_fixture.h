@@ -6,7 +6,10 @@
 #include <QString>
 #include <QVariant>
 
+#include <gtest/gtest.h>
+
 #include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPath.h"
@@ -19,6 +22,18 @@ inline VXResult startSharedCatalog(const QString& storeFolder) {
     bool upgrade = false;
     if (VXResult err = VXExploreService::initialize(nullptr, params, false, &upgrade)) return err;
     return VXExploreService::sharedInstance()->runLoaderThread();
+}
+
+// Reads the catalog item, lets `change` set it and writes the groups of
+// `mask` back.
+template <class Change>
+void updateCatalogItem(VXExploreService* catalog, const VXExploreKey& key, uint32_t mask, Change change) {
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog->readCopy(key, 0, &item), kVXNoErr);
+    ASSERT_NE(item, nullptr);
+    change(item);
+    EXPECT_EQ(catalog->update(item, mask, QString()), kVXNoErr);
+    item->Release();
 }
 
 } // namespace scalora_test

@@ -3,8 +3,9 @@
 #include <QButtonGroup>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QStackedWidget>
+#include <QStringListModel>
 #include <QToolButton>
 #include <QUndoStack>
 #include <QUndoView>
@@ -12,6 +13,7 @@
 
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/widgets/TessolInfoNavigator.h"
 
 namespace {
 
@@ -117,25 +119,17 @@ TessolNavigatorLoupeControlsWidget::TessolNavigatorLoupeControlsWidget(QWidget* 
 
     mInfo = new QWidget(mStack);
     auto* info = new QVBoxLayout(mInfo);
-    info->setContentsMargins(4, 4, 4, 4);
-    mFileName = new QLabel(mInfo);
-    mFileName->setObjectName(QStringLiteral("fileName"));
-    mFileDetails = new QLabel(mInfo);
-    mFileDetails->setWordWrap(true);
-    info->addWidget(mFileName);
-    info->addWidget(mFileDetails);
-    mUserMetadata = new QWidget(mInfo);
-    mUserMetadata->setObjectName(QStringLiteral("userMetadata"));
-    info->addWidget(mUserMetadata);
-    mListToggle = new QToolButton(mInfo);
+    info->setContentsMargins(0, 0, 0, 0);
+    mInfoNavigator = new TessolInfoNavigator(mInfo);
+    info->addWidget(mInfoNavigator);
+    // The display settings are the info panel's settings list; the toggle
+    // opens and closes it.
+    mListToggle = new QToolButton(mInfoNavigator);
     mListToggle->setText(tr("Display Settings"));
     mListToggle->setCheckable(true);
     mListToggle->setAutoRaise(true);
-    info->addWidget(mListToggle);
-    mList = new QListWidget(mInfo);
-    mList->setFixedHeight(120);
-    mList->setVisible(false);
-    info->addWidget(mList);
+    auto* panel = static_cast<QVBoxLayout*>(mInfoNavigator->layout());
+    panel->insertWidget(panel->indexOf(mInfoNavigator->settingsView()), mListToggle);
     mComingSoonLabel = new QLabel(tr("Coming soon"), mInfo);
     mComingSoonLabel->setVisible(false);
     info->addWidget(mComingSoonLabel);
@@ -144,8 +138,8 @@ TessolNavigatorLoupeControlsWidget::TessolNavigatorLoupeControlsWidget(QWidget* 
 
     connect(mListToggle, &QToolButton::toggled, this,
             &TessolNavigatorLoupeControlsWidget::setDisplaySettingsExpanded);
-    connect(mList, &QListWidget::itemDoubleClicked, this,
-            [this](QListWidgetItem* item) { emit displaySettingChosen(item->text()); });
+    connect(mInfoNavigator->settingsView(), &QAbstractItemView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit displaySettingChosen(index.data().toString()); });
 }
 
 void TessolNavigatorLoupeControlsWidget::initialize(VXCoreViewController* viewController,
@@ -192,26 +186,28 @@ void TessolNavigatorLoupeControlsWidget::revertHistory() {
     if (QUndoStack* stack = mHistory->stack()) stack->setIndex(0);
 }
 void TessolNavigatorLoupeControlsWidget::setFileInfo(const QString& name, const QString& details) {
-    mFileName->setText(name);
-    mFileDetails->setText(details);
+    mInfoNavigator->clear();
+    mInfoNavigator->setFileName(name);
+    mInfoNavigator->setFileSize(details);
 }
 QString TessolNavigatorLoupeControlsWidget::fileName() const {
-    return mFileName->text();
+    return mInfoNavigator->fileName();
 }
 void TessolNavigatorLoupeControlsWidget::showUserMetadataWidgets(bool show) {
-    mUserMetadata->setVisible(show);
+    mInfoNavigator->showUserMetadataWidgets(show);
 }
 bool TessolNavigatorLoupeControlsWidget::userMetadataWidgetsShown() const {
-    return !mUserMetadata->isHidden();
+    return mInfoNavigator->userMetadataWidgetsShown();
 }
 void TessolNavigatorLoupeControlsWidget::setDisplaySettings(const QStringList& names) {
-    mList->clear();
-    mList->addItems(names);
+    // A model without a parent: the panel takes it over.
+    mInfoNavigator->setPhotoSettingsModel(new QStringListModel(names));
 }
 QStringList TessolNavigatorLoupeControlsWidget::displaySettings() const {
     QStringList names;
-    for (int i = 0; i < mList->count(); ++i)
-        names << mList->item(i)->text();
+    if (const QAbstractItemModel* model = mInfoNavigator->photoSettingsModel())
+        for (int i = 0; i < model->rowCount(); ++i)
+            names << model->index(i, 0).data().toString();
     return names;
 }
 void TessolNavigatorLoupeControlsWidget::setDisplaySettingsExpanded(bool expanded) {
@@ -221,19 +217,19 @@ void TessolNavigatorLoupeControlsWidget::setDisplaySettingsExpanded(bool expande
         const QSignalBlocker block(mListToggle);
         mListToggle->setChecked(expanded);
     }
-    mList->setVisible(expanded && mListVisible);
+    mInfoNavigator->settingsView()->setVisible(expanded && mListVisible);
     emit displaySettingsExpandedChanged(expanded);
 }
 void TessolNavigatorLoupeControlsWidget::setDisplaySettingsVisible(bool visible) {
     mListVisible = visible;
     mListToggle->setVisible(visible);
-    mList->setVisible(visible && mExpanded);
+    mInfoNavigator->settingsView()->setVisible(visible && mExpanded);
 }
 int TessolNavigatorLoupeControlsWidget::displaySettingsViewHeight() const {
     return mListToggle->sizeHint().height();
 }
 int TessolNavigatorLoupeControlsWidget::infoBestHeight() const {
-    return mList->height();
+    return mInfoNavigator->settingsView()->height();
 }
 void TessolNavigatorLoupeControlsWidget::setComingSoonVisible(bool visible) {
     mComingSoon = visible;

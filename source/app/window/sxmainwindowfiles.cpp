@@ -801,6 +801,8 @@ void SXMainWindowFiles::onTargetDocChanged(SXDoc* target) {
     if (KMFNavigatorCtrlr* navigator = window->navigatorCtrlr()) {
         navigator->setEnabled(target != nullptr);
         if (target) navigator->selectStoredTab(0);
+        // The info view shows the document now edited.
+        if (target) navigator->loadDocumentInfo(target->path().toString(), target, nullptr);
     }
     if (target) target->makeViewCurrent();
     if (form)

@@ -1,12 +1,14 @@
 #include "sxnavigator.h"
 
+#include <QAbstractItemModel>
 #include <QFileInfo>
 #include <algorithm>
-#include <QLocale>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "sxhostconfig.h"
+#include "sximportpresetcmd.h"
+#include "sxinfonavigator.h"
 #include "sxplugin.h"
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
@@ -14,7 +16,9 @@
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFDoc.h"
 #include "vx/moduleframework/KMFPluginInterface.h"
+#include "vx/widgets/TessolInfoNavigator.h"
 #include "vx/widgets/TessolNavigatorLoupe.h"
 
 namespace {
@@ -86,7 +90,7 @@ void SXNavigator::setupBody(VXCoreViewController* viewController, VXCoreViewCont
             &SXNavigator::onDisplaySettingChosen);
     connect(mLoupe, &TessolNavigatorLoupeControlsWidget::enableClippingMask, this,
             &SXNavigator::enableClippingMask);
-    mLoupe->setDisplaySettings({});
+    SXInfoNavigator::setSettingsModel(nullptr, mLoupe->infoNavigator());
     if (!isDisplaySettingsHidden()) setListExpandedQuietly(settings()->displaySettingsExpanded());
     if (mEnvironment.resizeProduct) {
         if (mHidden)
@@ -243,25 +247,29 @@ VXResult SXNavigatorCtrlr::setupNavigator(TessolPanes* panes, VXCoreViewControll
 
 void SXNavigatorCtrlr::loadInfo(const VXExploreKey& key) {
     if (!mNavigator || !mNavigator->loupe()) return;
-    QString name;
-    QString details;
-    VXExploreService* service = VXExploreService::sharedInstanceAddRef();
-    VXQtPath path;
-    if (key.isValid() && service && service->pathForKey(key, &path) == kVXNoErr) {
-        const QFileInfo file(path.toString());
-        name = file.fileName();
-        details = QLocale().formattedDataSize(file.size());
+    TessolInfoNavigator* panel = mNavigator->loupe()->infoNavigator();
+    if (key.isValid()) {
+        SXInfoNavigator::loadInfo(key, panel);
+        return;
     }
-    if (service) service->Release();
-    mNavigator->loupe()->setFileInfo(name, details);
-    mNavigator->loupe()->setDisplaySettings({});
+    // No photo: an empty record and the default settings.
+    panel->clear();
+    SXInfoNavigator::fillFileInfo(SXInfoNavigatorRecord(), panel);
+    SXInfoNavigator::setSettingsModel(nullptr, panel);
 }
 
-void SXNavigatorCtrlr::loadDocumentInfo(const QString& path, KMFDoc*, QObject*) {
+void SXNavigatorCtrlr::loadDocumentInfo(const QString& path, KMFDoc* document, QObject* settingsModel) {
     if (!mNavigator || !mNavigator->loupe()) return;
-    const QFileInfo file(path);
-    mNavigator->loupe()->setFileInfo(file.fileName(),
-                                     file.exists() ? QLocale().formattedDataSize(file.size()) : QString());
+    VXDocRef doc = document ? document->document() : nullptr;
+    if (!doc) {
+        // A module that names only a file: its name and size on disk.
+        const QFileInfo file(path);
+        mNavigator->loupe()->setFileInfo(
+            file.fileName(), file.isFile() ? SXImportPresetCmd::formatMegabytes(file.size()) : QString());
+        return;
+    }
+    SXInfoNavigator::loadDocumentInfo(path, doc, qobject_cast<QAbstractItemModel*>(settingsModel),
+                                      mNavigator->loupe()->infoNavigator(), false);
 }
 
 void SXNavigatorCtrlr::toggleExpanded() {

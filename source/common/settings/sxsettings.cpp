@@ -49,6 +49,7 @@ constexpr const char* kUpdateTimeFormat = "M-d-yyyy hh:mm:ss";
 constexpr const char* kDefaultUpdateFeedServer = "updates.varnel.example";
 constexpr const char* kBrowseCacheFolderName = "BrowzelCache";
 constexpr const char* kSmugMugAuthKey = "SmugMugAuth";
+constexpr const char* kGeocodingTokenKey = "GeocodingAccessToken";
 constexpr const char* kTextToolGroup = "TextTool";
 constexpr int kRecentListLimit = 9;
 constexpr int kRecentFilesLimit = 10;
@@ -775,6 +776,7 @@ void SXSettings::resetAll() {
     for (const QString& key : mStore->allKeys())
         mStore->remove(key);
     mSecrets->remove(QString::fromLatin1(kSmugMugAuthKey));
+    mSecrets->remove(QString::fromLatin1(kGeocodingTokenKey));
     releaseBookmarks();
     mLanguageOverride = QLocale::AnyLanguage;
     load();
@@ -1245,6 +1247,16 @@ QByteArray SXSettings::smugMugAuth() const {
 
 VXResult SXSettings::setSmugMugAuth(const QByteArray& auth) {
     return mSecrets->write(QString::fromLatin1(kSmugMugAuthKey), auth);
+}
+
+QByteArray SXSettings::geocodingAccessToken() const {
+    QByteArray secret;
+    mSecrets->read(QString::fromLatin1(kGeocodingTokenKey), &secret);
+    return secret;
+}
+
+VXResult SXSettings::setGeocodingAccessToken(const QByteArray& token) {
+    return mSecrets->write(QString::fromLatin1(kGeocodingTokenKey), token);
 }
 
 // ---- Preview ----------------------------------------------------------------------------

@@ -403,6 +403,10 @@ public:
     // user-only file, never in the settings file.
     QByteArray smugMugAuth() const;
     VXResult setSmugMugAuth(const QByteArray& auth);
+    // The reverse geocoder's access token (the user's own; none is built
+    // in): a secret like the authorisation above.
+    QByteArray geocodingAccessToken() const;
+    VXResult setGeocodingAccessToken(const QByteArray& token);
     SXSecretStore* secretStore() const {
         return mSecrets.get();
     }

@@ -1,6 +1,6 @@
 // The view's requests with callbacks (completion, drop, dry run), its region
-// in world pixels, the overlay images layers make from the drawn frame, and
-// the mix and affine-placement filters.
+// in world pixels, the overlay images layers make from the drawn frame,
+// sublayers, held sleep, and the mix and affine-placement filters.
 
 #include <gtest/gtest.h>
 
@@ -195,6 +195,72 @@ TEST(VXCoreView, LayersGetTheDrawnFrameAndTheirOverlayIsDrawnAtItsOffset) {
     }
     EXPECT_TRUE(seen.isNull());
     EXPECT_EQ(out.pixelColor(105, 10), QColor(10, 10, 10));
+}
+
+// A sublayer that stands in for its layer: it is handed the layer's
+// overlay and draws its own (here: the same place, blue) over it.
+class StandInLayer : public VXCoreViewLayer {
+public:
+    void onUpdateOverlayImage(const QImage& image) override {
+        handed = image;
+        QImage own = filled(image.width(), image.height(), Qt::blue);
+        own.setOffset(image.offset());
+        setOverlayImage(own);
+    }
+    QImage handed;
+};
+
+TEST(VXCoreView, VisibleSublayersAreHandedTheirLayersOverlayAndDrawOverIt) {
+    app();
+    VXCoreView view;
+    view.resize(120, 80);
+    VXCoreViewController c;
+    c.setView(&view);
+    c.setBackgroundColor(QColor(10, 10, 10));
+    VXCoreViewLayer layer;
+    QImage overlay = filled(20, 20, Qt::green);
+    overlay.setOffset(QPoint(30, 30));
+    layer.setOverlayImage(overlay);
+    auto* standIn = new StandInLayer();
+    standIn->setRenderID(QStringLiteral("stand_in"));
+    layer.addSublayer(standIn); // the layer owns it
+    EXPECT_EQ(layer.sublayerWithRenderID(QStringLiteral("stand_in")), standIn);
+    EXPECT_EQ(standIn->superlayer(), &layer);
+    c.addToolLayer(&layer, QStringLiteral("test"));
+    QImage out(120, 80, QImage::Format_ARGB32);
+    const auto paint = [&] {
+        QPainter p(&out);
+        view.paintContent(p, out.rect());
+    };
+    paint();
+    EXPECT_EQ(standIn->handed.offset(), QPoint(30, 30));
+    EXPECT_EQ(standIn->handed.pixelColor(5, 5), QColor(Qt::green));
+    EXPECT_EQ(out.pixelColor(40, 40), QColor(Qt::blue));
+    // Hidden, it is neither handed anything nor drawn; the layer shows.
+    standIn->setVisible(false);
+    standIn->handed = QImage();
+    paint();
+    EXPECT_TRUE(standIn->handed.isNull());
+    EXPECT_EQ(out.pixelColor(40, 40), QColor(Qt::green));
+    // Cleared buffers draw nothing until drawn again.
+    layer.clearLayerBuffers(true);
+    paint();
+    EXPECT_EQ(out.pixelColor(40, 40), QColor(10, 10, 10));
+}
+
+TEST(VXCoreViewController, ASleepNoticeWaitsWhileSleepIsNotAllowed) {
+    VXCoreViewController c;
+    c.setAllowSleep(false);
+    c.onComputerSleep();
+    EXPECT_FALSE(c.isSleeping());
+    c.setAllowSleep(true);
+    EXPECT_TRUE(c.isSleeping());
+    c.onComputerWake();
+    c.setAllowSleep(false);
+    c.onComputerSleep();
+    c.onComputerWake(); // woken before it was allowed: nothing held back
+    c.setAllowSleep(true);
+    EXPECT_FALSE(c.isSleeping());
 }
 
 TEST(VXCoreFilterMix, MixesInSharedCoordinatesWithTheWrapModeOutsideInput1) {

@@ -32,6 +32,8 @@
 #include "brfullscreenpreviewcontroller.h"
 #include "brcommonmetadatacontroller.h"
 #include "sxnavigator.h"
+#include "vx/widgets/TessolInfoNavigator.h"
+#include "vx/widgets/TessolNavigatorLoupe.h"
 #include "SXDoc.h"
 #include "SXDocMgr.h"
 #include "SXEmitter.h"
@@ -1265,6 +1267,17 @@ TEST(SXMainWindowQuit, RunningJobsAreConfirmedAndEveryRefusalKeepsTheWindowAnswe
 }
 
 // The documents a module has the host make, save and give back.
+// A 40 x 30 16-bit sRGB document made by the host (null when refused).
+static SXDoc* newHostDocument(KMFHost* host) {
+    KMFDoc* made = nullptr;
+    VXColorProfileRef srgb = nullptr;
+    if (VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb)) return nullptr;
+    const VXResult err =
+        host->createDocument({0, 0, 40, 30}, kVXColorSpaceRGB, srgb, 16, 4, 1, 300, 300, &made);
+    VXColorProfileRelease(srgb);
+    return err ? nullptr : dynamic_cast<SXDoc*>(made);
+}
+
 TEST(SXMainWindowServices, HostDocumentsAreMadeSavedAndGivenBack) {
     SXMainWindow* w = window();
     KMFHost* host = w;
@@ -1286,12 +1299,7 @@ TEST(SXMainWindowServices, HostDocumentsAreMadeSavedAndGivenBack) {
     EXPECT_EQ(host->createDocument({0, 0, 10, 10}, kVXColorSpaceRGB, nullptr, 8, 4, 1, 72, 72, nullptr),
               kVXErrNullObject);
 
-    KMFDoc* made = nullptr;
-    VXColorProfileRef srgb = nullptr;
-    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb), 0);
-    ASSERT_EQ(host->createDocument({0, 0, 40, 30}, kVXColorSpaceRGB, srgb, 16, 4, 1, 300, 300, &made), 0);
-    VXColorProfileRelease(srgb);
-    auto* doc = dynamic_cast<SXDoc*>(made);
+    SXDoc* doc = newHostDocument(host);
     ASSERT_TRUE(doc);
     int32_t width = 0, height = 0;
     doc->documentSize(&width, &height);
@@ -1308,9 +1316,9 @@ TEST(SXMainWindowServices, HostDocumentsAreMadeSavedAndGivenBack) {
     EXPECT_EQ(foreign->RefCount(), 1);
     foreign->Release();
     doc->AddRef(); // watch it
-    host->releaseDocument(made);
+    host->releaseDocument(doc);
     EXPECT_EQ(doc->RefCount(), 1);
-    host->releaseDocument(made);
+    host->releaseDocument(doc);
     EXPECT_EQ(doc->RefCount(), 1);
     doc->Release();
 
@@ -1674,6 +1682,28 @@ TEST(SXMainWindowPrint, ThePrintCommandRunsTheKeptPrintController) {
     EXPECT_EQ(window()->printController(), made);
     EXPECT_EQ(made->printer(), nullptr);
     EXPECT_EQ(messages.size(), 2);
+}
+
+// The navigator's info view shows the document an editing module edits:
+// a new document without a file shows the size it will take.
+TEST(SXMainWindowNavigator, TheInfoViewShowsTheTargetDocument) {
+    SXMainWindow* w = window();
+    KMFHost* host = w;
+    TessolPanes panes;
+    auto* navigator = dynamic_cast<SXNavigatorCtrlr*>(w->navigatorCtrlr());
+    if (!navigator) navigator = new SXNavigatorCtrlr(w);
+    if (!navigator->navigator()) {
+        ASSERT_EQ(navigator->setupNavigator(&panes, nullptr, nullptr), kVXNoErr);
+    }
+    SXDoc* doc = newHostDocument(host);
+    ASSERT_TRUE(doc);
+    w->files()->onTargetDocChanged(doc);
+    TessolInfoNavigator* info = navigator->navigator()->loupe()->infoNavigator();
+    EXPECT_EQ(info->lineText(TessolInfoNavigator::kLineDimensions), "40 x 30");
+    // 40 x 30 pixels, three colour channels of two bytes: 7200 bytes.
+    EXPECT_EQ(info->lineText(TessolInfoNavigator::kLineFileSize), "7.0 KB (16-bit)");
+    w->files()->onTargetDocChanged(nullptr);
+    host->releaseDocument(doc);
 }
 
 // Last: it leaves the test module for browse and comes back.

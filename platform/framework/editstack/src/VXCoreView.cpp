@@ -244,16 +244,24 @@ void VXCoreView::paintContent(QPainter& painter, const QRect& rect) {
     } else {
         drawImage(painter, edited, sizeRI, QRectF(rect), zoom, centre);
     }
-    for (VXCoreViewLayer* layer : layers) {
-        if (!layer->visible()) continue;
-        const QImage overlay = layer->overlayImage();
+    const auto drawOverlay = [&](const QImage& overlay) {
         if (!overlay.isNull())
             painter.drawImage(QRectF(QPointF(rect.topLeft()) + QPointF(overlay.offset()) / ratio,
                                      QSizeF(overlay.size()) / ratio),
                               overlay);
+    };
+    for (VXCoreViewLayer* layer : layers) {
+        if (!layer->visible()) continue;
+        const QImage overlay = layer->overlayImage();
+        drawOverlay(overlay);
         painter.save();
         layer->paintOverlay(painter, *c);
         painter.restore();
+        for (VXCoreViewLayer* sublayer : layer->sublayers()) {
+            if (!sublayer->visible()) continue;
+            sublayer->onUpdateOverlayImage(overlay);
+            drawOverlay(sublayer->overlayImage());
+        }
     }
     c->frameDrawn(edited, sizeRI);
     if (auto* nav = qobject_cast<VXCoreViewControllerNav*>(c)) {

@@ -381,12 +381,25 @@ QImage VXCoreViewController::composedOriginal() {
 }
 
 void VXCoreViewController::onComputerSleep() {
+    if (!mAllowSleep) {
+        mSleepHeld = true;
+        return;
+    }
     mSleeping = true;
 }
 
 void VXCoreViewController::onComputerWake() {
+    mSleepHeld = false;
     mSleeping = false;
     if (mView) mView->update();
+}
+
+void VXCoreViewController::setAllowSleep(bool allow) {
+    mAllowSleep = allow;
+    if (allow && mSleepHeld) {
+        mSleepHeld = false;
+        mSleeping = true;
+    }
 }
 
 namespace {

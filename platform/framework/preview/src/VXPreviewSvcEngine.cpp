@@ -114,6 +114,7 @@ struct VXPreviewSvcEngineJob {
     VXPreviewSvcEntry* entry = nullptr;        // one reference
     VXPreviewSvcFSMMemento* memento = nullptr; // one reference
     int64_t queuedNs = 0;
+    int64_t ranNs = 0; // how long it ran
 
     ~VXPreviewSvcEngineJob() {
         if (params) params->Release();
@@ -814,6 +815,7 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
     entry->mLastJobMs = (ended - started) / 1000000;
     entry->mThumbNs = ended - started;
     entry->mResponseNs = ended - job->queuedNs;
+    job->ranNs = ended - started;
     {
         std::lock_guard<std::mutex> guard(lock);
         ++counts.jobsRun;
@@ -878,6 +880,7 @@ void VXPreviewSvcEngine::finishJob(VXPreviewSvcEngineJob* job, VXResult result, 
         report.url = path;
         report.key = job->key;
         report.jobID = job->id;
+        report.elapsedNs = job->ranNs;
         if (!result && delivered) report.images.push_back(delivered);
         std::vector<VXPreviewSvcParams*> all{job->params};
         all.insert(all.end(), joined.begin(), joined.end());

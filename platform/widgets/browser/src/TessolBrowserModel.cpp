@@ -12,6 +12,14 @@ size_t TessolExploreKeyHash::operator()(const VXExploreKey& key) const noexcept 
            (key.isGuid() ? 0x9e37u : 0u);
 }
 
+QStringList VXQtPathFilter::videoExtensions() {
+    // The same list as the catalog's video test.
+    static const QStringList kVideos = {QStringLiteral("mp4"), QStringLiteral("mov"), QStringLiteral("m4v"),
+                                        QStringLiteral("avi"), QStringLiteral("mts"), QStringLiteral("m2ts"),
+                                        QStringLiteral("mkv"), QStringLiteral("3gp")};
+    return kVideos;
+}
+
 bool VXQtPathFilter::accepts(const VXQtPath& path) const {
     const QFileInfo info(path.toString());
     if (info.isDir()) return true;

@@ -35,6 +35,8 @@
 #include "vx/framework/VXShortcutManager.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/widgets/TessolColorControls.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -282,6 +284,8 @@ void BRCompareController::activate() {
     mReleaseTimer.start();
     mLoadTimer.start();
     mActive = true;
+    mFitTimeSum = mFullTimeSum = 0.0;
+    mFitCount = mFullCount = mSessionPhotoCount = 0;
     if (mHost) mHost->trackFeatureStart(QStringLiteral("BrowseCompareViewSession"));
     mRefresh->setEnabled(true);
     QTimer::singleShot(0, this, [this] {
@@ -298,9 +302,26 @@ void BRCompareController::activate() {
     // The grid asks with its new selection already in place (the change is
     // in its count); the filmstrip asks before the grid follows it.
     if (g) g->setSelectionChangePolicy([this](int32_t) { return allowSelectionChange(0); });
-    if (mFilmstrip)
+    if (mFilmstrip) {
         mFilmstrip->setSelectionChangePolicy([this](int32_t delta) { return allowSelectionChange(delta); });
+        mFilmstrip->connectItemsInitialized(this, SLOT(onFilmstripViewItemsInitialized(int)));
+    }
     mViewController->activate();
+}
+
+void BRCompareController::deactivateForModuleSwitch(const KMFRunInfo& runInfo) {
+    deactivate();
+    if (runInfo.nextPluginID() != VXQtStringFromCF(kVXKMFPluginIDProcess)) unload();
+}
+
+void BRCompareController::onFilmstripViewItemsInitialized(int count) {
+    (void)count;
+    if (!mActive) return;
+    if (mIterator && !mIterator->ensureValidSelection()) {
+        if (mClient) mClient->enterDetailFromCompare(0);
+        return;
+    }
+    rebuildItems();
 }
 
 void BRCompareController::deactivate() {
@@ -310,6 +331,7 @@ void BRCompareController::deactivate() {
     mActive = false;
     mRefresh->setEnabled(false);
     if (mNoPhotoLabel) mNoPhotoLabel->hide();
+    if (mFilmstrip) mFilmstrip->disconnectItemsInitialized(this, SLOT(onFilmstripViewItemsInitialized(int)));
     mIterator.reset();
     if (mRatingWidget) disconnect(mRatingWidget, nullptr, this, nullptr);
     if (mLikeWidget) disconnect(mLikeWidget, nullptr, this, nullptr);
@@ -319,10 +341,19 @@ void BRCompareController::deactivate() {
     if (mClient) mClient->pausePreviews(false);
     {
         QMutexLocker lock(&mItemsMutex);
-        mItems->clear();
+        mItems->clearItems();
         pushItemsToView();
     }
-    if (mHost) mHost->trackFeatureStop(QStringLiteral("BrowseCompareViewSession"));
+    if (mHost) {
+        mHost->trackFeatureStop(QStringLiteral("BrowseCompareViewSession"));
+        if (mFitCount > 0)
+            mHost->trackFeatureValue(QStringLiteral("BrowseCompareViewFitTimeMean"),
+                                     int(mFitTimeSum / mFitCount));
+        if (mFullCount > 0)
+            mHost->trackFeatureValue(QStringLiteral("BrowseCompareViewFullTimeMean"),
+                                     int(mFullTimeSum / mFullCount));
+        mHost->trackFeatureValue(QStringLiteral("BrowseCompareViewPhotoCount"), mSessionPhotoCount);
+    }
     mViewController->deactivate();
     if (TessolBrowserController* g = grid()) g->setSelectionChangePolicy({});
     if (mFilmstrip) mFilmstrip->setSelectionChangePolicy({});
@@ -383,35 +414,33 @@ VXResult BRCompareController::rebuildItems() {
         return kVXNoErr;
     }
     if (mNoPhotoLabel) mNoPhotoLabel->hide();
-    for (BRCompareViewItem* item : mItems->itemsByPosition()) {
-        item->inSelection = false;
-        item->current = false;
-    }
+    mItems->clearMarks();
     int32_t p = 0;
     for (const VXExploreKey& key : keys) {
         if (isContainer(key)) continue;
         if (p >= kMaxPhotos) break;
-        BRCompareViewItem* item = mItems->find(key);
+        BRCompareViewItem* item = mItems->itemForKey(key);
         if (!item) {
             auto* created = new BRCompareViewItem();
             created->key = key;
             created->controllerReleaser = [this](VXCoreStackDocCtrlr* c) { appendToReleaseList(c); };
             if (mCatalog) mCatalog->guidForKey(key, &created->catalogGuid);
-            mItems->add(created);
+            mItems->insertItem(created);
             created->Release();
             item = created;
         }
         item->inSelection = true;
         item->position = p++;
     }
+    mSessionPhotoCount = std::max(mSessionPhotoCount, p);
     const VXExploreKey oldCurrent = mItems->currentKey();
     mItems->setCurrentKey(newCurrent);
-    for (BRCompareViewItem* item : mItems->itemsByPosition()) {
+    for (BRCompareViewItem* item : mItems->sortedItems()) {
         if (!item->inSelection) {
             if (VXResult err = cancelItemLoad(item); err && err != kVXErrCancelled)
                 return logged(err, __LINE__);
             removeLoadRequests(item->key);
-            mItems->remove(item->key);
+            mItems->removeItem(item->key);
         } else if (item->isIdle()) {
             if (VXResult err = load(item); err && err != kVXErrCancelled) return logged(err, __LINE__);
         }
@@ -428,7 +457,7 @@ VXResult BRCompareController::rebuildItems() {
 void BRCompareController::pushItemsToView() {
     QMutexLocker lock(&mItemsMutex);
     BRCompareViewItems* copy = nullptr;
-    if (VXResult err = mItems ? mItems->copy(&copy) : kVXErrNullObject) {
+    if (VXResult err = mItems ? mItems->copyItems(&copy) : kVXErrNullObject) {
         logged(err, __LINE__);
         return;
     }
@@ -446,26 +475,26 @@ QList<VXExploreKey> BRCompareController::itemKeys() const {
     QMutexLocker lock(&mItemsMutex);
     QList<VXExploreKey> out;
     if (mItems)
-        for (BRCompareViewItem* item : mItems->itemsByPosition())
+        for (BRCompareViewItem* item : mItems->sortedItems())
             out << item->key;
     return out;
 }
 
 int32_t BRCompareController::itemLoadState(const VXExploreKey& key) const {
     QMutexLocker lock(&mItemsMutex);
-    BRCompareViewItem* item = mItems ? mItems->find(key) : nullptr;
+    BRCompareViewItem* item = mItems ? mItems->itemForKey(key) : nullptr;
     return item ? item->loadState : -1;
 }
 
 bool BRCompareController::itemHasController(const VXExploreKey& key) const {
     QMutexLocker lock(&mItemsMutex);
-    BRCompareViewItem* item = mItems ? mItems->find(key) : nullptr;
+    BRCompareViewItem* item = mItems ? mItems->itemForKey(key) : nullptr;
     return item && item->stackController();
 }
 
 bool BRCompareController::itemShowsPlaceholder(const VXExploreKey& key) const {
     QMutexLocker lock(&mItemsMutex);
-    BRCompareViewItem* item = mItems ? mItems->find(key) : nullptr;
+    BRCompareViewItem* item = mItems ? mItems->itemForKey(key) : nullptr;
     return item && item->stackController() && item->loadState == BRCompareViewItem::kLoadNothing &&
            item->previewLevel == BRCompareViewItem::kPreviewDocument && item->requestToken == 0;
 }

@@ -43,6 +43,7 @@
 #include "brcompareviewowner.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
 class BRCompareViewController;
@@ -53,6 +54,7 @@ class BRDetailViewCache;
 class BRPeriodicChange;
 class IBRController;
 class KMFFilmstrip;
+class KMFRunInfo;
 class KMFHost;
 class QAbstractButton;
 class QKeyEvent;
@@ -117,6 +119,9 @@ public:
     bool prepareCompareSelection();
     void activate();
     void deactivate();
+    // Leaving the browse module: deactivated, and the photos let go unless
+    // the edit module (the next plug-in) takes over.
+    void deactivateForModuleSwitch(const KMFRunInfo& runInfo);
     bool isActive() const { return mActive; }
     void setViewState(int32_t previewMode);
     void scheduleRefresh();
@@ -132,6 +137,14 @@ public:
     VXResult rebuildItems();
     void reloadItem(const VXExploreKey& key);
     void uncacheKey(const VXExploreKey& key);
+    // A compared photo's settings changed: it is loaded again at the next
+    // reload; any other photo's cached document goes.
+    void markSettingsChanged(const VXExploreKey& key);
+    // A preview made elsewhere while the photo is edited (an intermediate
+    // result): for a photo the filmstrip has selected it is cached and
+    // shown until the real load comes; the image and profile are not taken.
+    VXResult setIntermediatePreview(const VXExploreKey& key, VXImageRef image, VXColorProfileRef profile,
+                                    bool settingsBurned, int32_t serial);
     VXResult updateRotation(const VXExploreKey& key, int32_t oldOrientation, int32_t newOrientation);
     VXResult unload();
 
@@ -179,6 +192,9 @@ public slots:
     void releaseStackControllers();
     void onLoadPreview();
     void onReload();
+    // The filmstrip has its items: a selection it cannot keep goes back to
+    // the detail view, else the compared photos follow it.
+    void onFilmstripViewItemsInitialized(int count);
 
 signals:
     void zoomMagChanged(float magnification);
@@ -239,6 +255,13 @@ private:
     BRDetailViewCache* mCache = nullptr;
     bool mOwnCache = false;
     bool mActive = false;
+    // Usage of one compare session: load times of the fit and 100 % jobs
+    // (ms) and the most photos compared at once.
+    double mFitTimeSum = 0.0;
+    int32_t mFitCount = 0;
+    double mFullTimeSum = 0.0;
+    int32_t mFullCount = 0;
+    int32_t mSessionPhotoCount = 0;
     std::atomic<int32_t> mTokenCounter{0};
     BRCompareViewLoadCmd* mLoadCmd = nullptr;
     QTimer mReloadTimer;

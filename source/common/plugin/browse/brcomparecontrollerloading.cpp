@@ -13,6 +13,8 @@
 #include "brdetailviewcache.h"
 #include "SXPhotoBuilder.h"
 #include "vx/core/VXLog.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
+#include "vx/widgets/TessolProgressMgr.h"
 #include "vx/core/VXProcess.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
@@ -318,7 +320,7 @@ void BRCompareController::jobDone(const VXPreviewSvcJobResult& result, bool full
                                   int32_t token) {
     if (result.cancelled || result.result == kVXErrCancelled) return;
     QMutexLocker lock(&mItemsMutex);
-    BRCompareViewItem* item = mItems ? mItems->find(result.key) : nullptr;
+    BRCompareViewItem* item = mItems ? mItems->itemForKey(result.key) : nullptr;
     if (!item) return;
     VXImageRef image = result.images.empty() ? nullptr : result.images.front();
     if (result.result || !image) {
@@ -338,6 +340,10 @@ void BRCompareController::jobDone(const VXPreviewSvcJobResult& result, bool full
             return;
     } else if (!fullSize && item->requestToken != token) {
         return; // an older fit job of the photo
+    }
+    if (!embedded) {
+        (fullSize ? mFullTimeSum : mFitTimeSum) += double(result.elapsedNs) / 1e6;
+        ++(fullSize ? mFullCount : mFitCount);
     }
     VXDocRef doc = documentForImage(image, item->docWidth, item->docHeight);
     if (!doc) return;
@@ -379,7 +385,7 @@ VXResult BRCompareController::buildItemController(BRCompareViewItem* item) {
         BRCompareController* self = guard->controller;
         if (!self) return;
         QMutexLocker items(&self->mItemsMutex);
-        BRCompareViewItem* target = self->mItems ? self->mItems->find(done->key) : nullptr;
+        BRCompareViewItem* target = self->mItems ? self->mItems->itemForKey(done->key) : nullptr;
         if (target && self->isUnchangedSinceLoad(target)) {
             if (self->mCache)
                 self->mCache->insert(done->key, done->document(), burned, kPreviewKindNone, serial,
@@ -413,7 +419,7 @@ void BRCompareController::onLoadPreview() {
     }
     bool counted = false;
     for (const LoadRequest& request : requests) {
-        BRCompareViewItem* item = mItems ? mItems->find(request.key) : nullptr;
+        BRCompareViewItem* item = mItems ? mItems->itemForKey(request.key) : nullptr;
         if (!item) continue; // the photo left the comparison
         switch (request.kind) {
         case 0:
@@ -461,13 +467,13 @@ VXResult BRCompareController::unload() {
     mViewController->unloadLayers();
     mViewController->setItems(nullptr);
     QMutexLocker lock(&mItemsMutex);
-    if (mItems) mItems->clear();
+    if (mItems) mItems->clearItems();
     return kVXNoErr;
 }
 
 void BRCompareController::reloadItem(const VXExploreKey& key) {
     QMutexLocker lock(&mItemsMutex);
-    if (BRCompareViewItem* item = mItems ? mItems->find(key) : nullptr) {
+    if (BRCompareViewItem* item = mItems ? mItems->itemForKey(key) : nullptr) {
         item->needsReload = true;
         mReloadTimer.start();
     }
@@ -477,9 +483,40 @@ void BRCompareController::uncacheKey(const VXExploreKey& key) {
     if (mCache) mCache->remove(key);
 }
 
-void BRCompareController::onReload() {
+VXResult BRCompareController::setIntermediatePreview(const VXExploreKey& key, VXImageRef image,
+                                                     VXColorProfileRef profile, bool settingsBurned,
+                                                     int32_t serial) {
+    if (!mFilmstrip || !image || !mFilmstrip->sortedSelectionKeys().contains(key)) return kVXNoErr;
+    if (mCache) mCache->cancelClearTimer();
+    VXDocRef doc = documentForImage(image, VXImageGetWidth(image), VXImageGetHeight(image));
+    if (!doc) return logged(kVXErrNoMemory, __LINE__);
+    if (profile) VXDocSetColorProfile(doc, profile);
+    if (mCache) mCache->store(key, doc, settingsBurned, serial, nullptr, false);
+    VXDocRelease(doc);
+    queueLoadRequest(1, key, false, true);
+    return kVXNoErr;
+}
+
+void BRCompareController::markSettingsChanged(const VXExploreKey& key) {
     QMutexLocker lock(&mItemsMutex);
-    for (BRCompareViewItem* item : mItems->itemsByPosition()) {
+    if (BRCompareViewItem* item = mItems ? mItems->itemForKey(key) : nullptr) {
+        item->needsReload = true;
+        item->settingsChanged = true;
+    } else if (mCache) {
+        mCache->remove(key);
+    }
+}
+
+void BRCompareController::onReload() {
+    // A modal progress (a file operation, an export) is waited out 100 ms
+    // at a time.
+    if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+        progress && progress->progressRunning()) {
+        mReloadTimer.start(100);
+        return;
+    }
+    QMutexLocker lock(&mItemsMutex);
+    for (BRCompareViewItem* item : mItems->sortedItems()) {
         if (!item->needsReload) continue;
         if (item->settingsBurned || item->settingsChanged) {
             if (mCache) mCache->remove(item->key);
@@ -497,7 +534,7 @@ VXResult BRCompareController::updateRotation(const VXExploreKey& key, int32_t ol
     (void)newOrientation;
     QMutexLocker lock(&mItemsMutex);
     if (mCache) mCache->remove(key);
-    BRCompareViewItem* item = mItems ? mItems->find(key) : nullptr;
+    BRCompareViewItem* item = mItems ? mItems->itemForKey(key) : nullptr;
     if (!item || !mActive) return kVXNoErr;
     // The turned photo is loaded again at fit size; its old picture stays
     // until the new one is there.

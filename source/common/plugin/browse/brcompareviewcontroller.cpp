@@ -15,6 +15,7 @@
 #include "brcompareviewitem.h"
 #include "brcompareviewitems.h"
 #include "brcompareviewowner.h"
+#include "brcompareviewsmoothzoomlayer.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
@@ -91,6 +92,9 @@ BRCompareViewController::BRCompareViewController(BRCompareViewOwner* owner, QAbs
                 &BRCompareViewController::onLockPanZoomCheckBox);
         mLock = lockCheckBox->isChecked();
     }
+    mZoomTimer.setSingleShot(true);
+    mZoomTimer.setTimerType(Qt::PreciseTimer);
+    connect(&mZoomTimer, &QTimer::timeout, this, &BRCompareViewController::onZoomToMagAnimate);
 }
 
 BRCompareViewController::~BRCompareViewController() {
@@ -98,6 +102,7 @@ BRCompareViewController::~BRCompareViewController() {
         mView->removeEventFilter(this);
         if (mView->controller() == mViewController.get()) mView->setController(nullptr);
     }
+    resetZoomLayers();
     mLayers.clear();
     if (mItems) mItems->Release();
 }
@@ -159,6 +164,9 @@ void BRCompareViewController::rebuildLayers() {
             stays = mOrdered.at(i)->key == layer.model->key;
         if (stays) kept.push_back(std::move(layer.model));
     }
+    // A zoom in flight ends with its layers.
+    mZoomTimer.stop();
+    resetZoomLayers();
     mLayers.clear();
     mRows = mColumns = 0;
     if (n == 0) return;
@@ -227,15 +235,19 @@ float BRCompareViewController::layerMagnification(int32_t index) const {
 }
 
 QRectF BRCompareViewController::drawnRect(int32_t index, float m) const {
+    const LayerModel* model = modelAt(index);
+    return model ? drawnRect(index, m, model->center) : QRectF();
+}
+
+QRectF BRCompareViewController::drawnRect(int32_t index, float m, const QPointF& center) const {
     const QRectF r = photoRect(index);
     const QRectF f = layerFrame(index);
-    const LayerModel* model = modelAt(index);
-    if (r.isEmpty() || f.isEmpty() || !model) return {};
+    if (r.isEmpty() || f.isEmpty() || !modelAt(index)) return {};
     const QSizeF d = r.size() * m;
-    // The model's centre lies at the frame's centre; a photo smaller than
-    // its frame is centred in it.
-    double x = f.center().x() - d.width() * model->center.x();
-    double y = f.center().y() - d.height() * model->center.y();
+    // The centre lies at the frame's centre; a photo smaller than its frame
+    // is centred in it.
+    double x = f.center().x() - d.width() * center.x();
+    double y = f.center().y() - d.height() * center.y();
     if (d.width() <= f.width()) x = f.center().x() - d.width() / 2;
     if (d.height() <= f.height()) y = f.center().y() - d.height() / 2;
     return QRectF(QPointF(x, y), d);
@@ -257,22 +269,13 @@ void BRCompareViewController::renderLayer(int32_t index) {
     }
     const float m = layerMagnification(index);
     layer.shownMagnification = m;
-    const float scale = std::clamp(m, 1e-4f, 1.0f);
-    auto* provider = new VXCoreStackDocDataProvider(ctrlr);
-    provider->setImageRect(VXRectF{0, 0, float(r.width()), float(r.height())});
-    VXCoreStackCreateImageParams request(scale, layer.renderID);
-    VXCoreImage* core = nullptr;
-    const VXResult err = provider->createImage(request, &core);
-    provider->Release();
-    if (err || !core) {
+    VXResult err = kVXNoErr;
+    QImage pixels = renderPhoto(ctrlr, r.size(), std::clamp(m, 1e-4f, 1.0f), layer.renderID, &err);
+    if (pixels.isNull()) {
         // The layer keeps what it showed.
-        if (core) core->Release();
         logged(err ? err : kVXErrNullObject, __LINE__);
         return;
     }
-    QImage pixels = VXQtImageUtils::createQImageFromVXImage(core->vxImage());
-    core->Release();
-    if (pixels.isNull()) return;
     ++mRenderCount;
     // Clipping wins when both are asked for.
     if (mClipping)
@@ -303,6 +306,30 @@ void BRCompareViewController::renderLayer(int32_t index) {
     out.setOffset(cell.topLeft());
     layer.image = out;
     layer.layer->setOverlayImage(out);
+}
+
+QImage BRCompareViewController::renderPhoto(VXCoreStackDocCtrlr* ctrlr, const QSizeF& photoSize, float scale,
+                                            const QString& renderID, VXResult* err) {
+    *err = kVXNoErr;
+    if (!ctrlr || photoSize.isEmpty()) {
+        *err = kVXErrNullObject;
+        return {};
+    }
+    auto* provider = new VXCoreStackDocDataProvider(ctrlr);
+    provider->setImageRect(VXRectF{0, 0, float(photoSize.width()), float(photoSize.height())});
+    VXCoreStackCreateImageParams request(scale, renderID);
+    VXCoreImage* core = nullptr;
+    *err = provider->createImage(request, &core);
+    provider->Release();
+    if (*err || !core) {
+        if (core) core->Release();
+        if (!*err) *err = kVXErrNullObject;
+        return {};
+    }
+    QImage pixels = VXQtImageUtils::createQImageFromVXImage(core->vxImage());
+    core->Release();
+    if (pixels.isNull()) *err = kVXErrNullObject;
+    return pixels;
 }
 
 void BRCompareViewController::renderAll() {
@@ -344,6 +371,8 @@ void BRCompareViewController::activate() {
 
 void BRCompareViewController::deactivate() {
     mActive = false;
+    mZoomTimer.stop();
+    resetZoomLayers();
     for (Layer& layer : mLayers) {
         layer.layer->setVisible(false);
         layer.layer->setEnabled(false);
@@ -356,7 +385,7 @@ void BRCompareViewController::setItems(BRCompareViewItems* items) {
     if (items) items->AddRef();
     if (mItems) mItems->Release();
     mItems = items;
-    mOrdered = mItems ? mItems->itemsByPosition() : QList<BRCompareViewItem*>();
+    mOrdered = mItems ? mItems->sortedItems() : QList<BRCompareViewItem*>();
     rebuildLayers();
     renderAll();
     redraw();
@@ -458,32 +487,165 @@ void BRCompareViewController::applyZoom(int32_t index, float m) {
     if (mOwner) mOwner->onZoomChanged(layerMagnification(index));
 }
 
-void BRCompareViewController::setZoom(int32_t index, float m) {
-    if (index < 0 || index >= layerCount()) return;
-    applyZoom(index, m);
-    if (mOwner) {
-        if (m < kClickZoom)
-            mOwner->setZoomInCursor();
-        else
-            mOwner->setPanCursor();
-    }
+void BRCompareViewController::setZoomCursor(float m) {
+    if (!mOwner) return;
+    if (m < kClickZoom)
+        mOwner->setZoomInCursor();
+    else
+        mOwner->setPanCursor();
 }
 
-void BRCompareViewController::setZoomAt(int32_t index, float m, const QPointF& pixels) {
+void BRCompareViewController::setZoom(int32_t index, float m, bool animated) {
+    if (index < 0 || index >= layerCount()) return;
+    if (!animated || !animateZoom(index, m, false, QPointF())) applyZoom(index, m);
+    setZoomCursor(m);
+}
+
+void BRCompareViewController::setZoomAt(int32_t index, float m, const QPointF& pixels, bool animated) {
     if (index < 0 || index >= layerCount()) return;
     LayerModel* model = mLayers[index].model.get();
     const QRectF before = drawnRect(index, layerMagnification(index));
-    if (model && !before.isEmpty()) {
-        // The point under the pointer stays where it is.
-        const QPointF u((pixels.x() - before.x()) / before.width(),
-                        (pixels.y() - before.y()) / before.height());
-        const QRectF r = photoRect(index);
-        const QPointF c = layerFrame(index).center();
-        const QSizeF d = r.size() * m;
-        model->center = QPointF(std::clamp(u.x() - (pixels.x() - c.x()) / d.width(), 0.0, 1.0),
-                                std::clamp(u.y() - (pixels.y() - c.y()) / d.height(), 0.0, 1.0));
+    if (!model || before.isEmpty()) {
+        setZoom(index, m, animated);
+        return;
     }
+    // The point under the pointer stays where it is.
+    const QPointF u((pixels.x() - before.x()) / before.width(), (pixels.y() - before.y()) / before.height());
+    if (animated && animateZoom(index, m, true, u)) {
+        setZoomCursor(m);
+        return;
+    }
+    const QPointF c = zoomCenterAboutPoint(mLayers[index].layer.get(), u, m);
+    model->center = QPointF(std::clamp(c.x(), 0.0, 1.0), std::clamp(c.y(), 0.0, 1.0));
     setZoom(index, m);
+}
+
+// ---- Smooth zoom ----------------------------------------------------------------------
+
+BRCompareViewSmoothZoomLayer* BRCompareViewController::smoothZoomLayer(int32_t index, bool create) {
+    if (index < 0 || index >= layerCount()) return nullptr;
+    VXCoreViewLayer* layer = mLayers[index].layer.get();
+    auto* sublayer = qobject_cast<BRCompareViewSmoothZoomLayer*>(
+        layer->sublayerWithRenderID(QString::fromLatin1(BRCompareViewSmoothZoomLayer::kRenderID)));
+    if (!sublayer && create) {
+        sublayer = new BRCompareViewSmoothZoomLayer();
+        layer->addSublayer(sublayer);
+    }
+    return sublayer;
+}
+
+BRCompareViewSmoothZoomParams BRCompareViewController::zoomParams(int32_t index) const {
+    BRCompareViewSmoothZoomParams params;
+    BRCompareViewItem* item = itemAt(index);
+    params.renderSource = item ? item->stackController() : nullptr;
+    params.compareLayer = mLayers[index].layer.get();
+    params.renderID = mLayers[index].renderID;
+    params.backgroundColor = mBackground;
+    params.displayProfile = mDisplayProfile;
+    params.startMagnification = layerMagnification(index);
+    params.fitMagnification = layerFitMagnification(index);
+    return params;
+}
+
+bool BRCompareViewController::animateZoom(int32_t index, float m, bool aboutPoint, const QPointF& point) {
+    BRCompareViewItem* item = itemAt(index);
+    if (!mView || !item || !item->stackController() || photoRect(index).isEmpty()) return false;
+    BRCompareViewSmoothZoomLayer* sublayer = smoothZoomLayer(index, true);
+    BRCompareViewSmoothZoomParams params = zoomParams(index);
+    params.magnification = m;
+    params.zoomAboutPoint = aboutPoint;
+    params.point = point;
+    sublayer->zoomToMagnification(this, params);
+    if (sublayer->isZooming() && !mZoomTimer.isActive()) mZoomTimer.start(16);
+    redraw();
+    return true;
+}
+
+void BRCompareViewController::onZoomToMagAnimate() {
+    mZoomTimer.stop();
+    bool running = false;
+    for (int32_t i = 0; i < layerCount(); ++i) {
+        BRCompareViewSmoothZoomLayer* sublayer = smoothZoomLayer(i, false);
+        if (sublayer && sublayer->isZooming()) running = sublayer->animateStep() || running;
+    }
+    redraw();
+    if (running) mZoomTimer.start(16);
+}
+
+void BRCompareViewController::resetZoomLayers() {
+    for (int32_t i = 0; i < layerCount(); ++i)
+        if (BRCompareViewSmoothZoomLayer* sublayer = smoothZoomLayer(i, false)) sublayer->reset();
+}
+
+int32_t BRCompareViewController::indexOfLayer(const VXCoreViewLayer* layer) const {
+    for (int32_t i = 0; i < layerCount(); ++i)
+        if (mLayers[i].layer.get() == layer) return i;
+    return -1;
+}
+
+float BRCompareViewController::layerShownMagnification(const VXCoreViewLayer* layer) const {
+    const int32_t i = indexOfLayer(layer);
+    return i < 0 ? 0.0f : layerMagnification(i);
+}
+
+float BRCompareViewController::layerFitMagnificationOf(const VXCoreViewLayer* layer) const {
+    const int32_t i = indexOfLayer(layer);
+    return i < 0 ? 0.0f : layerFitMagnification(i);
+}
+
+void BRCompareViewController::resetLayerZoom(VXCoreViewLayer* layer) {
+    const int32_t i = indexOfLayer(layer);
+    if (i < 0) return;
+    mLayers[i].model->center = QPointF(0.5, 0.5);
+    applyZoom(i, 0.0f);
+}
+
+void BRCompareViewController::setLayerMagnification(VXCoreViewLayer* layer, float m) {
+    const int32_t i = indexOfLayer(layer);
+    if (i >= 0) applyZoom(i, m);
+}
+
+void BRCompareViewController::applyLayerMagnification(VXCoreViewLayer* layer, float m) {
+    const int32_t i = indexOfLayer(layer);
+    if (i < 0) return;
+    // A zoom that set the photo's click state before it animated keeps it
+    // (a drag's end zooms the others to its magnification in click state).
+    const int32_t state = mLayers[i].model->zoomState;
+    applyZoom(i, m);
+    if (state != 0 && m != 0.0f && m != layerFitMagnification(i)) mLayers[i].model->zoomState = state;
+}
+
+QPointF BRCompareViewController::layerCenter(const VXCoreViewLayer* layer) const {
+    const int32_t i = indexOfLayer(layer);
+    return i < 0 ? QPointF(0.5, 0.5) : mLayers[i].model->center;
+}
+
+void BRCompareViewController::setLayerCenter(VXCoreViewLayer* layer, const QPointF& c) {
+    const int32_t i = indexOfLayer(layer);
+    if (i >= 0) mLayers[i].model->center = QPointF(std::clamp(c.x(), 0.0, 1.0), std::clamp(c.y(), 0.0, 1.0));
+}
+
+QPointF BRCompareViewController::zoomCenterAboutPoint(const VXCoreViewLayer* layer, const QPointF& u,
+                                                      float m) const {
+    const int32_t i = indexOfLayer(layer);
+    const QRectF before = i < 0 ? QRectF() : drawnRect(i, layerMagnification(i));
+    const QRectF r = i < 0 ? QRectF() : photoRect(i);
+    if (before.isEmpty() || r.isEmpty() || m <= 0.0f) return layerCenter(layer);
+    const QPointF at(before.left() + u.x() * before.width(), before.top() + u.y() * before.height());
+    const QPointF c = layerFrame(i).center();
+    const QSizeF d = r.size() * m;
+    return QPointF(u.x() - (at.x() - c.x()) / d.width(), u.y() - (at.y() - c.y()) / d.height());
+}
+
+QRectF BRCompareViewController::layerPhotoRect(const VXCoreViewLayer* layer, float m,
+                                               const QPointF& center) const {
+    const int32_t i = indexOfLayer(layer);
+    return i < 0 ? QRectF() : drawnRect(i, m, center);
+}
+
+QSizeF BRCompareViewController::layerPhotoSize(const VXCoreViewLayer* layer) const {
+    const int32_t i = indexOfLayer(layer);
+    return i < 0 ? QSizeF() : photoRect(i).size();
 }
 
 void BRCompareViewController::pan(int32_t index, double dx, double dy) {
@@ -497,49 +659,54 @@ void BRCompareViewController::pan(int32_t index, double dx, double dy) {
 }
 
 void BRCompareViewController::setZoomMag(float m, bool animated) {
-    (void)animated;
     for (int32_t i : affectedIndexes())
-        setZoom(i, m);
+        setZoom(i, m, animated);
 }
 
 void BRCompareViewController::zoomFit(bool animated) {
-    (void)animated;
     for (int32_t i : affectedIndexes()) {
-        mLayers[i].model->center = QPointF(0.5, 0.5);
-        setZoom(i, 0.0f);
+        // An animated fit moves to the middle as it ends.
+        if (!animated) mLayers[i].model->center = QPointF(0.5, 0.5);
+        setZoom(i, 0.0f, animated);
     }
 }
 
 void BRCompareViewController::zoomInAtCenter(bool animated) {
-    (void)animated;
     for (int32_t i : affectedIndexes())
-        setZoom(i, VXCoreViewController::nextZoomStop(layerMagnification(i)));
+        setZoom(i, VXCoreViewController::nextZoomStop(layerMagnification(i)), animated);
 }
 
 void BRCompareViewController::zoomOutAtCenter(bool animated) {
-    (void)animated;
     for (int32_t i : affectedIndexes())
-        setZoom(i, VXCoreViewController::previousZoomStop(layerMagnification(i)));
+        setZoom(i, VXCoreViewController::previousZoomStop(layerMagnification(i)), animated);
 }
 
 void BRCompareViewController::zoomStart(float argument) {
     (void)argument;
-    mGestureStart.clear();
-    for (int32_t i : affectedIndexes())
-        mGestureStart.insert(i, layerMagnification(i));
+    // A pinch follows the fingers between the fit and 400 %: the layers
+    // show scaled stand-ins until it ends.
+    mGestureLayers.clear();
+    for (int32_t i : affectedIndexes()) {
+        BRCompareViewItem* item = itemAt(i);
+        if (!mView || !item || !item->stackController()) continue;
+        BRCompareViewSmoothZoomParams params = zoomParams(i);
+        params.sliderZoom = true;
+        if (!smoothZoomLayer(i, true)->zoomStart(this, params)) mGestureLayers << i;
+    }
+    redraw();
 }
 
 void BRCompareViewController::scaleItems(float factor) {
-    for (auto it = mGestureStart.cbegin(); it != mGestureStart.cend(); ++it) {
-        const int32_t i = it.key();
-        if (i >= layerCount()) continue;
-        const float low = std::min(layerFitMagnification(i), 0.25f);
-        setZoom(i, std::clamp(it.value() * factor, low, kMaxWheelZoom));
-    }
+    for (int32_t i : std::as_const(mGestureLayers))
+        if (BRCompareViewSmoothZoomLayer* sublayer = smoothZoomLayer(i, false))
+            sublayer->setZoom(sublayer->startMagnification() * factor);
+    redraw();
 }
 
 void BRCompareViewController::zoomEnd() {
-    mGestureStart.clear();
+    for (int32_t i : std::as_const(mGestureLayers))
+        if (BRCompareViewSmoothZoomLayer* sublayer = smoothZoomLayer(i, false)) sublayer->zoomEnd();
+    mGestureLayers.clear();
     redraw();
 }
 
@@ -632,24 +799,28 @@ void BRCompareViewController::mouseReleaseEvent(QMouseEvent* event) {
             const QPointF u = before.isEmpty() ? QPointF(0.5, 0.5)
                                                : QPointF((at.x() - before.x()) / before.width(),
                                                          (at.y() - before.y()) / before.height());
-            setZoomAt(current, kClickZoom, at);
+            model->zoomState = 1;
+            setZoomAt(current, kClickZoom, at, true);
             if (all) {
                 for (int32_t i = 0; i < layerCount(); ++i) {
                     if (i == current || !mLayers[i].layer->enabled()) continue;
                     // The same place of each photo comes under the pointer's
                     // place in its own frame.
                     const QRectF d = drawnRect(i, layerMagnification(i));
-                    setZoomAt(i, kClickZoom, d.topLeft() + QPointF(u.x() * d.width(), u.y() * d.height()));
+                    mLayers[i].model->zoomState = 1;
+                    setZoomAt(i, kClickZoom, d.topLeft() + QPointF(u.x() * d.width(), u.y() * d.height()),
+                              true);
                 }
             }
         } else if (state == 1 && !mDragged) {
-            model->center = QPointF(0.5, 0.5);
-            setZoom(current, 0.0f);
+            // Back to fit, animated; each layer ends about its middle.
+            model->zoomState = 0;
+            setZoom(current, 0.0f, true);
             if (all) {
                 for (int32_t i = 0; i < layerCount(); ++i) {
                     if (i == current || !mLayers[i].layer->enabled()) continue;
-                    mLayers[i].model->center = model->center;
-                    setZoom(i, 0.0f);
+                    mLayers[i].model->zoomState = 0;
+                    setZoom(i, 0.0f, true);
                 }
             }
         } else if (state == 2) {
@@ -658,8 +829,8 @@ void BRCompareViewController::mouseReleaseEvent(QMouseEvent* event) {
                 const float m = layerMagnification(current);
                 for (int32_t i = 0; i < layerCount(); ++i) {
                     if (i == current || !mLayers[i].layer->enabled()) continue;
-                    setZoom(i, m);
                     mLayers[i].model->zoomState = 1;
+                    setZoom(i, m, true);
                 }
             }
         }

@@ -6,7 +6,9 @@
 // photo is outlined in the accent colour.
 //
 // Zoom and pan: a click on the current photo zooms it to 50 % about the
-// clicked point and a second click goes back to fit; a drag pans; Space
+// clicked point and a second click goes back to fit (both animated through
+// each layer's smooth-zoom sublayer, which scales what the layer drew
+// instead of rendering the photo at every step); a drag pans; Space
 // toggles between fit and 50 % (held, it shows the other zoom only while
 // down); the wheel steps by 5 % between the smaller of 25 % and fit, and
 // 400 %. With the lock on, every action applies to all photos; Shift
@@ -26,6 +28,7 @@
 #include <QPointF>
 #include <QPointer>
 #include <QRectF>
+#include <QTimer>
 
 #include <cstdint>
 #include <memory>
@@ -37,6 +40,9 @@
 class BRCompareViewItem;
 class BRCompareViewItems;
 class BRCompareViewOwner;
+class BRCompareViewSmoothZoomLayer;
+struct BRCompareViewSmoothZoomParams;
+class VXCoreStackDocCtrlr;
 class QAbstractButton;
 class QKeyEvent;
 class QMouseEvent;
@@ -125,6 +131,38 @@ public:
     int32_t renderCount() const { return mRenderCount; }
     bool lockPanZoom() const { return mLock; }
 
+    // ---- What the smooth-zoom sublayers use (by their compare layer) ----
+    VXCoreViewController* coreViewController() const { return mViewController.get(); }
+    // -1 for a layer that is not one of the compare layers.
+    int32_t indexOfLayer(const VXCoreViewLayer* layer) const;
+    // The magnification shown (the fit while fitting), and the fit.
+    float layerShownMagnification(const VXCoreViewLayer* layer) const;
+    float layerFitMagnificationOf(const VXCoreViewLayer* layer) const;
+    // Back to fit about the middle, drawn at once.
+    void resetLayerZoom(VXCoreViewLayer* layer);
+    // Both draw the layer at the magnification at once (0: fit).
+    void setLayerMagnification(VXCoreViewLayer* layer, float magnification);
+    void applyLayerMagnification(VXCoreViewLayer* layer, float magnification);
+    QPointF layerCenter(const VXCoreViewLayer* layer) const;
+    // Each coordinate clamped to 0 ... 1; not drawn.
+    void setLayerCenter(VXCoreViewLayer* layer, const QPointF& center);
+    // The centre (unclamped) that keeps the normalised photo point where
+    // it is now when the layer goes to the magnification.
+    QPointF zoomCenterAboutPoint(const VXCoreViewLayer* layer, const QPointF& point,
+                                 float magnification) const;
+    // Where the photo lies (view pixels) at a magnification and centre.
+    QRectF layerPhotoRect(const VXCoreViewLayer* layer, float magnification, const QPointF& center) const;
+    // The photo's size at 100 %.
+    QSizeF layerPhotoSize(const VXCoreViewLayer* layer) const;
+    // The photo drawn through its stack-document controller at a scale
+    // (0 ... 1) of its size; null with the code in err on failure.
+    static QImage renderPhoto(VXCoreStackDocCtrlr* ctrlr, const QSizeF& photoSize, float scale,
+                              const QString& renderID, VXResult* err);
+    // The layer's sublayer, made on first use when create is set.
+    BRCompareViewSmoothZoomLayer* smoothZoomLayer(int32_t index, bool create);
+    // True while a zoom animation's timer runs.
+    bool isZoomAnimating() const { return mZoomTimer.isActive(); }
+
     // Input as the view delivers it (public for the input layer and tests).
     void mousePressEvent(QMouseEvent* event);
     void mouseMoveEvent(QMouseEvent* event);
@@ -139,6 +177,8 @@ public slots:
     void setBackgroundColor(const QColor& color);
     void onLockPanZoomCheckBox(bool on);
     void onSyncButton();
+    // One tick of the running zoom animations.
+    void onZoomToMagAnimate();
 
 signals:
     void wheelEventSignal(QWheelEvent* event);
@@ -160,15 +200,23 @@ private:
     void renderAll();
     void redraw();
     void applyZoom(int32_t index, float magnification);
-    void setZoom(int32_t index, float magnification);
-    void setZoomAt(int32_t index, float magnification, const QPointF& pixels);
+    void setZoom(int32_t index, float magnification, bool animated = false);
+    void setZoomAt(int32_t index, float magnification, const QPointF& pixels, bool animated = false);
+    // Hands the zoom to the layer's sublayer; false when it cannot animate.
+    bool animateZoom(int32_t index, float magnification, bool aboutPoint, const QPointF& point);
+    // What a zoom of the photo at index starts from.
+    BRCompareViewSmoothZoomParams zoomParams(int32_t index) const;
+    void resetZoomLayers();
+    void setZoomCursor(float magnification);
     void pan(int32_t index, double dx, double dy);
     bool lockApplies() const;
     QList<int32_t> affectedIndexes() const;
     BRCompareViewItem* itemAt(int32_t index) const;
     QRectF photoRect(int32_t index) const;
-    // Where the photo at index is drawn at a magnification (view pixels).
+    // Where the photo at index is drawn at a magnification (view pixels),
+    // about the model's centre or the one given.
     QRectF drawnRect(int32_t index, float magnification) const;
+    QRectF drawnRect(int32_t index, float magnification, const QPointF& center) const;
     double pixelRatio() const;
     QSizeF viewPixels() const;
     QPointF toPixels(const QPointF& local) const;
@@ -199,7 +247,8 @@ private:
     bool mFocusPeaking = false;
     bool mActive = false;
     int32_t mRenderCount = 0;
-    QMap<int32_t, float> mGestureStart;
+    QTimer mZoomTimer;
+    QList<int32_t> mGestureLayers;
     Qt::KeyboardModifiers mEventModifiers = Qt::NoModifier;
     struct ModifierScope;
 };

@@ -3,11 +3,11 @@
 #include <algorithm>
 
 BRCompareViewItems::~BRCompareViewItems() {
-    clear();
+    clearItems();
 }
 
-void BRCompareViewItems::add(BRCompareViewItem* item) {
-    if (!item) return;
+VXResult BRCompareViewItems::insertItem(BRCompareViewItem* item) {
+    if (!item) return kVXErrNullObject;
     item->AddRef();
     auto it = mItems.find(item->key);
     if (it != mItems.end()) {
@@ -19,13 +19,14 @@ void BRCompareViewItems::add(BRCompareViewItem* item) {
         mOrder.append(item->key);
     }
     item->current = item->key == mCurrent && mCurrent.isValid();
+    return kVXNoErr;
 }
 
-BRCompareViewItem* BRCompareViewItems::find(const VXExploreKey& key) const {
+BRCompareViewItem* BRCompareViewItems::itemForKey(const VXExploreKey& key) const {
     return mItems.value(key, nullptr);
 }
 
-bool BRCompareViewItems::remove(const VXExploreKey& key) {
+bool BRCompareViewItems::removeItem(const VXExploreKey& key) {
     auto it = mItems.find(key);
     if (it == mItems.end()) return false;
     BRCompareViewItem* item = it.value();
@@ -36,7 +37,7 @@ bool BRCompareViewItems::remove(const VXExploreKey& key) {
     return true;
 }
 
-void BRCompareViewItems::clear() {
+void BRCompareViewItems::clearItems() {
     // Taken out first: a releaser that runs while an item goes may look at
     // the collection.
     auto items = std::move(mItems);
@@ -47,7 +48,7 @@ void BRCompareViewItems::clear() {
         item->Release();
 }
 
-QList<BRCompareViewItem*> BRCompareViewItems::itemsByPosition() const {
+QList<BRCompareViewItem*> BRCompareViewItems::sortedItems() const {
     QList<BRCompareViewItem*> out;
     out.reserve(mOrder.size());
     for (const VXExploreKey& key : mOrder)
@@ -59,8 +60,13 @@ QList<BRCompareViewItem*> BRCompareViewItems::itemsByPosition() const {
 }
 
 BRCompareViewItem* BRCompareViewItems::itemAtIndex(int32_t index) const {
-    const QList<BRCompareViewItem*> ordered = itemsByPosition();
+    const QList<BRCompareViewItem*> ordered = sortedItems();
     return index >= 0 && index < ordered.size() ? ordered.at(index) : nullptr;
+}
+
+void BRCompareViewItems::clearMarks() {
+    for (BRCompareViewItem* item : std::as_const(mItems))
+        item->inSelection = item->current = false;
 }
 
 void BRCompareViewItems::setCurrentKey(const VXExploreKey& key) {
@@ -69,7 +75,7 @@ void BRCompareViewItems::setCurrentKey(const VXExploreKey& key) {
         item->current = mCurrent.isValid() && item->key == mCurrent;
 }
 
-VXResult BRCompareViewItems::copy(BRCompareViewItems** outItems) const {
+VXResult BRCompareViewItems::copyItems(BRCompareViewItems** outItems) const {
     if (!outItems) return kVXErrInternal;
     auto* out = new BRCompareViewItems();
     out->mCurrent = mCurrent;
@@ -81,7 +87,7 @@ VXResult BRCompareViewItems::copy(BRCompareViewItems** outItems) const {
             *outItems = nullptr;
             return err;
         }
-        out->add(copy);
+        out->insertItem(copy);
         copy->Release();
     }
     *outItems = out;

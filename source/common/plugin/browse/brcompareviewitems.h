@@ -22,20 +22,22 @@ public:
     BRCompareViewItems() = default;
 
     // Takes a reference on the item; an item already held for the key is
-    // replaced (and released).
-    void add(BRCompareViewItem* item);
+    // replaced (and released). 0.
+    VXResult insertItem(BRCompareViewItem* item);
     // Borrowed; null when the key has no item.
-    BRCompareViewItem* find(const VXExploreKey& key) const;
+    BRCompareViewItem* itemForKey(const VXExploreKey& key) const;
     bool contains(const VXExploreKey& key) const { return mItems.contains(key); }
     // Releases the key's item; true when there was one. A removed current
     // item leaves no current key.
-    bool remove(const VXExploreKey& key);
-    void clear();
+    bool removeItem(const VXExploreKey& key);
+    // Releases every item; no current key.
+    void clearItems();
     int32_t count() const { return int32_t(mItems.size()); }
     bool isEmpty() const { return mItems.isEmpty(); }
 
-    // Borrowed, ordered by position (ties by insertion order).
-    QList<BRCompareViewItem*> itemsByPosition() const;
+    // Borrowed, ordered by position (ties by insertion order, which is the
+    // order of the compared selection).
+    QList<BRCompareViewItem*> sortedItems() const;
     // The item at a place of the position order; null outside it.
     BRCompareViewItem* itemAtIndex(int32_t index) const;
 
@@ -43,11 +45,13 @@ public:
     // cleared); a key without an item clears the current key.
     void setCurrentKey(const VXExploreKey& key);
     VXExploreKey currentKey() const { return mCurrent; }
-    BRCompareViewItem* currentItem() const { return find(mCurrent); }
+    BRCompareViewItem* currentItem() const { return itemForKey(mCurrent); }
+    // Clears both marks (still selected, current) of every item.
+    void clearMarks();
 
     // A new collection (one reference for the caller) of copies of every
     // item, with the same current key.
-    VXResult copy(BRCompareViewItems** outItems) const;
+    VXResult copyItems(BRCompareViewItems** outItems) const;
 
 protected:
     ~BRCompareViewItems() override;

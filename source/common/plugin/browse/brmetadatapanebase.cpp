@@ -86,6 +86,9 @@ constexpr TextField kPresetTextFields[] = {
 // The list with the additions appended, each once (ignoring case, as the
 // catalog's keyword list does).
 QStringList mergedKeywords(QStringList list, const QStringList& additions) {
+    // A record merged over photos whose keywords differ holds the marker
+    // instead of a list; it is no keyword.
+    list.removeAll(QString::fromLatin1(VXExploreMetadataProperties::kMixed));
     for (const QString& keyword : additions)
         if (!keyword.isEmpty() && !list.contains(keyword, Qt::CaseInsensitive)) list.append(keyword);
     return list;
@@ -121,11 +124,11 @@ void BRMetaDataPaneBase::setComboActionEnabled(QComboBox* combo, const QString& 
 }
 
 void BRMetaDataPaneBase::setUpdatePresetEnabled(QComboBox* combo, bool enabled) {
-    setComboActionEnabled(combo, QString::fromLatin1(kUpdatePreset), enabled);
+    setComboActionEnabled(combo, QString::fromLatin1(BRMetaDataPresets::kUpdatePresetText), enabled);
 }
 
 void BRMetaDataPaneBase::setSaveNewPresetEnabled(QComboBox* combo, bool enabled) {
-    setComboActionEnabled(combo, QString::fromLatin1(kSaveNewPreset), enabled);
+    setComboActionEnabled(combo, QString::fromLatin1(BRMetaDataPresets::kSaveNewPresetText), enabled);
 }
 
 void BRMetaDataPaneBase::fillPresetsCombo(TessolComboBoxBase* combo) {
@@ -167,9 +170,9 @@ void BRMetaDataPaneBase::fillPresetsCombo(TessolComboBoxBase* combo) {
         mPresetIds.swap(ids);
     }
     combo->insertSeparator(combo->count());
-    combo->addItem(QString::fromLatin1(kUpdatePreset));
-    combo->addItem(QString::fromLatin1(kSaveNewPreset));
-    combo->addItem(QString::fromLatin1(kDeletePreset));
+    combo->addItem(QString::fromLatin1(BRMetaDataPresets::kUpdatePresetText));
+    combo->addItem(QString::fromLatin1(BRMetaDataPresets::kSaveNewPresetText));
+    combo->addItem(QString::fromLatin1(BRMetaDataPresets::kDeletePresetText));
     const bool any = !list.items.empty();
     setRowFlag(combo, combo->count() - 3, Qt::ItemIsEnabled, any);
     setRowFlag(combo, combo->count() - 1, Qt::ItemIsEnabled, any);
@@ -233,10 +236,10 @@ void BRMetaDataPaneBase::presetActivated(TessolComboBoxBase* combo, int row, boo
         return;
     }
     const QString text = combo->itemText(row);
-    if (text == QLatin1String(kUpdatePreset)) {
+    if (text == QLatin1String(BRMetaDataPresets::kUpdatePresetText)) {
         updatePreset(combo);
         selectPreset(combo, appliedPresetId(), includeGpsAndComments);
-    } else if (text == QLatin1String(kSaveNewPreset)) {
+    } else if (text == QLatin1String(BRMetaDataPresets::kSaveNewPresetText)) {
         std::string newId;
         if (mSaveNewPreset) {
             const VXResult err = mSaveNewPreset(newId);
@@ -253,7 +256,7 @@ void BRMetaDataPaneBase::presetActivated(TessolComboBoxBase* combo, int row, boo
             // Cancelled: back to what the photos carry.
             selectPreset(combo, appliedPresetId(), includeGpsAndComments);
         }
-    } else if (text == QLatin1String(kDeletePreset)) {
+    } else if (text == QLatin1String(BRMetaDataPresets::kDeletePresetText)) {
         deletePreset(combo);
     }
 }

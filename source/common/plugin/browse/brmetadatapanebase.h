@@ -11,7 +11,8 @@
 // rows are "None" (not selectable), the presets in natural name order (each
 // checkable, its identifier as user data), a separator and the three action
 // rows "Update Preset With Current Settings", "Save New Preset..." and
-// "Delete Preset...", always the last three.
+// "Delete Preset..." (the preset store's texts, matched as they are, so not
+// translated), always the last three.
 //
 // GUI thread, except presetIds (any thread: the settings-service listener
 // reads it).
@@ -33,12 +34,6 @@ struct VXExploreMetadataProperties;
 
 class BRMetaDataPaneBase {
 public:
-    // The action rows' texts; compared with the activated row's text, so
-    // not translated.
-    static constexpr const char* kUpdatePreset = "Update Preset With Current Settings";
-    static constexpr const char* kSaveNewPreset = "Save New Preset...";
-    static constexpr const char* kDeletePreset = "Delete Preset...";
-
     explicit BRMetaDataPaneBase(BRController* controller);
     virtual ~BRMetaDataPaneBase();
     BRMetaDataPaneBase(const BRMetaDataPaneBase&) = delete;

@@ -8,8 +8,11 @@
 #include <QStandardItemModel>
 
 #include <algorithm>
+#include <utility>
 
+#include "brsavemetadatapresetdialog.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreMetadataBlocks.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtUtils.h"
@@ -92,6 +95,9 @@ VXResult BRMetaDataPresets::createPreset(const QString& name, const VXExploreMet
                                          QByteArray* identifier) {
     if (name.trimmed().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (!mService) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    // Names are unique within the category whoever asks (the save dialog
+    // already refuses a used one).
+    if (!isNameUnused(name.trimmed())) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     VXNDCategoryOwner category;
     if (VXResult err = mService->getCategoryCopy(kUsage, QString::fromLatin1(kCategoryType),
                                                  QString::fromLatin1(kPluginID), category.out()))
@@ -125,55 +131,273 @@ VXResult BRMetaDataPresets::deletePreset(const QByteArray& identifier) {
     return err && err != kVXErrCancelled ? VXLogEvent(err, __FILE__, __LINE__) : err;
 }
 
+namespace {
+
+using M = VXExploreMetadataProperties;
+
+// The text fields of the stored form with their keys. Keys never change
+// once written (the export reads presets too); the location's city and
+// country are "city" and "country".
+const std::pair<const char*, QString M::*> kTextKeys[] = {
+    {"description", &M::description},
+    {"title", &M::title},
+    {"headline", &M::headline},
+    {"copyright", &M::copyright},
+    {"copyrightURL", &M::copyrightURL},
+    {"usageTerms", &M::usageTerms},
+    {"creditLine", &M::creditLine},
+    {"source", &M::source},
+    {"city", &M::locationCity},
+    {"country", &M::locationCountry},
+    {"locationState", &M::locationState},
+    {"locationISOCountryCode", &M::locationISOCountryCode},
+    {"sublocation", &M::sublocation},
+    {"userComments", &M::userComments},
+    {"gps", &M::gps},
+    {"label", &M::label},
+    {"jobTitle", &M::jobTitle},
+    {"contactAddress", &M::contactAddress},
+    {"contactCity", &M::contactCity},
+    {"contactState", &M::contactState},
+    {"contactPostalCode", &M::contactPostalCode},
+    {"contactCountry", &M::contactCountry},
+    {"contactPhone", &M::contactPhone},
+    {"contactEmail", &M::contactEmail},
+    {"contactWebsite", &M::contactWebsite},
+    {"subjectCode", &M::subjectCode},
+    {"descriptionWriter", &M::descriptionWriter},
+    {"intellectualGenre", &M::intellectualGenre},
+    {"sceneCode", &M::sceneCode},
+    {"jobIdentifier", &M::jobIdentifier},
+    {"instructions", &M::instructions},
+};
+
+const std::pair<const char*, QStringList M::*> kListKeys[] = {
+    {"keywords", &M::keywords},
+    {"hierarchicalKeywords", &M::hierarchicalKeywords},
+    {"artists", &M::artists},
+};
+
+// The IPTC texts a preset is compared on, in the order they are tested.
+QString M::*const kComparedTexts[] = {
+    &M::jobTitle,          &M::contactAddress,  &M::contactCity,  &M::contactState,
+    &M::contactPostalCode, &M::contactCountry,  &M::contactPhone, &M::contactEmail,
+    &M::contactWebsite,    &M::headline,        &M::subjectCode,  &M::descriptionWriter,
+    &M::intellectualGenre, &M::sceneCode,       &M::sublocation,  &M::locationCity,
+    &M::locationState,     &M::locationCountry, &M::title,        &M::jobIdentifier,
+    &M::instructions,      &M::creditLine,      &M::source,       &M::copyright,
+    &M::copyrightURL,      &M::usageTerms,
+};
+
+bool isValue(const QString& text) {
+    return !text.isEmpty() && text != QLatin1String(M::kMixed);
+}
+
+bool isNumberValue(int32_t n) {
+    return n != 0 && n != M::kMixedNumber && n != M::kInvalidRating;
+}
+
+QStringList valuesOf(const QStringList& list) {
+    QStringList out;
+    for (const QString& entry : list)
+        if (isValue(entry)) out << entry;
+    return out;
+}
+
+bool readText(const QJsonValue& v, QString* out) {
+    if (v.isUndefined() || v.isNull()) return true;
+    if (!v.isString()) return false;
+    *out = v.toString();
+    return true;
+}
+
+bool readList(const QJsonValue& v, QStringList* out) {
+    if (v.isUndefined() || v.isNull()) return true;
+    if (!v.isArray()) return false;
+    out->clear();
+    for (const QJsonValue& entry : v.toArray()) {
+        if (!entry.isString()) return false;
+        *out << entry.toString();
+    }
+    return true;
+}
+
+bool readInteger(const QJsonValue& v, int32_t* out) {
+    if (v.isUndefined() || v.isNull()) return true;
+    if (!v.isDouble()) return false;
+    const double d = v.toDouble();
+    // The range first: converting a number outside it (or NaN) is undefined.
+    if (!(d >= -1e9 && d <= 1e9) || d != double(int32_t(d))) return false;
+    *out = int32_t(d);
+    return true;
+}
+
+// Whether a photo holds a keyword: in its flat list, among its keyword
+// paths, or as a level of one of them (a file's "Dogs" beside its path
+// "Animals|Dogs").
+bool holdsKeyword(const M& photo, const QString& keyword) {
+    return photo.keywords.contains(keyword) || photo.hierarchicalKeywords.contains(keyword) ||
+           VXExploreHierarchicalKeywordsModel::keywordInHierarchicalList(keyword, photo.hierarchicalKeywords);
+}
+
+} // namespace
+
+VXResult BRMetaDataPresets::presetsIterator(PresetList* presets) {
+    const VXResult err = listPresets(presets, nullptr);
+    if (!err) sortPresets(presets);
+    return err;
+}
+
 QByteArray BRMetaDataPresets::metadataToData(const VXExploreMetadataProperties& m) {
-    using M = VXExploreMetadataProperties;
-    // Keys as the export reads them back; the location's city and country
-    // are "city" and "country".
-    static const std::pair<const char*, QString M::*> kTexts[] = {
-        {"description", &M::description},
-        {"title", &M::title},
-        {"headline", &M::headline},
-        {"copyright", &M::copyright},
-        {"copyrightURL", &M::copyrightURL},
-        {"usageTerms", &M::usageTerms},
-        {"creditLine", &M::creditLine},
-        {"source", &M::source},
-        {"city", &M::locationCity},
-        {"country", &M::locationCountry},
-        {"locationState", &M::locationState},
-        {"locationISOCountryCode", &M::locationISOCountryCode},
-        {"sublocation", &M::sublocation},
-        {"userComments", &M::userComments},
-        {"gps", &M::gps},
-        {"label", &M::label},
-        {"jobTitle", &M::jobTitle},
-        {"contactAddress", &M::contactAddress},
-        {"contactCity", &M::contactCity},
-        {"contactState", &M::contactState},
-        {"contactPostalCode", &M::contactPostalCode},
-        {"contactCountry", &M::contactCountry},
-        {"contactPhone", &M::contactPhone},
-        {"contactEmail", &M::contactEmail},
-        {"contactWebsite", &M::contactWebsite},
-        {"subjectCode", &M::subjectCode},
-        {"descriptionWriter", &M::descriptionWriter},
-        {"intellectualGenre", &M::intellectualGenre},
-        {"sceneCode", &M::sceneCode},
-        {"jobIdentifier", &M::jobIdentifier},
-        {"instructions", &M::instructions},
-    };
     QJsonObject json;
-    for (const auto& [key, member] : kTexts)
-        if (!(m.*member).isEmpty()) json.insert(QLatin1String(key), m.*member);
-    if (!m.keywords.isEmpty())
-        json.insert(QStringLiteral("keywords"), QJsonArray::fromStringList(m.keywords));
-    if (!m.hierarchicalKeywords.isEmpty())
-        json.insert(QStringLiteral("hierarchicalKeywords"),
-                    QJsonArray::fromStringList(m.hierarchicalKeywords));
-    if (!m.artists.isEmpty()) json.insert(QStringLiteral("artists"), QJsonArray::fromStringList(m.artists));
-    if (m.rating != 0) json.insert(QStringLiteral("rating"), m.rating);
-    if (m.userFlag != 0) json.insert(QStringLiteral("userFlag"), m.userFlag);
+    json.insert(QStringLiteral("version"), kDataVersion);
+    for (const auto& [key, member] : kTextKeys)
+        if (isValue(m.*member)) json.insert(QLatin1String(key), m.*member);
+    for (const auto& [key, member] : kListKeys) {
+        const QStringList values = valuesOf(m.*member);
+        if (!values.isEmpty()) json.insert(QLatin1String(key), QJsonArray::fromStringList(values));
+    }
+    if (isNumberValue(m.rating)) json.insert(QStringLiteral("rating"), m.rating);
+    if (isNumberValue(m.userFlag)) json.insert(QStringLiteral("userFlag"), m.userFlag);
     return QJsonDocument(json).toJson(QJsonDocument::Indented);
+}
+
+VXResult BRMetaDataPresets::metadataFromData(const QByteArray& data, VXExploreMetadataProperties* metadata) {
+    if (!metadata) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return kVXErrUnreadable;
+    const QJsonObject json = doc.object();
+    int32_t version = kDataVersion;
+    if (!readInteger(json.value(QStringLiteral("version")), &version) || version < 1 ||
+        version > kDataVersion)
+        return kVXErrUnreadable;
+    M m;
+    for (const auto& [key, member] : kTextKeys)
+        if (!readText(json.value(QLatin1String(key)), &(m.*member))) return kVXErrUnreadable;
+    for (const auto& [key, member] : kListKeys)
+        if (!readList(json.value(QLatin1String(key)), &(m.*member))) return kVXErrUnreadable;
+    if (!readInteger(json.value(QStringLiteral("rating")), &m.rating) || m.rating < -1 || m.rating > 5)
+        return kVXErrUnreadable;
+    if (!readInteger(json.value(QStringLiteral("userFlag")), &m.userFlag) ||
+        (m.userFlag != kVXMetaDataUserFlagNotSet && m.userFlag != kVXMetaDataUserFlagDisliked &&
+         m.userFlag != kVXMetaDataUserFlagLiked))
+        return kVXErrUnreadable;
+    // A marker of disagreeing photos is no value (older data may hold one).
+    for (const auto& [key, member] : kTextKeys)
+        if (!isValue(m.*member)) (m.*member).clear();
+    for (const auto& [key, member] : kListKeys)
+        m.*member = valuesOf(m.*member);
+    *metadata = std::move(m);
+    return kVXNoErr;
+}
+
+bool BRMetaDataPresets::metadataDiffers(const VXExploreMetadataProperties& preset,
+                                        const VXExploreMetadataProperties& current,
+                                        bool includeGpsAndComments) {
+    // Applying a preset adds its keywords to the photos' own, so the photos
+    // match while they hold every one of them, whatever else they hold.
+    for (const QString& keyword : preset.keywords)
+        if (!holdsKeyword(current, keyword)) return true;
+    for (const QString& keyword : preset.hierarchicalKeywords)
+        if (!current.hierarchicalKeywords.contains(keyword)) return true;
+    if (!preset.description.isEmpty() && preset.description.trimmed() != current.description.trimmed())
+        return true;
+    if (!preset.label.isEmpty() && preset.label != current.label) return true;
+    if (preset.rating != 0 && preset.rating != current.rating) return true;
+    if (preset.userFlag != 0 && preset.userFlag != current.userFlag) return true;
+    if (includeGpsAndComments) {
+        if (!preset.userComments.isEmpty() && preset.userComments != current.userComments) return true;
+        if (!preset.gps.isEmpty() && preset.gps != current.gps) return true;
+    }
+    if (!preset.artists.isEmpty() && preset.artists != current.artists) return true;
+    for (QString M::*member : kComparedTexts)
+        if (!(preset.*member).isEmpty() && preset.*member != current.*member) return true;
+    return false;
+}
+
+VXResult BRMetaDataPresets::copyMetadataBlocks(const VXExploreMetadataProperties* metadata,
+                                               const VXExploreMetadataBlocks& blocks,
+                                               VXExploreMetadataProperties* copy) {
+    if (!metadata || !copy) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    *copy = VXExploreMetadataCopyBlocks(*metadata, blocks);
+    return kVXNoErr;
+}
+
+VXResult BRMetaDataPresets::loadPresetMetadata(const QByteArray& identifier,
+                                               std::optional<VXExploreMetadataProperties>* metadata) {
+    return loadPresetMetadata(identifier, metadata, nullptr);
+}
+
+VXResult BRMetaDataPresets::loadPresetMetadata(const QByteArray& identifier,
+                                               std::optional<VXExploreMetadataProperties>* metadata,
+                                               QString* name) {
+    if (!metadata) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    metadata->reset();
+    if (name) name->clear();
+    VXNDPresetOwner preset;
+    if (VXResult err = getPreset(identifier, preset.out())) return err;
+    if (!preset) return kVXNoErr;
+    VXExploreMetadataProperties m;
+    if (VXResult err = metadataFromData(preset.get()->data(), &m)) return VXLogEvent(err, __FILE__, __LINE__);
+    m.setMetadataTemplateGUID(preset.get()->getUUID().toStdString());
+    if (name) *name = preset.get()->name();
+    *metadata = std::move(m);
+    return kVXNoErr;
+}
+
+bool BRMetaDataPresets::presetDiffers(const QByteArray& identifier,
+                                      const VXExploreMetadataProperties& current,
+                                      bool includeGpsAndComments) {
+    VXNDPresetOwner preset;
+    if (getPreset(identifier, preset.out()) || !preset) return false;
+    VXExploreMetadataProperties values;
+    // Data that cannot be read gives no values to differ from.
+    if (metadataFromData(preset.get()->data(), &values)) return false;
+    return metadataDiffers(values, current, includeGpsAndComments);
+}
+
+VXResult BRMetaDataPresets::saveAsPreset(QWidget* parent, const VXExploreMetadataProperties* metadata,
+                                         QByteArray* identifier) {
+    if (identifier) identifier->clear();
+    // Asked before the dialog: the user is not asked for a name that could
+    // not be used.
+    if (!metadata) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    BRSaveMetaDataPresetDialog dialog(parent);
+    dialog.setNameValidator([this](const QString& name) { return isNameUnused(name); });
+    if (!dialog.run()) return kVXNoErr;
+    QString name;
+    VXExploreMetadataBlocks blocks;
+    dialog.values(&name, &blocks);
+    VXExploreMetadataProperties copy;
+    if (VXResult err = copyMetadataBlocks(metadata, blocks, &copy)) return err;
+    return createPreset(name, copy, identifier);
+}
+
+VXResult BRMetaDataPresets::updatePreset(QWidget* parent, const QByteArray& identifier,
+                                         const VXExploreMetadataProperties* metadata, bool* updated) {
+    if (updated) *updated = false;
+    if (identifier.isEmpty() || !metadata) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VXNDPresetOwner preset;
+    if (VXResult err = getPreset(identifier, preset.out())) return err;
+    if (!preset) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    const QString ownName = preset.get()->name();
+    BRSaveMetaDataPresetDialog dialog(parent);
+    dialog.setValues(ownName, VXExploreMetadataBlocks::all());
+    dialog.setNameValidator(
+        [this, ownName](const QString& name) { return name == ownName || isNameUnused(name); });
+    if (!dialog.run()) return kVXNoErr;
+    QString name;
+    VXExploreMetadataBlocks blocks;
+    dialog.values(&name, &blocks);
+    VXExploreMetadataProperties copy;
+    if (VXResult err = copyMetadataBlocks(metadata, blocks, &copy)) return err;
+    preset.get()->setName(name);
+    preset.get()->setData(metadataToData(copy));
+    const VXResult err = mService->savePreset(preset.get(), true, QString());
+    if (err) return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
+    if (updated) *updated = true;
+    return kVXNoErr;
 }
 
 void BRMetaDataPresets::sortPresets(PresetList* presets) {
@@ -206,10 +430,10 @@ void BRMetaDataPresets::fillCombo(QComboBox* combo, bool withActions, const QByt
     }
     if (withActions) {
         combo->insertSeparator(combo->count());
-        combo->addItem(tr("Update Preset With Current Settings"));
+        combo->addItem(QString::fromLatin1(kUpdatePresetText));
         setRowEnabled(combo, combo->count() - 1, !list.items.empty());
-        combo->addItem(tr("Save New Preset..."));
-        combo->addItem(tr("Delete Preset..."));
+        combo->addItem(QString::fromLatin1(kSaveNewPresetText));
+        combo->addItem(QString::fromLatin1(kDeletePresetText));
         setRowEnabled(combo, combo->count() - 1, !list.items.empty());
     }
     combo->blockSignals(blocked);

@@ -5,6 +5,7 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include "brcomparecontroller.h"
 #include "brcontroller.h"
 #include "brviewlocation.h"
 #include "sxfileopservice.h"
@@ -213,6 +214,8 @@ int BRPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
         // The detail view keeps its photo for the edit module, else lets it go.
         if (BRDetailViewController* detail = mController->detailViewController())
             detail->willSwitchModule(runInfo);
+        if (BRCompareController* compare = mController->compareController())
+            compare->deactivateForModuleSwitch(runInfo);
         mController->deactivate();
         mController->pausePreviewWatcher(true);
     }

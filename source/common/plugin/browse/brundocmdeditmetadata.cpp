@@ -85,6 +85,14 @@ bool BRUndoCmdEditMetaData::hasEdit() const {
     return mMessage.isEdit();
 }
 
+bool BRUndoCmdEditMetaData::hasUndoValue(const VXExploreKey& key) const {
+    return mUndoValues.contains(key);
+}
+
+bool BRUndoCmdEditMetaData::hasUndoValues() const {
+    return !mUndoValues.isEmpty();
+}
+
 void BRUndoCmdEditMetaData::runPass(bool redoing, bool threaded, bool cancellable) {
     mRedoing = redoing;
     mRefreshKeys.clear();
@@ -123,7 +131,7 @@ void BRUndoCmdEditMetaData::redo() {
             mGridController->scheduleBrowserItemMetaDataUpdate(key);
     if (mResult != kVXNoErr) {
         // Nothing is left to undo: the stack may drop the command.
-        if (mResult == kVXErrCancelled || mUndoValues.isEmpty()) setObsolete(true);
+        if (mResult == kVXErrCancelled || !hasUndoValues()) setObsolete(true);
         return;
     }
     collectRefreshNeeds();
@@ -223,7 +231,7 @@ VXResult BRUndoCmdEditMetaData::undoItems(VXExploreService* service, TessolProgr
     } else {
         for (const VXExploreKey& key : mKeys) {
             // Only items the redo changed are written back.
-            if (!mUndoValues.contains(key)) continue;
+            if (!hasUndoValue(key)) continue;
             VXExploreBaseItem* read = nullptr;
             err = logged(service->readCopy(key, 0, &read), __FILE__, __LINE__);
             VXExploreBaseItemOwner item(read);

@@ -14,8 +14,8 @@
 // item's previous value; undo writes those back.
 //
 // The virtual steps are those a command that edits a whole record at once
-// overrides: ensureFolderAccess, collectRefreshNeeds, applyEdit and
-// restoreEdit.
+// overrides: ensureFolderAccess, collectRefreshNeeds, applyEdit,
+// restoreEdit and the undo values it keeps (hasUndoValue, hasUndoValues).
 
 #include <QList>
 #include <QMap>
@@ -76,6 +76,14 @@ protected:
     virtual VXResult restoreEdit(const VXExploreKey& key, VXExploreMetadataProperties& metadata);
     // Whether there is an edit to apply at all (a message with a field).
     virtual bool hasEdit() const;
+    // Whether the last redo changed the item, so that undo writes it back.
+    virtual bool hasUndoValue(const VXExploreKey& key) const;
+    virtual bool hasUndoValues() const;
+    // What collectRefreshNeeds found.
+    void setRefreshNeeds(bool filterAffected, bool sortAffected) {
+        mFilterAffected = filterAffected;
+        mSortAffected = sortAffected;
+    }
 
     IBRController* controller() const { return mController; }
     BRGridController* gridController() const { return mGridController; }

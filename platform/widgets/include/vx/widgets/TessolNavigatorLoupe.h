@@ -17,10 +17,10 @@
 
 class QAbstractButton;
 class QLabel;
-class QListWidget;
 class QStackedWidget;
 class QToolButton;
 class QUndoStack;
+class TessolInfoNavigator;
 class QUndoView;
 class VXCoreViewController;
 
@@ -74,7 +74,9 @@ public:
     // Back to the state before the first command of the stack.
     void revertHistory();
 
-    // Info view.
+    // Info view: the info panel, which the application fills.
+    TessolInfoNavigator* infoNavigator() const { return mInfoNavigator; }
+    // The file name and its size line only (the rest of the panel emptied).
     void setFileInfo(const QString& name, const QString& details);
     QString fileName() const;
     void showUserMetadataWidgets(bool show);
@@ -111,11 +113,8 @@ private:
     QUndoView* mHistory;
     QWidget* mHistogram;
     QWidget* mInfo;
-    QLabel* mFileName;
-    QLabel* mFileDetails;
-    QWidget* mUserMetadata;
+    TessolInfoNavigator* mInfoNavigator;
     QToolButton* mListToggle;
-    QListWidget* mList;
     QLabel* mComingSoonLabel;
     VXCoreViewController* mView = nullptr;      // borrowed
     VXCoreViewController* mNavigator = nullptr; // borrowed

@@ -60,12 +60,7 @@ protected:
     }
     // Reads the item, lets `change` set it and writes the groups of `mask`.
     template <class Change> void updateItem(const VXExploreKey& key, uint32_t mask, Change change) {
-        VXExploreBaseItem* item = nullptr;
-        ASSERT_EQ(catalog()->readCopy(key, 0, &item), kVXNoErr);
-        ASSERT_NE(item, nullptr);
-        change(item);
-        EXPECT_EQ(catalog()->update(item, mask, QString()), kVXNoErr);
-        item->Release();
+        scalora_test::updateCatalogItem(catalog(), key, mask, change);
     }
 
     QTemporaryDir mDir;

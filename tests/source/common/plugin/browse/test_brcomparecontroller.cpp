@@ -23,6 +23,10 @@
 #include "brfakes.h"
 #include "catalog_fixture.h"
 #include "brplaingridowner.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolProgressMgr.h"
 #include "qt_pump.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXExploreService.h"
@@ -38,6 +42,19 @@ using scalora_test::pumpFor;
 using scalora_test::pumpUntil;
 
 namespace {
+
+// Records the usage values a session reports.
+class UsageHost : public KMFHost {
+public:
+    bool trackFeatureStart(const QString&) override { return true; }
+    bool trackFeatureStop(const QString& feature) override {
+        stopped << feature;
+        return true;
+    }
+    void trackFeatureValue(const QString& feature, int value) override { values[feature] = value; }
+    QStringList stopped;
+    QMap<QString, int> values;
+};
 
 class CompareOwner : public BRPlainGridOwner {
 public:
@@ -70,7 +87,9 @@ public:
     void enterDetailFromCompare(int32_t index) override { entered << index; }
     void goBack() override { ++backs; }
     TessolSmallBigSliderWidget* sizeSlider() override { return &slider; }
+    KMFHost* host() override { return &usage; }
 
+    UsageHost usage;
     TessolBrowserModel model;
     TessolSmallBigSliderWidget slider;
     std::unique_ptr<TessolGraphicsView> gridView;
@@ -209,8 +228,104 @@ TEST_F(CompareControllerTest, PhotosShowFitRendersAndBadOnesThePlaceholder) {
     }));
     // Shown at fit: the title says the zoom.
     EXPECT_TRUE(compare->zoomText().startsWith("@"));
+    // A selection the filmstrip reports keeps the comparison.
+    compare->onFilmstripViewItemsInitialized(5);
+    EXPECT_EQ(compare->itemCount(), 5);
+    EXPECT_TRUE(owner->entered.isEmpty());
     compare->deactivate();
     EXPECT_EQ(compare->itemCount(), 0);
+    // The session's usage: the photos compared and how long their fit jobs
+    // took on average.
+    EXPECT_EQ(owner->usage.stopped, QStringList{"BrowseCompareViewSession"});
+    EXPECT_EQ(owner->usage.values.value("BrowseCompareViewPhotoCount"), 5);
+    EXPECT_TRUE(owner->usage.values.contains("BrowseCompareViewFitTimeMean"));
+    EXPECT_FALSE(owner->usage.values.contains("BrowseCompareViewFullTimeMean")); // nothing at 100 %
+    // Changed settings of a photo no longer compared drop its cached
+    // document (the reload of a compared one is in ReloadWaitsOutAModalProgress).
+    ASSERT_TRUE(BRDetailViewCache::sharedInstance()->contains(good[2]));
+    compare->markSettingsChanged(good[2]);
+    EXPECT_FALSE(BRDetailViewCache::sharedInstance()->contains(good[2]));
+}
+
+// A strip whose selection is set by the test.
+class SelectionStrip : public KMFFilmstrip {
+public:
+    bool isAvailable() const override { return true; }
+    QList<VXExploreKey> sortedSelectionKeys() const override { return selected; }
+    VXExploreKey currentKey(QList<VXExploreKey>*) const override {
+        return selected.isEmpty() ? VXExploreKey() : selected.front();
+    }
+    QList<VXExploreKey> selected;
+};
+
+TEST_F(CompareControllerTest, IntermediatePreviewsOfTheStripsSelectionAreCachedAndShown) {
+    const QList<VXExploreKey> shown = keys({"a_cat.jpg", "c_large.jpg"});
+    SelectionStrip strip;
+    strip.selected = shown;
+    compare->setFilmstripController(&strip);
+    compareKeys(shown, shown);
+    ASSERT_TRUE(waitForFits(shown));
+    VXImageRef image = benchphoto::gradientImage(640, 480);
+    ASSERT_TRUE(image);
+    BRDetailViewCache* cache = BRDetailViewCache::sharedInstance();
+    // Not selected in the strip: nothing happens.
+    const VXExploreKey other = keys({"b_tiff16.tif"}).front();
+    EXPECT_EQ(compare->setIntermediatePreview(other, image, nullptr, false, 3), kVXNoErr);
+    EXPECT_FALSE(cache->contains(other));
+    EXPECT_EQ(compare->setIntermediatePreview(shown[1], image, nullptr, true, 3), kVXNoErr);
+    VXDocRef doc = nullptr;
+    bool burned = false, fullSize = true;
+    int32_t serial = 0;
+    VXCoreStackDocCtrlr* ctrlr = nullptr;
+    cache->lookup(shown[1], doc, burned, serial, ctrlr, fullSize);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(VXDocGetBounds(doc).width, 640);
+    EXPECT_TRUE(burned);
+    EXPECT_EQ(serial, 3);
+    EXPECT_FALSE(fullSize);
+    VXDocRelease(doc);
+    if (ctrlr) ctrlr->Release();
+    VXImageRelease(image);
+    // The photo is shown from it (loaded again through the cache).
+    EXPECT_TRUE(pumpUntil([&] { return compare->itemLoadState(shown[1]) >= 2; }));
+    compare->deactivate();
+    compare->setFilmstripController(nullptr);
+}
+
+TEST_F(CompareControllerTest, ReloadWaitsOutAModalProgress) {
+    const QList<VXExploreKey> shown = keys({"a_cat.jpg", "c_large.jpg"});
+    compareKeys(shown, shown);
+    ASSERT_TRUE(waitForFits(shown));
+    BRDetailViewCache* cache = BRDetailViewCache::sharedInstance();
+    // The serial of the photo's cached document (each load job stores its
+    // own); -1 when none is cached.
+    const auto cachedDoc = [&] {
+        VXDocRef doc = nullptr;
+        bool burned = false, fullSize = false;
+        int32_t serial = -1;
+        VXCoreStackDocCtrlr* ctrlr = nullptr;
+        cache->lookup(shown[1], doc, burned, serial, ctrlr, fullSize);
+        if (ctrlr) ctrlr->Release();
+        if (!doc) return -1;
+        VXDocRelease(doc);
+        return serial;
+    };
+    const int32_t before = cachedDoc();
+    ASSERT_GE(before, 0);
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->beginProgress(nullptr, 0);
+    compare->markSettingsChanged(shown[1]);
+    compare->onReload();
+    pumpFor(250); // the reload keeps waiting
+    EXPECT_EQ(cachedDoc(), before);
+    progress->endProgress();
+    // Once the progress ends the photo is loaded again with its new
+    // settings: a new document is cached and shown.
+    EXPECT_TRUE(pumpUntil([&] {
+        const int32_t now = cachedDoc();
+        return now >= 0 && now != before && compare->itemLoadState(shown[1]) >= 2;
+    }));
+    compare->deactivate();
 }
 
 TEST_F(CompareControllerTest, FifteenPhotosAtMost) {
@@ -365,6 +480,11 @@ TEST_F(CompareControllerTest, Screenshot) {
     compare->zoomMag(0.5f, false);
     pumpFor(300);
     EXPECT_TRUE(window->grab().save(shots + "/compare-five.png"));
+    // Part way through an animated zoom back to fit: the stand-ins.
+    compare->zoomFit(true);
+    pumpFor(40);
+    EXPECT_TRUE(window->grab().save(shots + "/compare-five-zooming.png"));
+    pumpFor(300);
 }
 
 } // namespace

@@ -121,32 +121,32 @@ TEST(CompareViewItems, PositionOrderCurrentKeyAndCopy) {
         auto* item = new BRCompareViewItem();
         item->key = k(name);
         item->position = pos;
-        items->add(item);
+        items->insertItem(item);
         item->Release();
     }
     QList<VXExploreKey> order;
-    for (BRCompareViewItem* item : items->itemsByPosition())
+    for (BRCompareViewItem* item : items->sortedItems())
         order << item->key;
     EXPECT_EQ(names(order), "p2 p3 p1");
     EXPECT_EQ(items->itemAtIndex(1)->key, k("p3"));
     EXPECT_EQ(items->itemAtIndex(3), nullptr);
 
     items->setCurrentKey(k("p3"));
-    EXPECT_TRUE(items->find(k("p3"))->current);
-    EXPECT_FALSE(items->find(k("p1"))->current);
+    EXPECT_TRUE(items->itemForKey(k("p3"))->current);
+    EXPECT_FALSE(items->itemForKey(k("p1"))->current);
     items->setCurrentKey(k("p9")); // no item: no current photo
     EXPECT_FALSE(items->currentKey().isValid());
-    EXPECT_FALSE(items->find(k("p3"))->current);
+    EXPECT_FALSE(items->itemForKey(k("p3"))->current);
 
     items->setCurrentKey(k("p1"));
     BRCompareViewItems* copy = nullptr;
-    ASSERT_EQ(items->copy(&copy), kVXNoErr);
+    ASSERT_EQ(items->copyItems(&copy), kVXNoErr);
     EXPECT_EQ(copy->count(), 3);
     EXPECT_EQ(copy->currentKey(), k("p1"));
-    EXPECT_NE(copy->find(k("p1")), items->find(k("p1")));
-    EXPECT_TRUE(copy->find(k("p1"))->current);
+    EXPECT_NE(copy->itemForKey(k("p1")), items->itemForKey(k("p1")));
+    EXPECT_TRUE(copy->itemForKey(k("p1"))->current);
 
-    EXPECT_TRUE(items->remove(k("p1")));
+    EXPECT_TRUE(items->removeItem(k("p1")));
     EXPECT_FALSE(items->currentKey().isValid());
     EXPECT_EQ(copy->count(), 3); // the copy stands alone
     copy->Release();

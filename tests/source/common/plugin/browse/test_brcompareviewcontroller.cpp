@@ -1,8 +1,8 @@
 // The compare view controller over an offscreen core view, with photos
 // built from the fixture JPEG and from large JPEGs written at test time:
 // the layout for one to fifteen photos, click zoom about the point and back,
-// drag pan, Space, the wheel's limits, the lock with Shift, sync, and zooms
-// kept when a photo leaves.
+// drag pan, Space, the wheel's limits, the lock with Shift, sync, zooms
+// kept when a photo leaves, and the animated zooms' stand-in images.
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,10 @@
 #include "brcompareviewitems.h"
 #include "brcompareviewloadcmd.h"
 #include "brcompareviewowner.h"
+#include "brcompareviewsmoothzoomlayer.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
 #include "vx/imageformats/VXImageFormat.h"
 
 namespace {
@@ -101,7 +103,7 @@ protected:
             item->key = VXExploreKey(QStringLiteral("p%1").arg(i), 0, 2);
             item->position = p++;
             item->setStackController(i % 2 ? large : cat);
-            items->add(item);
+            items->insertItem(item);
             item->Release();
         }
         items->setCurrentKey(VXExploreKey(QStringLiteral("p%1").arg(current), 0, 2));
@@ -113,6 +115,16 @@ protected:
         controller->mousePressEvent(&press);
         QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, mods);
         controller->mouseReleaseEvent(&release);
+        finishZooms();
+    }
+    // Runs the zoom animations to their end, tick by tick; the ticks taken.
+    int finishZooms() {
+        int ticks = 0;
+        while (controller->isZoomAnimating() && ticks < 100) {
+            controller->onZoomToMagAnimate();
+            ++ticks;
+        }
+        return ticks;
     }
     void key(QEvent::Type type, int k, bool repeat = false) {
         QKeyEvent e(type, k, Qt::NoModifier, QString(), repeat);
@@ -309,6 +321,145 @@ TEST_F(CompareView, OverlaysClippingWins) {
     controller->setClippingMask(false);
     controller->updateMasks();
     EXPECT_EQ(controller->renderedImage(0), plain);
+}
+
+// The large photo is a gradient: red grows with x and green with y, so a
+// pixel's red and green tell which place of the photo it shows.
+bool samePhotoPlace(QRgb a, QRgb b, int tolerance) {
+    return std::abs(qRed(a) - qRed(b)) <= tolerance && std::abs(qGreen(a) - qGreen(b)) <= tolerance;
+}
+
+TEST_F(CompareView, AnimatedClickZoomScalesAStandInAndRendersOnceAtTheEnd) {
+    show(2, 1);
+    const QRectF frame = controller->layerFrame(1);
+    const QPoint cell = frame.toAlignedRect().topLeft();
+    const QPointF at(frame.left() + frame.width() * 0.3, frame.top() + frame.height() * 0.4);
+    const QImage fitted = controller->renderedImage(1);
+    const QRgb underPointer = fitted.pixel((at - cell).toPoint());
+    const int renders = controller->renderCount();
+
+    QMouseEvent press(QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    controller->mousePressEvent(&press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    controller->mouseReleaseEvent(&release);
+    BRCompareViewSmoothZoomLayer* sublayer = controller->smoothZoomLayer(1, false);
+    ASSERT_TRUE(sublayer);
+    EXPECT_TRUE(sublayer->isZooming());
+    EXPECT_TRUE(sublayer->visible());
+    EXPECT_TRUE(controller->isZoomAnimating());
+    EXPECT_TRUE(controller->coreViewController()->isSmoothZooming());
+    EXPECT_FALSE(controller->coreViewController()->allowSleep());
+    EXPECT_EQ(controller->modelAt(1)->magnification, 0.0f); // applied only at the end
+
+    // Six ticks of change, each shown by scaling what the layer drew.
+    QImage standIn;
+    float previous = sublayer->currentMagnification();
+    for (int tick = 0; tick < 6; ++tick) {
+        controller->onZoomToMagAnimate();
+        EXPECT_GT(sublayer->currentMagnification(), previous) << tick;
+        previous = sublayer->currentMagnification();
+        sublayer->onUpdateOverlayImage(controller->renderedImage(1));
+        standIn = sublayer->overlayImage();
+        ASSERT_EQ(standIn.size(), fitted.size());
+        // The clicked place of the photo stays under the pointer.
+        EXPECT_TRUE(samePhotoPlace(standIn.pixel((at - cell).toPoint()), underPointer, 3)) << tick;
+    }
+    EXPECT_NEAR(sublayer->currentMagnification(), 0.5f, 1e-4);
+    EXPECT_EQ(controller->renderCount(), renders);
+    EXPECT_EQ(sublayer->captureCount(), 0); // zooming in needs no capture
+
+    controller->onZoomToMagAnimate(); // the seventh ends it
+    EXPECT_FALSE(controller->isZoomAnimating());
+    EXPECT_FALSE(sublayer->visible());
+    EXPECT_FALSE(controller->coreViewController()->isSmoothZooming());
+    EXPECT_TRUE(controller->coreViewController()->allowSleep());
+    EXPECT_EQ(controller->renderCount(), renders + 1);
+    EXPECT_FLOAT_EQ(controller->modelAt(1)->magnification, 0.5f);
+    EXPECT_EQ(controller->modelAt(1)->zoomState, 1);
+    // The last stand-in shows the photo where the final render does.
+    const QImage final = controller->renderedImage(1);
+    for (double fx : {0.15, 0.5, 0.85})
+        for (double fy : {0.15, 0.5, 0.85}) {
+            const QPoint p(int(final.width() * fx), int(final.height() * fy));
+            EXPECT_TRUE(samePhotoPlace(standIn.pixel(p), final.pixel(p), 3)) << fx << "," << fy;
+        }
+
+    // Back to fit: below the start the stand-in is one capture of the photo,
+    // scaled, over the background.
+    click(at);
+    EXPECT_EQ(controller->modelAt(1)->magnification, 0.0f);
+    EXPECT_EQ(controller->modelAt(1)->center, QPointF(0.5, 0.5));
+    EXPECT_EQ(controller->modelAt(1)->zoomState, 0);
+}
+
+TEST_F(CompareView, ZoomingOutCapturesThePhotoOncePerZoom) {
+    show(2, 1);
+    controller->setZoomMag(1.0f, false);
+    controller->zoomFit(true);
+    BRCompareViewSmoothZoomLayer* sublayer = controller->smoothZoomLayer(1, false);
+    ASSERT_TRUE(sublayer && sublayer->isZooming());
+    QImage standIn;
+    for (int tick = 0; tick < 6; ++tick) {
+        controller->onZoomToMagAnimate();
+        sublayer->onUpdateOverlayImage(controller->renderedImage(1));
+        standIn = sublayer->overlayImage();
+    }
+    EXPECT_EQ(sublayer->captureCount(), 1);
+    // Nearly at fit: the photo fills the cell's width and leaves the
+    // background above and below it.
+    ASSERT_FALSE(standIn.isNull());
+    EXPECT_EQ(standIn.pixel(standIn.width() / 2, 2), QColor(Qt::black).rgb());
+    EXPECT_NE(standIn.pixel(standIn.width() / 2, standIn.height() / 2), QColor(Qt::black).rgb());
+    EXPECT_EQ(finishZooms(), 1);
+    EXPECT_EQ(controller->modelAt(1)->magnification, 0.0f);
+}
+
+TEST_F(CompareView, SmoothZoomLimitsShortCutsAndInterruptions) {
+    show(2, 1);
+    const float fit = controller->layerFitMagnification(1);
+    // A pinch stays between the fit and 400 % and ends in fit mode at fit.
+    controller->zoomStart(0.0f);
+    BRCompareViewSmoothZoomLayer* sublayer = controller->smoothZoomLayer(1, false);
+    ASSERT_TRUE(sublayer && sublayer->isZooming());
+    controller->scaleItems(100.0f);
+    EXPECT_FLOAT_EQ(sublayer->currentMagnification(), 4.0f);
+    controller->scaleItems(0.001f);
+    EXPECT_FLOAT_EQ(sublayer->currentMagnification(), fit);
+    controller->zoomEnd();
+    EXPECT_FALSE(sublayer->isZooming());
+    EXPECT_EQ(controller->modelAt(1)->magnification, 0.0f);
+    controller->zoomStart(0.0f);
+    controller->scaleItems(2.0f);
+    controller->zoomEnd();
+    EXPECT_FLOAT_EQ(controller->modelAt(1)->magnification, 2.0f * fit);
+
+    // An animated zoom to where the layer is (within 0.01) does nothing.
+    controller->setZoomMag(2.0f * fit + 0.005f, true);
+    EXPECT_FALSE(controller->isZoomAnimating());
+
+    // A second request while one animates shows the new magnification at
+    // once, and the first animation does not come back to its own target.
+    controller->setZoomMag(1.0f, true);
+    controller->onZoomToMagAnimate();
+    controller->setZoomMag(2.0f, true);
+    EXPECT_FLOAT_EQ(controller->modelAt(1)->magnification, 2.0f);
+    EXPECT_FALSE(sublayer->visible());
+    finishZooms();
+    EXPECT_FLOAT_EQ(controller->modelAt(1)->magnification, 2.0f);
+    EXPECT_TRUE(controller->coreViewController()->allowSleep());
+
+    // Without a controller nothing starts.
+    BRCompareViewSmoothZoomLayer idle;
+    EXPECT_EQ(idle.zoomStart(nullptr, BRCompareViewSmoothZoomParams()), kVXErrNoTargetLayer);
+    EXPECT_FALSE(idle.visible());
+
+    // Leaving the view abandons a running zoom.
+    controller->zoomFit(true);
+    ASSERT_TRUE(sublayer->isZooming());
+    controller->deactivate();
+    EXPECT_FALSE(sublayer->isZooming());
+    EXPECT_FALSE(controller->isZoomAnimating());
+    EXPECT_TRUE(controller->coreViewController()->allowSleep());
 }
 
 } // namespace

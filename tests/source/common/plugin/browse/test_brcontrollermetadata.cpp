@@ -382,8 +382,10 @@ TEST_F(BrowseMetadata, MetadataPresetsAreSavedFromThePhotoAndDeleted) {
         *value = id;
         return true;
     };
-    EXPECT_EQ(mController->deleteMetadataPreset(&name), kVXNoErr);
+    std::string deleted = "stale";
+    EXPECT_EQ(mController->deleteMetadataPreset(&name, &deleted), kVXNoErr);
     EXPECT_EQ(name, "Trip");
+    EXPECT_EQ(deleted, id.toStdString());
     EXPECT_TRUE(BRMetaDataPresets().isNameUnused("Trip"));
 }
 

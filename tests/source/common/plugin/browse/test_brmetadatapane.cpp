@@ -681,6 +681,45 @@ TEST_F(MetadataPane, ThePresetsComboFollowsTheStoreAndThePhotos) {
     ASSERT_TRUE(scalora_test::pumpUntil([&] { return combo->currentIndex() == 0; }, 5000));
 }
 
+// A preset chosen in the combo box is applied to the targeted photos as one
+// undo step: its keywords join each photo's own (the photos' keywords
+// differ, so the pane shows "<Mixed>"), the fields it gives replace theirs,
+// the ones it leaves empty stay; the row is checked and gets its "*" once a
+// field the preset gives is edited.
+TEST_F(MetadataPane, APresetChosenInTheComboIsAppliedAsOneStep) {
+    VXExploreMetadataProperties values;
+    values.setKeywords({"Trip"}, false);
+    values.copyright = QStringLiteral("(c) Trip");
+    QByteArray id;
+    ASSERT_EQ(BRMetaDataPresets().createPreset("Trip", values, &id), kVXNoErr);
+    pane->refreshPresetsCombo();
+    show({0, 2});
+    EXPECT_EQ(placeholder("mKeywordsText"), kMixed);
+    TessolComboBox* combo = ui->mPresetsComboBox;
+    ASSERT_EQ(combo->itemText(1), "Trip");
+
+    const int steps = undoCount();
+    combo->setCurrentIndex(1);
+    EXPECT_EQ(undoCount(), steps + 1);
+    EXPECT_EQ(stored(0).keywords, QStringList({"Sea", "Trip"}));
+    EXPECT_EQ(stored(2).keywords, QStringList({"Sea", "Hotdogs", "Trip"}));
+    for (int i : {0, 2}) {
+        EXPECT_EQ(stored(i).copyright, "(c) Trip");
+        EXPECT_EQ(stored(i).description, "Boats at dawn");
+        EXPECT_EQ(stored(i).metadataTemplateGUID, id.toStdString());
+    }
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return fieldText("mCopyrightEdit") == "(c) Trip"; }, 5000));
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_EQ(combo->itemData(1, Qt::CheckStateRole).toInt(), Qt::Checked);
+    EXPECT_EQ(combo->itemText(1), "Trip");
+
+    type(ui->mCopyrightEdit, "(c) Someone else");
+    EXPECT_EQ(combo->itemText(1), "Trip*");
+
+    ASSERT_TRUE(mController->undoBrowse());
+    EXPECT_EQ(stored(0).copyright, "(c) Trip");
+}
+
 // ---- The pane as the user sees it -------------------------------------------------
 
 // Each section rendered offscreen, IPTC over two photos that differ and

@@ -198,6 +198,13 @@ public:
     void onComputerSleep();
     void onComputerWake();
     bool isSleeping() const { return mSleeping; }
+    // While sleep is not allowed (a running animation), a sleep notice is
+    // held back and takes effect once sleep is allowed again.
+    void setAllowSleep(bool allow);
+    bool allowSleep() const { return mAllowSleep; }
+    // Set while a layer animates a zoom from a stand-in image.
+    void setSmoothZooming(bool on) { mSmoothZooming = on; }
+    bool isSmoothZooming() const { return mSmoothZooming; }
 
     // The pure composing step (also used by tests and benchmarks): applies the
     // mask displays to an image.
@@ -331,6 +338,9 @@ private:
     int mNeedsImageCount = 0;
     int mNeedsDisplayCount = 0;
     bool mSleeping = false;
+    bool mAllowSleep = true;
+    bool mSleepHeld = false;
+    bool mSmoothZooming = false;
     // Image sources (one reference each), activation.
     void takeSourceImage(bool force);
     VXCoreViewDataProvider* mImageSource = nullptr;

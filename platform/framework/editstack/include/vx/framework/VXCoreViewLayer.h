@@ -14,8 +14,12 @@
 #include <QObject>
 #include <QRectF>
 
+#include <QString>
+
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 class QKeyEvent;
 class QMouseEvent;
@@ -37,7 +41,25 @@ public:
     bool enabled() const { return mEnabled; }
     void setEnabled(bool on) { mEnabled = on; }
     bool visible() const { return mVisible; }
-    void setVisible(bool on);
+    virtual void setVisible(bool on);
+
+    // A name the layer's owner gives it (how sublayers are found).
+    const QString& renderID() const { return mRenderID; }
+    void setRenderID(const QString& id) { mRenderID = id; }
+    // A layer that may stand in for its parent during zooms.
+    bool smoothZoom() const { return mSmoothZoom; }
+    void setSmoothZoom(bool on) { mSmoothZoom = on; }
+
+    // Sublayers: owned by this layer and drawn over it, in the order added,
+    // while visible. Before a visible sublayer draws, the view hands it this
+    // layer's overlay image (onUpdateOverlayImage) so it can make its own
+    // from it.
+    void addSublayer(VXCoreViewLayer* layer);
+    std::vector<VXCoreViewLayer*> sublayers() const;
+    VXCoreViewLayer* sublayerWithRenderID(const QString& id) const;
+    VXCoreViewLayer* superlayer() const { return mSuperlayer; }
+    // Drops what the layer drew, so it shows nothing until drawn again.
+    void clearLayerBuffers(bool all);
 
     // In device pixels of the view.
     QRectF frame() const { return mFrame; }
@@ -60,6 +82,9 @@ public:
     // that has a callback; the callback runs on the thread that draws.
     void updateOverlayImage(const QImage& image);
     bool hasUpdateOverlayImageCB() const { return bool(mOverlayCB); }
+    // What updateOverlayImage does: the callback, by default. A layer class
+    // that makes its overlay itself overrides it.
+    virtual void onUpdateOverlayImage(const QImage& image);
 
     // The image the view draws over the frame, at its offset (device pixels
     // of the view); a null image draws nothing. Safe from the drawing
@@ -76,6 +101,10 @@ public:
     }
 
 private:
+    QString mRenderID;
+    bool mSmoothZoom = false;
+    VXCoreViewLayer* mSuperlayer = nullptr;
+    std::vector<std::unique_ptr<VXCoreViewLayer>> mSublayers;
     bool mEnabled = true;
     bool mVisible = true;
     QRectF mFrame;

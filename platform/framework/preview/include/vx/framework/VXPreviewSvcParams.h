@@ -57,6 +57,8 @@ struct VXPreviewSvcJobResult {
     // the photo's own profile).
     QByteArray colorProfileICC;
     QString displayProfile;
+    // How long the job ran (0 for jobs that did not run).
+    int64_t elapsedNs = 0;
 };
 
 using VXPreviewSvcJobDoneCallback = std::function<void(const VXPreviewSvcJobResult&)>;

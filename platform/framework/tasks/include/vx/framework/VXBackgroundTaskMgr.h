@@ -18,6 +18,15 @@
 
 class VXConfig;
 
+// What went wrong with one piece of a job, kept by the job and handed to
+// whoever hears of its end: a message, the result code and a kind (2 a
+// failure of one item the job went on after, 3 a fatal one).
+struct VXBackgroundTaskProgressError {
+    QString message;
+    VXResult code = kVXNoErr;
+    int32_t kind = 0;
+};
+
 // One job. run() may poll isCancelled() and report progress; finished()
 // gets run's result (1007 for a task cancelled before it ran).
 class VXBackgroundTask : public CBaseCore {

@@ -52,6 +52,9 @@ public:
     void setShowHidden(bool on) { mShowHidden = on; }
     // Whether a file of this path passes (folders always pass).
     bool accepts(const VXQtPath& path) const;
+    // The extensions of the video files the catalog keeps (lower case,
+    // without the dot).
+    static QStringList videoExtensions();
 
 private:
     QStringList mExtensions;

@@ -1,0 +1,114 @@
+#include "vx/framework/VXHttp.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+#include "vx/core/VXLog.h"
+
+namespace {
+
+constexpr const char* kLogCategory = "VXHttp";
+// How often a waiting request asks its cancel check: short enough that a
+// cancel feels immediate, long enough to cost nothing.
+constexpr int kCancelPollMs = 25;
+
+VXResult logged(VXResult code, const QUrl& url, const char* what, int detail = 0) {
+    VXLogWithParams(kVXLogError, kLogCategory, code, "GET %s: %s (%d)",
+                    VXHttp::loggableUrl(url).toUtf8().constData(), what, detail);
+    return code;
+}
+
+} // namespace
+
+struct VXHttp::Impl {
+    std::unique_ptr<QNetworkAccessManager> manager;
+};
+
+VXHttp::VXHttp() : d(std::make_unique<Impl>()) {}
+
+VXHttp::~VXHttp() = default;
+
+QString VXHttp::loggableUrl(const QUrl& url) {
+    return url.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+}
+
+VXResult VXHttp::get() {
+    mStatus = 0;
+    mBody.clear();
+    if (mUrl.isEmpty() || !mUrl.isValid() || mUrl.host().isEmpty())
+        return logged(kVXErrBadArgument, mUrl, "not a URL that can be requested");
+    if (mCancelCheck && mCancelCheck()) return kVXErrCancelled;
+    if (!d->manager) d->manager = std::make_unique<QNetworkAccessManager>();
+
+    QNetworkRequest request(mUrl);
+    // A redirect could take the query (and a token in it) to another host or
+    // to plain HTTP: it counts as an answer of its own and is not followed.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    if (mConnectTimeoutMs > 0) request.setTransferTimeout(mConnectTimeoutMs);
+
+    enum class Outcome { Running, Finished, TimedOut, Cancelled, TooLarge };
+    Outcome outcome = Outcome::Running;
+    std::unique_ptr<QNetworkReply> reply(d->manager->get(request));
+    QEventLoop loop;
+    auto stop = [&](Outcome why) {
+        if (outcome != Outcome::Running) return;
+        outcome = why;
+        reply->abort(); // finishes the reply, which ends the loop
+    };
+    QObject::connect(reply.get(), &QNetworkReply::finished, &loop, [&] {
+        if (outcome == Outcome::Running) outcome = Outcome::Finished;
+        loop.quit();
+    });
+    const int64_t maxBody = mMaxBodyBytes;
+    QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, &loop, [&] {
+        bool known = false;
+        const qlonglong length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && maxBody >= 0 && length > maxBody) stop(Outcome::TooLarge);
+    });
+    // The body is counted as it arrives (a reply need not announce its
+    // length).
+    QObject::connect(reply.get(), &QNetworkReply::readyRead, &loop, [&] {
+        if (maxBody >= 0 && reply->bytesAvailable() > maxBody) stop(Outcome::TooLarge);
+    });
+    QTimer overall;
+    overall.setSingleShot(true);
+    QObject::connect(&overall, &QTimer::timeout, &loop, [&] { stop(Outcome::TimedOut); });
+    if (mTimeoutMs > 0) overall.start(mTimeoutMs);
+    QTimer poll;
+    if (mCancelCheck) {
+        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+            if (mCancelCheck()) stop(Outcome::Cancelled);
+        });
+        poll.start(kCancelPollMs);
+    }
+    if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    overall.stop();
+    poll.stop();
+    if (outcome == Outcome::Running) outcome = Outcome::Finished; // finished before the loop ran
+
+    switch (outcome) {
+    case Outcome::Cancelled:
+        return kVXErrCancelled;
+    case Outcome::TimedOut:
+        return logged(kVXErrTimedOut, mUrl, "no complete answer in time, ms", mTimeoutMs);
+    case Outcome::TooLarge:
+        return logged(kVXErrUnreadable, mUrl, "reply larger than the limit, bytes", int(maxBody));
+    default:
+        break;
+    }
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && status.toInt() > 0) {
+        mStatus = status.toInt();
+        mBody = reply->readAll();
+        return kVXNoErr;
+    }
+    // No status at all. The reply's error text is not logged: it quotes the
+    // whole URL, query included.
+    const QNetworkReply::NetworkError error = reply->error();
+    if (error == QNetworkReply::OperationCanceledError || error == QNetworkReply::TimeoutError)
+        return logged(kVXErrTimedOut, mUrl, "the server stayed silent, ms", mConnectTimeoutMs);
+    return logged(kVXErrUnreadable, mUrl, "no answer, network error", int(error));
+}

@@ -1,0 +1,108 @@
+#pragma once
+// The info panel: the facts about one photo as lines of text (file name,
+// file type, camera, lens, capture date, position, version and cloud
+// status, ISO, shutter speed, aperture, exposure, dimensions, colour
+// profile, file size), the photo's
+// user metadata (rating, like/dislike, colour label) and a list of the
+// photo's non-destructive settings (its settings model).
+//
+// The application fills it through the setters; each shows its value as it
+// is and an empty text leaves its line empty. The panel never reads the
+// catalog itself.
+//
+// GUI thread only.
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+
+class QAbstractItemModel;
+class QGridLayout;
+class QLabel;
+class QListView;
+
+class TessolInfoNavigator : public QWidget {
+    Q_OBJECT
+public:
+    // The panel's lines, top to bottom.
+    enum Line : int {
+        kLineFileType = 0,
+        kLineCamera,
+        kLineLens,
+        kLineCaptureDate,
+        kLineGPS,
+        kLineStatus,
+        kLineISO,
+        kLineShutterSpeed,
+        kLineAperture,
+        kLineExposure,
+        kLineDimensions,
+        kLineColorProfile,
+        kLineFileSize,
+        kLineCount
+    };
+
+    explicit TessolInfoNavigator(QWidget* parent = nullptr);
+
+    // Empties every line and the user metadata; the settings model stays.
+    void clear();
+
+    void setFileName(const QString& name);
+    void setFileType(const QString& type);
+    void setCameraMakeModel(const QString& text);
+    void setFocalLengthAndLens(const QString& text);
+    void setCaptureDateTime(const QString& text);
+    void setCloudStatus(const QString& text);
+    void setISO(const QString& text);
+    void setShutterSpeed(const QString& text);
+    void setAperture(const QString& text);
+    void setExposure(const QString& text);
+    void setDimensions(const QString& text);
+    // Where the photo was taken and the name of its colour profile.
+    void setGPS(const QString& text);
+    void setColorProfile(const QString& text);
+    void setFileSize(const QString& text);
+
+    // The rating, like/dislike and label rows, shown or hidden together.
+    void showUserMetadataWidgets(bool show);
+    bool userMetadataWidgetsShown() const;
+    // An empty name, or "None", shows no label.
+    void setColorLabel(const QString& label);
+    // 0 ... 5 stars (clamped); -1 and below show the photo as rejected.
+    void setUserRating(int32_t rating);
+    // The like/dislike widget's state: 0 none, 1 dislike, 2 like.
+    void setLikeDislike(int32_t state);
+
+    // The list of the photo's settings. The panel shows the model and does
+    // not take it over, unless the model has no parent: then the panel
+    // becomes its parent and deletes it once another model replaces it.
+    // Null shows an empty list.
+    void setPhotoSettingsModel(QAbstractItemModel* model);
+    QAbstractItemModel* photoSettingsModel() const { return mModel; }
+    QListView* settingsView() const { return mSettingsView; }
+
+    // What the panel shows (tests and accessibility).
+    QString fileName() const;
+    QString lineText(Line line) const;
+    QString colorLabel() const { return mLabel; }
+    int32_t userRating() const { return mRating; }
+    int32_t likeDislike() const { return mLikeDislike; }
+
+private:
+    void showRating();
+
+    QLabel* mFileName = nullptr;
+    QLabel* mValues[kLineCount] = {};
+    QWidget* mUserMetadata = nullptr;
+    QLabel* mRatingLabel = nullptr;
+    QLabel* mLikeLabel = nullptr;
+    QLabel* mColorSwatch = nullptr;
+    QLabel* mColorLabel = nullptr;
+    QListView* mSettingsView = nullptr;
+    QPointer<QAbstractItemModel> mModel;
+    QString mLabel;
+    int32_t mRating = 0;
+    int32_t mLikeDislike = 0;
+};
