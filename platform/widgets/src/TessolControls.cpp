@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDoubleValidator>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProgressBar>
 
@@ -334,7 +335,20 @@ QFont TessolFont::boldFont() {
 
 // ---------------------------------------------------------------- TessolLineEdit
 
-TessolLineEdit::TessolLineEdit(QWidget* parent) : QLineEdit(parent) {
+TessolLineEditBase::TessolLineEditBase(QWidget* parent) : QLineEdit(parent) {}
+
+void TessolLineEditBase::keyPressEvent(QKeyEvent* event) {
+    const QChar point = locale().decimalPoint();
+    if (!mIgnoreLocaleSeparator && !isReadOnly() && event->key() == Qt::Key_Period &&
+        (event->modifiers() & Qt::KeypadModifier) && point != QLatin1Char('.')) {
+        insert(QString(point));
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+TessolLineEdit::TessolLineEdit(QWidget* parent) : TessolLineEditBase(parent) {
     setBorderStyle(0);
 }
 

@@ -88,8 +88,50 @@ QStringList cleaned(const QStringList& list) {
     return out;
 }
 
+// Text as XML 1.0 takes it: markup characters escaped; control characters
+// other than tab and line breaks (which files' texts carry now and then,
+// a camera's padding or an escape sequence) and characters XML refuses
+// dropped, since one of them makes the whole packet unreadable; tab and
+// line breaks as references, so an attribute keeps them.
 QString xmlEscaped(const QString& text) {
-    return text.toHtmlEscaped();
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        const char16_t u = c.unicode();
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            out += c;
+            out += text.at(++i);
+            continue;
+        }
+        if (c.isSurrogate() || u == 0xFFFE || u == 0xFFFF) continue;
+        switch (u) {
+        case u'&':
+            out += QLatin1String("&amp;");
+            break;
+        case u'<':
+            out += QLatin1String("&lt;");
+            break;
+        case u'>':
+            out += QLatin1String("&gt;");
+            break;
+        case u'"':
+            out += QLatin1String("&quot;");
+            break;
+        case u'\t':
+            out += QLatin1String("&#9;");
+            break;
+        case u'\n':
+            out += QLatin1String("&#10;");
+            break;
+        case u'\r':
+            out += QLatin1String("&#13;");
+            break;
+        default:
+            if (u >= 0x20) out += c;
+        }
+    }
+    return out;
 }
 
 } // namespace

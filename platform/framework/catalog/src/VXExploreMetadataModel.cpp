@@ -17,3 +17,20 @@ VXResult VXExploreMetadataModel::cameraSNs(QStringList* cameras) const {
         cameras->append(body.first + QStringLiteral("||") + body.second);
     return kVXNoErr;
 }
+
+VXExploreKeywordsModelAdapter::VXExploreKeywordsModelAdapter(VXExploreService* service, QObject* parent)
+    : QStringListModel(parent), mService(service) {}
+
+VXResult VXExploreKeywordsModelAdapter::refresh() {
+    if (!mService || mService->isShutDown()) return kVXErrCatalogUnavailable;
+    QStringList keywords;
+    if (VXResult err = mService->keywordList(&keywords)) return err;
+    if (keywords != stringList()) setStringList(keywords);
+    return kVXNoErr;
+}
+
+VXExploreKeywordsModelAdapter* VXExploreMetadataModel::makeAutocompleteModel() const {
+    auto* model = new VXExploreKeywordsModelAdapter(mService);
+    model->refresh();
+    return model;
+}

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -1987,6 +1988,35 @@ VXResult VXExploreService::cameraBodies(QList<QPair<QString, QString>>* bodies) 
         bodies->clear();
         return VXLogEvent(err, __FILE__, __LINE__);
     }
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::keywordList(QStringList* keywords) {
+    if (!keywords) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    keywords->clear();
+    VX_CATALOG_GUARD();
+    // Photos share keyword lists often; each distinct list is split once.
+    VXSQLiteStatement s = d->db.prepare(
+        "SELECT DISTINCT m.keywords FROM metadata m JOIN items i ON i.guid = m.item_guid "
+        "WHERE i.deleted = 0 AND i.type IN (2, 6) AND m.keywords IS NOT NULL AND m.keywords != ''");
+    QSet<QString> seen;
+    while (s.next()) {
+        const QStringList list = s.text(0).split(QChar('\n'), Qt::SkipEmptyParts);
+        for (const QString& k : list) {
+            const QString keyword = k.trimmed();
+            if (keyword.isEmpty()) continue;
+            const QString folded = keyword.toCaseFolded();
+            if (seen.contains(folded)) continue;
+            seen.insert(folded);
+            keywords->append(keyword);
+        }
+    }
+    if (VXResult err = s.error()) {
+        keywords->clear();
+        return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    std::sort(keywords->begin(), keywords->end(),
+              [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return kVXNoErr;
 }
 

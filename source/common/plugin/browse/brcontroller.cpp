@@ -6,6 +6,7 @@
 #include "brdetailviewiterator.h"
 #include "brfullscreenpreviewcontroller.h"
 #include "brgridview.h"
+#include "brmetadatapane.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -15,6 +16,7 @@
 #include <QMutexLocker>
 #include <QStorageInfo>
 
+#include <algorithm>
 #include <mutex>
 #include <set>
 #include <string>
@@ -44,6 +46,7 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolToolButton.h"
 
 // =====================================================================================
@@ -266,6 +269,8 @@ BRController::BRController(KMFHost* host) : mHost(host) {
 }
 
 BRController::~BRController() {
+    // The metadata pane may outlive the controller in the window's column.
+    if (mMetaDataPane) mMetaDataPane->setController(nullptr);
     // The full-screen preview forgets this controller and its host: the slide
     // show ends and the preview goes back while both still exist.
     if (mStarted) {
@@ -317,6 +322,9 @@ BRController::~BRController() {
     mTiles.clear();
     if (mExportButton && !mExportButton->parent()) delete mExportButton.data();
     if (mBrowseOptionsBar && !mBrowseOptionsBar->parent()) delete mBrowseOptionsBar.data();
+    // A pane the window never took goes with the controller.
+    if (mMetaDataPaneFrame && !mMetaDataPaneFrame->parent()) delete mMetaDataPaneFrame.data();
+    if (mMetaDataPane && !mMetaDataPane->parent()) delete mMetaDataPane.data();
 }
 
 TessolBrowseOptionsBar* BRController::browseOptionsBar() const {
@@ -450,7 +458,23 @@ void BRController::startupPanes() {
     // recent, metadata, keywords) are not built yet.
     mFoldersModel = std::make_unique<BRFoldersPaneModel>(mHost);
     mFoldersModel->refreshSources();
+    // The metadata pane goes into the browse page's column of the right
+    // panel, in a frame that draws its "Metadata" header.
+    mMetaDataPane = new BRMetaDataPane(this);
+    mMetaDataPane->setController(this);
+    if (SXSettings* s = SXSettings::sharedInstance())
+        mMetaDataPane->setExpanded(s->browseMetaDataPaneExpanded());
+    if (mHost && mHost->controlPanes()) {
+        auto* frame = new TessolPane();
+        frame->setBody(mMetaDataPane);
+        mMetaDataPaneFrame = frame;
+        mHost->addPane(frame);
+    }
     notBuilt("startup: panes");
+}
+
+BRMetaDataPane* BRController::metaDataPane() const {
+    return mMetaDataPane.data();
 }
 void BRController::startupBrowseOptionsBar() {
     mBrowseOptionsBar = new TessolBrowseOptionsBar();
@@ -575,6 +599,8 @@ void BRController::shutdown() {
     if (mShuttingDown) return;
     mShuttingDown = true;
     mReprocessPhotoPreviewsTimer.stop();
+    // The metadata pane reads nothing of the controller from here on.
+    if (mMetaDataPane) mMetaDataPane->setController(nullptr);
     // The folders tree stops its scans and watching while the catalog is
     // still there.
     mFoldersModel.reset();
@@ -968,8 +994,17 @@ void BRController::onSettingsServiceMessages(const QList<VXNDServiceRecord>& rec
             settingsCommonStep(record.guid);
             break;
         }
+        case VXNDServiceRecord::kPresetChanged:
+        case VXNDServiceRecord::kPresetDeleted: {
+            // A preset the metadata pane lists changed or went elsewhere:
+            // the pane lists the presets again (queued, after this batch).
+            if (!mMetaDataPane) break;
+            const std::vector<std::string> listed = mMetaDataPane->presetIds();
+            if (std::find(listed.begin(), listed.end(), record.guid.toStdString()) != listed.end())
+                emit mMetaDataPane->refreshPresets();
+            break;
+        }
         default:
-            // Preset changes reach the metadata pane with its subsystem.
             break;
         }
     }

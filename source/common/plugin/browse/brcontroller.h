@@ -54,6 +54,7 @@ class BRDetailViewController;
 class BRCompareController;
 class BRFoldersPaneModel;
 class BRGridView;
+class BRMetaDataPane;
 class BRControllerNDListener;
 class BRNDMenuContext;
 class KMFHost;
@@ -182,8 +183,10 @@ public:
     // One field of the keys' metadata as one undoable edit (the metadata
     // pane's and the keyword drops' entry). Several keys are confirmed
     // first; a refused confirmation has the pane show the stored values
-    // again. False when nothing was pushed.
-    bool editMetadataField(int32_t type, const QVariant& value, const QList<VXExploreKey>& keys);
+    // again. False when nothing was pushed. `confirmed`: the caller asked
+    // already (one question for several edits made as one step).
+    bool editMetadataField(int32_t type, const QVariant& value, const QList<VXExploreKey>& keys,
+                           bool confirmed = false);
     // The same for the keys a command acts on (with RAW+JPEG partners).
     bool editMetadataFieldOfTargets(int32_t type, const QVariant& value);
     // Asks before more than one photo changes, while the setting
@@ -481,6 +484,9 @@ public:
     TessolBrowseOptionsBar* browseOptionsBar() const;
     // The folders pane's tree, made at start-up (null before and after).
     BRFoldersPaneModel* foldersModel() const { return mFoldersModel.get(); }
+    // The metadata pane, made at start-up; the host's panes column holds
+    // it (null before start-up and once the window took it down).
+    BRMetaDataPane* metaDataPane() const;
     TessolToolButton* exportButton() const;
     QList<TessolToolButton*> gettingStartedTiles() const;
     BRNDMenuContext* ndMenuContext() const { return mNDMenuContext; }
@@ -614,6 +620,9 @@ private:
     void handleChangedItem(const VXExploreServiceChange& record);
     void handleGridRecordReactions(const VXExploreServiceChange& record);
     void settingsCommonStep(const QString& guid);
+    // The targeted photos' metadata is read again once the event loop runs;
+    // requests made meanwhile are one read of the targets of that moment.
+    void scheduleTargetsMetadataUpdate();
     // An operation of a later subsystem: logged once, answers 1025.
     static VXResult notBuilt(const char* operation);
     void logShutdownStep(const char* line);
@@ -644,6 +653,8 @@ private:
     // it): they are watched, not owned outright.
     QPointer<TessolBrowseOptionsBar> mBrowseOptionsBar;
     std::unique_ptr<BRFoldersPaneModel> mFoldersModel; // made at start-up
+    QPointer<BRMetaDataPane> mMetaDataPane;            // made at start-up
+    QPointer<QWidget> mMetaDataPaneFrame;              // its header frame in the host's column
     std::unique_ptr<BRModelAdaptor> mModel;            // the main grid's model, made at start-up
     BRPendingKeyStack mPendingKeys;
     QList<QPointer<TessolToolButton>> mTiles;
@@ -675,6 +686,7 @@ private:
     VXImageCache* mSecondaryCache = nullptr;
     QTimer* mKickStartTimer = nullptr;
     std::optional<VXExploreMetadataProperties> mSharedMetadata;
+    bool mTargetsMetadataQueued = false;
 
     // ---- Selection and tags
     int32_t mGridItemCount = 0;

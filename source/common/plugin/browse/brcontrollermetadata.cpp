@@ -14,6 +14,7 @@
 
 #include "breditmetadatamsg.h"
 #include "brgridcontroller.h"
+#include "brmetadatapane.h"
 #include "brmetadatapresets.h"
 #include "brplugin.h"
 #include "brundocmdeditmetadata.h"
@@ -173,9 +174,10 @@ bool BRController::confirmMetadataChange(const QList<VXExploreKey>& keys) {
     return answer != QMessageBox::Cancel;
 }
 
-bool BRController::editMetadataField(int32_t type, const QVariant& value, const QList<VXExploreKey>& keys) {
+bool BRController::editMetadataField(int32_t type, const QVariant& value, const QList<VXExploreKey>& keys,
+                                     bool confirmed) {
     if (keys.isEmpty()) return false;
-    if (!confirmMetadataChange(keys)) {
+    if (!confirmed && !confirmMetadataChange(keys)) {
         emit updateMetaDataPane();
         return false;
     }
@@ -243,7 +245,6 @@ void BRController::showGpsFormatError() {
 void BRController::onSaveMetadataPreset() {
     QString identifier;
     saveMetadataPreset(mostSelectedKey(), &identifier);
-    // The metadata pane lists the presets again when it is built.
 }
 
 VXResult BRController::saveMetadataPreset(const VXExploreKey& key, QString* identifier) {
@@ -279,14 +280,15 @@ VXResult BRController::saveMetadataPreset(const VXExploreKey& key, QString* iden
                                   BREditMetaDataMsg(kVXMetadataEditTemplate, QString::fromUtf8(id)));
         if (tag.prepare()) tag.redo();
     }
+    if (mMetaDataPane) mMetaDataPane->refreshPresetsCombo();
     return kVXNoErr;
 }
 
 void BRController::onDeleteMetadataPreset() {
     QString name;
+    // Logged where it failed.
     deleteMetadataPreset(&name);
-    // Logged where it failed; the metadata pane lists the presets again
-    // when it is built.
+    if (mMetaDataPane) mMetaDataPane->refreshPresetsCombo();
 }
 
 VXResult BRController::deleteMetadataPreset(QString* name, std::string* identifier) {

@@ -125,12 +125,26 @@ void BRController::updateForSelection() {
         mPresetBrowserUpdateTimer.start();
         onCurrentKeyChanged();
         if (mGridController) mGridController->updateViewportItems();
-        emit scheduleMetadataUpdate(key.isValid() ? QList<VXExploreKey>{key} : QList<VXExploreKey>{});
+        // The pane shows what the targeted photos share ("<Mixed>" where
+        // they differ), not only the most selected one's.
+        scheduleTargetsMetadataUpdate();
     } else if (key.isValid() && mHost) {
         const SXHostConfig* config = SXHostConfig::sharedInstance();
         if (config && config->isSuiteOrResizeProduct())
             if (KMFNavigatorCtrlr* navigator = mHost->navigatorCtrlr()) navigator->loadInfo(key);
     }
+}
+
+void BRController::scheduleTargetsMetadataUpdate() {
+    if (mTargetsMetadataQueued) return;
+    mTargetsMetadataQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            mTargetsMetadataQueued = false;
+            onUpdateMetaDataInfo(targetKeys(false, false));
+        },
+        Qt::QueuedConnection);
 }
 
 void BRController::onCurrentKeyChanged() {
@@ -140,6 +154,8 @@ void BRController::onCurrentKeyChanged() {
     // are not there yet. While browse is not shown the navigator follows the
     // grid's photo.
     const VXExploreKey key = mostSelectedKey();
+    // After an edit or its undo the shown record is read again.
+    if (hasSharedMetadata()) scheduleTargetsMetadataUpdate();
     if (mActive && mDetailViewShown && mDetailView && mDetailView->currentKey().isValid())
         mDetailView->refreshMetadata();
     if (!mActive && key.isValid() && mHost) {

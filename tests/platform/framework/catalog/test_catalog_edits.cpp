@@ -327,6 +327,39 @@ TEST(CatalogEdits, TheSidecarOfAnEditReadsBackWithExiv2AndKeepsWhatItHad) {
     QDir(dir).removeRecursively();
 }
 
+// Texts read from files carry control characters now and then (a
+// camera's NUL padding, an escape sequence in a comment), which XML does
+// not allow: the sidecar drops them and stays readable, keeps line breaks
+// and tabs, and later edits of the photo still write it.
+TEST(CatalogEdits, ControlCharactersNeverMakeTheSidecarUnreadable) {
+    const QString dir = tempRoot();
+    QDir().mkpath(dir + "/store");
+    QDir().mkpath(dir + "/photos");
+    const QString image = dir + "/photos/shot.jpg";
+    Catalog c(dir + "/store");
+    ASSERT_EQ(c.result, kVXNoErr);
+    ASSERT_EQ(c.service->addPhotos({VXQtPath(image)}, nullptr), kVXNoErr);
+    VXExploreKey key;
+    ASSERT_EQ(c.service->keyFromPath(VXQtPath(image), &key), kVXNoErr);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        VXExplorePhoto* photo = nullptr;
+        ASSERT_EQ(c.service->readPhotoCopy(key, &photo), kVXNoErr);
+        VXExploreMetadata m = photo->metadata();
+        VXExploreMetadataApplyEdit(3, QString::fromUtf8("Morning\a walk\x1b[31m\x01"), &m);
+        VXExploreMetadataApplyEdit(16, QString::fromUtf8("Line one\nLine\ttwo\x0b"), &m);
+        VXExploreMetadataApplyEdit(15, QString("Round %1").arg(round), &m);
+        photo->setMetadata(m);
+        EXPECT_EQ(c.service->update(photo, kVXExploreWriteSidecar, "test"), kVXNoErr);
+        photo->Release();
+        VXExploreMetadata back;
+        ASSERT_EQ(VXExploreMetadataReadSidecar(image.toStdString(), &back), kVXNoErr);
+        EXPECT_EQ(back.headline, QString("Round %1").arg(round));
+        EXPECT_EQ(back.description, "Line one\nLine\ttwo");
+    }
+    QDir(dir).removeRecursively();
+}
+
 TEST(CatalogEdits, KeywordPathsCondenseAndExpandIntoTheirTree) {
     using K = VXExploreHierarchicalKeywordsModel;
     const std::vector<std::pair<const char*, const char*>> condense = {

@@ -187,9 +187,27 @@ private:
 // with it; Return or leaving the field emits valueChanged once with the
 // value clamped to the range (nothing when it did not change). Text that is
 // not a number puts the last value back and emits nothing.
+// The base of the text fields. With the ignore-locale-separator option on
+// (the default) the keypad's decimal key types "." whatever the locale;
+// off, it types the locale's decimal point ("," in German), as fields of
+// numbers a user types in his own way want.
+class TessolLineEditBase : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit TessolLineEditBase(QWidget* parent = nullptr);
+    void setIgnoreLocaleSeparator(bool ignore) { mIgnoreLocaleSeparator = ignore; }
+    bool ignoreLocaleSeparator() const { return mIgnoreLocaleSeparator; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool mIgnoreLocaleSeparator = true;
+};
+
 // A text field of the panes and dialogs; border style 1 draws a frame
 // around it, 0 none.
-class TessolLineEdit : public QLineEdit {
+class TessolLineEdit : public TessolLineEditBase {
     Q_OBJECT
 public:
     explicit TessolLineEdit(QWidget* parent = nullptr);

@@ -1,15 +1,29 @@
 #pragma once
 // What the catalog knows across its photos' metadata: the camera bodies it
-// has seen. Asked on any thread; every answer is read from the catalog at the
-// call.
+// has seen and the keywords its photos carry. Asked on any thread; every
+// answer is read from the catalog at the call. The keyword completion model
+// belongs to the thread that makes it (the GUI thread).
 
 #include <QString>
+#include <QStringListModel>
 #include <QStringList>
 
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreItem.h"
 
 class VXExploreService;
+
+// The known keywords as a list model for a completer; refresh() reads them
+// again (the catalog gains keywords while the model lives).
+class VXExploreKeywordsModelAdapter : public QStringListModel {
+public:
+    explicit VXExploreKeywordsModelAdapter(VXExploreService* service, QObject* parent = nullptr);
+    // 0, or the catalog's failure (the list is then left as it was).
+    VXResult refresh();
+
+private:
+    VXExploreService* mService;
+};
 
 class VXExploreMetadataModel {
 public:
@@ -20,6 +34,9 @@ public:
     // "model||serial" (serial empty when the photo gives none), each once, in
     // model then serial order. 1063 without a usable catalog.
     VXResult cameraSNs(QStringList* cameras) const;
+
+    // A new model of the catalog's keywords, filled; the caller owns it.
+    VXExploreKeywordsModelAdapter* makeAutocompleteModel() const;
 
     // The camera body's serial number in a photo's metadata (empty: none).
     static QString cameraSerialNumber(const VXExploreMetadata& metadata);

@@ -349,6 +349,9 @@ public:
     // model: (model, serial number; empty when the photo gives none), each
     // once, texts trimmed, in model then serial order.
     VXResult cameraBodies(QList<QPair<QString, QString>>* bodies);
+    // Every keyword of the catalog's photos and versions, each once (ignoring
+    // case; the first spelling met is kept), in case-insensitive order.
+    VXResult keywordList(QStringList* keywords);
     // Keywords trimmed, empty ones dropped, duplicates (ignoring case) once.
     QStringList normalizeKeywordsToMKL(const QStringList& keywords) const;
 
