@@ -9,7 +9,7 @@
 #include <QThread>
 #include <QUrlQuery>
 
-#include "brgeolocationutils.h"
+#include "vx/framework/VXQtLocationUtils.h"
 #include "brmapviewofflineplaces.h"
 #include "brmapviewsetlocationjob.h"
 #include "sxsettings.h"
