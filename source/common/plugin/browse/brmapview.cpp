@@ -1,0 +1,25 @@
+#include "brmapview.h"
+
+#include <QHBoxLayout>
+
+#include "brmapviewcontroller.h"
+
+BRMapView::BRMapView(QWidget* parent) : QWidget(parent) {}
+
+BRMapView::~BRMapView() = default;
+
+VXResult BRMapView::activate() {
+    if (!mController) return kVXNoErr;
+    if (!mBrowserView) {
+        // The view belongs to the panel: it goes with the window.
+        mBrowserView = mController->createBrowserView(this);
+        if (mBrowserView) {
+            auto* layout = new QHBoxLayout(this);
+            layout->setContentsMargins(0, 0, 0, 0);
+            layout->setSpacing(2);
+            layout->addWidget(mBrowserView);
+        }
+    }
+    mController->ensurePageLoaded();
+    return kVXNoErr;
+}

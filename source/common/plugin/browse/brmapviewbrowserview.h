@@ -1,0 +1,27 @@
+#pragma once
+// The map view's web view: JavaScript on, plug-ins and script-opened
+// windows off, no context menu; as big as the panel it sits in, and shown
+// once a load finishes, whatever its result.
+
+#include <QWebEngineView>
+
+#include "vx/framework/VXQtLog.h"
+
+class BRMapViewBrowserView : public QWebEngineView {
+    Q_OBJECT
+public:
+    // log: the map controller's channel (not owned; may be null).
+    BRMapViewBrowserView(QWidget* parent, const VXQtLog::LogParams* log);
+
+    const VXQtLog::LogParams* logChannel() const { return mLog; }
+    // The page settings every page of this view gets.
+    static void applySettings(QWebEngineSettings* settings);
+
+    QSize sizeHint() const override;
+
+protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    const VXQtLog::LogParams* mLog = nullptr;
+};
