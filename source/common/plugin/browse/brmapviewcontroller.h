@@ -199,4 +199,6 @@ private:
     std::unique_ptr<BRMapViewWebImplWindows> mWebImpl;
     bool mWidgetsConnected = false;
     QString mRefusedTemplate;
+    // The tile sources of the page shown.
+    QString mPageTiles;
 };

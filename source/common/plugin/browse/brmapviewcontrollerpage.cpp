@@ -126,8 +126,12 @@ bool BRMapViewController::acceptableTileTemplate(const QString& text) {
     if (!text.contains(QLatin1String("{z}")) || !text.contains(QLatin1String("{x}")) ||
         !text.contains(QLatin1String("{y}")))
         return false;
+    // The placeholders as a server would see them filled in.
     QString filled = text;
     filled.replace(QLatin1String("{s}"), QLatin1String("a"));
+    for (const char* placeholder : {"{z}", "{x}", "{y}", "{r}"})
+        filled.replace(QLatin1String(placeholder), QLatin1String("0"));
+    if (filled.contains(QLatin1Char('{')) || filled.contains(QLatin1Char('}'))) return false;
     const QUrl url(filled, QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) return false;
@@ -211,14 +215,19 @@ bool BRMapViewController::tileServerReachable() {
 
 void BRMapViewController::ensurePageLoaded() {
     if (tileServerReachable()) {
-        if (mPageState == kPageNotLoaded || mPageState == kPageOffline) {
+        // The page is made for its tile sources: other ones (the user
+        // changed the settings) need it made again.
+        const QString tiles = streetTileTemplate() + QLatin1Char(' ') + satelliteTileTemplate();
+        if (mPageState == kPageNotLoaded || mPageState == kPageOffline || tiles != mPageTiles) {
             mPageUpdatePending = false;
             mPageReady = false;
             const VXResult err = mWebImpl->loadPage();
-            if (err == kVXNoErr)
+            if (err == kVXNoErr) {
                 mPageState = kPageMap;
-            else
+                mPageTiles = tiles;
+            } else {
                 logged(err, __LINE__);
+            }
         }
         return;
     }

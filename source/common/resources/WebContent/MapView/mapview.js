@@ -103,7 +103,7 @@
       channel.onUserChangedMapLocation(point.lat, point.lng);
       map.closePopup();
     });
-    L.popup({ closeButton: true }).setLatLng(event.latlng).setContent(button).openOn(map);
+    L.popup({ closeButton: true, autoPan: false }).setLatLng(event.latlng).setContent(button).openOn(map);
   }
 
   // The search box takes a position ("48.8566, 2.3522"); names need the
