@@ -143,7 +143,8 @@ TEST(ScaloraBrowseDetail, APhotoOpenedFromTheGridShowsAtFitSizeAndStepsToTheNext
         EXPECT_EQ(ask("grabWindow('" + shots + "/browse-compare.png')"), "true");
     }
     EXPECT_EQ(ask("BRController.switchToViewMode(0)"), "true");
-    EXPECT_EQ(ask("BRController.switchToViewMode(4)"), "false"); // no map view
+    // The map view shows the selection on the map page.
+    EXPECT_EQ(ask("BRController.switchToViewMode(4)"), "true");
     quit(app);
 }
 

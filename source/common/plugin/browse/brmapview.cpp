@@ -8,6 +8,14 @@ BRMapView::BRMapView(QWidget* parent) : QWidget(parent) {}
 
 BRMapView::~BRMapView() = default;
 
+void BRMapView::setController(BRMapViewController* controller) {
+    mController = controller;
+}
+
+BRMapViewController* BRMapView::controller() const {
+    return mController.data();
+}
+
 VXResult BRMapView::activate() {
     if (!mController) return kVXNoErr;
     if (!mBrowserView) {

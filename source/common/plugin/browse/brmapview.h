@@ -17,8 +17,8 @@ public:
     ~BRMapView() override;
 
     // Not owned.
-    void setController(BRMapViewController* controller) { mController = controller; }
-    BRMapViewController* controller() const { return mController; }
+    void setController(BRMapViewController* controller);
+    BRMapViewController* controller() const;
     QWidget* browserView() const { return mBrowserView; }
 
     VXResult activate() override;

@@ -3,12 +3,29 @@
 #include <QContextMenuEvent>
 #include <QWebEngineSettings>
 
+#include <unistd.h>
+
+#include "vx/core/VXLog.h"
+
 BRMapViewBrowserView::BRMapViewBrowserView(QWidget* parent, const VXQtLog::LogParams* log)
     : QWebEngineView(parent), mLog(log) {
     // The view's own settings, not the profile's defaults: other web views
     // of the program keep theirs.
     applySettings(settings());
     connect(this, &QWebEngineView::loadFinished, this, [this](bool) { setVisible(true); });
+}
+
+void BRMapViewBrowserView::prepareEngine() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    if (::geteuid() != 0 || qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") ||
+        qgetenv("QTWEBENGINE_CHROMIUM_FLAGS").contains("--no-sandbox"))
+        return;
+    qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    VXLogWithParams(
+        kVXLogInfo, nullptr, kVXNoErr,
+        "BRMapViewBrowserView: the program runs as root; the map's web engine runs without its sandbox");
 }
 
 void BRMapViewBrowserView::applySettings(QWebEngineSettings* s) {

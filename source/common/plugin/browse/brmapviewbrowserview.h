@@ -16,6 +16,12 @@ public:
     const VXQtLog::LogParams* logChannel() const { return mLog; }
     // The page settings every page of this view gets.
     static void applySettings(QWebEngineSettings* settings);
+    // Before the first web view of the process: the engine's sandbox
+    // cannot start for the root user and the engine then ends the whole
+    // program, so a program run as root runs the map without it (logged
+    // once). Nothing changes for other users or when the environment
+    // already says how.
+    static void prepareEngine();
 
     QSize sizeHint() const override;
 

@@ -32,7 +32,10 @@ BRMapViewBrowserView* BRMapViewWebImplWindows::browserView() const {
 }
 
 QWidget* BRMapViewWebImplWindows::createBrowserView(QWidget* parent, const VXQtLog::LogParams* log) {
-    if (!mBrowserView) mBrowserView = new BRMapViewBrowserView(parent, log);
+    if (!mBrowserView) {
+        BRMapViewBrowserView::prepareEngine();
+        mBrowserView = new BRMapViewBrowserView(parent, log);
+    }
     return mBrowserView;
 }
 
