@@ -311,6 +311,13 @@ void BRMapViewController::requestPageUpdate(int32_t retries, bool forced) {
         QTimer::singleShot(int(kMinUpdateIntervalMs - elapsed), this, [this] { requestPageUpdate(0, true); });
         return;
     }
+    // A coalesced update whose values the page has already drawn is not
+    // sent again: it would only hold back the next change by an interval.
+    const QString values = publishedValues();
+    if (forced && values == mLastSentValues) {
+        mPageUpdatePending = false;
+        return;
+    }
     if (mLog.level > 1) {
         QString name;
         VXQtPath path;
@@ -320,9 +327,20 @@ void BRMapViewController::requestPageUpdate(int32_t retries, bool forced) {
         logLine(2, QStringLiteral("Updating Map web page for ") + name);
     }
     mLastPageUpdateMs = now;
+    mLastSentValues = values;
     mPageUpdatePending = false;
     mWebImpl->updateMap();
     ++mPageUpdateCount;
+}
+
+QString BRMapViewController::publishedValues() const {
+    const BRMapViewWebImplWindows* w = mWebImpl.get();
+    return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
+        .arg(w->latitude(), w->longitude(), w->markerLatitude(), w->markerLongitude())
+        .arg(w->zoomFactor())
+        .arg(w->showMarker())
+        .arg(w->mapAction())
+        .arg(w->mapLayer());
 }
 
 void BRMapViewController::pageUpdateApplied(int32_t action, const QString& markerLatitude,

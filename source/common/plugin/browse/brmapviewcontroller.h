@@ -181,6 +181,8 @@ private:
     QList<VXExploreKey> targetKeys() const;
     bool tileServerReachable();
     void logLine(int32_t level, const QString& text) const;
+    // The eight values the page reads, as one text.
+    QString publishedValues() const;
     // Logs a failure (1007 stays silent) with this file's line; passes it on.
     VXResult logged(VXResult err, int line) const;
 
@@ -199,6 +201,8 @@ private:
     std::unique_ptr<BRMapViewWebImplWindows> mWebImpl;
     bool mWidgetsConnected = false;
     QString mRefusedTemplate;
+    // The values of the last update sent (none for a new page).
+    QString mLastSentValues;
     // The tile sources of the page shown.
     QString mPageTiles;
 };

@@ -221,6 +221,7 @@ void BRMapViewController::ensurePageLoaded() {
         if (mPageState == kPageNotLoaded || mPageState == kPageOffline || tiles != mPageTiles) {
             mPageUpdatePending = false;
             mPageReady = false;
+            mLastSentValues.clear();
             const VXResult err = mWebImpl->loadPage();
             if (err == kVXNoErr) {
                 mPageState = kPageMap;
