@@ -20,8 +20,18 @@ bool BRMapViewBrowserPage::isExternalLink(const QUrl& url) {
 }
 
 bool BRMapViewBrowserPage::acceptNavigationRequest(const QUrl& url, NavigationType type, bool isMainFrame) {
-    if (type != NavigationTypeLinkClicked)
-        return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+    if (type != NavigationTypeLinkClicked) {
+        // The text the program set arrives as data on the page file's URL.
+        const QString scheme = url.scheme().toLower();
+        const bool own = scheme == QLatin1String("data") || url == QUrl(QStringLiteral("about:blank")) ||
+                         (url.isLocalFile() && url.adjusted(QUrl::RemoveFragment) == mPageUrl);
+        if (own) return QWebEnginePage::acceptNavigationRequest(url, type, isMainFrame);
+        if (mLog)
+            VXQtLog::logAtLevel(1, *mLog,
+                                QStringLiteral("BRMapViewBrowserPage: refused to go to a page of scheme ") +
+                                    url.scheme());
+        return false;
+    }
     // The page stays; the link goes to the desktop's browser when it is a
     // web link. A file, javascript or data link is nobody's business.
     if (isExternalLink(url)) {

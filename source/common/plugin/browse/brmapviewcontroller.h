@@ -155,7 +155,7 @@ public:
     bool pageReady() const { return mPageReady; }
     bool pageUpdatePending() const { return mPageUpdatePending; }
     int32_t pageUpdateCount() const { return mPageUpdateCount; }
-    const VXQtLog::LogParams& logChannel() const { return mLog; }
+    const VXQtLog::LogParams& logParams() const { return mLog; }
     int32_t logLevel() const { return mLog.level; }
     int32_t taskClientId() const { return mTaskClientId; }
     // The photo the map shows (the filmstrip's most selected one).

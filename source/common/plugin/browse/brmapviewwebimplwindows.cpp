@@ -55,6 +55,7 @@ VXResult BRMapViewWebImplWindows::loadPage() {
     if (mChannel) mChannel->deregisterObject(this);
     mChannel = nullptr;
     auto* page = new BRMapViewBrowserPage(mBrowserView, mBrowserView->logChannel());
+    page->setPageUrl(path.toUrl());
     BRMapViewBrowserView::applySettings(page->settings());
     // Tiles of a server the user named are the only remote content; the
     // page's content policy names that server alone.
@@ -105,7 +106,7 @@ bool BRMapViewWebImplWindows::validCoordinateText(const QString& text, double li
 
 void BRMapViewWebImplWindows::dropped(const char* what, double value) {
     if (!mController) return;
-    VXQtLog::logAtLevel(1, mController->logChannel(),
+    VXQtLog::logAtLevel(1, mController->logParams(),
                         QStringLiteral("BRMapViewWebImplWindows: the page sent %1 %2 out of range; dropped")
                             .arg(QString::fromLatin1(what))
                             .arg(value));

@@ -360,6 +360,9 @@ TEST_F(MapView, OnlyWebLinksLeaveAndForTheDesktopsBrowser) {
         js(QString(
                "var a = document.createElement('a'); a.href = '%1'; document.body.appendChild(a); a.click();")
                .arg(link));
+    // Nor does a script take the page elsewhere.
+    js("window.location.href = 'https://example.org/elsewhere'");
+    js("window.location.href = 'file:///etc/hostname'");
     pumpFor(500);
     EXPECT_EQ(mOpened.size(), 1);
     // The page stayed.
