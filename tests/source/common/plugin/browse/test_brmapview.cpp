@@ -44,7 +44,9 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolColorControls.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
+#include "vx/widgets/browser/TessolTagWidgets.h"
 
 using scalora_test::pumpFor;
 using scalora_test::pumpUntil;
@@ -73,7 +75,16 @@ public:
         panel->setObjectName("mMapView");
         panel->setMinimumSize(860, 600);
         window->layout()->addWidget(panel);
+        rating = new TessolRatingWidget(window.get());
+        like = new TessolLikeDislikeWidget(window.get());
+        color = new TessolColorButton(window.get());
     }
+    TessolRatingWidget* ratingWidget() override { return rating; }
+    TessolLikeDislikeWidget* likeDislikeWidget() override { return like; }
+    TessolColorButton* colorLabelButton() override { return color; }
+    TessolRatingWidget* rating = nullptr;
+    TessolLikeDislikeWidget* like = nullptr;
+    TessolColorButton* color = nullptr;
     QWidget* viewForViewIndex(KMFViewIndex index) override {
         return index == kKMFViewMap ? panel : brtest::FakeHost::viewForViewIndex(index);
     }
@@ -174,6 +185,15 @@ protected:
         VXExploreKey key;
         catalog()->keyFromPath(VXQtPath(photoPath(i)), &key);
         return key;
+    }
+    int storedRating(int i) {
+        int rating = -100;
+        VXExplorePhoto* photo = nullptr;
+        if (catalog()->readPhotoCopy(keyOf(i), &photo) == kVXNoErr && photo) {
+            rating = photo->metadata().rating;
+            photo->Release();
+        }
+        return rating;
     }
     QString storedGps(int i) {
         QString gps;
@@ -506,6 +526,28 @@ TEST_F(MapView, TheOfflinePageShowsOnlyWhenTheChosenServerCannotBeReached) {
     EXPECT_EQ(map()->pageState(), BRMapViewController::kPageMap);
     waitForAck(BRMapViewController::kActionNoPosition);
     EXPECT_TRUE(js("document.documentElement.outerHTML").toString().contains("tiles.example.invalid"));
+}
+
+TEST_F(MapView, TheNavigatorsTagsShowTheCurrentPhotoAndRateTheTargetsWhileTheMapShows) {
+    ASSERT_TRUE(controller->setRating(keyOf(0), 3));
+    ASSERT_TRUE(controller->setColorLabel(keyOf(0), "Red"));
+    makeCurrent({0, 1});
+    ASSERT_TRUE(enterMap());
+    EXPECT_TRUE(controller->filmstripActsOnSelection());
+    // The widgets show the current photo's tags (queued).
+    map()->refreshMetadataWidgets();
+    ASSERT_TRUE(pumpUntil([this] { return host.rating->rating() == 3; }, 5000));
+    EXPECT_TRUE(host.color->checkedColor().isValid());
+    // A star given in the navigator rates both target photos.
+    emit host.rating->ratingChanged(5);
+    EXPECT_EQ(storedRating(0), 5);
+    EXPECT_EQ(storedRating(1), 5);
+    EXPECT_EQ(storedRating(2), 0) << "not a target";
+    // Once the map is left the navigator is no longer the map's.
+    ASSERT_TRUE(controller->switchToViewMode(BRController::kViewModeGrid));
+    EXPECT_FALSE(controller->filmstripActsOnSelection());
+    emit host.rating->ratingChanged(1);
+    EXPECT_EQ(storedRating(1), 5);
 }
 
 TEST(MapLocationStandIn, TextsAndCoordinatesConvertBothWays) {
