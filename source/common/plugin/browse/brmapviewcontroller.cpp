@@ -103,10 +103,11 @@ BRMapViewController::BRMapViewController(IBRMapViewToController* mapView, BRCont
         VX_LOG_EVENT(kVXErrNotFound);
     }
     // A tile server that comes back (or goes) changes which page shows at
-    // the next check; the map re-checks at once while it has a page up.
+    // the next check; the map re-checks at once while it shows.
     connect(VXQtNetwork::sharedInstance(), &VXQtNetwork::reachabilityChanged, this,
             [this](const QString&, bool) {
-                if (mPageState != kPageNotLoaded) ensurePageLoaded();
+                if (mPageState != kPageNotLoaded && (!mBrowseController || mBrowseController->isMapView()))
+                    ensurePageLoaded();
             });
 }
 
