@@ -130,6 +130,7 @@ private:
     int32_t mMapLayer = 0;
     int32_t mShowMarker = 1;
     BRMapViewController* mController = nullptr;
-    QWebChannel* mChannel = nullptr;
+    // The channel lives on the page, which the view may delete first.
+    QPointer<QWebChannel> mChannel;
     QPointer<BRMapViewBrowserView> mBrowserView;
 };

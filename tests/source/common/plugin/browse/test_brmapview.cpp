@@ -550,6 +550,21 @@ TEST_F(MapView, TheNavigatorsTagsShowTheCurrentPhotoAndRateTheTargetsWhileTheMap
     EXPECT_EQ(storedRating(1), 5);
 }
 
+TEST_F(MapView, TheWindowMayGoBeforeTheController) {
+    makeCurrent({0});
+    ASSERT_TRUE(enterMap());
+    waitForAck(BRMapViewController::kActionShow);
+    // The window's panel (with the view, its page and the channel) goes
+    // first, as at the end of the program; the map goes on without a view.
+    delete host.panel;
+    host.panel = nullptr;
+    makeCurrent({1});
+    map()->updateMap();
+    controller->shutdown();
+    controller.reset();
+    SUCCEED();
+}
+
 TEST(MapLocationStandIn, TextsAndCoordinatesConvertBothWays) {
     struct Row {
         const char* text;
