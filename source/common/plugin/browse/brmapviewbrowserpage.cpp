@@ -1,8 +1,43 @@
 #include "brmapviewbrowserpage.h"
 
+#include <QDir>
 #include <QUrl>
+#include <QWebEngineUrlRequestInfo>
 
 #include "brmapviewcontroller.h"
+#include "vx/framework/VXQtPathUtils.h"
+
+BRMapViewRequestFilter::BRMapViewRequestFilter(QObject* parent, const QString& folder,
+                                               const QStringList& hosts, const VXQtLog::LogParams* log)
+    : QWebEngineUrlRequestInterceptor(parent), mFolder(QDir::cleanPath(folder)), mHosts(hosts), mLog(log) {}
+
+bool BRMapViewRequestFilter::allows(const QUrl& url) const {
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("data")) return true;
+    if (url.isLocalFile())
+        return !mFolder.isEmpty() &&
+               VXQtPathUtils::isPathInsideFolder(QDir::cleanPath(url.toLocalFile()), mFolder);
+    if (scheme != QLatin1String("http") && scheme != QLatin1String("https")) return false;
+    const QString host = url.host().toLower();
+    for (const QString& allowed : mHosts) {
+        if (allowed.startsWith(QLatin1String("*."))) {
+            if (host.endsWith(allowed.mid(1).toLower())) return true;
+        } else if (host == allowed.toLower()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void BRMapViewRequestFilter::interceptRequest(QWebEngineUrlRequestInfo& info) {
+    if (allows(info.requestUrl())) return;
+    info.block(true);
+    // From the engine's thread: the channel's log is thread safe.
+    if (mLog)
+        VXQtLog::logAtLevel(2, *mLog,
+                            QStringLiteral("BRMapViewRequestFilter: refused a request of scheme ") +
+                                info.requestUrl().scheme());
+}
 
 BRMapViewBrowserPage::BRMapViewBrowserPage(QObject* parent, const VXQtLog::LogParams* log)
     : QWebEnginePage(parent), mLog(log) {

@@ -7,9 +7,29 @@
 // (camera, location, notifications) are refused too, and the page's console reaches the map's log channel at
 // level 2.
 
+#include <QStringList>
 #include <QWebEnginePage>
+#include <QWebEngineUrlRequestInterceptor>
 
 #include "vx/framework/VXQtLog.h"
+
+// What the page may load: files of its own folder, data, and images of the
+// tile servers the user named. Everything else is refused before it is
+// asked for: a content policy cannot tell one local folder from another.
+class BRMapViewRequestFilter : public QWebEngineUrlRequestInterceptor {
+public:
+    // folder: the page's folder; hosts: the tile servers ("tile.example.org",
+    // "*.example.org" for any sub-domain).
+    BRMapViewRequestFilter(QObject* parent, const QString& folder, const QStringList& hosts,
+                           const VXQtLog::LogParams* log);
+    void interceptRequest(QWebEngineUrlRequestInfo& info) override;
+    bool allows(const QUrl& url) const;
+
+private:
+    QString mFolder;
+    QStringList mHosts;
+    const VXQtLog::LogParams* mLog = nullptr;
+};
 
 class BRMapViewBrowserPage : public QWebEnginePage {
     Q_OBJECT

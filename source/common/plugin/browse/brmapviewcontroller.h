@@ -137,6 +137,8 @@ public:
     QString streetTileTemplate();
     QString satelliteTileTemplate();
     static bool acceptableTileTemplate(const QString& text);
+    // The hosts of those templates ("*.example.org" for a "{s}." one).
+    QStringList tileServerHosts();
     // The token as it may enter the page (empty when it is not plain).
     static QByteArray pageSafeToken(const QByteArray& token);
 

@@ -157,6 +157,19 @@ QString BRMapViewController::streetTileTemplate() {
     return QString();
 }
 
+QStringList BRMapViewController::tileServerHosts() {
+    QStringList hosts;
+    for (const QString& tiles : {streetTileTemplate(), satelliteTileTemplate()}) {
+        if (tiles.isEmpty()) continue;
+        QString source = policySource(tiles);
+        source = source.mid(source.indexOf(QLatin1String("://")) + 3);
+        const int colon = source.lastIndexOf(QLatin1Char(':'));
+        if (colon > 0) source = source.left(colon);
+        if (!hosts.contains(source)) hosts << source;
+    }
+    return hosts;
+}
+
 QString BRMapViewController::satelliteTileTemplate() {
     SXSettings* settings = SXSettings::sharedInstance();
     const QString text = settings ? settings->mapSatelliteTileUrlTemplate().trimmed() : QString();

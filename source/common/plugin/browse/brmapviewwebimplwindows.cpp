@@ -1,5 +1,6 @@
 #include "brmapviewwebimplwindows.h"
 
+#include <QFileInfo>
 #include <QWebChannel>
 #include <QWebEngineSettings>
 
@@ -56,6 +57,9 @@ VXResult BRMapViewWebImplWindows::loadPage() {
     mChannel = nullptr;
     auto* page = new BRMapViewBrowserPage(mBrowserView, mBrowserView->logChannel());
     page->setPageUrl(path.toUrl());
+    page->setUrlRequestInterceptor(new BRMapViewRequestFilter(page, QFileInfo(path.toString()).absolutePath(),
+                                                              mController->tileServerHosts(),
+                                                              mBrowserView->logChannel()));
     BRMapViewBrowserView::applySettings(page->settings());
     // Tiles of a server the user named are the only remote content; the
     // page's content policy names that server alone.

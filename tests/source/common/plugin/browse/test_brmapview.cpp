@@ -285,6 +285,15 @@ TEST_F(MapView, ThePageShowsTheEmbeddedMapCentredOnThePhotoAndNoMarkerWithoutAPo
     EXPECT_TRUE(html.contains("content=\"tiles/{z}/{x}/{y}.png\""));
     EXPECT_TRUE(html.contains(QString::fromLatin1(mToken)));
     EXPECT_FALSE(html.contains(BRMapViewController::kPageKey));
+    // The page's content policy holds: a script written into the page
+    // does not run, one from outside the page's folder does not load.
+    js("var s = document.createElement('script'); s.textContent = 'window.injected = 1;';"
+       "document.head.appendChild(s);"
+       "var t = document.createElement('script'); t.src = 'file:///usr/share/javascript/leaflet/leaflet.js';"
+       "t.onload = function () { window.outside = 1; }; document.head.appendChild(t);");
+    pumpFor(300);
+    EXPECT_EQ(js("typeof window.injected").toString(), "undefined");
+    EXPECT_EQ(js("typeof window.outside").toString(), "undefined");
     // Plug-ins stay off in the page.
     EXPECT_FALSE(page()->settings()->testAttribute(QWebEngineSettings::PluginsEnabled));
     if (!qEnvironmentVariableIsEmpty("SCALORA_MAP_SHOT"))
@@ -494,6 +503,23 @@ TEST_F(MapView, TileTemplatesAreTakenOnlyAsPlainWebUrls) {
         EXPECT_EQ(BRMapViewController::acceptableTileTemplate(r.text), r.taken) << r.text;
     // A server the user named goes into the page and its content policy.
     settings()->setMapStreetTileUrlTemplate("https://{s}.tile.example.org/{z}/{x}/{y}.png");
+    EXPECT_EQ(map()->tileServerHosts(), QStringList{"*.tile.example.org"});
+    // What the page may load.
+    const BRMapViewRequestFilter filter(nullptr, "/opt/map/MapView", map()->tileServerHosts(), nullptr);
+    struct Load {
+        const char* url;
+        bool allowed;
+    } const loads[] = {{"file:///opt/map/MapView/leaflet/leaflet.js", true},
+                       {"file:///opt/map/MapView/../secret.js", false},
+                       {"file:///opt/map/MapViewer/x.js", false},
+                       {"file:///usr/share/javascript/leaflet/leaflet.js", false},
+                       {"https://a.tile.example.org/1/2/3.png", true},
+                       {"https://tile.example.org.evil.net/1/2/3.png", false},
+                       {"https://example.net/x.png", false},
+                       {"data:image/png;base64,AAAA", true},
+                       {"ftp://a.tile.example.org/x", false}};
+    for (const Load& l : loads)
+        EXPECT_EQ(filter.allows(QUrl(l.url)), l.allowed) << l.url;
     const QString filled = map()->fillPageTokens("%%STREET_TILES%% %%TILE_SOURCES%%");
     EXPECT_EQ(filled, "https://{s}.tile.example.org/{z}/{x}/{y}.png https://*.tile.example.org");
     // A refused one leaves the embedded map.
