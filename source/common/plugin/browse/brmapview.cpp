@@ -1,6 +1,7 @@
 #include "brmapview.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
 
 #include "brmapviewcontroller.h"
 
@@ -21,6 +22,13 @@ VXResult BRMapView::activate() {
     if (!mBrowserView) {
         // The view belongs to the panel: it goes with the window.
         mBrowserView = mController->createBrowserView(this);
+        if (!mBrowserView) {
+            // No web engine on this display: the panel says so.
+            auto* label = new QLabel(tr("The map cannot be shown on this display."), this);
+            label->setObjectName(QStringLiteral("mMapViewUnavailable"));
+            label->setAlignment(Qt::AlignCenter);
+            mBrowserView = label;
+        }
         if (mBrowserView) {
             auto* layout = new QHBoxLayout(this);
             layout->setContentsMargins(0, 0, 0, 0);

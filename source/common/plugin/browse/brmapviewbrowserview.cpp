@@ -1,6 +1,8 @@
 #include "brmapviewbrowserview.h"
 
 #include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QOpenGLContext>
 #include <QWebEngineSettings>
 
 #include <unistd.h>
@@ -26,6 +28,12 @@ void BRMapViewBrowserView::prepareEngine() {
     VXLogWithParams(
         kVXLogInfo, nullptr, kVXNoErr,
         "BRMapViewBrowserView: the program runs as root; the map's web engine runs without its sandbox");
+}
+
+bool BRMapViewBrowserView::engineAvailable() {
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) return false;
+    return QOpenGLContext::globalShareContext() != nullptr;
 }
 
 void BRMapViewBrowserView::applySettings(QWebEngineSettings* s) {

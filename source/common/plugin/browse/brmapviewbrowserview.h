@@ -22,6 +22,11 @@ public:
     // once). Nothing changes for other users or when the environment
     // already says how.
     static void prepareEngine();
+    // Whether the web engine can draw here: it needs the OpenGL context the
+    // application shares with it, which a run without a display (the
+    // offscreen and minimal platforms) does not have; the engine would end
+    // the program there.
+    static bool engineAvailable();
 
     QSize sizeHint() const override;
 

@@ -16,6 +16,7 @@
 
 #include <map>
 
+#include "brmapviewbrowserview.h"
 #include "brmapviewwebimplwindows.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
@@ -227,6 +228,9 @@ bool BRMapViewController::tileServerReachable() {
 }
 
 void BRMapViewController::ensurePageLoaded() {
+    // Without a web view (no panel yet, or no web engine here) there is no
+    // page to load.
+    if (!mWebImpl->browserView()) return;
     if (tileServerReachable()) {
         // The page is made for its tile sources: other ones (the user
         // changed the settings) need it made again.

@@ -34,6 +34,15 @@ BRMapViewBrowserView* BRMapViewWebImplWindows::browserView() const {
 
 QWidget* BRMapViewWebImplWindows::createBrowserView(QWidget* parent, const VXQtLog::LogParams* log) {
     if (!mBrowserView) {
+        if (!BRMapViewBrowserView::engineAvailable()) {
+            static bool said = false;
+            if (!said) {
+                said = true;
+                VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported,
+                                "BRMapViewWebImplWindows: no OpenGL context for the web engine here; no map");
+            }
+            return nullptr;
+        }
         BRMapViewBrowserView::prepareEngine();
         mBrowserView = new BRMapViewBrowserView(parent, log);
     }

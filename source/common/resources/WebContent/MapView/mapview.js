@@ -36,7 +36,9 @@
     }
     return L.tileLayer(template, {
       minZoom: 0,
-      maxZoom: embedded ? maxNative + 3 : 19,
+      // The embedded tiles enlarged two levels at most: beyond, they show
+      // nothing more.
+      maxZoom: embedded ? maxNative + 2 : 19,
       maxNativeZoom: embedded ? maxNative : 19,
       noWrap: false,
       attribution: embedded ? "GSHHG" : "\u00a9 " + host + " " + meta("contributors"),
@@ -49,6 +51,9 @@
     if (layerIndex >= 0) map.removeLayer(layers[layerIndex]);
     layers[index].addTo(map);
     layerIndex = index;
+    // A zoom the layer has no tiles for would show an empty map (the
+    // embedded base map goes only a few levels deep).
+    map.setMaxZoom(layers[index].options.maxZoom);
   }
 
   function placeMarker(latitude, longitude) {
@@ -65,6 +70,8 @@
 
   function update() {
     if (!channel) return;
+    // The view may have been laid out after the map was made.
+    map.invalidateSize(false);
     var action = channel.mapAction;
     var zoom = channel.zoomFactor;
     showLayer(channel.mapLayer);
@@ -73,7 +80,8 @@
     if (action === 1) {
       var latitude = coordinate(channel.latitude, 90);
       var longitude = coordinate(channel.longitude, 180);
-      if (!isNaN(latitude) && !isNaN(longitude)) map.setView([latitude, longitude], zoom, { animate: false });
+      if (!isNaN(latitude) && !isNaN(longitude))
+        map.setView([latitude, longitude], Math.min(zoom, map.getMaxZoom()), { animate: false });
       if (channel.showMarker === 1) placeMarker(markerLatitude, markerLongitude);
       else placeMarker(NaN, NaN);
     } else if (action === 2) {
@@ -153,6 +161,12 @@
     }
     showLayer(0);
     map.setView([0, 0], 2);
+    // The page may start in a view that has no size yet (the map page not
+    // shown): the map follows its container, not only the window.
+    if (typeof ResizeObserver !== "undefined")
+      new ResizeObserver(function () {
+        map.invalidateSize(false);
+      }).observe(document.getElementById("map"));
     addSearch();
     map.on("click", offerLocation);
     map.on("zoomend", function () {

@@ -129,7 +129,8 @@ protected:
         settings()->setBrowseShowEditMultipleMetaDataWarning(false);
         settings()->setMapStreetTileUrlTemplate(QString());
         settings()->setMapSatelliteTileUrlTemplate(QString());
-        settings()->setDefaultMapZoomFactor(4);
+        // The default zoom: deeper than the embedded map goes.
+        settings()->setDefaultMapZoomFactor(10);
         mOpened.clear();
         BRMapViewNeighbours n;
         n.openUrl = [this](const QUrl& url) {
@@ -278,7 +279,8 @@ TEST_F(MapView, ThePageShowsTheEmbeddedMapCentredOnThePhotoAndNoMarkerWithoutAPo
     ASSERT_TRUE(pumpUntil([this] { return state().value("tiles").toInt() > 0; }, 20000));
     QJsonObject s = state();
     EXPECT_NEAR(s.value("centre").toArray().at(0).toDouble(), 48.8567, 1e-3);
-    EXPECT_EQ(s.value("zoom").toInt(), 4);
+    // The zoom stops where the embedded tiles end (enlarged two levels).
+    EXPECT_EQ(s.value("zoom").toInt(), BRMapViewController::kEmbeddedMaxZoom + 2);
     const QString html = js("document.documentElement.outerHTML").toString();
     EXPECT_FALSE(html.contains("%%"));
     EXPECT_TRUE(html.contains("placeholder=\"Search the Map\""));
@@ -339,8 +341,8 @@ TEST_F(MapView, AClickGivesTheTargetPhotosThePositionAndUndoMovesTheMarkerBack) 
         EXPECT_NEAR(stored.longitude(), 20.25, 1e-3);
     }
     EXPECT_TRUE(storedGps(2).isEmpty()) << "not a target";
-    // The map did not move; only the marker did.
-    EXPECT_NEAR(state().value("centre").toArray().at(0).toDouble(), centreBefore.at(0).toDouble(), 1e-6);
+    // The map did not move (within a pixel); only the marker did.
+    EXPECT_NEAR(state().value("centre").toArray().at(0).toDouble(), centreBefore.at(0).toDouble(), 0.02);
 
     // Undo gives both photos their old positions back and the marker goes
     // back to where the current photo was; redo moves it again.
