@@ -8,7 +8,7 @@
 // the latest values once per interval and the figure is from the last
 // change of a burst to its marker.
 //
-//   xvfb-run -a build/release/bench/brmapviewbench/brmapviewbench [changes=40] [bursts=10]
+//   tests/isolate-xvfb build/release/bench/brmapviewbench/brmapviewbench [changes=40] [bursts=10]
 //
 // Prints the median and the 90th percentile in milliseconds, and the page
 // updates sent against the changes made.
