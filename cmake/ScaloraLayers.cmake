@@ -101,6 +101,8 @@ set(_SCALORA_LAYER_RANKS
   sx_fileops_grid=166
   # The browse module: its plug-in, controller and menu contexts.
   br_plugin=166
+  # The build tool that writes the web channel's page script for the map.
+  br_mapview_webchannel_js=71
   # The preview-cache move and purge commands, over the browse controller.
   sx_imagecachecmds=167
   # The browse services other modules reach and the browse chooser, over

@@ -6,11 +6,11 @@ include(GoogleTest)
 
 set(SCALORA_TEST_ISOLATE ${PROJECT_SOURCE_DIR}/tests/isolate)
 
-# scalora_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s])
+# scalora_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [EMULATOR runner])
 # Labels: unit, gui, golden, slow; engine (also run under the sanitizers) and
 # threads (also run under ThreadSanitizer).
 function(scalora_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;EMULATOR" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
   # Shared test helpers (tests/support) are found by their bare names.
@@ -19,7 +19,12 @@ function(scalora_add_test name)
   # tests keeps the build's optimisation, and -O3 on GoogleTest's expanded
   # macros costs far more to compile than it ever saves in a run.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${SCALORA_TEST_ISOLATE})
+  # EMULATOR: another runner in the same manner (tests/isolate-xvfb for a
+  # test that needs a display).
+  if(NOT T_EMULATOR)
+    set(T_EMULATOR ${SCALORA_TEST_ISOLATE})
+  endif()
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${T_EMULATOR})
   if(NOT T_LABELS)
     set(T_LABELS unit)
   endif()

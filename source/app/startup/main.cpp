@@ -83,6 +83,10 @@ int main(int argc, char** argv) {
     }
 
     {
+        // The browse module's map is a web view: the web engine shares its
+        // OpenGL contexts with the widgets, which must be said before the
+        // application object exists.
+        QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
         SXApplication app(argc, argv);
         result = app.initialize();
     }

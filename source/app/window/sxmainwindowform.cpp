@@ -4,12 +4,12 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMainWindow>
-#include <QPainter>
 #include <QSpacerItem>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include "brgridview.h"
+#include "brmapview.h"
 #include "sxenvview.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/widgets/TessolContainers.h"
@@ -24,21 +24,6 @@
 #include "vx/widgets/VXTheme.h"
 
 namespace {
-
-// The place of the browse module's map view. The browse module puts its own
-// view there; until it does, it says that there is nothing to show.
-class SXEmptyMapView : public QWidget {
-public:
-    explicit SXEmptyMapView(QWidget* parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), VXThemeColors::background());
-        p.setPen(VXThemeColors::dimText());
-        p.drawText(rect(), Qt::AlignCenter, QObject::tr("No photos with a location"));
-    }
-};
 
 template <typename Layout> Layout* makeLayout(QWidget* owner, const char* name) {
     auto* layout = new Layout(owner);
@@ -249,7 +234,7 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     mPreviewStackedWidget->addWidget(mPreviewPage);
     mMapViewPage = named(new QWidget(mPreviewStackedWidget), "mMapViewPage");
     mMapViewPageLayout = makeLayout<QHBoxLayout>(mMapViewPage, "mMapViewPageLayout");
-    mMapView = named(new SXEmptyMapView(mMapViewPage), "mMapView");
+    mMapView = named(new BRMapView(mMapViewPage), "mMapView");
     mMapViewPageLayout->addWidget(mMapView);
     mPreviewStackedWidget->addWidget(mMapViewPage);
     mGridViewPage = named(new QWidget(mPreviewStackedWidget), "mGridViewPage");

@@ -128,7 +128,7 @@ public:
     VXCoreView* mPreviewNew;
     QWidget* mMapViewPage;
     QHBoxLayout* mMapViewPageLayout;
-    QWidget* mMapView;
+    QWidget* mMapView; // a BRMapView
     QWidget* mGridViewPage;
     QVBoxLayout* verticalLayout_15;
     QStackedWidget* mGridViewPageStackedWidget;

@@ -26,9 +26,14 @@ QString AppHost::logText() {
 AppHost::AppHost(const QStringList& arguments, const QString& workingFolder)
     : mProcess(std::make_unique<QProcess>()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    // No display, so no OpenGL: the documented headless switch.
-    env.insert("SCALORA_HEADLESS", "1");
+    if (qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") == QLatin1String("xcb")) {
+        // A screenshot run on a virtual X server.
+        env.insert("QT_QPA_PLATFORM", "xcb");
+    } else {
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        // No display, so no OpenGL: the documented headless switch.
+        env.insert("SCALORA_HEADLESS", "1");
+    }
     env.insert("SCALORA_TEST_TOKEN", testToken());
     mProcess->setProcessEnvironment(env);
     mProcess->setProgram(executable());

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -143,7 +145,14 @@ TEST(ScaloraBrowseDetail, APhotoOpenedFromTheGridShowsAtFitSizeAndStepsToTheNext
         EXPECT_EQ(ask("grabWindow('" + shots + "/browse-compare.png')"), "true");
     }
     EXPECT_EQ(ask("BRController.switchToViewMode(0)"), "true");
-    EXPECT_EQ(ask("BRController.switchToViewMode(4)"), "false"); // no map view
+    // The map view shows the selection on the map page.
+    EXPECT_EQ(ask("BRController.switchToViewMode(4)"), "true");
+    if (!shots.isEmpty()) {
+        // The page and its tiles draw in their own time; a picture only.
+        QThread::msleep(5000);
+        EXPECT_EQ(ask("grabWindow('" + shots + "/browse-map.png')"), "true")
+            << AppHost::logText().toStdString();
+    }
     quit(app);
 }
 

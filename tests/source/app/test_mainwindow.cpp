@@ -284,7 +284,7 @@ TEST(SXMainWindowForm, EveryWidgetOfTheTreeExistsByObjectNameWithItsClass) {
         {"mPreviewPage", "QWidget"},
         {"mPreviewNew", "VXCoreView"},
         {"mMapViewPage", "QWidget"},
-        {"mMapView", "QWidget"},
+        {"mMapView", "BRMapView"},
         {"mGridViewPage", "QWidget"},
         {"mGridViewPageStackedWidget", "QStackedWidget"},
         {"mGridView", "BRGridView"},
@@ -546,7 +546,7 @@ TEST(SXMainWindowHost, TheModuleSwitchesViewModesZeroToFive) {
         EXPECT_EQ(f.mPreviewTopAreaLayout->stretch(1), r.stretch1);
         EXPECT_EQ(host->viewForViewIndex(r.index),
                   r.index == kKMFViewGrid     ? static_cast<QWidget*>(f.mGridView)
-                  : r.index == kKMFViewMap    ? f.mMapView
+                  : r.index == kKMFViewMap    ? static_cast<QWidget*>(f.mMapView)
                   : r.index == kKMFViewResize ? nullptr
                                               : static_cast<QWidget*>(f.mPreviewNew));
     }

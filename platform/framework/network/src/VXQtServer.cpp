@@ -1,5 +1,9 @@
 #include "vx/framework/VXQtServer.h"
 
+#include <QDateTime>
+#include <QTcpSocket>
+#include <QTimer>
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QThread>
@@ -138,4 +142,47 @@ VXQtNetwork* VXQtNetwork::sharedInstance() {
 
 void VXQtNetwork::stopListening() {
     mListening = false;
+}
+
+bool VXQtNetwork::isReachable(const QUrl& server) {
+    const QString host = server.host();
+    if (!server.isValid() || host.isEmpty()) return false;
+    const int fallback = server.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 ? 443 : 80;
+    const quint16 port = quint16(server.port(fallback));
+    const QString name = host + QLatin1Char(':') + QString::number(port);
+    Probe& probe = mProbes[name];
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!probe.running && (!probe.known || now - probe.startedMs >= kProbeAgeMs)) startProbe(host, port);
+    return probe.reachable;
+}
+
+void VXQtNetwork::startProbe(const QString& host, quint16 port) {
+    const QString name = host + QLatin1Char(':') + QString::number(port);
+    Probe& probe = mProbes[name];
+    probe.running = true;
+    probe.startedMs = QDateTime::currentMSecsSinceEpoch();
+    // A connection try and nothing sent: the socket and its timer go with
+    // the first answer.
+    auto* socket = new QTcpSocket(this);
+    auto* timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    auto finish = [this, socket, timer, name](bool reachable) {
+        timer->stop();
+        timer->disconnect(this);
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+        Probe& p = mProbes[name];
+        const bool changed = !p.known || p.reachable != reachable;
+        p.known = true;
+        p.running = false;
+        p.reachable = reachable;
+        if (changed) emit reachabilityChanged(name, reachable);
+    };
+    connect(socket, &QTcpSocket::connected, this, [finish] { finish(true); });
+    connect(socket, &QAbstractSocket::errorOccurred, this,
+            [finish](QAbstractSocket::SocketError) { finish(false); });
+    connect(timer, &QTimer::timeout, this, [finish] { finish(false); });
+    timer->start(kProbeTimeoutMs);
+    socket->connectToHost(host, port);
 }

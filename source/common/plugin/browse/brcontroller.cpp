@@ -4,6 +4,7 @@
 #include "brgridcontroller.h"
 #include "brdetailviewcontroller.h"
 #include "brdetailviewiterator.h"
+#include "brmapviewcontroller.h"
 #include "brfullscreenpreviewcontroller.h"
 #include "brgridview.h"
 #include "brmetadatapane.h"
@@ -447,7 +448,7 @@ void BRController::startupDetailCompareAndMap() {
         mDetailIterator = std::make_unique<BRDetailViewIterator>(mGridController.get(), mModel.get());
     startupDetailView();
     startupCompareView();
-    notBuilt("startup: map controller");
+    startupMapView();
 }
 void BRController::startupPreviewWatcher() {
     notBuilt("startup: preview watcher");
@@ -634,6 +635,10 @@ void BRController::shutdown() {
     }
     logShutdownStep("BRController::shutdown() Stop PS Listener.\n");
     logShutdownStep("BRController::shutdown() Stop Preview Bridge.\n");
+    if (mMapController) {
+        leaveMapView();
+        mMapController->reportUsage();
+    }
     logShutdownStep("BRController::shutdown() Shutdown Grid Controller.\n");
     mGridLink = nullptr;
     if (mGridView) mGridView->detachController();
@@ -1213,6 +1218,7 @@ void BRController::startSidecarConflictTimer() {
 }
 void BRController::showGridView() {
     leaveDetailView();
+    leaveMapView();
     if (mCompareController) mCompareController->deactivate();
     mDetailViewShown = mCompareViewShown = mMapViewShown = false;
     if (mHost) mHost->setViewMode(kKMFViewGrid, true);

@@ -52,6 +52,7 @@
 class BRControllerESListener;
 class BRDetailViewController;
 class BRCompareController;
+class BRMapViewController;
 class BRFoldersPaneModel;
 class BRGridView;
 class BRMetaDataPane;
@@ -444,12 +445,19 @@ public:
     // unchanged) when the selection cannot be compared.
     bool openCompareView();
     // The view buttons of the window: 0 grid, 1 detail, 2 detail with the
-    // filmstrip, 3 compare, 4 map (not built); whether the view shows.
+    // filmstrip, 3 compare, 4 map; whether the view shows.
     Q_INVOKABLE bool switchToViewMode(int mode);
     // The compare view's photos and their load states ("<name>:<state>"
     // each, in position order); empty while it is not shown.
     Q_INVOKABLE QString compareViewState();
     BRCompareController* compareController() const { return mCompareController.get(); }
+    // The map view: shown for the current photo; the filmstrip's rating,
+    // label and flag commands act on the whole selection while it shows.
+    void showMapView();
+    BRMapViewController* mapController() const { return mMapController.get(); }
+    bool isMapView() const { return mMapViewShown; }
+    void setFilmstripActsOnSelection(bool wholeSelection) { mFilmstripActsOnSelection = wholeSelection; }
+    bool filmstripActsOnSelection() const { return mFilmstripActsOnSelection; }
     // A pinch on the grid (the grid view hands its gesture events over):
     // the size slider follows the value it had when the pinch started,
     // divided by the pinch's scale, within its range.
@@ -601,6 +609,9 @@ private:
     void startupDetailCompareAndMap();
     void startupDetailView();
     void startupCompareView();
+    void startupMapView();
+    // The map view stops following the selection (when it shows).
+    void leaveMapView();
     // The detail view goes, and the slide show forgets it.
     void releaseDetailView();
     void startupPreviewWatcher();
@@ -637,6 +648,8 @@ private:
     // The detail view; goes before the iterator it shows.
     std::unique_ptr<BRDetailViewController> mDetailView;
     std::unique_ptr<BRCompareController> mCompareController;
+    std::unique_ptr<BRMapViewController> mMapController;
+    bool mFilmstripActsOnSelection = false;
     QPointer<BRGridView> mGridView;
     QMutex mDiskFullMutex;
     VXExploreService* mCatalog = nullptr;

@@ -10,6 +10,8 @@
 #include "brdetailviewcontroller.h"
 #include "brdetailviewiterator.h"
 #include "brfullscreenpreviewcontroller.h"
+#include "brmapview.h"
+#include "brmapviewcontroller.h"
 #include "sxutils.h"
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreService.h"
@@ -47,9 +49,40 @@ void BRController::startupCompareView() {
         mCompareController->setTitleText(profile);
 }
 
+void BRController::startupMapView() {
+    // The map draws in the window's map panel when the host has one; the
+    // controller is made either way (it also looks up place names).
+    auto* panel = qobject_cast<BRMapView*>(mHost ? mHost->viewForViewIndex(kKMFViewMap) : nullptr);
+    mMapController = std::make_unique<BRMapViewController>(panel, this);
+    mMapController->readLogLevel(VXConfig::sharedInstance());
+    if (panel) panel->setController(mMapController.get());
+}
+
+void BRController::showMapView() {
+    if (!mMapController) {
+        notBuilt("showMapView without a map controller");
+        return;
+    }
+    if (mMapViewShown) return;
+    leaveDetailView();
+    if (mCompareViewShown && mCompareController) mCompareController->deactivate();
+    mMapViewShown = true;
+    mDetailViewShown = mCompareViewShown = false;
+    if (mHost) mHost->setViewMode(kKMFViewMap, true);
+    mMapController->activate();
+    updateStatusText();
+}
+
+void BRController::leaveMapView() {
+    if (!mMapViewShown) return;
+    mMapViewShown = false;
+    if (mMapController) mMapController->deactivate();
+}
+
 bool BRController::openCompareView() {
     if (!mCompareController || !mCompareController->prepareCompareSelection()) return false;
     leaveDetailView();
+    leaveMapView();
     mCompareViewShown = true;
     mDetailViewShown = mMapViewShown = false;
     if (mHost) mHost->setViewMode(kKMFViewCompare, true);
@@ -78,6 +111,7 @@ void BRController::openDetailView() {
         return;
     }
     const bool wasShown = mDetailViewShown;
+    leaveMapView();
     if (mCompareViewShown && mCompareController) mCompareController->deactivate();
     mDetailViewShown = true;
     mCompareViewShown = mMapViewShown = false;
@@ -162,8 +196,8 @@ bool BRController::switchToViewMode(int mode) {
     case kViewModeCompare:
         return openCompareView();
     case kViewModeMap:
-        notBuilt("the map view");
-        return false;
+        showMapView();
+        return mMapViewShown;
     default:
         return false;
     }

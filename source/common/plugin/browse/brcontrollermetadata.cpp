@@ -14,6 +14,7 @@
 
 #include "breditmetadatamsg.h"
 #include "brgridcontroller.h"
+#include "brmapviewcontroller.h"
 #include "brmetadatapane.h"
 #include "brmetadatapresets.h"
 #include "brplugin.h"
@@ -220,9 +221,12 @@ void BRController::onReadMetadataFromPhoto() {
 }
 
 void BRController::setLocationFromGps() {
-    // The locations come from the map view's controller, which looks them
-    // up as a background job; without a map view there is none to ask.
-    notBuilt("setLocationFromGps: the map view");
+    // The place names come from the map view's controller, which looks them
+    // up as a background job.
+    if (!mMapController) return;
+    const QList<VXExploreKey> keys = targetKeys(false, true);
+    if (keys.isEmpty() || !confirmMetadataChange(keys)) return;
+    logged(mMapController->lookUpPlaceNames(keys), __LINE__);
 }
 
 void BRController::showGpsFormatError() {

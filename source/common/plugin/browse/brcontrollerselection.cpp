@@ -11,6 +11,7 @@
 #include "brcontroller.h"
 #include "brcomparecontroller.h"
 #include "brdetailviewcontroller.h"
+#include "brmapviewcontroller.h"
 #include "brdetailviewiterator.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
@@ -117,6 +118,7 @@ void BRController::updateForSelection() {
             mDetailView->load(mDetailIterator->currentKey(), false, false);
             locationChanged();
         }
+        if (mMapViewShown && mMapController) mMapController->updateMap();
         updateToolButtons();
         updateEditButtons();
         updateStatusText();
@@ -158,6 +160,7 @@ void BRController::onCurrentKeyChanged() {
     if (hasSharedMetadata()) scheduleTargetsMetadataUpdate();
     if (mActive && mDetailViewShown && mDetailView && mDetailView->currentKey().isValid())
         mDetailView->refreshMetadata();
+    if (mActive && mMapViewShown && mMapController) mMapController->refreshMetadataWidgets();
     if (!mActive && key.isValid() && mHost) {
         const SXHostConfig* config = SXHostConfig::sharedInstance();
         if (config && config->isSuiteOrResizeProduct())

@@ -11,9 +11,11 @@
 // handled on the receiver's (GUI) thread and the answer is complete when the
 // signal returns; the server then sends it.
 
+#include <QHash>
 #include <QMetaType>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <memory>
 
@@ -85,6 +87,7 @@ private:
 };
 
 // The framework's network object; the server is its only listener here.
+// It also answers whether a server out there can be reached.
 class VXQtNetwork : public QObject {
     Q_OBJECT
 public:
@@ -94,6 +97,27 @@ public:
     void stopListening();
     bool isListening() const { return mListening; }
 
+    // Whether the host and port of a URL answered the last connection try
+    // (http 80, https 443 unless the URL names a port). It never blocks:
+    // the answer is the last known one (true while none is known yet), and
+    // a new try starts when the last one is older than kProbeAgeMs;
+    // reachabilityChanged() follows when a try changes the answer. A URL
+    // without a host is never reachable. GUI thread.
+    bool isReachable(const QUrl& server);
+    static constexpr int kProbeTimeoutMs = 3000;
+    static constexpr qint64 kProbeAgeMs = 10000;
+
+signals:
+    void reachabilityChanged(const QString& hostAndPort, bool reachable);
+
 private:
+    struct Probe {
+        bool known = false;
+        bool reachable = true;
+        bool running = false;
+        qint64 startedMs = 0;
+    };
+    void startProbe(const QString& host, quint16 port);
     bool mListening = true;
+    QHash<QString, Probe> mProbes;
 };
