@@ -19,7 +19,7 @@
 
 #include "brcontroller.h"
 #include "breditmetadatamsg.h"
-#include "brmapviewlocationstandin.h"
+#include "vx/framework/VXQtLocationUtils.h"
 #include "brmapviewwebimplwindows.h"
 #include "brplugin.h"
 #include "brundocmdeditmetadata.h"
@@ -75,7 +75,7 @@ QString coordinateText(double value) {
 // Construction
 
 BRMapViewController::BRMapViewController(IBRMapViewToController* mapView, BRController* browseController)
-    : mMapView(mapView), mBrowseController(browseController) {
+    : BRMapViewGeocoder(&mLog), mMapView(mapView), mBrowseController(browseController) {
     mLog.flags = VXQtLog::kLogToFile;
     mLog.name = QStringLiteral("MapView");
     mLog.levelFilter = &levelFilter;
@@ -102,6 +102,17 @@ BRMapViewController::BRMapViewController(IBRMapViewToController* mapView, BRCont
         // The map works without; place-name lookups then answer 1016.
         VX_LOG_EVENT(kVXErrNotFound);
     }
+    setPlaceNameTaskMgr(mTaskManager, mTaskClientId);
+    if (host) setUsageTracker([host](const QString& feature) { host->trackFeature(feature); });
+    // A job that could not work at all (its first error of kind 3) is told
+    // to the user once it ended.
+    setPlaceNameJobDoneHandler([this](VXResult, const QList<VXBackgroundTaskProgressError>& errors) {
+        for (const VXBackgroundTaskProgressError& e : errors) {
+            if (e.kind != 3) continue;
+            emit locationLookupFatalErrorSignal(e.message);
+            break;
+        }
+    });
     // A tile server that comes back (or goes) changes which page shows at
     // the next check; the map re-checks at once while it shows.
     connect(VXQtNetwork::sharedInstance(), &VXQtNetwork::reachabilityChanged, this,
@@ -129,7 +140,11 @@ void BRMapViewController::setNeighbours(const BRMapViewNeighbours& neighbours) {
     BRMapViewNeighbours& n = storedNeighbours();
     n = neighbours;
     if (!n.openUrl) n.openUrl = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
-    if (!n.accessToken) n.accessToken = [] { return QByteArray(); };
+    if (!n.accessToken)
+        n.accessToken = [] {
+            SXSettings* settings = SXSettings::sharedInstance();
+            return settings ? settings->geocodingAccessToken() : QByteArray();
+        };
     if (!n.serverReachable)
         n.serverReachable = [](const QUrl& url) { return VXQtNetwork::sharedInstance()->isReachable(url); };
 }
@@ -231,35 +246,6 @@ QList<VXExploreKey> BRMapViewController::targetKeys() const {
 
 // =====================================================================================
 // The current photo on the map
-
-VXResult BRMapViewController::readMetadataCopy(const VXExploreKey& key, VXExploreMetadataCopy** metadata) {
-    if (!metadata) return VX_LOG_EVENT(kVXErrBadArgument);
-    *metadata = nullptr;
-    VXExploreService* catalog = VXExploreService::sharedInstance();
-    if (!catalog) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
-    VXExplorePhoto* photo = nullptr;
-    const VXResult err = catalog->readPhotoCopy(key, &photo);
-    if (err != kVXNoErr) return logged(err, __LINE__);
-    if (!photo) return kVXNoErr;
-    *metadata = photo->metadataCopy();
-    photo->Release();
-    return kVXNoErr;
-}
-
-VXResult BRMapViewController::readPhotoCoordinate(const VXExploreKey& key, QGeoCoordinate* coordinate) {
-    if (!coordinate) return VX_LOG_EVENT(kVXErrBadArgument);
-    *coordinate = QGeoCoordinate();
-    if (!key.isValid()) return kVXNoErr;
-    VXExploreMetadataCopy* metadata = nullptr;
-    const VXResult err = readMetadataCopy(key, &metadata);
-    if (err != kVXNoErr || !metadata) return err;
-    const VXExploreMetadataCopyOwner owner(metadata);
-    const QString gps = metadata->properties().gps.trimmed();
-    if (gps.isEmpty()) return kVXNoErr;
-    const VXResult parsed = VXQtLocationUtils::gpsDmsToCoordinates(gps, coordinate);
-    if (parsed != kVXNoErr) *coordinate = QGeoCoordinate();
-    return logged(parsed, __LINE__);
-}
 
 void BRMapViewController::updateMap() {
     const VXExploreKey key = currentKey();
@@ -364,8 +350,8 @@ VXResult BRMapViewController::setLocation(const QList<VXExploreKey>& keys, const
     mWebImpl->setSavedMarkerLatitude(mWebImpl->markerLatitude());
     mWebImpl->setSavedMarkerLongitude(mWebImpl->markerLongitude());
     QString dms;
-    const VXResult err = VXQtLocationUtils::gpsCoordinatesToDms(coordinate, &dms);
-    if (err != kVXNoErr) return logged(err, __LINE__);
+    dms = VXQtLocationUtils::coordinateToString(coordinate);
+    if (dms.isEmpty()) return logged(kVXErrBadArgument, __LINE__);
     BRPlugin* plugin = BRPlugin::existingInstance();
     if (!plugin || !mBrowseController) return VX_LOG_EVENT(kVXErrNotSupported);
     auto* command = new BRUndoCmdEditMetaData(mBrowseController, mBrowseController->gridController(), keys,

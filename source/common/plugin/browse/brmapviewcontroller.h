@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 
+#include "brmapviewgeocoder.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtLog.h"
@@ -51,14 +52,14 @@ struct BRMapViewNeighbours {
     // QDesktopServices::openUrl).
     std::function<bool(const QUrl&)> openUrl;
     // The reverse-geocoding access token (a secret: never logged). Default:
-    // none (the geocoder's settings are not wired here).
+    // the geocoder's token setting.
     std::function<QByteArray()> accessToken;
     // Whether a tile server can be reached now (default: the network
     // layer's cached probe of the server's host and port).
     std::function<bool(const QUrl&)> serverReachable;
 };
 
-class BRMapViewController : public QObject {
+class BRMapViewController : public QObject, public BRMapViewGeocoder {
     Q_OBJECT
 public:
     // pageState values.
@@ -142,13 +143,8 @@ public:
     // The token as it may enter the page (empty when it is not plain).
     static QByteArray pageSafeToken(const QByteArray& token);
 
-    // ---- A photo's position (also the place-name job's, on its thread)
-    // 0 and an invalid coordinate for a photo without a usable position.
-    VXResult readPhotoCoordinate(const VXExploreKey& key, QGeoCoordinate* coordinate);
-    // A copy of the photo's metadata (one reference, may be null).
-    VXResult readMetadataCopy(const VXExploreKey& key, VXExploreMetadataCopy** metadata);
-    // The place-name job over the keys (brmapviewcontrollerplacenames.cpp).
-    VXResult startPlaceNameJob(const QList<VXExploreKey>& keys);
+    // A photo's position, its metadata and the place-name job are the
+    // geocoder's (BRMapViewGeocoder).
 
     // ---- State, for the browse controller and tests
     IBRMapViewWebImplementation* webImpl() const;

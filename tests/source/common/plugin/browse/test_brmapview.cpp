@@ -30,7 +30,7 @@
 #include "brmapviewbrowserpage.h"
 #include "brmapviewbrowserview.h"
 #include "brmapviewcontroller.h"
-#include "brmapviewlocationstandin.h"
+#include "vx/framework/VXQtLocationUtils.h"
 #include "brmapviewwebimplwindows.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
@@ -336,7 +336,7 @@ TEST_F(MapView, AClickGivesTheTargetPhotosThePositionAndUndoMovesTheMarkerBack) 
     EXPECT_EQ(plugin->undoStack()->undoText(), "Edit Metadata") << "one undoable edit for both photos";
     QGeoCoordinate stored;
     for (int i : {0, 1}) {
-        ASSERT_EQ(VXQtLocationUtils::gpsDmsToCoordinates(storedGps(i), &stored), kVXNoErr) << i;
+        ASSERT_TRUE(VXQtLocationUtils::parseCoordinate(storedGps(i), &stored)) << i;
         EXPECT_NEAR(stored.latitude(), 10.5, 1e-3);
         EXPECT_NEAR(stored.longitude(), 20.25, 1e-3);
     }
@@ -435,7 +435,7 @@ TEST_F(MapView, ValuesFromThePageAreRangeChecked) {
     channel()->onUserChangedMapLocation(10.f, 370.f);
     ASSERT_TRUE(pumpUntil([this] { return !storedGps(1).isEmpty(); }, 10000));
     QGeoCoordinate stored;
-    ASSERT_EQ(VXQtLocationUtils::gpsDmsToCoordinates(storedGps(1), &stored), kVXNoErr);
+    ASSERT_TRUE(VXQtLocationUtils::parseCoordinate(storedGps(1), &stored));
     EXPECT_NEAR(stored.longitude(), 10.0, 1e-3);
     // Property writes through the channel: the same checks.
     channel()->writeZoomFactor(42);
@@ -591,35 +591,6 @@ TEST_F(MapView, TheWindowMayGoBeforeTheController) {
     controller->shutdown();
     controller.reset();
     SUCCEED();
-}
-
-TEST(MapLocationStandIn, TextsAndCoordinatesConvertBothWays) {
-    struct Row {
-        const char* text;
-        bool ok;
-        double lat, lon;
-    } const rows[] = {
-        {"48\u00B051'24.0\"N 2\u00B021'3.0\"E", true, 48.85667, 2.35083},
-        {"48\u00B051.400'N 2\u00B021.050'W", true, 48.85667, -2.35083},
-        {"-33.9, 151.2", true, -33.9, 151.2},
-        {"91, 0", false, 0, 0},
-        {"48\u00B061'0\"N 2\u00B00'0\"E", false, 0, 0},
-        {"Paris", false, 0, 0},
-        {"", false, 0, 0},
-    };
-    for (const Row& r : rows) {
-        QGeoCoordinate c;
-        EXPECT_EQ(VXQtLocationUtils::gpsDmsToCoordinates(QString::fromUtf8(r.text), &c) == kVXNoErr, r.ok)
-            << r.text;
-        if (!r.ok) continue;
-        EXPECT_NEAR(c.latitude(), r.lat, 1e-4) << r.text;
-        EXPECT_NEAR(c.longitude(), r.lon, 1e-4) << r.text;
-        QString back;
-        ASSERT_EQ(VXQtLocationUtils::gpsCoordinatesToDms(c, &back), kVXNoErr);
-        QGeoCoordinate again;
-        ASSERT_EQ(VXQtLocationUtils::gpsDmsToCoordinates(back, &again), kVXNoErr) << back.toStdString();
-        EXPECT_NEAR(again.latitude(), r.lat, 1e-4);
-    }
 }
 
 } // namespace
