@@ -223,7 +223,9 @@ public:
     // At most that many threads work for a client at once, on the engine
     // and on the queued jobs alike (0 or less: no limit).
     void setClientThreadLimit(int32_t clientID, int32_t threads);
-    void setMaxThreadsForClient(int32_t clientID, int32_t threads) { setClientThreadLimit(clientID, threads); }
+    void setMaxThreadsForClient(int32_t clientID, int32_t threads) {
+        setClientThreadLimit(clientID, threads);
+    }
     // Invalidates the key's previews (the name the catalog's callers use).
     void invalidatePreview(const VXExploreKey& key) { invalidate(key); }
     // Engine threads (default: the processors, 2 ... 8); before the first job.
