@@ -25,6 +25,33 @@ bool isQuietCode(VXResult code) {
 
 } // namespace
 
+void BRPreviewPriorities::setVisibleKeys(const QList<VXExploreKey>& keys) {
+    QMutexLocker lock(&mLock);
+    if (mStamp >= kVisible - 1) {
+        // Stamps stay below the visible tier: start counting again.
+        mSeen.clear();
+        mStamp = 0;
+    }
+    ++mStamp;
+    mVisible.clear();
+    for (const VXExploreKey& key : keys) {
+        mVisible.insert(key);
+        mSeen[key] = mStamp;
+    }
+    if (mSeen.size() > kRemembered) {
+        const int32_t keepFrom = mStamp - int32_t(kRemembered / std::max<size_t>(1, keys.size()));
+        for (auto it = mSeen.begin(); it != mSeen.end();)
+            it = it->second < keepFrom ? mSeen.erase(it) : std::next(it);
+    }
+}
+
+int32_t BRPreviewPriorities::priority(const VXExploreKey& key) const {
+    QMutexLocker lock(&mLock);
+    const auto seen = mSeen.find(key);
+    const int32_t stamp = seen == mSeen.end() ? 0 : seen->second;
+    return mVisible.count(key) ? kVisible + stamp : stamp;
+}
+
 BRPreviewGeneratorBridge::BRPreviewGeneratorBridge(VXExploreService* catalog, VXPreviewSvc* previews)
     : mCatalog(catalog), mPreviews(previews) {
     if (mCatalog) mCatalog->AddRef();

@@ -11,12 +11,14 @@
 // removePreview on its own threads; the preview service tells jobDone on its
 // workers; the browse controller sets it up and stops it on the GUI thread.
 
+#include <QList>
 #include <QMutex>
 #include <QSize>
 
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <set>
 
 #include "vx/framework/IExplorePreviewBridge.h"
 #include "vx/framework/VXPreviewSvcEntry.h"
@@ -27,6 +29,24 @@ class VXExploreService;
 class VXImageCache;
 class VXImageCacheParams;
 class VXPreviewSvc;
+
+// The priorities of the catalog's preview jobs: photos on screen first, then
+// the photos seen most recently. The browse controller tells it what the
+// grid shows; the strategy asks it from any thread.
+class BRPreviewPriorities {
+public:
+    static constexpr int32_t kVisible = 1 << 30;
+    void setVisibleKeys(const QList<VXExploreKey>& keys);
+    int32_t priority(const VXExploreKey& key) const;
+
+private:
+    // Beyond this many remembered photos the oldest are forgotten.
+    static constexpr size_t kRemembered = 20000;
+    mutable QMutex mLock;
+    std::map<VXExploreKey, int32_t> mSeen; // key -> the stamp of the last time it was shown
+    std::set<VXExploreKey> mVisible;
+    int32_t mStamp = 0;
+};
 
 class BRPreviewGeneratorBridge : public IExplorePreviewBridge, public IVXPreviewSvcListener {
 public:

@@ -120,6 +120,12 @@ bool BRSelectableFavoriteStrategy::isInFlight(const VXExploreKey& key) const {
     return mInFlight.count(key) != 0;
 }
 
+uint32_t BRSelectableFavoriteStrategy::queuedJobFlags(const VXExploreKey& key) const {
+    QMutexLocker lock(&mInFlightLock);
+    const auto it = mInFlight.find(key);
+    return it == mInFlight.end() ? 0u : it->second;
+}
+
 bool BRSelectableFavoriteStrategy::needsRefit(const VXExploreKey& key) const {
     QMutexLocker lock(&mRefitLock);
     return mRefit.count(key) != 0;
@@ -227,7 +233,7 @@ VXResult BRSelectableFavoriteStrategy::queuePreviewJob(const BRFavoritePreviewCo
     {
         QMutexLocker lock(&mInFlightLock);
         if (mInFlight.count(key)) return kVXNoErr; // its job is queued already
-        mInFlight.insert(key);
+        mInFlight.emplace(key, 0u);
     }
     mLastClientID = context.clientID;
     auto fail = [this, &key](VXResult code) {
@@ -277,6 +283,10 @@ VXResult BRSelectableFavoriteStrategy::queuePreviewJob(const BRFavoritePreviewCo
     }
     params->setJobFlags(flags);
     params->setHighQualityThumbnailSize(box);
+    {
+        QMutexLocker lock(&mInFlightLock);
+        mInFlight[key] = flags;
+    }
     QStringList transforms;
     {
         QMutexLocker lock(&mSettingsLock);
@@ -319,6 +329,7 @@ void BRSelectableFavoriteStrategy::onJobDone(const Job& job, const VXPreviewSvcJ
     if (!result.cancelled) {
         VXImage* image = result.images.empty() ? nullptr : result.images.front();
         const QString path = job.path.toString();
+        bool refitDue = false;
         {
             QMutexLocker lock(&mRefitLock);
             if (!image || result.result != kVXNoErr) {
@@ -336,13 +347,16 @@ void BRSelectableFavoriteStrategy::onJobDone(const Job& job, const VXPreviewSvcJ
                 } else {
                     logAtLevel("Catalog preview did not match fit size requirements: %s.\n", path);
                     mRefit.insert(job.key);
+                    refitDue = true;
                 }
             } else {
                 mRefit.erase(job.key);
             }
         }
         if (image) {
-            storePreviews(job, image);
+            // A preview below the fit size is not kept as the fit entry, so
+            // the next request finds it missing and refits.
+            storePreviews(job, image, !refitDue);
             computeHistogram(job, image);
         }
         if (mCatalogValidation.load()) validateCacheEntries(job);
@@ -351,7 +365,7 @@ void BRSelectableFavoriteStrategy::onJobDone(const Job& job, const VXPreviewSvcJ
     mInFlight.erase(job.key);
 }
 
-VXResult BRSelectableFavoriteStrategy::storePreviews(const Job& job, VXImage* image) {
+VXResult BRSelectableFavoriteStrategy::storePreviews(const Job& job, VXImage* image, bool withFit) {
     if (!job.cache) return kVXNoErr;
     const QString pk = VXPreviewSvcParams::makeDiskCachePKFromExploreKey(job.key);
     struct Entry {
@@ -360,7 +374,7 @@ VXResult BRSelectableFavoriteStrategy::storePreviews(const Job& job, VXImage* im
     };
     std::vector<Entry> entries{{kEntryThumbnail, job.modelSize}};
     if (job.policy >= 2) entries.push_back({kEntryMagic, mMagicSize});
-    if (job.policy == 3) entries.push_back({kEntryFit, mFitSize});
+    if (job.policy == 3 && withFit) entries.push_back({kEntryFit, mFitSize});
     VXResult last = kVXNoErr;
     for (const Entry& entry : entries) {
         VXImageOwner fitted;

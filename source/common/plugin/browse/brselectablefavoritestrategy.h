@@ -18,6 +18,7 @@
 
 #include <atomic>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "ifavoritepreviewstrategy.h"
@@ -68,6 +69,8 @@ public:
     static bool meetsFitSize(const QSize& preview, const QSize& fit);
 
     bool isInFlight(const VXExploreKey& key) const;
+    // The flags of the key's job while it is queued (0: none queued).
+    uint32_t queuedJobFlags(const VXExploreKey& key) const;
     bool needsRefit(const VXExploreKey& key) const;
     QSize magicSize() const { return mMagicSize; }
     QSize fitSize() const { return mFitSize; }
@@ -81,7 +84,7 @@ private:
     VXResult queuePreviewJob(const BRFavoritePreviewContext& context, const VXExplorePreviewRequest* request,
                              int32_t policy, bool analog);
     void onJobDone(const Job& job, const VXPreviewSvcJobResult& result);
-    VXResult storePreviews(const Job& job, VXImage* image);
+    VXResult storePreviews(const Job& job, VXImage* image, bool withFit);
     VXResult computeHistogram(const Job& job, VXImage* image);
     void validateCacheEntries(const Job& job);
     int32_t priorityOf(const VXExploreKey& key) const;
@@ -97,7 +100,7 @@ private:
     QStringList mDisplayTransforms;
     PriorityFunction mPriorityFunction;
     mutable QMutex mInFlightLock;
-    std::set<VXExploreKey> mInFlight;
+    std::map<VXExploreKey, uint32_t> mInFlight; // key -> its job's flags
     mutable QMutex mRefitLock;
     std::set<VXExploreKey> mRefit;
     std::atomic<int32_t> mLastClientID{-1};
