@@ -223,6 +223,7 @@ VXResult VXPreviewSvc::pauseByClient(int32_t clientID) {
         d->pausedClients.insert(clientID);
     }
     mEngine->setClientPaused(clientID, true);
+    setQueuedJobsClientPaused(clientID, true);
     return kVXNoErr;
 }
 
@@ -232,6 +233,7 @@ VXResult VXPreviewSvc::resumeByClient(int32_t clientID) {
         d->pausedClients.remove(clientID);
     }
     mEngine->setClientPaused(clientID, false);
+    setQueuedJobsClientPaused(clientID, false);
     return kVXNoErr;
 }
 

@@ -20,6 +20,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "vx/core/VXLog.h"
@@ -244,6 +245,7 @@ struct VXPreviewSvcJobQueue {
     // what runs now per client.
     std::map<int32_t, int32_t> clientLimits;
     std::map<int32_t, int32_t> runningByClient;
+    std::set<int32_t> pausedClients; // their jobs wait (cancelled ones still report)
     // Tells the service's listeners of a finished job (set by the service).
     std::function<void(const VXPreviewSvcInfo&)> notify;
 
@@ -255,7 +257,9 @@ struct VXPreviewSvcJobQueue {
             threads.emplace_back([this] { run(); });
     }
 
+    // A paused client, or one at its limit, starts nothing more.
     bool clientAtLimit(int32_t client) const {
+        if (pausedClients.count(client)) return true;
         const auto limit = clientLimits.find(client);
         if (limit == clientLimits.end()) return false;
         const auto running = runningByClient.find(client);
@@ -478,6 +482,18 @@ void VXPreviewSvc::setQueuedJobsClientLimit(int32_t clientID, int32_t threads) {
             queue.clientLimits[clientID] = threads;
         else
             queue.clientLimits.erase(clientID);
+    }
+    queue.wake.notify_all();
+}
+
+void VXPreviewSvc::setQueuedJobsClientPaused(int32_t clientID, bool paused) {
+    VXPreviewSvcJobQueue& queue = jobQueue();
+    {
+        std::lock_guard<std::mutex> guard(queue.lock);
+        if (paused)
+            queue.pausedClients.insert(clientID);
+        else
+            queue.pausedClients.erase(clientID);
     }
     queue.wake.notify_all();
 }

@@ -55,6 +55,9 @@ class BRFoldersPaneModel;
 class BRGridView;
 class BRControllerNDListener;
 class BRNDMenuContext;
+class BRPreviewGeneratorBridge;
+class BRPreviewPriorities;
+class BRSelectableFavoriteStrategy;
 class KMFHost;
 class QGestureEvent;
 class QGraphicsView;
@@ -130,6 +133,14 @@ public:
     bool hasPhotoSettings(const VXExploreKey& key) override;
     bool hasPhotoSettingsFlag(const VXExploreKey& key) override;
     int32_t checkFavoritePreviews(const QList<VXExploreKey>& keys) override;
+    // The main grid's re-ranking after it scrolled reaches the catalog's
+    // preview jobs too.
+    int32_t reprioritizePreviewJobs(const QList<VXExploreKey>& keys) override;
+    // The catalog's preview generator (null before start-up, after shutdown
+    // and without a catalog or preview service) and its strategy (null
+    // unless the setting "IndexingLevel" is 1).
+    BRPreviewGeneratorBridge* previewGeneratorBridge() const { return mPreviewBridge; }
+    BRSelectableFavoriteStrategy* favoritePreviewStrategy() const { return mFavoriteStrategy; }
     VXResult dropUrls(const VXExploreKey& targetKey, const QList<QUrl>& urls, bool undoable) override;
     void openDetailView() override;
     BRViewLocation* viewLocation() override { return mViewLocation; }
@@ -600,6 +611,7 @@ private:
     void startupBrowseOptionsBar();
     void startupBreadcrumbs();
     void startupPreviewGeneration();
+    void shutdownPreviewGeneration();
     void startupFullScreenPreview();
     // Layout.
     void buildGettingStartedTiles();
@@ -632,6 +644,9 @@ private:
     VXNDService* mNDService = nullptr;
     VXPreviewSvc* mPreviewSvc = nullptr;
     int32_t mPreviewSvcClientID = 0;
+    BRPreviewGeneratorBridge* mPreviewBridge = nullptr;        // one reference
+    BRSelectableFavoriteStrategy* mFavoriteStrategy = nullptr; // one reference
+    std::shared_ptr<BRPreviewPriorities> mPreviewPriorities;
     bool mActive = false;
     bool mShuttingDown = false;
     bool mStarted = false;

@@ -71,6 +71,17 @@ BRPreviewGeneratorBridge::~BRPreviewGeneratorBridge() {
     if (mCatalog) mCatalog->Release();
 }
 
+void BRPreviewGeneratorBridge::install() {
+    if (mCatalog) mCatalog->setPreviewGenerator(this);
+}
+
+void BRPreviewGeneratorBridge::uninstall() {
+    if (!mCatalog) return;
+    IExplorePreviewBridge* installed = mCatalog->previewGeneratorCopy();
+    if (installed == this) mCatalog->setPreviewGenerator(nullptr);
+    if (installed) installed->Release();
+}
+
 void BRPreviewGeneratorBridge::setImageCacheParams(VXImageCacheParams* params) {
     VXImageCache* cache = nullptr;
     if (params) {

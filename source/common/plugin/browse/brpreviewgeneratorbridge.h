@@ -68,6 +68,10 @@ public:
     int32_t clientID() const { return mClientID; }
     int32_t threadLimit() const { return mThreadLimit.load(); }
     int32_t invalidationCount() const { return mInvalidations.load(); }
+    // Installs the bridge as the catalog's preview generator; uninstall
+    // takes it out again when it is the one installed.
+    void install();
+    void uninstall();
     // Set at shutdown: no more relaying, folder walks end.
     void stop() { mStopped.store(true); }
     bool isStopped() const { return mStopped.load(); }

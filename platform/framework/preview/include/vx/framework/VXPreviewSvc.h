@@ -261,6 +261,7 @@ private:
     void setJobsPaused(bool paused);
     void stopJobs();
     void setQueuedJobsClientLimit(int32_t clientID, int32_t threads);
+    void setQueuedJobsClientPaused(int32_t clientID, bool paused);
     void cancelQueuedJobsOfClient(int32_t clientID, const VXQtPath& path);
     void setJobQueueListenerHook(std::function<void(const VXPreviewSvcInfo&)> hook);
 

@@ -1,0 +1,86 @@
+// The browse controller's part in the catalog's previews: it sets up the
+// preview generator bridge with its favourite-preview strategy at start-up,
+// feeds the strategy the grid's visible photos for the job priorities, and
+// takes the bridge out of the catalog at shutdown.
+
+#include <QWidget>
+
+#include "brcontroller.h"
+#include "brgridcontroller.h"
+#include "brmodeladaptor.h"
+#include "brpreviewgeneratorbridge.h"
+#include "brselectablefavoritestrategy.h"
+#include "sxsettings.h"
+#include "sxutils.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXConfig.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/moduleframework/KMFHost.h"
+
+void BRController::startupPreviewGeneration() {
+    if (mPreviewBridge) return;
+    if (!mCatalog || !mPreviewSvc) {
+        VXLogWithParams(0, "browse", kVXErrCatalogUnavailable,
+                        "BRController: no catalog previews without the catalog and the preview service.\n");
+        return;
+    }
+    mPreviewBridge = new BRPreviewGeneratorBridge(mCatalog, mPreviewSvc);
+    mPreviewBridge->setImageCacheParams(mPrimaryParams);
+    QSize magic, fit;
+    SXUtils::getMagicAndFitSizes(&magic, &fit);
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (!settings || settings->indexingLevel() == 1) {
+        mFavoriteStrategy = new BRSelectableFavoriteStrategy(mPreviewSvc, mCatalog, magic, fit);
+        mPreviewPriorities = std::make_shared<BRPreviewPriorities>();
+        // The function outlives nothing it names: it holds the priorities.
+        std::shared_ptr<BRPreviewPriorities> priorities = mPreviewPriorities;
+        mFavoriteStrategy->setPriorityFunction(
+            [priorities](const VXExploreKey& key) { return priorities->priority(key); });
+        QString monitorProfile;
+        QWidget* window = mHost ? mHost->mainWindow() : nullptr;
+        if (window && SXUtils::getMonitorColorProfile(window, &monitorProfile) == kVXNoErr &&
+            !monitorProfile.isEmpty())
+            mFavoriteStrategy->setDisplayTransforms({monitorProfile});
+        mPreviewBridge->setFavoriteStrategy(mFavoriteStrategy);
+    }
+    mPreviewBridge->setMagicSize(magic);
+    mPreviewBridge->setModelSize(mModel ? mModel->thumbnailSize() : QSize());
+    mPreviewBridge->install();
+    const VXResult options = mPreviewBridge->readOptions(VXConfig::sharedInstance());
+    if (options != kVXNoErr && options != kVXErrCancelled) VXLogEvent(options, __FILE__, __LINE__);
+}
+
+void BRController::shutdownPreviewGeneration() {
+    if (!mPreviewBridge) return;
+    mPreviewBridge->uninstall();
+    mPreviewBridge->stop();
+    mPreviewBridge->setFavoriteStrategy(nullptr);
+    mPreviewBridge->Release();
+    mPreviewBridge = nullptr;
+    if (mFavoriteStrategy) {
+        mFavoriteStrategy->setPriorityFunction({});
+        mFavoriteStrategy->Release();
+        mFavoriteStrategy = nullptr;
+    }
+}
+
+void BRController::pausePreviews(bool pause) {
+    // The bridge's client is paused with the module.
+    if (!mPreviewSvc || !mPreviewBridge) return;
+    if (pause)
+        mPreviewSvc->pauseByClient(mPreviewBridge->clientID());
+    else
+        mPreviewSvc->resumeByClient(mPreviewBridge->clientID());
+}
+
+int32_t BRController::checkFavoritePreviews(const QList<VXExploreKey>& keys) {
+    if (!mFavoriteStrategy) return 0;
+    if (mPreviewPriorities && mGridController)
+        mPreviewPriorities->setVisibleKeys(mGridController->visibleKeysCopy());
+    return mFavoriteStrategy->updatePriorities(keys);
+}
+
+int32_t BRController::reprioritizePreviewJobs(const QList<VXExploreKey>& keys) {
+    return checkFavoritePreviews(keys);
+}
