@@ -60,7 +60,7 @@ SXMissingFoldersDlg::SXMissingFoldersDlg(QWidget* parent) : QDialog(parent) {
     auto* line = new QFrame(this);
     line->setObjectName(QStringLiteral("line"));
     line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
+    line->setFrameShadow(QFrame::Plain);
     layout->addWidget(line);
 
     mTable = new QTableWidget(0, 3, this);
@@ -92,7 +92,8 @@ SXMissingFoldersDlg::SXMissingFoldersDlg(QWidget* parent) : QDialog(parent) {
                   VXWidgetsReplaceThemedProperties(QStringLiteral(
                       "QFrame[frameShape=\"4\"][frameShadow=\"16\"][lineWidth=\"1\"][midLineWidth=\"0\"],"
                       "QFrame[frameShape=\"5\"][frameShadow=\"1\"][lineWidth=\"1\"][midLineWidth=\"0\"]"
-                      " { color: THEME_LINE_SEPARATOR_COLOR; min-height: 18px; }")));
+                      " { color: THEME_LINE_SEPARATOR_COLOR; min-height: 18px; }"
+                      " QLabel#mLabel { color: THEME_TEXT_COLOR; }")));
     mTable->setStyleSheet(
         VXWidgetsGetThemedStyleSheet(QStringLiteral(":/VXWidgets/StyleSheets/TessolScrollArea.stylesheet")) +
         VXWidgetsReplaceThemedProperties(

@@ -15,6 +15,7 @@
 #include "log_capture.h"
 #include "sxmissingfoldersdlg.h"
 #include "vx/framework/VXExploreItem.h"
+#include "vx/widgets/VXTheme.h"
 
 namespace {
 
@@ -174,6 +175,7 @@ TEST(SXMissingFoldersDlg, WithoutAContextTheActionsAreNotBuiltAndSaySoOnce) {
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    VXWidgetsApplyTheme(&app); // as the application draws it
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
