@@ -372,18 +372,23 @@ VXResult BRSelectableFavoriteStrategy::storePreviews(const Job& job, VXImage* im
         int32_t type;
         QSize box;
     };
-    std::vector<Entry> entries{{kEntryThumbnail, job.modelSize}};
-    if (job.policy >= 2) entries.push_back({kEntryMagic, mMagicSize});
+    // Largest first: each smaller entry is scaled from the one before it,
+    // not from the whole preview.
+    std::vector<Entry> entries;
     if (job.policy == 3 && withFit) entries.push_back({kEntryFit, mFitSize});
+    if (job.policy >= 2) entries.push_back({kEntryMagic, mMagicSize});
+    entries.push_back({kEntryThumbnail, job.modelSize});
     VXResult last = kVXNoErr;
+    VXImageOwner source(VXImageRetain(image));
     for (const Entry& entry : entries) {
         VXImageOwner fitted;
-        if (VXResult err = fittedInto(image, entry.box, fitted.out())) {
+        if (VXResult err = fittedInto(source.get(), entry.box, fitted.out())) {
             last = logged(err, __LINE__);
             continue;
         }
         if (VXResult err = job.cache->write(pk, entry.type, 0, QString(), fitted.get()))
             last = logged(err, __LINE__);
+        source = std::move(fitted);
     }
     return last;
 }
