@@ -68,30 +68,30 @@ VXResult VXExploreService::previewPolicyFor(const VXExploreKey& item, int32_t* p
     if (!policy || !cataloged) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *policy = kVXExploreCatalogPreviewNone;
     *cataloged = false;
-    VXExploreBaseItem* first = nullptr;
-    if (VXResult err = readCopy(item, 0, &first)) return err;
-    if (!first) return kVXErrNotFound;
-    QString guid = first->type() == kVXExploreItemFolder ? first->guid() : first->parentGuid();
-    first->Release();
-    // Parents are followed at most this far: a loop in damaged data ends.
-    for (int depth = 0; depth < 256 && !guid.isEmpty(); ++depth) {
-        VXExploreBaseItem* read = nullptr;
-        if (VXResult err = readCopy(guid, 0, &read)) return err;
-        if (!read) return kVXNoErr;
-        if (read->type() != kVXExploreItemFolder) {
-            read->Release();
-            return kVXNoErr;
-        }
-        auto* folder = static_cast<VXExploreFolder*>(read);
-        if (folder->catalog()) {
+    VXQtPath path;
+    if (VXResult err = pathForKey(item, &path)) return err;
+    // The nearest catalogued folder by path, whole components only ("/a/bc"
+    // is not inside "/a/b"): the folders between may not be in the catalog.
+    const QString itemPath = path.toString();
+    QList<VXExploreFolder*> roots;
+    if (VXResult err = getRootCatalogedFolders(&roots)) return err;
+    int nearest = -1;
+    for (VXExploreFolder* root : roots) {
+        QString rootPath = root->path().toString();
+        while (rootPath.size() > 1 && rootPath.endsWith(QLatin1Char('/')))
+            rootPath.chop(1);
+        const bool inside =
+            itemPath == rootPath ||
+            (itemPath.startsWith(rootPath) &&
+             (rootPath.endsWith(QLatin1Char('/')) || itemPath.at(rootPath.size()) == QLatin1Char('/')));
+        if (inside && rootPath.size() > nearest) {
+            nearest = int(rootPath.size());
+            *policy = root->previewPolicy();
             *cataloged = true;
-            *policy = folder->previewPolicy();
-            folder->Release();
-            return kVXNoErr;
         }
-        guid = folder->parentGuid();
-        folder->Release();
     }
+    for (VXExploreFolder* root : roots)
+        root->Release();
     return kVXNoErr;
 }
 
