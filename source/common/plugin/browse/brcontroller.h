@@ -647,6 +647,10 @@ private:
     BRPreviewGeneratorBridge* mPreviewBridge = nullptr;        // one reference
     BRSelectableFavoriteStrategy* mFavoriteStrategy = nullptr; // one reference
     std::shared_ptr<BRPreviewPriorities> mPreviewPriorities;
+    // What the diagnostics configuration's callbacks reach (they outlive
+    // the controller: the holder is emptied at shutdown).
+    struct PreviewOptionsHolder;
+    std::shared_ptr<PreviewOptionsHolder> mPreviewOptions;
     bool mActive = false;
     bool mShuttingDown = false;
     bool mStarted = false;

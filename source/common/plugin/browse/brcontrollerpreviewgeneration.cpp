@@ -3,6 +3,7 @@
 // feeds the strategy the grid's visible photos for the job priorities, and
 // takes the bridge out of the catalog at shutdown.
 
+#include <QMutex>
 #include <QWidget>
 
 #include "brcontroller.h"
@@ -17,6 +18,11 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/moduleframework/KMFHost.h"
+
+struct BRController::PreviewOptionsHolder {
+    QMutex lock;
+    BRPreviewGeneratorBridge* bridge = nullptr; // one reference while set
+};
 
 void BRController::startupPreviewGeneration() {
     if (mPreviewBridge) return;
@@ -47,11 +53,33 @@ void BRController::startupPreviewGeneration() {
     mPreviewBridge->setMagicSize(magic);
     mPreviewBridge->setModelSize(mModel ? mModel->thumbnailSize() : QSize());
     mPreviewBridge->install();
-    const VXResult options = mPreviewBridge->readOptions(VXConfig::sharedInstance());
+    VXConfig* config = VXConfig::sharedInstance();
+    const VXResult options = mPreviewBridge->readOptions(config);
     if (options != kVXNoErr && options != kVXErrCancelled) VXLogEvent(options, __FILE__, __LINE__);
+    // The thread limit and the switches follow the diagnostics configuration.
+    mPreviewOptions = std::make_shared<PreviewOptionsHolder>();
+    mPreviewBridge->AddRef();
+    mPreviewOptions->bridge = mPreviewBridge;
+    if (config) {
+        std::weak_ptr<PreviewOptionsHolder> weak = mPreviewOptions;
+        auto reread = [weak](VXConfig* changed) {
+            std::shared_ptr<PreviewOptionsHolder> holder = weak.lock();
+            if (!holder) return;
+            QMutexLocker lock(&holder->lock);
+            if (holder->bridge) holder->bridge->readOptions(changed);
+        };
+        config->registerCallback(QStringLiteral("browse"), reread);
+        config->registerCallback(QStringLiteral("explore_service"), reread);
+    }
 }
 
 void BRController::shutdownPreviewGeneration() {
+    if (mPreviewOptions) {
+        QMutexLocker lock(&mPreviewOptions->lock);
+        if (mPreviewOptions->bridge) mPreviewOptions->bridge->Release();
+        mPreviewOptions->bridge = nullptr;
+    }
+    mPreviewOptions.reset();
     if (!mPreviewBridge) return;
     mPreviewBridge->uninstall();
     mPreviewBridge->stop();

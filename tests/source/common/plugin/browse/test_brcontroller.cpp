@@ -17,6 +17,8 @@
 
 #include "brcontroller.h"
 #include "brpreviewgeneratorbridge.h"
+#include "vx/core/VXProcess.h"
+#include "vx/framework/VXConfig.h"
 #include "brmodeladaptor.h"
 #include "brmodeladapterpreviewthread.h"
 #include "brfolderspanemodel.h"
@@ -134,6 +136,14 @@ TEST_F(BrowseController, StartUpInstallsTheCatalogsPreviewGeneratorAndShutdownRe
         EXPECT_EQ(installed, bridge);
         if (installed) installed->Release();
         EXPECT_GE(bridge->threadLimit(), 1);
+        // A change of the diagnostics switch is followed (3 threads at most
+        // the processors).
+        const int32_t before = VXConfig::sharedInstance()->valueInt("browse", "catalog_cores", 1);
+        VXConfig::sharedInstance()->setValueInt("browse", "catalog_cores", 1);
+        EXPECT_EQ(bridge->threadLimit(), 1);
+        VXConfig::sharedInstance()->setValueInt("browse", "catalog_cores", 3);
+        EXPECT_EQ(bridge->threadLimit(), std::min(3, VXProcessGetNumProcessors()));
+        VXConfig::sharedInstance()->setValueInt("browse", "catalog_cores", before);
         controller.pausePreviews(true);
         EXPECT_TRUE(VXPreviewSvc::sharedInstance()->isClientPaused(bridge->clientID()));
         controller.pausePreviews(false);
