@@ -9,6 +9,7 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <deque>
 
 #include "VXExploreFields.h"
 #include "vx/core/VXLog.h"
@@ -44,6 +45,44 @@ VXResult VXExploreService::requestPreview(const VXExploreKey& photo, bool* cache
     if (cached) *cached = c;
     if (again) *again = a;
     return result;
+}
+
+VXResult VXExploreService::requestPreviewsUnder(const VXExploreKey& folder, bool recursive,
+                                                const std::atomic<bool>* stop, int32_t* asked) {
+    if (asked) *asked = 0;
+    {
+        GeneratorRef ref(previewGeneratorCopy());
+        if (!ref.generator) return kVXNoErr;
+    }
+    if (!folder.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    std::deque<VXExploreKey> queue{folder};
+    VXResult last = kVXNoErr;
+    while (!queue.empty() && !(stop && stop->load())) {
+        const VXExploreKey key = queue.front();
+        queue.pop_front();
+        QList<VXExploreKey> children;
+        if (VXResult err = childKeys(key, &children)) {
+            if (err != kVXErrNotFound) last = err; // a folder gone meanwhile is no failure
+            continue;
+        }
+        for (const VXExploreKey& child : children) {
+            if (stop && stop->load()) break;
+            if (child.itemType() == kVXExploreItemFolder) {
+                if (recursive) queue.push_back(child);
+                continue;
+            }
+            if (child.itemType() == kVXExploreItemVideo) continue;
+            VXExplorePhoto* photo = nullptr;
+            if (readPhotoCopy(child, &photo) != kVXNoErr || !photo) continue;
+            const bool done = photo->processingState() == kVXExploreProcessingPreview;
+            photo->Release();
+            if (done) continue;
+            const VXResult result = requestPreview(child);
+            if (result != kVXNoErr && result != kVXErrCancelled) last = result; // logged by the generator
+            if (asked) ++*asked;
+        }
+    }
+    return last;
 }
 
 VXResult VXExploreService::invalidatePhotoPreview(const VXExploreKey& photo) {

@@ -612,6 +612,10 @@ private:
     void startupBreadcrumbs();
     void startupPreviewGeneration();
     void shutdownPreviewGeneration();
+    // After the catalog's start: the photos of the catalogued folders that
+    // have no preview yet are asked for, on a thread of their own that
+    // shutdown stops and waits for.
+    void startCatalogPreviewWalk();
     void startupFullScreenPreview();
     // Layout.
     void buildGettingStartedTiles();
@@ -651,6 +655,8 @@ private:
     // the controller: the holder is emptied at shutdown).
     struct PreviewOptionsHolder;
     std::shared_ptr<PreviewOptionsHolder> mPreviewOptions;
+    struct CatalogPreviewWalk;
+    std::shared_ptr<CatalogPreviewWalk> mCatalogPreviewWalk;
     bool mActive = false;
     bool mShuttingDown = false;
     bool mStarted = false;

@@ -1,10 +1,14 @@
 // The browse controller's part in the catalog's previews: it sets up the
 // preview generator bridge with its favourite-preview strategy at start-up,
-// feeds the strategy the grid's visible photos for the job priorities, and
-// takes the bridge out of the catalog at shutdown.
+// feeds the strategy the grid's visible photos for the job priorities, asks
+// for the previews the catalogued folders still lack once the catalog has
+// started, and takes the bridge out of the catalog at shutdown.
 
 #include <QMutex>
 #include <QWidget>
+
+#include <atomic>
+#include <thread>
 
 #include "brcontroller.h"
 #include "brgridcontroller.h"
@@ -23,6 +27,39 @@ struct BRController::PreviewOptionsHolder {
     QMutex lock;
     BRPreviewGeneratorBridge* bridge = nullptr; // one reference while set
 };
+
+struct BRController::CatalogPreviewWalk {
+    std::atomic<bool> stop{false};
+    std::thread thread;
+    ~CatalogPreviewWalk() {
+        stop = true;
+        if (thread.joinable()) thread.join();
+    }
+};
+
+void BRController::startCatalogPreviewWalk() {
+    if (!mPreviewBridge || !mCatalog || mShuttingDown) return;
+    mCatalogPreviewWalk.reset(); // a walk still running from an earlier start ends first
+    auto walk = std::make_shared<CatalogPreviewWalk>();
+    VXExploreService* catalog = mCatalog;
+    catalog->AddRef();
+    std::atomic<bool>* stop = &walk->stop;
+    walk->thread = std::thread([catalog, stop] {
+        QList<VXExploreFolder*> roots;
+        if (catalog->getRootCatalogedFolders(&roots) == kVXNoErr) {
+            for (VXExploreFolder* root : roots) {
+                if (!stop->load()) {
+                    int32_t asked = 0;
+                    const VXResult r = catalog->requestPreviewsUnder(root->key(), true, stop, &asked);
+                    if (r != kVXNoErr && r != kVXErrCancelled) VXLogEvent(r, __FILE__, __LINE__);
+                }
+                root->Release();
+            }
+        }
+        catalog->Release();
+    });
+    mCatalogPreviewWalk = std::move(walk);
+}
 
 void BRController::startupPreviewGeneration() {
     if (mPreviewBridge) return;
@@ -74,6 +111,7 @@ void BRController::startupPreviewGeneration() {
 }
 
 void BRController::shutdownPreviewGeneration() {
+    mCatalogPreviewWalk.reset(); // stopped and waited for before the bridge goes
     if (mPreviewOptions) {
         QMutexLocker lock(&mPreviewOptions->lock);
         if (mPreviewOptions->bridge) mPreviewOptions->bridge->Release();

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QThread>
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -339,4 +340,26 @@ TEST_F(PreviewGeneratorBridge, StoppedBridgeRelaysNothingAndInvalidationDropsEnt
     ASSERT_TRUE(runJobs());
     EXPECT_TRUE(entrySize(keyOf(1), 4).isValid()); // the job itself ran
     EXPECT_NE(processingState(keyOf(1)), kVXExploreProcessingPreview);
+}
+
+// The catalog's walk over a catalogued folder asks for the photos without a
+// preview (not the video, not again once they have one) and stops when told.
+TEST_F(PreviewGeneratorBridge, TheCatalogsWalkAsksOnlyForPhotosWithoutAPreview) {
+    install();
+    std::atomic<bool> stop{true};
+    int32_t asked = -1;
+    EXPECT_EQ(catalog()->requestPreviewsUnder(mFolder, true, &stop, &asked), kVXNoErr);
+    EXPECT_EQ(asked, 0);
+    stop = false;
+    EXPECT_EQ(catalog()->requestPreviewsUnder(mFolder, true, &stop, &asked), kVXNoErr);
+    EXPECT_EQ(asked, photoCount());
+    EXPECT_EQ(mPreviews->jobCount(), photoCount());
+    ASSERT_TRUE(runJobs());
+    for (int i = 0; i < photoCount(); ++i)
+        EXPECT_EQ(processingState(keyOf(i)), kVXExploreProcessingPreview);
+    EXPECT_EQ(catalog()->requestPreviewsUnder(mFolder, true, &stop, &asked), kVXNoErr);
+    EXPECT_EQ(asked, 0);
+    catalog()->setPreviewGenerator(nullptr); // nothing to ask without a generator
+    EXPECT_EQ(catalog()->requestPreviewsUnder(mFolder, true, nullptr, &asked), kVXNoErr);
+    EXPECT_EQ(asked, 0);
 }

@@ -28,6 +28,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -171,6 +172,12 @@ public:
     // thread); 0 with nothing done when none is installed or the key names
     // no photo. cached and again as the generator answers them.
     VXResult requestPreview(const VXExploreKey& photo, bool* cached = nullptr, bool* again = nullptr);
+    // Asks the generator for the previews of the photos under a folder (and
+    // the folders inside it when recursive) that have none yet, on the
+    // caller's thread, until `stop` (may be null) is set; asked counts the
+    // requests. 0 with nothing done without a generator.
+    VXResult requestPreviewsUnder(const VXExploreKey& folder, bool recursive, const std::atomic<bool>* stop,
+                                  int32_t* asked);
     // The generator drops or invalidates a photo's stored previews.
     VXResult invalidatePhotoPreview(const VXExploreKey& photo);
     VXResult removePhotoPreview(const VXExploreKey& photo);
