@@ -56,6 +56,8 @@ QString VXWidgetsReplaceThemedProperties(const QString& styleSheet) {
     s.replace(QLatin1String("THEME_HEADER_BACKGROUND_COLOR"), name(VXThemeColors::headerBackground()));
     s.replace(QLatin1String("THEME_FOOTER_BACKGROUND_COLOR"), name(VXThemeColors::footerBackground()));
     s.replace(QLatin1String("THEME_PANEL_BACKGROUND_COLOR"), name(VXThemeColors::panelBackground()));
+    s.replace(QLatin1String("THEME_PANE_BACKGROUND_COLOR"), name(VXTheme::PANE_BACKGROUND_COLOR));
+    s.replace(QLatin1String("THEME_LINE_SEPARATOR_COLOR"), name(VXThemeColors::border()));
     s.replace(QLatin1String("THEME_BACKGROUND_COLOR"), name(VXThemeColors::background()));
     s.replace(QLatin1String("THEME_TEXT_COLOR"), name(VXThemeColors::text()));
     s.replace(QLatin1String("THEME_ACCENT_COLOR"), name(VXThemeColors::accent()));

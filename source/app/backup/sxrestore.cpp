@@ -23,6 +23,7 @@
 #include "sxexploreupgradedatabasecmd.h"
 #include "sxhostconfig.h"
 #include "sxmissingfoldersdlg.h"
+#include "sxrestoremissingfolders.h"
 #include "sxnimbrelconfig.h"
 #include "sxrestorecontext.h"
 #include "sxrestoredlg.h"
@@ -774,8 +775,10 @@ VXResult SXRestore::restoreData(QWidget* parent, VXQtPath* chosen) {
                                   error, QMessageBox::Ok, QMessageBox::NoButton);
     } else {
         if (!context.foldersNotFound.isEmpty()) {
+            SXRestoreMissingFolders actions(context.catalogService());
             SXMissingFoldersDlg dialog(parent);
-            dialog.setMissingFolders(context.catalogService(), false, context.foldersNotFound);
+            dialog.setMissingFolders(context.foldersNotFound, &actions, false);
+            dialog.run();
         }
         TessolMessageBox::warning(
             parent, QCoreApplication::translate("SXRestore", "Restoring Data"),

@@ -26,6 +26,7 @@
 #include <map>
 
 #include "sxmissingfoldersdlg.h"
+#include "sxrestoremissingfolders.h"
 #include "sxrestore.h"
 #include "sxrestorecontext.h"
 #include "sxrestoredlg.h"
@@ -668,10 +669,12 @@ TEST(SXMissingFoldersDlg, LocateMovesAFolderAndRemoveTakesItOutOfCatalogAndAlbum
     ASSERT_EQ(SXRestore::findMissingFolders(s, nullptr, &missing), kVXNoErr);
     ASSERT_EQ(missing.size(), 2);
     Dialogs dialogs;
+    SXRestoreMissingFolders actions(s);
     SXMissingFoldersDlg dialog(nullptr);
-    dialog.setMissingFolders(s, false, missing);
+    dialog.setMissingFolders(missing, &actions, false);
     for (VXExploreBaseItem* item : missing)
         item->Release();
+    dialog.run();
     EXPECT_EQ(dialogs.textOf("Missing Folders"), gone + "/Old\n" + gone + "/Trip");
     dialog.onDone(); // not everything is settled yet
     EXPECT_EQ(dialog.result(), 0);

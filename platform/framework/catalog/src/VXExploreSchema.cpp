@@ -186,10 +186,24 @@ CREATE TABLE child_order (
 CREATE INDEX child_order_item ON child_order(item_guid);
 )SQL";
 
+// 8: the histograms of photos' previews (one row per photo: the bin count
+// and the planes' bins as little-endian 32-bit floats, plane after plane;
+// the row goes with its photo).
+const char* const kV8 = R"SQL(
+CREATE TABLE photo_histograms (
+    guid  TEXT PRIMARY KEY,
+    bins  INTEGER NOT NULL,
+    data  BLOB NOT NULL
+);
+CREATE TRIGGER photo_histograms_gone AFTER DELETE ON items BEGIN
+    DELETE FROM photo_histograms WHERE guid = OLD.guid;
+END;
+)SQL";
+
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
     static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3}, {4, kV4},
-                                                              {5, kV5}, {6, kV6}, {7, kV7}};
+                                                              {5, kV5}, {6, kV6}, {7, kV7}, {8, kV8}};
     return migrations;
 }

@@ -1,5 +1,6 @@
 #include "vx/framework/VXExploreService.h"
 
+#include "vx/framework/IExplorePreviewBridge.h"
 #include "vx/framework/IVXExploreToolsForUpgrade.h"
 
 #include <QDir>
@@ -238,6 +239,8 @@ struct VXExploreService::Impl {
     IVXPreferences* preferences = nullptr;
     IVXExploreToolsForFilterFactory* tools = nullptr;
     CBaseCore* nimbrel = nullptr;
+    mutable std::mutex previewGeneratorLock;
+    IExplorePreviewBridge* previewGenerator = nullptr; // one reference
     std::function<int(const QString&, const QString&, bool)> comparer;
     VXExploreParams params;
     VXExploreNotifier notifier;
@@ -357,6 +360,10 @@ VXExploreService::~VXExploreService() {
     d->db.close();
     if (d->tools) d->tools->Release();
     if (d->nimbrel) d->nimbrel->Release();
+    if (d->previewGenerator) {
+        d->previewGenerator->setCompletionCallback({});
+        d->previewGenerator->Release();
+    }
 }
 
 VXResult VXExploreService::open(const VXQtPath& folder, bool* upgradeNeeded) {
@@ -537,6 +544,34 @@ void VXExploreService::setNimbrel(CBaseCore* nimbrel) {
     if (nimbrel) nimbrel->AddRef();
     if (d->nimbrel) d->nimbrel->Release();
     d->nimbrel = nimbrel;
+}
+
+void VXExploreService::setPreviewGenerator(IExplorePreviewBridge* generator) {
+    if (generator) {
+        generator->AddRef();
+        // The generator may outlive the service in other hands: the
+        // callback is cleared when the generator is replaced and when the
+        // service ends.
+        generator->setCompletionCallback([this](const VXExploreKey& key, VXResult code) {
+            if (code == kVXNoErr) markPreviewReady(key);
+        });
+    }
+    IExplorePreviewBridge* old = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(d->previewGeneratorLock);
+        old = d->previewGenerator;
+        d->previewGenerator = generator;
+    }
+    if (old) {
+        old->setCompletionCallback({});
+        old->Release();
+    }
+}
+
+IExplorePreviewBridge* VXExploreService::previewGeneratorCopy() const {
+    std::lock_guard<std::mutex> guard(d->previewGeneratorLock);
+    if (d->previewGenerator) d->previewGenerator->AddRef();
+    return d->previewGenerator;
 }
 
 VXResult VXExploreService::pause() {

@@ -79,6 +79,11 @@ VXPreviewSvc::VXPreviewSvc(const QString& productName, const QString& srgbProfil
     d->srgbName = srgbProfileName;
     // The engine's own jobs run under the first client id.
     mEngine = std::make_shared<VXPreviewSvcEngine>(d->nextClientID++);
+    // Queued jobs reach the same listeners as the engine's previews.
+    std::weak_ptr<VXPreviewSvcEngine> engine = mEngine;
+    setJobQueueListenerHook([engine](const VXPreviewSvcInfo& info) {
+        if (auto e = engine.lock()) e->notifyJobDone(info);
+    });
 }
 
 VXPreviewSvc::~VXPreviewSvc() {
@@ -218,6 +223,7 @@ VXResult VXPreviewSvc::pauseByClient(int32_t clientID) {
         d->pausedClients.insert(clientID);
     }
     mEngine->setClientPaused(clientID, true);
+    setQueuedJobsClientPaused(clientID, true);
     return kVXNoErr;
 }
 
@@ -227,6 +233,7 @@ VXResult VXPreviewSvc::resumeByClient(int32_t clientID) {
         d->pausedClients.remove(clientID);
     }
     mEngine->setClientPaused(clientID, false);
+    setQueuedJobsClientPaused(clientID, false);
     return kVXNoErr;
 }
 
@@ -367,6 +374,7 @@ int32_t VXPreviewSvc::getFSMClientID() const {
 
 VXResult VXPreviewSvc::cancelJobByClientID(int32_t clientID, const VXQtPath& path) {
     mEngine->cancelByClient(clientID, path, {});
+    cancelQueuedJobsOfClient(clientID, path);
     return kVXNoErr;
 }
 
@@ -438,6 +446,7 @@ VXResult VXPreviewSvc::rebalancePriorities() {
 
 void VXPreviewSvc::setClientThreadLimit(int32_t clientID, int32_t threads) {
     mEngine->setClientThreadLimit(clientID, threads);
+    setQueuedJobsClientLimit(clientID, threads);
 }
 
 void VXPreviewSvc::setEngineThreads(int32_t threads) {

@@ -1149,6 +1149,25 @@ void VXPreviewSvcEngine::addListener(IVXPreviewSvcListener* listener) {
     if (listener && !listeners.contains(listener)) listeners.append(listener);
 }
 
+void VXPreviewSvcEngine::notifyJobDone(const VXPreviewSvcInfo& info) {
+    QList<IVXPreviewSvcListener*> told;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (stopping || listeners.isEmpty()) return;
+        told = listeners;
+        ++listenerCallsInFlight;
+    }
+    tInsideListenerCall = true;
+    for (IVXPreviewSvcListener* listener : told)
+        listener->jobDone(info);
+    tInsideListenerCall = false;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        --listenerCallsInFlight;
+    }
+    listenersCalled.notify_all();
+}
+
 void VXPreviewSvcEngine::removeListener(IVXPreviewSvcListener* listener) {
     std::unique_lock<std::mutex> guard(lock);
     listeners.removeAll(listener);

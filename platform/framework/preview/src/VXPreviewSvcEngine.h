@@ -50,6 +50,8 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     void setClientPaused(int32_t clientID, bool paused);
     void addListener(IVXPreviewSvcListener* listener);
     void removeListener(IVXPreviewSvcListener* listener);
+    // Tells the listeners of a finished queued job (outside the lock).
+    void notifyJobDone(const VXPreviewSvcInfo& info);
     void setBadFiles(IVXPreviewSvcBadFileProvider* provider);
     void setExclusions(const QList<VXQtPath>& paths);
     void addExclusion(const VXQtPath& path);

@@ -17,8 +17,10 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "vx/core/VXLog.h"
@@ -239,6 +241,13 @@ struct VXPreviewSvcJobQueue {
     uint64_t nextOrder = 0;
     bool paused = true;
     bool stopping = false;
+    // Per-client limits on the jobs running at once (absent: none), and
+    // what runs now per client.
+    std::map<int32_t, int32_t> clientLimits;
+    std::map<int32_t, int32_t> runningByClient;
+    std::set<int32_t> pausedClients; // their jobs wait (cancelled ones still report)
+    // Tells the service's listeners of a finished job (set by the service).
+    std::function<void(const VXPreviewSvcInfo&)> notify;
 
     ~VXPreviewSvcJobQueue() { stop(); }
 
@@ -248,13 +257,24 @@ struct VXPreviewSvcJobQueue {
             threads.emplace_back([this] { run(); });
     }
 
-    // The waiting job to run next: highest priority, then oldest.
+    // A paused client, or one at its limit, starts nothing more.
+    bool clientAtLimit(int32_t client) const {
+        if (pausedClients.count(client)) return true;
+        const auto limit = clientLimits.find(client);
+        if (limit == clientLimits.end()) return false;
+        const auto running = runningByClient.find(client);
+        return running != runningByClient.end() && running->second >= limit->second;
+    }
+
+    // The waiting job to run next: highest priority, then oldest, among the
+    // clients below their limit.
     Job* takeNext() {
         Job* best = nullptr;
         for (auto& [id, job] : waiting) {
             (void)id;
             const bool cancelled = job->cancelled.load();
             if (cancelled) return take(job); // cancelled jobs only report
+            if (clientAtLimit(job->params->clientID())) continue;
             if (!best || job->params->priority() > best->params->priority() ||
                 (job->params->priority() == best->params->priority() && job->order < best->order))
                 best = job;
@@ -265,7 +285,14 @@ struct VXPreviewSvcJobQueue {
     Job* take(Job* job) {
         waiting.erase(job->id);
         running.emplace(job->id, job);
+        ++runningByClient[job->params->clientID()];
         return job;
+    }
+
+    void putBack(Job* job) {
+        running.erase(job->id);
+        --runningByClient[job->params->clientID()];
+        waiting.emplace(job->id, job);
     }
 
     bool hasCancelledWaiting() const {
@@ -273,21 +300,26 @@ struct VXPreviewSvcJobQueue {
                            [](const auto& e) { return e.second->cancelled.load(); });
     }
 
+    // Whether a thread has anything to take: a cancelled job to report, or
+    // (not paused) a job of a client below its limit.
+    bool hasRunnable() const {
+        return std::any_of(waiting.begin(), waiting.end(), [this](const auto& e) {
+            return e.second->cancelled.load() || (!paused && !clientAtLimit(e.second->params->clientID()));
+        });
+    }
+
     void run() {
         for (;;) {
             Job* job = nullptr;
             {
                 std::unique_lock<std::mutex> guard(lock);
-                wake.wait(guard, [this] {
-                    return stopping || (!waiting.empty() && (!paused || hasCancelledWaiting()));
-                });
+                wake.wait(guard, [this] { return stopping || hasRunnable(); });
                 if (stopping && waiting.empty()) return;
                 job = takeNext();
                 if (!job) continue;
                 if (paused && !job->cancelled.load() && !stopping) {
                     // Only the cancelled ones report while paused.
-                    running.erase(job->id);
-                    waiting.emplace(job->id, job);
+                    putBack(job);
                     continue;
                 }
             }
@@ -311,11 +343,24 @@ struct VXPreviewSvcJobQueue {
         result.cancelled = result.result == kVXErrCancelled;
         if (result.result == kVXNoErr && image) result.images.push_back(image.get());
         if (const auto& callback = job->params->jobDoneCallback()) callback(result);
+        if (notify) {
+            VXPreviewSvcInfo info;
+            info.key = job->params->key();
+            info.userRequestID = job->params->userRequestID();
+            info.errorCode = result.result;
+            info.clientID = job->params->clientID();
+            info.jobID = job->id;
+            info.url = job->params->url();
+            notify(info);
+        }
         {
             std::lock_guard<std::mutex> guard(lock);
             running.erase(job->id);
+            --runningByClient[job->params->clientID()];
             if (waiting.empty() && running.empty()) idle.notify_all();
         }
+        // A job held back by its client's limit may run now.
+        wake.notify_all();
         release(job);
     }
 
@@ -412,6 +457,66 @@ VXResult VXPreviewSvc::setJobPriority(int32_t jobID, int32_t priority) {
     // The queue reads the priority under its lock when it picks a job.
     it->second->params->setPriority(priority);
     return kVXNoErr;
+}
+
+VXResult VXPreviewSvc::setJobPriority(const VXExploreKey& key, int32_t clientID, int32_t priority) {
+    VXPreviewSvcJobQueue& queue = jobQueue();
+    bool found = false;
+    {
+        std::lock_guard<std::mutex> guard(queue.lock);
+        for (auto& [id, job] : queue.waiting) {
+            (void)id;
+            if (job->params->clientID() != clientID || !(job->params->key() == key)) continue;
+            job->params->setPriority(priority);
+            found = true;
+        }
+    }
+    return found ? kVXNoErr : kVXErrNotFound; // running, done already, or never queued
+}
+
+void VXPreviewSvc::setQueuedJobsClientLimit(int32_t clientID, int32_t threads) {
+    VXPreviewSvcJobQueue& queue = jobQueue();
+    {
+        std::lock_guard<std::mutex> guard(queue.lock);
+        if (threads > 0)
+            queue.clientLimits[clientID] = threads;
+        else
+            queue.clientLimits.erase(clientID);
+    }
+    queue.wake.notify_all();
+}
+
+void VXPreviewSvc::setQueuedJobsClientPaused(int32_t clientID, bool paused) {
+    VXPreviewSvcJobQueue& queue = jobQueue();
+    {
+        std::lock_guard<std::mutex> guard(queue.lock);
+        if (paused)
+            queue.pausedClients.insert(clientID);
+        else
+            queue.pausedClients.erase(clientID);
+    }
+    queue.wake.notify_all();
+}
+
+void VXPreviewSvc::cancelQueuedJobsOfClient(int32_t clientID, const VXQtPath& path) {
+    VXPreviewSvcJobQueue& queue = jobQueue();
+    {
+        std::lock_guard<std::mutex> guard(queue.lock);
+        for (auto& [id, job] : queue.waiting) {
+            (void)id;
+            if (job->params->clientID() != clientID) continue;
+            if (!path.isEmpty() && !(job->params->url() == path)) continue;
+            job->cancelled = true;
+            VXProgressCancel(job->progress);
+        }
+    }
+    queue.wake.notify_all();
+}
+
+void VXPreviewSvc::setJobQueueListenerHook(std::function<void(const VXPreviewSvcInfo&)> hook) {
+    VXPreviewSvcJobQueue& queue = jobQueue();
+    std::lock_guard<std::mutex> guard(queue.lock);
+    queue.notify = std::move(hook);
 }
 
 int32_t VXPreviewSvc::jobCount() const {

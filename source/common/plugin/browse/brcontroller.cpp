@@ -312,6 +312,7 @@ BRController::~BRController() {
         mNDMenuContext->Release();
         mNDMenuContext = nullptr;
     }
+    shutdownPreviewGeneration();
     releaseDiskCaches();
     if (mPreviewSvc) mPreviewSvc->Release();
     if (mCatalog) mCatalog->Release();
@@ -493,9 +494,6 @@ void BRController::startupBreadcrumbs() {
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::copyToCatalogClicked, this,
             [] { notBuilt("onCopyToCatalog"); });
 }
-void BRController::startupPreviewGeneration() {
-    notBuilt("startup: preview generator bridge");
-}
 void BRController::startupFullScreenPreview() {
     BRFullscreenPreviewController* preview = BRFullscreenPreviewController::sharedInstance();
     BRFullscreenPreviewNeighbours n = preview->neighbours();
@@ -635,6 +633,7 @@ void BRController::shutdown() {
     }
     logShutdownStep("BRController::shutdown() Stop PS Listener.\n");
     logShutdownStep("BRController::shutdown() Stop Preview Bridge.\n");
+    shutdownPreviewGeneration();
     if (mMapController) {
         leaveMapView();
         mMapController->reportUsage();
@@ -1143,10 +1142,6 @@ void BRController::locationChanged() {
 void BRController::updateNavigationButtons() {
     notBuilt("updateNavigationButtons");
 }
-void BRController::pausePreviews(bool pause) {
-    // The generator bridge's client is paused and resumed with the bridge.
-    (void)pause;
-}
 void BRController::setSortParams(const VXExploreSortParams& params) {
     // The model sorts by them from now on; the settings keep them for the
     // next run (in memory until the settings are saved).
@@ -1180,10 +1175,6 @@ bool BRController::hasPhotoSettings(const VXExploreKey& key) {
 bool BRController::hasPhotoSettingsFlag(const VXExploreKey& key) {
     if (!key.isValid() || !mCatalog || !mCatalog->isPhotoAnalog(key)) return false;
     return (SXPhotoSettingsLookup::instance()->settingsBits(key) & 0x100u) != 0;
-}
-int32_t BRController::checkFavoritePreviews(const QList<VXExploreKey>&) {
-    // No favourite-preview strategy yet.
-    return 0;
 }
 VXResult BRController::dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) {
     return notBuilt("dropUrls");

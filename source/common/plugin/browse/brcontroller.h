@@ -58,6 +58,9 @@ class BRGridView;
 class BRMetaDataPane;
 class BRControllerNDListener;
 class BRNDMenuContext;
+class BRPreviewGeneratorBridge;
+class BRPreviewPriorities;
+class BRSelectableFavoriteStrategy;
 class KMFHost;
 class QGestureEvent;
 class QGraphicsView;
@@ -133,6 +136,14 @@ public:
     bool hasPhotoSettings(const VXExploreKey& key) override;
     bool hasPhotoSettingsFlag(const VXExploreKey& key) override;
     int32_t checkFavoritePreviews(const QList<VXExploreKey>& keys) override;
+    // The main grid's re-ranking after it scrolled reaches the catalog's
+    // preview jobs too.
+    int32_t reprioritizePreviewJobs(const QList<VXExploreKey>& keys) override;
+    // The catalog's preview generator (null before start-up, after shutdown
+    // and without a catalog or preview service) and its strategy (null
+    // unless the setting "IndexingLevel" is 1).
+    BRPreviewGeneratorBridge* previewGeneratorBridge() const { return mPreviewBridge; }
+    BRSelectableFavoriteStrategy* favoritePreviewStrategy() const { return mFavoriteStrategy; }
     VXResult dropUrls(const VXExploreKey& targetKey, const QList<QUrl>& urls, bool undoable) override;
     void openDetailView() override;
     BRViewLocation* viewLocation() override { return mViewLocation; }
@@ -619,6 +630,11 @@ private:
     void startupBrowseOptionsBar();
     void startupBreadcrumbs();
     void startupPreviewGeneration();
+    void shutdownPreviewGeneration();
+    // After the catalog's start: the photos of the catalogued folders that
+    // have no preview yet are asked for, on a thread of their own that
+    // shutdown stops and waits for.
+    void startCatalogPreviewWalk();
     void startupFullScreenPreview();
     // Layout.
     void buildGettingStartedTiles();
@@ -656,6 +672,15 @@ private:
     VXNDService* mNDService = nullptr;
     VXPreviewSvc* mPreviewSvc = nullptr;
     int32_t mPreviewSvcClientID = 0;
+    BRPreviewGeneratorBridge* mPreviewBridge = nullptr;        // one reference
+    BRSelectableFavoriteStrategy* mFavoriteStrategy = nullptr; // one reference
+    std::shared_ptr<BRPreviewPriorities> mPreviewPriorities;
+    // What the diagnostics configuration's callbacks reach (they outlive
+    // the controller: the holder is emptied at shutdown).
+    struct PreviewOptionsHolder;
+    std::shared_ptr<PreviewOptionsHolder> mPreviewOptions;
+    struct CatalogPreviewWalk;
+    std::shared_ptr<CatalogPreviewWalk> mCatalogPreviewWalk;
     bool mActive = false;
     bool mShuttingDown = false;
     bool mStarted = false;

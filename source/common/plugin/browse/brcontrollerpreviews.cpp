@@ -404,6 +404,7 @@ void BRController::onKickStartCatalog() {
         return;
     }
     if (mCatalog) logUnlessCancelled(mCatalog->watchCatalogedFolders(true));
+    startCatalogPreviewWalk();
 }
 
 void BRController::onFavoritesDiskCacheInventoryFinished() {

@@ -756,3 +756,66 @@ TEST(CatalogBrowse, AContainersChildOrderIsStoredAndOrdersItsCustomSort) {
     ASSERT_EQ(c.service->getChildren(album, &members), kVXNoErr);
     EXPECT_EQ(members, (QList<VXExploreKey>{e, b, d}));
 }
+
+// What the catalog keeps for its photos' previews: the policy of the nearest
+// catalogued folder, the photos' histograms (gone with their photo, a
+// damaged row refused), and no generator to ask answering with nothing done.
+TEST(CatalogPreviews, PolicyOfTheNearestCataloguedFolderAndHistogramsThatGoWithTheirPhoto) {
+    Catalog c;
+    const VXExploreKey shoots = c.folder("Shoots");
+    const VXExploreKey inner = c.folder("Shoots/2024/June");
+    const VXExploreKey photo = c.photo("Shoots/2024/June/a.jpg");
+    const VXExploreKey outside = c.photo("Elsewhere/b.jpg");
+    const VXExploreKey besides = c.photo("Shoots2/c.jpg"); // its path only starts with the root's text
+    c.catalogFolder(shoots, true, 2);
+    struct Row {
+        VXExploreKey key;
+        bool cataloged;
+        int32_t policy;
+    };
+    for (const Row& r : {Row{shoots, true, 2}, Row{inner, true, 2}, Row{photo, true, 2},
+                         Row{outside, false, 0}, Row{besides, false, 0}}) {
+        int32_t policy = -1;
+        bool cataloged = !r.cataloged;
+        EXPECT_EQ(c.service->previewPolicyFor(r.key, &policy, &cataloged), kVXNoErr);
+        EXPECT_EQ(cataloged, r.cataloged) << r.key.value().toStdString();
+        EXPECT_EQ(policy, r.policy) << r.key.value().toStdString();
+    }
+    // The nearer catalogued folder decides (the folders between need not be
+    // in the catalog).
+    c.catalogFolder(inner, true, 1);
+    int32_t policy = 0;
+    bool cataloged = false;
+    EXPECT_EQ(c.service->previewPolicyFor(photo, &policy, &cataloged), kVXNoErr);
+    EXPECT_EQ(policy, 1);
+
+    VXExplorePhotoHistogram histogram;
+    EXPECT_EQ(c.service->photoHistogram(photo, &histogram), kVXErrNotFound);
+    histogram.bins = 4;
+    histogram.planes = {{1, 2, 3, 4}, {0, 0, 0, 10}, {2.5f, 2.5f, 2.5f, 2.5f}};
+    ASSERT_EQ(c.service->setPhotoHistogram(photo, histogram, "test"), kVXNoErr);
+    VXExplorePhotoHistogram read;
+    ASSERT_EQ(c.service->photoHistogram(photo, &read), kVXNoErr);
+    EXPECT_EQ(read.bins, 4);
+    EXPECT_EQ(read.planes, histogram.planes);
+    VXExplorePhotoHistogram ragged;
+    ragged.bins = 4;
+    ragged.planes = {{1, 2, 3}};
+    EXPECT_EQ(c.service->setPhotoHistogram(photo, ragged, "test"), kVXErrBadArgument);
+    EXPECT_EQ(c.service->setPhotoHistogram(VXExploreKey("no-such-photo"), histogram, "test"), kVXErrNotFound);
+
+    // No generator installed: asking does nothing and says so with 0.
+    bool cached = true, again = true;
+    EXPECT_EQ(c.service->requestPreview(photo, &cached, &again), kVXNoErr);
+    EXPECT_FALSE(cached);
+    EXPECT_FALSE(again);
+
+    // The row goes with its photo: a photo restored under the same GUID
+    // starts without one.
+    VXExploreBaseItem* record = c.read(photo);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(c.service->removeItem(photo, "test"), kVXNoErr);
+    EXPECT_EQ(c.service->restoreItem(record, "test"), kVXNoErr);
+    record->Release();
+    EXPECT_EQ(c.service->photoHistogram(photo, &read), kVXErrNotFound);
+}

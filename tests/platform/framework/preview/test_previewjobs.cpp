@@ -277,3 +277,72 @@ TEST_F(PreviewJobs, TheDisplayProfileConvertsTheColours) {
     ASSERT_EQ(VXImageRead2(narrow, rect, 0, planes - 1, b.data(), 0, 0), kVXNoErr);
     EXPECT_NE(a, b) << "the display profile changed nothing";
 }
+
+// A client's queued jobs: no more of them run at once than its limit, none
+// while it is paused; they take new priorities by key, are cancelled by
+// client and path, and every end reaches the listeners with its request id.
+TEST_F(PreviewJobs, ClientsKeepToTheirLimitAndPauseAndListenersHearEveryEnd) {
+    struct Ends : IVXPreviewSvcListener {
+        std::mutex lock;
+        std::vector<VXPreviewSvcInfo> infos;
+        void previewReady(const VXExploreKey&, int32_t) override {}
+        void previewFailed(const VXExploreKey&, const VXQtPath&, VXResult) override {}
+        void jobDone(const VXPreviewSvcInfo& info) override {
+            std::lock_guard<std::mutex> guard(lock);
+            infos.push_back(info);
+        }
+    } ends;
+    svc->addListener(&ends);
+    svc->pause();
+    const int32_t client = svc->registerClient("limited");
+    svc->setMaxThreadsForClient(client, 1);
+    std::vector<VXExploreKey> order;
+    std::mutex orderLock;
+    std::atomic<int> running{0}, most{0};
+    auto job = [&](const char* key, int32_t priority, const QString& url) {
+        VXPreviewSvcParams* p = params(url, kVXPreviewJobRenderPhoto, QSize(64, 64));
+        p->setClientID(client);
+        p->setKey(VXExploreKey(key));
+        p->setPriority(priority);
+        p->setJobDoneCallback([&, key](const VXPreviewSvcJobResult& r) {
+            const int now = ++running;
+            most = std::max(most.load(), now);
+            if (!r.cancelled) {
+                std::lock_guard<std::mutex> guard(orderLock);
+                order.push_back(VXExploreKey(key));
+            }
+            --running;
+        });
+        return queue(p);
+    };
+    const QString other =
+        QDir::temp().filePath("preview-client-" + QUuid::createUuid().toString(QUuid::Id128) + ".jpg");
+    ASSERT_TRUE(QFile::copy(fixture("cat.jpg"), other));
+    job("a", 1, fixture("cat.jpg"));
+    job("b", 2, fixture("cat.jpg"));
+    job("c", 3, other);
+    job("d", 4, fixture("cat.jpg"));
+    EXPECT_EQ(svc->setJobPriority(VXExploreKey("a"), client, 10), kVXNoErr);
+    EXPECT_EQ(svc->setJobPriority(VXExploreKey("a"), client + 1, 10), kVXErrNotFound); // not that client's
+    EXPECT_EQ(svc->cancelJobByClientID(client, VXQtPath(other)), kVXNoErr);
+    svc->pauseByClient(client);
+    svc->resume();
+    ASSERT_FALSE(svc->waitForJobs(300)) << "a paused client's jobs wait";
+    svc->resumeByClient(client);
+    ASSERT_TRUE(svc->waitForJobs(20000));
+    svc->removeListener(&ends);
+    QFile::remove(other);
+    EXPECT_EQ(order, (std::vector<VXExploreKey>{VXExploreKey("a"), VXExploreKey("d"), VXExploreKey("b")}));
+    EXPECT_EQ(most.load(), 1);
+    ASSERT_EQ(ends.infos.size(), 4u);
+    int cancelled = 0;
+    for (const VXPreviewSvcInfo& info : ends.infos) {
+        EXPECT_EQ(info.userRequestID, "test");
+        EXPECT_EQ(info.clientID, client);
+        cancelled += info.errorCode == kVXErrCancelled;
+        if (info.errorCode == kVXErrCancelled) {
+            EXPECT_EQ(info.key, VXExploreKey("c"));
+        }
+    }
+    EXPECT_EQ(cancelled, 1);
+}

@@ -16,6 +16,9 @@
 #include <thread>
 
 #include "brcontroller.h"
+#include "brpreviewgeneratorbridge.h"
+#include "vx/core/VXProcess.h"
+#include "vx/framework/VXConfig.h"
 #include "brmodeladaptor.h"
 #include "brmodeladapterpreviewthread.h"
 #include "brfolderspanemodel.h"
@@ -28,6 +31,7 @@
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/IExplorePreviewBridge.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 #include "catalog_fixture.h"
@@ -113,6 +117,44 @@ TEST_F(BrowseController, StartUpMakesTheFoldersTreeOverTheCatalogsRoots) {
     EXPECT_TRUE(names.contains("Shoots")) << names.join(", ").toStdString();
     controller.shutdown();
     EXPECT_EQ(controller.foldersModel(), nullptr);
+}
+
+// Start-up installs the catalog's preview generator (with its strategy when
+// the indexing level is 1, else one that makes nothing); shutdown takes it
+// out of the catalog and stops it.
+TEST_F(BrowseController, StartUpInstallsTheCatalogsPreviewGeneratorAndShutdownRemovesIt) {
+    for (int32_t level : {1, 0}) {
+        SCOPED_TRACE(level);
+        settings()->setIndexingLevel(level);
+        FakeHost host;
+        BRController controller(&host);
+        controller.startup(nullptr);
+        BRPreviewGeneratorBridge* bridge = controller.previewGeneratorBridge();
+        ASSERT_NE(bridge, nullptr);
+        EXPECT_EQ(controller.favoritePreviewStrategy() != nullptr, level == 1);
+        IExplorePreviewBridge* installed = catalog()->previewGeneratorCopy();
+        EXPECT_EQ(installed, bridge);
+        if (installed) installed->Release();
+        EXPECT_GE(bridge->threadLimit(), 1);
+        // A change of the diagnostics switch is followed (3 threads at most
+        // the processors).
+        const int32_t before = VXConfig::sharedInstance()->valueInt("browse", "catalog_cores", 1);
+        VXConfig::sharedInstance()->setValueInt("browse", "catalog_cores", 1);
+        EXPECT_EQ(bridge->threadLimit(), 1);
+        VXConfig::sharedInstance()->setValueInt("browse", "catalog_cores", 3);
+        EXPECT_EQ(bridge->threadLimit(), std::min(3, VXProcessGetNumProcessors()));
+        VXConfig::sharedInstance()->setValueInt("browse", "catalog_cores", before);
+        controller.pausePreviews(true);
+        EXPECT_TRUE(VXPreviewSvc::sharedInstance()->isClientPaused(bridge->clientID()));
+        controller.pausePreviews(false);
+        bridge->AddRef();
+        controller.shutdown();
+        EXPECT_EQ(controller.previewGeneratorBridge(), nullptr);
+        EXPECT_EQ(catalog()->previewGeneratorCopy(), nullptr);
+        EXPECT_TRUE(bridge->isStopped());
+        bridge->Release();
+    }
+    settings()->setIndexingLevel(1);
 }
 
 // Start-up makes the main grid's model over the controller's services, set

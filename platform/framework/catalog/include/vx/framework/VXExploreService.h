@@ -28,9 +28,11 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXProgress.h"
@@ -38,6 +40,14 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXExploreParams.h"
+
+class IExplorePreviewBridge;
+
+// A photo's histogram: one array of `bins` counts per colour plane.
+struct VXExplorePhotoHistogram {
+    int32_t bins = 0;
+    std::vector<std::vector<float>> planes;
+};
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreServiceChange.h"
 #include "vx/framework/VXMessageBus.h"
@@ -151,6 +161,36 @@ public:
     void setToolsForFilterFactory(IVXExploreToolsForFilterFactory* factory); // retained
     IVXExploreToolsForFilterFactory* toolsForFilterFactory() const;
     void setNimbrel(CBaseCore* nimbrel); // retained; null releases
+    // --- Previews of catalogued photos (VXExplorePreviews.cpp)
+    // The generator that renders them (retained; null removes it). The
+    // catalog sets the generator's completion callback: a photo whose
+    // preview is ready is marked as having one (kVXExploreProcessingPreview).
+    void setPreviewGenerator(IExplorePreviewBridge* generator);
+    // The installed generator (a new reference) or null.
+    IExplorePreviewBridge* previewGeneratorCopy() const;
+    // Asks the generator for the preview of a photo (on the caller's
+    // thread); 0 with nothing done when none is installed or the key names
+    // no photo. cached and again as the generator answers them.
+    VXResult requestPreview(const VXExploreKey& photo, bool* cached = nullptr, bool* again = nullptr);
+    // Asks the generator for the previews of the photos under a folder (and
+    // the folders inside it when recursive) that have none yet, on the
+    // caller's thread, until `stop` (may be null) is set; asked counts the
+    // requests. 0 with nothing done without a generator.
+    VXResult requestPreviewsUnder(const VXExploreKey& folder, bool recursive, const std::atomic<bool>* stop,
+                                  int32_t* asked);
+    // The generator drops or invalidates a photo's stored previews.
+    VXResult invalidatePhotoPreview(const VXExploreKey& photo);
+    VXResult removePhotoPreview(const VXExploreKey& photo);
+    // The nearest catalogued folder's preview policy for an item (the
+    // folder itself or the folder a photo lies in, then their parents);
+    // kVXExploreCatalogPreviewNone outside every catalogued folder.
+    VXResult previewPolicyFor(const VXExploreKey& item, int32_t* policy, bool* cataloged);
+    // A photo's histogram (one array of bins per colour plane): written by
+    // the preview generator, read by whoever shows it. 1016, not logged,
+    // for a photo without one.
+    VXResult setPhotoHistogram(const VXExploreKey& photo, const VXExplorePhotoHistogram& histogram,
+                               const QString& context);
+    VXResult photoHistogram(const VXExploreKey& photo, VXExplorePhotoHistogram* histogram);
 
     VXResult pause();
     VXResult resume();
@@ -488,6 +528,9 @@ private:
     // update for a metadata edit (kVXExploreWriteSidecar): the properties,
     // then the photo's XMP sidecar.
     VXResult updateWithSidecar(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context);
+    // The completion of a generated preview: the photo is marked as having
+    // one.
+    void markPreviewReady(const VXExploreKey& photo);
     // Stores the file metadata of photos just catalogued (GUID, path).
     // Photos that have a record by the time it is written keep it; written
     // lists the GUIDs that were stored.

@@ -154,6 +154,9 @@ public:
     // A waiting job's new priority; 1016, not logged, for a job that runs,
     // has finished already or never was.
     VXResult setJobPriority(int32_t jobID, int32_t priority);
+    // The new priority of a client's waiting jobs for a key; 1016, not
+    // logged, when it has none waiting.
+    VXResult setJobPriority(const VXExploreKey& key, int32_t clientID, int32_t priority);
     // Jobs waiting or running.
     int32_t jobCount() const;
     // Waits until no job waits or runs; false when the time ran out.
@@ -185,7 +188,8 @@ public:
     int32_t getFSMClientID() const;
 
     // Cancels a client's waiting jobs (of the path, or all of them for an
-    // empty path). A job that other clients joined stays for them.
+    // empty path): thumbnail jobs (one that other clients joined stays for
+    // them) and queued jobs, whose callbacks report them cancelled.
     VXResult cancelJobByClientID(int32_t clientID, const VXQtPath& path);
     // Jobs waiting or running for a key; all waiting thumbnail jobs.
     int32_t getJobCountForKey(const VXExploreKey& key) const;
@@ -216,9 +220,14 @@ public:
     void setPriorityByClientID(int32_t clientID, int32_t priority);
     VXResult reorderJobsByKey(const QList<VXExploreKey>& keys);
     VXResult rebalancePriorities();
-    // At most that many engine threads work for a client at once (0: no
-    // limit).
+    // At most that many threads work for a client at once, on the engine
+    // and on the queued jobs alike (0 or less: no limit).
     void setClientThreadLimit(int32_t clientID, int32_t threads);
+    void setMaxThreadsForClient(int32_t clientID, int32_t threads) {
+        setClientThreadLimit(clientID, threads);
+    }
+    // Invalidates the key's previews (the name the catalog's callers use).
+    void invalidatePreview(const VXExploreKey& key) { invalidate(key); }
     // Engine threads (default: the processors, 2 ... 8); before the first job.
     void setEngineThreads(int32_t threads);
     // How long shutdown waits for a running decode (default 2000 ms); a
@@ -251,6 +260,10 @@ private:
     static void destroyJobQueue(VXPreviewSvcJobQueue* queue);
     void setJobsPaused(bool paused);
     void stopJobs();
+    void setQueuedJobsClientLimit(int32_t clientID, int32_t threads);
+    void setQueuedJobsClientPaused(int32_t clientID, bool paused);
+    void cancelQueuedJobsOfClient(int32_t clientID, const VXQtPath& path);
+    void setJobQueueListenerHook(std::function<void(const VXPreviewSvcInfo&)> hook);
 
     struct Impl;
     std::unique_ptr<Impl> d;

@@ -185,14 +185,28 @@ private:
     std::atomic<bool> mSkipDiskCache{false};
 };
 
+// What a listener hears of a finished queued job (VXPreviewSvc::queueJob).
+struct VXPreviewSvcInfo {
+    VXExploreKey key;
+    QString userRequestID;
+    VXResult errorCode = kVXNoErr; // 0 ready, 1007 cancelled, else the failure
+    int32_t clientID = 0;
+    int32_t jobID = -1;
+    VXQtPath url;
+};
+
 // Told of finished previews, on the service's threads (not retained:
-// remove a listener before it goes).
+// remove a listener before it goes). previewReady and previewFailed tell of
+// the thumbnail engine's entries; jobDone of every queued job, after its own
+// callback has run.
 class IVXPreviewSvcListener {
 public:
     virtual ~IVXPreviewSvcListener() = default;
     virtual void previewReady(const VXExploreKey& key, int32_t serial) = 0;
     virtual void previewFailed(const VXExploreKey& key, const VXQtPath& path, VXResult code) = 0;
+    virtual void jobDone(const VXPreviewSvcInfo& info) { (void)info; }
 };
+using IPreviewSvcListener = IVXPreviewSvcListener;
 
 // Files the service must not decode (they crashed or failed a decoder), and
 // the place it reports new failures to.
