@@ -264,17 +264,13 @@ VXResult BRController::saveMetadataPreset(const VXExploreKey& key, QString* iden
         VXExploreMetadataLocker lock(copy.get());
         record = copy.get()->properties();
     }
+    // The user names the preset and picks the blocks of the photo's values
+    // it keeps.
     QByteArray id;
-    {
-        BRMetaDataPresets presets;
-        VXCoreSaveStyleDialog dialog(mHost ? mHost->mainWindow() : nullptr);
-        dialog.setLabels(tr("Preset"), tr("Save Metadata Preset"), tr("Preset Name"));
-        dialog.setNameCheck([&presets](const QString& name) { return presets.isNameUnused(name); });
-        if (!dialog.exec() || dialog.styleName().trimmed().isEmpty()) return kVXErrCancelled;
-        if (VXResult err = logged(presets.createPreset(dialog.styleName().trimmed(), record, &id), __LINE__))
-            return err;
-    }
-    if (id.isEmpty()) return kVXNoErr;
+    if (VXResult err = logged(
+            BRMetaDataPresets().saveAsPreset(mHost ? mHost->mainWindow() : nullptr, &record, &id), __LINE__))
+        return err;
+    if (id.isEmpty()) return kVXErrCancelled;
     if (identifier) *identifier = QString::fromUtf8(id);
     // The photos are tagged with their new preset; this is not an undo
     // step of its own.

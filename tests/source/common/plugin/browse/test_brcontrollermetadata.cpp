@@ -349,8 +349,8 @@ TEST_F(BrowseMetadata, MetadataPresetsAreSavedFromThePhotoAndDeleted) {
     store(keyOf(0), [](VXExploreMetadataProperties& m) { m.copyright = "(c) Ann"; });
     select(keysOf({0}));
     mDialogs.value = [](const TessolValueDialogRequest& request, QVariant* value) {
-        if (request.kind != "style-save") return false;
-        *value = QString("Trip");
+        if (request.kind != "metadata-preset-save") return false;
+        *value = QString("Trip"); // every block, as the dialog opens
         return true;
     };
     EXPECT_EQ(mController->saveMetadataPreset(mController->mostSelectedKey(), &id), kVXNoErr);
