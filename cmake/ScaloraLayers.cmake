@@ -52,6 +52,8 @@ set(_SCALORA_LAYER_RANKS
   sx_browse_detailview=118
   # The compare view's items, iterator, load thread and view controller.
   sx_browse_compare=118
+  # The filter pane, its criteria rows and date range dialog.
+  sx_browse_filter=118
   sx_settings=120 sx_migration=120
   sx_percamera=122 sx_presets=123
   # Place names of photos: the set-location job, the reverse geocoder and

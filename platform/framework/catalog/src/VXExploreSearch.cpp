@@ -281,6 +281,8 @@ public:
             return "0";
         }
         QString expr = params(node->getLeftParams(), root);
+        if (const VXExploreSearchNode* left = node->leftNode())
+            expr = "(" + expr + " AND " + chain(left, false, depth + 1) + ")";
         const VXExploreSearchNode* right = node->rightNode();
         if (right && node->operation() != VXExploreSearchNode::kOperationNone) {
             const char* op = node->operation() == VXExploreSearchNode::kOperationAny ? " OR " : " AND ";

@@ -1990,6 +1990,50 @@ VXResult VXExploreService::cameraBodies(QList<QPair<QString, QString>>* bodies) 
     return kVXNoErr;
 }
 
+VXResult VXExploreService::metadataTexts(MetadataTextField field, QStringList* texts) {
+    if (!texts) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    texts->clear();
+    const char* column = nullptr;
+    switch (field) {
+    case kTextAuthors:
+        column = "(SELECT group_concat(a.value, char(10)) FROM json_each(CASE WHEN json_valid(m.details) "
+                 "THEN m.details ELSE '{}' END, '$.artists') a)";
+        break;
+    case kTextCameras:
+        column = "m.model";
+        break;
+    case kTextLenses:
+        column = "m.lens_model";
+        break;
+    case kTextKeywords:
+        column = "m.keywords";
+        break;
+    default:
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    }
+    VX_CATALOG_GUARD();
+    // Authors and keywords come as lists joined by new lines; cameras and
+    // lenses hold no new line, so one split serves all four.
+    const std::string sql = std::string("SELECT DISTINCT ") + column +
+                            " FROM metadata m JOIN items i ON i.guid = m.item_guid WHERE i.deleted = 0 AND "
+                            "i.type IN (2, 6)";
+    VXSQLiteStatement s = d->db.prepare(sql.c_str());
+    QSet<QString> seen;
+    while (s.next()) {
+        for (const QString& part : s.text(0).split(QLatin1Char('\n'))) {
+            const QString t = part.trimmed();
+            if (t.isEmpty() || seen.contains(t)) continue;
+            seen.insert(t);
+            texts->append(t);
+        }
+    }
+    if (VXResult err = s.error()) {
+        texts->clear();
+        return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    return kVXNoErr;
+}
+
 QStringList VXExploreService::normalizeKeywordsToMKL(const QStringList& keywords) const {
     QStringList out;
     QSet<QString> seen;
