@@ -352,7 +352,8 @@ QIcon VXWidgetsLoadIcon(const QString& offPath, const QString& onPath) {
                 const TessolIcons::Glyph g = TessolIcons::glyphForResource(path);
                 if (g == TessolIcons::kNone) continue;
                 const bool on = path.section(QLatin1Char('/'), -1).contains(QLatin1String("On"));
-                img = TessolIcons::image(g, 24, ratio, on ? VXThemeColors::accent() : VXThemeColors::dimText());
+                img =
+                    TessolIcons::image(g, 24, ratio, on ? VXThemeColors::accent() : VXThemeColors::dimText());
             }
             if (!img.isNull()) icon.addPixmap(QPixmap::fromImage(img), QIcon::Normal, state);
         }

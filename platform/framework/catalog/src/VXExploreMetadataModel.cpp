@@ -24,7 +24,8 @@ VXResult VXExploreMetadataModel::cameraSNs(QStringList* cameras) const {
 
 namespace {
 
-VXResult sortedTexts(VXExploreService* service, VXExploreService::MetadataTextField field, QStringList* texts) {
+VXResult sortedTexts(VXExploreService* service, VXExploreService::MetadataTextField field,
+                     QStringList* texts) {
     if (!texts) return VX_LOG_EVENT(kVXErrNullObject);
     texts->clear();
     if (!service || service->isShutDown()) return VX_LOG_EVENT(kVXErrCatalogUnavailable);

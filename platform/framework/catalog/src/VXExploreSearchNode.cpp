@@ -355,7 +355,8 @@ public:
     // from outside, so a hostile record cannot exhaust the stack.
     VXExploreSearchNode* node(const QJsonObject& o, int depth) {
         if (depth > 64) return fail(), nullptr;
-        if (!onlyKeys(o, {"params", "operation", "parents", "subfolders", "album", "subAlbums", "right", "left"}))
+        if (!onlyKeys(
+                o, {"params", "operation", "parents", "subfolders", "album", "subAlbums", "right", "left"}))
             return nullptr;
         VXExploreSearchNodeOwner n(new VXExploreSearchNode());
         n.get()->setLeftParams(params(object(o.value("params"))));

@@ -108,8 +108,8 @@ void BRDateRangeDialog::validateEndDate(const QDateTime& date) {
 void BRDateRangeDialog::validate(const QDateTime& start, const QDateTime& end) {
     if (start > end) {
         mOk->setEnabled(false);
-        TessolMessageBox::warning(this, tr("Date Range Warning"), tr("The start date cannot be after the end date."),
-                                  QMessageBox::Ok);
+        TessolMessageBox::warning(this, tr("Date Range Warning"),
+                                  tr("The start date cannot be after the end date."), QMessageBox::Ok);
         return;
     }
     mOk->setEnabled(true);
@@ -132,8 +132,7 @@ int BRDateRangeDialog::run() {
     // The responder may set the dates on this dialog before it answers;
     // an accepted answer passes through accept(), which refuses a range
     // out of order.
-    if (TessolDialogSeam::answer(request) == QDialog::Accepted)
-        accept();
+    if (TessolDialogSeam::answer(request) == QDialog::Accepted) accept();
     if (result() != QDialog::Accepted) reject();
     return result();
 }

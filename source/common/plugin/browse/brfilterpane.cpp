@@ -59,23 +59,43 @@ struct ColourButton {
 };
 
 const ColourButton kColours[] = {
-    {"colorRedButton", "Red", QT_TRANSLATE_NOOP("BRFilterPane", "Show red labeled photos"), {140, 80, 80},
-     {255, 90, 90}, {95, 50, 50}},
-    {"colorYellowButton", "Yellow", QT_TRANSLATE_NOOP("BRFilterPane", "Show yellow labeled photos"),
-     {140, 140, 70}, {220, 220, 70}, {95, 95, 45}},
-    {"colorGreenButton", "Green", QT_TRANSLATE_NOOP("BRFilterPane", "Show green labeled photos"), {80, 125, 80},
-     {90, 190, 95}, {55, 90, 55}},
-    {"colorBlueButton", "Blue", QT_TRANSLATE_NOOP("BRFilterPane", "Show blue labeled photos"), {80, 105, 140},
-     {80, 140, 240}, {50, 65, 95}},
-    {"colorPurpleButton", "Purple", QT_TRANSLATE_NOOP("BRFilterPane", "Show purple labeled photos"),
-     {99, 91, 126}, {135, 100, 220}, {65, 50, 95}},
-    {"colorNoneButton", "None", QT_TRANSLATE_NOOP("BRFilterPane", "Show un-labeled photos"), {64, 64, 64},
-     {166, 166, 166}, {75, 75, 75}},
+    {"colorRedButton",
+     "Red",
+     QT_TRANSLATE_NOOP("BRFilterPane", "Show red labeled photos"),
+     {140, 80, 80},
+     {255, 90, 90},
+     {95, 50, 50}},
+    {"colorYellowButton",
+     "Yellow",
+     QT_TRANSLATE_NOOP("BRFilterPane", "Show yellow labeled photos"),
+     {140, 140, 70},
+     {220, 220, 70},
+     {95, 95, 45}},
+    {"colorGreenButton",
+     "Green",
+     QT_TRANSLATE_NOOP("BRFilterPane", "Show green labeled photos"),
+     {80, 125, 80},
+     {90, 190, 95},
+     {55, 90, 55}},
+    {"colorBlueButton",
+     "Blue",
+     QT_TRANSLATE_NOOP("BRFilterPane", "Show blue labeled photos"),
+     {80, 105, 140},
+     {80, 140, 240},
+     {50, 65, 95}},
+    {"colorPurpleButton",
+     "Purple",
+     QT_TRANSLATE_NOOP("BRFilterPane", "Show purple labeled photos"),
+     {99, 91, 126},
+     {135, 100, 220},
+     {65, 50, 95}},
+    {"colorNoneButton",
+     "None",
+     QT_TRANSLATE_NOOP("BRFilterPane", "Show un-labeled photos"),
+     {64, 64, 64},
+     {166, 166, 166},
+     {75, 75, 75}},
 };
-
-QString rgb(const QColor& c) {
-    return QStringLiteral("rgba(%1, %2, %3, 255)").arg(c.red()).arg(c.green()).arg(c.blue());
-}
 
 TessolToolButton* badgeButton(QWidget* parent, const QString& name, const QString& tip) {
     auto* b = new TessolToolButton(parent);
@@ -105,11 +125,11 @@ QIcon compareIcon(int32_t type) {
     return VXWidgetsLoadIcon(QLatin1String(image), QLatin1String(image));
 }
 
-const char* const kStarTips[] = {
-    QT_TRANSLATE_NOOP("BRFilterPane", "Show one-star photos"), QT_TRANSLATE_NOOP("BRFilterPane", "Show two-star photos"),
-    QT_TRANSLATE_NOOP("BRFilterPane", "Show three-star photos"),
-    QT_TRANSLATE_NOOP("BRFilterPane", "Show four-star photos"),
-    QT_TRANSLATE_NOOP("BRFilterPane", "Show five-star photos")};
+const char* const kStarTips[] = {QT_TRANSLATE_NOOP("BRFilterPane", "Show one-star photos"),
+                                 QT_TRANSLATE_NOOP("BRFilterPane", "Show two-star photos"),
+                                 QT_TRANSLATE_NOOP("BRFilterPane", "Show three-star photos"),
+                                 QT_TRANSLATE_NOOP("BRFilterPane", "Show four-star photos"),
+                                 QT_TRANSLATE_NOOP("BRFilterPane", "Show five-star photos")};
 
 } // namespace
 
@@ -176,17 +196,14 @@ void BRFilterPane::buildForm() {
     row->addWidget(f.ratingPopup);
     for (int i = 0; i < 5; ++i) {
         f.stars[i] = badgeButton(buttons, QStringLiteral("star%1Button").arg(i + 1), tr(kStarTips[i]));
+        f.stars[i]->setButtonStyle(TessolToolButton::kStyleBadge);
         row->addWidget(f.stars[i]);
     }
     row->addWidget(verticalLine(buttons, "line_4"));
     for (int i = 0; i < 6; ++i) {
         const ColourButton& c = kColours[i];
         f.colours[i] = badgeButton(buttons, QLatin1String(c.name), tr(c.tip));
-        f.colours[i]->setStyleSheet(
-            QStringLiteral("TessolToolButton { border: 1px solid rgba(65, 65, 65, 255); background-color: %1; }"
-                           "TessolToolButton:pressed, TessolToolButton:checked { background-color: %2; }"
-                           "TessolToolButton:disabled { background-color: %3; }")
-                .arg(rgb(c.normal), rgb(c.checked), rgb(c.disabled)));
+        f.colours[i]->setSwatchColors(c.normal, c.checked, c.disabled);
         row->addWidget(f.colours[i]);
     }
     row->addStretch(1);
@@ -323,10 +340,13 @@ BRFilterPane::BRFilterPane() : TessolPaneControlsWidget(nullptr), mForm(new Form
     for (int i = 0; i < 6; ++i)
         connect(mForm->colours[i], &QToolButton::toggled, this, colourSlots[i]);
     connect(mForm->calendar, &QPushButton::clicked, this, &BRFilterPane::onCalendarButtonClicked);
-    connect(mForm->dateRange, QOverload<int>::of(&QComboBox::activated), this, &BRFilterPane::dateRangeChangedSlot);
-    connect(mForm->scope, QOverload<int>::of(&QComboBox::activated), this, &BRFilterPane::searchTypeChangedSlot);
+    connect(mForm->dateRange, QOverload<int>::of(&QComboBox::activated), this,
+            &BRFilterPane::dateRangeChangedSlot);
+    connect(mForm->scope, QOverload<int>::of(&QComboBox::activated), this,
+            &BRFilterPane::searchTypeChangedSlot);
     connect(mForm->add, &QPushButton::clicked, this, &BRFilterPane::onAddCriteriaButtonclicked);
-    connect(mForm->advanced, &TessolAdvancedWidget::expandedChanged, this, &BRFilterPane::onAdvancedWidgetExpanded);
+    connect(mForm->advanced, &TessolAdvancedWidget::expandedChanged, this,
+            &BRFilterPane::onAdvancedWidgetExpanded);
     connect(mForm->operation, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &BRFilterPane::onSearchOperationCurrentIndexChanged);
     connect(this, &TessolPaneControlsWidget::onOffChanged, this, &BRFilterPane::onOffChangedSlot);
@@ -437,8 +457,9 @@ VXExploreSearchParams BRFilterPane::quickFilterParams() const {
     QStringList labels;
     for (int i = 0; i < 6; ++i)
         if (mForm->colours[i]->isChecked())
-            labels << (QLatin1String(kColours[i].label) == QLatin1String("None") ? QString()
-                                                                                  : QLatin1String(kColours[i].label));
+            labels << (QLatin1String(kColours[i].label) == QLatin1String("None")
+                           ? QStringLiteral("")
+                           : QString::fromLatin1(kColours[i].label));
     p.setLabels(labels);
     // 4. Text: one character never searches.
     const QString text = searchText();
@@ -769,7 +790,8 @@ void BRFilterPane::showLabelButtons() {
     for (int i = 0; i < 6; ++i) {
         const QSignalBlocker block(mForm->colours[i]);
         const QString label = QLatin1String(kColours[i].label);
-        mForm->colours[i]->setChecked(mLabels.contains(label) || (label == QLatin1String("None") && mLabels.contains(QString())));
+        mForm->colours[i]->setChecked(mLabels.contains(label) ||
+                                      (label == QLatin1String("None") && mLabels.contains(QString())));
     }
 }
 
@@ -843,7 +865,8 @@ BRFilterSearchCriteriaEditor* BRFilterPane::addCriteriaRow() {
         mCriteriaLayout->setSpacing(0);
     }
     auto* row = new BRFilterSearchCriteriaEditor(mForm->criteriaFrame);
-    connect(row, &BRFilterSearchCriteriaEditor::removeCriteriaEditor, this, &BRFilterPane::onRemoveCriteriaEditor);
+    connect(row, &BRFilterSearchCriteriaEditor::removeCriteriaEditor, this,
+            &BRFilterPane::onRemoveCriteriaEditor);
     connect(row, &BRFilterSearchCriteriaEditor::criteriaChanged, this, &BRFilterPane::onCriteriaChanged);
     mCriteriaLayout->addWidget(row);
     mRows.append(row);
@@ -894,7 +917,8 @@ void BRFilterPane::onCriteriaChanged(BRFilterSearchCriteriaEditor* editor) {
 }
 
 void BRFilterPane::onSearchOperationCurrentIndexChanged(int index) {
-    const QVariant entry = mForm->operation->property(QStringLiteral("MenuEntry%1").arg(index).toLatin1().constData());
+    const QVariant entry =
+        mForm->operation->property(QStringLiteral("MenuEntry%1").arg(index).toLatin1().constData());
     const int32_t op = entry.isValid() ? entry.toInt() : index;
     if (op == mMatchOperation) return;
     mMatchOperation = op;

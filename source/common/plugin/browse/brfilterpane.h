@@ -49,9 +49,9 @@ struct VXExploreSearchParams;
 
 // What the pane does to the shown photos.
 enum BRFilterUserPerspective : int32_t {
-    kBRFilterPerspectiveOff = 1,     // the pane is switched off
-    kBRFilterPerspectiveFilter = 2,  // filtering the current view
-    kBRFilterPerspectiveSearch = 3,  // searching beyond it
+    kBRFilterPerspectiveOff = 1,    // the pane is switched off
+    kBRFilterPerspectiveFilter = 2, // filtering the current view
+    kBRFilterPerspectiveSearch = 3, // searching beyond it
 };
 
 class BRFilterPane : public TessolPaneControlsWidget {

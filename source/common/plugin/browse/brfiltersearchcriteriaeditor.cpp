@@ -45,7 +45,7 @@ BRFilterSearchCriteriaEditor::BRFilterSearchCriteriaEditor(QWidget* parent) : QW
     mField->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     mField->setMinimumHeight(22);
     mField->setComboStyle(0);
-    layout->addWidget(mField);
+    layout->addWidget(mField, 1);
 
     mValues = new QWidget(this);
     mValues->setObjectName(QStringLiteral("widget_4"));
@@ -76,10 +76,11 @@ BRFilterSearchCriteriaEditor::BRFilterSearchCriteriaEditor(QWidget* parent) : QW
     mRemove->setMinimumSize(21, 21);
     mRemove->setCheckable(false);
     values->addWidget(mRemove);
-    layout->addWidget(mValues);
+    layout->addWidget(mValues, 1);
 
     // 1. Look and ranges.
-    mRemove->setIcon(QIcon(QPixmap::fromImage(TessolIcons::loadImage(QStringLiteral(":/VXWidgets/Buttons/Delete.png")))));
+    mRemove->setIcon(
+        QIcon(QPixmap::fromImage(TessolIcons::loadImage(QStringLiteral(":/VXWidgets/Buttons/Delete.png")))));
     widenPopupToEntries(mField);
     widenPopupToEntries(mOptions);
     mNumber->setRange(0, kNumberMaximum);
@@ -102,7 +103,8 @@ BRFilterSearchCriteriaEditor::BRFilterSearchCriteriaEditor(QWidget* parent) : QW
             &BRFilterSearchCriteriaEditor::onOptionValueComboBoxIndexChanged);
     connect(mText, &QLineEdit::textChanged, this, [this] { mTextTimer->start(kQuietMs); });
     connect(mTextTimer, &QTimer::timeout, this, &BRFilterSearchCriteriaEditor::onTextTimer);
-    connect(mNumber, &TessolDoubleLineEdit::valueChanging, this, &BRFilterSearchCriteriaEditor::onNumberChanging);
+    connect(mNumber, &TessolDoubleLineEdit::valueChanging, this,
+            &BRFilterSearchCriteriaEditor::onNumberChanging);
     connect(mNumber, &TessolDoubleLineEdit::valueChanged, this,
             [this](double v) { onIntCriteriaChanged(static_cast<int>(v)); });
     connect(mIntTimer, &QTimer::timeout, this, &BRFilterSearchCriteriaEditor::onNumberTimer);
@@ -176,7 +178,8 @@ void BRFilterSearchCriteriaEditor::updateValueWidgets(int32_t field) {
             const QFontMetrics metrics(popup->font());
             for (const QString& k : mKeywordModel->stringList())
                 longest = qMax(longest, metrics.horizontalAdvance(k));
-            const int wanted = popup->width() + 2 * popup->frameWidth() + longest - popup->viewport()->width() + 30;
+            const int wanted =
+                popup->width() + 2 * popup->frameWidth() + longest - popup->viewport()->width() + 30;
             if (mText->width() < wanted) popup->setFixedWidth(wanted);
             connect(completer, QOverload<const QString&>::of(&QCompleter::activated), this,
                     &BRFilterSearchCriteriaEditor::onAutocompleteActivate);
@@ -241,14 +244,18 @@ void BRFilterSearchCriteriaEditor::onTextTimer() {
 }
 
 void BRFilterSearchCriteriaEditor::reportText(const QString& text) {
-    const int length = text.trimmed().size();
-    if (length > 1) {
+    const QString criterion = text.trimmed();
+    if (criterion.size() > 1) {
+        // Blanks around the text do not change what it searches for.
+        if (mTextReported && criterion == mReportedText) return;
         mTextReported = true;
+        mReportedText = criterion;
         emit criteriaChanged(this);
     } else if (mTextReported) {
         // The criterion that searched is gone (emptied, or cut to one
         // character, which never searches): the search runs without it.
         mTextReported = false;
+        mReportedText.clear();
         emit criteriaChanged(this);
     }
 }
@@ -314,6 +321,7 @@ void BRFilterSearchCriteriaEditor::setCriteria(int32_t field, const QString& tex
         mTextTimer->stop();
         mLastText = text;
         mTextReported = text.trimmed().size() > 1;
+        mReportedText = mTextReported ? text.trimmed() : QString();
         break;
     case kNumberEditor: {
         bool ok = false;

@@ -102,7 +102,8 @@ private:
     QString mLastText;
     int32_t mLastNumber = 0;
     bool mTextReported = false;
-    bool mSettingUp = false; // inside setCriteria: no report
+    QString mReportedText;                     // the trimmed text last reported
+    bool mSettingUp = false;                   // inside setCriteria: no report
     QStringListModel* mKeywordModel = nullptr; // made on first use
     QPointer<QCompleter> mCompleter;
 };

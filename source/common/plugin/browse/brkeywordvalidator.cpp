@@ -8,7 +8,8 @@ BRKeywordValidator::BRKeywordValidator(QAbstractItemModel* model, QObject* paren
 QValidator::State BRKeywordValidator::validate(QString& input, int& pos) const {
     Q_UNUSED(pos);
     for (const QChar c : input)
-        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
             return Invalid;
     return Acceptable;
 }

@@ -155,9 +155,9 @@ QList<QPair<int32_t, QString>> BRSearchCriteriaData::valueTable(int32_t field) {
                 {kVXExploreItemVideo, tr("Video")}};
         break;
     case kSettings:
-        rows = {{0, QString()},     {2, tr("None")},          {4, tr("Any")},
-                {8, tr("Develop")}, {16, tr("Effects")},      {32, tr("Portrait")},
-                {64, tr("Crop")},   {128, tr("Retouching")},  {256, tr("Local Adjustments")},
+        rows = {{0, QString()},     {2, tr("None")},         {4, tr("Any")},
+                {8, tr("Develop")}, {16, tr("Effects")},     {32, tr("Portrait")},
+                {64, tr("Crop")},   {128, tr("Retouching")}, {256, tr("Local Adjustments")},
                 {512, tr("Text")}};
         break;
     case kPublished:

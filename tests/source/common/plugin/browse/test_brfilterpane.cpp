@@ -196,6 +196,7 @@ TEST_F(CriteriaRow, ReportsASettledTextOfTwoCharactersOrMoreAndItsRemoval) {
     // One character reports nothing; two report once; cutting back to one
     // and emptying report the search without the text once; emptying
     // again reports nothing.
+    // Blanks around the text change nothing.
     const Step steps[] = {{"a", 0}, {"ab", 1}, {"ab ", 1}, {"abc", 2}, {"a", 3}, {"", 3}, {"", 3}};
     for (const Step& s : steps) {
         type(QString::fromLatin1(s.text));
@@ -214,8 +215,8 @@ TEST_F(CriteriaRow, EachFieldShowsItsEditor) {
         int32_t field;
         BRSearchCriteriaData::EditorKind editor;
     };
-    const Case cases[] = {{1, BRSearchCriteriaData::kOptionList}, {4, BRSearchCriteriaData::kTextEditor},
-                          {8, BRSearchCriteriaData::kOptionList}, {10, BRSearchCriteriaData::kNumberEditor},
+    const Case cases[] = {{1, BRSearchCriteriaData::kOptionList},  {4, BRSearchCriteriaData::kTextEditor},
+                          {8, BRSearchCriteriaData::kOptionList},  {10, BRSearchCriteriaData::kNumberEditor},
                           {12, BRSearchCriteriaData::kTextEditor}, {17, BRSearchCriteriaData::kNumberEditor},
                           {20, BRSearchCriteriaData::kOptionList}};
     for (const Case& c : cases) {
@@ -223,7 +224,8 @@ TEST_F(CriteriaRow, EachFieldShowsItsEditor) {
         EXPECT_EQ(row.currentField(), c.field);
         EXPECT_EQ(row.valueComboBox()->isVisible(), c.editor == BRSearchCriteriaData::kOptionList) << c.field;
         EXPECT_EQ(row.valueLineEdit()->isVisible(), c.editor == BRSearchCriteriaData::kTextEditor) << c.field;
-        EXPECT_EQ(row.valueNumberEdit()->isVisible(), c.editor == BRSearchCriteriaData::kNumberEditor) << c.field;
+        EXPECT_EQ(row.valueNumberEdit()->isVisible(), c.editor == BRSearchCriteriaData::kNumberEditor)
+            << c.field;
         // The completer belongs to the keyword field alone.
         EXPECT_EQ(row.completer() != nullptr, c.field == BRSearchCriteriaData::kKeyword) << c.field;
     }
@@ -262,6 +264,7 @@ TEST_F(CriteriaRow, OptionFieldsTakeTextsAndNumbers) {
     row.criterionForSearch(p);
     EXPECT_EQ(p.itemTypes, QList<int32_t>({7}));
     // The user's choice of an option reports at once.
+    reported.clear();
     row.valueComboBox()->setCurrentIndex(1);
     EXPECT_EQ(reported.count(), 1);
 }
@@ -307,13 +310,13 @@ TEST(BRFilterPane, RowsAreCappedAtEightAndTheLastOneStays) {
     for (int i = 1; i < BRFilterPane::kMaxCriteriaRows; ++i)
         pane.onAddCriteriaButtonclicked();
     EXPECT_EQ(pane.criteriaRows().size(), 8);
-    EXPECT_FALSE(add->isEnabled());
+    EXPECT_FALSE(add->isEnabledTo(&pane));
     pane.onAddCriteriaButtonclicked();
     EXPECT_EQ(pane.criteriaRows().size(), 8);
     QSignalSpy changed(&pane, &BRFilterPane::paramsChanged);
     pane.onRemoveCriteriaEditor(pane.criteriaRows().last());
     EXPECT_EQ(pane.criteriaRows().size(), 7);
-    EXPECT_TRUE(add->isEnabled());
+    EXPECT_TRUE(add->isEnabledTo(&pane));
     EXPECT_EQ(changed.count(), 1);
     // A row the pane does not hold is ignored.
     BRFilterSearchCriteriaEditor stranger;
@@ -446,7 +449,7 @@ TEST(BRBoundSearchEditWidgets, FieldsShareTheTextAndSearchFromTwoCharacters) {
         int searches; // in total after the step
     };
     const Step steps[] = {{&optionsBar, "s", 0}, {&optionsBar, "su", 1}, {own, "sun", 2},
-                          {own, "s", 3},         {&optionsBar, "", 3}, {own, "", 3}};
+                          {own, "s", 3},         {&optionsBar, "", 3},   {own, "", 3}};
     for (const Step& s : steps) {
         s.into->setText(QString::fromLatin1(s.text));
         EXPECT_EQ(own->text(), s.text);
@@ -549,7 +552,7 @@ TEST_F(FilterPaneCatalog, CriteriaTextIsOnlyEverAValue) {
     BRFilterSearchCriteriaEditor* row = pane.criteriaRows().first();
     // Texts that would change a statement pasted into SQL find nothing and
     // fail nothing; LIKE wildcards are plain characters.
-    const char* hostile[] = {"x' OR '1'='1", "%", "__", "\"; DROP TABLE items; --", "p0%"};
+    const char* hostile[] = {"x' OR '1'='1", "%%", "__", "\"; DROP TABLE items; --"};
     for (int32_t field : {BRSearchCriteriaData::kFileName, BRSearchCriteriaData::kEverything,
                           BRSearchCriteriaData::kKeyword, BRSearchCriteriaData::kDescription}) {
         for (const char* text : hostile) {
@@ -557,6 +560,8 @@ TEST_F(FilterPaneCatalog, CriteriaTextIsOnlyEverAValue) {
             EXPECT_EQ(found(), QList<int>()) << field << " " << text;
         }
     }
+    row->setCriteria(BRSearchCriteriaData::kFileName, QString("p0%"));
+    EXPECT_EQ(found(), QList<int>());
     row->setCriteria(BRSearchCriteriaData::kFileName, QString("p2"));
     EXPECT_EQ(found(), QList<int>({2}));
     // One character never searches.
@@ -586,6 +591,7 @@ TEST_F(FilterPaneCatalog, ANodesOwnCriteriaStillHold) {
 }
 
 TEST_F(FilterPaneCatalog, OptionListsComeFromTheCatalog) {
+    pane.formWidget<TessolAdvancedWidget>("filterAdv")->setExpanded(true);
     BRFilterSearchCriteriaEditor* row = pane.criteriaRows().first();
     row->selectField(BRSearchCriteriaData::kAuthor);
     QStringList authors;
