@@ -52,10 +52,11 @@ set(_SCALORA_LAYER_RANKS
   sx_browse_detailview=118
   # The compare view's items, iterator, load thread and view controller.
   sx_browse_compare=118
-  # The filter pane, its criteria rows and date range dialog.
-  sx_browse_filter=118
   sx_settings=120 sx_migration=120
   sx_percamera=122 sx_presets=123
+  # The filter pane, its criteria rows and date range dialog; the settings
+  # remember its scope.
+  sx_browse_filter=121
   # Place names of photos: the set-location job, the reverse geocoder and
   # the offline place table, over the settings that name the geocoder.
   sx_browse_geo=124

@@ -16,6 +16,7 @@
 #include "brboundsearcheditwidgets.h"
 #include "brdaterangedialog.h"
 #include "brfiltersearchcriteriaeditor.h"
+#include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -636,10 +637,43 @@ void BRFilterPane::onUpdateFilterSearchTypeSlot() {
     if (rebuildScopeList()) notifyParamsChanged(true);
 }
 
+int BRFilterPane::comboIndexForCatalogedFolderKey(const VXExploreKey& key) const {
+    for (int i = 0; i < mForm->scope->count(); ++i) {
+        const ScopeEntry e = scopeOf(mForm->scope->itemData(i));
+        if (e.kind == kScopeFolder && e.key == key) return i;
+    }
+    return -1;
+}
+
+void BRFilterPane::saveScope() {
+    if (mForm->scope->currentIndex() < 0 || !mForm->scope->currentData().isValid()) return;
+    const ScopeEntry e = scopeOf(mForm->scope->currentData());
+    SXSettings* settings = SXSettings::sharedInstance();
+    settings->setFilterPaneSearchType(e.kind);
+    if (e.kind == kScopeFolder) settings->setFilterPaneCatalogFolderKey(e.key);
+}
+
+void BRFilterPane::restoreSavedScope() {
+    SXSettings* settings = SXSettings::sharedInstance();
+    const int32_t kind = settings->filterPaneSearchType();
+    int index = -1;
+    if (kind == kScopeCurrentView || kind == kScopeCatalogedFolders) {
+        for (int i = 0; i < mForm->scope->count() && index < 0; ++i)
+            if (mForm->scope->itemData(i).isValid() && scopeOf(mForm->scope->itemData(i)).kind == kind)
+                index = i;
+    } else if (kind == kScopeFolder) {
+        index = comboIndexForCatalogedFolderKey(settings->filterPaneCatalogFolderKey());
+    }
+    // Never saved, a folder no longer cataloged or a scope this platform
+    // does not offer (cloud sync): the scope stays.
+    if (index < 0) return;
+    mForm->scope->setCurrentIndexAndBlockSignals(index);
+    updateScopeToolTip();
+}
+
 void BRFilterPane::searchTypeChangedSlot(int index) {
     Q_UNUSED(index);
-    // Remembering the scope between runs comes with the saved filter
-    // styles.
+    saveScope();
     updateScopeToolTip();
     notifyParamsChanged(true);
 }
@@ -957,6 +991,10 @@ void BRFilterPane::resetFilters(bool keepScope, bool notify) {
         mForm->scope->setCurrentIndexAndBlockSignals(0);
         updateScopeToolTip();
     }
+    if (mRestoreSavedScopeOnce) {
+        mRestoreSavedScopeOnce = false;
+        restoreSavedScope();
+    }
     mStyleUUID.clear();
     mStyleModified = false;
     mMatchOperation = 1;
@@ -970,6 +1008,7 @@ void BRFilterPane::resetFilters(bool keepScope, bool notify) {
 
 void BRFilterPane::resetSlot() {
     resetFilters(false, true);
+    saveScope();
 }
 
 void BRFilterPane::viewOpenedSlot(int32_t viewType, const VXExploreKey& key) {

@@ -96,6 +96,8 @@ public:
     BRFilterUserPerspective filterPerspective() const;
     // The selected scope's kind (kScopeCurrentView when none).
     int32_t currentSearchType() const;
+    // The scope entry of a cataloged folder; -1 when none.
+    int comboIndexForCatalogedFolderKey(const VXExploreKey& key) const;
     // The quick filters as the buttons show them.
     VXExploreSearchParams quickFilterParams() const;
     // The criteria rows as a chain of nodes (null without a row that holds
@@ -192,6 +194,10 @@ private:
     void removeAllCriteriaRows();
     bool rebuildScopeList();
     void updateScopeToolTip();
+    // The chosen scope is remembered in the settings and restored once, by
+    // the first reset.
+    void saveScope();
+    void restoreSavedScope();
     int dateTypeAt(int index) const;
     int indexOfDateType(int32_t type) const;
 
@@ -215,4 +221,5 @@ private:
     bool mStyleModified = false;
     QString mStyleUUID; // the saved filter style shown (saved styles come later)
     VXExploreKey mLastOpened;
+    bool mRestoreSavedScopeOnce = true;
 };

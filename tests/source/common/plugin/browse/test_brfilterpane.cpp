@@ -620,6 +620,49 @@ TEST_F(FilterPaneCatalog, OptionListsComeFromTheCatalog) {
     EXPECT_EQ(reported.count(), 1);
 }
 
+TEST_F(FilterPaneCatalog, ScopesOfferTheCatalogedFoldersAndAreRemembered) {
+    auto* scope = pane.formWidget<QComboBox>("mSearchTypeComboBox");
+    ASSERT_TRUE(scope);
+    // The folder becomes a cataloged root after the pane was made; the
+    // catalog's change message rebuilds the list.
+    updateItem(mFolder, kVXExploreWriteFolder,
+               [](VXExploreBaseItem* item) { static_cast<VXExploreFolder*>(item)->setCatalog(true); });
+    EXPECT_EQ(pane.comboIndexForCatalogedFolderKey(mFolder), -1);
+    pane.onUpdateFilterSearchTypeSlot();
+    const int folder = pane.comboIndexForCatalogedFolderKey(mFolder);
+    ASSERT_GT(folder, 1) << "the photos' folder is a cataloged root";
+    EXPECT_EQ(scope->itemText(0), "Filter Current Photos");
+    EXPECT_EQ(scope->itemText(1), "Search Cataloged Folders");
+    EXPECT_EQ(scope->itemText(folder), "Search photos");
+    EXPECT_EQ(pane.comboIndexForCatalogedFolderKey(keyOf(0)), -1);
+
+    QSignalSpy changed(&pane, &BRFilterPane::paramsChanged);
+    scope->setCurrentIndex(folder);
+    emit scope->activated(folder);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(pane.filterPerspective(), kBRFilterPerspectiveSearch);
+    EXPECT_EQ(scope->toolTip(), "Search photos in this catalog");
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    EXPECT_FALSE(pane.fillViewFilterNode(node.get()));
+    ASSERT_TRUE(pane.fillCatalogSearchNode(node.get()));
+    EXPECT_EQ(node.get()->parents(), QList<VXExploreKey>({mFolder}));
+    EXPECT_TRUE(node.get()->catalog());
+
+    // A new pane takes the remembered scope with its first reset, and only
+    // then: later resets go back to the current view.
+    BRFilterPane next;
+    next.initialize(nullptr);
+    auto* nextScope = next.formWidget<QComboBox>("mSearchTypeComboBox");
+    next.viewOpenedSlot(2, mFolder);
+    EXPECT_EQ(nextScope->currentIndex(), folder);
+    // The same location again does not reset; another one does.
+    next.viewOpenedSlot(2, mFolder);
+    EXPECT_EQ(nextScope->currentIndex(), folder);
+    next.viewOpenedSlot(2, keyOf(0));
+    EXPECT_EQ(nextScope->currentIndex(), 0);
+    EXPECT_EQ(nextScope->toolTip(), "Filter photos in the current view");
+}
+
 // The pane as it shows in the browse module's panel, saved when a folder
 // for screenshots is given.
 TEST_F(FilterPaneCatalog, Screenshot) {
