@@ -303,7 +303,7 @@ BRFilterPane::BRFilterPane() : TessolPaneControlsWidget(nullptr), mForm(new Form
     mForm->dateRange->setCurrentIndex(0);
 
     // 4. Focus and font.
-    setFocusPolicy(Qt::NoFocus);
+    setTabFocusChildrenOnly(true);
     setFont(TessolFont::mainFont());
 
     // 5. Icons.
