@@ -429,10 +429,6 @@ int BRFilterPane::dateTypeAt(int index) const {
     return kDateCustom;
 }
 
-int BRFilterPane::indexOfDateType(int32_t type) const {
-    return mDateTypeIndex.value(type, kCustomDateIndex);
-}
-
 QString BRFilterPane::searchText() const {
     return mBound ? mBound->text() : mForm->text->text();
 }

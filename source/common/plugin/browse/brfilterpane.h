@@ -199,7 +199,6 @@ private:
     void saveScope();
     void restoreSavedScope();
     int dateTypeAt(int index) const;
-    int indexOfDateType(int32_t type) const;
 
     Form* mForm = nullptr;
     BRBoundSearchEditWidgets* mBound = nullptr;
