@@ -54,6 +54,9 @@ set(_SCALORA_LAYER_RANKS
   sx_browse_compare=118
   sx_settings=120 sx_migration=120
   sx_percamera=122 sx_presets=123
+  # The filter pane, its criteria rows and date range dialog; the settings
+  # remember its scope.
+  sx_browse_filter=121
   # Place names of photos: the set-location job, the reverse geocoder and
   # the offline place table, over the settings that name the geocoder.
   sx_browse_geo=124

@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QToolButton>
 
 #include <algorithm>
 #include <cmath>
@@ -355,6 +356,48 @@ TessolLineEdit::TessolLineEdit(QWidget* parent) : TessolLineEditBase(parent) {
 void TessolLineEdit::setBorderStyle(int style) {
     mBorderStyle = style;
     setFrame(style != 0);
+}
+
+// ---------------------------------------------------------------- TessolSearchEdit
+
+TessolSearchEdit::TessolSearchEdit(QWidget* parent) : TessolLineEdit(parent) {
+    setBorderStyle(1);
+    setPlaceholderText(tr("Search"));
+    setClearButtonEnabled(true);
+}
+
+// ---------------------------------------------------------------- TessolAdvancedWidget
+
+TessolAdvancedWidget::TessolAdvancedWidget(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    mButton = new QToolButton(this);
+    mButton->setObjectName(QStringLiteral("advancedButton"));
+    mButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    mButton->setAutoRaise(true);
+    layout->addWidget(mButton);
+    layout->addStretch(1);
+    connect(mButton, &QToolButton::clicked, this, [this] { setExpanded(!mExpanded); });
+    refresh();
+}
+
+void TessolAdvancedWidget::setText(const QString& text) {
+    mButton->setText(text);
+}
+
+QString TessolAdvancedWidget::text() const {
+    return mButton->text();
+}
+
+void TessolAdvancedWidget::setExpanded(bool expanded) {
+    if (expanded == mExpanded) return;
+    mExpanded = expanded;
+    refresh();
+    emit expandedChanged(expanded);
+}
+
+void TessolAdvancedWidget::refresh() {
+    mButton->setArrowType(mExpanded ? Qt::DownArrow : Qt::RightArrow);
 }
 
 // ---------------------------------------------------------------- TessolModalBackground

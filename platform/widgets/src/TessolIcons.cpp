@@ -179,6 +179,62 @@ void drawGlyph(QPainter& p, TessolIcons::Glyph g, const QColor& c) {
         p.drawLine(QPointF(12, 3.5), QPointF(8.5, 7));
         p.drawLine(QPointF(12, 3.5), QPointF(15.5, 7));
         break;
+    case TessolIcons::kLike: {
+        // A heart.
+        QPainterPath h;
+        h.moveTo(12, 19.5);
+        h.cubicTo(4, 14, 3, 9.5, 5.5, 6.5);
+        h.cubicTo(8, 4, 11, 5.5, 12, 8);
+        h.cubicTo(13, 5.5, 16, 4, 18.5, 6.5);
+        h.cubicTo(21, 9.5, 20, 14, 12, 19.5);
+        p.setBrush(c);
+        p.drawPath(h);
+        break;
+    }
+    case TessolIcons::kUnlike:
+        p.drawEllipse(QPointF(12, 12), 7.5, 7.5);
+        break;
+    case TessolIcons::kDislike:
+        p.setPen(QPen(c, 2.4, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6.5, 6.5), QPointF(17.5, 17.5));
+        p.drawLine(QPointF(17.5, 6.5), QPointF(6.5, 17.5));
+        break;
+    case TessolIcons::kStar: {
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double a = (-90 + i * 36) * M_PI / 180;
+            const double r = (i % 2) ? 4.2 : 9.5;
+            star << QPointF(12 + r * qCos(a), 12.8 + r * qSin(a));
+        }
+        p.setBrush(c);
+        p.drawPolygon(star);
+        break;
+    }
+    case TessolIcons::kCalendar:
+        p.drawRoundedRect(QRectF(4.5, 6, 15, 13.5), 1.5, 1.5);
+        p.drawLine(QPointF(4.5, 10), QPointF(19.5, 10));
+        p.drawLine(QPointF(8.5, 4), QPointF(8.5, 7.5));
+        p.drawLine(QPointF(15.5, 4), QPointF(15.5, 7.5));
+        break;
+    case TessolIcons::kDelete:
+        p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(7, 12), QPointF(17, 12));
+        break;
+    case TessolIcons::kFilterEquals:
+        p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(6, 9.5), QPointF(18, 9.5));
+        p.drawLine(QPointF(6, 14.5), QPointF(18, 14.5));
+        break;
+    case TessolIcons::kFilterLessThan:
+        p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(17, 5), QPointF(7, 10), QPointF(17, 15)}));
+        p.drawLine(QPointF(7, 19), QPointF(17, 19));
+        break;
+    case TessolIcons::kFilterGreaterThan:
+        p.setPen(QPen(c, 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.drawPolyline(QPolygonF({QPointF(7, 5), QPointF(17, 10), QPointF(7, 15)}));
+        p.drawLine(QPointF(7, 19), QPointF(17, 19));
+        break;
     case TessolIcons::kNone:
         break;
     }
@@ -224,6 +280,15 @@ TessolIcons::Glyph TessolIcons::glyphForResource(const QString& path) {
         {"DualMode", kDualMode},
         {"RotateCW", kRotateCW},
         {"RotateCCW", kRotateCCW},
+        {"BrowseThumbLike", kLike},
+        {"BrowseThumbUnlike", kUnlike},
+        {"BrowseThumbDislike", kDislike},
+        {"BrowseThumbStar", kStar},
+        {"BrowseCalendar", kCalendar},
+        {"Delete", kDelete},
+        {"BrowseFilterEquals", kFilterEquals},
+        {"BrowseFilterLessThan", kFilterLessThan},
+        {"BrowseFilterGreaterThan", kFilterGreaterThan},
     };
     const QString base = path.section(QLatin1Char('/'), -1);
     for (const auto& row : table)
@@ -274,6 +339,28 @@ QImage VXWidgetsLoadImage(const QString& path) {
     if (QFile::exists(path)) return TessolIcons::loadImage(path, 24, ratio);
     if (TessolIcons::glyphForResource(path) == TessolIcons::kNone) return QImage();
     return TessolIcons::loadImage(path, 24, ratio);
+}
+
+QIcon VXWidgetsLoadIcon(const QString& offPath, const QString& onPath) {
+    QIcon icon;
+    auto add = [&icon](const QString& path, QIcon::State state) {
+        for (qreal ratio : {1.0, 2.0}) {
+            QImage img;
+            if (QFile::exists(path)) {
+                img = TessolIcons::loadImage(path, 24, ratio);
+            } else {
+                const TessolIcons::Glyph g = TessolIcons::glyphForResource(path);
+                if (g == TessolIcons::kNone) continue;
+                const bool on = path.section(QLatin1Char('/'), -1).contains(QLatin1String("On"));
+                img =
+                    TessolIcons::image(g, 24, ratio, on ? VXThemeColors::accent() : VXThemeColors::dimText());
+            }
+            if (!img.isNull()) icon.addPixmap(QPixmap::fromImage(img), QIcon::Normal, state);
+        }
+    };
+    add(offPath, QIcon::Off);
+    add(onPath, QIcon::On);
+    return icon;
 }
 
 QPixmap VXWidgetsCreatePixmapWithBorder(const QImage& image, const QSize& size, const QColor& border) {

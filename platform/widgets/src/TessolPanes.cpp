@@ -141,6 +141,11 @@ void TessolPaneControlsWidget::setOnOffVisible(bool visible) {
     emit headerStateChanged();
 }
 
+void TessolPaneControlsWidget::setOnOffToolTip(const QString& tip) {
+    mOnOffTip = tip;
+    emit headerStateChanged();
+}
+
 void TessolPaneControlsWidget::setOnOffEnabled(bool enabled) {
     mOnOffEnabled = enabled;
     emit headerStateChanged();
@@ -299,6 +304,7 @@ void TessolPane::refreshHeader() {
     mOnOffBox->setVisible(mBody->isOnOffVisible());
     mOnOffBox->setEnabled(mBody->isOnOffEnabled());
     mOnOffBox->setChecked(mBody->isOnOffChecked());
+    mOnOffBox->setToolTip(mBody->onOffToolTip().isEmpty() ? tr("Turn on or off") : mBody->onOffToolTip());
     mExpandButton->setArrowType(mBody->isExpanded() ? Qt::DownArrow : Qt::RightArrow);
 }
 

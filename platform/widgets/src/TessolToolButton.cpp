@@ -125,14 +125,35 @@ void TessolToolButton::leaveEvent(QEvent* event) {
     QToolButton::leaveEvent(event);
 }
 
+void TessolToolButton::setSwatchColors(const QColor& normal, const QColor& checked, const QColor& disabled) {
+    mSwatch[0] = normal;
+    mSwatch[1] = checked;
+    mSwatch[2] = disabled;
+    update();
+}
+
+QColor TessolToolButton::swatchColor() const {
+    if (!mSwatch[0].isValid()) return QColor();
+    if (!isEnabled()) return mSwatch[2];
+    return (isChecked() || isDown()) ? mSwatch[1] : mSwatch[0];
+}
+
 void TessolToolButton::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    if (const QColor swatch = swatchColor(); swatch.isValid()) {
+        p.setPen(QPen(QColor(65, 65, 65), 1));
+        p.setBrush(swatch);
+        p.drawRect(r);
+        return;
+    }
     const bool grouped = mStyle >= kStyleSingle && mStyle <= kStyleGroupLast;
     const bool on = isChecked() || isDown();
     QColor fill;
-    if (on)
+    if (on && mStyle == kStyleBadge)
+        fill = QColor();
+    else if (on)
         fill = VXThemeColors::accent();
     else if (mHover && isEnabled())
         fill = QColor(255, 255, 255, 28);

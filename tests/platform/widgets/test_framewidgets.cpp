@@ -12,6 +12,7 @@
 
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolContainers.h"
+#include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolGroupButtonsWidget.h"
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolPanes.h"
@@ -77,6 +78,52 @@ TEST(TessolToolButton, GroupStylesAndTheDoubleArrow) {
     arrow.setDoubleArrowState(true);
     EXPECT_TRUE(arrow.doubleArrowState());
     EXPECT_NE(arrow.icon().pixmap(18).toImage(), collapsed); // the chevrons turned
+}
+
+TEST(TessolToolButton, BadgesShowTheirStateByIconAndSwatchesByColour) {
+    ensureApp();
+    // A two-state icon: the checked image differs from the unchecked one.
+    const QIcon icon = VXWidgetsLoadIcon(":/VXWidgets/Browse/Badges/BrowseThumbStarOffLight.png",
+                                         ":/VXWidgets/Browse/Badges/BrowseThumbStarOnLight.png");
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_NE(icon.pixmap(15, QIcon::Normal, QIcon::Off).toImage(),
+              icon.pixmap(15, QIcon::Normal, QIcon::On).toImage());
+    EXPECT_TRUE(
+        VXWidgetsLoadIcon(":/VXWidgets/Nothing/Unknown.png", ":/VXWidgets/Nothing/Unknown.png").isNull());
+
+    TessolToolButton swatch;
+    swatch.setCheckable(true);
+    swatch.resize(15, 15);
+    const QColor normal(140, 80, 80), checked(255, 90, 90), disabled(95, 50, 50);
+    swatch.setSwatchColors(normal, checked, disabled);
+    struct Case {
+        bool checked, enabled;
+        QColor colour;
+    };
+    const Case cases[] = {{false, true, normal}, {true, true, checked}, {true, false, disabled}};
+    for (const Case& c : cases) {
+        swatch.setChecked(c.checked);
+        swatch.setEnabled(c.enabled);
+        EXPECT_EQ(swatch.swatchColor(), c.colour);
+        // The middle of the button is filled with the state's colour.
+        EXPECT_EQ(swatch.grab().toImage().pixelColor(7, 7), c.colour);
+    }
+}
+
+TEST(TessolAdvancedWidget, TogglesAndTellsEveryChangeOnce) {
+    ensureApp();
+    TessolAdvancedWidget expander;
+    expander.setText("Advanced");
+    QSignalSpy changed(&expander, &TessolAdvancedWidget::expandedChanged);
+    EXPECT_FALSE(expander.isExpanded());
+    expander.setExpanded(false);
+    EXPECT_EQ(changed.count(), 0);
+    expander.findChild<QToolButton*>("advancedButton")->click();
+    EXPECT_TRUE(expander.isExpanded());
+    expander.setExpanded(false);
+    ASSERT_EQ(changed.count(), 2);
+    EXPECT_EQ(changed.at(0).at(0).toBool(), true);
+    EXPECT_EQ(changed.at(1).at(0).toBool(), false);
 }
 
 TEST(TessolTabbedWidget, PagesAreSharedByNameAndNeverReparented) {

@@ -1,5 +1,9 @@
 #include "vx/framework/VXExploreMetadataModel.h"
 
+#include <QStringListModel>
+
+#include <algorithm>
+
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
 
@@ -33,4 +37,43 @@ VXExploreKeywordsModelAdapter* VXExploreMetadataModel::makeAutocompleteModel() c
     auto* model = new VXExploreKeywordsModelAdapter(mService);
     model->refresh();
     return model;
+}
+
+namespace {
+
+VXResult sortedTexts(VXExploreService* service, VXExploreService::MetadataTextField field,
+                     QStringList* texts) {
+    if (!texts) return VX_LOG_EVENT(kVXErrNullObject);
+    texts->clear();
+    if (!service || service->isShutDown()) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    if (VXResult err = service->metadataTexts(field, texts)) return err;
+    std::sort(texts->begin(), texts->end());
+    return kVXNoErr;
+}
+
+} // namespace
+
+VXResult VXExploreMetadataModel::authors(QStringList* authors) const {
+    return sortedTexts(mService, VXExploreService::kTextAuthors, authors);
+}
+
+VXResult VXExploreMetadataModel::cameras(QStringList* cameras) const {
+    return sortedTexts(mService, VXExploreService::kTextCameras, cameras);
+}
+
+VXResult VXExploreMetadataModel::lenses(QStringList* lenses) const {
+    return sortedTexts(mService, VXExploreService::kTextLenses, lenses);
+}
+
+QStringListModel* VXExploreMetadataModel::makeShownKeywordsModel(QObject* parent) const {
+    QStringList shown;
+    QStringList keywords;
+    if (sortedTexts(mService, VXExploreService::kTextKeywords, &keywords) == kVXNoErr) {
+        for (const QString& k : VXExploreHierarchicalKeywordsModel::expand(keywords))
+            shown.append(VXExploreHierarchicalKeywordsModel::formatHierarchicalKeyword(k));
+        shown.removeDuplicates();
+        std::sort(shown.begin(), shown.end(),
+                  [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    }
+    return new QStringListModel(shown, parent);
 }

@@ -257,7 +257,14 @@ public:
         }
         if (!p.userFlags.isEmpty())
             terms << "coalesce(m.user_flag, 0) IN (" + listOf(p.userFlags, &values) + ")";
-        if (!p.labels.isEmpty()) terms << "coalesce(m.label, '') IN (" + listOf(p.labels, &values) + ")";
+        if (!p.labels.isEmpty()) {
+            // A null text would bind as NULL, which matches nothing: "no
+            // label" is the empty text, however it was made.
+            QStringList labels;
+            for (const QString& l : p.labels)
+                labels << (l.isNull() ? QStringLiteral("") : l);
+            terms << "coalesce(m.label, '') IN (" + listOf(labels, &values) + ")";
+        }
         auto range = [&](const QString& column, const QDateTime& start, const QDateTime& end) {
             if (start.isValid()) {
                 values << isoText(start);
@@ -281,6 +288,8 @@ public:
             return "0";
         }
         QString expr = params(node->getLeftParams(), root);
+        if (const VXExploreSearchNode* left = node->leftNode())
+            expr = "(" + expr + " AND " + chain(left, false, depth + 1) + ")";
         const VXExploreSearchNode* right = node->rightNode();
         if (right && node->operation() != VXExploreSearchNode::kOperationNone) {
             const char* op = node->operation() == VXExploreSearchNode::kOperationAny ? " OR " : " AND ";

@@ -64,21 +64,44 @@ bool VXExploreSearchParams::operator==(const VXExploreSearchParams& o) const {
 
 VXExploreSearchNode::~VXExploreSearchNode() {
     if (mRight) mRight->Release();
+    if (mLeftNode) mLeftNode->Release();
 }
+
+namespace {
+
+// Whether target is node or lies below it (through either link).
+bool reaches(const VXExploreSearchNode* node, const VXExploreSearchNode* target) {
+    for (const VXExploreSearchNode* n = node; n; n = n->rightNode()) {
+        if (n == target) return true;
+        if (n->leftNode() && reaches(n->leftNode(), target)) return true;
+    }
+    return false;
+}
+
+} // namespace
 
 void VXExploreSearchNode::setRightNode(VXExploreSearchNode* node) {
     if (node == mRight) return;
-    // A chain never loops: a node cannot follow itself.
-    for (VXExploreSearchNode* n = node; n; n = n->mRight)
-        VX_SOFT_ASSERT(n != this, return );
+    // A tree never loops: a node cannot lie below itself.
+    VX_SOFT_ASSERT(!reaches(node, this), return );
     if (node) node->AddRef();
     if (mRight) mRight->Release();
     mRight = node;
 }
 
+void VXExploreSearchNode::setLeftNode(VXExploreSearchNode* node) {
+    if (node == mLeftNode) return;
+    VX_SOFT_ASSERT(!reaches(node, this), return );
+    if (node) node->AddRef();
+    if (mLeftNode) mLeftNode->Release();
+    mLeftNode = node;
+}
+
 bool VXExploreSearchNode::isUserCriteriaEmpty() const {
-    for (const VXExploreSearchNode* n = this; n; n = n->mRight)
+    for (const VXExploreSearchNode* n = this; n; n = n->mRight) {
         if (!n->mLeft.isUserCriteriaEmpty()) return false;
+        if (n->mLeftNode && !n->mLeftNode->isUserCriteriaEmpty()) return false;
+    }
     return true;
 }
 
@@ -96,6 +119,11 @@ VXExploreSearchNode* VXExploreSearchNode::deepCopy() const {
         copy->setRightNode(right);
         right->Release();
     }
+    if (mLeftNode) {
+        VXExploreSearchNode* left = mLeftNode->deepCopy();
+        copy->setLeftNode(left);
+        left->Release();
+    }
     return copy;
 }
 
@@ -103,8 +131,10 @@ bool VXExploreSearchNode::operator==(const VXExploreSearchNode& o) const {
     if (!(mLeft == o.mLeft && mOperation == o.mOperation && mParents == o.mParents &&
           mSubfolders == o.mSubfolders && mAlbum == o.mAlbum && mSubAlbums == o.mSubAlbums))
         return false;
-    if (!mRight || !o.mRight) return mRight == o.mRight;
-    return *mRight == *o.mRight;
+    auto same = [](const VXExploreSearchNode* a, const VXExploreSearchNode* b) {
+        return (!a || !b) ? a == b : *a == *b;
+    };
+    return same(mRight, o.mRight) && same(mLeftNode, o.mLeftNode);
 }
 
 // ---------------------------------------------------------------- stored form
@@ -195,6 +225,7 @@ QJsonObject nodeToJson(const VXExploreSearchNode& n) {
     if (n.album().isValid()) o["album"] = n.album().toVariant().toString();
     if (n.includeSubAlbums()) o["subAlbums"] = true;
     if (n.rightNode()) o["right"] = nodeToJson(*n.rightNode());
+    if (n.leftNode()) o["left"] = nodeToJson(*n.leftNode());
     return o;
 }
 
@@ -324,7 +355,8 @@ public:
     // from outside, so a hostile record cannot exhaust the stack.
     VXExploreSearchNode* node(const QJsonObject& o, int depth) {
         if (depth > 64) return fail(), nullptr;
-        if (!onlyKeys(o, {"params", "operation", "parents", "subfolders", "album", "subAlbums", "right"}))
+        if (!onlyKeys(
+                o, {"params", "operation", "parents", "subfolders", "album", "subAlbums", "right", "left"}))
             return nullptr;
         VXExploreSearchNodeOwner n(new VXExploreSearchNode());
         n.get()->setLeftParams(params(object(o.value("params"))));
@@ -344,6 +376,11 @@ public:
             VXExploreSearchNodeOwner right(node(object(o["right"]), depth + 1));
             if (!right) return fail(), nullptr;
             n.get()->setRightNode(right.get());
+        }
+        if (o.contains("left")) {
+            VXExploreSearchNodeOwner left(node(object(o["left"]), depth + 1));
+            if (!left) return fail(), nullptr;
+            n.get()->setLeftNode(left.get());
         }
         return ok ? n.release() : nullptr;
     }
@@ -401,6 +438,7 @@ VXResult VXExploreSearchNode::loadJson(const QByteArray& data) {
     mAlbum = n->mAlbum;
     mSubAlbums = n->mSubAlbums;
     setRightNode(n->mRight);
+    setLeftNode(n->mLeftNode);
     return kVXNoErr;
 }
 

@@ -2026,29 +2026,61 @@ VXResult VXExploreService::cameraBodies(QList<QPair<QString, QString>>* bodies) 
     return kVXNoErr;
 }
 
-VXResult VXExploreService::keywordList(QStringList* keywords) {
-    if (!keywords) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
-    keywords->clear();
+VXResult VXExploreService::metadataTexts(MetadataTextField field, QStringList* texts) {
+    if (!texts) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    texts->clear();
+    const char* column = nullptr;
+    switch (field) {
+    case kTextAuthors:
+        column = "(SELECT group_concat(a.value, char(10)) FROM json_each(CASE WHEN json_valid(m.details) "
+                 "THEN m.details ELSE '{}' END, '$.artists') a)";
+        break;
+    case kTextCameras:
+        column = "m.model";
+        break;
+    case kTextLenses:
+        column = "m.lens_model";
+        break;
+    case kTextKeywords:
+        column = "m.keywords";
+        break;
+    default:
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    }
     VX_CATALOG_GUARD();
-    // Photos share keyword lists often; each distinct list is split once.
-    VXSQLiteStatement s = d->db.prepare(
-        "SELECT DISTINCT m.keywords FROM metadata m JOIN items i ON i.guid = m.item_guid "
-        "WHERE i.deleted = 0 AND i.type IN (2, 6) AND m.keywords IS NOT NULL AND m.keywords != ''");
+    // Authors and keywords come as lists joined by new lines; cameras and
+    // lenses hold no new line, so one split serves all four.
+    const std::string sql = std::string("SELECT DISTINCT ") + column +
+                            " FROM metadata m JOIN items i ON i.guid = m.item_guid WHERE i.deleted = 0 AND "
+                            "i.type IN (2, 6)";
+    VXSQLiteStatement s = d->db.prepare(sql.c_str());
     QSet<QString> seen;
     while (s.next()) {
-        const QStringList list = s.text(0).split(QChar('\n'), Qt::SkipEmptyParts);
-        for (const QString& k : list) {
-            const QString keyword = k.trimmed();
-            if (keyword.isEmpty()) continue;
-            const QString folded = keyword.toCaseFolded();
-            if (seen.contains(folded)) continue;
-            seen.insert(folded);
-            keywords->append(keyword);
+        for (const QString& part : s.text(0).split(QLatin1Char('\n'))) {
+            const QString t = part.trimmed();
+            if (t.isEmpty() || seen.contains(t)) continue;
+            seen.insert(t);
+            texts->append(t);
         }
     }
     if (VXResult err = s.error()) {
-        keywords->clear();
+        texts->clear();
         return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::keywordList(QStringList* keywords) {
+    if (!keywords) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    QStringList texts;
+    keywords->clear();
+    if (VXResult err = metadataTexts(kTextKeywords, &texts)) return err;
+    QSet<QString> seen;
+    for (const QString& keyword : std::as_const(texts)) {
+        const QString folded = keyword.toCaseFolded();
+        if (seen.contains(folded)) continue;
+        seen.insert(folded);
+        keywords->append(keyword);
     }
     std::sort(keywords->begin(), keywords->end(),
               [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });

@@ -379,6 +379,40 @@ TEST_F(CatalogSearch, ChainsCombineByAllAndAny) {
               expected([](const Photo& p) { return p.m.rating == 5 || p.m.label == "Blue"; }));
 }
 
+TEST_F(CatalogSearch, ALeftNodeIsANestedSearchThatHoldsBesideTheParameters) {
+    // rating >= 3 AND (label Blue OR label Red): a group of "any" rows
+    // beside criteria that must all hold.
+    VXExploreSearchNodeOwner root(new VXExploreSearchNode());
+    root.get()->leftParams().setRating(3, kVXExploreCompareGreaterOrEqual);
+    VXExploreSearchNodeOwner blue(new VXExploreSearchNode());
+    VXExploreSearchNodeOwner red(new VXExploreSearchNode());
+    blue.get()->leftParams().setLabels({"Blue"});
+    red.get()->leftParams().setLabels({"Red"});
+    blue.get()->setOperation(VXExploreSearchNode::kOperationAny);
+    blue.get()->setRightNode(red.get());
+    root.get()->setLeftNode(blue.get());
+    const auto want = expected(
+        [](const Photo& p) { return p.m.rating >= 3 && (p.m.label == "Blue" || p.m.label == "Red"); });
+    EXPECT_EQ(found(root.get()), want);
+    EXPECT_FALSE(root.get()->isUserCriteriaEmpty());
+    // Its copy and its stored form keep the group.
+    VXExploreSearchNodeOwner copy(root.get()->deepCopy());
+    EXPECT_EQ(found(copy.get()), want);
+    VXExploreSearchNodeOwner back(new VXExploreSearchNode());
+    ASSERT_EQ(back.get()->loadJson(root.get()->createData()), kVXNoErr);
+    EXPECT_TRUE(*back.get() == *root.get());
+    EXPECT_EQ(found(back.get()), want);
+    // A node cannot hold itself, through either side.
+    red.get()->setLeftNode(root.get());
+    EXPECT_EQ(red.get()->leftNode(), nullptr);
+    // Nesting deeper than any real search is refused when read.
+    QByteArray deep = R"({"params": {}})";
+    for (int i = 0; i < 200; ++i)
+        deep = R"({"params": {}, "left": )" + deep + "}";
+    VXExploreSearchNodeOwner target(new VXExploreSearchNode());
+    EXPECT_EQ(target.get()->loadJson(R"({"version": 1, "node": )" + deep + "}"), kVXErrBadArgument);
+}
+
 TEST_F(CatalogSearch, FolderScopesCompareWholeComponents) {
     const QString a = sFolders[0];
     struct Row {

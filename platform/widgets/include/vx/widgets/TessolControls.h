@@ -218,6 +218,36 @@ private:
     int mBorderStyle = 0;
 };
 
+// The search field of the browse module: a text field with a "Search"
+// placeholder and a clear button.
+class TessolSearchEdit : public TessolLineEdit {
+    Q_OBJECT
+public:
+    explicit TessolSearchEdit(QWidget* parent = nullptr);
+};
+
+// An expander: an arrow and a text that open and close a section the owner
+// shows and hides. Clicking it toggles; expandedChanged follows every
+// change, the user's and setExpanded's.
+class TessolAdvancedWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit TessolAdvancedWidget(QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const;
+    void setExpanded(bool expanded);
+    bool isExpanded() const { return mExpanded; }
+
+signals:
+    void expandedChanged(bool expanded);
+
+private:
+    void refresh();
+
+    class QToolButton* mButton = nullptr;
+    bool mExpanded = false;
+};
+
 // Dims a window while a modal dialog runs over it: a translucent cover of
 // the window's whole area that follows its size. Made over no window it
 // stays hidden.

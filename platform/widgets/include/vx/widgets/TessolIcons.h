@@ -36,6 +36,16 @@ public:
         kTool,
         kModule,
         kShare,
+        // Browse filter badges and buttons.
+        kLike,
+        kUnlike,
+        kDislike,
+        kStar,
+        kCalendar,
+        kDelete,
+        kFilterEquals,
+        kFilterLessThan,
+        kFilterGreaterThan,
     };
     // An image of the glyph in the given colour; size is in device-independent
     // pixels.
@@ -55,6 +65,11 @@ QImage VXWidgetsGetAppIconAsImage(int size, qreal ratio);
 // A widget-library image by resource path (TessolIcons::loadImage at 24
 // pixels and the screen's pixel ratio); a null image for an unknown path.
 QImage VXWidgetsLoadImage(const QString& path);
+// A two-state icon of the widget library: the off image for the unchecked
+// state, the on image for the checked one (resources, or their glyphs; a
+// glyph of an "...On..." image is drawn in the accent colour).
+QIcon VXWidgetsLoadIcon(const QString& offPath, const QString& onPath);
+
 // The device pixel ratio a widget is drawn at (the primary screen's
 // without a widget).
 qreal VXWidgetsGetDevicePixelRatio(const QWidget* widget = nullptr);

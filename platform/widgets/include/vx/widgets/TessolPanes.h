@@ -80,6 +80,8 @@ public:
     void setOnOffChecked(bool checked);
     void setOnOffCheckedAndBlockSignals(bool checked);
     bool isOnOffChecked() const { return mOnOff; }
+    void setOnOffToolTip(const QString& tip);
+    QString onOffToolTip() const { return mOnOffTip; }
 
     // Widgets beside the name (the pane keeps them; the wrapper shows them).
     void setLeftHeaderWidget(QWidget* widget);
@@ -110,6 +112,7 @@ private:
     bool mOnOffVisible = false;
     bool mOnOffEnabled = true;
     bool mOnOff = true;
+    QString mOnOffTip;
     QPointer<QWidget> mLeft;
     QPointer<QWidget> mRight;
 };

@@ -20,6 +20,9 @@ class TessolToolButton : public QToolButton {
 public:
     enum ButtonStyle {
         kStyleFlat = 0,
+        // A badge: its two-state icon shows whether it is checked (no
+        // accent behind it).
+        kStyleBadge = 1,
         kStyleSingle = 7,
         kStyleGroupFirst = 8,
         kStyleGroupMiddle = 9,
@@ -36,6 +39,11 @@ public:
 
     void setButtonStyle(int style);
     int buttonStyle() const { return mStyle; }
+    // A colour swatch (the colour-label filters): filled with the colour
+    // of its state inside a thin dark frame instead of an icon. Invalid
+    // colours end it.
+    void setSwatchColors(const QColor& normal, const QColor& checked, const QColor& disabled);
+    QColor swatchColor() const;
     void setGlyph(TessolIcons::Glyph glyph);
 
     QSize sizeHint() const override;
@@ -51,6 +59,7 @@ private:
 
     int mStyle = kStyleFlat;
     bool mHover = false;
+    QColor mSwatch[3]; // normal, checked, disabled
 };
 
 // Two chevrons that show whether a panel is expanded: the state is the

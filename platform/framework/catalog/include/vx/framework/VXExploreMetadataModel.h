@@ -8,6 +8,9 @@
 #include <QStringListModel>
 #include <QStringList>
 
+class QObject;
+class QStringListModel;
+
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreItem.h"
 
@@ -37,6 +40,16 @@ public:
 
     // A new model of the catalog's keywords, filled; the caller owns it.
     VXExploreKeywordsModelAdapter* makeAutocompleteModel() const;
+    // The authors, camera models and lens models of the catalog's photos,
+    // each once, sorted case-sensitively; 1063 without a usable catalog.
+    VXResult authors(QStringList* authors) const;
+    VXResult cameras(QStringList* cameras) const;
+    VXResult lenses(QStringList* lenses) const;
+    // A list model of every keyword of the catalog's photos for a search
+    // completer, each level in its shown form ("Animals > Dogs"), sorted
+    // ignoring case; owned by the parent. Empty without a usable catalog
+    // (logged).
+    QStringListModel* makeShownKeywordsModel(QObject* parent) const;
 
     // The camera body's serial number in a photo's metadata (empty: none).
     static QString cameraSerialNumber(const VXExploreMetadata& metadata);

@@ -212,10 +212,12 @@ struct VXExploreSearchParams {
     bool operator!=(const VXExploreSearchParams& o) const { return !(*this == o); }
 };
 
-// A search: criteria (the left parameters), optionally combined with a
-// right node by all (1) or any (2), and the scope of the whole search
-// (parent folders or an album), which the root node carries. Reference
-// counted; created with one reference for the creator.
+// A search: criteria (the left parameters), a left node that must hold as
+// well (a nested search: a group of criteria with their own all/any), the
+// two optionally combined with a right node by all (1) or any (2), and the
+// scope of the whole search (parent folders or an album), which the root
+// node carries. Reference counted; created with one reference for the
+// creator.
 class VXExploreSearchNode : public CBaseCore {
 public:
     enum SearchOperation : int32_t { kOperationNone = 0, kOperationAll = 1, kOperationAny = 2 };
@@ -232,6 +234,10 @@ public:
     // The next node of a chain (retained; null removes it).
     VXExploreSearchNode* rightNode() const { return mRight; }
     void setRightNode(VXExploreSearchNode* node);
+    // A nested search that holds together with the left parameters
+    // (retained; null removes it). Its scope fields are not used.
+    VXExploreSearchNode* leftNode() const { return mLeftNode; }
+    void setLeftNode(VXExploreSearchNode* node);
 
     // Scope: the folders searched (empty: the whole catalog) and whether
     // their sub-folders count; or an album (with or without its
@@ -253,7 +259,7 @@ public:
     void setThreadCount(int32_t count) { mThreads = count; }
     int32_t threadCount() const { return mThreads; }
 
-    // True when no node of the chain has user criteria.
+    // True when no node of the tree has user criteria.
     bool isUserCriteriaEmpty() const;
     // True when the rating passes the rating criterion of the left params.
     bool ratingSatisifed(int32_t stars) const { return mLeft.ratingSatisfied(stars); }
@@ -276,6 +282,7 @@ private:
     VXExploreSearchParams mLeft;
     SearchOperation mOperation = kOperationNone;
     VXExploreSearchNode* mRight = nullptr;
+    VXExploreSearchNode* mLeftNode = nullptr;
     QList<VXExploreKey> mParents;
     bool mSubfolders = false;
     VXExploreKey mAlbum;

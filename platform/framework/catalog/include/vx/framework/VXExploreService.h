@@ -389,8 +389,15 @@ public:
     // model: (model, serial number; empty when the photo gives none), each
     // once, texts trimmed, in model then serial order.
     VXResult cameraBodies(QList<QPair<QString, QString>>* bodies);
+    // The texts the catalog's photos and versions hold in one field, each
+    // once, trimmed, empty ones dropped, in no particular order: authors
+    // (every artist), camera models, lens models or keywords (every
+    // keyword; hierarchical ones as their "A|B" path).
+    enum MetadataTextField : int32_t { kTextAuthors, kTextCameras, kTextLenses, kTextKeywords };
+    VXResult metadataTexts(MetadataTextField field, QStringList* texts);
     // Every keyword of the catalog's photos and versions, each once (ignoring
-    // case; the first spelling met is kept), in case-insensitive order.
+    // case; the first spelling met is kept), in case-insensitive order (the
+    // keyword texts of metadataTexts).
     VXResult keywordList(QStringList* keywords);
     // Keywords trimmed, empty ones dropped, duplicates (ignoring case) once.
     QStringList normalizeKeywordsToMKL(const QStringList& keywords) const;
