@@ -44,9 +44,9 @@ VXResult BRTopLevelViewStrategy::setRootChildren(const QList<VXExploreKey>& chil
 
 VXResult BRTopLevelViewStrategy::addRootChild(const VXExploreKey& key) {
     if (!key.isValid()) return kVXNoErr;
+    // Stored even when listed already: a drive's name may have come with it.
     QList<VXExploreKey> children = rootChildren();
-    if (children.contains(key)) return kVXNoErr;
-    children.append(key);
+    if (!children.contains(key)) children.append(key);
     return setRootChildren(children);
 }
 
