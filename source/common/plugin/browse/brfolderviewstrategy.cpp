@@ -25,11 +25,13 @@ VXResult BRFolderViewStrategy::open(BRViewLocation* location) {
     if (!location || !location->key().isValid()) return VX_LOG_EVENT(kVXErrBadArgument);
     if (!mExploreService) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     const VXExploreKey key = location->key();
-    VXRefOwner<VXExploreFolder> folder;
-    if (VXResult err = mExploreService->readFolderCopy(key, folder.out())) return VX_LOG_EVENT(err);
-    if (!folder) return VX_LOG_EVENT(kVXErrNullObject);
+    // The folder without its children: the grid's search lists them.
+    VXRefOwner<VXExploreBaseItem> item;
+    if (VXResult err = mExploreService->readCopy(key, kVXExploreReadWithoutChildren, item.out()))
+        return VX_LOG_EVENT(err);
+    if (!item || item->type() != kVXExploreItemFolder) return VX_LOG_EVENT(kVXErrNullObject);
     if (mFolder) mFolder->Release();
-    mFolder = folder.release();
+    mFolder = static_cast<VXExploreFolder*>(item.release());
     location->setKey(key);
     location->setPath(mFolder->path());
     if (mController) {
@@ -58,21 +60,18 @@ VXResult BRFolderViewStrategy::folderTreePaths(const VXExploreKey& key, bool rec
     QList<VXQtPath> found;
     while (!queue.isEmpty()) {
         const VXExploreKey next = queue.takeFirst();
-        VXRefOwner<VXExploreFolder> folder;
-        if (VXResult err = mExploreService->readFolderCopy(next, folder.out())) return VX_LOG_EVENT(err);
-        if (!folder) return VX_LOG_EVENT(kVXErrNullObject);
+        // Paths alone: a folder's item would list all its photos.
+        VXQtPath path;
+        if (VXResult err = mExploreService->pathForKey(next, &path)) return VX_LOG_EVENT(err);
+        if (path.isEmpty()) return VX_LOG_EVENT(kVXErrNullObject);
         // Paths of this platform compare exactly.
-        const QString text = folder->path().toString();
-        if (!seen.contains(text)) {
-            seen.insert(text);
-            found.append(folder->path());
+        if (!seen.contains(path.toString())) {
+            seen.insert(path.toString());
+            found.append(path);
         }
         if (!recursive) continue;
         QList<VXExploreKey> children;
-        {
-            VXExploreItemLocker lock(folder.get());
-            if (VXResult err = mExploreService->childFolders(next, &children)) return VX_LOG_EVENT(err);
-        }
+        if (VXResult err = mExploreService->childFolders(next, &children)) return VX_LOG_EVENT(err);
         queue.append(children);
     }
     *paths = found;

@@ -1,6 +1,5 @@
 #include "brpreview.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -21,15 +20,17 @@ VXResult BRPreview::openFolder(const VXExploreKey& key, bool force, bool selectF
     if (location && location->key() == key && !force) return kVXNoErr;
     VXExploreService* catalog = VXExploreService::sharedInstance();
     if (!catalog) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
-    VXRefOwner<VXExploreBaseItem> item;
-    if (VXResult err = catalog->readCopy(key, 64, item.out())) return VX_LOG_EVENT(err);
-    if (!item) return VX_LOG_EVENT(kVXErrNotFound);
-    if (item->type() == kVXExploreItemFolder && !item->path().isEmpty()) {
+    // The stored type and path (a folder's whole item would list its
+    // photos).
+    int32_t itemType = 0;
+    if (VXResult err = catalog->typeFromKey(key, &itemType)) return VX_LOG_EVENT(err);
+    VXQtPath folderPath;
+    if (itemType == kVXExploreItemFolder)
+        if (VXResult err = catalog->pathForKey(key, &folderPath)) return VX_LOG_EVENT(err);
+    if (itemType == kVXExploreItemFolder && !folderPath.isEmpty()) {
         // The folder's entries are brought in step with the disk before the
         // grid shows it.
-        QElapsedTimer timer;
-        timer.start();
-        const VXResult err = mController->scanFolder(item->path(), mController->showSubfolders());
+        const VXResult err = mController->scanFolder(folderPath, mController->showSubfolders());
         if (err != kVXNoErr) {
             VXLogWithParams(
                 kVXLogError, nullptr, err,

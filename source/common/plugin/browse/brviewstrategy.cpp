@@ -129,13 +129,15 @@ VXExploreSearchNode* BRViewStrategy::createSearchNode() {
 
 bool BRViewStrategy::isItemOfType(const VXExploreKey& key, int32_t itemType) {
     if (!mExploreService || !key.isValid()) return false;
-    VXRefOwner<VXExploreBaseItem> item;
-    const VXResult err = mExploreService->readCopy(key, 64, item.out());
+    // The stored type alone: reading a folder's item would list its photos.
+    int32_t stored = 0;
+    const VXResult err = mExploreService->typeFromKey(key, &stored);
+    if (err == kVXErrNotFound) return false;
     if (err != kVXNoErr) {
         VX_LOG_EVENT(err);
         return false;
     }
-    return item && item->type() == itemType;
+    return stored == itemType;
 }
 
 bool BRViewStrategy::selectionHasItemType(int32_t itemType) {

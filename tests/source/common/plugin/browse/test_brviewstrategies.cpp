@@ -104,6 +104,29 @@ protected:
         names.sort();
         return names;
     }
+    // Starts the catalog's watch of its folders and waits until it follows
+    // them (a probe file outside what the tests open is catalogued).
+    void startWatching() {
+        ASSERT_EQ(catalog()->watchCatalogedFolders(true), kVXNoErr);
+        // The watch starts on its own thread: probes are written until one
+        // is catalogued.
+        QStringList probes;
+        bool seen = false;
+        for (int i = 0; i < 40 && !seen; ++i) {
+            probes << QStringLiteral("root/sub/probe%1.jpg").arg(i);
+            copyPhoto(probes.last());
+            seen = waitFor([&] { return key(probes.last()).isValid(); }, 250);
+        }
+        ASSERT_TRUE(seen);
+        for (const QString& probe : probes)
+            QFile::remove(path(probe));
+        ASSERT_TRUE(waitFor([&] {
+            for (const QString& probe : probes)
+                if (key(probe).isValid()) return false;
+            return true;
+        }));
+        settle();
+    }
     // Lets the catalog's messages reach the strategies.
     void settle() {
         catalog()->flushMessages();
@@ -425,7 +448,7 @@ TEST_F(ViewStrategies, ShowSubfoldersWatchesTheWholeTree) {
 // ---- Following the disk and the catalog
 
 TEST_F(ViewStrategies, PhotosCopiedIntoAShownCataloguedFolderComeAndGo) {
-    ASSERT_EQ(catalog()->watchCatalogedFolders(true), kVXNoErr);
+    startWatching();
     ASSERT_EQ(mController->preview()->openFolder(key("root", true), false, true), kVXNoErr);
     copyPhoto("root/new.jpg");
     EXPECT_TRUE(waitFor([&] { return gridNames().contains("new.jpg"); }))
@@ -437,7 +460,7 @@ TEST_F(ViewStrategies, PhotosCopiedIntoAShownCataloguedFolderComeAndGo) {
 }
 
 TEST_F(ViewStrategies, MatchingPhotosJoinShownSearchResults) {
-    ASSERT_EQ(catalog()->watchCatalogedFolders(true), kVXNoErr);
+    startWatching();
     VXRefOwner<VXExploreSearchNode> criteria(new VXExploreSearchNode());
     criteria->leftParams().addName("x", kVXExploreMatchContains);
     mController->setViewStrategyType(kBRViewStrategySearch, false);
@@ -574,7 +597,7 @@ TEST_F(ViewStrategies, DrivesFollowMounts) {
 }
 
 TEST_F(ViewStrategies, ShownFolderDeletedOutsideOpensItsParentThenPictures) {
-    ASSERT_EQ(catalog()->watchCatalogedFolders(true), kVXNoErr);
+    startWatching();
     ASSERT_EQ(mController->preview()->openFolder(key("root/sub/deep", true), false, true), kVXNoErr);
     ASSERT_TRUE(QDir(path("root/sub/deep")).removeRecursively());
     EXPECT_TRUE(waitFor([&] { return mController->viewLocation()->key() == key("root/sub", true); }))
