@@ -163,9 +163,12 @@ public:
         BrowserItem* item = grid ? grid->getItemAtPosition(position) : nullptr;
         return item ? item->key() : VXExploreKey();
     }
+    // The search refresh: the current source's search into the grid.
     VXResult performSearch() override {
         BRGridController* grid = c->gridController();
-        return grid ? grid->performSearch() : kVXErrNullObject;
+        if (!grid) return kVXErrNullObject;
+        VXRefOwner<VXExploreSearchNode> node(c->searchNode());
+        return node ? grid->search(node.get(), nullptr) : grid->performSearch();
     }
     void containerOpened() override {
         c->saveViewLocation(c->viewLocation(), false);

@@ -178,7 +178,12 @@ public:
     }
     BRViewStrategyType currentViewStrategyType() override { return mType; }
     IBRViewStrategy* currentStrategy() override { return strategy(mType); }
+    // The folders scanned, with "+" for a scan with sub-folders.
+    QStringList scans;
+    int32_t noCatalogedFoldersMessages = 0;
+    void showNoCatalogedFoldersMessage() override { ++noCatalogedFoldersMessages; }
     VXResult scanFolder(const VXQtPath& folder, bool withSubfolders) override {
+        scans << folder.toString() + (withSubfolders ? "+" : "");
         return catalog()->catalogFolderSync(VXQtPath(folder.toString(), true), withSubfolders);
     }
     VXResult gridOpenContainer(const VXExploreKey&) override {
@@ -202,7 +207,15 @@ public:
             if (catalog()->isPhotoAnalog(key) || catalog()->isVideoAnalog(key)) return key;
         return VXExploreKey();
     }
-    VXResult performSearch() override { return runShownSearch(); }
+    // The controller's search refresh: the current source's search.
+    VXResult performSearch() override {
+        if (IBRViewStrategy* s = currentStrategy())
+            if (VXExploreSearchNode* node = s->createSearchNode()) {
+                setNode(node);
+                node->Release();
+            }
+        return runShownSearch();
+    }
 
     // The catalog's messages reach the strategies as the browse controller
     // passes them: each batch on the GUI thread, every strategy in type

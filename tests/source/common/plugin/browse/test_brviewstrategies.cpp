@@ -341,6 +341,37 @@ TEST_F(ViewStrategies, EverySourceOpensThroughTheStrategyOfItsKey) {
     EXPECT_EQ(opened, 1);
 }
 
+TEST_F(ViewStrategies, FoldersAreScannedBeforeTheyOpenAndOtherSourcesAreNot) {
+    // A photo put there outside the program shows at once.
+    copyPhoto("root/sub/deep/late.jpg");
+    ASSERT_EQ(mController->preview()->openFolder(key("root/sub/deep", true), false, true), kVXNoErr);
+    EXPECT_EQ(gridNames(), (QStringList{"d.jpg", "late.jpg"}));
+    mController->setShowSubfolders(true);
+    ASSERT_EQ(mController->preview()->openFolder(key("root", true), false, true), kVXNoErr);
+    ASSERT_EQ(mController->preview()->openFolder(mTrips, false, true), kVXNoErr);
+    ASSERT_EQ(mController->preview()->openFolder(mNamed, false, true), kVXNoErr);
+    EXPECT_EQ(mController->scans, (QStringList{path("root/sub/deep"), path("root") + "+"}));
+}
+
+TEST_F(ViewStrategies, SearchResultsOpenAsASmartAlbumView) {
+    EXPECT_EQ(mController->preview()->open(VXExploreKey(), false), kVXErrBadArgument);
+    int opened = 0;
+    QObject::connect(mController->preview(), &BRPreview::keyOpen, [&](VXExploreKey) { ++opened; });
+    ASSERT_EQ(mController->preview()->open(mNamed, false), kVXNoErr);
+    EXPECT_EQ(mController->currentViewStrategyType(), kBRViewStrategySmartAlbum);
+    EXPECT_EQ(mController->viewLocation()->locationType(), BRViewLocation::kSmartAlbum);
+    EXPECT_EQ(gridNames(), QStringList{"a.jpg"});
+    EXPECT_EQ(opened, 1);
+    // An empty result with catalogued folders is no cause for a message.
+    VXExploreKey none;
+    VXRefOwner<VXExploreSearchNode> nothing(new VXExploreSearchNode());
+    nothing->leftParams().addName("no such name", kVXExploreMatchContains);
+    ASSERT_EQ(catalog()->createSmartAlbum("Nothing", VXExploreKey(), nothing.get(), &none), kVXNoErr);
+    ASSERT_EQ(mController->preview()->open(none, false), kVXNoErr);
+    EXPECT_TRUE(gridNames().isEmpty());
+    EXPECT_EQ(mController->noCatalogedFoldersMessages, 0);
+}
+
 TEST_F(ViewStrategies, RefusedOpensLeaveTheShownSource) {
     const VXExploreKey folder = key("root", true);
     ASSERT_EQ(mController->preview()->openFolder(folder, false, true), kVXNoErr);
