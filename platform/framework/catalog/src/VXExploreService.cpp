@@ -2052,7 +2052,12 @@ void VXExploreService::addDataSourceStateListener(IVXExploreDataSourceOnlineList
         if (!d->sourceListeners.contains(listener)) d->sourceListeners.append(listener);
     }
     std::lock_guard<std::recursive_mutex> notifying(d->notifyLock);
-    if (!d->mountWatcher) d->mountWatcher = std::make_unique<VXMountWatcher>([this] { lookForNewSources(); });
+    if (!d->mountWatcher) {
+        // The volumes mounted now are the baseline: without it the first
+        // change of the mount table would only be recorded, never told.
+        lookForNewSources();
+        d->mountWatcher = std::make_unique<VXMountWatcher>([this] { lookForNewSources(); });
+    }
     d->mountWatcher->start();
 }
 

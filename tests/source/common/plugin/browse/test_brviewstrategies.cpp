@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -625,6 +626,53 @@ TEST_F(ViewStrategies, DrivesFollowMounts) {
     EXPECT_EQ(drives->volumeOnline(VXQtPath(path("root"), true)), kVXNoErr);
     mController->performSearch();
     EXPECT_EQ(mController->gridKeys().size(), mounted);
+}
+
+// A second volume: a tmpfs mounted in a private mount namespace. The test
+// runs itself again under unshare; inside, it mounts the volume and takes it
+// away while the drives are shown. Skipped where namespaces are refused.
+TEST_F(ViewStrategies, DrivesFollowARealMountInAPrivateNamespace) {
+    if (qEnvironmentVariableIsEmpty("SCALORA_TEST_MOUNT_NAMESPACE")) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("SCALORA_TEST_MOUNT_NAMESPACE", "1");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start("unshare", {"-m", "--propagation", "private", QCoreApplication::applicationFilePath(),
+                                "--gtest_filter=ViewStrategies.DrivesFollowARealMountInAPrivateNamespace"});
+        if (!child.waitForStarted(5000)) GTEST_SKIP() << "unshare cannot be started";
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        if (out.contains("unshare failed") || out.contains("unshare:") || out.contains("[  SKIPPED ]"))
+            GTEST_SKIP() << "no private mount namespace here";
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
+        return;
+    }
+    const QString volume = path("volume");
+    ASSERT_TRUE(QDir().mkpath(volume));
+    auto* drives = mController->strategyOf<BRTopDrivesViewStrategy>(kBRViewStrategyTopDrives);
+    ASSERT_EQ(mController->preview()->openFolder(drives->rootKey(), false, true), kVXNoErr);
+    const int before = mController->gridKeys().size();
+    auto run = [](const QString& program, const QStringList& args) {
+        QProcess p;
+        p.start(program, args);
+        return p.waitForFinished(10000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+    };
+    if (!run("mount", {"-t", "tmpfs", "-o", "size=1m", "tmpfs", volume}))
+        GTEST_SKIP() << "tmpfs cannot be mounted";
+    auto listed = [&] {
+        for (const VXExploreKey& k : mController->gridKeys()) {
+            VXQtPath p;
+            if (catalog()->pathForKey(k, &p) == kVXNoErr && QDir::cleanPath(p.toString()) == volume)
+                return true;
+        }
+        return false;
+    };
+    EXPECT_TRUE(waitFor(listed, 5000));
+    EXPECT_EQ(mController->gridKeys().size(), before + 1);
+    ASSERT_TRUE(run("umount", {volume}));
+    EXPECT_TRUE(waitFor([&] { return !listed(); }, 5000));
 }
 
 TEST_F(ViewStrategies, ShownFolderDeletedOutsideOpensItsParentThenPictures) {
