@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
 
     QTemporaryDir dir;
     VXExploreParams params;
-    params.setValue(VXExploreParams::kDatastoreLocation, QVariant::fromValue(VXQtPath(dir.path() + "/store", true)));
+    params.setValue(VXExploreParams::kDatastoreLocation,
+                    QVariant::fromValue(VXQtPath(dir.path() + "/store", true)));
     bool upgrade = false;
     if (VXExploreService::initialize(nullptr, params, false, &upgrade) != kVXNoErr) return 1;
     VXExploreService* catalog = VXExploreService::sharedInstance();
@@ -101,8 +102,8 @@ int main(int argc, char** argv) {
             bare.push_back(bareSearch(catalog, c.bare, &found));
         }
         const double o = benchstats::median(opened), b = benchstats::median(bare);
-        std::printf("open %-12s %6d shown in %8.1f ms; bare search %6d in %8.1f ms; ratio %.2f\n", c.name, shown, o,
-                    found, b, b > 0 ? o / b : 0.0);
+        std::printf("open %-12s %6d shown in %8.1f ms; bare search %6d in %8.1f ms; ratio %.2f\n", c.name,
+                    shown, o, found, b, b > 0 ? o / b : 0.0);
     }
 
     // Change messages through every strategy, a small folder shown.
@@ -114,7 +115,9 @@ int main(int argc, char** argv) {
     for (int i = 0; i < changes; ++i) {
         VXExploreServiceChange r;
         const int kind = i % 4;
-        r.type = kind == 0 ? kVXExploreChangeAdded : kind == 3 ? kVXExploreChangeRemoved : kVXExploreChangeUpdated;
+        r.type = kind == 0   ? kVXExploreChangeAdded
+                 : kind == 3 ? kVXExploreChangeRemoved
+                             : kVXExploreChangeUpdated;
         r.kind = kind == 2 ? kVXExploreItemFolder : kVXExploreItemPhoto;
         r.key = kind == 2 ? small : keys.value(i % qMax(1, keys.size()));
         r.guid = r.key.value();
