@@ -1,5 +1,6 @@
 #include <QSet>
 
+#include "brfolderspanemodel.h"
 #include "brlocalviewstrategies.h"
 #include "brviewlocation.h"
 #include "vx/core/VXLog.h"
@@ -30,6 +31,9 @@ VXResult BRFolderViewStrategy::open(BRViewLocation* location) {
     if (VXResult err = mExploreService->readCopy(key, kVXExploreReadWithoutChildren, item.out()))
         return VX_LOG_EVENT(err);
     if (!item || item->type() != kVXExploreItemFolder) return VX_LOG_EVENT(kVXErrNullObject);
+    // Hidden folders and the system's runtime folders are no sources (the
+    // folders pane never shows them).
+    if (BRFoldersPaneModel::isDirectoryFiltered(item->path())) return VX_LOG_EVENT(kVXErrNullObject);
     if (mFolder) mFolder->Release();
     mFolder = static_cast<VXExploreFolder*>(item.release());
     location->setKey(key);
@@ -72,7 +76,12 @@ VXResult BRFolderViewStrategy::folderTreePaths(const VXExploreKey& key, bool rec
         if (!recursive) continue;
         QList<VXExploreKey> children;
         if (VXResult err = mExploreService->childFolders(next, &children)) return VX_LOG_EVENT(err);
-        queue.append(children);
+        for (const VXExploreKey& child : children) {
+            VXQtPath childPath;
+            if (mExploreService->pathForKey(child, &childPath) == kVXNoErr &&
+                !BRFoldersPaneModel::isDirectoryFiltered(childPath))
+                queue.append(child);
+        }
     }
     *paths = found;
     return kVXNoErr;

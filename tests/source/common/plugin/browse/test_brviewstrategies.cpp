@@ -391,6 +391,25 @@ TEST_F(ViewStrategies, RefusedOpensLeaveTheShownSource) {
     }
 }
 
+TEST_F(ViewStrategies, HiddenFoldersAreNoSourcesAndAreNotWatched) {
+    ASSERT_TRUE(QDir().mkpath(path("root/.hidden")));
+    copyPhoto("root/.hidden/h.jpg");
+    VXExploreKey hidden;
+    ASSERT_EQ(catalog()->discoverFolder(VXQtPath(path("root/.hidden"), true), &hidden), kVXNoErr);
+    const VXExploreKey root = key("root", true);
+    mController->setShowSubfolders(true);
+    ASSERT_EQ(mController->preview()->openFolder(root, false, true), kVXNoErr);
+    EXPECT_FALSE(mController->watchedTexts().contains(path("root/.hidden")));
+    const QStringList shown = gridNames();
+    // Whether the catalog keeps no item for it or the strategy refuses it:
+    // a code, and the folder shown stays.
+    EXPECT_NE(mController->preview()->openFolder(hidden, false, true), kVXNoErr);
+    EXPECT_NE(mController->preview()->openContainer(hidden, false, true), kVXNoErr);
+    EXPECT_EQ(mController->viewLocation()->key(), root);
+    EXPECT_EQ(mController->currentViewStrategyType(), kBRViewStrategyFolder);
+    EXPECT_EQ(gridNames(), shown);
+}
+
 TEST_F(ViewStrategies, ItemsVanishingBetweenTwoStepsGiveTheirCodes) {
     // A strategy asked to load an item that went after it was chosen.
     VXExploreKey album, smart;
