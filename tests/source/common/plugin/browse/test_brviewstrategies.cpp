@@ -389,6 +389,15 @@ TEST_F(ViewStrategies, RefusedOpensLeaveTheShownSource) {
         EXPECT_EQ(mController->viewLocation()->key(), folder);
         EXPECT_EQ(gridNames(), shown);
     }
+    // A catalogued folder whose disk is gone (an offline drive): its scan
+    // fails and nothing changes.
+    const VXExploreKey offline = key("other", true);
+    ASSERT_TRUE(offline.isValid());
+    ASSERT_TRUE(QDir(path("other")).removeRecursively());
+    EXPECT_NE(mController->preview()->openFolder(offline, false, true), kVXNoErr);
+    EXPECT_EQ(mController->currentViewStrategyType(), kBRViewStrategyFolder);
+    EXPECT_EQ(mController->viewLocation()->key(), folder);
+    EXPECT_EQ(gridNames(), shown);
 }
 
 TEST_F(ViewStrategies, HiddenFoldersAreNoSourcesAndAreNotWatched) {
