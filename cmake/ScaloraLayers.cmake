@@ -104,6 +104,9 @@ set(_SCALORA_LAYER_RANKS
   sx_handoff=165
   # A browser grid tied to the file operations (drops, presets to importers).
   sx_fileops_grid=166
+  # The browse grid's view strategies and preview opener, below the
+  # controller that makes them.
+  br_viewstrategies=165
   # The browse module: its plug-in, controller and menu contexts.
   br_plugin=166
   # The build tool that writes the web channel's page script for the map.

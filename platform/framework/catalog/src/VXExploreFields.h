@@ -52,7 +52,9 @@ struct VXExploreFieldsAccess {
 
 // One item by GUID (null when there is none) with its album members and
 // children, read on a connection: the service's own or a read session's.
-VXResult VXExploreReadItem(VXSQLiteDatabase& db, const QString& guid, VXExploreBaseItem** item);
+// children: a container's children are read too (getChildren).
+VXResult VXExploreReadItem(VXSQLiteDatabase& db, const QString& guid, VXExploreBaseItem** item,
+                           bool children = true);
 // The catalog key of a row's GUID and type.
 VXExploreKey VXExploreKeyOf(const QString& guid, int32_t type);
 // Whether a file name is one the catalog keeps as a photo or video (image

@@ -306,6 +306,19 @@ public:
             VXQtPath path;
             if ((error = mService->guidForKey(k, &guid))) return "0";
             if ((error = mService->pathForKey(k, &path))) return "0";
+            if (path.isEmpty()) {
+                // A virtual folder (a top level of the browser) holds the
+                // items added to it, each keeping its own parent.
+                QList<VXExploreKey> children;
+                if ((error = mService->getChildren(k, &children))) return "0";
+                QStringList marks;
+                for (const VXExploreKey& child : children) {
+                    values << child.value();
+                    marks << QStringLiteral("?");
+                }
+                parts << (marks.isEmpty() ? QStringLiteral("0") : "i.guid IN (" + marks.join(',') + ")");
+                continue;
+            }
             if (!node->includeSubfolders()) {
                 values << guid;
                 parts << "i.parent_guid = ?";

@@ -897,6 +897,29 @@ VXResult VXExploreService::pathForKey(const VXExploreKey& key, VXQtPath* path) {
         *path = VXQtPath(key.value(), key.itemType() == kVXExploreItemFolder);
         return kVXNoErr;
     }
+    // The path alone: reading the whole item would list (and sort) a
+    // folder's children, which a large folder makes costly for every search
+    // scoped to it.
+    QString guid;
+    if (VXResult err = guidForKey(key, &guid)) return err;
+    if (VXExploreFolder* virtualFolder = virtualFolderCopy(guid)) {
+        virtualFolder->Release();
+        return kVXNoErr;
+    }
+    {
+        std::unique_lock<std::recursive_mutex> lock;
+        VXSQLiteDatabase* db = nullptr;
+        if (VXResult err = lockDatabase(&lock, &db)) return err;
+        VXSQLiteStatement s = db->prepare("SELECT path, type FROM items WHERE guid = ?");
+        s.bind(1, guid);
+        if (!s.next()) return s.error() ? s.error() : kVXErrNotFound;
+        const int32_t type = s.int32(1);
+        const QString text = s.text(0);
+        if (type != kVXExploreItemVersion || !text.isEmpty()) {
+            if (!text.isEmpty()) *path = VXQtPath(text, type == kVXExploreItemFolder);
+            return kVXNoErr;
+        }
+    }
     VXExploreBaseItem* item = nullptr;
     if (VXResult err = readCopy(key, 0, &item)) return err;
     if (!item) return kVXErrNotFound;
@@ -970,13 +993,12 @@ VXResult VXExploreService::readCopy(const VXExploreKey& key, uint32_t flags, VXE
     s.bind(1, cleanPath(key.value()));
     if (!s.next()) return s.error();
     *item = VXExploreStore::fromRow(s);
-    if (*item) VXExploreFieldsAccess::fillChildren(d->db, *item);
+    if (*item && !(flags & kVXExploreReadWithoutChildren)) VXExploreFieldsAccess::fillChildren(d->db, *item);
     return kVXNoErr;
 }
 
 VXResult VXExploreService::readCopy(const QString& guid, uint32_t flags, VXExploreBaseItem** item,
                                     bool fromCache) {
-    (void)flags;
     (void)fromCache;
     if (!item) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *item = nullptr;
@@ -986,7 +1008,7 @@ VXResult VXExploreService::readCopy(const QString& guid, uint32_t flags, VXExplo
         return kVXNoErr;
     }
     VX_CATALOG_GUARD();
-    VXResult err = VXExploreReadItem(d->db, guid, item);
+    VXResult err = VXExploreReadItem(d->db, guid, item, !(flags & kVXExploreReadWithoutChildren));
     if (!err && *item) {
         const QString alternate = alternateNameOf(guid);
         if (!alternate.isEmpty()) (*item)->setAlternateName(alternate);
@@ -994,7 +1016,8 @@ VXResult VXExploreService::readCopy(const QString& guid, uint32_t flags, VXExplo
     return err;
 }
 
-VXResult VXExploreReadItem(VXSQLiteDatabase& db, const QString& guid, VXExploreBaseItem** item) {
+VXResult VXExploreReadItem(VXSQLiteDatabase& db, const QString& guid, VXExploreBaseItem** item,
+                           bool children) {
     *item = nullptr;
     VXSQLiteStatement s = db.prepare((QByteArray(VXExploreStore::kSelect) + "WHERE i.guid = ?").constData());
     s.bind(1, guid);
@@ -1010,7 +1033,7 @@ VXResult VXExploreReadItem(VXSQLiteDatabase& db, const QString& guid, VXExploreB
             members.append(keyOf(m.text(0), m.int32(1)));
         VXExploreStore::setAlbumItems(static_cast<VXExploreAlbum*>(read), members);
     }
-    if (read) VXExploreFieldsAccess::fillChildren(db, read);
+    if (read && children) VXExploreFieldsAccess::fillChildren(db, read);
     if (read) {
         if (VXResult err = VXExploreFieldsAccess::fillChildOrder(db, read)) {
             read->Release();
@@ -2126,7 +2149,12 @@ void VXExploreService::addDataSourceStateListener(IVXExploreDataSourceOnlineList
         if (!d->sourceListeners.contains(listener)) d->sourceListeners.append(listener);
     }
     std::lock_guard<std::recursive_mutex> notifying(d->notifyLock);
-    if (!d->mountWatcher) d->mountWatcher = std::make_unique<VXMountWatcher>([this] { lookForNewSources(); });
+    if (!d->mountWatcher) {
+        // The volumes mounted now are the baseline: without it the first
+        // change of the mount table would only be recorded, never told.
+        lookForNewSources();
+        d->mountWatcher = std::make_unique<VXMountWatcher>([this] { lookForNewSources(); });
+    }
     d->mountWatcher->start();
 }
 

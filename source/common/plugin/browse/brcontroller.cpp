@@ -8,6 +8,7 @@
 #include "brfullscreenpreviewcontroller.h"
 #include "brgridview.h"
 #include "brmetadatapane.h"
+#include "brpreview.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
@@ -272,6 +273,9 @@ BRController::BRController(KMFHost* host) : mHost(host) {
 BRController::~BRController() {
     // The metadata pane may outlive the controller in the window's column.
     if (mMetaDataPane) mMetaDataPane->setController(nullptr);
+    // The strategies and the opener use the grid and the catalog listener's
+    // work: they go first.
+    releaseViewStrategies();
     // The full-screen preview forgets this controller and its host: the slide
     // show ends and the preview goes back while both still exist.
     if (mStarted) {
@@ -440,7 +444,7 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
     notBuilt("startup: grid signals for context menu, rotate, folder open and keyword drops");
 }
 void BRController::startupPreviewOpener() {
-    notBuilt("startup: preview opener and view strategies");
+    startupViewStrategies();
 }
 void BRController::startupDetailCompareAndMap() {
     // The iterator follows the main grid's selection from now on; the views
@@ -607,6 +611,7 @@ void BRController::shutdown() {
     // while the steps below run is not even queued.
     if (mNDListener) mNDListener->clearController();
     if (mESListener) mESListener->clearController();
+    releaseViewStrategies();
 
     logShutdownStep("BRController::shutdown() Stop ND Listener.\n");
     if (mNDListener) {
@@ -874,6 +879,9 @@ void BRController::onCatalogServiceMessages(const VXExploreServiceChanges& chang
         // catalog's root changes count.
         if (!mStarted && record.type != kVXExploreChangeRootsChanged) continue;
         handleCatalogRecord(record, &gridChanged);
+        // Then every strategy, current or not, in type order.
+        for (auto& entry : mViewStrategies)
+            entry.second->catalogChanged(record);
     }
     if (gridChanged) emit metadataChanged();
 }
@@ -1153,6 +1161,9 @@ void BRController::setSortParams(const VXExploreSortParams& params) {
     }
 }
 VXExploreSearchNode* BRController::searchNode() {
+    // The shown source's search; the filter pane's criteria join it with
+    // navigation.
+    if (IBRViewStrategy* strategy = currentViewStrategy()) return strategy->createSearchNode();
     notBuilt("searchNode");
     return nullptr;
 }

@@ -44,12 +44,15 @@
 #include "brcontrollerneighbours.h"
 #include "brdetailviewowner.h"
 #include "brpendingkeystack.h"
+#include "brviewstrategy.h"
 #include "ibrcontroller.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreServiceChange.h"
 #include "vx/framework/VXPreviewSvc.h"
 
 class BRControllerESListener;
+class BRControllerStrategyLink;
+class BRPreview;
 class BRDetailViewController;
 class BRCompareController;
 class BRMapViewController;
@@ -163,9 +166,26 @@ public:
     VXResult searchForKey(const VXExploreKey& key, bool& matches) override;
     void resort(int32_t sortType) override;
     void onDetailSelectionChanged() override;
-    IBRViewStrategy* currentViewStrategy() override { return nullptr; }
+    IBRViewStrategy* currentViewStrategy() override;
     bool returnToRememberedView() override;
     void forgetRememberedView() override { mRememberedView = -1; }
+
+    // ---- View strategies and the preview opener (brcontrollerstrategies.cpp)
+    //
+    // One strategy per kind of source, made at start-up; the current one is
+    // the entry of the current type (none for type 0). The opener opens
+    // containers in the grid through them.
+    BRPreview* preview() const { return mPreview.get(); }
+    BRViewStrategyType currentViewStrategyType() const { return mViewStrategyType; }
+    // Strategies in ascending match order (ties by type); 0 when none
+    // handles the key.
+    BRViewStrategyType strategyTypeForKey(const VXExploreKey& key);
+    // The old strategy is deactivated and the new one activated, unless the
+    // type is current already and force is false.
+    void setViewStrategyType(BRViewStrategyType type, bool force);
+    IBRViewStrategy* viewStrategy(int32_t type) const;
+    // What the strategies and the opener use of this controller.
+    IBRViewStrategyController* strategyController() const;
 
     // ---- Selection queries (brcontrollerselection.cpp)
     //
@@ -725,6 +745,17 @@ private:
     QTimer* mKickStartTimer = nullptr;
     std::optional<VXExploreMetadataProperties> mSharedMetadata;
     bool mTargetsMetadataQueued = false;
+
+    // ---- View strategies and the preview opener
+    friend class BRControllerStrategyLink;
+    std::unique_ptr<IBRViewStrategyController> mStrategyLink;
+    BRViewStrategyMap mViewStrategies;
+    BRViewStrategyType mViewStrategyType = kBRViewStrategyNone;
+    std::unique_ptr<BRPreview> mPreview;
+    // Collapses the strategies' delayed grid refreshes into one.
+    QTimer mStrategyRefreshTimer;
+    void startupViewStrategies();
+    void releaseViewStrategies();
 
     // ---- Selection and tags
     int32_t mGridItemCount = 0;

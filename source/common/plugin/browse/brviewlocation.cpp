@@ -174,7 +174,8 @@ VXResult BRViewLocation::locationTypeForKey(const VXExploreKey& key, int32_t* ty
         return kVXNoErr;
     }
     VXExploreBaseItem* item = nullptr;
-    const VXResult err = catalog.service->readCopy(key, 0, &item);
+    // The type alone matters: a folder's photos are not read.
+    const VXResult err = catalog.service->readCopy(key, kVXExploreReadWithoutChildren, &item);
     if (err) {
         if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
         return err;

@@ -16,10 +16,12 @@
 #include <thread>
 
 #include "brcontroller.h"
+#include "brgridcontroller.h"
 #include "brpreviewgeneratorbridge.h"
 #include "vx/core/VXProcess.h"
 #include "vx/framework/VXConfig.h"
 #include "brmodeladaptor.h"
+#include "brpreview.h"
 #include "brmodeladapterpreviewthread.h"
 #include "brfolderspanemodel.h"
 #include "sxsourcesmodel.h"
@@ -34,6 +36,7 @@
 #include "vx/framework/IExplorePreviewBridge.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
 #include "catalog_fixture.h"
 #include "settings_fixture.h"
 
@@ -515,6 +518,45 @@ TEST_F(BrowseController, ShutdownLogsItsStepsInOrderOnce) {
     EXPECT_TRUE(controller->isShuttingDown());
     EXPECT_FALSE(controller->reprocessTimer()->isActive());
     controller.reset();
+}
+
+// ---- View strategies ---------------------------------------------------------
+
+// Start-up makes one strategy per local kind of source and the opener; a
+// folder opens through its strategy into the grid, a key no strategy
+// handles is refused and the folder stays, and catalog changes reach the
+// strategies after the controller.
+TEST_F(BrowseController, OpensSourcesThroughItsStrategiesIntoTheGrid) {
+    FakeHost host;
+    TessolGraphicsView view;
+    view.resize(400, 300);
+    BRController controller(&host);
+    ASSERT_EQ(controller.startup(&view), kVXNoErr);
+    EXPECT_EQ(controller.currentViewStrategy(), nullptr);
+    for (int type = kBRViewStrategyAlbum; type <= kBRViewStrategyTopDrives; ++type)
+        EXPECT_NE(controller.viewStrategy(type), nullptr) << type;
+    ASSERT_NE(controller.preview(), nullptr);
+    const VXExploreKey folder = keyOf("x/ab", true);
+    ASSERT_EQ(controller.preview()->openFolder(folder, false, true), kVXNoErr);
+    ASSERT_NE(controller.currentViewStrategy(), nullptr);
+    EXPECT_EQ(controller.currentViewStrategy()->type(), kBRViewStrategyFolder);
+    EXPECT_EQ(controller.viewLocation()->key(), folder);
+    EXPECT_EQ(controller.gridController()->resultKeys(), QList<VXExploreKey>{keyOf("x/ab/two.jpg")});
+    EXPECT_EQ(controller.preview()->openContainer(keyOf("x/a/one.jpg"), false, true), 1001);
+    EXPECT_EQ(controller.currentViewStrategyType(), kBRViewStrategyFolder);
+    EXPECT_EQ(controller.viewLocation()->key(), folder);
+    // A photo catalogued into the shown folder joins the grid.
+    QFile photo(p("x/ab/four.jpg"));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write("jpeg");
+    photo.close();
+    bool found = false;
+    ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(p("x/ab/four.jpg")), &found), kVXNoErr);
+    catalog()->flushMessages();
+    EXPECT_TRUE(scalora_test::pumpUntil(
+        [&] { return controller.gridController()->resultsContain(keyOf("x/ab/four.jpg")); }));
+    controller.shutdown();
+    EXPECT_EQ(controller.currentViewStrategy(), nullptr);
 }
 
 } // namespace

@@ -87,6 +87,13 @@ struct VXExploreSyncResult {
     int32_t renamed = 0; // items found again under a new name or place (keys kept)
 };
 
+// Read flags of readCopy (bits; the others are accepted and change nothing).
+enum EVXExploreReadFlag : uint32_t {
+    // The item without its children: a folder of many photos reads in
+    // constant time (getChildren lists them when needed).
+    kVXExploreReadWithoutChildren = 0x10000,
+};
+
 // explore options.
 enum EVXExploreOption : uint32_t {
     kVXExploreOptionRecursive = 1, // sync the folders inside too

@@ -1,0 +1,246 @@
+// The browse controller's view strategies and preview opener: the map of
+// strategies, the switch between them, and the link through which they and
+// the opener reach the controller and its grid.
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <algorithm>
+#include <vector>
+
+#include "brcontroller.h"
+#include "brfolderpreviewdiscoverythread.h"
+#include "brgridcontroller.h"
+#include "brmodeladaptor.h"
+#include "brpreview.h"
+#include "brviewlocation.h"
+#include "ibrviewstrategycontroller.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/browser/BrowserItem.h"
+
+// What the strategies and the opener use of the browse controller. The
+// operations that belong to later parts of the module (the preview
+// watcher, the folders pane, the sort box) answer as the controller does
+// today: watching answers 0 until the preview watcher exists.
+class BRControllerStrategyLink : public IBRViewStrategyController {
+public:
+    explicit BRControllerStrategyLink(BRController* controller) : c(controller) {}
+
+    BRViewLocation* viewLocation() override { return c->viewLocation(); }
+    KMFHost* host() override { return c->host(); }
+    QList<VXExploreKey> selectedKeys(bool all) override { return c->selectedKeys(all); }
+    bool isGridView() override { return !c->mDetailViewShown && !c->mCompareViewShown && !c->mMapViewShown; }
+    bool isDetailView() override { return c->isDetailView(); }
+    bool isBrowseActive() override { return c->isActive(); }
+    bool showSubfolders() override {
+        IBRViewStrategy* strategy = c->currentViewStrategy();
+        return c->showSubfolders() && strategy && strategy->canShowSubfolderContents();
+    }
+    VXExploreSortParams sortParams() override {
+        return c->mModel ? c->mModel->sortParams() : VXExploreSortParams();
+    }
+    void setSortParams(const VXExploreSortParams& params) override { c->setSortParams(params); }
+    void enableCustomSort(bool on) override {
+        if (BRGridController* grid = c->gridController()) grid->setEnableCustomSortOrder(on);
+    }
+    // The preview watcher is not built: nothing is watched yet.
+    VXResult watchPath(const VXQtPath&) override { return kVXNoErr; }
+    VXResult unwatchPaths() override { return kVXNoErr; }
+    VXResult addSearchResult(VXExplorePhoto* photo, bool) override {
+        BRGridController* grid = c->gridController();
+        if (!grid || !photo) return kVXErrNullObject;
+        return grid->addItem(photo, true);
+    }
+    VXResult addResultIfMatching(const VXExploreKey& key, bool) override {
+        BRGridController* grid = c->gridController();
+        if (!grid || !c->mCatalog || !key.isValid() || grid->resultsContain(key)) return kVXNoErr;
+        VXRefOwner<VXExploreSearchNode> node(c->searchNode());
+        if (!node) return kVXNoErr;
+        bool matches = false;
+        if (VXResult err = c->mCatalog->matchesSearchNode(node.get(), key, &matches)) return err;
+        if (!matches) return kVXNoErr;
+        VXRefOwner<VXExploreBaseItem> item;
+        if (VXResult err = c->mCatalog->readCopy(key, 64, item.out())) return err;
+        return item ? grid->addItem(item.get(), true) : kVXNoErr;
+    }
+    void locationChanged() override { c->locationChanged(); }
+    void rebuildBreadcrumbs() override { emit c->rebuildBreadcrumbsSignal(); }
+    VXExploreSearchNode* modelSearchNode() override { return c->mModel ? c->mModel->searchNode() : nullptr; }
+    VXResult openSearchResult(const VXExploreKey& key, bool keepSelection) override {
+        return c->mPreview ? c->mPreview->open(key, keepSelection) : kVXErrNullObject;
+    }
+    void currentFolderGone(const VXQtPath& parent) override {
+        // After the message that told of it, never inside the strategies'
+        // round.
+        QPointer<BRController> self(c);
+        QMetaObject::invokeMethod(
+            c,
+            [self, parent] {
+                if (self && self->mPreview && !self->isShuttingDown())
+                    self->mPreview->onCurrentPathInvalid(parent);
+            },
+            Qt::QueuedConnection);
+    }
+
+    VXResult gridSearch(VXExploreSearchNode* base, VXExploreSearchNode* filter) override {
+        BRGridController* grid = c->gridController();
+        return grid ? grid->search(base, filter) : kVXErrNullObject;
+    }
+    void gridShowSearch(VXExploreSearchNode* filter) override {
+        if (BRGridController* grid = c->gridController()) grid->showSearch(filter);
+    }
+    void gridRebuildScene() override {
+        if (BRGridController* grid = c->gridController()) grid->rebuildScene();
+    }
+    void gridSetSearchNodeAndRefresh(VXExploreSearchNode* base, VXExploreSearchNode*) override {
+        if (BRGridController* grid = c->gridController()) grid->setSearchNodeAndRefresh(base, 0);
+    }
+    QList<VXExploreKey> gridKeys() override {
+        BRGridController* grid = c->gridController();
+        return grid ? grid->resultKeys() : QList<VXExploreKey>();
+    }
+    bool gridContains(const VXExploreKey& key) override {
+        BRGridController* grid = c->gridController();
+        return grid && grid->resultsContain(key);
+    }
+    bool groupRawPlusJpg() override {
+        BRGridController* grid = c->gridController();
+        return grid && grid->groupRawPlusJpg();
+    }
+    void scheduleRefreshGrid(int32_t ms) override {
+        if (!c->mStrategyRefreshTimer.isActive()) c->mStrategyRefreshTimer.start(std::max(0, ms));
+    }
+    void reinitGrid() override {
+        if (BRGridController* grid = c->gridController()) grid->reinitGrid();
+    }
+
+    BRViewStrategyType strategyTypeForKey(const VXExploreKey& key) override {
+        return c->strategyTypeForKey(key);
+    }
+    void setViewStrategyType(BRViewStrategyType type, bool force) override {
+        c->setViewStrategyType(type, force);
+    }
+    BRViewStrategyType currentViewStrategyType() override { return c->currentViewStrategyType(); }
+    IBRViewStrategy* currentStrategy() override { return c->currentViewStrategy(); }
+    VXResult scanFolder(const VXQtPath& folder, bool withSubfolders) override {
+        if (!c->mCatalog) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+        QList<VXExploreKey> found;
+        const uint32_t options = withSubfolders ? uint32_t(kVXExploreOptionRecursive) : 0u;
+        return c->mCatalog->explore(VXQtPath(folder.toString(), true), options, &found);
+    }
+    VXResult gridOpenContainer(const VXExploreKey& key) override {
+        BRGridController* grid = c->gridController();
+        return grid ? grid->openContainer(key) : BRController::notBuilt("opening a container without a grid");
+    }
+    void gridSetContainerKey(const VXExploreKey& key) override {
+        if (BRGridController* grid = c->gridController()) grid->setCurrentContainer(key);
+    }
+    VXResult gridRemovePreviewCacheHints() override {
+        BRGridController* grid = c->gridController();
+        return grid ? grid->removePreviewCacheHints() : kVXNoErr;
+    }
+    void gridClearSelection(bool notify) override {
+        if (BRGridController* grid = c->gridController()) grid->clearSelectedBrowseItems(notify);
+    }
+    void gridSelect(const VXExploreKey& key) override {
+        if (BRGridController* grid = c->gridController()) grid->selectBrowseItem(key, true, 1);
+    }
+    VXExploreKey gridMostSelectedKey() override {
+        BRGridController* grid = c->gridController();
+        return grid ? grid->mostSelectedKey() : VXExploreKey();
+    }
+    VXExploreKey gridFirstPhotoKey() override {
+        BRGridController* grid = c->gridController();
+        if (!grid || !c->mCatalog) return VXExploreKey();
+        for (const VXExploreKey& key : grid->sortedKeys())
+            if (c->mCatalog->isPhotoAnalog(key)) return key;
+        return VXExploreKey();
+    }
+    VXExploreKey gridKeyAt(const QPoint& position) override {
+        BRGridController* grid = c->gridController();
+        BrowserItem* item = grid ? grid->getItemAtPosition(position) : nullptr;
+        return item ? item->key() : VXExploreKey();
+    }
+    // The search refresh: the current source's search into the grid.
+    VXResult performSearch() override {
+        BRGridController* grid = c->gridController();
+        if (!grid) return kVXErrNullObject;
+        VXRefOwner<VXExploreSearchNode> node(c->searchNode());
+        return node ? grid->search(node.get(), nullptr) : grid->performSearch();
+    }
+    void containerOpened() override {
+        c->saveViewLocation(c->viewLocation(), false);
+        c->updateNavigationButtons();
+        if (BRGridController* grid = c->gridController()) grid->preflightAll();
+    }
+    VXResult discoverFolderPreviews(const QList<VXExploreKey>& keys) override {
+        QList<VXExploreKey> folders;
+        for (const VXExploreKey& key : keys)
+            if (key.itemType() == kVXExploreItemFolder) folders.append(key);
+        if (!folders.isEmpty()) BRFolderPreviewDiscoveryThread::discover(folders);
+        return kVXNoErr;
+    }
+    void showNoCatalogedFoldersMessage() override {
+        TessolMessageBox::critical(nullptr, QObject::tr("No Date Pane Results"),
+                                   QObject::tr("The Date Pane uses your Cataloged Folders. You haven't added "
+                                               "any Cataloged Folders yet. Add a "
+                                               "Cataloged Folder and try again."));
+    }
+
+private:
+    BRController* c;
+};
+
+void BRController::startupViewStrategies() {
+    mStrategyLink = std::make_unique<BRControllerStrategyLink>(this);
+    mViewStrategies = BRViewStrategy::createStrategies(mStrategyLink.get());
+    mPreview = std::make_unique<BRPreview>(mStrategyLink.get());
+    mStrategyRefreshTimer.setObjectName(QStringLiteral("mStrategyRefreshTimer"));
+    mStrategyRefreshTimer.setSingleShot(true);
+    connect(&mStrategyRefreshTimer, &QTimer::timeout, this, [this] {
+        if (mGridController && !mShuttingDown) mGridController->performSearch();
+    });
+}
+
+void BRController::releaseViewStrategies() {
+    mStrategyRefreshTimer.stop();
+    if (IBRViewStrategy* strategy = currentViewStrategy()) strategy->deactivate();
+    mViewStrategyType = kBRViewStrategyNone;
+    mPreview.reset();
+    mViewStrategies.clear();
+    mStrategyLink.reset();
+}
+
+IBRViewStrategy* BRController::viewStrategy(int32_t type) const {
+    auto it = mViewStrategies.find(type);
+    return it == mViewStrategies.end() ? nullptr : it->second.get();
+}
+
+IBRViewStrategy* BRController::currentViewStrategy() {
+    return mViewStrategyType == kBRViewStrategyNone ? nullptr : viewStrategy(mViewStrategyType);
+}
+
+IBRViewStrategyController* BRController::strategyController() const {
+    return mStrategyLink.get();
+}
+
+BRViewStrategyType BRController::strategyTypeForKey(const VXExploreKey& key) {
+    std::vector<BRViewStrategy*> ordered;
+    for (auto& entry : mViewStrategies)
+        ordered.push_back(entry.second.get());
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [](BRViewStrategy* a, BRViewStrategy* b) { return a->matchOrder() < b->matchOrder(); });
+    for (BRViewStrategy* strategy : ordered)
+        if (strategy->handlesKey(key)) return strategy->type();
+    return kBRViewStrategyNone;
+}
+
+void BRController::setViewStrategyType(BRViewStrategyType type, bool force) {
+    if (type == mViewStrategyType && !force) return;
+    const BRViewStrategyType previous = mViewStrategyType;
+    if (IBRViewStrategy* old = currentViewStrategy()) old->deactivate();
+    mViewStrategyType = type;
+    if (IBRViewStrategy* now = currentViewStrategy()) now->activate(previous);
+}
