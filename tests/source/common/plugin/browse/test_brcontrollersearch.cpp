@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,6 +41,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
+#include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 
@@ -342,6 +345,51 @@ TEST_F(BrowseSearch, TheSortOrderLivesInItsThreeSettingsAndTheNextRunStartsWithI
     EXPECT_EQ(int(controller->sortParams().sortType()), 3);
     EXPECT_FALSE(controller->sortParams().ascending());
     EXPECT_FALSE(controller->sortParams().macStyle());
+}
+
+} // namespace
+
+namespace {
+
+// The folder in the grid under the options bar, the filter pane open in
+// the left column beside it, filtering three stars or more; saved as PNG
+// where SCALORA_SCREENSHOT_DIR names a folder.
+TEST_F(BrowseSearch, Screenshot) {
+    QWidget window;
+    window.setObjectName("BrowseSearchWindow");
+    window.resize(1000, 620);
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    host.column->setParent(&window);
+    host.column->setFixedWidth(300);
+    row->addWidget(host.column, 0, Qt::AlignTop);
+    auto* centre = new QVBoxLayout();
+    TessolBrowseOptionsBar* bar = controller->browseOptionsBar();
+    ASSERT_NE(bar, nullptr);
+    centre->addWidget(bar);
+    view->setParent(&window);
+    centre->addWidget(view.get(), 1);
+    row->addLayout(centre, 1);
+    pane()->setExpanded(true);
+    switchPaneOn();
+    click("star3Button");
+    pane()->formWidget<TessolAdvancedWidget>("filterAdv")->setExpanded(true);
+    window.show();
+    scalora_test::pumpFor(1500);
+    EXPECT_EQ(sortedPhotoNames(), (QStringList{"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg"}));
+    EXPECT_TRUE(pane()->isVisible());
+    EXPECT_TRUE(bar->isVisible());
+    const QImage image = window.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QString dir = qEnvironmentVariable("SCALORA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(image.save(dir + "/browse-filter-pane.png"));
+    }
+    // The window hands its borrowed widgets back before it goes.
+    window.hide();
+    view->setParent(nullptr);
+    bar->setParent(nullptr);
+    host.column->setParent(host.window.get());
 }
 
 } // namespace
