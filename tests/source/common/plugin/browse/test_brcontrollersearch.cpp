@@ -307,6 +307,49 @@ TEST_F(BrowseSearch, NewPhotosJoinOnlyWhenTheyMatchAndNeverWhileALocationOpens) 
     EXPECT_FALSE(grid()->resultsContain(keyOf("new_photo.jpg")));
 }
 
+// A smart album's members are what its own search finds, whatever the
+// model's search holds.
+TEST_F(BrowseSearch, ASmartAlbumTestsNewItemsByItsOwnSearch) {
+    VXRefOwner<VXExploreSearchNode> meadows(new VXExploreSearchNode());
+    meadows->leftParams().addName("meadow", kVXExploreMatchContains);
+    VXExploreKey album;
+    ASSERT_EQ(catalog()->createSmartAlbum("Meadows", VXExploreKey(), meadows.get(), &album), kVXNoErr);
+    catalog()->flushMessages();
+    ASSERT_EQ(controller->preview()->openContainer(album, false, false), kVXNoErr);
+    ASSERT_EQ(controller->currentViewStrategyType(), kBRViewStrategySmartAlbum);
+    VXRefOwner<VXExploreSearchNode> everything(new VXExploreSearchNode());
+    controller->setSearchNode(everything.get());
+    const struct {
+        const char* name;
+        bool member;
+    } rows[] = {
+        {"meadow_3.jpg", true}, {"meadow_4.jpg", true}, {"harbour_1.jpg", false}, {"forest_5.jpg", false}};
+    for (const auto& row : rows) {
+        bool matches = !row.member;
+        ASSERT_EQ(controller->searchForKey(keyOf(row.name), matches), kVXNoErr) << row.name;
+        EXPECT_EQ(matches, row.member) << row.name;
+    }
+}
+
+// A reset clears every criterion and runs the search again, unless asked
+// not to.
+TEST_F(BrowseSearch, AResetClearsTheFiltersAndSearchesAgainUnlessAskedNot) {
+    for (const bool search : {false, true}) {
+        switchPaneOn();
+        click("star5Button");
+        ASSERT_EQ(sortedPhotoNames(), QStringList{"harbour_2.jpg"});
+        const int runs = controller->searchRuns();
+        if (search) {
+            EXPECT_EQ(controller->resetSearchParams(kBRViewStrategyFolder), kVXNoErr);
+        } else {
+            EXPECT_EQ(controller->resetSearchParams(kBRViewStrategyFolder, false), kVXNoErr);
+        }
+        EXPECT_EQ(pane()->rating(), 0);
+        EXPECT_EQ(controller->searchRuns(), runs + (search ? 1 : 0)) << search;
+        EXPECT_EQ(shownNames().size(), search ? kPhotoCount : 1) << search;
+    }
+}
+
 TEST_F(BrowseSearch, TheSortOrderLivesInItsThreeSettingsAndTheNextRunStartsWithIt) {
     const QStringList ascending = shownNames();
     QSignalSpy settingsUnchanged(pane(), &BRFilterPane::paramsChanged);
