@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -348,6 +349,28 @@ TEST_F(BrowseSearch, AResetClearsTheFiltersAndSearchesAgainUnlessAskedNot) {
         EXPECT_EQ(controller->searchRuns(), runs + (search ? 1 : 0)) << search;
         EXPECT_EQ(shownNames().size(), search ? kPhotoCount : 1) << search;
     }
+}
+
+// Searching the cataloged folders finds the photos of their sub-folders too
+// and shows them as search results; back to the current photos, the
+// folder shows again, filtered.
+TEST_F(BrowseSearch, SearchingTheCatalogedFoldersReachesIntoSubFoldersAndBack) {
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folderPath(), true), true), kVXNoErr);
+    catalog()->flushMessages();
+    emit controller->onUpdateFilterSearchTypeSignal();
+    auto* scope = pane()->formWidget<QComboBox>("mSearchTypeComboBox");
+    ASSERT_NE(scope, nullptr);
+    ASSERT_GE(scope->count(), 2);
+    controller->searchEditWidget()->setText("harbour");
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return sortedPhotoNames().size() == 2; }));
+    scope->setCurrentIndex(1);
+    emit scope->activated(1);
+    EXPECT_EQ(controller->currentViewStrategyType(), kBRViewStrategySearch);
+    EXPECT_EQ(sortedPhotoNames(), (QStringList{"harbour_1.jpg", "harbour_2.jpg", "harbour_sub.jpg"}));
+    scope->setCurrentIndex(0);
+    emit scope->activated(0);
+    EXPECT_EQ(controller->currentViewStrategyType(), kBRViewStrategyFolder);
+    EXPECT_EQ(sortedPhotoNames(), (QStringList{"harbour_1.jpg", "harbour_2.jpg"}));
 }
 
 TEST_F(BrowseSearch, TheSortOrderLivesInItsThreeSettingsAndTheNextRunStartsWithIt) {
