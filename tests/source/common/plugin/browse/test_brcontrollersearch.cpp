@@ -375,7 +375,7 @@ TEST_F(BrowseSearch, SearchingTheCatalogedFoldersReachesIntoSubFoldersAndBack) {
 
 TEST_F(BrowseSearch, TheSortOrderLivesInItsThreeSettingsAndTheNextRunStartsWithIt) {
     const QStringList ascending = shownNames();
-    QSignalSpy settingsUnchanged(pane(), &BRFilterPane::paramsChanged);
+    QSignalSpy filterChanges(pane(), &BRFilterPane::paramsChanged);
     // The order already set: nothing changes.
     controller->sortOptionsClicked(controller->sortParams());
     controller->setSortOption(9);
@@ -403,7 +403,7 @@ TEST_F(BrowseSearch, TheSortOrderLivesInItsThreeSettingsAndTheNextRunStartsWithI
     EXPECT_EQ(settings()->browseSortType(), 7);
     controller->setSortOption(8);
     EXPECT_EQ(settings()->browseSortType(), 4);
-    EXPECT_EQ(settingsUnchanged.count(), 0) << "sorting runs no search";
+    EXPECT_EQ(filterChanges.count(), 0) << "sorting runs no search";
     // The next controller's model starts with the stored order.
     controller->setSortOption(3);
     stop();
