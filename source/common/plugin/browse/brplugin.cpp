@@ -175,8 +175,8 @@ int BRPlugin::activate(KMFRunInfo& runInfo) {
     SXSettings* s = SXSettings::sharedInstance();
     if (s && mState) s->setLastBrowsedTab(mState->mLastBrowsedTab);
     createShortcuts();
-    // Cloud-drive folders, the returning transaction and the restored
-    // location come with the browse navigation.
+    // Cloud-drive folders come with the browse navigation.
+    restoreLocation(runInfo.transaction());
     if (mRefreshGridOnActivate) {
         if (mController && mController->gridLink()) mController->gridLink()->scheduleRefreshGrid(100);
         mRefreshGridOnActivate = false;
@@ -237,11 +237,6 @@ int BRPlugin::shutdown() {
     }
     if (mController) mController->shutdown();
     return kVXNoErr;
-}
-
-void BRPlugin::docDidSave(const KMFDocSaveMsg& message) {
-    (void)message;
-    ++mDocSaveCount;
 }
 
 void BRPlugin::rotate90CW() {
