@@ -178,6 +178,9 @@ public:
     void restoreLocation(KMFPluginTransaction* transaction);
     // Saves between activations (reset at every activation and deactivation).
     uint32_t docSaveCount() const { return mDocSaveCount; }
+    // Whether the last restore opened the default source in place of the
+    // saved location (none saved, or it could not be opened).
+    bool restoreOpenedDefaultSource() const { return mRestoreOpenedDefault; }
     // A result of the run that is a new file beside its original (the
     // original is still on disk).
     static bool itemMadeCopy(const VXQtPath& original, const VXQtPath& result);
@@ -233,4 +236,5 @@ private:
     BRFileOpServiceDelegate* mFileOpDelegate = nullptr;
     bool mShutDown = false;
     bool mTestDetailView = false;
+    bool mRestoreOpenedDefault = false;
 };

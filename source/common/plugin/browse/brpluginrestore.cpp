@@ -135,16 +135,18 @@ void BRPlugin::selectCreatedCopy(KMFPluginTransaction* transaction) {
     VXExploreService* catalog = VXExploreService::sharedInstance();
     BRGridController* grid = mController->gridController();
     if (!catalog || !grid) return;
-    const QString copyFolder = QFileInfo(item.result.toString()).absolutePath();
-    if (QFileInfo(mController->currentFolder()).absoluteFilePath() != copyFolder) {
-        if (openFolderPath(VXQtPath(copyFolder, true), true, true) != kVXNoErr) return;
-        mController->showGridView();
-    }
+    // Catalogued before its folder opens, so the folder's grid holds it.
     VXExploreKey key;
     if (catalog->keyFromPath(item.result, &key) != kVXNoErr || !key.isValid()) {
         bool found = false;
         if (BR_LOGGED(catalog->discoverPhoto(item.result, &found)) != kVXNoErr || !found) return;
         if (BR_LOGGED(catalog->keyFromPath(item.result, &key)) != kVXNoErr) return;
+    }
+    const QString copyFolder = QFileInfo(item.result.toString()).absolutePath();
+    if (QFileInfo(mController->currentFolder()).absoluteFilePath() != copyFolder ||
+        !grid->resultsContain(key)) {
+        if (openFolderPath(VXQtPath(copyFolder, true), true, true) != kVXNoErr) return;
+        mController->showGridView();
     }
     mController->selectKey(key);
     grid->ensureKeyVisible(key, true);
@@ -207,13 +209,17 @@ void BRPlugin::restoreLocation(KMFPluginTransaction* transaction) {
             }
         }
     }
+    mRestoreOpenedDefault = false;
     if (!saved || saved->locationType() == BRViewLocation::kNone) {
+        mRestoreOpenedDefault = true;
         mController->selectDefaultSource();
     } else {
         // The sub-folder switch comes back with the controller's own
         // setting of it (mShowSubfolders is kept for it).
-        if (openSavedLocation(saved, transaction, !most.isValid()) != kVXNoErr)
+        if (openSavedLocation(saved, transaction, !most.isValid()) != kVXNoErr) {
+            mRestoreOpenedDefault = true;
             mController->selectDefaultSource();
+        }
     }
     if (saved) saved->Release();
 
