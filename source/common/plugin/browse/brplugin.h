@@ -209,6 +209,13 @@ public slots:
     void onAutoAdvanceChangedSlot();
     void setPreviewBackgroundColor(const QColor& color);
     void onUpdatePerformanceStats();
+    // Pastes the clipboard's files into the one selected folder, else the
+    // shown folder (undoable from browse); an album view takes photos.
+    void onPasteMenuSlot();
+    // "Browse Directory": a folder chosen through the dialog opens in the
+    // grid.
+    void onBrowseMenuSlot();
+    void onBrowseTabPreferenceChangedSlot();
 
 private:
     // ---- Restore helpers (brpluginrestore.cpp)

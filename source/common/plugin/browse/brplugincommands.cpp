@@ -5,15 +5,21 @@
 #include "brplugin.h"
 
 #include <QColor>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include "brcomparecontroller.h"
 #include "brcontroller.h"
 #include "brgridcontroller.h"
+#include "brviewlocation.h"
+#include "sxfileopservice.h"
 #include "sxsettings.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 bool BRPlugin::modalProgressRunning() const {
@@ -91,4 +97,68 @@ void BRPlugin::onUpdatePerformanceStats() {
     // The figures are the grid's latency monitor's; the timer only keeps
     // the status text fresh while the debug option is on.
     if (mController) mController->updateStatusText();
+}
+
+// ---- Paste, folders and tabs
+
+void BRPlugin::onPasteMenuSlot() {
+    if (!mController) return;
+    const BRViewStrategyType type = mController->currentViewStrategyType();
+    if (type == kBRViewStrategyAlbum || type == kBRViewStrategyNimbrelAlbum) {
+        // Photos pasted into an album are not built in this product yet.
+        static bool told = false;
+        if (!told) {
+            told = true;
+            VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported,
+                            "BRPlugin: pasting photos into an album is not built yet");
+        }
+        return;
+    }
+    QString destination;
+    BRGridController* grid = mController->gridController();
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (grid && catalog) {
+        const QList<VXExploreKey> selected = grid->selectionKeys();
+        if (selected.size() == 1 && catalog->isKeyFolderType(selected.first())) {
+            VXQtPath path;
+            if (catalog->pathForKey(selected.first(), &path) == kVXNoErr) destination = path.toString();
+        }
+    }
+    if (destination.isEmpty()) destination = mController->currentFolder();
+    if (destination.isEmpty()) return;
+    if (SXFileOpService::instance()->pasteToFolder(VXQtPath(destination, true)) == kVXNoErr)
+        pushFileOpUndoProxy();
+}
+
+void BRPlugin::onBrowseMenuSlot() {
+    if (!mController) return;
+    QString start;
+    if (SXSettings* s = SXSettings::sharedInstance()) {
+        BRViewLocation* saved = new BRViewLocation();
+        const QByteArray data = s->browseLastBrowsedLocationData();
+        if (!data.isEmpty() && saved->setData(data) == kVXNoErr) {
+            start = saved->path().toString();
+            if (start.isEmpty()) start = saved->savedPath().toString();
+        }
+        saved->Release();
+        if (start.isEmpty()) start = s->lastOpenPath().toString();
+    }
+    if (!start.isEmpty() && QFileInfo(start).isFile()) start = QFileInfo(start).absolutePath();
+    const QString chosen = TessolDialogSeam::getExistingDirectory(nullptr, tr("Browse Directory"), start);
+    if (chosen.isEmpty()) return;
+    if (openFolderPath(VXQtPath(QDir(chosen).absolutePath(), true), true, true) == kVXNoErr)
+        mController->showGridView();
+}
+
+void BRPlugin::onBrowseTabPreferenceChangedSlot() {
+    KMFHost* h = host();
+    SXSettings* s = SXSettings::sharedInstance();
+    if (!h || !s) return;
+    if (s->showLegacyBrowseTab()) {
+        h->setLeftTabVisible(QStringLiteral("Catalog"), false);
+        h->selectLeftTab(QStringLiteral("Browse"));
+    } else {
+        h->setLeftTabVisible(QStringLiteral("Catalog"), true);
+        h->selectLeftTab(QStringLiteral("Catalog"));
+    }
 }

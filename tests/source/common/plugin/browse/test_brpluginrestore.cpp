@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
+#include <QMimeData>
+#include <QUrl>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -28,6 +32,7 @@
 #include "vx/moduleframework/KMFDocContextMap.h"
 #include "vx/moduleframework/KMFPluginTransaction.h"
 #include "vx/moduleframework/KMFRunInfo.h"
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 
@@ -315,6 +320,45 @@ TEST_F(BrowseRestore, ViewModeSlotsWaitForAModalProgress) {
     mPlugin.onViewModeGridView();
     EXPECT_FALSE(controller()->isDetailView());
     EXPECT_FALSE(mHost.filmstrip);
+}
+
+// Paste puts the clipboard's files into the shown folder, and Undo in
+// browse takes them away again.
+TEST_F(BrowseRestore, PasteIntoTheShownFolderIsUndoneFromBrowse) {
+    saveLocation(BRViewLocation::kFolder, keyOf("shoot", true), p("shoot"));
+    activate();
+    auto* data = new QMimeData();
+    data->setUrls({QUrl::fromLocalFile(p("other/keep.jpg"))});
+    QApplication::clipboard()->setMimeData(data);
+    mPlugin.onPasteMenuSlot();
+    EXPECT_TRUE(QFileInfo::exists(p("shoot/keep.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(p("other/keep.jpg")));
+    ASSERT_EQ(mPlugin.undoCount(), 1);
+    mPlugin.onUndoMenuSlot();
+    EXPECT_FALSE(QFileInfo::exists(p("shoot/keep.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(p("other/keep.jpg")));
+    QApplication::clipboard()->clear();
+}
+
+// "Browse Directory" starts at the saved location and opens the chosen
+// folder in the grid; a cancelled dialog changes nothing.
+TEST_F(BrowseRestore, BrowseDirectoryOpensTheChosenFolder) {
+    saveLocation(BRViewLocation::kFolder, keyOf("shoot", true), p("shoot"));
+    activate();
+    QString asked;
+    QString answer = p("other");
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& request, QVariant* value) {
+        asked = request.initial.toString();
+        *value = answer;
+        return !answer.isEmpty();
+    });
+    mPlugin.onBrowseMenuSlot();
+    EXPECT_EQ(QFileInfo(asked).absoluteFilePath(), QFileInfo(p("shoot")).absoluteFilePath());
+    EXPECT_EQ(shownFolder(), QFileInfo(p("other")).absoluteFilePath());
+    answer.clear();
+    mPlugin.onBrowseMenuSlot();
+    EXPECT_EQ(shownFolder(), QFileInfo(p("other")).absoluteFilePath());
+    TessolDialogSeam::setValueResponder({});
 }
 
 } // namespace
