@@ -25,6 +25,7 @@
 #include "sxpluginmgr.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/moduleframework/KMFDoc.h"
 #include "vx/moduleframework/KMFDocContextMap.h"
@@ -328,6 +329,19 @@ void BRPlugin::docDidSave(const KMFDocSaveMsg& message) {
     }
     const QString folder = QFileInfo(message.path).absolutePath();
     if (QFileInfo(mController->currentFolder()).absoluteFilePath() == folder) mRefreshGridOnActivate = true;
+    // The saved pixels stand upright: the catalog's orientation follows, so
+    // the grid does not turn the new rendering a second time.
+    VXExploreBaseItem* item = nullptr;
+    if (BR_LOGGED(catalog->readCopy(key, 0, &item)) != kVXNoErr || !item) return;
+    VXResult written = kVXNoErr;
+    if (item->hasMetadata() && item->metadata().orientation != 1) {
+        VXExploreMetadata metadata = item->metadata();
+        metadata.orientation = 1;
+        item->setMetadata(metadata);
+        written = BR_LOGGED(catalog->update(item, kVXExploreWriteProperties, QString()));
+    }
+    item->Release();
+    if (written != kVXNoErr) return;
     if (mController->isDetailView())
         if (BRDetailViewIterator* iterator = mController->detailViewIterator();
             iterator && iterator->currentKey() == key)

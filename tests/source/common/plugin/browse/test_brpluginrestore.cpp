@@ -25,6 +25,7 @@
 #include "qt_pump.h"
 #include "settings_fixture.h"
 #include "sxsettings.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPreviewSvc.h"
@@ -253,9 +254,23 @@ TEST_F(BrowseRestore, ASaveElsewhereIsCataloguedAndCounted) {
     mPlugin.docDidSave(saved);
     EXPECT_TRUE(keyOf("shoot/new.jpg").isValid());
     EXPECT_TRUE(mPlugin.refreshGridOnActivate());
+    // A rotated photo saved upright: the catalog's orientation follows.
+    scalora_test::updateCatalogItem(catalog(), keyOf("shoot/a.jpg"), kVXExploreWriteProperties,
+                                    [](VXExploreBaseItem* item) {
+                                        VXExploreMetadata metadata = item->metadata();
+                                        metadata.orientation = 6;
+                                        item->setMetadata(metadata);
+                                    });
+    KMFDocSaveMsg rotated;
+    rotated.path = p("shoot/a.jpg");
+    mPlugin.docDidSave(rotated);
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog()->readCopy(keyOf("shoot/a.jpg"), 0, &item), kVXNoErr);
+    EXPECT_EQ(item->metadata().orientation, 1);
+    item->Release();
     KMFDocSaveMsg empty;
     mPlugin.docDidSave(empty);
-    EXPECT_EQ(mPlugin.docSaveCount(), 2u);
+    EXPECT_EQ(mPlugin.docSaveCount(), 3u);
     mPlugin.setRefreshGridOnActivate(false);
     KMFDocSaveMsg elsewhere;
     elsewhere.path = p("other/keep.jpg");
