@@ -7,6 +7,8 @@
 
 #include "brcomparecontroller.h"
 #include "brcontroller.h"
+#include "brmodeladaptor.h"
+#include "vx/framework/VXExploreSearch.h"
 #include "brviewlocation.h"
 #include "sxfileopservice.h"
 #include "sxhostconfig.h"
@@ -396,7 +398,16 @@ void BRPlugin::doStartupGreetingFinishedActions() {
 }
 
 void BRPlugin::onGroupRawPlusJpgChanged() {
-    if (mController && mController->gridLink()) mController->gridLink()->scheduleRefreshGrid(0);
+    SXSettings* s = SXSettings::sharedInstance();
+    BRModelAdaptor* model = mController ? mController->browserModel() : nullptr;
+    if (!s || !model) return;
+    VXExploreSearchNode* node = model->searchNode();
+    if (!node) return;
+    // The grid's search groups the pairs from now on; the grid follows
+    // once the settings change has settled.
+    node->leftParams().setGroupRawPlusJpg(s->groupRawPlusJpg());
+    node->Release();
+    if (mController->gridLink()) mController->gridLink()->scheduleRefreshGrid(100);
 }
 
 void BRPlugin::onDebugOptionsChanged(VXConfig* config) {
