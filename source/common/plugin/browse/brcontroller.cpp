@@ -433,13 +433,13 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
         browseView->attachController(this, mGridController.get());
     }
     // A photo opened in the grid (double click, Return) shows in the detail
-    // view; opening a container is navigation, which is not built.
+    // view; a container opens in the grid.
     connect(mGridController.get(), &TessolBrowserController::itemActivated, this,
             [this](const VXExploreKey& key) {
                 if (key.isValid() && mCatalog && mCatalog->isPhotoAnalog(key))
                     openDetailView();
                 else
-                    notBuilt("grid: opening a container");
+                    onGridContainerActivated(key);
             });
     notBuilt("startup: grid signals for context menu, rotate, folder open and keyword drops");
 }
@@ -487,14 +487,12 @@ void BRController::startupBrowseOptionsBar() {
     mBrowseOptionsBar->setSearchEditVisible(true);
 }
 void BRController::startupBreadcrumbs() {
-    notBuilt("startup: breadcrumbs");
-    // The arrows and the trail reach the controller already; the manager
-    // that fills the trail comes with the breadcrumbs.
+    startupNavigation();
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::leftButtonClicked, this, [] { notBuilt("goBack"); });
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::rightButtonClicked, this,
             [] { notBuilt("goForward"); });
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::breadcrumbClicked, this,
-            [](const VXExploreKey&) { notBuilt("jumpToDirSlot"); });
+            &BRController::jumpToDirSlot);
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::copyToCatalogClicked, this,
             [] { notBuilt("onCopyToCatalog"); });
 }
@@ -731,9 +729,8 @@ void BRController::buildGettingStartedTiles() {
         tile->setObjectName(text);
         tile->setToolTip(text);
         tile->setCheckable(false);
-        const char* action = t.action;
-        // Opening a location comes with the browse navigation.
-        connect(tile, &QAbstractButton::clicked, this, [action] { notBuilt(action); });
+        const QString action = QString::fromLatin1(t.action);
+        connect(tile, &QAbstractButton::clicked, this, [this, action] { runTileAction(action); });
         mTiles.append(tile);
         entries.append({tile, mBrowseOptionsBar});
     }
@@ -933,13 +930,18 @@ void BRController::handleGridRecordReactions(const VXExploreServiceChange& recor
         const VXExploreKey shown = mViewLocation ? mViewLocation->key() : VXExploreKey();
         if (shown.isValid()) {
             bool gone = shown == record.key;
+            VXQtPath shownPath;
+            if (mCatalog && mCatalog->pathForKey(shown, &shownPath) != kVXNoErr)
+                shownPath = mViewLocation->savedPath();
             if (!gone && mCatalog && record.key.isValid()) {
-                VXQtPath shownPath, itemPath;
-                if (mCatalog->pathForKey(shown, &shownPath) == kVXNoErr &&
-                    mCatalog->pathForKey(record.key, &itemPath) == kVXNoErr)
+                VXQtPath itemPath;
+                if (!shownPath.isEmpty() && mCatalog->pathForKey(record.key, &itemPath) == kVXNoErr)
                     gone = BRUtils::isSameOrInsidePath(shownPath.toString(), itemPath.toString());
             }
-            if (gone) emit selectDefaultSourceSignal();
+            // One path for a gone folder: its parent, then Pictures, then
+            // the default source (the folder strategy reports the same
+            // folder; the second report finds the location moved on).
+            if (gone && mStrategyLink) mStrategyLink->currentFolderGone(shownPath.pathOnly());
         }
     } else if (mGridLink && record.key == mGridLink->lastSelectedKey() && isPhotoLike(mCatalog, record.key) &&
                (record.flags & 0x8002u) == kVXExploreFlagMetadata) {
@@ -1144,12 +1146,6 @@ void BRController::setRefreshOnActivate() {
     if (BRPlugin* plugin = BRPlugin::existingInstance()) plugin->setRefreshGridOnActivate(true);
 }
 
-void BRController::locationChanged() {
-    notBuilt("locationChanged");
-}
-void BRController::updateNavigationButtons() {
-    notBuilt("updateNavigationButtons");
-}
 void BRController::setSortParams(const VXExploreSortParams& params) {
     // The model sorts by them from now on; the settings keep them for the
     // next run (in memory until the settings are saved).
@@ -1225,10 +1221,6 @@ void BRController::showGridView() {
     mDetailViewShown = mCompareViewShown = mMapViewShown = false;
     if (mHost) mHost->setViewMode(kKMFViewGrid, true);
 }
-void BRController::saveViewLocation(BRViewLocation* location, bool withSelection) {
-    (void)location, (void)withSelection;
-    notBuilt("saveViewLocation");
-}
 void BRController::onDeleteSelectionClicked() {
     notBuilt("onDeleteSelectionClicked");
 }
@@ -1237,12 +1229,6 @@ void BRController::removeSelectionFromAlbum(bool) {
 }
 void BRController::showNimbrelDebugInfo() {
     notBuilt("showNimbrelDebugInfo");
-}
-void BRController::onRebuildBreadcrumbs() {
-    notBuilt("onRebuildBreadcrumbs");
-}
-void BRController::selectDefaultSource() {
-    notBuilt("selectDefaultSource");
 }
 void BRController::handleVarnelsyncReset() {
     notBuilt("handleVarnelsyncReset");

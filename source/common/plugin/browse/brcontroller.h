@@ -50,7 +50,9 @@
 #include "vx/framework/VXExploreServiceChange.h"
 #include "vx/framework/VXPreviewSvc.h"
 
+class BRBreadcrumbMgr;
 class BRControllerESListener;
+class QListWidgetItem;
 class BRControllerStrategyLink;
 class BRPreview;
 class BRDetailViewController;
@@ -756,6 +758,74 @@ private:
     QTimer mStrategyRefreshTimer;
     void startupViewStrategies();
     void releaseViewStrategies();
+
+    // ---- Navigation (brcontrollernavigation.cpp)
+public:
+    // Opens a folder path in the grid, or a photo's path: its folder with
+    // the photo selected, then the photo in the detail view. Only the
+    // outermost of nested opens does the work (the others answer 0).
+    VXResult openPath(const VXQtPath& path, bool resetFilter, bool selectFirst);
+    // Opens a catalog key: a folder, album or smart album with its first
+    // photo selected; a photo (a version through its own file) as a path.
+    VXResult openPath(const VXExploreKey& key, bool resetFilter, bool selectFirst);
+    // Opens a folder; going up re-selects the folder left when
+    // selectPrevious is true. 0 and nothing when it is shown already.
+    VXResult openFolder(const VXExploreKey& key, bool selectPrevious);
+    // 1005 for an invalid key; the user's own order becomes the date order.
+    VXResult openSmartAlbum(const VXExploreKey& key, bool keepSelection);
+    VXResult selectAlbum(const VXExploreKey& key, bool force, bool selectFirst);
+    // The top levels; -1 when their strategy is missing or of another class
+    // (the cloud-sync top level: 1016 and 1026).
+    VXResult openTopCatalogs(bool resetSearch);
+    VXResult openTopAlbums(bool resetSearch);
+    VXResult openTopDrives(bool resetSearch);
+    VXResult openCloudSource(bool resetSearch);
+    VXResult openTopNimbrel(bool resetSearch);
+    // The key is the shown location, or (with sub-folder contents shown)
+    // an item under it; one catalog read, no walk.
+    bool isKeyInCurrentView(const VXExploreKey& key);
+    // A folder moved on disk: the location follows when it is the folder
+    // or lies inside it (whole path components).
+    void folderPathChanged(const VXQtPath& oldPath, const VXQtPath& newPath);
+    // The source picked in the sources pane.
+    void setCurrentSource(const VXQtPath& path, int32_t type, const QString& text);
+    VXQtPath currentSourcePath() const { return mCurrentSourcePath; }
+    int32_t currentSourceType() const { return mCurrentSourceType; }
+    bool isOpenInProgress() const { return mOpenInProgress; }
+    bool isOpeningPhotoFolder() const { return mSuppressBreadcrumbs; }
+    BRBreadcrumbMgr* breadcrumbMgr() const { return mBreadcrumbs; }
+    // The shown folder went from the disk: its parent, else the Pictures
+    // folder, else the default source; never a grid without a location.
+    void openAfterFolderGone(const VXQtPath& parent);
+    // Recent-list items carry their key (VXExploreKey::toVariant) in this
+    // role.
+    static constexpr int kRecentItemKeyRole = Qt::UserRole + 1;
+    // The getting-started tiles' actions by name ("openDesktop",
+    // "openDefaultLocation", "showTopCatalogs", "showTopDrives",
+    // "showCloudSources", "showTopAlbums"); 1025 for another.
+    VXResult runTileAction(const QString& action);
+
+public slots:
+    void jumpToDirSlot(const VXExploreKey& key);
+    void onGridViewCurrentPathInvalid(const VXQtPath& parent);
+    void onRecentItemClicked(QListWidgetItem* item);
+    // A container opened in the grid (double click, Return).
+    void onGridContainerActivated(const VXExploreKey& key);
+
+private:
+    // Leaves the nesting stack and clears the open flag on every way out.
+    struct OpenScope;
+    VXResult openTopLevel(BRViewStrategyType type, bool resetFilterFirst);
+    void resetFilterForOpen();
+    void selectAndShowPhoto(const VXExploreKey& key);
+    bool mOpenInProgress = false;
+    bool mSuppressBreadcrumbs = false;
+    BRBreadcrumbMgr* mBreadcrumbs = nullptr; // child of this controller
+    QMutex mRecentItemMutex;
+    VXQtPath mCurrentSourcePath;
+    int32_t mCurrentSourceType = 0;
+    QString mCurrentSourceText;
+    void startupNavigation();
 
     // ---- Selection and tags
     int32_t mGridItemCount = 0;
