@@ -199,7 +199,10 @@ VXResult BRController::openFolder(const VXExploreKey& key, bool selectPrevious) 
     }
     const VXResult err = mPreview->openFolder(key, true, true);
     if (err == kVXNoErr) {
-        if (selectPrevious && reselect.isValid() && mGridController) {
+        // Only where the grid lists folders: the first photo stays selected
+        // otherwise.
+        if (selectPrevious && reselect.isValid() && mGridController &&
+            mGridController->resultsContain(reselect)) {
             mGridController->clearSelectedBrowseItems(false);
             mGridController->selectBrowseItem(reselect, true, 1);
         }
@@ -221,7 +224,9 @@ VXResult BRController::openSmartAlbum(const VXExploreKey& key, bool keepSelectio
     }
     OpenScope scope(this, key);
     if (!scope.outermost) return kVXNoErr;
-    const VXResult err = mPreview->open(key, keepSelection);
+    // A stored smart album opens as a container (its strategy reads its
+    // search); the opener's open() is for search results.
+    const VXResult err = mPreview->openContainer(key, true, !keepSelection);
     if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
     return err;
 }
@@ -300,8 +305,10 @@ void BRController::jumpToDirSlot(const VXExploreKey& key) {
     }
     if (err == kVXNoErr) {
         // The folder just left stays selected in the one shown now.
-        if (loc.isValid() && mGridController && mGridController->resultsContain(loc))
+        if (loc.isValid() && mGridController && mGridController->resultsContain(loc)) {
+            mGridController->clearSelectedBrowseItems(false);
             mGridController->selectBrowseItem(loc, true, 1);
+        }
         if (mDetailViewShown || mCompareViewShown || mMapViewShown) showGridView();
     } else if (err != kVXErrCancelled) {
         VX_LOG_EVENT(err);
