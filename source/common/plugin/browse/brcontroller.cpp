@@ -930,18 +930,14 @@ void BRController::handleGridRecordReactions(const VXExploreServiceChange& recor
         const VXExploreKey shown = mViewLocation ? mViewLocation->key() : VXExploreKey();
         if (shown.isValid()) {
             bool gone = shown == record.key;
-            VXQtPath shownPath;
-            if (mCatalog && mCatalog->pathForKey(shown, &shownPath) != kVXNoErr)
-                shownPath = mViewLocation->savedPath();
             if (!gone && mCatalog && record.key.isValid()) {
-                VXQtPath itemPath;
-                if (!shownPath.isEmpty() && mCatalog->pathForKey(record.key, &itemPath) == kVXNoErr)
+                VXQtPath shownPath, itemPath;
+                if (mCatalog->pathForKey(shown, &shownPath) == kVXNoErr &&
+                    mCatalog->pathForKey(record.key, &itemPath) == kVXNoErr)
                     gone = BRUtils::isSameOrInsidePath(shownPath.toString(), itemPath.toString());
             }
-            // One path for a gone folder: its parent, then Pictures, then
-            // the default source (the folder strategy reports the same
-            // folder; the second report finds the location moved on).
-            if (gone && mStrategyLink) mStrategyLink->currentFolderGone(shownPath.pathOnly());
+            // The default source opens the nearest folder still there first.
+            if (gone) emit selectDefaultSourceSignal();
         }
     } else if (mGridLink && record.key == mGridLink->lastSelectedKey() && isPhotoLike(mCatalog, record.key) &&
                (record.flags & 0x8002u) == kVXExploreFlagMetadata) {

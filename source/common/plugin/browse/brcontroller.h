@@ -817,6 +817,10 @@ private:
     struct OpenScope;
     VXResult openTopLevel(BRViewStrategyType type, bool resetFilterFirst);
     void resetFilterForOpen();
+    // The folder, else the Pictures folder; false when neither opened.
+    bool openNearestFolder(const VXQtPath& parent);
+    // The first source of the default list that opens.
+    void openFirstSource();
     void selectAndShowPhoto(const VXExploreKey& key);
     bool mOpenInProgress = false;
     bool mSuppressBreadcrumbs = false;

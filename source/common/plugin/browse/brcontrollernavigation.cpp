@@ -318,6 +318,20 @@ void BRController::jumpToDirSlot(const VXExploreKey& key) {
 
 void BRController::selectDefaultSource() {
     if (mShuttingDown) return;
+    // The shown folder (or a folder above it) went from the disk: the
+    // nearest folder still there wins, as when the folder strategy reports
+    // it; one path whichever report comes first.
+    if (mViewLocation && mViewLocation->locationType() == BRViewLocation::kFolder) {
+        VXQtPath shownPath = mViewLocation->path();
+        if (shownPath.isEmpty()) shownPath = mViewLocation->savedPath();
+        if (!shownPath.isEmpty() && !QFileInfo(shownPath.toString()).isDir() &&
+            openNearestFolder(shownPath.pathOnly()))
+            return;
+    }
+    openFirstSource();
+}
+
+void BRController::openFirstSource() {
     // The first catalogued root that exists, the first volume, the first
     // cloud-service folder that exists; else the Pictures folder.
     QList<VXQtPath> candidates;
@@ -344,12 +358,8 @@ void BRController::selectDefaultSource() {
     notBuilt("selectDefaultSource: the no-folders-found dialog");
 }
 
-void BRController::openAfterFolderGone(const VXQtPath& parent) {
-    if (mShuttingDown || !mCatalog || !mPreview) return;
-    // The shown location may already have moved on (a second report of the
-    // same folder, or the user opened something else meanwhile).
-    const VXQtPath shown = mViewLocation ? mViewLocation->path() : VXQtPath();
-    if (!shown.isEmpty() && QFileInfo(shown.toString()).isDir()) return;
+bool BRController::openNearestFolder(const VXQtPath& parent) {
+    if (!mCatalog || !mPreview) return false;
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     for (const QString& candidate : {parent.toString(), pictures}) {
         if (candidate.isEmpty() || !QFileInfo(candidate).isDir()) continue;
@@ -360,10 +370,19 @@ void BRController::openAfterFolderGone(const VXQtPath& parent) {
         }
         if (key.isValid() && mPreview->openFolder(key, false, true) == kVXNoErr) {
             updateNavigationButtons();
-            return;
+            return true;
         }
     }
-    selectDefaultSource();
+    return false;
+}
+
+void BRController::openAfterFolderGone(const VXQtPath& parent) {
+    if (mShuttingDown || !mCatalog || !mPreview) return;
+    // The shown location may already have moved on (a second report of the
+    // same folder, or the user opened something else meanwhile).
+    const VXQtPath shown = mViewLocation ? mViewLocation->path() : VXQtPath();
+    if (!shown.isEmpty() && QFileInfo(shown.toString()).isDir()) return;
+    if (!openNearestFolder(parent)) openFirstSource();
 }
 
 void BRController::onGridViewCurrentPathInvalid(const VXQtPath& parent) {

@@ -304,9 +304,16 @@ TEST_F(BrowseNavigation, TheDefaultSourceSkipsWhatCannotBeOpened) {
     EXPECT_EQ(shown(), key("root", true));
     const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     ASSERT_TRUE(QDir().mkpath(pictures));
+    ASSERT_EQ(controller->openPath(VXQtPath(pictures, true), true, true), kVXNoErr);
     ASSERT_TRUE(QDir(p("root")).removeRecursively());
     controller->selectDefaultSource();
     EXPECT_TRUE(shown().isValid());
+    EXPECT_EQ(QDir::cleanPath(controller->currentFolder()), QDir::cleanPath(pictures));
+    // The shown folder gone with its parent: the Pictures folder.
+    ASSERT_TRUE(QDir().mkpath(p("root/sub")));
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub"), true), true, true), kVXNoErr);
+    ASSERT_TRUE(QDir(p("root")).removeRecursively());
+    controller->selectDefaultSource();
     EXPECT_EQ(QDir::cleanPath(controller->currentFolder()), QDir::cleanPath(pictures));
 }
 
