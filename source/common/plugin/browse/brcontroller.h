@@ -788,6 +788,10 @@ public:
     // or lies inside it (whole path components).
     void folderPathChanged(const VXQtPath& oldPath, const VXQtPath& newPath);
     // The source picked in the sources pane.
+    // The show-sub-folder-contents option: the user's own order only while
+    // it is off (a custom sort becomes the date order when it goes on); the
+    // shown source's search runs again. Its code.
+    VXResult setShowSubfolders(bool on, bool fromCheckbox = false);
     void setCurrentSource(const VXQtPath& path, int32_t type, const QString& text);
     VXQtPath currentSourcePath() const { return mCurrentSourcePath; }
     int32_t currentSourceType() const { return mCurrentSourceType; }

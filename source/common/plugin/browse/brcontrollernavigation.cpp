@@ -524,6 +524,20 @@ bool BRController::isKeyInCurrentView(const VXExploreKey& key) {
     return BRUtils::isSameOrInsidePath(itemPath.toString(), shownPath.toString());
 }
 
+VXResult BRController::setShowSubfolders(bool on, bool fromCheckbox) {
+    (void)fromCheckbox;
+    if (on == mShowSubfolders) return kVXNoErr;
+    mShowSubfolders = on;
+    if (mGridController) mGridController->setEnableCustomSortOrder(!on);
+    if (on && mModel && mModel->sortParams().sortType() == kSortCustomOrder) {
+        VXExploreSortParams params;
+        params.setSortType(kSortByDate);
+        setSortParams(params);
+    }
+    // The shown source's search again, with or without what lies below it.
+    return mStrategyLink && currentViewStrategy() ? mStrategyLink->performSearch() : kVXNoErr;
+}
+
 void BRController::setCurrentSource(const VXQtPath& path, int32_t type, const QString& text) {
     mCurrentSourcePath = path;
     mCurrentSourceType = type;

@@ -336,13 +336,22 @@ TEST_F(BrowseNavigation, AMovedFolderIsComparedByWholePathComponents) {
               p("root/moved/deep").toStdString());
 }
 
-// The key of the shown source is in the view; another one only with
+// The key of the shown source is in the view; what lies below it only with
 // sub-folder contents shown.
-TEST_F(BrowseNavigation, OnlyTheShownSourceIsInTheViewWithoutSubfolderContents) {
+TEST_F(BrowseNavigation, WhatIsInTheViewFollowsSubfolderContents) {
     ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
     EXPECT_TRUE(controller->isKeyInCurrentView(key("root", true)));
     EXPECT_FALSE(controller->isKeyInCurrentView(key("root/sub/deep", true)));
     EXPECT_FALSE(controller->isKeyInCurrentView(VXExploreKey()));
+    // With sub-folder contents: what lies below, not a folder whose name
+    // only starts the same.
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub"), true), true, true), kVXNoErr);
+    ASSERT_EQ(controller->setShowSubfolders(true), kVXNoErr);
+    EXPECT_TRUE(controller->isKeyInCurrentView(key("root/sub/deep", true)));
+    EXPECT_TRUE(controller->isKeyInCurrentView(key("root/sub/deep/d.jpg")));
+    EXPECT_FALSE(controller->isKeyInCurrentView(key("root/subway", true)));
+    EXPECT_FALSE(controller->isKeyInCurrentView(key("root/a.jpg")));
+    EXPECT_TRUE(gridKeys().contains(key("root/sub/deep/d.jpg")));
 }
 
 // The getting-started tiles open their top levels.
