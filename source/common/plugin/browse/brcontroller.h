@@ -781,6 +781,11 @@ public:
     VXResult openTopDrives(bool resetSearch);
     VXResult openCloudSource(bool resetSearch);
     VXResult openTopNimbrel(bool resetSearch);
+    // Reopens a remembered location by its type (a folder by its current
+    // path, else its stored one). A location of an unknown type, a folder
+    // gone since, or any open that fails gives the default source: never a
+    // browser without a location. The open's code (0 after the fallback).
+    VXResult openStoredLocation(BRViewLocation* stored, bool selectFirst);
     // The key is the shown location, or (with sub-folder contents shown)
     // an item under it; one catalog read, no walk.
     bool isKeyInCurrentView(const VXExploreKey& key);

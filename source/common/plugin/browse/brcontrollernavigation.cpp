@@ -274,6 +274,45 @@ VXResult BRController::openTopNimbrel(bool resetSearch) {
     return VX_LOG_EVENT(kVXErrNotSupported);
 }
 
+VXResult BRController::openStoredLocation(BRViewLocation* stored, bool selectFirst) {
+    VXResult err = kVXErrNotFound;
+    if (stored) {
+        switch (stored->locationType()) {
+        case BRViewLocation::kFolder: {
+            VXQtPath path = stored->path();
+            if (path.isEmpty()) path = stored->savedPath();
+            if (!path.isEmpty() && QFileInfo(path.toString()).isDir())
+                err = openPath(VXQtPath(path.toString(), true), false, selectFirst);
+            break;
+        }
+        case BRViewLocation::kAlbum:
+            err = selectAlbum(stored->key(), true, selectFirst);
+            break;
+        case BRViewLocation::kSmartAlbum:
+            err = openSmartAlbum(stored->key(), true);
+            break;
+        case BRViewLocation::kAllCatalogedFolders:
+            err = openTopCatalogs(false);
+            break;
+        case BRViewLocation::kAllAlbums:
+            err = openTopAlbums(false);
+            break;
+        case BRViewLocation::kDrives:
+            err = openTopDrives(false);
+            break;
+        case BRViewLocation::kCloudSource:
+            err = openCloudSource(false);
+            break;
+        default:
+            break;
+        }
+    }
+    // The open may answer 0 without a location (an open nested in another).
+    if (err == kVXNoErr && mViewLocation && mViewLocation->key().isValid()) return kVXNoErr;
+    selectDefaultSource();
+    return err == kVXNoErr ? kVXNoErr : err;
+}
+
 // =====================================================================================
 // Jumps, the default source and gone folders
 // =====================================================================================

@@ -175,13 +175,20 @@ TEST_F(BrowseNavigation, EachSourceOpensWithItsStrategyAndIsRemembered) {
 // A photo's path or key shows its folder with the photo selected, then the
 // photo in the detail view.
 TEST_F(BrowseNavigation, APhotoOpensInItsFolderSelectedThenInTheDetailView) {
+    VXExploreKey version;
+    ASSERT_EQ(catalog()->createVersion(key("root/sub/c.jpg"), "Warm", &version), kVXNoErr);
+    catalog()->flushMessages();
     struct Row {
         const char* name;
         std::function<VXResult()> open;
+        VXExploreKey photo;
     };
     const Row rows[] = {
-        {"path", [&] { return controller->openPath(VXQtPath(p("root/sub/c.jpg")), true, true); }},
-        {"key", [&] { return controller->openPath(key("root/sub/c.jpg"), true, true); }},
+        {"path", [&] { return controller->openPath(VXQtPath(p("root/sub/c.jpg")), true, true); },
+         key("root/sub/c.jpg")},
+        {"key", [&] { return controller->openPath(key("root/sub/c.jpg"), true, true); },
+         key("root/sub/c.jpg")},
+        {"version", [&] { return controller->openPath(version, true, true); }, version},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -190,9 +197,9 @@ TEST_F(BrowseNavigation, APhotoOpensInItsFolderSelectedThenInTheDetailView) {
         ASSERT_EQ(row.open(), kVXNoErr);
         EXPECT_EQ(shown(), key("root/sub", true));
         EXPECT_EQ(controller->viewLocation()->locationType(), BRViewLocation::kFolder);
-        EXPECT_EQ(controller->gridController()->mostSelectedKey(), key("root/sub/c.jpg"));
+        EXPECT_EQ(controller->gridController()->mostSelectedKey(), row.photo);
         EXPECT_TRUE(controller->isDetailView());
-        EXPECT_EQ(controller->detailCurrentKey(), key("root/sub/c.jpg"));
+        EXPECT_EQ(controller->detailCurrentKey(), row.photo);
         EXPECT_TRUE(controller->pendingKeys().isEmpty());
     }
 }
@@ -315,6 +322,43 @@ TEST_F(BrowseNavigation, TheDefaultSourceSkipsWhatCannotBeOpened) {
     ASSERT_TRUE(QDir(p("root")).removeRecursively());
     controller->selectDefaultSource();
     EXPECT_EQ(QDir::cleanPath(controller->currentFolder()), QDir::cleanPath(pictures));
+}
+
+// A remembered location reopens by its type; an unknown type, a folder
+// gone since or an album deleted since gives the default source.
+TEST_F(BrowseNavigation, AStoredLocationReopensElseTheDefaultSource) {
+    struct Row {
+        const char* name;
+        int32_t type;
+        std::function<VXExploreKey()> key;
+        bool reopens;
+    };
+    VXExploreKey goneAlbum;
+    ASSERT_EQ(catalog()->createAlbum("Gone", VXExploreKey(), {}, &goneAlbum), kVXNoErr);
+    ASSERT_EQ(catalog()->removeItem(goneAlbum, "test"), kVXNoErr);
+    const Row rows[] = {
+        {"folder", BRViewLocation::kFolder, [&] { return key("root/sub", true); }, true},
+        {"album", BRViewLocation::kAlbum, [&] { return mTrips; }, true},
+        {"smart album", BRViewLocation::kSmartAlbum, [&] { return mNamed; }, true},
+        {"unknown type", 42, [&] { return key("root/sub", true); }, false},
+        {"deleted album", BRViewLocation::kAlbum, [&] { return goneAlbum; }, false},
+        {"no location", BRViewLocation::kNone, [&] { return VXExploreKey(); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(controller->openPath(VXQtPath(p("root/subway"), true), true, true), kVXNoErr);
+        BRViewLocationOwner stored(new BRViewLocation());
+        stored.get()->setKeyAndType(row.key(), row.type);
+        controller->openStoredLocation(stored.get(), true);
+        EXPECT_EQ(shown(), row.reopens ? row.key() : key("root", true));
+    }
+    // A folder gone since it was stored.
+    BRViewLocationOwner stored(new BRViewLocation());
+    stored.get()->setKeyAndType(key("root/sub/deep", true), BRViewLocation::kFolder);
+    stored.get()->setPath(VXQtPath(p("root/sub/deep"), true));
+    ASSERT_TRUE(QDir(p("root/sub/deep")).removeRecursively());
+    controller->openStoredLocation(stored.get(), true);
+    EXPECT_EQ(shown(), key("root", true));
 }
 
 // A moved folder is followed when it is the shown folder or holds it; a
