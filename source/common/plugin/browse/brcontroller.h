@@ -813,6 +813,14 @@ public:
     // "openDefaultLocation", "showTopCatalogs", "showTopDrives",
     // "showCloudSources", "showTopAlbums"); 1025 for another.
     VXResult runTileAction(const QString& action);
+    // The test route's hands on navigation: a path opened as the user
+    // would (its code), a tile's action, going up one folder with the
+    // folder left selected, and where the grid is: "<strategy type>
+    // <location type> <path>".
+    Q_INVOKABLE int navigateToPath(const QString& path) { return openPath(VXQtPath(path), true, true); }
+    Q_INVOKABLE int runTile(const QString& action) { return runTileAction(action); }
+    Q_INVOKABLE int navigateUp();
+    Q_INVOKABLE QString navigationState() const;
 
 public slots:
     void jumpToDirSlot(const VXExploreKey& key);

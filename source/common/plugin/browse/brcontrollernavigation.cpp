@@ -605,3 +605,20 @@ void BRController::folderPathChanged(const VXQtPath& oldPath, const VXQtPath& ne
     locationChanged();
     saveViewLocation(mViewLocation, false);
 }
+
+int BRController::navigateUp() {
+    if (!mCatalog || !mViewLocation) return kVXErrNullObject;
+    VXQtPath path;
+    if (VXResult err = mCatalog->pathForKey(mViewLocation->key(), &path)) return err;
+    VXExploreKey parent;
+    if (VXResult err = mCatalog->keyFromPath(VXQtPath(path.pathOnly().toString(), true), &parent)) return err;
+    return openFolder(parent, true);
+}
+
+QString BRController::navigationState() const {
+    if (!mViewLocation) return QString();
+    return QStringLiteral("%1 %2 %3")
+        .arg(int(mViewStrategyType))
+        .arg(mViewLocation->locationType())
+        .arg(mViewLocation->path().toString());
+}

@@ -226,6 +226,9 @@ TEST_F(BrowseNavigation, GoingUpReselectsTheFolderLeft) {
     controller->jumpToDirSlot(key("root/sub", true));
     EXPECT_EQ(shown(), key("root/sub", true));
     expectLeftSelected(key("root/sub/deep", true), false);
+    // The test route's step up and its state text.
+    ASSERT_EQ(controller->navigateUp(), kVXNoErr);
+    EXPECT_EQ(controller->navigationState(), QStringLiteral("2 1 ") + p("root"));
     // A container opened in the grid opens in its place.
     controller->onGridContainerActivated(mTrips);
     EXPECT_EQ(shown(), mTrips);
