@@ -828,6 +828,11 @@ public slots:
     void onRecentItemClicked(QListWidgetItem* item);
     // A container opened in the grid (double click, Return).
     void onGridContainerActivated(const VXExploreKey& key);
+    // The albums and smart albums panes' selections (catalog GUIDs). An
+    // empty or unknown album gives the default source; from the detail or
+    // compare view the grid comes back with the album.
+    void onAlbumSelectionChanged(const VXExploreGlobalID& id);
+    int onSmartAlbumSelectionChanged(const VXExploreGlobalID& id);
 
 private:
     // Leaves the nesting stack and clears the open flag on every way out.

@@ -445,6 +445,35 @@ void BRController::onGridContainerActivated(const VXExploreKey& key) {
     if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
 }
 
+void BRController::onAlbumSelectionChanged(const VXExploreGlobalID& id) {
+    VXExploreKey key;
+    if (!id.isEmpty() && mCatalog) mCatalog->keyForGuid(id, &key);
+    if (!key.isValid()) {
+        selectDefaultSource();
+        return;
+    }
+    const bool fromDetail = mDetailViewShown || mCompareViewShown;
+    const VXResult err = selectAlbum(key, fromDetail, true);
+    if (err != kVXNoErr && err != kVXErrCancelled) {
+        VX_LOG_EVENT(err);
+        return;
+    }
+    if (fromDetail) showGridView();
+}
+
+int BRController::onSmartAlbumSelectionChanged(const VXExploreGlobalID& id) {
+    if (!mCatalog || id.isEmpty()) return kVXNoErr;
+    VXExploreKey key;
+    if (VXResult err = mCatalog->keyForGuid(id, &key)) return VX_LOG_EVENT(err);
+    int32_t itemType = 0;
+    if (VXResult err = mCatalog->typeFromKey(key, &itemType)) return VX_LOG_EVENT(err);
+    if (itemType != kVXExploreItemSmartAlbum) return kVXNoErr;
+    const bool fromDetail = mDetailViewShown || mCompareViewShown;
+    const VXResult err = openSmartAlbum(key, false);
+    if (err == kVXNoErr && fromDetail) showGridView();
+    return err;
+}
+
 void BRController::onRecentItemClicked(QListWidgetItem* item) {
     QMutexLocker lock(&mRecentItemMutex);
     if (!item || !mCatalog) return;

@@ -364,6 +364,31 @@ TEST_F(BrowseNavigation, AStoredLocationReopensElseTheDefaultSource) {
     EXPECT_EQ(shown(), key("root", true));
 }
 
+// The albums and smart albums panes' selections open their album (from
+// the detail view, back in the grid); an empty or unknown album gives the
+// default source; a GUID of another kind opens nothing as a smart album.
+TEST_F(BrowseNavigation, AlbumPaneSelectionsOpenTheirAlbums) {
+    const auto guid = [&](const VXExploreKey& k) {
+        QString g;
+        catalog()->guidForKey(k, &g);
+        return g;
+    };
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub/c.jpg")), true, true), kVXNoErr);
+    ASSERT_TRUE(controller->isDetailView());
+    controller->onAlbumSelectionChanged(guid(mInner));
+    EXPECT_EQ(shown(), mInner);
+    EXPECT_FALSE(controller->isDetailView());
+    EXPECT_EQ(controller->onSmartAlbumSelectionChanged(guid(mNamed)), kVXNoErr);
+    EXPECT_EQ(controller->currentViewStrategyType(), kBRViewStrategySmartAlbum);
+    EXPECT_EQ(controller->onSmartAlbumSelectionChanged(guid(mTrips)), kVXNoErr);
+    EXPECT_EQ(shown(), mNamed);
+    for (const QString& id : {QString(), QStringLiteral("no-such-guid")}) {
+        ASSERT_EQ(controller->openPath(VXQtPath(p("root/subway"), true), true, true), kVXNoErr);
+        controller->onAlbumSelectionChanged(id);
+        EXPECT_EQ(shown(), key("root", true)) << id.toStdString();
+    }
+}
+
 // A moved folder is followed when it is the shown folder or holds it; a
 // folder whose name only starts the same is not ("root/sub" is no parent of
 // "root/subway").
