@@ -435,13 +435,13 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
         browseView->attachController(this, mGridController.get());
     }
     // A photo opened in the grid (double click, Return) shows in the detail
-    // view; opening a container is navigation, which is not built.
+    // view; a container opens in the grid.
     connect(mGridController.get(), &TessolBrowserController::itemActivated, this,
             [this](const VXExploreKey& key) {
                 if (key.isValid() && mCatalog && mCatalog->isPhotoAnalog(key))
                     openDetailView();
                 else
-                    notBuilt("grid: opening a container");
+                    onGridContainerActivated(key);
             });
     notBuilt("startup: grid signals for context menu, rotate, folder open and keyword drops");
 }
@@ -491,14 +491,12 @@ void BRController::startupBrowseOptionsBar() {
     initializeFilterPane();
 }
 void BRController::startupBreadcrumbs() {
-    notBuilt("startup: breadcrumbs");
-    // The arrows and the trail reach the controller already; the manager
-    // that fills the trail comes with the breadcrumbs.
+    startupNavigation();
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::leftButtonClicked, this, [] { notBuilt("goBack"); });
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::rightButtonClicked, this,
             [] { notBuilt("goForward"); });
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::breadcrumbClicked, this,
-            [](const VXExploreKey&) { notBuilt("jumpToDirSlot"); });
+            &BRController::jumpToDirSlot);
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::copyToCatalogClicked, this,
             [] { notBuilt("onCopyToCatalog"); });
 }
@@ -735,9 +733,8 @@ void BRController::buildGettingStartedTiles() {
         tile->setObjectName(text);
         tile->setToolTip(text);
         tile->setCheckable(false);
-        const char* action = t.action;
-        // Opening a location comes with the browse navigation.
-        connect(tile, &QAbstractButton::clicked, this, [action] { notBuilt(action); });
+        const QString action = QString::fromLatin1(t.action);
+        connect(tile, &QAbstractButton::clicked, this, [this, action] { runTileAction(action); });
         mTiles.append(tile);
         entries.append({tile, mBrowseOptionsBar});
     }
@@ -943,6 +940,7 @@ void BRController::handleGridRecordReactions(const VXExploreServiceChange& recor
                     mCatalog->pathForKey(record.key, &itemPath) == kVXNoErr)
                     gone = BRUtils::isSameOrInsidePath(shownPath.toString(), itemPath.toString());
             }
+            // The default source opens the nearest folder still there first.
             if (gone) emit selectDefaultSourceSignal();
         }
     } else if (mGridLink && record.key == mGridLink->lastSelectedKey() && isPhotoLike(mCatalog, record.key) &&
@@ -1148,12 +1146,6 @@ void BRController::setRefreshOnActivate() {
     if (BRPlugin* plugin = BRPlugin::existingInstance()) plugin->setRefreshGridOnActivate(true);
 }
 
-void BRController::locationChanged() {
-    notBuilt("locationChanged");
-}
-void BRController::updateNavigationButtons() {
-    notBuilt("updateNavigationButtons");
-}
 VXResult BRController::rotate(const QList<VXExploreKey>&, int32_t) {
     return notBuilt("rotate");
 }
@@ -1190,10 +1182,6 @@ void BRController::showGridView() {
     mDetailViewShown = mCompareViewShown = mMapViewShown = false;
     if (mHost) mHost->setViewMode(kKMFViewGrid, true);
 }
-void BRController::saveViewLocation(BRViewLocation* location, bool withSelection) {
-    (void)location, (void)withSelection;
-    notBuilt("saveViewLocation");
-}
 void BRController::onDeleteSelectionClicked() {
     notBuilt("onDeleteSelectionClicked");
 }
@@ -1202,12 +1190,6 @@ void BRController::removeSelectionFromAlbum(bool) {
 }
 void BRController::showNimbrelDebugInfo() {
     notBuilt("showNimbrelDebugInfo");
-}
-void BRController::onRebuildBreadcrumbs() {
-    notBuilt("onRebuildBreadcrumbs");
-}
-void BRController::selectDefaultSource() {
-    notBuilt("selectDefaultSource");
 }
 void BRController::handleVarnelsyncReset() {
     notBuilt("handleVarnelsyncReset");

@@ -50,7 +50,9 @@
 #include "vx/framework/VXExploreServiceChange.h"
 #include "vx/framework/VXPreviewSvc.h"
 
+class BRBreadcrumbMgr;
 class BRControllerESListener;
+class QListWidgetItem;
 class BRControllerStrategyLink;
 class BRPreview;
 class BRDetailViewController;
@@ -809,6 +811,100 @@ private:
     VXExploreSearchNode* mFilterNode = nullptr;
     // The model takes the order the settings kept from the last run.
     void applyStoredSortParams();
+
+    // ---- Navigation (brcontrollernavigation.cpp)
+public:
+    // Opens a folder path in the grid, or a photo's path: its folder with
+    // the photo selected, then the photo in the detail view. Only the
+    // outermost of nested opens does the work (the others answer 0).
+    VXResult openPath(const VXQtPath& path, bool resetFilter, bool selectFirst);
+    // Opens a catalog key: a folder, album or smart album with its first
+    // photo selected; a photo (a version through its own file) as a path.
+    VXResult openPath(const VXExploreKey& key, bool resetFilter, bool selectFirst);
+    // Opens a folder; going up re-selects the folder left when
+    // selectPrevious is true. 0 and nothing when it is shown already.
+    VXResult openFolder(const VXExploreKey& key, bool selectPrevious);
+    // 1005 for an invalid key; the user's own order becomes the date order.
+    VXResult openSmartAlbum(const VXExploreKey& key, bool keepSelection);
+    VXResult selectAlbum(const VXExploreKey& key, bool force, bool selectFirst);
+    // The top levels; -1 when their strategy is missing or of another class
+    // (the cloud-sync top level: 1016 and 1026).
+    VXResult openTopCatalogs(bool resetSearch);
+    VXResult openTopAlbums(bool resetSearch);
+    VXResult openTopDrives(bool resetSearch);
+    VXResult openCloudSource(bool resetSearch);
+    VXResult openTopNimbrel(bool resetSearch);
+    // Reopens a remembered location by its type (a folder by its current
+    // path, else its stored one). A location of an unknown type, a folder
+    // gone since, or any open that fails gives the default source: never a
+    // browser without a location. The open's code (0 after the fallback).
+    VXResult openStoredLocation(BRViewLocation* stored, bool selectFirst);
+    // The key is the shown location, or (with sub-folder contents shown)
+    // an item under it; one catalog read, no walk.
+    bool isKeyInCurrentView(const VXExploreKey& key);
+    // A folder moved on disk: the location follows when it is the folder
+    // or lies inside it (whole path components).
+    void folderPathChanged(const VXQtPath& oldPath, const VXQtPath& newPath);
+    // The source picked in the sources pane.
+    // The show-sub-folder-contents option: the user's own order only while
+    // it is off (a custom sort becomes the date order when it goes on); the
+    // shown source's search runs again. Its code.
+    VXResult setShowSubfolders(bool on, bool fromCheckbox = false);
+    void setCurrentSource(const VXQtPath& path, int32_t type, const QString& text);
+    VXQtPath currentSourcePath() const { return mCurrentSourcePath; }
+    int32_t currentSourceType() const { return mCurrentSourceType; }
+    bool isOpenInProgress() const { return mOpenInProgress; }
+    bool isOpeningPhotoFolder() const { return mSuppressBreadcrumbs; }
+    BRBreadcrumbMgr* breadcrumbMgr() const { return mBreadcrumbs; }
+    // The shown folder went from the disk: its parent, else the Pictures
+    // folder, else the default source; never a grid without a location.
+    void openAfterFolderGone(const VXQtPath& parent);
+    // Recent-list items carry their key (VXExploreKey::toVariant) in this
+    // role.
+    static constexpr int kRecentItemKeyRole = Qt::UserRole + 1;
+    // The getting-started tiles' actions by name ("openDesktop",
+    // "openDefaultLocation", "showTopCatalogs", "showTopDrives",
+    // "showCloudSources", "showTopAlbums"); 1025 for another.
+    VXResult runTileAction(const QString& action);
+    // The test route's hands on navigation: a path opened as the user
+    // would (its code), a tile's action, going up one folder with the
+    // folder left selected, and where the grid is: "<strategy type>
+    // <location type> <path>".
+    Q_INVOKABLE int navigateToPath(const QString& path) { return openPath(VXQtPath(path), true, true); }
+    Q_INVOKABLE int runTile(const QString& action) { return runTileAction(action); }
+    Q_INVOKABLE int navigateUp();
+    Q_INVOKABLE QString navigationState() const;
+
+public slots:
+    void jumpToDirSlot(const VXExploreKey& key);
+    void onGridViewCurrentPathInvalid(const VXQtPath& parent);
+    void onRecentItemClicked(QListWidgetItem* item);
+    // A container opened in the grid (double click, Return).
+    void onGridContainerActivated(const VXExploreKey& key);
+    // The albums and smart albums panes' selections (catalog GUIDs). An
+    // empty or unknown album gives the default source; from the detail or
+    // compare view the grid comes back with the album.
+    void onAlbumSelectionChanged(const VXExploreGlobalID& id);
+    int onSmartAlbumSelectionChanged(const VXExploreGlobalID& id);
+
+private:
+    // Leaves the nesting stack and clears the open flag on every way out.
+    struct OpenScope;
+    VXResult openTopLevel(BRViewStrategyType type, bool resetFilterFirst);
+    void resetFilterForOpen();
+    // The folder, else the Pictures folder; false when neither opened.
+    bool openNearestFolder(const VXQtPath& parent);
+    // The first source of the default list that opens.
+    void openFirstSource();
+    void selectAndShowPhoto(const VXExploreKey& key);
+    bool mOpenInProgress = false;
+    bool mSuppressBreadcrumbs = false;
+    BRBreadcrumbMgr* mBreadcrumbs = nullptr; // child of this controller
+    QMutex mRecentItemMutex;
+    VXQtPath mCurrentSourcePath;
+    int32_t mCurrentSourceType = 0;
+    QString mCurrentSourceText;
+    void startupNavigation();
 
     // ---- Selection and tags
     int32_t mGridItemCount = 0;

@@ -62,6 +62,7 @@ public:
     }
     void locationChanged() override { c->locationChanged(); }
     void rebuildBreadcrumbs() override { emit c->rebuildBreadcrumbsSignal(); }
+    bool isOpeningPhotoFolder() override { return c->isOpeningPhotoFolder(); }
     VXExploreSearchNode* modelSearchNode() override { return c->mModel ? c->mModel->searchNode() : nullptr; }
     VXResult openSearchResult(const VXExploreKey& key, bool keepSelection) override {
         return c->mPreview ? c->mPreview->open(key, keepSelection) : kVXErrNullObject;
@@ -73,8 +74,7 @@ public:
         QMetaObject::invokeMethod(
             c,
             [self, parent] {
-                if (self && self->mPreview && !self->isShuttingDown())
-                    self->mPreview->onCurrentPathInvalid(parent);
+                if (self && !self->isShuttingDown()) self->openAfterFolderGone(parent);
             },
             Qt::QueuedConnection);
     }

@@ -1,0 +1,451 @@
+// The browse controller's navigation over a real catalogued tree (nested
+// folders, nested albums, a smart album, a catalogued root) and the real
+// opener, strategies and grid, offscreen: each kind of source opens with its
+// strategy and is remembered; a photo opens in its folder and then in the
+// detail view; going up re-selects the folder left; nested opens do the work
+// once; a gone recent item is disabled; a gone folder gives its parent, then
+// Pictures; moved folders and the default source.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QListWidgetItem>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "../../../../../bench/support/benchphoto.h"
+#include "brcontroller.h"
+#include "brfakes.h"
+#include "brgridcontroller.h"
+#include "brlocalviewstrategies.h"
+#include "brplugin.h"
+#include "brpreview.h"
+#include "brviewlocation.h"
+#include "catalog_fixture.h"
+#include "qt_pump.h"
+#include "sxsettings.h"
+#include "sxsourcesmodel.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
+
+namespace {
+
+// A host with the shared view the detail view draws into.
+class NavHost : public brtest::FakeHost {
+public:
+    NavHost() {
+        view = new VXCoreView(window.get());
+        view->resize(640, 420);
+        controller.setView(view);
+    }
+    QWidget* viewForViewIndex(KMFViewIndex index) override {
+        return index == kKMFViewDetail ? view : brtest::FakeHost::viewForViewIndex(index);
+    }
+    VXCoreViewController* viewController() override { return &controller; }
+    VXCoreView* view = nullptr;
+    VXCoreViewController controller;
+};
+
+class BrowseNavigation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
+        if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
+        for (const char* rel :
+             {"root/a.jpg", "root/b.jpg", "root/sub/c.jpg", "root/sub/deep/d.jpg", "root/subway/e.jpg"}) {
+            QDir().mkpath(QFileInfo(p(rel)).path());
+            ASSERT_TRUE(benchphoto::writeJpeg(p(rel), 32, 24));
+        }
+        ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(VXQtPath(p("root"), true), 0));
+        ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(p("root"), true), true), kVXNoErr);
+        ASSERT_EQ(catalog()->createAlbum("Trips", VXExploreKey(), {key("root/a.jpg"), key("root/sub/c.jpg")},
+                                         &mTrips),
+                  kVXNoErr);
+        ASSERT_EQ(catalog()->createAlbum("Inner", mTrips, {key("root/b.jpg")}, &mInner), kVXNoErr);
+        VXRefOwner<VXExploreSearchNode> named(new VXExploreSearchNode());
+        named->leftParams().addName("a", kVXExploreMatchContains);
+        ASSERT_EQ(catalog()->createSmartAlbum("Named", VXExploreKey(), named.get(), &mNamed), kVXNoErr);
+        catalog()->flushMessages();
+        settings()->setGroupRawPlusJpg(false);
+        plugin = std::make_unique<BRPlugin>();
+        view = std::make_unique<TessolGraphicsView>();
+        view->setGridMode(1);
+        view->resize(640, 420);
+        controller = std::make_unique<BRController>(&host);
+        ASSERT_EQ(controller->startup(view.get()), kVXNoErr);
+        ASSERT_NE(controller->gridController(), nullptr);
+        controller->activate();
+        view->show();
+    }
+    void TearDown() override {
+        if (controller) controller->shutdown();
+        controller.reset();
+        view.reset();
+        plugin.reset();
+        catalog()->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    static VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
+    static SXSettings* settings() { return SXSettings::sharedInstance(); }
+    QString p(const QString& rel) const { return mDir.path() + "/" + rel; }
+    VXExploreKey key(const QString& rel, bool folder = false) {
+        VXExploreKey k;
+        catalog()->keyFromPath(VXQtPath(p(rel), folder), &k);
+        return k;
+    }
+    VXExploreKey shown() const { return controller->viewLocation()->key(); }
+    QList<VXExploreKey> gridKeys() const { return controller->gridController()->resultKeys(); }
+
+    QTemporaryDir mDir;
+    VXExploreKey mTrips, mInner, mNamed;
+    NavHost host;
+    std::unique_ptr<BRPlugin> plugin;
+    std::unique_ptr<TessolGraphicsView> view;
+    std::unique_ptr<BRController> controller;
+};
+
+// Every kind of source opens with its strategy and location type, fills
+// the grid and is remembered for the next run.
+TEST_F(BrowseNavigation, EachSourceOpensWithItsStrategyAndIsRemembered) {
+    struct Row {
+        const char* name;
+        std::function<VXResult()> open;
+        BRViewStrategyType strategy;
+        int32_t locationType;
+        std::function<VXExploreKey()> expectedKey; // null: the top level's own root
+        int expectedItems;                         // -1: not checked
+    };
+    const Row rows[] = {
+        {"folder path", [&] { return controller->openPath(VXQtPath(p("root/sub"), true), true, true); },
+         kBRViewStrategyFolder, BRViewLocation::kFolder, [&] { return key("root/sub", true); }, -1},
+        {"album key", [&] { return controller->openPath(mTrips, true, false); }, kBRViewStrategyAlbum,
+         BRViewLocation::kAlbum, [&] { return mTrips; }, -1},
+        {"nested album", [&] { return controller->selectAlbum(mInner, false, true); }, kBRViewStrategyAlbum,
+         BRViewLocation::kAlbum, [&] { return mInner; }, 1},
+        {"smart album", [&] { return controller->openSmartAlbum(mNamed, false); }, kBRViewStrategySmartAlbum,
+         BRViewLocation::kSmartAlbum, [&] { return mNamed; }, 1},
+        {"catalogued folders", [&] { return controller->openTopCatalogs(true); }, kBRViewStrategyTopCatalogs,
+         BRViewLocation::kAllCatalogedFolders, nullptr, 1},
+        {"albums", [&] { return controller->openTopAlbums(true); }, kBRViewStrategyTopAlbums,
+         BRViewLocation::kAllAlbums, nullptr, -1},
+        {"drives", [&] { return controller->openTopDrives(true); }, kBRViewStrategyTopDrives,
+         BRViewLocation::kDrives, nullptr, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(row.open(), kVXNoErr);
+        EXPECT_EQ(controller->currentViewStrategyType(), row.strategy);
+        const VXExploreKey expected =
+            row.expectedKey
+                ? row.expectedKey()
+                : static_cast<BRTopLevelViewStrategy*>(controller->viewStrategy(row.strategy))->rootKey();
+        EXPECT_EQ(shown(), expected);
+        EXPECT_EQ(controller->viewLocation()->locationType(), row.locationType);
+        if (row.expectedItems >= 0) {
+            EXPECT_EQ(gridKeys().size(), row.expectedItems);
+        }
+        // The top levels are stored by their type alone.
+        if (row.expectedKey) {
+            EXPECT_EQ(settings()->browseLastBrowsedLocation()->key(), expected);
+        }
+        EXPECT_EQ(settings()->browseLastBrowsedLocation()->locationType(), row.locationType);
+        EXPECT_TRUE(controller->pendingKeys().isEmpty());
+        EXPECT_FALSE(controller->isOpenInProgress());
+    }
+    // The shown folder again: nothing happens.
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), false, true), kVXNoErr);
+    EXPECT_EQ(controller->openFolder(key("root", true), false), kVXNoErr);
+    EXPECT_EQ(shown(), key("root", true));
+    // A key no strategy handles, a path that does not exist: a code, the
+    // shown folder stays.
+    EXPECT_NE(controller->openPath(VXQtPath(p("nowhere"), true), true, true), kVXNoErr);
+    EXPECT_EQ(controller->openSmartAlbum(VXExploreKey(), false), kVXErrBadArgument);
+    EXPECT_EQ(shown(), key("root", true));
+    EXPECT_TRUE(controller->pendingKeys().isEmpty());
+}
+
+// A photo's path or key shows its folder with the photo selected, then the
+// photo in the detail view.
+TEST_F(BrowseNavigation, APhotoOpensInItsFolderSelectedThenInTheDetailView) {
+    VXExploreKey version;
+    ASSERT_EQ(catalog()->createVersion(key("root/sub/c.jpg"), "Warm", &version), kVXNoErr);
+    catalog()->flushMessages();
+    struct Row {
+        const char* name;
+        std::function<VXResult()> open;
+        VXExploreKey photo;
+    };
+    const Row rows[] = {
+        {"path", [&] { return controller->openPath(VXQtPath(p("root/sub/c.jpg")), true, true); },
+         key("root/sub/c.jpg")},
+        {"key", [&] { return controller->openPath(key("root/sub/c.jpg"), true, true); },
+         key("root/sub/c.jpg")},
+        {"version", [&] { return controller->openPath(version, true, true); }, version},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        controller->showGridView();
+        ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+        ASSERT_EQ(row.open(), kVXNoErr);
+        EXPECT_EQ(shown(), key("root/sub", true));
+        EXPECT_EQ(controller->viewLocation()->locationType(), BRViewLocation::kFolder);
+        EXPECT_EQ(controller->gridController()->mostSelectedKey(), row.photo);
+        EXPECT_TRUE(controller->isDetailView());
+        EXPECT_EQ(controller->detailCurrentKey(), row.photo);
+        EXPECT_TRUE(controller->pendingKeys().isEmpty());
+    }
+}
+
+// Going up, by key or by breadcrumb, leaves the folder just left selected
+// where the grid lists folders; where it lists only photos, an open that
+// selects its first photo keeps it.
+TEST_F(BrowseNavigation, GoingUpReselectsTheFolderLeft) {
+    // firstPhoto: the open selects the first photo (a breadcrumb jump
+    // selects nothing of its own).
+    const auto expectLeftSelected = [&](const VXExploreKey& left, bool firstPhoto) {
+        const VXExploreKey selected = controller->gridController()->mostSelectedKey();
+        if (gridKeys().contains(left)) {
+            EXPECT_EQ(selected, left);
+        } else if (firstPhoto) {
+            EXPECT_EQ(selected, gridKeys().value(0));
+        }
+    };
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub"), true), true, true), kVXNoErr);
+    ASSERT_EQ(controller->openFolder(key("root", true), true), kVXNoErr);
+    EXPECT_EQ(shown(), key("root", true));
+    expectLeftSelected(key("root/sub", true), true);
+    ASSERT_EQ(controller->openFolder(key("root/sub/deep", true), true), kVXNoErr);
+    controller->jumpToDirSlot(key("root/sub", true));
+    EXPECT_EQ(shown(), key("root/sub", true));
+    expectLeftSelected(key("root/sub/deep", true), false);
+    // The test route's step up and its state text.
+    ASSERT_EQ(controller->navigateUp(), kVXNoErr);
+    EXPECT_EQ(controller->navigationState(), QStringLiteral("2 1 ") + p("root"));
+    // A container opened in the grid opens in its place.
+    controller->onGridContainerActivated(mTrips);
+    EXPECT_EQ(shown(), mTrips);
+}
+
+// An open started by a handler of another open does nothing; the outer
+// one wins and the nesting stack is empty afterwards.
+TEST_F(BrowseNavigation, NestedOpensDoTheWorkOnceAndLeaveTheStack) {
+    int inner = -1;
+    int opens = 0;
+    const QMetaObject::Connection c =
+        QObject::connect(controller->preview(), &BRPreview::keyOpen, [&](VXExploreKey) {
+            ++opens;
+            if (inner < 0) inner = controller->openFolder(key("root/subway", true), false);
+            // Every other kind of open nests the same way.
+            EXPECT_EQ(controller->openPath(VXQtPath(p("root/subway"), true), true, true), kVXNoErr);
+            EXPECT_EQ(controller->openPath(mTrips, true, true), kVXNoErr);
+        });
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub"), true), true, true), kVXNoErr);
+    QObject::disconnect(c);
+    EXPECT_EQ(inner, kVXNoErr);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(shown(), key("root/sub", true));
+    EXPECT_TRUE(controller->pendingKeys().isEmpty());
+    EXPECT_FALSE(controller->isOpenInProgress());
+    // The next open works again.
+    ASSERT_EQ(controller->openFolder(key("root/subway", true), false), kVXNoErr);
+    EXPECT_EQ(shown(), key("root/subway", true));
+}
+
+// A recent item whose file is gone is disabled and opens nothing; one whose
+// file is there opens its photo.
+TEST_F(BrowseNavigation, ARecentItemWhoseFileIsGoneIsDisabled) {
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    QListWidgetItem gone, there;
+    gone.setData(BRController::kRecentItemKeyRole, key("root/subway/e.jpg").toVariant());
+    there.setData(BRController::kRecentItemKeyRole, key("root/sub/c.jpg").toVariant());
+    ASSERT_TRUE(QFile::remove(p("root/subway/e.jpg")));
+    controller->onRecentItemClicked(&gone);
+    EXPECT_EQ(gone.flags(), Qt::NoItemFlags);
+    EXPECT_EQ(shown(), key("root", true));
+    there.setFlags(Qt::NoItemFlags);
+    controller->onRecentItemClicked(&there);
+    EXPECT_EQ(there.flags(), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    EXPECT_EQ(shown(), key("root/sub", true));
+    EXPECT_EQ(controller->gridController()->mostSelectedKey(), key("root/sub/c.jpg"));
+    controller->onRecentItemClicked(nullptr);
+}
+
+// The shown folder deleted outside the program: its parent opens; with the
+// parent gone too, the Pictures folder; reports of the same folder from
+// the catalog and the strategy open once.
+TEST_F(BrowseNavigation, AGoneFolderGivesItsParentThenPictures) {
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_FALSE(pictures.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub/deep"), true), true, true), kVXNoErr);
+    const VXExploreKey deep = key("root/sub/deep", true);
+    ASSERT_TRUE(QDir(p("root/sub/deep")).removeRecursively());
+    VXExploreServiceChange gone;
+    gone.type = kVXExploreChangeGone;
+    gone.key = deep;
+    controller->onCatalogServiceMessages({gone});
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return shown() == key("root/sub", true); }));
+    // The parent gone as well.
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/subway"), true), true, true), kVXNoErr);
+    ASSERT_TRUE(QDir(p("root")).removeRecursively());
+    controller->onGridViewCurrentPathInvalid(VXQtPath(p("root"), true));
+    VXQtPath shownPath;
+    ASSERT_EQ(catalog()->pathForKey(shown(), &shownPath), kVXNoErr);
+    EXPECT_EQ(QDir::cleanPath(shownPath.toString()), QDir::cleanPath(pictures));
+    // A late report of the folder gone opens nothing more.
+    const VXExploreKey now = shown();
+    controller->onGridViewCurrentPathInvalid(VXQtPath(p("root"), true));
+    EXPECT_EQ(shown(), now);
+}
+
+// The default source is the first catalogued root that exists; a root gone
+// between the listing and the open gives way to the Pictures folder, never
+// to a browser without a location.
+TEST_F(BrowseNavigation, TheDefaultSourceSkipsWhatCannotBeOpened) {
+    controller->selectDefaultSource();
+    EXPECT_EQ(shown(), key("root", true));
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    ASSERT_TRUE(QDir().mkpath(pictures));
+    ASSERT_EQ(controller->openPath(VXQtPath(pictures, true), true, true), kVXNoErr);
+    ASSERT_TRUE(QDir(p("root")).removeRecursively());
+    controller->selectDefaultSource();
+    EXPECT_TRUE(shown().isValid());
+    EXPECT_EQ(QDir::cleanPath(controller->currentFolder()), QDir::cleanPath(pictures));
+    // The shown folder gone with its parent: the Pictures folder.
+    ASSERT_TRUE(QDir().mkpath(p("root/sub")));
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub"), true), true, true), kVXNoErr);
+    ASSERT_TRUE(QDir(p("root")).removeRecursively());
+    controller->selectDefaultSource();
+    EXPECT_EQ(QDir::cleanPath(controller->currentFolder()), QDir::cleanPath(pictures));
+}
+
+// A remembered location reopens by its type; an unknown type, a folder
+// gone since or an album deleted since gives the default source.
+TEST_F(BrowseNavigation, AStoredLocationReopensElseTheDefaultSource) {
+    struct Row {
+        const char* name;
+        int32_t type;
+        std::function<VXExploreKey()> key;
+        bool reopens;
+    };
+    VXExploreKey goneAlbum;
+    ASSERT_EQ(catalog()->createAlbum("Gone", VXExploreKey(), {}, &goneAlbum), kVXNoErr);
+    ASSERT_EQ(catalog()->removeItem(goneAlbum, "test"), kVXNoErr);
+    const Row rows[] = {
+        {"folder", BRViewLocation::kFolder, [&] { return key("root/sub", true); }, true},
+        {"album", BRViewLocation::kAlbum, [&] { return mTrips; }, true},
+        {"smart album", BRViewLocation::kSmartAlbum, [&] { return mNamed; }, true},
+        {"unknown type", 42, [&] { return key("root/sub", true); }, false},
+        {"deleted album", BRViewLocation::kAlbum, [&] { return goneAlbum; }, false},
+        {"no location", BRViewLocation::kNone, [&] { return VXExploreKey(); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(controller->openPath(VXQtPath(p("root/subway"), true), true, true), kVXNoErr);
+        BRViewLocationOwner stored(new BRViewLocation());
+        stored.get()->setKeyAndType(row.key(), row.type);
+        controller->openStoredLocation(stored.get(), true);
+        EXPECT_EQ(shown(), row.reopens ? row.key() : key("root", true));
+    }
+    // A folder gone since it was stored.
+    BRViewLocationOwner stored(new BRViewLocation());
+    stored.get()->setKeyAndType(key("root/sub/deep", true), BRViewLocation::kFolder);
+    stored.get()->setPath(VXQtPath(p("root/sub/deep"), true));
+    ASSERT_TRUE(QDir(p("root/sub/deep")).removeRecursively());
+    controller->openStoredLocation(stored.get(), true);
+    EXPECT_EQ(shown(), key("root", true));
+}
+
+// The albums and smart albums panes' selections open their album (from
+// the detail view, back in the grid); an empty or unknown album gives the
+// default source; a GUID of another kind opens nothing as a smart album.
+TEST_F(BrowseNavigation, AlbumPaneSelectionsOpenTheirAlbums) {
+    const auto guid = [&](const VXExploreKey& k) {
+        QString g;
+        catalog()->guidForKey(k, &g);
+        return g;
+    };
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub/c.jpg")), true, true), kVXNoErr);
+    ASSERT_TRUE(controller->isDetailView());
+    controller->onAlbumSelectionChanged(guid(mInner));
+    EXPECT_EQ(shown(), mInner);
+    EXPECT_FALSE(controller->isDetailView());
+    EXPECT_EQ(controller->onSmartAlbumSelectionChanged(guid(mNamed)), kVXNoErr);
+    EXPECT_EQ(controller->currentViewStrategyType(), kBRViewStrategySmartAlbum);
+    EXPECT_EQ(controller->onSmartAlbumSelectionChanged(guid(mTrips)), kVXNoErr);
+    EXPECT_EQ(shown(), mNamed);
+    for (const QString& id : {QString(), QStringLiteral("no-such-guid")}) {
+        ASSERT_EQ(controller->openPath(VXQtPath(p("root/subway"), true), true, true), kVXNoErr);
+        controller->onAlbumSelectionChanged(id);
+        EXPECT_EQ(shown(), key("root", true)) << id.toStdString();
+    }
+}
+
+// A moved folder is followed when it is the shown folder or holds it; a
+// folder whose name only starts the same is not ("root/sub" is no parent of
+// "root/subway").
+TEST_F(BrowseNavigation, AMovedFolderIsComparedByWholePathComponents) {
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/subway"), true), true, true), kVXNoErr);
+    const VXExploreKey subway = shown();
+    controller->folderPathChanged(VXQtPath(p("root/sub"), true), VXQtPath(p("root/moved"), true));
+    EXPECT_EQ(shown(), subway);
+    EXPECT_EQ(QDir::cleanPath(controller->currentFolder()), p("root/subway"));
+
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub/deep"), true), true, true), kVXNoErr);
+    ASSERT_TRUE(QDir().rename(p("root/sub"), p("root/moved")));
+    ASSERT_EQ(catalog()->moveItem(key("root/sub", true), VXQtPath(p("root/moved"), true), "test"), kVXNoErr);
+    controller->folderPathChanged(VXQtPath(p("root/sub"), true), VXQtPath(p("root/moved"), true));
+    EXPECT_EQ(shown(), key("root/moved/deep", true));
+    EXPECT_EQ(QDir::cleanPath(settings()->browseLastBrowsedLocation()->path().toString()).toStdString(),
+              p("root/moved/deep").toStdString());
+}
+
+// The key of the shown source is in the view; what lies below it only with
+// sub-folder contents shown.
+TEST_F(BrowseNavigation, WhatIsInTheViewFollowsSubfolderContents) {
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    EXPECT_TRUE(controller->isKeyInCurrentView(key("root", true)));
+    EXPECT_FALSE(controller->isKeyInCurrentView(key("root/sub/deep", true)));
+    EXPECT_FALSE(controller->isKeyInCurrentView(VXExploreKey()));
+    // With sub-folder contents: what lies below, not a folder whose name
+    // only starts the same.
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub"), true), true, true), kVXNoErr);
+    ASSERT_EQ(controller->setShowSubfolders(true), kVXNoErr);
+    EXPECT_TRUE(controller->isKeyInCurrentView(key("root/sub/deep", true)));
+    EXPECT_TRUE(controller->isKeyInCurrentView(key("root/sub/deep/d.jpg")));
+    EXPECT_FALSE(controller->isKeyInCurrentView(key("root/subway", true)));
+    EXPECT_FALSE(controller->isKeyInCurrentView(key("root/a.jpg")));
+    EXPECT_TRUE(gridKeys().contains(key("root/sub/deep/d.jpg")));
+}
+
+// The getting-started tiles open their top levels.
+TEST_F(BrowseNavigation, GettingStartedTilesOpenTheirLevels) {
+    struct Row {
+        const char* tile;
+        BRViewStrategyType type;
+    };
+    const Row rows[] = {{"See your cataloged folders", kBRViewStrategyTopCatalogs},
+                        {"See your albums", kBRViewStrategyTopAlbums},
+                        {"See your local drives", kBRViewStrategyTopDrives},
+                        {"Default browse location", kBRViewStrategyFolder}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.tile);
+        TessolToolButton* tile = nullptr;
+        for (TessolToolButton* t : controller->gettingStartedTiles())
+            if (t->objectName() == row.tile) tile = t;
+        ASSERT_NE(tile, nullptr);
+        tile->click();
+        EXPECT_EQ(controller->currentViewStrategyType(), row.type);
+    }
+    EXPECT_EQ(controller->runTileAction("noSuchTile"), kVXErrNotSupported);
+}
+
+} // namespace
