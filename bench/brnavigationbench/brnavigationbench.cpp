@@ -120,13 +120,12 @@ int main(int argc, char** argv) {
     for (int i = 0; i < calls; ++i)
         inside += controller.isKeyInCurrentView(i % 2 ? deep : outside) ? 1 : 0;
     const double ms = (benchstats::now() - start) * 1000.0;
-                outside.isValid());
-                std::printf("isKeyInCurrentView: %d folders, %d calls in %.1f ms (%.1f us each), %d inside\n",
-                            folders, calls, ms, ms * 1000.0 / calls, inside);
-                std::printf("peak memory: %ld KiB\n", benchstats::peakKiB());
+    std::printf("isKeyInCurrentView: %d folders, %d calls in %.1f ms (%.1f us each), %d inside\n", folders,
+                calls, ms, ms * 1000.0 / calls, inside);
+    std::printf("peak memory: %ld KiB\n", benchstats::peakKiB());
 
-                controller.shutdown();
-                catalog->shutdown();
-                VXExploreService::setSharedInstance(nullptr);
-                return 0;
+    controller.shutdown();
+    catalog->shutdown();
+    VXExploreService::setSharedInstance(nullptr);
+    return 0;
 }
