@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QGraphicsView>
 #include <QMetaObject>
@@ -173,6 +174,12 @@ BRControllerNeighbours withDefaults(BRControllerNeighbours n) {
                                 "BRController: exporting the browse selection is not built yet");
             });
             return kVXErrNotSupported;
+        };
+    }
+    if (!n.openVideo) {
+        // The desktop's opener gets the file's URL as one argument.
+        n.openVideo = [](const QString& path) -> VXResult {
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? kVXNoErr : kVXErrNotFound;
         };
     }
     return n;
@@ -370,6 +377,7 @@ VXResult BRController::startup(QGraphicsView* gridView) {
     startupBreadcrumbs();
     startupPreviewGeneration();
     startupFullScreenPreview();
+    startupViewModes();
     mStarted = true;
     return kVXNoErr;
 }
@@ -432,15 +440,10 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
         mGridView = browseView;
         browseView->attachController(this, mGridController.get());
     }
-    // A photo opened in the grid (double click, Return) shows in the detail
-    // view; opening a container is navigation, which is not built.
+    // An item opened in the grid (double click, Return) goes by its type:
+    // a photo to the detail view, a container opens in the grid.
     connect(mGridController.get(), &TessolBrowserController::itemActivated, this,
-            [this](const VXExploreKey& key) {
-                if (key.isValid() && mCatalog && mCatalog->isPhotoAnalog(key))
-                    openDetailView();
-                else
-                    notBuilt("grid: opening a container");
-            });
+            &BRController::onGridViewDoubleClick);
     notBuilt("startup: grid signals for context menu, rotate, folder open and keyword drops");
 }
 void BRController::startupPreviewOpener() {
@@ -1147,9 +1150,6 @@ void BRController::setRefreshOnActivate() {
 void BRController::locationChanged() {
     notBuilt("locationChanged");
 }
-void BRController::updateNavigationButtons() {
-    notBuilt("updateNavigationButtons");
-}
 void BRController::setSortParams(const VXExploreSortParams& params) {
     // The model sorts by them from now on; the settings keep them for the
     // next run (in memory until the settings are saved).
@@ -1203,27 +1203,12 @@ void BRController::resort(int32_t showProgress) {
         params.setParentViewKey(location->key());
     BRSortCmd(mGridController.get()).sort(params, showProgress != 0);
 }
-void BRController::onDetailSelectionChanged() {
-    notBuilt("onDetailSelectionChanged");
-}
-bool BRController::returnToRememberedView() {
-    if (mRememberedView < 0) return false;
-    notBuilt("returnToRememberedView");
-    return false;
-}
 
 void BRController::pausePreviewWatcher(bool pause) {
     (void)pause; // no preview watcher yet
 }
 void BRController::startSidecarConflictTimer() {
     mSidecarConflictTimer.start(1000);
-}
-void BRController::showGridView() {
-    leaveDetailView();
-    leaveMapView();
-    if (mCompareController) mCompareController->deactivate();
-    mDetailViewShown = mCompareViewShown = mMapViewShown = false;
-    if (mHost) mHost->setViewMode(kKMFViewGrid, true);
 }
 void BRController::saveViewLocation(BRViewLocation* location, bool withSelection) {
     (void)location, (void)withSelection;
