@@ -167,6 +167,12 @@ void BRController::showMapView() {
     emit viewModeChanged(kViewModeMap);
 }
 
+void BRController::leaveMapView() {
+    if (!mMapViewShown) return;
+    mMapViewShown = false;
+    if (mMapController) mMapController->deactivate();
+}
+
 bool BRController::switchToViewMode(int mode) {
     switch (mode) {
     case kViewModeGrid:
