@@ -83,6 +83,10 @@ void BRController::startupViewModes() {
     if (mCompareController)
         connect(mCompareController.get(), &BRCompareController::zoomMagChanged, this,
                 &BRController::updateZoomSlider);
+    // The detail view without photos left goes back to the grid.
+    if (mDetailIterator)
+        connect(mDetailIterator.get(), &BRDetailViewIterator::emptySelection, this,
+                &BRController::onDetailViewSelectionEmpty);
 }
 
 // ---- Switching --------------------------------------------------------------------

@@ -238,6 +238,38 @@ TEST_F(BrowseViews, CompareWithoutAComparableSelectionKeepsTheView) {
     EXPECT_TRUE(modes->isEmpty());
 }
 
+TEST_F(BrowseViews, TheDetailViewTakesTheGridsFirstPhotoAndIgnoresNotificationsWhileAPathOpens) {
+    // Nothing selected: the grid's first photo is taken.
+    controller->selectNone();
+    ASSERT_EQ(controller->switchToDetailView(), kVXNoErr);
+    BRDetailViewController* detail = controller->detailViewController();
+    EXPECT_EQ(detail->currentKey(), keyOf(0));
+    // Repeating the switch only refreshes; it emits the mode again.
+    modes->clear();
+    EXPECT_EQ(controller->switchToDetailView(), kVXNoErr);
+    EXPECT_EQ(modes->count(), 1);
+    EXPECT_EQ(detail->currentKey(), keyOf(0));
+    // While an open-path operation selects its photo, the view's photo
+    // notifications change nothing.
+    controller->setOpeningPath(true);
+    controller->onDetailViewImageChanged(keyOf(3));
+    EXPECT_EQ(detail->currentKey(), keyOf(0));
+    controller->setOpeningPath(false);
+    controller->onDetailViewImageChanged(keyOf(3));
+    EXPECT_EQ(detail->currentKey(), keyOf(3));
+    EXPECT_EQ(controller->mostSelectedKey(), keyOf(3));
+}
+
+TEST_F(BrowseViews, ADetailViewWithoutPhotosOpensEmptyAndGoesBackToTheGrid) {
+    grid()->setKeys({});
+    EXPECT_EQ(controller->switchToDetailView(), kVXNoErr);
+    EXPECT_TRUE(controller->isDetailView());
+    EXPECT_FALSE(controller->detailViewController()->currentKey().isValid());
+    controller->onDetailViewSelectionEmpty();
+    EXPECT_TRUE(controller->isGridView());
+    EXPECT_EQ(lastMode(), 0);
+}
+
 TEST_F(BrowseViews, TheArrowsFollowTheViewAndTheSelection) {
     using V = BRController;
     struct Row {
