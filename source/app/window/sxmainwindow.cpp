@@ -1918,24 +1918,7 @@ void SXMainWindow::onViewModeButtonClicked(TessolViewModeWidget::ViewMode mode) 
     if (currentModuleIs(kVXKMFPluginIDBrowse)) {
         // The browse module switches its own views.
         BRPlugin* browse = BRPlugin::existingInstance();
-        if (!browse) return;
-        switch (mode) {
-        case TessolViewModeWidget::kViewModeGrid:
-            browse->onViewModeGridView();
-            break;
-        case TessolViewModeWidget::kViewModeDetail:
-            browse->onViewModeDetailView();
-            break;
-        case TessolViewModeWidget::kViewModeFilmstrip:
-            browse->onViewModeFilmstripView();
-            break;
-        case TessolViewModeWidget::kViewModeCompare:
-            browse->onViewModeCompareView();
-            break;
-        case TessolViewModeWidget::kViewModeMap:
-            browse->onViewModeMapView();
-            break;
-        }
+        if (browse && browse->controller()) browse->controller()->switchToViewMode(int(mode));
         return;
     }
     setFilmstripVisible(mode == TessolViewModeWidget::kViewModeFilmstrip);

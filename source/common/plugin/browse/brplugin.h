@@ -173,13 +173,6 @@ public slots:
     void onShowFirstRun() override;
     void doStartupGreetingFinishedActions() override;
     void onGroupRawPlusJpgChanged();
-    // ---- View modes (brpluginviews.cpp): the window's view-mode buttons and
-    // menus; nothing while a modal progress runs.
-    void onViewModeGridView();
-    void onViewModeDetailView();
-    void onViewModeFilmstripView();
-    void onViewModeCompareView();
-    void onViewModeMapView();
 
 private:
     void onDebugOptionsChanged(VXConfig* config);
