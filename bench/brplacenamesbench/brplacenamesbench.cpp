@@ -87,23 +87,13 @@ int main(int argc, char** argv) {
     const int offlineRuns = argc > 3 ? std::max(1, atoi(argv[3])) : 3;
 
     QTemporaryDir dir;
-    VXExploreService* catalog = benchcatalog::openCatalog(dir.path() + "/store");
-    if (!catalog) {
-        std::fprintf(stderr, "the catalog cannot be opened\n");
+    benchcatalog::CataloguedFolder made;
+    if (!benchcatalog::makeCataloguedFolder(dir.path(), dir.path() + "/store", photos, 4, 64, 48, &made)) {
+        std::fprintf(stderr, "the catalogued folder cannot be made\n");
         return 1;
     }
+    VXExploreService* catalog = made.catalog;
     const QString folder = dir.path() + "/photos";
-    QDir().mkpath(folder);
-    QStringList sources;
-    for (int i = 0; i < 4; ++i) {
-        const QString source = dir.path() + QString("/source%1.jpg").arg(i);
-        if (!benchphoto::writeJpeg(source, 64, 48)) return 1;
-        sources << source;
-    }
-    if (!benchcatalog::linkPhotos(sources, folder, photos, 6)) return 1;
-    VXExploreKey folderKey;
-    int added = 0;
-    if (!benchcatalog::catalogFolder(catalog, folder, &folderKey, &added, nullptr)) return 1;
     QList<VXExploreKey> keys;
     for (int i = 0; i < photos; ++i) {
         VXExploreKey key;

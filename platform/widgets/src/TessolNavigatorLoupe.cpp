@@ -130,7 +130,11 @@ TessolNavigatorLoupeControlsWidget::TessolNavigatorLoupeControlsWidget(QWidget* 
     mListToggle->setAutoRaise(true);
     auto* panel = static_cast<QVBoxLayout*>(mInfoNavigator->layout());
     panel->insertWidget(panel->indexOf(mInfoNavigator->settingsView()), mListToggle);
-    mComingSoonLabel = new QLabel(tr("Coming soon"), mInfo);
+    // The view of announcements: this product announces nothing, so it is
+    // an empty place that takes no room (a bare "Coming soon" promised the
+    // user what nothing delivers).
+    mComingSoonLabel = new QLabel(mInfo);
+    mComingSoonLabel->setFixedHeight(0);
     mComingSoonLabel->setVisible(false);
     info->addWidget(mComingSoonLabel);
     mStack->addWidget(mInfo);

@@ -1916,9 +1916,27 @@ void SXMainWindow::equalizeBumperWidths() {
 
 void SXMainWindow::onViewModeButtonClicked(TessolViewModeWidget::ViewMode mode) {
     if (currentModuleIs(kVXKMFPluginIDBrowse)) {
-        // The browse module switches its own views.
+        // The browse module switches its own views (and the filmstrip with
+        // them), through the slots its menus use.
         BRPlugin* browse = BRPlugin::existingInstance();
-        if (browse && browse->controller()) browse->controller()->switchToViewMode(int(mode));
+        if (!browse) return;
+        switch (mode) {
+        case TessolViewModeWidget::kViewModeGrid:
+            browse->onViewModeGridView();
+            break;
+        case TessolViewModeWidget::kViewModeDetail:
+            browse->onViewModeDetailView();
+            break;
+        case TessolViewModeWidget::kViewModeFilmstrip:
+            browse->onViewModeFilmstripView();
+            break;
+        case TessolViewModeWidget::kViewModeCompare:
+            browse->onViewModeCompareView();
+            break;
+        case TessolViewModeWidget::kViewModeMap:
+            browse->onViewModeMapView();
+            break;
+        }
         return;
     }
     setFilmstripVisible(mode == TessolViewModeWidget::kViewModeFilmstrip);

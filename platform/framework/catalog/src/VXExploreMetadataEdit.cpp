@@ -19,12 +19,10 @@ namespace {
 
 using M = VXExploreMetadataProperties;
 
+using TextEdit = VXExploreMetadataTextEdit;
+
 // The text fields by edit code.
-struct TextEdit {
-    int32_t code;
-    QString M::*member;
-};
-const TextEdit kTextEdits[] = {
+const std::vector<TextEdit> kTextEdits = {
     {3, &M::userComments},
     {4, &M::gps},
     {6, &M::jobTitle},
@@ -135,6 +133,10 @@ QString xmlEscaped(const QString& text) {
 }
 
 } // namespace
+
+const std::vector<VXExploreMetadataTextEdit>& VXExploreMetadataTextEdits() {
+    return kTextEdits;
+}
 
 void VXExploreMetadataProperties::setKeywords(const QStringList& list, bool clean) {
     keywords = clean ? cleaned(list) : list;

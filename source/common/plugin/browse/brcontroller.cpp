@@ -338,6 +338,7 @@ BRController::~BRController() {
     // A pane the window never took goes with the controller.
     if (mMetaDataPaneFrame && !mMetaDataPaneFrame->parent()) delete mMetaDataPaneFrame.data();
     if (mMetaDataPane && !mMetaDataPane->parent()) delete mMetaDataPane.data();
+    releaseFilterPane();
 }
 
 TessolBrowseOptionsBar* BRController::browseOptionsBar() const {
@@ -393,6 +394,7 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
     // The grid's fetches go out under the module's preview client.
     mModel->setClientIds(mPreviewSvc ? mPreviewSvcClientID : -1, -1);
     mModel->setGroupRawPlusJpgSource([this] { return isGroupingEnabled(); });
+    applyStoredSortParams();
     if (SXSettings* s = SXSettings::sharedInstance()) {
         mModel->setShowFirstSubPhoto(s->browseShowFirstSubPhoto());
         mModel->setShowFolderPreviews(s->browseShowFolderPreviews());
@@ -479,6 +481,7 @@ void BRController::startupPanes() {
         mMetaDataPaneFrame = frame;
         mHost->addPane(frame);
     }
+    startupFilterPane();
     notBuilt("startup: panes");
 }
 
@@ -488,6 +491,7 @@ BRMetaDataPane* BRController::metaDataPane() const {
 void BRController::startupBrowseOptionsBar() {
     mBrowseOptionsBar = new TessolBrowseOptionsBar();
     mBrowseOptionsBar->setSearchEditVisible(true);
+    initializeFilterPane();
 }
 void BRController::startupBreadcrumbs() {
     notBuilt("startup: breadcrumbs");
@@ -1150,32 +1154,6 @@ void BRController::setRefreshOnActivate() {
 void BRController::locationChanged() {
     notBuilt("locationChanged");
 }
-void BRController::setSortParams(const VXExploreSortParams& params) {
-    // The model sorts by them from now on; the settings keep them for the
-    // next run (in memory until the settings are saved).
-    if (mModel) mModel->setSortParams(params);
-    if (SXSettings* settings = SXSettings::sharedInstance()) {
-        settings->setBrowseSortSubfolderAtTheTop(!params.macStyle());
-        settings->setBrowseSortType(params.sortType());
-        settings->setBrowseSortAscending(params.ascending());
-    }
-}
-VXExploreSearchNode* BRController::searchNode() {
-    // The shown source's search; the filter pane's criteria join it with
-    // navigation.
-    if (IBRViewStrategy* strategy = currentViewStrategy()) return strategy->createSearchNode();
-    notBuilt("searchNode");
-    return nullptr;
-}
-void BRController::setSearchNode(VXExploreSearchNode*) {
-    notBuilt("setSearchNode");
-}
-VXExploreSearchNode* BRController::currentSearchNode() {
-    return nullptr;
-}
-void BRController::applySearchNode(VXExploreSearchNode*) {
-    notBuilt("applySearchNode");
-}
 VXResult BRController::rotate(const QList<VXExploreKey>&, int32_t) {
     return notBuilt("rotate");
 }
@@ -1189,19 +1167,6 @@ bool BRController::hasPhotoSettingsFlag(const VXExploreKey& key) {
 }
 VXResult BRController::dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) {
     return notBuilt("dropUrls");
-}
-VXResult BRController::searchForKey(const VXExploreKey&, bool& matches) {
-    matches = false;
-    return notBuilt("searchForKey");
-}
-void BRController::resort(int32_t showProgress) {
-    // The model's order with the shown place as parent view: a user order
-    // is the place's own, an order by metadata brings the place up to date.
-    if (!mGridController || !mModel) return;
-    VXExploreSortParams params = mModel->sortParams();
-    if (BRViewLocation* location = viewLocation(); location && location->key().isValid())
-        params.setParentViewKey(location->key());
-    BRSortCmd(mGridController.get()).sort(params, showProgress != 0);
 }
 
 void BRController::pausePreviewWatcher(bool pause) {

@@ -56,6 +56,7 @@ class BRPreview;
 class BRDetailViewController;
 class BRCompareController;
 class BRMapViewController;
+class BRFilterPane;
 class BRFoldersPaneModel;
 class BRGridView;
 class BRMetaDataPane;
@@ -67,6 +68,7 @@ class BRSelectableFavoriteStrategy;
 class KMFHost;
 class QGestureEvent;
 class QGraphicsView;
+class QLineEdit;
 class TessolBrowseOptionsBar;
 class TessolToolButton;
 class VXExploreBaseItem;
@@ -154,7 +156,9 @@ public:
     // ---- IBRDetailViewOwner (brcontrollerdetail.cpp)
     void detailViewPrevious() override;
     void detailViewNext() override;
-    void showDetailView() override { openDetailView(); }
+    // The detail view in the layout the host has now (the callers choose
+    // it); openDetailView is the grid's way in, with the remembered layout.
+    void showDetailView() override { switchToDetailView(); }
     void selectionInfo(int32_t* selected, int32_t* photos) override;
     VXResult syncDetailIterator() override;
     // Leaves the detail view (to the grid, compare or map).
@@ -756,6 +760,57 @@ private:
     QTimer mStrategyRefreshTimer;
     void startupViewStrategies();
     void releaseViewStrategies();
+
+    // ---- Search, filter and sort (brcontrollersearch.cpp)
+public:
+    // The grid's search again: the current source with the filter pane's
+    // criteria; a strategy the criteria need instead takes over first.
+    VXResult updateSearch();
+    // Every criterion of the filter pane back to its default (the type is
+    // handed on, the pane does not use it); the search runs again when
+    // search is true. 0 when it is false.
+    VXResult resetSearchParams(BRViewStrategyType type, bool search);
+    VXResult resetSearchParams(BRViewStrategyType type) { return resetSearchParams(type, true); }
+    // A newly catalogued item joins the grid, from the event loop, when it
+    // matches the current search; nothing while a location opens. 0.
+    VXResult queueAddResult(const VXExploreKey& key, bool refreshGrid);
+    VXExploreSortParams sortParams() const;
+    // The View menu's folders-first switch and the View and context menus'
+    // sort entries (9 ascending, 10 descending, any other a sort type).
+    void setSortFoldersFirst(bool on);
+    void setSortOption(int32_t id);
+    // The options bar's search field (null without a bar).
+    QLineEdit* searchEditWidget() const;
+    // The filter pane, made at start-up (null before, and once the window
+    // took it down).
+    BRFilterPane* filterPane() const;
+    // How many searches updateSearch ran into the grid (tests).
+    int32_t searchRuns() const { return mSearchRuns; }
+
+public slots:
+    void onFilterPaneParamsChanged();
+    void onAddResultAsync(VXExploreKey key, bool refreshGrid);
+    // The sort combo box chose an order.
+    void sortOptionsClicked(const VXExploreSortParams& params);
+
+private:
+    void startupFilterPane();
+    void initializeFilterPane();
+    // At destruction: a pane the window never took goes with the controller.
+    void releaseFilterPane();
+    // The filter pane's criteria into a node (nothing while it is off).
+    void fillFromFilterPane(VXExploreSearchNode* node) const;
+    QPointer<BRFilterPane> mFilterPane;
+    QPointer<QWidget> mFilterPaneFrame; // its header frame in the host's column
+    // While a location opens, the pane's reset runs no search of its own:
+    // the open runs the source's search right after.
+    bool mFilterSearchHeld = false;
+    int32_t mSearchRuns = 0;
+    // The filter node of the shown result (one reference; null before the
+    // first search).
+    VXExploreSearchNode* mFilterNode = nullptr;
+    // The model takes the order the settings kept from the last run.
+    void applyStoredSortParams();
 
     // ---- Selection and tags
     int32_t mGridItemCount = 0;

@@ -53,17 +53,12 @@ public:
         if (!grid || !photo) return kVXErrNullObject;
         return grid->addItem(photo, true);
     }
-    VXResult addResultIfMatching(const VXExploreKey& key, bool) override {
+    // Through the controller's membership test, into the grid from the
+    // event loop.
+    VXResult addResultIfMatching(const VXExploreKey& key, bool refreshGrid) override {
         BRGridController* grid = c->gridController();
         if (!grid || !c->mCatalog || !key.isValid() || grid->resultsContain(key)) return kVXNoErr;
-        VXRefOwner<VXExploreSearchNode> node(c->searchNode());
-        if (!node) return kVXNoErr;
-        bool matches = false;
-        if (VXResult err = c->mCatalog->matchesSearchNode(node.get(), key, &matches)) return err;
-        if (!matches) return kVXNoErr;
-        VXRefOwner<VXExploreBaseItem> item;
-        if (VXResult err = c->mCatalog->readCopy(key, 64, item.out())) return err;
-        return item ? grid->addItem(item.get(), true) : kVXNoErr;
+        return c->queueAddResult(key, refreshGrid);
     }
     void locationChanged() override { c->locationChanged(); }
     void rebuildBreadcrumbs() override { emit c->rebuildBreadcrumbsSignal(); }
@@ -94,8 +89,11 @@ public:
     void gridRebuildScene() override {
         if (BRGridController* grid = c->gridController()) grid->rebuildScene();
     }
-    void gridSetSearchNodeAndRefresh(VXExploreSearchNode* base, VXExploreSearchNode*) override {
+    void gridSetSearchNodeAndRefresh(VXExploreSearchNode* base, VXExploreSearchNode* filter) override {
         if (BRGridController* grid = c->gridController()) grid->setSearchNodeAndRefresh(base, 0);
+        // The grid took the base as its filter too; the strategy's own one
+        // is the filter of the shown result.
+        if (filter) c->applySearchNode(filter);
     }
     QList<VXExploreKey> gridKeys() override {
         BRGridController* grid = c->gridController();

@@ -242,6 +242,22 @@ protected:
     QString breadcrumbText() const override { return tr("Albums"); }
 };
 
+// The cloud-drive services' folders on this computer (Dropbox, Google
+// Drive, OneDrive, as the sources model finds them), listed like drives;
+// a service the user hid or whose folder is not there is left out.
+class BRCloudSourceViewStrategy : public BRTopLevelViewStrategy {
+public:
+    explicit BRCloudSourceViewStrategy(IBRViewStrategyController* controller);
+    int32_t matchOrder() override { return 85; }
+    BRViewStrategyType type() override { return kBRViewStrategyCloudSource; }
+    bool canSetColorLabel() override { return true; }
+    VXResult open(BRViewLocation* location) override;
+    void search(VXExploreSearchNode*, int32_t) override {}
+
+protected:
+    QString breadcrumbText() const override { return tr("Cloud Services"); }
+};
+
 class BRTopDrivesViewStrategy : public BRTopLevelViewStrategy {
 public:
     explicit BRTopDrivesViewStrategy(IBRViewStrategyController* controller);

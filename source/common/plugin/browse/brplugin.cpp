@@ -7,6 +7,8 @@
 
 #include "brcomparecontroller.h"
 #include "brcontroller.h"
+#include "brmodeladaptor.h"
+#include "vx/framework/VXExploreSearch.h"
 #include "brviewlocation.h"
 #include "sxfileopservice.h"
 #include "sxhostconfig.h"
@@ -175,8 +177,8 @@ int BRPlugin::activate(KMFRunInfo& runInfo) {
     SXSettings* s = SXSettings::sharedInstance();
     if (s && mState) s->setLastBrowsedTab(mState->mLastBrowsedTab);
     createShortcuts();
-    // Cloud-drive folders, the returning transaction and the restored
-    // location come with the browse navigation.
+    // Cloud-drive folders come with the browse navigation.
+    restoreLocation(runInfo.transaction());
     if (mRefreshGridOnActivate) {
         if (mController && mController->gridLink()) mController->gridLink()->scheduleRefreshGrid(100);
         mRefreshGridOnActivate = false;
@@ -237,11 +239,6 @@ int BRPlugin::shutdown() {
     }
     if (mController) mController->shutdown();
     return kVXNoErr;
-}
-
-void BRPlugin::docDidSave(const KMFDocSaveMsg& message) {
-    (void)message;
-    ++mDocSaveCount;
 }
 
 void BRPlugin::rotate90CW() {
@@ -401,7 +398,16 @@ void BRPlugin::doStartupGreetingFinishedActions() {
 }
 
 void BRPlugin::onGroupRawPlusJpgChanged() {
-    if (mController && mController->gridLink()) mController->gridLink()->scheduleRefreshGrid(0);
+    SXSettings* s = SXSettings::sharedInstance();
+    BRModelAdaptor* model = mController ? mController->browserModel() : nullptr;
+    if (!s || !model) return;
+    VXExploreSearchNode* node = model->searchNode();
+    if (!node) return;
+    // The grid's search groups the pairs from now on; the grid follows
+    // once the settings change has settled.
+    node->leftParams().setGroupRawPlusJpg(s->groupRawPlusJpg());
+    node->Release();
+    if (mController->gridLink()) mController->gridLink()->scheduleRefreshGrid(100);
 }
 
 void BRPlugin::onDebugOptionsChanged(VXConfig* config) {

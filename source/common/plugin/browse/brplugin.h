@@ -33,6 +33,10 @@
 #include "sxfileopitems.h"
 
 class BRController;
+class BRViewLocation;
+class QColor;
+class KMFDocContextMap;
+class KMFPluginTransaction;
 class KMFUndoStack;
 class QShortcut;
 class QTimer;
@@ -147,6 +151,8 @@ public:
     int activate(KMFRunInfo& runInfo) override;
     int deactivate(KMFRunInfo& runInfo, KMFExitMode mode) override;
     void docDidSave(const KMFDocSaveMsg& message) override;
+    int filesToOpenOnSwitch(QList<VXExploreKey>& keys, KMFDocContextMap*& contextMap) override;
+    void handleFiles(const QList<VXQtPath>& paths) override;
     void resetAll() override { resetAllPhotoSettings(); }
     void rotate90CW() override;
     void rotate90CCW() override;
@@ -163,6 +169,22 @@ public:
     // (until the detail view exists).
     Q_INVOKABLE void setDetailViewShownForTest(bool shown) { mTestDetailView = shown; }
 
+    // ---- Restore and round trips (brpluginrestore.cpp)
+    //
+    // Puts the browser back where it was when the module was left (the
+    // saved location, the selection, the view), after applying what the
+    // returning run did (a copy made, photos for the shown album). Whatever
+    // fails, the browser ends in some location: the default source.
+    void restoreLocation(KMFPluginTransaction* transaction);
+    // Saves between activations (reset at every activation and deactivation).
+    uint32_t docSaveCount() const { return mDocSaveCount; }
+    // Whether the last restore opened the default source in place of the
+    // saved location (none saved, or it could not be opened).
+    bool restoreOpenedDefaultSource() const { return mRestoreOpenedDefault; }
+    // A result of the run that is a new file beside its original (the
+    // original is still on disk).
+    static bool itemMadeCopy(const VXQtPath& original, const VXQtPath& result);
+
 signals:
     void refreshSourcesSignal();
 
@@ -174,7 +196,37 @@ public slots:
     void doStartupGreetingFinishedActions() override;
     void onGroupRawPlusJpgChanged();
 
+    // ---- Command slots (brplugincommands.cpp). The view-mode slots do
+    // nothing while a modal progress runs.
+    void onViewModeGridView();
+    void onViewModeDetailView();
+    void onViewModeFilmstripView();
+    void onViewModeCompareView();
+    void onViewModeMapView();
+    void onCopyMenuSlot();
+    void onDeselectItem();
+    void setAutoAdvance(bool on);
+    void onAutoAdvanceChangedSlot();
+    void setPreviewBackgroundColor(const QColor& color);
+    void onUpdatePerformanceStats();
+    // Pastes the clipboard's files into the one selected folder, else the
+    // shown folder (undoable from browse); an album view takes photos.
+    void onPasteMenuSlot();
+    // "Browse Directory": a folder chosen through the dialog opens in the
+    // grid.
+    void onBrowseMenuSlot();
+    void onBrowseTabPreferenceChangedSlot();
+
 private:
+    // ---- Restore helpers (brpluginrestore.cpp)
+    // Opens a saved location of any kind; 0 when the browser shows it.
+    VXResult openSavedLocation(BRViewLocation* location, KMFPluginTransaction* transaction, bool selectFirst);
+    // The folder at a path, catalogued when the catalog does not know it
+    // yet, opened in the grid.
+    VXResult openFolderPath(const VXQtPath& folder, bool force, bool selectFirst);
+    VXResult addTransactionToAlbum(const VXExploreKey& album, KMFPluginTransaction* transaction);
+    void selectCreatedCopy(KMFPluginTransaction* transaction);
+    bool modalProgressRunning() const;
     void onDebugOptionsChanged(VXConfig* config);
     void createShortcuts();
     void deleteShortcuts();
@@ -191,4 +243,5 @@ private:
     BRFileOpServiceDelegate* mFileOpDelegate = nullptr;
     bool mShutDown = false;
     bool mTestDetailView = false;
+    bool mRestoreOpenedDefault = false;
 };

@@ -4,6 +4,7 @@
 #include "brbreadcrumbmgr.h"
 #include "brlocalviewstrategies.h"
 #include "brviewlocation.h"
+#include "sxsettings.h"
 #include "sxsourcesmodel.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
@@ -316,4 +317,42 @@ void BRTopDrivesViewStrategy::volumeOffline(const VXQtPath& root) {
             if (mController) mController->scheduleRefreshGrid(500);
         }
     }
+}
+
+// =====================================================================================
+// The cloud-drive services' folders
+// =====================================================================================
+
+BRCloudSourceViewStrategy::BRCloudSourceViewStrategy(IBRViewStrategyController* controller)
+    : BRTopLevelViewStrategy(controller, tr("Cloud Services")) {}
+
+VXResult BRCloudSourceViewStrategy::open(BRViewLocation* location) {
+    if (!mExploreService) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    SXSettings* settings = SXSettings::sharedInstance();
+    const QStringList hidden = settings ? settings->sourcesToHide() : QStringList();
+    SXSourcesModel::SourceList sources;
+    SXSourcesModel::instance()->createCloudSources(&sources);
+    {
+        VXExploreItemLocker lock(mRoot);
+        mRoot->setChildren({});
+    }
+    QList<VXExploreKey> children;
+    VXResult result = kVXNoErr;
+    for (SXSourcesModel::Source* source : sources) {
+        if (source->path.isEmpty() || hidden.contains(source->name)) continue;
+        // A service's folder the catalog has not met yet is made known the
+        // way a drive's is, without cataloguing it.
+        VXExploreKey key;
+        result = mExploreService->discoverFolder(VXQtPath(source->path.toString(), true), &key);
+        if (result != kVXNoErr) {
+            VX_LOG_EVENT(result);
+            break;
+        }
+        children.append(key);
+    }
+    SXSourcesModel::deleteSources(&sources);
+    if (result != kVXNoErr) return result;
+    if (VXResult err = setRootChildren(children)) return err;
+    if (location) location->setKeyAndType(rootKey(), BRViewLocation::kCloudSource);
+    return kVXNoErr;
 }

@@ -7,44 +7,16 @@ namespace {
 
 using M = VXExploreMetadataProperties;
 
-// The text fields a record can give, with the edit type of each.
-struct TextField {
-    int32_t editType;
-    QString M::*member;
-};
-const TextField kTextFields[] = {
-    {3, &M::userComments},
-    {4, &M::gps},
-    {6, &M::jobTitle},
-    {7, &M::contactAddress},
-    {8, &M::contactCity},
-    {9, &M::contactState},
-    {10, &M::contactPostalCode},
-    {11, &M::contactCountry},
-    {12, &M::contactPhone},
-    {13, &M::contactEmail},
-    {14, &M::contactWebsite},
-    {15, &M::headline},
-    {16, &M::description},
-    {17, &M::subjectCode},
-    {18, &M::descriptionWriter},
-    {19, &M::intellectualGenre},
-    {20, &M::sceneCode},
-    {21, &M::sublocation},
-    {22, &M::locationCity},
-    {23, &M::locationState},
-    {kVXMetadataEditLabel, &M::label},
-    {29, &M::locationCountry},
-    {30, &M::locationISOCountryCode},
-    {33, &M::title},
-    {34, &M::jobIdentifier},
-    {35, &M::instructions},
-    {36, &M::creditLine},
-    {37, &M::source},
-    {38, &M::copyright},
-    {39, &M::usageTerms},
-    {40, &M::copyrightURL},
-};
+// The text fields a record can give, with the edit type of each: the
+// catalog's text edits and the label.
+const std::vector<VXExploreMetadataTextEdit>& textFields() {
+    static const std::vector<VXExploreMetadataTextEdit> fields = [] {
+        std::vector<VXExploreMetadataTextEdit> f = VXExploreMetadataTextEdits();
+        f.push_back({kVXMetadataEditLabel, &M::label});
+        return f;
+    }();
+    return fields;
+}
 
 // "<Mixed>" stands for values that differ between photos: it is never a
 // value to write.
@@ -89,8 +61,8 @@ QList<int32_t> BRUndoCmdEditBulkMetaData::editTypes() const {
     QList<int32_t> types;
     if (!addedKeywords(mRecord).isEmpty()) types << kVXMetadataEditKeywordsAdd;
     if (!valuesOf(mRecord.artists).isEmpty()) types << kVXMetadataEditArtists;
-    for (const TextField& f : kTextFields)
-        if (isValue(mRecord.*f.member)) types << f.editType;
+    for (const VXExploreMetadataTextEdit& f : textFields())
+        if (isValue(mRecord.*f.member)) types << f.code;
     if (isNumberValue(mRecord.rating)) types << kVXMetadataEditRating;
     if (isNumberValue(mRecord.userFlag)) types << kVXMetadataEditUserFlag;
     types << kVXMetadataEditTemplate;
@@ -152,7 +124,7 @@ VXResult BRUndoCmdEditBulkMetaData::applyEdit(const VXExploreKey& key,
     }
     const QStringList artists = valuesOf(mRecord.artists);
     if (!artists.isEmpty()) metadata.setArtists(artists, false);
-    for (const TextField& f : kTextFields)
+    for (const VXExploreMetadataTextEdit& f : textFields())
         if (isValue(mRecord.*f.member)) metadata.*f.member = mRecord.*f.member;
     if (isNumberValue(mRecord.rating)) metadata.setRating(mRecord.rating);
     if (isNumberValue(mRecord.userFlag)) metadata.setUserFlag(mRecord.userFlag);
@@ -172,7 +144,7 @@ VXResult BRUndoCmdEditBulkMetaData::restoreEdit(const VXExploreKey& key,
         metadata.setKeywords(before.keywords, false);
     }
     if (!valuesOf(mRecord.artists).isEmpty()) metadata.setArtists(before.artists, false);
-    for (const TextField& f : kTextFields)
+    for (const VXExploreMetadataTextEdit& f : textFields())
         if (isValue(mRecord.*f.member)) metadata.*f.member = before.*f.member;
     if (isNumberValue(mRecord.rating)) metadata.setRating(before.rating);
     if (isNumberValue(mRecord.userFlag)) metadata.setUserFlag(before.userFlag);

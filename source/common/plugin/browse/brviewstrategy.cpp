@@ -53,6 +53,7 @@ BRViewStrategyMap BRViewStrategy::createStrategies(IBRViewStrategyController* co
         {kBRViewStrategyTopCatalogs, makerOf<BRTopCatalogsViewStrategy>()},
         {kBRViewStrategyTopAlbums, makerOf<BRTopAlbumsViewStrategy>()},
         {kBRViewStrategyTopDrives, makerOf<BRTopDrivesViewStrategy>()},
+        {kBRViewStrategyCloudSource, makerOf<BRCloudSourceViewStrategy>()},
     };
     BRViewStrategyMap map;
     auto enter = [&](const MakerRow& row) {

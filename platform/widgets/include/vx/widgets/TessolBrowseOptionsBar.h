@@ -33,6 +33,8 @@ public:
     void setSearchEditVisible(bool visible);
     bool isSearchEditVisible() const;
     QString searchText() const;
+    // The search field (the browse module binds it to its filter pane).
+    QLineEdit* searchEdit() const { return mSearch; }
 
     void setCopyToCatalogVisible(bool visible);
     bool isCopyToCatalogVisible() const;

@@ -23,6 +23,7 @@
 #include "brteststrategycontroller.h"
 #include "brviewlocation.h"
 #include "catalog_fixture.h"
+#include "sxsettings.h"
 #include "sxsourcesmodel.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
@@ -144,64 +145,68 @@ protected:
 
 TEST_F(ViewStrategies, YesNoAnswersOfEveryStrategy) {
     // Rows: the operations from matchOrder to canSetColorLabel; columns: the
-    // strategies of types 1 to 7. Answers with notes are asked with nothing
+    // strategies of types 1 to 8. Answers with notes are asked with nothing
     // selected, in the grid view.
     struct Row {
         const char* name;
         std::function<int(IBRViewStrategy*)> ask;
-        std::array<int, 7> expected;
+        std::array<int, 8> expected;
     };
     const std::vector<Row> rows = {
-        {"matchOrder", [](IBRViewStrategy* s) { return s->matchOrder(); }, {40, 100, 10, 30, 20, 25, 21}},
-        {"type", [](IBRViewStrategy* s) { return int(s->type()); }, {1, 2, 3, 4, 5, 6, 7}},
-        {"canSetPreview", [](IBRViewStrategy* s) { return int(s->canSetPreview()); }, {1, 1, 0, 0, 0, 0, 0}},
-        {"canCopy", [](IBRViewStrategy* s) { return int(s->canCopy()); }, {1, 1, 1, 1, 1, 0, 0}},
-        {"canPaste", [](IBRViewStrategy* s) { return int(s->canPaste()); }, {1, 1, 1, 0, 0, 0, 0}},
+        {"matchOrder", [](IBRViewStrategy* s) { return s->matchOrder(); }, {40, 100, 10, 30, 20, 25, 21, 85}},
+        {"type", [](IBRViewStrategy* s) { return int(s->type()); }, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"canSetPreview",
+         [](IBRViewStrategy* s) { return int(s->canSetPreview()); },
+         {1, 1, 0, 0, 0, 0, 0, 0}},
+        {"canCopy", [](IBRViewStrategy* s) { return int(s->canCopy()); }, {1, 1, 1, 1, 1, 0, 0, 0}},
+        {"canPaste", [](IBRViewStrategy* s) { return int(s->canPaste()); }, {1, 1, 1, 0, 0, 0, 0, 0}},
         {"canShowSubfolderContents",
          [](IBRViewStrategy* s) { return int(s->canShowSubfolderContents()); },
-         {1, 1, 1, 1, 0, 0, 0}},
-        {"reservedFlag", [](IBRViewStrategy* s) { return int(s->reservedFlag()); }, {1, 1, 1, 1, 1, 0, 0}},
-        {"canExport", [](IBRViewStrategy* s) { return int(s->canExport()); }, {1, 1, 1, 1, 0, 0, 0}},
-        {"canPrint", [](IBRViewStrategy* s) { return int(s->canPrint()); }, {1, 1, 1, 1, 0, 0, 0}},
+         {1, 1, 1, 1, 0, 0, 0, 0}},
+        {"reservedFlag", [](IBRViewStrategy* s) { return int(s->reservedFlag()); }, {1, 1, 1, 1, 1, 0, 0, 0}},
+        {"canExport", [](IBRViewStrategy* s) { return int(s->canExport()); }, {1, 1, 1, 1, 0, 0, 0, 0}},
+        {"canPrint", [](IBRViewStrategy* s) { return int(s->canPrint()); }, {1, 1, 1, 1, 0, 0, 0, 0}},
         {"canRevealInFolders",
          [](IBRViewStrategy* s) { return int(s->canRevealInFolders()); },
-         {1, 1, 1, 1, 1, 0, 0}},
+         {1, 1, 1, 1, 1, 0, 0, 0}},
         {"canShowInFileBrowser",
          [](IBRViewStrategy* s) { return int(s->canShowInFileBrowser()); },
-         {1, 1, 1, 1, 1, 0, 0}},
+         {1, 1, 1, 1, 1, 0, 0, 0}},
         {"canSendToApplication",
          [](IBRViewStrategy* s) { return int(s->canSendToApplication()); },
-         {1, 1, 1, 1, 0, 0, 0}},
+         {1, 1, 1, 1, 0, 0, 0, 0}},
         {"canEditExternally",
          [](IBRViewStrategy* s) { return int(s->canEditExternally()); },
-         {1, 1, 1, 1, 0, 0, 0}},
+         {1, 1, 1, 1, 0, 0, 0, 0}},
         {"canAddSubfolder",
          [](IBRViewStrategy* s) { return int(s->canAddSubfolder()); },
-         {0, 1, 1, 0, 0, 0, 0}},
+         {0, 1, 1, 0, 0, 0, 0, 0}},
         {"canMakeCatalogedFolder",
          [](IBRViewStrategy* s) { return int(s->canMakeCatalogedFolder()); },
-         {0, 1, 1, 0, 0, 0, 0}},
-        {"canAddToAlbum", [](IBRViewStrategy* s) { return int(s->canAddToAlbum()); }, {1, 1, 1, 1, 1, 0, 0}},
+         {0, 1, 1, 0, 0, 0, 0, 0}},
+        {"canAddToAlbum",
+         [](IBRViewStrategy* s) { return int(s->canAddToAlbum()); },
+         {1, 1, 1, 1, 1, 0, 0, 0}},
         {"canRemoveFromAlbum",
          [](IBRViewStrategy* s) { return int(s->canRemoveFromAlbum()); },
-         {1, 1, 1, 1, 0, 0, 0}},
+         {1, 1, 1, 1, 0, 0, 0, 0}},
         {"canQuickExport",
          [](IBRViewStrategy* s) { return int(s->canQuickExport()); },
-         {1, 1, 1, 1, 0, 0, 0}},
-        {"canDelete", [](IBRViewStrategy* s) { return int(s->canDelete()); }, {1, 1, 1, 1, 0, 0, 0}},
-        {"canRename", [](IBRViewStrategy* s) { return int(s->canRename()); }, {1, 1, 1, 1, 0, 0, 0}},
+         {1, 1, 1, 1, 0, 0, 0, 0}},
+        {"canDelete", [](IBRViewStrategy* s) { return int(s->canDelete()); }, {1, 1, 1, 1, 0, 0, 0, 0}},
+        {"canRename", [](IBRViewStrategy* s) { return int(s->canRename()); }, {1, 1, 1, 1, 0, 0, 0, 0}},
         {"wantsFolderPreviewDiscovery",
          [](IBRViewStrategy* s) { return int(s->wantsFolderPreviewDiscovery()); },
-         {1, 1, 1, 1, 1, 1, 1}},
+         {1, 1, 1, 1, 1, 1, 1, 1}},
         {"allowsPreviewPreflight",
          [](IBRViewStrategy* s) { return int(s->allowsPreviewPreflight()); },
-         {1, 1, 1, 1, 1, 1, 1}},
+         {1, 1, 1, 1, 1, 1, 1, 1}},
         {"canSetColorLabel",
          [](IBRViewStrategy* s) { return int(s->canSetColorLabel()); },
-         {1, 1, 1, 1, 1, 0, 1}},
+         {1, 1, 1, 1, 1, 0, 1, 1}},
     };
     for (const Row& row : rows)
-        for (int type = 1; type <= 7; ++type) {
+        for (int type = 1; type <= 8; ++type) {
             IBRViewStrategy* s = mController->strategy(type);
             ASSERT_NE(s, nullptr) << type;
             EXPECT_EQ(row.ask(s), row.expected[type - 1]) << row.name << " of type " << type;
@@ -263,20 +268,20 @@ TEST_F(ViewStrategies, StrategyForASearchFollowsTheFilterAndTheLocation) {
 }
 
 TEST_F(ViewStrategies, FactoryTakesFurtherKindsOfSourceWithoutChangingTheBase) {
-    class CloudSource : public BRViewStrategy {
+    class CloudSyncTop : public BRViewStrategy {
     public:
         using BRViewStrategy::BRViewStrategy;
-        int32_t matchOrder() override { return 85; }
-        BRViewStrategyType type() override { return kBRViewStrategyCloudSource; }
+        int32_t matchOrder() override { return 90; }
+        BRViewStrategyType type() override { return kBRViewStrategyTopNimbrel; }
         void search(VXExploreSearchNode*, int32_t) override {}
     };
-    BRViewStrategy::addStrategyMaker(kBRViewStrategyCloudSource,
-                                     [](IBRViewStrategyController* c) { return new CloudSource(c); });
+    BRViewStrategy::addStrategyMaker(kBRViewStrategyTopNimbrel,
+                                     [](IBRViewStrategyController* c) { return new CloudSyncTop(c); });
     BRTestStrategyController controller;
-    BRViewStrategy::addStrategyMaker(kBRViewStrategyCloudSource, nullptr);
-    ASSERT_NE(controller.strategy(kBRViewStrategyCloudSource), nullptr);
-    EXPECT_EQ(controller.strategy(kBRViewStrategyCloudSource)->matchOrder(), 85);
-    for (int type = 1; type <= 7; ++type)
+    BRViewStrategy::addStrategyMaker(kBRViewStrategyTopNimbrel, nullptr);
+    ASSERT_NE(controller.strategy(kBRViewStrategyTopNimbrel), nullptr);
+    EXPECT_EQ(controller.strategy(kBRViewStrategyTopNimbrel)->matchOrder(), 90);
+    for (int type = 1; type <= 8; ++type)
         EXPECT_NE(controller.strategy(type), nullptr) << type;
     EXPECT_EQ(controller.strategy(kBRViewStrategyImportVolume), nullptr);
 }
@@ -473,6 +478,7 @@ TEST_F(ViewStrategies, Breadcrumbs) {
         {kBRViewStrategyTopCatalogs, true, "Cataloged Folders"},
         {kBRViewStrategyTopAlbums, true, "Albums"},
         {kBRViewStrategyTopDrives, true, "Drives"},
+        {kBRViewStrategyCloudSource, true, "Cloud Services"},
         {kBRViewStrategyFolder, false, ""},
         {kBRViewStrategyAlbum, false, ""},
         {kBRViewStrategySmartAlbum, false, ""},
@@ -654,6 +660,35 @@ TEST_F(ViewStrategies, DrivesFollowMounts) {
     EXPECT_EQ(drives->volumeOnline(VXQtPath(path("root"), true)), kVXNoErr);
     mController->performSearch();
     EXPECT_EQ(mController->gridKeys().size(), mounted);
+}
+
+// The cloud services' folders in the home folder are listed, but for one
+// the user hid and one that is not there; a photo in one opens through it.
+TEST_F(ViewStrategies, CloudServicesListTheirFoldersButHiddenOnes) {
+    const QByteArray home = qgetenv("HOME");
+    const QStringList hidden = SXSettings::sharedInstance()->sourcesToHide();
+    ASSERT_TRUE(QDir().mkpath(path("home/Dropbox/Trip")));
+    ASSERT_TRUE(QDir().mkpath(path("home/OneDrive")));
+    copyPhoto("home/Dropbox/Trip/a.jpg");
+    qputenv("HOME", QFile::encodeName(path("home")));
+    SXSettings::sharedInstance()->setSourcesToHide({QStringLiteral("OneDrive")});
+    auto* cloud = mController->strategyOf<BRCloudSourceViewStrategy>(kBRViewStrategyCloudSource);
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(mController->preview()->openFolder(cloud->rootKey(), false, true), kVXNoErr);
+    EXPECT_EQ(mController->currentViewStrategyType(), kBRViewStrategyCloudSource);
+    EXPECT_EQ(mController->viewLocation()->locationType(), BRViewLocation::kCloudSource);
+    EXPECT_EQ(gridNames(), QStringList{"Dropbox"});
+    // Shown, the service's folder is a folder like any other.
+    const VXExploreKey dropbox = key("home/Dropbox", true);
+    ASSERT_TRUE(dropbox.isValid());
+    EXPECT_EQ(mController->strategyTypeForKey(dropbox), kBRViewStrategyFolder);
+    // Nothing hidden: both are listed.
+    SXSettings::sharedInstance()->setSourcesToHide({});
+    EXPECT_EQ(cloud->open(mController->viewLocation()), kVXNoErr);
+    mController->performSearch();
+    EXPECT_EQ(gridNames(), (QStringList{"Dropbox", "OneDrive"}));
+    SXSettings::sharedInstance()->setSourcesToHide(hidden);
+    qputenv("HOME", home);
 }
 
 // A second volume: a tmpfs mounted in a private mount namespace. The test

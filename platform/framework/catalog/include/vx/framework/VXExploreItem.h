@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXHandle.h"
@@ -224,6 +225,13 @@ enum VXExploreMetadataEditCode : int32_t {
 bool VXExploreMetadataApplyEdit(int32_t code, const QVariant& value, VXExploreMetadataProperties* properties);
 // The value of one edit code's field in a record.
 QVariant VXExploreMetadataEditValue(int32_t code, const VXExploreMetadataProperties& properties);
+// The plain text fields edit codes set, each with its code (3, 4, 6 to 23
+// and 29 to 40; the label, 25, is a text too but set apart).
+struct VXExploreMetadataTextEdit {
+    int32_t code;
+    QString VXExploreMetadataProperties::*member;
+};
+const std::vector<VXExploreMetadataTextEdit>& VXExploreMetadataTextEdits();
 // The record shared by several photos: each field that all of them agree on
 // keeps its value; a field that differs carries the mixed marker. Keywords
 // are those every photo has. An empty list gives an empty record.

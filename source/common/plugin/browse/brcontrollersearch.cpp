@@ -1,0 +1,344 @@
+// The browse controller's search, filter and sort: the search node the grid
+// shows (the current source narrowed by the filter pane), the membership
+// test of a newly catalogued item, and the sort order kept in the model and
+// in the settings. The filter pane is made here, placed in the left column
+// and bound to the options bar's search field.
+//
+// The pane never reaches the catalog by itself: its state is written into
+// the search node, whose texts the catalog binds as values. Typing in
+// either bound search field goes through the pane's quiet-time timer and
+// its two-character rule, so no keystroke searches on its own.
+//
+// GUI thread only.
+#include <QLineEdit>
+
+#include "brcontroller.h"
+#include "brdetailviewiterator.h"
+#include "brfilterpane.h"
+#include "brgridcontroller.h"
+#include "brmodeladaptor.h"
+#include "brpreview.h"
+#include "brsortcmd.h"
+#include "brviewlocation.h"
+#include "ibrviewstrategycontroller.h"
+#include "sxsettings.h"
+#include "vx/core/VXHandle.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/IVXExploreToolsForFilter.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolBrowseOptionsBar.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolPanes.h"
+
+namespace {
+
+// The menus' sort entries that are no sort type.
+constexpr int32_t kSortMenuAscending = 9;
+constexpr int32_t kSortMenuDescending = 10;
+// The user's own order, which only albums keep, and the order that
+// stands in for it elsewhere.
+constexpr int32_t kSortCustom = 8;
+constexpr int32_t kSortFileName = 4;
+
+VXResult logged(VXResult err, int line) {
+    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
+    return err;
+}
+
+} // namespace
+
+// =====================================================================================
+// The filter pane
+// =====================================================================================
+
+void BRController::startupFilterPane() {
+    auto* pane = new BRFilterPane();
+    mFilterPane = pane;
+    if (SXSettings* s = SXSettings::sharedInstance()) pane->setExpanded(s->browseFilterPaneExpanded());
+    connect(pane, &BRFilterPane::paramsChanged, this, &BRController::onFilterPaneParamsChanged);
+    connect(pane, &TessolPaneControlsWidget::expandedChanged, this, &BRController::setFilterPaneExpanded);
+    connect(this, &BRController::onUpdateFilterSearchTypeSignal, pane,
+            &BRFilterPane::onUpdateFilterSearchTypeSlot);
+    // A new location starts unfiltered. The open runs the source's search
+    // right after, so the pane's reset runs none of its own.
+    if (mPreview) {
+        connect(mPreview.get(), &BRPreview::preViewOpen, this,
+                [this](BRViewStrategyType type, VXExploreKey key) {
+                    if (!mFilterPane) return;
+                    mFilterSearchHeld = true;
+                    mFilterPane->resetFilters(false, false);
+                    mFilterPane->viewOpenedSlot(type, key);
+                    mFilterSearchHeld = false;
+                });
+    }
+    // New items join from the event loop, never inside the catalog's round.
+    connect(this, &BRController::addResultAsyncSignal, this, &BRController::onAddResultAsync,
+            Qt::QueuedConnection);
+    // The left column of the window (the folders, albums and recent panes
+    // join it there when they come).
+    if (TessolPanes* column = mHost ? mHost->panes() : nullptr) {
+        auto* frame = new TessolPane();
+        frame->setBody(pane);
+        mFilterPaneFrame = frame;
+        column->addPane(frame);
+    }
+}
+
+void BRController::initializeFilterPane() {
+    if (mFilterPane) mFilterPane->initialize(searchEditWidget());
+}
+
+void BRController::releaseFilterPane() {
+    if (mFilterPaneFrame && !mFilterPaneFrame->parent()) delete mFilterPaneFrame.data();
+    if (mFilterPane && !mFilterPane->parent()) delete mFilterPane.data();
+    applySearchNode(nullptr);
+}
+
+BRFilterPane* BRController::filterPane() const {
+    return mFilterPane.data();
+}
+
+QLineEdit* BRController::searchEditWidget() const {
+    return mBrowseOptionsBar ? mBrowseOptionsBar->searchEdit() : nullptr;
+}
+
+void BRController::fillFromFilterPane(VXExploreSearchNode* node) const {
+    if (!node || !mFilterPane || mFilterPane->filterPerspective() == kBRFilterPerspectiveOff) return;
+    logged(mFilterPane->fillSearchNode(node), __LINE__);
+}
+
+void BRController::onFilterPaneParamsChanged() {
+    if (mFilterSearchHeld || mShuttingDown) return;
+    updateSearch();
+}
+
+VXResult BRController::resetSearchParams(BRViewStrategyType type, bool search) {
+    (void)type; // the pane resets every criterion whatever the source
+    if (mFilterPane) {
+        mFilterSearchHeld = true;
+        mFilterPane->resetFilters(false, false);
+        mFilterSearchHeld = false;
+    }
+    return search ? updateSearch() : kVXNoErr;
+}
+
+// =====================================================================================
+// Search nodes
+// =====================================================================================
+
+VXExploreSearchNode* BRController::searchNode() {
+    IBRViewStrategy* strategy = currentViewStrategy();
+    VXExploreSearchNode* node = strategy ? strategy->createSearchNode() : nullptr;
+    if (!node) node = new VXExploreSearchNode();
+    fillFromFilterPane(node);
+    node->leftParams().setGroupRawPlusJpg(isGroupingEnabled());
+    // A search result keeps its own scope, and so does a search of the
+    // catalog; there is no cloud-sync state on this platform.
+    if (mViewStrategyType == kBRViewStrategySearch || node->catalog()) return node;
+    BRViewLocation* location = viewLocation();
+    if (!location || !location->key().isValid() || !mModel) return node;
+    const VXExploreKey key = location->key();
+    switch (mModel->getTypeByID(key)) {
+    case kVXExploreItemFolder:
+        node->setParent(key);
+        node->setAlbum(VXExploreKey());
+        break;
+    case kVXExploreItemStaticAlbum:
+        node->setParents({});
+        node->setAlbum(key);
+        break;
+    case 0:
+        // The model could not read the key's item.
+        VXLogWithParams(kVXLogInfo, __FILE__, kVXErrNullObject,
+                        "searchNode: no item type for the location %s", key.show().toUtf8().constData());
+        break;
+    default:
+        break;
+    }
+    return node;
+}
+
+void BRController::setSearchNode(VXExploreSearchNode* node) {
+    if (mModel) mModel->setSearchNode(node);
+}
+
+VXExploreSearchNode* BRController::currentSearchNode() {
+    if (!mModel) return nullptr;
+    // The model keeps its own reference: the caller borrows it.
+    VXExploreSearchNode* node = mModel->searchNode();
+    if (node) node->Release();
+    return node;
+}
+
+void BRController::applySearchNode(VXExploreSearchNode* node) {
+    if (node) node->AddRef();
+    if (mFilterNode) mFilterNode->Release();
+    mFilterNode = node;
+}
+
+VXResult BRController::updateSearch() {
+    if (!mGridController || !mModel) return notBuilt("updateSearch without a grid");
+    VXRefOwner<VXExploreSearchNode> filter(new VXExploreSearchNode());
+    VXRefOwner<VXExploreSearchNode> node(searchNode());
+    // The pane's state may need another kind of source: a search beyond the
+    // shown place shows as search results, and back.
+    if (IBRViewStrategy* strategy = currentViewStrategy()) {
+        const int32_t mode = mFilterPane ? int32_t(mFilterPane->filterPerspective()) : int32_t(kBRFilterOff);
+        BRViewStrategyType wanted = kBRViewStrategyNone;
+        if (strategy->strategyTypeForSearch(node.get(), mode, &wanted) && wanted != mViewStrategyType) {
+            setViewStrategyType(wanted, false);
+            IBRViewStrategy* now = currentViewStrategy();
+            if (!now) return VX_LOG_EVENT(kBRErrNoCurrentStrategy);
+            if (VXResult err = now->open(viewLocation())) return logged(err, __LINE__);
+            // The node of the source now shown.
+            node.reset(searchNode());
+        }
+    }
+    if (BRViewLocation* location = viewLocation()) {
+        if (mStrategyLink) mStrategyLink->updateShowSubfoldersCheckbox(location->key());
+        locationChanged();
+    }
+    if (mFilterPane) mFilterPane->fillViewFilterNode(filter.get());
+    applySearchNode(filter.get());
+    setSearchNode(node.get());
+    ++mSearchRuns;
+    const VXResult err = mGridController->performSearch();
+    // The grid logged its own failure; it keeps what it showed.
+    return err;
+}
+
+// =====================================================================================
+// One item against the current search
+// =====================================================================================
+
+VXResult BRController::searchForKey(const VXExploreKey& key, bool& matches) {
+    matches = true;
+    if (!mCatalog) return kVXErrCatalogUnavailable;
+    VXRefOwner<VXExploreBaseItem> item;
+    if (VXResult err = mCatalog->readCopy(key, 0, item.out())) return logged(err, __LINE__);
+    if (!item) return kVXNoErr;
+    IVXExploreToolsForFilter* tools = nullptr;
+    if (IVXExploreToolsForFilterFactory* factory = mCatalog->toolsForFilterFactory())
+        tools = factory->create(mCatalog, false);
+    VXRefOwner<IVXExploreToolsForFilter> toolsOwner(tools);
+    if (mViewStrategyType == kBRViewStrategySmartAlbum) {
+        // A smart album's members are what its own search finds.
+        BRViewLocation* location = viewLocation();
+        VXRefOwner<VXExploreSmartAlbum> album;
+        if (location) {
+            if (VXResult err = mCatalog->readSmartAlbumCopy(location->key(), album.out())) {
+                logged(err, __LINE__);
+                matches = false;
+                return kVXNoErr;
+            }
+        }
+        VXRefOwner<VXExploreSearchNode> albumNode(album ? album->searchNode() : nullptr);
+        matches = VXExploreFilter::matchAdvanced(albumNode.get(), item.get(), true, true, nullptr);
+        return kVXNoErr;
+    }
+    VXExploreSearchNode* node =
+        mViewStrategyType == kBRViewStrategySearch && mFilterNode ? mFilterNode : currentSearchNode();
+    matches = VXExploreFilter::matchAdvanced(node, item.get(), true, true, tools);
+    return kVXNoErr;
+}
+
+VXResult BRController::queueAddResult(const VXExploreKey& key, bool refreshGrid) {
+    // An open in progress runs its own search, which finds the item.
+    if (!mPendingKeys.isEmpty()) return kVXNoErr;
+    bool matches = false;
+    if (searchForKey(key, matches) != kVXNoErr) return kVXNoErr;
+    if (matches) emit addResultAsyncSignal(key, refreshGrid);
+    return kVXNoErr;
+}
+
+void BRController::onAddResultAsync(VXExploreKey key, bool refreshGrid) {
+    if (!mCatalog || !mPendingKeys.isEmpty() || !mGridController || mShuttingDown) return;
+    if (mGridController->resultsContain(key)) return;
+    VXRefOwner<VXExploreBaseItem> item;
+    if (VXResult err = mCatalog->readCopy(key, 64, item.out())) {
+        logged(err, __LINE__);
+        return;
+    }
+    if (!item) return;
+    logged(mGridController->addItem(item.get(), refreshGrid), __LINE__);
+}
+
+// =====================================================================================
+// Sorting
+// =====================================================================================
+
+VXExploreSortParams BRController::sortParams() const {
+    return mModel ? mModel->sortParams() : VXExploreSortParams();
+}
+
+void BRController::setSortParams(const VXExploreSortParams& params) {
+    // The model sorts by them from now on; the settings keep them for the
+    // next run (in memory until the settings are saved).
+    if (mModel) mModel->setSortParams(params);
+    if (SXSettings* settings = SXSettings::sharedInstance()) {
+        settings->setBrowseSortSubfolderAtTheTop(!params.macStyle());
+        settings->setBrowseSortType(params.sortType());
+        settings->setBrowseSortAscending(params.ascending());
+    }
+}
+
+void BRController::sortOptionsClicked(const VXExploreSortParams& params) {
+    VXExploreSortParams current = sortParams();
+    if (current.ascending() == params.ascending() && current.sortType() == params.sortType()) return;
+    current.setAscending(params.ascending());
+    current.setSortType(params.sortType());
+    setSortParams(current);
+    resort(1);
+}
+
+void BRController::setSortFoldersFirst(bool on) {
+    VXExploreSortParams current = sortParams();
+    if (current.macStyle() == !on) return;
+    current.setMacStyle(!on);
+    setSortParams(current);
+    resort(1);
+}
+
+void BRController::setSortOption(int32_t id) {
+    VXExploreSortParams current = sortParams();
+    if (id == kSortMenuAscending || id == kSortMenuDescending) {
+        const bool ascending = id == kSortMenuAscending;
+        if (current.ascending() == ascending) return;
+        current.setAscending(ascending);
+    } else {
+        // The user's own order belongs to albums; elsewhere the file name
+        // order stands in for it.
+        if (id == kSortCustom && mViewStrategyType != kBRViewStrategyAlbum) id = kSortFileName;
+        if (int32_t(current.sortType()) == id) return;
+        current.setSortType(id);
+    }
+    setSortParams(current);
+    if (TessolSortComboBox* combo = mHost ? mHost->sortComboBox() : nullptr)
+        combo->setSortType(int32_t(current.sortType()));
+    resort(1);
+}
+
+void BRController::resort(int32_t showProgress) {
+    // The model's order with the shown place as parent view: a user order
+    // is the place's own, an order by metadata brings the place up to date.
+    if (!mGridController || !mModel) return;
+    VXExploreSortParams params = mModel->sortParams();
+    if (BRViewLocation* location = viewLocation(); location && location->key().isValid())
+        params.setParentViewKey(location->key());
+    mModel->setSortParams(params);
+    logged(BRSortCmd(mGridController.get()).sort(params, showProgress != 0), __LINE__);
+    if (mDetailIterator) mDetailIterator->onSelectionChanged();
+}
+
+void BRController::applyStoredSortParams() {
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (!mModel || !settings) return;
+    VXExploreSortParams params = mModel->sortParams();
+    params.setSortType(settings->browseSortType());
+    params.setAscending(settings->browseSortAscending());
+    params.setMacStyle(!settings->browseSortSubfolderAtTheTop());
+    mModel->setSortParams(params);
+}

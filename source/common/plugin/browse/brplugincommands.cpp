@@ -1,0 +1,164 @@
+// The browse module's command slots: the view-mode buttons and menus, the
+// edit menu's copy and deselect, and the options that only write a setting
+// or tell the host. GUI thread only.
+
+#include "brplugin.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include "brcomparecontroller.h"
+#include "brcontroller.h"
+#include "brgridcontroller.h"
+#include "brviewlocation.h"
+#include "sxfileopservice.h"
+#include "sxsettings.h"
+#include "sxutils.h"
+#include "vx/core/VXLog.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+bool BRPlugin::modalProgressRunning() const {
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    return progress && progress->progressRunning();
+}
+
+// ---- View modes
+
+void BRPlugin::onViewModeGridView() {
+    if (!mController || modalProgressRunning()) return;
+    if (mController->isDetailView() && mController->returnToRememberedView()) return;
+    if (KMFHost* h = host()) h->setFilmstripVisible(false);
+    mController->showGridView();
+}
+
+void BRPlugin::onViewModeDetailView() {
+    if (!mController || modalProgressRunning()) return;
+    if (KMFHost* h = host()) h->setFilmstripVisible(false);
+    mController->showDetailView();
+}
+
+void BRPlugin::onViewModeFilmstripView() {
+    if (!mController || modalProgressRunning()) return;
+    if (KMFHost* h = host()) h->setFilmstripVisible(true);
+    mController->showDetailView();
+}
+
+void BRPlugin::onViewModeCompareView() {
+    if (!mController || modalProgressRunning()) return;
+    // A selection that cannot be compared leaves the view and the
+    // filmstrip as they were.
+    if (!mController->openCompareView()) return;
+    if (KMFHost* h = host()) h->setFilmstripVisible(true);
+}
+
+void BRPlugin::onViewModeMapView() {
+    if (!mController || modalProgressRunning()) return;
+    mController->showMapView();
+}
+
+// ---- Edit menu
+
+void BRPlugin::onCopyMenuSlot() {
+    if (!mController) return;
+    const QList<VXExploreKey> keys = mController->targetKeys(true, true);
+    if (!keys.isEmpty()) SXUtils::copyToClipboard(keys);
+}
+
+void BRPlugin::onDeselectItem() {
+    if (!mController) return;
+    BRGridController* grid = mController->gridController();
+    if (grid) {
+        const VXExploreKey most = grid->mostSelectedKey();
+        if (most.isValid()) grid->selectBrowseItem(most, false, 0);
+    }
+    mController->onSelectionChanged();
+}
+
+// ---- Options
+
+void BRPlugin::setAutoAdvance(bool on) {
+    if (SXSettings* s = SXSettings::sharedInstance()) s->setBrowseDoAutoAdvance(on);
+}
+
+void BRPlugin::onAutoAdvanceChangedSlot() {
+    if (SXSettings* s = SXSettings::sharedInstance()) s->setBrowseDoAutoAdvance(!s->browseDoAutoAdvance());
+}
+
+void BRPlugin::setPreviewBackgroundColor(const QColor& color) {
+    if (KMFHost* h = host()) h->setPreviewBackgroundColor(color);
+}
+
+void BRPlugin::onUpdatePerformanceStats() {
+    // The figures are the grid's latency monitor's; the timer only keeps
+    // the status text fresh while the debug option is on.
+    if (mController) mController->updateStatusText();
+}
+
+// ---- Paste, folders and tabs
+
+void BRPlugin::onPasteMenuSlot() {
+    if (!mController) return;
+    const BRViewStrategyType type = mController->currentViewStrategyType();
+    if (type == kBRViewStrategyAlbum || type == kBRViewStrategyNimbrelAlbum) {
+        // Photos pasted into an album are not built in this product yet.
+        static bool told = false;
+        if (!told) {
+            told = true;
+            VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported,
+                            "BRPlugin: pasting photos into an album is not built yet");
+        }
+        return;
+    }
+    QString destination;
+    BRGridController* grid = mController->gridController();
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (grid && catalog) {
+        const QList<VXExploreKey> selected = grid->selectionKeys();
+        if (selected.size() == 1 && catalog->isKeyFolderType(selected.first())) {
+            VXQtPath path;
+            if (catalog->pathForKey(selected.first(), &path) == kVXNoErr) destination = path.toString();
+        }
+    }
+    if (destination.isEmpty()) destination = mController->currentFolder();
+    if (destination.isEmpty()) return;
+    if (SXFileOpService::instance()->pasteToFolder(VXQtPath(destination, true)) == kVXNoErr)
+        pushFileOpUndoProxy();
+}
+
+void BRPlugin::onBrowseMenuSlot() {
+    if (!mController) return;
+    QString start;
+    if (SXSettings* s = SXSettings::sharedInstance()) {
+        BRViewLocation* saved = new BRViewLocation();
+        const QByteArray data = s->browseLastBrowsedLocationData();
+        if (!data.isEmpty() && saved->setData(data) == kVXNoErr) {
+            start = saved->path().toString();
+            if (start.isEmpty()) start = saved->savedPath().toString();
+        }
+        saved->Release();
+        if (start.isEmpty()) start = s->lastOpenPath().toString();
+    }
+    if (!start.isEmpty() && QFileInfo(start).isFile()) start = QFileInfo(start).absolutePath();
+    const QString chosen = TessolDialogSeam::getExistingDirectory(nullptr, tr("Browse Directory"), start);
+    if (chosen.isEmpty()) return;
+    if (openFolderPath(VXQtPath(QDir(chosen).absolutePath(), true), true, true) == kVXNoErr)
+        mController->showGridView();
+}
+
+void BRPlugin::onBrowseTabPreferenceChangedSlot() {
+    KMFHost* h = host();
+    SXSettings* s = SXSettings::sharedInstance();
+    if (!h || !s) return;
+    if (s->showLegacyBrowseTab()) {
+        h->setLeftTabVisible(QStringLiteral("Catalog"), false);
+        h->selectLeftTab(QStringLiteral("Browse"));
+    } else {
+        h->setLeftTabVisible(QStringLiteral("Catalog"), true);
+        h->selectLeftTab(QStringLiteral("Catalog"));
+    }
+}

@@ -1,0 +1,461 @@
+// The browse controller's search, filter and sort over a real catalogued
+// folder of small JPEGs, opened through the controller's own navigation
+// into an offscreen grid, with the filter pane the controller makes at
+// start-up: the quick filters narrow the grid and switching the pane off
+// shows everything again; typing in the options bar's search field reaches
+// the catalog only through the pane (one character never searches, a text
+// full of SQL is only a text); a criteria row reports once it settles; a
+// new location starts unfiltered; new photos join only when they match and
+// never while a location opens; the sort order lives in its three settings
+// and the next controller starts with it.
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
+
+#include <memory>
+
+#include "../../../../../bench/support/benchphoto.h"
+#include "brboundsearcheditwidgets.h"
+#include "brcontroller.h"
+#include "brfakes.h"
+#include "brfilterpane.h"
+#include "brfiltersearchcriteriaeditor.h"
+#include "brgridcontroller.h"
+#include "brmodeladaptor.h"
+#include "brplugin.h"
+#include "brpreview.h"
+#include "brviewlocation.h"
+#include "catalog_fixture.h"
+#include "qt_pump.h"
+#include "sxsettings.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/widgets/TessolBrowseOptionsBar.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolPanes.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
+
+namespace {
+
+// A host with a left pane column, as the window has.
+class SearchHost : public brtest::FakeHost {
+public:
+    SearchHost() { column = new TessolPanes(window.get()); }
+    TessolPanes* panes() override { return column; }
+    TessolPanes* column = nullptr;
+};
+
+// The photos: name, rating, label.
+struct Photo {
+    const char* name;
+    int rating;
+    const char* label;
+};
+const Photo kPhotos[] = {
+    {"harbour_1.jpg", 3, ""}, {"harbour_2.jpg", 5, "Red"}, {"meadow_3.jpg", 1, "Red"},
+    {"meadow_4.jpg", 0, ""},  {"forest_5.jpg", 4, "Blue"},
+};
+constexpr int kPhotoCount = int(std::size(kPhotos));
+
+class BrowseSearch : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
+        if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
+        QDir().mkpath(folderPath() + "/sub");
+        ASSERT_TRUE(benchphoto::writeJpeg(folderPath() + "/sub/harbour_sub.jpg", 48, 32));
+        for (const Photo& p : kPhotos)
+            ASSERT_TRUE(benchphoto::writeJpeg(folderPath() + "/" + p.name, 48, 32));
+        bool found = false;
+        QList<VXExploreKey> explored;
+        ASSERT_EQ(catalog()->explore(VXQtPath(folderPath(), true), kVXExploreOptionRecursive, &explored),
+                  kVXNoErr);
+        for (const Photo& p : kPhotos)
+            ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(folderPath() + "/" + p.name), &found), kVXNoErr);
+        ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folderPath(), true), &mFolder), kVXNoErr);
+        settings()->setGroupRawPlusJpg(false);
+        settings()->setBrowseDoAutoAdvance(false);
+        settings()->setBrowseSortType(4);
+        settings()->setBrowseSortAscending(true);
+        settings()->setBrowseSortSubfolderAtTheTop(true);
+        plugin = std::make_unique<BRPlugin>();
+        start();
+        for (const Photo& p : kPhotos) {
+            if (p.rating) {
+                ASSERT_TRUE(controller->setRating(keyOf(p.name), p.rating)) << p.name;
+            }
+            if (*p.label) {
+                ASSERT_TRUE(controller->setColorLabel(keyOf(p.name), p.label)) << p.name;
+            }
+        }
+        ASSERT_EQ(controller->preview()->openFolder(mFolder, true, false), kVXNoErr);
+        ASSERT_EQ(shownNames().size(), kPhotoCount) << shownNames().join(",").toStdString();
+    }
+    void start() {
+        view = std::make_unique<TessolGraphicsView>();
+        view->setGridMode(1);
+        view->resize(640, 420);
+        controller = std::make_unique<BRController>(&host);
+        ASSERT_EQ(controller->startup(view.get()), kVXNoErr);
+        controller->activate();
+        view->show();
+    }
+    void stop() {
+        if (controller) controller->shutdown();
+        controller.reset();
+        view.reset();
+    }
+    void TearDown() override {
+        stop();
+        plugin.reset();
+        catalog()->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    static VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
+    static SXSettings* settings() { return SXSettings::sharedInstance(); }
+    BRGridController* grid() { return controller->gridController(); }
+    BRFilterPane* pane() { return controller->filterPane(); }
+    QString folderPath() const { return mDir.path() + "/photos"; }
+    VXExploreKey keyOf(const QString& name) {
+        VXExploreKey key;
+        catalog()->keyFromPath(VXQtPath(folderPath() + "/" + name), &key);
+        return key;
+    }
+    // The grid's items by file name, in the grid's order.
+    QStringList shownNames() {
+        QStringList names;
+        for (const VXExploreKey& key : grid()->sortedKeys()) {
+            VXQtPath path;
+            catalog()->pathForKey(key, &path);
+            names << QFileInfo(path.toString()).fileName();
+        }
+        return names;
+    }
+    QStringList sortedPhotoNames() {
+        QStringList names = shownNames();
+        names.removeAll("sub");
+        names.sort();
+        return names;
+    }
+    void switchPaneOn() {
+        pane()->setOnOffChecked(true);
+        ASSERT_TRUE(pane()->isEnabled());
+    }
+    void click(const char* button) {
+        auto* b = pane()->formWidget<QToolButton>(QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
+    }
+
+    QTemporaryDir mDir;
+    VXExploreKey mFolder;
+    SearchHost host;
+    std::unique_ptr<BRPlugin> plugin;
+    std::unique_ptr<TessolGraphicsView> view;
+    std::unique_ptr<BRController> controller;
+};
+
+TEST_F(BrowseSearch, TheFilterPaneIsMadeInTheLeftColumnBoundToTheOptionsBarAndOff) {
+    ASSERT_NE(pane(), nullptr);
+    EXPECT_EQ(host.column->paneCount(), 1);
+    EXPECT_EQ(host.column->controlsWidgetAtIndex(0), pane());
+    EXPECT_FALSE(pane()->isEnabled());
+    EXPECT_FALSE(pane()->isOnOffChecked());
+    ASSERT_NE(controller->searchEditWidget(), nullptr);
+    EXPECT_EQ(controller->searchEditWidget(), controller->browseOptionsBar()->searchEdit());
+    ASSERT_NE(pane()->boundSearchEdits(), nullptr);
+    EXPECT_TRUE(pane()->boundSearchEdits()->edits().contains(controller->searchEditWidget()));
+    // Its expanded state is the setting's.
+    pane()->setExpanded(true);
+    EXPECT_TRUE(settings()->browseFilterPaneExpanded());
+    pane()->setExpanded(false);
+    EXPECT_FALSE(settings()->browseFilterPaneExpanded());
+}
+
+// Each quick filter narrows the shown folder's photos; the pane switched
+// off shows them all again.
+TEST_F(BrowseSearch, QuickFiltersNarrowTheGridAndSwitchingOffShowsAllAgain) {
+    struct Row {
+        const char* button;
+        QStringList expected;
+    };
+    const Row rows[] = {
+        {"star4Button", {"forest_5.jpg", "harbour_2.jpg"}},    // four stars or more
+        {"colorRedButton", {"harbour_2.jpg", "meadow_3.jpg"}}, // red labels
+        {"colorBlueButton", {"forest_5.jpg"}},                 // blue labels
+        {"star3Button", {"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg"}},
+    };
+    for (const Row& row : rows) {
+        switchPaneOn();
+        pane()->resetFilters(false, false);
+        click(row.button);
+        EXPECT_EQ(sortedPhotoNames(), row.expected) << row.button;
+        pane()->setOnOffChecked(false);
+        EXPECT_EQ(shownNames().size(), kPhotoCount) << row.button;
+    }
+}
+
+TEST_F(BrowseSearch, SearchTextReachesTheCatalogOnlyThroughThePaneAndNeverAsOneCharacter) {
+    QLineEdit* bar = controller->searchEditWidget();
+    const int before = controller->searchRuns();
+    // One character: the pane opens and switches on, and nothing searches.
+    bar->setText("h");
+    EXPECT_TRUE(pane()->isOnOffChecked());
+    ASSERT_TRUE(pane()->textSearchTimer()->isActive());
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return !pane()->textSearchTimer()->isActive(); }));
+    scalora_test::pumpFor(50);
+    EXPECT_EQ(controller->searchRuns(), before);
+    EXPECT_EQ(shownNames().size(), kPhotoCount);
+    // Nothing searched at the keystroke itself: the pane's quiet time first.
+    bar->setText("harbour");
+    EXPECT_EQ(controller->searchRuns(), before);
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return controller->searchRuns() > before; }));
+    EXPECT_EQ(sortedPhotoNames(), (QStringList{"harbour_1.jpg", "harbour_2.jpg"}));
+    // The pane's own field shows the same text.
+    EXPECT_EQ(pane()->searchText(), "harbour");
+    // Text full of SQL and search syntax is only a text: nothing matches,
+    // nothing fails, the catalog still answers.
+    for (const char* text : {"x' OR 1=1 --", "\"; DROP TABLE items; --", "harbour*) OR (NEAR"}) {
+        const int runs = controller->searchRuns();
+        bar->setText(QString::fromUtf8(text));
+        ASSERT_TRUE(scalora_test::pumpUntil([&] { return controller->searchRuns() > runs; })) << text;
+        EXPECT_TRUE(sortedPhotoNames().isEmpty()) << text;
+    }
+    // Cut back to one character: the search runs once more without text.
+    const int runs = controller->searchRuns();
+    bar->setText("m");
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return controller->searchRuns() > runs; }));
+    EXPECT_EQ(shownNames().size(), kPhotoCount);
+}
+
+TEST_F(BrowseSearch, ACriteriaRowSearchesOnceItsTextSettles) {
+    switchPaneOn();
+    ASSERT_FALSE(pane()->criteriaRows().isEmpty());
+    BRFilterSearchCriteriaEditor* row = pane()->criteriaRows().first();
+    row->selectField(BRSearchCriteriaData::kFileName);
+    const int before = controller->searchRuns();
+    QLineEdit* edit = row->valueLineEdit();
+    ASSERT_NE(edit, nullptr);
+    edit->setText("meadow");
+    EXPECT_EQ(controller->searchRuns(), before) << "nothing searches at the keystroke";
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return controller->searchRuns() > before; }));
+    EXPECT_EQ(sortedPhotoNames(), (QStringList{"meadow_3.jpg", "meadow_4.jpg"}));
+}
+
+TEST_F(BrowseSearch, OpeningALocationStartsItUnfilteredWithOneSearch) {
+    switchPaneOn();
+    click("star5Button");
+    ASSERT_EQ(sortedPhotoNames(), QStringList{"harbour_2.jpg"});
+    VXExploreKey sub;
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folderPath() + "/sub", true), &sub), kVXNoErr);
+    const int runs = controller->searchRuns();
+    ASSERT_EQ(controller->preview()->openFolder(sub, false, false), kVXNoErr);
+    EXPECT_EQ(pane()->rating(), 0);
+    EXPECT_EQ(controller->searchRuns(), runs) << "the open runs the source's search, the reset none";
+    EXPECT_EQ(sortedPhotoNames(), QStringList{"harbour_sub.jpg"});
+}
+
+TEST_F(BrowseSearch, NewPhotosJoinOnlyWhenTheyMatchAndNeverWhileALocationOpens) {
+    switchPaneOn();
+    click("star5Button");
+    ASSERT_EQ(sortedPhotoNames(), QStringList{"harbour_2.jpg"});
+    // The search becomes three stars or more while the grid still shows
+    // the five-star result: the photos it lacks are new to it.
+    {
+        const QSignalBlocker quiet(pane());
+        click("star3Button");
+    }
+    VXExploreSearchNode* node = controller->searchNode();
+    controller->setSearchNode(node);
+    node->Release();
+    const VXExploreKey member = keyOf("harbour_1.jpg");  // three stars
+    const VXExploreKey stranger = keyOf("meadow_3.jpg"); // one star
+    bool matches = false;
+    ASSERT_EQ(controller->searchForKey(member, matches), kVXNoErr);
+    EXPECT_TRUE(matches);
+    ASSERT_EQ(controller->searchForKey(stranger, matches), kVXNoErr);
+    EXPECT_FALSE(matches);
+    // While a location opens, nothing joins.
+    ASSERT_TRUE(controller->pendingKeys().push(mFolder));
+    EXPECT_EQ(controller->queueAddResult(member, true), kVXNoErr);
+    scalora_test::pumpFor(50);
+    EXPECT_FALSE(grid()->resultsContain(member));
+    controller->pendingKeys().pop();
+    // Otherwise the member joins, from the event loop; the other never.
+    EXPECT_EQ(controller->queueAddResult(stranger, true), kVXNoErr);
+    EXPECT_EQ(controller->queueAddResult(member, true), kVXNoErr);
+    EXPECT_FALSE(grid()->resultsContain(member)) << "not inside the caller's round";
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return grid()->resultsContain(member); }));
+    EXPECT_FALSE(grid()->resultsContain(stranger));
+    // An unrated photo another program puts into the folder stays out.
+    ASSERT_TRUE(benchphoto::writeJpeg(folderPath() + "/new_photo.jpg", 48, 32));
+    bool found = false;
+    ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(folderPath() + "/new_photo.jpg"), &found), kVXNoErr);
+    catalog()->flushMessages();
+    scalora_test::pumpFor(300);
+    EXPECT_FALSE(grid()->resultsContain(keyOf("new_photo.jpg")));
+}
+
+// A smart album's members are what its own search finds, whatever the
+// model's search holds.
+TEST_F(BrowseSearch, ASmartAlbumTestsNewItemsByItsOwnSearch) {
+    VXRefOwner<VXExploreSearchNode> meadows(new VXExploreSearchNode());
+    meadows->leftParams().addName("meadow", kVXExploreMatchContains);
+    VXExploreKey album;
+    ASSERT_EQ(catalog()->createSmartAlbum("Meadows", VXExploreKey(), meadows.get(), &album), kVXNoErr);
+    catalog()->flushMessages();
+    ASSERT_EQ(controller->preview()->openContainer(album, false, false), kVXNoErr);
+    ASSERT_EQ(controller->currentViewStrategyType(), kBRViewStrategySmartAlbum);
+    VXRefOwner<VXExploreSearchNode> everything(new VXExploreSearchNode());
+    controller->setSearchNode(everything.get());
+    const struct {
+        const char* name;
+        bool member;
+    } rows[] = {
+        {"meadow_3.jpg", true}, {"meadow_4.jpg", true}, {"harbour_1.jpg", false}, {"forest_5.jpg", false}};
+    for (const auto& row : rows) {
+        bool matches = !row.member;
+        ASSERT_EQ(controller->searchForKey(keyOf(row.name), matches), kVXNoErr) << row.name;
+        EXPECT_EQ(matches, row.member) << row.name;
+    }
+}
+
+// A reset clears every criterion and runs the search again, unless asked
+// not to.
+TEST_F(BrowseSearch, AResetClearsTheFiltersAndSearchesAgainUnlessAskedNot) {
+    for (const bool search : {false, true}) {
+        switchPaneOn();
+        click("star5Button");
+        ASSERT_EQ(sortedPhotoNames(), QStringList{"harbour_2.jpg"});
+        const int runs = controller->searchRuns();
+        if (search) {
+            EXPECT_EQ(controller->resetSearchParams(kBRViewStrategyFolder), kVXNoErr);
+        } else {
+            EXPECT_EQ(controller->resetSearchParams(kBRViewStrategyFolder, false), kVXNoErr);
+        }
+        EXPECT_EQ(pane()->rating(), 0);
+        EXPECT_EQ(controller->searchRuns(), runs + (search ? 1 : 0)) << search;
+        EXPECT_EQ(shownNames().size(), search ? kPhotoCount : 1) << search;
+    }
+}
+
+// Searching the cataloged folders finds the photos of their sub-folders too
+// and shows them as search results; back to the current photos, the
+// folder shows again, filtered.
+TEST_F(BrowseSearch, SearchingTheCatalogedFoldersReachesIntoSubFoldersAndBack) {
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folderPath(), true), true), kVXNoErr);
+    catalog()->flushMessages();
+    emit controller->onUpdateFilterSearchTypeSignal();
+    auto* scope = pane()->formWidget<QComboBox>("mSearchTypeComboBox");
+    ASSERT_NE(scope, nullptr);
+    ASSERT_GE(scope->count(), 2);
+    controller->searchEditWidget()->setText("harbour");
+    ASSERT_TRUE(scalora_test::pumpUntil([&] { return sortedPhotoNames().size() == 2; }));
+    scope->setCurrentIndex(1);
+    emit scope->activated(1);
+    EXPECT_EQ(controller->currentViewStrategyType(), kBRViewStrategySearch);
+    EXPECT_EQ(sortedPhotoNames(), (QStringList{"harbour_1.jpg", "harbour_2.jpg", "harbour_sub.jpg"}));
+    scope->setCurrentIndex(0);
+    emit scope->activated(0);
+    EXPECT_EQ(controller->currentViewStrategyType(), kBRViewStrategyFolder);
+    EXPECT_EQ(sortedPhotoNames(), (QStringList{"harbour_1.jpg", "harbour_2.jpg"}));
+}
+
+TEST_F(BrowseSearch, TheSortOrderLivesInItsThreeSettingsAndTheNextRunStartsWithIt) {
+    const QStringList ascending = shownNames();
+    QSignalSpy filterChanges(pane(), &BRFilterPane::paramsChanged);
+    // The order already set: nothing changes.
+    controller->sortOptionsClicked(controller->sortParams());
+    controller->setSortOption(9);
+    EXPECT_EQ(shownNames(), ascending);
+    // Descending.
+    controller->setSortOption(10);
+    EXPECT_FALSE(settings()->browseSortAscending());
+    EXPECT_FALSE(controller->sortParams().ascending());
+    QStringList reversed = ascending;
+    std::reverse(reversed.begin(), reversed.end());
+    QStringList photosOnly = shownNames();
+    photosOnly.removeAll("sub");
+    QStringList expected = reversed;
+    expected.removeAll("sub");
+    EXPECT_EQ(photosOnly, expected);
+    // Folders mixed with the photos, then first again.
+    controller->setSortFoldersFirst(false);
+    EXPECT_FALSE(settings()->browseSortSubfolderAtTheTop());
+    EXPECT_TRUE(controller->sortParams().macStyle());
+    controller->setSortFoldersFirst(true);
+    EXPECT_TRUE(settings()->browseSortSubfolderAtTheTop());
+    // A folder has no order of the user's own: the file name order stands
+    // in for it.
+    controller->setSortOption(7);
+    EXPECT_EQ(settings()->browseSortType(), 7);
+    controller->setSortOption(8);
+    EXPECT_EQ(settings()->browseSortType(), 4);
+    EXPECT_EQ(filterChanges.count(), 0) << "sorting runs no search";
+    // The next controller's model starts with the stored order.
+    controller->setSortOption(3);
+    stop();
+    start();
+    EXPECT_EQ(int(controller->sortParams().sortType()), 3);
+    EXPECT_FALSE(controller->sortParams().ascending());
+    EXPECT_FALSE(controller->sortParams().macStyle());
+}
+
+} // namespace
+
+namespace {
+
+// The folder in the grid under the options bar, the filter pane open in
+// the left column beside it, filtering three stars or more; saved as PNG
+// where SCALORA_SCREENSHOT_DIR names a folder.
+TEST_F(BrowseSearch, Screenshot) {
+    QWidget window;
+    window.setObjectName("BrowseSearchWindow");
+    window.resize(1000, 620);
+    auto* row = new QHBoxLayout(&window);
+    row->setContentsMargins(0, 0, 0, 0);
+    host.column->setParent(&window);
+    host.column->setFixedWidth(300);
+    row->addWidget(host.column, 0, Qt::AlignTop);
+    auto* centre = new QVBoxLayout();
+    TessolBrowseOptionsBar* bar = controller->browseOptionsBar();
+    ASSERT_NE(bar, nullptr);
+    centre->addWidget(bar);
+    view->setParent(&window);
+    centre->addWidget(view.get(), 1);
+    row->addLayout(centre, 1);
+    pane()->setExpanded(true);
+    switchPaneOn();
+    click("star3Button");
+    pane()->formWidget<TessolAdvancedWidget>("filterAdv")->setExpanded(true);
+    window.show();
+    scalora_test::pumpFor(1500);
+    EXPECT_EQ(sortedPhotoNames(), (QStringList{"forest_5.jpg", "harbour_1.jpg", "harbour_2.jpg"}));
+    EXPECT_TRUE(pane()->isVisible());
+    EXPECT_TRUE(bar->isVisible());
+    const QImage image = window.grab().toImage();
+    ASSERT_FALSE(image.isNull());
+    const QString dir = qEnvironmentVariable("SCALORA_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        EXPECT_TRUE(image.save(dir + "/browse-filter-pane.png"));
+    }
+    // The window hands its borrowed widgets back before it goes.
+    window.hide();
+    view->setParent(nullptr);
+    bar->setParent(nullptr);
+    host.column->setParent(host.window.get());
+}
+
+} // namespace
