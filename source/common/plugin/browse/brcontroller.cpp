@@ -12,6 +12,7 @@
 
 #include <QAbstractButton>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QGraphicsView>
 #include <QMetaObject>
@@ -173,6 +174,12 @@ BRControllerNeighbours withDefaults(BRControllerNeighbours n) {
                                 "BRController: exporting the browse selection is not built yet");
             });
             return kVXErrNotSupported;
+        };
+    }
+    if (!n.openVideo) {
+        // The desktop's opener gets the file's URL as one argument.
+        n.openVideo = [](const QString& path) -> VXResult {
+            return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? kVXNoErr : kVXErrNotFound;
         };
     }
     return n;
@@ -371,6 +378,7 @@ VXResult BRController::startup(QGraphicsView* gridView) {
     startupBreadcrumbs();
     startupPreviewGeneration();
     startupFullScreenPreview();
+    startupViewModes();
     mStarted = true;
     return kVXNoErr;
 }
@@ -434,15 +442,10 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
         mGridView = browseView;
         browseView->attachController(this, mGridController.get());
     }
-    // A photo opened in the grid (double click, Return) shows in the detail
-    // view; a container opens in the grid.
+    // An item opened in the grid (double click, Return) goes by its type:
+    // a photo to the detail view, a container opens in the grid.
     connect(mGridController.get(), &TessolBrowserController::itemActivated, this,
-            [this](const VXExploreKey& key) {
-                if (key.isValid() && mCatalog && mCatalog->isPhotoAnalog(key))
-                    openDetailView();
-                else
-                    onGridContainerActivated(key);
-            });
+            &BRController::onGridViewDoubleClick);
     notBuilt("startup: grid signals for context menu, rotate, folder open and keyword drops");
 }
 void BRController::startupPreviewOpener() {
@@ -1160,27 +1163,12 @@ bool BRController::hasPhotoSettingsFlag(const VXExploreKey& key) {
 VXResult BRController::dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) {
     return notBuilt("dropUrls");
 }
-void BRController::onDetailSelectionChanged() {
-    notBuilt("onDetailSelectionChanged");
-}
-bool BRController::returnToRememberedView() {
-    if (mRememberedView < 0) return false;
-    notBuilt("returnToRememberedView");
-    return false;
-}
 
 void BRController::pausePreviewWatcher(bool pause) {
     (void)pause; // no preview watcher yet
 }
 void BRController::startSidecarConflictTimer() {
     mSidecarConflictTimer.start(1000);
-}
-void BRController::showGridView() {
-    leaveDetailView();
-    leaveMapView();
-    if (mCompareController) mCompareController->deactivate();
-    mDetailViewShown = mCompareViewShown = mMapViewShown = false;
-    if (mHost) mHost->setViewMode(kKMFViewGrid, true);
 }
 void BRController::onDeleteSelectionClicked() {
     notBuilt("onDeleteSelectionClicked");

@@ -158,7 +158,9 @@ public:
     // ---- IBRDetailViewOwner (brcontrollerdetail.cpp)
     void detailViewPrevious() override;
     void detailViewNext() override;
-    void showDetailView() override { openDetailView(); }
+    // The detail view in the layout the host has now (the callers choose
+    // it); openDetailView is the grid's way in, with the remembered layout.
+    void showDetailView() override { switchToDetailView(); }
     void selectionInfo(int32_t* selected, int32_t* photos) override;
     VXResult syncDetailIterator() override;
     // Leaves the detail view (to the grid, compare or map).
@@ -914,4 +916,102 @@ private:
     // use.
     QMap<QString, int32_t> mLikeTextStates;
     QMap<QKeySequence, int32_t> mLikeKeyStates;
+
+    // ---- View modes, zoom, thumbnail size and slideshow (brcontrollerviews.cpp)
+    //
+    // Four views show the current source: the grid, the detail view (one
+    // photo, with the host's filmstrip layout or without), compare and the
+    // map. Each switch tells the views it enters and leaves, lays the host
+    // out, keeps the arrows, view buttons and the slider in step and ends
+    // with viewModeChanged. One slider does two jobs: thumbnail columns in
+    // the grid, magnification in detail and compare. GUI thread only.
+public:
+    // No photo to show, or a selection that cannot be compared.
+    static constexpr VXResult kNothingToView = 1003;
+    // The detail view for the grid's photo; 1003 (logged) when the grid has
+    // no photo (the view opens empty), a failing reset or load's code.
+    VXResult switchToDetailView();
+    void showDetailViewForKey(const VXExploreKey& key);
+    void showDetailViewForPath(const QString& path);
+    // 1003 (logged, the view unchanged) when the selection cannot be compared.
+    VXResult showCompareView();
+    bool isGridView() const { return !mDetailViewShown && !mCompareViewShown && !mMapViewShown; }
+    bool isCompareView() const { return mCompareViewShown; }
+    // The mode shown, as viewModeChanged numbers it.
+    int32_t currentViewMode() const;
+    int32_t rememberedView() const { return mRememberedView; }
+    void enterDetailFromCompare(int32_t index) override;
+    // The detail, filmstrip and compare buttons of the host's view-mode widget.
+    void setViewModeButtonsEnabled(bool on);
+    void showPreviousDetailPhoto();
+    void showNextDetailPhoto();
+    QString windowTitle() const;
+    // True while an open-path operation selects the photo it opened: the
+    // detail view's photo notifications wait.
+    void setOpeningPath(bool opening) { mOpeningPath = opening; }
+    // The zoom slider in detail and compare, the size slider otherwise.
+    TessolSmallBigSliderWidget* sizeSlider() override;
+    void configureZoomSlider();
+    void setupSizeSlider(int32_t value, int32_t minimum, int32_t maximum, const QString& toolTip);
+    void applyZoomSliderValue(int32_t value);
+    void updateZoomSlider(float magnification);
+    bool canEnlargeThumbnails();
+    bool canShrinkThumbnails();
+    bool slideshowAvailable() const;
+    bool canStartSlideshow();
+    void showThumbViewOptions();
+    // Double-click and the test route: the mode shown and the arrows' states.
+    Q_INVOKABLE int viewMode() const { return currentViewMode(); }
+    Q_INVOKABLE bool leftArrowEnabled() const;
+    Q_INVOKABLE bool rightArrowEnabled() const;
+
+public slots:
+    void doubleClickPreviewSlot(VXExploreKey key);
+    void onGridViewDoubleClick(VXExploreKey key);
+    void onLeftArrowClicked();
+    void onRightArrowClicked();
+    void onDetailViewImageChanged(VXExploreKey key);
+    void onDetailViewSelectionEmpty();
+    void loadInfoNavigator(VXExploreKey key);
+    void onToggleEnableClippingMask();
+    void onToggleEnableFocusPeakingMask();
+    void zoomInAtCenter();
+    void zoomOutAtCenter();
+    void zoomFit();
+    void zoomActualPixels();
+    void onZoomSliderValueChanged(int value);
+    void onUpdateZoomSliderValues(int value, int maximum);
+    void onSmoothZoomSliderPressed();
+    void onSmoothZoomSliderMoved(int value);
+    void onSmoothZoomSliderReleased();
+    void onSmoothZoomSliderDidStep(int value);
+    void onPinchZoomBegin();
+    void onPinchZoomScale(float scale);
+    void onPinchZoomEnd();
+    void startStopSlideshow();
+    void setSlideshowSlideDuration(int seconds);
+    void setSlideshowTransition(int transition);
+
+signals:
+    // The ViewMode values: 0 grid, 1 detail, 2 detail with the filmstrip
+    // layout, 3 compare, 4 map.
+    void viewModeChanged(int mode);
+
+private:
+    // Connects the two sliders and the views' zoom reports (start-up).
+    void startupViewModes();
+    // A photo of the grid's selection for the detail view (the grid's first
+    // photo when none is selected); false when the grid has none.
+    bool ensureDetailPhoto();
+    void setNavigatorBrowseHeader(bool on);
+    void stepGrid(int key);
+    // Whether the host's filmstrip layout was on when the grid was entered.
+    bool mFilmstripLayoutMemory = true;
+    bool mOpeningPath = false;
+    VXExploreKey mNavigatorKey;
+    // The detail pinch: the magnification at its start, the last and peak
+    // scale.
+    float mPinchStartMag = -1.0f;
+    float mPinchLastScale = 0.0f;
+    float mPinchPeakScale = 0.0f;
 };

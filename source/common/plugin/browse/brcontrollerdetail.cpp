@@ -1,6 +1,7 @@
 // The browse controller's side of the detail view: making it at start-up,
 // opening and leaving it, stepping its iterator, and the few operations the
 // view asks of its owner.
+#include <QKeyEvent>
 #include <QWidget>
 #include <QScreen>
 #include <QWindow>
@@ -9,13 +10,26 @@
 #include "brcomparecontroller.h"
 #include "brdetailviewcontroller.h"
 #include "brdetailviewiterator.h"
+#include "brgridcontroller.h"
+#include "brmodeladaptor.h"
+#include "brpreview.h"
 #include "brfullscreenpreviewcontroller.h"
 #include "brmapview.h"
 #include "brmapviewcontroller.h"
 #include "sxutils.h"
+#include "vx/core/VXLog.h"
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFNavigatorCtrlr.h"
+#include "vx/widgets/TessolViewModeWidget.h"
+
+namespace {
+// One line per failure, where it is found.
+void logFailure(VXResult err, const char* what) {
+    VXLogWithParams(kVXLogError, nullptr, err, "BRController: %s", what);
+}
+} // namespace
 
 void BRController::startupDetailView() {
     if (!mDetailIterator) return; // no grid, nothing to walk
@@ -58,38 +72,6 @@ void BRController::startupMapView() {
     if (panel) panel->setController(mMapController.get());
 }
 
-void BRController::showMapView() {
-    if (!mMapController) {
-        notBuilt("showMapView without a map controller");
-        return;
-    }
-    if (mMapViewShown) return;
-    leaveDetailView();
-    if (mCompareViewShown && mCompareController) mCompareController->deactivate();
-    mMapViewShown = true;
-    mDetailViewShown = mCompareViewShown = false;
-    if (mHost) mHost->setViewMode(kKMFViewMap, true);
-    mMapController->activate();
-    updateStatusText();
-}
-
-void BRController::leaveMapView() {
-    if (!mMapViewShown) return;
-    mMapViewShown = false;
-    if (mMapController) mMapController->deactivate();
-}
-
-bool BRController::openCompareView() {
-    if (!mCompareController || !mCompareController->prepareCompareSelection()) return false;
-    leaveDetailView();
-    leaveMapView();
-    mCompareViewShown = true;
-    mDetailViewShown = mMapViewShown = false;
-    if (mHost) mHost->setViewMode(kKMFViewCompare, true);
-    mCompareController->activate();
-    return true;
-}
-
 void BRController::releaseDetailView() {
     if (!mDetailView) return;
     BRFullscreenPreviewController* preview = BRFullscreenPreviewController::sharedInstance();
@@ -106,36 +88,163 @@ void BRController::updateDetailViewDisplayProfile() {
 }
 
 void BRController::openDetailView() {
-    if (!mDetailView || !mDetailIterator) {
+    if (!mDetailView || !mDetailIterator || !mGridController) {
         notBuilt("openDetailView without a grid");
         return;
     }
-    const bool wasShown = mDetailViewShown;
-    leaveMapView();
-    if (mCompareViewShown && mCompareController) mCompareController->deactivate();
-    mDetailViewShown = true;
-    mCompareViewShown = mMapViewShown = false;
-    if (mHost) mHost->setViewMode(kKMFViewDetail, true);
-    // The photo goes to the screen in its monitor's profile: read it now
-    // (the window may have moved since) and whenever the window changes
-    // screens while it is open.
-    updateDetailViewDisplayProfile();
-    if (QWidget* view = mHost ? mHost->viewForViewIndex(kKMFViewDetail) : nullptr)
-        if (QWindow* window = view->window() ? view->window()->windowHandle() : nullptr)
-            connect(window, &QWindow::screenChanged, this, &BRController::updateDetailViewDisplayProfile,
-                    Qt::UniqueConnection);
-    mDetailView->attachDocumentToView();
-    // The iterator starts at the grid's selection when it has no photo of
-    // its own yet (or the detail view was not up).
-    if (!wasShown || !mDetailIterator->hasCurrent()) syncDetailIterator();
-    const VXExploreKey key = mDetailIterator->currentKey();
-    if (key != mDetailView->currentKey()) {
-        mDetailView->unload(false);
-        mDetailView->activateViews();
+    if (mGridController->gridKeysCount() == 0) return;
+    if (mGridController->browserSelectionCount() == 0) {
+        // Nothing selected: the grid's first item, unless it is a container
+        // (which opens, it does not zoom).
+        const VXExploreKey first = mGridController->keyAt(0);
+        if (!first.isValid() || (mModel && mModel->isContainer(first))) return;
+        selectKey(first);
     }
-    mDetailView->load(key, true, true);
-    mDetailView->startPreflight();
+    const VXResult err = switchToDetailView();
+    if (err && err != kVXErrCancelled) logFailure(err, "openDetailView");
+    if (mHost && mDetailViewShown) mHost->setFilmstripVisible(mFilmstripLayoutMemory);
+}
+
+bool BRController::ensureDetailPhoto() {
+    if (!mGridController) return false;
+    // The selected keys the grid shows.
+    for (const VXExploreKey& key : mGridController->selectionKeys())
+        if (mCatalog && mCatalog->isPhotoAnalog(key) && mGridController->gridKeysContains(key)) return true;
+    const VXExploreKey first = mPreview ? mPreview->firstPhotoKey() : VXExploreKey();
+    if (!first.isValid()) {
+        logFailure(kNothingToView, "ensureDetailPhoto: the grid shows no photo");
+        return false;
+    }
+    selectKey(first);
+    return true;
+}
+
+VXResult BRController::switchToDetailView() {
+    if (!mDetailView || !mDetailIterator) return notBuilt("the detail view without a grid");
+    const bool filmstrip = mHost && mHost->isFilmstripVisible();
+    if (mCompareViewShown && mCompareController) mCompareController->deactivate();
+    leaveMapView();
+    VXResult err = kVXNoErr;
+    bool haveSelection = true;
+    if (isGridView()) haveSelection = ensureDetailPhoto();
+    if (mDetailViewShown && mDetailView->isActive()) {
+        // Shown already: only the buttons follow the layout.
+        if (TessolViewModeWidget* modes = mHost ? mHost->viewModeWidget() : nullptr)
+            modes->setViewModeButtonChecked(filmstrip ? TessolViewModeWidget::kViewModeFilmstrip
+                                                      : TessolViewModeWidget::kViewModeDetail,
+                                            false);
+    } else {
+        setNavigatorBrowseHeader(false);
+        if (mPreviewSvc) mPreviewSvc->setPriorityByClientID(mPreviewSvcClientID, 0);
+        const bool wasShown = mDetailViewShown;
+        mDetailViewShown = true;
+        mCompareViewShown = mMapViewShown = false;
+        if (mHost) mHost->setViewMode(kKMFViewDetail, true);
+        // The photo goes to the screen in its monitor's profile: read it now
+        // (the window may have moved since) and whenever the window changes
+        // screens while it is open.
+        updateDetailViewDisplayProfile();
+        if (QWidget* view = mHost ? mHost->viewForViewIndex(kKMFViewDetail) : nullptr)
+            if (QWindow* window = view->window() ? view->window()->windowHandle() : nullptr)
+                connect(window, &QWindow::screenChanged, this, &BRController::updateDetailViewDisplayProfile,
+                        Qt::UniqueConnection);
+        mDetailView->attachDocumentToView();
+        // The iterator starts at the grid's selection when it has no photo
+        // of its own yet (or the detail view was not up).
+        if (!wasShown || !mDetailIterator->hasCurrent()) syncDetailIterator();
+        // A container is no photo to show: the walk moves on to the next item.
+        if (haveSelection && mModel && mDetailIterator->hasCurrent() &&
+            mModel->isContainer(mDetailIterator->currentKey()))
+            mDetailIterator->next(nullptr, false);
+        const VXExploreKey key = haveSelection ? mDetailIterator->currentKey() : VXExploreKey();
+        if (key != mDetailView->currentKey()) {
+            mDetailView->unload(false);
+            mDetailView->activateViews();
+        }
+        err = mDetailView->load(key, true, true);
+        if (err && err != kVXErrCancelled) logFailure(err, "switchToDetailView: load");
+        if (key.isValid()) loadInfoNavigator(key);
+        mDetailView->startPreflight();
+        updateStatusText();
+    }
+    updateNavigationButtons();
+    configureZoomSlider();
+    updateToolButtons();
+    if (mHost) mHost->showSubfolderOption(false);
+    emit viewModeChanged(filmstrip ? kViewModeDetailFilmstrip : kViewModeDetail);
+    return err;
+}
+
+void BRController::showDetailViewForKey(const VXExploreKey& key) {
+    if (switchToDetailView() != kVXNoErr || !mDetailView) return;
+    cancelPreviewRequests({});
+    const VXResult err = mDetailView->load(key, false, false);
+    if (err && err != kVXErrCancelled) logFailure(err, "showDetailViewForKey");
+}
+
+void BRController::showDetailViewForPath(const QString& path) {
+    VXExploreKey key;
+    if (!path.isEmpty() && mCatalog && mCatalog->keyFromPath(VXQtPath(path), &key) == kVXNoErr &&
+        key.isValid())
+        showDetailViewForKey(key);
+}
+
+void BRController::onDetailViewImageChanged(VXExploreKey key) {
+    if (!mDetailViewShown || !key.isValid() || mOpeningPath || !mDetailIterator || !mDetailView) return;
+    if (!mDetailIterator->setCurrentKey(key, false)) return;
+    BRFullscreenPreviewController::sharedInstance()->onDetailViewImageChanging(key);
+    mDetailView->load(key, false, false);
+    if (mGridController) {
+        mGridController->selectBrowseItem(key, true, 1);
+    }
+    if (mActive) locationChanged();
     updateStatusText();
+    updateNavigationButtons();
+    updateEditButtons();
+    mPresetBrowserUpdateTimer.start();
+    emit scheduleMetadataUpdate({key});
+    if (KMFNavigatorCtrlr* navigator = mHost ? mHost->navigatorCtrlr() : nullptr) navigator->setEnabled(true);
+}
+
+void BRController::onDetailViewSelectionEmpty() {
+    if (!mDetailViewShown || !mActive || !mDetailIterator || mDetailIterator->photoCount() > 0) return;
+    BRFullscreenPreviewController::sharedInstance()->stopFullScreenPreviewBrowse();
+    if (mHost && mHost->isSecondaryWindowVisible()) {
+        if (mDetailView) mDetailView->load(VXExploreKey(), false, false);
+        locationChanged();
+        updateStatusText();
+        return;
+    }
+    showGridView();
+}
+
+void BRController::onDetailSelectionChanged() {
+    if (mDetailIterator) {
+        mDetailIterator->reset(false);
+        if (mGridController) mDetailIterator->setCurrentKey(mGridController->mostSelectedKey(), false);
+    }
+    if (mCompareViewShown && mCompareController) mCompareController->scheduleRefresh();
+    updateForSelection();
+}
+
+void BRController::showPreviousDetailPhoto() {
+    if (mHost && mHost->isFilmstripVisible() && mHost->filmstrip()) {
+        QKeyEvent left(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+        if (mGridController) mGridController->keyPressed(&left);
+    } else if (mDetailIterator) {
+        mDetailIterator->previous(nullptr, true);
+    }
+    ensureGridSelectedItemVisible();
+}
+
+void BRController::showNextDetailPhoto() {
+    if (mHost && mHost->isFilmstripVisible() && mHost->filmstrip()) {
+        QKeyEvent right(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+        if (mGridController) mGridController->keyPressed(&right);
+    } else if (mDetailIterator) {
+        mDetailIterator->next(nullptr, true);
+    }
+    ensureGridSelectedItemVisible();
 }
 
 void BRController::leaveDetailView() {
@@ -145,12 +254,14 @@ void BRController::leaveDetailView() {
 }
 
 void BRController::detailViewPrevious() {
-    if (mDetailIterator) mDetailIterator->previous(nullptr, true);
+    showPreviousDetailPhoto();
+    updateNavigationButtons();
     updateStatusText();
 }
 
 void BRController::detailViewNext() {
-    if (mDetailIterator) mDetailIterator->next(nullptr, true);
+    showNextDetailPhoto();
+    updateNavigationButtons();
     updateStatusText();
 }
 
@@ -181,26 +292,6 @@ QString BRController::detailViewState() {
         .arg(path.filename())
         .arg(mDetailView->zoomState())
         .arg(mDetailView->loadedLevel());
-}
-
-bool BRController::switchToViewMode(int mode) {
-    switch (mode) {
-    case kViewModeGrid:
-        showGridView();
-        return true;
-    case kViewModeDetail:
-    case kViewModeDetailFilmstrip:
-        openDetailView();
-        if (mDetailViewShown && mHost) mHost->setFilmstripVisible(mode == kViewModeDetailFilmstrip);
-        return mDetailViewShown;
-    case kViewModeCompare:
-        return openCompareView();
-    case kViewModeMap:
-        showMapView();
-        return mMapViewShown;
-    default:
-        return false;
-    }
 }
 
 QString BRController::compareViewState() {

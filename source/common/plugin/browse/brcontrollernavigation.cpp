@@ -526,29 +526,6 @@ void BRController::onRebuildBreadcrumbs() {
     locationChanged();
 }
 
-void BRController::updateNavigationButtons() {
-    if (!mBrowseOptionsBar) return;
-    const int32_t selected = mGridController ? mGridController->browserSelectionCount() : 0;
-    const int32_t count = mGridController ? int32_t(mGridController->resultKeys().size()) : 0;
-    const bool gridOnly = !mDetailViewShown && !mCompareViewShown && !mMapViewShown;
-    const bool enabled = (!gridOnly || selected != count) && selected != 0;
-    bool left = false, right = false;
-    if (enabled) {
-        if (mDetailViewShown && mDetailIterator) {
-            left = mDetailIterator->hasPrevious();
-            right = mDetailIterator->hasNext();
-        } else if (mMapViewShown) {
-            left = right = true;
-        } else if (mGridController) {
-            const QList<VXExploreKey> keys = mGridController->sortedKeys();
-            const int index = int(keys.indexOf(mGridController->mostSelectedKey()));
-            left = index > 0;
-            right = index >= 0 && index + 1 < keys.size();
-        }
-    }
-    mBrowseOptionsBar->setNavigationButtonsEnabled(left, right);
-}
-
 void BRController::saveViewLocation(BRViewLocation* location, bool withSelection) {
     SXSettings* settings = SXSettings::sharedInstance();
     if (!settings || !location) return;

@@ -74,4 +74,7 @@ struct BRControllerNeighbours {
     // nothing (a drop of files on the grid is then refused).
     std::function<void(BRGridController* grid)> gridMade;
     std::function<void(BRGridController* grid)> gridGoing;
+    // Plays a video file (an absolute path, handed over as one argument,
+    // never through a shell). Default: the desktop's program for the file.
+    std::function<VXResult(const QString& path)> openVideo;
 };

@@ -1,0 +1,647 @@
+// The browse controller's view modes (grid, compare, map; the detail view's
+// own steps are in brcontrollerdetail.cpp), the photo arrows, double-click
+// by item type, the mask toggles, the one slider that sets thumbnail
+// columns in the grid and magnification in detail and compare, pinches and
+// the slide show.
+
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <QSlider>
+
+#include <algorithm>
+
+#include "brcomparecontroller.h"
+#include "brcompareviewcontroller.h"
+#include "brcontroller.h"
+#include "brdetailviewcontroller.h"
+#include "brdetailviewiterator.h"
+#include "brfullscreenpreviewcontroller.h"
+#include "brgridcontroller.h"
+#include "brmapviewcontroller.h"
+#include "brmodeladaptor.h"
+#include "brpreview.h"
+#include "brthumbviewoptionsdlg.h"
+#include "sxhostconfig.h"
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFNavigatorCtrlr.h"
+#include "vx/widgets/TessolBrowseOptionsBar.h"
+#include "vx/widgets/TessolSmallBigSliderWidget.h"
+#include "vx/widgets/TessolViewModeWidget.h"
+#include "vx/widgets/browser/TessolBrowserTheme.h"
+
+namespace {
+
+// One line per failure, where it is found.
+void logFailure(VXResult err, const char* what) {
+    VXLogWithParams(kVXLogError, nullptr, err, "BRController: %s", what);
+}
+constexpr int32_t kMinColumns = 2;
+constexpr int32_t kMaxColumns = 20;
+constexpr int32_t kMaxZoomPercent = 400;
+
+// Both the slider widget and its inner slider forward valueChanged: a
+// change made here must not come back as a user's.
+class SliderQuiet {
+public:
+    explicit SliderQuiet(TessolSmallBigSliderWidget* slider)
+        : mOuter(slider), mInner(slider ? slider->slider() : nullptr) {}
+
+private:
+    QSignalBlocker mOuter;
+    QSignalBlocker mInner;
+};
+
+// A fit magnification as the slider's minimum (percent), within the range
+// the slider can show; an empty view (fit 0) counts as 1 %.
+int32_t fitPercent(float fit) {
+    return std::clamp(int32_t(fit * 100.0f), 1, kMaxZoomPercent);
+}
+
+} // namespace
+
+// ---- Start-up ---------------------------------------------------------------------
+
+void BRController::startupViewModes() {
+    if (mHost) {
+        if (TessolSmallBigSliderWidget* size = mHost->gridSizeSlider())
+            connect(size, &TessolSmallBigSliderWidget::valueChanged, this,
+                    &BRController::onZoomSliderValueChanged);
+        if (TessolSmallBigSliderWidget* zoom = mHost->smoothZoomSlider())
+            connect(zoom, &TessolSmallBigSliderWidget::valueChanged, this,
+                    &BRController::onZoomSliderValueChanged);
+    }
+    if (mDetailView)
+        connect(mDetailView.get(), &BRDetailViewController::zoomMagChanged, this,
+                &BRController::updateZoomSlider);
+    if (mCompareController)
+        connect(mCompareController.get(), &BRCompareController::zoomMagChanged, this,
+                &BRController::updateZoomSlider);
+    // The detail view without photos left goes back to the grid.
+    if (mDetailIterator)
+        connect(mDetailIterator.get(), &BRDetailViewIterator::emptySelection, this,
+                &BRController::onDetailViewSelectionEmpty);
+}
+
+// ---- Switching --------------------------------------------------------------------
+
+int32_t BRController::currentViewMode() const {
+    if (mMapViewShown) return kViewModeMap;
+    if (mCompareViewShown) return kViewModeCompare;
+    if (mDetailViewShown)
+        return mHost && mHost->isFilmstripVisible() ? kViewModeDetailFilmstrip : kViewModeDetail;
+    return kViewModeGrid;
+}
+
+void BRController::setNavigatorBrowseHeader(bool on) {
+    if (KMFNavigatorCtrlr* navigator = mHost ? mHost->navigatorCtrlr() : nullptr) navigator->setInfoOnly(on);
+}
+
+void BRController::showGridView() {
+    if (mHost) mHost->showSubfolderOption(false);
+    leaveDetailView();
+    leaveMapView();
+    if (mCompareController) mCompareController->deactivate();
+    mDetailViewShown = mCompareViewShown = mMapViewShown = false;
+    forgetRememberedView();
+    mFilmstripLayoutMemory = mHost && mHost->isFilmstripVisible();
+    if (mHost) mHost->setViewMode(kKMFViewGrid, true);
+    setNavigatorBrowseHeader(true);
+    locationChanged();
+    if (mViewLocation) saveViewLocation(mViewLocation, true);
+    configureZoomSlider();
+    updateToolButtons();
+    if (mViewLocation && mGridController) {
+        const VXExploreKey key = mGridController->mostSelectedKey();
+        if (key.isValid()) loadInfoNavigator(key);
+    }
+    ensureGridSelectedItemVisible();
+    updateNavigationButtons();
+    emit viewModeChanged(kViewModeGrid);
+}
+
+VXResult BRController::showCompareView() {
+    if (!mCompareController || !mCompareController->prepareCompareSelection()) {
+        logFailure(kNothingToView, "showCompareView: the selection cannot be compared");
+        return kNothingToView;
+    }
+    leaveDetailView();
+    setNavigatorBrowseHeader(true);
+    if (!mCompareViewShown) {
+        leaveMapView();
+        if (mPreviewSvc) mPreviewSvc->setPriorityByClientID(mPreviewSvcClientID, 0);
+        mCompareViewShown = true;
+        mDetailViewShown = mMapViewShown = false;
+        if (mHost) mHost->setViewMode(kKMFViewCompare, true);
+        mCompareController->activate();
+        locationChanged();
+        updateStatusText();
+        if (mViewLocation) saveViewLocation(mViewLocation, true);
+    }
+    configureZoomSlider();
+    updateToolButtons();
+    if (mHost) mHost->showSubfolderOption(false);
+    updateNavigationButtons();
+    emit viewModeChanged(kViewModeCompare);
+    return kVXNoErr;
+}
+
+bool BRController::openCompareView() {
+    return showCompareView() == kVXNoErr;
+}
+
+void BRController::showMapView() {
+    leaveDetailView();
+    if (mCompareViewShown && mCompareController) mCompareController->deactivate();
+    const bool wasShown = mMapViewShown;
+    mDetailViewShown = mCompareViewShown = false;
+    mMapViewShown = true;
+    if (mHost) mHost->setViewMode(kKMFViewMap, true);
+    setNavigatorBrowseHeader(true);
+    if (mHost) mHost->showSubfolderOption(false);
+    if (mMapController && !wasShown) mMapController->activate();
+    updateStatusText();
+    updateNavigationButtons();
+    emit viewModeChanged(kViewModeMap);
+}
+
+void BRController::leaveMapView() {
+    if (!mMapViewShown) return;
+    mMapViewShown = false;
+    if (mMapController) mMapController->deactivate();
+}
+
+bool BRController::switchToViewMode(int mode) {
+    switch (mode) {
+    case kViewModeGrid:
+        showGridView();
+        return true;
+    case kViewModeDetail:
+    case kViewModeDetailFilmstrip:
+        // The button chooses the layout: the host lays it out before the
+        // switch, so the mode emitted is the one asked for.
+        mFilmstripLayoutMemory = mode == kViewModeDetailFilmstrip;
+        if (mHost) mHost->setFilmstripVisible(mFilmstripLayoutMemory);
+        if (isGridView())
+            openDetailView();
+        else
+            switchToDetailView();
+        return mDetailViewShown;
+    case kViewModeCompare:
+        return showCompareView() == kVXNoErr;
+    case kViewModeMap:
+        showMapView();
+        return mMapViewShown;
+    default:
+        logFailure(kVXErrBadArgument, "switchToViewMode: no such view mode");
+        return false;
+    }
+}
+
+void BRController::enterDetailFromCompare(int32_t index) {
+    if (index != 1 || !mCompareViewShown) return;
+    mRememberedView = kViewModeCompare;
+    switchToDetailView();
+}
+
+bool BRController::returnToRememberedView() {
+    if (mRememberedView < 0) return false;
+    if (mRememberedView != kViewModeCompare) {
+        logFailure(kVXErrInternal, "returnToRememberedView: an unexpected remembered view");
+        mRememberedView = -1;
+        return false;
+    }
+    if (!mDetailViewShown) return false;
+    mRememberedView = -1;
+    // Compare may refuse the selection now (photos went meanwhile): the
+    // caller then goes on to the grid.
+    return showCompareView() == kVXNoErr;
+}
+
+// ---- Arrows and buttons ------------------------------------------------------------
+
+void BRController::updateNavigationButtons() {
+    const int32_t selected = mGridController ? mGridController->browserSelectionCount() : 0;
+    const int32_t total = mGridController ? mGridController->gridKeysCount() : 0;
+    const bool enabled = (!isGridView() || selected != total) && selected != 0;
+    bool left = false, right = false;
+    if (enabled) {
+        if (mDetailViewShown && mDetailIterator) {
+            left = mDetailIterator->hasPrevious();
+            right = mDetailIterator->hasNext();
+        } else if (mMapViewShown) {
+            left = right = true;
+        } else if (mGridController) {
+            // The grid moves from its most selected item.
+            const int32_t at = mGridController->getGridItemPosition(mGridController->mostSelectedKey());
+            left = at > 0;
+            right = at >= 0 && at < total - 1;
+        }
+    }
+    if (TessolBrowseOptionsBar* bar = browseOptionsBar()) bar->setNavigationButtonsEnabled(left, right);
+    setViewModeButtonsEnabled(true);
+}
+
+bool BRController::leftArrowEnabled() const {
+    TessolBrowseOptionsBar* bar = browseOptionsBar();
+    return bar && bar->isLeftButtonEnabled();
+}
+
+bool BRController::rightArrowEnabled() const {
+    TessolBrowseOptionsBar* bar = browseOptionsBar();
+    return bar && bar->isRightButtonEnabled();
+}
+
+void BRController::setViewModeButtonsEnabled(bool on) {
+    TessolViewModeWidget* modes = mHost ? mHost->viewModeWidget() : nullptr;
+    if (!modes) return;
+    modes->setViewModeButtonEnabled(TessolViewModeWidget::kViewModeDetail, on);
+    modes->setViewModeButtonEnabled(TessolViewModeWidget::kViewModeFilmstrip, on);
+    modes->setViewModeButtonEnabled(TessolViewModeWidget::kViewModeCompare, on);
+}
+
+void BRController::stepGrid(int key) {
+    QKeyEvent event(QEvent::KeyRelease, key, Qt::NoModifier, QString(), false, 1);
+    if (mDetailViewShown && mDetailIterator) {
+        if (key == Qt::Key_Left)
+            mDetailIterator->previous(nullptr, true);
+        else
+            mDetailIterator->next(nullptr, true);
+        ensureGridSelectedItemVisible();
+        updateNavigationButtons();
+        updateStatusText();
+        return;
+    }
+    if (mGridController) mGridController->keyPressed(&event);
+}
+
+void BRController::onLeftArrowClicked() {
+    stepGrid(Qt::Key_Left);
+}
+
+void BRController::onRightArrowClicked() {
+    stepGrid(Qt::Key_Right);
+}
+
+QString BRController::windowTitle() const {
+    if (mDetailViewShown && mDetailView) return mDetailView->titleWithPhotoName();
+    if (mCompareViewShown && mCompareController) return mCompareController->zoomText();
+    return QString();
+}
+
+void BRController::loadInfoNavigator(VXExploreKey key) {
+    mNavigatorKey =
+        key.isValid() && mCatalog && (mCatalog->isPhotoAnalog(key) || mCatalog->isVideoAnalog(key))
+            ? key
+            : VXExploreKey();
+    if (KMFNavigatorCtrlr* navigator = mHost ? mHost->navigatorCtrlr() : nullptr) {
+        navigator->setEnabled(true);
+        navigator->loadInfo(key);
+    }
+}
+
+// ---- Double-click ------------------------------------------------------------------
+
+void BRController::onGridViewDoubleClick(VXExploreKey key) {
+    if (sender() != mGridController.get()) return;
+    doubleClickPreviewSlot(key);
+}
+
+void BRController::doubleClickPreviewSlot(VXExploreKey key) {
+    if (!key.isValid()) return;
+    switch (key.itemType()) {
+    case kVXExploreItemFolder:
+    case kVXExploreItemStaticAlbum:
+    case kVXExploreItemSmartAlbum: {
+        // Containers open in the grid through navigation (its strategies; a
+        // folder is scanned first, a smart album leaves a user order).
+        onGridContainerActivated(key);
+        return;
+    }
+    case kVXExploreItemPhoto:
+    case kVXExploreItemVersion: {
+        if (!isGridView()) {
+            showGridView();
+            return;
+        }
+        // This product zooms; a product whose user chose editing hands the
+        // photo to the develop module, which this product does not have.
+        SXHostConfig* config = SXHostConfig::sharedInstance();
+        SXSettings* settings = SXSettings::sharedInstance();
+        const bool zoom = (config && config->isResizeProduct()) || !settings || settings->doubleClickZoom();
+        if (!zoom) {
+            notBuilt("double-click: editing the photo in the develop module");
+            return;
+        }
+        if (mGridController && !mGridController->isSelected(key)) selectKey(key);
+        openDetailView();
+        return;
+    }
+    case kVXExploreItemVideo: {
+        VXQtPath path;
+        if (!mCatalog || mCatalog->pathFromKey(key, &path) != kVXNoErr || path.toString().isEmpty()) {
+            logFailure(kVXErrNotFound, "double-click: the video has no file");
+            return;
+        }
+        // An absolute path: a file named "-x.mov" reaches the player as a
+        // file, never as an option.
+        const QFileInfo file(path.toString());
+        if (!file.exists()) {
+            VXLogWithParams(kVXLogError, nullptr, kVXErrNotFound, "BRController: the video %s is gone",
+                            qPrintable(file.absoluteFilePath()));
+            return;
+        }
+        const VXResult err = neighbours().openVideo(file.absoluteFilePath());
+        if (err && err != kVXErrCancelled) logFailure(err, "double-click: playing the video");
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+// ---- Masks -------------------------------------------------------------------------
+
+void BRController::onToggleEnableClippingMask() {
+    if (!mHost) return;
+    const bool on = !mHost->clippingEnabled();
+    if (mDetailView) mDetailView->enableClippingMask(on);
+    if (mCompareController) mCompareController->enableClippingMask(on);
+    mHost->enableClippingMask(on);
+}
+
+void BRController::onToggleEnableFocusPeakingMask() {
+    if (!mHost) return;
+    const bool on = !mHost->focusPeakingEnabled();
+    if (mDetailView) mDetailView->enableFocusPeakingMask(on);
+    if (mCompareController) mCompareController->enableFocusPeakingMask(on);
+    mHost->enableFocusPeakingMask(on);
+}
+
+// ---- Zoom commands -----------------------------------------------------------------
+
+void BRController::zoomInAtCenter() {
+    if (mDetailViewShown && mDetailView)
+        mDetailView->zoomInAtCenter();
+    else if (mCompareViewShown && mCompareController)
+        mCompareController->zoomInAtCenter(true);
+}
+
+void BRController::zoomOutAtCenter() {
+    if (mDetailViewShown && mDetailView)
+        mDetailView->zoomOutAtCenter();
+    else if (mCompareViewShown && mCompareController)
+        mCompareController->zoomOutAtCenter(true);
+}
+
+void BRController::zoomFit() {
+    if (mDetailViewShown && mDetailView)
+        mDetailView->zoomFit();
+    else if (mCompareViewShown && mCompareController)
+        mCompareController->zoomFit(true);
+}
+
+void BRController::zoomActualPixels() {
+    if (mDetailViewShown && mDetailView)
+        mDetailView->zoomActualPixels();
+    else if (mCompareViewShown && mCompareController)
+        mCompareController->zoomActualPixels(true);
+}
+
+// ---- The slider --------------------------------------------------------------------
+
+TessolSmallBigSliderWidget* BRController::sizeSlider() {
+    if (!mHost) return nullptr;
+    return mDetailViewShown || mCompareViewShown ? mHost->smoothZoomSlider() : mHost->gridSizeSlider();
+}
+
+void BRController::setupSizeSlider(int32_t value, int32_t minimum, int32_t maximum, const QString& toolTip) {
+    TessolSmallBigSliderWidget* slider = mHost ? mHost->gridSizeSlider() : nullptr;
+    if (!slider) return;
+    SliderQuiet quiet(slider);
+    slider->setRange(minimum, maximum);
+    slider->setSingleStep(1);
+    if (QSlider* inner = slider->slider()) inner->setPageStep(std::max(1, maximum - minimum - 2));
+    slider->setValue(std::clamp(value, minimum, maximum));
+    slider->setInvertedAppearance(true);
+    if (!toolTip.isEmpty()) slider->setToolTip(toolTip);
+}
+
+void BRController::configureZoomSlider() {
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (isGridView()) {
+        setupSizeSlider(settings ? settings->lastBrowseGridSetting() : 7, kMinColumns, kMaxColumns,
+                        tr("Change the size of the thumbnails"));
+        // Each visit of the detail view starts fitted.
+        if (settings) settings->setLastPreviewZoomSetting(0.0f);
+        if (mDetailView && mDetailView->viewController())
+            mDetailView->viewController()->zoomToMag(0.0f, false);
+        return;
+    }
+    if (mMapViewShown) return;
+    TessolSmallBigSliderWidget* slider = sizeSlider();
+    if (!slider) return;
+    if (mCompareViewShown && mCompareController) {
+        const int32_t fit = fitPercent(mCompareController->compareViewController()->fitMagnification());
+        {
+            SliderQuiet quiet(slider);
+            slider->setRange(fit, kMaxZoomPercent);
+            slider->setSingleStep(10);
+            if (QSlider* inner = slider->slider()) inner->setPageStep(20);
+            slider->setInvertedAppearance(false);
+            slider->setToolTip(tr("Set the compare magnification"));
+        }
+        updateZoomSlider(float(fit) / 100.0f);
+        return;
+    }
+    if (mDetailViewShown && mDetailView) {
+        VXCoreViewController* view = mDetailView->viewController();
+        const float stored = settings ? settings->lastPreviewZoomSetting() : 0.0f;
+        {
+            SliderQuiet quiet(slider);
+            slider->setRange(fitPercent(view ? view->calcFitMag() : 0.0f), kMaxZoomPercent);
+            slider->setSingleStep(10);
+            if (QSlider* inner = slider->slider()) inner->setPageStep(25);
+            slider->setInvertedAppearance(false);
+            slider->setToolTip(tr("Set the preview magnification"));
+        }
+        updateZoomSlider(stored / 100.0f);
+        if (view) view->zoomToMag(stored / 100.0f, false);
+    }
+}
+
+void BRController::onZoomSliderValueChanged(int value) {
+    applyZoomSliderValue(value);
+}
+
+void BRController::applyZoomSliderValue(int32_t value) {
+    TessolSmallBigSliderWidget* slider = sizeSlider();
+    if (!slider) return;
+    const int32_t v = std::clamp(value, slider->minimum(), slider->maximum());
+    {
+        SliderQuiet quiet(slider);
+        slider->setValue(v);
+    }
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (isGridView()) {
+        if (settings) settings->setLastBrowseGridSetting(v);
+        if (mGridController) mGridController->setNumColumns(v);
+        return;
+    }
+    if (mCompareViewShown && mCompareController) {
+        const int32_t fit = fitPercent(mCompareController->compareViewController()->fitMagnification());
+        if (fit != slider->minimum()) {
+            SliderQuiet quiet(slider);
+            slider->setRange(fit, kMaxZoomPercent);
+        }
+        mCompareController->zoomMag(v == fit ? 0.0f : float(v) / 100.0f, false);
+        return;
+    }
+    if (mDetailViewShown && mDetailView) {
+        VXCoreViewController* view = mDetailView->viewController();
+        const int32_t fit = fitPercent(view ? view->calcFitMag() : 0.0f);
+        if (fit != slider->minimum()) {
+            SliderQuiet quiet(slider);
+            slider->setRange(fit, kMaxZoomPercent);
+        }
+        // The slider's minimum is "fit", which follows the window's size.
+        const int32_t stored = v <= fit ? 0 : v;
+        if (settings) settings->setLastPreviewZoomSetting(float(stored));
+        if (mDetailView->zoomTool())
+            mDetailView->zoomMag(float(stored) / 100.0f);
+        else if (view)
+            view->zoomToMag(float(stored) / 100.0f, false);
+    }
+}
+
+void BRController::updateZoomSlider(float magnification) {
+    if (isGridView() || mMapViewShown) return;
+    TessolSmallBigSliderWidget* slider = sizeSlider();
+    if (!slider) return;
+    int32_t fit = 0;
+    if (mCompareViewShown && mCompareController)
+        fit = fitPercent(mCompareController->compareViewController()->fitMagnification());
+    else if (mDetailViewShown && mDetailView && mDetailView->viewController())
+        fit = fitPercent(mDetailView->viewController()->calcFitMag());
+    else
+        return;
+    SliderQuiet quiet(slider);
+    if (fit != slider->minimum()) slider->setRange(fit, kMaxZoomPercent);
+    slider->setValue(int32_t(magnification * 100.0f));
+    if (mDetailViewShown)
+        if (SXSettings* settings = SXSettings::sharedInstance())
+            settings->setLastPreviewZoomSetting(magnification * 100.0f);
+}
+
+void BRController::onUpdateZoomSliderValues(int value, int maximum) {
+    if (!isGridView()) return;
+    if (maximum == -1 || maximum > kMaxColumns) maximum = kMaxColumns;
+    if (value == -1) {
+        TessolSmallBigSliderWidget* slider = mHost ? mHost->gridSizeSlider() : nullptr;
+        value = slider ? slider->value() : kMinColumns;
+    }
+    setupSizeSlider(value, kMinColumns, std::max(maximum, kMinColumns), QString());
+}
+
+bool BRController::canEnlargeThumbnails() {
+    TessolSmallBigSliderWidget* slider = sizeSlider();
+    return slider && slider->canStepUp();
+}
+
+bool BRController::canShrinkThumbnails() {
+    TessolSmallBigSliderWidget* slider = sizeSlider();
+    return slider && slider->canStepDown();
+}
+
+// ---- Smooth zoom and pinches ---------------------------------------------------------
+
+void BRController::onSmoothZoomSliderPressed() {
+    // The views zoom as the value moves; nothing is held for the drag.
+}
+
+void BRController::onSmoothZoomSliderMoved(int value) {
+    if (mDetailViewShown && mDetailView && mDetailView->viewController())
+        mDetailView->viewController()->zoomToMag(float(value) / 100.0f, false);
+    else if (mCompareViewShown && mCompareController)
+        mCompareController->zoomMag(float(value) / 100.0f, false);
+}
+
+void BRController::onSmoothZoomSliderReleased() {
+    if (TessolSmallBigSliderWidget* slider = sizeSlider(); slider && !isGridView() && !mMapViewShown)
+        applyZoomSliderValue(slider->value());
+}
+
+void BRController::onSmoothZoomSliderDidStep(int value) {
+    if (mDetailViewShown && mDetailView && mDetailView->viewController())
+        mDetailView->viewController()->zoomToMag(float(value) / 100.0f, true);
+    else if (mCompareViewShown && mCompareController)
+        mCompareController->zoomMag(float(value) / 100.0f, true);
+}
+
+void BRController::onPinchZoomBegin() {
+    if (!mDetailViewShown || !mDetailView || !mDetailView->viewController()) return;
+    mPinchStartMag = float(mDetailView->viewController()->magnification());
+    mPinchLastScale = mPinchPeakScale = 0.0f;
+}
+
+void BRController::onPinchZoomScale(float scale) {
+    if (!mDetailViewShown) return;
+    mPinchLastScale = scale;
+    mPinchPeakScale = std::max(mPinchPeakScale, scale);
+}
+
+void BRController::onPinchZoomEnd() {
+    // A pinch in while the photo fits goes back to the grid. A pinch that
+    // never reported a scale is no pinch in.
+    const bool pinchedIn = mPinchLastScale > 0.0f && mPinchLastScale < 1.0f && mPinchPeakScale <= 1.0f;
+    const bool fitted = mPinchStartMag == 0.0f && mDetailView && mDetailView->viewController() &&
+                        mDetailView->viewController()->magnification() == 0.0;
+    const bool toGrid = mDetailViewShown && pinchedIn && fitted;
+    mPinchLastScale = mPinchPeakScale = 0.0f;
+    mPinchStartMag = -1.0f;
+    if (toGrid) showGridView();
+}
+
+// ---- Thumbnail options and the slide show -------------------------------------------
+
+void BRController::showThumbViewOptions() {
+    TessolBrowserTheme* theme = nullptr;
+    BRThumbViewOptionsDlg::showOptions(this, mHost ? mHost->mainWindow() : nullptr, &theme);
+    if (!theme) return;
+    if (mGridController) mGridController->setCellStyle(theme);
+    if (KMFFilmstrip* filmstrip = mHost ? mHost->filmstrip() : nullptr) filmstrip->setCellStyle(theme);
+    theme->Release();
+}
+
+void BRController::startStopSlideshow() {
+    // A running show gives the detail view its zoom tool back first.
+    BRFullscreenPreviewController::sharedInstance()->toggleSlideshow();
+}
+
+void BRController::setSlideshowSlideDuration(int seconds) {
+    // A slide shorter than a second would turn the show's timer into a busy
+    // loop.
+    if (SXSettings* settings = SXSettings::sharedInstance())
+        settings->setSlideshowDurationInSeconds(std::max(1, seconds));
+}
+
+void BRController::setSlideshowTransition(int transition) {
+    if (SXSettings* settings = SXSettings::sharedInstance()) settings->setSlideshowTransition(transition);
+}
+
+bool BRController::slideshowAvailable() const {
+    // The show runs in the detail view of the main grid.
+    return mDetailView && BRFullscreenPreviewController::sharedInstance()->detailView() == mDetailView.get();
+}
+
+bool BRController::canStartSlideshow() {
+    SelectionSummary summary;
+    selectionInfo(summary);
+    return slideshowAvailable() && summary.selectedCount > 1;
+}

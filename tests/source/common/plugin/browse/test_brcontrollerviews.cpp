@@ -1,0 +1,502 @@
+// The browse controller's view modes through the real controller over a real
+// catalogued folder of small JPEGs (and a video), an offscreen grid and the
+// shared detail view: every transition with the mode it emits, compare to
+// detail and back, the arrows' states per view, double-click by item type,
+// the mask toggles, the slider's clamps per view, the pinch back to the
+// grid and the slide show's start and stop.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "../../../../../bench/support/benchphoto.h"
+#include "brcontroller.h"
+#include "brdetailviewcontroller.h"
+#include "brdetailviewiterator.h"
+#include "brfakes.h"
+#include "brfullscreenpreviewcontroller.h"
+#include "brgridcontroller.h"
+#include "brmodeladaptor.h"
+#include "brplugin.h"
+#include "catalog_fixture.h"
+#include "qt_pump.h"
+#include "sxsettings.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/widgets/TessolBrowseOptionsBar.h"
+#include "vx/widgets/TessolSmallBigSliderWidget.h"
+#include "vx/widgets/TessolViewModeWidget.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
+
+void PrintTo(const VXExploreKey& key, std::ostream* os) {
+    *os << key.show().toStdString();
+}
+
+namespace {
+
+// A host with the two sliders, the view-mode buttons, a filmstrip layout
+// switch, the two mask states and the shared preview view.
+class ViewsHost : public brtest::FakeHost {
+public:
+    ViewsHost() {
+        view = new VXCoreView(window.get());
+        view->resize(640, 420);
+        controller.setView(view);
+        sizeSlider = new TessolSmallBigSliderWidget(window.get());
+        zoomSlider = new TessolSmallBigSliderWidget(window.get());
+        modes = new TessolViewModeWidget(window.get());
+    }
+    QWidget* viewForViewIndex(KMFViewIndex index) override {
+        return index == kKMFViewDetail ? view : brtest::FakeHost::viewForViewIndex(index);
+    }
+    VXCoreViewController* viewController() override { return &controller; }
+    TessolSmallBigSliderWidget* gridSizeSlider() override { return sizeSlider; }
+    TessolSmallBigSliderWidget* smoothZoomSlider() override { return zoomSlider; }
+    TessolViewModeWidget* viewModeWidget() override { return modes; }
+    bool isFilmstripVisible() const override { return filmstripLayout; }
+    void setFilmstripVisible(bool on) override { filmstripLayout = on; }
+    void setViewMode(KMFViewIndex index, bool) override { layouts << int(index); }
+    bool clippingEnabled() override { return clipping; }
+    void enableClippingMask(bool on) override { clipping = on; }
+    bool focusPeakingEnabled() override { return peaking; }
+    void enableFocusPeakingMask(bool on) override { peaking = on; }
+    bool isSecondaryWindowVisible() override { return false; }
+
+    VXCoreView* view = nullptr;
+    VXCoreViewController controller;
+    TessolSmallBigSliderWidget* sizeSlider = nullptr;
+    TessolSmallBigSliderWidget* zoomSlider = nullptr;
+    TessolViewModeWidget* modes = nullptr;
+    bool filmstripLayout = false;
+    bool clipping = false;
+    bool peaking = false;
+    QList<int> layouts;
+};
+
+class BrowseViews : public ::testing::Test {
+protected:
+    static constexpr int kPhotos = 5;
+
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
+        if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
+        QDir().mkpath(folderPath());
+        for (int i = 0; i < kPhotos; ++i) {
+            ASSERT_TRUE(benchphoto::writeJpeg(photoPath(i), 48, 32));
+            bool found = false;
+            ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(photoPath(i)), &found), kVXNoErr);
+        }
+        ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folderPath(), true), &mFolder), kVXNoErr);
+        settings()->setGroupRawPlusJpg(false);
+        settings()->setLastBrowseGridSetting(7);
+        settings()->setLastPreviewZoomSetting(0.0f);
+        plugin = std::make_unique<BRPlugin>();
+        view = std::make_unique<TessolGraphicsView>();
+        view->setGridMode(1);
+        view->resize(640, 420);
+        controller = std::make_unique<BRController>(&host);
+        ASSERT_EQ(controller->startup(view.get()), kVXNoErr);
+        controller->activate();
+        view->show();
+        ASSERT_EQ(grid()->openContainer(mFolder), kVXNoErr);
+        VXExploreSearchNode* search = new VXExploreSearchNode();
+        controller->browserModel()->setSearchNode(search);
+        ASSERT_EQ(grid()->search(search, nullptr), kVXNoErr);
+        search->Release();
+        controller->onGridViewItemsInitialzied(grid()->gridKeysCount());
+        ASSERT_EQ(grid()->gridKeysCount(), kPhotos);
+        modes.reset(new QSignalSpy(controller.get(), &BRController::viewModeChanged));
+    }
+    void TearDown() override {
+        modes.reset();
+        if (controller) controller->shutdown();
+        controller.reset();
+        view.reset();
+        plugin.reset();
+        catalog()->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    static VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
+    static SXSettings* settings() { return SXSettings::sharedInstance(); }
+    BRGridController* grid() { return controller->gridController(); }
+    QString folderPath() const { return mDir.path() + "/photos"; }
+    QString photoPath(int i) const { return folderPath() + QString("/p%1.jpg").arg(i); }
+    VXExploreKey keyOf(int i) {
+        VXExploreKey key;
+        catalog()->keyFromPath(VXQtPath(photoPath(i)), &key);
+        return key;
+    }
+    void select(const QList<int>& photos) {
+        QList<VXExploreKey> keys;
+        for (int i : photos)
+            keys << keyOf(i);
+        controller->setSelectedKeys(keys, 1, true);
+    }
+    int lastMode() const { return modes->isEmpty() ? -1 : modes->last().at(0).toInt(); }
+    QPair<bool, bool> arrows() const {
+        return {controller->leftArrowEnabled(), controller->rightArrowEnabled()};
+    }
+
+    QTemporaryDir mDir;
+    VXExploreKey mFolder;
+    ViewsHost host;
+    std::unique_ptr<BRPlugin> plugin;
+    std::unique_ptr<TessolGraphicsView> view;
+    std::unique_ptr<BRController> controller;
+    std::unique_ptr<QSignalSpy> modes;
+};
+
+// Every switch of the view-mode buttons, from every view, lands in the
+// mode asked for and emits it; the host is laid out for it.
+TEST_F(BrowseViews, EveryTransitionEmitsTheModeItShows) {
+    using V = BRController;
+    struct Row {
+        int from;
+        int to;
+        int emitted;
+        int layout; // the host's layout kind (-1: not checked)
+    };
+    const Row rows[] = {
+        {V::kViewModeGrid, V::kViewModeDetail, 1, kKMFViewDetail},
+        {V::kViewModeGrid, V::kViewModeDetailFilmstrip, 2, kKMFViewDetail},
+        {V::kViewModeGrid, V::kViewModeCompare, 3, kKMFViewCompare},
+        {V::kViewModeGrid, V::kViewModeMap, 4, kKMFViewMap},
+        {V::kViewModeDetail, V::kViewModeGrid, 0, kKMFViewGrid},
+        {V::kViewModeDetail, V::kViewModeCompare, 3, kKMFViewCompare},
+        {V::kViewModeDetail, V::kViewModeMap, 4, kKMFViewMap},
+        {V::kViewModeDetail, V::kViewModeDetailFilmstrip, 2, -1},
+        {V::kViewModeCompare, V::kViewModeDetail, 1, kKMFViewDetail},
+        {V::kViewModeCompare, V::kViewModeGrid, 0, kKMFViewGrid},
+        {V::kViewModeCompare, V::kViewModeMap, 4, kKMFViewMap},
+        {V::kViewModeMap, V::kViewModeDetail, 1, kKMFViewDetail},
+        {V::kViewModeMap, V::kViewModeCompare, 3, kKMFViewCompare},
+        {V::kViewModeMap, V::kViewModeGrid, 0, kKMFViewGrid},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.from << " -> " << row.to);
+        ASSERT_TRUE(controller->switchToViewMode(V::kViewModeGrid));
+        select({1, 2});
+        ASSERT_TRUE(controller->switchToViewMode(row.from));
+        ASSERT_EQ(controller->viewMode(), row.from);
+        modes->clear();
+        host.layouts.clear();
+        ASSERT_TRUE(controller->switchToViewMode(row.to));
+        EXPECT_EQ(controller->viewMode(), row.to);
+        ASSERT_EQ(modes->count(), 1);
+        EXPECT_EQ(lastMode(), row.emitted);
+        if (row.layout >= 0) {
+            EXPECT_EQ(host.layouts, QList<int>{row.layout});
+        }
+        // One view at a time.
+        EXPECT_EQ(int(controller->isGridView()) + int(controller->isDetailView()) +
+                      int(controller->isCompareView()) + int(controller->isMapView()),
+                  1);
+    }
+    EXPECT_FALSE(controller->switchToViewMode(7));
+}
+
+TEST_F(BrowseViews, CompareLeadsIntoDetailAndBackThroughTheRememberedView) {
+    select({0, 1, 2});
+    ASSERT_TRUE(controller->switchToViewMode(BRController::kViewModeCompare));
+    // Only the compare view's own request (1) is remembered.
+    controller->enterDetailFromCompare(0);
+    EXPECT_TRUE(controller->isCompareView());
+    controller->enterDetailFromCompare(1);
+    ASSERT_TRUE(controller->isDetailView());
+    EXPECT_EQ(controller->rememberedView(), BRController::kViewModeCompare);
+    EXPECT_EQ(lastMode(), 1);
+    EXPECT_TRUE(controller->returnToRememberedView());
+    EXPECT_TRUE(controller->isCompareView());
+    EXPECT_EQ(lastMode(), 3);
+    EXPECT_EQ(controller->rememberedView(), -1);
+    EXPECT_FALSE(controller->returnToRememberedView());
+
+    // The grid forgets it: a later detail visit has nothing to return to.
+    controller->enterDetailFromCompare(1);
+    controller->showGridView();
+    EXPECT_EQ(controller->rememberedView(), -1);
+    ASSERT_TRUE(controller->switchToViewMode(BRController::kViewModeDetail));
+    EXPECT_FALSE(controller->returnToRememberedView());
+    EXPECT_TRUE(controller->isDetailView());
+}
+
+TEST_F(BrowseViews, CompareWithoutAComparableSelectionKeepsTheView) {
+    // A grid without photos has nothing to compare.
+    grid()->setKeys({});
+    modes->clear();
+    EXPECT_EQ(controller->showCompareView(), BRController::kNothingToView);
+    EXPECT_TRUE(controller->isGridView());
+    EXPECT_TRUE(modes->isEmpty());
+}
+
+TEST_F(BrowseViews, TheDetailViewTakesTheGridsFirstPhotoAndIgnoresNotificationsWhileAPathOpens) {
+    // Nothing selected: the grid's first photo is taken.
+    controller->selectNone();
+    ASSERT_EQ(controller->switchToDetailView(), kVXNoErr);
+    BRDetailViewController* detail = controller->detailViewController();
+    EXPECT_EQ(detail->currentKey(), keyOf(0));
+    // Repeating the switch only refreshes; it emits the mode again.
+    modes->clear();
+    EXPECT_EQ(controller->switchToDetailView(), kVXNoErr);
+    EXPECT_EQ(modes->count(), 1);
+    EXPECT_EQ(detail->currentKey(), keyOf(0));
+    // While an open-path operation selects its photo, the view's photo
+    // notifications change nothing.
+    controller->setOpeningPath(true);
+    controller->onDetailViewImageChanged(keyOf(3));
+    EXPECT_EQ(detail->currentKey(), keyOf(0));
+    controller->setOpeningPath(false);
+    controller->onDetailViewImageChanged(keyOf(3));
+    EXPECT_EQ(detail->currentKey(), keyOf(3));
+    EXPECT_EQ(controller->mostSelectedKey(), keyOf(3));
+}
+
+TEST_F(BrowseViews, ADetailViewWithoutPhotosOpensEmptyAndGoesBackToTheGrid) {
+    grid()->setKeys({});
+    EXPECT_EQ(controller->switchToDetailView(), kVXNoErr);
+    EXPECT_TRUE(controller->isDetailView());
+    EXPECT_FALSE(controller->detailViewController()->currentKey().isValid());
+    controller->onDetailViewSelectionEmpty();
+    EXPECT_TRUE(controller->isGridView());
+    EXPECT_EQ(lastMode(), 0);
+}
+
+TEST_F(BrowseViews, TheArrowsFollowTheViewAndTheSelection) {
+    using V = BRController;
+    struct Row {
+        int mode;
+        QList<int> selection;
+        bool left;
+        bool right;
+    };
+    const Row rows[] = {
+        {V::kViewModeGrid, {0, 1, 2, 3, 4}, false, false}, // everything selected
+        {V::kViewModeGrid, {0}, false, true},
+        {V::kViewModeGrid, {2}, true, true},
+        {V::kViewModeGrid, {4}, true, false},
+        {V::kViewModeDetail, {0}, false, true},
+        {V::kViewModeDetail, {4}, true, false},
+        {V::kViewModeMap, {0}, true, true},
+        {V::kViewModeMap, {0, 1, 2, 3, 4}, true, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "mode " << row.mode << " first " << row.selection.first());
+        controller->showGridView();
+        select(row.selection);
+        ASSERT_TRUE(controller->switchToViewMode(row.mode));
+        controller->updateNavigationButtons();
+        EXPECT_EQ(arrows(), qMakePair(row.left, row.right));
+    }
+    // Nothing selected: both off in every mode.
+    for (int mode : {V::kViewModeGrid, V::kViewModeMap}) {
+        controller->switchToViewMode(mode);
+        controller->selectNone();
+        controller->updateNavigationButtons();
+        EXPECT_EQ(arrows(), qMakePair(false, false)) << mode;
+    }
+}
+
+TEST_F(BrowseViews, ArrowsStepTheDetailPhotoAndReachTheGridElsewhere) {
+    select({1});
+    ASSERT_TRUE(controller->switchToViewMode(BRController::kViewModeDetail));
+    BRDetailViewController* detail = controller->detailViewController();
+    ASSERT_EQ(detail->currentKey(), keyOf(1));
+    controller->onRightArrowClicked();
+    EXPECT_EQ(detail->currentKey(), keyOf(2));
+    controller->onLeftArrowClicked();
+    controller->onLeftArrowClicked();
+    EXPECT_EQ(detail->currentKey(), keyOf(0));
+    EXPECT_EQ(arrows(), qMakePair(false, true));
+    // In the map the arrow is a key for the grid: it does not switch views.
+    ASSERT_TRUE(controller->switchToViewMode(BRController::kViewModeMap));
+    controller->onRightArrowClicked();
+    EXPECT_TRUE(controller->isMapView());
+}
+
+TEST_F(BrowseViews, DoubleClickGoesByItemType) {
+    // A photo in the grid zooms (this product never asks); in any other view
+    // it goes back to the grid.
+    select({3});
+    emit grid()->itemActivated(keyOf(3));
+    ASSERT_TRUE(controller->isDetailView());
+    EXPECT_EQ(controller->detailViewController()->currentKey(), keyOf(3));
+    controller->doubleClickPreviewSlot(keyOf(3));
+    EXPECT_TRUE(controller->isGridView());
+    EXPECT_EQ(lastMode(), 0);
+    select({0, 1});
+    ASSERT_TRUE(controller->switchToViewMode(BRController::kViewModeCompare));
+    controller->doubleClickPreviewSlot(keyOf(0));
+    EXPECT_TRUE(controller->isGridView());
+
+    // A folder opens in the grid; the view stays the grid.
+    const QString sub = folderPath() + "/sub";
+    QDir().mkpath(sub);
+    ASSERT_TRUE(benchphoto::writeJpeg(sub + "/s.jpg", 48, 32));
+    bool found = false;
+    ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(sub + "/s.jpg"), &found), kVXNoErr);
+    VXExploreKey subKey;
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(sub, true), &subKey), kVXNoErr);
+    controller->doubleClickPreviewSlot(subKey);
+    EXPECT_TRUE(controller->isGridView());
+
+    // Only the grid controller's own signal is forwarded.
+    controller->onGridViewDoubleClick(keyOf(0));
+    EXPECT_TRUE(controller->isGridView());
+}
+
+// A video goes to the player as one absolute path, whatever its name holds.
+TEST_F(BrowseViews, AVideoPlaysAsOneAbsolutePath) {
+    QStringList played;
+    BRControllerNeighbours n = BRController::neighbours();
+    const BRControllerNeighbours saved = n;
+    n.openVideo = [&](const QString& path) {
+        played << path;
+        return kVXNoErr;
+    };
+    BRController::setNeighbours(n);
+    const QStringList names = {"my clip.mp4", "it's \"here\".mp4", "-rf.mp4", "$(touch x);.mp4"};
+    for (const QString& name : names) {
+        const QString path = folderPath() + "/" + name;
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not really a movie");
+        file.close();
+        bool found = false;
+        ASSERT_EQ(catalog()->discoverPhoto(VXQtPath(path), &found), kVXNoErr) << name.toStdString();
+        VXExploreKey key;
+        ASSERT_EQ(catalog()->keyFromPath(VXQtPath(path), &key), kVXNoErr);
+        ASSERT_EQ(key.itemType(), kVXExploreItemVideo);
+        controller->doubleClickPreviewSlot(key);
+    }
+    BRController::setNeighbours(saved);
+    ASSERT_EQ(played.size(), names.size());
+    for (int i = 0; i < names.size(); ++i) {
+        EXPECT_EQ(played[i], QDir(folderPath()).absoluteFilePath(names[i]));
+        EXPECT_TRUE(played[i].startsWith('/'));
+    }
+    EXPECT_TRUE(controller->isGridView());
+}
+
+TEST_F(BrowseViews, TheMaskTogglesFlipTheHostsState) {
+    select({0});
+    ASSERT_TRUE(controller->switchToViewMode(BRController::kViewModeDetail));
+    controller->onToggleEnableClippingMask();
+    EXPECT_TRUE(host.clipping);
+    controller->onToggleEnableFocusPeakingMask();
+    EXPECT_TRUE(host.peaking);
+    controller->onToggleEnableClippingMask();
+    controller->onToggleEnableFocusPeakingMask();
+    EXPECT_FALSE(host.clipping);
+    EXPECT_FALSE(host.peaking);
+}
+
+TEST_F(BrowseViews, TheGridSliderSetsColumnsWithinItsRange) {
+    TessolSmallBigSliderWidget* slider = host.sizeSlider;
+    controller->showGridView();
+    EXPECT_EQ(slider->minimum(), 2);
+    EXPECT_EQ(slider->maximum(), 20);
+    EXPECT_EQ(slider->value(), 7);
+    EXPECT_TRUE(slider->invertedAppearance());
+    struct Row {
+        int asked;
+        int stored;
+    };
+    for (const Row& row : {Row{1, 2}, Row{25, 20}, Row{9, 9}}) {
+        controller->applyZoomSliderValue(row.asked);
+        EXPECT_EQ(settings()->lastBrowseGridSetting(), row.stored) << row.asked;
+        EXPECT_EQ(slider->value(), row.stored);
+    }
+    // The user's drag reaches the grid through the slider's signal.
+    slider->setValue(5);
+    EXPECT_EQ(settings()->lastBrowseGridSetting(), 5);
+    // A grid maximum above 20 (or none) is capped at 20.
+    controller->onUpdateZoomSliderValues(-1, 30);
+    EXPECT_EQ(slider->maximum(), 20);
+    EXPECT_EQ(slider->value(), 5);
+    controller->onUpdateZoomSliderValues(12, 10);
+    EXPECT_EQ(slider->maximum(), 10);
+    EXPECT_EQ(slider->value(), 10);
+    // The zoom commands do nothing in the grid.
+    controller->zoomFit();
+    controller->zoomActualPixels();
+    EXPECT_TRUE(controller->isGridView());
+    EXPECT_EQ(settings()->lastBrowseGridSetting(), 5);
+}
+
+TEST_F(BrowseViews, TheDetailSliderZoomsAndItsMinimumIsFit) {
+    select({0});
+    ASSERT_TRUE(controller->switchToViewMode(BRController::kViewModeDetail));
+    TessolSmallBigSliderWidget* slider = host.zoomSlider;
+    EXPECT_EQ(controller->sizeSlider(), slider);
+    EXPECT_EQ(slider->maximum(), 400);
+    EXPECT_FALSE(slider->invertedAppearance());
+    controller->applyZoomSliderValue(200);
+    EXPECT_FLOAT_EQ(settings()->lastPreviewZoomSetting(), 200.0f);
+    EXPECT_EQ(slider->value(), 200);
+    controller->applyZoomSliderValue(900);
+    EXPECT_EQ(slider->value(), 400);
+    // The minimum stands for fit: stored as 0.
+    controller->applyZoomSliderValue(0);
+    EXPECT_EQ(slider->value(), slider->minimum());
+    EXPECT_FLOAT_EQ(settings()->lastPreviewZoomSetting(), 0.0f);
+    // The grid starts the next detail visit fitted.
+    controller->applyZoomSliderValue(300);
+    controller->showGridView();
+    EXPECT_FLOAT_EQ(settings()->lastPreviewZoomSetting(), 0.0f);
+    EXPECT_EQ(controller->sizeSlider(), host.sizeSlider);
+}
+
+TEST_F(BrowseViews, APinchInAtFitGoesBackToTheGrid) {
+    select({0});
+    struct Row {
+        QList<float> scales;
+        bool zoomedFirst;
+        bool toGrid;
+    };
+    const Row rows[] = {
+        {{0.9f, 0.7f}, false, true},  // in, at fit
+        {{1.2f, 0.7f}, false, false}, // out first, then in
+        {{1.1f}, false, false},       // out
+        {{}, false, false},           // no scale at all
+        {{0.8f}, true, false},        // in, after zooming in
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.scales.size());
+        ASSERT_TRUE(controller->switchToViewMode(BRController::kViewModeDetail));
+        if (row.zoomedFirst) host.controller.zoomToMag(2.0f, false);
+        controller->onPinchZoomBegin();
+        for (float s : row.scales)
+            controller->onPinchZoomScale(s);
+        controller->onPinchZoomEnd();
+        EXPECT_EQ(controller->isGridView(), row.toGrid);
+        controller->showGridView();
+    }
+}
+
+TEST_F(BrowseViews, TheSlideShowStartsAndStops) {
+    select({0, 1, 2});
+    ASSERT_TRUE(controller->switchToViewMode(BRController::kViewModeDetail));
+    EXPECT_TRUE(controller->slideshowAvailable());
+    EXPECT_TRUE(controller->canStartSlideshow());
+    controller->setSlideshowSlideDuration(0);
+    EXPECT_EQ(settings()->slideshowDurationInSeconds(), 1);
+    controller->setSlideshowTransition(0);
+    BRFullscreenPreviewController* show = BRFullscreenPreviewController::sharedInstance();
+    controller->startStopSlideshow();
+    EXPECT_TRUE(show->isSlideshowRunning());
+    controller->startStopSlideshow();
+    EXPECT_FALSE(show->isSlideshowRunning());
+    select({0});
+    EXPECT_FALSE(controller->canStartSlideshow());
+}
+
+} // namespace
