@@ -495,9 +495,12 @@ void BRController::startupBrowseOptionsBar() {
 }
 void BRController::startupBreadcrumbs() {
     startupNavigation();
-    connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::leftButtonClicked, this, [] { notBuilt("goBack"); });
+    // The bar's arrows step to the previous or next photo (their enabling
+    // follows the selection and the view: updateNavigationButtons).
+    connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::leftButtonClicked, this,
+            &BRController::onLeftArrowClicked);
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::rightButtonClicked, this,
-            [] { notBuilt("goForward"); });
+            &BRController::onRightArrowClicked);
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::breadcrumbClicked, this,
             &BRController::jumpToDirSlot);
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::copyToCatalogClicked, this,

@@ -264,9 +264,7 @@ VXResult BRController::openTopDrives(bool resetSearch) {
     return openTopLevel(kBRViewStrategyTopDrives, resetSearch);
 }
 VXResult BRController::openCloudSource(bool resetSearch) {
-    // No cloud-service strategy exists in this product.
-    (void)resetSearch;
-    return viewStrategy(kBRViewStrategyCloudSource) ? notBuilt("openCloudSource") : -1;
+    return openTopLevel(kBRViewStrategyCloudSource, resetSearch);
 }
 VXResult BRController::openTopNimbrel(bool resetSearch) {
     (void)resetSearch;

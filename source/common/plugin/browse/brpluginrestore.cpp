@@ -100,33 +100,12 @@ VXResult BRPlugin::addTransactionToAlbum(const VXExploreKey& album, KMFPluginTra
 
 VXResult BRPlugin::openSavedLocation(BRViewLocation* location, KMFPluginTransaction* transaction,
                                      bool selectFirst) {
-    BRPreview* preview = mController ? mController->preview() : nullptr;
-    if (!location || !preview) return kVXErrInternal;
-    switch (location->locationType()) {
-    case BRViewLocation::kFolder: {
-        VXQtPath path = location->path();
-        if (path.isEmpty()) path = location->savedPath();
-        if (path.isEmpty() || !path.exists()) return kVXErrNotFound;
-        return BR_LOGGED(openFolderPath(path, false, selectFirst));
-    }
-    case BRViewLocation::kAlbum:
-        if (transaction) addTransactionToAlbum(location->key(), transaction);
-        return BR_LOGGED(preview->openContainer(location->key(), true, selectFirst));
-    case BRViewLocation::kSmartAlbum:
-        // A smart album whose stored search cannot be read is refused by
-        // its strategy.
-        return BR_LOGGED(preview->openContainer(location->key(), true, false));
-    case BRViewLocation::kAllCatalogedFolders:
-    case BRViewLocation::kAllAlbums:
-    case BRViewLocation::kDrives:
-        return BR_LOGGED(preview->openContainer(location->key(), false, false));
-    case BRViewLocation::kCloudSource:
-    case BRViewLocation::kNimbrelItem:
-        // No cloud source or cloud-sync service exists in this product.
-        return kVXErrNotSupported;
-    default:
-        return kVXErrNotFound;
-    }
+    if (!location || !mController) return kVXErrInternal;
+    if (location->locationType() == BRViewLocation::kAlbum && transaction)
+        addTransactionToAlbum(location->key(), transaction);
+    // Navigation opens it by its kind; what cannot open gives the default
+    // source there.
+    return mController->openStoredLocation(location, selectFirst);
 }
 
 void BRPlugin::selectCreatedCopy(KMFPluginTransaction* transaction) {
@@ -217,10 +196,7 @@ void BRPlugin::restoreLocation(KMFPluginTransaction* transaction) {
     } else {
         // The sub-folder switch comes back with the controller's own
         // setting of it (mShowSubfolders is kept for it).
-        if (openSavedLocation(saved, transaction, !most.isValid()) != kVXNoErr) {
-            mRestoreOpenedDefault = true;
-            mController->selectDefaultSource();
-        }
+        if (openSavedLocation(saved, transaction, !most.isValid()) != kVXNoErr) mRestoreOpenedDefault = true;
     }
     if (saved) saved->Release();
 

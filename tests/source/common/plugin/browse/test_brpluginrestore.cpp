@@ -179,7 +179,6 @@ TEST_F(BrowseRestore, LocationsThatCannotOpenGiveTheDefaultSource) {
         {"an album the catalog does not hold", [&] { saveLocation(BRViewLocation::kAlbum, VXExploreKey()); }},
         {"a smart album whose search cannot be read",
          [&] { saveLocation(BRViewLocation::kSmartAlbum, keyOf("shoot/a.jpg")); }},
-        {"a cloud source", [&] { saveLocation(BRViewLocation::kCloudSource, VXExploreKey()); }},
         {"a cloud-sync item", [&] { saveLocation(BRViewLocation::kNimbrelItem, keyOf("shoot", true)); }},
     };
     for (const Row& row : rows) {
