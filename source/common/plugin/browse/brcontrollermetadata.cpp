@@ -120,11 +120,14 @@ void BRController::onUpdateMetaDataInfo(const QList<VXExploreKey>& keys) {
         // Nothing is shown for no photo (a record kept from the last
         // selection would be shown as this one's); the views then follow
         // the grid's current photo, which may read its record again.
+        loadInfoNavigator(VXExploreKey());
         mMetadataTitle.clear();
         setSharedMetadata(nullptr);
         onCurrentKeyChanged();
         return;
     }
+    // The info panel shows one photo: the grid's current one of several.
+    loadInfoNavigator(keys.size() > 1 && mGridController ? mGridController->mostSelectedKey() : keys.first());
     updateMetaDataInfo(keys);
 }
 

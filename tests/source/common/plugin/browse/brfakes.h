@@ -16,6 +16,7 @@
 #include "brcontrollerneighbours.h"
 #include "vx/framework/VXExploreServiceChange.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFNavigatorCtrlr.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolToolButton.h"
 
@@ -26,6 +27,29 @@ class TabSignals : public QObject {
     Q_OBJECT
 signals:
     void tabSelected(const QString& name);
+};
+
+// A navigator that records what its info view was asked to show.
+class RecordingNavigator : public KMFNavigatorCtrlr {
+public:
+    void loadInfo(const VXExploreKey& key) override { loaded << key; }
+    void loadDocumentInfo(const QString&, KMFDoc*, QObject*) override {}
+    void toggleExpanded() override {}
+    void setZoomButtonsEnabled(bool) override {}
+    void setHistoryEnabled(bool) override {}
+    void showHistoryButton(bool) override {}
+    void setDisplaySettingsHidden(bool) override {}
+    void setUndoStack(QUndoStack*) override {}
+    void setEnabled(bool on) override { enabled = on; }
+    void selectStoredTab(int) override {}
+    void setInfoOnly(bool) override {}
+    void showEditButtons() override {}
+    TessolRatingWidget* ratingWidget() override { return nullptr; }
+    TessolLikeDislikeWidget* likeDislikeWidget() override { return nullptr; }
+    TessolColorButton* colorButton() override { return nullptr; }
+    void showUserMetadataWidgets(bool) override {}
+    QList<VXExploreKey> loaded;
+    bool enabled = false;
 };
 
 class FakeHost : public KMFHost {
@@ -74,6 +98,7 @@ public:
         wellOfButton.remove(item);
     }
     void trackFeature(const QString& feature) override { features << feature; }
+    KMFNavigatorCtrlr* navigatorCtrlr() override { return navigator; }
     void setViewMode(KMFViewIndex, bool) override {}
     void setFilmstripVisible(bool) override {}
 
@@ -87,6 +112,7 @@ public:
     QWidget* currentToolOptions = nullptr;
     QMap<QWidget*, int> wellOfButton;
     QStringList features;
+    KMFNavigatorCtrlr* navigator = nullptr; // none unless a test gives one
 };
 
 class FakeGrid : public IBRGridLink {

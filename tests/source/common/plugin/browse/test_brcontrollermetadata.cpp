@@ -440,8 +440,11 @@ TEST_F(BrowseMetadata, TheSelectionsMetadataIsMergedIntoSharedAndMixedFields) {
 }
 
 // The record follows the selection once it has settled (the selection
-// schedules the read, which runs queued).
+// schedules the read, which runs queued), and so does the navigator's info
+// view: one photo, the grid's current one of several, nothing for none.
 TEST_F(BrowseMetadata, TheSharedRecordFollowsTheSelection) {
+    brtest::RecordingNavigator navigator;
+    mHost.navigator = &navigator;
     store(keyOf(1), [](VXExploreMetadataProperties& m) { m.headline = "Pier"; });
     start();
     ASSERT_EQ(mController->activate(), kVXNoErr);
@@ -449,11 +452,22 @@ TEST_F(BrowseMetadata, TheSharedRecordFollowsTheSelection) {
     grid->emitSelectionChanged();
     EXPECT_TRUE(scalora_test::pumpUntil([&] { return mController->metadataTitle() == "p1.jpg"; }, 5000));
     EXPECT_EQ(mController->headline(), "Pier");
+    ASSERT_FALSE(navigator.loaded.isEmpty());
+    EXPECT_EQ(navigator.loaded.last(), keyOf(1));
+    select(keysOf({2, 0}));
+    grid->emitSelectionChanged();
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return mController->metadataTitle() == "<Mixed>"; }, 5000));
+    EXPECT_EQ(navigator.loaded.last(), grid->mostSelectedKey());
+    EXPECT_TRUE(navigator.loaded.last().isValid());
     select({});
     grid->emitSelectionChanged();
     EXPECT_TRUE(scalora_test::pumpUntil([&] { return !mController->hasMetadata(); }, 5000));
     EXPECT_TRUE(mController->metadataTitle().isEmpty());
+    EXPECT_FALSE(navigator.loaded.last().isValid());
     mController->deactivate();
+    mController->shutdown();
+    mController.reset();
+    mHost.navigator = nullptr;
 }
 
 // ---- The metadata pane's texts ----------------------------------------------
