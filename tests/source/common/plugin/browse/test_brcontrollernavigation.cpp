@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QListWidgetItem>
 #include <QStandardPaths>
@@ -17,6 +18,7 @@
 
 #include "../../../../../bench/support/benchphoto.h"
 #include "brcontroller.h"
+#include "brfolderspanemodel.h"
 #include "brfakes.h"
 #include "brgridcontroller.h"
 #include "brlocalviewstrategies.h"
@@ -318,7 +320,13 @@ TEST_F(BrowseNavigation, TheDefaultSourceSkipsWhatCannotBeOpened) {
     ASSERT_TRUE(QDir(p("root")).removeRecursively());
     controller->selectDefaultSource();
     EXPECT_TRUE(shown().isValid());
-    EXPECT_EQ(QDir::cleanPath(controller->currentFolder()), QDir::cleanPath(pictures));
+    // The catalogued root is gone: the next candidate is the first volume
+    // when the machine lists one, else the Pictures folder.
+    const QList<VXQtPath> volumes = controller->foldersModel()->volumePaths();
+    const QString next = !volumes.isEmpty() && QFileInfo(volumes.first().toString()).isDir()
+                             ? volumes.first().toString()
+                             : pictures;
+    EXPECT_EQ(QDir::cleanPath(controller->currentFolder()), QDir::cleanPath(next));
     // The shown folder gone with its parent: the Pictures folder.
     ASSERT_TRUE(QDir().mkpath(p("root/sub")));
     ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub"), true), true, true), kVXNoErr);
