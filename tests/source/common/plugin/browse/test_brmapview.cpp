@@ -372,7 +372,10 @@ TEST_F(MapView, UpdatesAreRateLimitedAndTheLastValuesArrive) {
     ASSERT_TRUE(pumpUntil([this] { return !map()->pageUpdatePending(); }, 5000));
     pumpFor(600);
     EXPECT_LE(map()->pageUpdateCount() - before, 3) << "twenty requests";
-    EXPECT_GE(map()->pageUpdateCount() - before, 1);
+    // The burst ends on the photo it started from: whether the first change
+    // went out at once or all of them were coalesced (nothing new to send),
+    // the page ends on the last photo's marker.
+    EXPECT_NEAR(state().value("marker").toArray().at(0).toDouble(), 48.8567, 1e-3) << "after the burst";
     mAcks.clear();
     map()->updateMap();
     EXPECT_EQ(waitForAck(BRMapViewController::kActionShow).action, BRMapViewController::kActionShow);
