@@ -68,21 +68,13 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 5;
     QTemporaryDir dir;
     const QString root = dir.path() + "/Big";
-    QDir().mkpath(root + "/src");
-    QDir().mkpath(root + "/photos");
-    QStringList real;
-    for (int i = 0; i < 16; ++i) {
-        const QString path = root + QString("/src/real_%1.jpg").arg(i);
-        if (!benchphoto::writeJpeg(path, 320, 240)) return 1;
-        real.append(path);
-    }
-    if (!benchcatalog::linkPhotos(real, root + "/photos", photos, 6)) return 1;
-    VXExploreService* catalog = benchcatalog::openCatalog(dir.path() + "/store");
-    if (!catalog) return 1;
-    VXExploreKey folder;
-    int added = 0;
-    qint64 catalogueMs = 0;
-    if (!benchcatalog::catalogFolder(catalog, root + "/photos", &folder, &added, &catalogueMs)) return 1;
+    benchcatalog::CataloguedFolder made;
+    if (!benchcatalog::makeCataloguedFolder(root, dir.path() + "/store", photos, 16, 320, 240, &made))
+        return 1;
+    VXExploreService* catalog = made.catalog;
+    const VXExploreKey folder = made.folder;
+    const int added = made.added;
+    const qint64 catalogueMs = made.catalogueMs;
     QList<VXExploreKey> keys;
     for (int i = 0; i < photos; ++i) {
         const QString path = QStringLiteral("%1/photos/IMG_%2.jpg").arg(root).arg(i, 6, 10, QChar('0'));

@@ -32,11 +32,6 @@ namespace {
 
 void quiet(std::string_view, void*) {}
 
-int argValue(const QStringList& args, const QString& name, int fallback) {
-    const int i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
-}
-
 bool writeFiles(const QString& folder, int count) {
     if (!QDir().mkpath(folder)) return false;
     for (int i = 0; i < count; ++i) {
@@ -53,9 +48,9 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int photos = argValue(args, "--photos", 2000);
-    const int folders = argValue(args, "--folders", 5000);
-    const int runs = argValue(args, "--runs", 5);
+    const int photos = benchstats::argValue(args, "--photos", 2000);
+    const int folders = benchstats::argValue(args, "--folders", 5000);
+    const int runs = benchstats::argValue(args, "--runs", 5);
     VXLogSetSink(quiet, nullptr);
 
     QTemporaryDir dir;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "benchcatalog.h"
 #include "benchstats.h"
 #include "brcontroller.h"
 #include "brfakes.h"
@@ -34,11 +35,6 @@ namespace {
 
 void quiet(std::string_view, void*) {}
 
-int argValue(const QStringList& args, const QString& name, int fallback) {
-    const int i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
-}
-
 class GridHost : public brtest::FakeHost {
 public:
     GridHost() { view.resize(1200, 800); }
@@ -52,18 +48,13 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int photos = argValue(args, "--photos", 10000);
-    const int runs = argValue(args, "--runs", 5);
+    const int photos = benchstats::argValue(args, "--photos", 10000);
+    const int runs = benchstats::argValue(args, "--runs", 5);
     VXLogSetSink(quiet, nullptr);
 
     QTemporaryDir dir;
-    VXExploreParams params;
-    params.setValue(VXExploreParams::kDatastoreLocation,
-                    QVariant::fromValue(VXQtPath(dir.path() + "/store", true)));
-    bool upgrade = false;
-    if (VXExploreService::initialize(nullptr, params, false, &upgrade) != kVXNoErr) return 1;
-    VXExploreService* catalog = VXExploreService::sharedInstance();
-    catalog->runLoaderThread();
+    VXExploreService* catalog = benchcatalog::openCatalog(dir.path() + "/store");
+    if (!catalog) return 1;
     if (scalora_test::startSharedSettingsService(dir.path()) != kVXNoErr) return 1;
     if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
 

@@ -86,25 +86,15 @@ int main(int argc, char** argv) {
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 20;
 
     QTemporaryDir dir;
-    VXExploreService* catalog = benchcatalog::openCatalog(dir.path() + "/store");
-    if (!catalog) {
-        std::fprintf(stderr, "the catalog cannot be opened\n");
+    benchcatalog::CataloguedFolder made;
+    if (!benchcatalog::makeCataloguedFolder(dir.path(), dir.path() + "/store", photos, 8, 64, 48, &made)) {
+        std::fprintf(stderr, "the catalogued folder cannot be made\n");
         return 1;
     }
+    VXExploreService* catalog = made.catalog;
+    const VXExploreKey folderKey = made.folder;
+    const qint64 catalogMs = made.catalogueMs;
     if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
-    const QString folder = dir.path() + "/photos";
-    QDir().mkpath(folder);
-    QStringList sources;
-    for (int i = 0; i < 8; ++i) {
-        const QString source = dir.path() + QString("/source%1.jpg").arg(i);
-        if (!benchphoto::writeJpeg(source, 64, 48)) return 1;
-        sources << source;
-    }
-    if (!benchcatalog::linkPhotos(sources, folder, photos, 6)) return 1;
-    VXExploreKey folderKey;
-    int added = 0;
-    qint64 catalogMs = 0;
-    if (!benchcatalog::catalogFolder(catalog, folder, &folderKey, &added, &catalogMs)) return 1;
 
     auto plugin = std::make_unique<BRPlugin>();
     BenchHost host;

@@ -2,6 +2,9 @@
 // Figures the benchmark drivers print: the median of several runs, the
 // median time of running a piece of work several times, the peak memory.
 
+#include <QString>
+#include <QStringList>
+
 #include <algorithm>
 #include <chrono>
 #include <vector>
@@ -9,6 +12,13 @@
 #include <sys/resource.h>
 
 namespace benchstats {
+
+// The number after `name` among a driver's arguments ("--runs 5"), else
+// the fallback.
+inline int argValue(const QStringList& args, const QString& name, int fallback) {
+    const int i = int(args.indexOf(name));
+    return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
+}
 
 // The middle value (the upper one of an even count); 0 for no runs.
 inline double median(std::vector<double> v) {

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "benchcatalog.h"
 #include "benchstats.h"
 #include "brteststrategycontroller.h"
 #include "vx/core/VXLog.h"
@@ -24,11 +25,6 @@
 namespace {
 
 void quiet(std::string_view, void*) {}
-
-int argValue(const QStringList& args, const QString& name, int fallback) {
-    const int i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
-}
 
 double bareSearch(VXExploreService* catalog, VXExploreSearchNode* node, int* count) {
     const double start = benchstats::now();
@@ -46,19 +42,14 @@ int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
-    const int photos = argValue(args, "--photos", 100000);
-    const int changes = argValue(args, "--changes", 10000);
-    const int runs = argValue(args, "--runs", 5);
+    const int photos = benchstats::argValue(args, "--photos", 100000);
+    const int changes = benchstats::argValue(args, "--changes", 10000);
+    const int runs = benchstats::argValue(args, "--runs", 5);
     VXLogSetSink(quiet, nullptr);
 
     QTemporaryDir dir;
-    VXExploreParams params;
-    params.setValue(VXExploreParams::kDatastoreLocation,
-                    QVariant::fromValue(VXQtPath(dir.path() + "/store", true)));
-    bool upgrade = false;
-    if (VXExploreService::initialize(nullptr, params, false, &upgrade) != kVXNoErr) return 1;
-    VXExploreService* catalog = VXExploreService::sharedInstance();
-    catalog->runLoaderThread();
+    VXExploreService* catalog = benchcatalog::openCatalog(dir.path() + "/store");
+    if (!catalog) return 1;
 
     // The photos need not exist: the catalog keeps offline photos.
     QList<VXQtPath> paths;
