@@ -225,6 +225,9 @@ VXResult SXConduitMgr::handleOpenLayersStart(VXHttpMessageRef request, CFMutable
     mAutoQuit = true;
     VXLinkDictSetInt(reply, "layer_operation", 0);
     if (pluginInUse()) {
+        // Said in the log too: the question stays on screen until answered.
+        VXLogWithParams(kVXLogInfo, kCategory, kVXErrNotFound,
+                        "open_layers_start refused: a module that needs a photo or a modal window is open");
         host()->bringToFront();
         host()->warning(tr("Plugin in use"),
                         tr("A plugin is in use you will need to finish running it before proceeding."));
@@ -232,6 +235,8 @@ VXResult SXConduitMgr::handleOpenLayersStart(VXHttpMessageRef request, CFMutable
         VXLinkDictSetInt(reply, "layer_operation", 1);
         addEditOptions(reply);
     } else {
+        VXLogWithParams(kVXLogInfo, kCategory, kVXErrNotFound, "open_layers_start refused: no module \"%s\"",
+                        paramString(request, "kmf_plugin_ID").toUtf8().constData());
         host()->bringToFront();
         host()->warning(tr("Can not run plugin"),
                         tr("This plugin can not be run because it does not exist."));

@@ -1,5 +1,7 @@
 #include "apphost.h"
 
+#include <algorithm>
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcessEnvironment>
@@ -20,7 +22,14 @@ QString AppHost::logPath() {
 
 QString AppHost::logText() {
     QFile f(logPath());
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    if (!f.open(QIODevice::ReadOnly)) return QString();
+    // The tests' own polling scripts log a line each; a failure's message
+    // shows what the application did instead.
+    QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+    lines.erase(std::remove_if(lines.begin(), lines.end(),
+                               [](const QString& l) { return l.contains(QLatin1String("Running ECMA Script")); }),
+                lines.end());
+    return lines.join('\n');
 }
 
 AppHost::AppHost(const QStringList& arguments, const QString& workingFolder)

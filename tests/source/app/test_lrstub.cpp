@@ -135,7 +135,8 @@ TEST_F(LrStub, HandsPhotosToTheRunningApplicationAndPrintsTheResizedResults) {
     Stub stub({a, "b.jpg", c, folder + "/missing.jpg"}, folder);
     // The module opens on the first photo; the user halves it and applies,
     // and the rest are resized with the same settings.
-    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true"))
+        << stub.errors().toStdString() << AppHost::logText().toStdString();
     EXPECT_EQ("0", script("testlog(String(GXPlugin.setOutputWidthPercent(50))); GXPlugin.OnApply();"));
     ASSERT_TRUE(stub.finish());
     EXPECT_EQ(0, stub.process.exitCode()) << stub.errors().toStdString();
