@@ -364,8 +364,10 @@ VXResult BREmbedMetaData::embedInFile(const QString& path, const VXExploreMetada
         if (VXResult err = makeBlock(record, &block)) return logged(err, __LINE__);
         // In place: the file's own XMP takes the record's properties on a
         // copy beside it, which then replaces it.
+        // The sidecar stays: it may hold what the catalog does not (another
+        // program's settings), and nothing here was saved again.
         if (VXResult err = VXMetaDataWriteXMPIntoFile(file, block.get())) return logged(err, __LINE__);
-        return removeSidecar(file);
+        return kVXNoErr;
     }
     case kVXImageFormatTIFF:
     case kVXImageFormatPSD:

@@ -8,8 +8,9 @@
 // sidecar. RAW, PNG and the layered photo format are passed over.
 //
 // Every rewritten file is first written whole to a temporary file in its
-// own folder and only then put in place; the photo's XMP sidecar, whose
-// contents the file now holds, goes only after that.
+// own folder and only then put in place. A file saved again or merged
+// holds what its XMP sidecar held, so the sidecar goes, but only after the
+// file is in place; a JPEG keeps its sidecar.
 //
 // The command is made on the GUI thread; execute runs the work on the
 // command's own thread while the GUI thread shows the shared modal

@@ -256,8 +256,11 @@ TEST_F(EmbedMetadata, EachFormatHoldsTheCatalogMetadataAfterwards) {
     struct Row {
         const char* name;
         bool keepsLayers;
-    } rows[] = {
-        {"photo one.jpg", false}, {"layers.psd", true}, {"layers.psb", true}, {"negative.dng", false}};
+        bool dropsSidecar; // a file saved again or merged holds all its sidecar held
+    } rows[] = {{"photo one.jpg", false, false},
+                {"layers.psd", true, true},
+                {"layers.psb", true, true},
+                {"negative.dng", false, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         writeSidecar(row.name);
@@ -273,7 +276,7 @@ TEST_F(EmbedMetadata, EachFormatHoldsTheCatalogMetadataAfterwards) {
             EXPECT_GT(before.layers, 1);
             EXPECT_EQ(after.layers, before.layers);
         }
-        EXPECT_FALSE(hasSidecar(row.name)) << "the file holds what its sidecar held";
+        EXPECT_EQ(hasSidecar(row.name), !row.dropsSidecar);
     }
     // Nothing is left beside the files.
     const QStringList left = QDir(folderPath()).entryList({"temp*", ".*temp*"}, QDir::Files | QDir::Hidden);
