@@ -59,6 +59,10 @@ TEST(ScaloraHandOffs, EmbedsMetadataQuickExportsAndEditsASinglePhoto) {
     const QString odd = folder + "/-it's \"odd\".jpg";
     writePhoto(one);
     writePhoto(odd);
+    const QString groups = folder + "/groups.psd";
+    ASSERT_TRUE(QFile::copy(
+        qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/gimp-rgb8.psd", groups));
+    QFile::setPermissions(groups, QFile::ReadOwner | QFile::WriteOwner);
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
@@ -70,6 +74,22 @@ TEST(ScaloraHandOffs, EmbedsMetadataQuickExportsAndEditsASinglePhoto) {
     EXPECT_EQ(fileXmp(one).find("Harbour at dawn"), std::string::npos);
     EXPECT_EQ(ask("BRController.embedMetadataOfTargets(false)"), "0") << AppHost::logText().toStdString();
     EXPECT_NE(fileXmp(one).find("Harbour at dawn"), std::string::npos);
+
+    // A Photoshop file with layer groups is left as it is and the user is
+    // told why.
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(groups) + "])"), "1");
+    QFile psd(groups);
+    ASSERT_TRUE(psd.open(QIODevice::ReadOnly));
+    const QByteArray before = psd.readAll();
+    psd.close();
+    EXPECT_EQ(ask("BRController.editTargetsMetadataField(33, 'Layers')"), "true");
+    ask("SXMainWindow.files.answerDialogs(['OK'])");
+    EXPECT_EQ(ask("BRController.embedMetadataOfTargets(false)"), "1086") << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("SXMainWindow.files.takeShownDialogs().join(',')"), "Embed Metadata Error");
+    ASSERT_TRUE(psd.open(QIODevice::ReadOnly));
+    EXPECT_EQ(psd.readAll(), before);
+    psd.close();
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(one) + "])"), "1");
 
     // Quick Export writes the one selected photo where the user says.
     const QString out = folder + "/exported/one copy.tif";
