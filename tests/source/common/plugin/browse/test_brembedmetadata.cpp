@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "brcontroller.h"
 #include "brembedmetadata.h"
@@ -89,6 +91,22 @@ DocFacts docFacts(const QString& path) {
     facts.height = b.height;
     facts.layers = VXDocGetLayerCount(doc.get());
     return facts;
+}
+
+// The first colour sample of a pixel of a file's composite (or first
+// layer); -1 when the file does not read.
+int sampleAt(const QString& path, int x, int y) {
+    VXDocOwner doc;
+    if (VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, doc.out()) ||
+        !doc)
+        return -1;
+    VXImageRef image = VXDocGetCompositeOrFirstLayerImage(doc.get());
+    if (!image) return -1;
+    const auto* base = static_cast<const uint8_t*>(VXImageLockBuffer(image));
+    const uint8_t* p = base + size_t(y) * VXImageGetRowBytes(image) + size_t(x) * VXImageGetColBytes(image);
+    const int value = VXImageGetPlaneBytes(image) == 2 ? *reinterpret_cast<const uint16_t*>(p) : *p;
+    VXImageUnlockBuffer(image);
+    return value;
 }
 
 // What the message boxes were asked, answered with Ok unless told.
@@ -288,13 +306,27 @@ TEST_F(EmbedMetadata, EachFormatHoldsTheCatalogMetadataAfterwards) {
 TEST_F(EmbedMetadata, ATurnedTiffIsSavedUprightWithOrientationOneInFileAndCatalog) {
     const DocFacts before = docFacts(path("turned.tif"));
     ASSERT_EQ(exifOrientation(path("turned.tif")), 6);
+    std::vector<int> storedSamples(size_t(before.width) * size_t(before.height), -1);
+    for (auto [x, y] :
+         {std::pair{0, 0}, std::pair{before.width - 1, 0}, std::pair{before.width / 3, before.height / 2},
+          std::pair{before.width - 1, before.height - 1}})
+        storedSamples[size_t(x) + size_t(y) * size_t(before.width)] = sampleAt(path("turned.tif"), x, y);
     ASSERT_EQ(embedOne("turned.tif"), kVXNoErr);
     EXPECT_EQ(xmpValue(path("turned.tif"), "Xmp.dc.title"), std::string("lang=\"x-default\" ") + kTitle);
     const long orientation = exifOrientation(path("turned.tif"));
     EXPECT_TRUE(orientation == 1 || orientation == 0) << orientation;
+    const std::string xmpOrientation = xmpValue(path("turned.tif"), "Xmp.tiff.Orientation");
+    EXPECT_TRUE(xmpOrientation.empty() || xmpOrientation == "1") << xmpOrientation;
     const DocFacts after = docFacts(path("turned.tif"));
     EXPECT_EQ(after.width, before.height);
     EXPECT_EQ(after.height, before.width);
+    // Orientation 6 shows the stored pixel (x, y) at (H - 1 - y, x).
+    const int w = before.width, h = before.height;
+    for (auto [x, y] :
+         {std::pair{0, 0}, std::pair{w - 1, 0}, std::pair{w / 3, h / 2}, std::pair{w - 1, h - 1}})
+        EXPECT_EQ(sampleAt(path("turned.tif"), h - 1 - y, x),
+                  storedSamples[size_t(x) + size_t(y) * size_t(w)])
+            << x << "," << y;
     EXPECT_EQ(stored(key("turned.tif")).orientation, 1);
     EXPECT_EQ(stored(key("turned.tif")).title, kTitle) << "the catalog's own metadata stays";
 }
