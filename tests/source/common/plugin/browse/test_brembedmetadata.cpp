@@ -24,6 +24,7 @@
 #include "brplugin.h"
 #include "sxsettings.h"
 #include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
@@ -78,6 +79,8 @@ long exifOrientation(const QString& path) {
 
 struct DocFacts {
     int32_t width = 0, height = 0, layers = 0;
+    // Each layer's name, blend, opacity and visibility.
+    std::vector<std::string> layerRecords;
 };
 
 DocFacts docFacts(const QString& path) {
@@ -90,6 +93,10 @@ DocFacts docFacts(const QString& path) {
     facts.width = b.width;
     facts.height = b.height;
     facts.layers = VXDocGetLayerCount(doc.get());
+    for (VXLayerRef layer : VXDocGetLayers(doc.get()))
+        facts.layerRecords.push_back(VXLayerGetName(layer) + " " + std::to_string(VXLayerGetBlend(layer)) +
+                                     " " + std::to_string(VXLayerGetOpacity(layer)) +
+                                     (VXLayerGetVisible(layer) ? " shown" : " hidden"));
     return facts;
 }
 
@@ -293,6 +300,7 @@ TEST_F(EmbedMetadata, EachFormatHoldsTheCatalogMetadataAfterwards) {
         if (row.keepsLayers) {
             EXPECT_GT(before.layers, 1);
             EXPECT_EQ(after.layers, before.layers);
+            EXPECT_EQ(after.layerRecords, before.layerRecords);
         }
         EXPECT_EQ(hasSidecar(row.name), !row.dropsSidecar);
     }
