@@ -41,6 +41,7 @@
 
 #include <cstdint>
 
+#include "brcontrollerhandoff.h"
 #include "brcontrollerneighbours.h"
 #include "brdetailviewowner.h"
 #include "brpendingkeystack.h"
@@ -82,6 +83,8 @@ class VXNDService;
 class VXPreviewSvc;
 class VXPreviewSvcParams;
 class VXPreviewSvcEntry;
+class PCStackSettings;
+class VXPhotoLocation;
 class VXQtPath;
 struct VXImage;
 struct VXProgress;
@@ -1014,4 +1017,67 @@ private:
     float mPinchStartMag = -1.0f;
     float mPinchLastScale = 0.0f;
     float mPinchPeakScale = 0.0f;
+
+    // ---- Embedding metadata and module hand-offs (brcontrollerhandoff.cpp)
+public:
+    // Seams of the hand-offs (see brcontrollerhandoff.h); empty members
+    // keep their defaults.
+    static void setHandOffNeighbours(const BRHandOffNeighbours& neighbours);
+    static const BRHandOffNeighbours& handOffNeighbours();
+    // The plug-in id of the product's own module (the resize module here);
+    // empty when the product has none.
+    static QString productModuleID();
+    // Opens a photo location in the product's module (the first-run page);
+    // the caller keeps its location.
+    static VXResult editFileInProductModule(VXPhotoLocation* location);
+    // The photo locations of the supported selection, in order (one
+    // reference each; release them with releasePhotoLocations). Keys
+    // without a location are skipped.
+    void selectedPhotoLocations(QList<VXPhotoLocation*>* locations);
+    static void releasePhotoLocations(QList<VXPhotoLocation*>* locations);
+    // The GUIDs of the selected items (all: every item; otherwise only
+    // photos and videos), in order; the last read's code, 1063 without a
+    // catalog.
+    VXResult selectedGuids(QStringList* guids, bool all);
+    // Grid items of the GUIDs read their metadata again.
+    void updateItemsMetadata(const QStringList& guids);
+    // Hand-offs to modules this product does not have, and settings
+    // commands of the edit module: 1025, logged once.
+    VXResult openSelectionInDevelop();
+    VXResult createHdr();
+    VXResult createFocusStack();
+    VXResult createPanorama();
+    VXResult copySettings();
+    VXResult syncSettings(bool withoutDialog);
+    VXResult syncSettingsWithoutDialog() { return syncSettings(true); }
+    VXResult syncSettingsWithDialog() { return syncSettings(false); }
+    VXResult resetPreset(const QStringList& guids);
+    VXResult updatePresetFromPhoto(const QString& presetPath);
+    VXResult updatePresetBrowserTarget();
+    VXResult availableSettings(const VXExploreKey& key, PCStackSettings* settings);
+    // The test route: Edit Single Photo with a file chosen already, Quick
+    // Export of the selection and Embed Metadata of the targets without
+    // the question (their codes).
+    Q_INVOKABLE int editSingleImagePath(const QString& path);
+    Q_INVOKABLE int quickExportSelection();
+    Q_INVOKABLE int embedMetadataOfTargets(bool askUser);
+
+public slots:
+    // Embed Metadata of the target photos (with RAW+JPEG partners), after
+    // the question.
+    void onEmbedMetadata();
+    // Edit Single Photo: a file the user picks opens in the product's module.
+    void onEditSingleImage();
+    // Quick Export of the one selected photo.
+    void onQuickExport();
+    void onOpenAsLayers();
+    void onNewCanvas();
+    void onTimelapse();
+    void onFireTetheredCamera();
+    void onResetPreset();
+
+private:
+    VXResult editSingleImage(const QString& path);
+    VXResult quickExportSelected();
+    VXResult embedMetadata(bool askUser);
 };
