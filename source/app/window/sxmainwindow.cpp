@@ -1695,6 +1695,10 @@ void SXMainWindow::setLeftPanelVisible(bool visible) {
     mUi->mLeftPanel->setVisible(visible);
 }
 
+bool SXMainWindow::isFilmstripLayout() const {
+    return mUi->mViewModeWidget->checkedViewMode() == TessolViewModeWidget::kViewModeFilmstrip;
+}
+
 bool SXMainWindow::isFilmstripVisible() const {
     return settings()->filmstripExpanded();
 }
