@@ -593,14 +593,15 @@ void BRController::onSmoothZoomSliderMoved(int value) {
 void BRController::onSmoothZoomSliderReleased() {
     const bool dragging = mSmoothZoomDrag;
     mSmoothZoomDrag = false;
-    TessolSmallBigSliderWidget* slider = sizeSlider();
-    if (!slider || isGridView() || mMapViewShown) return;
-    if (dragging && mDetailViewShown && mDetailView && mDetailView->viewController()) {
-        mDetailView->viewController()->smoothZoomChangedMag(float(slider->value()) / 100.0f);
-        mDetailView->viewController()->smoothZoomEnd();
+    TessolSmallBigSliderWidget* slider = isGridView() || mMapViewShown ? nullptr : sizeSlider();
+    // The view's drag ends whatever became of the slider meanwhile.
+    if (dragging && mDetailView && mDetailView->viewController()) {
+        VXCoreViewController* view = mDetailView->viewController();
+        if (slider && mDetailViewShown) view->smoothZoomChangedMag(float(slider->value()) / 100.0f);
+        view->smoothZoomEnd();
     }
     // The value lands as a step does: fit at the minimum, the setting kept.
-    applyZoomSliderValue(slider->value());
+    if (slider) applyZoomSliderValue(slider->value());
 }
 
 void BRController::onSmoothZoomSliderDidStep(int value) {
