@@ -1034,6 +1034,8 @@ public:
     Q_INVOKABLE bool subfolderContentsShown() const { return mShowSubfolders; }
     Q_INVOKABLE void clickShowSubfolders(bool checked) { onShowSubFolderCheckboxClickedSlot(checked); }
     Q_INVOKABLE int chooseSortComboIndex(int index);
+    // The paths of the selected items, the most selected first.
+    Q_INVOKABLE QStringList selectedPaths();
     bool isSmoothZoomDragging() const { return mSmoothZoomDrag; }
 
 public slots:

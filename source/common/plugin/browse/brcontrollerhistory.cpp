@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include "brcontroller.h"
+#include "brgridcontroller.h"
 #include "brpreview.h"
 #include "brviewlocation.h"
 #include "vx/core/VXLog.h"
@@ -150,4 +151,18 @@ bool BRController::goBackInHistory() {
         return true;
     }
     return false;
+}
+
+QStringList BRController::selectedPaths() {
+    QStringList out;
+    if (!mCatalog) return out;
+    QList<VXExploreKey> keys = selectedKeys(true);
+    const VXExploreKey most = mGridController ? mGridController->mostSelectedKey() : VXExploreKey();
+    if (most.isValid() && keys.removeAll(most) > 0) keys.prepend(most);
+    for (const VXExploreKey& key : keys) {
+        VXQtPath path;
+        if (mCatalog->pathForKey(key, &path) == kVXNoErr && !path.isEmpty())
+            out << QDir::cleanPath(path.toString());
+    }
+    return out;
 }

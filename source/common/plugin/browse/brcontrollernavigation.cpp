@@ -40,6 +40,7 @@ namespace {
 // The user's own order, kept only in albums.
 constexpr int32_t kSortCustomOrder = 8;
 constexpr int32_t kSortByDate = 4;
+constexpr const char* kVXAnalyticsBrowseShowSubFolders = "BrowseShowSubFolders";
 
 bool isContainerType(int32_t itemType) {
     return itemType == kVXExploreItemFolder || itemType == kVXExploreItemStaticAlbum ||
@@ -584,7 +585,7 @@ VXResult BRController::setShowSubfolders(bool on, bool fromCheckbox) {
     if (on == mShowSubfolders) return kVXNoErr;
     mShowSubfolders = on;
     if (mGridController) mGridController->setEnableCustomSortOrder(!on);
-    if (on && mHost) mHost->trackFeature(QStringLiteral("kVXAnalyticsBrowseShowSubFolders"));
+    if (on && mHost) mHost->trackFeature(QString::fromLatin1(kVXAnalyticsBrowseShowSubFolders));
     if (on && mModel && mModel->sortParams().sortType() == kSortCustomOrder) {
         VXExploreSortParams params = mModel->sortParams();
         params.setSortType(kSortByDate);

@@ -39,7 +39,9 @@ public:
         return c->showSubfolders() && strategy && strategy->canShowSubfolderContents();
     }
     void hideShowSubfoldersCheckbox() override { c->hideShowSubfoldersCheckbox(); }
-    void updateShowSubfoldersCheckbox(const VXExploreKey& key) override { c->updateShowSubfoldersCheckbox(key); }
+    void updateShowSubfoldersCheckbox(const VXExploreKey& key) override {
+        c->updateShowSubfoldersCheckbox(key);
+    }
     VXExploreSortParams sortParams() override {
         return c->mModel ? c->mModel->sortParams() : VXExploreSortParams();
     }

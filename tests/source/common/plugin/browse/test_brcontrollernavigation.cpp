@@ -482,6 +482,7 @@ TEST_F(BrowseNavigation, TheSubfolderBoxShowsWhatLiesBelowAndIsRememberedPerRoot
     host.subfolders->click();
     EXPECT_TRUE(controller->subfolderContentsShown());
     EXPECT_TRUE(host.subfolders->isChecked());
+    EXPECT_TRUE(host.features.contains("BrowseShowSubFolders"));
     EXPECT_TRUE(gridKeys().contains(deep));
     ASSERT_EQ(settings()->subfolderViewRoots().size(), 1);
     EXPECT_EQ(QDir::cleanPath(settings()->subfolderViewRoots().value(0).toString()), p("root"));
