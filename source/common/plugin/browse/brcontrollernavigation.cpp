@@ -654,20 +654,21 @@ void BRController::updateShowSubfoldersCheckbox(const VXExploreKey& key) {
         hideShowSubfoldersCheckbox();
         return;
     }
-    // A folder opened anew takes the choice remembered for its catalogued
-    // root; while it stays shown the option is what the user or the
-    // program last set.
+    // A folder opened anew takes the choice remembered for its source root
+    // (the root picked in the sources pane, or its catalogued root); while
+    // it stays shown the option is what the user or the program last set.
     if (key != mSubfolderKey) {
         mSubfolderKey = key;
         int32_t itemType = 0;
         VXQtPath path;
         SXSettings* settings = SXSettings::sharedInstance();
         if (settings && mCatalog && mCatalog->typeFromKey(key, &itemType) == kVXNoErr &&
-            itemType == kVXExploreItemFolder && mCatalog->pathForKey(key, &path) == kVXNoErr) {
-            const VXQtPath root = catalogedRootFor(path);
+            itemType == kVXExploreItemFolder && mCatalog->pathForKey(key, &path) == kVXNoErr &&
+            !catalogedRootFor(path).isEmpty()) {
+            const QString folder = QDir::cleanPath(path.toString());
             bool remembered = false;
             for (const VXQtPath& listed : settings->subfolderViewRoots())
-                if (!root.isEmpty() && QDir::cleanPath(listed.toString()) == QDir::cleanPath(root.toString()))
+                if (BRUtils::isSameOrInsidePath(folder, QDir::cleanPath(listed.toString())))
                     remembered = true;
             const bool held = mHoldSubfolderSearch;
             mHoldSubfolderSearch = true;

@@ -514,6 +514,17 @@ TEST_F(BrowseNavigation, TheSubfolderBoxShowsWhatLiesBelowAndIsRememberedPerRoot
     EXPECT_TRUE(gridKeys().contains(key("root/sub/c.jpg")));
     EXPECT_TRUE(settings()->subfolderViewRoots().isEmpty());
 
+    // A source picked in the sources pane is remembered as it was picked:
+    // what lies inside it opens with sub-folders, the rest of the
+    // catalogued root without.
+    controller->setCurrentSource(VXQtPath(p("root/sub"), true), 1, QString());
+    host.subfolders->click();
+    EXPECT_EQ(QDir::cleanPath(settings()->subfolderViewRoots().value(0).toString()), p("root/sub"));
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    EXPECT_FALSE(controller->subfolderContentsShown());
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub/deep"), true), true, true), kVXNoErr);
+    EXPECT_TRUE(controller->subfolderContentsShown());
+
     // A folder outside every catalogued root: no box, no sub-folders.
     QDir().mkpath(p("loose/inner"));
     ASSERT_TRUE(benchphoto::writeJpeg(p("loose/inner/f.jpg"), 32, 24));
