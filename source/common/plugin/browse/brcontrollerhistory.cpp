@@ -72,7 +72,9 @@ void BRController::goBack() {
 }
 
 bool BRController::goBackInHistory() {
-    if (!mHistory || !mCatalog || mShuttingDown) return false;
+    // Inside another open (a handler of its signals) nothing would open:
+    // the history stays as it is.
+    if (!mHistory || !mCatalog || mShuttingDown || mOpenInProgress) return false;
     LocationHistory& h = *mHistory;
     const VXExploreKey shownKey = mViewLocation ? mViewLocation->key() : VXExploreKey();
     while (!h.back.isEmpty()) {

@@ -595,6 +595,17 @@ TEST_F(BrowseNavigation, GoingBackWalksTheHistorySkippingWhatIsGone) {
     EXPECT_EQ(controller->locationHistoryDepth(), 4);
     ASSERT_TRUE(QDir(p("root/sub/deep")).removeRecursively());
 
+    // Back asked inside another open keeps the history for later.
+    bool nestedBack = true;
+    const QMetaObject::Connection c =
+        QObject::connect(controller->preview(), &BRPreview::keyOpen,
+                         [&](VXExploreKey) { nestedBack = controller->goBackInHistory(); });
+    ASSERT_EQ(open("root/sub"), kVXNoErr);
+    QObject::disconnect(c);
+    EXPECT_FALSE(nestedBack);
+    EXPECT_EQ(controller->locationHistoryDepth(), 5);
+    controller->goBack();
+    EXPECT_EQ(shown(), key("root/subway", true));
     controller->goBack();
     EXPECT_EQ(shown(), mTrips);
     EXPECT_TRUE(controller->goBackInHistory());
