@@ -583,6 +583,8 @@ VXResult BRController::activate() {
     updateToolButtons();
     if (mHost && !mTabConnected)
         mTabConnected = mHost->connectLeftTabSelected(this, SLOT(leftBrowseTabSelected(QString)));
+    // Navigation and views: the window's screen changes.
+    connectScreenChanges();
     return kVXNoErr;
 }
 

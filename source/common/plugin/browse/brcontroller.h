@@ -54,6 +54,7 @@
 class BRBreadcrumbMgr;
 class BRControllerESListener;
 class QListWidgetItem;
+class QScreen;
 class BRControllerStrategyLink;
 class BRPreview;
 class BRDetailViewController;
@@ -1080,4 +1081,50 @@ private:
     VXResult editSingleImage(const QString& path);
     VXResult quickExportSelected();
     VXResult embedMetadata(bool askUser);
+
+    // ---- Navigation, what was left: the sub-folder contents box, the
+    // history of locations, the sort box, the smooth-zoom drag and screens.
+public:
+    // Whether the box applies to the key's item (a folder under a
+    // catalogued root, an album), whether it is checked and its text. Only
+    // read when forced or while a folder or an album is shown.
+    void subfolderCheckboxState(const VXExploreKey& key, bool force, bool* applicable, bool* checked,
+                                QString* text);
+    void updateShowSubfoldersCheckbox(const VXExploreKey& key);
+    void hideShowSubfoldersCheckbox();
+    // Back to the location shown before the current one (the grid shows
+    // it); locations gone since are skipped.
+    void goBack() override;
+    Q_INVOKABLE bool goBackInHistory();
+    Q_INVOKABLE int locationHistoryDepth() const;
+    Q_INVOKABLE bool subfolderContentsShown() const { return mShowSubfolders; }
+    Q_INVOKABLE void clickShowSubfolders(bool checked) { onShowSubFolderCheckboxClickedSlot(checked); }
+    Q_INVOKABLE int chooseSortComboIndex(int index);
+    // The paths of the selected items, the most selected first.
+    Q_INVOKABLE QStringList selectedPaths();
+    bool isSmoothZoomDragging() const { return mSmoothZoomDrag; }
+
+public slots:
+    void onShowSubFolderCheckboxClickedSlot(bool checked);
+    void onSortComboActivated(int index);
+    void onMainWindowScreenChanged(QScreen* screen);
+
+private:
+    struct LocationHistory;
+    void startupLocationHistory();
+    void recordLocationInHistory();
+    // The catalogued root that holds a folder (the longest); empty when
+    // none does.
+    VXQtPath catalogedRootFor(const VXQtPath& folder) const;
+    void connectSmoothZoomSlider();
+    void connectScreenChanges();
+    void detachHostViewProviders();
+    std::shared_ptr<LocationHistory> mHistory;
+    bool mSmoothZoomDrag = false;
+    bool mScreenConnected = false;
+    // Set while the box follows an open: the open's own search follows.
+    bool mHoldSubfolderSearch = false;
+    // The location the option was last decided for from the remembered
+    // roots.
+    VXExploreKey mSubfolderKey;
 };
