@@ -10,6 +10,8 @@
 #include <QSpacerItem>
 #include <QVBoxLayout>
 
+#include <atomic>
+
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/widgets/TessolControls.h"
@@ -17,10 +19,6 @@
 #include "vx/widgets/VXTheme.h"
 
 namespace {
-
-// Where the preview's enrolment page lives unless the setting says
-// otherwise.
-constexpr const char* kDefaultEnrollUrl = "https://www.varnel.com/varnelsync/preview";
 
 QMutex gOpenerMutex;
 BRVarnelSyncBetaDlg::UrlOpener gOpener;
@@ -135,9 +133,10 @@ QUrl BRVarnelSyncBetaDlg::enrollUrl() {
     if (SXSettings::hasSharedInstance()) text = SXSettings::sharedInstance()->varnelSyncEnrollURL().trimmed();
     const QUrl url(text, QUrl::StrictMode);
     // Only a web address is opened, whatever the setting holds.
-    if (url.isValid() && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+    if (url.isValid() && !url.host().isEmpty() &&
+        (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
         return url;
-    return QUrl(QString::fromLatin1(kDefaultEnrollUrl));
+    return QUrl();
 }
 
 void BRVarnelSyncBetaDlg::setUrlOpener(UrlOpener opener) {
@@ -148,6 +147,16 @@ void BRVarnelSyncBetaDlg::setUrlOpener(UrlOpener opener) {
 void BRVarnelSyncBetaDlg::onEnroll() {
     accept();
     const QUrl url = enrollUrl();
+    if (url.isEmpty()) {
+        // No address is built in: the page is not available until the
+        // setting names one.
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            VXLogWithParams(
+                kVXLogInfo, "BRVarnelSyncBetaDlg", kVXErrNotSupported,
+                "The enrolment page is not available (the setting VarnelSyncEnrollURL names none).");
+        return;
+    }
     UrlOpener opener;
     {
         QMutexLocker lock(&gOpenerMutex);

@@ -1,9 +1,10 @@
 #pragma once
 // Invites the user to enrol in the public preview of the cloud-sync
 // service: the service's logo, what it offers, Cancel and "Enroll...".
-// Enroll accepts the dialog and opens the enrolment page (the setting
-// "VarnelSyncEnrollURL") in the web browser. exec() goes through the dialog
-// seam, so a headless run is answered without showing it.
+// Enroll accepts the dialog and opens the enrolment page in the web
+// browser: the web address the setting "VarnelSyncEnrollURL" names (none is
+// built in; without one the page is logged as not available). exec() goes
+// through the dialog seam, so a headless run is answered without showing it.
 
 #include <QDialog>
 #include <QUrl>
@@ -21,7 +22,8 @@ public:
 
     int exec() override;
 
-    // The enrolment page (the setting, else the built-in address).
+    // The enrolment page: the setting when it is an http(s) address, else
+    // empty.
     static QUrl enrollUrl();
     // Opens addresses (tests); an empty opener restores the desktop's.
     // Without one a headless run logs the address instead of opening it.

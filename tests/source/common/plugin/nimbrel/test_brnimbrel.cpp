@@ -26,6 +26,7 @@
 #include "nimbrel_fake.h"
 #include "qt_pump.h"
 #include "settings_fixture.h"
+#include "sxsettings.h"
 #include "vx/core/VXHandle.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
@@ -384,24 +385,41 @@ TEST_F(CloudSync, ControllerMakesTheListenerOnlyWhenSyncIsEnabled) {
 
 // ---- Enrol dialog ------------------------------------------------------------
 
-TEST(VarnelSyncBetaDlg, EnrollOpensTheWebPageAndCancelDoesNot) {
+// Enroll opens the configured page (a web address only); Cancel opens
+// nothing, and without a configured page nothing is opened either.
+TEST(VarnelSyncBetaDlg, EnrollOpensTheConfiguredWebPageOnly) {
     QList<QUrl> opened;
     BRVarnelSyncBetaDlg::setUrlOpener([&](const QUrl& url) {
         opened << url;
         return true;
     });
-    for (int answer : {int(QDialog::Rejected), int(QDialog::Accepted)}) {
+    SXSettings* settings = SXSettings::sharedInstance();
+    struct Row {
+        const char* setting;
+        int answer;
+        const char* opens; // null: nothing
+    };
+    const Row rows[] = {
+        {"https://example.org/preview", QDialog::Rejected, nullptr},
+        {"https://example.org/preview", QDialog::Accepted, "https://example.org/preview"},
+        {"", QDialog::Accepted, nullptr},
+        {"file:///etc/passwd", QDialog::Accepted, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.setting);
+        opened.clear();
+        settings->setVarnelSyncEnrollURL(row.setting);
+        const int answer = row.answer;
         TessolDialogSeam::setResponder([answer](const TessolDialogRequest&) { return answer; });
         BRVarnelSyncBetaDlg dialog;
         EXPECT_EQ(dialog.windowTitle(), "Enroll in VarnelSync Preview");
-        EXPECT_EQ(dialog.exec(), answer);
+        EXPECT_EQ(dialog.exec(), row.answer);
         EXPECT_FALSE(dialog.logo()->pixmap(Qt::ReturnByValue).isNull()) << "the logo is a resource";
-        EXPECT_EQ(dialog.enrollButton()->text(), "Enroll...");
+        EXPECT_EQ(opened, row.opens ? QList<QUrl>{QUrl(row.opens)} : QList<QUrl>());
     }
+    settings->setVarnelSyncEnrollURL(QString());
     TessolDialogSeam::setResponder({});
     BRVarnelSyncBetaDlg::setUrlOpener({});
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].scheme(), "https");
 }
 
 } // namespace
