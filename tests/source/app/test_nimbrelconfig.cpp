@@ -214,6 +214,45 @@ TEST(SXNimbrelConfig, StorageCredentialsComeFromTheSettingsInTheProvidersForm) {
         (settings->*set)(QString());
 }
 
+// A storage authorisation needs the provider's credentials and an
+// authoriser; one that succeeds is kept (saved, secrets out of the file).
+TEST(SXNimbrelConfig, StorageAuthorisationIsKeptOnlyWhenItSucceeds) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    SXSettings* settings = SXSettings::sharedInstance();
+    SXNimbrelConfig config;
+    config.setConfigFile(QDir(dir.path()).filePath("VarnelSync.settings"));
+    config.setOnline(true);
+    int asked = 0;
+    bool grant = false;
+    SXNimbrelConfig::setAuthorizer([&](QWidget*, int32_t service, QJsonObject* auth, QString* id) {
+        ++asked;
+        EXPECT_EQ(service, SXNimbrelConfig::kStorageDropbox);
+        if (!grant) return false;
+        *auth = QJsonObject{{"serviceName", "Dropbox"}, {"email", "me@example.org"}, {"token", "t0k3n"}};
+        *id = "auth-7";
+        return true;
+    });
+    // No credentials configured: the authoriser is not even asked.
+    EXPECT_FALSE(config.authorizeStorage(nullptr, SXNimbrelConfig::kStorageDropbox));
+    EXPECT_EQ(asked, 0);
+    settings->setNimbrelDropboxAppKey("abcdefghijklmno");
+    settings->setNimbrelDropboxAppSecret("0123456789abcde");
+    EXPECT_FALSE(config.authorizeStorage(nullptr, SXNimbrelConfig::kStorageDropbox));
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(config.signedInText().isEmpty());
+    grant = true;
+    EXPECT_TRUE(config.authorizeStorage(nullptr, SXNimbrelConfig::kStorageDropbox));
+    EXPECT_EQ(config.signedInText(), "Signed in to Dropbox as me@example.org");
+    EXPECT_EQ(config.getAuthorizationID(), "auth-7");
+    QFile f(config.configFile());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("t0k3n"));
+    SXNimbrelConfig::setAuthorizer({});
+    settings->setNimbrelDropboxAppKey(QString());
+    settings->setNimbrelDropboxAppSecret(QString());
+}
+
 // The service's own settings live in the application's settings, where a
 // reset's first-run mark is kept across instances.
 TEST(SXNimbrelConfig, FirstRunAndSyncPairsAreApplicationSettings) {
