@@ -71,6 +71,7 @@
 #include "gxplugin.h"
 #include "brcommonmetadatacontroller.h"
 #include "brcontroller.h"
+#include "brnimbrellistener.h"
 #include "brgridcontroller.h"
 #include "sxfileopservice.h"
 #include "sxgridcontrollerfileopdelegate.h"
@@ -485,6 +486,8 @@ VXResult SXMainWindow::initializePlugins() {
             SXFileOpService::instance()->removeDelegate(drops.get());
             drops.reset();
         };
+        // Cloud sync: the controller's listener of its catalog changes.
+        browse.startNimbrelListener = &BRNimbrelListener::startFor;
         BRController::setNeighbours(browse);
     }
     VXResult err = initializeImageCache();

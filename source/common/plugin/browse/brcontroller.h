@@ -545,6 +545,7 @@ public:
     QTimer* reprocessTimer() { return &mReprocessPhotoPreviewsTimer; }
     bool hasCatalogListener() const { return mESListener != nullptr; }
     bool hasSettingsListener() const { return mNDListener != nullptr; }
+    bool hasNimbrelListener() const { return static_cast<bool>(mStopNimbrelListener); }
     // How many reprocess runs reached the preview service, and the GUIDs of
     // the last one.
     int32_t reprocessRuns() const { return mReprocessRuns; }
@@ -717,6 +718,8 @@ private:
     BRNDMenuContext* mNDMenuContext = nullptr;
     BRControllerESListener* mESListener = nullptr;
     BRControllerNDListener* mNDListener = nullptr;
+    // ---- Cloud sync: stops the cloud-sync listener (empty when none runs).
+    std::function<void()> mStopNimbrelListener;
     // The host may take these widgets into its frame (and delete them with
     // it): they are watched, not owned outright.
     QPointer<TessolBrowseOptionsBar> mBrowseOptionsBar;
