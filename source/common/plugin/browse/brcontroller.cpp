@@ -278,6 +278,7 @@ BRController::BRController(KMFHost* host) : mHost(host) {
 }
 
 BRController::~BRController() {
+    releaseMenus();
     // The metadata pane may outlive the controller in the window's column.
     if (mMetaDataPane) mMetaDataPane->setController(nullptr);
     // The strategies and the opener use the grid and the catalog listener's
@@ -583,7 +584,7 @@ VXResult BRController::activate() {
     updateToolButtons();
     if (mHost && !mTabConnected)
         mTabConnected = mHost->connectLeftTabSelected(this, SLOT(leftBrowseTabSelected(QString)));
-    return kVXNoErr;
+    return activateMenus();
 }
 
 VXResult BRController::deactivate() {
@@ -599,7 +600,7 @@ VXResult BRController::deactivate() {
     connectPreviewModeCombo(false);
     removeModuleToolButtons();
     mPresetBrowserUpdateTimer.stop();
-    return kVXNoErr;
+    return deactivateMenus();
 }
 
 void BRController::logShutdownStep(const char* line) {
