@@ -75,7 +75,7 @@ void warnUnknownId(const char* what, int32_t id) {
 
 BRMenuView::BRMenuView(BRMenuController* menuController, BRController* controller)
     : QObject(nullptr), mMenuController(menuController), mBrowseController(controller),
-      mPlugin(BRPlugin::instance()) {}
+      mPlugin(BRPlugin::existingInstance()) {}
 
 BRMenuView::~BRMenuView() = default;
 
