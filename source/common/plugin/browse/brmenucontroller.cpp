@@ -98,9 +98,10 @@ QString BRMenuController::menuTable(int menuId) const {
         for (QAction* a : m->actions()) {
             if (a->isSeparator()) continue;
             const int32_t id = mMenuView->idOfAction(a);
-            rows << QStringLiteral("%1|%2|%3|%4|%5")
+            rows << QStringLiteral("%1|%2|%3|%4|%5%6")
                         .arg(id)
-                        .arg(a->text(), shortcutsOf(a), stateOf(a), a->property("brCommand").toString());
+                        .arg(a->text(), shortcutsOf(a), stateOf(a), a->property("brCommand").toString(),
+                             a->menu() ? QStringLiteral("|submenu") : QString());
             if (a->menu()) walk(a->menu());
         }
     };
@@ -131,6 +132,8 @@ bool BRMenuController::triggerItem(int id) {
     QAction* a = mMenuView->actions().value(id);
     if (!a) return false;
     a->trigger();
+    // Commands that run once the menu has closed run now.
+    QCoreApplication::processEvents();
     return true;
 }
 

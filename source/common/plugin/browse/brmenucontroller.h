@@ -38,8 +38,9 @@ public:
     // The built menus' titles in identifier order.
     Q_INVOKABLE QStringList menuTitles() const;
     // One line per item of a menu (submenus' items follow theirs), in menu
-    // order: "<id>|<text>|<shortcuts>|<e or ->|<c, - or blank when not
-    // checkable>|<v or h>|<command>".
+    // order: "<id>|<text>|<shortcuts>|<state>|<command>", "|submenu" after
+    // a submenu's row; the state is e or - (enabled), c, - or a blank when
+    // not checkable, v or h (visible).
     Q_INVOKABLE QString menuTable(int menuId) const;
     // One item's state as "<e|-><c|-|blank><v|h>" ("" for an unknown id).
     Q_INVOKABLE QString itemState(int id) const;

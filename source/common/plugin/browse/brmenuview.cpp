@@ -219,9 +219,12 @@ VXResult BRMenuView::removeMenus() {
 
 VXResult BRMenuView::installMenus() {
     KMFHost* host = mBrowseController ? mBrowseController->host() : nullptr;
-    if (!host) return kVXNoErr;
+    if (!host || mMenus.isEmpty()) return kVXNoErr;
     for (QMenu* m : std::as_const(mMenus))
         host->addMenu(m);
+    // Undo and Redo answer their keys while the menu is closed: they start
+    // from the stack as it is now (empty after every visit elsewhere).
+    updateEditMenu();
     return kVXNoErr;
 }
 
