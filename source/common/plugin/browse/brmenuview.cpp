@@ -12,6 +12,7 @@
 #include "brmenucontroller.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "brviewlocation.h"
 #include "sxhostconfig.h"
 #include "sxplugin.h"
 #include "sxpluginmgr.h"
@@ -538,8 +539,20 @@ BRMenuView::EditState BRMenuView::editState() {
             const bool container = model && model->isContainer(key);
             (container ? folders : files) += 1;
         }
-        // Only a Copy that could be enabled asks where the photos are.
-        if (st.canCopy && !st.lineEditFocus && model && catalog) {
+        // Only a Copy that could be enabled asks where the photos are. In a
+        // folder shown without its subfolders every photo lies in that
+        // folder: one question answers for all of them.
+        bool perPhoto = st.canCopy && !st.lineEditFocus && model && catalog && !keys.isEmpty();
+        BRViewLocation* location = c->viewLocation();
+        if (perPhoto && c->currentViewStrategyType() == kBRViewStrategyFolder && location &&
+            location->key().isValid()) {
+            VXQtPath folder;
+            if (catalog->pathForKey(location->key(), &folder) == kVXNoErr && !folder.isEmpty()) {
+                st.anyPathInExtras = model->isExtrasPath(folder);
+                perPhoto = !st.anyPathInExtras && c->showSubfolders();
+            }
+        }
+        if (perPhoto) {
             for (const VXExploreKey& key : keys) {
                 VXQtPath path;
                 if (catalog->pathForKey(key, &path) == kVXNoErr && model->isExtrasPath(path)) {

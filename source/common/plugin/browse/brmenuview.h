@@ -315,6 +315,8 @@ public:
     struct PhotoState {
         BRController::SelectionSummary s;
         int32_t selectedKeyCount = 0;
+        // Photoshop documents among the photos, counted up to the first
+        // photo that is not one (only "all of them or not" matters).
         int32_t photoshopCount = 0;
         int32_t type6Count = 0;
         bool autoAdvance = false;

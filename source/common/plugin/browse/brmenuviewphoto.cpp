@@ -135,11 +135,14 @@ BRMenuView::PhotoState BRMenuView::photoState() {
     });
     (void)grid;
     if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
-        // Only the file name tells; the catalog answers from its tables.
+        // The rotation items only ask whether every photo is a Photoshop
+        // document: the count stops at the first photo that is not one.
         if (st.s.photoCount > 0) {
             for (const VXExploreKey& key : keys) {
+                if (model && model->isContainer(key)) continue;
                 VXQtPath path;
-                if (catalog->pathForKey(key, &path) == kVXNoErr && isPhotoshopPath(path)) ++st.photoshopCount;
+                if (catalog->pathForKey(key, &path) != kVXNoErr || !isPhotoshopPath(path)) break;
+                ++st.photoshopCount;
             }
         }
     }
