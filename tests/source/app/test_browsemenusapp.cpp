@@ -97,6 +97,13 @@ TEST(ScaloraBrowseMenus, TheMenuBarItsTablesAndEveryItemsCommand) {
               (QStringList{"1", "2", "3", "5", "6", "7", "8", "9", "12", "14", "19", "20", "21", "22", "24",
                            "23", "25"}));
     EXPECT_EQ(ask("BRMenus.itemShortcut(9)"), "Ctrl+Shift+E");
+    // The first item without a fixed number: the resize module's button.
+    EXPECT_EQ(ask("BRMenus.itemText(601)"), "Edit in Resize");
+    EXPECT_EQ(ask("BRMenus.itemState(601)"), "- v") << "nothing selected";
+    // Installed with the state of now: outside an album Remove From Album
+    // leaves the Delete key to Delete.
+    EXPECT_EQ(ask("BRMenus.itemState(43)"), "- v");
+    EXPECT_EQ(ask("BRMenus.itemState(26)"), "- v");
     EXPECT_EQ(ask("BRMenus.itemText(12)"), "Resize Single Photo...");
     EXPECT_EQ(ask("BRMenus.menuTable(5)"), "") << "no cloud-sync menu in this product";
 

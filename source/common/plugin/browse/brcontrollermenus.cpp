@@ -14,9 +14,13 @@ VXResult BRController::activateMenus() {
             VXLogWithParams(kVXLogError, "BRController", built, "The browse menus were built with errors");
         // Undo and Redo follow the stack while the menu is closed.
         if (BRPlugin* plugin = BRPlugin::existingInstance())
-            if (KMFUndoStack* stack = plugin->undoStack())
+            if (KMFUndoStack* stack = plugin->undoStack()) {
                 connect(stack, &KMFUndoStack::undoCommandPushed, mMenuController,
                         &BRMenuController::onUndoOrRedo);
+                // Undone, redone or cleared from anywhere (a key, leaving
+                // browse): the Edit menu follows as well.
+                connect(stack, &QUndoStack::indexChanged, mMenuController, &BRMenuController::onUndoOrRedo);
+            }
     }
     const VXResult result = mMenuController->installMenus();
     if (result != kVXNoErr && result != kVXErrCancelled)

@@ -223,10 +223,23 @@ VXResult BRMenuView::installMenus() {
     if (!host || mMenus.isEmpty()) return kVXNoErr;
     for (QMenu* m : std::as_const(mMenus))
         host->addMenu(m);
-    // Undo and Redo answer their keys while the menu is closed: they start
-    // from the stack as it is now (empty after every visit elsewhere).
-    updateEditMenu();
+    // The items answer their keys while their menus are closed: they start
+    // each visit from the state of now (the undo stack is empty after every
+    // visit elsewhere; Remove From Album must not share the Delete key with
+    // Delete outside an album).
+    refreshAll();
     return kVXNoErr;
+}
+
+void BRMenuView::refreshAll() {
+    updateFileMenu();
+    updateEditMenu();
+    updateAlbumMenu();
+    updatePhotoMenu();
+    if (mMenus.contains(kMenuNimbrel)) updateNimbrelMenu();
+    updateViewMenu();
+    updateWindowMenu();
+    updateHelpMenu();
 }
 
 VXResult BRMenuView::uninstallMenus() {

@@ -258,6 +258,8 @@ public:
     void updateViewMenu();
     void updateWindowMenu();
     void updateHelpMenu();
+    // Every menu's refresh, as installing runs them.
+    void refreshAll();
 
     // ---- The maps. A look-up of an identifier the maps do not hold logs a
     // warning (once per identifier) and answers null.
