@@ -1,6 +1,7 @@
 #include "brmenucommands.h"
 
 #include <QAction>
+#include <QLineEdit>
 #include <QMetaObject>
 #include <QSet>
 #include <QWidget>
@@ -235,7 +236,15 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
          }},
         {"BRController::showThumbViewOptions", onController(&BRController::showThumbViewOptions)},
         {"enableAdvancedSearch", {}},
-        {"searchText", {}},
+        {"BRController::searchEditWidget",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             QLineEdit* edit = controller ? controller->searchEditWidget() : nullptr;
+             if (!edit) return kVXErrNotSupported;
+             edit->setFocus(Qt::ShortcutFocusReason);
+             edit->selectAll();
+             return kVXNoErr;
+         }},
         {"BRFilterPane::setRatingFilter", onFilterPane([](BRFilterPane* pane, const Context& c) {
              pane->setRatingFilter(c.checked, c.action ? c.action->property("stars").toInt() : 0);
          })},

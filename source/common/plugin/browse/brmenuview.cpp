@@ -231,7 +231,37 @@ VXResult BRMenuView::installMenus() {
     return kVXNoErr;
 }
 
+void BRMenuView::selectionSummary(BRController::SelectionSummary& summary) {
+    if (!mBrowseController) {
+        summary = BRController::SelectionSummary();
+        return;
+    }
+    if (mSelectionCache.valid) {
+        summary = mSelectionCache.summary;
+        return;
+    }
+    mBrowseController->selectionInfo(summary);
+}
+
+QList<VXExploreKey> BRMenuView::selectedKeys() {
+    if (!mBrowseController) return {};
+    if (mSelectionCache.valid) {
+        if (!mSelectionCache.keysValid) {
+            mSelectionCache.keys = mBrowseController->selectedKeys(true);
+            mSelectionCache.keysValid = true;
+        }
+        return mSelectionCache.keys;
+    }
+    return mBrowseController->selectedKeys(true);
+}
+
 void BRMenuView::refreshAll() {
+    // One look at the selection for all of them.
+    mSelectionCache = SelectionCache();
+    if (mBrowseController) {
+        mBrowseController->selectionInfo(mSelectionCache.summary);
+        mSelectionCache.valid = true;
+    }
     updateFileMenu();
     updateEditMenu();
     updateAlbumMenu();
@@ -240,6 +270,7 @@ void BRMenuView::refreshAll() {
     updateViewMenu();
     updateWindowMenu();
     updateHelpMenu();
+    mSelectionCache = SelectionCache();
 }
 
 VXResult BRMenuView::uninstallMenus() {
@@ -402,7 +433,7 @@ void BRMenuView::addSendToActions(QMenu* m) {
 BRMenuView::FileState BRMenuView::fileState() {
     FileState st;
     BRController* c = mBrowseController;
-    if (c) c->selectionInfo(st.s);
+    if (c) selectionSummary(st.s);
     const SXHostConfig* hc = hostConfig();
     st.standaloneOrCatalogHost = hc && hc->isStandaloneOrCatalogHost();
     st.hasEnabledExportPresets = BRMenuQueries::hasEnabledExportPresets();
@@ -468,7 +499,7 @@ void BRMenuView::updateExportWithPresetMenu() {
     if (!mSubMenus.contains(kSubMenuExportWithPreset)) return;
     const SXHostConfig* hc = hostConfig();
     BRController::SelectionSummary s;
-    if (mBrowseController) mBrowseController->selectionInfo(s);
+    if (mBrowseController) selectionSummary(s);
     const bool H = hc && hc->isStandaloneOrCatalogHost();
     setEnabled(kSubMenuExportWithPreset, H && (s.containerCount > 0 || s.photoCount > 0));
 }
@@ -544,7 +575,7 @@ BRMenuView::EditState BRMenuView::editState() {
     int32_t folders = 0;
     int32_t files = 0;
     if (c) {
-        const QList<VXExploreKey> keys = c->selectedKeys(true);
+        const QList<VXExploreKey> keys = selectedKeys();
         st.selectedPathCount = int32_t(keys.size());
         BRModelAdaptor* model = c->browserModel();
         VXExploreService* catalog = VXExploreService::sharedInstance();
@@ -629,7 +660,7 @@ BRMenuView::AlbumState BRMenuView::albumState() {
     if (BRController* c = mBrowseController) {
         st.type = c->currentViewStrategyType();
         BRController::SelectionSummary s;
-        c->selectionInfo(s);
+        selectionSummary(s);
         st.supportedCount = s.supportedCount;
         st.temporarySmartAlbum = BRMenuQueries::isCurrentSmartAlbumTemporary(c);
     }
@@ -783,7 +814,7 @@ VXResult BRMenuView::buildHelpMenu() {
 BRMenuView::HelpState BRMenuView::helpState() {
     HelpState st;
     st.mainWindowStarted = BRMenuQueries::mainWindowStarted();
-    if (mBrowseController) st.selectedKeyCount = int32_t(mBrowseController->selectedKeys(true).size());
+    if (mBrowseController) st.selectedKeyCount = int32_t(selectedKeys().size());
     st.modalOpen = QApplication::activeModalWidget() != nullptr;
     return st;
 }

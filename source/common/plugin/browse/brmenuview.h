@@ -441,6 +441,10 @@ private:
     VXResult buildHelpMenu();
     void addEditInActions(QMenu* menu);
     void addSendToActions(QMenu* menu);
+    // The controller's selection summary and selected keys; while
+    // refreshAll runs, asked once and shared by every menu.
+    void selectionSummary(BRController::SelectionSummary& summary);
+    QList<VXExploreKey> selectedKeys();
 
     BRMenuController* mMenuController = nullptr;
     BRController* mBrowseController = nullptr;
@@ -452,4 +456,10 @@ private:
     int32_t mNextDynamicId = 600;
     bool mHasBumperLabelsItem = false;
     bool mRemoved = false;
+    struct SelectionCache {
+        bool valid = false;
+        BRController::SelectionSummary summary;
+        bool keysValid = false;
+        QList<VXExploreKey> keys;
+    } mSelectionCache;
 };

@@ -128,11 +128,11 @@ BRMenuView::PhotoState BRMenuView::photoState() {
     st.detailOrCompare = c->isDetailView() || c->isCompareView();
     BRGridController* grid = c->gridController();
     BRModelAdaptor* model = c->browserModel();
-    const QList<VXExploreKey> keys = c->selectedKeys(true);
+    const QList<VXExploreKey> keys = selectedKeys();
     st.selectedKeyCount = int32_t(keys.size());
-    c->selectionInfo(st.s, [&st](const VXExploreKey& key) {
+    selectionSummary(st.s);
+    for (const VXExploreKey& key : keys)
         if (key.itemType() == kVXExploreItemVersion) ++st.type6Count;
-    });
     (void)grid;
     if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
         // The rotation items only ask whether every photo is a Photoshop
@@ -434,7 +434,7 @@ BRMenuView::ViewState BRMenuView::viewState() {
     st.compare = c->isCompareView();
     st.map = c->isMapView();
     BRController::SelectionSummary s;
-    c->selectionInfo(s);
+    selectionSummary(s);
     st.photoCount = s.photoCount;
     st.supportedCount = s.supportedCount;
     st.canEnlarge = c->canEnlargeThumbnails();

@@ -166,6 +166,12 @@ TEST_F(BrowseMenus, EditFollowsAPushWhileTheMenuIsClosed) {
     view->actions().value(V::kEditUndo)->trigger();
     EXPECT_FALSE(enabled(V::kEditUndo));
     EXPECT_TRUE(enabled(V::kEditRedo));
+    // Redone elsewhere (a key, another caller): the items follow too.
+    plugin.onRedoMenuSlot();
+    EXPECT_TRUE(enabled(V::kEditUndo));
+    EXPECT_FALSE(enabled(V::kEditRedo));
+    plugin.clearUndoStack();
+    EXPECT_FALSE(enabled(V::kEditUndo));
 }
 
 TEST_F(BrowseMenus, ALineEditWithTheFocusDisablesTheEditingItems) {
