@@ -582,9 +582,11 @@ VXResult BRController::activate() {
     if (mHost && mBrowseOptionsBar) mHost->setCurrentToolOptions(mBrowseOptionsBar);
     updateForSelection();
     updateToolButtons();
+    // The menu bar: built at the first activation, installed at every one.
+    if (const VXResult menus = activateMenus(); menus != kVXNoErr) return menus;
     if (mHost && !mTabConnected)
         mTabConnected = mHost->connectLeftTabSelected(this, SLOT(leftBrowseTabSelected(QString)));
-    return activateMenus();
+    return kVXNoErr;
 }
 
 VXResult BRController::deactivate() {
