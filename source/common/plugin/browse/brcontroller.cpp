@@ -281,6 +281,7 @@ BRController::BRController(KMFHost* host) : mHost(host) {
 }
 
 BRController::~BRController() {
+    releaseMenus();
     // The metadata pane may outlive the controller in the window's column.
     if (mMetaDataPane) mMetaDataPane->setController(nullptr);
     // The strategies and the opener use the grid and the catalog listener's
@@ -585,6 +586,8 @@ VXResult BRController::activate() {
     if (mHost && mBrowseOptionsBar) mHost->setCurrentToolOptions(mBrowseOptionsBar);
     updateForSelection();
     updateToolButtons();
+    // The menu bar: built at the first activation, installed at every one.
+    if (const VXResult menus = activateMenus(); menus != kVXNoErr) return menus;
     if (mHost && !mTabConnected)
         mTabConnected = mHost->connectLeftTabSelected(this, SLOT(leftBrowseTabSelected(QString)));
     // Navigation and views: the window's screen changes.
@@ -605,7 +608,7 @@ VXResult BRController::deactivate() {
     connectPreviewModeCombo(false);
     removeModuleToolButtons();
     mPresetBrowserUpdateTimer.stop();
-    return kVXNoErr;
+    return deactivateMenus();
 }
 
 void BRController::logShutdownStep(const char* line) {

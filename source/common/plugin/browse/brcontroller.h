@@ -65,6 +65,7 @@ class BRFoldersPaneModel;
 class BRGridView;
 class BRMetaDataPane;
 class BRControllerNDListener;
+class BRMenuController;
 class BRNDMenuContext;
 class BRPreviewGeneratorBridge;
 class BRPreviewPriorities;
@@ -769,6 +770,18 @@ private:
     QTimer mStrategyRefreshTimer;
     void startupViewStrategies();
     void releaseViewStrategies();
+
+    // ---- Menu bar (brcontrollermenus.cpp): built at the first activation,
+    // put into the host's menu bar at every activation, taken out at every
+    // deactivation, deleted with the controller.
+public:
+    BRMenuController* menuController() const { return mMenuController; }
+
+private:
+    VXResult activateMenus();
+    VXResult deactivateMenus();
+    void releaseMenus();
+    BRMenuController* mMenuController = nullptr; // one reference
 
     // ---- Search, filter and sort (brcontrollersearch.cpp)
 public:
