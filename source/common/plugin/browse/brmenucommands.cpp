@@ -138,11 +138,11 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
          onHost([](KMFHost* host, const Context&) {
              if (KMFAssetMgr* assets = host->assetManager()) assets->runAssetDialog(host->mainWidget(), 0);
          })},
-        {"quickExport", {}},
+        {"BRController::onQuickExport", onController(&BRController::onQuickExport)},
         {"sortelle", {}},
         {"editIn", {}},
         {"openAsLayers", {}},
-        {"editSinglePhoto", {}},
+        {"BRController::onEditSingleImage", onController(&BRController::onEditSingleImage)},
         {"fireTetheredCamera", {}},
         {"groupRawPlusJpg",
          [](const Context& c) -> VXResult {
@@ -208,7 +208,7 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"BRPlugin::rotate90CCW", onPlugin(&BRPlugin::rotate90CCW)},
         {"editCaptureDate", {}},
         {"BRController::setLocationFromGps", onController(&BRController::setLocationFromGps)},
-        {"embedMetadata", {}},
+        {"BRController::onEmbedMetadata", onController(&BRController::onEmbedMetadata)},
         {"BRController::onReadMetadataFromPhoto", onController(&BRController::onReadMetadataFromPhoto)},
         {"BRController::onSaveMetadataPreset", onController(&BRController::onSaveMetadataPreset)},
         {"BRController::onDeleteMetadataPreset", onController(&BRController::onDeleteMetadataPreset)},
