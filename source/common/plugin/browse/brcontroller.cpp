@@ -1152,9 +1152,6 @@ void BRController::setRefreshOnActivate() {
     if (BRPlugin* plugin = BRPlugin::existingInstance()) plugin->setRefreshGridOnActivate(true);
 }
 
-VXResult BRController::rotate(const QList<VXExploreKey>&, int32_t) {
-    return notBuilt("rotate");
-}
 bool BRController::hasPhotoSettings(const VXExploreKey& key) {
     if (!key.isValid() || !mCatalog || !mCatalog->isPhotoAnalog(key)) return false;
     return SXPhotoSettingsLookup::instance()->settingsBits(key) != 0;
