@@ -109,16 +109,15 @@ VXResult PCUndoCmdRotate::rotateSettingsArchive(const QByteArray& archive, int32
                                                 int32_t oldHeight, int32_t oldOrientation,
                                                 int32_t newOrientation, QByteArray* turned) {
     turned->clear();
-    if (oldWidth <= 0 || oldHeight <= 0) {
-        // The settings are laid over the photo's size: without one they
-        // cannot be turned (the catalog has not read the file yet).
-        return logged(kVXErrUnreadable, __LINE__);
-    }
+    // The catalog learns a photo's pixel size from its previews; until then
+    // the archive's own model size stands and only the orientation turns.
+    const bool sized = oldWidth > 0 && oldHeight > 0;
     PCStackDocCtrlrOwner doc(new (std::nothrow) PCStackDocCtrlr());
     if (!doc.get()) return logged(kVXErrNullObject, __LINE__);
     // The photo's rectangle and orientation first; the archive then gives
     // the stack its own model (its canvas when it has one).
-    if (VXResult err = doc.get()->initializeWithEmptyLayer(VXRect{0, 0, oldWidth, oldHeight}, oldOrientation))
+    if (VXResult err = doc.get()->initializeWithEmptyLayer(
+            VXRect{0, 0, sized ? oldWidth : 1, sized ? oldHeight : 1}, oldOrientation))
         return err; // logged by the controller
     CFRef<CFDataRef> data(makeData(archive));
     VXCoreStackCtrlr* stack = doc.get()->targetStackCtrlr();
@@ -126,7 +125,8 @@ VXResult PCUndoCmdRotate::rotateSettingsArchive(const QByteArray& archive, int32
     if (VXResult err = stack->configureArchive(nullptr, data.get())) return logged(err, __LINE__);
     // A stack saved without a model size gets the photo's; the stack then
     // starts from the photo's orientation as the catalog had it.
-    if (stack->modelWidth() <= 0 || stack->modelHeight() <= 0) stack->setModelDimensions(oldWidth, oldHeight);
+    if (sized && (stack->modelWidth() <= 0 || stack->modelHeight() <= 0))
+        stack->setModelDimensions(oldWidth, oldHeight);
     stack->setOrientation(oldOrientation);
     if (VXResult err = doc.get()->rotate(newOrientation, false, true)) return logged(err, __LINE__);
     CFDataRef out = nullptr;

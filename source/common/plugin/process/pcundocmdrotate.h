@@ -93,8 +93,9 @@ public:
                                    int32_t direction, int32_t* newOrientation, int32_t* newWidth,
                                    int32_t* newHeight);
     // A settings archive turned from one orientation to another over a photo
-    // of the old size; 1003 for an archive this build cannot read (nothing
-    // is written then).
+    // of the old size (0 x 0 when the catalog does not know it yet: the
+    // archive's own model size is kept); 1003 for an archive this build
+    // cannot read (nothing is written then).
     static VXResult rotateSettingsArchive(const QByteArray& archive, int32_t oldWidth, int32_t oldHeight,
                                           int32_t oldOrientation, int32_t newOrientation, QByteArray* turned);
 
