@@ -168,6 +168,7 @@ int main(int argc, char** argv) {
     BenchHost host;
     plugin->startup(&host, nullptr);
     BRController* controller = plugin->controller();
+    if (controller) controller->activate();
     for (int i = 0; i < keys.size(); ++i) {
         VXExploreBaseItem* item = nullptr;
         if (catalog->readCopy(keys[i], 0, &item) != kVXNoErr || !item) return 1;

@@ -5,10 +5,15 @@
 
 #include <QMutex>
 
+#include "brcomparecontroller.h"
 #include "brcontroller.h"
 #include "brdetailviewcontroller.h"
 #include "brplugin.h"
 #include "pcundocmdrotate.h"
+#include "sxplugin.h"
+#include "sxpluginmgr.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/moduleframework/KMFPluginInterface.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -26,6 +31,18 @@ VXResult BRController::rotate(const QList<VXExploreKey>& keys, int32_t direction
     if (sEntered || PCUndoCmdRotate::isRunning() || TessolProgressMgr::sharedInstance()->progressRunning()) {
         VXLogWithParams(kVXLogInfo, nullptr, kVXErrCancelled, "rotate refused: another turn is running");
         return kVXErrCancelled;
+    }
+    if (!mActive) {
+        // Another module is shown (the filmstrip's rotate buttons): that
+        // module turns its photos itself.
+        SXPlugin* current = SXPluginMgr::instance() ? SXPluginMgr::instance()->currentPlugin() : nullptr;
+        KMFPluginInterface* module = current ? current->pluginInterface() : nullptr;
+        if (!module) return kVXNoErr;
+        if (direction == PCUndoCmdRotate::kRotate90CW)
+            module->rotate90CW();
+        else
+            module->rotate90CCW();
+        return kVXNoErr;
     }
     BRPlugin* plugin = BRPlugin::existingInstance();
     if (!plugin || !plugin->undoStack()) return VX_LOG_EVENT(kVXErrNullObject);
@@ -53,6 +70,13 @@ VXResult BRController::rotate(const QList<VXExploreKey>& keys, int32_t direction
 void BRController::applyRotatedItems(const QList<PCUndoCmdRotateItem>& items) {
     for (const PCUndoCmdRotateItem& item : items) {
         if (!item.key.isValid()) continue;
+        // The preview service's state machines start over for the new turn.
+        if (mPreviewSvc && !mPreviewSvc->isShutDown()) mPreviewSvc->resetFSM(item.key);
+        if (mCompareController) {
+            if (VXResult err =
+                    mCompareController->updateRotation(item.key, item.oldOrientation, item.newOrientation))
+                if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        }
         // The old turn's previews in memory go; the grid asks for a new
         // thumbnail and reads the new size and orientation.
         if (mGridLink && mGridLink->containsKey(item.key)) {

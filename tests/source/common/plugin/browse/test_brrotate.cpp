@@ -113,6 +113,23 @@ public:
     QWidget* grid = nullptr;
 };
 
+// The open edit document handed over turns at once, with no photos, no
+// thread and no progress.
+TEST(PCUndoCmdRotateRules, OpenDocumentTurnsWithoutAThread) {
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    ASSERT_EQ(doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 40, 30}, 1), kVXNoErr);
+    PCUndoCmdRotate command;
+    ASSERT_EQ(command.setDocCtrlr(doc.get(), PCUndoCmdRotate::kRotate90CCW), kVXNoErr);
+    command.redo();
+    EXPECT_EQ(command.result(), kVXNoErr);
+    EXPECT_EQ(doc.get()->orientation(), 8);
+    EXPECT_EQ(command.text(), "Rotate");
+    EXPECT_FALSE(command.isFinished()) << "the command's thread never ran";
+    EXPECT_FALSE(TessolProgressMgr::sharedInstance()->dialogShown());
+    command.undo();
+    EXPECT_EQ(doc.get()->orientation(), 1);
+}
+
 // The preview service's entry turns every image it holds.
 TEST(PCUndoCmdRotateRules, PreviewEntryTurnsItsImages) {
     if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
