@@ -22,6 +22,7 @@
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "SXCopyPasteBuffer.h"
 #include "catalog_fixture.h"
 #include "pcundocmdrotate.h"
 #include "settings_fixture.h"
@@ -386,6 +387,71 @@ TEST_F(BrowseRotate, SecondTurnWhileAProgressRunsIsRefused) {
     progress->endProgress();
     EXPECT_EQ(inner, kVXErrCancelled);
     EXPECT_NE(stored(jpeg(1)).orientation, 6);
+    EXPECT_EQ(undoCount(), 0);
+}
+
+// The photo-settings commands take the selected photos the view supports;
+// the edit module's commands that would change the settings are not built,
+// so nothing changes and each command says which photos it would hand on.
+TEST_F(BrowseRotate, SettingsCommandsGatherTheirPhotosAndChangeNothing) {
+    struct Reset {
+        void (BRController::*command)();
+        int32_t kind;
+        int32_t scope;
+    };
+    const Reset resets[] = {
+        {&BRController::resetAllSettings, 1, -1},
+        {&BRController::resetDevelopSettings, 2, 0},
+        {&BRController::resetEffectsSettings, 3, 0},
+        {&BRController::resetSkySettings, 11, 0},
+        {&BRController::resetPortraitSettings, 6, 0},
+        {&BRController::resetRetouchingTools, 4, 0},
+        {&BRController::resetLocalAdjustments, 5, 0},
+        {&BRController::resetCrop, 7, 0},
+        {&BRController::resetText, 8, 0},
+    };
+    const QByteArray archive = settingsArchive(48, 32, 1);
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), archive, QString(), QString()),
+              kVXNoErr);
+    // Nothing selected: nothing gathered.
+    controller->resetCrop();
+    EXPECT_EQ(controller->lastResetKind(), 0);
+    controller->setSelectedKeys({key(jpeg(1)), key(jpeg(2))}, 1, true);
+    for (const Reset& reset : resets) {
+        (controller->*reset.command)();
+        EXPECT_EQ(controller->lastResetKind(), reset.kind);
+        EXPECT_EQ(controller->lastResetScope(), reset.scope);
+        EXPECT_EQ(controller->lastSettingsTargets().size(), 2) << reset.kind;
+    }
+    EXPECT_EQ(settingsOf(jpeg(1)), archive);
+    EXPECT_TRUE(settingsOf(jpeg(2)).isEmpty());
+    EXPECT_EQ(undoCount(), 0);
+
+    // Paste leaves out a layered photo of several layers.
+    scalora_test::updateCatalogItem(catalog(), key(jpeg(2)), kVXExploreWriteFileFacts,
+                                    [](VXExploreBaseItem* item) {
+                                        auto* photo = static_cast<VXExplorePhoto*>(item);
+                                        photo->setPhotoKind(kVXExplorePhotoKindLayered);
+                                        photo->setLayerCount(3);
+                                    });
+    SXCopyPasteBuffer* buffer = SXCopyPasteBuffer::instance();
+    ASSERT_NE(buffer, nullptr);
+    CFRef<CFDataRef> copied(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), CFIndex(archive.size())));
+    buffer->setData(copied.get());
+    buffer->Release();
+    controller->pasteSettings();
+    EXPECT_EQ(controller->lastSettingsTargets(), QStringList{guid(jpeg(1))});
+    EXPECT_TRUE(settingsOf(jpeg(2)).isEmpty());
+    SXCopyPasteBuffer::releaseInstance();
+
+    // No previous edit recorded, and no photo selected for the preset: both
+    // end quietly.
+    SXSettings::sharedInstance()->setLastPhotoSetting(QByteArray());
+    controller->pastePreviousSettings();
+    controller->setSelectedKeys({}, 1, true);
+    controller->saveSettingsAsPreset();
+    EXPECT_EQ(controller->lastSettingsTargets(), QStringList{guid(jpeg(1))}) << "unchanged since the paste";
     EXPECT_EQ(undoCount(), 0);
 }
 
