@@ -25,6 +25,7 @@
 #include "SXCopyPasteBuffer.h"
 #include "catalog_fixture.h"
 #include "pcundocmdrotate.h"
+#include "qt_pump.h"
 #include "settings_fixture.h"
 #include "sxsettings.h"
 #include "vx/corefoundation/CFRef.h"
@@ -453,6 +454,39 @@ TEST_F(BrowseRotate, SettingsCommandsGatherTheirPhotosAndChangeNothing) {
     controller->saveSettingsAsPreset();
     EXPECT_EQ(controller->lastSettingsTargets(), QStringList{guid(jpeg(1))}) << "unchanged since the paste";
     EXPECT_EQ(undoCount(), 0);
+}
+
+// A sidecar changed by another program: the catalog reports the conflict,
+// the controller collects it and, on its timer's tick, the catalog takes the
+// sidecar's values and the mark goes (the set is worked on outside its
+// mutex, so the catalog's own notices of that write never wait for it).
+TEST_F(BrowseRotate, SidecarConflictTakesTheSidecarsValues) {
+    VXExploreMetadataProperties outside;
+    outside.title = QStringLiteral("Written elsewhere");
+    ASSERT_EQ(VXExploreMetadataWriteSidecar(jpeg(1).toStdString(), outside), kVXNoErr);
+    bool conflict = false;
+    ASSERT_EQ(catalog()->checkSidecarConflict(key(jpeg(1)), &conflict), kVXNoErr);
+    ASSERT_TRUE(conflict);
+    catalog()->flushMessages();
+    auto marked = [] {
+        QList<VXExploreKey> keys;
+        catalog()->sidecarConflicts(&keys);
+        return keys;
+    };
+    ASSERT_EQ(marked().size(), 1);
+    // The record reaches the controller through the GUI thread's queue.
+    bool resolved = false;
+    ASSERT_TRUE(scalora_test::pumpUntil([&] {
+        controller->onResolveSidecarConflicts();
+        resolved = marked().isEmpty();
+        return resolved;
+    }));
+    VXExplorePhoto* photo = nullptr;
+    ASSERT_EQ(catalog()->readPhotoCopy(key(jpeg(1)), &photo), kVXNoErr);
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->metadata().title, "Written elsewhere");
+    EXPECT_FALSE(photo->sidecarConflict());
+    photo->Release();
 }
 
 } // namespace
