@@ -18,7 +18,7 @@
 #include "vx/imaging/VXImagingTypes.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolDialogSeam.h"
-#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolErrorDialog.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 std::atomic<bool> PCUndoCmdRotate::sRunning{false};
@@ -143,11 +143,7 @@ void PCUndoCmdRotate::redo() {
     mUndoMode = false;
     if (mDocCtrlr) mResult = rotateDocument();
     if (!mDocCtrlr || mResult == kVXNoErr) runWithProgress();
-    if (mResult != kVXNoErr && mResult != kVXErrCancelled) {
-        TessolMessageBox::warning(nullptr, QStringLiteral("Rotate Photo"),
-                                  tr("The photo could not be rotated (error %1).").arg(mResult),
-                                  QMessageBox::Ok);
-    }
+    showError();
     setText(tr("Rotate"));
 }
 
@@ -156,11 +152,16 @@ void PCUndoCmdRotate::undo() {
     mUndoMode = true;
     if (mDocCtrlr) mResult = rotateDocument();
     if (!mDocCtrlr || mResult == kVXNoErr) runWithProgress();
-    if (mResult != kVXNoErr && mResult != kVXErrCancelled) {
-        TessolMessageBox::warning(nullptr, QStringLiteral("Rotate Photo"),
-                                  tr("The photo could not be rotated (error %1).").arg(mResult),
-                                  QMessageBox::Ok);
-    }
+    showError();
+}
+
+void PCUndoCmdRotate::showError() {
+    if (mResult == kVXNoErr || mResult == kVXErrCancelled) return;
+    BRController* controller = mPlugin ? mPlugin->controller() : nullptr;
+    QWidget* parent = controller && controller->host() ? controller->host()->mainWindow() : nullptr;
+    TessolErrorDialog box(tr("The photo could not be rotated."), mResult, parent);
+    box.setWindowTitle(QStringLiteral("Rotate Photo"));
+    box.show();
 }
 
 VXResult PCUndoCmdRotate::rotateDocument() {

@@ -113,6 +113,8 @@ protected:
 
 private:
     void runWithProgress();
+    // The photo-error box for the last run's failure (none for 0 or 1007).
+    void showError();
     VXResult rotateAll();
     VXResult rotatePhoto(PCUndoCmdRotateItem& item, int32_t direction, VXExploreService* catalog,
                          VXNDService* settings);
