@@ -325,6 +325,11 @@ TEST_F(BrowseRotate, ClockwiseTurnsEveryItemAndUndoTurnsThemBack) {
     EXPECT_EQ(stored(psd()).width, psdBefore.width);
     EXPECT_EQ(settingsOrientation(jpeg(1)), 6);
     EXPECT_TRUE(settingsOf(jpeg(2)).isEmpty()) << "no settings are made for a photo that had none";
+    // The XMP sidecar beside the photo keeps the turn for other programs
+    // and for a catalog that reads the photo again.
+    VXExploreMetadataProperties sidecar;
+    ASSERT_EQ(VXExploreMetadataReadSidecar(jpeg(1).toStdString(), &sidecar), kVXNoErr);
+    EXPECT_EQ(sidecar.orientation, 6);
     EXPECT_FALSE(cache->exists(pk, 1, 1, "")) << "the old turn's cached preview goes";
     // The grid asks for a new thumbnail at once, so what the entry holds
     // now is the turned image or a new rendering, never the old 4 x 2 one.
@@ -342,6 +347,8 @@ TEST_F(BrowseRotate, ClockwiseTurnsEveryItemAndUndoTurnsThemBack) {
     EXPECT_EQ(stored(jpeg(1)).width, jpegBefore.width);
     EXPECT_EQ(stored(tiff()).width, tiffBefore.width);
     EXPECT_EQ(settingsOrientation(jpeg(1)), 1);
+    ASSERT_EQ(VXExploreMetadataReadSidecar(jpeg(1).toStdString(), &sidecar), kVXNoErr);
+    EXPECT_EQ(sidecar.orientation, 1);
     // And the redo turns them again.
     plugin->undoStack()->redo();
     EXPECT_EQ(stored(jpeg(1)).orientation, 6);
