@@ -1044,6 +1044,12 @@ public:
     void pasteSettings();
     void pastePreviousSettings();
     void saveSettingsAsPreset();
+    // The test route's hands on turning: the selected photos (with their
+    // grouped partners) turned clockwise (2) or counter-clockwise (3), the
+    // code; and a photo's turn as the catalog has it: "<orientation>
+    // <width>x<height>", empty for a path the catalog does not know.
+    Q_INVOKABLE int rotateSelectedPhotos(int direction);
+    Q_INVOKABLE QString photoTurn(const QString& path);
     // What the last settings command gathered for its undoable command.
     int32_t lastResetKind() const { return mLastResetKind; }
     int32_t lastResetScope() const { return mLastResetScope; }

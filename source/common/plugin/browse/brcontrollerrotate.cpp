@@ -110,3 +110,20 @@ VXResult BRController::purgeCachedPreviews(const VXExploreKey& key, bool remove,
                                            bool notifyViews) {
     return invalidateCachedPreviewsOnly(key, remove, invalidatePreview, notifyViews);
 }
+
+int BRController::rotateSelectedPhotos(int direction) {
+    return rotate(targetKeys(false, true), direction);
+}
+
+QString BRController::photoTurn(const QString& path) {
+    if (!mCatalog) return QString();
+    VXExploreKey key;
+    if (mCatalog->keyFromPath(VXQtPath(path), &key) != kVXNoErr) return QString();
+    VXExplorePhoto* photo = nullptr;
+    if (mCatalog->readPhotoCopy(key, &photo) != kVXNoErr || !photo) return QString();
+    const VXExploreMetadata& metadata = photo->metadata();
+    const QString turn =
+        QStringLiteral("%1 %2x%3").arg(metadata.orientation).arg(metadata.width).arg(metadata.height);
+    photo->Release();
+    return turn;
+}

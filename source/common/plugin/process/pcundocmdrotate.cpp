@@ -256,11 +256,24 @@ VXResult PCUndoCmdRotate::rotatePhoto(PCUndoCmdRotateItem& item, int32_t directi
         return kVXNoErr;
     }
     const bool photo = read->type() == kVXExploreItemPhoto || read->type() == kVXExploreItemVersion;
-    if (!photo || !read->hasMetadata()) {
+    if (photo && !read->hasMetadata()) {
+        // A photo catalogued but not read yet: its file's metadata first,
+        // so the turn starts from the orientation the file has.
+        if (catalog->readMetadataFromFile(item.key) == kVXNoErr) {
+            VXExploreBaseItem* again = nullptr;
+            if (catalog->readCopy(item.key, 16, &again) == kVXNoErr && again) {
+                owner.reset(again);
+                read = again;
+            }
+        }
+    }
+    if (!photo) {
         item.include = false;
         return kVXNoErr;
     }
-    VXExploreMetadata metadata = read->metadata();
+    // A file without any metadata (a JPEG without EXIF) still turns: its
+    // record starts upright, and the turn is what the catalog then keeps.
+    VXExploreMetadata metadata = read->hasMetadata() ? read->metadata() : VXExploreMetadata();
     item.oldOrientation = metadata.orientation == 0 ? 1 : metadata.orientation;
     item.oldWidth = metadata.width;
     item.oldHeight = metadata.height;
