@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QApplication>
+#include <QDateTimeEdit>
 #include <QTimer>
 
 #include <exiv2/exiv2.hpp>
@@ -21,6 +23,7 @@
 #include "brfakes.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
+#include "brcapturedatedialog.h"
 #include "brplugin.h"
 #include "SXCopyPasteBuffer.h"
 #include "catalog_fixture.h"
@@ -494,6 +497,33 @@ TEST_F(BrowseRotate, SidecarConflictTakesTheSidecarsValues) {
     EXPECT_EQ(photo->metadata().title, "Written elsewhere");
     EXPECT_FALSE(photo->sidecarConflict());
     photo->Release();
+}
+
+// "Edit Capture Date" from the browse controller: the grid's selection is
+// corrected, one undo step on the browse stack.
+TEST_F(BrowseRotate, EditCaptureDateCorrectsTheSelection) {
+    const QDateTime chosen(QDate(2019, 8, 17), QTime(6, 45));
+    TessolDialogSeam::setResponder([chosen](const TessolDialogRequest& request) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<BRCaptureDateDialog*>(widget))
+                dialog->correctedEdit()->setDateTime(chosen);
+        return request.title == "Edit Capture Date" ? int(QDialog::Accepted) : int(QMessageBox::Ok);
+    });
+    controller->setSelectedKeys({key(jpeg(1)), key(tiff())}, 1, true);
+    controller->editCaptureDate();
+    auto captured = [](const QString& path) {
+        VXExplorePhoto* photo = nullptr;
+        QDateTime date;
+        if (catalog()->readPhotoCopy(key(path), &photo) == kVXNoErr && photo) {
+            date = photo->metadata().captureDate;
+            photo->Release();
+        }
+        return date;
+    };
+    EXPECT_EQ(captured(jpeg(1)), chosen);
+    EXPECT_EQ(captured(tiff()), chosen);
+    EXPECT_NE(captured(jpeg(2)), chosen) << "not selected";
+    EXPECT_EQ(undoCount(), 1);
 }
 
 } // namespace
