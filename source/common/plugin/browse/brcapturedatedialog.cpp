@@ -39,6 +39,7 @@ public:
             back.append({change.key, change.newDate, change.oldDate, false});
         BRCaptureDateDialog::applyChanges(back);
     }
+    const QList<BRCaptureDateChange>& written() const { return mWritten; }
 
 private:
     QList<BRCaptureDateChange> mChanges;
@@ -243,9 +244,8 @@ bool BRCaptureDateDialog::run(const VXExploreKey& mostSelected, const QList<VXPh
     BRPlugin* plugin = BRPlugin::existingInstance();
     if (plugin && plugin->undoStack()) {
         auto* command = new BRUndoCmdCaptureDate(planned);
-        plugin->pushUndoCommand(command); // runs redo, which writes
-        // What the command wrote, for the caller.
-        mChanges = planned;
+        plugin->pushUndoCommand(command); // the stack takes it and runs redo, which writes
+        mChanges = command->written();
     } else {
         mChanges = applyChanges(planned);
     }
