@@ -1161,9 +1161,6 @@ void BRController::setRefreshOnActivate() {
     if (BRPlugin* plugin = BRPlugin::existingInstance()) plugin->setRefreshGridOnActivate(true);
 }
 
-VXResult BRController::rotate(const QList<VXExploreKey>&, int32_t) {
-    return notBuilt("rotate");
-}
 bool BRController::hasPhotoSettings(const VXExploreKey& key) {
     if (!key.isValid() || !mCatalog || !mCatalog->isPhotoAnalog(key)) return false;
     return SXPhotoSettingsLookup::instance()->settingsBits(key) != 0;
@@ -1195,12 +1192,21 @@ void BRController::handleVarnelsyncReset() {
     notBuilt("handleVarnelsyncReset");
 }
 void BRController::onResolveSidecarConflicts() {
+    // The set is swapped out under the mutex and worked on outside it: the
+    // catalog's writes below notify the catalog listener, which adds to the
+    // set under the same mutex, and must never wait on this slot.
     QList<VXExploreKey> keys;
     {
         QMutexLocker lock(&mSidecarConflictMutex);
         keys.swap(mSidecarConflictKeys);
     }
-    if (!keys.isEmpty()) notBuilt("onResolveSidecarConflicts");
+    if (keys.isEmpty() || !mCatalog) return;
+    for (const VXExploreKey& key : keys) {
+        // The sidecar was changed outside the catalog: its values are the
+        // newer ones and the catalog takes them.
+        const VXResult err = mCatalog->resolveSidecarConflict(key, true);
+        if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    }
 }
 
 QString BRController::currentViewKey() const {

@@ -69,6 +69,7 @@ class BRMenuController;
 class BRNDMenuContext;
 class BRPreviewGeneratorBridge;
 class BRPreviewPriorities;
+struct PCUndoCmdRotateItem;
 class BRSelectableFavoriteStrategy;
 class KMFHost;
 class QGestureEvent;
@@ -1034,6 +1035,57 @@ private:
     float mPinchStartMag = -1.0f;
     float mPinchLastScale = 0.0f;
     float mPinchPeakScale = 0.0f;
+
+    // ---- Rotate, photo settings and capture dates (brcontrollerrotate.cpp,
+    // brcontrollersettings.cpp)
+public:
+    // What a rotate run turned, on the GUI thread while its thread waits:
+    // the grid takes the new orientation and asks for new thumbnails; the
+    // detail view turns the photo it shows.
+    void applyRotatedItems(const QList<PCUndoCmdRotateItem>& items);
+    void showRotatedPreviews(const QList<PCUndoCmdRotateItem>& items);
+    // A photo's previews in both browse disk caches: removed (remove), else
+    // only their user references; invalidatePreview drops the preview
+    // service's; notifyViews has the grid ask again. 0.
+    VXResult purgeCachedPreviews(const VXExploreKey& key, bool remove, bool invalidatePreview,
+                                 bool notifyViews);
+    // The resets of the selected photos' edit settings, by group (Reset All
+    // with Alt held is the fuller reset); paste, paste the previous edit's
+    // settings, save the most selected photo's settings as a preset.
+    void resetAllSettings();
+    void resetDevelopSettings();
+    void resetEffectsSettings();
+    void resetSkySettings();
+    void resetPortraitSettings();
+    void resetRetouchingTools();
+    void resetLocalAdjustments();
+    void resetCrop();
+    void resetText();
+    void pasteSettings();
+    void pastePreviousSettings();
+    void saveSettingsAsPreset();
+    // The test route's hands on turning: the selected photos (with their
+    // grouped partners) turned clockwise (2) or counter-clockwise (3), the
+    // code; and a photo's turn as the catalog has it: "<orientation>
+    // <width>x<height>", empty for a path the catalog does not know.
+    Q_INVOKABLE int rotateSelectedPhotos(int direction);
+    Q_INVOKABLE QString photoTurn(const QString& path);
+    // What the last settings command gathered for its undoable command.
+    int32_t lastResetKind() const { return mLastResetKind; }
+    int32_t lastResetScope() const { return mLastResetScope; }
+    QStringList lastSettingsTargets() const { return mLastSettingsTargets; }
+
+public slots:
+    // "Edit Capture Date" for the selection.
+    void editCaptureDate();
+
+private:
+    QStringList settingsTargetGuids();
+    QStringList pasteTargetGuids();
+    int32_t resetSettingsOfTargets(int32_t kind, int32_t scope);
+    int32_t mLastResetKind = 0;
+    int32_t mLastResetScope = 0;
+    QStringList mLastSettingsTargets;
 
     // ---- Embedding metadata and module hand-offs (brcontrollerhandoff.cpp)
 public:
