@@ -267,8 +267,12 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     // started); its panes, grid controller and model join with them.
     if (BRPlugin* browse = BRPlugin::existingInstance()) {
         global.setProperty("BRPlugin", engine->newQObject(browse));
-        if (BRController* controller = browse->controller())
+        if (BRController* controller = browse->controller()) {
             global.setProperty("BRController", engine->newQObject(controller));
+            // Folders pane: the tree of sources (clicks, expansion, "+").
+            if (QObject* pane = controller->foldersPaneObject())
+                global.setProperty("BRFoldersPane", engine->newQObject(pane));
+        }
     }
     // The resize module's plug-in object (its Done and Cancel slots, the
     // output size and tiling, the tile-folder answers).
