@@ -552,7 +552,8 @@ public:
     void removeCurrentlySelectedCatalog();
     void onAddSubfolderClicked();
     // The pane's choice: the source and folder to show.
-    void onFoldersPaneFolderChanged(const BRPhotoSource& source, const VXQtPath& path, const QString& keyText);
+    void onFoldersPaneFolderChanged(const BRPhotoSource& source, const VXQtPath& path,
+                                    const QString& keyText);
 
     TessolToolButton* exportButton() const;
     QList<TessolToolButton*> gettingStartedTiles() const;
@@ -747,9 +748,9 @@ private:
     bool deleteFromFoldersPane();
     QPointer<BRFoldersPane> mFoldersPane;
     QPointer<QWidget> mFoldersPaneFrame;
-    QPointer<BRMetaDataPane> mMetaDataPane;            // made at start-up
-    QPointer<QWidget> mMetaDataPaneFrame;              // its header frame in the host's column
-    std::unique_ptr<BRModelAdaptor> mModel;            // the main grid's model, made at start-up
+    QPointer<BRMetaDataPane> mMetaDataPane; // made at start-up
+    QPointer<QWidget> mMetaDataPaneFrame;   // its header frame in the host's column
+    std::unique_ptr<BRModelAdaptor> mModel; // the main grid's model, made at start-up
     BRPendingKeyStack mPendingKeys;
     QList<QPointer<TessolToolButton>> mTiles;
     QPointer<TessolToolButton> mExportButton;

@@ -20,7 +20,8 @@ void BRController::startupFoldersPane() {
     pane->setController(this);
     pane->setPaneID(QStringLiteral("BRFoldersPane"));
     mFoldersPane = pane;
-    connect(pane, &BRFoldersPane::folderPaneFolderChangedSignal, this, &BRController::onFoldersPaneFolderChanged);
+    connect(pane, &BRFoldersPane::folderPaneFolderChangedSignal, this,
+            &BRController::onFoldersPaneFolderChanged);
     if (SXSettings* s = SXSettings::sharedInstance()) pane->setExpanded(s->browseSourcesPaneExpanded());
     QWidget* header = pane->createHeader();
     if (TessolPanes* column = mHost ? mHost->panes() : nullptr) {
@@ -58,7 +59,8 @@ void BRController::onFoldersPaneFolderChanged(const BRPhotoSource& source, const
     if (!mCatalog || path.isEmpty()) return;
     VXExploreKey key;
     if (!keyText.isEmpty()) mCatalog->keyForGuid(keyText, &key);
-    if (!key.isValid() && mCatalog->discoverFolder(VXQtPath(QDir::cleanPath(path.toString()), true), &key) != kVXNoErr)
+    if (!key.isValid() &&
+        mCatalog->discoverFolder(VXQtPath(QDir::cleanPath(path.toString()), true), &key) != kVXNoErr)
         return;
     const VXResult err = openFolder(key, false);
     if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);

@@ -22,6 +22,7 @@
 #include "brfoldersmultisynchselectionmodel.h"
 #include "brfolderspane.h"
 #include "brfolderspanemodel.h"
+#include "brfolderspanemodelnode.h"
 #include "brfolderspanetreeview.h"
 #include "brundocmdaddcatalogfolder.h"
 #include "brundocmdremovecatalogfolder.h"
@@ -72,16 +73,18 @@ protected:
             asked << r.title;
             return answer ? answer(r) : int(r.defaultButton ? r.defaultButton : QMessageBox::Yes);
         });
-        TessolDialogSeam::setFileResponder([this](const TessolFileDialogRequest& r, QString*) {
-            chooserCaptions << r.caption;
-            return chosenFolder;
+        TessolDialogSeam::setValueResponder([this](const TessolValueDialogRequest& r, QVariant* value) {
+            chooserCaptions << r.title;
+            if (chosenFolder.isEmpty()) return false;
+            *value = chosenFolder;
+            return true;
         });
     }
     void TearDown() override {
         pane.reset();
         model.reset();
         TessolDialogSeam::setResponder({});
-        TessolDialogSeam::setFileResponder({});
+        TessolDialogSeam::setValueResponder({});
         VXVolumes::setProvider(nullptr);
         VXExploreService::setSharedInstance(nullptr);
         catalog->Release();
@@ -93,7 +96,9 @@ protected:
         return p;
     }
     VXQtPath folder(const QString& rel) { return VXQtPath(root + "/disk/" + rel, true); }
-    void catalogIt(const QString& rel) { ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder(rel), 3)); }
+    void catalogIt(const QString& rel) {
+        ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder(rel), 3));
+    }
     QString guidOf(const QString& rel) {
         VXExploreKey key;
         catalog->discoverFolder(folder(rel), &key);
@@ -164,9 +169,9 @@ TEST(FoldersPaneMessages, FilterAsATable) {
         double progress;
         bool kept;
     } rows[] = {
-        {2, 0, -1, false},     {2, 0x400000, -1, true}, {2, 0x200000, -1, true}, {2, 0x2000000, -1, false},
-        {3, 0, 0.5, false},    {3, 0, 1.0, true},       {4, 0, -1, true},        {101, 0, -1, true},
-        {112, 0, -1, true},    {7, 0, -1, false},       {1, 0x400000, -1, false},
+        {2, 0, -1, false},  {2, 0x400000, -1, true}, {2, 0x200000, -1, true},  {2, 0x2000000, -1, false},
+        {3, 0, 0.5, false}, {3, 0, 1.0, true},       {4, 0, -1, true},         {101, 0, -1, true},
+        {112, 0, -1, true}, {7, 0, -1, false},       {1, 0x400000, -1, false},
     };
     for (const Row& r : rows) {
         VXExploreServiceChange m;
@@ -260,7 +265,7 @@ TEST_F(FoldersPaneUi, RemovedFolderMovesTheSelectionToItsParentAfterFileOperatio
     catalogIt("Shoots");
     makePane();
     pane->treeView()->expand(top(3));
-    settle();
+    settle(300); // the first scan of the cataloged folder lands
     ASSERT_TRUE(pane->clickPath(root + "/disk/Shoots/A/B", "catalog"));
     QSignalSpy chosen(pane.get(), &BRFoldersPane::folderPaneFolderChangedSignal);
     const QModelIndex gone = pane->currentSelectedIndex();
@@ -300,10 +305,14 @@ TEST_F(FoldersPaneUi, ContextMenuEntriesAndStatesAsATable) {
         QString path, section;
         QStringList has, lacks;
     } rows[] = {
-        {root + "/disk/Cat", "catalog", {"Remove Cataloged Folder=on", "Copy=on", "Add Subfolder=on", "Color=on"},
+        {root + "/disk/Cat",
+         "catalog",
+         {"Remove Cataloged Folder=on", "Copy=off", "Delete=off", "Add Subfolder=on", "Color=on"},
          {"Make Cataloged Folders", "Remove from Favorites"}},
-        {root + "/disk/Loose", "favorite",
-         {"Remove from Favorites=on", "Make Cataloged Folders=on", "Remove Cataloged Folder=off", "Delete=on"},
+        {root + "/disk/Loose",
+         "favorite",
+         {"Remove from Favorites=on", "Make Cataloged Folders=on", "Remove Cataloged Folder=off",
+          "Delete=off"},
          {}},
         {root + "/disk", "drive", {"Remove Cataloged Folder=off", "Export=on"}, {"Remove from Favorites"}},
     };
@@ -343,21 +352,23 @@ TEST_F(FoldersPaneUi, TreeDropsPlannedAsCopyOrMoveAsATable) {
         bool refused, copy;
         int count;
     } rows[] = {
-        {{a}, a, true, Qt::NoModifier, true, false, 1},                     // onto itself
-        {{a}, folder("A/inner"), true, Qt::NoModifier, true, false, 1},      // below itself
-        {{a}, folder("B"), true, Qt::NoModifier, false, false, 1},           // same drive: move
-        {{a}, folder("B"), false, Qt::NoModifier, false, true, 1},           // from outside: copy
-        {{photo}, folder("B"), true, Qt::ControlModifier, false, true, 1},   // Ctrl copies
-        {{photo}, folder("B"), true, Qt::AltModifier, false, true, 1},       // Alt copies
+        {{a}, a, true, Qt::NoModifier, true, false, 1},                    // onto itself
+        {{a}, folder("A/inner"), true, Qt::NoModifier, true, false, 1},    // below itself
+        {{a}, folder("B"), true, Qt::NoModifier, false, false, 1},         // same drive: move
+        {{a}, folder("B"), false, Qt::NoModifier, false, true, 1},         // from outside: copy
+        {{photo}, folder("B"), true, Qt::ControlModifier, false, true, 1}, // Ctrl copies
+        {{photo}, folder("B"), true, Qt::AltModifier, false, true, 1},     // Alt copies
         {{photo}, VXQtPath(root + "/other", true), true, Qt::NoModifier, false, true, 1}, // another drive
-        {{photo, sidecar}, folder("B"), true, Qt::NoModifier, false, false, 1}, // sidecar left out
-        {{sidecar}, folder("B"), true, Qt::NoModifier, true, false, 0},         // nothing left
+        {{photo, sidecar}, folder("B"), true, Qt::NoModifier, false, false, 1},           // sidecar left out
+        {{sidecar}, folder("B"), true, Qt::NoModifier, true, false, 0},                   // nothing left
     };
     int n = 0;
     for (const Row& r : rows) {
         const BRFoldersPane::DropPlan plan = pane->planDrop(r.items, {}, r.target, r.inside, r.mods);
         EXPECT_EQ(!plan.refusal.isEmpty(), r.refused) << n;
-        if (!r.refused) EXPECT_EQ(plan.copy, r.copy) << n;
+        if (!r.refused) {
+            EXPECT_EQ(plan.copy, r.copy) << n;
+        }
         EXPECT_EQ(plan.paths.size(), r.count) << n;
         ++n;
     }
@@ -461,8 +472,14 @@ TEST(FoldersPaneChecks, SystemLocationsAsATable) {
     struct Row {
         const char* path;
         bool system;
-    } rows[] = {{"/", true},          {"/home", true},          {"/usr", true},      {"/usr/share", true},
-                {"/etc", true},       {"/home/ann", false},     {"/media/disk", false}, {"/usrdata", false},
+    } rows[] = {{"/", true},
+                {"/home", true},
+                {"/usr", true},
+                {"/usr/share", true},
+                {"/etc", true},
+                {"/home/ann", false},
+                {"/media/disk", false},
+                {"/usrdata", false},
                 {"/home/ann/Pictures", false}};
     for (const Row& r : rows)
         EXPECT_EQ(BRFoldersPane::isSystemLocation(VXQtPath(r.path, true)), r.system) << r.path;
