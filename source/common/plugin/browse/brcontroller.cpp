@@ -474,6 +474,7 @@ void BRController::startupPanes() {
     // recent, metadata, keywords) are not built yet.
     mFoldersModel = std::make_unique<BRFoldersPaneModel>(mHost);
     mFoldersModel->refreshSources();
+    startupFoldersPane();
     // The metadata pane goes into the browse page's column of the right
     // panel, in a frame that draws its "Metadata" header.
     mMetaDataPane = new BRMetaDataPane(this);
@@ -623,6 +624,7 @@ void BRController::shutdown() {
     if (mMetaDataPane) mMetaDataPane->setController(nullptr);
     // The folders tree stops its scans and watching while the catalog is
     // still there.
+    releaseFoldersPane();
     mFoldersModel.reset();
     // The listeners reach nothing from here on: a batch a service sends
     // while the steps below run is not even queued.
@@ -1180,6 +1182,7 @@ void BRController::startSidecarConflictTimer() {
     mSidecarConflictTimer.start(1000);
 }
 void BRController::onDeleteSelectionClicked() {
+    if (deleteFromFoldersPane()) return;
     notBuilt("onDeleteSelectionClicked");
 }
 void BRController::removeSelectionFromAlbum(bool) {

@@ -62,6 +62,8 @@ class BRCompareController;
 class BRMapViewController;
 class BRFilterPane;
 class BRFoldersPaneModel;
+class BRFoldersPane;
+struct BRPhotoSource;
 class BRGridView;
 class BRMetaDataPane;
 class BRControllerNDListener;
@@ -538,6 +540,24 @@ public:
     // The metadata pane, made at start-up; the host's panes column holds
     // it (null before start-up and once the window took it down).
     BRMetaDataPane* metaDataPane() const;
+
+    // ---- Folders pane (brcontrollerfolderspane.cpp)
+    // The pane over the folders tree, made at start-up (null before and
+    // after); the left column holds it.
+    BRFoldersPane* foldersPane() const;
+    Q_INVOKABLE QObject* foldersPaneObject() const;
+    // Cataloging through the pane: with the confirmation, undoably.
+    VXResult addCatalogFolders(const QList<VXQtPath>& paths);
+    // "+" of the menus: asks for a folder to catalog (a favourite in the
+    // favourites mode).
+    void addCatalogFolder();
+    void onAddFavorite();
+    void removeCurrentlySelectedCatalog();
+    void onAddSubfolderClicked();
+    // The pane's choice: the source and folder to show.
+    void onFoldersPaneFolderChanged(const BRPhotoSource& source, const VXQtPath& path,
+                                    const QString& keyText);
+
     TessolToolButton* exportButton() const;
     QList<TessolToolButton*> gettingStartedTiles() const;
     BRNDMenuContext* ndMenuContext() const { return mNDMenuContext; }
@@ -726,9 +746,17 @@ private:
     // it): they are watched, not owned outright.
     QPointer<TessolBrowseOptionsBar> mBrowseOptionsBar;
     std::unique_ptr<BRFoldersPaneModel> mFoldersModel; // made at start-up
-    QPointer<BRMetaDataPane> mMetaDataPane;            // made at start-up
-    QPointer<QWidget> mMetaDataPaneFrame;              // its header frame in the host's column
-    std::unique_ptr<BRModelAdaptor> mModel;            // the main grid's model, made at start-up
+    // Folders pane: the pane and its frame in the host's left column.
+    void startupFoldersPane();
+    void releaseFoldersPane();
+    // Delete from the menus while the folders tree has the focus: the
+    // pane's selected folder (true when the pane took it).
+    bool deleteFromFoldersPane();
+    QPointer<BRFoldersPane> mFoldersPane;
+    QPointer<QWidget> mFoldersPaneFrame;
+    QPointer<BRMetaDataPane> mMetaDataPane; // made at start-up
+    QPointer<QWidget> mMetaDataPaneFrame;   // its header frame in the host's column
+    std::unique_ptr<BRModelAdaptor> mModel; // the main grid's model, made at start-up
     BRPendingKeyStack mPendingKeys;
     QList<QPointer<TessolToolButton>> mTiles;
     QPointer<TessolToolButton> mExportButton;
