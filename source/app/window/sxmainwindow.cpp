@@ -591,6 +591,13 @@ void SXMainWindow::initializeMenuBar() {
         "QMenuBar::item { padding: 5px 8px; background: transparent; color: THEME_TEXT_COLOR; }"
         "QMenuBar::item:selected { background: THEME_BACKGROUND_COLOR; }"
         "QMenuBar::item:pressed { background: #000; color: THEME_ACCENT_COLOR; }")));
+    // The modules bring their menus after the window has laid itself out
+    // and restored its splitters; the bar keeps the height it has with
+    // menus from the start, so their arrival does not shrink the panels.
+    QAction* probe = mMenuBar->addAction(QStringLiteral("File"));
+    mMenuBar->setMinimumHeight(mMenuBar->sizeHint().height());
+    mMenuBar->removeAction(probe);
+    delete probe;
     setMenuBar(mMenuBar);
 }
 
