@@ -160,6 +160,10 @@ VXResult SXConduitMgr::handleRequest(VXHttpMessageRef request, VXHttpMessageRef 
     for (const Command& c : kCommands) {
         if (command == QLatin1String(c.name)) {
             known = true;
+            // The status poll comes every quarter second; the rest are the
+            // steps of a session, one line each.
+            if (command != QLatin1String("check_conduit_status"))
+                VXLogWithParams(kVXLogInfo, kCategory, 0, "SXConduitMgr: %s", c.name);
             err = (this->*c.handler)(request, reply);
             break;
         }

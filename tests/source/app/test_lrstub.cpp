@@ -248,7 +248,8 @@ TEST_F(LrStub, EndsWithoutResultsAndSaysWhy) {
     // A run the catalog application cancels: the stub says so and fails.
     {
         Stub stub({a}, folder);
-        ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << stub.errors().toStdString();
+        ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true"))
+            << stub.errors().toStdString() << AppHost::logText().toStdString();
         int err = -1;
         AppHost::request("layers", "cancel", {}, &err);
         EXPECT_EQ(0, err);
