@@ -8,6 +8,7 @@
 #include "brfolderspane.h"
 #include "brfolderspanemodel.h"
 #include "brfolderspanetreeview.h"
+#include "brpreview.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
@@ -22,6 +23,11 @@ void BRController::startupFoldersPane() {
     mFoldersPane = pane;
     connect(pane, &BRFoldersPane::folderPaneFolderChangedSignal, this,
             &BRController::onFoldersPaneFolderChanged);
+    // Whatever opens a location (a breadcrumb, a tile, the path) marks its
+    // folder in the tree, or clears the mark for other sources.
+    if (mPreview)
+        connect(mPreview.get(), &BRPreview::preViewOpen, pane,
+                [pane](BRViewStrategyType type, VXExploreKey key) { pane->onFolderOpenedSlot(int(type), key); });
     if (SXSettings* s = SXSettings::sharedInstance()) pane->setExpanded(s->browseSourcesPaneExpanded());
     QWidget* header = pane->createHeader();
     if (TessolPanes* column = mHost ? mHost->panes() : nullptr) {
