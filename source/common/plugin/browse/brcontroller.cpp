@@ -1179,9 +1179,6 @@ void BRController::onDeleteSelectionClicked() {
 void BRController::removeSelectionFromAlbum(bool) {
     notBuilt("removeSelectionFromAlbum");
 }
-void BRController::showNimbrelDebugInfo() {
-    notBuilt("showNimbrelDebugInfo");
-}
 void BRController::handleVarnelsyncReset() {
     notBuilt("handleVarnelsyncReset");
 }
@@ -1202,9 +1199,6 @@ QString BRController::currentFolder() const {
     VXQtPath path;
     if (mCatalog->pathForKey(mViewLocation->key(), &path) != kVXNoErr) return QString();
     return path.toString();
-}
-void BRController::setShowCellID(bool) {
-    notBuilt("setShowCellID");
 }
 int BRController::previewModeSetting() const {
     SXSettings* s = SXSettings::sharedInstance();

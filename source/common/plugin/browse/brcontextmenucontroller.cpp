@@ -1,0 +1,229 @@
+// The browse controller's right-click menu: the selection survey, the facts
+// of the source, product and running work, and the commands the entries
+// start.
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QMutex>
+#include <QWidget>
+
+#include <set>
+
+#include "brcontextmenu.h"
+#include "brcontroller.h"
+#include "brgridcontroller.h"
+#include "brgridview.h"
+#include "brmodeladaptor.h"
+#include "brviewlocation.h"
+#include "ibrviewstrategy.h"
+#include "SXDocumentUINeighbours.h"
+#include "sxhostconfig.h"
+#include "sxutils.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXConfig.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNimbrel.h"
+#include "vx/framework/VXShortcutManager.h"
+#include "vx/widgets/TessolMenus.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+bool BRController::isBusy() const {
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    return progress && progress->progressRunning();
+}
+
+bool BRController::isMultiLayerPhoto(const VXExploreKey& key) {
+    if (!mCatalog || !key.isValid()) return false;
+    VXExplorePhoto* photo = nullptr;
+    if (mCatalog->readPhotoCopy(key, &photo) != kVXNoErr || !photo) return false;
+    const bool layered = photo->isMultiLayerVarnel();
+    photo->Release();
+    return layered;
+}
+
+VXResult BRController::loadAvailableSettings(const VXExploreKey& key, BRContextSettings* settings) {
+    (void)key;
+    if (settings) *settings = BRContextSettings();
+    return notBuilt("availableSettings");
+}
+
+void BRController::contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuFacts* facts) {
+    BRContextMenuSurvey s;
+    BRContextMenuFacts f;
+    const QList<VXExploreKey> keys =
+        mGridController ? mGridController->selectionKeys() : QList<VXExploreKey>();
+    s.selected = int32_t(keys.size());
+    auto isContainer = [this](const VXExploreKey& key) { return mModel && mModel->isContainer(key); };
+    s.singleContainer = s.selected == 1 && isContainer(keys.first());
+    const auto& isExtrasPath = SXDocumentUINeighbours::instance().isExtrasPath;
+    bool anyContainer = false;
+    for (const VXExploreKey& key : keys) {
+        if (isContainer(key)) anyContainer = true;
+        VXExploreBaseItem* item = nullptr;
+        // An item that cannot be read counts nowhere.
+        if (!mCatalog || mCatalog->readCopy(key, 64 | kVXExploreReadWithoutChildren, &item) != kVXNoErr ||
+            !item)
+            continue;
+        const int32_t type = item->type();
+        if (mCatalog->isPhotoAnalog(key)) ++s.photos;
+        if (type == kVXExploreItemPhoto) ++s.plainPhotos;
+        if (type == kVXExploreItemFolder) {
+            ++s.folders;
+            if (static_cast<VXExploreFolder*>(item)->catalog()) ++s.catalogedFolders;
+        }
+        if (type == kVXExploreItemVideo) ++s.videos;
+        if (type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum) ++s.albums;
+        const VXQtPath path = item->path();
+        if (path.isPhotoshop()) ++s.photoshopFiles;
+        if (isExtrasPath && !path.isEmpty() && isExtrasPath(path.toString())) s.extras = true;
+        if (item->isNimbrelObject())
+            ++s.cloudObjects;
+        else if (item->getNimbrel() == kVXExploreNimbrelPublished)
+            ++s.published;
+        item->Release();
+    }
+    s.noContainers = s.selected > 0 && !anyContainer;
+    s.allFolders = s.selected == s.folders;
+    s.singleFolderSelection = s.selected == 1 && s.folders == 1;
+    // The one photo's metadata for the tag menus' checks.
+    if (s.selected == 1 && !s.singleContainer && mModel) {
+        VXExploreMetadataCopy* copy = nullptr;
+        if (mModel->metadataFor(keys.first(), &copy) == kVXNoErr && copy) {
+            f.singleMetadata = copy; // released by the caller
+            s.singleUserFlag = copy->properties().userFlag;
+        }
+    }
+    // The current photo's settings and layers.
+    const VXExploreKey current = mGridController ? mGridController->mostSelectedKey() : VXExploreKey();
+    if (current.isValid() && mCatalog && mCatalog->isPhotoAnalog(current)) {
+        s.currentIsPhotoLike = true;
+        s.currentIsVideo = current.itemType() == kVXExploreItemVideo;
+        s.currentLayered = isMultiLayerPhoto(current);
+        BRContextSettings settings;
+        const VXResult r = loadAvailableSettings(current, &settings);
+        if (r != kVXNoErr && r != kVXErrCancelled && r != kVXErrNotSupported)
+            VXLogWithParams(kVXLogError, nullptr, r, "BRController: the photo's settings could not be read");
+        s.settingsLoaded = true;
+        s.settingsAreDefaults = settings.defaults;
+        f.canPasteSettings = canPasteSettings(settings);
+        f.canPastePreviousSettings = canPastePreviousSettings(settings);
+        f.canSyncSettings = canSyncSettings(settings);
+    } else {
+        const BRContextSettings none;
+        f.canPasteSettings = canPasteSettings(none);
+        f.canPastePreviousSettings = canPastePreviousSettings(none);
+        f.canSyncSettings = canSyncSettings(none);
+    }
+
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    f.strategy = currentViewStrategy();
+    f.resizeProduct = config && config->isResizeProduct();
+    f.exportOffered = true;
+    f.printOffered =
+        config && (config->isSuiteProduct() || config->isResizeProduct() || config->isEffectsProduct() ||
+                   config->isHDRProduct() || config->isPortraitProduct());
+    // The cloud-sync service cannot publish in this build.
+    f.cloudSyncEnabled = false;
+    f.syncDebug = mSyncDebug;
+    f.cloudName = VXNimbrel::displayName();
+    f.busy = isBusy();
+    f.detailOrCompare = mDetailViewShown || mCompareViewShown;
+    f.locationType = mViewLocation ? mViewLocation->locationType() : 0;
+    f.showSubfolders = canShowSubfolders() && mShowSubfolders;
+    f.network = false;
+    if (mCatalog) {
+        QList<VXExploreFolder*> roots;
+        if (mCatalog->getRootCatalogedFolders(&roots) == kVXNoErr)
+            f.hasRootCatalogedFolders = !roots.isEmpty();
+        for (VXExploreFolder* folder : roots)
+            if (folder) folder->Release();
+    }
+    f.clipboardHasFiles = SXUtils::canPasteFromClipboard();
+    // The file-operation service names the rename entry for the selection.
+    f.renameAllowed = s.selected > 0 && runContextCommand(QStringLiteral("renameMenuText")) == kVXNoErr;
+    f.canShowInFileBrowser = canShowInFileBrowser();
+    f.tagReceiver = this;
+    if (survey) *survey = s;
+    if (facts) *facts = f;
+}
+
+QMenu* BRController::createGridAndDetailContextMenu() {
+    BRContextMenuSurvey survey;
+    BRContextMenuFacts facts;
+    contextMenuInputs(&survey, &facts);
+    QMenu* menu = VXWidgetsCreateStyledMenu(QString(), nullptr);
+    menu->setObjectName(QStringLiteral("BRGridContextMenu"));
+    BRContextMenu::populate(menu, survey, facts);
+    VXExploreMetadataCopyRelease(facts.singleMetadata);
+    QPointer<BRController> self(this);
+    BRContextMenu::connectCommands(menu, [self](QAction* action, const QString& command) {
+        if (self) self->runContextCommand(command, action);
+    });
+    return menu;
+}
+
+QStringList BRController::contextMenuEntries() {
+    QMenu* menu = createGridAndDetailContextMenu();
+    const QStringList lines = BRContextMenu::describe(menu);
+    delete menu;
+    return lines;
+}
+
+void BRController::onGridAndDetailContextMenu(const QPoint& pos) {
+    QMenu* menu = createGridAndDetailContextMenu();
+    VXShortcutManager* shortcuts = VXShortcutManager::instance();
+    if (shortcuts) shortcuts->registerMenu(menu);
+    QWidget* view = mGridView ? static_cast<QWidget*>(mGridView.data()) : nullptr;
+    QPointer<BRController> self(this);
+    menu->exec(view ? view->mapToGlobal(pos) : pos);
+    if (shortcuts) shortcuts->unregisterMenu(menu);
+    menu->deleteLater();
+}
+
+VXResult BRController::runContextCommand(const QString& command, QAction* action) {
+    // The operations of this controller, by the entries' command names.
+    if (command == QLatin1String("showThumbViewOptions")) {
+        showThumbViewOptions();
+        return kVXNoErr;
+    }
+    if (command == QLatin1String("rotateCW") || command == QLatin1String("rotateCCW"))
+        return rotate(targetKeys(false, true), command == QLatin1String("rotateCW") ? 1 : -1);
+    if (command == QLatin1String("onDeleteSelectionClicked")) {
+        onDeleteSelectionClicked();
+        return kVXNoErr;
+    }
+    if (command == QLatin1String("removeSelectionFromAlbum")) {
+        removeSelectionFromAlbum(true);
+        return kVXNoErr;
+    }
+    if (command == QLatin1String("exportSelection")) {
+        exportSelection();
+        return kVXNoErr;
+    }
+    if (command == QLatin1String("onSyncDebugDialog")) {
+        onSyncDebugDialog();
+        return kVXNoErr;
+    }
+    if (command == QLatin1String("editIn")) {
+        auto* button = qobject_cast<QAbstractButton*>(
+            action ? action->property("toolButton").value<QObject*>() : nullptr);
+        if (!button) return notBuilt("editIn");
+        button->click();
+        return kVXNoErr;
+    }
+    // An operation built elsewhere arrives as a slot or invokable of the
+    // same name; until then the entry answers 1025.
+    const QByteArray signature = command.toLatin1() + "()";
+    const int index = metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature.constData()));
+    if (index >= 0 && metaObject()->method(index).invoke(this, Qt::DirectConnection)) return kVXNoErr;
+    static QMutex mutex;
+    static std::set<QString> logged;
+    QMutexLocker lock(&mutex);
+    if (logged.insert(command).second)
+        VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported,
+                        "BRController: the context-menu command %s is not built yet",
+                        command.toUtf8().constData());
+    return kVXErrNotSupported;
+}
