@@ -446,7 +446,12 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
     // a photo to the detail view, a container opens in the grid.
     connect(mGridController.get(), &TessolBrowserController::itemActivated, this,
             &BRController::onGridViewDoubleClick);
-    notBuilt("startup: grid signals for context menu, rotate, folder open and keyword drops");
+    // ctxmenu: a right click in the grid opens the context menu there.
+    connect(mGridController.get(), &TessolBrowserController::rightClickSignal, this,
+            [this](const QPoint& global) {
+                onGridAndDetailContextMenu(mGridView ? mGridView->mapFromGlobal(global) : global);
+            });
+    notBuilt("startup: grid signals for rotate, folder open and keyword drops");
 }
 void BRController::startupPreviewOpener() {
     startupViewStrategies();

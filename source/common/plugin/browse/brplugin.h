@@ -226,6 +226,9 @@ public:
     QString metadataText(const QString& path);
     // The first target's path (empty without one).
     QString firstTargetPath();
+    // What onShowMetaData and onDumpMetaData do for the first target.
+    void showMetaDataOf(const QString& path);
+    void dumpMetaDataOf(const QString& path);
     // The overlay text of the figures and the process's resident and peak
     // memory in bytes.
     static QString performanceOverlayText(const BRGridPerformanceStats& stats, uint64_t resident,

@@ -129,7 +129,10 @@ void BRPlugin::debugBox(bool warning, const QString& title, const QString& text)
 }
 
 void BRPlugin::onShowMetaData() {
-    const QString path = firstTargetPath();
+    showMetaDataOf(firstTargetPath());
+}
+
+void BRPlugin::showMetaDataOf(const QString& path) {
     if (path.isEmpty()) return;
     QString text = metadataText(path);
     if (text.isEmpty()) text = trPlugin("No metadata found.");
@@ -137,7 +140,10 @@ void BRPlugin::onShowMetaData() {
 }
 
 void BRPlugin::onDumpMetaData() {
-    const QString path = firstTargetPath();
+    dumpMetaDataOf(firstTargetPath());
+}
+
+void BRPlugin::dumpMetaDataOf(const QString& path) {
     if (path.isEmpty()) return;
     const QString text = metadataText(path);
     if (text.isEmpty()) {
