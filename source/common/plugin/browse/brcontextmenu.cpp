@@ -188,7 +188,13 @@ void BRContextMenu::populate(QMenu* menu, const BRContextMenuSurvey& s, const BR
 
     const bool addToAlbum =
         s.selected >= 1 && !s.allFolders && allows(&IBRViewStrategy::canAddToAlbum) && s.albums == 0;
-    addSubmenu(menu, "ctxAddToAlbum", tr("Add to Album"), addToAlbum);
+    QMenu* albums = addSubmenu(menu, "ctxAddToAlbum", tr("Add to Album"), addToAlbum);
+    if (addToAlbum) {
+        for (const auto& album : f.albums)
+            addEntry(albums, "ctxAddToAlbumItem", album.second, true, "addSelectionToAlbum")
+                ->setProperty("album", album.first);
+        if (f.albums.isEmpty()) addEntry(albums, "ctxNoAlbums", tr("No Albums"), false, nullptr);
+    }
     if (allows(&IBRViewStrategy::canRemoveFromAlbum)) {
         const BRViewStrategyType type = st->type();
         addEntry(menu, "ctxRemoveFromAlbum", tr("Remove from Album"),

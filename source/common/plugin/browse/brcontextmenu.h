@@ -16,7 +16,9 @@
 #include <QKeySequence>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
+#include <QVariant>
 
 #include <cstdint>
 #include <functional>
@@ -95,6 +97,9 @@ struct BRContextMenuFacts {
     bool canSyncSettings = false;
     bool canShowInFileBrowser = false;
     QList<BRContextEditTool> editTools;
+    // The albums of the "Add to Album" submenu: each album's key (as
+    // VXExploreKey::toVariant) and name.
+    QList<QPair<QVariant, QString>> albums;
     // Adds the external editors' send-to entries (they enable themselves
     // from the counts); unset: none are offered.
     std::function<void(QMenu* menu, int32_t photos, int32_t videos)> addSendTo;

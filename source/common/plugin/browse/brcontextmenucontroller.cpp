@@ -3,12 +3,16 @@
 // start.
 
 #include <QAbstractButton>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPixmap>
 #include <QAction>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QMutex>
 #include <QWidget>
 
+#include <memory>
 #include <set>
 
 #include "brcontextmenu.h"
@@ -141,8 +145,22 @@ void BRController::contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuF
             if (folder) folder->Release();
     }
     f.clipboardHasFiles = SXUtils::canPasteFromClipboard();
-    // The file-operation service names the rename entry for the selection.
-    f.renameAllowed = s.selected > 0 && runContextCommand(QStringLiteral("renameMenuText")) == kVXNoErr;
+    // The file-operation service names the rename entry for the selection
+    // (its text and whether renaming applies); until it does, renaming is
+    // not offered here.
+    f.renameAllowed = s.selected > 0 && notBuilt("context menu: SXFileOpService::renameMenuText") == kVXNoErr;
+    // The albums the selection can go to.
+    if (mCatalog && s.selected >= 1 && !s.allFolders && s.albums == 0 && canAddToAlbum()) {
+        QList<VXExploreKey> albums;
+        if (mCatalog->albums(&albums) == kVXNoErr)
+            for (const VXExploreKey& album : albums) {
+                VXExploreBaseItem* item = nullptr;
+                if (mCatalog->readCopy(album, kVXExploreReadWithoutChildren, &item) != kVXNoErr || !item)
+                    continue;
+                f.albums.append({album.toVariant(), item->name()});
+                item->Release();
+            }
+    }
     f.canShowInFileBrowser = canShowInFileBrowser();
     f.tagReceiver = this;
     if (survey) *survey = s;
@@ -226,4 +244,29 @@ VXResult BRController::runContextCommand(const QString& command, QAction* action
                         "BRController: the context-menu command %s is not built yet",
                         command.toUtf8().constData());
     return kVXErrNotSupported;
+}
+
+bool BRController::saveContextMenuShot(const QString& path) {
+    QWidget* view = mGridView ? static_cast<QWidget*>(mGridView.data()) : nullptr;
+    if (!view || path.isEmpty()) return false;
+    QWidget* window = view->window();
+    std::unique_ptr<QMenu> menu(createGridAndDetailContextMenu());
+    const QPoint at = view->mapToGlobal(QPoint(view->width() / 3, 40));
+    menu->popup(at);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The menu may reach past the window: the picture holds both.
+    const QPixmap windowShot = window->grab();
+    const QPixmap menuShot = menu->grab();
+    const QPoint menuAt = window->mapFromGlobal(menu->pos());
+    const QRect bounds = QRect(QPoint(0, 0), windowShot.size()).united(QRect(menuAt, menuShot.size()));
+    QPixmap shot(bounds.size());
+    shot.fill(Qt::black);
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(-bounds.topLeft(), windowShot);
+        painter.drawPixmap(menuAt - bounds.topLeft(), menuShot);
+    }
+    menu->close();
+    return shot.save(path, "PNG");
 }

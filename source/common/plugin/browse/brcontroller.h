@@ -1000,6 +1000,14 @@ public:
     QString createBlurHash();
     Q_INVOKABLE int debugWindowCount() const { return mDebugWindows.size(); }
     Q_INVOKABLE QString debugReportForPath(const QString& path);
+    // Developer aid for screenshots: the context menu popped up over the
+    // grid's centre, drawn over the window that holds the grid, saved as a
+    // PNG; whether it was written. The menu is closed again.
+    Q_INVOKABLE bool saveContextMenuShot(const QString& path);
+    // The test route's hands: a debug window for a path (the window count
+    // after it), a report link clicked in the newest window.
+    Q_INVOKABLE int showDebugInfoForPath(const QString& path);
+    Q_INVOKABLE int clickNewestDebugLink(const QString& link);
     // The performance overlay's label (not owned; null: the text goes
     // nowhere).
     void setPerformanceLabel(QLabel* label);

@@ -524,3 +524,16 @@ void BRController::setPerformanceText(const QString& text) {
     mPerformanceText = text;
     if (auto* label = qobject_cast<QLabel*>(mPerformanceLabel.data())) label->setText(text);
 }
+
+int BRController::showDebugInfoForPath(const QString& path) {
+    VXExploreKey key;
+    if (mCatalog && mCatalog->keyFromPath(VXQtPath(path), &key) == kVXNoErr) showDebugInfo(key);
+    return mDebugWindows.size();
+}
+
+int BRController::clickNewestDebugLink(const QString& link) {
+    if (mDebugWindows.isEmpty() || !mDebugWindows.last()) return mDebugWindows.size();
+    if (auto* browser = mDebugWindows.last()->findChild<QTextBrowser*>())
+        emit browser->anchorClicked(QUrl(link));
+    return mDebugWindows.size();
+}
