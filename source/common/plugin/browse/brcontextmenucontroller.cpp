@@ -63,15 +63,18 @@ void BRController::contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuF
     s.singleContainer = s.selected == 1 && isContainer(keys.first());
     const auto& isExtrasPath = SXDocumentUINeighbours::instance().isExtrasPath;
     bool anyContainer = false;
-    for (const VXExploreKey& key : keys) {
+    for (const VXExploreKey& key : keys)
         if (isContainer(key)) anyContainer = true;
-        VXExploreBaseItem* item = nullptr;
-        // An item that cannot be read counts nowhere.
-        if (!mCatalog || mCatalog->readCopy(key, 64 | kVXExploreReadWithoutChildren, &item) != kVXNoErr ||
-            !item)
-            continue;
+    // The items are read once, in a few statements; one that cannot be read
+    // counts nowhere.
+    QList<VXExploreBaseItem*> items;
+    if (mCatalog && !keys.isEmpty() &&
+        mCatalog->readCopy(keys, 64 | kVXExploreReadWithoutChildren | kVXExploreReadWithoutMetadata,
+                           &items) != kVXNoErr)
+        items.clear();
+    for (VXExploreBaseItem* item : items) {
         const int32_t type = item->type();
-        if (mCatalog->isPhotoAnalog(key)) ++s.photos;
+        if (mCatalog->isPhotoAnalog(item->key())) ++s.photos;
         if (type == kVXExploreItemPhoto) ++s.plainPhotos;
         if (type == kVXExploreItemFolder) {
             ++s.folders;
@@ -81,7 +84,9 @@ void BRController::contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuF
         if (type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum) ++s.albums;
         const VXQtPath path = item->path();
         if (path.isPhotoshop()) ++s.photoshopFiles;
-        if (isExtrasPath && !path.isEmpty() && isExtrasPath(path.toString())) s.extras = true;
+        if (!s.extras && !path.isEmpty() &&
+            (mModel ? mModel->isExtrasPath(path) : (isExtrasPath && isExtrasPath(path.toString()))))
+            s.extras = true;
         if (item->isNimbrelObject())
             ++s.cloudObjects;
         else if (item->getNimbrel() == kVXExploreNimbrelPublished)

@@ -100,10 +100,11 @@ bool BRController::canSetFolderPreview() {
 
 bool BRController::canPasteSettings(const BRContextSettings& settings) {
     (void)settings;
-    const QList<VXExploreKey> keys = mGridLink ? mGridLink->selectedPhotoKeys() : QList<VXExploreKey>();
-    if (keys.isEmpty()) return false;
+    // The cheap questions first: a right click over many photos asks this.
     SXCopyPasteBuffer* buffer = SXCopyPasteBuffer::existingInstance();
     if (!buffer || !buffer->hasData()) return false;
+    const QList<VXExploreKey> keys = mGridLink ? mGridLink->selectedPhotoKeys() : QList<VXExploreKey>();
+    if (keys.isEmpty()) return false;
     for (const VXExploreKey& key : keys)
         if (!isMultiLayerPhoto(key)) return true;
     return false;
@@ -111,13 +112,11 @@ bool BRController::canPasteSettings(const BRContextSettings& settings) {
 
 bool BRController::canPastePreviousSettings(const BRContextSettings& settings) {
     (void)settings;
-    SelectionSummary summary;
-    selectionInfo(summary);
-    if (summary.selectedCount == 0) return false;
     SXSettings* s = SXSettings::sharedInstance();
     const QString last = s ? s->lastPhotoSetting() : QString();
     VXNDService* nd = VXNDService::sharedInstance();
     if (last.isEmpty() || !nd) return false;
+    if (!mGridController || mGridController->browserSelectionCount() == 0) return false;
     VXNDPresetWrapper* preset = nullptr;
     const VXResult r = nd->getPresetCopy(last, &preset);
     if (r != kVXNoErr && r != kVXErrNotFound && r != kVXErrCancelled)
