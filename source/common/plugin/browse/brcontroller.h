@@ -1008,8 +1008,8 @@ public:
     // after it), a report link clicked in the newest window.
     Q_INVOKABLE int showDebugInfoForPath(const QString& path);
     Q_INVOKABLE int clickNewestDebugLink(const QString& link);
-    // The performance overlay's label (not owned; null: the text goes
-    // nowhere).
+    // The performance overlay's label (not owned); without one the first
+    // text makes it over the grid.
     void setPerformanceLabel(QLabel* label);
     void setPerformanceText(const QString& text);
     QString performanceText() const { return mPerformanceText; }

@@ -20,6 +20,7 @@
 
 #include "brcontroller.h"
 #include "brgridcontroller.h"
+#include "brgridview.h"
 #include "brmodeladaptor.h"
 #include "brviewlocation.h"
 #include "vx/core/VXLog.h"
@@ -522,7 +523,23 @@ void BRController::setPerformanceLabel(QLabel* label) {
 
 void BRController::setPerformanceText(const QString& text) {
     mPerformanceText = text;
-    if (auto* label = qobject_cast<QLabel*>(mPerformanceLabel.data())) label->setText(text);
+    // The overlay sits in the grid's top-left corner, over the cells, and
+    // lets the mouse through; it is made on the first figures.
+    if (!mPerformanceLabel && mGridView) {
+        auto* label = new QLabel(mGridView->viewport());
+        label->setObjectName(QStringLiteral("BRPerformanceOverlay"));
+        label->setAttribute(Qt::WA_TransparentForMouseEvents);
+        label->setTextFormat(Qt::RichText);
+        label->setStyleSheet(QStringLiteral("background-color: rgba(0, 0, 0, 160); padding: 4px;"));
+        label->move(8, 8);
+        label->show();
+        mPerformanceLabel = label;
+    }
+    if (auto* label = qobject_cast<QLabel*>(mPerformanceLabel.data())) {
+        label->setText(text);
+        label->adjustSize();
+        label->raise();
+    }
 }
 
 int BRController::showDebugInfoForPath(const QString& path) {

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QFrame>
+#include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QTextBrowser>
@@ -21,6 +22,7 @@
 #include "brcontroller.h"
 #include "brfakes.h"
 #include "brgridcontroller.h"
+#include "brgridview.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
 #include "catalog_fixture.h"
@@ -306,6 +308,22 @@ TEST_F(BrowseDiagnostics, MetadataShownAndDumped) {
     plugin->onDumpMetaDataDatabase();
     EXPECT_EQ(plugin->lastDebugMessage(), "written " + dbFile);
     EXPECT_GT(QFileInfo(dbFile).size(), 0);
+}
+
+TEST_F(BrowseDiagnostics, OverlayShowsOverTheGrid) {
+    // A grid of this controller's own (the fixture's view is a plain one).
+    BRGridView gridView;
+    gridView.resize(640, 420);
+    BRController other(&host);
+    ASSERT_EQ(other.startup(&gridView), kVXNoErr);
+    other.setPerformanceText("<span>Cache Size: 1</span>");
+    auto* label = gridView.viewport()->findChild<QLabel*>("BRPerformanceOverlay");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "<span>Cache Size: 1</span>");
+    other.setPerformanceText("<span>Cache Size: 2</span>");
+    EXPECT_EQ(gridView.viewport()->findChildren<QLabel*>("BRPerformanceOverlay").size(), 1);
+    EXPECT_EQ(other.performanceText(), "<span>Cache Size: 2</span>");
+    other.shutdown();
 }
 
 TEST(BrowseOverlay, TextAsBuilt) {
