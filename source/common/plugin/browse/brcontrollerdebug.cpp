@@ -11,9 +11,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
-#include <QImage>
 #include <QLabel>
-#include <QSaveFile>
 #include <QTextBrowser>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -25,12 +23,13 @@
 #include "brviewlocation.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcEntry.h"
-#include "vx/framework/VXQtImageUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXBlurHash.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -495,13 +494,24 @@ QString BRController::createBlurHash() {
     const QString chosen = TessolDialogSeam::getSaveFileName(
         nullptr, QString(), QStringLiteral("blurhash.tiff"), QString(), nullptr);
     if (!chosen.isEmpty()) {
-        // The image goes beside the chosen name as "blurhash.tiff", written
-        // whole or not at all.
+        // The image goes beside the chosen name as "blurhash.tiff", a real
+        // TIFF written whole through a temporary file.
         const QString target = QFileInfo(chosen).absolutePath() + QStringLiteral("/blurhash.tiff");
-        QSaveFile file(target);
-        const QImage picture = VXQtImageUtils::createQImageFromVXImage(decoded);
-        if (!file.open(QIODevice::WriteOnly) || !picture.save(&file, "TIFF") || !file.commit())
-            VXLogWithParams(kVXLogError, nullptr, kVXErrFileWrite, "createBlurHash: %s could not be written",
+        const VXRect bounds{0, 0, 160, 120};
+        VXDocOwner out(VXDocCreateWithParams(bounds, kVXColorSpaceRGB, 8, 3, 1, 72, 72));
+        VXColorProfileRef srgb = nullptr;
+        if (VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb) == kVXNoErr) {
+            VXDocSetColorProfile(out.get(), srgb);
+            VXColorProfileRelease(srgb);
+        }
+        VXResult wr = out ? kVXNoErr : kVXErrNoMemory;
+        if (!wr)
+            wr = VXLayerSetImage(VXDocAddLayerParams(out.get(), "Blurhash", bounds, 1, 0, 0, -1), decoded);
+        if (!wr)
+            wr = VXImageFormatSaveDoc(QFile::encodeName(target).constData(), kVXImageFormatTIFF, nullptr,
+                                      out.get(), nullptr);
+        if (wr)
+            VXLogWithParams(kVXLogError, nullptr, wr, "createBlurHash: %s could not be written",
                             target.toUtf8().constData());
     }
     return QString::fromStdString(hash);

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QFrame>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
@@ -29,7 +30,9 @@
 #include "log_capture.h"
 #include "qt_pump.h"
 #include "sxsettings.h"
+#include "vx/document/VXDoc.h"
 #include "vx/framework/VXExploreItem.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
@@ -308,6 +311,35 @@ TEST_F(BrowseDiagnostics, MetadataShownAndDumped) {
     plugin->onDumpMetaDataDatabase();
     EXPECT_EQ(plugin->lastDebugMessage(), "written " + dbFile);
     EXPECT_GT(QFileInfo(dbFile).size(), 0);
+}
+
+TEST_F(BrowseDiagnostics, BlurHashTestOfTheSelectedPhoto) {
+    scalora_test::LogCapture log;
+    select({});
+    EXPECT_TRUE(controller->createBlurHash().isEmpty()) << "no selection does nothing";
+    select({photoPath(0)});
+    // A cancelled dialog: the time and the hash are logged, nothing is written.
+    TessolDialogSeam::setFileResponder([](const TessolFileDialogRequest& r, QString*) {
+        EXPECT_EQ(r.directory, "blurhash.tiff");
+        return QString();
+    });
+    const QString hash = controller->createBlurHash();
+    EXPECT_EQ(hash.size(), 4 + 2 * 36) << hash.toStdString();
+    EXPECT_TRUE(log.contains("Blurhash: " + hash.toStdString()));
+    EXPECT_TRUE(log.contains("createBlurHash() took "));
+    EXPECT_FALSE(QFile::exists(mDir.path() + "/blurhash.tiff"));
+    // A chosen name: the decoded image goes into its folder as blurhash.tiff.
+    const QString chosen = mDir.path() + "/anything.png";
+    TessolDialogSeam::setFileResponder([chosen](const TessolFileDialogRequest&, QString*) { return chosen; });
+    EXPECT_EQ(controller->createBlurHash(), hash);
+    VXDocRef written = nullptr;
+    ASSERT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(mDir.path() + "/blurhash.tiff").constData(),
+                                             nullptr, nullptr, &written),
+              kVXNoErr);
+    EXPECT_EQ(VXDocGetBounds(written).width, 160);
+    EXPECT_EQ(VXDocGetBounds(written).height, 120);
+    VXDocRelease(written);
+    EXPECT_FALSE(QFile::exists(chosen));
 }
 
 TEST_F(BrowseDiagnostics, OverlayShowsOverTheGrid) {
