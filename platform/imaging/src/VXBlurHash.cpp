@@ -245,3 +245,26 @@ VXResult VXImageCreateFromBlurHash(const std::string& hash, int32_t width, int32
     *outImage = image;
     return kVXNoErr;
 }
+
+VXResult VXImageCreateBlurHash(VXImageRef image, VXColorProfileRef profile, int32_t xComponents,
+                               int32_t yComponents, std::string* hash) {
+    if (!image || !hash) return kVXErrInternal;
+    if (!profile || !VXColorProfileIsValid(profile) || VXImageGetColorSpaceType(image) != kVXColorSpaceRGB)
+        return VXImageCreateBlurHash(image, xComponents, yComponents, hash);
+    VXColorProfileRef srgb = nullptr;
+    if (const VXResult r = VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb)) return r;
+    VXResult result = kVXNoErr;
+    if (VXColorProfileEqual(profile, srgb)) {
+        result = VXImageCreateBlurHash(image, xComponents, yComponents, hash);
+    } else {
+        VXImageRef copy = nullptr;
+        result = VXImageCreateCopy(image, &copy);
+        if (!result)
+            result = VXColorProfileConvertProfile(profile, srgb, copy, copy, VXImageGetBounds(copy),
+                                                  kVXColorProfileIntentRelativeColorimetric);
+        if (!result) result = VXImageCreateBlurHash(copy, xComponents, yComponents, hash);
+        VXImageRelease(copy);
+    }
+    VXColorProfileRelease(srgb);
+    return result;
+}

@@ -116,6 +116,41 @@ TEST(BlurHash, ImagesOfOtherDepthsAndGrey) {
     VXImageRelease(grey);
 }
 
+TEST(BlurHash, PixelsOfAnotherProfileAreSeenInSRGB) {
+    // A mid grey in a wide-gamut profile: the same numbers, but after the
+    // conversion to sRGB the hash's average colour is what sRGB shows.
+    VXImageRef image = nullptr;
+    ASSERT_EQ(
+        VXImageCreateWithParams2(VXRect{0, 0, 4, 4}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image),
+        kVXNoErr);
+    std::vector<uint8_t> px(4 * 4 * 3);
+    for (size_t i = 0; i < px.size(); i += 3) {
+        px[i] = 200;
+        px[i + 1] = 40;
+        px[i + 2] = 40;
+    }
+    ASSERT_EQ(VXImageWrite2(image, VXRect{0, 0, 4, 4}, 0, 2, px.data(), 0, 0), kVXNoErr);
+    VXColorProfileRef srgb = nullptr, wide = nullptr;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb), kVXNoErr);
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, &wide), kVXNoErr);
+    std::string plain, asSRGB, asWide;
+    ASSERT_EQ(VXImageCreateBlurHash(image, 1, 1, &plain), kVXNoErr);
+    ASSERT_EQ(VXImageCreateBlurHash(image, srgb, 1, 1, &asSRGB), kVXNoErr);
+    ASSERT_EQ(VXImageCreateBlurHash(image, wide, 1, 1, &asWide), kVXNoErr);
+    EXPECT_EQ(plain, asSRGB);
+    EXPECT_NE(plain, asWide);
+    uint32_t dc = 0;
+    ASSERT_TRUE(VXBlurHash::decode83(asWide, 2, 4, &dc));
+    EXPECT_GT((dc >> 16) & 255, 200u); // a wide-gamut red is a stronger red in sRGB
+    // The caller's image is left as it was.
+    std::vector<uint8_t> after(px.size());
+    ASSERT_EQ(VXImageRead2(image, VXRect{0, 0, 4, 4}, 0, 2, after.data(), 0, 0), kVXNoErr);
+    EXPECT_EQ(after, px);
+    VXColorProfileRelease(srgb);
+    VXColorProfileRelease(wide);
+    VXImageRelease(image);
+}
+
 TEST(BlurHash, BadInputIsRefused) {
     const Pixels px(12, 0);
     std::string hash;

@@ -482,7 +482,7 @@ QString BRController::createBlurHash() {
     std::string hash;
     QElapsedTimer timer;
     timer.start();
-    const VXResult hr = VXImageCreateBlurHash(preview, 6, 6, &hash);
+    const VXResult hr = VXImageCreateBlurHash(preview, VXDocGetColorProfile(doc), 6, 6, &hash);
     logFailure(hr, "createBlurHash: no hash could be made of the preview");
     if (hr != kVXNoErr) return QString();
     VXLogUTF8(QStringLiteral("createBlurHash() took %1 ms\n").arg(timer.elapsed()).toUtf8().constData());

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "vx/core/VXResult.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
 
 namespace VXBlurHash {
@@ -49,6 +50,11 @@ bool componentCounts(const std::string& hash, int32_t* xComponents, int32_t* yCo
 // to 8; transparency is ignored) and read as sRGB: callers with other
 // pixels convert first.
 VXResult VXImageCreateBlurHash(VXImageRef image, int32_t xComponents, int32_t yComponents, std::string* hash);
+// The same for an RGB image in `profile` (null or invalid: taken as sRGB),
+// converted to sRGB first so that the hash's colours are what any reader
+// shows.
+VXResult VXImageCreateBlurHash(VXImageRef image, VXColorProfileRef profile, int32_t xComponents,
+                               int32_t yComponents, std::string* hash);
 // An 8-bit RGB image (bounds at the origin) drawn from the hash; the caller
 // releases it.
 VXResult VXImageCreateFromBlurHash(const std::string& hash, int32_t width, int32_t height, double punch,
