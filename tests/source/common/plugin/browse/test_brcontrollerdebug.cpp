@@ -342,6 +342,19 @@ TEST_F(BrowseDiagnostics, BlurHashTestOfTheSelectedPhoto) {
     EXPECT_FALSE(QFile::exists(chosen));
 }
 
+TEST_F(BrowseDiagnostics, CellIdentifiersAndTheRamCache) {
+    controller->setShowCellID(true);
+    EXPECT_TRUE(controller->gridController()->showCellID());
+    // The cells draw their place in the grid.
+    view->viewport()->repaint();
+    controller->setShowCellID(false);
+    EXPECT_FALSE(controller->gridController()->showCellID());
+    scalora_test::LogCapture log;
+    controller->onClearRamCache();
+    EXPECT_TRUE(log.contains("Deleting the Browse RAM cache."));
+    EXPECT_EQ(controller->gridController()->gridKeysCount(), kPhotos);
+}
+
 TEST_F(BrowseDiagnostics, OverlayShowsOverTheGrid) {
     // A grid of this controller's own (the fixture's view is a plain one).
     BRGridView gridView;
