@@ -265,6 +265,9 @@ BRController::BRController(KMFHost* host) : mHost(host) {
         mESListener = new BRControllerESListener(this);
         mCatalog->addListener(mESListener, VXMessageBus<VXExploreServiceChange>::kAllCategories, 100);
     }
+    // Cloud sync: its listener exists only while cloud sync is enabled.
+    if (mCatalog && neighbours().startNimbrelListener)
+        mStopNimbrelListener = neighbours().startNimbrelListener(this);
 
     qRegisterMetaType<VXExploreKey>("VXExploreKey");
     qRegisterMetaType<QList<VXExploreKey>>("QList<VXExploreKey>");
@@ -278,6 +281,7 @@ BRController::BRController(KMFHost* host) : mHost(host) {
 }
 
 BRController::~BRController() {
+    releaseMenus();
     // The metadata pane may outlive the controller in the window's column.
     if (mMetaDataPane) mMetaDataPane->setController(nullptr);
     // The strategies and the opener use the grid and the catalog listener's
@@ -306,6 +310,7 @@ BRController::~BRController() {
     mReprocessPhotoPreviewsTimer.stop();
     // Shutdown normally did this; a controller deleted without it still
     // stops its listeners first.
+    if (mStopNimbrelListener) std::exchange(mStopNimbrelListener, {})();
     if (mESListener) {
         mESListener->clearController();
         if (mCatalog) mCatalog->removeListener(mESListener);
@@ -586,8 +591,12 @@ VXResult BRController::activate() {
     if (mHost && mBrowseOptionsBar) mHost->setCurrentToolOptions(mBrowseOptionsBar);
     updateForSelection();
     updateToolButtons();
+    // The menu bar: built at the first activation, installed at every one.
+    if (const VXResult menus = activateMenus(); menus != kVXNoErr) return menus;
     if (mHost && !mTabConnected)
         mTabConnected = mHost->connectLeftTabSelected(this, SLOT(leftBrowseTabSelected(QString)));
+    // Navigation and views: the window's screen changes.
+    connectScreenChanges();
     return kVXNoErr;
 }
 
@@ -604,7 +613,7 @@ VXResult BRController::deactivate() {
     connectPreviewModeCombo(false);
     removeModuleToolButtons();
     mPresetBrowserUpdateTimer.stop();
-    return kVXNoErr;
+    return deactivateMenus();
 }
 
 void BRController::logShutdownStep(const char* line) {
@@ -634,7 +643,7 @@ void BRController::shutdown() {
         mNDListener = nullptr;
     }
     logShutdownStep("BRController::shutdown() Stop Varnel Sync Listener.\n");
-    // No cloud-sync listener is made in this product (sync is never on).
+    if (mStopNimbrelListener) std::exchange(mStopNimbrelListener, {})();
     logShutdownStep("BRController::shutdown() Stop ES Listener.\n");
     if (mCatalog) {
         if (mESListener) {
