@@ -273,6 +273,9 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
             // The browse menu bar (made at the first activation).
             if (BRMenuController* menus = controller->menuController())
                 global.setProperty("BRMenus", engine->newQObject(menus));
+            // Folders pane: the tree of sources (clicks, expansion, "+").
+            if (QObject* pane = controller->foldersPaneObject())
+                global.setProperty("BRFoldersPane", engine->newQObject(pane));
         }
     }
     // The resize module's plug-in object (its Done and Cancel slots, the

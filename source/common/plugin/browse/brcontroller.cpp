@@ -479,6 +479,7 @@ void BRController::startupPanes() {
     // recent, metadata, keywords) are not built yet.
     mFoldersModel = std::make_unique<BRFoldersPaneModel>(mHost);
     mFoldersModel->refreshSources();
+    startupFoldersPane();
     // The metadata pane goes into the browse page's column of the right
     // panel, in a frame that draws its "Metadata" header.
     mMetaDataPane = new BRMetaDataPane(this);
@@ -628,6 +629,7 @@ void BRController::shutdown() {
     if (mMetaDataPane) mMetaDataPane->setController(nullptr);
     // The folders tree stops its scans and watching while the catalog is
     // still there.
+    releaseFoldersPane();
     mFoldersModel.reset();
     // The listeners reach nothing from here on: a batch a service sends
     // while the steps below run is not even queued.
@@ -1166,9 +1168,6 @@ void BRController::setRefreshOnActivate() {
     if (BRPlugin* plugin = BRPlugin::existingInstance()) plugin->setRefreshGridOnActivate(true);
 }
 
-VXResult BRController::rotate(const QList<VXExploreKey>&, int32_t) {
-    return notBuilt("rotate");
-}
 bool BRController::hasPhotoSettings(const VXExploreKey& key) {
     if (!key.isValid() || !mCatalog || !mCatalog->isPhotoAnalog(key)) return false;
     return SXPhotoSettingsLookup::instance()->settingsBits(key) != 0;
@@ -1188,6 +1187,7 @@ void BRController::startSidecarConflictTimer() {
     mSidecarConflictTimer.start(1000);
 }
 void BRController::onDeleteSelectionClicked() {
+    if (deleteFromFoldersPane()) return;
     notBuilt("onDeleteSelectionClicked");
 }
 void BRController::removeSelectionFromAlbum(bool) {
@@ -1197,12 +1197,21 @@ void BRController::handleVarnelsyncReset() {
     notBuilt("handleVarnelsyncReset");
 }
 void BRController::onResolveSidecarConflicts() {
+    // The set is swapped out under the mutex and worked on outside it: the
+    // catalog's writes below notify the catalog listener, which adds to the
+    // set under the same mutex, and must never wait on this slot.
     QList<VXExploreKey> keys;
     {
         QMutexLocker lock(&mSidecarConflictMutex);
         keys.swap(mSidecarConflictKeys);
     }
-    if (!keys.isEmpty()) notBuilt("onResolveSidecarConflicts");
+    if (keys.isEmpty() || !mCatalog) return;
+    for (const VXExploreKey& key : keys) {
+        // The sidecar was changed outside the catalog: its values are the
+        // newer ones and the catalog takes them.
+        const VXResult err = mCatalog->resolveSidecarConflict(key, true);
+        if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    }
 }
 
 QString BRController::currentViewKey() const {
