@@ -3,6 +3,7 @@
 // start.
 
 #include <QAbstractButton>
+#include <QHash>
 #include <QCoreApplication>
 #include <QPainter>
 #include <QPixmap>
@@ -12,6 +13,7 @@
 #include <QMutex>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -21,6 +23,7 @@
 #include "brgridview.h"
 #include "brmodeladaptor.h"
 #include "brviewlocation.h"
+#include "pcundocmdrotate.h"
 #include "ibrviewstrategy.h"
 #include "SXDocumentUINeighbours.h"
 #include "sxhostconfig.h"
@@ -212,7 +215,42 @@ VXResult BRController::runContextCommand(const QString& command, QAction* action
         return kVXNoErr;
     }
     if (command == QLatin1String("rotateCW") || command == QLatin1String("rotateCCW"))
-        return rotate(targetKeys(false, true), command == QLatin1String("rotateCW") ? 1 : -1);
+        return rotate(targetKeys(false, true), command == QLatin1String("rotateCW")
+                                                   ? PCUndoCmdRotate::kRotate90CW
+                                                   : PCUndoCmdRotate::kRotate90CCW);
+    // Operations of other areas that are plain methods, by their names.
+    using Runner = std::function<VXResult(BRController*)>;
+    static const QHash<QString, Runner> methods = {
+        {QStringLiteral("copySettings"), [](BRController* c) { return c->copySettings(); }},
+        {QStringLiteral("createHdr"), [](BRController* c) { return c->createHdr(); }},
+        {QStringLiteral("createFocusStack"), [](BRController* c) { return c->createFocusStack(); }},
+        {QStringLiteral("createPanorama"), [](BRController* c) { return c->createPanorama(); }},
+        {QStringLiteral("syncSettingsWithDialog"),
+         [](BRController* c) { return c->syncSettingsWithDialog(); }},
+        {QStringLiteral("syncSettingsWithoutDialog"),
+         [](BRController* c) { return c->syncSettingsWithoutDialog(); }},
+        {QStringLiteral("pasteSettings"),
+         [](BRController* c) {
+             c->pasteSettings();
+             return kVXNoErr;
+         }},
+        {QStringLiteral("pastePreviousSettings"),
+         [](BRController* c) {
+             c->pastePreviousSettings();
+             return kVXNoErr;
+         }},
+        {QStringLiteral("onAddFavorite"),
+         [](BRController* c) {
+             c->onAddFavorite();
+             return kVXNoErr;
+         }},
+        {QStringLiteral("onAddSubfolderClicked"),
+         [](BRController* c) {
+             c->onAddSubfolderClicked();
+             return kVXNoErr;
+         }},
+    };
+    if (auto it = methods.constFind(command); it != methods.constEnd()) return it.value()(this);
     if (command == QLatin1String("onDeleteSelectionClicked")) {
         onDeleteSelectionClicked();
         return kVXNoErr;
