@@ -1016,6 +1016,79 @@ VXResult VXExploreService::readCopy(const QString& guid, uint32_t flags, VXExplo
     return err;
 }
 
+VXResult VXExploreService::readCopy(const QList<VXExploreKey>& keys, uint32_t flags,
+                                    QList<VXExploreBaseItem*>* items) {
+    if (!items) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    items->clear();
+    // Photos, videos and versions of the catalog come from one statement per
+    // batch of GUIDs (their rows are all a copy needs); containers and keys
+    // of other origins take the single read, which adds members and order.
+    QHash<QString, VXExploreBaseItem*> read;
+    QStringList batch;
+    auto flush = [&]() -> VXResult {
+        if (batch.isEmpty()) return kVXNoErr;
+        QByteArray sql(VXExploreStore::kSelect);
+        if (flags & kVXExploreReadWithoutMetadata) {
+            // The metadata columns read as NULL: no join, no record.
+            QByteArray nulls("NULL");
+            for (int i = 0; i < 14; ++i)
+                nulls += ", NULL";
+            sql.replace(QByteArray("m.item_guid, " VX_EXPLORE_METADATA_COLUMNS), nulls);
+            sql.replace(QByteArray("LEFT JOIN metadata m ON m.item_guid = i.guid "), QByteArray());
+        }
+        sql += "WHERE i.guid IN (";
+        for (int i = 0; i < batch.size(); ++i)
+            sql += i ? ",?" : "?";
+        sql += ")";
+        VXSQLiteStatement s = d->db.prepare(sql.constData());
+        for (int i = 0; i < batch.size(); ++i)
+            s.bind(i + 1, batch[i]);
+        while (s.next())
+            if (VXExploreBaseItem* item = VXExploreStore::fromRow(s)) {
+                if (VXExploreBaseItem* old = read.value(item->guid())) old->Release();
+                read.insert(item->guid(), item);
+            }
+        batch.clear();
+        return s.error();
+    };
+    {
+        VX_CATALOG_GUARD();
+        for (const VXExploreKey& key : keys) {
+            if (!key.isValid() || key.origin() != VXExploreKey::kOriginCatalog || !isPhotoAnalog(key))
+                continue;
+            batch << key.value();
+            if (batch.size() >= 500)
+                if (VXResult err = flush()) {
+                    for (VXExploreBaseItem* item : read)
+                        item->Release();
+                    return err;
+                }
+        }
+        if (VXResult err = flush()) {
+            for (VXExploreBaseItem* item : read)
+                item->Release();
+            return err;
+        }
+    }
+    for (const VXExploreKey& key : keys) {
+        if (!key.isValid()) continue;
+        if (key.origin() == VXExploreKey::kOriginCatalog && isPhotoAnalog(key)) {
+            if (VXExploreBaseItem* item = read.take(key.value())) {
+                const QString alternate = alternateNameOf(item->guid());
+                if (!alternate.isEmpty()) item->setAlternateName(alternate);
+                items->append(item);
+            }
+            continue;
+        }
+        VXExploreBaseItem* item = nullptr;
+        if (readCopy(key, flags, &item, false) == kVXNoErr && item) items->append(item);
+    }
+    // A key listed twice gets one copy; what is left over goes.
+    for (VXExploreBaseItem* item : read)
+        item->Release();
+    return kVXNoErr;
+}
+
 VXResult VXExploreReadItem(VXSQLiteDatabase& db, const QString& guid, VXExploreBaseItem** item,
                            bool children) {
     *item = nullptr;

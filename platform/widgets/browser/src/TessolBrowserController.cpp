@@ -1,5 +1,7 @@
 #include "vx/widgets/browser/TessolBrowserController.h"
 
+#include <QFontMetrics>
+
 #include <QGraphicsScene>
 #include <QKeyEvent>
 #include <QPainter>
@@ -642,6 +644,21 @@ void TessolBrowserController::paintItem(QPainter* painter, BrowserItem* item) {
         cell.likeState = item->metadata().likeState;
     }
     mTheme->drawCell(painter, QRect(QPoint(0, 0), mLayout.cellSize()), cell);
+    if (mShowCellID && painter) {
+        const QString id = QString::number(index);
+        const QFontMetrics metrics(painter->font());
+        const QRect box(2, 2, metrics.horizontalAdvance(id) + 6, metrics.height() + 2);
+        painter->fillRect(box, QColor(0, 0, 0, 160));
+        painter->setPen(Qt::white);
+        painter->drawText(box, Qt::AlignCenter, id);
+    }
+}
+
+void TessolBrowserController::setShowCellID(bool show) {
+    if (mShowCellID == show) return;
+    mShowCellID = show;
+    for (auto& [index, item] : mLive)
+        item->update();
 }
 
 void TessolBrowserController::selectionChanged(bool moved) {

@@ -451,7 +451,12 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
     // a photo to the detail view, a container opens in the grid.
     connect(mGridController.get(), &TessolBrowserController::itemActivated, this,
             &BRController::onGridViewDoubleClick);
-    notBuilt("startup: grid signals for context menu, rotate, folder open and keyword drops");
+    // ctxmenu: a right click in the grid opens the context menu there.
+    connect(mGridController.get(), &TessolBrowserController::rightClickSignal, this,
+            [this](const QPoint& global) {
+                onGridAndDetailContextMenu(mGridView ? mGridView->mapFromGlobal(global) : global);
+            });
+    notBuilt("startup: grid signals for rotate, folder open and keyword drops");
 }
 void BRController::startupPreviewOpener() {
     startupViewStrategies();
@@ -1188,9 +1193,6 @@ void BRController::onDeleteSelectionClicked() {
 void BRController::removeSelectionFromAlbum(bool) {
     notBuilt("removeSelectionFromAlbum");
 }
-void BRController::showNimbrelDebugInfo() {
-    notBuilt("showNimbrelDebugInfo");
-}
 void BRController::handleVarnelsyncReset() {
     notBuilt("handleVarnelsyncReset");
 }
@@ -1220,9 +1222,6 @@ QString BRController::currentFolder() const {
     VXQtPath path;
     if (mCatalog->pathForKey(mViewLocation->key(), &path) != kVXNoErr) return QString();
     return path.toString();
-}
-void BRController::setShowCellID(bool) {
-    notBuilt("setShowCellID");
 }
 int BRController::previewModeSetting() const {
     SXSettings* s = SXSettings::sharedInstance();

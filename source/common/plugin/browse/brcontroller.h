@@ -41,17 +41,23 @@
 
 #include <cstdint>
 
+#include "brcontextmenu.h"
 #include "brcontrollerhandoff.h"
 #include "brcontrollerneighbours.h"
 #include "brdetailviewowner.h"
 #include "brpendingkeystack.h"
 #include "brviewstrategy.h"
 #include "ibrcontroller.h"
+#include "vx/framework/IVXNDPluginMenuContext.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreServiceChange.h"
 #include "vx/framework/VXPreviewSvc.h"
 
 class BRBreadcrumbMgr;
+class QAction;
+class QLabel;
+class QMenu;
+class QUrl;
 class BRControllerESListener;
 class QListWidgetItem;
 class QScreen;
@@ -965,6 +971,109 @@ private:
     // use.
     QMap<QString, int32_t> mLikeTextStates;
     QMap<QKeySequence, int32_t> mLikeKeyStates;
+
+    // ---- Context menu, menu-item state and developer diagnostics
+    //      (brcontextmenu.cpp, brcontrollermenustate.cpp, brcontrollerdebug.cpp)
+public:
+    // The right-click menu of the grid and the detail view: built anew,
+    // run at the view widget's point and deleted afterwards.
+    // createGridAndDetailContextMenu builds it without running it (the
+    // caller owns it); contextMenuEntries describes it (BRContextMenu::describe).
+    QMenu* createGridAndDetailContextMenu();
+    Q_INVOKABLE QStringList contextMenuEntries();
+    // The survey of the selection and the facts the entries depend on.
+    void contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuFacts* facts);
+    // Runs a context-menu entry's command by its name. Commands whose
+    // operation is not part of this controller yet answer 1025 (logged once
+    // per command); the name is also tried as a slot of this object, so an
+    // operation that arrives later as a slot of that name is reached.
+    VXResult runContextCommand(const QString& command, QAction* action = nullptr);
+    // The settings that the photo's saved edit settings make available
+    // (1025, logged once, until the photo-settings operations exist; the
+    // settings then stay the defaults).
+    VXResult loadAvailableSettings(const VXExploreKey& key, BRContextSettings* settings);
+    // A multi-layer layered photo (an unreadable item or no catalog: false).
+    bool isMultiLayerPhoto(const VXExploreKey& key);
+    // The photo-settings menu's states: enabled flags of the identifiers
+    // the rules know; others keep their record and write a warning line.
+    void validateSettingsMenuItems(VXNDMenuItemStates& states);
+    bool isSortedByEditType(int32_t editType) override;
+    bool isFilteredByEditType(int32_t editType) override;
+    // Strategy permissions for the browse menus (false without a strategy).
+    bool canMakeCatalogedFolder();
+    bool canAddSubfolder();
+    bool canAddToAlbum();
+    bool canCopy();
+    bool canDelete();
+    bool canEditExternally();
+    bool canExport();
+    bool canPaste();
+    bool canPrint();
+    bool canRemoveFromAlbum();
+    bool canRename();
+    bool canRevealInFolders();
+    bool canQuickExport();
+    bool canPublish();
+    bool canSetColorLabel();
+    bool canShowSubfolders();
+    // Selection predicates over the current settings.
+    bool canPasteSettings(const BRContextSettings& settings);
+    bool canPastePreviousSettings(const BRContextSettings& settings);
+    bool canSyncSettings(const BRContextSettings& settings);
+    bool canSetFolderPreview();
+    bool canShowInFileBrowser();
+    bool photoCountBetween2And40();
+    bool moreThanOneSelected();
+    bool selectionBetween2And14();
+    bool containersOr2To13Photos();
+    bool containersOr2To40Keys();
+    bool twoKeysMoreThanOnePhoto();
+    bool hasViewTargets();
+    bool notBusy();
+    bool photoCountBetween1And14();
+    // A modal progress runs or the host is busy.
+    bool isBusy() const;
+
+    // ---- Developer diagnostics (brcontrollerdebug.cpp)
+    static QString itemTypeName(int32_t type);
+    // The debug report of one catalog item as HTML; every catalog text in
+    // it is escaped. Empty when the item cannot be read.
+    QString debugReport(const VXExploreKey& key);
+    // Opens a debug window for the key (none when it cannot be read);
+    // returns it (null when none opened).
+    QWidget* showDebugInfo(const VXExploreKey& key);
+    // A report link: "guid=<GUID>" opens that item's window.
+    QWidget* openDebugLink(const QUrl& link);
+    // The blur-hash test on the grid's most selected photo; the hash made
+    // (empty when nothing was done).
+    QString createBlurHash();
+    Q_INVOKABLE int debugWindowCount() const { return mDebugWindows.size(); }
+    Q_INVOKABLE QString debugReportForPath(const QString& path);
+    // Developer aid for screenshots: the context menu popped up over the
+    // grid's centre, drawn over the window that holds the grid, saved as a
+    // PNG; whether it was written. The menu is closed again.
+    Q_INVOKABLE bool saveContextMenuShot(const QString& path);
+    // The test route's hands: a debug window for a path (the window count
+    // after it), a report link clicked in the newest window.
+    Q_INVOKABLE int showDebugInfoForPath(const QString& path);
+    Q_INVOKABLE int clickNewestDebugLink(const QString& link);
+    // The performance overlay's label (not owned); without one the first
+    // text makes it over the grid.
+    void setPerformanceLabel(QLabel* label);
+    void setPerformanceText(const QString& text);
+    QString performanceText() const { return mPerformanceText; }
+
+public slots:
+    void onGridAndDetailContextMenu(const QPoint& pos);
+    void onSyncDebugDialog();
+    void onShowItemDebugInfo();
+    void onClearRamCache();
+    void onLogPerformance() {}
+
+private:
+    QList<QPointer<QObject>> mDebugWindows; // the debug windows opened (never deleted by us)
+    QPointer<QObject> mPerformanceLabel;    // a QLabel
+    QString mPerformanceText;
 
     // ---- View modes, zoom, thumbnail size and slideshow (brcontrollerviews.cpp)
     //

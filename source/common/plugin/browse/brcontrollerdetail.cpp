@@ -6,6 +6,9 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <QCursor>
+#include "brgridview.h"
+
 #include "brcontroller.h"
 #include "brcomparecontroller.h"
 #include "brdetailviewcontroller.h"
@@ -36,9 +39,11 @@ void BRController::startupDetailView() {
     mDetailView = std::make_unique<BRDetailViewController>(this, this, mHost);
     mDetailView->readLoggingOption(VXConfig::sharedInstance(), QStringLiteral("primary"));
     updateDetailViewDisplayProfile();
-    connect(mDetailView.get(), &BRDetailViewController::rightClick, this, [](QPoint) {
-        // The detail view's context menu is the browse menus' (not built).
-        notBuilt("detail view: context menu");
+    // ctxmenu: a right click in the detail view opens the grid's context
+    // menu at the pointer.
+    connect(mDetailView.get(), &BRDetailViewController::rightClick, this, [this](QPoint) {
+        const QPoint global = QCursor::pos();
+        onGridAndDetailContextMenu(mGridView ? mGridView->mapFromGlobal(global) : global);
     });
     // A step of the iterator (an arrow key, the slide show) shows its photo
     // while the detail view is up. The slide show hears of the move first,

@@ -68,9 +68,9 @@ std::string BRNDMenuContext::selectedPresetId() {
 }
 
 void BRNDMenuContext::menuItemStates(VXNDMenuItemStates& states) {
-    // The browse menus decide with the menu controller; until then every
-    // entry the menu asks about stays as the menu set it.
-    (void)states;
+    // The controller's rules; an entry they do not know stays as the menu
+    // set it.
+    if (mController) mController->validateSettingsMenuItems(states);
 }
 
 void BRNDMenuContext::menuItemVisibleState(QMap<int, int32_t>& states) {

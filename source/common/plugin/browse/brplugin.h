@@ -33,6 +33,7 @@
 #include "sxfileopitems.h"
 
 class BRController;
+struct BRGridPerformanceStats;
 class BRViewLocation;
 class QColor;
 class KMFDocContextMap;
@@ -216,6 +217,41 @@ public slots:
     // grid.
     void onBrowseMenuSlot();
     void onBrowseTabPreferenceChangedSlot();
+
+    // ---- ctxmenu: developer tools (brplugindebug.cpp)
+public:
+    // The metadata of a photo as text; the catalog's failures become the
+    // text ("VXExploreService::keyFromPath() error: %1", ...), a non-photo
+    // "No metadata for this image."; empty only for an empty path.
+    QString metadataText(const QString& path);
+    // The first target's path (empty without one).
+    QString firstTargetPath();
+    // What onShowMetaData and onDumpMetaData do for the first target.
+    void showMetaDataOf(const QString& path);
+    void dumpMetaDataOf(const QString& path);
+    // The overlay text of the figures and the process's resident and peak
+    // memory in bytes.
+    static QString performanceOverlayText(const BRGridPerformanceStats& stats, uint64_t resident,
+                                          uint64_t peak);
+    // This process's resident set and its peak as Linux reports them
+    // (VmRSS, VmHWM of /proc/self/status), in bytes; false when unknown.
+    static bool processMemory(uint64_t* resident, uint64_t* peak);
+    // What the last dump or metadata slot showed or wrote (tests).
+    QString lastDebugMessage() const { return mLastDebugMessage; }
+
+public slots:
+    void onShowMetaData();
+    void onDumpMetaData();
+    void onDumpMetaDataDatabase();
+    void onDumpCloudDatabase();
+    void onCatalogFileSystem();
+    void onClearRamCache();
+    void onShowItemDebugInfo();
+
+private:
+    // A message box of the developer tools, remembered for tests.
+    void debugBox(bool warning, const QString& title, const QString& text);
+    QString mLastDebugMessage;
 
 private:
     // ---- Restore helpers (brpluginrestore.cpp)

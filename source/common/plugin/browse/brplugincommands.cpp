@@ -93,12 +93,6 @@ void BRPlugin::setPreviewBackgroundColor(const QColor& color) {
     if (KMFHost* h = host()) h->setPreviewBackgroundColor(color);
 }
 
-void BRPlugin::onUpdatePerformanceStats() {
-    // The figures are the grid's latency monitor's; the timer only keeps
-    // the status text fresh while the debug option is on.
-    if (mController) mController->updateStatusText();
-}
-
 // ---- Paste, folders and tabs
 
 void BRPlugin::onPasteMenuSlot() {

@@ -819,3 +819,37 @@ TEST(CatalogPreviews, PolicyOfTheNearestCataloguedFolderAndHistogramsThatGoWithT
     record->Release();
     EXPECT_EQ(c.service->photoHistogram(photo, &read), kVXErrNotFound);
 }
+
+TEST(CatalogBrowse, ManyItemsReadAtOnceInTheKeysOrder) {
+    Catalog c;
+    const VXExploreKey a = c.photo("m/a.jpg");
+    const VXExploreKey b = c.photo("m/b.jpg");
+    const VXExploreKey folder = c.key("m");
+    const VXExploreKey missing(QStringLiteral("no-such-guid"), VXExploreKey::kOriginCatalog, 2);
+    VXExploreBaseItem* stored = c.read(a);
+    VXExploreMetadataProperties m = stored->metadata();
+    m.width = 640;
+    stored->setMetadata(m);
+    ASSERT_EQ(c.service->update(stored, kVXExploreWriteProperties, "test"), kVXNoErr);
+    stored->Release();
+
+    for (const uint32_t flags : {0u, uint32_t(kVXExploreReadWithoutMetadata)}) {
+        QList<VXExploreBaseItem*> items;
+        ASSERT_EQ(c.service->readCopy({b, missing, folder, a, a}, flags, &items), kVXNoErr);
+        // The missing key and the second copy of a are left out.
+        ASSERT_EQ(items.size(), 3);
+        EXPECT_EQ(items[0]->key(), b);
+        EXPECT_EQ(items[1]->type(), kVXExploreItemFolder);
+        EXPECT_EQ(items[2]->key(), a);
+        EXPECT_EQ(items[2]->path().toString(), c.dir + "/m/a.jpg");
+        const bool withMetadata = !(flags & kVXExploreReadWithoutMetadata);
+        EXPECT_EQ(items[2]->hasMetadata(), withMetadata);
+        EXPECT_EQ(items[2]->metadata().width, withMetadata ? 640 : 0);
+        for (VXExploreBaseItem* item : items)
+            item->Release();
+    }
+    QList<VXExploreBaseItem*> none;
+    EXPECT_EQ(c.service->readCopy(QList<VXExploreKey>{}, 0, &none), kVXNoErr);
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_NE(c.service->readCopy(QList<VXExploreKey>{a}, 0, nullptr), kVXNoErr);
+}

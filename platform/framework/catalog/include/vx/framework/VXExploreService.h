@@ -92,6 +92,10 @@ enum EVXExploreReadFlag : uint32_t {
     // The item without its children: a folder of many photos reads in
     // constant time (getChildren lists them when needed).
     kVXExploreReadWithoutChildren = 0x10000,
+    // The item without its metadata record (hasMetadata false): many items
+    // read fast when only what they are, where and their state count. Only
+    // the list form of readCopy honours it.
+    kVXExploreReadWithoutMetadata = 0x20000,
 };
 
 // explore options.
@@ -240,6 +244,10 @@ public:
     VXResult readCopy(const VXExploreKey& key, uint32_t flags, VXExploreBaseItem** item,
                       bool fromCache = false);
     VXResult readCopy(const QString& guid, uint32_t flags, VXExploreBaseItem** item, bool fromCache = false);
+    // Copies of many items at once (photos, videos and versions read in a
+    // few statements), in the keys' order; a key with no item is left out.
+    // The caller releases each item.
+    VXResult readCopy(const QList<VXExploreKey>& keys, uint32_t flags, QList<VXExploreBaseItem*>* items);
     // A photo, video or version; 0 with null when the item is none of them.
     VXResult readPhotoCopy(const VXExploreKey& key, VXExplorePhoto** photo);
     VXResult readPhotoCopy(const QString& guid, VXExplorePhoto** photo, bool fromCache);

@@ -248,6 +248,10 @@ public:
     QImage imageForKey(const VXExploreKey& key) const;
     // Draws one cell (BrowserItem::paint calls it).
     void paintItem(QPainter* painter, BrowserItem* item);
+    // A developer aid: each cell shows its place in the grid (its
+    // identifier) in its top-left corner.
+    void setShowCellID(bool show);
+    bool showCellID() const { return mShowCellID; }
 
     // Selection.
     // Selects (state true) or deselects one key; flags 1 also makes it the
@@ -492,4 +496,5 @@ private:
     QList<int32_t> mPendingItems;
     bool mUpdatingPositions = false;
     QPointer<QObject> mLabelMenu;
+    bool mShowCellID = false;
 };

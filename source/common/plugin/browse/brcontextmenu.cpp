@@ -1,0 +1,282 @@
+// The entries of the grid's and detail view's right-click menu, in their
+// fixed order, each enabled from the survey and the facts alone.
+
+#include "brcontextmenu.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QMenu>
+#include <QVariant>
+
+#include "brutils.h"
+#include "brviewlocation.h"
+#include "ibrviewstrategy.h"
+#include "vx/framework/VXKeySequence.h"
+#include "vx/framework/VXMenuText.h"
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("BRController", text);
+}
+QString menuText(const char* constant) {
+    return VXMenuText::text(constant);
+}
+
+QAction* addEntry(QMenu* menu, const char* name, const QString& text, bool enabled, const char* command,
+                  const QKeySequence& shortcut = QKeySequence()) {
+    auto* action = new QAction(text, menu);
+    action->setObjectName(QString::fromLatin1(name));
+    action->setEnabled(enabled);
+    action->setShortcut(shortcut);
+    if (!shortcut.isEmpty()) action->setShortcutVisibleInContextMenu(true);
+    if (command) action->setProperty(BRContextMenu::kCommandProperty, QString::fromLatin1(command));
+    menu->addAction(action);
+    return action;
+}
+
+QMenu* addSubmenu(QMenu* menu, const char* name, const QString& title, bool enabled) {
+    QMenu* sub = menu->addMenu(title);
+    sub->setObjectName(QString::fromLatin1(name));
+    sub->menuAction()->setObjectName(QString::fromLatin1(name));
+    sub->setEnabled(enabled);
+    return sub;
+}
+
+void addSeparator(QMenu* menu) {
+    menu->addSeparator();
+}
+
+} // namespace
+
+void BRContextMenu::populate(QMenu* menu, const BRContextMenuSurvey& s, const BRContextMenuFacts& f) {
+    if (!menu) return;
+    IBRViewStrategy* st = f.strategy;
+    auto allows = [st](bool (IBRViewStrategy::*permission)()) { return st && (st->*permission)(); };
+    const bool suiteSettings = !f.resizeProduct;
+
+    QAction* options =
+        addEntry(menu, "ctxThumbnailViewOptions", menuText(VXMenuText::kViewMenuThumbnailViewOptions), true,
+                 "showThumbViewOptions");
+    options->setMenuRole(QAction::NoRole);
+    addSeparator(menu);
+
+    // Rating, colour label and like: the tag menus of the browse utilities.
+    QMenu* rating = addSubmenu(menu, "ctxRating", tr("Rating"), s.selected >= 1 && s.photos >= 1);
+    BRUtils::addRatingMenu(rating, f.tagReceiver, f.tagReceiver ? SLOT(onMenuRatingChanged()) : nullptr,
+                           f.singleMetadata, true, true);
+    QMenu* colour = addSubmenu(menu, "ctxColorLabel", menuText(VXMenuText::kColorMenu),
+                               s.selected >= 1 && (!st || st->canSetColorLabel()));
+    BRUtils::addColorLabelMenu(colour, f.tagReceiver, f.tagReceiver ? SLOT(onMenuColorChanged()) : nullptr,
+                               f.singleMetadata, true, true);
+    QMenu* like =
+        addSubmenu(menu, "ctxLike", menuText(VXMenuText::kLikeMenu), s.selected >= 1 && s.photos >= 1);
+    struct LikeRow {
+        const char* name;
+        const char* text;
+        QKeySequence keys;
+        int32_t flag;
+    };
+    for (const LikeRow& row :
+         {LikeRow{"ctxLikeLike", VXMenuText::kLikeMenuLike, VXKeySequence::kLike, 4},
+          LikeRow{"ctxLikeDislike", VXMenuText::kLikeMenuDislike, VXKeySequence::kDislike, 2},
+          LikeRow{"ctxLikeClear", VXMenuText::kLikeMenuClear, VXKeySequence::kClearLikeDislike, -1}}) {
+        QAction* a = addEntry(like, row.name, menuText(row.text), true, nullptr, row.keys);
+        if (row.flag > 0) {
+            a->setCheckable(true);
+            a->setChecked(s.singleUserFlag == row.flag);
+        }
+        if (f.tagReceiver)
+            QObject::connect(a, SIGNAL(triggered()), f.tagReceiver, SLOT(onMenuUserFlagChanged()));
+    }
+    addSeparator(menu);
+
+    if (!f.detailOrCompare) {
+        QMenu* rotate = addSubmenu(menu, "ctxRotate", tr("Rotate"),
+                                   s.selected >= 1 && s.selected != s.photoshopFiles && s.photos > 0);
+        addEntry(rotate, "ctxRotateCW", tr("Rotate CW"), true, "rotateCW");
+        addEntry(rotate, "ctxRotateCCW", tr("Rotate CCW"), true, "rotateCCW");
+    }
+    addSeparator(menu);
+    addEntry(menu, "ctxEditCaptureDate", menuText(VXMenuText::kPhotoMenuEditCaptureDate),
+             s.photos >= 1 && s.folders == 0, "editCaptureDate");
+    addSeparator(menu);
+
+    if (suiteSettings) {
+        const bool notLayered = !s.currentLayered;
+        addEntry(menu, "ctxResetSettings", tr("Reset Settings"), s.photos == 1 ? notLayered : s.photos > 0,
+                 "onResetPreset");
+        addEntry(menu, "ctxCopySettings", menuText(VXMenuText::kSettingsMenuCopySettings),
+                 s.photos > 0 && !s.settingsAreDefaults && notLayered, "copySettings");
+        addEntry(menu, "ctxPasteSettings", menuText(VXMenuText::kSettingsMenuPasteSettings),
+                 !f.busy && f.canPasteSettings, "pasteSettings");
+        addEntry(menu, "ctxPastePreviousSettings",
+                 menuText(VXMenuText::kSettingsMenuPasteSettingsFromPreviousEdit),
+                 !f.busy && f.canPastePreviousSettings, "pastePreviousSettings");
+        addEntry(menu, "ctxSyncSettings", menuText(VXMenuText::kSettingsMenuSyncSettings), f.canSyncSettings,
+                 "syncSettingsWithDialog")
+            ->setMenuRole(QAction::NoRole);
+        addEntry(menu, "ctxSyncAllSettings", menuText(VXMenuText::kSettingsMenuSyncAllSettings),
+                 f.canSyncSettings, "syncSettingsWithoutDialog")
+            ->setMenuRole(QAction::NoRole);
+        addSeparator(menu);
+        addEntry(menu, "ctxCreateVersion", menuText(VXMenuText::kSettingsMenuCreateVersion),
+                 s.photos > 0 && (s.photos != 1 || notLayered) && !s.currentIsVideo,
+                 "createVersionForTargets");
+        addSeparator(menu);
+    }
+
+    addEntry(menu, "ctxCopy", menuText(VXMenuText::kEditMenuCopy),
+             !s.extras && (s.photos > 0 || s.folders > 0 || s.videos > 0) &&
+                 allows(&IBRViewStrategy::canCopy),
+             "onCopySelectionClicked");
+    addEntry(menu, "ctxPaste", menuText(VXMenuText::kEditMenuPaste),
+             allows(&IBRViewStrategy::canPaste) && f.clipboardHasFiles, "onPasteClicked");
+    addEntry(menu, "ctxDuplicate", menuText(VXMenuText::kEditMenuDuplicate),
+             (s.plainPhotos > 0 || s.folders > 0 || s.videos > 0) && allows(&IBRViewStrategy::canPaste),
+             "onDuplicate");
+    addEntry(menu, "ctxRename", f.renameText.isEmpty() ? menuText(VXMenuText::kEditMenuRename) : f.renameText,
+             !f.busy && allows(&IBRViewStrategy::canRename) && f.renameAllowed, "onRenameClicked");
+    addEntry(menu, "ctxDelete", menuText(VXMenuText::kEditMenuDelete),
+             !f.busy && allows(&IBRViewStrategy::canDelete) && s.selected > 0, "onDeleteSelectionClicked");
+    addEntry(menu, "ctxAddSubfolder", tr("Add Subfolder"),
+             !f.busy && allows(&IBRViewStrategy::canAddSubfolder), "onAddSubfolderClicked");
+    if (f.locationType == BRViewLocation::kAlbum)
+        addEntry(menu, "ctxAddAlbum", tr("Add Album"), true, "onAddSubalbum");
+    addEntry(menu, "ctxCopyToCatalog", tr("Copy to my Catalogs..."),
+             (s.photos > 0 || s.folders > 0) && f.hasRootCatalogedFolders, "onCopyToCatalog");
+    addEntry(menu, "ctxMakeCatalogedFolder", tr("Make Cataloged Folder"),
+             allows(&IBRViewStrategy::canMakeCatalogedFolder) && s.selected > 0 && s.singleFolderSelection,
+             "onAddCatalog");
+    addEntry(menu, "ctxAddToFavorites", tr("Add to Favorites"), s.folders > 0, "onAddFavorite");
+
+    if (f.cloudSyncEnabled) {
+        const QString name = f.cloudName;
+        if (s.published < 1)
+            addEntry(menu, "ctxPublishCloud", tr("Publish to %1").arg(name), s.catalogedFolders == 1,
+                     "onPublishWithNimbrel");
+        else
+            addEntry(menu, "ctxUnpublishCloud", tr("Unpublish from %1").arg(name), s.singleFolderSelection,
+                     "onUnpublishWithNimbrel");
+        if (f.syncDebug) {
+            addEntry(menu, "ctxRefreshSync", tr("Refresh Sync with %1").arg(name), s.published > 0,
+                     "onSyncWithNimbrel");
+            addEntry(menu, "ctxUploadOriginal", tr("Upload Original to %1").arg(name),
+                     f.network && s.published > 0, "onSyncUploadOriginal");
+            addEntry(menu, "ctxSyncDebugDialog", tr("%1 Debug Dialog...").arg(name), s.published == 1,
+                     "onSyncDebugDialog");
+        }
+        addEntry(menu, "ctxDownloadOriginal", tr("Download Original..."),
+                 f.network && s.photos > 0 && s.cloudObjects > 0, "onSyncDownloadOriginal");
+    }
+
+    const bool folderOrAlbum =
+        f.locationType == BRViewLocation::kFolder || f.locationType == BRViewLocation::kAlbum;
+    const bool previewStrategy = !st || (st->type() != kBRViewStrategySearch && st->canSetPreview());
+    if ((s.photos > 0 || s.videos > 0) && !f.showSubfolders && previewStrategy && folderOrAlbum)
+        addEntry(menu, "ctxSetPreview",
+                 f.locationType == BRViewLocation::kAlbum ? tr("Set Album Preview")
+                                                          : tr("Set Directory Preview"),
+                 true, "onSetFolderPreview");
+    const bool one = s.photos == 1 || s.folders == 1 || s.videos == 1;
+    if (allows(&IBRViewStrategy::canRevealInFolders))
+        addEntry(menu, "ctxRevealInFolders", tr("Reveal in Folders"), one, "revealInFolders");
+    if (f.canShowInFileBrowser)
+        addEntry(menu, "ctxShowInFileBrowser", tr("Show in File Manager"), one,
+                 "onShowSelectionInFileBrowser");
+    addSeparator(menu);
+
+    const bool addToAlbum =
+        s.selected >= 1 && !s.allFolders && allows(&IBRViewStrategy::canAddToAlbum) && s.albums == 0;
+    QMenu* albums = addSubmenu(menu, "ctxAddToAlbum", tr("Add to Album"), addToAlbum);
+    if (addToAlbum) {
+        for (const auto& album : f.albums)
+            addEntry(albums, "ctxAddToAlbumItem", album.second, true, "addSelectionToAlbum")
+                ->setProperty("album", album.first);
+        if (f.albums.isEmpty()) addEntry(albums, "ctxNoAlbums", tr("No Albums"), false, nullptr);
+    }
+    if (allows(&IBRViewStrategy::canRemoveFromAlbum)) {
+        const BRViewStrategyType type = st->type();
+        addEntry(menu, "ctxRemoveFromAlbum", tr("Remove from Album"),
+                 s.selected >= 1 && (s.photos >= 1 || s.videos >= 1) &&
+                     (type == kBRViewStrategyAlbum || type == kBRViewStrategyNimbrelAlbum),
+                 "removeSelectionFromAlbum", VXKeySequence::kRemoveFromAlbumDelete);
+    }
+    addSeparator(menu);
+
+    if (allows(&IBRViewStrategy::canEditExternally)) {
+        int index = 0;
+        for (const BRContextEditTool& tool : f.editTools) {
+            QAction* a = addEntry(menu, "ctxEditIn", tr("Edit in %1").arg(tool.text), s.settingsLoaded,
+                                  "editIn", tool.shortcut);
+            a->setObjectName(QStringLiteral("ctxEditIn%1").arg(index++));
+            a->setProperty("toolButton", QVariant::fromValue(tool.button));
+        }
+    }
+    addEntry(menu, "ctxOpenAsLayers", tr("Open As Layers"), s.photos > 1, "onOpenAsLayers");
+    if (suiteSettings) {
+        addSeparator(menu);
+        const int32_t panoramaCount = s.noContainers ? s.selected : 0;
+        addEntry(menu, "ctxCreatePanorama", menuText(VXMenuText::kFileMenuCreatePanorama),
+                 panoramaCount > 1 || s.folders > 0, "createPanorama");
+        addEntry(menu, "ctxCreateHdr", tr("Create HDR..."),
+                 s.folders > 0 || (s.selected > 1 && s.noContainers), "createHdr");
+        addEntry(menu, "ctxCreateFocusStack", tr("Create Focus Stack..."), s.selected > 1 && s.noContainers,
+                 "createFocusStack");
+        addEntry(menu, "ctxCreateTimelapse", tr("Create Time-Lapse..."), s.selected >= 2 && s.noContainers,
+                 "onTimelapse");
+    }
+    addSeparator(menu);
+    if (allows(&IBRViewStrategy::canSendToApplication) && f.addSendTo) f.addSendTo(menu, s.photos, s.videos);
+    addEntry(menu, "ctxPublishSmugMug", tr("Publish to SmugMug..."), s.photos > 0 || s.videos > 0,
+             "onPublish");
+    addSeparator(menu);
+    if (allows(&IBRViewStrategy::canQuickExport))
+        addEntry(menu, "ctxQuickExport", tr("Quick Export..."),
+                 !f.busy && s.photos >= 1 && s.selected == 1 && !s.singleContainer, "onQuickExport");
+    if (f.exportOffered)
+        addEntry(menu, "ctxExport", tr("Export..."),
+                 !f.busy && (s.photos >= 1 || s.folders >= 1) && s.selected >= 1 &&
+                     allows(&IBRViewStrategy::canExport),
+                 "exportSelection");
+    if (allows(&IBRViewStrategy::canPrint) && f.printOffered)
+        addEntry(menu, "ctxPrint", tr("Print..."),
+                 !f.busy && s.photos >= 1 && s.selected >= 1 && s.noContainers &&
+                     allows(&IBRViewStrategy::canPrint),
+                 "print");
+}
+
+void BRContextMenu::connectCommands(QMenu* menu, const std::function<void(QAction*, const QString&)>& run) {
+    if (!menu || !run) return;
+    for (QAction* action : menu->findChildren<QAction*>()) {
+        const QString command = action->property(kCommandProperty).toString();
+        if (command.isEmpty()) continue;
+        QObject::connect(action, &QAction::triggered, action,
+                         [action, command, run] { run(action, command); });
+    }
+}
+
+namespace {
+void describeInto(QMenu* menu, const QString& indent, QStringList* out) {
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator()) {
+            out->append(indent + QStringLiteral("-"));
+            continue;
+        }
+        QString text = action->text();
+        if (!action->shortcut().isEmpty())
+            text += QStringLiteral(" [%1]").arg(action->shortcut().toString(QKeySequence::PortableText));
+        out->append(QStringLiteral("%1%2 %3 %4")
+                        .arg(indent,
+                             action->objectName().isEmpty() ? QStringLiteral("-") : action->objectName(),
+                             action->isEnabled() ? QStringLiteral("1") : QStringLiteral("0"), text));
+        if (QMenu* sub = action->menu()) describeInto(sub, indent + QStringLiteral("  "), out);
+    }
+}
+} // namespace
+
+QStringList BRContextMenu::describe(QMenu* menu) {
+    QStringList out;
+    if (menu) describeInto(menu, QString(), &out);
+    return out;
+}

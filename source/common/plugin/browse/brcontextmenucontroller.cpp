@@ -1,0 +1,315 @@
+// The browse controller's right-click menu: the selection survey, the facts
+// of the source, product and running work, and the commands the entries
+// start.
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QCoreApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QAction>
+#include <QMenu>
+#include <QMetaMethod>
+#include <QMutex>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <set>
+
+#include "brcontextmenu.h"
+#include "brcontroller.h"
+#include "brgridcontroller.h"
+#include "brgridview.h"
+#include "brmodeladaptor.h"
+#include "brviewlocation.h"
+#include "pcundocmdrotate.h"
+#include "ibrviewstrategy.h"
+#include "SXDocumentUINeighbours.h"
+#include "sxhostconfig.h"
+#include "sxutils.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXConfig.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNimbrel.h"
+#include "vx/framework/VXShortcutManager.h"
+#include "vx/widgets/TessolMenus.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+bool BRController::isBusy() const {
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    return progress && progress->progressRunning();
+}
+
+bool BRController::isMultiLayerPhoto(const VXExploreKey& key) {
+    if (!mCatalog || !key.isValid()) return false;
+    VXExplorePhoto* photo = nullptr;
+    if (mCatalog->readPhotoCopy(key, &photo) != kVXNoErr || !photo) return false;
+    const bool layered = photo->isMultiLayerVarnel();
+    photo->Release();
+    return layered;
+}
+
+VXResult BRController::loadAvailableSettings(const VXExploreKey& key, BRContextSettings* settings) {
+    (void)key;
+    if (settings) *settings = BRContextSettings();
+    return notBuilt("availableSettings");
+}
+
+void BRController::contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuFacts* facts) {
+    BRContextMenuSurvey s;
+    BRContextMenuFacts f;
+    const QList<VXExploreKey> keys =
+        mGridController ? mGridController->selectionKeys() : QList<VXExploreKey>();
+    s.selected = int32_t(keys.size());
+    auto isContainer = [this](const VXExploreKey& key) { return mModel && mModel->isContainer(key); };
+    s.singleContainer = s.selected == 1 && isContainer(keys.first());
+    const auto& isExtrasPath = SXDocumentUINeighbours::instance().isExtrasPath;
+    bool anyContainer = false;
+    for (const VXExploreKey& key : keys)
+        if (isContainer(key)) anyContainer = true;
+    // The items are read once, in a few statements; one that cannot be read
+    // counts nowhere.
+    QList<VXExploreBaseItem*> items;
+    if (mCatalog && !keys.isEmpty() &&
+        mCatalog->readCopy(keys, 64 | kVXExploreReadWithoutChildren | kVXExploreReadWithoutMetadata,
+                           &items) != kVXNoErr)
+        items.clear();
+    for (VXExploreBaseItem* item : items) {
+        const int32_t type = item->type();
+        if (mCatalog->isPhotoAnalog(item->key())) ++s.photos;
+        if (type == kVXExploreItemPhoto) ++s.plainPhotos;
+        if (type == kVXExploreItemFolder) {
+            ++s.folders;
+            if (static_cast<VXExploreFolder*>(item)->catalog()) ++s.catalogedFolders;
+        }
+        if (type == kVXExploreItemVideo) ++s.videos;
+        if (type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum) ++s.albums;
+        const VXQtPath path = item->path();
+        if (path.isPhotoshop()) ++s.photoshopFiles;
+        if (!s.extras && !path.isEmpty() &&
+            (mModel ? mModel->isExtrasPath(path) : (isExtrasPath && isExtrasPath(path.toString()))))
+            s.extras = true;
+        if (item->isNimbrelObject())
+            ++s.cloudObjects;
+        else if (item->getNimbrel() == kVXExploreNimbrelPublished)
+            ++s.published;
+        item->Release();
+    }
+    s.noContainers = s.selected > 0 && !anyContainer;
+    s.allFolders = s.selected == s.folders;
+    s.singleFolderSelection = s.selected == 1 && s.folders == 1;
+    // The one photo's metadata for the tag menus' checks.
+    if (s.selected == 1 && !s.singleContainer && mModel) {
+        VXExploreMetadataCopy* copy = nullptr;
+        if (mModel->metadataFor(keys.first(), &copy) == kVXNoErr && copy) {
+            f.singleMetadata = copy; // released by the caller
+            s.singleUserFlag = copy->properties().userFlag;
+        }
+    }
+    // The current photo's settings and layers.
+    const VXExploreKey current = mGridController ? mGridController->mostSelectedKey() : VXExploreKey();
+    if (current.isValid() && mCatalog && mCatalog->isPhotoAnalog(current)) {
+        s.currentIsPhotoLike = true;
+        s.currentIsVideo = current.itemType() == kVXExploreItemVideo;
+        s.currentLayered = isMultiLayerPhoto(current);
+        BRContextSettings settings;
+        const VXResult r = loadAvailableSettings(current, &settings);
+        if (r != kVXNoErr && r != kVXErrCancelled && r != kVXErrNotSupported)
+            VXLogWithParams(kVXLogError, nullptr, r, "BRController: the photo's settings could not be read");
+        s.settingsLoaded = true;
+        s.settingsAreDefaults = settings.defaults;
+        f.canPasteSettings = canPasteSettings(settings);
+        f.canPastePreviousSettings = canPastePreviousSettings(settings);
+        f.canSyncSettings = canSyncSettings(settings);
+    } else {
+        const BRContextSettings none;
+        f.canPasteSettings = canPasteSettings(none);
+        f.canPastePreviousSettings = canPastePreviousSettings(none);
+        f.canSyncSettings = canSyncSettings(none);
+    }
+
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    f.strategy = currentViewStrategy();
+    f.resizeProduct = config && config->isResizeProduct();
+    f.exportOffered = true;
+    f.printOffered =
+        config && (config->isSuiteProduct() || config->isResizeProduct() || config->isEffectsProduct() ||
+                   config->isHDRProduct() || config->isPortraitProduct());
+    // The cloud-sync service cannot publish in this build.
+    f.cloudSyncEnabled = false;
+    f.syncDebug = mSyncDebug;
+    f.cloudName = VXNimbrel::displayName();
+    f.busy = isBusy();
+    f.detailOrCompare = mDetailViewShown || mCompareViewShown;
+    f.locationType = mViewLocation ? mViewLocation->locationType() : 0;
+    f.showSubfolders = canShowSubfolders() && mShowSubfolders;
+    f.network = false;
+    if (mCatalog) {
+        QList<VXExploreFolder*> roots;
+        if (mCatalog->getRootCatalogedFolders(&roots) == kVXNoErr)
+            f.hasRootCatalogedFolders = !roots.isEmpty();
+        for (VXExploreFolder* folder : roots)
+            if (folder) folder->Release();
+    }
+    f.clipboardHasFiles = SXUtils::canPasteFromClipboard();
+    // The file-operation service names the rename entry for the selection
+    // (its text and whether renaming applies); until it does, renaming is
+    // not offered here.
+    f.renameAllowed = s.selected > 0 && notBuilt("context menu: SXFileOpService::renameMenuText") == kVXNoErr;
+    // The albums the selection can go to.
+    if (mCatalog && s.selected >= 1 && !s.allFolders && s.albums == 0 && canAddToAlbum()) {
+        QList<VXExploreKey> albums;
+        if (mCatalog->albums(&albums) == kVXNoErr)
+            for (const VXExploreKey& album : albums) {
+                VXExploreBaseItem* item = nullptr;
+                if (mCatalog->readCopy(album, kVXExploreReadWithoutChildren, &item) != kVXNoErr || !item)
+                    continue;
+                f.albums.append({album.toVariant(), item->name()});
+                item->Release();
+            }
+    }
+    f.canShowInFileBrowser = canShowInFileBrowser();
+    f.tagReceiver = this;
+    if (survey) *survey = s;
+    if (facts) *facts = f;
+}
+
+QMenu* BRController::createGridAndDetailContextMenu() {
+    BRContextMenuSurvey survey;
+    BRContextMenuFacts facts;
+    contextMenuInputs(&survey, &facts);
+    QMenu* menu = VXWidgetsCreateStyledMenu(QString(), nullptr);
+    menu->setObjectName(QStringLiteral("BRGridContextMenu"));
+    BRContextMenu::populate(menu, survey, facts);
+    VXExploreMetadataCopyRelease(facts.singleMetadata);
+    QPointer<BRController> self(this);
+    BRContextMenu::connectCommands(menu, [self](QAction* action, const QString& command) {
+        if (self) self->runContextCommand(command, action);
+    });
+    return menu;
+}
+
+QStringList BRController::contextMenuEntries() {
+    QMenu* menu = createGridAndDetailContextMenu();
+    const QStringList lines = BRContextMenu::describe(menu);
+    delete menu;
+    return lines;
+}
+
+void BRController::onGridAndDetailContextMenu(const QPoint& pos) {
+    QMenu* menu = createGridAndDetailContextMenu();
+    VXShortcutManager* shortcuts = VXShortcutManager::instance();
+    if (shortcuts) shortcuts->registerMenu(menu);
+    QWidget* view = mGridView ? static_cast<QWidget*>(mGridView.data()) : nullptr;
+    QPointer<BRController> self(this);
+    menu->exec(view ? view->mapToGlobal(pos) : pos);
+    if (shortcuts) shortcuts->unregisterMenu(menu);
+    menu->deleteLater();
+}
+
+VXResult BRController::runContextCommand(const QString& command, QAction* action) {
+    // The operations of this controller, by the entries' command names.
+    if (command == QLatin1String("showThumbViewOptions")) {
+        showThumbViewOptions();
+        return kVXNoErr;
+    }
+    if (command == QLatin1String("rotateCW") || command == QLatin1String("rotateCCW"))
+        return rotate(targetKeys(false, true), command == QLatin1String("rotateCW")
+                                                   ? PCUndoCmdRotate::kRotate90CW
+                                                   : PCUndoCmdRotate::kRotate90CCW);
+    // Operations of other areas that are plain methods, by their names.
+    using Runner = std::function<VXResult(BRController*)>;
+    static const QHash<QString, Runner> methods = {
+        {QStringLiteral("copySettings"), [](BRController* c) { return c->copySettings(); }},
+        {QStringLiteral("createHdr"), [](BRController* c) { return c->createHdr(); }},
+        {QStringLiteral("createFocusStack"), [](BRController* c) { return c->createFocusStack(); }},
+        {QStringLiteral("createPanorama"), [](BRController* c) { return c->createPanorama(); }},
+        {QStringLiteral("syncSettingsWithDialog"),
+         [](BRController* c) { return c->syncSettingsWithDialog(); }},
+        {QStringLiteral("syncSettingsWithoutDialog"),
+         [](BRController* c) { return c->syncSettingsWithoutDialog(); }},
+        {QStringLiteral("pasteSettings"),
+         [](BRController* c) {
+             c->pasteSettings();
+             return kVXNoErr;
+         }},
+        {QStringLiteral("pastePreviousSettings"),
+         [](BRController* c) {
+             c->pastePreviousSettings();
+             return kVXNoErr;
+         }},
+        {QStringLiteral("onAddFavorite"),
+         [](BRController* c) {
+             c->onAddFavorite();
+             return kVXNoErr;
+         }},
+        {QStringLiteral("onAddSubfolderClicked"),
+         [](BRController* c) {
+             c->onAddSubfolderClicked();
+             return kVXNoErr;
+         }},
+    };
+    if (auto it = methods.constFind(command); it != methods.constEnd()) return it.value()(this);
+    if (command == QLatin1String("onDeleteSelectionClicked")) {
+        onDeleteSelectionClicked();
+        return kVXNoErr;
+    }
+    if (command == QLatin1String("removeSelectionFromAlbum")) {
+        removeSelectionFromAlbum(true);
+        return kVXNoErr;
+    }
+    if (command == QLatin1String("exportSelection")) {
+        exportSelection();
+        return kVXNoErr;
+    }
+    if (command == QLatin1String("onSyncDebugDialog")) {
+        onSyncDebugDialog();
+        return kVXNoErr;
+    }
+    if (command == QLatin1String("editIn")) {
+        auto* button = qobject_cast<QAbstractButton*>(
+            action ? action->property("toolButton").value<QObject*>() : nullptr);
+        if (!button) return notBuilt("editIn");
+        button->click();
+        return kVXNoErr;
+    }
+    // An operation built elsewhere arrives as a slot or invokable of the
+    // same name; until then the entry answers 1025.
+    const QByteArray signature = command.toLatin1() + "()";
+    const int index = metaObject()->indexOfMethod(QMetaObject::normalizedSignature(signature.constData()));
+    if (index >= 0 && metaObject()->method(index).invoke(this, Qt::DirectConnection)) return kVXNoErr;
+    static QMutex mutex;
+    static std::set<QString> logged;
+    QMutexLocker lock(&mutex);
+    if (logged.insert(command).second)
+        VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported,
+                        "BRController: the context-menu command %s is not built yet",
+                        command.toUtf8().constData());
+    return kVXErrNotSupported;
+}
+
+bool BRController::saveContextMenuShot(const QString& path) {
+    QWidget* view = mGridView ? static_cast<QWidget*>(mGridView.data()) : nullptr;
+    if (!view || path.isEmpty()) return false;
+    QWidget* window = view->window();
+    std::unique_ptr<QMenu> menu(createGridAndDetailContextMenu());
+    const QPoint at = view->mapToGlobal(QPoint(view->width() / 3, 40));
+    menu->popup(at);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    // The menu may reach past the window: the picture holds both.
+    const QPixmap windowShot = window->grab();
+    const QPixmap menuShot = menu->grab();
+    const QPoint menuAt = window->mapFromGlobal(menu->pos());
+    const QRect bounds = QRect(QPoint(0, 0), windowShot.size()).united(QRect(menuAt, menuShot.size()));
+    QPixmap shot(bounds.size());
+    shot.fill(Qt::black);
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(-bounds.topLeft(), windowShot);
+        painter.drawPixmap(menuAt - bounds.topLeft(), menuShot);
+    }
+    menu->close();
+    return shot.save(path, "PNG");
+}

@@ -1,0 +1,101 @@
+// The grid's context menu and the developer diagnostics in the real
+// application through the test route: the menu's entries for no selection,
+// one photo and two photos, the debug report of a photo and of its folder
+// (their links open the linked item), the metadata text, and with
+// SCALORA_SHOT_DIR set (an X server run) a screenshot of the menu over the
+// grid.
+#include "apphost.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+namespace {
+
+using apptest::ask;
+using apptest::quit;
+using apptest::waitFor;
+
+QString quoted(const QString& path) {
+    return "'" + QString(path).replace("\\", "\\\\").replace("'", "\\'") + "'";
+}
+
+// "<name> <enabled>" of an entry in the menu's description; empty when absent.
+QString entryState(const QString& entries, const QString& name) {
+    for (const QString& line : entries.split('\n')) {
+        const QString t = line.trimmed();
+        if (t.startsWith(name + " ")) return t.mid(name.size() + 1, 1);
+    }
+    return QString();
+}
+
+} // namespace
+
+TEST(ScaloraBrowseContextMenu, EntriesDebugReportAndShot) {
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    ini.setValue("SingleEditModePreference", false);
+    ini.setValue("ShowDocEditOptions", false);
+    ini.sync();
+    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
+    QDir(root.filePath("ctx menu")).removeRecursively();
+    root.mkpath("ctx menu");
+    const QString folder = QDir::cleanPath(root.filePath("ctx menu"));
+    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    const QString one = folder + "/one.jpg", two = folder + "/<two>.jpg";
+    ASSERT_TRUE(QFile::copy(source, one));
+    ASSERT_TRUE(QFile::copy(source, two));
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
+
+    struct Case {
+        QStringList paths;
+        QString rating, rotate, quickExport, exportEntry, openAsLayers;
+    };
+    const Case cases[] = {
+        {{}, "0", "0", "0", "0", "0"},
+        {{one}, "1", "1", "1", "1", "0"},
+        {{one, two}, "1", "1", "0", "1", "1"},
+    };
+    for (const Case& c : cases) {
+        QStringList quotedPaths;
+        for (const QString& p : c.paths)
+            quotedPaths << quoted(p);
+        ask("BRController.selectPaths([" + quotedPaths.join(",") + "])");
+        const QString entries = ask("BRController.contextMenuEntries().join('\\n')");
+        EXPECT_EQ(entryState(entries, "ctxRating"), c.rating) << entries.toStdString();
+        EXPECT_EQ(entryState(entries, "ctxRotate"), c.rotate);
+        EXPECT_EQ(entryState(entries, "ctxQuickExport"), c.quickExport);
+        EXPECT_EQ(entryState(entries, "ctxExport"), c.exportEntry);
+        EXPECT_EQ(entryState(entries, "ctxOpenAsLayers"), c.openAsLayers);
+        EXPECT_EQ(entryState(entries, "ctxCopySettings"), "") << "this product has no photo-settings entries";
+    }
+
+    // The report of a photo whose name is markup: escaped, never a tag.
+    const QString report = ask("BRController.debugReportForPath(" + quoted(two) + ")");
+    EXPECT_TRUE(report.contains("Name: &lt;two&gt;.jpg<br/>")) << report.toStdString();
+    EXPECT_TRUE(report.contains("Type: Photo<br/>"));
+    EXPECT_TRUE(report.contains("Parent: "));
+    const QString folderReport = ask("BRController.debugReportForPath(" + quoted(folder) + ")");
+    EXPECT_TRUE(folderReport.contains("Type: Folder<br/>"));
+    EXPECT_TRUE(folderReport.contains("2 children<br/>"));
+    // A window for the photo; its parent's link opens a second one.
+    EXPECT_EQ(ask("BRController.showDebugInfoForPath(" + quoted(one) + ")"), "1");
+    const int at = report.indexOf("<a href=\"guid=");
+    ASSERT_GE(at, 0);
+    const QString link = report.mid(at + 9, report.indexOf('"', at + 9) - at - 9);
+    EXPECT_EQ(ask("BRController.clickNewestDebugLink(" + quoted(link) + ")"), "2");
+
+    const QString shots = qEnvironmentVariable("SCALORA_SHOT_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        ask("BRController.selectPaths([" + quoted(one) + "])");
+        EXPECT_EQ(ask("BRController.saveContextMenuShot(" + quoted(shots + "/context-menu.png") + ")"),
+                  "true");
+    }
+    quit(app);
+}
