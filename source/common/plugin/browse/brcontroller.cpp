@@ -504,7 +504,7 @@ void BRController::startupBreadcrumbs() {
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::breadcrumbClicked, this,
             &BRController::jumpToDirSlot);
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::copyToCatalogClicked, this,
-            [] { notBuilt("onCopyToCatalog"); });
+            [this] { onCopyToCatalog(); });
 }
 void BRController::startupFullScreenPreview() {
     BRFullscreenPreviewController* preview = BRFullscreenPreviewController::sharedInstance();
@@ -1181,9 +1181,6 @@ void BRController::removeSelectionFromAlbum(bool) {
 }
 void BRController::showNimbrelDebugInfo() {
     notBuilt("showNimbrelDebugInfo");
-}
-void BRController::handleVarnelsyncReset() {
-    notBuilt("handleVarnelsyncReset");
 }
 void BRController::onResolveSidecarConflicts() {
     QList<VXExploreKey> keys;

@@ -613,6 +613,48 @@ public slots:
     void onMenuColorChanged();
     void onMenuUserFlagChanged();
 
+    // ---- Catalog and cloud-sync commands (brcontrollercatalog.cpp)
+    //
+    // Started from the context menu and the browse menus on the GUI thread;
+    // each answers its result code (0 when done or when there was nothing
+    // to do, 1007 when the user cancelled). The cloud-sync commands tell the
+    // user when the service is not available on this computer.
+    VXResult onAddCatalog();
+    VXResult onAddFavorite();
+    VXResult onCopyToCatalog();
+    VXResult onResolveMissingFolders();
+    VXResult onResolveDuplicateFolders();
+    VXResult onPublish();
+    VXResult onPublishWithNimbrel();
+    VXResult onUnpublishWithNimbrel();
+    VXResult onSyncWithNimbrel();
+    VXResult onSyncUploadOriginal();
+    VXResult onSyncDownloadOriginal();
+    VXResult syncClearBackblaze();
+
+public:
+    // How folders become catalogued folders (the folders pane's options).
+    struct CatalogFolderOptions {
+        bool ask = true;  // confirm, and push an undoable command
+        bool warn = true; // a refused folder is reported to the user
+        bool third = false;
+        int32_t previewPolicy = 3;
+        int32_t publish = 0; // publish to the cloud-sync service
+    };
+    VXResult addCatalogFolders(const QList<VXQtPath>& paths, const CatalogFolderOptions& options);
+    // One folder; the browser then shows it.
+    VXResult addCatalogFolder(const VXQtPath& path, const CatalogFolderOptions& options);
+    // The keys that may be copied into a catalogued folder: everything but
+    // the cloud-sync service's folders and albums.
+    QList<VXExploreKey> copyToCatalogKeys(const QList<VXExploreKey>& keys);
+    VXResult publishToNimbrel(const VXExploreKey& key);
+    VXResult unpublishFromNimbrel(const VXExploreKey& key);
+    // The catalogued folders (tops of missing trees) whose folder is gone
+    // from disk, one reference each for the caller (any thread).
+    static VXResult findMissingCatalogFolders(VXExploreService* catalog, QList<VXExploreBaseItem*>* folders);
+    // The paths the catalog holds more than one folder for (any thread).
+    static VXResult findDuplicateFolderPaths(VXExploreService* catalog, QStringList* paths);
+
 signals:
     void onUpdateFilterSearchTypeSignal();
     void selectDefaultSourceSignal();
