@@ -58,16 +58,11 @@ public:
         if (target.isEmpty() || !QFileInfo(target).isDir()) return VX_LOG_EVENT(kVXErrBadArgument);
         const VXQtPath from(QDir::cleanPath(folder->path().toString()), true);
         const VXQtPath to(target, true);
-        // A folder the catalog holds already (another catalogued folder or
-        // one inside it) would be merged into the missing one: refused.
-        VXExploreKey existing;
-        if (mCatalog->keyFromPath(to, &existing) == kVXNoErr && existing.isValid() &&
-            existing.value() != folder->key().value()) {
-            bool root = false;
-            mCatalog->isToplevelCatalogedFolder(existing, &root);
-            if (root || SXSourcesModel::instance()->catalogRootForPath(to) != VXQtPath())
-                return VX_LOG_EVENT(kVXErrBadArgument);
-        }
+        // A place that is (or lies inside) another catalogued folder would
+        // merge the two trees: refused, nothing moves.
+        const VXQtPath holder = SXSourcesModel::instance()->catalogRootForPath(to);
+        if (!holder.isEmpty() && QDir::cleanPath(holder.toString()) != QDir::cleanPath(from.toString()))
+            return VX_LOG_EVENT(kVXErrBadArgument);
         SXThreadedProgressCmd cmd;
         return cmd.execute(
             QCoreApplication::translate("SXMissingFoldersDlg", "Locating Folder"), true,

@@ -1,0 +1,298 @@
+// The browse controller's catalog and cloud-sync commands over a real
+// catalog with two catalogued folders and the real grid, offscreen: a
+// catalogued folder moved away is listed by Resolve Missing Folders and is
+// located again (its photos keep their keys and albums) or removed; a
+// folder the catalog holds already is refused as the new place; the copy
+// to catalog's checks; the cloud-sync commands tell that the service is not
+// available; the service's reset sends browse to its default source.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include "../../../../../bench/support/benchphoto.h"
+#include "brcontroller.h"
+#include "brfakes.h"
+#include "brgridcontroller.h"
+#include "brplugin.h"
+#include "brviewlocation.h"
+#include "catalog_fixture.h"
+#include "log_capture.h"
+#include "qt_pump.h"
+#include "sxmissingfoldersdlg.h"
+#include "sxsettings.h"
+#include "sxsourcesmodel.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
+
+namespace {
+
+class BrowseCatalogCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
+        if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
+        for (const char* rel : {"root/a.jpg", "root/sub/c.jpg", "other/b.jpg"}) {
+            QDir().mkpath(QFileInfo(p(rel)).path());
+            ASSERT_TRUE(benchphoto::writeJpeg(p(rel), 32, 24));
+        }
+        for (const char* root : {"root", "other"}) {
+            ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(VXQtPath(p(root), true), 0));
+            ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(p(root), true), true), kVXNoErr);
+        }
+        ASSERT_EQ(catalog()->createAlbum("Trips", VXExploreKey(), {key("root/a.jpg")}, &mTrips), kVXNoErr);
+        catalog()->flushMessages();
+        SXSettings::sharedInstance()->setGroupRawPlusJpg(false);
+        plugin = std::make_unique<BRPlugin>();
+        view = std::make_unique<TessolGraphicsView>();
+        view->setGridMode(1);
+        view->resize(640, 420);
+        controller = std::make_unique<BRController>(&host);
+        ASSERT_EQ(controller->startup(view.get()), kVXNoErr);
+        controller->activate();
+        view->show();
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& request) {
+            requests.append(request);
+            if (request.kind == "dialog" && onDialog) return onDialog(missingFoldersDialog());
+            return int(QMessageBox::Ok);
+        });
+    }
+    void TearDown() override {
+        TessolDialogSeam::setResponder({});
+        if (controller) controller->shutdown();
+        controller.reset();
+        view.reset();
+        plugin.reset();
+        catalog()->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    static VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
+    static SXMissingFoldersDlg* missingFoldersDialog() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<SXMissingFoldersDlg*>(w)) return dialog;
+        return nullptr;
+    }
+    QString p(const QString& rel) const { return mDir.path() + "/" + rel; }
+    VXExploreKey key(const QString& rel, bool folder = false) {
+        VXExploreKey k;
+        catalog()->keyFromPath(VXQtPath(p(rel), folder), &k);
+        return k;
+    }
+    QString pathOf(const VXExploreKey& k) {
+        VXQtPath path;
+        catalog()->pathForKey(k, &path);
+        return QDir::cleanPath(path.toString());
+    }
+    QStringList messageTitles() const {
+        QStringList titles;
+        for (const TessolDialogRequest& r : requests)
+            if (r.kind == "message") titles << r.title;
+        return titles;
+    }
+    // Moves the catalogued folder "root" away on disk.
+    void moveRootAway() {
+        ASSERT_TRUE(QDir().rename(p("root"), p("moved")));
+        QList<VXExploreKey> missing;
+        ASSERT_EQ(catalog()->missingFolders(&missing), kVXNoErr);
+        ASSERT_EQ(missing.size(), 1);
+    }
+
+    QTemporaryDir mDir;
+    VXExploreKey mTrips;
+    brtest::FakeHost host;
+    std::unique_ptr<BRPlugin> plugin;
+    std::unique_ptr<TessolGraphicsView> view;
+    std::unique_ptr<BRController> controller;
+    QList<TessolDialogRequest> requests;
+    // What the missing-folders dialog does when it runs (null: closes it).
+    std::function<int(SXMissingFoldersDlg*)> onDialog;
+};
+
+TEST_F(BrowseCatalogCommands, MovedFolderIsListedAndLocatedKeepingItsPhotos) {
+    const VXExploreKey rootKey = key("root", true);
+    const VXExploreKey photo = key("root/a.jpg");
+    const VXExploreKey inner = key("root/sub/c.jpg");
+    moveRootAway();
+    // A photo added while the folder was away joins it when it is found.
+    ASSERT_TRUE(benchphoto::writeJpeg(p("moved/new.jpg"), 32, 24));
+
+    int listed = -1;
+    QString shown;
+    VXResult located = kVXErrInternal;
+    onDialog = [&](SXMissingFoldersDlg* dialog) {
+        if (!dialog) return int(QDialog::Rejected);
+        listed = dialog->missingCount();
+        shown = requests.last().text;
+        located = dialog->locate(0, p("moved"));
+        return int(QDialog::Accepted);
+    };
+    scalora_test::LogCapture log;
+    EXPECT_EQ(controller->onResolveMissingFolders(), kVXNoErr);
+    EXPECT_TRUE(log.contains("Found 1 missing folders."));
+    EXPECT_EQ(listed, 1);
+    EXPECT_TRUE(shown.contains(p("root"))) << shown.toStdString();
+    EXPECT_EQ(located, kVXNoErr);
+
+    // The same keys under the new place; the album keeps its photo.
+    EXPECT_EQ(pathOf(rootKey), QDir::cleanPath(p("moved")));
+    EXPECT_EQ(pathOf(photo), QDir::cleanPath(p("moved/a.jpg")));
+    EXPECT_EQ(pathOf(inner), QDir::cleanPath(p("moved/sub/c.jpg")));
+    QList<VXExploreKey> members;
+    ASSERT_EQ(catalog()->albumItems(mTrips, &members), kVXNoErr);
+    EXPECT_TRUE(members.contains(photo));
+    EXPECT_TRUE(key("moved/new.jpg").isValid());
+    QList<VXExploreKey> missing;
+    ASSERT_EQ(catalog()->missingFolders(&missing), kVXNoErr);
+    EXPECT_TRUE(missing.isEmpty());
+}
+
+TEST_F(BrowseCatalogCommands, MissingFolderRemovedLeavesTheOtherCatalogedFolder) {
+    const VXExploreKey rootKey = key("root", true);
+    const VXExploreKey photo = key("root/a.jpg");
+    const VXExploreKey other = key("other/b.jpg");
+    moveRootAway();
+    VXResult removed = kVXErrInternal;
+    int settled = -1;
+    onDialog = [&](SXMissingFoldersDlg* dialog) {
+        if (!dialog) return int(QDialog::Rejected);
+        removed = dialog->remove(0);
+        settled = dialog->resolvedCount();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_EQ(controller->onResolveMissingFolders(), kVXNoErr);
+    EXPECT_EQ(removed, kVXNoErr);
+    EXPECT_EQ(settled, 1);
+    EXPECT_EQ(catalog()->exists(rootKey), kVXErrNotFound);
+    EXPECT_EQ(catalog()->exists(photo), kVXErrNotFound);
+    EXPECT_EQ(catalog()->exists(other), kVXNoErr);
+    EXPECT_EQ(pathOf(other), QDir::cleanPath(p("other/b.jpg")));
+}
+
+// A new place that is no folder, or a folder the catalog keeps already
+// (which would be merged into the missing one), is refused and the row
+// stays to be resolved; nothing moves.
+TEST_F(BrowseCatalogCommands, LocateRefusesPlacesThatAreNoNewHome) {
+    const VXExploreKey rootKey = key("root", true);
+    moveRootAway();
+    ASSERT_TRUE(QDir().mkpath(p("other/inside")));
+    struct Row {
+        const char* what;
+        QString place;
+    };
+    const Row rows[] = {
+        {"a catalogued folder", p("other")},
+        {"a folder inside a catalogued folder", p("other/inside")},
+        {"a folder that is not there", p("nowhere")},
+        {"no folder", QString()},
+    };
+    QList<VXResult> results;
+    onDialog = [&](SXMissingFoldersDlg* dialog) {
+        if (!dialog) return int(QDialog::Rejected);
+        for (const Row& row : rows)
+            results << dialog->locate(0, row.place);
+        EXPECT_EQ(dialog->resolvedCount(), 0);
+        return int(QDialog::Rejected);
+    };
+    EXPECT_EQ(controller->onResolveMissingFolders(), kVXNoErr);
+    ASSERT_EQ(results.size(), int(std::size(rows)));
+    for (int i = 0; i < results.size(); ++i)
+        EXPECT_NE(results[i], kVXNoErr) << rows[i].what;
+    EXPECT_EQ(pathOf(rootKey), QDir::cleanPath(p("root")));
+    EXPECT_EQ(pathOf(key("other/b.jpg")), QDir::cleanPath(p("other/b.jpg")));
+}
+
+TEST_F(BrowseCatalogCommands, NoMissingFolderShowsNothingAndLogsTheCount) {
+    scalora_test::LogCapture log;
+    EXPECT_EQ(controller->onResolveMissingFolders(), kVXNoErr);
+    EXPECT_TRUE(log.contains("Found 0 missing folders."));
+    for (const TessolDialogRequest& r : requests)
+        EXPECT_NE(r.kind, "dialog");
+    QStringList duplicates;
+    EXPECT_EQ(BRController::findDuplicateFolderPaths(catalog(), &duplicates), kVXNoErr);
+    EXPECT_TRUE(duplicates.isEmpty()) << duplicates.join(", ").toStdString();
+    EXPECT_EQ(controller->onResolveDuplicateFolders(), kVXNoErr);
+    EXPECT_FALSE(log.contains("Detected duplicate object"));
+}
+
+// Cloud-sync keys of folders and albums are not copied; photos are, and a
+// key that cannot be read is left to the copy itself.
+TEST_F(BrowseCatalogCommands, CopyToCatalogKeysLeaveOutCloudFoldersAndAlbums) {
+    const VXExploreKey localPhoto = key("root/a.jpg");
+    const VXExploreKey cloudPhoto(p("root/a.jpg"), VXExploreKey::kOriginNimbrel);
+    const VXExploreKey cloudFolder(p("root/sub"), VXExploreKey::kOriginNimbrel);
+    const VXExploreKey unknown(p("root/none.jpg"), VXExploreKey::kOriginNimbrel);
+    const VXExploreKey localFolder = key("root/sub", true);
+    const QList<VXExploreKey> kept =
+        controller->copyToCatalogKeys({localPhoto, cloudFolder, cloudPhoto, unknown, localFolder});
+    EXPECT_EQ(kept, (QList<VXExploreKey>{localPhoto, cloudPhoto, unknown, localFolder}));
+}
+
+TEST_F(BrowseCatalogCommands, CopyToCatalogWithoutCatalogedFoldersSaysSo) {
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    ASSERT_EQ(controller->selectPaths({p("root/a.jpg")}), 1);
+    for (const char* root : {"root", "other"})
+        ASSERT_EQ(SXSourcesModel::instance()->uncatalogFolder(VXQtPath(p(root), true)), kVXNoErr);
+    EXPECT_EQ(controller->onCopyToCatalog(), kVXNoErr);
+    EXPECT_EQ(messageTitles(), QStringList{"No Cataloged Folders"});
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_TRUE(requests.last().text.startsWith(QString::fromUtf8("It looks like you don\u2019t have")));
+}
+
+// "Make Cataloged Folder" on photos only does nothing and says nothing.
+TEST_F(BrowseCatalogCommands, MakeCatalogedFolderOfPhotosOnlyDoesNothing) {
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    ASSERT_EQ(controller->selectPaths({p("root/a.jpg")}), 1);
+    EXPECT_EQ(controller->onAddCatalog(), kVXNoErr);
+    EXPECT_TRUE(requests.isEmpty());
+}
+
+// Without the cloud-sync service every command that is offered says so
+// under its own title and answers "not supported"; nothing changes.
+TEST_F(BrowseCatalogCommands, CloudCommandsWithoutTheServiceSayItIsNotAvailable) {
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    ASSERT_EQ(controller->selectPaths({p("root/a.jpg")}), 1);
+    struct Row {
+        const char* title;
+        std::function<VXResult()> run;
+    };
+    const Row rows[] = {
+        {"Publish to Varnel Sync", [&] { return controller->onPublishWithNimbrel(); }},
+        {"Publish to Varnel Sync", [&] { return controller->onUnpublishWithNimbrel(); }},
+        {"Sync to Nimbrel", [&] { return controller->onSyncWithNimbrel(); }},
+        {"Upload Original to Varnel Sync", [&] { return controller->onSyncUploadOriginal(); }},
+        {"Download from Varnel Sync", [&] { return controller->onSyncDownloadOriginal(); }},
+    };
+    for (const Row& row : rows) {
+        requests.clear();
+        EXPECT_EQ(row.run(), kVXErrNotSupported) << row.title;
+        ASSERT_EQ(requests.size(), 1) << row.title;
+        EXPECT_EQ(requests[0].title, QString::fromLatin1(row.title));
+        EXPECT_EQ(requests[0].text, QStringLiteral("Varnel Sync is not available on this computer."));
+    }
+    EXPECT_EQ(pathOf(key("root/a.jpg")), QDir::cleanPath(p("root/a.jpg")));
+}
+
+// The service's reset (the catalog's record) sends browse to its default
+// source: a catalogued folder, here one of the two roots.
+TEST_F(BrowseCatalogCommands, ServiceResetOpensTheDefaultSource) {
+    const QString sub = QDir::cleanPath(p("root/sub"));
+    auto shown = [&] { return QDir::cleanPath(controller->viewLocation()->path().toString()); };
+    ASSERT_EQ(controller->openPath(VXQtPath(sub, true), true, true), kVXNoErr);
+    ASSERT_EQ(shown(), sub);
+    ASSERT_EQ(catalog()->resetNimbrel("test"), kVXNoErr);
+    catalog()->flushMessages();
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return shown() != sub; }));
+    EXPECT_TRUE(shown() == QDir::cleanPath(p("root")) || shown() == QDir::cleanPath(p("other")))
+        << shown().toStdString();
+}
+
+} // namespace
