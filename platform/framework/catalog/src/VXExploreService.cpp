@@ -987,14 +987,22 @@ VXResult VXExploreService::readCopy(const VXExploreKey& key, uint32_t flags, VXE
     *item = nullptr;
     if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (key.origin() == VXExploreKey::kOriginCatalog) return readCopy(key.value(), flags, item, fromCache);
-    VX_CATALOG_GUARD();
-    VXSQLiteStatement s =
-        d->db.prepare((QByteArray(VXExploreStore::kSelect) + "WHERE i.path = ?").constData());
-    s.bind(1, cleanPath(key.value()));
-    if (!s.next()) return s.error();
-    *item = VXExploreStore::fromRow(s);
-    if (*item && !(flags & kVXExploreReadWithoutChildren)) VXExploreFieldsAccess::fillChildren(d->db, *item);
-    return kVXNoErr;
+    {
+        VX_CATALOG_GUARD();
+        VXSQLiteStatement s =
+            d->db.prepare((QByteArray(VXExploreStore::kSelect) + "WHERE i.path = ?").constData());
+        s.bind(1, cleanPath(key.value()));
+        if (s.next()) {
+            *item = VXExploreStore::fromRow(s);
+            if (*item && !(flags & kVXExploreReadWithoutChildren))
+                VXExploreFieldsAccess::fillChildren(d->db, *item);
+            return kVXNoErr;
+        }
+        if (VXResult err = s.error()) return err;
+    }
+    // A client folder's or cloud-sync item's key names its GUID when it has
+    // no path here.
+    return readCopy(key.value(), flags, item, fromCache);
 }
 
 VXResult VXExploreService::readCopy(const QString& guid, uint32_t flags, VXExploreBaseItem** item,

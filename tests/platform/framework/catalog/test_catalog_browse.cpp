@@ -326,6 +326,55 @@ TEST(CatalogBrowse, LookupsChildrenInDisplayOrderAndAlbums) {
     EXPECT_EQ(album, nullptr); // a photo is not an album
 }
 
+// Keys of the client and cloud-sync origins name a path when the catalog
+// has an item there, else the item's GUID: a published album (no path) and
+// a client folder, a virtual folder made under the client's own GUID, read
+// through them.
+TEST(CatalogBrowse, KeysOfOtherOriginsNameAPathElseAGuid) {
+    Catalog c;
+    const VXExploreKey photo = c.photo("p/a.jpg");
+    VXExploreKey album;
+    ASSERT_EQ(c.service->createAlbum(QStringLiteral("Shared"), VXExploreKey(), {photo}, &album), kVXNoErr);
+    const QString clientGuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto* client = static_cast<VXExploreFolder*>(VXExploreBaseItem::create(kVXExploreItemFolder, clientGuid));
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->guid(), clientGuid);
+    client->setVirtual(true);
+    client->setName(QStringLiteral("Laptop"));
+    ASSERT_EQ(c.service->update(client, 0, QString()), kVXNoErr);
+    client->Release();
+    struct Row {
+        const char* what;
+        VXExploreKey key;
+        int32_t type; // 0: nothing there
+        QString name;
+    };
+    const Row rows[] = {
+        {"a photo by path", VXExploreKey(c.dir + "/p/a.jpg", VXExploreKey::kOriginNimbrel),
+         kVXExploreItemPhoto, "a.jpg"},
+        {"a folder by path", VXExploreKey(c.dir + "/p", VXExploreKey::kOriginClient), kVXExploreItemFolder,
+         "p"},
+        {"an album by GUID", VXExploreKey(album.value(), VXExploreKey::kOriginNimbrel),
+         kVXExploreItemStaticAlbum, "Shared"},
+        {"a client folder by GUID",
+         VXExploreKey(clientGuid, VXExploreKey::kOriginClient, kVXExploreItemFolder), kVXExploreItemFolder,
+         "Laptop"},
+        {"nothing", VXExploreKey(c.dir + "/p/none.jpg", VXExploreKey::kOriginNimbrel), 0, QString()},
+    };
+    for (const Row& row : rows) {
+        VXExploreBaseItem* item = nullptr;
+        EXPECT_EQ(c.service->readCopy(row.key, 64, &item), kVXNoErr) << row.what;
+        int32_t type = 0;
+        EXPECT_EQ(c.service->typeFromKey(row.key, &type), row.type ? kVXNoErr : kVXErrNotFound) << row.what;
+        EXPECT_EQ(type, row.type) << row.what;
+        EXPECT_EQ(item != nullptr, row.type != 0) << row.what;
+        if (!item) continue;
+        EXPECT_EQ(int32_t(item->type()), row.type) << row.what;
+        EXPECT_EQ(item->name(), row.name) << row.what;
+        item->Release();
+    }
+}
+
 TEST(CatalogBrowse, RootsCountersAndWholeComponentNesting) {
     Catalog c;
     const VXExploreKey ab = c.folder("a/b");
