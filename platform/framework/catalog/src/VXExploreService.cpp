@@ -264,6 +264,10 @@ struct VXExploreService::Impl {
     struct VirtualFolder {
         QString name;
         QList<VXExploreKey> children;
+        // Where it hangs (a cloud-sync computer's folder under the
+        // service's top level) and the cloud-sync client it stands for.
+        QString parentGuid;
+        QString nimbrelClient;
     };
     QHash<QString, VirtualFolder> virtualFolders;
     QHash<QString, QString> alternateNames;
@@ -1329,6 +1333,12 @@ VXResult gatherWithDescendants(VXSQLiteDatabase& db, const QString& guid, QList<
 
 VXResult VXExploreService::removeItem(const VXExploreKey& key, const QString& context) {
     if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (removeVirtualFolder(key.value())) {
+        VXExploreServiceChange record = VXExploreMakeChange(kVXExploreChangeRemoved, key, 0, context);
+        record.kind = kVXExploreItemFolder;
+        postChanges({record});
+        return kVXNoErr;
+    }
     QList<VXExploreKey> removed;
     {
         VX_CATALOG_GUARD();
@@ -2275,12 +2285,19 @@ VXExploreFolder* VXExploreService::virtualFolderCopy(const QString& guid) const 
     auto* folder = new VXExploreFolder();
     folder->mGuid = guid;
     folder->mName = it->name;
+    folder->mParentGuid = it->parentGuid;
+    folder->mNimbrelClient = it->nimbrelClient;
     folder->mStored = true;
     folder->setVirtual(true);
     folder->setChildren(it->children);
     for (const VXExploreKey& child : it->children)
         folder->mChildNames.append({child, d->alternateNames.value(child.value())});
     return folder;
+}
+
+bool VXExploreService::removeVirtualFolder(const QString& guid) {
+    std::lock_guard<std::mutex> lock(d->virtualLock);
+    return d->virtualFolders.remove(guid) > 0;
 }
 
 QString VXExploreService::alternateNameOf(const QString& guid) const {
@@ -2295,6 +2312,8 @@ VXResult VXExploreService::storeVirtualFolder(VXExploreFolder* folder) {
         Impl::VirtualFolder& stored = d->virtualFolders[folder->guid()];
         stored.name = folder->name();
         stored.children = folder->getChildren();
+        stored.parentGuid = folder->parentGuid();
+        stored.nimbrelClient = folder->nimbrelClientGUID();
         for (const VXExploreKey& child : stored.children) {
             const QString alternate = folder->childAlternateName(child);
             if (!alternate.isEmpty()) d->alternateNames.insert(child.value(), alternate);

@@ -341,6 +341,8 @@ TEST(CatalogBrowse, KeysOfOtherOriginsNameAPathElseAGuid) {
     EXPECT_EQ(client->guid(), clientGuid);
     client->setVirtual(true);
     client->setName(QStringLiteral("Laptop"));
+    client->setParentGuid(QStringLiteral("top-guid"));
+    client->setNimbrelClientGUID(clientGuid);
     ASSERT_EQ(c.service->update(client, 0, QString()), kVXNoErr);
     client->Release();
     struct Row {
@@ -373,6 +375,20 @@ TEST(CatalogBrowse, KeysOfOtherOriginsNameAPathElseAGuid) {
         EXPECT_EQ(item->name(), row.name) << row.what;
         item->Release();
     }
+
+    // The client folder keeps where it hangs and whom it stands for, and
+    // removing it forgets it (with a record) while what it listed stays.
+    auto* kept = c.read<VXExploreFolder>(VXExploreKey(clientGuid, VXExploreKey::kOriginClient));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->parentGuid(), QStringLiteral("top-guid"));
+    EXPECT_EQ(kept->getNimbrelClientGuid(), clientGuid);
+    const VXExploreKey clientKey = kept->key();
+    kept->Release();
+    c.flushed();
+    ASSERT_EQ(c.service->removeItem(clientKey, QStringLiteral("test")), kVXNoErr);
+    EXPECT_EQ(c.service->exists(clientKey), kVXErrNotFound);
+    EXPECT_NE(find(c.flushed(), kVXExploreChangeRemoved, clientKey), nullptr);
+    EXPECT_EQ(c.service->exists(photo), kVXNoErr);
 }
 
 TEST(CatalogBrowse, RootsCountersAndWholeComponentNesting) {
