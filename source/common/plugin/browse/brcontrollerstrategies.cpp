@@ -14,9 +14,12 @@
 #include "brmodeladaptor.h"
 #include "brpreview.h"
 #include "brviewlocation.h"
+#include "brviewstrategycloud.h"
 #include "ibrviewstrategycontroller.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/browser/BrowserItem.h"
 
@@ -180,6 +183,16 @@ public:
         if (!folders.isEmpty()) BRFolderPreviewDiscoveryThread::discover(folders);
         return kVXNoErr;
     }
+    // ---- The cloud-sync views
+    void setPreviewModeEnabled(bool enabled) override {
+        if (KMFHost* host = c->host())
+            if (QWidget* box = host->previewModeComboBox()) box->setEnabled(enabled);
+    }
+    void trackFeature(const QString& feature) override {
+        if (KMFHost* host = c->host()) host->trackFeature(feature);
+    }
+    void selectDefaultSource() override { emit c->selectDefaultSourceSignal(); }
+
     void showNoCatalogedFoldersMessage() override {
         TessolMessageBox::critical(nullptr, QObject::tr("No Date Pane Results"),
                                    QObject::tr("The Date Pane uses your Cataloged Folders. You haven't added "
@@ -192,6 +205,8 @@ private:
 };
 
 void BRController::startupViewStrategies() {
+    // The cloud-sync views join the local ones.
+    registerNimbrelViewStrategies();
     mStrategyLink = std::make_unique<BRControllerStrategyLink>(this);
     mViewStrategies = BRViewStrategy::createStrategies(mStrategyLink.get());
     mPreview = std::make_unique<BRPreview>(mStrategyLink.get());

@@ -1,0 +1,342 @@
+// The cloud-sync service's top level and the items of another computer,
+// and the service as the cloud-sync views ask it.
+#include "brviewstrategycloud.h"
+
+#include <QMutexLocker>
+
+#include <atomic>
+
+#include "brbreadcrumbmgr.h"
+#include "brviewlocation.h"
+#include "vx/core/VXHandle.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNimbrel.h"
+#include "vx/framework/VXNimbrelConfig.h"
+
+namespace {
+
+void logUnlessCancelled(VXResult err, int line) {
+    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
+}
+
+// The service as VXNimbrel gives it. The service of this platform lists
+// nothing: no one is ever signed in, so nothing is ever published.
+class BRNimbrelViewServiceOverVXNimbrel : public IBRNimbrelViewService {
+public:
+    bool exists() override { return VXNimbrel::sharedInstance() != nullptr; }
+    bool isAvailable() override {
+        VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
+        return nimbrel && nimbrel->isSignedIn();
+    }
+    VXResult publishedKeys(QList<VXExploreKey>* keys) override {
+        if (!keys) return VX_LOG_EVENT(kVXErrNullObject);
+        keys->clear();
+        return kVXNoErr;
+    }
+    QString guidForKey(const VXExploreKey&) override { return QString(); }
+    bool isClientGuid(const QString&) override { return false; }
+    VXResult getClientData(const QString&, ClientRecord* record) override {
+        if (record) *record = ClientRecord();
+        return kVXNoErr;
+    }
+    QString clientGUID() override {
+        VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
+        return nimbrel ? nimbrel->clientGUID() : QString();
+    }
+    QString configClientGuid() override {
+        VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
+        VXNimbrelConfig* config = nimbrel ? nimbrel->config() : nullptr;
+        return config ? config->getClientGuid() : QString();
+    }
+};
+
+std::atomic<IBRNimbrelViewService*> gInstalledService{nullptr};
+
+// The top level's root key, set by the top level's strategy.
+QMutex gTopKeyMutex;
+VXExploreKey gTopKey;
+
+} // namespace
+
+IBRNimbrelViewService* IBRNimbrelViewService::instance() {
+    static BRNimbrelViewServiceOverVXNimbrel overVXNimbrel;
+    IBRNimbrelViewService* installed = gInstalledService.load();
+    return installed ? installed : &overVXNimbrel;
+}
+
+void IBRNimbrelViewService::setInstance(IBRNimbrelViewService* service) {
+    gInstalledService.store(service);
+}
+
+void registerNimbrelViewStrategies() {
+    BRViewStrategy::addStrategyMaker(kBRViewStrategyTopNimbrel, [](IBRViewStrategyController* c) {
+        return new BRTopNimbrelViewStrategy(c);
+    });
+    BRViewStrategy::addStrategyMaker(kBRViewStrategyNimbrelFolder, [](IBRViewStrategyController* c) {
+        return new BRNimbrelFolderViewStrategy(c);
+    });
+    BRViewStrategy::addStrategyMaker(kBRViewStrategyNimbrelAlbum, [](IBRViewStrategyController* c) {
+        return new BRNimbrelAlbumViewStrategy(c);
+    });
+    BRViewStrategy::addStrategyMaker(kBRViewStrategyNimbrelClient, [](IBRViewStrategyController* c) {
+        return new BRNimbrelClientViewStrategy(c);
+    });
+}
+
+// =====================================================================================
+// The top level
+// =====================================================================================
+
+BRTopNimbrelViewStrategy::BRTopNimbrelViewStrategy(IBRViewStrategyController* controller)
+    : BRTopLevelViewStrategy(controller, VXNimbrel::displayName()) {
+    QMutexLocker lock(&gTopKeyMutex);
+    gTopKey = rootKey();
+}
+
+BRTopNimbrelViewStrategy::~BRTopNimbrelViewStrategy() {
+    QMutexLocker lock(&gTopKeyMutex);
+    if (gTopKey == rootKey()) gTopKey = VXExploreKey();
+}
+
+VXExploreKey BRTopNimbrelViewStrategy::topKey() {
+    QMutexLocker lock(&gTopKeyMutex);
+    return gTopKey;
+}
+
+QString BRTopNimbrelViewStrategy::breadcrumbText() const {
+    return VXNimbrel::displayName();
+}
+
+bool BRTopNimbrelViewStrategy::buildBreadcrumbs(BRBreadcrumbMgr* crumbs) {
+    if (!crumbs) return false;
+    crumbs->clearBreadcrumbs();
+    crumbs->addBreadcrumb(VXNimbrel::displayName(), rootKey());
+    return true;
+}
+
+VXResult BRTopNimbrelViewStrategy::rebuild() {
+    QMutexLocker rebuilding(&mRebuildMutex);
+    IBRNimbrelViewService* service = IBRNimbrelViewService::instance();
+    if (!service->exists() || !service->isAvailable() || !mRoot || !mExploreService) return kVXNoErr;
+    QList<VXExploreKey> published;
+    if (VXResult err = service->publishedKeys(&published)) {
+        logUnlessCancelled(err, __LINE__);
+        return err;
+    }
+    const QString thisClient = service->clientGUID();
+    QList<VXExploreKey> clientFolders;
+    for (const VXExploreKey& key : published) {
+        VXRefOwner<VXExploreBaseItem> item;
+        VXResult err = mExploreService->readCopy(key, 64, item.out());
+        if (err != kVXNoErr || !item) {
+            logUnlessCancelled(err, __LINE__);
+            continue;
+        }
+        const QString clientGuid = item->getNimbrelClientGuid();
+        IBRNimbrelViewService::ClientRecord record;
+        err = service->getClientData(clientGuid, &record);
+        logUnlessCancelled(err, __LINE__);
+        // Only items of computers the service knows, and not this one's.
+        if (record.id.isEmpty() || clientGuid.isEmpty() || clientGuid == thisClient) continue;
+        if (addToClientFolder(key, clientGuid, record.displayName, published) != kVXNoErr) continue;
+        VXExploreKey folderKey;
+        if (mExploreService->keyForGuid(clientGuid, &folderKey) == kVXNoErr &&
+            !clientFolders.contains(folderKey))
+            clientFolders.append(folderKey);
+    }
+    // Computers whose items are no longer published leave the list.
+    return setRootChildren(clientFolders);
+}
+
+VXResult BRTopNimbrelViewStrategy::addToClientFolder(const VXExploreKey& key, const QString& clientGuid,
+                                                     const QString& clientName,
+                                                     const QList<VXExploreKey>& published) {
+    VXRefOwner<VXExploreBaseItem> found;
+    VXResult err = mExploreService->readCopy(clientGuid, 64, found.out());
+    logUnlessCancelled(err, __LINE__);
+    VXRefOwner<VXExploreFolder> folder;
+    if (found && found->type() == kVXExploreItemFolder) {
+        found->AddRef();
+        folder.reset(static_cast<VXExploreFolder*>(found.get()));
+    } else {
+        folder.reset(
+            static_cast<VXExploreFolder*>(VXExploreBaseItem::create(kVXExploreItemFolder, clientGuid)));
+        if (!folder) return VX_LOG_EVENT(kVXErrNoMemory);
+        folder->setVirtual(true);
+        folder->setName(clientName.isEmpty() ? clientGuid : clientName);
+        folder->setNimbrelClientGUID(clientGuid);
+        folder->setParentGuid(mRoot->guid());
+    }
+    {
+        VXExploreItemLocker lock(folder.get());
+        QList<VXExploreKey> children = folder->getChildren();
+        if (!children.contains(key)) children.append(key);
+        // What is no longer published leaves its computer's folder.
+        QList<VXExploreKey> kept;
+        for (const VXExploreKey& child : children)
+            if (published.contains(child)) kept.append(child);
+        folder->setChildren(kept);
+    }
+    err = mExploreService->update(folder.get(), 0, QString());
+    logUnlessCancelled(err, __LINE__);
+    return err;
+}
+
+VXResult BRTopNimbrelViewStrategy::open(BRViewLocation* location) {
+    IBRNimbrelViewService* service = IBRNimbrelViewService::instance();
+    const bool exists = service->exists();
+    if (exists) {
+        if (VXResult err = rebuild()) {
+            logUnlessCancelled(err, __LINE__);
+            return err;
+        }
+    }
+    if (location) location->setKeyAndType(location->key(), 8);
+    if (mController) {
+        if (exists) mController->setNimbrelView(true);
+        mController->setPreviewModeEnabled(false);
+    }
+    return kVXNoErr;
+}
+
+void BRTopNimbrelViewStrategy::deactivate() {
+    if (!mController) return;
+    if (IBRNimbrelViewService::instance()->exists()) mController->setNimbrelView(false);
+    mController->setPreviewModeEnabled(true);
+}
+
+void BRTopNimbrelViewStrategy::catalogChanged(const VXExploreServiceChange& change) {
+    if (!mExploreService) return;
+    switch (change.type) {
+    case kBRNimbrelChangeRebuild:
+        logUnlessCancelled(rebuild(), __LINE__);
+        break;
+    case kBRNimbrelChangeClientRemoved: {
+        // A computer left the account: its folder goes.
+        if (change.guid.isEmpty()) break;
+        VXRefOwner<VXExploreBaseItem> item;
+        if (mExploreService->readCopy(change.guid, 64, item.out()) != kVXNoErr || !item) break;
+        const VXExploreKey key = item->key();
+        {
+            VXExploreItemLocker lock(item.get());
+            item->setChildren({});
+        }
+        item.reset();
+        removeRootChild(key);
+        const VXResult err = mExploreService->removeItem(key, QStringLiteral("BRTopNimbrelViewStrategy"));
+        if (err != kVXErrNotFound) logUnlessCancelled(err, __LINE__);
+        break;
+    }
+    case kVXExploreChangeUpdated: {
+        if (!(change.flags & kVXExploreFlagPublished) || !change.key.isValid() || change.guid.isEmpty())
+            break;
+        bool local = true;
+        if (mExploreService->isLocal(change.guid, &local) != kVXNoErr || local) break;
+        logUnlessCancelled(addRootChild(change.key), __LINE__);
+        if (mController) mController->scheduleRefreshGrid(100);
+        break;
+    }
+    case kBRNimbrelChangeClientPublished: {
+        if (change.guid.isEmpty()) break;
+        VXRefOwner<VXExploreBaseItem> item;
+        VXResult err = mExploreService->readCopy(change.guid, 0, item.out());
+        logUnlessCancelled(err, __LINE__);
+        if (!item) break;
+        const QString clientGuid = item->getNimbrelClientGuid();
+        if (clientGuid.isEmpty() || clientGuid == IBRNimbrelViewService::instance()->configClientGuid())
+            break;
+        // A computer not listed yet: the tree is built again.
+        VXRefOwner<VXExploreBaseItem> folder;
+        err = mExploreService->readCopy(clientGuid, 64, folder.out());
+        logUnlessCancelled(err, __LINE__);
+        if (!folder) logUnlessCancelled(rebuild(), __LINE__);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// =====================================================================================
+// The items of another computer
+// =====================================================================================
+
+BRNimbrelClientViewStrategy::~BRNimbrelClientViewStrategy() {
+    releaseClientFolder();
+}
+
+void BRNimbrelClientViewStrategy::releaseClientFolder() {
+    if (mClientFolder) mClientFolder->Release();
+    mClientFolder = nullptr;
+}
+
+bool BRNimbrelClientViewStrategy::handlesKey(const VXExploreKey& key) {
+    if (!mExploreService || !key.isValid()) return false;
+    const VXExploreKey top = BRTopNimbrelViewStrategy::topKey();
+    if (!top.isValid()) return false;
+    VXRefOwner<VXExploreBaseItem> item;
+    const VXResult err = mExploreService->readCopy(key, kVXExploreReadWithoutChildren, item.out());
+    if (err != kVXNoErr) {
+        logUnlessCancelled(err, __LINE__);
+        return false;
+    }
+    return item && !item->parentGuid().isEmpty() && item->parentGuid() == top.value();
+}
+
+VXResult BRNimbrelClientViewStrategy::open(BRViewLocation* location) {
+    if (!location || !mExploreService) return VX_LOG_EVENT(kVXErrNullObject);
+    if (mController) {
+        if (IBRNimbrelViewService::instance()->exists()) mController->setNimbrelView(true);
+        mController->setPreviewModeEnabled(false);
+    }
+    location->setKeyAndType(location->key(), 10);
+    mClientKey = location->key();
+    releaseClientFolder();
+    const VXResult err = mExploreService->readFolderCopy(mClientKey, &mClientFolder);
+    logUnlessCancelled(err, __LINE__);
+    if (err == kVXNoErr && !mClientFolder) return VX_LOG_EVENT(kVXErrNullObject);
+    return err;
+}
+
+void BRNimbrelClientViewStrategy::deactivate() {
+    if (mController) {
+        if (IBRNimbrelViewService::instance()->exists()) mController->setNimbrelView(false);
+        mController->setPreviewModeEnabled(true);
+    }
+    releaseClientFolder();
+}
+
+bool BRNimbrelClientViewStrategy::buildBreadcrumbs(BRBreadcrumbMgr* crumbs) {
+    if (!crumbs) return false;
+    const VXExploreKey top = BRTopNimbrelViewStrategy::topKey();
+    crumbs->clearBreadcrumbs();
+    crumbs->addBreadcrumb(VXNimbrel::displayName(), top);
+    if (mClientFolder) crumbs->addBreadcrumb(mClientFolder->name(), top);
+    return true;
+}
+
+VXExploreSearchNode* BRNimbrelClientViewStrategy::createSearchNode() {
+    VXExploreSearchNode* node = BRViewStrategy::createSearchNode();
+    // The computer's published items: the children of its folder.
+    node->setParent(mClientKey.isValid() ? mClientKey : BRTopNimbrelViewStrategy::topKey());
+    node->leftParams().setTypes(
+        {kVXExploreItemFolder, kVXExploreItemStaticAlbum, kVXExploreItemPhoto, kVXExploreItemVideo});
+    return node;
+}
+
+void BRNimbrelClientViewStrategy::catalogChanged(const VXExploreServiceChange& change) {
+    if (!mClientFolder || !mController || change.kind != kVXExploreItemFolder) return;
+    if (change.type == kVXExploreChangeRemoved) {
+        QList<VXExploreKey> children;
+        {
+            VXExploreItemLocker lock(mClientFolder);
+            children = mClientFolder->getChildren();
+        }
+        if (children.contains(change.key)) mController->scheduleRefreshGrid(500);
+    } else if (change.type == kBRNimbrelChangeClientPublished ||
+               change.type == kBRNimbrelChangeClientUnpublished) {
+        mController->scheduleRefreshGrid(500);
+    }
+}
