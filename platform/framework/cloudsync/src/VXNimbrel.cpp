@@ -29,6 +29,8 @@ std::atomic<bool> gToldLogin{false};
 std::atomic<bool> gToldRestore{false};
 std::atomic<bool> gToldClientName{false};
 std::atomic<bool> gToldReset{false};
+std::atomic<bool> gToldPublish{false};
+std::atomic<bool> gToldSync{false};
 
 void retainInto(CBaseCore** slot, CBaseCore* value) {
     if (value) value->AddRef();
@@ -66,6 +68,7 @@ struct VXNimbrel::Impl {
     VXNimbrelConfig* config = nullptr;
     VXBackgroundTaskMgr* taskMgr = nullptr;
     IVXNimbrelStatusClient* client = nullptr;
+    std::shared_ptr<IVXNimbrelBackend> backend;
     bool pausedWriting = false;
     bool pausedUploads = false;
     bool turbo = false;
@@ -109,6 +112,7 @@ void VXNimbrel::shutdown() {
         std::lock_guard<std::mutex> lock(service->d->lock);
         service->d->ready = false;
         service->d->client = nullptr;
+        service->d->backend.reset();
     }
     sharedSlot().set(nullptr);
     service->Release();
@@ -140,14 +144,116 @@ VXNimbrelConfig* VXNimbrel::config() const {
     return d->config;
 }
 
+void VXNimbrel::setBackend(std::shared_ptr<IVXNimbrelBackend> backend) {
+    {
+        std::lock_guard<std::mutex> lock(d->lock);
+        d->backend = std::move(backend);
+    }
+    notifyStatus();
+}
+
+std::shared_ptr<IVXNimbrelBackend> VXNimbrel::backend() const {
+    std::lock_guard<std::mutex> lock(d->lock);
+    return d->backend;
+}
+
 void VXNimbrel::loginAsync() {
-    logNotAvailableOnce(gToldLogin, "Signing in");
+    if (!backend()) logNotAvailableOnce(gToldLogin, "Signing in");
+}
+
+bool VXNimbrel::isSignedIn() const {
+    const auto servers = backend();
+    return servers && servers->isSignedIn();
 }
 
 VXResult VXNimbrel::countPublishedFiles(int64_t* count) const {
     if (!count) return VX_LOG_EVENT(kVXErrBadArgument);
     *count = 0;
+    if (const auto servers = backend()) return servers->countPublishedFiles(count);
     return kVXNoErr;
+}
+
+bool VXNimbrel::canListPublished() const {
+    const auto servers = backend();
+    return servers && servers->canListPublished();
+}
+
+VXResult VXNimbrel::publishedKeys(QList<VXExploreKey>* keys) const {
+    if (!keys) return VX_LOG_EVENT(kVXErrBadArgument);
+    keys->clear();
+    if (const auto servers = backend()) return servers->publishedKeys(keys);
+    return kVXNoErr;
+}
+
+VXResult VXNimbrel::publishedAlbums(QList<VXNimbrelAlbumInfo>* albums) const {
+    if (!albums) return VX_LOG_EVENT(kVXErrBadArgument);
+    albums->clear();
+    if (const auto servers = backend()) return servers->publishedAlbums(albums);
+    return kVXNoErr;
+}
+
+VXExploreKey VXNimbrel::keyForGlobalID(const QString& globalID, int32_t origin) const {
+    if (const auto servers = backend()) return servers->keyForGlobalID(globalID, origin);
+    return VXExploreKey();
+}
+
+QString VXNimbrel::globalIDForKey(const VXExploreKey& key) const {
+    if (const auto servers = backend()) return servers->globalIDForKey(key);
+    return QString();
+}
+
+bool VXNimbrel::previewAvailable(const QString& globalID) const {
+    const auto servers = backend();
+    return servers && servers->previewAvailable(globalID);
+}
+
+bool VXNimbrel::isClientGuid(const QString& guid) const {
+    const auto servers = backend();
+    return servers && servers->isClientGuid(guid);
+}
+
+VXResult VXNimbrel::getClientData(const QString& guid, bool refresh, VXNimbrelClientData* data) const {
+    if (!data) return VX_LOG_EVENT(kVXErrBadArgument);
+    *data = VXNimbrelClientData();
+    if (const auto servers = backend()) return servers->getClientData(guid, refresh, data);
+    // No servers, no other computers: an empty record says "no such client".
+    return kVXNoErr;
+}
+
+VXResult VXNimbrel::publishObject(const QString& globalID, int32_t policy) {
+    if (const auto servers = backend()) return servers->publishObject(globalID, policy);
+    logNotAvailableOnce(gToldPublish, "Publishing");
+    return kVXErrNotSupported;
+}
+
+VXResult VXNimbrel::unpublishObject(const QString& globalID) {
+    if (const auto servers = backend()) return servers->unpublishObject(globalID);
+    logNotAvailableOnce(gToldPublish, "Publishing");
+    return kVXErrNotSupported;
+}
+
+VXResult VXNimbrel::syncContainer(const QString& globalID) {
+    if (const auto servers = backend()) return servers->syncContainer(globalID);
+    logNotAvailableOnce(gToldSync, "Syncing");
+    return kVXErrNotSupported;
+}
+
+VXResult VXNimbrel::syncObject(const QString& globalID, bool withOriginal, bool withSettings,
+                               int32_t priority) {
+    if (const auto servers = backend())
+        return servers->syncObject(globalID, withOriginal, withSettings, priority);
+    logNotAvailableOnce(gToldSync, "Syncing");
+    return kVXErrNotSupported;
+}
+
+VXResult VXNimbrel::resetCloudAccount(VXProgress* progress) {
+    if (const auto servers = backend()) return servers->resetCloudAccount(progress);
+    logNotAvailableOnce(gToldReset, "Resetting the account");
+    return kVXErrNotSupported;
+}
+
+void VXNimbrel::setCloudView(bool on) {
+    if (const auto servers = backend()) servers->setCloudView(on);
 }
 
 QString VXNimbrel::clientGUID() const {
@@ -209,15 +315,15 @@ bool VXNimbrel::syncExtras() const {
     return d->syncExtras;
 }
 
-VXResult VXNimbrel::changeClientName(const QString&) {
+VXResult VXNimbrel::changeClientName(const QString& name) {
     // Only the servers know the names of the account's other computers.
+    if (const auto servers = backend()) return servers->changeClientName(name);
     logNotAvailableOnce(gToldClientName, "Renaming this computer");
     return kVXErrNotSupported;
 }
 
 VXResult VXNimbrel::resetAccount() {
-    logNotAvailableOnce(gToldReset, "Resetting the account");
-    return kVXErrNotSupported;
+    return resetCloudAccount(nullptr);
 }
 
 void VXNimbrel::setToolsForFilterFactory(CBaseCore* factory) {
@@ -239,13 +345,17 @@ void VXNimbrel::setStatusClient(IVXNimbrelStatusClient* client) {
 }
 
 VXNimbrelServiceStatus VXNimbrel::status() const {
+    // The backend is asked outside the lock: it may call back.
+    const auto servers = backend();
+    const bool signedIn = servers && servers->isSignedIn();
     std::lock_guard<std::mutex> lock(d->lock);
     VXNimbrelServiceStatus s;
-    // Sync is never switched on for this product, nobody signs in and the
-    // servers are never reached; the local state is what it is.
+    // Sync is never switched on for this product; without a backend nobody
+    // signs in and the servers are never reached; the local state is what
+    // it is.
     s.enabled = d->config ? d->config->isEnabled() : false;
-    s.online = false;
-    s.loggedIn = false;
+    s.online = servers != nullptr;
+    s.loggedIn = signedIn;
     s.ready = d->ready;
     s.paused = d->pausedUploads;
     return s;

@@ -13,6 +13,7 @@
 #include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXNimbrelConfig.h"
 #include "vx/framework/VXNimbrelJobFacade.h"
+#include "nimbrel_fake.h"
 
 namespace {
 
@@ -108,9 +109,88 @@ TEST(NimbrelService, NeverSignedInAndServerRequestsAreRefused) {
     EXPECT_EQ(api->restore("old", "new", "name"), kVXErrNotSupported);
     api->Release();
 
+    // Without servers nothing is published and no request claims success.
+    EXPECT_FALSE(service->isServiceAvailable());
+    EXPECT_FALSE(service->canListPublished());
+    QList<VXExploreKey> keys{VXExploreKey("stale")};
+    EXPECT_EQ(service->publishedKeys(&keys), kVXNoErr);
+    EXPECT_TRUE(keys.isEmpty());
+    VXNimbrelClientData data{"stale", "stale"};
+    EXPECT_EQ(service->getClientData("client-2", false, &data), kVXNoErr);
+    EXPECT_TRUE(data.clientGuid.isEmpty());
+    EXPECT_FALSE(service->keyForGlobalID("g", 2).isValid());
+    EXPECT_EQ(service->publishObject("g", 1), kVXErrNotSupported);
+    EXPECT_EQ(service->unpublishObject("g"), kVXErrNotSupported);
+    EXPECT_EQ(service->syncContainer("g"), kVXErrNotSupported);
+    EXPECT_EQ(service->syncObject("g", true, true, 80), kVXErrNotSupported);
+    EXPECT_EQ(service->resetCloudAccount(nullptr), kVXErrNotSupported);
+    EXPECT_EQ(service->changeClientName("desk"), kVXErrNotSupported);
+
     VXNimbrel::shutdown();
     EXPECT_EQ(VXNimbrel::sharedInstance(), nullptr);
     VXNimbrel::shutdown(); // nothing to stop
+}
+
+// The servers' side answered by the recording fake: the service passes
+// requests and queries through, and the fake's failures come back as codes.
+TEST(NimbrelService, BackendAnswersForTheServersAndRecordsRequests) {
+    scalora_test::FakeNimbrelScope cloud;
+    VXNimbrel* service = cloud.service();
+    ASSERT_NE(service, nullptr);
+    scalora_test::FakeNimbrel& fake = cloud.fake();
+    EXPECT_TRUE(service->isServiceAvailable());
+    EXPECT_FALSE(service->isSignedIn());
+
+    fake.setSignedIn(true);
+    fake.addClient("client-2", "Studio Mac");
+    const VXExploreKey folder("folder-guid", VXExploreKey::kOriginNimbrel, 1);
+    fake.addPublished(folder);
+    fake.addAlbum("album-guid", "Holidays");
+    fake.mapGlobalID("photo-gid", VXExploreKey("photo-key", VXExploreKey::kOriginNimbrel, 2));
+    EXPECT_TRUE(service->isSignedIn());
+    EXPECT_TRUE(service->status().loggedIn);
+    EXPECT_TRUE(service->canListPublished());
+
+    QList<VXExploreKey> keys;
+    ASSERT_EQ(service->publishedKeys(&keys), kVXNoErr);
+    EXPECT_EQ(keys, QList<VXExploreKey>{folder});
+    QList<VXNimbrelAlbumInfo> albums;
+    ASSERT_EQ(service->publishedAlbums(&albums), kVXNoErr);
+    ASSERT_EQ(albums.size(), 1);
+    EXPECT_EQ(albums[0].name, "Holidays");
+    VXNimbrelClientData data;
+    ASSERT_EQ(service->getClientData("client-2", true, &data), kVXNoErr);
+    EXPECT_EQ(data.name, "Studio Mac");
+    ASSERT_EQ(service->getClientData("nobody", true, &data), kVXNoErr);
+    EXPECT_TRUE(data.clientGuid.isEmpty());
+    EXPECT_TRUE(service->isClientGuid("client-2"));
+    EXPECT_EQ(service->keyForGlobalID("photo-gid", 2).value(), "photo-key");
+    EXPECT_EQ(service->globalIDForKey(VXExploreKey("photo-key", 2, 2)), "photo-gid");
+
+    fake.failNext("syncObject", 1063);
+    EXPECT_EQ(service->publishObject("folder-guid", 2), kVXNoErr);
+    EXPECT_EQ(service->syncObject("photo-gid", true, false, 80), 1063);
+    EXPECT_EQ(service->syncObject("photo-gid", true, false, 80), kVXNoErr);
+    EXPECT_EQ(service->resetCloudAccount(nullptr), kVXNoErr);
+    service->setCloudView(true);
+    EXPECT_TRUE(fake.cloudViewOn());
+
+    const QList<scalora_test::NimbrelRequest> all = fake.requests();
+    ASSERT_EQ(all.size(), 5);
+    EXPECT_EQ(all[0].op, "publishObject");
+    EXPECT_EQ(all[0].policy, 2);
+    EXPECT_EQ(fake.requestIDs("syncObject"), (QStringList{"photo-gid", "photo-gid"}));
+    EXPECT_TRUE(all[1].flag1);
+    EXPECT_FALSE(all[1].flag2);
+    EXPECT_EQ(all[1].priority, 80);
+    EXPECT_EQ(all[3].op, "resetCloudAccount");
+    // A reset forgets what was published.
+    ASSERT_EQ(service->publishedKeys(&keys), kVXNoErr);
+    EXPECT_TRUE(keys.isEmpty());
+
+    service->setBackend(nullptr);
+    EXPECT_EQ(service->publishObject("folder-guid", 1), kVXErrNotSupported);
+    EXPECT_EQ(fake.requests("publishObject").size(), 1);
 }
 
 TEST(NimbrelJobs, QueuedJobsSurviveReopenAndNeedNoRunningService) {

@@ -4,20 +4,24 @@
 // The maker's sync servers cannot be reached from this platform, so this
 // service is a stand-in that answers honestly: nobody is ever signed in, no
 // photo is ever published, and every request that would need the servers
-// (signing in, the client API's restore) answers 1025 and logs once. What is
-// local is real: the datastore folder's name, pausing (which the backup
+// (signing in, publishing, syncing, the client API's restore) answers 1025
+// and logs once. A backend (IVXNimbrelBackend) may answer for the servers;
+// tests install one. What is local is real: the datastore folder's name, pausing (which the backup
 // honours), turbo publishing as a preference, the job queue in a SQLite file
 // and the status that the control centre shows.
 //
 // One shared instance exists between startup() and shutdown(); both run on
 // the GUI thread, the queries may come from any thread.
 
+#include <QList>
 #include <QString>
 
 #include <cstdint>
+#include <memory>
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
 
 class VXBackgroundTaskMgr;
 class VXNimbrelConfig;
@@ -38,6 +42,73 @@ struct VXNimbrelServiceStatus {
     bool storageKnown = false; // storage figures have been received
     int64_t storageUsedMB = 0;
     int64_t storageQuotaMB = 0;
+};
+
+struct VXProgress;
+
+// A cloud-sync client (a computer of the account) as the servers know it.
+struct VXNimbrelClientData {
+    QString clientGuid; // empty when the servers know no such client
+    QString name;       // the name the user gave that computer
+};
+
+// An album published to the servers.
+struct VXNimbrelAlbumInfo {
+    QString guid;
+    QString name;
+};
+
+// What the service asks of the sync servers. The servers cannot be reached
+// from this platform, so without a backend every request here answers as a
+// service nobody signed in to would ("not available", 1025, logged once per
+// kind). Tests install a backend that answers for the servers
+// (tests/support/nimbrel_fake.h).
+//
+// Called from any thread (the browse commands call from their worker
+// threads, the catalog's listeners from its notifier thread): an
+// implementation guards its own state.
+class IVXNimbrelBackend {
+public:
+    virtual ~IVXNimbrelBackend() = default;
+
+    // Account.
+    virtual bool isSignedIn() = 0;
+    // Whether the published items can be listed now (signed in and the
+    // servers answered).
+    virtual bool canListPublished() = 0;
+    virtual VXResult countPublishedFiles(int64_t* count) = 0;
+    // Forgets everything the account published; the progress may be null.
+    virtual VXResult resetCloudAccount(VXProgress* progress) = 0;
+
+    // Published items: the keys of every published folder, album and photo
+    // (cloud-sync origin), the published albums, and the mapping between
+    // the servers' global identifiers and catalog keys. keyForGlobalID
+    // answers an empty key and globalIDForKey an empty text for an unknown
+    // one.
+    virtual VXResult publishedKeys(QList<VXExploreKey>* keys) = 0;
+    virtual VXResult publishedAlbums(QList<VXNimbrelAlbumInfo>* albums) = 0;
+    virtual VXExploreKey keyForGlobalID(const QString& globalID, int32_t origin) = 0;
+    virtual QString globalIDForKey(const VXExploreKey& key) = 0;
+    // Whether the servers already hold a preview of a photo.
+    virtual bool previewAvailable(const QString& globalID) = 0;
+
+    // Other computers of the account.
+    virtual bool isClientGuid(const QString& guid) = 0;
+    virtual VXResult getClientData(const QString& guid, bool refresh, VXNimbrelClientData* data) = 0;
+    virtual VXResult changeClientName(const QString& name) = 0;
+
+    // Requests: publish a folder or album with a policy (1 previews, 2
+    // originals), take it back, sync a container (folder or album) or one
+    // object (photo, version, video; the two flags and the priority as the
+    // callers pass them).
+    virtual VXResult publishObject(const QString& globalID, int32_t policy) = 0;
+    virtual VXResult unpublishObject(const QString& globalID) = 0;
+    virtual VXResult syncContainer(const QString& globalID) = 0;
+    virtual VXResult syncObject(const QString& globalID, bool withOriginal, bool withSettings,
+                                int32_t priority) = 0;
+
+    // The browser shows cloud-sync content (true) or left it (false).
+    virtual void setCloudView(bool on) = 0;
 };
 
 // Told when the service's status changes; called on the thread that made
@@ -95,13 +166,42 @@ public:
     void loadConfig();
     VXNimbrelConfig* config() const; // not retained; null before initialize
 
+    // The servers' side (see IVXNimbrelBackend); null restores the
+    // answers of a service that cannot reach them. Shared so that a request
+    // under way keeps the backend it started with.
+    void setBackend(std::shared_ptr<IVXNimbrelBackend> backend);
+    std::shared_ptr<IVXNimbrelBackend> backend() const;
+    // Whether the servers can be reached at all (a backend is installed).
+    // The browse commands tell the user when they cannot.
+    bool isServiceAvailable() const { return backend() != nullptr; }
+
     // Signing in needs the servers: logs once that it is not available.
     void loginAsync();
-    bool isSignedIn() const { return false; }
-    bool isInUse() const { return false; }
-    // Photos this user has published: none can be, so 0 (not an error).
+    bool isSignedIn() const;
+    bool isInUse() const { return isSignedIn(); }
+    // Photos this user has published; without the servers none can be, so
+    // 0 (not an error).
     VXResult countPublishedFiles(int64_t* count) const;
+    // This computer's client identifier (from the configuration).
     QString clientGUID() const;
+
+    // ---- Requests to the servers (any thread). Without a backend: 1025,
+    // logged once per kind, or the answer of nothing published.
+    bool canListPublished() const;
+    // Without the servers nothing is published: an empty list and 0.
+    VXResult publishedKeys(QList<VXExploreKey>* keys) const;
+    VXResult publishedAlbums(QList<VXNimbrelAlbumInfo>* albums) const;
+    VXExploreKey keyForGlobalID(const QString& globalID, int32_t origin) const;
+    QString globalIDForKey(const VXExploreKey& key) const;
+    bool previewAvailable(const QString& globalID) const;
+    bool isClientGuid(const QString& guid) const;
+    VXResult getClientData(const QString& guid, bool refresh, VXNimbrelClientData* data) const;
+    VXResult publishObject(const QString& globalID, int32_t policy);
+    VXResult unpublishObject(const QString& globalID);
+    VXResult syncContainer(const QString& globalID);
+    VXResult syncObject(const QString& globalID, bool withOriginal, bool withSettings, int32_t priority);
+    VXResult resetCloudAccount(VXProgress* progress);
+    void setCloudView(bool on);
 
     // Pauses or resumes the service's writing to its folders and its uploads
     // (the backup pauses both while it copies them).
@@ -122,10 +222,11 @@ public:
     bool syncExtras() const;
 
     // Asks the servers to know this computer under a new name: 0, 1057 when
-    // another computer of the account has the name. The servers cannot be
-    // reached here, so the answer is 1025 and the name stays as it was.
+    // another computer of the account has the name. Without the servers the
+    // answer is 1025 and the name stays as it was.
     VXResult changeClientName(const QString& name);
-    // Forgets the account on this computer; it needs the servers too: 1025.
+    // Forgets the account on this computer; it needs the servers too
+    // (resetCloudAccount without a progress).
     VXResult resetAccount();
 
     // Factories of the application the service would call back into; held

@@ -1,0 +1,319 @@
+#pragma once
+// A recording fake of the cloud-sync servers for tests and benchmarks: it
+// answers the requests of VXNimbrel (as its IVXNimbrelBackend) from state
+// the test sets, and records every request that would change something on
+// the servers. Thread-safe: the browse commands call it from their worker
+// threads and the catalog listeners from the catalog's notifier thread.
+//
+// Typical use:
+//
+//     scalora_test::FakeNimbrelScope cloud;          // shared VXNimbrel + fake
+//     cloud.fake().setSignedIn(true);
+//     cloud.fake().addClient("client-2", "Studio Mac");
+//     cloud.fake().addPublished(VXExploreKey(guid, VXExploreKey::kOriginNimbrel, 1));
+//     cloud.fake().addAlbum("album-guid", "Holidays");
+//     cloud.fake().failNext("publishObject", 1063);  // the next publish fails
+//     ... run the code under test ...
+//     EXPECT_EQ(cloud.fake().requests("publishObject").size(), 1);
+//
+// Defaults: not signed in, nothing published, no other clients, every
+// request answers 0 and is recorded. keyForGlobalID answers the mapping set
+// with mapGlobalID, else a key of the identifier itself with the origin
+// asked for (item type 0); globalIDForKey the reverse mapping, else the
+// key's text.
+//
+// Header-only: link scalora::vx_fw_cloudsync.
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+#include "vx/core/VXResult.h"
+#include "vx/framework/VXNimbrel.h"
+
+namespace scalora_test {
+
+// One request as the fake received it: the operation's name
+// ("publishObject", "unpublishObject", "syncContainer", "syncObject",
+// "resetCloudAccount", "changeClientName", "setCloudView") and its
+// arguments; what an operation does not take stays at its default.
+struct NimbrelRequest {
+    QString op;
+    QString globalID; // the object, or the new client name
+    int32_t policy = 0;
+    bool flag1 = false; // syncObject's first flag, setCloudView's value
+    bool flag2 = false; // syncObject's second flag
+    int32_t priority = 0;
+    bool withProgress = false; // resetCloudAccount got a progress
+};
+
+class FakeNimbrel : public IVXNimbrelBackend {
+public:
+    // ---- State the test sets
+    void setSignedIn(bool signedIn) {
+        QMutexLocker lock(&mMutex);
+        mSignedIn = signedIn;
+    }
+    // Whether published items can be listed; follows signed-in unless set.
+    void setCanListPublished(bool can) {
+        QMutexLocker lock(&mMutex);
+        mCanList = can ? 1 : 0;
+    }
+    void addPublished(const VXExploreKey& key) {
+        QMutexLocker lock(&mMutex);
+        if (!mPublished.contains(key)) mPublished.append(key);
+    }
+    void clearPublished() {
+        QMutexLocker lock(&mMutex);
+        mPublished.clear();
+    }
+    void addAlbum(const QString& guid, const QString& name) {
+        QMutexLocker lock(&mMutex);
+        mAlbums.append({guid, name});
+    }
+    // Another computer of the account.
+    void addClient(const QString& guid, const QString& name) {
+        QMutexLocker lock(&mMutex);
+        mClients.insert(guid, name);
+    }
+    void setPublishedFileCount(int64_t count) {
+        QMutexLocker lock(&mMutex);
+        mFileCount = count;
+    }
+    void setPreviewAvailable(const QString& globalID, bool available) {
+        QMutexLocker lock(&mMutex);
+        if (available)
+            mPreviews.insert(globalID, true);
+        else
+            mPreviews.remove(globalID);
+    }
+    // The catalog key the servers give a global identifier (both ways).
+    void mapGlobalID(const QString& globalID, const VXExploreKey& key) {
+        QMutexLocker lock(&mMutex);
+        mKeys.insert(globalID, key);
+    }
+    // The next call of an operation (any name above, or "publishedKeys",
+    // "publishedAlbums", "getClientData", "countPublishedFiles") answers the
+    // code; calls queue up: failNext twice fails the next two. A failed
+    // request is still recorded.
+    void failNext(const QString& op, VXResult code) {
+        QMutexLocker lock(&mMutex);
+        mFailures[op].append(code);
+    }
+    // Every call of an operation answers the code (0 clears it).
+    void failAlways(const QString& op, VXResult code) {
+        QMutexLocker lock(&mMutex);
+        if (code == kVXNoErr)
+            mAlways.remove(op);
+        else
+            mAlways.insert(op, code);
+    }
+
+    // ---- What the test reads
+    QList<NimbrelRequest> requests() const {
+        QMutexLocker lock(&mMutex);
+        return mRequests;
+    }
+    QList<NimbrelRequest> requests(const QString& op) const {
+        QMutexLocker lock(&mMutex);
+        QList<NimbrelRequest> out;
+        for (const NimbrelRequest& r : mRequests)
+            if (r.op == op) out.append(r);
+        return out;
+    }
+    // The global identifiers of one operation's requests, in order.
+    QStringList requestIDs(const QString& op) const {
+        QStringList out;
+        for (const NimbrelRequest& r : requests(op))
+            out.append(r.globalID);
+        return out;
+    }
+    void clearRequests() {
+        QMutexLocker lock(&mMutex);
+        mRequests.clear();
+    }
+    // The last value setCloudView got (false before any).
+    bool cloudViewOn() const {
+        QMutexLocker lock(&mMutex);
+        return mCloudView;
+    }
+
+    // ---- IVXNimbrelBackend
+    bool isSignedIn() override {
+        QMutexLocker lock(&mMutex);
+        return mSignedIn;
+    }
+    bool canListPublished() override {
+        QMutexLocker lock(&mMutex);
+        return mCanList < 0 ? mSignedIn : mCanList == 1;
+    }
+    VXResult countPublishedFiles(int64_t* count) override {
+        QMutexLocker lock(&mMutex);
+        if (const VXResult err = takeFailure("countPublishedFiles")) return err;
+        *count = mFileCount;
+        return kVXNoErr;
+    }
+    VXResult resetCloudAccount(VXProgress* progress) override {
+        NimbrelRequest r;
+        r.op = QStringLiteral("resetCloudAccount");
+        r.withProgress = progress != nullptr;
+        QMutexLocker lock(&mMutex);
+        const VXResult err = recordLocked(r);
+        if (err == kVXNoErr) {
+            mPublished.clear();
+            mAlbums.clear();
+        }
+        return err;
+    }
+    VXResult publishedKeys(QList<VXExploreKey>* keys) override {
+        QMutexLocker lock(&mMutex);
+        if (const VXResult err = takeFailure("publishedKeys")) return err;
+        *keys = mPublished;
+        return kVXNoErr;
+    }
+    VXResult publishedAlbums(QList<VXNimbrelAlbumInfo>* albums) override {
+        QMutexLocker lock(&mMutex);
+        if (const VXResult err = takeFailure("publishedAlbums")) return err;
+        *albums = mAlbums;
+        return kVXNoErr;
+    }
+    VXExploreKey keyForGlobalID(const QString& globalID, int32_t origin) override {
+        QMutexLocker lock(&mMutex);
+        if (globalID.isEmpty()) return VXExploreKey();
+        const auto it = mKeys.constFind(globalID);
+        if (it != mKeys.constEnd()) return *it;
+        return VXExploreKey(globalID, origin);
+    }
+    QString globalIDForKey(const VXExploreKey& key) override {
+        QMutexLocker lock(&mMutex);
+        for (auto it = mKeys.constBegin(); it != mKeys.constEnd(); ++it)
+            if (it.value().value() == key.value()) return it.key();
+        return key.value();
+    }
+    bool previewAvailable(const QString& globalID) override {
+        QMutexLocker lock(&mMutex);
+        return mPreviews.contains(globalID);
+    }
+    bool isClientGuid(const QString& guid) override {
+        QMutexLocker lock(&mMutex);
+        return mClients.contains(guid);
+    }
+    VXResult getClientData(const QString& guid, bool, VXNimbrelClientData* data) override {
+        QMutexLocker lock(&mMutex);
+        if (const VXResult err = takeFailure("getClientData")) return err;
+        const auto it = mClients.constFind(guid);
+        if (it != mClients.constEnd()) *data = {guid, it.value()};
+        return kVXNoErr;
+    }
+    VXResult changeClientName(const QString& name) override {
+        NimbrelRequest r;
+        r.op = QStringLiteral("changeClientName");
+        r.globalID = name;
+        QMutexLocker lock(&mMutex);
+        return recordLocked(r);
+    }
+    VXResult publishObject(const QString& globalID, int32_t policy) override {
+        NimbrelRequest r;
+        r.op = QStringLiteral("publishObject");
+        r.globalID = globalID;
+        r.policy = policy;
+        QMutexLocker lock(&mMutex);
+        return recordLocked(r);
+    }
+    VXResult unpublishObject(const QString& globalID) override {
+        NimbrelRequest r;
+        r.op = QStringLiteral("unpublishObject");
+        r.globalID = globalID;
+        QMutexLocker lock(&mMutex);
+        return recordLocked(r);
+    }
+    VXResult syncContainer(const QString& globalID) override {
+        NimbrelRequest r;
+        r.op = QStringLiteral("syncContainer");
+        r.globalID = globalID;
+        QMutexLocker lock(&mMutex);
+        return recordLocked(r);
+    }
+    VXResult syncObject(const QString& globalID, bool withOriginal, bool withSettings,
+                        int32_t priority) override {
+        NimbrelRequest r;
+        r.op = QStringLiteral("syncObject");
+        r.globalID = globalID;
+        r.flag1 = withOriginal;
+        r.flag2 = withSettings;
+        r.priority = priority;
+        QMutexLocker lock(&mMutex);
+        return recordLocked(r);
+    }
+    void setCloudView(bool on) override {
+        NimbrelRequest r;
+        r.op = QStringLiteral("setCloudView");
+        r.flag1 = on;
+        QMutexLocker lock(&mMutex);
+        mCloudView = on;
+        mRequests.append(r);
+    }
+
+private:
+    VXResult takeFailure(const char* op) {
+        const QString name = QLatin1String(op);
+        auto it = mFailures.find(name);
+        if (it != mFailures.end() && !it->isEmpty()) return it->takeFirst();
+        return mAlways.value(name, kVXNoErr);
+    }
+    VXResult recordLocked(const NimbrelRequest& r) {
+        mRequests.append(r);
+        return takeFailure(qPrintable(r.op));
+    }
+
+    mutable QMutex mMutex;
+    bool mSignedIn = false;
+    int mCanList = -1; // -1: follows mSignedIn
+    int64_t mFileCount = 0;
+    bool mCloudView = false;
+    QList<VXExploreKey> mPublished;
+    QList<VXNimbrelAlbumInfo> mAlbums;
+    QMap<QString, QString> mClients;
+    QHash<QString, bool> mPreviews;
+    QMap<QString, VXExploreKey> mKeys;
+    QHash<QString, QList<VXResult>> mFailures;
+    QHash<QString, VXResult> mAlways;
+    QList<NimbrelRequest> mRequests;
+};
+
+// Makes sure the shared VXNimbrel exists (starting it over the shared
+// catalog when none runs) and installs a new fake as its backend for the
+// scope; at the end the backend is removed and a service this scope started
+// is shut down.
+class FakeNimbrelScope {
+public:
+    explicit FakeNimbrelScope(CBaseCore* catalogService = nullptr) : mFake(std::make_shared<FakeNimbrel>()) {
+        if (!VXNimbrel::sharedInstance()) {
+            VXNimbrel::startup(catalogService, nullptr);
+            mStarted = true;
+        }
+        if (VXNimbrel* service = VXNimbrel::sharedInstance()) service->setBackend(mFake);
+    }
+    ~FakeNimbrelScope() {
+        if (VXNimbrel* service = VXNimbrel::sharedInstance()) service->setBackend(nullptr);
+        if (mStarted) VXNimbrel::shutdown();
+    }
+    FakeNimbrelScope(const FakeNimbrelScope&) = delete;
+    FakeNimbrelScope& operator=(const FakeNimbrelScope&) = delete;
+
+    FakeNimbrel& fake() { return *mFake; }
+    std::shared_ptr<FakeNimbrel> shared() const { return mFake; }
+    VXNimbrel* service() const { return VXNimbrel::sharedInstance(); }
+
+private:
+    std::shared_ptr<FakeNimbrel> mFake;
+    bool mStarted = false;
+};
+
+} // namespace scalora_test
