@@ -18,6 +18,7 @@
 #include "ibrviewstrategycontroller.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNimbrel.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -184,6 +185,9 @@ public:
         return kVXNoErr;
     }
     // ---- The cloud-sync views
+    void setNimbrelView(bool on) override {
+        if (VXNimbrel* nimbrel = VXNimbrel::sharedInstance()) nimbrel->setCloudView(on);
+    }
     void setPreviewModeEnabled(bool enabled) override {
         if (KMFHost* host = c->host())
             if (QWidget* box = host->previewModeComboBox()) box->setEnabled(enabled);

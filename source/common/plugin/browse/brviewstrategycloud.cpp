@@ -4,8 +4,6 @@
 
 #include <QMutexLocker>
 
-#include <atomic>
-
 #include "brbreadcrumbmgr.h"
 #include "brviewlocation.h"
 #include "vx/core/VXHandle.h"
@@ -21,54 +19,18 @@ void logUnlessCancelled(VXResult err, int line) {
     if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
 }
 
-// The service as VXNimbrel gives it. The service of this platform lists
-// nothing: no one is ever signed in, so nothing is ever published.
-class BRNimbrelViewServiceOverVXNimbrel : public IBRNimbrelViewService {
-public:
-    bool exists() override { return VXNimbrel::sharedInstance() != nullptr; }
-    bool isAvailable() override {
-        VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
-        return nimbrel && nimbrel->isSignedIn();
-    }
-    VXResult publishedKeys(QList<VXExploreKey>* keys) override {
-        if (!keys) return VX_LOG_EVENT(kVXErrNullObject);
-        keys->clear();
-        return kVXNoErr;
-    }
-    QString guidForKey(const VXExploreKey&) override { return QString(); }
-    bool isClientGuid(const QString&) override { return false; }
-    VXResult getClientData(const QString&, ClientRecord* record) override {
-        if (record) *record = ClientRecord();
-        return kVXNoErr;
-    }
-    QString clientGUID() override {
-        VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
-        return nimbrel ? nimbrel->clientGUID() : QString();
-    }
-    QString configClientGuid() override {
-        VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
-        VXNimbrelConfig* config = nimbrel ? nimbrel->config() : nullptr;
-        return config ? config->getClientGuid() : QString();
-    }
-};
-
-std::atomic<IBRNimbrelViewService*> gInstalledService{nullptr};
+// This computer's client GUID as the service's configuration holds it.
+QString configClientGuid() {
+    VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
+    VXNimbrelConfig* config = nimbrel ? nimbrel->config() : nullptr;
+    return config ? config->getClientGuid() : QString();
+}
 
 // The top level's root key, set by the top level's strategy.
 QMutex gTopKeyMutex;
 VXExploreKey gTopKey;
 
 } // namespace
-
-IBRNimbrelViewService* IBRNimbrelViewService::instance() {
-    static BRNimbrelViewServiceOverVXNimbrel overVXNimbrel;
-    IBRNimbrelViewService* installed = gInstalledService.load();
-    return installed ? installed : &overVXNimbrel;
-}
-
-void IBRNimbrelViewService::setInstance(IBRNimbrelViewService* service) {
-    gInstalledService.store(service);
-}
 
 void registerNimbrelViewStrategies() {
     BRViewStrategy::addStrategyMaker(kBRViewStrategyTopNimbrel, [](IBRViewStrategyController* c) {
@@ -118,8 +80,8 @@ bool BRTopNimbrelViewStrategy::buildBreadcrumbs(BRBreadcrumbMgr* crumbs) {
 
 VXResult BRTopNimbrelViewStrategy::rebuild() {
     QMutexLocker rebuilding(&mRebuildMutex);
-    IBRNimbrelViewService* service = IBRNimbrelViewService::instance();
-    if (!service->exists() || !service->isAvailable() || !mRoot || !mExploreService) return kVXNoErr;
+    VXNimbrel* service = VXNimbrel::sharedInstance();
+    if (!service || !service->canListPublished() || !mRoot || !mExploreService) return kVXNoErr;
     QList<VXExploreKey> published;
     if (VXResult err = service->publishedKeys(&published)) {
         logUnlessCancelled(err, __LINE__);
@@ -135,12 +97,12 @@ VXResult BRTopNimbrelViewStrategy::rebuild() {
             continue;
         }
         const QString clientGuid = item->getNimbrelClientGuid();
-        IBRNimbrelViewService::ClientRecord record;
-        err = service->getClientData(clientGuid, &record);
+        VXNimbrelClientData record;
+        err = service->getClientData(clientGuid, false, &record);
         logUnlessCancelled(err, __LINE__);
         // Only items of computers the service knows, and not this one's.
-        if (record.id.isEmpty() || clientGuid.isEmpty() || clientGuid == thisClient) continue;
-        if (addToClientFolder(key, clientGuid, record.displayName, published) != kVXNoErr) continue;
+        if (record.clientGuid.isEmpty() || clientGuid.isEmpty() || clientGuid == thisClient) continue;
+        if (addToClientFolder(key, clientGuid, record.name, published) != kVXNoErr) continue;
         VXExploreKey folderKey;
         if (mExploreService->keyForGuid(clientGuid, &folderKey) == kVXNoErr &&
             !clientFolders.contains(folderKey))
@@ -185,8 +147,7 @@ VXResult BRTopNimbrelViewStrategy::addToClientFolder(const VXExploreKey& key, co
 }
 
 VXResult BRTopNimbrelViewStrategy::open(BRViewLocation* location) {
-    IBRNimbrelViewService* service = IBRNimbrelViewService::instance();
-    const bool exists = service->exists();
+    const bool exists = VXNimbrel::sharedInstance() != nullptr;
     if (exists) {
         if (VXResult err = rebuild()) {
             logUnlessCancelled(err, __LINE__);
@@ -203,7 +164,7 @@ VXResult BRTopNimbrelViewStrategy::open(BRViewLocation* location) {
 
 void BRTopNimbrelViewStrategy::deactivate() {
     if (!mController) return;
-    if (IBRNimbrelViewService::instance()->exists()) mController->setNimbrelView(false);
+    if (VXNimbrel::sharedInstance()) mController->setNimbrelView(false);
     mController->setPreviewModeEnabled(true);
 }
 
@@ -245,8 +206,7 @@ void BRTopNimbrelViewStrategy::catalogChanged(const VXExploreServiceChange& chan
         logUnlessCancelled(err, __LINE__);
         if (!item) break;
         const QString clientGuid = item->getNimbrelClientGuid();
-        if (clientGuid.isEmpty() || clientGuid == IBRNimbrelViewService::instance()->configClientGuid())
-            break;
+        if (clientGuid.isEmpty() || clientGuid == configClientGuid()) break;
         // A computer not listed yet: the tree is built again.
         VXRefOwner<VXExploreBaseItem> folder;
         err = mExploreService->readCopy(clientGuid, 64, folder.out());
@@ -288,7 +248,7 @@ bool BRNimbrelClientViewStrategy::handlesKey(const VXExploreKey& key) {
 VXResult BRNimbrelClientViewStrategy::open(BRViewLocation* location) {
     if (!location || !mExploreService) return VX_LOG_EVENT(kVXErrNullObject);
     if (mController) {
-        if (IBRNimbrelViewService::instance()->exists()) mController->setNimbrelView(true);
+        if (VXNimbrel::sharedInstance()) mController->setNimbrelView(true);
         mController->setPreviewModeEnabled(false);
     }
     location->setKeyAndType(location->key(), 10);
@@ -302,7 +262,7 @@ VXResult BRNimbrelClientViewStrategy::open(BRViewLocation* location) {
 
 void BRNimbrelClientViewStrategy::deactivate() {
     if (mController) {
-        if (IBRNimbrelViewService::instance()->exists()) mController->setNimbrelView(false);
+        if (VXNimbrel::sharedInstance()) mController->setNimbrelView(false);
         mController->setPreviewModeEnabled(true);
     }
     releaseClientFolder();

@@ -3,11 +3,10 @@
 // per other computer that published items), a published folder, a
 // published album and the items another computer published. They join the
 // controller's set through BRViewStrategy::addStrategyMaker
-// (registerNimbrelViewStrategies) and ask the service through
-// IBRNimbrelViewService, whose shared instance stands over VXNimbrel. When
-// the service is missing the steps that would ask it are skipped: the top
-// level shows what its root holds, the published folder and album open
-// without reading their item.
+// (registerNimbrelViewStrategies) and ask the shared VXNimbrel. When the
+// service is missing the steps that would ask it are skipped: the top level
+// shows what its root holds, the published folder and album open without
+// reading their item.
 //
 // While one of them is current the main window's preview-mode box is
 // disabled. GUI thread only, except where a member says otherwise.
@@ -20,39 +19,6 @@
 #include "brviewstrategy.h"
 
 class VXExploreFolder;
-
-// What the cloud-sync views ask of the cloud-sync service. Any thread.
-class IBRNimbrelViewService {
-public:
-    // The service's record of a client (a computer of the account): id is
-    // empty when the service knows no such client.
-    struct ClientRecord {
-        QString id;
-        QString displayName;
-    };
-
-    virtual ~IBRNimbrelViewService() = default;
-    // The service runs.
-    virtual bool exists() = 0;
-    // It can list the published items now.
-    virtual bool isAvailable() = 0;
-    // The keys of every published item.
-    virtual VXResult publishedKeys(QList<VXExploreKey>* keys) = 0;
-    // The cloud-sync GUID of a key (empty when it has none).
-    virtual QString guidForKey(const VXExploreKey& key) = 0;
-    virtual bool isClientGuid(const QString& guid) = 0;
-    virtual VXResult getClientData(const QString& guid, ClientRecord* record) = 0;
-    // This computer's GUID as a client of the service, and the one its
-    // configuration holds.
-    virtual QString clientGUID() = 0;
-    virtual QString configClientGuid() = 0;
-
-    // The installed service (the one over VXNimbrel unless a test installed
-    // its own); never null.
-    static IBRNimbrelViewService* instance();
-    // Not owned; null puts the one over VXNimbrel back.
-    static void setInstance(IBRNimbrelViewService* service);
-};
 
 // Enters the four cloud-sync strategies into the factory's makers (once is
 // enough; again does no harm).

@@ -61,8 +61,7 @@ VXResult BRNimbrelItemViewStrategy::open(BRViewLocation* location) {
         return VX_LOG_EVENT(kVXErrBadArgument);
     releaseItem();
     const VXExploreKey key = location->key();
-    IBRNimbrelViewService* service = IBRNimbrelViewService::instance();
-    if (service->exists()) {
+    if (VXNimbrel* service = VXNimbrel::sharedInstance()) {
         if (!mExploreService) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
         VXResult err = mExploreService->readCopy(key, 64, &mItem);
         if (err != kVXNoErr) {
@@ -71,7 +70,7 @@ VXResult BRNimbrelItemViewStrategy::open(BRViewLocation* location) {
         }
         if (!mItem) {
             // The service may know the item by a client's GUID.
-            const QString guid = service->guidForKey(key);
+            const QString guid = service->globalIDForKey(key);
             if (!guid.isEmpty() && service->isClientGuid(guid)) {
                 err = mExploreService->readCopy(guid, 64, &mItem);
                 if (err != kVXNoErr) {
@@ -94,7 +93,7 @@ VXResult BRNimbrelItemViewStrategy::open(BRViewLocation* location) {
 void BRNimbrelItemViewStrategy::deactivate() {
     releaseItem();
     if (!mController) return;
-    if (IBRNimbrelViewService::instance()->exists()) mController->setNimbrelView(false);
+    if (VXNimbrel::sharedInstance()) mController->setNimbrelView(false);
     mController->setPreviewModeEnabled(true);
 }
 
