@@ -961,9 +961,17 @@ VXResult VXExploreService::guidForKey(const VXExploreKey& key, QString* guid) {
         return kVXNoErr;
     }
     VXExploreKey catalogKey;
-    if (VXResult err = keyFromPath(VXQtPath(key.value()), &catalogKey)) return err;
-    *guid = catalogKey.value();
-    return kVXNoErr;
+    const VXResult err = keyFromPath(VXQtPath(key.value()), &catalogKey);
+    if (err == kVXNoErr) {
+        *guid = catalogKey.value();
+        return kVXNoErr;
+    }
+    // A cloud-sync item's key names its GUID when it has no path here.
+    if (err == kVXErrNotFound && exists(VXExploreKey(key.value())) == kVXNoErr) {
+        *guid = key.value();
+        return kVXNoErr;
+    }
+    return err;
 }
 
 VXResult VXExploreService::keyForGuid(const QString& guid, VXExploreKey* key) {

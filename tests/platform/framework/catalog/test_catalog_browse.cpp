@@ -370,11 +370,41 @@ TEST(CatalogBrowse, KeysOfOtherOriginsNameAPathElseAGuid) {
         EXPECT_EQ(c.service->typeFromKey(row.key, &type), row.type ? kVXNoErr : kVXErrNotFound) << row.what;
         EXPECT_EQ(type, row.type) << row.what;
         EXPECT_EQ(item != nullptr, row.type != 0) << row.what;
+        QString guid;
+        EXPECT_EQ(c.service->guidForKey(row.key, &guid), row.type ? kVXNoErr : kVXErrNotFound) << row.what;
         if (!item) continue;
+        EXPECT_EQ(guid, item->guid()) << row.what;
         EXPECT_EQ(int32_t(item->type()), row.type) << row.what;
         EXPECT_EQ(item->name(), row.name) << row.what;
         item->Release();
     }
+
+    // A virtual folder that lists it (the service's top level) finds it in
+    // a search of its children, beside the catalog's own items; with
+    // criteria it is not among the results.
+    auto* top = static_cast<VXExploreFolder*>(VXExploreBaseItem::create(kVXExploreItemFolder));
+    top->setVirtual(true);
+    top->setChildren({VXExploreKey(clientGuid, VXExploreKey::kOriginCatalog, kVXExploreItemFolder), album});
+    ASSERT_EQ(c.service->update(top, 0, QString()), kVXNoErr);
+    VXExploreSearchNodeOwner children(new VXExploreSearchNode());
+    children.get()->setParent(top->key());
+    children.get()->leftParams().setTypes({kVXExploreItemFolder, kVXExploreItemStaticAlbum});
+    VXExploreResultView* listed = nullptr;
+    ASSERT_EQ(c.service->searchAdvancedSync(children.get(), VXExploreSortParams(), &listed), kVXNoErr);
+    VXExploreResultViewOwner listedOwner(listed);
+    QStringList guids;
+    for (int i = 0; i < listed->count(); ++i)
+        guids << listed->keyAt(i).value();
+    guids.sort();
+    QStringList expected{clientGuid, album.value()};
+    expected.sort();
+    EXPECT_EQ(guids, expected);
+    children.get()->leftParams().addName(QStringLiteral("Lap"), kVXExploreMatchContains);
+    VXExploreResultView* named = nullptr;
+    ASSERT_EQ(c.service->searchAdvancedSync(children.get(), VXExploreSortParams(), &named), kVXNoErr);
+    VXExploreResultViewOwner namedOwner(named);
+    EXPECT_EQ(named->count(), 0);
+    top->Release();
 
     // The client folder keeps where it hangs and whom it stands for, and
     // removing it forgets it (with a record) while what it listed stays.

@@ -542,6 +542,9 @@ private:
     // The rows of a node's search in their order.
     VXResult searchRows(VXExploreSearchNode* node, const VXExploreSortParams& sort, VXProgress* progress,
                         VXExploreSearchRows* rows);
+    // The virtual folders among the node's virtual parents' children, as
+    // rows after those of the database.
+    void appendVirtualChildren(VXExploreSearchNode* node, VXExploreSearchRows* rows);
     // update for a metadata edit (kVXExploreWriteSidecar): the properties,
     // then the photo's XMP sidecar.
     VXResult updateWithSidecar(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context);
