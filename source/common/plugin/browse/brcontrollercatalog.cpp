@@ -296,10 +296,12 @@ VXResult BRController::onPublish() {
 
 namespace {
 
-// The shared cloud-sync service, or null after telling the user under the
-// command's title that it is not available on this computer (1025 then).
+// The shared cloud-sync service when its servers can be reached, or null
+// after telling the user under the command's title that it is not
+// available on this computer (1025 then).
 VXNimbrel* nimbrelOrTell(QWidget* parent, const QString& title) {
-    if (VXNimbrel* nimbrel = VXNimbrel::sharedInstance()) return nimbrel;
+    VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
+    if (nimbrel && nimbrel->isServiceAvailable()) return nimbrel;
     TessolMessageBox::warning(parent, title,
                               BRController::tr("%1 is not available on this computer.").arg(nimbrelName()),
                               QMessageBox::Ok);
@@ -342,8 +344,20 @@ VXResult BRController::onSyncUploadOriginal() {
     const QList<VXExploreKey> keys = targetKeys(true, true);
     if (keys.isEmpty()) return kVXNoErr;
     QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
-    if (!nimbrelOrTell(parent, tr("Upload Original to %1").arg(nimbrelName()))) return kVXErrNotSupported;
-    return notBuilt("onSyncUploadOriginal: the original's upload");
+    VXNimbrel* nimbrel = nimbrelOrTell(parent, tr("Upload Original to %1").arg(nimbrelName()));
+    if (!nimbrel) return kVXErrNotSupported;
+    if (!mCatalog) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    // Each photo's original is queued on its own; one that fails does not
+    // keep the others back. The first failure is answered.
+    VXResult first = kVXNoErr;
+    for (const VXExploreKey& key : keys) {
+        QString guid;
+        VXResult err = mCatalog->guidForKey(key, &guid);
+        if (err == kVXNoErr) err = nimbrel->syncObject(guid, true, false, 0);
+        logUnlessCancelled(err, __LINE__);
+        if (first == kVXNoErr) first = err;
+    }
+    return first;
 }
 
 VXResult BRController::onSyncDownloadOriginal() {
@@ -355,10 +369,11 @@ VXResult BRController::onSyncDownloadOriginal() {
 }
 
 void BRController::handleVarnelsyncReset() {
-    // The panes' and the grid's cloud-sync state follow the catalog's
-    // reset record themselves; what the controller keeps is the memory
-    // cache of previews, some of them the service's, and the shown source,
-    // which may be one of its views.
+    // The folders and albums panes keep no cloud-sync rows of their own yet
+    // (their rows are read from the catalog, which the reset cleared); the
+    // grid's thumbnails of cloud-only photos leave the memory cache, and
+    // the shown source, which may be one of the service's views, gives way
+    // to the default one.
     if (mPreviewSvc) {
         const VXResult err = mPreviewSvc->emptyMemoryCache(QStringList());
         logUnlessCancelled(err, __LINE__);
@@ -371,7 +386,8 @@ VXResult BRController::syncClearBackblaze() {
     return cmd.execute(
         tr("Clear Backblaze for User"), true,
         [](TessolProgressMgr*) -> VXResult {
-            if (VXNimbrel::sharedInstance()) notBuilt("syncClearBackblaze: the service's storage reset");
+            if (VXNimbrel* nimbrel = VXNimbrel::sharedInstance())
+                logUnlessCancelled(nimbrel->resetCloudAccount(nullptr), __LINE__);
             return kVXNoErr;
         },
         mHost ? mHost->mainWindow() : nullptr);

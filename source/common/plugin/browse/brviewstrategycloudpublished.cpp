@@ -57,10 +57,12 @@ bool BRNimbrelItemViewStrategy::handlesKey(const VXExploreKey& key) {
 }
 
 VXResult BRNimbrelItemViewStrategy::open(BRViewLocation* location) {
-    if (!location || !location->key().isValid() || location->key().origin() != VXExploreKey::kOriginNimbrel)
-        return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!location || !location->key().isValid()) return VX_LOG_EVENT(kVXErrBadArgument);
     releaseItem();
     const VXExploreKey key = location->key();
+    // A key of the service's origin, or the catalog key of one of its items
+    // (the grid lists published items by their catalog keys).
+    if (key.origin() != VXExploreKey::kOriginNimbrel && !handlesKey(key)) return VX_LOG_EVENT(kVXErrBadArgument);
     if (VXNimbrel* service = VXNimbrel::sharedInstance()) {
         if (!mExploreService) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
         VXResult err = mExploreService->readCopy(key, 64, &mItem);
