@@ -213,6 +213,9 @@ void BRController::startupViewStrategies() {
     registerNimbrelViewStrategies();
     mStrategyLink = std::make_unique<BRControllerStrategyLink>(this);
     mViewStrategies = BRViewStrategy::createStrategies(mStrategyLink.get());
+    // The cloud-sync service's computers, listed once before anything opens.
+    if (auto* top = dynamic_cast<BRTopNimbrelViewStrategy*>(viewStrategy(kBRViewStrategyTopNimbrel)))
+        top->rebuild();
     mPreview = std::make_unique<BRPreview>(mStrategyLink.get());
     mStrategyRefreshTimer.setObjectName(QStringLiteral("mStrategyRefreshTimer"));
     mStrategyRefreshTimer.setSingleShot(true);

@@ -24,11 +24,13 @@
 #include "brviewlocation.h"
 #include "catalog_fixture.h"
 #include "log_capture.h"
+#include "nimbrel_fake.h"
 #include "qt_pump.h"
 #include "sxmissingfoldersdlg.h"
 #include "sxsettings.h"
 #include "sxsourcesmodel.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
@@ -41,7 +43,7 @@ protected:
         ASSERT_TRUE(mDir.isValid());
         ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
-        for (const char* rel : {"root/a.jpg", "root/sub/c.jpg", "other/b.jpg"}) {
+        for (const char* rel : {"root/a.jpg", "root/d.jpg", "root/sub/c.jpg", "other/b.jpg"}) {
             QDir().mkpath(QFileInfo(p(rel)).path());
             ASSERT_TRUE(benchphoto::writeJpeg(p(rel), 32, 24));
         }
@@ -255,7 +257,8 @@ TEST_F(BrowseCatalogCommands, MakeCatalogedFolderOfPhotosOnlyDoesNothing) {
     EXPECT_TRUE(requests.isEmpty());
 }
 
-// Without the cloud-sync service every command that is offered says so
+// Without the cloud-sync service, or with the service of this platform
+// that cannot reach its servers, every command that is offered says so
 // under its own title and answers "not supported"; nothing changes.
 TEST_F(BrowseCatalogCommands, CloudCommandsWithoutTheServiceSayItIsNotAvailable) {
     ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
@@ -271,14 +274,48 @@ TEST_F(BrowseCatalogCommands, CloudCommandsWithoutTheServiceSayItIsNotAvailable)
         {"Upload Original to Varnel Sync", [&] { return controller->onSyncUploadOriginal(); }},
         {"Download from Varnel Sync", [&] { return controller->onSyncDownloadOriginal(); }},
     };
-    for (const Row& row : rows) {
-        requests.clear();
-        EXPECT_EQ(row.run(), kVXErrNotSupported) << row.title;
-        ASSERT_EQ(requests.size(), 1) << row.title;
-        EXPECT_EQ(requests[0].title, QString::fromLatin1(row.title));
-        EXPECT_EQ(requests[0].text, QStringLiteral("Varnel Sync is not available on this computer."));
+    for (bool standIn : {false, true}) {
+        ASSERT_EQ(VXNimbrel::sharedInstance(), nullptr);
+        if (standIn) {
+            ASSERT_EQ(VXNimbrel::startup(catalog(), nullptr), kVXNoErr);
+        }
+        for (const Row& row : rows) {
+            requests.clear();
+            EXPECT_EQ(row.run(), kVXErrNotSupported) << row.title << " stand-in " << standIn;
+            ASSERT_EQ(requests.size(), 1) << row.title;
+            EXPECT_EQ(requests[0].title, QString::fromLatin1(row.title));
+            EXPECT_EQ(requests[0].text, QStringLiteral("Varnel Sync is not available on this computer."));
+        }
+        VXNimbrel::shutdown();
     }
     EXPECT_EQ(pathOf(key("root/a.jpg")), QDir::cleanPath(p("root/a.jpg")));
+}
+
+// With the servers answering: each chosen photo's original is queued on
+// its own and one that fails keeps no other back; clearing the storage
+// asks the servers once.
+TEST_F(BrowseCatalogCommands, OriginalsAreQueuedOneByOneAndTheStorageCleared) {
+    scalora_test::FakeNimbrelScope cloud(catalog());
+    cloud.fake().setSignedIn(true);
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    ASSERT_EQ(controller->selectPaths({p("root/a.jpg"), p("root/d.jpg")}), 2);
+    cloud.fake().failNext("syncObject", 1063);
+    EXPECT_EQ(controller->onSyncUploadOriginal(), 1063);
+    const QList<scalora_test::NimbrelRequest> queued = cloud.fake().requests("syncObject");
+    ASSERT_EQ(queued.size(), 2);
+    QStringList guids;
+    for (const scalora_test::NimbrelRequest& r : queued) {
+        EXPECT_TRUE(r.flag1) << "the original";
+        guids << r.globalID;
+    }
+    guids.sort();
+    QStringList expected{key("root/a.jpg").value(), key("root/d.jpg").value()};
+    expected.sort();
+    EXPECT_EQ(guids, expected);
+    EXPECT_TRUE(requests.isEmpty());
+
+    EXPECT_EQ(controller->syncClearBackblaze(), kVXNoErr);
+    EXPECT_EQ(cloud.fake().requests("resetCloudAccount").size(), 1);
 }
 
 // The service's reset (the catalog's record) sends browse to its default
