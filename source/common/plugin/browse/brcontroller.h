@@ -654,6 +654,14 @@ public:
     static VXResult findMissingCatalogFolders(VXExploreService* catalog, QList<VXExploreBaseItem*>* folders);
     // The paths the catalog holds more than one folder for (any thread).
     static VXResult findDuplicateFolderPaths(VXExploreService* catalog, QStringList* paths);
+    // ---- Invokable by the test route: catalogued folders and their repair
+    // Makes the folder a catalogued folder with what it holds; false when
+    // it is refused.
+    Q_INVOKABLE bool makeCatalogedFolder(const QString& path);
+    // How many catalogued folders are gone from disk.
+    Q_INVOKABLE int missingCatalogFolderCount();
+    // Resolve Missing Folders as the menu runs it; its result code.
+    Q_INVOKABLE int resolveMissingFolders() { return onResolveMissingFolders(); }
 
 signals:
     void onUpdateFilterSearchTypeSignal();

@@ -245,6 +245,21 @@ VXResult BRController::onResolveMissingFolders() {
     return result;
 }
 
+bool BRController::makeCatalogedFolder(const QString& path) {
+    const VXQtPath folder(QDir::cleanPath(path), true);
+    if (path.isEmpty() || !mCatalog || !QFileInfo(folder.toString()).isDir()) return false;
+    if (!SXSourcesModel::instance()->catalogFolder(folder, 0)) return false;
+    const VXResult err = mCatalog->catalogFolderSync(folder, true);
+    logUnlessCancelled(err, __LINE__);
+    return err == kVXNoErr;
+}
+
+int BRController::missingCatalogFolderCount() {
+    QList<VXExploreKey> missing;
+    if (!mCatalog || mCatalog->missingFolders(&missing) != kVXNoErr) return -1;
+    return int(missing.size());
+}
+
 VXResult BRController::findDuplicateFolderPaths(VXExploreService* catalog, QStringList* paths) {
     if (!paths) return VX_LOG_EVENT(kVXErrNullObject);
     paths->clear();
