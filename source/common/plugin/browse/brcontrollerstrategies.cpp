@@ -189,6 +189,8 @@ public:
         if (VXNimbrel* nimbrel = VXNimbrel::sharedInstance()) nimbrel->setCloudView(on);
     }
     void setPreviewModeEnabled(bool enabled) override {
+        // At shutdown the window may have taken its widgets down already.
+        if (c->isShuttingDown()) return;
         if (KMFHost* host = c->host())
             if (QWidget* box = host->previewModeComboBox()) box->setEnabled(enabled);
     }

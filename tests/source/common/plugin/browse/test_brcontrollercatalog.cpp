@@ -318,6 +318,22 @@ TEST_F(BrowseCatalogCommands, OriginalsAreQueuedOneByOneAndTheStorageCleared) {
     EXPECT_EQ(cloud.fake().requests("resetCloudAccount").size(), 1);
 }
 
+// The cloud-sync top level in the browse controller: it opens from its
+// opener, the main window's preview-mode box is disabled while it shows and
+// the service is told that its content shows; a folder gives both back.
+TEST_F(BrowseCatalogCommands, CloudSyncTopLevelDisablesThePreviewModeBoxWhileItShows) {
+    scalora_test::FakeNimbrelScope cloud(catalog());
+    cloud.fake().setSignedIn(true);
+    ASSERT_TRUE(host.combo->isEnabled());
+    EXPECT_EQ(controller->openTopNimbrel(false), kVXNoErr);
+    EXPECT_EQ(controller->currentViewStrategyType(), kBRViewStrategyTopNimbrel);
+    EXPECT_FALSE(host.combo->isEnabled());
+    EXPECT_TRUE(cloud.fake().cloudViewOn());
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    EXPECT_TRUE(host.combo->isEnabled());
+    EXPECT_FALSE(cloud.fake().cloudViewOn());
+}
+
 // The service's reset (the catalog's record) sends browse to its default
 // source: a catalogued folder, here one of the two roots.
 TEST_F(BrowseCatalogCommands, ServiceResetOpensTheDefaultSource) {
