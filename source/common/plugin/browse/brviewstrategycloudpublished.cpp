@@ -62,7 +62,8 @@ VXResult BRNimbrelItemViewStrategy::open(BRViewLocation* location) {
     const VXExploreKey key = location->key();
     // A key of the service's origin, or the catalog key of one of its items
     // (the grid lists published items by their catalog keys).
-    if (key.origin() != VXExploreKey::kOriginNimbrel && !handlesKey(key)) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (key.origin() != VXExploreKey::kOriginNimbrel && !handlesKey(key))
+        return VX_LOG_EVENT(kVXErrBadArgument);
     if (VXNimbrel* service = VXNimbrel::sharedInstance()) {
         if (!mExploreService) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
         VXResult err = mExploreService->readCopy(key, 64, &mItem);
