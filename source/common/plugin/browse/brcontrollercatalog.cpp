@@ -401,9 +401,13 @@ VXResult BRController::syncClearBackblaze() {
     return cmd.execute(
         tr("Clear Backblaze for User"), true,
         [](TessolProgressMgr*) -> VXResult {
-            if (VXNimbrel* nimbrel = VXNimbrel::sharedInstance())
-                logUnlessCancelled(nimbrel->resetCloudAccount(nullptr), __LINE__);
-            return kVXNoErr;
+            VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
+            if (!nimbrel) return kVXNoErr;
+            // A storage the servers did not clear is not reported as
+            // cleared.
+            const VXResult err = nimbrel->resetCloudAccount(nullptr);
+            logUnlessCancelled(err, __LINE__);
+            return err;
         },
         mHost ? mHost->mainWindow() : nullptr);
 }

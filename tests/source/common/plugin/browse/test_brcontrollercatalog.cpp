@@ -293,7 +293,7 @@ TEST_F(BrowseCatalogCommands, CloudCommandsWithoutTheServiceSayItIsNotAvailable)
 
 // With the servers answering: each chosen photo's original is queued on
 // its own and one that fails keeps no other back; clearing the storage
-// asks the servers once.
+// asks the servers once and answers what they answered.
 TEST_F(BrowseCatalogCommands, OriginalsAreQueuedOneByOneAndTheStorageCleared) {
     scalora_test::FakeNimbrelScope cloud(catalog());
     cloud.fake().setSignedIn(true);
@@ -316,6 +316,9 @@ TEST_F(BrowseCatalogCommands, OriginalsAreQueuedOneByOneAndTheStorageCleared) {
 
     EXPECT_EQ(controller->syncClearBackblaze(), kVXNoErr);
     EXPECT_EQ(cloud.fake().requests("resetCloudAccount").size(), 1);
+    // A refused reset is answered, not reported as done.
+    cloud.fake().failNext("resetCloudAccount", 1063);
+    EXPECT_EQ(controller->syncClearBackblaze(), 1063);
 }
 
 // The cloud-sync top level in the browse controller: it opens from its
