@@ -114,6 +114,9 @@ set(_SCALORA_LAYER_RANKS
   br_mapview_webchannel_js=71
   # The preview-cache move and purge commands, over the browse controller.
   sx_imagecachecmds=167
+  # The browse module's cloud-sync commands and listener, over the browse
+  # controller.
+  br_nimbrel=167
   # The browse services other modules reach and the browse chooser, over
   # the browse module.
   sx_browseservices=168 sx_browsechooser=168

@@ -16,6 +16,9 @@
 //     ... run the code under test ...
 //     EXPECT_EQ(cloud.fake().requests("publishObject").size(), 1);
 //
+// This computer's client identifier (VXNimbrel::clientGUID) is not the
+// fake's: it comes from the configuration handed to VXNimbrel::initialize.
+//
 // Defaults: not signed in, nothing published, no other clients, every
 // request answers 0 and is recorded. keyForGlobalID answers the mapping set
 // with mapGlobalID, else a key of the identifier itself with the origin

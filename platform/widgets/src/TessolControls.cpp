@@ -1,5 +1,7 @@
 #include "vx/widgets/TessolControls.h"
 
+#include <iterator>
+
 #include <QSignalBlocker>
 
 #include <QPainter>
@@ -200,13 +202,25 @@ void TessolSortComboBox::enableCustomSort(bool enable) {
         removeItem(findText(tr("Custom")));
 }
 
+namespace {
+// The standard items in the order the box lists them, by sort type; the
+// custom item follows them while it is offered.
+constexpr int32_t kSortTypes[] = {4, 3, 2, 7, 5, 6};
+constexpr int kStandardSortItems = int(std::size(kSortTypes));
+constexpr int32_t kSortCustomType = 8;
+} // namespace
+
+int32_t TessolSortComboBox::sortTypeAt(int index) const {
+    if (index < 0 || index >= count()) return -1;
+    if (index < kStandardSortItems) return kSortTypes[index];
+    return mCustom && index == findText(tr("Custom")) ? kSortCustomType : -1;
+}
+
 void TessolSortComboBox::setSortType(int32_t type) {
-    // The items in the order the box lists them, by sort type.
-    static constexpr int32_t kTypes[] = {4, 3, 2, 7, 5, 6};
     int index = -1;
-    for (int i = 0; i < 6; ++i)
-        if (kTypes[i] == type) index = i;
-    if (type == 8) {
+    for (int i = 0; i < kStandardSortItems; ++i)
+        if (kSortTypes[i] == type) index = i;
+    if (type == kSortCustomType) {
         enableCustomSort(true);
         index = findText(tr("Custom"));
     }

@@ -71,6 +71,7 @@
 #include "gxplugin.h"
 #include "brcommonmetadatacontroller.h"
 #include "brcontroller.h"
+#include "brnimbrellistener.h"
 #include "brgridcontroller.h"
 #include "sxfileopservice.h"
 #include "sxgridcontrollerfileopdelegate.h"
@@ -485,6 +486,8 @@ VXResult SXMainWindow::initializePlugins() {
             SXFileOpService::instance()->removeDelegate(drops.get());
             drops.reset();
         };
+        // Cloud sync: the controller's listener of its catalog changes.
+        browse.startNimbrelListener = &BRNimbrelListener::startFor;
         BRController::setNeighbours(browse);
     }
     VXResult err = initializeImageCache();
@@ -1570,13 +1573,11 @@ void SXMainWindow::setViewMode(KMFViewIndex index, bool filmstripAvailable) {
         vm->setViewModeButtonVisible(VM::kViewModeDetail, true);
         vm->setViewModeButtonVisible(VM::kViewModeMap, true);
         vm->setViewModeButtonChecked(effects ? VM::kViewModeDetail : VM::kViewModeGrid, false);
-        if (effects) {
-            ui.mShowSubfolderCheckbox->hide();
-            ui.mSortComboBox->hide();
-        } else {
-            ui.mShowSubfolderCheckbox->show();
-            ui.mSortComboBox->show();
-        }
+        // The sub-folder contents box is the module's to show: only where
+        // the shown location offers it (showSubfolderOption).
+        ui.mShowSubfolderCheckbox->setVisible(!effects &&
+                                              ui.mShowSubfolderCheckbox->property("sxOffered").toBool());
+        ui.mSortComboBox->setVisible(!effects);
         break;
     case kKMFViewDetail:
         stretch(0, 100, 0);
@@ -1693,6 +1694,10 @@ QWidget* SXMainWindow::compareView() {
 }
 void SXMainWindow::setLeftPanelVisible(bool visible) {
     mUi->mLeftPanel->setVisible(visible);
+}
+
+bool SXMainWindow::isFilmstripLayout() const {
+    return mUi->mViewModeWidget->checkedViewMode() == TessolViewModeWidget::kViewModeFilmstrip;
 }
 
 bool SXMainWindow::isFilmstripVisible() const {
@@ -2067,12 +2072,14 @@ QWidget* SXMainWindow::rightResizePage() {
 }
 
 void SXMainWindow::showSubfolderOption(bool show) {
+    mUi->mShowSubfolderCheckbox->setProperty("sxOffered", show);
     mUi->mShowSubfolderCheckbox->setVisible(show);
     mUi->mMiddleFooterWidgetMetadataControls->setVisible(!show);
 }
 
 void SXMainWindow::showMetadataControls(bool show) {
-    mUi->mShowSubfolderCheckbox->setVisible(!show);
+    mUi->mShowSubfolderCheckbox->setVisible(!show &&
+                                            mUi->mShowSubfolderCheckbox->property("sxOffered").toBool());
     mUi->mMiddleFooterWidgetMetadataControls->setVisible(show);
 }
 

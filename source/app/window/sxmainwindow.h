@@ -296,6 +296,7 @@ public:
     TessolViewModeWidget* viewModeWidget() override;
     TessolSmallBigSliderWidget* gridSizeSlider() override;
     TessolSortComboBox* sortComboBox() override;
+    bool isFilmstripLayout() const override;
     TessolRatingWidget* ratingWidget() override { return nullptr; }
     TessolLikeDislikeWidget* likeDislikeWidget() override { return nullptr; }
     TessolColorButton* colorLabelButton() override { return nullptr; }

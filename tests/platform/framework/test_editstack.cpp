@@ -10,6 +10,7 @@
 
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXCoreViewDataProvider.h"
 #include "vx/framework/VXPreviewDisplayMode.h"
 #include "vx/framework/VXStackSoftProof.h"
 
@@ -188,4 +189,61 @@ TEST(VXCoreViewControllerNav, FollowsTheMainViewAndPansIt) {
     EXPECT_EQ(main.viewCenter(), QPointF(0.25, 1.0));
     ASSERT_EQ(roi.count(), 1);
     EXPECT_EQ(nav.followedROI(), roi.first().at(0).toRectF());
+}
+
+namespace {
+
+// A source that counts what it is asked for and has no pixels to give.
+class CountingSource : public VXCoreViewDataProvider {
+public:
+    int32_t AddRef() override { return ++refs; }
+    int32_t Release() override { return --refs; }
+    VXResult createImage(const VXCoreStackCreateImageParams&, VXCoreImage** out) override {
+        if (out) *out = nullptr;
+        ++asked;
+        return 1025;
+    }
+    VXRectF origImageRectAt100() override { return {0, 0, 4000, 3000}; }
+    VXRectF filteredImageRectAt100() override { return origImageRectAt100(); }
+    bool imageLoaded() override { return false; }
+    void invalidateCache() override {}
+    int32_t refs = 1;
+    int asked = 0;
+};
+
+} // namespace
+
+// A zoom slider's drag: the view follows each value without asking its
+// source for pixels and holds a sleep notice back; the release asks once
+// and lets the sleep through. A change outside a drag asks at once.
+TEST(VXCoreViewController, ASliderDragAsksItsSourceOnceAtTheRelease) {
+    app();
+    CountingSource source;
+    VXCoreViewController view;
+    view.setDataProvider(&source, true);
+    const int before = source.asked;
+    view.smoothZoomBegin(true);
+    EXPECT_TRUE(view.isSliderZooming());
+    for (float mag : {0.2f, 0.3f, 0.45f})
+        view.smoothZoomChangedMag(mag);
+    EXPECT_FLOAT_EQ(float(view.magnification()), 0.45f);
+    EXPECT_EQ(source.asked, before);
+    view.onComputerSleep();
+    EXPECT_FALSE(view.isSleeping());
+    view.smoothZoomEnd();
+    EXPECT_FALSE(view.isSliderZooming());
+    EXPECT_EQ(source.asked, before + 1);
+    EXPECT_TRUE(view.isSleeping());
+    view.onComputerWake();
+    // A second end, or one without a begin, does nothing.
+    view.smoothZoomEnd();
+    EXPECT_EQ(source.asked, before + 1);
+    view.zoomToMag(0.6f, false);
+    EXPECT_EQ(source.asked, before + 2);
+    // Without holding sleep the drag leaves sleep alone.
+    view.smoothZoomBegin(false);
+    EXPECT_TRUE(view.allowSleep());
+    view.smoothZoomEnd();
+    view.setDataProvider(static_cast<VXCoreViewDataProvider*>(nullptr), false);
+    EXPECT_EQ(source.refs, 1);
 }

@@ -26,9 +26,10 @@ QString AppHost::logText() {
     // The tests' own polling scripts log a line each; a failure's message
     // shows what the application did instead.
     QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
-    lines.erase(std::remove_if(lines.begin(), lines.end(),
-                               [](const QString& l) { return l.contains(QLatin1String("Running ECMA Script")); }),
-                lines.end());
+    lines.erase(
+        std::remove_if(lines.begin(), lines.end(),
+                       [](const QString& l) { return l.contains(QLatin1String("Running ECMA Script")); }),
+        lines.end());
     return lines.join('\n');
 }
 

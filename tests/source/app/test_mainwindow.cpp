@@ -1011,6 +1011,8 @@ TEST(SXMainWindowLayout, ANarrowWindowFoldsTheSidePanelsAndTheFooterInOrder) {
     SXMainWindow* w = window();
     w->setLeftPanelExpanded(true);
     w->setRightPanelExpanded(true);
+    // The browse module offers the sub-folder box (a catalogued folder).
+    w->showSubfolderOption(true);
     w->setViewMode(kKMFViewGrid, true);
     TessolHSplitter* splitter = ui().mHorzSplitter;
     auto resizeTo = [&](int width, int height) {
@@ -1043,6 +1045,23 @@ TEST(SXMainWindowLayout, ANarrowWindowFoldsTheSidePanelsAndTheFooterInOrder) {
     EXPECT_TRUE(splitter->isWidgetCollapsed(ui().mRightPanel));
     EXPECT_FALSE(ui().mShowSubfolderCheckbox->isHidden());
     w->setRightPanelExpanded(true);
+}
+
+// The grid's layout shows the sub-folder contents box only where the
+// browse module offers it, and the detail view's metadata controls give it
+// back only then.
+TEST(SXMainWindowLayout, TheSubfolderBoxShowsOnlyWhereTheModuleOffersIt) {
+    SXMainWindow* w = window();
+    for (bool offered : {false, true}) {
+        SCOPED_TRACE(offered);
+        w->showSubfolderOption(offered);
+        w->setViewMode(kKMFViewDetail, true);
+        EXPECT_TRUE(ui().mShowSubfolderCheckbox->isHidden());
+        w->setViewMode(kKMFViewGrid, true);
+        EXPECT_EQ(ui().mShowSubfolderCheckbox->isHidden(), !offered);
+        w->showMetadataControls(false);
+        EXPECT_EQ(ui().mShowSubfolderCheckbox->isHidden(), !offered);
+    }
 }
 
 TEST(SXMainWindowLayout, TheFilmstripKeepsItsSizesForEachState) {

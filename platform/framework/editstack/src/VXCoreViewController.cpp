@@ -142,7 +142,9 @@ void VXCoreViewController::setZoom(double magnification) {
     const bool changed = mag != mZoom;
     mZoom = mag;
     // Zooming past the pixels the source gave asks it for more.
-    if (changed && mImageSource) takeSourceImage(false);
+    // While a slider drags the zoom the view draws what it holds; the
+    // source is asked once the drag ends.
+    if (changed && mImageSource && !mSliderZoom) takeSourceImage(false);
     emit roiChangedRI(currentROI());
     if (changed) emit zoomMagChangedSignal(static_cast<float>(mZoom));
     if (mView) mView->update();
@@ -160,6 +162,26 @@ float VXCoreViewController::effectiveMag() const {
 
 void VXCoreViewController::zoomToMag(float mag, bool) {
     setZoom(std::isfinite(mag) ? double(mag) : 0.0);
+}
+
+void VXCoreViewController::smoothZoomBegin(bool holdSleep) {
+    if (mSliderZoom) return;
+    mSliderZoom = true;
+    mSliderZoomHoldsSleep = holdSleep && mAllowSleep;
+    if (mSliderZoomHoldsSleep) setAllowSleep(false);
+}
+
+void VXCoreViewController::smoothZoomChangedMag(float mag) {
+    zoomToMag(mag, false);
+}
+
+void VXCoreViewController::smoothZoomEnd() {
+    if (!mSliderZoom) return;
+    mSliderZoom = false;
+    if (mSliderZoomHoldsSleep) setAllowSleep(true);
+    mSliderZoomHoldsSleep = false;
+    if (mImageSource) takeSourceImage(false);
+    if (mView) mView->update();
 }
 
 void VXCoreViewController::smoothZoomToMagPoint(float mag, const QPointF& pointRI) {

@@ -265,6 +265,9 @@ BRController::BRController(KMFHost* host) : mHost(host) {
         mESListener = new BRControllerESListener(this);
         mCatalog->addListener(mESListener, VXMessageBus<VXExploreServiceChange>::kAllCategories, 100);
     }
+    // Cloud sync: its listener exists only while cloud sync is enabled.
+    if (mCatalog && neighbours().startNimbrelListener)
+        mStopNimbrelListener = neighbours().startNimbrelListener(this);
 
     qRegisterMetaType<VXExploreKey>("VXExploreKey");
     qRegisterMetaType<QList<VXExploreKey>>("QList<VXExploreKey>");
@@ -306,6 +309,7 @@ BRController::~BRController() {
     mReprocessPhotoPreviewsTimer.stop();
     // Shutdown normally did this; a controller deleted without it still
     // stops its listeners first.
+    if (mStopNimbrelListener) std::exchange(mStopNimbrelListener, {})();
     if (mESListener) {
         mESListener->clearController();
         if (mCatalog) mCatalog->removeListener(mESListener);
@@ -583,6 +587,8 @@ VXResult BRController::activate() {
     updateToolButtons();
     if (mHost && !mTabConnected)
         mTabConnected = mHost->connectLeftTabSelected(this, SLOT(leftBrowseTabSelected(QString)));
+    // Navigation and views: the window's screen changes.
+    connectScreenChanges();
     return kVXNoErr;
 }
 
@@ -629,7 +635,7 @@ void BRController::shutdown() {
         mNDListener = nullptr;
     }
     logShutdownStep("BRController::shutdown() Stop Varnel Sync Listener.\n");
-    // No cloud-sync listener is made in this product (sync is never on).
+    if (mStopNimbrelListener) std::exchange(mStopNimbrelListener, {})();
     logShutdownStep("BRController::shutdown() Stop ES Listener.\n");
     if (mCatalog) {
         if (mESListener) {

@@ -41,6 +41,7 @@
 
 #include <cstdint>
 
+#include "brcontrollerhandoff.h"
 #include "brcontrollerneighbours.h"
 #include "brdetailviewowner.h"
 #include "brpendingkeystack.h"
@@ -53,6 +54,7 @@
 class BRBreadcrumbMgr;
 class BRControllerESListener;
 class QListWidgetItem;
+class QScreen;
 class BRControllerStrategyLink;
 class BRPreview;
 class BRDetailViewController;
@@ -82,6 +84,8 @@ class VXNDService;
 class VXPreviewSvc;
 class VXPreviewSvcParams;
 class VXPreviewSvcEntry;
+class PCStackSettings;
+class VXPhotoLocation;
 class VXQtPath;
 struct VXImage;
 struct VXProgress;
@@ -541,6 +545,7 @@ public:
     QTimer* reprocessTimer() { return &mReprocessPhotoPreviewsTimer; }
     bool hasCatalogListener() const { return mESListener != nullptr; }
     bool hasSettingsListener() const { return mNDListener != nullptr; }
+    bool hasNimbrelListener() const { return static_cast<bool>(mStopNimbrelListener); }
     // How many reprocess runs reached the preview service, and the GUIDs of
     // the last one.
     int32_t reprocessRuns() const { return mReprocessRuns; }
@@ -763,6 +768,8 @@ private:
     BRNDMenuContext* mNDMenuContext = nullptr;
     BRControllerESListener* mESListener = nullptr;
     BRControllerNDListener* mNDListener = nullptr;
+    // ---- Cloud sync: stops the cloud-sync listener (empty when none runs).
+    std::function<void()> mStopNimbrelListener;
     // The host may take these widgets into its frame (and delete them with
     // it): they are watched, not owned outright.
     QPointer<TessolBrowseOptionsBar> mBrowseOptionsBar;
@@ -1064,4 +1071,113 @@ private:
     float mPinchStartMag = -1.0f;
     float mPinchLastScale = 0.0f;
     float mPinchPeakScale = 0.0f;
+
+    // ---- Embedding metadata and module hand-offs (brcontrollerhandoff.cpp)
+public:
+    // Seams of the hand-offs (see brcontrollerhandoff.h); empty members
+    // keep their defaults.
+    static void setHandOffNeighbours(const BRHandOffNeighbours& neighbours);
+    static const BRHandOffNeighbours& handOffNeighbours();
+    // The plug-in id of the product's own module (the resize module here);
+    // empty when the product has none.
+    static QString productModuleID();
+    // Opens a photo location in the product's module (the first-run page);
+    // the caller keeps its location.
+    static VXResult editFileInProductModule(VXPhotoLocation* location);
+    // The photo locations of the supported selection, in order (one
+    // reference each; release them with releasePhotoLocations). Keys
+    // without a location are skipped.
+    void selectedPhotoLocations(QList<VXPhotoLocation*>* locations);
+    static void releasePhotoLocations(QList<VXPhotoLocation*>* locations);
+    // The GUIDs of the selected items (all: every item; otherwise only
+    // photos and videos), in order; the last read's code, 1063 without a
+    // catalog.
+    VXResult selectedGuids(QStringList* guids, bool all);
+    // Grid items of the GUIDs read their metadata again.
+    void updateItemsMetadata(const QStringList& guids);
+    // Hand-offs to modules this product does not have, and settings
+    // commands of the edit module: 1025, logged once.
+    VXResult openSelectionInDevelop();
+    VXResult createHdr();
+    VXResult createFocusStack();
+    VXResult createPanorama();
+    VXResult copySettings();
+    VXResult syncSettings(bool withoutDialog);
+    VXResult syncSettingsWithoutDialog() { return syncSettings(true); }
+    VXResult syncSettingsWithDialog() { return syncSettings(false); }
+    VXResult resetPreset(const QStringList& guids);
+    VXResult updatePresetFromPhoto(const QString& presetPath);
+    VXResult updatePresetBrowserTarget();
+    VXResult availableSettings(const VXExploreKey& key, PCStackSettings* settings);
+    // The test route: Edit Single Photo with a file chosen already, Quick
+    // Export of the selection and Embed Metadata of the targets without
+    // the question (their codes).
+    Q_INVOKABLE int editSingleImagePath(const QString& path);
+    Q_INVOKABLE int quickExportSelection();
+    Q_INVOKABLE int embedMetadataOfTargets(bool askUser);
+
+public slots:
+    // Embed Metadata of the target photos (with RAW+JPEG partners), after
+    // the question.
+    void onEmbedMetadata();
+    // Edit Single Photo: a file the user picks opens in the product's module.
+    void onEditSingleImage();
+    // Quick Export of the one selected photo.
+    void onQuickExport();
+    void onOpenAsLayers();
+    void onNewCanvas();
+    void onTimelapse();
+    void onFireTetheredCamera();
+    void onResetPreset();
+
+private:
+    VXResult editSingleImage(const QString& path);
+    VXResult quickExportSelected();
+    VXResult embedMetadata(bool askUser);
+
+    // ---- Navigation, what was left: the sub-folder contents box, the
+    // history of locations, the sort box, the smooth-zoom drag and screens.
+public:
+    // Whether the box applies to the key's item (a folder under a
+    // catalogued root, an album), whether it is checked and its text. Only
+    // read when forced or while a folder or an album is shown.
+    void subfolderCheckboxState(const VXExploreKey& key, bool force, bool* applicable, bool* checked,
+                                QString* text);
+    void updateShowSubfoldersCheckbox(const VXExploreKey& key);
+    void hideShowSubfoldersCheckbox();
+    // Back to the location shown before the current one (the grid shows
+    // it); locations gone since are skipped.
+    void goBack() override;
+    Q_INVOKABLE bool goBackInHistory();
+    Q_INVOKABLE int locationHistoryDepth() const;
+    Q_INVOKABLE bool subfolderContentsShown() const { return mShowSubfolders; }
+    Q_INVOKABLE void clickShowSubfolders(bool checked) { onShowSubFolderCheckboxClickedSlot(checked); }
+    Q_INVOKABLE int chooseSortComboIndex(int index);
+    // The paths of the selected items, the most selected first.
+    Q_INVOKABLE QStringList selectedPaths();
+    bool isSmoothZoomDragging() const { return mSmoothZoomDrag; }
+
+public slots:
+    void onShowSubFolderCheckboxClickedSlot(bool checked);
+    void onSortComboActivated(int index);
+    void onMainWindowScreenChanged(QScreen* screen);
+
+private:
+    struct LocationHistory;
+    void startupLocationHistory();
+    void recordLocationInHistory();
+    // The catalogued root that holds a folder (the longest); empty when
+    // none does.
+    VXQtPath catalogedRootFor(const VXQtPath& folder) const;
+    void connectSmoothZoomSlider();
+    void connectScreenChanges();
+    void detachHostViewProviders();
+    std::shared_ptr<LocationHistory> mHistory;
+    bool mSmoothZoomDrag = false;
+    bool mScreenConnected = false;
+    // Set while the box follows an open: the open's own search follows.
+    bool mHoldSubfolderSearch = false;
+    // The location the option was last decided for from the remembered
+    // roots.
+    VXExploreKey mSubfolderKey;
 };

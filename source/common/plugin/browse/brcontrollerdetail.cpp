@@ -124,6 +124,7 @@ VXResult BRController::switchToDetailView() {
     const bool filmstrip = mHost && mHost->isFilmstripVisible();
     if (mCompareViewShown && mCompareController) mCompareController->deactivate();
     leaveMapView();
+    if (mGridController) mGridController->stopReorderTimer();
     VXResult err = kVXNoErr;
     bool haveSelection = true;
     if (isGridView()) haveSelection = ensureDetailPhoto();

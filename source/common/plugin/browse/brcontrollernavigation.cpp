@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QListWidgetItem>
 #include <QMutexLocker>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 
 #include "brbreadcrumbmgr.h"
@@ -32,12 +33,14 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
+#include "vx/widgets/TessolControls.h"
 
 namespace {
 
 // The user's own order, kept only in albums.
 constexpr int32_t kSortCustomOrder = 8;
 constexpr int32_t kSortByDate = 4;
+constexpr const char* kVXAnalyticsBrowseShowSubFolders = "BrowseShowSubFolders";
 
 bool isContainerType(int32_t itemType) {
     return itemType == kVXExploreItemFolder || itemType == kVXExploreItemStaticAlbum ||
@@ -66,6 +69,16 @@ struct BRController::OpenScope {
 void BRController::startupNavigation() {
     if (mBrowseOptionsBar && !mBreadcrumbs)
         mBreadcrumbs = new BRBreadcrumbMgr(this, mBrowseOptionsBar, mCatalog);
+    if (TessolCheckBox* box = mHost ? mHost->subfolderCheckbox() : nullptr)
+        connect(box, &QCheckBox::clicked, this, &BRController::onShowSubFolderCheckboxClickedSlot);
+    // The sort box is the window's, shared with the filmstrip: a choice in
+    // it sorts the browse model the filmstrip shows too.
+    if (TessolSortComboBox* combo = mHost ? mHost->sortComboBox() : nullptr) {
+        connect(combo, QOverload<int>::of(&QComboBox::activated), this, &BRController::onSortComboActivated);
+        combo->setSortType(int32_t(sortParams().sortType()));
+    }
+    startupLocationHistory();
+    connectSmoothZoomSlider();
 }
 
 void BRController::resetFilterForOpen() {
@@ -533,7 +546,7 @@ void BRController::saveViewLocation(BRViewLocation* location, bool withSelection
                                                            : VXExploreKey());
         int32_t mode = 1;
         if (mDetailViewShown)
-            mode = 2;
+            mode = mHost && mHost->isFilmstripLayout() ? 3 : 2;
         else if (mCompareViewShown)
             mode = 4;
         else if (mMapViewShown)
@@ -571,13 +584,140 @@ VXResult BRController::setShowSubfolders(bool on, bool fromCheckbox) {
     if (on == mShowSubfolders) return kVXNoErr;
     mShowSubfolders = on;
     if (mGridController) mGridController->setEnableCustomSortOrder(!on);
+    if (on && mHost) mHost->trackFeature(QString::fromLatin1(kVXAnalyticsBrowseShowSubFolders));
     if (on && mModel && mModel->sortParams().sortType() == kSortCustomOrder) {
-        VXExploreSortParams params;
+        VXExploreSortParams params = mModel->sortParams();
         params.setSortType(kSortByDate);
         setSortParams(params);
+        if (TessolSortComboBox* combo = mHost ? mHost->sortComboBox() : nullptr)
+            combo->setSortType(kSortByDate);
     }
+    // The user's own order is kept only for what the folder itself holds.
+    if (TessolSortComboBox* combo = mHost ? mHost->sortComboBox() : nullptr) combo->enableCustomSort(!on);
+    // An open searches after the box followed it.
+    if (mHoldSubfolderSearch) return kVXNoErr;
     // The shown source's search again, with or without what lies below it.
     return mStrategyLink && currentViewStrategy() ? mStrategyLink->performSearch() : kVXNoErr;
+}
+
+VXQtPath BRController::catalogedRootFor(const VXQtPath& folder) const {
+    if (!mFoldersModel || folder.isEmpty()) return VXQtPath();
+    const QString text = QDir::cleanPath(folder.toString());
+    QString best;
+    for (const VXQtPath& root : mFoldersModel->catalogFolderPaths()) {
+        const QString rootText = QDir::cleanPath(root.toString());
+        if (rootText.size() > best.size() && BRUtils::isSameOrInsidePath(text, rootText)) best = rootText;
+    }
+    return best.isEmpty() ? VXQtPath() : VXQtPath(best, true);
+}
+
+void BRController::subfolderCheckboxState(const VXExploreKey& key, bool force, bool* applicable,
+                                          bool* checked, QString* text) {
+    bool isApplicable = false;
+    bool isChecked = false;
+    QString label;
+    if ((force || mViewStrategyType <= kBRViewStrategyFolder) && key.isValid() && mCatalog) {
+        int32_t itemType = 0;
+        if (VXResult err = mCatalog->typeFromKey(key, &itemType)) {
+            VX_LOG_EVENT(err);
+        } else if (itemType == kVXExploreItemFolder) {
+            VXQtPath path;
+            if (VXResult err = mCatalog->pathForKey(key, &path))
+                VX_LOG_EVENT(err);
+            else
+                isApplicable = !catalogedRootFor(path).isEmpty();
+            label = tr("Show Sub-Folder Contents");
+        } else if (itemType == kVXExploreItemStaticAlbum) {
+            isApplicable = true;
+            label = tr("Show Sub-Album Contents");
+        }
+        if (!isApplicable) label.clear();
+        isChecked = isApplicable && showSubfolders();
+    }
+    if (applicable) *applicable = isApplicable;
+    if (checked) *checked = isChecked;
+    if (text) *text = label;
+}
+
+void BRController::hideShowSubfoldersCheckbox() {
+    if (!mHost) return;
+    if (TessolCheckBox* box = mHost->subfolderCheckbox()) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(false);
+    }
+    mHost->showSubfolderOption(false);
+}
+
+void BRController::updateShowSubfoldersCheckbox(const VXExploreKey& key) {
+    if (!key.isValid() || mViewStrategyType > kBRViewStrategyFolder) {
+        hideShowSubfoldersCheckbox();
+        return;
+    }
+    // A folder opened anew takes the choice remembered for its source root
+    // (the root picked in the sources pane, or its catalogued root); while
+    // it stays shown the option is what the user or the program last set.
+    if (key != mSubfolderKey) {
+        mSubfolderKey = key;
+        int32_t itemType = 0;
+        VXQtPath path;
+        SXSettings* settings = SXSettings::sharedInstance();
+        if (settings && mCatalog && mCatalog->typeFromKey(key, &itemType) == kVXNoErr &&
+            itemType == kVXExploreItemFolder && mCatalog->pathForKey(key, &path) == kVXNoErr &&
+            !catalogedRootFor(path).isEmpty()) {
+            const QString folder = QDir::cleanPath(path.toString());
+            bool remembered = false;
+            for (const VXQtPath& listed : settings->subfolderViewRoots())
+                if (BRUtils::isSameOrInsidePath(folder, QDir::cleanPath(listed.toString())))
+                    remembered = true;
+            const bool held = mHoldSubfolderSearch;
+            mHoldSubfolderSearch = true;
+            setShowSubfolders(remembered);
+            mHoldSubfolderSearch = held;
+        }
+    }
+    bool applicable = false, checked = false;
+    QString text;
+    subfolderCheckboxState(key, false, &applicable, &checked, &text);
+    if (mHost) {
+        if (TessolCheckBox* box = mHost->subfolderCheckbox()) {
+            const QSignalBlocker quiet(box);
+            box->setChecked(checked);
+            if (!text.isEmpty()) box->setText(text);
+        }
+        // The box belongs to the grid: the other views hide it.
+        mHost->showSubfolderOption(applicable && isGridView());
+    }
+    const bool held = mHoldSubfolderSearch;
+    mHoldSubfolderSearch = true;
+    setShowSubfolders(checked);
+    mHoldSubfolderSearch = held;
+}
+
+void BRController::onShowSubFolderCheckboxClickedSlot(bool checked) {
+    // The choice is remembered for the source's root: the root picked in
+    // the sources pane, else the catalogued root that holds the folder.
+    VXQtPath root;
+    if (mCurrentSourceType == 1 && !mCurrentSourcePath.isEmpty())
+        root = VXQtPath(QDir::cleanPath(mCurrentSourcePath.toString()), true);
+    else if (mViewLocation && mViewLocation->locationType() == BRViewLocation::kFolder && mCatalog) {
+        VXQtPath path;
+        if (mCatalog->pathForKey(mViewLocation->key(), &path) == kVXNoErr) root = catalogedRootFor(path);
+    }
+    if (SXSettings* settings = SXSettings::sharedInstance(); settings && !root.isEmpty()) {
+        if (checked)
+            settings->addSubfolderViewRoot(root);
+        else
+            settings->removeSubfolderViewRoot(root);
+        settings->writeAll();
+    }
+    if (mViewLocation) mSubfolderKey = mViewLocation->key();
+    const VXResult err = setShowSubfolders(checked, true);
+    if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    // The box shows what the grid shows.
+    if (TessolCheckBox* box = mHost ? mHost->subfolderCheckbox() : nullptr) {
+        const QSignalBlocker quiet(box);
+        box->setChecked(mShowSubfolders);
+    }
 }
 
 void BRController::setCurrentSource(const VXQtPath& path, int32_t type, const QString& text) {

@@ -17,6 +17,7 @@
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 
+class BRController;
 class BRGridController;
 class KMFHost;
 class QWidget;
@@ -77,4 +78,9 @@ struct BRControllerNeighbours {
     // Plays a video file (an absolute path, handed over as one argument,
     // never through a shell). Default: the desktop's program for the file.
     std::function<VXResult(const QString& path)> openVideo;
+    // ---- Cloud sync
+    // Makes and registers the controller's cloud-sync listener when cloud
+    // sync is enabled (BRNimbrelListener::startFor), answering the call that
+    // stops it (empty when none was made). Default: none is made.
+    std::function<std::function<void()>(BRController* controller)> startNimbrelListener;
 };

@@ -11,6 +11,7 @@
 //
 // GUI thread only.
 #include <QLineEdit>
+#include <QSignalBlocker>
 
 #include "brcontroller.h"
 #include "brdetailviewiterator.h"
@@ -341,4 +342,27 @@ void BRController::applyStoredSortParams() {
     params.setAscending(settings->browseSortAscending());
     params.setMacStyle(!settings->browseSortSubfolderAtTheTop());
     mModel->setSortParams(params);
+}
+
+// ---- The window's sort box -------------------------------------------------------------
+
+void BRController::onSortComboActivated(int index) {
+    TessolSortComboBox* combo = mHost ? mHost->sortComboBox() : nullptr;
+    if (!combo) return;
+    const int32_t type = combo->sortTypeAt(index);
+    if (type < 0) return;
+    VXExploreSortParams params = sortParams();
+    params.setSortType(type);
+    sortOptionsClicked(params);
+}
+
+int BRController::chooseSortComboIndex(int index) {
+    TessolSortComboBox* combo = mHost ? mHost->sortComboBox() : nullptr;
+    if (!combo || index < 0 || index >= combo->count()) return -1;
+    {
+        const QSignalBlocker quiet(combo);
+        combo->setCurrentIndex(index);
+    }
+    onSortComboActivated(index);
+    return int(sortParams().sortType());
 }

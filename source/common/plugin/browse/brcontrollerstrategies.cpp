@@ -42,6 +42,10 @@ public:
         IBRViewStrategy* strategy = c->currentViewStrategy();
         return c->showSubfolders() && strategy && strategy->canShowSubfolderContents();
     }
+    void hideShowSubfoldersCheckbox() override { c->hideShowSubfoldersCheckbox(); }
+    void updateShowSubfoldersCheckbox(const VXExploreKey& key) override {
+        c->updateShowSubfoldersCheckbox(key);
+    }
     VXExploreSortParams sortParams() override {
         return c->mModel ? c->mModel->sortParams() : VXExploreSortParams();
     }

@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QSlider>
+#include <QWindow>
+#include <QScreen>
 
 #include <algorithm>
 
@@ -24,6 +26,7 @@
 #include "brthumbviewoptionsdlg.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
+#include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXExploreService.h"
@@ -34,6 +37,7 @@
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 #include "vx/widgets/TessolSmallBigSliderWidget.h"
 #include "vx/widgets/TessolViewModeWidget.h"
+#include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolBrowserTheme.h"
 
 namespace {
@@ -121,7 +125,12 @@ void BRController::showGridView() {
         const VXExploreKey key = mGridController->mostSelectedKey();
         if (key.isValid()) loadInfoNavigator(key);
     }
+    // The grid shows the box again where the location offers it.
+    if (mViewLocation) updateShowSubfoldersCheckbox(mViewLocation->key());
     ensureGridSelectedItemVisible();
+    // The preview the detail view drew is no longer the window's to keep.
+    detachHostViewProviders();
+    if (mGridController) mGridController->startReorderTimer();
     updateNavigationButtons();
     emit viewModeChanged(kViewModeGrid);
 }
@@ -132,6 +141,7 @@ VXResult BRController::showCompareView() {
         return kNothingToView;
     }
     leaveDetailView();
+    if (mGridController) mGridController->stopReorderTimer();
     setNavigatorBrowseHeader(true);
     if (!mCompareViewShown) {
         leaveMapView();
@@ -477,6 +487,9 @@ void BRController::configureZoomSlider() {
 }
 
 void BRController::onZoomSliderValueChanged(int value) {
+    // A drag of the zoom slider is followed by its moves; the release
+    // applies the value it ends on.
+    if (mSmoothZoomDrag && !isGridView()) return;
     applyZoomSliderValue(value);
 }
 
@@ -562,19 +575,33 @@ bool BRController::canShrinkThumbnails() {
 // ---- Smooth zoom and pinches ---------------------------------------------------------
 
 void BRController::onSmoothZoomSliderPressed() {
-    // The views zoom as the value moves; nothing is held for the drag.
+    if (isGridView() || mMapViewShown) return;
+    mSmoothZoomDrag = true;
+    // The detail view follows the drag with the pixels it holds and asks
+    // for a sharper rendering once, at the release.
+    if (mDetailViewShown && mDetailView && mDetailView->viewController())
+        mDetailView->viewController()->smoothZoomBegin(true);
 }
 
 void BRController::onSmoothZoomSliderMoved(int value) {
     if (mDetailViewShown && mDetailView && mDetailView->viewController())
-        mDetailView->viewController()->zoomToMag(float(value) / 100.0f, false);
+        mDetailView->viewController()->smoothZoomChangedMag(float(value) / 100.0f);
     else if (mCompareViewShown && mCompareController)
         mCompareController->zoomMag(float(value) / 100.0f, false);
 }
 
 void BRController::onSmoothZoomSliderReleased() {
-    if (TessolSmallBigSliderWidget* slider = sizeSlider(); slider && !isGridView() && !mMapViewShown)
-        applyZoomSliderValue(slider->value());
+    const bool dragging = mSmoothZoomDrag;
+    mSmoothZoomDrag = false;
+    TessolSmallBigSliderWidget* slider = isGridView() || mMapViewShown ? nullptr : sizeSlider();
+    // The view's drag ends whatever became of the slider meanwhile.
+    if (dragging && mDetailView && mDetailView->viewController()) {
+        VXCoreViewController* view = mDetailView->viewController();
+        if (slider && mDetailViewShown) view->smoothZoomChangedMag(float(slider->value()) / 100.0f);
+        view->smoothZoomEnd();
+    }
+    // The value lands as a step does: fit at the minimum, the setting kept.
+    if (slider) applyZoomSliderValue(slider->value());
 }
 
 void BRController::onSmoothZoomSliderDidStep(int value) {
@@ -644,4 +671,56 @@ bool BRController::canStartSlideshow() {
     SelectionSummary summary;
     selectionInfo(summary);
     return slideshowAvailable() && summary.selectedCount > 1;
+}
+
+// ---- Smooth zoom wiring, the host's views and screens -----------------------------------
+
+void BRController::connectSmoothZoomSlider() {
+    TessolSmallBigSliderWidget* zoom = mHost ? mHost->smoothZoomSlider() : nullptr;
+    QSlider* inner = zoom ? zoom->slider() : nullptr;
+    if (!inner) return;
+    connect(inner, &QSlider::sliderPressed, this, &BRController::onSmoothZoomSliderPressed);
+    connect(inner, &QSlider::sliderMoved, this, &BRController::onSmoothZoomSliderMoved);
+    connect(inner, &QSlider::sliderReleased, this, &BRController::onSmoothZoomSliderReleased);
+}
+
+void BRController::detachHostViewProviders() {
+    if (!mHost) return;
+    for (VXCoreViewController* view : {mHost->viewController(), mHost->navigatorViewController()})
+        if (view) view->setDataProvider(nullptr, true);
+}
+
+void BRController::connectScreenChanges() {
+    if (mScreenConnected || !mHost) return;
+    QWidget* window = mHost->mainWindow();
+    QWindow* handle = window ? window->windowHandle() : nullptr;
+    if (!handle) return;
+    connect(handle, &QWindow::screenChanged, this, &BRController::onMainWindowScreenChanged);
+    mScreenConnected = true;
+}
+
+void BRController::onMainWindowScreenChanged(QScreen* screen) {
+    QWidget* window = mHost ? mHost->mainWindow() : nullptr;
+    QString profile;
+    if (window && SXUtils::getMonitorColorProfile(window, &profile) != kVXNoErr) profile.clear();
+    // Everything that draws photos converts to the new monitor's profile;
+    // thumbnails made for the old one are dropped.
+    if (!profile.isEmpty()) {
+        if (KMFFilmstrip* filmstrip = mHost->filmstrip()) filmstrip->setDisplayProfile(profile);
+        if (mDetailView) mDetailView->setDisplayProfileName(profile);
+        if (mCompareController && mCompareController->compareViewController())
+            mCompareController->compareViewController()->setDisplayProfile(profile);
+    }
+    if (mGridController) {
+        mGridController->updateDisplayProfile();
+        if (TessolBrowserCache* cache = mGridController->gridBrowserCache()) cache->clear();
+    }
+    if (!screen || !window) return;
+    const QSize size = screen->size();
+    VXLogWithParams(3, "ScreenChanged", kVXNoErr,
+                    "[%s] %s, displayProfile: %s, size: %dx%d, devicePixelRatio: %g, logical DPI: %g, "
+                    "physical DPI: %g",
+                    window->metaObject()->className(), qUtf8Printable(screen->name()),
+                    qUtf8Printable(profile), size.width(), size.height(), screen->devicePixelRatio(),
+                    screen->logicalDotsPerInch(), screen->physicalDotsPerInch());
 }

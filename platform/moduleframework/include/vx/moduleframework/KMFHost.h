@@ -191,6 +191,10 @@ public:
     bool isFilmstripExpanded() const { return isFilmstripVisible(); }
     virtual void setFilmstripVisible(bool) { notProvided("setFilmstripVisible"); }
     void setFilmstripExpanded(bool visible) { setFilmstripVisible(visible); }
+    // Whether the window is laid out as the detail view with the filmstrip
+    // (its view-mode buttons show that layout), not only the filmstrip's
+    // setting.
+    virtual bool isFilmstripLayout() const { return neutral<bool>("isFilmstripLayout"); }
     // Shows or hides the left panel.
     virtual void setLeftPanelVisible(bool) { notProvided("setLeftPanelVisible"); }
 

@@ -51,6 +51,13 @@ constexpr const char* kVXAnalyticsDocumentsSaved = "DocumentsSaved";
 constexpr const char* kVXAnalyticsDocumentSizesOpened = "DocumentSizesOpened";
 // A folder was made a cataloged folder in browse.
 constexpr const char* kVXAnalyticsBrowseAddCatalogedFolder = "BrowseAddCatalogedFolder";
+// Cloud sync (publishing, storage set-up, browsing published items).
+constexpr const char* kVXAnalyticsVarnelSyncPublishFolder = "VarnelSyncPublishFolder";
+constexpr const char* kVXAnalyticsVarnelSyncPublishAlbum = "VarnelSyncPublishAlbum";
+constexpr const char* kVXAnalyticsVarnelSyncStorageGDrive = "VarnelSyncStorageGDrive";
+constexpr const char* kVXAnalyticsVarnelSyncStorageDropbox = "VarnelSyncStorageDropbox";
+constexpr const char* kVXAnalyticsVarnelSyncBrowseFolder = "VarnelSyncBrowseFolder";
+constexpr const char* kVXAnalyticsVarnelSyncBrowseAlbum = "VarnelSyncBrowseAlbum";
 
 VXAnalyticsRef VXAnalyticsCreate();
 void VXAnalyticsRelease(VXAnalyticsRef analytics);

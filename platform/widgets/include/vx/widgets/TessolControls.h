@@ -178,6 +178,10 @@ public:
     // order, which adds "Custom") without telling the listeners; another
     // type leaves the box as it is.
     void setSortType(int32_t type);
+    // The catalog sort type of an item (the lookup setSortType goes by);
+    // -1 for an index the box does not hold.
+    int32_t sortTypeAt(int index) const;
+    int32_t currentSortType() const { return sortTypeAt(currentIndex()); }
 
 private:
     bool mCustom = false;

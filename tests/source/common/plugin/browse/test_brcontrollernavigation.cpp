@@ -34,25 +34,35 @@
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 
 namespace {
 
-// A host with the shared view the detail view draws into.
+// A host with the shared view the detail view draws into, the window's
+// sub-folder contents box and its sort box.
 class NavHost : public brtest::FakeHost {
 public:
     NavHost() {
         view = new VXCoreView(window.get());
         view->resize(640, 420);
         controller.setView(view);
+        subfolders = new TessolCheckBox(window.get());
+        sort = new TessolSortComboBox(window.get());
     }
     QWidget* viewForViewIndex(KMFViewIndex index) override {
         return index == kKMFViewDetail ? view : brtest::FakeHost::viewForViewIndex(index);
     }
     VXCoreViewController* viewController() override { return &controller; }
+    TessolCheckBox* subfolderCheckbox() override { return subfolders; }
+    void showSubfolderOption(bool show) override { subfoldersShown = show; }
+    TessolSortComboBox* sortComboBox() override { return sort; }
     VXCoreView* view = nullptr;
     VXCoreViewController controller;
+    TessolCheckBox* subfolders = nullptr;
+    bool subfoldersShown = false;
+    TessolSortComboBox* sort = nullptr;
 };
 
 class BrowseNavigation : public ::testing::Test {
@@ -454,6 +464,179 @@ TEST_F(BrowseNavigation, GettingStartedTilesOpenTheirLevels) {
         EXPECT_EQ(controller->currentViewStrategyType(), row.type);
     }
     EXPECT_EQ(controller->runTileAction("noSuchTile"), kVXErrNotSupported);
+}
+
+// The window's box shows what lies below the shown folder: clicking it
+// searches again with or without the sub-folders' photos, and the choice is
+// remembered for the catalogued root (another folder of that root, and the
+// next run, show the same); a folder outside every catalogued root has no
+// box; an album's box names sub-albums.
+TEST_F(BrowseNavigation, TheSubfolderBoxShowsWhatLiesBelowAndIsRememberedPerRoot) {
+    const VXExploreKey deep = key("root/sub/deep/d.jpg");
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub"), true), true, true), kVXNoErr);
+    EXPECT_TRUE(host.subfoldersShown);
+    EXPECT_EQ(host.subfolders->text(), QStringLiteral("Show Sub-Folder Contents"));
+    EXPECT_FALSE(host.subfolders->isChecked());
+    EXPECT_FALSE(gridKeys().contains(deep));
+
+    host.subfolders->click();
+    EXPECT_TRUE(controller->subfolderContentsShown());
+    EXPECT_TRUE(host.subfolders->isChecked());
+    EXPECT_TRUE(host.features.contains("BrowseShowSubFolders"));
+    EXPECT_TRUE(gridKeys().contains(deep));
+    ASSERT_EQ(settings()->subfolderViewRoots().size(), 1);
+    EXPECT_EQ(QDir::cleanPath(settings()->subfolderViewRoots().value(0).toString()), p("root"));
+
+    // Another folder of the same root opens with what lies below it.
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    EXPECT_TRUE(host.subfolders->isChecked());
+    EXPECT_TRUE(gridKeys().contains(deep));
+    EXPECT_TRUE(gridKeys().contains(key("root/subway/e.jpg")));
+
+    // An album: the same box for sub-albums.
+    ASSERT_EQ(controller->openPath(mTrips, true, false), kVXNoErr);
+    EXPECT_TRUE(host.subfoldersShown);
+    EXPECT_EQ(host.subfolders->text(), QStringLiteral("Show Sub-Album Contents"));
+
+    // The next run (a new controller) opens the root's folder the same way.
+    controller->shutdown();
+    controller = std::make_unique<BRController>(&host);
+    ASSERT_EQ(controller->startup(view.get()), kVXNoErr);
+    controller->activate();
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub"), true), true, true), kVXNoErr);
+    EXPECT_TRUE(controller->subfolderContentsShown());
+    EXPECT_TRUE(gridKeys().contains(deep));
+
+    // Off again: the folder's own photos, the root forgotten.
+    host.subfolders->click();
+    EXPECT_FALSE(controller->subfolderContentsShown());
+    EXPECT_FALSE(gridKeys().contains(deep));
+    EXPECT_TRUE(gridKeys().contains(key("root/sub/c.jpg")));
+    EXPECT_TRUE(settings()->subfolderViewRoots().isEmpty());
+
+    // A source picked in the sources pane is remembered as it was picked:
+    // what lies inside it opens with sub-folders, the rest of the
+    // catalogued root without.
+    controller->setCurrentSource(VXQtPath(p("root/sub"), true), 1, QString());
+    host.subfolders->click();
+    EXPECT_EQ(QDir::cleanPath(settings()->subfolderViewRoots().value(0).toString()), p("root/sub"));
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    EXPECT_FALSE(controller->subfolderContentsShown());
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub/deep"), true), true, true), kVXNoErr);
+    EXPECT_TRUE(controller->subfolderContentsShown());
+
+    // A folder outside every catalogued root: no box, no sub-folders.
+    QDir().mkpath(p("loose/inner"));
+    ASSERT_TRUE(benchphoto::writeJpeg(p("loose/inner/f.jpg"), 32, 24));
+    ASSERT_EQ(controller->openPath(VXQtPath(p("loose"), true), true, true), kVXNoErr);
+    EXPECT_FALSE(host.subfoldersShown);
+    EXPECT_FALSE(host.subfolders->isChecked());
+    EXPECT_FALSE(controller->subfolderContentsShown());
+}
+
+// Sub-folder contents have no order of the user's own: turning them on
+// while it is the sort gives the capture-date order and takes the box's
+// custom entry away; turning them off offers it again.
+TEST_F(BrowseNavigation, SubfolderContentsEndTheUsersOwnOrder) {
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub"), true), true, true), kVXNoErr);
+    VXExploreSortParams params = controller->sortParams();
+    params.setSortType(VXExploreSortParams::kSortCustom);
+    controller->setSortParams(params);
+    host.sort->setSortType(VXExploreSortParams::kSortCustom);
+    ASSERT_TRUE(host.sort->isCustomSortEnabled());
+    host.subfolders->click();
+    EXPECT_EQ(int(controller->sortParams().sortType()), 4);
+    EXPECT_EQ(settings()->browseSortType(), 4);
+    EXPECT_FALSE(host.sort->isCustomSortEnabled());
+    EXPECT_EQ(host.sort->currentSortType(), 4);
+    host.subfolders->click();
+    EXPECT_TRUE(host.sort->isCustomSortEnabled());
+}
+
+// The window's sort box: each entry names its sort type (the custom one
+// only while offered); a choice sorts the grid and is kept in the settings.
+TEST_F(BrowseNavigation, TheSortBoxChoosesTheGridsOrder) {
+    TessolSortComboBox box;
+    const int32_t types[] = {4, 3, 2, 7, 5, 6};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(box.sortTypeAt(i), types[i]) << i;
+    EXPECT_EQ(box.sortTypeAt(6), -1);
+    EXPECT_EQ(box.sortTypeAt(-1), -1);
+    box.enableCustomSort(true);
+    EXPECT_EQ(box.sortTypeAt(6), VXExploreSortParams::kSortCustom);
+
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    EXPECT_EQ(controller->chooseSortComboIndex(5), 6); // file type
+    EXPECT_EQ(settings()->browseSortType(), 6);
+    EXPECT_EQ(controller->chooseSortComboIndex(1), 3); // capture date
+    EXPECT_EQ(int(controller->sortParams().sortType()), 3);
+    // An index the box does not hold changes nothing.
+    EXPECT_EQ(controller->chooseSortComboIndex(42), -1);
+    EXPECT_EQ(settings()->browseSortType(), 3);
+}
+
+// Back goes to the location shown before, one step at a time, skipping
+// what is gone since; going back up re-selects the folder left; from the
+// detail view back lands in the grid; a shown folder gone with nothing to
+// go back to gives the default source.
+TEST_F(BrowseNavigation, GoingBackWalksTheHistorySkippingWhatIsGone) {
+    // Nothing shown yet: back gives the default source, never an empty
+    // browser.
+    EXPECT_TRUE(controller->goBackInHistory());
+    EXPECT_EQ(shown(), key("root", true));
+    const auto open = [&](const char* rel) {
+        return controller->openPath(VXQtPath(p(rel), true), true, true);
+    };
+    ASSERT_EQ(open("root"), kVXNoErr);
+    ASSERT_EQ(open("root/sub"), kVXNoErr);
+    ASSERT_EQ(controller->openPath(mTrips, true, false), kVXNoErr);
+    ASSERT_EQ(open("root/sub/deep"), kVXNoErr);
+    ASSERT_EQ(open("root/subway"), kVXNoErr);
+    EXPECT_EQ(controller->locationHistoryDepth(), 4);
+    ASSERT_TRUE(QDir(p("root/sub/deep")).removeRecursively());
+
+    // Back asked inside another open keeps the history for later.
+    bool nestedBack = true;
+    const QMetaObject::Connection c =
+        QObject::connect(controller->preview(), &BRPreview::keyOpen,
+                         [&](VXExploreKey) { nestedBack = controller->goBackInHistory(); });
+    ASSERT_EQ(open("root/sub"), kVXNoErr);
+    QObject::disconnect(c);
+    EXPECT_FALSE(nestedBack);
+    EXPECT_EQ(controller->locationHistoryDepth(), 5);
+    controller->goBack();
+    EXPECT_EQ(shown(), key("root/subway", true));
+    controller->goBack();
+    EXPECT_EQ(shown(), mTrips);
+    EXPECT_TRUE(controller->goBackInHistory());
+    EXPECT_EQ(shown(), key("root/sub", true));
+    EXPECT_TRUE(controller->goBackInHistory());
+    EXPECT_EQ(shown(), key("root", true));
+    if (gridKeys().contains(key("root/sub", true))) {
+        EXPECT_EQ(controller->gridController()->mostSelectedKey(), key("root/sub", true));
+    }
+    EXPECT_FALSE(controller->goBackInHistory());
+    EXPECT_EQ(shown(), key("root", true));
+    EXPECT_TRUE(controller->pendingKeys().isEmpty());
+
+    // A photo opened by path: its folder and the detail view; back is the
+    // location before, in the grid.
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root/subway/e.jpg")), true, true), kVXNoErr);
+    ASSERT_TRUE(controller->isDetailView());
+    EXPECT_TRUE(controller->goBackInHistory());
+    EXPECT_EQ(shown(), key("root", true));
+    EXPECT_TRUE(controller->isGridView());
+
+    // A new run's history: the shown folder deleted with nothing to go
+    // back to gives the default source (the catalogued root).
+    controller->shutdown();
+    controller = std::make_unique<BRController>(&host);
+    ASSERT_EQ(controller->startup(view.get()), kVXNoErr);
+    controller->activate();
+    ASSERT_EQ(open("root/subway"), kVXNoErr);
+    ASSERT_TRUE(QDir(p("root/subway")).removeRecursively());
+    EXPECT_TRUE(controller->goBackInHistory());
+    EXPECT_EQ(shown(), key("root", true));
 }
 
 } // namespace

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QSlider>
+
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -62,6 +65,7 @@ public:
     TessolSmallBigSliderWidget* smoothZoomSlider() override { return zoomSlider; }
     TessolViewModeWidget* viewModeWidget() override { return modes; }
     bool isFilmstripVisible() const override { return filmstripLayout; }
+    bool isFilmstripLayout() const override { return filmstripLayout && laidOutWithFilmstrip; }
     void setFilmstripVisible(bool on) override { filmstripLayout = on; }
     void setViewMode(KMFViewIndex index, bool) override { layouts << int(index); }
     bool clippingEnabled() override { return clipping; }
@@ -76,6 +80,9 @@ public:
     TessolSmallBigSliderWidget* zoomSlider = nullptr;
     TessolViewModeWidget* modes = nullptr;
     bool filmstripLayout = false;
+    // The window shows the filmstrip layout (its buttons say so), not only
+    // the filmstrip's setting.
+    bool laidOutWithFilmstrip = true;
     bool clipping = false;
     bool peaking = false;
     QList<int> layouts;
@@ -497,6 +504,91 @@ TEST_F(BrowseViews, TheSlideShowStartsAndStops) {
     EXPECT_FALSE(show->isSlideshowRunning());
     select({0});
     EXPECT_FALSE(controller->canStartSlideshow());
+}
+
+// A drag of the zoom slider is one smooth zoom of the detail view: the
+// view follows each move without sleeping, the value lands at the
+// release; in the grid a drag starts nothing.
+TEST_F(BrowseViews, TheZoomSlidersDragIsOneSmoothZoom) {
+    select({0});
+    ASSERT_TRUE(controller->switchToViewMode(BRController::kViewModeDetail));
+    QSlider* inner = host.zoomSlider->slider();
+    ASSERT_NE(inner, nullptr);
+    VXCoreViewController& view = host.controller;
+    emit inner->sliderPressed();
+    EXPECT_TRUE(view.isSliderZooming());
+    EXPECT_FALSE(view.allowSleep());
+    inner->setValue(250); // the slider tracks: its value changes as it moves
+    emit inner->sliderMoved(250);
+    EXPECT_FLOAT_EQ(float(view.magnification()), 2.5f);
+    // The computer going to sleep mid-drag waits for the release.
+    view.onComputerSleep();
+    EXPECT_FALSE(view.isSleeping());
+    emit inner->sliderReleased();
+    EXPECT_FALSE(view.isSliderZooming());
+    EXPECT_TRUE(view.allowSleep());
+    EXPECT_TRUE(view.isSleeping());
+    view.onComputerWake();
+    EXPECT_FLOAT_EQ(float(view.magnification()), 2.5f);
+    EXPECT_FLOAT_EQ(settings()->lastPreviewZoomSetting(), 250.0f);
+    // A release without a press (the grid switched in between) ends
+    // nothing and applies nothing twice.
+    controller->showGridView();
+    emit inner->sliderPressed();
+    EXPECT_FALSE(view.isSliderZooming());
+    emit inner->sliderReleased();
+    EXPECT_FALSE(controller->isSmoothZoomDragging());
+}
+
+// The saved view mode tells the detail view with the filmstrip layout (3)
+// from the plain one (2) by the window's layout, not by the filmstrip's
+// setting alone.
+TEST_F(BrowseViews, TheSavedViewModeNamesTheFilmstripLayout) {
+    select({0, 1});
+    struct Row {
+        const char* name;
+        int mode;
+        bool filmstrip;
+        bool laidOut;
+        int32_t saved;
+    };
+    const Row rows[] = {
+        {"grid", BRController::kViewModeGrid, false, true, 1},
+        {"detail", BRController::kViewModeDetail, false, true, 2},
+        {"detail, filmstrip layout", BRController::kViewModeDetailFilmstrip, true, true, 3},
+        {"detail, filmstrip set but not laid out", BRController::kViewModeDetailFilmstrip, true, false, 2},
+        {"compare", BRController::kViewModeCompare, false, true, 4},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        controller->showGridView();
+        host.laidOutWithFilmstrip = row.laidOut;
+        ASSERT_TRUE(controller->switchToViewMode(row.mode));
+        host.filmstripLayout = row.filmstrip;
+        controller->saveViewLocation(controller->viewLocation(), true);
+        EXPECT_EQ(settings()->browsePrimaryWindowViewMode(), row.saved);
+    }
+}
+
+// The grid's preview timer runs only while the grid shows; back in the grid
+// the window's preview no longer holds the detail view's photo.
+TEST_F(BrowseViews, TheGridTimerAndTheWindowsPreviewFollowTheView) {
+    select({0, 1});
+    EXPECT_TRUE(grid()->reorderTimerActive());
+    for (int mode : {int(BRController::kViewModeDetail), int(BRController::kViewModeCompare)}) {
+        SCOPED_TRACE(mode);
+        ASSERT_TRUE(controller->switchToViewMode(mode));
+        EXPECT_FALSE(grid()->reorderTimerActive());
+        controller->showGridView();
+        EXPECT_TRUE(grid()->reorderTimerActive());
+        EXPECT_EQ(host.controller.dataProvider(), nullptr);
+        EXPECT_EQ(host.controller.imageDataProvider(), nullptr);
+    }
+    // A screen change redraws in the new monitor's profile wherever the
+    // browser is, with or without a screen to name.
+    controller->onMainWindowScreenChanged(QGuiApplication::primaryScreen());
+    controller->onMainWindowScreenChanged(nullptr);
+    EXPECT_TRUE(controller->isGridView());
 }
 
 } // namespace

@@ -25,6 +25,7 @@ enum EVXExploreChangeType : int32_t {
     kVXExploreChangeKeyword = 12,       // the keyword list changed (flag kVXExploreFlagKeywordCreated)
     kVXExploreChangeMetadata = 100,     // metadata re-read from the file or its sidecar
     kVXExploreChangeNimbrelReset = 101, // the cloud-sync service was reset
+    kVXExploreChangeSyncClient = 102,   // a computer of the cloud-sync account changed
     kVXExploreChangeRootsChanged = 105, // catalogued roots or watched folders changed
     kVXExploreChangeSmartAlbums = 106,  // smart-album definitions changed
     kVXExploreChangeSettings = 110,     // the photo's edit settings changed

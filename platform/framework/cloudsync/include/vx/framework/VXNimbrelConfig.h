@@ -46,6 +46,12 @@ public:
     // Back to the values of a configuration never signed in.
     virtual void clear();
 
+    // Whether the next use of the service is its first run on this
+    // computer (after an account reset, for instance). The application
+    // keeps it in its settings (and saves them); the base only for the run.
+    virtual bool nimbrelFirstRun() const { return mFirstRun; }
+    virtual void setNimbrelFirstRun(bool firstRun) { mFirstRun = firstRun; }
+
     QString getUserID() const { return mUserID; }
     void setUserID(const QString& id) { mUserID = id; }
     QString getSecret() const { return mSecret; }
@@ -106,4 +112,5 @@ private:
     bool mWriteSidecars = false;
     QString mLastExtrasCheck;
     bool mCanSignIn = false;
+    bool mFirstRun = true;
 };

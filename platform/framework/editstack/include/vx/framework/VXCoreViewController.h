@@ -205,6 +205,15 @@ public:
     // Set while a layer animates a zoom from a stand-in image.
     void setSmoothZooming(bool on) { mSmoothZooming = on; }
     bool isSmoothZooming() const { return mSmoothZooming; }
+    // A zoom slider's drag: from the press the view follows each value with
+    // the pixels it holds (the source is not asked for more, and with
+    // holdSleep a sleep notice waits); at the release the source is asked
+    // once for the pixels the final magnification needs. A change without
+    // a begin zooms as zoomToMag does.
+    void smoothZoomBegin(bool holdSleep);
+    void smoothZoomChangedMag(float mag);
+    void smoothZoomEnd();
+    bool isSliderZooming() const { return mSliderZoom; }
 
     // The pure composing step (also used by tests and benchmarks): applies the
     // mask displays to an image.
@@ -341,6 +350,8 @@ private:
     bool mAllowSleep = true;
     bool mSleepHeld = false;
     bool mSmoothZooming = false;
+    bool mSliderZoom = false;
+    bool mSliderZoomHoldsSleep = false;
     // Image sources (one reference each), activation.
     void takeSourceImage(bool force);
     VXCoreViewDataProvider* mImageSource = nullptr;

@@ -1,0 +1,326 @@
+// The browse controller's hand-offs: Embed Metadata of the target photos,
+// Edit Single Photo (a file the user picks opens in the product's module),
+// Quick Export of the selected photo, and the photo locations and GUIDs of
+// the selection that hand-offs pass on. Hand-offs to modules this product
+// does not have (the edit module's personalities, time-lapse, HDR, focus
+// stacks, panoramas) and the edit module's settings commands answer 1025,
+// logged once. GUI thread.
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QPointer>
+
+#include <set>
+#include <string>
+
+#include "brcontroller.h"
+#include "brembedmetadata.h"
+#include "brgridcontroller.h"
+#include "SXQuickExport.h"
+#include "sxhostconfig.h"
+#include "sximageformatlist.h"
+#include "sxpluginmgr.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+namespace {
+
+constexpr const char* kSourceFile = "plugin/brcontrollerhandoff";
+
+VXResult logged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, kSourceFile, line);
+    return err;
+}
+
+// One log line per operation that this product does not offer.
+VXResult notOffered(const char* operation) {
+    static QMutex mutex;
+    static std::set<std::string> seen;
+    QMutexLocker lock(&mutex);
+    if (seen.insert(operation).second)
+        VXLogWithParams(kVXLogInfo, kSourceFile, kVXErrNotSupported,
+                        "BRController::%s is not offered by this product", operation);
+    return kVXErrNotSupported;
+}
+
+BRHandOffNeighbours& installedHandOffs() {
+    static BRHandOffNeighbours neighbours;
+    return neighbours;
+}
+
+BRHandOffNeighbours withDefaults(BRHandOffNeighbours n) {
+    if (!n.editPhoto)
+        n.editPhoto = [](VXPhotoLocation* location, const QString& pluginID) -> VXResult {
+            SXPluginMgr* plugins = SXPluginMgr::instance();
+            if (!plugins) return logged(kVXErrNullObject, __LINE__);
+            return plugins->editPhoto(location, pluginID, false);
+        };
+    if (!n.quickExport)
+        n.quickExport = [](QWidget* window, VXPhotoLocation* location) -> VXResult {
+            SXQuickExport exporter;
+            return exporter.exportCurrentPhoto(window, location);
+        };
+    if (!n.quickExportDone) n.quickExportDone = [] {};
+    if (!n.askUseSyncPreview)
+        n.askUseSyncPreview = [](const QList<VXExploreKey>&) {
+            notOffered("askUseSyncPreview");
+            return false;
+        };
+    return n;
+}
+
+BRHandOffNeighbours& effectiveHandOffs() {
+    static BRHandOffNeighbours neighbours = withDefaults({});
+    return neighbours;
+}
+
+// The cloud-sync origin of catalog keys.
+constexpr int kCloudSyncOrigin = 2;
+
+// The photo file the user picks for Edit Single Photo (empty: cancelled).
+QString askPhotoFile() {
+    const QString filter = SXImageFormatList::openFileFilter();
+    if (!TessolDialogSeam::usesValueResponder())
+        return QFileDialog::getOpenFileName(nullptr, QString(), QString(), filter);
+    TessolValueDialogRequest request;
+    request.kind = QStringLiteral("open-file");
+    request.text = filter;
+    QVariant answer;
+    return TessolDialogSeam::askValue(request, &answer) ? answer.toString() : QString();
+}
+
+} // namespace
+
+void BRController::setHandOffNeighbours(const BRHandOffNeighbours& neighbours) {
+    installedHandOffs() = neighbours;
+    effectiveHandOffs() = withDefaults(neighbours);
+}
+
+const BRHandOffNeighbours& BRController::handOffNeighbours() {
+    return effectiveHandOffs();
+}
+
+// ---------------------------------------------------------------- Embed Metadata
+
+VXResult BRController::embedMetadata(bool askUser) {
+    const QList<VXExploreKey> keys = targetKeys(false, true);
+    if (keys.isEmpty()) return kVXNoErr;
+    QPointer<BREmbedMetaData> command = new BREmbedMetaData(keys);
+    VXResult result = kVXErrCancelled;
+    if (command->checkTargets(askUser)) result = command->execute();
+    command->deleteLater();
+    return result;
+}
+
+void BRController::onEmbedMetadata() {
+    embedMetadata(true);
+}
+
+int BRController::embedMetadataOfTargets(bool askUser) {
+    return embedMetadata(askUser);
+}
+
+// ---------------------------------------------------------------- the product's module
+
+QString BRController::productModuleID() {
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    if (config->isEffectsProduct()) return VXQtStringFromCF(kVXKMFPluginIDChromix);
+    if (config->isPortraitProduct()) return VXQtStringFromCF(kVXKMFPluginIDTovani);
+    if (config->isNoiseProduct()) return QString(); // its module is not part of this framework
+    if (config->isResizeProduct()) return VXQtStringFromCF(kVXKMFPluginIDGrowix);
+    return QString();
+}
+
+VXResult BRController::editFileInProductModule(VXPhotoLocation* location) {
+    if (!location || !location->isValid()) return logged(kVXErrBadArgument, __LINE__);
+    const QString module = productModuleID();
+    if (module.isEmpty()) return notOffered("editFileInProductModule");
+    return effectiveHandOffs().editPhoto(location, module);
+}
+
+VXResult BRController::editSingleImage(const QString& path) {
+    if (path.isEmpty()) return kVXErrCancelled;
+    // The path is handed on as a path, never through a shell: a name with
+    // spaces, quotes or a leading "-" opens like any other.
+    const QFileInfo file(path);
+    if (!file.isFile()) {
+        VXLogWithParams(kVXLogError, kSourceFile, kVXErrFileNotFound, "Edit Single Photo: no file %s",
+                        QFile::encodeName(path).constData());
+        return kVXErrFileNotFound;
+    }
+    VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(file.absoluteFilePath()));
+    if (!location) return logged(kVXErrNoMemory, __LINE__);
+    const VXResult err = editFileInProductModule(location);
+    location->Release();
+    return err;
+}
+
+void BRController::onEditSingleImage() {
+    editSingleImage(askPhotoFile());
+}
+
+int BRController::editSingleImagePath(const QString& path) {
+    return editSingleImage(path);
+}
+
+// ---------------------------------------------------------------- Quick Export
+
+VXResult BRController::quickExportSelected() {
+    QList<VXPhotoLocation*> locations;
+    selectedPhotoLocations(&locations);
+    struct Release {
+        QList<VXPhotoLocation*>* list;
+        ~Release() { releasePhotoLocations(list); }
+    } release{&locations};
+    // Quick export writes one photo: any other count does nothing.
+    if (locations.size() != 1) return kVXNoErr;
+    VXPhotoLocation* location = locations.first();
+    if (location->key().origin() == kCloudSyncOrigin &&
+        !effectiveHandOffs().askUseSyncPreview({location->key()}))
+        return kVXErrCancelled;
+    QWidget* window = mHost ? mHost->mainWindow() : nullptr;
+    const VXResult err = effectiveHandOffs().quickExport(window, location);
+    if (err == kVXNoErr)
+        effectiveHandOffs().quickExportDone();
+    else
+        logged(err, __LINE__);
+    return err;
+}
+
+void BRController::onQuickExport() {
+    quickExportSelected();
+}
+
+int BRController::quickExportSelection() {
+    return quickExportSelected();
+}
+
+// ---------------------------------------------------------------- the selection
+
+void BRController::selectedPhotoLocations(QList<VXPhotoLocation*>* locations) {
+    if (!locations) return;
+    if (!mGridController) return;
+    for (const VXExploreKey& key : mGridController->supportedSelectionKeys(true)) {
+        VXPhotoLocation* location = nullptr;
+        if (VXPhotoLocationFactory::initialize(key, &location) == kVXNoErr && location)
+            locations->append(location);
+    }
+}
+
+void BRController::releasePhotoLocations(QList<VXPhotoLocation*>* locations) {
+    if (!locations) return;
+    for (VXPhotoLocation* location : *locations)
+        if (location) location->Release();
+    locations->clear();
+}
+
+VXResult BRController::selectedGuids(QStringList* guids, bool all) {
+    if (!guids) return logged(kVXErrBadArgument, __LINE__);
+    guids->clear();
+    if (!mCatalog) return kVXErrCatalogUnavailable;
+    VXResult result = kVXNoErr;
+    for (const VXExploreKey& key : selectedKeys(all)) {
+        VXExploreBaseItem* read = nullptr;
+        result = mCatalog->readCopy(key, 0, &read);
+        VXExploreBaseItemOwner item(read);
+        if (result) {
+            logged(result, __LINE__);
+            continue;
+        }
+        if (!item) continue;
+        if (!all && !mCatalog->isPhotoAnalog(item->key())) continue;
+        guids->append(item->guid());
+    }
+    return result;
+}
+
+void BRController::updateItemsMetadata(const QStringList& guids) {
+    if (!mCatalog) return;
+    for (const QString& guid : guids) {
+        VXExploreBaseItem* read = nullptr;
+        const VXResult err = mCatalog->readCopy(guid, 0, &read);
+        VXExploreBaseItemOwner item(read);
+        if (err) {
+            logged(err, __LINE__);
+            continue;
+        }
+        if (!item) continue;
+        const VXExploreKey key = item->key();
+        if (key.isValid() && mCatalog->isPhotoAnalog(key) && mGridController)
+            mGridController->updateItemMetaData(key);
+    }
+    updatePresetBrowserTarget();
+}
+
+// ---------------------------------------------------------------- not offered by this product
+
+VXResult BRController::openSelectionInDevelop() {
+    return notOffered("openSelectionInDevelop");
+}
+
+VXResult BRController::createHdr() {
+    return notOffered("createHdr");
+}
+
+VXResult BRController::createFocusStack() {
+    return notOffered("createFocusStack");
+}
+
+VXResult BRController::createPanorama() {
+    return notOffered("createPanorama");
+}
+
+VXResult BRController::copySettings() {
+    return notOffered("copySettings");
+}
+
+VXResult BRController::syncSettings(bool) {
+    return notOffered("syncSettings");
+}
+
+VXResult BRController::resetPreset(const QStringList&) {
+    return notOffered("resetPreset");
+}
+
+VXResult BRController::updatePresetFromPhoto(const QString&) {
+    return notOffered("updatePresetFromPhoto");
+}
+
+VXResult BRController::updatePresetBrowserTarget() {
+    // Only while browse is shown does the preset browser follow the photo.
+    if (!mActive) return kVXNoErr;
+    return notOffered("updatePresetBrowserTarget");
+}
+
+VXResult BRController::availableSettings(const VXExploreKey&, PCStackSettings*) {
+    return notOffered("availableSettings");
+}
+
+void BRController::onOpenAsLayers() {
+    notOffered("onOpenAsLayers");
+}
+
+void BRController::onNewCanvas() {
+    notOffered("onNewCanvas");
+}
+
+void BRController::onTimelapse() {
+    notOffered("onTimelapse");
+}
+
+void BRController::onFireTetheredCamera() {
+    // Tethered shooting has no pane in this product: there is no camera to fire.
+    notOffered("onFireTetheredCamera");
+}
+
+void BRController::onResetPreset() {
+    notOffered("onResetPreset");
+}
