@@ -654,6 +654,8 @@ public:
     QList<VXExploreKey> copyToCatalogKeys(const QList<VXExploreKey>& keys);
     VXResult publishToNimbrel(const VXExploreKey& key);
     VXResult unpublishFromNimbrel(const VXExploreKey& key);
+    // The publish command's run over the key's GUID (the neighbours' hook).
+    VXResult runNimbrelPublish(const VXExploreKey& key, bool publish, QWidget* parent);
     // The catalogued folders (tops of missing trees) whose folder is gone
     // from disk, one reference each for the caller (any thread).
     static VXResult findMissingCatalogFolders(VXExploreService* catalog, QList<VXExploreBaseItem*>* folders);

@@ -21,6 +21,7 @@
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNimbrel.h"
+#include "vx/framework/VXNimbrelConfig.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFHost.h"
@@ -335,16 +336,37 @@ VXResult BRController::onUnpublishWithNimbrel() {
 
 VXResult BRController::publishToNimbrel(const VXExploreKey& key) {
     QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
-    if (!nimbrelOrTell(parent, tr("Publish to %1").arg(nimbrelName()))) return kVXErrNotSupported;
+    VXNimbrel* nimbrel = nimbrelOrTell(parent, tr("Publish to %1").arg(nimbrelName()));
+    if (!nimbrel) return kVXErrNotSupported;
+    // Publishing needs a storage provider the account's photos go to.
+    VXNimbrelConfig* config = nimbrel->config();
+    if (!config || config->getStorageBucket().isEmpty() || config->getStorageID().isEmpty()) {
+        TessolMessageBox::warning(parent, tr("Storage is not configured"),
+                                  tr("Please configure the storage provider for %1.").arg(nimbrelName()),
+                                  QMessageBox::Ok);
+        return kVXErrNotSupported;
+    }
     if (!key.isValid()) return kVXNoErr;
-    return notBuilt("publishToNimbrel: the publish command");
+    return runNimbrelPublish(key, true, parent);
 }
 
 VXResult BRController::unpublishFromNimbrel(const VXExploreKey& key) {
     if (!key.isValid()) return kVXNoErr;
     QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
     if (!nimbrelOrTell(parent, tr("Publish to %1").arg(nimbrelName()))) return kVXErrNotSupported;
-    return notBuilt("unpublishFromNimbrel: the publish command");
+    // Taking an item back needs no storage.
+    return runNimbrelPublish(key, false, parent);
+}
+
+VXResult BRController::runNimbrelPublish(const VXExploreKey& key, bool publish, QWidget* parent) {
+    QString guid;
+    const VXResult lookup = mCatalog ? mCatalog->guidForKey(key, &guid) : kVXErrCatalogUnavailable;
+    logUnlessCancelled(lookup, __LINE__); // the command is told of an empty GUID then
+    const auto& run = neighbours().publishToNimbrel;
+    if (!run) return notBuilt("publishToNimbrel: the publish command");
+    const VXResult err = run(this, guid, publish, parent);
+    logUnlessCancelled(err, __LINE__);
+    return err;
 }
 
 VXResult BRController::onSyncWithNimbrel() {
@@ -352,7 +374,14 @@ VXResult BRController::onSyncWithNimbrel() {
     if (keys.isEmpty()) return kVXNoErr;
     QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
     if (!nimbrelOrTell(parent, tr("Sync to Nimbrel"))) return kVXErrNotSupported;
-    return notBuilt("onSyncWithNimbrel: the sync command");
+    if (!mCatalog) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    QStringList guids;
+    logUnlessCancelled(mCatalog->guidsForKeys(keys, &guids), __LINE__);
+    const auto& run = neighbours().syncWithNimbrel;
+    if (!run) return notBuilt("onSyncWithNimbrel: the sync command");
+    const VXResult err = run(this, guids);
+    logUnlessCancelled(err, __LINE__);
+    return err;
 }
 
 VXResult BRController::onSyncUploadOriginal() {

@@ -20,6 +20,8 @@
 #include "brcontroller.h"
 #include "brfakes.h"
 #include "brgridcontroller.h"
+#include "brnimbrelpublishcmd.h"
+#include "brnimbrelsynccmd.h"
 #include "brplugin.h"
 #include "brviewlocation.h"
 #include "catalog_fixture.h"
@@ -31,6 +33,7 @@
 #include "sxsourcesmodel.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNimbrel.h"
+#include "vx/framework/VXNimbrelConfig.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
@@ -319,6 +322,53 @@ TEST_F(BrowseCatalogCommands, OriginalsAreQueuedOneByOneAndTheStorageCleared) {
     // A refused reset is answered, not reported as done.
     cloud.fake().failNext("resetCloudAccount", 1063);
     EXPECT_EQ(controller->syncClearBackblaze(), 1063);
+}
+
+// Publishing through the cloud-sync commands as the main window wires
+// them: without a storage provider the user is told and nothing is asked
+// of the servers; with one the folder is published; taking it back needs
+// no storage; a refresh syncs the chosen photos.
+TEST_F(BrowseCatalogCommands, PublishUnpublishAndSyncReachTheServers) {
+    scalora_test::FakeNimbrelScope cloud(catalog());
+    cloud.fake().setSignedIn(true);
+    VXRefOwner<VXNimbrelConfig> config(new VXNimbrelConfig());
+    config->setClientGuid(QStringLiteral("this-computer"));
+    ASSERT_EQ(cloud.service()->initialize(nullptr, config.get(), nullptr), kVXNoErr);
+    const BRControllerNeighbours before = BRController::neighbours();
+    BRControllerNeighbours n = before;
+    n.publishToNimbrel = [](BRController* c, const QString& guid, bool publish, QWidget* parent) -> VXResult {
+        BRNimbrelPublishCmd command(guid, c);
+        if (VXResult err = command.checkAlbumName(parent)) return err;
+        return command.setPublishing(publish);
+    };
+    n.syncWithNimbrel = [](BRController*, const QStringList& guids) -> VXResult {
+        BRNimbrelSyncCmd command;
+        return command.sync(guids);
+    };
+    BRController::setNeighbours(n);
+    const VXExploreKey sub = key("root/sub", true);
+
+    EXPECT_EQ(controller->publishToNimbrel(sub), kVXErrNotSupported);
+    EXPECT_EQ(messageTitles(), QStringList{"Storage is not configured"});
+    EXPECT_TRUE(cloud.fake().requests("publishObject").isEmpty());
+    EXPECT_EQ(controller->unpublishFromNimbrel(sub), kVXNoErr);
+    EXPECT_EQ(cloud.fake().requestIDs("unpublishObject"), QStringList{sub.value()});
+
+    config->setStorageBucket(QStringLiteral("bucket"));
+    config->setStorageID(QStringLiteral("id"));
+    requests.clear();
+    EXPECT_EQ(controller->publishToNimbrel(sub), kVXNoErr);
+    EXPECT_EQ(cloud.fake().requestIDs("publishObject"), QStringList{sub.value()});
+    EXPECT_TRUE(messageTitles().isEmpty()) << messageTitles().join(", ").toStdString();
+
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    ASSERT_EQ(controller->selectPaths({p("root/a.jpg")}), 1);
+    EXPECT_EQ(controller->onSyncWithNimbrel(), kVXNoErr);
+    EXPECT_FALSE(cloud.fake().requests().isEmpty());
+    EXPECT_TRUE(cloud.fake().requestIDs("syncObject").contains(key("root/a.jpg").value()) ||
+                cloud.fake().requestIDs("syncContainer").contains(key("root/a.jpg").value()))
+        << "the chosen photo is synced";
+    BRController::setNeighbours(before);
 }
 
 // The cloud-sync top level in the browse controller: it opens from its
