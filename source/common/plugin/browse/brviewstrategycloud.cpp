@@ -122,6 +122,9 @@ VXResult BRTopNimbrelViewStrategy::addToClientFolder(const VXExploreKey& key, co
     if (found && found->type() == kVXExploreItemFolder) {
         found->AddRef();
         folder.reset(static_cast<VXExploreFolder*>(found.get()));
+        // The computer may have been renamed since.
+        if (folder->isVirtual() && !clientName.isEmpty() && folder->name() != clientName)
+            folder->setName(clientName);
     } else {
         folder.reset(
             static_cast<VXExploreFolder*>(VXExploreBaseItem::create(kVXExploreItemFolder, clientGuid)));
@@ -172,6 +175,7 @@ void BRTopNimbrelViewStrategy::catalogChanged(const VXExploreServiceChange& chan
     if (!mExploreService) return;
     switch (change.type) {
     case kBRNimbrelChangeRebuild:
+    case kVXExploreChangeSyncClient: // a computer of the account changed (its name, its items)
         logUnlessCancelled(rebuild(), __LINE__);
         break;
     case kBRNimbrelChangeClientRemoved: {

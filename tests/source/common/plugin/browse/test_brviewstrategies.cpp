@@ -871,6 +871,16 @@ TEST_F(ViewStrategies, CloudSyncTopLevelListsTheOtherComputersItems) {
     ASSERT_TRUE(folder);
     EXPECT_EQ(folder->getChildren(), QList<VXExploreKey>{trips});
     EXPECT_EQ(top->rootChildren(), QList<VXExploreKey>{studio});
+    // A computer renamed on the account shows its new name once the service
+    // tells of it.
+    cloud.fake().addClient(QStringLiteral("client-2"), QStringLiteral("Studio"));
+    VXExploreServiceChange renamed;
+    renamed.type = kVXExploreChangeSyncClient;
+    renamed.guid = QStringLiteral("client-2");
+    top->catalogChanged(renamed);
+    ASSERT_EQ(catalog()->readCopy(studio, 0, folder.out()), kVXNoErr);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->name(), QStringLiteral("Studio"));
 
     // Leaving the cloud-sync views gives the box back.
     ASSERT_EQ(mController->preview()->openFolder(key("root", true), false, true), kVXNoErr);
