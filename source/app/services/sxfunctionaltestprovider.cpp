@@ -3,6 +3,7 @@
 #include "sxbrowsechooserscript.h"
 
 #include "brcontroller.h"
+#include "brmenucontroller.h"
 #include "brplugin.h"
 
 #include <QApplication>
@@ -267,8 +268,15 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     // started); its panes, grid controller and model join with them.
     if (BRPlugin* browse = BRPlugin::existingInstance()) {
         global.setProperty("BRPlugin", engine->newQObject(browse));
-        if (BRController* controller = browse->controller())
+        if (BRController* controller = browse->controller()) {
             global.setProperty("BRController", engine->newQObject(controller));
+            // The browse menu bar (made at the first activation).
+            if (BRMenuController* menus = controller->menuController())
+                global.setProperty("BRMenus", engine->newQObject(menus));
+            // Folders pane: the tree of sources (clicks, expansion, "+").
+            if (QObject* pane = controller->foldersPaneObject())
+                global.setProperty("BRFoldersPane", engine->newQObject(pane));
+        }
     }
     // The resize module's plug-in object (its Done and Cancel slots, the
     // output size and tiling, the tile-folder answers).

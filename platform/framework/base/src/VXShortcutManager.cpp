@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <QStandardPaths>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/IVXShortcutSettings.h"
@@ -21,7 +22,17 @@ VXShortcutManager* VXShortcutManager::instance() {
     return manager;
 }
 
+QString VXShortcutManager::defaultFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation))
+        .filePath(QStringLiteral("Shortcuts"));
+}
+
+QString VXShortcutManager::shortcutSetPath() const {
+    return mFolder.isEmpty() ? QString() : QDir(mFolder).filePath(mSetID + QStringLiteral(".json"));
+}
+
 VXResult VXShortcutManager::initialize(IVXShortcutSettings* settings, const QString& folder) {
+    mInitialized = true;
     mFolder = folder;
     mSetID = settings ? settings->shortcutStyleID() : QString();
     if (mSetID.isEmpty()) mSetID = QStringLiteral("Default");

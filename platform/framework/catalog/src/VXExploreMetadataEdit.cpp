@@ -461,6 +461,11 @@ VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath,
         // A sidecar that does not parse is not replaced by a partial one.
         return read;
     }
+    // The sidecar keeps the photo's turn (a photo rotated in the catalog
+    // shows turned wherever its sidecar is read); the packet leaves the
+    // orientation out, as files written from it carry their own pixels'.
+    if (properties.orientation >= 1 && properties.orientation <= 8)
+        VXMetaDataSetOrientation(metadata.get(), properties.orientation);
     return VXMetaDataWriteXMPSidecar2(metadata.get(), imagePath);
 }
 

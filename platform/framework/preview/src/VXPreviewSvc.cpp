@@ -378,6 +378,12 @@ VXResult VXPreviewSvc::cancelJobByClientID(int32_t clientID, const VXQtPath& pat
     return kVXNoErr;
 }
 
+VXResult VXPreviewSvc::cancelJobByKey(const VXExploreKey& key, bool, bool) {
+    if (!key.isValid()) return kVXNoErr;
+    mEngine->cancelByKey(key);
+    return kVXNoErr;
+}
+
 int32_t VXPreviewSvc::getJobCountForKey(const VXExploreKey& key) const {
     return mEngine->jobCountForKey(key);
 }

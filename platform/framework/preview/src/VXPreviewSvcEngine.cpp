@@ -366,6 +366,37 @@ bool VXPreviewSvcEntry::getLowQualityThumbnailCopy(VXImageRef* image, const QStr
     return true;
 }
 
+VXResult VXPreviewSvcEntry::rotate90(bool clockwise, int32_t serial, bool* mustInvalidate) {
+    if (mustInvalidate) *mustInvalidate = false;
+    const int32_t direction = clockwise ? kVXRotate90CW : kVXRotate90CCW;
+    bool stale = false;
+    // Each image is turned into a new one before it replaces the old, so a
+    // failure leaves that image as it was (and the entry marked stale).
+    auto turn = [&](Preview& preview) {
+        if (!preview.image) return;
+        VXImageRef turned = nullptr;
+        if (VXImageCreateRotatedImage(preview.image, direction, &turned) != kVXNoErr || !turned) {
+            stale = true;
+            return;
+        }
+        VXImageRelease(preview.image);
+        preview.image = turned;
+        if (serial >= 0) preview.serial = serial;
+    };
+    {
+        std::lock_guard<std::mutex> guard(mLock);
+        for (auto* previews : {&mPreviews, &mLowQuality})
+            for (auto& [id, preview] : *previews) {
+                (void)id;
+                turn(preview);
+            }
+        turn(mThumbnail);
+        if (mDocSize.isValid()) mDocSize.transpose();
+    }
+    if (mustInvalidate) *mustInvalidate = stale;
+    return kVXNoErr;
+}
+
 // --- The engine ------------------------------------------------------------------
 
 VXPreviewSvcEngine::VXPreviewSvcEngine(int32_t fsmClient)
@@ -945,6 +976,33 @@ void VXPreviewSvcEngine::cancelByClient(int32_t clientID, const VXQtPath& path,
             job->clients.erase(clientID);
             if (!job->clients.empty()) {
                 ++it; // other clients still want it
+                continue;
+            }
+            waitingByKey.erase(job->key);
+            job->memento->reset();
+            if (job->entry->getState() == kVXPreviewEntryProcessing)
+                job->entry->mState = job->entry->mThumbnail.image ? kVXPreviewEntryReady : kVXPreviewEntryNew;
+            cancelled.push_back(job);
+            it = heap.erase(it);
+            ++counts.jobsCancelled;
+        }
+        std::make_heap(heap.begin(), heap.end(), ranksBelow);
+        if (running == 0 && heap.empty()) idle.notify_all();
+    }
+    for (VXPreviewSvcEngineJob* job : cancelled) {
+        reportCancelled(job);
+        delete job;
+    }
+}
+
+void VXPreviewSvcEngine::cancelByKey(const VXExploreKey& key) {
+    std::vector<VXPreviewSvcEngineJob*> cancelled;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (auto it = heap.begin(); it != heap.end();) {
+            VXPreviewSvcEngineJob* job = *it;
+            if (job->key != key) {
+                ++it;
                 continue;
             }
             waitingByKey.erase(job->key);

@@ -30,6 +30,8 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     VXPreviewSvcEntry* makeEntry(const VXQtPath& path, const VXExploreKey& key);
     VXPreviewSvcFSM* stateMachine(const QString& suffix, const QString& quality) const;
     void cancelByClient(int32_t clientID, const VXQtPath& path, const QList<VXExploreKey>& keys);
+    // The key's waiting job, whoever asked for it.
+    void cancelByKey(const VXExploreKey& key);
     int32_t jobCountForKey(const VXExploreKey& key) const;
     int32_t jobCountForClient(int32_t clientID) const;
     int32_t queuedCount() const;

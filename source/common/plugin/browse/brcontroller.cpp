@@ -281,6 +281,7 @@ BRController::BRController(KMFHost* host) : mHost(host) {
 }
 
 BRController::~BRController() {
+    releaseMenus();
     // The metadata pane may outlive the controller in the window's column.
     if (mMetaDataPane) mMetaDataPane->setController(nullptr);
     // The strategies and the opener use the grid and the catalog listener's
@@ -473,6 +474,7 @@ void BRController::startupPanes() {
     // recent, metadata, keywords) are not built yet.
     mFoldersModel = std::make_unique<BRFoldersPaneModel>(mHost);
     mFoldersModel->refreshSources();
+    startupFoldersPane();
     // The metadata pane goes into the browse page's column of the right
     // panel, in a frame that draws its "Metadata" header.
     mMetaDataPane = new BRMetaDataPane(this);
@@ -585,6 +587,8 @@ VXResult BRController::activate() {
     if (mHost && mBrowseOptionsBar) mHost->setCurrentToolOptions(mBrowseOptionsBar);
     updateForSelection();
     updateToolButtons();
+    // The menu bar: built at the first activation, installed at every one.
+    if (const VXResult menus = activateMenus(); menus != kVXNoErr) return menus;
     if (mHost && !mTabConnected)
         mTabConnected = mHost->connectLeftTabSelected(this, SLOT(leftBrowseTabSelected(QString)));
     // Navigation and views: the window's screen changes.
@@ -605,7 +609,7 @@ VXResult BRController::deactivate() {
     connectPreviewModeCombo(false);
     removeModuleToolButtons();
     mPresetBrowserUpdateTimer.stop();
-    return kVXNoErr;
+    return deactivateMenus();
 }
 
 void BRController::logShutdownStep(const char* line) {
@@ -620,6 +624,7 @@ void BRController::shutdown() {
     if (mMetaDataPane) mMetaDataPane->setController(nullptr);
     // The folders tree stops its scans and watching while the catalog is
     // still there.
+    releaseFoldersPane();
     mFoldersModel.reset();
     // The listeners reach nothing from here on: a batch a service sends
     // while the steps below run is not even queued.
@@ -1158,9 +1163,6 @@ void BRController::setRefreshOnActivate() {
     if (BRPlugin* plugin = BRPlugin::existingInstance()) plugin->setRefreshGridOnActivate(true);
 }
 
-VXResult BRController::rotate(const QList<VXExploreKey>&, int32_t) {
-    return notBuilt("rotate");
-}
 bool BRController::hasPhotoSettings(const VXExploreKey& key) {
     if (!key.isValid() || !mCatalog || !mCatalog->isPhotoAnalog(key)) return false;
     return SXPhotoSettingsLookup::instance()->settingsBits(key) != 0;
@@ -1180,6 +1182,7 @@ void BRController::startSidecarConflictTimer() {
     mSidecarConflictTimer.start(1000);
 }
 void BRController::onDeleteSelectionClicked() {
+    if (deleteFromFoldersPane()) return;
     notBuilt("onDeleteSelectionClicked");
 }
 void BRController::removeSelectionFromAlbum(bool) {
@@ -1189,12 +1192,21 @@ void BRController::showNimbrelDebugInfo() {
     notBuilt("showNimbrelDebugInfo");
 }
 void BRController::onResolveSidecarConflicts() {
+    // The set is swapped out under the mutex and worked on outside it: the
+    // catalog's writes below notify the catalog listener, which adds to the
+    // set under the same mutex, and must never wait on this slot.
     QList<VXExploreKey> keys;
     {
         QMutexLocker lock(&mSidecarConflictMutex);
         keys.swap(mSidecarConflictKeys);
     }
-    if (!keys.isEmpty()) notBuilt("onResolveSidecarConflicts");
+    if (keys.isEmpty() || !mCatalog) return;
+    for (const VXExploreKey& key : keys) {
+        // The sidecar was changed outside the catalog: its values are the
+        // newer ones and the catalog takes them.
+        const VXResult err = mCatalog->resolveSidecarConflict(key, true);
+        if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
+    }
 }
 
 QString BRController::currentViewKey() const {

@@ -62,12 +62,16 @@ class BRCompareController;
 class BRMapViewController;
 class BRFilterPane;
 class BRFoldersPaneModel;
+class BRFoldersPane;
+struct BRPhotoSource;
 class BRGridView;
 class BRMetaDataPane;
 class BRControllerNDListener;
+class BRMenuController;
 class BRNDMenuContext;
 class BRPreviewGeneratorBridge;
 class BRPreviewPriorities;
+struct PCUndoCmdRotateItem;
 class BRSelectableFavoriteStrategy;
 class KMFHost;
 class QGestureEvent;
@@ -536,6 +540,24 @@ public:
     // The metadata pane, made at start-up; the host's panes column holds
     // it (null before start-up and once the window took it down).
     BRMetaDataPane* metaDataPane() const;
+
+    // ---- Folders pane (brcontrollerfolderspane.cpp)
+    // The pane over the folders tree, made at start-up (null before and
+    // after); the left column holds it.
+    BRFoldersPane* foldersPane() const;
+    Q_INVOKABLE QObject* foldersPaneObject() const;
+    // Cataloging through the pane: with the confirmation, undoably.
+    VXResult addCatalogFolders(const QList<VXQtPath>& paths);
+    // "+" of the menus: asks for a folder to catalog (a favourite in the
+    // favourites mode).
+    void addCatalogFolder();
+    void onAddFavorite();
+    void removeCurrentlySelectedCatalog();
+    void onAddSubfolderClicked();
+    // The pane's choice: the source and folder to show.
+    void onFoldersPaneFolderChanged(const BRPhotoSource& source, const VXQtPath& path,
+                                    const QString& keyText);
+
     TessolToolButton* exportButton() const;
     QList<TessolToolButton*> gettingStartedTiles() const;
     BRNDMenuContext* ndMenuContext() const { return mNDMenuContext; }
@@ -776,9 +798,17 @@ private:
     // it): they are watched, not owned outright.
     QPointer<TessolBrowseOptionsBar> mBrowseOptionsBar;
     std::unique_ptr<BRFoldersPaneModel> mFoldersModel; // made at start-up
-    QPointer<BRMetaDataPane> mMetaDataPane;            // made at start-up
-    QPointer<QWidget> mMetaDataPaneFrame;              // its header frame in the host's column
-    std::unique_ptr<BRModelAdaptor> mModel;            // the main grid's model, made at start-up
+    // Folders pane: the pane and its frame in the host's left column.
+    void startupFoldersPane();
+    void releaseFoldersPane();
+    // Delete from the menus while the folders tree has the focus: the
+    // pane's selected folder (true when the pane took it).
+    bool deleteFromFoldersPane();
+    QPointer<BRFoldersPane> mFoldersPane;
+    QPointer<QWidget> mFoldersPaneFrame;
+    QPointer<BRMetaDataPane> mMetaDataPane; // made at start-up
+    QPointer<QWidget> mMetaDataPaneFrame;   // its header frame in the host's column
+    std::unique_ptr<BRModelAdaptor> mModel; // the main grid's model, made at start-up
     BRPendingKeyStack mPendingKeys;
     QList<QPointer<TessolToolButton>> mTiles;
     QPointer<TessolToolButton> mExportButton;
@@ -821,6 +851,18 @@ private:
     QTimer mStrategyRefreshTimer;
     void startupViewStrategies();
     void releaseViewStrategies();
+
+    // ---- Menu bar (brcontrollermenus.cpp): built at the first activation,
+    // put into the host's menu bar at every activation, taken out at every
+    // deactivation, deleted with the controller.
+public:
+    BRMenuController* menuController() const { return mMenuController; }
+
+private:
+    VXResult activateMenus();
+    VXResult deactivateMenus();
+    void releaseMenus();
+    BRMenuController* mMenuController = nullptr; // one reference
 
     // ---- Search, filter and sort (brcontrollersearch.cpp)
 public:
@@ -1073,6 +1115,57 @@ private:
     float mPinchStartMag = -1.0f;
     float mPinchLastScale = 0.0f;
     float mPinchPeakScale = 0.0f;
+
+    // ---- Rotate, photo settings and capture dates (brcontrollerrotate.cpp,
+    // brcontrollersettings.cpp)
+public:
+    // What a rotate run turned, on the GUI thread while its thread waits:
+    // the grid takes the new orientation and asks for new thumbnails; the
+    // detail view turns the photo it shows.
+    void applyRotatedItems(const QList<PCUndoCmdRotateItem>& items);
+    void showRotatedPreviews(const QList<PCUndoCmdRotateItem>& items);
+    // A photo's previews in both browse disk caches: removed (remove), else
+    // only their user references; invalidatePreview drops the preview
+    // service's; notifyViews has the grid ask again. 0.
+    VXResult purgeCachedPreviews(const VXExploreKey& key, bool remove, bool invalidatePreview,
+                                 bool notifyViews);
+    // The resets of the selected photos' edit settings, by group (Reset All
+    // with Alt held is the fuller reset); paste, paste the previous edit's
+    // settings, save the most selected photo's settings as a preset.
+    void resetAllSettings();
+    void resetDevelopSettings();
+    void resetEffectsSettings();
+    void resetSkySettings();
+    void resetPortraitSettings();
+    void resetRetouchingTools();
+    void resetLocalAdjustments();
+    void resetCrop();
+    void resetText();
+    void pasteSettings();
+    void pastePreviousSettings();
+    void saveSettingsAsPreset();
+    // The test route's hands on turning: the selected photos (with their
+    // grouped partners) turned clockwise (2) or counter-clockwise (3), the
+    // code; and a photo's turn as the catalog has it: "<orientation>
+    // <width>x<height>", empty for a path the catalog does not know.
+    Q_INVOKABLE int rotateSelectedPhotos(int direction);
+    Q_INVOKABLE QString photoTurn(const QString& path);
+    // What the last settings command gathered for its undoable command.
+    int32_t lastResetKind() const { return mLastResetKind; }
+    int32_t lastResetScope() const { return mLastResetScope; }
+    QStringList lastSettingsTargets() const { return mLastSettingsTargets; }
+
+public slots:
+    // "Edit Capture Date" for the selection.
+    void editCaptureDate();
+
+private:
+    QStringList settingsTargetGuids();
+    QStringList pasteTargetGuids();
+    int32_t resetSettingsOfTargets(int32_t kind, int32_t scope);
+    int32_t mLastResetKind = 0;
+    int32_t mLastResetScope = 0;
+    QStringList mLastSettingsTargets;
 
     // ---- Embedding metadata and module hand-offs (brcontrollerhandoff.cpp)
 public:

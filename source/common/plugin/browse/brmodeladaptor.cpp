@@ -749,6 +749,8 @@ VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&,
     params->setClientID(mClientId);
     params->setKey(key);
     params->setUserRequestID(QStringLiteral("BrowseGridView.queuePreviewImpl"));
+    // The catalog's turn (a photo rotated in browse) over the file's own.
+    if (item->hasMetadata()) params->setOrientation(item->metadata().orientation);
     params->setDefaultColorProfile(mPreviewSvc->srgbProfileName());
     if (resetFSM) params->setResetFSM(true);
     const QString quality = previewQuality();
@@ -846,6 +848,7 @@ VXResult BRModelAdaptor::processPreview(VXExploreBaseItem* item, const QSet<QStr
     params->setClientID(mClientId);
     params->setKey(key);
     params->setUserRequestID(QStringLiteral("BrowseGridView.processPreview"));
+    if (item->hasMetadata()) params->setOrientation(item->metadata().orientation);
     VXImageCacheCollection* collection = createCacheCollection(key, item);
     params->setDiskCacheCollection(collection);
     params->setDefaultColorProfile(mPreviewSvc->srgbProfileName());

@@ -37,9 +37,12 @@ public:
     static inline const QKeySequence kDeleteBackspace{int(Qt::Key_Backspace)};
     static inline const QKeySequence kDeselect{int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_A)};
     static inline const QKeySequence kDislike{int(Qt::Key_X)};
+    static inline const QKeySequence kDualModeFullScreenMode{int(Qt::SHIFT) | int(Qt::Key_F4)};
+    static inline const QKeySequence kDualModeShow{int(Qt::Key_F4)};
     static inline const QKeySequence kExit{int(Qt::CTRL) | int(Qt::Key_Q)};
     static inline const QKeySequence kFireCameraMacPlatform{int(Qt::META) | int(Qt::SHIFT) | int(Qt::Key_T)};
     static inline const QKeySequence kFireCameraWinPlatform{int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_T)};
+    static inline const QKeySequence kFullScreenPreview{int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_F)};
     static inline const QKeySequence kGreen{int(Qt::Key_8)};
     static inline const QKeySequence kHealOverlayToggle{int(Qt::Key_Slash)};
     static inline const QKeySequence kLike{int(Qt::Key_P)};
@@ -61,6 +64,7 @@ public:
     static inline const QKeySequence kPrint{int(Qt::CTRL) | int(Qt::Key_P)};
     static inline const QKeySequence kPurple{int(Qt::Key_V)};
     static inline const QKeySequence kQuickExport{int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_E)};
+    static inline const QKeySequence kQuickSlideshowStart{int(Qt::CTRL) | int(Qt::Key_Return)};
     static inline const QKeySequence kRed{int(Qt::Key_6)};
     static inline const QKeySequence kRedo{int(Qt::CTRL) | int(Qt::SHIFT) | int(Qt::Key_Z)};
     static inline const QKeySequence kRemoveFromAlbumBackspace{int(Qt::Key_Backspace)};
@@ -69,6 +73,8 @@ public:
     static inline const QKeySequence kRotate90DegreesCCW{int(Qt::CTRL) | int(Qt::Key_BracketLeft)};
     static inline const QKeySequence kRotate90DegreesCW{int(Qt::CTRL) | int(Qt::Key_BracketRight)};
     static inline const QKeySequence kSearchAdvancedEnable{int(Qt::CTRL) | int(Qt::Key_F)};
+    static inline const QKeySequence kSearchAdvancedReset{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::Key_R)};
+    static inline const QKeySequence kSearchText{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::Key_F)};
     static inline const QKeySequence kSelectAll{int(Qt::CTRL) | int(Qt::Key_A)};
     static inline const QKeySequence kSelectNone{int(Qt::CTRL) | int(Qt::Key_D)};
     static inline const QKeySequence kShowDebugDialog{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::SHIFT) |
@@ -81,6 +87,9 @@ public:
     static inline const QKeySequence kStars3{int(Qt::Key_3)};
     static inline const QKeySequence kStars4{int(Qt::Key_4)};
     static inline const QKeySequence kStars5{int(Qt::Key_5)};
+    static inline const QKeySequence kThumbnailsBiggerEqual{int(Qt::Key_Equal)};
+    static inline const QKeySequence kThumbnailsBiggerPlus{int(Qt::Key_Plus)};
+    static inline const QKeySequence kThumbnailsSmaller{int(Qt::Key_Minus)};
     static inline const QKeySequence kTogglePane1{int(Qt::CTRL) | int(Qt::Key_1)};
     static inline const QKeySequence kTogglePane2{int(Qt::CTRL) | int(Qt::Key_2)};
     static inline const QKeySequence kTogglePane3{int(Qt::CTRL) | int(Qt::Key_3)};
@@ -89,13 +98,18 @@ public:
     static inline const QKeySequence kTogglePane6{int(Qt::CTRL) | int(Qt::Key_6)};
     static inline const QKeySequence kTogglePane7{int(Qt::CTRL) | int(Qt::Key_7)};
     static inline const QKeySequence kTogglePane8{int(Qt::CTRL) | int(Qt::Key_8)};
+    static inline const QKeySequence kTogglePane9{int(Qt::CTRL) | int(Qt::Key_9)};
     static inline const QKeySequence kTogglePanelLeft{int(Qt::Key_Tab)};
     static inline const QKeySequence kTogglePanelLeftAndRight{int(Qt::SHIFT) | int(Qt::Key_Tab)};
     static inline const QKeySequence kTogglePanelRight{int(Qt::CTRL) | int(Qt::Key_Tab)};
     static inline const QKeySequence kUndo{int(Qt::CTRL) | int(Qt::Key_Z)};
     static inline const QKeySequence kViewModeCompare{int(Qt::Key_C)};
     static inline const QKeySequence kViewModeFilmstrip{int(Qt::Key_F)};
+    static inline const QKeySequence kViewModeMap{int(Qt::Key_M)};
+    static inline const QKeySequence kViewModePhoto{int(Qt::Key_E)};
     static inline const QKeySequence kViewModeThumbnail{int(Qt::Key_G)};
+    static inline const QKeySequence kWindowFullScreen{int(Qt::Key_F11)};
+    static inline const QKeySequence kWindowMinimize{int(Qt::CTRL) | int(Qt::Key_M)};
     static inline const QKeySequence kYellow{int(Qt::Key_7)};
     static inline const QKeySequence kZoomActualPixels{int(Qt::CTRL) | int(Qt::Key_1)};
     static inline const QKeySequence kZoomFitToScreen{int(Qt::CTRL) | int(Qt::Key_0)};

@@ -26,6 +26,26 @@
 
 class IVXShortcutSettings;
 
+namespace Varnel {
+// Identifiers of the configurable commands that menus bind by number
+// (attachShortcutKey). Numbers are stored in the users' shortcut sets:
+// never renumber one.
+enum ShortcutKey : int {
+    kShortcutKeyDuplicate = 94,
+    kShortcutKeyRename = 95,
+    kShortcutKeyDelete = 96,
+    kShortcutKeyFilterLiked = 139,
+    kShortcutKeyFilterDisliked = 140,
+    kShortcutKeyFilterNotSet = 141,
+    kShortcutKeyViewModeThumbnail = 152,
+    kShortcutKeyViewModePhoto = 153,
+    kShortcutKeyViewModeFilmstrip = 154,
+    kShortcutKeyViewModeCompare = 155,
+    kShortcutKeyViewModeMap = 156,
+    kShortcutKeyWindowZoom = 233,
+};
+} // namespace Varnel
+
 // Told when the user's keyboard shortcuts change (a set is read, a key is
 // chosen or reset).
 class IVXShortcutManagerListener {
@@ -43,6 +63,13 @@ public:
     // from the folder. A missing file means no user keys; an unreadable one
     // is logged (1209) and ignored, leaving the defaults.
     VXResult initialize(IVXShortcutSettings* settings, const QString& folder);
+    // Whether initialize ran in this process.
+    bool isInitialized() const { return mInitialized; }
+    // Where the application keeps its shortcut sets: "Shortcuts" in the
+    // user's application-data folder.
+    static QString defaultFolder();
+    // The file of the current set (empty before initialize with a folder).
+    QString shortcutSetPath() const;
     QString shortcutSetID() const { return mSetID; }
 
     // Default key sequences of identifiers; registering again replaces them.
@@ -110,6 +137,7 @@ private:
     void notifyChanged();
     VXResult save();
 
+    bool mInitialized = false;
     QString mFolder;
     QString mSetID = QStringLiteral("Default");
     QHash<int, QKeySequence> mDefaults;

@@ -204,6 +204,10 @@ public:
     // The file changed: previews and mementos go, the disk caches are not
     // read for the next job; failed attempts are forgotten.
     void invalidate(const VXExploreKey& key);
+    // Cancels the key's waiting thumbnail job whatever client asked for it
+    // (its callbacks report it cancelled); a running one finishes. The two
+    // flags are accepted for callers that name them and change nothing.
+    VXResult cancelJobByKey(const VXExploreKey& key, bool wait, bool all);
     // A key changed (a rename): its entry and jobs follow.
     void rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey);
     // Drops every entry and cancels every waiting job.

@@ -123,6 +123,12 @@ public:
                                  const QString& displayProfile);
     bool getLowQualityThumbnailCopy(VXImageRef* image, const QString& presetUuid,
                                     const QString& displayProfile, int32_t* serial) const;
+    // The photo was turned by a quarter: every image the entry holds turns
+    // with it (clockwise or not) and is filed under `serial` when that is 0
+    // or above, and the document size swaps. An image that cannot be turned
+    // leaves the entry stale: mustInvalidate is set and the caller drops the
+    // entry's previews (VXPreviewSvc::invalidate).
+    VXResult rotate90(bool clockwise, int32_t serial, bool* mustInvalidate);
 
     // The progress of a state machine with this photo (a new reference; a
     // null machine has a memento too).

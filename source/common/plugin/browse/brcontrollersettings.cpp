@@ -1,0 +1,187 @@
+// The browse controller's photo-settings commands (reset groups of the
+// edit settings, paste copied settings, paste the previous edit's
+// settings, save a photo's settings as a preset) and the capture-date
+// correction of the selected photos.
+//
+// The undoable commands that do the settings work belong to the edit
+// module (the reset, paste and save-preset commands with their dialogs).
+// Until they exist each command here gathers its photos and data as it
+// will hand them over, then answers 1025 (logged once) without changing
+// anything.
+
+#include <QGuiApplication>
+
+#include "brcapturedatedialog.h"
+#include "brcontroller.h"
+#include "brgridcontroller.h"
+#include "SXCopyPasteBuffer.h"
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/moduleframework/KMFHost.h"
+
+namespace {
+
+void logFailure(VXResult err) {
+    if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
+}
+
+} // namespace
+
+QStringList BRController::settingsTargetGuids() {
+    // Only the selected photos the view supports, without grouped members.
+    const QList<VXExploreKey> keys = targetKeys(false, false);
+    QStringList guids;
+    if (keys.isEmpty() || !mCatalog) return guids;
+    logFailure(mCatalog->guidsForKeys(keys, &guids));
+    return guids;
+}
+
+QStringList BRController::pasteTargetGuids() {
+    QStringList guids;
+    if (!mCatalog || !mGridController) return guids;
+    for (const VXExploreKey& key : mGridController->supportedSelectionKeys(false)) {
+        // A layered photo of several layers takes no pasted settings; one
+        // that cannot be read stays among the targets.
+        VXExplorePhoto* photo = nullptr;
+        if (mCatalog->readPhotoCopy(key, &photo) == kVXNoErr && photo) {
+            const bool layered = photo->isMultiLayerVarnel();
+            photo->Release();
+            if (layered) continue;
+        }
+        QString guid;
+        if (mCatalog->guidForKey(key, &guid) == kVXNoErr && !guid.isEmpty()) guids.append(guid);
+    }
+    return guids;
+}
+
+int32_t BRController::resetSettingsOfTargets(int32_t kind, int32_t scope) {
+    const QStringList guids = settingsTargetGuids();
+    if (guids.isEmpty()) return kVXNoErr;
+    mLastResetKind = kind;
+    mLastResetScope = scope;
+    mLastSettingsTargets = guids;
+    // The edit module's reset command takes the kind, the scope and the
+    // photos from here.
+    return notBuilt("resetPhotoSettings: the edit module's reset command");
+}
+
+void BRController::resetAllSettings() {
+    const bool alt = QGuiApplication::keyboardModifiers().testFlag(Qt::AltModifier);
+    resetSettingsOfTargets(alt ? 10 : 1, -1);
+}
+void BRController::resetDevelopSettings() {
+    resetSettingsOfTargets(2, 0);
+}
+void BRController::resetEffectsSettings() {
+    resetSettingsOfTargets(3, 0);
+}
+void BRController::resetSkySettings() {
+    resetSettingsOfTargets(11, 0);
+}
+void BRController::resetPortraitSettings() {
+    resetSettingsOfTargets(6, 0);
+}
+void BRController::resetRetouchingTools() {
+    resetSettingsOfTargets(4, 0);
+}
+void BRController::resetLocalAdjustments() {
+    resetSettingsOfTargets(5, 0);
+}
+void BRController::resetCrop() {
+    resetSettingsOfTargets(7, 0);
+}
+void BRController::resetText() {
+    resetSettingsOfTargets(8, 0);
+}
+
+void BRController::pasteSettings() {
+    SXCopyPasteBuffer* buffer = SXCopyPasteBuffer::instance();
+    if (!buffer) {
+        VX_LOG_EVENT(kVXErrNoMemory);
+        return;
+    }
+    CFRef<CFDataRef> data(buffer->data());
+    buffer->Release();
+    if (!data.get()) {
+        VX_LOG_EVENT(kVXErrNotFound);
+        return;
+    }
+    mLastSettingsTargets = pasteTargetGuids();
+    if (mLastSettingsTargets.isEmpty()) return;
+    // The paste dialog and command are the edit module's.
+    notBuilt("pasteSettings: the edit module's paste dialog and command");
+}
+
+void BRController::pastePreviousSettings() {
+    const Qt::KeyboardModifiers modifiers = QGuiApplication::keyboardModifiers();
+    SXSettings* settings = SXSettings::sharedInstance();
+    const QString name = settings ? settings->lastPhotoSetting() : QString();
+    if (name.isEmpty()) return; // no previous edit: nothing, silently
+    VXNDService* service = VXNDService::sharedInstance();
+    if (!service) return;
+    VXNDPresetWrapper* preset = nullptr;
+    if (VXResult err = service->getPresetCopy(name, &preset)) {
+        logFailure(err);
+        return;
+    }
+    if (!preset) return;
+    VXNDPresetOwner owner(preset);
+    mLastSettingsTargets = pasteTargetGuids();
+    if (mLastSettingsTargets.isEmpty()) return;
+    (void)modifiers; // Shift shows the paste dialog first (the edit module's)
+    notBuilt("pastePreviousSettings: the edit module's paste command");
+}
+
+void BRController::saveSettingsAsPreset() {
+    const VXExploreKey key = mostSelectedKey();
+    VXNDService* service = VXNDService::sharedInstance();
+    if (!service || !key.isValid() || !mCatalog) return;
+    QString guid;
+    if (VXResult err = mCatalog->guidForKey(key, &guid)) {
+        logFailure(err);
+        return;
+    }
+    VXNDSettingsWrapper* stored = nullptr;
+    const VXResult err = service->getSettingForPhotoCopy(guid, &stored, QString(), false);
+    if (err != kVXNoErr || !stored) {
+        VX_LOG_EVENT(kVXErrNotFound);
+        return;
+    }
+    stored->Release();
+    mLastSettingsTargets = QStringList{guid};
+    notBuilt("saveSettingsAsPreset: the edit module's save-preset dialog and command");
+}
+
+// ---- Capture dates
+
+void BRController::editCaptureDate() {
+    if (!mGridController) return;
+    const VXExploreKey mostSelected = mGridController->mostSelectedKey();
+    QList<VXPhotoLocation*> locations;
+    for (const VXExploreKey& key : mGridController->supportedSelectionKeys(true)) {
+        VXPhotoLocation* location = nullptr;
+        if (VXPhotoLocationFactory::initialize(key, &location) == kVXNoErr && location)
+            locations.append(location);
+    }
+    if (locations.isEmpty()) return;
+    BRGridController* grid = mGridController.get();
+    auto partner = [this, grid](const VXExploreKey& raw) {
+        if (!grid || !isGroupingEnabled()) return VXExploreKey();
+        const QList<VXExploreKey> jpegs = grid->groupedJpgKeysForRawKeys({raw});
+        return jpegs.isEmpty() ? VXExploreKey() : jpegs.first();
+    };
+    QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
+    BRCaptureDateDialog dialog(partner, parent);
+    dialog.run(mostSelected, locations);
+    for (VXPhotoLocation* location : locations)
+        location->Release();
+    // The grid shows the new dates.
+    if (mGridLink)
+        for (const BRCaptureDateChange& change : dialog.changes())
+            if (mGridLink->containsKey(change.key)) mGridLink->scheduleMetadataUpdate(change.key);
+}

@@ -1,0 +1,534 @@
+#include "brmenucommands.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QSet>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+#include "brcontroller.h"
+#include "brfilterpane.h"
+#include "../gxcontrollerpresetmenu.h"
+#include "brfullscreenpreviewcontroller.h"
+#include "brmenucontroller.h"
+#include "brmenuview.h"
+#include "brplugin.h"
+#include "sxhostconfig.h"
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXQtPathUtils.h"
+#include "vx/moduleframework/KMFAssetMgr.h"
+#include "vx/moduleframework/KMFHost.h"
+#include <algorithm>
+
+namespace {
+
+using Context = BRMenuCommandContext;
+using Runner = std::function<VXResult(const Context&)>;
+
+struct Entry {
+    const char* name;
+    Runner run; // empty: not built yet
+};
+
+BRController* controllerOf(const Context& c) {
+    return c.view ? c.view->browseController() : nullptr;
+}
+
+BRPlugin* pluginOf(const Context& c) {
+    return c.view ? c.view->plugin() : nullptr;
+}
+
+KMFHost* hostOf(const Context& c) {
+    BRController* controller = controllerOf(c);
+    return controller ? controller->host() : nullptr;
+}
+
+int valueOf(const Context& c) {
+    return c.action ? c.action->property("value").toInt() : 0;
+}
+
+// Each wraps one call so that the table below stays one line per command.
+Runner onController(void (BRController::*member)()) {
+    return [member](const Context& c) -> VXResult {
+        BRController* controller = controllerOf(c);
+        if (!controller) return kVXErrNotSupported;
+        (controller->*member)();
+        return kVXNoErr;
+    };
+}
+
+Runner onPlugin(void (BRPlugin::*member)()) {
+    return [member](const Context& c) -> VXResult {
+        BRPlugin* plugin = pluginOf(c);
+        if (!plugin) return kVXErrNotSupported;
+        (plugin->*member)();
+        return kVXNoErr;
+    };
+}
+
+Runner onHost(const std::function<void(KMFHost*, const Context&)>& call) {
+    return [call](const Context& c) -> VXResult {
+        KMFHost* host = hostOf(c);
+        if (!host) return kVXErrNotSupported;
+        call(host, c);
+        return kVXNoErr;
+    };
+}
+
+Runner onFilterPane(const std::function<void(BRFilterPane*, const Context&)>& call) {
+    return [call](const Context& c) -> VXResult {
+        BRController* controller = controllerOf(c);
+        BRFilterPane* pane = controller ? controller->filterPane() : nullptr;
+        if (!pane) return kVXErrNotSupported;
+        call(pane, c);
+        return kVXNoErr;
+    };
+}
+
+// A slot of the main window by name (the window is the host's widget).
+Runner onMainWindow(const char* slot) {
+    return [slot](const Context& c) -> VXResult {
+        KMFHost* host = hostOf(c);
+        QWidget* window = host ? host->mainWindow() : nullptr;
+        const QByteArray signature = QByteArray(slot) + "()";
+        if (!window || window->metaObject()->indexOfMethod(signature.constData()) < 0)
+            return kVXErrNotSupported;
+        QMetaObject::invokeMethod(window, slot, Qt::QueuedConnection);
+        return kVXNoErr;
+    };
+}
+
+VXResult afterUndoOrRedo(const Context& c) {
+    BRController* controller = controllerOf(c);
+    if (controller && controller->menuController()) controller->menuController()->onUndoOrRedo();
+    return kVXNoErr;
+}
+
+const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
+    static const std::array<Entry, size_t(BRMenuCommand::Count)> entries = {{
+        // File
+        {"newCanvas", {}},
+        {"BRPlugin::onBrowseMenuSlot", onPlugin(&BRPlugin::onBrowseMenuSlot)},
+        {"browseHome",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             SXSettings* s = SXSettings::sharedInstance();
+             if (!controller || !s) return kVXErrNotSupported;
+             const VXResult r = controller->openPath(s->browseDefaultPhotoLocation(), true, true);
+             controller->showGridView();
+             return r;
+         }},
+        {"browseDesktop",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             if (!controller) return kVXErrNotSupported;
+             const VXResult r = controller->openPath(VXQtPathUtils::desktopPath(), true, true);
+             controller->showGridView();
+             return r;
+         }},
+        {"importFromDevice", {}},
+        {"addCatalogedFolder", {}},
+        {"copyToMyCatalogs", {}},
+        {"removeCatalogedFolder", {}},
+        {"manageExtras",
+         onHost([](KMFHost* host, const Context&) {
+             if (KMFAssetMgr* assets = host->assetManager()) assets->runAssetDialog(host->mainWidget(), 0);
+         })},
+        {"BRController::onQuickExport", onController(&BRController::onQuickExport)},
+        {"sortelle", {}},
+        {"editIn", {}},
+        {"openAsLayers", {}},
+        {"BRController::onEditSingleImage", onController(&BRController::onEditSingleImage)},
+        {"fireTetheredCamera", {}},
+        {"groupRawPlusJpg",
+         [](const Context& c) -> VXResult {
+             SXSettings* s = SXSettings::sharedInstance();
+             if (!s) return kVXErrNotSupported;
+             s->setGroupRawPlusJpg(c.checked);
+             if (BRPlugin* plugin = pluginOf(c)) plugin->onGroupRawPlusJpgChanged();
+             return kVXNoErr;
+         }},
+        {"createPanorama", {}},
+        {"createHDR", {}},
+        {"createFocusStack", {}},
+        {"createTimelapse", {}},
+        {"BRController::exportSelection", onController(&BRController::exportSelection)},
+        {"exportWithPreset", {}},
+        {"exportWithPrevious", {}},
+        {"KMFPluginBase::onPrint", onPlugin(&BRPlugin::onPrint)},
+        {"restoreData", {}},
+        {"backupData", {}},
+        {"exit", onHost([](KMFHost* host, const Context&) {
+             if (QWidget* window = host->mainWindow()) window->close();
+         })},
+        // Edit
+        {"BRPlugin::onUndoMenuSlot",
+         [](const Context& c) -> VXResult {
+             BRPlugin* plugin = pluginOf(c);
+             if (!plugin) return kVXErrNotSupported;
+             plugin->onUndoMenuSlot();
+             return afterUndoOrRedo(c);
+         }},
+        {"BRPlugin::onRedoMenuSlot",
+         [](const Context& c) -> VXResult {
+             BRPlugin* plugin = pluginOf(c);
+             if (!plugin) return kVXErrNotSupported;
+             plugin->onRedoMenuSlot();
+             return afterUndoOrRedo(c);
+         }},
+        {"BRController::selectAll", onController(&BRController::selectAll)},
+        {"BRController::selectNone", onController(&BRController::selectNone)},
+        {"BRPlugin::onDeselectItem", onPlugin(&BRPlugin::onDeselectItem)},
+        {"BRPlugin::onCopyMenuSlot", onPlugin(&BRPlugin::onCopyMenuSlot)},
+        {"BRPlugin::onPasteMenuSlot", onPlugin(&BRPlugin::onPasteMenuSlot)},
+        {"duplicate", {}},
+        {"rename", {}},
+        {"BRController::onDeleteSelectionClicked", onController(&BRController::onDeleteSelectionClicked)},
+        {"addSubfolder", {}},
+        {"KMFHost::showPreferences", onHost([](KMFHost* host, const Context&) { host->showPreferences(-1); })},
+        {"KMFHost::showKeyboardShortcuts", onHost([](KMFHost* host, const Context&) { host->showKeyboardShortcuts(); })},
+        // Album
+        {"createAlbum", {}},
+        {"renameAlbum", {}},
+        {"deleteAlbum", {}},
+        {"BRController::removeSelectionFromAlbum",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             if (!controller) return kVXErrNotSupported;
+             controller->removeSelectionFromAlbum(c.checked);
+             return kVXNoErr;
+         }},
+        // Photo
+        {"BRPlugin::onAutoAdvanceChangedSlot", onPlugin(&BRPlugin::onAutoAdvanceChangedSlot)},
+        {"BRPlugin::rotate90CW", onPlugin(&BRPlugin::rotate90CW)},
+        {"BRPlugin::rotate90CCW", onPlugin(&BRPlugin::rotate90CCW)},
+        {"editCaptureDate", {}},
+        {"BRController::setLocationFromGps", onController(&BRController::setLocationFromGps)},
+        {"BRController::onEmbedMetadata", onController(&BRController::onEmbedMetadata)},
+        {"BRController::onReadMetadataFromPhoto", onController(&BRController::onReadMetadataFromPhoto)},
+        {"BRController::onSaveMetadataPreset", onController(&BRController::onSaveMetadataPreset)},
+        {"BRController::onDeleteMetadataPreset", onController(&BRController::onDeleteMetadataPreset)},
+        {"refreshPreview", {}},
+        // View
+        {"BRController::onBiggerGridViewThumbnails", onController(&BRController::onBiggerGridViewThumbnails)},
+        {"BRController::onSmallerGridViewThumbnails", onController(&BRController::onSmallerGridViewThumbnails)},
+        {"BRController::zoomInAtCenter", onController(&BRController::zoomInAtCenter)},
+        {"BRController::zoomOutAtCenter", onController(&BRController::zoomOutAtCenter)},
+        {"BRController::zoomFit", onController(&BRController::zoomFit)},
+        {"BRController::zoomActualPixels", onController(&BRController::zoomActualPixels)},
+        {"presetBrowserThumbnailView", {}},
+        {"presetBrowserListView", {}},
+        {"IVXPresetBrowser::setColumnMode",
+         [](const Context& c) -> VXResult {
+             KMFHost* host = hostOf(c);
+             if (!host) return kVXErrNotSupported;
+             bool any = false;
+             for (IVXPresetBrowser* browser : {host->presetBrowser(), host->secondPresetBrowser()})
+                 if (browser) {
+                     browser->setColumnMode(valueOf(c));
+                     any = true;
+                 }
+             return any ? kVXNoErr : kVXErrNotSupported;
+         }},
+        {"BRController::showThumbViewOptions", onController(&BRController::showThumbViewOptions)},
+        {"enableAdvancedSearch", {}},
+        {"BRController::searchEditWidget",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             QLineEdit* edit = controller ? controller->searchEditWidget() : nullptr;
+             if (!edit) return kVXErrNotSupported;
+             edit->setFocus(Qt::ShortcutFocusReason);
+             edit->selectAll();
+             return kVXNoErr;
+         }},
+        {"BRFilterPane::setRatingFilter", onFilterPane([](BRFilterPane* pane, const Context& c) {
+             pane->setRatingFilter(c.checked, c.action ? c.action->property("stars").toInt() : 0);
+         })},
+        {"BRFilterPane::setRatingCompareType", onFilterPane([](BRFilterPane* pane, const Context& c) {
+             pane->setRatingCompareType(c.action ? c.action->data().toInt() : 0);
+         })},
+        {"BRFilterPane::toggleLabelFilter", onFilterPane([](BRFilterPane* pane, const Context& c) {
+             pane->toggleLabelFilter(c.checked, c.action ? c.action->property("label").toString() : QString());
+         })},
+        {"BRFilterPane::toggleUserFlagFilter", onFilterPane([](BRFilterPane* pane, const Context& c) {
+             pane->toggleUserFlagFilter(c.checked, c.action ? c.action->data().toInt() : 0);
+         })},
+        {"BRController::resetSearchParams",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             if (!controller) return kVXErrNotSupported;
+             return controller->resetSearchParams(controller->currentViewStrategyType(), true);
+         }},
+        {"BRController::setSortOption",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             if (!controller) return kVXErrNotSupported;
+             controller->setSortOption(valueOf(c));
+             return kVXNoErr;
+         }},
+        {"BRController::setSortFoldersFirst",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             if (!controller) return kVXErrNotSupported;
+             controller->setSortFoldersFirst(c.checked);
+             return kVXNoErr;
+         }},
+        {"BRController::onToggleEnableClippingMask", onController(&BRController::onToggleEnableClippingMask)},
+        {"BRController::onToggleEnableFocusPeakingMask", onController(&BRController::onToggleEnableFocusPeakingMask)},
+        {"BRPlugin::onViewModeGridView", onPlugin(&BRPlugin::onViewModeGridView)},
+        {"BRPlugin::onViewModeDetailView", onPlugin(&BRPlugin::onViewModeDetailView)},
+        {"BRPlugin::onViewModeFilmstripView", onPlugin(&BRPlugin::onViewModeFilmstripView)},
+        {"BRPlugin::onViewModeCompareView", onPlugin(&BRPlugin::onViewModeCompareView)},
+        {"BRPlugin::onViewModeMapView", onPlugin(&BRPlugin::onViewModeMapView)},
+        {"KMFHost::setPreviewBackgroundColor", onHost([](KMFHost* host, const Context& c) {
+             const QColor colours[] = {host->blackBackgroundColor(), host->darkGrayBackgroundColor(),
+                                       host->lightGrayBackgroundColor(), host->whiteBackgroundColor()};
+             const int index = std::clamp(valueOf(c), 0, 3);
+             if (BRPlugin* plugin = pluginOf(c))
+                 plugin->setPreviewBackgroundColor(colours[index]);
+             else
+                 host->setPreviewBackgroundColor(colours[index]);
+         })},
+        // Cloud sync
+        {"nimbrelConfigure", {}},
+        {"nimbrelDeveloperTool", {}},
+        // Window
+        {"KMFHost::showMinimized", onHost([](KMFHost* host, const Context&) { host->showMinimized(); })},
+        {"KMFHost::showMaximized", onHost([](KMFHost* host, const Context&) { host->showMaximized(); })},
+        {"KMFHost::toggleFullScreen", onHost([](KMFHost* host, const Context&) { host->toggleFullScreen(); })},
+        {"KMFHost::showSecondaryWindow",
+         onHost([](KMFHost* host, const Context& c) { host->showSecondaryWindow(c.checked); })},
+        {"KMFHost::setSecondaryWindowFullScreen",
+         onHost([](KMFHost* host, const Context& c) { host->setSecondaryWindowFullScreen(c.checked); })},
+        {"BRFullscreenPreviewController::toggleFullScreenPreview",
+         [](const Context&) -> VXResult {
+             BRFullscreenPreviewController* preview = BRFullscreenPreviewController::sharedInstance();
+             if (!preview) return kVXErrNotSupported;
+             preview->toggleFullScreenPreview();
+             return kVXNoErr;
+         }},
+        {"BRController::startStopSlideshow",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             if (!controller) return kVXErrNotSupported;
+             controller->startStopSlideshow();
+             BRFullscreenPreviewController* preview = BRFullscreenPreviewController::sharedInstance();
+             if (c.view) c.view->updateSlideshowText(preview && preview->isSlideshowRunning());
+             return kVXNoErr;
+         }},
+        {"BRController::setSlideshowSlideDuration",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             if (!controller) return kVXErrNotSupported;
+             controller->setSlideshowSlideDuration(valueOf(c));
+             return kVXNoErr;
+         }},
+        {"BRController::setSlideshowTransition",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             if (!controller) return kVXErrNotSupported;
+             controller->setSlideshowTransition(valueOf(c));
+             return kVXNoErr;
+         }},
+        {"toggleFoldersPane", {}},
+        {"toggleAlbumsPane", {}},
+        {"toggleFilterPane", {}},
+        {"toggleTetheredShootingPane", {}},
+        {"toggleRecentPane", {}},
+        {"toggleInfoPane", {}},
+        {"toggleMetadataPane", {}},
+        {"toggleKeywordsPane", {}},
+        {"KMFHost::setToolWellButtonLabelsVisible",
+         onHost([](KMFHost* host, const Context& c) { host->setToolWellButtonLabelsVisible(c.checked); })},
+        {"KMFPluginBase::onShowHideLeftPanel", onPlugin(&BRPlugin::onShowHideLeftPanel)},
+        {"KMFPluginBase::onShowHideRightPanel", onPlugin(&BRPlugin::onShowHideRightPanel)},
+        {"KMFPluginBase::onShowAndHideLeftAndRightPanels", onPlugin(&BRPlugin::onShowAndHideLeftAndRightPanels)},
+        // Help
+        {"KMFHost::showLernix", onHost([](KMFHost* host, const Context&) { host->showLernix(); })},
+        {"KMFPluginBase::onBrowseOnlineHelp", onPlugin(&BRPlugin::onBrowseOnlineHelp)},
+        {"KMFPluginBase::onVideoTutorials", onPlugin(&BRPlugin::onVideoTutorials)},
+        {"BRPlugin::onShowFirstRun", onPlugin(&BRPlugin::onShowFirstRun)},
+        {"KMFPluginBase::onCheckForUpdates", onPlugin(&BRPlugin::onCheckForUpdates)},
+        {"KMFPluginBase::onProvideFeedback", onPlugin(&BRPlugin::onProvideFeedback)},
+        {"KMFPluginBase::onHelpImproveTessolProducts", onPlugin(&BRPlugin::onHelpImproveTessolProducts)},
+        {"KMFPluginBase::onShowLog", onPlugin(&BRPlugin::onShowLog)},
+        {"KMFPluginBase::onAbout", onPlugin(&BRPlugin::onAbout)},
+        {"dumpMetaDataDatabase", {}},
+        {"dumpCloudDatabase", {}},
+        {"dumpCacheDatabase", {}},
+        {"resolveMissingFolders", {}},
+        {"resolveDuplicateFolders", {}},
+        {"showMetaData", {}},
+        {"dumpMetaData", {}},
+        {"dumpMetaDataDatabase", {}},
+        {"catalogFileSystem", {}},
+        {"SXMainWindow::onTestUIButtons", onMainWindow("onTestUIButtons")},
+        {"SXMainWindow::onTestPresetConverter", onMainWindow("onTestPresetConverter")},
+    }};
+    return entries;
+}
+
+bool& dryRunFlag() {
+    static bool on = false;
+    return on;
+}
+
+QStringList& recorded() {
+    static QStringList list;
+    return list;
+}
+
+// A command that is not built yet says so once per run, not at every click.
+VXResult notBuilt(const char* name) {
+    static QSet<QByteArray> reported;
+    if (!reported.contains(name)) {
+        reported.insert(name);
+        VXLogWithParams(kVXLogError, "BRMenuCommands", kVXErrNotSupported,
+                        "The browse menu command %s is not available in this build", name);
+    }
+    return kVXErrNotSupported;
+}
+
+} // namespace
+
+const char* BRMenuCommands::name(BRMenuCommand command) {
+    const size_t i = size_t(command);
+    return i < table().size() ? table()[i].name : "unknown";
+}
+
+bool BRMenuCommands::isBuilt(BRMenuCommand command) {
+    const size_t i = size_t(command);
+    return i < table().size() && bool(table()[i].run);
+}
+
+VXResult BRMenuCommands::run(BRMenuCommand command, const BRMenuCommandContext& context) {
+    const size_t i = size_t(command);
+    if (i >= table().size()) return kVXErrNotSupported;
+    const Entry& entry = table()[i];
+    if (dryRunFlag()) {
+        recorded().append(QString::fromLatin1(entry.name));
+        return kVXNoErr;
+    }
+    if (!entry.run) return notBuilt(entry.name);
+    const VXResult result = entry.run(context);
+    if (result == kVXErrNotSupported) return notBuilt(entry.name);
+    return result;
+}
+
+void BRMenuCommands::setDryRun(bool on) {
+    dryRunFlag() = on;
+}
+
+bool BRMenuCommands::dryRun() {
+    return dryRunFlag();
+}
+
+QStringList BRMenuCommands::takeRecorded() {
+    QStringList out;
+    out.swap(recorded());
+    return out;
+}
+
+// =====================================================================================
+// State questions
+// =====================================================================================
+
+namespace {
+
+IBRViewStrategy* currentStrategy(BRController* controller) {
+    return controller ? controller->viewStrategy(controller->currentViewStrategyType()) : nullptr;
+}
+
+} // namespace
+
+namespace BRMenuQueries {
+
+bool canCopy(BRController* controller) {
+    IBRViewStrategy* s = currentStrategy(controller);
+    return s && s->canCopy();
+}
+
+bool canPaste(BRController* controller) {
+    IBRViewStrategy* s = currentStrategy(controller);
+    return s && s->canPaste();
+}
+
+bool canDelete(BRController* controller) {
+    IBRViewStrategy* s = currentStrategy(controller);
+    return s && s->canDelete();
+}
+
+bool canRename(BRController* controller) {
+    IBRViewStrategy* s = currentStrategy(controller);
+    return s && s->canRename();
+}
+
+bool canAddSubfolder(BRController* controller) {
+    IBRViewStrategy* s = currentStrategy(controller);
+    return s && s->canAddSubfolder();
+}
+
+bool canDeselect(BRController* controller) {
+    if (!controller) return false;
+    if (controller->isDetailView()) return true;
+    const int selected = controller->selectedCount();
+    if (controller->isCompareView()) return selected > 1;
+    return selected > 0;
+}
+
+// The merges, tethered shooting and the folders pane's removal belong to
+// the full suite's subsystems: this product offers none of them.
+bool canCreatePanorama(BRController*) {
+    return false;
+}
+
+bool canCreateHDR(BRController*) {
+    return false;
+}
+
+bool canCreateFocusStack(BRController*) {
+    return false;
+}
+
+bool canCreateTimelapse(BRController*) {
+    return false;
+}
+
+bool hasTetheredCamera(BRController*) {
+    return false;
+}
+
+bool canRemoveSelectedCatalogedFolder(BRController*) {
+    return false;
+}
+
+bool isCurrentSmartAlbumTemporary(BRController*) {
+    return false;
+}
+
+bool hasEnabledExportPresets() {
+    return false;
+}
+
+bool nimbrelAvailable() {
+    const SXHostConfig* c = SXHostConfig::sharedInstance();
+    return c && c->supportsCloudSync();
+}
+
+bool nimbrelSignedIn() {
+    return false;
+}
+
+bool nimbrelFullDownloadRunning() {
+    return false;
+}
+
+bool mainWindowStarted() {
+    return true;
+}
+
+} // namespace BRMenuQueries

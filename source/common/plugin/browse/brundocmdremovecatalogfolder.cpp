@@ -1,0 +1,69 @@
+#include "brundocmdremovecatalogfolder.h"
+
+#include <QApplication>
+#include <QEventLoop>
+
+#include "brcontroller.h"
+#include "brfolderspane.h"
+#include "brfolderspanelog.h"
+#include "brplugin.h"
+#include "sxsourcesmodel.h"
+#include "vx/core/VXLog.h"
+
+BRUndoCmdRemoveCatalogFolder::BRUndoCmdRemoveCatalogFolder(BRController* controller, BRFoldersPane* pane,
+                                                           const VXQtPath& path)
+    : mPane(pane), mController(controller), mPath(path) {
+    setObjectName(QStringLiteral("BRUndoCmdRemoveCatalogFolder"));
+}
+
+void BRUndoCmdRemoveCatalogFolder::redo() {
+    BRFP_TRACE(1, QStringLiteral("BRUndoCmdRemoveCatalogFolder::redo()"));
+    mRedoMode = true;
+    if (runWithProgress() != kVXNoErr)
+        if (BRPlugin* plugin = BRPlugin::existingInstance())
+            QMetaObject::invokeMethod(plugin, "clearUndoStack", Qt::QueuedConnection);
+}
+
+void BRUndoCmdRemoveCatalogFolder::undo() {
+    BRFP_TRACE(1, QStringLiteral("BRUndoCmdRemoveCatalogFolder::undo()"));
+    mRedoMode = false;
+    if (runWithProgress() != kVXNoErr)
+        if (BRPlugin* plugin = BRPlugin::existingInstance())
+            QMetaObject::invokeMethod(plugin, "clearUndoStack", Qt::QueuedConnection);
+}
+
+VXResult BRUndoCmdRemoveCatalogFolder::runWithProgress() {
+    // The catalog work runs on this command's thread; the GUI thread keeps
+    // handling events (the catalog's messages among them) until it ends.
+    QEventLoop loop;
+    QObject::connect(this, &QThread::finished, &loop, &QEventLoop::quit);
+    start(QThread::InheritPriority);
+    if (!isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    wait();
+    if (mPane) {
+        mPane->refreshSources();
+        if (!mRedoMode && mResult == kVXNoErr) mPane->selectPath(mPath, false);
+    }
+    return mResult;
+}
+
+void BRUndoCmdRemoveCatalogFolder::run() {
+    mResult = kVXNoErr;
+    if (!mPane || mPath.isEmpty()) return;
+    SXSourcesModel* sources = SXSourcesModel::instance();
+    if (mRedoMode) {
+        if (mPreviewPolicy == 0) {
+            int policy = 0;
+            const VXResult err = sources->previewSizePolicy(mPath, &policy);
+            if (err != kVXNoErr && err != kVXErrCancelled)
+                VXLogWithParams(kVXLogError, "source/common/plugin/brundocmdremovecatalogfolder", err,
+                                "reading the preview size of %s", qPrintable(mPath.toString()));
+            mPreviewPolicy = policy;
+        }
+        mResult = sources->uncatalogFolder(mPath);
+        // Pending preview jobs below the folder are the preview bridge's;
+        // it drops jobs of photos the catalog no longer roots on its own.
+    } else {
+        mResult = sources->catalogFolder(mPath, mPreviewPolicy) ? kVXNoErr : -1;
+    }
+}

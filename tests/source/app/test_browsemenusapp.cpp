@@ -1,0 +1,232 @@
+// The browse menu bar in the real application, through the test route: the
+// product's menus in order with every item's identifier, keys and state as
+// tables; every item reaching the command it names; refresh tables over
+// selections and views; Undo following a push while the menu is closed; the
+// same menus back after a visit to the resize module; a user's key in place
+// of a default, kept across a restart. With SCALORA_SHOTS_DIR (and an X
+// server: SCALORA_TEST_APP_PLATFORM=xcb under xvfb-run) the File menu is
+// photographed open.
+
+#include "apphost.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QSettings>
+#include <QThread>
+
+#include <iostream>
+
+namespace {
+
+using apptest::ask;
+using apptest::quit;
+using apptest::waitFor;
+
+void prepareSettings() {
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    ini.setValue("SingleEditModePreference", false);
+    ini.setValue("ShowDocEditOptions", false);
+    ini.setValue("BrowseDoAutoAdvance", false);
+    ini.sync();
+}
+
+QStringList makePhotos(const QString& name, int count) {
+    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
+    root.mkpath(name);
+    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    QStringList photos;
+    for (int i = 0; i < count; ++i) {
+        photos << root.filePath(name + QString("/IMG_%1.jpg").arg(i));
+        QFile::copy(source, photos.last());
+    }
+    return photos;
+}
+
+QString jsList(const QStringList& paths) {
+    QStringList quoted;
+    for (const QString& p : paths)
+        quoted << "'" + p + "'";
+    return "[" + quoted.join(',') + "]";
+}
+
+// "id|text|keys|state|command" rows of a menu; the identifiers in order.
+QStringList idsOf(const QString& table) {
+    QStringList ids;
+    for (const QString& row : table.split('\n', Qt::SkipEmptyParts))
+        ids << row.section('|', 0, 0);
+    return ids;
+}
+
+// The states of items after a menu's refresh, e.g. "9:e v,19:e v".
+QString statesAfterRefresh(int menu, const QList<int>& ids) {
+    QStringList parts;
+    for (int id : ids)
+        parts << QString("'%1:' + BRMenus.itemState(%1)").arg(id);
+    return ask("(BRMenus.refreshMenu(" + QString::number(menu) + "), " + parts.join(" + ',' + ") + ")");
+}
+
+struct MenusRun {
+    std::unique_ptr<AppHost> app;
+    bool started = false;
+    MenusRun() {
+        prepareSettings();
+        app = std::make_unique<AppHost>();
+        started = app->waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
+                  waitFor("typeof BRMenus", "object");
+    }
+    ~MenusRun() {
+        if (app) quit(*app);
+    }
+};
+
+TEST(ScaloraBrowseMenus, TheMenuBarItsTablesAndEveryItemsCommand) {
+    MenusRun r;
+    ASSERT_TRUE(r.started) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("BRMenus.menuBarTitles().join(',')"), "File,Edit,Album,Photo,View,Window,Help");
+    EXPECT_EQ(ask("BRMenus.buildCount()"), "1");
+    const char* names[] = {"File", "Edit", "Album", "Photo", "", "", "View", "Window", "Help"};
+    for (int m = 0; m < 9; ++m) {
+        const QString table = ask("BRMenus.menuTable(" + QString::number(m) + ")");
+        if (table.isEmpty()) continue;
+        std::cout << "---- " << names[m] << " (menu " << m << ")\n" << table.toStdString() << "\n";
+    }
+    EXPECT_EQ(idsOf(ask("BRMenus.menuTable(0)")).filter(QRegExp("^[0-9]$|^[0-9][0-9]$")),
+              (QStringList{"1", "2", "3", "5", "6", "7", "8", "9", "12", "14", "19", "20", "21", "22", "24",
+                           "23", "25"}));
+    EXPECT_EQ(ask("BRMenus.itemShortcut(9)"), "Ctrl+Shift+E");
+    // The first item without a fixed number: the resize module's button.
+    EXPECT_EQ(ask("BRMenus.itemText(601)"), "Edit in Resize");
+    EXPECT_EQ(ask("BRMenus.itemState(601)"), "- v") << "nothing selected";
+    // Installed with the state of now: outside an album Remove From Album
+    // leaves the Delete key to Delete.
+    EXPECT_EQ(ask("BRMenus.itemState(43)"), "- v");
+    EXPECT_EQ(ask("BRMenus.itemState(26)"), "- v");
+    EXPECT_EQ(ask("BRMenus.itemText(12)"), "Resize Single Photo...");
+    EXPECT_EQ(ask("BRMenus.menuTable(5)"), "") << "no cloud-sync menu in this product";
+
+    // Every item reaches its command (dry run: recorded, not run).
+    const QString smoke =
+        ask("(function() { BRMenus.setCommandDryRun(true); var bad = []; var n = 0;"
+            " for (var m = 0; m < 9; ++m) { var t = BRMenus.menuTable(m); if (!t) continue;"
+            "  var rows = t.split('\\n');"
+            "  for (var i = 0; i < rows.length; ++i) { var f = rows[i].split('|'); var cmd = f[4];"
+            "   if (!cmd || f[0] == '-1' || f.length > 5 || cmd.indexOf('BRController::onMenu') == 0 || cmd "
+            "== 'editIn') "
+            "continue;"
+            "   BRMenus.triggerItem(parseInt(f[0])); var got = BRMenus.takeRecordedCommands().join(',');"
+            "   if (got != cmd) bad.push(f[0] + ':' + got + '!=' + cmd); ++n; } }"
+            " BRMenus.setCommandDryRun(false); return n + ' ' + bad.join(';'); })()");
+    std::cout << "smoke: " << smoke.toStdString() << "\n";
+    EXPECT_TRUE(smoke.endsWith(' ')) << smoke.toStdString();
+    EXPECT_GT(smoke.section(' ', 0, 0).toInt(), 80) << smoke.toStdString();
+
+    // The File menu open, photographed.
+    const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
+    if (!shots.isEmpty() && qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") == "xcb") {
+        QDir().mkpath(shots);
+        EXPECT_TRUE(waitFor("BRMenus.popupMenu(0)", "true", 5000));
+        QThread::msleep(700);
+        EXPECT_EQ(QProcess::execute("import", {"-window", "root", shots + "/browse-file-menu.png"}), 0);
+        ask("BRMenus.closeMenus()");
+    }
+}
+
+TEST(ScaloraBrowseMenus, RefreshTablesUndoFollowingAPushAndTheSameMenusAfterAModuleVisit) {
+    const QStringList photos = makePhotos("menus/shoot", 3);
+    MenusRun r;
+    ASSERT_TRUE(r.started) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BRController.openFolderInGrid('" + QFileInfo(photos.first()).path() + "')"), "3")
+        << AppHost::logText().toStdString();
+    const QString identity = ask("BRMenus.menuIdentity()");
+
+    // File: Quick Export (9), Export (19), Print (22); Edit: Deselect (30),
+    // Delete (35); Photo: rating (45), rotate (51), capture date (53); View:
+    // Photo View (97), Compare View (99); Window: Start Slideshow (134).
+    struct Row {
+        const char* selection;
+        int count;
+        const char* file;
+        const char* edit;
+        const char* photo;
+        const char* view;
+        const char* window;
+    } rows[] = {
+        {"nothing", 0, "9:- v,19:- v,22:- v", "30:- v,35:- v", "45:- v,51:- v,53:- v", "97:--v,99:--v",
+         "134:- v"},
+        {"one photo", 1, "9:e v,19:e v,22:e v", "30:e v,35:e v", "45:e v,51:e v,53:e v", "97:e-v,99:e-v",
+         "134:- v"},
+        {"two photos", 2, "9:- v,19:e v,22:e v", "30:e v,35:e v", "45:e v,51:e v,53:e v", "97:e-v,99:e-v",
+         "134:e v"},
+    };
+    for (const Row& row : rows) {
+        ASSERT_EQ(ask("BRController.selectPaths(" + jsList(photos.mid(0, row.count)) + ")"),
+                  QString::number(row.count));
+        // The previews come in the background: the states settle once
+        // they are there.
+        const QString file = QString("(BRMenus.refreshMenu(0), '9:' + BRMenus.itemState(9) + ',19:' + "
+                                     "BRMenus.itemState(19) + ',22:' + BRMenus.itemState(22))");
+        EXPECT_TRUE(waitFor(file, row.file, 20000)) << row.selection << ": " << ask(file).toStdString();
+        EXPECT_EQ(statesAfterRefresh(1, {30, 35}), row.edit) << row.selection;
+        EXPECT_EQ(statesAfterRefresh(3, {45, 51, 53}), row.photo) << row.selection;
+        EXPECT_EQ(statesAfterRefresh(6, {97, 99}), row.view) << row.selection;
+        EXPECT_EQ(statesAfterRefresh(7, {134}), row.window) << row.selection;
+        std::cout << row.selection << " | " << row.file << " | " << row.edit << " | " << row.photo << " | "
+                  << row.view << " | " << row.window << "\n";
+    }
+    // The detail view: zoom on, thumbnail sizes off, Photo View checked.
+    ASSERT_EQ(ask("BRController.selectPaths(" + jsList(photos.mid(0, 1)) + ")"), "1");
+    ASSERT_EQ(ask("BRController.openDetailViewOnSelection()"), "true") << AppHost::logText().toStdString();
+    EXPECT_EQ(statesAfterRefresh(6, {60, 62, 64, 96}), "60:- v,62:e v,64:e v,96:e-v");
+    EXPECT_EQ(ask("(BRMenus.refreshMenu(6), BRMenus.itemState(97).charAt(1) == 'c' || "
+                  "BRMenus.itemState(98).charAt(1) == 'c')"),
+              "true")
+        << "Photo View or Filmstrip View checked";
+    EXPECT_EQ(ask("(BRMenus.refreshMenu(7), BRMenus.itemText(146))"), "Info/Navigator");
+    ASSERT_EQ(ask("BRController.switchToViewMode(0)"), "true");
+    EXPECT_EQ(statesAfterRefresh(6, {62, 96, 97}), "62:- v,96:ecv,97:e-v");
+
+    // Undo follows a push while the Edit menu stays closed.
+    EXPECT_EQ(ask("BRMenus.itemState(26)"), "- v");
+    ASSERT_EQ(ask("BRController.rateSelectionFromMenu(3)"), "true") << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("BRMenus.itemState(26)"), "e v");
+    EXPECT_EQ(ask("BRMenus.itemState(27)"), "- v");
+
+    // A visit to the resize module takes the menus out; back in browse the
+    // same menus return, built once.
+    ask("SXMainWindow.files.openFileList(['" + photos[0] + "'])");
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_FALSE(ask("BRMenus.menuBarTitles().join(',')").contains("Album"));
+    ask("GXPlugin.OnCancel()");
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "false"));
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    EXPECT_EQ(ask("BRMenus.menuBarTitles().join(',')"), "File,Edit,Album,Photo,View,Window,Help");
+    EXPECT_EQ(ask("BRMenus.menuIdentity()"), identity);
+    EXPECT_EQ(ask("BRMenus.buildCount()"), "1");
+    EXPECT_EQ(ask("BRMenus.itemState(26)"), "- v") << "the undo stack is cleared on leaving";
+}
+
+TEST(ScaloraBrowseMenus, AUsersKeyReplacesTheDefaultAndIsKeptAcrossARestart) {
+    QString setPath;
+    {
+        MenusRun r;
+        ASSERT_TRUE(r.started) << AppHost::logText().toStdString();
+        EXPECT_EQ(ask("BRMenus.itemShortcut(34)"), "");
+        EXPECT_EQ(ask("BRMenus.itemShortcut(96)"), "G");
+        EXPECT_EQ(ask("BRMenus.setUserShortcut(95, 'F2')"), "0");
+        EXPECT_EQ(ask("BRMenus.setUserShortcut(152, 'Shift+G')"), "0");
+        EXPECT_EQ(ask("BRMenus.itemShortcut(34)"), "F2");
+        EXPECT_EQ(ask("BRMenus.itemShortcut(96)"), "Shift+G");
+        setPath = ask("BRMenus.shortcutSetPath()");
+    }
+    ASSERT_TRUE(QFile::exists(setPath)) << setPath.toStdString();
+    MenusRun again;
+    ASSERT_TRUE(again.started) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("BRMenus.itemShortcut(34)"), "F2");
+    EXPECT_EQ(ask("BRMenus.itemShortcut(96)"), "Shift+G");
+    EXPECT_EQ(ask("BRMenus.itemShortcut(35)"), "Del") << "the others keep their defaults";
+}
+
+} // namespace

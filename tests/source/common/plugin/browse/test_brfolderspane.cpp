@@ -1,0 +1,591 @@
+// The folders pane over a real catalog: display modes, message intake, the
+// synchronised marker across sources, the remembered row of a collapsed
+// source, the context menu's entries, drops planned as copy or move, the
+// undoable catalog-folder and favourite commands, and the dialogs.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QStandardPaths>
+#include <QUndoStack>
+
+#include "brcatalogedfolderconfirmdialog.h"
+#include "brfoldersdialogs.h"
+#include "brfoldersmultisynchselectionmodel.h"
+#include "brfolderspane.h"
+#include "brfolderspanemodel.h"
+#include "brfolderspanemodelnode.h"
+#include "brfolderspanetreeview.h"
+#include "brundocmdaddcatalogfolder.h"
+#include "brundocmdremovecatalogfolder.h"
+#include "brundocmdsetfavorite.h"
+#include "sxsettings.h"
+#include "sxsourcesmodel.h"
+#include "vx/core/VXHandle.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/os/VXVolumes.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+namespace {
+
+void settle(int ms = 0) {
+    QElapsedTimer t;
+    t.start();
+    do {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    } while (t.elapsed() < ms);
+}
+
+class FakeVolumes : public IVXVolumeProvider {
+public:
+    QList<VXVolumeInfo> list;
+    QList<VXVolumeInfo> volumes() override { return list; }
+    VXResult eject(const QString&) override { return kVXErrNotSupported; }
+};
+
+class FoldersPaneUi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        root = QDir(tmp.path()).canonicalPath();
+        QDir().mkpath(root + "/store");
+        catalog = new VXExploreService();
+        bool upgrade = false;
+        ASSERT_EQ(catalog->open(VXQtPath(root + "/store", true), &upgrade), kVXNoErr);
+        VXExploreService::setSharedInstance(catalog);
+        VXVolumeInfo drive;
+        drive.rootPath = root + "/disk";
+        drive.name = "Disk";
+        QDir().mkpath(drive.rootPath);
+        volumes.list << drive;
+        VXVolumes::setProvider(&volumes);
+        SXSettings::sharedInstance()->setSourcesToHide({"Dropbox", "Google Drive", "OneDrive"});
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
+            asked << r.title;
+            return answer ? answer(r) : int(r.defaultButton ? r.defaultButton : QMessageBox::Yes);
+        });
+        TessolDialogSeam::setValueResponder([this](const TessolValueDialogRequest& r, QVariant* value) {
+            chooserCaptions << r.title;
+            if (chosenFolder.isEmpty()) return false;
+            *value = chosenFolder;
+            return true;
+        });
+    }
+    void TearDown() override {
+        pane.reset();
+        model.reset();
+        TessolDialogSeam::setResponder({});
+        TessolDialogSeam::setValueResponder({});
+        VXVolumes::setProvider(nullptr);
+        VXExploreService::setSharedInstance(nullptr);
+        catalog->Release();
+        SXSettings::sharedInstance()->setSourcesToHide({});
+    }
+    QString mk(const QString& rel) {
+        const QString p = root + "/disk/" + rel;
+        EXPECT_TRUE(QDir().mkpath(p));
+        return p;
+    }
+    VXQtPath folder(const QString& rel) { return VXQtPath(root + "/disk/" + rel, true); }
+    void catalogIt(const QString& rel) {
+        ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder(rel), 3));
+    }
+    QString guidOf(const QString& rel) {
+        VXExploreKey key;
+        catalog->discoverFolder(folder(rel), &key);
+        QString guid;
+        catalog->guidForKey(key, &guid);
+        return guid;
+    }
+    bool isFavourite(const QString& rel) {
+        VXExploreKey key;
+        catalog->discoverFolder(folder(rel), &key);
+        VXRefOwner<VXExploreFolder> f;
+        catalog->readFolderCopy(key, f.out());
+        return f && f->isFavorite();
+    }
+    void makeFavourite(const QString& rel) {
+        BRUndoCmdSetFavorite cmd(nullptr, nullptr, 1, {guidOf(rel)});
+        cmd.redo();
+    }
+    BRFoldersPane* makePane() {
+        model = std::make_unique<BRFoldersPaneModel>();
+        pane = std::make_unique<BRFoldersPane>(nullptr, model.get());
+        pane->resize(300, 600);
+        pane->show();
+        pane->activatePane();
+        settle();
+        return pane.get();
+    }
+    QModelIndex top(int nodeType) {
+        for (const QModelIndex& i : model->topLevelIndexes())
+            if (BRFoldersPaneModelNode::typeFromFlags(model->nodeTypeFlags(i)) == nodeType) return i;
+        return QModelIndex();
+    }
+
+    QTemporaryDir tmp;
+    QString root;
+    VXExploreService* catalog = nullptr;
+    FakeVolumes volumes;
+    std::unique_ptr<BRFoldersPaneModel> model;
+    std::unique_ptr<BRFoldersPane> pane;
+    QStringList asked;
+    QStringList chooserCaptions;
+    QString chosenFolder;
+    std::function<int(const TessolDialogRequest&)> answer;
+};
+
+// Which rows each display mode hides: header rows by the section they head,
+// other rows by their node type.
+TEST(FoldersPaneModes, RowsHiddenByModeAsATable) {
+    struct Row {
+        int mode, nodeType, section;
+        bool hidden;
+    } rows[] = {
+        {0, 2, 3, true},  {0, 2, 5, true},  {0, 2, 6, false}, {0, 3, 0, true},  {0, 5, 0, false},
+        {0, 6, 0, false}, {0, 10, 0, true}, {1, 2, 3, true},  {1, 2, 6, true},  {1, 2, 7, true},
+        {1, 3, 0, false}, {1, 5, 0, true},  {1, 6, 0, true},  {1, 7, 0, true},  {1, 10, 0, false},
+        {2, 2, 3, true},  {2, 2, 6, false}, {2, 3, 0, false}, {2, 6, 0, false}, {3, 2, 3, false},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(BRFoldersPane::isHiddenInMode(r.mode, r.nodeType, r.section), r.hidden)
+            << r.mode << " " << r.nodeType << " " << r.section;
+}
+
+// Only the messages the pane acts on are kept.
+TEST(FoldersPaneMessages, FilterAsATable) {
+    struct Row {
+        int type;
+        uint32_t flags;
+        double progress;
+        bool kept;
+    } rows[] = {
+        {2, 0, -1, false},  {2, 0x400000, -1, true}, {2, 0x200000, -1, true},  {2, 0x2000000, -1, false},
+        {3, 0, 0.5, false}, {3, 0, 1.0, true},       {4, 0, -1, true},         {101, 0, -1, true},
+        {112, 0, -1, true}, {7, 0, -1, false},       {1, 0x400000, -1, false},
+    };
+    for (const Row& r : rows) {
+        VXExploreServiceChange m;
+        m.type = r.type;
+        m.flags = r.flags;
+        m.progress = r.progress;
+        EXPECT_EQ(BRFoldersPane::wantsMessage(m), r.kept) << r.type;
+    }
+}
+
+TEST_F(FoldersPaneUi, TwoBatchesBeforeTheGuiThreadRunsAreOneSignalPerBatchAndOneList) {
+    makePane();
+    QSignalSpy spy(pane.get(), &BRFoldersPane::newExploreMessagesSignal);
+    pane->deactivatePane(); // nothing takes the messages now
+    VXExploreServiceChange ignored;
+    ignored.type = 7;
+    pane->queueExploreMessages({ignored});
+    EXPECT_EQ(spy.count(), 0); // nothing kept, nothing signalled
+    VXExploreServiceChange kept;
+    kept.type = 4;
+    pane->queueExploreMessages({kept});
+    pane->queueExploreMessages({kept, kept});
+    EXPECT_EQ(spy.count(), 2);
+    EXPECT_EQ(pane->pendingMessageCount(), 3);
+    pane->newExploreMessagesSlot();
+    EXPECT_EQ(pane->pendingMessageCount(), 0);
+}
+
+// A folder inside a cataloged folder, a favourite and its drive: clicked in
+// one, marked in the others (or on its nearest visible ancestor).
+TEST_F(FoldersPaneUi, AFolderClickedUnderOneSourceIsMarkedUnderTheOthers) {
+    mk("Photos/2024/Trip");
+    catalogIt("Photos");
+    makeFavourite("Photos/2024");
+    makePane();
+    const QModelIndex cat = top(3), fav = top(5), drive = top(6);
+    ASSERT_TRUE(cat.isValid() && fav.isValid() && drive.isValid());
+    pane->treeView()->expand(cat);
+    pane->treeView()->expand(fav);
+    settle();
+    QSignalSpy chosen(pane.get(), &BRFoldersPane::folderPaneFolderChangedSignal);
+    ASSERT_TRUE(pane->clickPath(root + "/disk/Photos/2024/Trip", "favorite"));
+    ASSERT_EQ(chosen.count(), 1);
+    const BRPhotoSource source = chosen.at(0).at(0).value<BRPhotoSource>();
+    EXPECT_EQ(source.type, BRPhotoSource::kFavorite);
+    EXPECT_EQ(chosen.at(0).at(1).value<VXQtPath>().toString(), root + "/disk/Photos/2024/Trip");
+    EXPECT_EQ(pane->currentPath(), root + "/disk/Photos/2024/Trip");
+    // The cataloged folder shows it through its expanded way; the drive,
+    // collapsed, on its own row.
+    QStringList marked = pane->markedPaths();
+    marked.sort();
+    EXPECT_EQ(marked, (QStringList{root + "/disk", root + "/disk/Photos/2024"}))
+        << marked.join(", ").toStdString();
+    // The marker is painted on those rows only.
+    auto* synch = pane->synchedSelection();
+    EXPECT_TRUE(synch->isSelected(drive));
+    EXPECT_FALSE(synch->isSelected(fav));
+    pane->clearFolderSelection(false);
+    EXPECT_EQ(synch->markedCount(), 0);
+    EXPECT_FALSE(synch->isSelected(drive));
+}
+
+// Collapsing a source around the current row makes the source current and
+// remembers the row; expanding it returns there.
+TEST_F(FoldersPaneUi, CollapseAndExpandReturnToTheRememberedRow) {
+    mk("Shoots/A/B");
+    catalogIt("Shoots");
+    makePane();
+    const QModelIndex cat = top(3);
+    pane->treeView()->expand(cat);
+    settle();
+    ASSERT_TRUE(pane->clickPath(root + "/disk/Shoots/A/B", "catalog"));
+    pane->treeView()->collapse(cat);
+    settle();
+    EXPECT_EQ(pane->currentPath(), root + "/disk/Shoots");
+    EXPECT_EQ(pane->collapsedSelections().size(), 1);
+    // Collapsing another source leaves both alone.
+    pane->treeView()->collapse(top(6));
+    EXPECT_EQ(pane->collapsedSelections().size(), 1);
+    pane->treeView()->setCurrentIndex(cat);
+    pane->treeView()->expand(cat);
+    settle();
+    EXPECT_EQ(pane->currentPath(), root + "/disk/Shoots/A/B");
+    EXPECT_TRUE(pane->collapsedSelections().isEmpty());
+}
+
+// The selection survives a folder removed under it: its parent becomes
+// current and is chosen once file operations have ended.
+TEST_F(FoldersPaneUi, RemovedFolderMovesTheSelectionToItsParentAfterFileOperations) {
+    mk("Shoots/A/B");
+    catalogIt("Shoots");
+    makePane();
+    pane->treeView()->expand(top(3));
+    settle(300); // the first scan of the cataloged folder lands
+    ASSERT_TRUE(pane->clickPath(root + "/disk/Shoots/A/B", "catalog"));
+    QSignalSpy chosen(pane.get(), &BRFoldersPane::folderPaneFolderChangedSignal);
+    const QModelIndex gone = pane->currentSelectedIndex();
+    pane->onFileOperationBegin();
+    pane->onNodeAboutToBeDeleted(gone);
+    EXPECT_EQ(pane->currentPath(), root + "/disk/Shoots/A");
+    settle(30);
+    EXPECT_EQ(chosen.count(), 0); // waits for the file operation
+    pane->onFileOperationEnd();
+    settle(30);
+    ASSERT_EQ(chosen.count(), 1);
+    EXPECT_EQ(chosen.at(0).at(1).value<VXQtPath>().toString(), root + "/disk/Shoots/A");
+}
+
+// Source lookups take whole components: "/disk/Pho" holds nothing of
+// "/disk/Photos".
+TEST_F(FoldersPaneUi, SourceLookupsComparePathsByWholeComponents) {
+    mk("Pho");
+    mk("Photos/x");
+    catalogIt("Pho");
+    makePane();
+    const QModelIndex source = pane->getSourceIndexGivenPath(folder("Photos/x"), QModelIndex());
+    ASSERT_TRUE(source.isValid());
+    EXPECT_EQ(model->filePath(source).toString(), root + "/disk"); // the drive, not "Pho"
+    EXPECT_EQ(model->filePath(pane->getSourceIndexGivenPath(folder("Pho"), QModelIndex())).toString(),
+              root + "/disk/Pho"); // the longest source wins
+}
+
+// The context menu's entries and their states.
+TEST_F(FoldersPaneUi, ContextMenuEntriesAndStatesAsATable) {
+    mk("Cat/sub");
+    mk("Loose");
+    catalogIt("Cat");
+    makeFavourite("Loose");
+    makePane();
+    struct Row {
+        QString path, section;
+        QStringList has, lacks;
+    } rows[] = {
+        {root + "/disk/Cat",
+         "catalog",
+         {"Remove Cataloged Folder=on", "Copy=off", "Delete=off", "Add Subfolder=on", "Color=on"},
+         {"Make Cataloged Folders", "Remove from Favorites"}},
+        {root + "/disk/Loose",
+         "favorite",
+         {"Remove from Favorites=on", "Make Cataloged Folders=on", "Remove Cataloged Folder=off",
+          "Delete=off"},
+         {}},
+        {root + "/disk", "drive", {"Remove Cataloged Folder=off", "Export=on"}, {"Remove from Favorites"}},
+    };
+    for (const Row& r : rows) {
+        const QStringList entries = pane->menuEntries(r.path, r.section);
+        for (const QString& e : r.has)
+            EXPECT_TRUE(entries.contains(e)) << r.path.toStdString() << ": " << e.toStdString() << " in "
+                                             << entries.join(", ").toStdString();
+        for (const QString& e : r.lacks)
+            for (const QString& got : entries)
+                EXPECT_FALSE(got.startsWith(e + "=")) << r.path.toStdString() << ": " << got.toStdString();
+    }
+}
+
+// Tree drops: copy or move, refused onto itself or below itself, sidecars
+// left out.
+TEST_F(FoldersPaneUi, TreeDropsPlannedAsCopyOrMoveAsATable) {
+    mk("A/inner");
+    mk("B");
+    QFile f(root + "/disk/A/p.jpg");
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.close();
+    QFile x(root + "/disk/A/p.xmp");
+    ASSERT_TRUE(x.open(QIODevice::WriteOnly));
+    x.close();
+    VXVolumeInfo other;
+    other.rootPath = root + "/other";
+    QDir().mkpath(other.rootPath);
+    volumes.list << other;
+    makePane();
+    const VXQtPath a = folder("A"), photo(root + "/disk/A/p.jpg"), sidecar(root + "/disk/A/p.xmp");
+    struct Row {
+        QList<VXQtPath> items;
+        VXQtPath target;
+        bool inside;
+        Qt::KeyboardModifiers mods;
+        bool refused, copy;
+        int count;
+    } rows[] = {
+        {{a}, a, true, Qt::NoModifier, true, false, 1},                    // onto itself
+        {{a}, folder("A/inner"), true, Qt::NoModifier, true, false, 1},    // below itself
+        {{a}, folder("B"), true, Qt::NoModifier, false, false, 1},         // same drive: move
+        {{a}, folder("B"), false, Qt::NoModifier, false, true, 1},         // from outside: copy
+        {{photo}, folder("B"), true, Qt::ControlModifier, false, true, 1}, // Ctrl copies
+        {{photo}, folder("B"), true, Qt::AltModifier, false, true, 1},     // Alt copies
+        {{photo}, VXQtPath(root + "/other", true), true, Qt::NoModifier, false, true, 1}, // another drive
+        {{photo, sidecar}, folder("B"), true, Qt::NoModifier, false, false, 1},           // sidecar left out
+        {{sidecar}, folder("B"), true, Qt::NoModifier, true, false, 0},                   // nothing left
+    };
+    int n = 0;
+    for (const Row& r : rows) {
+        const BRFoldersPane::DropPlan plan = pane->planDrop(r.items, {}, r.target, r.inside, r.mods);
+        EXPECT_EQ(!plan.refusal.isEmpty(), r.refused) << n;
+        if (!r.refused) {
+            EXPECT_EQ(plan.copy, r.copy) << n;
+        }
+        EXPECT_EQ(plan.paths.size(), r.count) << n;
+        ++n;
+    }
+    // A refused drop runs nothing: the folder stays where it was.
+    EXPECT_NE(pane->runDrop(pane->planDrop({a}, {}, folder("A/inner"), true, Qt::NoModifier)), kVXNoErr);
+    EXPECT_TRUE(QFileInfo(root + "/disk/A/p.jpg").exists());
+    EXPECT_FALSE(QFileInfo(root + "/disk/A/inner/A").exists());
+}
+
+// "+" catalogs a folder through the dialog; the browse stack undoes and
+// redoes it.
+TEST_F(FoldersPaneUi, PlusCatalogsThroughTheDialogAndTheStackUndoesAndRedoesIt) {
+    mk("New/x");
+    makePane();
+    chosenFolder = root + "/disk/New";
+    QUndoStack stack;
+    // Without a browse plug-in the pane runs the command itself; the same
+    // command goes on a stack here.
+    BRUndoCmdAddCatalogFolder* cmd = new BRUndoCmdAddCatalogFolder(nullptr, pane.get(), {folder("New")}, 1);
+    cmd->setPreviewPolicy(2);
+    stack.push(cmd);
+    EXPECT_TRUE(model->isCatalogFolderPath(folder("New")));
+    int policy = 0;
+    EXPECT_EQ(SXSourcesModel::instance()->previewSizePolicy(folder("New"), &policy), kVXNoErr);
+    EXPECT_EQ(policy, 2);
+    stack.undo();
+    EXPECT_FALSE(model->isCatalogFolderPath(folder("New")));
+    stack.redo();
+    EXPECT_TRUE(model->isCatalogFolderPath(folder("New")));
+    // "+" itself: the folder chooser, then the confirmation (accepted).
+    mk("Plus");
+    chosenFolder = root + "/disk/Plus";
+    answer = [](const TessolDialogRequest& r) {
+        return r.kind == "dialog" ? int(QDialog::Accepted) : int(QMessageBox::Yes);
+    };
+    pane->clickAddButton();
+    EXPECT_TRUE(chooserCaptions.contains("Select Folder to Catalog"));
+    EXPECT_TRUE(asked.contains("Make Cataloged Folder"));
+    EXPECT_TRUE(model->isCatalogFolderPath(folder("Plus")));
+    // Cancelling the dialog adds nothing.
+    mk("Cancelled");
+    chosenFolder = root + "/disk/Cancelled";
+    answer = [](const TessolDialogRequest& r) {
+        return r.kind == "dialog" ? int(QDialog::Rejected) : int(QMessageBox::Yes);
+    };
+    pane->clickAddButton();
+    EXPECT_FALSE(model->isCatalogFolderPath(folder("Cancelled")));
+}
+
+// In the favourites mode "+" adds a favourite; one already a favourite is
+// refused with its warning.
+TEST_F(FoldersPaneUi, PlusInTheFavouritesModeAddsAFavouriteOnce) {
+    mk("Fav");
+    makePane();
+    pane->setMode(0);
+    chosenFolder = root + "/disk/Fav";
+    pane->clickAddButton();
+    EXPECT_TRUE(isFavourite("Fav"));
+    EXPECT_FALSE(asked.contains("Make Cataloged Folder"));
+    pane->clickAddButton();
+    EXPECT_TRUE(asked.contains("Favorites Error"));
+}
+
+// Undo of a favourite command gives each folder its own earlier mark.
+TEST_F(FoldersPaneUi, FavouriteUndoRestoresEachFoldersOwnMark) {
+    mk("One");
+    mk("Two");
+    makeFavourite("One");
+    makePane();
+    QUndoStack stack;
+    stack.push(new BRUndoCmdSetFavorite(nullptr, pane.get(), 1, {guidOf("One"), guidOf("Two")}));
+    EXPECT_TRUE(isFavourite("One"));
+    EXPECT_TRUE(isFavourite("Two"));
+    stack.undo();
+    EXPECT_TRUE(isFavourite("One")); // it was one before
+    EXPECT_FALSE(isFavourite("Two"));
+    stack.redo();
+    EXPECT_TRUE(isFavourite("Two"));
+}
+
+// Removing a cataloged folder (confirmed) and undoing it catalogs it again
+// with the preview size it had.
+TEST_F(FoldersPaneUi, RemovalKeepsItsPreviewSizeForUndo) {
+    mk("Keep");
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Keep"), 1));
+    makePane();
+    QUndoStack stack;
+    stack.push(new BRUndoCmdRemoveCatalogFolder(nullptr, pane.get(), folder("Keep")));
+    EXPECT_FALSE(model->isCatalogFolderPath(folder("Keep")));
+    stack.undo();
+    EXPECT_TRUE(model->isCatalogFolderPath(folder("Keep")));
+    int policy = 0;
+    SXSourcesModel::instance()->previewSizePolicy(folder("Keep"), &policy);
+    EXPECT_EQ(policy, 1);
+    stack.redo();
+    EXPECT_FALSE(model->isCatalogFolderPath(folder("Keep")));
+}
+
+// The system-location warning: "/", the system folders and "/home" itself.
+TEST(FoldersPaneChecks, SystemLocationsAsATable) {
+    struct Row {
+        const char* path;
+        bool system;
+    } rows[] = {{"/", true},
+                {"/home", true},
+                {"/usr", true},
+                {"/usr/share", true},
+                {"/etc", true},
+                {"/home/ann", false},
+                {"/media/disk", false},
+                {"/usrdata", false},
+                {"/home/ann/Pictures", false}};
+    for (const Row& r : rows)
+        EXPECT_EQ(BRFoldersPane::isSystemLocation(VXQtPath(r.path, true)), r.system) << r.path;
+}
+
+TEST_F(FoldersPaneUi, DroppingASystemLocationOnPlusAddsNoneWhenRefused) {
+    mk("Good");
+    makePane();
+    answer = [](const TessolDialogRequest& r) {
+        if (r.title == "Catalog System Folder?") return int(QMessageBox::No);
+        return r.kind == "dialog" ? int(QDialog::Accepted) : int(QMessageBox::Yes);
+    };
+    pane->catalogDropEventSlot({root + "/disk/Good", "/usr"});
+    EXPECT_FALSE(model->isCatalogFolderPath(folder("Good")));
+    EXPECT_FALSE(asked.contains("Make Cataloged Folder"));
+}
+
+// The confirmation's answers.
+TEST(CatalogedFolderConfirm, DefaultsAndSyncChoices) {
+    BRCatalogedFolderConfirmDialog d(nullptr, VXQtPath("/x", true));
+    EXPECT_EQ(d.windowTitle(), "Make Cataloged Folder");
+    EXPECT_EQ(d.previewPolicy(), 3);
+    EXPECT_FALSE(d.publishToSync());
+    EXPECT_FALSE(d.syncSizeCombo()->isEnabled());
+    EXPECT_FALSE(d.publishCheck()->isEnabled()); // no cloud-sync service here
+    d.setPreviewPolicy(1, true);
+    EXPECT_EQ(d.previewPolicy(), 1);
+    d.setPreviewPolicy(9, false); // no such item: unchanged
+    EXPECT_EQ(d.previewPolicy(), 1);
+    EXPECT_EQ(d.syncPolicy(), 1);
+    d.syncSizeCombo()->setCurrentIndex(1);
+    EXPECT_EQ(d.syncPolicy(), 2);
+}
+
+// The missing-folder dialog: a cancelled chooser keeps it open, Delete
+// still deletes; the chooser starts in the missing folder's parent only
+// when it exists.
+TEST_F(FoldersPaneUi, MissingFolderDialogLocateRefusedThenAcceptedOrDeleted) {
+    mk("Parent");
+    BRFavoriteSourceDialog d(nullptr, folder("Parent/Gone"));
+    EXPECT_EQ(d.startFolder(), root + "/disk/Parent");
+    BRFavoriteSourceDialog none(nullptr, VXQtPath(root + "/nowhere/Gone", true));
+    EXPECT_EQ(none.startFolder(), QStandardPaths::writableLocation(QStandardPaths::PicturesLocation));
+    int calls = 0;
+    answer = [&calls](const TessolDialogRequest&) {
+        return TessolDialogSeam::customButtonAnswer(calls++ == 0 ? 0 : 1); // Locate, then Delete
+    };
+    chosenFolder.clear(); // the chooser is cancelled
+    EXPECT_EQ(d.run(), 1);
+    EXPECT_TRUE(d.deleteChosen());
+    EXPECT_TRUE(d.locatedFolder().isEmpty());
+    BRFavoriteSourceDialog located(nullptr, folder("Parent/Gone"));
+    answer = [](const TessolDialogRequest&) { return TessolDialogSeam::customButtonAnswer(0); };
+    chosenFolder = root + "/disk/Parent";
+    EXPECT_EQ(located.run(), 1);
+    EXPECT_FALSE(located.deleteChosen());
+    EXPECT_EQ(located.locatedFolder().toString(), root + "/disk/Parent");
+}
+
+// The cloud box reports located only through Locate; Hide stores the name
+// once.
+TEST_F(FoldersPaneUi, CloudSourceBoxLocateAndHide) {
+    SXSettings::sharedInstance()->setSourcesToHide({});
+    {
+        BRCloudSourceDialog box("Dropbox", "https://example.invalid/info", nullptr);
+        EXPECT_TRUE(box.text().startsWith("Dropbox cannot be found."));
+        answer = [](const TessolDialogRequest& r) {
+            return TessolDialogSeam::customButtonAnswer(r.customButtons.indexOf("Locate"));
+        };
+        chosenFolder = root + "/disk";
+        box.exec();
+        EXPECT_EQ(box.locateChosen(), 1);
+        EXPECT_EQ(box.locatedFolder(), root + "/disk");
+    }
+    for (int i = 0; i < 2; ++i) {
+        BRCloudSourceDialog box("OneDrive", QString(), nullptr);
+        answer = [](const TessolDialogRequest& r) {
+            return TessolDialogSeam::customButtonAnswer(r.customButtons.indexOf("Hide"));
+        };
+        box.exec();
+        EXPECT_EQ(box.locateChosen(), 0);
+    }
+    EXPECT_EQ(SXSettings::sharedInstance()->sourcesToHide().count("OneDrive"), 1);
+}
+
+// The row count follows the rows: twenty changes in a burst give one count.
+TEST_F(FoldersPaneUi, ABurstOfModelChangesGivesOneRecount) {
+    mk("R");
+    makePane();
+    QSignalSpy counts(pane.get(), &BRFoldersPane::visibleRowCountChanged);
+    for (int i = 0; i < 20; ++i)
+        pane->doRowCountDeferred();
+    settle(BRFoldersPane::kRowCountDelayMs + 300);
+    EXPECT_EQ(counts.count(), 1);
+    EXPECT_EQ(counts.at(0).at(0).toInt(), pane->countVisibleRows());
+}
+
+TEST_F(FoldersPaneUi, BusyAnimationRunsUntilTheLastRunEnds) {
+    makePane();
+    for (int i = 0; i < 3; ++i)
+        pane->beginBusy();
+    pane->endBusy();
+    pane->endBusy();
+    EXPECT_TRUE(pane->isAnimating());
+    pane->endBusy();
+    EXPECT_FALSE(pane->isAnimating());
+}
+
+} // namespace

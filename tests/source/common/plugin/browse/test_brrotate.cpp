@@ -1,0 +1,529 @@
+// Turning photos from browse over a real catalog, a real settings service,
+// the preview service and the browse disk caches, with real files: JPEGs
+// (one with an EXIF orientation), a TIFF and a PSD that is left out. A
+// clockwise turn and its undo, a photo whose saved settings cannot be read
+// refused and left as it was (those before it stay turned, the undo stack
+// empties), and a second turn while a modal progress runs refused.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QApplication>
+#include <QDateTimeEdit>
+#include <QTimer>
+
+#include <exiv2/exiv2.hpp>
+
+#include <memory>
+
+#include "../../../../../bench/support/benchphoto.h"
+#include "brcontroller.h"
+#include "brfakes.h"
+#include "brgridcontroller.h"
+#include "brmodeladaptor.h"
+#include "brcapturedatedialog.h"
+#include "brplugin.h"
+#include "SXCopyPasteBuffer.h"
+#include "catalog_fixture.h"
+#include "pcundocmdrotate.h"
+#include "qt_pump.h"
+#include "settings_fixture.h"
+#include "sxsettings.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXImageCacheDisk.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
+#include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/imaging/VXImage.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolProgressMgr.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
+
+namespace {
+
+struct TurnRow {
+    int32_t from;
+    int32_t direction;
+    int32_t to;
+};
+
+// Turning the photo as shown: clockwise from upright is EXIF 6, twice is 3.
+TEST(PCUndoCmdRotateRules, OrientationAndSizeFollowTheTurn) {
+    const TurnRow rows[] = {
+        {1, 2, 6}, {6, 2, 3}, {3, 2, 8}, {8, 2, 1}, {1, 3, 8}, {8, 3, 3}, {0, 2, 6}, {6, 3, 1},
+    };
+    for (const TurnRow& row : rows) {
+        int32_t orientation = 0, width = 0, height = 0;
+        PCUndoCmdRotate::computeOrientation(row.from, 40, 30, row.direction, &orientation, &width, &height);
+        EXPECT_EQ(orientation, row.to) << row.from << " by " << row.direction;
+        EXPECT_EQ(width, 30) << row.from;
+        EXPECT_EQ(height, 40) << row.from;
+    }
+    EXPECT_EQ(PCUndoCmdRotate::reverseDirection(2), 3);
+    EXPECT_EQ(PCUndoCmdRotate::reverseDirection(3), 2);
+    EXPECT_EQ(PCUndoCmdRotate::reverseDirection(5), 0);
+}
+
+QByteArray settingsArchive(int32_t width, int32_t height, int32_t orientation) {
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    if (doc.get()->initializeWithEmptyLayer(VXRect{0, 0, width, height}, orientation) != kVXNoErr) return {};
+    CFDataRef data = nullptr;
+    if (doc.get()->createArchive(nullptr, data) != kVXNoErr) return {};
+    CFRef<CFDataRef> hold(data);
+    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
+}
+
+// The orientation and model size an archive holds.
+bool archiveModel(const QByteArray& archive, int32_t* orientation, int32_t* width, int32_t* height) {
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    if (doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 1, 1}, 1) != kVXNoErr) return false;
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), CFIndex(archive.size())));
+    VXCoreStackCtrlr* stack = doc.get()->targetStackCtrlr();
+    if (!stack || stack->configureArchive(nullptr, data.get()) != kVXNoErr) return false;
+    *orientation = stack->orientation();
+    *width = stack->modelWidth();
+    *height = stack->modelHeight();
+    return true;
+}
+
+TEST(PCUndoCmdRotateRules, SettingsArchiveTurnsAndAnUnreadableOneIsRefused) {
+    const QByteArray archive = settingsArchive(48, 32, 1);
+    ASSERT_FALSE(archive.isEmpty());
+    QByteArray turned;
+    ASSERT_EQ(PCUndoCmdRotate::rotateSettingsArchive(archive, 48, 32, 1, 6, &turned), kVXNoErr);
+    int32_t orientation = 0, width = 0, height = 0;
+    ASSERT_TRUE(archiveModel(turned, &orientation, &width, &height));
+    EXPECT_EQ(orientation, 6);
+    EXPECT_EQ(width, 32);
+    EXPECT_EQ(height, 48);
+    EXPECT_EQ(PCUndoCmdRotate::rotateSettingsArchive("not an archive", 48, 32, 1, 6, &turned), 1003);
+    EXPECT_TRUE(turned.isEmpty());
+}
+
+// A host whose grid view is the test's.
+class GridHost : public brtest::FakeHost {
+public:
+    QWidget* viewForViewIndex(KMFViewIndex index) override {
+        return index == kKMFViewGrid ? grid : brtest::FakeHost::viewForViewIndex(index);
+    }
+    QWidget* grid = nullptr;
+};
+
+// The open edit document handed over turns at once, with no photos, no
+// thread and no progress.
+TEST(PCUndoCmdRotateRules, OpenDocumentTurnsWithoutAThread) {
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    ASSERT_EQ(doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 40, 30}, 1), kVXNoErr);
+    PCUndoCmdRotate command;
+    ASSERT_EQ(command.setDocCtrlr(doc.get(), PCUndoCmdRotate::kRotate90CCW), kVXNoErr);
+    command.redo();
+    EXPECT_EQ(command.result(), kVXNoErr);
+    EXPECT_EQ(doc.get()->orientation(), 8);
+    EXPECT_EQ(command.text(), "Rotate");
+    EXPECT_FALSE(command.isFinished()) << "the command's thread never ran";
+    EXPECT_FALSE(TessolProgressMgr::sharedInstance()->dialogShown());
+    command.undo();
+    EXPECT_EQ(doc.get()->orientation(), 1);
+}
+
+// The preview service's entry turns every image it holds.
+TEST(PCUndoCmdRotateRules, PreviewEntryTurnsItsImages) {
+    if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
+    const VXExploreKey key(QStringLiteral("/nowhere/turned.jpg"), VXExploreKey::kOriginClient, 2);
+    VXPreviewSvcEntry* entry =
+        VXPreviewSvc::sharedInstance()->makeCacheCopy(VXQtPath("/nowhere/turned.jpg"), key);
+    ASSERT_NE(entry, nullptr);
+    VXImageRef image = benchphoto::gradientImage(4, 2);
+    entry->setHighQualityThumbnail(image, QString(), 1, QString());
+    entry->setLowQualityThumbnail(image, QString(), 1, QString());
+    VXImageRelease(image);
+    bool stale = true;
+    ASSERT_EQ(entry->rotate90(true, 7, &stale), kVXNoErr);
+    EXPECT_FALSE(stale);
+    VXImageRef high = nullptr, low = nullptr;
+    int32_t serial = 0, lowSerial = 0;
+    ASSERT_TRUE(entry->getPreviewCopy(&high, QString(), QString(), &serial));
+    ASSERT_TRUE(entry->getLowQualityThumbnailCopy(&low, QString(), QString(), &lowSerial));
+    EXPECT_EQ(VXImageGetWidth(high), 2);
+    EXPECT_EQ(VXImageGetHeight(high), 4);
+    EXPECT_EQ(VXImageGetWidth(low), 2);
+    EXPECT_EQ(serial, 7);
+    VXImageRelease(high);
+    VXImageRelease(low);
+    entry->Release();
+}
+
+class BrowseRotate : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
+        ASSERT_EQ(scalora_test::startSharedSettingsService(mDir.path() + "/settings"), kVXNoErr);
+        if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
+        QDir().mkpath(folder());
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(benchphoto::writeJpeg(jpeg(i), 48, 32));
+        // The first JPEG stands on its side: its camera wrote orientation 6.
+        {
+            auto image = Exiv2::ImageFactory::open(jpeg(0).toStdString());
+            image->readMetadata();
+            image->exifData()["Exif.Image.Orientation"] = uint16_t(6);
+            image->writeMetadata();
+        }
+        const QString fixtures = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
+        ASSERT_TRUE(QFile::copy(fixtures + "cat16.tif", tiff()));
+        ASSERT_TRUE(QFile::copy(fixtures + "cat16.psd", psd()));
+        for (const QString& path : {tiff(), psd()})
+            QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        VXExploreSyncResult synced;
+        ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folder(), true), false, &synced), kVXNoErr);
+        for (const QString& path : {jpeg(0), jpeg(1), jpeg(2), tiff(), psd()})
+            ASSERT_EQ(catalog()->readMetadataFromFile(key(path)), kVXNoErr) << path.toStdString();
+        // The pixel sizes the preview service would have told the catalog.
+        for (const QString& path : {jpeg(0), jpeg(1), jpeg(2), tiff(), psd()})
+            scalora_test::updateCatalogItem(catalog(), key(path), kVXExploreWriteProperties,
+                                            [](VXExploreBaseItem* item) {
+                                                VXExploreMetadata metadata = item->metadata();
+                                                metadata.width = 48;
+                                                metadata.height = 32;
+                                                item->setMetadata(metadata);
+                                            });
+        ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folder(), true), &mFolder), kVXNoErr);
+
+        view = std::make_unique<TessolGraphicsView>();
+        view->setGridMode(1);
+        view->resize(640, 420);
+        host.grid = view.get();
+        // The plug-in makes its controller over the host's grid, as in the
+        // application: the command reaches the views through it.
+        plugin = std::make_unique<BRPlugin>();
+        ASSERT_EQ(plugin->startup(&host, nullptr), kVXNoErr);
+        controller = plugin->controller();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_NE(grid(), nullptr);
+        controller->activate();
+        ASSERT_EQ(grid()->openContainer(mFolder), kVXNoErr);
+        VXExploreSearchNode* search = new VXExploreSearchNode();
+        controller->browserModel()->setSearchNode(search);
+        ASSERT_EQ(grid()->search(search, nullptr), kVXNoErr);
+        search->Release();
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& request) {
+            shownErrors << request.title;
+            return int(QMessageBox::Ok);
+        });
+    }
+    void TearDown() override {
+        TessolDialogSeam::setResponder({});
+        if (plugin) plugin->shutdown();
+        plugin.reset();
+        view.reset();
+        catalog()->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+        if (VXNDService::sharedInstance()) VXNDService::sharedInstance()->shutdown();
+        VXNDService::setSharedInstance(nullptr);
+    }
+    static VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
+    BRGridController* grid() { return controller->gridController(); }
+    QString folder() const { return mDir.path() + "/photos"; }
+    QString jpeg(int i) const { return folder() + QString("/p%1.jpg").arg(i); }
+    QString tiff() const { return folder() + "/scan.tif"; }
+    QString psd() const { return folder() + "/layers.psd"; }
+    static VXExploreKey key(const QString& path) {
+        VXExploreKey k;
+        catalog()->keyFromPath(VXQtPath(path), &k);
+        return k;
+    }
+    static QString guid(const QString& path) {
+        QString g;
+        catalog()->guidForKey(key(path), &g);
+        return g;
+    }
+    struct Turn {
+        int32_t orientation = -1;
+        int32_t width = -1;
+        int32_t height = -1;
+    };
+    static Turn stored(const QString& path) {
+        Turn turn;
+        VXExplorePhoto* photo = nullptr;
+        if (catalog()->readPhotoCopy(key(path), &photo) == kVXNoErr && photo) {
+            turn = {photo->metadata().orientation, photo->metadata().width, photo->metadata().height};
+            photo->Release();
+        }
+        return turn;
+    }
+    static QByteArray settingsOf(const QString& path) {
+        VXNDSettingsWrapper* wrapper = nullptr;
+        VXNDService::sharedInstance()->getSettingForPhotoCopy(guid(path), &wrapper, QString(), false);
+        QByteArray archive;
+        if (wrapper) {
+            archive = wrapper->archive();
+            wrapper->Release();
+        }
+        return archive;
+    }
+    static int32_t settingsOrientation(const QString& path) {
+        int32_t orientation = 0, width = 0, height = 0;
+        return archiveModel(settingsOf(path), &orientation, &width, &height) ? orientation : -1;
+    }
+    int undoCount() { return plugin->undoStack()->count(); }
+
+    QTemporaryDir mDir;
+    VXExploreKey mFolder;
+    GridHost host;
+    std::unique_ptr<BRPlugin> plugin;
+    std::unique_ptr<TessolGraphicsView> view;
+    BRController* controller = nullptr; // the plug-in's
+    QStringList shownErrors;
+};
+
+TEST_F(BrowseRotate, ClockwiseTurnsEveryItemAndUndoTurnsThemBack) {
+    // What the catalog read from the files.
+    ASSERT_EQ(stored(jpeg(0)).orientation, 6);
+    const Turn jpegBefore = stored(jpeg(1));
+    const Turn tiffBefore = stored(tiff());
+    const Turn psdBefore = stored(psd());
+    ASSERT_GT(jpegBefore.width, 0);
+    ASSERT_GT(tiffBefore.width, 0);
+    // The second JPEG has saved edit settings.
+    ASSERT_EQ(
+        VXNDService::sharedInstance()->setSettingForPhoto(
+            guid(jpeg(1)), settingsArchive(jpegBefore.width, jpegBefore.height, 1), QString(), QString()),
+        kVXNoErr);
+    // A cached preview in the secondary disk cache and a preview-service
+    // entry holding a 4 x 2 thumbnail.
+    VXImageCache* cache = controller->secondaryDiskCache();
+    ASSERT_NE(cache, nullptr);
+    const QString pk = VXPreviewSvcParams::makeDiskCachePKFromExploreKey(key(jpeg(1)));
+    VXImageRef small = benchphoto::gradientImage(4, 2);
+    ASSERT_NE(small, nullptr);
+    ASSERT_EQ(cache->write(pk, 1, 1, "", small), kVXNoErr);
+    ASSERT_TRUE(cache->exists(pk, 1, 1, ""));
+    VXPreviewSvcEntry* entry = VXPreviewSvc::sharedInstance()->makeCacheCopy(VXQtPath(jpeg(1)), key(jpeg(1)));
+    ASSERT_NE(entry, nullptr);
+    entry->setHighQualityThumbnail(small, QString(), 1, QString());
+    VXImageRelease(small);
+
+    const QList<VXExploreKey> keys = {key(jpeg(0)), key(jpeg(1)), key(tiff()), key(psd())};
+    ASSERT_EQ(controller->rotate(keys, PCUndoCmdRotate::kRotate90CW), kVXNoErr);
+    EXPECT_EQ(undoCount(), 1);
+    EXPECT_TRUE(shownErrors.isEmpty());
+    EXPECT_EQ(stored(jpeg(0)).orientation, 3) << "6 turned clockwise";
+    const Turn jpegAfter = stored(jpeg(1));
+    EXPECT_EQ(jpegAfter.orientation, 6);
+    EXPECT_EQ(jpegAfter.width, jpegBefore.height);
+    EXPECT_EQ(jpegAfter.height, jpegBefore.width);
+    EXPECT_EQ(stored(tiff()).orientation, 6);
+    EXPECT_EQ(stored(tiff()).width, tiffBefore.height);
+    EXPECT_EQ(stored(psd()).orientation, psdBefore.orientation) << "Photoshop files are left out";
+    EXPECT_EQ(stored(psd()).width, psdBefore.width);
+    EXPECT_EQ(settingsOrientation(jpeg(1)), 6);
+    EXPECT_TRUE(settingsOf(jpeg(2)).isEmpty()) << "no settings are made for a photo that had none";
+    // The XMP sidecar beside the photo keeps the turn for other programs
+    // and for a catalog that reads the photo again.
+    VXExploreMetadataProperties sidecar;
+    ASSERT_EQ(VXExploreMetadataReadSidecar(jpeg(1).toStdString(), &sidecar), kVXNoErr);
+    EXPECT_EQ(sidecar.orientation, 6);
+    EXPECT_FALSE(cache->exists(pk, 1, 1, "")) << "the old turn's cached preview goes";
+    // The grid asks for a new thumbnail at once, so what the entry holds
+    // now is the turned image or a new rendering, never the old 4 x 2 one.
+    VXImageRef thumb = nullptr;
+    int32_t serial = 0;
+    if (entry->getPreviewCopy(&thumb, QString(), QString(), &serial)) {
+        EXPECT_FALSE(VXImageGetWidth(thumb) == 4 && VXImageGetHeight(thumb) == 2);
+        VXImageRelease(thumb);
+    }
+    entry->Release();
+
+    ASSERT_TRUE(controller->undoBrowse());
+    EXPECT_EQ(stored(jpeg(0)).orientation, 6);
+    EXPECT_EQ(stored(jpeg(1)).orientation, jpegBefore.orientation == 0 ? 1 : jpegBefore.orientation);
+    EXPECT_EQ(stored(jpeg(1)).width, jpegBefore.width);
+    EXPECT_EQ(stored(tiff()).width, tiffBefore.width);
+    EXPECT_EQ(settingsOrientation(jpeg(1)), 1);
+    ASSERT_EQ(VXExploreMetadataReadSidecar(jpeg(1).toStdString(), &sidecar), kVXNoErr);
+    EXPECT_EQ(sidecar.orientation, 1);
+    // And the redo turns them again.
+    plugin->undoStack()->redo();
+    EXPECT_EQ(stored(jpeg(1)).orientation, 6);
+    EXPECT_EQ(settingsOrientation(jpeg(1)), 6);
+}
+
+TEST_F(BrowseRotate, OnlyPhotoshopFilesPushNothing) {
+    const Turn before = stored(psd());
+    EXPECT_EQ(controller->rotate({key(psd())}, PCUndoCmdRotate::kRotate90CCW), kVXNoErr);
+    EXPECT_EQ(undoCount(), 0);
+    EXPECT_EQ(stored(psd()).orientation, before.orientation);
+    PCUndoCmdRotate command;
+    EXPECT_EQ(command.initialize(nullptr, {key(psd())}, 2), PCUndoCmdRotate::kNothingToRotate);
+}
+
+TEST_F(BrowseRotate, UnreadableSettingsRefuseThePhotoAndStopTheRun) {
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(2)), "saved by a newer build?",
+                                                                QString(), QString()),
+              kVXNoErr);
+    const Turn first = stored(jpeg(1));
+    const Turn refused = stored(jpeg(2));
+    const Turn last = stored(tiff());
+    EXPECT_EQ(controller->rotate({key(jpeg(1)), key(jpeg(2)), key(tiff())}, PCUndoCmdRotate::kRotate90CW),
+              1003);
+    EXPECT_EQ(stored(jpeg(1)).orientation, 6) << "the photo before it stays turned";
+    EXPECT_EQ(stored(jpeg(1)).width, first.height);
+    EXPECT_EQ(stored(jpeg(2)).orientation, refused.orientation) << "the refused photo is left as it was";
+    EXPECT_EQ(stored(jpeg(2)).width, refused.width);
+    EXPECT_EQ(settingsOf(jpeg(2)), QByteArray("saved by a newer build?"));
+    EXPECT_EQ(stored(tiff()).orientation, last.orientation) << "the run stopped there";
+    EXPECT_EQ(undoCount(), 0) << "a half-done turn cannot be undone";
+    EXPECT_EQ(shownErrors, QStringList{"Rotate Photo"});
+}
+
+TEST_F(BrowseRotate, SecondTurnWhileAProgressRunsIsRefused) {
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    VXResult inner = kVXNoErr;
+    QTimer::singleShot(0, [&] {
+        inner = controller->rotate({key(jpeg(1))}, PCUndoCmdRotate::kRotate90CW);
+        progress->endProgress();
+    });
+    progress->beginProgress(nullptr, 0);
+    progress->runProgressIndeterminate("busy");
+    progress->endProgress();
+    EXPECT_EQ(inner, kVXErrCancelled);
+    EXPECT_NE(stored(jpeg(1)).orientation, 6);
+    EXPECT_EQ(undoCount(), 0);
+}
+
+// The photo-settings commands take the selected photos the view supports;
+// the edit module's commands that would change the settings are not built,
+// so nothing changes and each command says which photos it would hand on.
+TEST_F(BrowseRotate, SettingsCommandsGatherTheirPhotosAndChangeNothing) {
+    struct Reset {
+        void (BRController::*command)();
+        int32_t kind;
+        int32_t scope;
+    };
+    const Reset resets[] = {
+        {&BRController::resetAllSettings, 1, -1},
+        {&BRController::resetDevelopSettings, 2, 0},
+        {&BRController::resetEffectsSettings, 3, 0},
+        {&BRController::resetSkySettings, 11, 0},
+        {&BRController::resetPortraitSettings, 6, 0},
+        {&BRController::resetRetouchingTools, 4, 0},
+        {&BRController::resetLocalAdjustments, 5, 0},
+        {&BRController::resetCrop, 7, 0},
+        {&BRController::resetText, 8, 0},
+    };
+    const QByteArray archive = settingsArchive(48, 32, 1);
+    ASSERT_EQ(VXNDService::sharedInstance()->setSettingForPhoto(guid(jpeg(1)), archive, QString(), QString()),
+              kVXNoErr);
+    // Nothing selected: nothing gathered.
+    controller->resetCrop();
+    EXPECT_EQ(controller->lastResetKind(), 0);
+    controller->setSelectedKeys({key(jpeg(1)), key(jpeg(2))}, 1, true);
+    for (const Reset& reset : resets) {
+        (controller->*reset.command)();
+        EXPECT_EQ(controller->lastResetKind(), reset.kind);
+        EXPECT_EQ(controller->lastResetScope(), reset.scope);
+        EXPECT_EQ(controller->lastSettingsTargets().size(), 2) << reset.kind;
+    }
+    EXPECT_EQ(settingsOf(jpeg(1)), archive);
+    EXPECT_TRUE(settingsOf(jpeg(2)).isEmpty());
+    EXPECT_EQ(undoCount(), 0);
+
+    // Paste leaves out a layered photo of several layers.
+    scalora_test::updateCatalogItem(catalog(), key(jpeg(2)), kVXExploreWriteFileFacts,
+                                    [](VXExploreBaseItem* item) {
+                                        auto* photo = static_cast<VXExplorePhoto*>(item);
+                                        photo->setPhotoKind(kVXExplorePhotoKindLayered);
+                                        photo->setLayerCount(3);
+                                    });
+    SXCopyPasteBuffer* buffer = SXCopyPasteBuffer::instance();
+    ASSERT_NE(buffer, nullptr);
+    CFRef<CFDataRef> copied(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), CFIndex(archive.size())));
+    buffer->setData(copied.get());
+    buffer->Release();
+    controller->pasteSettings();
+    EXPECT_EQ(controller->lastSettingsTargets(), QStringList{guid(jpeg(1))});
+    EXPECT_TRUE(settingsOf(jpeg(2)).isEmpty());
+    SXCopyPasteBuffer::releaseInstance();
+
+    // No previous edit recorded, and no photo selected for the preset: both
+    // end quietly.
+    SXSettings::sharedInstance()->setLastPhotoSetting(QByteArray());
+    controller->pastePreviousSettings();
+    controller->setSelectedKeys({}, 1, true);
+    controller->saveSettingsAsPreset();
+    EXPECT_EQ(controller->lastSettingsTargets(), QStringList{guid(jpeg(1))}) << "unchanged since the paste";
+    EXPECT_EQ(undoCount(), 0);
+}
+
+// A sidecar changed by another program: the catalog reports the conflict,
+// the controller collects it and, on its timer's tick, the catalog takes the
+// sidecar's values and the mark goes (the set is worked on outside its
+// mutex, so the catalog's own notices of that write never wait for it).
+TEST_F(BrowseRotate, SidecarConflictTakesTheSidecarsValues) {
+    VXExploreMetadataProperties outside;
+    outside.title = QStringLiteral("Written elsewhere");
+    ASSERT_EQ(VXExploreMetadataWriteSidecar(jpeg(1).toStdString(), outside), kVXNoErr);
+    bool conflict = false;
+    ASSERT_EQ(catalog()->checkSidecarConflict(key(jpeg(1)), &conflict), kVXNoErr);
+    ASSERT_TRUE(conflict);
+    catalog()->flushMessages();
+    auto marked = [] {
+        QList<VXExploreKey> keys;
+        catalog()->sidecarConflicts(&keys);
+        return keys;
+    };
+    ASSERT_EQ(marked().size(), 1);
+    // The record reaches the controller through the GUI thread's queue.
+    bool resolved = false;
+    ASSERT_TRUE(scalora_test::pumpUntil([&] {
+        controller->onResolveSidecarConflicts();
+        resolved = marked().isEmpty();
+        return resolved;
+    }));
+    VXExplorePhoto* photo = nullptr;
+    ASSERT_EQ(catalog()->readPhotoCopy(key(jpeg(1)), &photo), kVXNoErr);
+    ASSERT_NE(photo, nullptr);
+    EXPECT_EQ(photo->metadata().title, "Written elsewhere");
+    EXPECT_FALSE(photo->sidecarConflict());
+    photo->Release();
+}
+
+// "Edit Capture Date" from the browse controller: the grid's selection is
+// corrected, one undo step on the browse stack.
+TEST_F(BrowseRotate, EditCaptureDateCorrectsTheSelection) {
+    const QDateTime chosen(QDate(2019, 8, 17), QTime(6, 45));
+    TessolDialogSeam::setResponder([chosen](const TessolDialogRequest& request) {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<BRCaptureDateDialog*>(widget))
+                dialog->correctedEdit()->setDateTime(chosen);
+        return request.title == "Edit Capture Date" ? int(QDialog::Accepted) : int(QMessageBox::Ok);
+    });
+    controller->setSelectedKeys({key(jpeg(1)), key(tiff())}, 1, true);
+    controller->editCaptureDate();
+    auto captured = [](const QString& path) {
+        VXExplorePhoto* photo = nullptr;
+        QDateTime date;
+        if (catalog()->readPhotoCopy(key(path), &photo) == kVXNoErr && photo) {
+            date = photo->metadata().captureDate;
+            photo->Release();
+        }
+        return date;
+    };
+    EXPECT_EQ(captured(jpeg(1)), chosen);
+    EXPECT_EQ(captured(tiff()), chosen);
+    EXPECT_NE(captured(jpeg(2)), chosen) << "not selected";
+    EXPECT_EQ(undoCount(), 1);
+}
+
+} // namespace
