@@ -647,7 +647,6 @@ public slots:
     // to do, 1007 when the user cancelled). The cloud-sync commands tell the
     // user when the service is not available on this computer.
     VXResult onAddCatalog();
-    VXResult onAddFavorite();
     VXResult onCopyToCatalog();
     VXResult onResolveMissingFolders();
     VXResult onResolveDuplicateFolders();
@@ -660,17 +659,9 @@ public slots:
     VXResult syncClearBackblaze();
 
 public:
-    // How folders become catalogued folders (the folders pane's options).
-    struct CatalogFolderOptions {
-        bool ask = true;  // confirm, and push an undoable command
-        bool warn = true; // a refused folder is reported to the user
-        bool third = false;
-        int32_t previewPolicy = 3;
-        int32_t publish = 0; // publish to the cloud-sync service
-    };
-    VXResult addCatalogFolders(const QList<VXQtPath>& paths, const CatalogFolderOptions& options);
-    // One folder; the browser then shows it.
-    VXResult addCatalogFolder(const VXQtPath& path, const CatalogFolderOptions& options);
+    // Catalogues one folder through the folders pane (confirmed, undoably);
+    // the browser then shows it.
+    VXResult addCatalogFolder(const VXQtPath& path);
     // The keys that may be copied into a catalogued folder: everything but
     // the cloud-sync service's folders and albums.
     QList<VXExploreKey> copyToCatalogKeys(const QList<VXExploreKey>& keys);

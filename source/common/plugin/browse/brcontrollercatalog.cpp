@@ -108,43 +108,27 @@ QList<VXQtPath> pathsOfKeys(VXExploreService* catalog, const QList<VXExploreKey>
 
 } // namespace
 
-// ---------------------------------------------------------------- catalogued folders and favourites
+// ---------------------------------------------------------------- catalogued folders
 
 VXResult BRController::onAddCatalog() {
     QList<VXQtPath> folders;
     for (const VXQtPath& path : pathsOfKeys(mCatalog, selectedKeys(true)))
         if (QFileInfo(path.toString()).isDir()) folders.append(VXQtPath(path.toString(), true));
     if (folders.isEmpty()) return kVXNoErr; // photos only: nothing to do, nothing to say
-    return addCatalogFolders(folders, CatalogFolderOptions());
+    // The pane confirms, catalogues with the standard previews and pushes
+    // the undoable step.
+    return addCatalogFolders(folders);
 }
 
-VXResult BRController::addCatalogFolders(const QList<VXQtPath>& paths, const CatalogFolderOptions& options) {
-    (void)options;
-    if (paths.isEmpty()) return kVXNoErr;
-    // The folders pane confirms, catalogues and pushes the undoable step.
-    return notBuilt("addCatalogFolders: the folders pane's catalogued-folder command");
-}
-
-VXResult BRController::addCatalogFolder(const VXQtPath& path, const CatalogFolderOptions& options) {
+VXResult BRController::addCatalogFolder(const VXQtPath& path) {
     if (path.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
-    const VXResult err = addCatalogFolders({path}, options);
+    if (!foldersPane()) return VX_LOG_EVENT(kVXErrNullObject);
+    const VXResult err = addCatalogFolders({VXQtPath(path.toString(), true)});
     if (err != kVXNoErr) return err;
     VXExploreKey key;
     if (mCatalog && mCatalog->keyFromPath(VXQtPath(path.toString(), true), &key) == kVXNoErr && key.isValid())
         emit folderBrowsed(key);
     return kVXNoErr;
-}
-
-VXResult BRController::onAddFavorite() {
-    if (!mCatalog) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
-    QStringList guids;
-    for (const VXExploreKey& key : targetKeys(true, false)) {
-        if (!mCatalog->isKeyFolderType(key)) continue;
-        QString guid;
-        if (mCatalog->guidForKey(key, &guid) == kVXNoErr && !guid.isEmpty()) guids.append(guid);
-    }
-    if (guids.isEmpty()) return kVXNoErr;
-    return notBuilt("onAddFavorite: the favourite command");
 }
 
 // ---------------------------------------------------------------- copying into a catalogued folder
