@@ -169,8 +169,10 @@ protected:
 
 TEST_F(BrowseSearch, TheFilterPaneIsMadeInTheLeftColumnBoundToTheOptionsBarAndOff) {
     ASSERT_NE(pane(), nullptr);
-    EXPECT_EQ(host.column->paneCount(), 1);
-    EXPECT_EQ(host.column->controlsWidgetAtIndex(0), pane());
+    // Below the folders pane, which heads the column.
+    EXPECT_EQ(host.column->paneCount(), 2);
+    EXPECT_EQ(host.column->controlsWidgetAtIndex(0), controller->foldersPaneObject());
+    EXPECT_EQ(host.column->controlsWidgetAtIndex(1), pane());
     EXPECT_FALSE(pane()->isEnabled());
     EXPECT_FALSE(pane()->isOnOffChecked());
     ASSERT_NE(controller->searchEditWidget(), nullptr);
