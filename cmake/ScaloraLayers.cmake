@@ -65,8 +65,9 @@ set(_SCALORA_LAYER_RANKS
   sx_utils=125 sx_watermark=126 sx_rename=126 sx_assetmgr=126
   # The folders tree and the folder sources, over the settings.
   sx_browse_folders=125
-  # The missing-folders dialog, opened by the browse module and the restore.
-  sx_missingfolders=126
+  # The missing-folders dialog, opened by the browse module and the restore,
+  # and the threaded progress command both use.
+  sx_missingfolders=126 sx_threadedprogress=126
   # The file operations, their undo commands and service, on the item groups of
   # the utilities.
   sx_fileops=127

@@ -18,6 +18,7 @@
 #include "benchcatalog.h"
 #include "benchstats.h"
 #include "brteststrategycontroller.h"
+#include "brviewstrategycloud.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
@@ -71,6 +72,8 @@ int main(int argc, char** argv) {
     catalog->createSmartAlbum("All", VXExploreKey(), all, &smart);
     catalog->flushMessages();
 
+    // Every strategy the browse controller has, the cloud-sync views too.
+    registerNimbrelViewStrategies();
     BRTestStrategyController controller;
     struct Case {
         const char* name;

@@ -72,6 +72,8 @@
 #include "brcommonmetadatacontroller.h"
 #include "brcontroller.h"
 #include "brnimbrellistener.h"
+#include "brnimbrelpublishcmd.h"
+#include "brnimbrelsynccmd.h"
 #include "brgridcontroller.h"
 #include "sxfileopservice.h"
 #include "sxgridcontrollerfileopdelegate.h"
@@ -488,6 +490,17 @@ VXResult SXMainWindow::initializePlugins() {
         };
         // Cloud sync: the controller's listener of its catalog changes.
         browse.startNimbrelListener = &BRNimbrelListener::startFor;
+        // Its publish and sync commands.
+        browse.publishToNimbrel = [](BRController* controller, const QString& guid, bool publish,
+                                     QWidget* parent) -> VXResult {
+            BRNimbrelPublishCmd command(guid, controller);
+            if (VXResult err = command.checkAlbumName(parent)) return err;
+            return command.setPublishing(publish);
+        };
+        browse.syncWithNimbrel = [](BRController*, const QStringList& guids) -> VXResult {
+            BRNimbrelSyncCmd command;
+            return command.sync(guids);
+        };
         BRController::setNeighbours(browse);
     }
     VXResult err = initializeImageCache();

@@ -73,20 +73,30 @@ VXResult VXExploreService::typeFromKey(const VXExploreKey& key, int32_t* type) {
     if (!type) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *type = 0;
     if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
-    const bool byGuid = key.origin() == VXExploreKey::kOriginCatalog;
-    if (byGuid) {
-        if (VXExploreFolder* virtualFolder = virtualFolderCopy(key.value())) {
-            virtualFolder->Release();
-            *type = kVXExploreItemFolder;
+    // Keys of another origin name a path here, else (client folders,
+    // cloud-sync items) a GUID.
+    if (key.origin() != VXExploreKey::kOriginCatalog) {
+        std::unique_lock<std::recursive_mutex> lock;
+        VXSQLiteDatabase* db = nullptr;
+        if (VXResult err = lockDatabase(&lock, &db)) return err;
+        VXSQLiteStatement s = db->prepare("SELECT type FROM items WHERE path = ?");
+        s.bind(1, QDir::cleanPath(key.value()));
+        if (s.next()) {
+            *type = s.int32(0);
             return kVXNoErr;
         }
+        if (VXResult err = s.error()) return err;
+    }
+    if (VXExploreFolder* virtualFolder = virtualFolderCopy(key.value())) {
+        virtualFolder->Release();
+        *type = kVXExploreItemFolder;
+        return kVXNoErr;
     }
     std::unique_lock<std::recursive_mutex> lock;
     VXSQLiteDatabase* db = nullptr;
     if (VXResult err = lockDatabase(&lock, &db)) return err;
-    VXSQLiteStatement s = db->prepare(byGuid ? "SELECT type FROM items WHERE guid = ?"
-                                             : "SELECT type FROM items WHERE path = ?");
-    s.bind(1, byGuid ? key.value() : QDir::cleanPath(key.value()));
+    VXSQLiteStatement s = db->prepare("SELECT type FROM items WHERE guid = ?");
+    s.bind(1, key.value());
     if (!s.next()) return s.error() ? s.error() : kVXErrNotFound;
     *type = s.int32(0);
     return kVXNoErr;

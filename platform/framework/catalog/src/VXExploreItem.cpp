@@ -524,9 +524,13 @@ VXExploreBaseItem* VXExploreBaseItem::newOfType(VXExploreItemType type) {
 }
 
 VXExploreBaseItem* VXExploreBaseItem::create(VXExploreItemType type) {
+    return create(type, QString());
+}
+
+VXExploreBaseItem* VXExploreBaseItem::create(VXExploreItemType type, const QString& guid) {
     VXExploreBaseItem* item = newOfType(type);
     if (!item) return nullptr;
-    item->mGuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    item->mGuid = guid.isEmpty() ? QUuid::createUuid().toString(QUuid::WithoutBraces) : guid;
     const QDateTime now = QDateTime::currentDateTimeUtc();
     item->mDateCreated = now;
     item->mDateModified = now;

@@ -590,9 +590,38 @@ VXResult VXExploreService::searchRows(VXExploreSearchNode* node, const VXExplore
     }
     if (s.error()) return s.error();
     if (VXResult err = VXProgressCheck(progress)) return err;
+    appendVirtualChildren(node, rows);
     if (rows->rows.capacity() > 2 * rows->rows.size() + 1024) rows->rows.shrink_to_fit();
     if (rows->guids.capacity() > 2 * rows->guids.size() + 65536) rows->guids.shrink_to_fit();
     return kVXNoErr;
+}
+
+void VXExploreService::appendVirtualChildren(VXExploreSearchNode* node, VXExploreSearchRows* rows) {
+    // Virtual folders listed by a virtual folder (the cloud-sync service's
+    // computers under its top level) are no rows of the database: they
+    // follow the rows when the search asks for its parents' children alone
+    // and for folders among them.
+    if (!node || !node->isUserCriteriaEmpty() || node->album().isValid()) return;
+    const QList<int32_t> types = node->leftParams().types();
+    if (!types.isEmpty() && !types.contains(kVXExploreItemFolder)) return;
+    for (const VXExploreKey& parent : node->parents()) {
+        VXExploreFolder* folder = virtualFolderCopy(parent.value());
+        if (!folder) continue;
+        const QList<VXExploreKey> children = folder->getChildren();
+        folder->Release();
+        for (const VXExploreKey& child : children) {
+            VXExploreFolder* inner = virtualFolderCopy(child.value());
+            if (!inner) continue;
+            inner->Release();
+            const QByteArray guid = child.value().toUtf8();
+            if (guid.size() > UINT16_MAX || rows->guids.size() + size_t(guid.size()) > UINT32_MAX) continue;
+            VXExploreSearchRows::Row& row = rows->rows.emplace_back();
+            row.itemType = kVXExploreItemFolder;
+            row.guidOffset = static_cast<uint32_t>(rows->guids.size());
+            row.guidLength = static_cast<uint16_t>(guid.size());
+            rows->guids.append(guid.constData(), size_t(guid.size()));
+        }
+    }
 }
 
 VXResult VXExploreService::searchAdvancedSync(const VXExploreSearchParams& params,

@@ -264,6 +264,10 @@ struct VXExploreService::Impl {
     struct VirtualFolder {
         QString name;
         QList<VXExploreKey> children;
+        // Where it hangs (a cloud-sync computer's folder under the
+        // service's top level) and the cloud-sync client it stands for.
+        QString parentGuid;
+        QString nimbrelClient;
     };
     QHash<QString, VirtualFolder> virtualFolders;
     QHash<QString, QString> alternateNames;
@@ -957,9 +961,17 @@ VXResult VXExploreService::guidForKey(const VXExploreKey& key, QString* guid) {
         return kVXNoErr;
     }
     VXExploreKey catalogKey;
-    if (VXResult err = keyFromPath(VXQtPath(key.value()), &catalogKey)) return err;
-    *guid = catalogKey.value();
-    return kVXNoErr;
+    const VXResult err = keyFromPath(VXQtPath(key.value()), &catalogKey);
+    if (err == kVXNoErr) {
+        *guid = catalogKey.value();
+        return kVXNoErr;
+    }
+    // A cloud-sync item's key names its GUID when it has no path here.
+    if (err == kVXErrNotFound && exists(VXExploreKey(key.value())) == kVXNoErr) {
+        *guid = key.value();
+        return kVXNoErr;
+    }
+    return err;
 }
 
 VXResult VXExploreService::keyForGuid(const QString& guid, VXExploreKey* key) {
@@ -987,14 +999,22 @@ VXResult VXExploreService::readCopy(const VXExploreKey& key, uint32_t flags, VXE
     *item = nullptr;
     if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (key.origin() == VXExploreKey::kOriginCatalog) return readCopy(key.value(), flags, item, fromCache);
-    VX_CATALOG_GUARD();
-    VXSQLiteStatement s =
-        d->db.prepare((QByteArray(VXExploreStore::kSelect) + "WHERE i.path = ?").constData());
-    s.bind(1, cleanPath(key.value()));
-    if (!s.next()) return s.error();
-    *item = VXExploreStore::fromRow(s);
-    if (*item && !(flags & kVXExploreReadWithoutChildren)) VXExploreFieldsAccess::fillChildren(d->db, *item);
-    return kVXNoErr;
+    {
+        VX_CATALOG_GUARD();
+        VXSQLiteStatement s =
+            d->db.prepare((QByteArray(VXExploreStore::kSelect) + "WHERE i.path = ?").constData());
+        s.bind(1, cleanPath(key.value()));
+        if (s.next()) {
+            *item = VXExploreStore::fromRow(s);
+            if (*item && !(flags & kVXExploreReadWithoutChildren))
+                VXExploreFieldsAccess::fillChildren(d->db, *item);
+            return kVXNoErr;
+        }
+        if (VXResult err = s.error()) return err;
+    }
+    // A client folder's or cloud-sync item's key names its GUID when it has
+    // no path here.
+    return readCopy(key.value(), flags, item, fromCache);
 }
 
 VXResult VXExploreService::readCopy(const QString& guid, uint32_t flags, VXExploreBaseItem** item,
@@ -1394,6 +1414,12 @@ VXResult gatherWithDescendants(VXSQLiteDatabase& db, const QString& guid, QList<
 
 VXResult VXExploreService::removeItem(const VXExploreKey& key, const QString& context) {
     if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (removeVirtualFolder(key.value())) {
+        VXExploreServiceChange record = VXExploreMakeChange(kVXExploreChangeRemoved, key, 0, context);
+        record.kind = kVXExploreItemFolder;
+        postChanges({record});
+        return kVXNoErr;
+    }
     QList<VXExploreKey> removed;
     {
         VX_CATALOG_GUARD();
@@ -2340,12 +2366,19 @@ VXExploreFolder* VXExploreService::virtualFolderCopy(const QString& guid) const 
     auto* folder = new VXExploreFolder();
     folder->mGuid = guid;
     folder->mName = it->name;
+    folder->mParentGuid = it->parentGuid;
+    folder->mNimbrelClient = it->nimbrelClient;
     folder->mStored = true;
     folder->setVirtual(true);
     folder->setChildren(it->children);
     for (const VXExploreKey& child : it->children)
         folder->mChildNames.append({child, d->alternateNames.value(child.value())});
     return folder;
+}
+
+bool VXExploreService::removeVirtualFolder(const QString& guid) {
+    std::lock_guard<std::mutex> lock(d->virtualLock);
+    return d->virtualFolders.remove(guid) > 0;
 }
 
 QString VXExploreService::alternateNameOf(const QString& guid) const {
@@ -2360,6 +2393,8 @@ VXResult VXExploreService::storeVirtualFolder(VXExploreFolder* folder) {
         Impl::VirtualFolder& stored = d->virtualFolders[folder->guid()];
         stored.name = folder->name();
         stored.children = folder->getChildren();
+        stored.parentGuid = folder->parentGuid();
+        stored.nimbrelClient = folder->nimbrelClientGUID();
         for (const VXExploreKey& child : stored.children) {
             const QString alternate = folder->childAlternateName(child);
             if (!alternate.isEmpty()) d->alternateNames.insert(child.value(), alternate);

@@ -39,6 +39,30 @@ void BRBreadcrumbMgr::setSingleBreadcrumb(const QString& text) {
     if (mBar) mBar->setBreadcrumbs({{text, VXExploreKey()}});
 }
 
+void BRBreadcrumbMgr::clearBreadcrumbs() {
+    mCurrentKey = VXExploreKey();
+    if (mBar) mBar->setBreadcrumbs({});
+}
+
+void BRBreadcrumbMgr::addBreadcrumb(const QString& text, const VXExploreKey& key) {
+    if (!mBar) return;
+    QList<TessolBrowseOptionsBar::Breadcrumb> crumbs = mBar->breadcrumbs();
+    if (crumbs.size() >= kMaxDepth) return;
+    crumbs.append({text, key});
+    mBar->setBreadcrumbs(crumbs);
+    mCurrentKey = key;
+}
+
+void BRBreadcrumbMgr::appendSourceBreadcrumb(const VXExploreKey& photo) {
+    if (!mCatalog || !photo.isValid()) return;
+    VXExploreBaseItem* item = nullptr;
+    const VXResult err = mCatalog->readCopy(photo, kVXExploreReadWithoutChildren, &item);
+    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+    if (!item) return;
+    addBreadcrumb(crumbText(item), item->key());
+    item->Release();
+}
+
 VXResult BRBreadcrumbMgr::updateBreadcrumbs(int32_t sourceType, const VXExploreKey& key) {
     mCurrentKey = key;
     QList<TessolBrowseOptionsBar::Breadcrumb> crumbs;

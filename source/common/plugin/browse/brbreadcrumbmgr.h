@@ -37,6 +37,13 @@ public:
     VXResult updateBreadcrumbs(int32_t sourceType, const VXExploreKey& key);
     // One crumb with the text and an empty key.
     void setSingleBreadcrumb(const QString& text);
+    // Trails a source builds crumb by crumb (the cloud-sync views): the bar
+    // emptied, then crumbs appended, the root first.
+    void clearBreadcrumbs();
+    void addBreadcrumb(const QString& text, const VXExploreKey& key);
+    // Appends the photo of the key (the one the detail view shows) by its
+    // name; nothing for a key the catalog cannot read.
+    void appendSourceBreadcrumb(const VXExploreKey& photo);
 
     VXExploreKey currentKey() const { return mCurrentKey; }
     bool isExtras() const { return mExtras; }

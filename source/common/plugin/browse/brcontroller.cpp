@@ -515,7 +515,7 @@ void BRController::startupBreadcrumbs() {
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::breadcrumbClicked, this,
             &BRController::jumpToDirSlot);
     connect(mBrowseOptionsBar, &TessolBrowseOptionsBar::copyToCatalogClicked, this,
-            [] { notBuilt("onCopyToCatalog"); });
+            [this] { onCopyToCatalog(); });
 }
 void BRController::startupFullScreenPreview() {
     BRFullscreenPreviewController* preview = BRFullscreenPreviewController::sharedInstance();
@@ -1192,9 +1192,6 @@ void BRController::onDeleteSelectionClicked() {
 }
 void BRController::removeSelectionFromAlbum(bool) {
     notBuilt("removeSelectionFromAlbum");
-}
-void BRController::handleVarnelsyncReset() {
-    notBuilt("handleVarnelsyncReset");
 }
 void BRController::onResolveSidecarConflicts() {
     // The set is swapped out under the mutex and worked on outside it: the

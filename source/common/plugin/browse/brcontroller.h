@@ -646,6 +646,49 @@ public slots:
     void onMenuColorChanged();
     void onMenuUserFlagChanged();
 
+    // ---- Catalog and cloud-sync commands (brcontrollercatalog.cpp)
+    //
+    // Started from the context menu and the browse menus on the GUI thread;
+    // each answers its result code (0 when done or when there was nothing
+    // to do, 1007 when the user cancelled). The cloud-sync commands tell the
+    // user when the service is not available on this computer.
+    VXResult onAddCatalog();
+    VXResult onCopyToCatalog();
+    VXResult onResolveMissingFolders();
+    VXResult onResolveDuplicateFolders();
+    VXResult onPublish();
+    VXResult onPublishWithNimbrel();
+    VXResult onUnpublishWithNimbrel();
+    VXResult onSyncWithNimbrel();
+    VXResult onSyncUploadOriginal();
+    VXResult onSyncDownloadOriginal();
+    VXResult syncClearBackblaze();
+
+public:
+    // Catalogues one folder through the folders pane (confirmed, undoably);
+    // the browser then shows it.
+    VXResult addCatalogFolder(const VXQtPath& path);
+    // The keys that may be copied into a catalogued folder: everything but
+    // the cloud-sync service's folders and albums.
+    QList<VXExploreKey> copyToCatalogKeys(const QList<VXExploreKey>& keys);
+    VXResult publishToNimbrel(const VXExploreKey& key);
+    VXResult unpublishFromNimbrel(const VXExploreKey& key);
+    // The publish command's run over the key's GUID (the neighbours' hook).
+    VXResult runNimbrelPublish(const VXExploreKey& key, bool publish, QWidget* parent);
+    // The catalogued folders (tops of missing trees) whose folder is gone
+    // from disk, one reference each for the caller (any thread).
+    static VXResult findMissingCatalogFolders(VXExploreService* catalog, QList<VXExploreBaseItem*>* folders);
+    // The paths the catalog holds more than one folder for (any thread).
+    static VXResult findDuplicateFolderPaths(VXExploreService* catalog, QStringList* paths);
+    // ---- Invokable by the test route: catalogued folders and their repair
+    // Makes the folder a catalogued folder with what it holds; false when
+    // it is refused.
+    Q_INVOKABLE bool makeCatalogedFolder(const QString& path);
+    // How many catalogued folders are gone from disk.
+    Q_INVOKABLE int missingCatalogFolderCount();
+    // Resolve Missing Folders as the menu runs it; its result code.
+    Q_INVOKABLE int resolveMissingFolders() { return onResolveMissingFolders(); }
+
 signals:
     void onUpdateFilterSearchTypeSignal();
     void selectDefaultSourceSignal();

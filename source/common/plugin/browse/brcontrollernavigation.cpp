@@ -280,9 +280,8 @@ VXResult BRController::openCloudSource(bool resetSearch) {
     return openTopLevel(kBRViewStrategyCloudSource, resetSearch);
 }
 VXResult BRController::openTopNimbrel(bool resetSearch) {
-    (void)resetSearch;
     if (!viewStrategy(kBRViewStrategyTopNimbrel)) return VX_LOG_EVENT(kVXErrNotFound);
-    return VX_LOG_EVENT(kVXErrNotSupported);
+    return openTopLevel(kBRViewStrategyTopNimbrel, resetSearch);
 }
 
 VXResult BRController::openStoredLocation(BRViewLocation* stored, bool selectFirst) {

@@ -10,6 +10,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -83,4 +84,13 @@ struct BRControllerNeighbours {
     // sync is enabled (BRNimbrelListener::startFor), answering the call that
     // stops it (empty when none was made). Default: none is made.
     std::function<std::function<void()>(BRController* controller)> startNimbrelListener;
+    // Publishes (true) or takes back the folder or album of a GUID: the
+    // album-name check over the parent, then the run under the shared
+    // progress (BRNimbrelPublishCmd); its result. Default: none (1025,
+    // logged once).
+    std::function<VXResult(BRController* controller, const QString& guid, bool publish, QWidget* parent)>
+        publishToNimbrel;
+    // Syncs the items of the GUIDs under the shared progress
+    // (BRNimbrelSyncCmd); its result. Default: none (1025, logged once).
+    std::function<VXResult(BRController* controller, const QStringList& guids)> syncWithNimbrel;
 };

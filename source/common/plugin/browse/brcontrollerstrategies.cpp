@@ -14,9 +14,13 @@
 #include "brmodeladaptor.h"
 #include "brpreview.h"
 #include "brviewlocation.h"
+#include "brviewstrategycloud.h"
 #include "ibrviewstrategycontroller.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNimbrel.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/browser/BrowserItem.h"
 
@@ -184,6 +188,21 @@ public:
         if (!folders.isEmpty()) BRFolderPreviewDiscoveryThread::discover(folders);
         return kVXNoErr;
     }
+    // ---- The cloud-sync views
+    void setNimbrelView(bool on) override {
+        if (VXNimbrel* nimbrel = VXNimbrel::sharedInstance()) nimbrel->setCloudView(on);
+    }
+    void setPreviewModeEnabled(bool enabled) override {
+        // At shutdown the window may have taken its widgets down already.
+        if (c->isShuttingDown()) return;
+        if (KMFHost* host = c->host())
+            if (QWidget* box = host->previewModeComboBox()) box->setEnabled(enabled);
+    }
+    void trackFeature(const QString& feature) override {
+        if (KMFHost* host = c->host()) host->trackFeature(feature);
+    }
+    void selectDefaultSource() override { emit c->selectDefaultSourceSignal(); }
+
     void showNoCatalogedFoldersMessage() override {
         TessolMessageBox::critical(nullptr, QObject::tr("No Date Pane Results"),
                                    QObject::tr("The Date Pane uses your Cataloged Folders. You haven't added "
@@ -196,8 +215,13 @@ private:
 };
 
 void BRController::startupViewStrategies() {
+    // The cloud-sync views join the local ones.
+    registerNimbrelViewStrategies();
     mStrategyLink = std::make_unique<BRControllerStrategyLink>(this);
     mViewStrategies = BRViewStrategy::createStrategies(mStrategyLink.get());
+    // The cloud-sync service's computers, listed once before anything opens.
+    if (auto* top = dynamic_cast<BRTopNimbrelViewStrategy*>(viewStrategy(kBRViewStrategyTopNimbrel)))
+        top->rebuild();
     mPreview = std::make_unique<BRPreview>(mStrategyLink.get());
     mStrategyRefreshTimer.setObjectName(QStringLiteral("mStrategyRefreshTimer"));
     mStrategyRefreshTimer.setSingleShot(true);

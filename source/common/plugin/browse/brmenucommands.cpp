@@ -61,6 +61,15 @@ Runner onController(void (BRController::*member)()) {
     };
 }
 
+// A controller command that answers its result code.
+Runner onController(VXResult (BRController::*member)()) {
+    return [member](const Context& c) -> VXResult {
+        BRController* controller = controllerOf(c);
+        if (!controller) return kVXErrNotSupported;
+        return (controller->*member)();
+    };
+}
+
 Runner onPlugin(void (BRPlugin::*member)()) {
     return [member](const Context& c) -> VXResult {
         BRPlugin* plugin = pluginOf(c);
@@ -132,7 +141,7 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
          }},
         {"importFromDevice", {}},
         {"addCatalogedFolder", {}},
-        {"copyToMyCatalogs", {}},
+        {"copyToMyCatalogs", onController(&BRController::onCopyToCatalog)},
         {"removeCatalogedFolder", {}},
         {"manageExtras",
          onHost([](KMFHost* host, const Context&) {
@@ -360,8 +369,8 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"dumpMetaDataDatabase", {}},
         {"dumpCloudDatabase", {}},
         {"dumpCacheDatabase", {}},
-        {"resolveMissingFolders", {}},
-        {"resolveDuplicateFolders", {}},
+        {"resolveMissingFolders", onController(&BRController::onResolveMissingFolders)},
+        {"resolveDuplicateFolders", onController(&BRController::onResolveDuplicateFolders)},
         {"showMetaData", {}},
         {"dumpMetaData", {}},
         {"dumpMetaDataDatabase", {}},

@@ -82,6 +82,14 @@ public:
     virtual void currentFolderGone(const VXQtPath& parent) { (void)parent; }
     // Tells the cloud-sync service whether the shown source is its content.
     virtual void setNimbrelView(bool on) { (void)on; }
+    // ---- The cloud-sync views
+    // The main window's preview-mode box (disabled while a cloud-sync view
+    // shows).
+    virtual void setPreviewModeEnabled(bool enabled) { (void)enabled; }
+    // Records a usage-analytics event with the host.
+    virtual void trackFeature(const QString& feature) { (void)feature; }
+    // The browse module goes back to its default source (queued).
+    virtual void selectDefaultSource() {}
 
     // ---- The grid
     // Runs the base search narrowed by the filter and shows it.

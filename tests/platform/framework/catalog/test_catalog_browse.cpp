@@ -326,6 +326,101 @@ TEST(CatalogBrowse, LookupsChildrenInDisplayOrderAndAlbums) {
     EXPECT_EQ(album, nullptr); // a photo is not an album
 }
 
+// Keys of the client and cloud-sync origins name a path when the catalog
+// has an item there, else the item's GUID: a published album (no path) and
+// a client folder, a virtual folder made under the client's own GUID, read
+// through them.
+TEST(CatalogBrowse, KeysOfOtherOriginsNameAPathElseAGuid) {
+    Catalog c;
+    const VXExploreKey photo = c.photo("p/a.jpg");
+    VXExploreKey album;
+    ASSERT_EQ(c.service->createAlbum(QStringLiteral("Shared"), VXExploreKey(), {photo}, &album), kVXNoErr);
+    const QString clientGuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    auto* client = static_cast<VXExploreFolder*>(VXExploreBaseItem::create(kVXExploreItemFolder, clientGuid));
+    ASSERT_NE(client, nullptr);
+    EXPECT_EQ(client->guid(), clientGuid);
+    client->setVirtual(true);
+    client->setName(QStringLiteral("Laptop"));
+    client->setParentGuid(QStringLiteral("top-guid"));
+    client->setNimbrelClientGUID(clientGuid);
+    ASSERT_EQ(c.service->update(client, 0, QString()), kVXNoErr);
+    client->Release();
+    struct Row {
+        const char* what;
+        VXExploreKey key;
+        int32_t type; // 0: nothing there
+        QString name;
+    };
+    const Row rows[] = {
+        {"a photo by path", VXExploreKey(c.dir + "/p/a.jpg", VXExploreKey::kOriginNimbrel),
+         kVXExploreItemPhoto, "a.jpg"},
+        {"a folder by path", VXExploreKey(c.dir + "/p", VXExploreKey::kOriginClient), kVXExploreItemFolder,
+         "p"},
+        {"an album by GUID", VXExploreKey(album.value(), VXExploreKey::kOriginNimbrel),
+         kVXExploreItemStaticAlbum, "Shared"},
+        {"a client folder by GUID",
+         VXExploreKey(clientGuid, VXExploreKey::kOriginClient, kVXExploreItemFolder), kVXExploreItemFolder,
+         "Laptop"},
+        {"nothing", VXExploreKey(c.dir + "/p/none.jpg", VXExploreKey::kOriginNimbrel), 0, QString()},
+    };
+    for (const Row& row : rows) {
+        VXExploreBaseItem* item = nullptr;
+        EXPECT_EQ(c.service->readCopy(row.key, 64, &item), kVXNoErr) << row.what;
+        int32_t type = 0;
+        EXPECT_EQ(c.service->typeFromKey(row.key, &type), row.type ? kVXNoErr : kVXErrNotFound) << row.what;
+        EXPECT_EQ(type, row.type) << row.what;
+        EXPECT_EQ(item != nullptr, row.type != 0) << row.what;
+        QString guid;
+        EXPECT_EQ(c.service->guidForKey(row.key, &guid), row.type ? kVXNoErr : kVXErrNotFound) << row.what;
+        if (!item) continue;
+        EXPECT_EQ(guid, item->guid()) << row.what;
+        EXPECT_EQ(int32_t(item->type()), row.type) << row.what;
+        EXPECT_EQ(item->name(), row.name) << row.what;
+        item->Release();
+    }
+
+    // A virtual folder that lists it (the service's top level) finds it in
+    // a search of its children, beside the catalog's own items; with
+    // criteria it is not among the results.
+    auto* top = static_cast<VXExploreFolder*>(VXExploreBaseItem::create(kVXExploreItemFolder));
+    top->setVirtual(true);
+    top->setChildren({VXExploreKey(clientGuid, VXExploreKey::kOriginCatalog, kVXExploreItemFolder), album});
+    ASSERT_EQ(c.service->update(top, 0, QString()), kVXNoErr);
+    VXExploreSearchNodeOwner children(new VXExploreSearchNode());
+    children.get()->setParent(top->key());
+    children.get()->leftParams().setTypes({kVXExploreItemFolder, kVXExploreItemStaticAlbum});
+    VXExploreResultView* listed = nullptr;
+    ASSERT_EQ(c.service->searchAdvancedSync(children.get(), VXExploreSortParams(), &listed), kVXNoErr);
+    VXExploreResultViewOwner listedOwner(listed);
+    QStringList guids;
+    for (int i = 0; i < listed->count(); ++i)
+        guids << listed->keyAt(i).value();
+    guids.sort();
+    QStringList expected{clientGuid, album.value()};
+    expected.sort();
+    EXPECT_EQ(guids, expected);
+    children.get()->leftParams().addName(QStringLiteral("Lap"), kVXExploreMatchContains);
+    VXExploreResultView* named = nullptr;
+    ASSERT_EQ(c.service->searchAdvancedSync(children.get(), VXExploreSortParams(), &named), kVXNoErr);
+    VXExploreResultViewOwner namedOwner(named);
+    EXPECT_EQ(named->count(), 0);
+    top->Release();
+
+    // The client folder keeps where it hangs and whom it stands for, and
+    // removing it forgets it (with a record) while what it listed stays.
+    auto* kept = c.read<VXExploreFolder>(VXExploreKey(clientGuid, VXExploreKey::kOriginClient));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->parentGuid(), QStringLiteral("top-guid"));
+    EXPECT_EQ(kept->getNimbrelClientGuid(), clientGuid);
+    const VXExploreKey clientKey = kept->key();
+    kept->Release();
+    c.flushed();
+    ASSERT_EQ(c.service->removeItem(clientKey, QStringLiteral("test")), kVXNoErr);
+    EXPECT_EQ(c.service->exists(clientKey), kVXErrNotFound);
+    EXPECT_NE(find(c.flushed(), kVXExploreChangeRemoved, clientKey), nullptr);
+    EXPECT_EQ(c.service->exists(photo), kVXNoErr);
+}
+
 TEST(CatalogBrowse, RootsCountersAndWholeComponentNesting) {
     Catalog c;
     const VXExploreKey ab = c.folder("a/b");

@@ -113,6 +113,13 @@ public:
         return mPreview->open(key, keepSelection);
     }
     void setNimbrelView(bool on) override { nimbrelViews.append(on); }
+    // The cloud-sync views' calls, recorded.
+    QList<bool> previewModeStates;
+    QStringList features;
+    int32_t defaultSourceRequests = 0;
+    void setPreviewModeEnabled(bool enabled) override { previewModeStates.append(enabled); }
+    void trackFeature(const QString& feature) override { features.append(feature); }
+    void selectDefaultSource() override { ++defaultSourceRequests; }
     void currentFolderGone(const VXQtPath& parent) override {
         // As the grid does: after the message that told of it.
         QPointer<QObject> self(this);

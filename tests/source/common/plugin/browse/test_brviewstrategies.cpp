@@ -22,10 +22,13 @@
 #include "brpreview.h"
 #include "brteststrategycontroller.h"
 #include "brviewlocation.h"
+#include "brviewstrategycloud.h"
 #include "catalog_fixture.h"
+#include "nimbrel_fake.h"
 #include "sxsettings.h"
 #include "sxsourcesmodel.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNimbrelConfig.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 
 namespace {
@@ -70,6 +73,7 @@ protected:
         dated->leftParams().captureDateStart = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
         ASSERT_EQ(catalog()->createSmartAlbum("Dated", VXExploreKey(), dated.get(), &mDated), kVXNoErr);
         catalog()->flushMessages();
+        registerNimbrelViewStrategies();
         mController = std::make_unique<BRTestStrategyController>();
         QCoreApplication::processEvents();
     }
@@ -145,68 +149,84 @@ protected:
 
 TEST_F(ViewStrategies, YesNoAnswersOfEveryStrategy) {
     // Rows: the operations from matchOrder to canSetColorLabel; columns: the
-    // strategies of types 1 to 8. Answers with notes are asked with nothing
+    // strategies of types 1 to 12. Answers with notes are asked with nothing
     // selected, in the grid view.
     struct Row {
         const char* name;
         std::function<int(IBRViewStrategy*)> ask;
-        std::array<int, 8> expected;
+        std::array<int, 12> expected;
     };
     const std::vector<Row> rows = {
-        {"matchOrder", [](IBRViewStrategy* s) { return s->matchOrder(); }, {40, 100, 10, 30, 20, 25, 21, 85}},
-        {"type", [](IBRViewStrategy* s) { return int(s->type()); }, {1, 2, 3, 4, 5, 6, 7, 8}},
+        {"matchOrder",
+         [](IBRViewStrategy* s) { return s->matchOrder(); },
+         {40, 100, 10, 30, 20, 25, 21, 85, 90, 40, 35, 25}},
+        {"type", [](IBRViewStrategy* s) { return int(s->type()); }, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}},
         {"canSetPreview",
          [](IBRViewStrategy* s) { return int(s->canSetPreview()); },
-         {1, 1, 0, 0, 0, 0, 0, 0}},
-        {"canCopy", [](IBRViewStrategy* s) { return int(s->canCopy()); }, {1, 1, 1, 1, 1, 0, 0, 0}},
-        {"canPaste", [](IBRViewStrategy* s) { return int(s->canPaste()); }, {1, 1, 1, 0, 0, 0, 0, 0}},
+         {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"canCopy",
+         [](IBRViewStrategy* s) { return int(s->canCopy()); },
+         {1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 1, 0}},
+        {"canPaste",
+         [](IBRViewStrategy* s) { return int(s->canPaste()); },
+         {1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 1, 0}},
         {"canShowSubfolderContents",
          [](IBRViewStrategy* s) { return int(s->canShowSubfolderContents()); },
-         {1, 1, 1, 1, 0, 0, 0, 0}},
-        {"reservedFlag", [](IBRViewStrategy* s) { return int(s->reservedFlag()); }, {1, 1, 1, 1, 1, 0, 0, 0}},
-        {"canExport", [](IBRViewStrategy* s) { return int(s->canExport()); }, {1, 1, 1, 1, 0, 0, 0, 0}},
-        {"canPrint", [](IBRViewStrategy* s) { return int(s->canPrint()); }, {1, 1, 1, 1, 0, 0, 0, 0}},
+         {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"reservedFlag",
+         [](IBRViewStrategy* s) { return int(s->reservedFlag()); },
+         {1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {"canExport",
+         [](IBRViewStrategy* s) { return int(s->canExport()); },
+         {1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0}},
+        {"canPrint",
+         [](IBRViewStrategy* s) { return int(s->canPrint()); },
+         {1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0}},
         {"canRevealInFolders",
          [](IBRViewStrategy* s) { return int(s->canRevealInFolders()); },
-         {1, 1, 1, 1, 1, 0, 0, 0}},
+         {1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0}},
         {"canShowInFileBrowser",
          [](IBRViewStrategy* s) { return int(s->canShowInFileBrowser()); },
-         {1, 1, 1, 1, 1, 0, 0, 0}},
+         {1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0}},
         {"canSendToApplication",
          [](IBRViewStrategy* s) { return int(s->canSendToApplication()); },
-         {1, 1, 1, 1, 0, 0, 0, 0}},
+         {1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0}},
         {"canEditExternally",
          [](IBRViewStrategy* s) { return int(s->canEditExternally()); },
-         {1, 1, 1, 1, 0, 0, 0, 0}},
+         {1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 0}},
         {"canAddSubfolder",
          [](IBRViewStrategy* s) { return int(s->canAddSubfolder()); },
-         {0, 1, 1, 0, 0, 0, 0, 0}},
+         {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"canMakeCatalogedFolder",
          [](IBRViewStrategy* s) { return int(s->canMakeCatalogedFolder()); },
-         {0, 1, 1, 0, 0, 0, 0, 0}},
+         {0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"canAddToAlbum",
          [](IBRViewStrategy* s) { return int(s->canAddToAlbum()); },
-         {1, 1, 1, 1, 1, 0, 0, 0}},
+         {1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 1, 0}},
         {"canRemoveFromAlbum",
          [](IBRViewStrategy* s) { return int(s->canRemoveFromAlbum()); },
-         {1, 1, 1, 1, 0, 0, 0, 0}},
+         {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0}},
         {"canQuickExport",
          [](IBRViewStrategy* s) { return int(s->canQuickExport()); },
-         {1, 1, 1, 1, 0, 0, 0, 0}},
-        {"canDelete", [](IBRViewStrategy* s) { return int(s->canDelete()); }, {1, 1, 1, 1, 0, 0, 0, 0}},
-        {"canRename", [](IBRViewStrategy* s) { return int(s->canRename()); }, {1, 1, 1, 1, 0, 0, 0, 0}},
+         {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0}},
+        {"canDelete",
+         [](IBRViewStrategy* s) { return int(s->canDelete()); },
+         {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0}},
+        {"canRename",
+         [](IBRViewStrategy* s) { return int(s->canRename()); },
+         {1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 0}},
         {"wantsFolderPreviewDiscovery",
          [](IBRViewStrategy* s) { return int(s->wantsFolderPreviewDiscovery()); },
-         {1, 1, 1, 1, 1, 1, 1, 1}},
+         {1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0}},
         {"allowsPreviewPreflight",
          [](IBRViewStrategy* s) { return int(s->allowsPreviewPreflight()); },
-         {1, 1, 1, 1, 1, 1, 1, 1}},
+         {1, 1, 1, 1, 1, 1, 1, 1, 0, 1, 1, 0}},
         {"canSetColorLabel",
          [](IBRViewStrategy* s) { return int(s->canSetColorLabel()); },
-         {1, 1, 1, 1, 1, 0, 1, 1}},
+         {1, 1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1}},
     };
     for (const Row& row : rows)
-        for (int type = 1; type <= 8; ++type) {
+        for (int type = 1; type <= 12; ++type) {
             IBRViewStrategy* s = mController->strategy(type);
             ASSERT_NE(s, nullptr) << type;
             EXPECT_EQ(row.ask(s), row.expected[type - 1]) << row.name << " of type " << type;
@@ -768,6 +788,242 @@ TEST_F(ViewStrategies, RevealInFoldersOpensTheFolderWithThePhotoSelected) {
     EXPECT_EQ(mController->preview()->revealKeyInFolders(key("root/a.jpg")), kVXNoErr);
     EXPECT_EQ(mController->viewLocation()->key(), key("root", true));
     EXPECT_TRUE(mController->selected().isEmpty());
+}
+
+// ---- The cloud-sync views
+
+// Marks a catalogued item as published to the cloud-sync service by a
+// client, and answers its key of the service's origin.
+VXExploreKey publish(const VXExploreKey& key, const QString& clientGuid, bool syncedRoot = false) {
+    VXRefOwner<VXExploreBaseItem> item;
+    EXPECT_EQ(catalog()->readCopy(key, 0, item.out()), kVXNoErr);
+    if (!item) return VXExploreKey();
+    item->setNimbrel(true);
+    item->setNimbrelState(kVXExploreNimbrelPublished);
+    item->setNimbrelClientGUID(clientGuid);
+    item->setNimbrelRoot(syncedRoot);
+    EXPECT_EQ(catalog()->update(item.get(), kVXExploreWriteCloud, QString()), kVXNoErr);
+    return VXExploreKey(item->guid(), VXExploreKey::kOriginNimbrel, int(item->type()));
+}
+
+QStringList crumbTexts(const TessolBrowseOptionsBar& bar) {
+    QStringList texts;
+    for (const TessolBrowseOptionsBar::Breadcrumb& crumb : bar.breadcrumbs())
+        texts << crumb.first;
+    return texts;
+}
+
+// The service's top level lists one folder per other computer that
+// published something, named with the computer's name or, without one, its
+// GUID; this computer's items and those of computers the service does not
+// know are left out. A computer's folder shows its items; what stops being
+// published leaves at the next rebuild. The preview-mode box is disabled
+// exactly while a cloud-sync view shows.
+TEST_F(ViewStrategies, CloudSyncTopLevelListsTheOtherComputersItems) {
+    scalora_test::FakeNimbrelScope cloud(catalog());
+    VXRefOwner<VXNimbrelConfig> config(new VXNimbrelConfig());
+    config->setClientGuid(QStringLiteral("this-computer"));
+    ASSERT_EQ(cloud.service()->initialize(nullptr, config.get(), nullptr), kVXNoErr);
+    cloud.fake().setSignedIn(true);
+    cloud.fake().addClient(QStringLiteral("client-2"), QStringLiteral("Studio Mac"));
+    cloud.fake().addClient(QStringLiteral("client-3"), QString());
+    const VXExploreKey other = publish(key("other", true), "client-2");
+    const VXExploreKey trips = publish(mTrips, "client-2");
+    const VXExploreKey sub = publish(key("root/sub", true), "client-3");
+    const VXExploreKey mine = publish(mInner, "this-computer");
+    const VXExploreKey stranger = publish(key("root/sub/deep", true), "client-unknown");
+    for (const VXExploreKey& k : {other, trips, sub, mine, stranger})
+        cloud.fake().addPublished(k);
+    settle();
+
+    auto* top = mController->strategyOf<BRTopNimbrelViewStrategy>(kBRViewStrategyTopNimbrel);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(BRTopNimbrelViewStrategy::topKey(), top->rootKey());
+    ASSERT_EQ(mController->preview()->openFolder(top->rootKey(), false, true), kVXNoErr);
+    EXPECT_EQ(mController->currentViewStrategyType(), kBRViewStrategyTopNimbrel);
+    EXPECT_EQ(mController->viewLocation()->locationType(), 8);
+    EXPECT_EQ(gridNames(), (QStringList{"Studio Mac", "client-3"}));
+    ASSERT_FALSE(mController->previewModeStates.isEmpty());
+    EXPECT_FALSE(mController->previewModeStates.last());
+    ASSERT_FALSE(mController->nimbrelViews.isEmpty());
+    EXPECT_TRUE(mController->nimbrelViews.last());
+
+    // A computer's folder opens with the items it published.
+    VXExploreKey studio;
+    ASSERT_EQ(catalog()->keyForGuid(QStringLiteral("client-2"), &studio), kVXNoErr);
+    EXPECT_EQ(mController->strategyTypeForKey(studio), kBRViewStrategyNimbrelClient);
+    ASSERT_EQ(mController->preview()->openFolder(studio, false, true), kVXNoErr);
+    EXPECT_EQ(mController->currentViewStrategyType(), kBRViewStrategyNimbrelClient);
+    EXPECT_EQ(mController->viewLocation()->locationType(), 10);
+    EXPECT_EQ(gridNames(), (QStringList{"Trips", "other"}));
+    TessolBrowseOptionsBar bar;
+    BRBreadcrumbMgr crumbs(nullptr, &bar);
+    EXPECT_TRUE(mController->currentStrategy()->buildBreadcrumbs(&crumbs));
+    EXPECT_EQ(crumbTexts(bar), (QStringList{"Varnel Sync", "Studio Mac"}));
+
+    // The folder stops being published: it leaves its computer's folder;
+    // the computer with nothing left leaves the top level.
+    cloud.fake().clearPublished();
+    cloud.fake().addPublished(trips);
+    ASSERT_EQ(top->rebuild(), kVXNoErr);
+    VXRefOwner<VXExploreBaseItem> folder;
+    ASSERT_EQ(catalog()->readCopy(studio, 0, folder.out()), kVXNoErr);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->getChildren(), QList<VXExploreKey>{trips});
+    EXPECT_EQ(top->rootChildren(), QList<VXExploreKey>{studio});
+    // A computer renamed on the account shows its new name once the service
+    // tells of it.
+    cloud.fake().addClient(QStringLiteral("client-2"), QStringLiteral("Studio"));
+    VXExploreServiceChange renamed;
+    renamed.type = kVXExploreChangeSyncClient;
+    renamed.guid = QStringLiteral("client-2");
+    top->catalogChanged(renamed);
+    ASSERT_EQ(catalog()->readCopy(studio, 0, folder.out()), kVXNoErr);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->name(), QStringLiteral("Studio"));
+
+    // Leaving the cloud-sync views gives the box back.
+    ASSERT_EQ(mController->preview()->openFolder(key("root", true), false, true), kVXNoErr);
+    EXPECT_TRUE(mController->previewModeStates.last());
+    EXPECT_FALSE(mController->nimbrelViews.last());
+}
+
+// A published folder or album goes to its cloud strategy before the local
+// one, by either of its keys; opening records its usage event; the path
+// bar runs up to the synced root (folder) or through the enclosing albums;
+// a removed one sends browse to its default source.
+TEST_F(ViewStrategies, PublishedItemsOpenThroughTheirCloudStrategyFirst) {
+    scalora_test::FakeNimbrelScope cloud(catalog());
+    cloud.fake().setSignedIn(true);
+    const VXExploreKey subKey = key("root/sub", true);
+    const VXExploreKey sub = publish(subKey, "client-2");
+    const VXExploreKey inner = publish(mInner, "client-2");
+    settle();
+    struct Row {
+        const char* what;
+        VXExploreKey key;
+        BRViewStrategyType type;
+    };
+    const Row rows[] = {
+        {"published folder", subKey, kBRViewStrategyNimbrelFolder},
+        {"published folder, service key", sub, kBRViewStrategyNimbrelFolder},
+        {"published album", mInner, kBRViewStrategyNimbrelAlbum},
+        {"published album, service key", inner, kBRViewStrategyNimbrelAlbum},
+        {"folder", key("root", true), kBRViewStrategyFolder},
+        {"album", mTrips, kBRViewStrategyAlbum},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(mController->strategyTypeForKey(row.key), row.type) << row.what;
+
+    TessolBrowseOptionsBar bar;
+    BRBreadcrumbMgr crumbs(nullptr, &bar);
+    ASSERT_EQ(mController->preview()->openFolder(sub, false, true), kVXNoErr);
+    EXPECT_EQ(mController->currentViewStrategyType(), kBRViewStrategyNimbrelFolder);
+    EXPECT_EQ(mController->features, QStringList{"VarnelSyncBrowseFolder"});
+    EXPECT_TRUE(mController->currentStrategy()->buildBreadcrumbs(&crumbs));
+    EXPECT_EQ(crumbTexts(bar), (QStringList{"Varnel Sync", "root", "sub"}));
+    publish(subKey, "client-2", true); // the root of its synced tree
+    ASSERT_EQ(mController->preview()->openFolder(sub, true, true), kVXNoErr);
+    EXPECT_TRUE(mController->currentStrategy()->buildBreadcrumbs(&crumbs));
+    EXPECT_EQ(crumbTexts(bar), (QStringList{"Varnel Sync", "sub"}));
+
+    ASSERT_EQ(mController->preview()->openFolder(inner, false, true), kVXNoErr);
+    EXPECT_EQ(mController->currentViewStrategyType(), kBRViewStrategyNimbrelAlbum);
+    EXPECT_EQ(mController->features.last(), QStringLiteral("VarnelSyncBrowseAlbum"));
+    EXPECT_TRUE(mController->currentStrategy()->buildBreadcrumbs(&crumbs));
+    EXPECT_EQ(crumbTexts(bar), (QStringList{"Varnel Sync", "Trips", "Inner"}));
+    EXPECT_FALSE(mController->previewModeStates.last());
+
+    // The shown album is removed: back to the default source.
+    const int32_t before = mController->defaultSourceRequests;
+    ASSERT_EQ(catalog()->removeItem(mInner, QStringLiteral("test")), kVXNoErr);
+    settle();
+    EXPECT_EQ(mController->defaultSourceRequests, before + 1);
+}
+
+// Selection-dependent answers of the published folder and album: a folder
+// deletes versions only; in an album nothing of the service's is pasted,
+// renamed, exported quickly, shown in the file browser or revealed, and no
+// published photo is deleted.
+TEST_F(ViewStrategies, PublishedViewsAnswerByWhatIsChosen) {
+    IBRViewStrategy* folder = mController->strategy(kBRViewStrategyNimbrelFolder);
+    IBRViewStrategy* album = mController->strategy(kBRViewStrategyNimbrelAlbum);
+    VXExploreKey version;
+    ASSERT_EQ(catalog()->createVersion(key("root/b.jpg"), QStringLiteral("v1"), &version), kVXNoErr);
+    const VXExploreKey plain = key("root/b.jpg");
+    const VXExploreKey cloudPhoto = key("root/a.jpg");
+    publish(cloudPhoto, "client-2");
+    struct Row {
+        const char* what;
+        QList<VXExploreKey> chosen;
+        bool folderDeletes;
+        bool albumAllows; // paste, rename, quick export, file browser, reveal
+        bool albumDeletes;
+    };
+    const Row rows[] = {
+        {"nothing", {}, false, true, true},
+        {"a version", {version}, true, true, true},
+        {"a plain photo", {plain}, false, true, true},
+        {"a published photo", {cloudPhoto}, false, false, false},
+        {"a version and a photo", {version, plain}, false, true, true},
+    };
+    for (const Row& row : rows) {
+        mController->setSelected(row.chosen);
+        EXPECT_EQ(folder->canDelete(), row.folderDeletes) << row.what;
+        EXPECT_EQ(album->canPaste(), row.albumAllows) << row.what;
+        EXPECT_EQ(album->canRename(), row.albumAllows) << row.what;
+        EXPECT_EQ(album->canQuickExport(), row.albumAllows) << row.what;
+        EXPECT_EQ(album->canShowInFileBrowser(), row.albumAllows) << row.what;
+        EXPECT_EQ(album->canRevealInFolders(), row.albumAllows) << row.what;
+        EXPECT_EQ(album->canDelete(), row.albumDeletes) << row.what;
+    }
+}
+
+// Without the service the cloud-sync views skip what they would ask of it:
+// a published folder opens without its item, nothing is recorded, the top
+// level shows what its root holds; a location without a key is refused.
+TEST_F(ViewStrategies, WithoutTheServiceTheCloudViewsSkipItsSteps) {
+    ASSERT_EQ(VXNimbrel::sharedInstance(), nullptr);
+    const VXExploreKey sub = publish(key("root/sub", true), "client-2");
+    settle();
+    ASSERT_EQ(mController->preview()->openFolder(sub, false, true), kVXNoErr);
+    auto* folder = mController->strategyOf<BRNimbrelFolderViewStrategy>(kBRViewStrategyNimbrelFolder);
+    EXPECT_EQ(folder->item(), nullptr);
+    EXPECT_TRUE(mController->features.isEmpty());
+    EXPECT_TRUE(mController->nimbrelViews.isEmpty());
+    EXPECT_FALSE(mController->previewModeStates.last());
+    auto* top = mController->strategyOf<BRTopNimbrelViewStrategy>(kBRViewStrategyTopNimbrel);
+    ASSERT_EQ(mController->preview()->openFolder(top->rootKey(), false, true), kVXNoErr);
+    EXPECT_TRUE(top->rootChildren().isEmpty());
+    EXPECT_TRUE(mController->nimbrelViews.isEmpty());
+
+    BRViewLocation* empty = new BRViewLocation();
+    for (int32_t type : {kBRViewStrategyNimbrelFolder, kBRViewStrategyNimbrelAlbum})
+        EXPECT_EQ(mController->strategy(type)->open(empty), kVXErrBadArgument) << type;
+    EXPECT_EQ(mController->strategy(kBRViewStrategyNimbrelFolder)->open(nullptr), kVXErrBadArgument);
+    empty->Release();
+}
+
+// A computer that left the account takes its folder with it; items it
+// published stay in the catalog.
+TEST_F(ViewStrategies, AComputerThatLeftTakesItsFolder) {
+    scalora_test::FakeNimbrelScope cloud(catalog());
+    cloud.fake().setSignedIn(true);
+    cloud.fake().addClient(QStringLiteral("client-2"), QStringLiteral("Studio Mac"));
+    const VXExploreKey other = publish(key("other", true), "client-2");
+    cloud.fake().addPublished(other);
+    auto* top = mController->strategyOf<BRTopNimbrelViewStrategy>(kBRViewStrategyTopNimbrel);
+    ASSERT_EQ(top->rebuild(), kVXNoErr);
+    VXExploreKey studio;
+    ASSERT_EQ(catalog()->keyForGuid(QStringLiteral("client-2"), &studio), kVXNoErr);
+    ASSERT_EQ(top->rootChildren(), QList<VXExploreKey>{studio});
+    VXExploreServiceChange left;
+    left.type = kBRNimbrelChangeClientRemoved;
+    left.guid = QStringLiteral("client-2");
+    top->catalogChanged(left);
+    EXPECT_EQ(catalog()->exists(studio), kVXErrNotFound);
+    EXPECT_TRUE(top->rootChildren().isEmpty());
+    EXPECT_EQ(catalog()->exists(key("other", true)), kVXNoErr);
 }
 
 } // namespace

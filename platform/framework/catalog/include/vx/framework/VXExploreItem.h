@@ -299,6 +299,9 @@ public:
     // A new item that is not in the catalog yet; update stores it. A new item
     // gets a fresh GUID.
     static VXExploreBaseItem* create(VXExploreItemType type);
+    // The same under a GUID the caller names (a client folder is known by
+    // the client's GUID); an empty one gives a fresh GUID.
+    static VXExploreBaseItem* create(VXExploreItemType type, const QString& guid);
 
     VXExploreItemType type() const { return mType; }
     QString guid() const { return mGuid; }
@@ -331,6 +334,9 @@ public:
     int32_t getNimbrelPolicy() const { return mNimbrelPolicy; }
     QString nimbrelClientGUID() const { return mNimbrelClient; }
     bool isNimbrelRoot() const { return mNimbrelRoot; }
+    // The names the cloud-sync views use for the same fields.
+    QString getNimbrelClientGuid() const { return mNimbrelClient; }
+    bool getNimbrelRoot() const { return mNimbrelRoot; }
     void setNimbrelState(int32_t state);
     void setNimbrelPolicy(int32_t policy);
     void setNimbrelClientGUID(const QString& guid);

@@ -263,7 +263,8 @@ public:
     // catalog keeps the edit).
     VXResult update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context);
     // Removes an item: a photo with its versions, a folder with what it
-    // holds, an album with its sub-albums; album memberships go too.
+    // holds, an album with its sub-albums; album memberships go too. A
+    // virtual folder is forgotten (the items it lists stay).
     VXResult removeItem(const VXExploreKey& key, const QString& context);
     // The records removeItem would take for the item at a path: the item,
     // a folder's contents (folders, photos, videos) and every photo's
@@ -527,6 +528,8 @@ private:
     VXExploreFolder* virtualFolderCopy(const QString& guid) const;
     QString alternateNameOf(const QString& guid) const;
     VXResult storeVirtualFolder(VXExploreFolder* folder);
+    // Forgets the virtual folder of the GUID; false when there is none.
+    bool removeVirtualFolder(const QString& guid);
     // Queues records for the listeners and lets the folder watch follow
     // root changes.
     void postChanges(const VXExploreServiceChanges& records);
@@ -547,6 +550,9 @@ private:
     // The rows of a node's search in their order.
     VXResult searchRows(VXExploreSearchNode* node, const VXExploreSortParams& sort, VXProgress* progress,
                         VXExploreSearchRows* rows);
+    // The virtual folders among the node's virtual parents' children, as
+    // rows after those of the database.
+    void appendVirtualChildren(VXExploreSearchNode* node, VXExploreSearchRows* rows);
     // update for a metadata edit (kVXExploreWriteSidecar): the properties,
     // then the photo's XMP sidecar.
     VXResult updateWithSidecar(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context);

@@ -1,0 +1,59 @@
+// Resolve Missing Folders in the real application through the test route:
+// a catalogued folder moved away on disk is found and listed (headless, the
+// list reaches the dialog seam's log line), the count is logged, and once
+// the folder is back nothing is listed.
+
+#include "apphost.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+namespace {
+
+using apptest::ask;
+using apptest::quit;
+using apptest::waitFor;
+
+QString quoted(const QString& path) {
+    return "'" + QString(path).replace("\\", "\\\\").replace("'", "\\'") + "'";
+}
+
+} // namespace
+
+TEST(ScaloraBrowseCatalog, AMovedCatalogedFolderIsListedByResolveMissingFolders) {
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    ini.setValue("SingleEditModePreference", false);
+    ini.setValue("ShowDocEditOptions", false);
+    ini.sync();
+    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
+    for (const char* name : {"catalog shots", "moved shots"})
+        QDir(root.filePath(name)).removeRecursively();
+    ASSERT_TRUE(root.mkpath("catalog shots"));
+    const QString folder = QDir::cleanPath(root.filePath("catalog shots"));
+    const QString moved = QDir::cleanPath(root.filePath("moved shots"));
+    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    ASSERT_TRUE(QFile::copy(source, folder + "/one.jpg"));
+    QFile::remove(AppHost::logPath());
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ASSERT_EQ(ask("BRController.makeCatalogedFolder(" + quoted(folder) + ")"), "true");
+    EXPECT_EQ(ask("BRController.missingCatalogFolderCount()"), "0");
+    EXPECT_EQ(ask("BRController.resolveMissingFolders()"), "0");
+    EXPECT_TRUE(AppHost::logText().contains("Found 0 missing folders.")) << AppHost::logText().toStdString();
+
+    ASSERT_TRUE(QDir().rename(folder, moved));
+    EXPECT_EQ(ask("BRController.missingCatalogFolderCount()"), "1");
+    EXPECT_EQ(ask("BRController.resolveMissingFolders()"), "0");
+    const QString log = AppHost::logText();
+    EXPECT_TRUE(log.contains("Found 1 missing folders.")) << log.toStdString();
+    EXPECT_TRUE(log.contains(folder)) << "the dialog lists the folder: " << log.toStdString();
+
+    ASSERT_TRUE(QDir().rename(moved, folder));
+    EXPECT_EQ(ask("BRController.missingCatalogFolderCount()"), "0");
+    quit(app);
+}

@@ -1,0 +1,404 @@
+// The browse controller's catalog and cloud-sync commands over a real
+// catalog with two catalogued folders and the real grid, offscreen: a
+// catalogued folder moved away is listed by Resolve Missing Folders and is
+// located again (its photos keep their keys and albums) or removed; a
+// folder the catalog holds already is refused as the new place; the copy
+// to catalog's checks; the cloud-sync commands tell that the service is not
+// available; the service's reset sends browse to its default source.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include "../../../../../bench/support/benchphoto.h"
+#include "brcontroller.h"
+#include "brfakes.h"
+#include "brgridcontroller.h"
+#include "brnimbrelpublishcmd.h"
+#include "brnimbrelsynccmd.h"
+#include "brplugin.h"
+#include "brviewlocation.h"
+#include "catalog_fixture.h"
+#include "log_capture.h"
+#include "nimbrel_fake.h"
+#include "qt_pump.h"
+#include "sxmissingfoldersdlg.h"
+#include "sxsettings.h"
+#include "sxsourcesmodel.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNimbrel.h"
+#include "vx/framework/VXNimbrelConfig.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
+
+namespace {
+
+class BrowseCatalogCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mDir.isValid());
+        ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
+        if (!VXPreviewSvc::sharedInstance()) VXPreviewSvc::initialize("Scalora", "sRGB");
+        for (const char* rel : {"root/a.jpg", "root/d.jpg", "root/sub/c.jpg", "other/b.jpg"}) {
+            QDir().mkpath(QFileInfo(p(rel)).path());
+            ASSERT_TRUE(benchphoto::writeJpeg(p(rel), 32, 24));
+        }
+        for (const char* root : {"root", "other"}) {
+            ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(VXQtPath(p(root), true), 0));
+            ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(p(root), true), true), kVXNoErr);
+        }
+        ASSERT_EQ(catalog()->createAlbum("Trips", VXExploreKey(), {key("root/a.jpg")}, &mTrips), kVXNoErr);
+        catalog()->flushMessages();
+        SXSettings::sharedInstance()->setGroupRawPlusJpg(false);
+        plugin = std::make_unique<BRPlugin>();
+        view = std::make_unique<TessolGraphicsView>();
+        view->setGridMode(1);
+        view->resize(640, 420);
+        controller = std::make_unique<BRController>(&host);
+        ASSERT_EQ(controller->startup(view.get()), kVXNoErr);
+        controller->activate();
+        view->show();
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& request) {
+            requests.append(request);
+            if (request.kind == "dialog" && onDialog) return onDialog(missingFoldersDialog());
+            return int(QMessageBox::Ok);
+        });
+    }
+    void TearDown() override {
+        TessolDialogSeam::setResponder({});
+        if (controller) controller->shutdown();
+        controller.reset();
+        view.reset();
+        plugin.reset();
+        catalog()->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+    }
+    static VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
+    static SXMissingFoldersDlg* missingFoldersDialog() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<SXMissingFoldersDlg*>(w)) return dialog;
+        return nullptr;
+    }
+    QString p(const QString& rel) const { return mDir.path() + "/" + rel; }
+    VXExploreKey key(const QString& rel, bool folder = false) {
+        VXExploreKey k;
+        catalog()->keyFromPath(VXQtPath(p(rel), folder), &k);
+        return k;
+    }
+    QString pathOf(const VXExploreKey& k) {
+        VXQtPath path;
+        catalog()->pathForKey(k, &path);
+        return QDir::cleanPath(path.toString());
+    }
+    QStringList messageTitles() const {
+        QStringList titles;
+        for (const TessolDialogRequest& r : requests)
+            if (r.kind == "message") titles << r.title;
+        return titles;
+    }
+    // Moves the catalogued folder "root" away on disk.
+    void moveRootAway() {
+        ASSERT_TRUE(QDir().rename(p("root"), p("moved")));
+        QList<VXExploreKey> missing;
+        ASSERT_EQ(catalog()->missingFolders(&missing), kVXNoErr);
+        ASSERT_EQ(missing.size(), 1);
+    }
+
+    QTemporaryDir mDir;
+    VXExploreKey mTrips;
+    brtest::FakeHost host;
+    std::unique_ptr<BRPlugin> plugin;
+    std::unique_ptr<TessolGraphicsView> view;
+    std::unique_ptr<BRController> controller;
+    QList<TessolDialogRequest> requests;
+    // What the missing-folders dialog does when it runs (null: closes it).
+    std::function<int(SXMissingFoldersDlg*)> onDialog;
+};
+
+TEST_F(BrowseCatalogCommands, MovedFolderIsListedAndLocatedKeepingItsPhotos) {
+    const VXExploreKey rootKey = key("root", true);
+    const VXExploreKey photo = key("root/a.jpg");
+    const VXExploreKey inner = key("root/sub/c.jpg");
+    moveRootAway();
+    // A photo added while the folder was away joins it when it is found.
+    ASSERT_TRUE(benchphoto::writeJpeg(p("moved/new.jpg"), 32, 24));
+
+    int listed = -1;
+    QString shown;
+    VXResult located = kVXErrInternal;
+    onDialog = [&](SXMissingFoldersDlg* dialog) {
+        if (!dialog) return int(QDialog::Rejected);
+        listed = dialog->missingCount();
+        shown = requests.last().text;
+        located = dialog->locate(0, p("moved"));
+        return int(QDialog::Accepted);
+    };
+    scalora_test::LogCapture log;
+    EXPECT_EQ(controller->onResolveMissingFolders(), kVXNoErr);
+    EXPECT_TRUE(log.contains("Found 1 missing folders."));
+    EXPECT_EQ(listed, 1);
+    EXPECT_TRUE(shown.contains(p("root"))) << shown.toStdString();
+    EXPECT_EQ(located, kVXNoErr);
+
+    // The same keys under the new place; the album keeps its photo.
+    EXPECT_EQ(pathOf(rootKey), QDir::cleanPath(p("moved")));
+    EXPECT_EQ(pathOf(photo), QDir::cleanPath(p("moved/a.jpg")));
+    EXPECT_EQ(pathOf(inner), QDir::cleanPath(p("moved/sub/c.jpg")));
+    QList<VXExploreKey> members;
+    ASSERT_EQ(catalog()->albumItems(mTrips, &members), kVXNoErr);
+    EXPECT_TRUE(members.contains(photo));
+    EXPECT_TRUE(key("moved/new.jpg").isValid());
+    QList<VXExploreKey> missing;
+    ASSERT_EQ(catalog()->missingFolders(&missing), kVXNoErr);
+    EXPECT_TRUE(missing.isEmpty());
+}
+
+TEST_F(BrowseCatalogCommands, MissingFolderRemovedLeavesTheOtherCatalogedFolder) {
+    const VXExploreKey rootKey = key("root", true);
+    const VXExploreKey photo = key("root/a.jpg");
+    const VXExploreKey other = key("other/b.jpg");
+    moveRootAway();
+    VXResult removed = kVXErrInternal;
+    int settled = -1;
+    onDialog = [&](SXMissingFoldersDlg* dialog) {
+        if (!dialog) return int(QDialog::Rejected);
+        removed = dialog->remove(0);
+        settled = dialog->resolvedCount();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_EQ(controller->onResolveMissingFolders(), kVXNoErr);
+    EXPECT_EQ(removed, kVXNoErr);
+    EXPECT_EQ(settled, 1);
+    EXPECT_EQ(catalog()->exists(rootKey), kVXErrNotFound);
+    EXPECT_EQ(catalog()->exists(photo), kVXErrNotFound);
+    EXPECT_EQ(catalog()->exists(other), kVXNoErr);
+    EXPECT_EQ(pathOf(other), QDir::cleanPath(p("other/b.jpg")));
+}
+
+// A new place that is no folder, or a folder the catalog keeps already
+// (which would be merged into the missing one), is refused and the row
+// stays to be resolved; nothing moves.
+TEST_F(BrowseCatalogCommands, LocateRefusesPlacesThatAreNoNewHome) {
+    const VXExploreKey rootKey = key("root", true);
+    moveRootAway();
+    ASSERT_TRUE(QDir().mkpath(p("other/inside")));
+    struct Row {
+        const char* what;
+        QString place;
+    };
+    const Row rows[] = {
+        {"a catalogued folder", p("other")},
+        {"a folder inside a catalogued folder", p("other/inside")},
+        {"a folder that is not there", p("nowhere")},
+        {"no folder", QString()},
+    };
+    QList<VXResult> results;
+    onDialog = [&](SXMissingFoldersDlg* dialog) {
+        if (!dialog) return int(QDialog::Rejected);
+        for (const Row& row : rows)
+            results << dialog->locate(0, row.place);
+        EXPECT_EQ(dialog->resolvedCount(), 0);
+        return int(QDialog::Rejected);
+    };
+    EXPECT_EQ(controller->onResolveMissingFolders(), kVXNoErr);
+    ASSERT_EQ(results.size(), int(std::size(rows)));
+    for (int i = 0; i < results.size(); ++i)
+        EXPECT_NE(results[i], kVXNoErr) << rows[i].what;
+    EXPECT_EQ(pathOf(rootKey), QDir::cleanPath(p("root")));
+    EXPECT_EQ(pathOf(key("other/b.jpg")), QDir::cleanPath(p("other/b.jpg")));
+}
+
+TEST_F(BrowseCatalogCommands, NoMissingFolderShowsNothingAndLogsTheCount) {
+    scalora_test::LogCapture log;
+    EXPECT_EQ(controller->onResolveMissingFolders(), kVXNoErr);
+    EXPECT_TRUE(log.contains("Found 0 missing folders."));
+    for (const TessolDialogRequest& r : requests)
+        EXPECT_NE(r.kind, "dialog");
+    QStringList duplicates;
+    EXPECT_EQ(BRController::findDuplicateFolderPaths(catalog(), &duplicates), kVXNoErr);
+    EXPECT_TRUE(duplicates.isEmpty()) << duplicates.join(", ").toStdString();
+    EXPECT_EQ(controller->onResolveDuplicateFolders(), kVXNoErr);
+    EXPECT_FALSE(log.contains("Detected duplicate object"));
+}
+
+// Cloud-sync keys of folders and albums are not copied; photos are, and a
+// key that cannot be read is left to the copy itself.
+TEST_F(BrowseCatalogCommands, CopyToCatalogKeysLeaveOutCloudFoldersAndAlbums) {
+    const VXExploreKey localPhoto = key("root/a.jpg");
+    const VXExploreKey cloudPhoto(p("root/a.jpg"), VXExploreKey::kOriginNimbrel);
+    const VXExploreKey cloudFolder(p("root/sub"), VXExploreKey::kOriginNimbrel);
+    const VXExploreKey unknown(p("root/none.jpg"), VXExploreKey::kOriginNimbrel);
+    const VXExploreKey localFolder = key("root/sub", true);
+    const QList<VXExploreKey> kept =
+        controller->copyToCatalogKeys({localPhoto, cloudFolder, cloudPhoto, unknown, localFolder});
+    EXPECT_EQ(kept, (QList<VXExploreKey>{localPhoto, cloudPhoto, unknown, localFolder}));
+}
+
+TEST_F(BrowseCatalogCommands, CopyToCatalogWithoutCatalogedFoldersSaysSo) {
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    ASSERT_EQ(controller->selectPaths({p("root/a.jpg")}), 1);
+    for (const char* root : {"root", "other"})
+        ASSERT_EQ(SXSourcesModel::instance()->uncatalogFolder(VXQtPath(p(root), true)), kVXNoErr);
+    EXPECT_EQ(controller->onCopyToCatalog(), kVXNoErr);
+    EXPECT_EQ(messageTitles(), QStringList{"No Cataloged Folders"});
+    ASSERT_FALSE(requests.isEmpty());
+    EXPECT_TRUE(requests.last().text.startsWith(QString::fromUtf8("It looks like you don\u2019t have")));
+}
+
+// "Make Cataloged Folder" on photos only does nothing and says nothing.
+TEST_F(BrowseCatalogCommands, MakeCatalogedFolderOfPhotosOnlyDoesNothing) {
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    ASSERT_EQ(controller->selectPaths({p("root/a.jpg")}), 1);
+    EXPECT_EQ(controller->onAddCatalog(), kVXNoErr);
+    EXPECT_TRUE(requests.isEmpty());
+}
+
+// Without the cloud-sync service, or with the service of this platform
+// that cannot reach its servers, every command that is offered says so
+// under its own title and answers "not supported"; nothing changes.
+TEST_F(BrowseCatalogCommands, CloudCommandsWithoutTheServiceSayItIsNotAvailable) {
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    ASSERT_EQ(controller->selectPaths({p("root/a.jpg")}), 1);
+    struct Row {
+        const char* title;
+        std::function<VXResult()> run;
+    };
+    const Row rows[] = {
+        {"Publish to Varnel Sync", [&] { return controller->onPublishWithNimbrel(); }},
+        {"Publish to Varnel Sync", [&] { return controller->onUnpublishWithNimbrel(); }},
+        {"Sync to Nimbrel", [&] { return controller->onSyncWithNimbrel(); }},
+        {"Upload Original to Varnel Sync", [&] { return controller->onSyncUploadOriginal(); }},
+        {"Download from Varnel Sync", [&] { return controller->onSyncDownloadOriginal(); }},
+    };
+    for (bool standIn : {false, true}) {
+        ASSERT_EQ(VXNimbrel::sharedInstance(), nullptr);
+        if (standIn) {
+            ASSERT_EQ(VXNimbrel::startup(catalog(), nullptr), kVXNoErr);
+        }
+        for (const Row& row : rows) {
+            requests.clear();
+            EXPECT_EQ(row.run(), kVXErrNotSupported) << row.title << " stand-in " << standIn;
+            ASSERT_EQ(requests.size(), 1) << row.title;
+            EXPECT_EQ(requests[0].title, QString::fromLatin1(row.title));
+            EXPECT_EQ(requests[0].text, QStringLiteral("Varnel Sync is not available on this computer."));
+        }
+        VXNimbrel::shutdown();
+    }
+    EXPECT_EQ(pathOf(key("root/a.jpg")), QDir::cleanPath(p("root/a.jpg")));
+}
+
+// With the servers answering: each chosen photo's original is queued on
+// its own and one that fails keeps no other back; clearing the storage
+// asks the servers once and answers what they answered.
+TEST_F(BrowseCatalogCommands, OriginalsAreQueuedOneByOneAndTheStorageCleared) {
+    scalora_test::FakeNimbrelScope cloud(catalog());
+    cloud.fake().setSignedIn(true);
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    ASSERT_EQ(controller->selectPaths({p("root/a.jpg"), p("root/d.jpg")}), 2);
+    cloud.fake().failNext("syncObject", 1063);
+    EXPECT_EQ(controller->onSyncUploadOriginal(), 1063);
+    const QList<scalora_test::NimbrelRequest> queued = cloud.fake().requests("syncObject");
+    ASSERT_EQ(queued.size(), 2);
+    QStringList guids;
+    for (const scalora_test::NimbrelRequest& r : queued) {
+        EXPECT_TRUE(r.flag1) << "the original";
+        guids << r.globalID;
+    }
+    guids.sort();
+    QStringList expected{key("root/a.jpg").value(), key("root/d.jpg").value()};
+    expected.sort();
+    EXPECT_EQ(guids, expected);
+    EXPECT_TRUE(requests.isEmpty());
+
+    EXPECT_EQ(controller->syncClearBackblaze(), kVXNoErr);
+    EXPECT_EQ(cloud.fake().requests("resetCloudAccount").size(), 1);
+    // A refused reset is answered, not reported as done.
+    cloud.fake().failNext("resetCloudAccount", 1063);
+    EXPECT_EQ(controller->syncClearBackblaze(), 1063);
+}
+
+// Publishing through the cloud-sync commands as the main window wires
+// them: without a storage provider the user is told and nothing is asked
+// of the servers; with one the folder is published; taking it back needs
+// no storage; a refresh syncs the chosen photos.
+TEST_F(BrowseCatalogCommands, PublishUnpublishAndSyncReachTheServers) {
+    scalora_test::FakeNimbrelScope cloud(catalog());
+    cloud.fake().setSignedIn(true);
+    VXRefOwner<VXNimbrelConfig> config(new VXNimbrelConfig());
+    config->setClientGuid(QStringLiteral("this-computer"));
+    ASSERT_EQ(cloud.service()->initialize(nullptr, config.get(), nullptr), kVXNoErr);
+    const BRControllerNeighbours before = BRController::neighbours();
+    BRControllerNeighbours n = before;
+    n.publishToNimbrel = [](BRController* c, const QString& guid, bool publish, QWidget* parent) -> VXResult {
+        BRNimbrelPublishCmd command(guid, c);
+        if (VXResult err = command.checkAlbumName(parent)) return err;
+        return command.setPublishing(publish);
+    };
+    n.syncWithNimbrel = [](BRController*, const QStringList& guids) -> VXResult {
+        BRNimbrelSyncCmd command;
+        return command.sync(guids);
+    };
+    BRController::setNeighbours(n);
+    const VXExploreKey sub = key("root/sub", true);
+
+    EXPECT_EQ(controller->publishToNimbrel(sub), kVXErrNotSupported);
+    EXPECT_EQ(messageTitles(), QStringList{"Storage is not configured"});
+    EXPECT_TRUE(cloud.fake().requests("publishObject").isEmpty());
+    EXPECT_EQ(controller->unpublishFromNimbrel(sub), kVXNoErr);
+    EXPECT_EQ(cloud.fake().requestIDs("unpublishObject"), QStringList{sub.value()});
+
+    config->setStorageBucket(QStringLiteral("bucket"));
+    config->setStorageID(QStringLiteral("id"));
+    requests.clear();
+    EXPECT_EQ(controller->publishToNimbrel(sub), kVXNoErr);
+    EXPECT_EQ(cloud.fake().requestIDs("publishObject"), QStringList{sub.value()});
+    EXPECT_TRUE(messageTitles().isEmpty()) << messageTitles().join(", ").toStdString();
+
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    ASSERT_EQ(controller->selectPaths({p("root/a.jpg")}), 1);
+    EXPECT_EQ(controller->onSyncWithNimbrel(), kVXNoErr);
+    EXPECT_FALSE(cloud.fake().requests().isEmpty());
+    EXPECT_TRUE(cloud.fake().requestIDs("syncObject").contains(key("root/a.jpg").value()) ||
+                cloud.fake().requestIDs("syncContainer").contains(key("root/a.jpg").value()))
+        << "the chosen photo is synced";
+    BRController::setNeighbours(before);
+}
+
+// The cloud-sync top level in the browse controller: it opens from its
+// opener, the main window's preview-mode box is disabled while it shows and
+// the service is told that its content shows; a folder gives both back.
+TEST_F(BrowseCatalogCommands, CloudSyncTopLevelDisablesThePreviewModeBoxWhileItShows) {
+    scalora_test::FakeNimbrelScope cloud(catalog());
+    cloud.fake().setSignedIn(true);
+    ASSERT_TRUE(host.combo->isEnabled());
+    EXPECT_EQ(controller->openTopNimbrel(false), kVXNoErr);
+    EXPECT_EQ(controller->currentViewStrategyType(), kBRViewStrategyTopNimbrel);
+    EXPECT_FALSE(host.combo->isEnabled());
+    EXPECT_TRUE(cloud.fake().cloudViewOn());
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    EXPECT_TRUE(host.combo->isEnabled());
+    EXPECT_FALSE(cloud.fake().cloudViewOn());
+}
+
+// The service's reset (the catalog's record) sends browse to its default
+// source: a catalogued folder, here one of the two roots.
+TEST_F(BrowseCatalogCommands, ServiceResetOpensTheDefaultSource) {
+    const QString sub = QDir::cleanPath(p("root/sub"));
+    auto shown = [&] { return QDir::cleanPath(controller->viewLocation()->path().toString()); };
+    ASSERT_EQ(controller->openPath(VXQtPath(sub, true), true, true), kVXNoErr);
+    ASSERT_EQ(shown(), sub);
+    ASSERT_EQ(catalog()->resetNimbrel("test"), kVXNoErr);
+    catalog()->flushMessages();
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return shown() != sub; }));
+    EXPECT_TRUE(shown() == QDir::cleanPath(p("root")) || shown() == QDir::cleanPath(p("other")))
+        << shown().toStdString();
+}
+
+} // namespace
