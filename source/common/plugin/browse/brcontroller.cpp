@@ -1173,9 +1173,6 @@ void BRController::pausePreviewWatcher(bool pause) {
 void BRController::startSidecarConflictTimer() {
     mSidecarConflictTimer.start(1000);
 }
-void BRController::onDeleteSelectionClicked() {
-    notBuilt("onDeleteSelectionClicked");
-}
 void BRController::removeSelectionFromAlbum(bool) {
     notBuilt("removeSelectionFromAlbum");
 }
@@ -1184,14 +1181,6 @@ void BRController::showNimbrelDebugInfo() {
 }
 void BRController::handleVarnelsyncReset() {
     notBuilt("handleVarnelsyncReset");
-}
-void BRController::onResolveSidecarConflicts() {
-    QList<VXExploreKey> keys;
-    {
-        QMutexLocker lock(&mSidecarConflictMutex);
-        keys.swap(mSidecarConflictKeys);
-    }
-    if (!keys.isEmpty()) notBuilt("onResolveSidecarConflicts");
 }
 
 QString BRController::currentViewKey() const {

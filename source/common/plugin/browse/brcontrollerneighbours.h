@@ -77,4 +77,7 @@ struct BRControllerNeighbours {
     // Plays a video file (an absolute path, handed over as one argument,
     // never through a shell). Default: the desktop's program for the file.
     std::function<VXResult(const QString& path)> openVideo;
+    // Whether the main window runs a share job now (the file commands wait
+    // for it). Default: none runs.
+    std::function<bool()> shareJobRunning;
 };
