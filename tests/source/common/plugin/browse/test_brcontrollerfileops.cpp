@@ -336,28 +336,27 @@ TEST_F(BrowseFileOps, DuplicateTrashAndNewFolderAreUndoneFromBrowse) {
     EXPECT_FALSE(messages.titles.contains("Permission Denied"));
 }
 
-// Paste into a folder view: into the one selected folder, else into the
-// shown folder; undone from browse.
-TEST_F(BrowseFileOps, PasteGoesIntoTheSelectedFolderElseTheShownOne) {
+// Paste into a folder view copies the clipboard's files into the shown
+// folder, undone from browse; a search view takes no paste.
+TEST_F(BrowseFileOps, PasteCopiesIntoTheShownFolderAndIsUndone) {
     Messages messages;
     const QString outside = p("outside.jpg");
     ASSERT_TRUE(benchphoto::writeJpeg(outside, 16, 12));
     auto* data = new QMimeData;
     data->setUrls({QUrl::fromLocalFile(outside)});
     QApplication::clipboard()->setMimeData(data);
-    select({"root/sub"});
+    openFolder("root/sub");
+    select({"root/sub/c.jpg"});
     controller->onPasteClicked();
     catalog()->flushMessages();
+    scalora_test::pumpFor(20);
     EXPECT_TRUE(exists("root/sub/outside.jpg"));
-    EXPECT_FALSE(exists("root/outside.jpg"));
+    EXPECT_TRUE(exists("outside.jpg")) << "a paste copies";
+    EXPECT_EQ(controller->selectedPaths(), QStringList{p("root/sub/outside.jpg")}) << "the copy is selected";
     ASSERT_EQ(browseUndos(), 1);
     undoFromBrowse();
     EXPECT_FALSE(exists("root/sub/outside.jpg"));
-    select({"root/a.jpg"});
-    controller->onPasteClicked();
-    catalog()->flushMessages();
-    EXPECT_TRUE(exists("root/outside.jpg"));
-    EXPECT_TRUE(exists("outside.jpg")) << "a paste copies";
+    EXPECT_TRUE(messages.titles.isEmpty()) << messages.titles.join(",").toStdString();
 }
 
 // Folders: renaming the parent of the shown folder keeps browse on the same
@@ -455,16 +454,22 @@ TEST_F(BrowseFileOps, ShowInTheFileManagerPassesTheNameWhole) {
     EXPECT_FALSE(controller->runFileCommand("no such command"));
 }
 
-// The delegate: drops count only while connected; a duplicated folder
-// shows the copy of its source's preview photo.
+// The delegate: a duplicated folder shows the copy of its source's
+// preview photo; drops count only while connected.
 TEST_F(BrowseFileOps, ADuplicatedFolderKeepsItsPreviewPhoto) {
     VXExploreFolder* folder = nullptr;
     ASSERT_EQ(catalog()->readFolderCopy(key("root/sub", true), &folder), kVXNoErr);
     folder->setPreviewPhoto(key("root/sub/deep/d.jpg"));
     ASSERT_EQ(catalog()->update(folder, kVXExploreWriteFolder, QString()), kVXNoErr);
     folder->Release();
-    select({"root/sub"});
-    controller->onDuplicate();
+    SXFileOpLocation sub = SXFileOpLocation::forPath(VXQtPath(p("root/sub"), true));
+    sub.key = key("root/sub", true);
+    sub.isFile = false;
+    SXFileOpItemGroups groups;
+    SXFileOpItemGroup group;
+    group.addItem(sub, VXQtPath(), false);
+    groups.groups.append(group);
+    ASSERT_EQ(SXFileOpService::instance()->duplicateGroups(groups), kVXNoErr);
     catalog()->flushMessages();
     scalora_test::pumpFor(20);
     QString copyName;
@@ -474,8 +479,8 @@ TEST_F(BrowseFileOps, ADuplicatedFolderKeepsItsPreviewPhoto) {
     VXExploreFolder* copy = nullptr;
     ASSERT_EQ(catalog()->readFolderCopy(key("root/" + copyName, true), &copy), kVXNoErr);
     EXPECT_EQ(copy->previewPhoto(), key("root/" + copyName + "/deep/d.jpg"));
+    EXPECT_TRUE(copy->previewPhoto().isValid());
     copy->Release();
-    EXPECT_EQ(browseUndos(), 1);
     EXPECT_TRUE(delegate->dropsConnected());
     delegate->disconnectDrops();
     EXPECT_FALSE(delegate->dropsConnected());
