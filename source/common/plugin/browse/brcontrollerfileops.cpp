@@ -241,8 +241,11 @@ void BRController::onDuplicate() {
 // ---- Delete
 
 void BRController::onDeleteSelectionClicked() {
-    if (!mGridController) return;
-    const QList<VXExploreKey> selection = mGridController->selectionKeys();
+    const QList<VXExploreKey> selection =
+        mGridController ? mGridController->selectionKeys() : QList<VXExploreKey>();
+    // One line per request, so a delete that did nothing is still traced.
+    VXLogWithParams(kVXLogInfo, "BRController", kVXNoErr, "onDeleteSelectionClicked: %d selected",
+                    int(selection.size()));
     if (selection.isEmpty()) return;
     if (IBRViewStrategy* strategy = currentViewStrategy(); strategy && !strategy->canDelete()) return;
     if (selection.size() == 1 && mCatalog) {
