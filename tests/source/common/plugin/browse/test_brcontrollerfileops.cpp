@@ -38,6 +38,7 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 
 namespace {
@@ -251,6 +252,37 @@ TEST_F(BrowseFileOps, ABatchRenameEmptiesTheBrowseUndoStack) {
     EXPECT_EQ(browseUndos(), 0);
     undoFromBrowse();
     EXPECT_TRUE(exists("root/batch-1.jpg")) << "nothing is undone";
+}
+
+// A batch rename of more photos than the metadata display reads in place:
+// the display's read while the rename's progress runs must not take the
+// shared progress over (the rename's progress then never ended).
+TEST_F(BrowseFileOps, ABatchRenameOfManyPhotosEnds) {
+    QStringList rels;
+    for (int i = 0; i < 15; ++i) {
+        const QString rel = QStringLiteral("root/many/m%1.jpg").arg(i, 2, 10, QChar('0'));
+        QDir().mkpath(QFileInfo(p(rel)).path());
+        ASSERT_TRUE(benchphoto::writeJpeg(p(rel), 16, 12));
+        rels << rel;
+    }
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(p("root/many"), true), true), kVXNoErr);
+    catalog()->flushMessages();
+    openFolder("root/many");
+    SXFileOpService::setBatchRenamer([&](const QList<SXFileOpLocation>& files, IQueryToolsForRawPlusJpg*,
+                                         QList<QPair<VXQtPath, VXQtPath>>* out) {
+        for (const SXFileOpLocation& f : files)
+            out->append({f.path, VXQtPath(p("root/many/n") + f.path.filename())});
+        return true;
+    });
+    select(rels);
+    // The selection's metadata is read under the shared progress first.
+    ASSERT_TRUE(
+        scalora_test::pumpUntil([] { return !TessolProgressMgr::sharedInstance()->progressRunning(); }));
+    // Returns only once the rename's progress ended (a hang fails the run).
+    controller->onRenameClicked();
+    EXPECT_FALSE(TessolProgressMgr::sharedInstance()->progressRunning());
+    EXPECT_EQ(QDir(p("root/many")).entryList({"n*.jpg"}, QDir::Files).size(), 15)
+        << QDir(p("root/many")).entryList(QDir::Files).join(",").toStdString();
 }
 
 // In the detail view only the shown photo is renamed, whatever the grid
