@@ -35,7 +35,10 @@
 #include "sxutils.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
@@ -516,6 +519,98 @@ TEST_F(BrowseFileOps, ADuplicatedFolderKeepsItsPreviewPhoto) {
     EXPECT_TRUE(delegate->dropsConnected());
     delegate->disconnectDrops();
     EXPECT_FALSE(delegate->dropsConnected());
+}
+
+// The delegate after a copy or move: a Replace drops the replaced photo's
+// cached previews from both disk caches; Keep Both drops nothing; while
+// browse is not active (drops disconnected) nothing in browse changes.
+TEST_F(BrowseFileOps, AReplaceDropsTheReplacedPhotosPreviews) {
+    const VXExploreKey photo = key("root/a.jpg");
+    VXImageCache* caches[] = {controller->primaryDiskCache(), controller->secondaryDiskCache()};
+    const QString pk = VXPreviewSvcParams::makeDiskCachePKFromExploreKey(photo);
+    auto fill = [&] {
+        VXImageRef image = nullptr;
+        ASSERT_EQ(VXImageCreateWithParams2(VXRectMake(0, 0, 16, 12), 8, 3, kVXColorSpaceRGB, 0,
+                                           kVXImageInterleaved, &image),
+                  kVXNoErr);
+        for (VXImageCache* cache : caches)
+            if (cache) {
+                ASSERT_EQ(cache->write(pk, 4, 1, "", image, QString()), kVXNoErr);
+            }
+        VXImageRelease(image);
+    };
+    auto cached = [&] {
+        int n = 0;
+        for (VXImageCache* cache : caches)
+            n += cache && cache->exists(pk, 4, 1, "");
+        return n;
+    };
+    struct Row {
+        const char* name;
+        int32_t mode;
+        bool connected;
+        bool dropped;
+    };
+    const Row rows[] = {
+        {"replace", 2, true, true},
+        {"keep both", 1, true, false},
+        {"replace while browse is inactive", 2, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        fill();
+        ASSERT_GT(cached(), 0);
+        row.connected ? delegate->connectDrops() : delegate->disconnectDrops();
+        SXFileOpMsg message;
+        message.type = kSXFileOpCopy;
+        SXFileOpItemGroup group;
+        group.addItem(SXFileOpLocation::forPath(VXQtPath(p("outside.jpg"))), VXQtPath(p("root/a.jpg")), true);
+        group.items.first().key = photo;
+        group.items.first().done = true;
+        group.mode = row.mode;
+        message.groups.groups.append(group);
+        EXPECT_EQ(delegate->fileOpDidRun(message), kVXNoErr);
+        EXPECT_EQ(cached() == 0, row.dropped);
+    }
+}
+
+// A rename whose first group the catalog cannot find still brings the
+// later groups in step: the second photo's cached previews move to the key
+// it has now.
+TEST_F(BrowseFileOps, ALookupFailingInTheRenameStepLeavesTheOtherGroupsInStep) {
+    const VXExploreKey before("legacy-key-of-b");
+    const VXExploreKey now = key("root/b.jpg");
+    QList<VXImageCache*> caches;
+    for (VXImageCache* cache : {controller->primaryDiskCache(), controller->secondaryDiskCache()})
+        if (cache) caches << cache;
+    ASSERT_FALSE(caches.isEmpty());
+    VXImageRef image = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2(VXRectMake(0, 0, 16, 12), 8, 3, kVXColorSpaceRGB, 0,
+                                       kVXImageInterleaved, &image),
+              kVXNoErr);
+    for (VXImageCache* cache : caches)
+        ASSERT_EQ(cache->write(VXPreviewSvcParams::makeDiskCachePKFromExploreKey(before), 4, 1, "", image,
+                               QString()),
+                  kVXNoErr);
+    VXImageRelease(image);
+    SXFileOpMsg message;
+    message.type = kSXFileOpRename;
+    SXFileOpItemGroup lost;
+    SXFileOpLocation gone = SXFileOpLocation::forPath(VXQtPath(p("root/a.jpg")));
+    gone.key = key("root/a.jpg");
+    lost.addItem(gone, VXQtPath(p("root/nowhere.jpg")), false);
+    lost.items.first().done = true;
+    SXFileOpItemGroup renamed;
+    SXFileOpLocation b = SXFileOpLocation::forPath(VXQtPath(p("root/old-b.jpg")));
+    b.key = before;
+    renamed.addItem(b, VXQtPath(p("root/b.jpg")), false);
+    renamed.items.first().done = true;
+    message.groups.groups = {lost, renamed};
+    EXPECT_NE(delegate->fileOpDidRun(message), kVXNoErr) << "the failing look-up is reported";
+    for (VXImageCache* cache : caches) {
+        EXPECT_FALSE(cache->exists(VXPreviewSvcParams::makeDiskCachePKFromExploreKey(before), 4, 1, ""));
+        EXPECT_TRUE(cache->exists(VXPreviewSvcParams::makeDiskCachePKFromExploreKey(now), 4, 1, ""));
+    }
 }
 
 } // namespace
