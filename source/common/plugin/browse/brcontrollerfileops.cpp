@@ -8,6 +8,8 @@
 #include <QTimer>
 #include <QUndoStack>
 
+#include <algorithm>
+
 #include "brcontroller.h"
 #include "brdetailviewiterator.h"
 #include "brgridcontroller.h"
@@ -406,6 +408,12 @@ void BRController::selectFileOperationResult(const SXFileOpItemGroups& groups) {
     // The grid learns of new items from the catalog a moment later: it reads
     // its container now when it does not show them yet.
     if (!mGridController->gridKeysContains(keys.first())) mGridController->modelUpdatedSlot();
+    // What went elsewhere (a copy into another folder) is not selected here.
+    keys.erase(
+        std::remove_if(keys.begin(), keys.end(),
+                       [this](const VXExploreKey& k) { return !mGridController->gridKeysContains(k); }),
+        keys.end());
+    if (keys.isEmpty()) return;
     mGridController->clearSelectedBrowseItems(false);
     mGridController->selectBrowseItem(keys.first(), true, 1);
     mGridController->selectBrowseItems(keys, true, 0);
