@@ -945,6 +945,9 @@ public:
     // false for an unknown name.
     Q_INVOKABLE QStringList selectedPaths();
     Q_INVOKABLE bool runFileCommand(const QString& name);
+    // Rename as the user would, the rename dialog answered with the name
+    // (typed and accepted once it shows); the browse undo count afterwards.
+    Q_INVOKABLE int renameSelectionAs(const QString& name);
 
 public slots:
     void onRenameClicked();

@@ -2,7 +2,9 @@
 // delete, copy and paste, new folder, show in the file manager, and the
 // sidecar conflicts the catalog reports.
 #include <QDir>
+#include <QApplication>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QTimer>
@@ -15,6 +17,7 @@
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "SXRenameDialog.h"
 #include "brviewlocation.h"
 #include "sxfileopservice.h"
 #include "sxfileutils.h"
@@ -471,4 +474,26 @@ bool BRController::runFileCommand(const QString& name) {
     if (command == commands.constEnd()) return false;
     (this->*command.value())();
     return true;
+}
+
+int BRController::renameSelectionAs(const QString& name) {
+    // The answer waits for the dialog the command opens (modal: the timer
+    // runs in its event loop); a dialog that refuses the name is cancelled.
+    QTimer answer;
+    answer.setInterval(10);
+    bool typed = false;
+    connect(&answer, &QTimer::timeout, this, [&typed, name] {
+        auto* dialog = qobject_cast<SXRenameDialog*>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible()) return;
+        if (typed) {
+            dialog->reject();
+            return;
+        }
+        typed = true;
+        dialog->nameEdit()->setText(name);
+        dialog->accept();
+    });
+    answer.start();
+    onRenameClicked();
+    return browseUndoCount();
 }
