@@ -48,7 +48,7 @@ TEST(ScaloraBrowseFileOps, ARenameFromBrowseIsUndoneFromBrowse) {
     EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
     EXPECT_TRUE(QFile::exists(folder + "/one.jpg"));
     EXPECT_FALSE(QFile::exists(folder + "/Harbour, \"quoted\" -1.jpg"));
-    EXPECT_EQ(ask("BRController.browseUndoCount()"), "0");
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "false") << "one step, undone";
     EXPECT_TRUE(QFile::exists(folder + "/two.jpg"));
     quit(app);
 }
