@@ -102,9 +102,9 @@ set(_SCALORA_LAYER_RANKS
   # The Preferences dialog: above the subsystems whose settings it edits.
   sx_preferences=175
   # Hand-offs to other programs: external editors, sharing, preset packages.
-  sx_handoff=165
+  sx_handoff=164
   # A browser grid tied to the file operations (drops, presets to importers).
-  sx_fileops_grid=166
+  sx_fileops_grid=165
   # The browse grid's view strategies and preview opener, below the
   # controller that makes them.
   br_viewstrategies=165

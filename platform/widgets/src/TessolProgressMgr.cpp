@@ -10,7 +10,15 @@
 #include <QTimer>
 
 TessolProgressMgr* TessolProgressMgr::sharedInstance() {
-    static TessolProgressMgr* mgr = new TessolProgressMgr;
+    // Workers ask whether a progress runs, and may be the first to ask: the
+    // manager still belongs to the GUI thread, or the end of an operation
+    // (queued from its worker) would wait for a thread that never delivers
+    // it and the progress would never end.
+    static TessolProgressMgr* mgr = [] {
+        auto* made = new TessolProgressMgr;
+        if (QCoreApplication* app = QCoreApplication::instance()) made->moveToThread(app->thread());
+        return made;
+    }();
     return mgr;
 }
 

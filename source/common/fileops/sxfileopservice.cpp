@@ -156,6 +156,8 @@ VXResult SXFileOpService::copyGroups(const SXFileOpItemGroups& groups) {
         if (group.destination.isEmpty() || !group.destination.isWriteable()) {
             VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "Cannot write to %s",
                             group.destination.toString().toUtf8().constData());
+            // A read-only folder is refused before anything is written.
+            if (!group.destination.isEmpty()) showPermissionDenied(true);
             return -1;
         }
     VXResult result = kVXNoErr;
@@ -309,7 +311,12 @@ bool SXFileOpService::undoLast() {
 VXResult SXFileOpService::duplicateGroups(const SXFileOpItemGroups& groups) {
     for (const SXFileOpItemGroup& group : groups.groups)
         if (const SXFileOpItem* first = group.firstPrimaryItem())
-            if (!first->location.path.pathOnly().isWriteable()) return -1;
+            if (!first->location.path.pathOnly().isWriteable()) {
+                VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "Cannot write to %s",
+                                first->location.path.pathOnly().toString().toUtf8().constData());
+                showPermissionDenied(true);
+                return -1;
+            }
     VXResult result = kVXNoErr;
     return push(new SXFileOpUndoCmdDuplicate(groups), &result);
 }
@@ -322,12 +329,17 @@ VXResult SXFileOpService::moveGroups(const SXFileOpItemGroups& groups) {
         if (!group.destination.isEmpty() && !group.destination.isWriteable()) {
             VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "Cannot write to %s",
                             group.destination.toString().toUtf8().constData());
+            showPermissionDenied(true);
             return -1;
         }
         moving.groups.append(group);
     }
     if (moving.groups.isEmpty()) return kVXNoErr;
-    if (!sourcesWritable(moving)) return -1;
+    if (!sourcesWritable(moving)) {
+        VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "The items to move cannot be changed");
+        showPermissionDenied(true);
+        return -1;
+    }
     if (containsMountedVolume(moving)) return -1;
     VXResult result = kVXNoErr;
     return push(new SXFileOpUndoCmdMove(moving), &result);
@@ -350,6 +362,7 @@ VXResult SXFileOpService::deleteGroups(const SXFileOpItemGroups& groups, const S
         }
     if (!sourcesWritable(groups)) {
         VXLogWithParams(kVXLogError, "sxfileopservice.qt", -1, "The items to delete cannot be changed");
+        showPermissionDenied(true);
         return -1;
     }
     if (containsMountedVolume(groups)) {
@@ -445,7 +458,14 @@ void SXFileOpService::setBatchRenamer(BatchRenamer renamer) {
 VXResult SXFileOpService::renameGroupsAsking(const SXFileOpItemGroups& groups, int32_t options,
                                              IQueryToolsForRawPlusJpg* resolver) {
     if (groups.groups.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
-    if (!sourcesWritable(groups) || containsMountedVolume(groups)) return 1056;
+    if (!sourcesWritable(groups)) {
+        // Nothing is asked and nothing written in a folder that cannot be
+        // changed.
+        VXLogWithParams(kVXLogError, "sxfileopservice.qt", 1056, "The items to rename cannot be changed");
+        showPermissionDenied(true);
+        return 1056;
+    }
+    if (containsMountedVolume(groups)) return 1056;
     QList<VXQtPath> newPaths;
     const bool pair = SXFileUtils::isRawPlusJpgPair(&groups);
     if (groups.groups.size() == 1 || pair) {
@@ -499,7 +519,8 @@ VXResult SXFileOpService::renameGroups(const SXFileOpItemGroups& groups, const Q
     auto* cmd = new SXFileOpUndoCmdRename(groups, newPaths);
     cmd->setOptions(options);
     VXResult result = kVXNoErr;
-    if (groups.groups.size() == 1) return push(cmd, &result);
+    // One photo, or a raw+JPEG pair renamed together, is undoable.
+    if (groups.groups.size() == 1 || SXFileUtils::isRawPlusJpgPair(&groups)) return push(cmd, &result);
     // A batch rename runs once, outside the stack: it cannot be undone.
     std::unique_ptr<SXFileOpUndoCmdRename> batch(cmd);
     batch->redo();

@@ -90,9 +90,9 @@ public:
     VXResult deleteGroupsNow(const SXFileOpItemGroups& groups);
     // Undoable creation of one folder; its name is checked first.
     VXResult createFolder(const VXQtPath& folder);
-    // Renames each group to its new path (paired by index). One group is
-    // undoable; more run once outside the stack (a batch rename cannot be
-    // undone). 1005 without groups, 1056 when a source cannot be written.
+    // Renames each group to its new path (paired by index). One group, or
+    // a raw+JPEG pair, is undoable; more run once outside the stack (a
+    // batch rename cannot be undone). 1005 without groups, 1056 when a source cannot be written.
     VXResult renameGroups(const SXFileOpItemGroups& groups, const QList<VXQtPath>& newPaths,
                           int32_t options = 0);
 

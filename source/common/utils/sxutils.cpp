@@ -229,6 +229,18 @@ VXResult SXUtils::showInExplorer(const QString& path) {
     const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
     if (desktopHandler())
         return desktopHandler()(QStringLiteral("reveal"), url) ? kVXNoErr : kVXErrNotSupported;
+    // Without a screen no file manager can show anything: the request is
+    // logged instead of waiting on the bus or starting a program.
+    const QString platform = QGuiApplication::platformName();
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
+        platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
+        VXLogWithParams(kVXLogInfo, "SXUtils", kVXNoErr, "Show in the file manager (no screen): %s",
+                        url.toLocalFile().toUtf8().constData());
+        return kVXNoErr;
+    }
+    // The path travels as a URI argument of the call and, in the fallback,
+    // as the URL handed to the desktop's handler: never through a shell, so
+    // spaces, quotes or a leading "-" in a name stay part of the name.
     QDBusMessage call = QDBusMessage::createMethodCall(
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
         QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));

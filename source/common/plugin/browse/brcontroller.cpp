@@ -1186,29 +1186,8 @@ void BRController::pausePreviewWatcher(bool pause) {
 void BRController::startSidecarConflictTimer() {
     mSidecarConflictTimer.start(1000);
 }
-void BRController::onDeleteSelectionClicked() {
-    if (deleteFromFoldersPane()) return;
-    notBuilt("onDeleteSelectionClicked");
-}
 void BRController::removeSelectionFromAlbum(bool) {
     notBuilt("removeSelectionFromAlbum");
-}
-void BRController::onResolveSidecarConflicts() {
-    // The set is swapped out under the mutex and worked on outside it: the
-    // catalog's writes below notify the catalog listener, which adds to the
-    // set under the same mutex, and must never wait on this slot.
-    QList<VXExploreKey> keys;
-    {
-        QMutexLocker lock(&mSidecarConflictMutex);
-        keys.swap(mSidecarConflictKeys);
-    }
-    if (keys.isEmpty() || !mCatalog) return;
-    for (const VXExploreKey& key : keys) {
-        // The sidecar was changed outside the catalog: its values are the
-        // newer ones and the catalog takes them.
-        const VXResult err = mCatalog->resolveSidecarConflict(key, true);
-        if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
-    }
 }
 
 QString BRController::currentViewKey() const {

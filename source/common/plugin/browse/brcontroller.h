@@ -49,6 +49,7 @@
 #include "brviewstrategy.h"
 #include "ibrcontroller.h"
 #include "vx/framework/IVXNDPluginMenuContext.h"
+#include "sxfileopitems.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreServiceChange.h"
 #include "vx/framework/VXPreviewSvc.h"
@@ -1117,6 +1118,55 @@ private:
     QList<QPointer<QObject>> mDebugWindows; // the debug windows opened (never deleted by us)
     QPointer<QObject> mPerformanceLabel;    // a QLabel
     QString mPerformanceText;
+    // ---- Photo and folder commands (brcontrollerfileops.cpp)
+    //
+    // Rename, duplicate, delete, copy, paste, new folder and show in the
+    // file manager, on the keys of the selection (the detail view's photo
+    // while it shows), each through the file-operation service. What the
+    // service can undo is undone from the browse undo stack through its
+    // proxy; a batch rename empties that stack instead. Nothing runs while a
+    // modal progress or a share job runs. GUI thread.
+public:
+    // The photos and folders a paste, duplicate or restore made become the
+    // grid's selection (grid view only), shown.
+    void selectFileOperationResult(const SXFileOpItemGroups& groups);
+    // A photo's record changed, or it took a new key: the grid cell, the
+    // metadata display and the detail view follow.
+    void itemChanged(const VXExploreKey& key);
+    void itemRenamed(const VXExploreKey& oldKey, const VXExploreKey& newKey);
+    // The album commands (the next wave): 1025, logged once.
+    VXResult addKeysToAlbum(const VXExploreKey& album, const QList<VXExploreKey>& keys);
+    // The files a paste copies go into the one selected folder, else the
+    // shown folder; nothing without something to paste.
+    void pasteFilesToFolder();
+    // The test route's hands on the commands (the dialogs answer through
+    // the dialog seam): the selection's paths, and the commands by name
+    // ("rename", "duplicate", "delete", "paste", "newFolder", "reveal");
+    // false for an unknown name.
+    Q_INVOKABLE QStringList selectedPaths();
+    Q_INVOKABLE bool runFileCommand(const QString& name);
+    // Rename as the user would, the rename dialog answered with the name
+    // (typed and accepted once it shows); the browse undo count afterwards.
+    Q_INVOKABLE int renameSelectionAs(const QString& name);
+
+public slots:
+    void onRenameClicked();
+    void onDuplicate();
+    void onCopySelectionClicked();
+    void onPasteClicked();
+    void onAddSubfolderClicked();
+    void onShowSelectionInFileBrowser();
+
+private:
+    // The standard guards: a modal progress or a share job runs.
+    bool fileCommandsBlocked() const;
+    // Locations of the file operations for catalog keys; a key that gives
+    // none is logged and left out (the first failing code is returned).
+    VXResult fileOpLocationsForKeys(const QList<VXExploreKey>& keys, QList<SXFileOpLocation>* locations);
+    // Selects the path in the grid once the grid shows it.
+    void selectPathInGridWhenShown(const VXQtPath& path, int tries);
+    // True while a delete of files runs.
+    bool mFileCommandRunning = false;
 
     // ---- View modes, zoom, thumbnail size and slideshow (brcontrollerviews.cpp)
     //

@@ -93,4 +93,7 @@ struct BRControllerNeighbours {
     // Syncs the items of the GUIDs under the shared progress
     // (BRNimbrelSyncCmd); its result. Default: none (1025, logged once).
     std::function<VXResult(BRController* controller, const QStringList& guids)> syncWithNimbrel;
+    // Whether the main window runs a share job now (the file commands wait
+    // for it). Default: none runs.
+    std::function<bool()> shareJobRunning;
 };

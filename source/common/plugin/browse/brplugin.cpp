@@ -163,7 +163,7 @@ int BRPlugin::startup(KMFHost* host, KMFSettings* settings) {
         mState->mLastBrowsedTab = s ? s->lastBrowsedTab() : QStringLiteral("Catalog");
     }
     if (!mFileOpDelegate) {
-        mFileOpDelegate = new BRFileOpServiceDelegate(mController);
+        mFileOpDelegate = new BRFileOpServiceDelegate(this, mController);
         SXFileOpService::instance()->addDelegate(mFileOpDelegate);
     }
     connect(this, &BRPlugin::refreshSourcesSignal, this, &BRPlugin::onRefreshSources,

@@ -18,6 +18,7 @@
 // GUI thread only.
 
 #include <QMap>
+#include <QMutex>
 #include <QObject>
 #include <QPointer>
 #include <QScriptable>
@@ -31,9 +32,13 @@
 #include "vx/ipc/VXHttpMessage.h"
 #include "vx/moduleframework/KMFPluginBase.h"
 #include "sxfileopitems.h"
+#include "sxgridcontrollerfileopdelegate.h"
+#include "vx/framework/VXExploreServiceChange.h"
 
 class BRController;
 struct BRGridPerformanceStats;
+class BRPlugin;
+class VXExploreService;
 class BRViewLocation;
 class QColor;
 class KMFDocContextMap;
@@ -73,23 +78,68 @@ public:
     void redo() override;
 };
 
-// Browse's delegate of the file-operation service: told of every file
-// operation; the disk caches, the grid and the drops follow with their
-// subsystems.
-class BRFileOpServiceDelegate : public SXFileOpServiceDelegate {
+// ---- File operations: browse's delegate of the file-operation service
+// (brfileopservicedelegate.cpp).
+//
+// Keeps browse in step with every file operation the service runs: the
+// preview disk caches follow renamed and removed photos, the grid, the
+// detail view and the remembered location follow renames, moves and
+// deletes (renaming the parent of the shown folder keeps browse on it;
+// deleting the shown folder goes back), a Replace drops the replaced
+// photo's previews, a duplicated folder keeps its preview photo, and drops
+// on the grid become operations undoable from browse. Built on the grid
+// delegate, which keeps the thumbnails themselves in step.
+//
+// The plug-in makes one at start-up and registers it with the service;
+// drops are connected only while browse is active. While they are not,
+// copies and moves change nothing in browse.
+//
+// GUI thread, except the catalog listener (its own thread), which only
+// touches the re-key map under its mutex.
+class BRFileOpServiceDelegate : public SXGridControllerFileOpDelegate {
+    Q_OBJECT
 public:
-    explicit BRFileOpServiceDelegate(BRController* controller) : mController(controller) {}
-    int32_t order() const override { return 10; }
-    VXResult fileOpWillRun(SXFileOpMsg&) override { return kVXNoErr; }
-    VXResult fileOpDidRun(SXFileOpMsg&) override { return kVXNoErr; }
-    VXResult fileOpDidFinish(SXFileOpMsg&) override { return kVXNoErr; }
-    void connectDrops() { mDropsConnected = true; }
-    void disconnectDrops() { mDropsConnected = false; }
+    BRFileOpServiceDelegate(BRPlugin* plugin, BRController* controller);
+    ~BRFileOpServiceDelegate() override;
+
+    void connectDrops();
+    void disconnectDrops();
     bool dropsConnected() const { return mDropsConnected; }
 
+    // --- The service's delegate
+    int32_t order() const override { return 2; }
+    VXResult fileOpWillRun(SXFileOpMsg& message) override;
+    VXResult fileOpDidFinish(SXFileOpMsg& message) override;
+
+    // --- After-operation steps
+    VXResult didRename(SXFileOpMsg& message) override;
+    VXResult didCreateFolder(SXFileOpMsg& message) override;
+    VXResult didCopyOrMove(SXFileOpMsg& message) override;
+    VXResult didRemove(SXFileOpMsg& message) override;
+    VXResult didRestore(SXFileOpMsg& message) override;
+    VXResult updateItemPath(const SXFileOpItem& item) override;
+    VXResult didDuplicate(SXFileOpMsg& message);
+    // The copy of a folder shows the copy of its source's preview photo.
+    VXResult fixDuplicatedFolderPreview(const SXFileOpItem& folderItem);
+
+    // Catalog changes (any thread): an item that received a new key.
+    void onExploreServiceChange(const QList<VXExploreServiceChange>& changes);
+    // The new key the catalog gave an item during the running operation
+    // (empty when none).
+    VXExploreKey rekeyed(const VXExploreKey& oldKey) const;
+
+public slots:
+    void onBrowserDropSignal(const TessolFileOpMsg& message) override;
+
 private:
-    BRController* mController;
+    class CatalogListener;
+    BRPlugin* mPlugin;
+    QPointer<BRController> mController;
+    VXExploreService* mCatalog = nullptr; // one reference
+    CatalogListener* mListener = nullptr; // one reference
     bool mDropsConnected = false;
+    QMap<VXExploreKey, VXExploreKey> mRekeys;
+    mutable QMutex mRekeyMutex;
 };
 
 class BRPlugin : public KMFPluginBase, public QScriptable {

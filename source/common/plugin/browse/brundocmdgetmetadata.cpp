@@ -115,7 +115,10 @@ void BRUndoCmdGetMetaData::mergeMetadata(M& accumulated, const M& next) {
 
 void BRUndoCmdGetMetaData::redo() {
     mCancelled = false;
-    if (mKeys.size() <= kInlineLimit) {
+    // Inside a running progress (a file operation whose steps refresh the
+    // selection's metadata) the read runs here: a second progress would
+    // take over the shared one and the running one would never end.
+    if (mKeys.size() <= kInlineLimit || TessolProgressMgr::sharedInstance()->progressRunning()) {
         mThreaded = false;
         run();
     } else {
