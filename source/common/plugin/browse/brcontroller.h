@@ -560,7 +560,8 @@ public:
     void addCatalogFolder();
     void onAddFavorite();
     void removeCurrentlySelectedCatalog();
-    void onAddSubfolderClicked();
+    // A new folder under the tree's folder when the tree has the focus.
+    bool addSubfolderInFoldersPane();
     // The pane's choice: the source and folder to show.
     void onFoldersPaneFolderChanged(const BRPhotoSource& source, const VXQtPath& path,
                                     const QString& keyText);
@@ -1142,7 +1143,8 @@ public:
     // The test route's hands on the commands (the dialogs answer through
     // the dialog seam): the selection's paths, and the commands by name
     // ("rename", "duplicate", "delete", "paste", "newFolder", "reveal");
-    // false for an unknown name.
+    // false for an unknown name. The selection's paths come most selected
+    // first.
     Q_INVOKABLE QStringList selectedPaths();
     Q_INVOKABLE bool runFileCommand(const QString& name);
     // Rename as the user would, the rename dialog answered with the name
@@ -1398,8 +1400,6 @@ public:
     Q_INVOKABLE bool subfolderContentsShown() const { return mShowSubfolders; }
     Q_INVOKABLE void clickShowSubfolders(bool checked) { onShowSubFolderCheckboxClickedSlot(checked); }
     Q_INVOKABLE int chooseSortComboIndex(int index);
-    // The paths of the selected items, the most selected first.
-    Q_INVOKABLE QStringList selectedPaths();
     bool isSmoothZoomDragging() const { return mSmoothZoomDrag; }
 
 public slots:

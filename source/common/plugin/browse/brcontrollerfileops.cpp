@@ -337,6 +337,9 @@ VXResult BRController::addKeysToAlbum(const VXExploreKey& album, const QList<VXE
 // ---- New folder
 
 void BRController::onAddSubfolderClicked() {
+    // With the focus in the folders tree, the new folder goes under the
+    // tree's folder.
+    if (addSubfolderInFoldersPane()) return;
     if (fileCommandsBlocked() || !mGridController || !mCatalog || !mViewLocation) return;
     VXQtPath parent;
     if (const VXResult err = mCatalog->pathForKey(mViewLocation->key(), &parent)) {
@@ -381,16 +384,6 @@ void BRController::selectPathInGridWhenShown(const VXQtPath& path, int tries) {
 }
 
 // ---- Show in the file manager
-
-QStringList BRController::selectedPaths() {
-    QStringList paths;
-    if (!mCatalog) return paths;
-    for (const VXExploreKey& key : selectedKeys(true)) {
-        VXQtPath path;
-        if (mCatalog->pathForKey(key, &path) == kVXNoErr && !path.isEmpty()) paths.append(path.toString());
-    }
-    return paths;
-}
 
 void BRController::onShowSelectionInFileBrowser() {
     const QStringList paths = selectedPaths();

@@ -90,8 +90,10 @@ void BRController::removeCurrentlySelectedCatalog() {
     if (mFoldersPane) mFoldersPane->removeCurrentlySelectedCatalog();
 }
 
-void BRController::onAddSubfolderClicked() {
-    if (mFoldersPane) mFoldersPane->onAddSubfolderClicked();
+bool BRController::addSubfolderInFoldersPane() {
+    if (!mFoldersPane || !mFoldersPane->treeView() || !mFoldersPane->treeView()->hasFocus()) return false;
+    mFoldersPane->onAddSubfolderClicked();
+    return true;
 }
 
 bool BRController::deleteFromFoldersPane() {
