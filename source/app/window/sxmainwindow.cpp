@@ -76,7 +76,6 @@
 #include "brnimbrelsynccmd.h"
 #include "brgridcontroller.h"
 #include "sxfileopservice.h"
-#include "sxgridcontrollerfileopdelegate.h"
 #include "brplugin.h"
 #include "vx/framework/VXExploreService.h"
 #include "sxdocfilmstripleader.h"
@@ -124,12 +123,6 @@
 #include "sxvolmgr.h"
 
 namespace {
-
-// The main grid's drops as file operations, while the grid exists.
-std::unique_ptr<SXGridControllerFileOpDelegate>& gridDropDelegate() {
-    static std::unique_ptr<SXGridControllerFileOpDelegate> delegate;
-    return delegate;
-}
 
 SXMainWindow* sMainWindow = nullptr;
 std::function<int(QWidget*, int)> gPreferencesRunner;
@@ -473,21 +466,8 @@ VXResult SXMainWindow::initializePlugins() {
     {
         BRControllerNeighbours browse = BRController::neighbours();
         browse.verifiedDiskCacheFolder = [this] { return verifyDiskCacheLocation(); };
-        // Files dropped on the main grid are copied or moved by the file
-        // operations, which keep the grid in step afterwards.
-        browse.gridMade = [](BRGridController* grid) {
-            std::unique_ptr<SXGridControllerFileOpDelegate>& drops = gridDropDelegate();
-            if (drops) SXFileOpService::instance()->removeDelegate(drops.get());
-            drops = std::make_unique<SXGridControllerFileOpDelegate>(grid);
-            drops->connectDrops();
-            SXFileOpService::instance()->addDelegate(drops.get());
-        };
-        browse.gridGoing = [](BRGridController*) {
-            std::unique_ptr<SXGridControllerFileOpDelegate>& drops = gridDropDelegate();
-            if (!drops) return;
-            SXFileOpService::instance()->removeDelegate(drops.get());
-            drops.reset();
-        };
+        // The file commands wait while a share job runs.
+        browse.shareJobRunning = [] { return sMainWindow && sMainWindow->shareJob(); };
         // Cloud sync: the controller's listener of its catalog changes.
         browse.startNimbrelListener = &BRNimbrelListener::startFor;
         // Its publish and sync commands.

@@ -26,8 +26,9 @@ void BRController::startupFoldersPane() {
     // Whatever opens a location (a breadcrumb, a tile, the path) marks its
     // folder in the tree, or clears the mark for other sources.
     if (mPreview)
-        connect(mPreview.get(), &BRPreview::preViewOpen, pane,
-                [pane](BRViewStrategyType type, VXExploreKey key) { pane->onFolderOpenedSlot(int(type), key); });
+        connect(
+            mPreview.get(), &BRPreview::preViewOpen, pane,
+            [pane](BRViewStrategyType type, VXExploreKey key) { pane->onFolderOpenedSlot(int(type), key); });
     if (SXSettings* s = SXSettings::sharedInstance()) pane->setExpanded(s->browseSourcesPaneExpanded());
     QWidget* header = pane->createHeader();
     if (TessolPanes* column = mHost ? mHost->panes() : nullptr) {

@@ -6,6 +6,7 @@
 
 #include "brcontroller.h"
 #include "brdetailviewiterator.h"
+#include "brfolderspane.h"
 #include "brfolderspanemodel.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
@@ -131,6 +132,10 @@ VXResult BRFileOpServiceDelegate::fileOpWillRun(SXFileOpMsg& message) {
         mRekeys.clear();
     }
     const VXResult result = logged(SXGridControllerFileOpDelegate::fileOpWillRun(message), __LINE__);
+    // The folders tree waits for the operation's end before it chooses
+    // another folder for one that went.
+    if (BRFoldersPane* pane = mController ? mController->foldersPane() : nullptr)
+        pane->onFileOperationBegin();
     BRGridController* grid = mController ? mController->gridController() : nullptr;
     const bool removes = message.type == kSXFileOpMove || message.type == kSXFileOpRecycle ||
                          message.type == kSXFileOpDelete || message.type == kSXFileOpRename;
@@ -148,6 +153,7 @@ VXResult BRFileOpServiceDelegate::fileOpWillRun(SXFileOpMsg& message) {
 VXResult BRFileOpServiceDelegate::fileOpDidFinish(SXFileOpMsg& message) {
     const VXResult result = logged(SXGridControllerFileOpDelegate::fileOpDidFinish(message), __LINE__);
     if (!mController) return result;
+    if (BRFoldersPane* pane = mController->foldersPane()) pane->onFileOperationEnd();
     if (message.type == kSXFileOpRename && !message.groups.groups.isEmpty()) {
         BRGridController* grid = mController->gridController();
         const VXExploreKey most = grid ? grid->mostSelectedKey() : VXExploreKey();

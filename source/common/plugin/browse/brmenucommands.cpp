@@ -140,9 +140,9 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
              return r;
          }},
         {"importFromDevice", {}},
-        {"addCatalogedFolder", {}},
+        {"BRController::onAddCatalog", onController(&BRController::onAddCatalog)},
         {"copyToMyCatalogs", onController(&BRController::onCopyToCatalog)},
-        {"removeCatalogedFolder", {}},
+        {"BRController::removeCurrentlySelectedCatalog", onController(&BRController::removeCurrentlySelectedCatalog)},
         {"manageExtras",
          onHost([](KMFHost* host, const Context&) {
              if (KMFAssetMgr* assets = host->assetManager()) assets->runAssetDialog(host->mainWidget(), 0);
@@ -193,11 +193,11 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"BRController::selectNone", onController(&BRController::selectNone)},
         {"BRPlugin::onDeselectItem", onPlugin(&BRPlugin::onDeselectItem)},
         {"BRPlugin::onCopyMenuSlot", onPlugin(&BRPlugin::onCopyMenuSlot)},
-        {"BRPlugin::onPasteMenuSlot", onPlugin(&BRPlugin::onPasteMenuSlot)},
-        {"duplicate", {}},
-        {"rename", {}},
+        {"BRController::onPasteClicked", onController(&BRController::onPasteClicked)},
+        {"BRController::onDuplicate", onController(&BRController::onDuplicate)},
+        {"BRController::onRenameClicked", onController(&BRController::onRenameClicked)},
         {"BRController::onDeleteSelectionClicked", onController(&BRController::onDeleteSelectionClicked)},
-        {"addSubfolder", {}},
+        {"BRController::onAddSubfolderClicked", onController(&BRController::onAddSubfolderClicked)},
         {"KMFHost::showPreferences", onHost([](KMFHost* host, const Context&) { host->showPreferences(-1); })},
         {"KMFHost::showKeyboardShortcuts", onHost([](KMFHost* host, const Context&) { host->showKeyboardShortcuts(); })},
         // Album
@@ -215,7 +215,7 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"BRPlugin::onAutoAdvanceChangedSlot", onPlugin(&BRPlugin::onAutoAdvanceChangedSlot)},
         {"BRPlugin::rotate90CW", onPlugin(&BRPlugin::rotate90CW)},
         {"BRPlugin::rotate90CCW", onPlugin(&BRPlugin::rotate90CCW)},
-        {"editCaptureDate", {}},
+        {"BRController::editCaptureDate", onController(&BRController::editCaptureDate)},
         {"BRController::setLocationFromGps", onController(&BRController::setLocationFromGps)},
         {"BRController::onEmbedMetadata", onController(&BRController::onEmbedMetadata)},
         {"BRController::onReadMetadataFromPhoto", onController(&BRController::onReadMetadataFromPhoto)},

@@ -499,11 +499,11 @@ TEST_F(BrowseMenus, EveryItemReachesTheCommandItNames) {
 
 TEST_F(BrowseMenus, ACommandNotBuiltAnswers1025AndLogsOnce) {
     scalora_test::LogCapture log;
-    BRMenuCommandContext context{view, view->actions().value(V::kEditDuplicate), false};
-    EXPECT_EQ(BRMenuCommands::run(BRMenuCommand::Duplicate, context), kVXErrNotSupported);
-    EXPECT_EQ(BRMenuCommands::run(BRMenuCommand::Duplicate, context), kVXErrNotSupported);
-    EXPECT_EQ(log.count("duplicate is not available"), 1);
-    EXPECT_FALSE(BRMenuCommands::isBuilt(BRMenuCommand::Duplicate));
+    BRMenuCommandContext context{view, view->actions().value(V::kAlbumCreate), false};
+    EXPECT_EQ(BRMenuCommands::run(BRMenuCommand::CreateAlbum, context), kVXErrNotSupported);
+    EXPECT_EQ(BRMenuCommands::run(BRMenuCommand::CreateAlbum, context), kVXErrNotSupported);
+    EXPECT_EQ(log.count("createAlbum is not available"), 1);
+    EXPECT_FALSE(BRMenuCommands::isBuilt(BRMenuCommand::CreateAlbum));
     EXPECT_TRUE(BRMenuCommands::isBuilt(BRMenuCommand::SelectAll));
 }
 
