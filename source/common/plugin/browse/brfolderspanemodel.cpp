@@ -72,7 +72,7 @@ BRFoldersPaneModel::BRFoldersPaneModel(KMFHost* host, QObject* parent)
     gCurrentModel.store(this);
     mHiddenRoot = new BRFoldersPaneModelHiddenRoot();
     mScanThread = new BRFoldersPaneScanThread(this);
-    mScanThread->setScanClient(this);
+    mScanThread->setClient(this);
     mObserver = new BRFoldersPaneModelObserver(this);
     mResultsTimer.setInterval(1000);
     mVolumesTimer.setInterval(1000);
@@ -881,8 +881,9 @@ bool BRFoldersPaneModel::getChildFoldersForPathFromExploreService(const VXQtPath
     QList<VXExploreKey> children;
     err = catalog->childFolders(key, &children);
     if (err != kVXNoErr) {
+        // Not an empty list: that would take every child row away.
         logFailure(err, __LINE__);
-        return true;
+        return false;
     }
     QStringList guids;
     err = catalog->guidsForKeys(children, &guids);
@@ -1065,7 +1066,7 @@ void BRFoldersPaneModel::onProcessResultsTimer() {
 }
 
 void BRFoldersPaneModel::processResults() {
-    while (BRFoldersPaneScanResult* r = mScanThread ? mScanThread->takeResult() : nullptr) {
+    while (BRFoldersPaneScanResult* r = mScanThread ? mScanThread->takeNextResult() : nullptr) {
         moveScanResultsToUi(r);
         r->Release();
     }

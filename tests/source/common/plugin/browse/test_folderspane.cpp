@@ -40,6 +40,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolKeyMimeType.h"
@@ -77,6 +78,11 @@ protected:
         bool upgrade = false;
         ASSERT_EQ(catalog->open(VXQtPath(root + "/store", true), &upgrade), kVXNoErr);
         VXExploreService::setSharedInstance(catalog);
+        // The scans pause the preview service while they read the disk, as
+        // the application's do.
+        auto* previews = new VXPreviewSvc(QStringLiteral("Scalora"), QStringLiteral("sRGB IEC61966-2.1"));
+        VXPreviewSvc::setSharedInstance(previews);
+        previews->Release();
         // One volume holds the test's folder; tests add drives as they need.
         // (A volume at "/" would let the model tester, which walks every
         // row, read the whole machine.)
@@ -91,6 +97,7 @@ protected:
         model.reset();
         VXVolumes::setProvider(nullptr);
         VXExploreService::setSharedInstance(nullptr);
+        VXPreviewSvc::setSharedInstance(nullptr);
         catalog->Release();
         SXSettings::sharedInstance()->setSourcesToHide({});
         qInstallMessageHandler(gPreviousHandler);

@@ -330,6 +330,7 @@ public:
     int32_t getNimbrel() const { return mNimbrelState; }
     int32_t getNimbrelPolicy() const { return mNimbrelPolicy; }
     QString nimbrelClientGUID() const { return mNimbrelClient; }
+    QString getNimbrelClientGuid() const { return mNimbrelClient; }
     bool isNimbrelRoot() const { return mNimbrelRoot; }
     void setNimbrelState(int32_t state);
     void setNimbrelPolicy(int32_t policy);
