@@ -214,14 +214,15 @@ TEST_F(FoldersPane, RolesFlagsAndDragDataFollowTheNodeKind) {
         EXPECT_EQ(model->flags(r.index) & r.on, r.on) << r.index.data().toString().toStdString();
         EXPECT_EQ(model->flags(r.index) & r.off, Qt::ItemFlags()) << r.index.data().toString().toStdString();
     }
-    // Badge roles every delegate reads; the cataloged-path flags.
+    // Badge roles every delegate reads; the cataloging flags (0x40 marks a
+    // missing root only, which this one is not).
     EXPECT_EQ(child.data(BRFoldersPaneModel::kRoleBadgeValue).toInt(), 0);
     EXPECT_EQ(child.data(BRFoldersPaneModel::kRoleBadgeToolTip).toString(), QString());
     EXPECT_TRUE(catalogRoot.data(BRFoldersPaneModel::kRoleBadgeClickable).toBool());
-    EXPECT_EQ(catalogRoot.data(Qt::UserRole).toUInt(), 3u | 0x40u | 0x20u);
+    EXPECT_EQ(catalogRoot.data(Qt::UserRole).toUInt(), 3u | 0x20u);
     EXPECT_EQ(child.data(Qt::UserRole).toUInt(), 8u | 0x20u);
     model->setCatalogingEntry(folder("Photos/a"), VXExploreKey());
-    EXPECT_EQ(catalogRoot.data(Qt::UserRole).toUInt(), 3u | 0x40u | 0x10u);
+    EXPECT_EQ(catalogRoot.data(Qt::UserRole).toUInt(), 3u | 0x10u);
     EXPECT_EQ(model->columnCount(child), 1);
     EXPECT_FALSE(model->index(0, 1, catalogRoot).isValid());
     EXPECT_FALSE(model->index(model->rowCount(catalogRoot), 0, catalogRoot).isValid());

@@ -8,7 +8,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDateTime>
+#include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <memory>
 
@@ -25,6 +29,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/os/VXVolumes.h"
+#include "vx/widgets/TessolDialogSeam.h"
 
 namespace {
 
@@ -361,6 +366,102 @@ TEST_F(FoldersScan, TheProductsHiddenDataFolderIsShownByItsOwnPath) {
     EXPECT_TRUE(local->hiddenDataFolderKeys().isEmpty());
     EXPECT_FALSE(BRFoldersPaneUtils::isDisplayableFolder(root + "/home/.."));
     EXPECT_TRUE(BRFoldersPaneUtils::isDisplayableFolder(root + "/home/..more"));
+}
+
+} // namespace
+
+namespace {
+
+// Answers every dialog the test route would: message boxes are recorded.
+struct DialogLog {
+    DialogLog() {
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
+            titles << r.title;
+            return int(QMessageBox::Ok);
+        });
+    }
+    ~DialogLog() { TessolDialogSeam::setResponder({}); }
+    QStringList titles;
+};
+
+TEST_F(FoldersScan, AMissingCatalogedFolderIsMarkedThenConnectedLocatedOrRemoved) {
+    mk("Shoots/2024");
+    mk("Elsewhere/Shoots");
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Shoots"), 0));
+    makeModel();
+    const QModelIndex index = model->catalogFolderIndex(folder("Shoots"));
+    auto* root = static_cast<BRFoldersPaneModelRootFolder*>(model->nodeFromIndex(index));
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(index.data(Qt::UserRole).toUInt() & 0x40u, 0u);
+    QWidget parent;
+    EXPECT_TRUE(root->verifyPath(&parent));
+
+    // The folder goes: after the quiet time the row is missing.
+    ASSERT_TRUE(QDir(root->path().toString()).removeRecursively());
+    root->setLastScanRequest(QDateTime::currentMSecsSinceEpoch());
+    root->update();
+    EXPECT_FALSE(model->isMissingCatalogPath(folder("Shoots"))); // within the quiet time
+    root->setLastScanRequest(0);
+    root->update();
+    EXPECT_TRUE(model->isMissingCatalogPath(folder("Shoots")));
+    EXPECT_EQ(index.data(Qt::UserRole).toUInt() & 0x40u, 0x40u);
+    EXPECT_EQ(index.data(Qt::ToolTipRole).toString(),
+              QStringLiteral("Click to locate your %1 folder.").arg(folder("Shoots").toString()));
+
+    // No dialog installed: nothing changes (and no success is claimed).
+    DialogLog dialogs;
+    root->resolvePath(&parent);
+    EXPECT_EQ(root->path().toString(), folder("Shoots").toString());
+
+    // Each answer of the locate dialog.
+    QString title;
+    BRFoldersPaneModel::LocateAnswer answer;
+    model->setLocateDialog([&](QWidget*, const VXQtPath&, const QString& t, const QString&, bool favourite) {
+        title = t;
+        EXPECT_FALSE(favourite);
+        return answer;
+    });
+    QSignalSpy deleted(model.get(), &BRFoldersPaneModel::deleteCatalogSignal);
+    QSignalSpy renamed(model.get(), &BRFoldersPaneModel::renameCatalogSignal);
+    root->resolvePath(&parent); // cancelled
+    EXPECT_EQ(title, QStringLiteral("Locate Shoots"));
+    EXPECT_EQ(deleted.count() + renamed.count(), 0);
+    answer.choice = BRFoldersPaneModel::LocateAnswer::kRemove;
+    root->resolvePath(&parent);
+    ASSERT_EQ(deleted.count(), 1);
+    EXPECT_EQ(deleted.first().first().value<VXQtPath>().toString(), folder("Shoots").toString());
+    // A file is refused (the user is told); a folder is taken.
+    QFile(this->root + "/note.txt").open(QIODevice::WriteOnly);
+    answer.choice = BRFoldersPaneModel::LocateAnswer::kLocated;
+    answer.folder = VXQtPath(this->root + "/note.txt");
+    root->resolvePath(&parent);
+    EXPECT_EQ(renamed.count(), 0);
+    EXPECT_EQ(root->path().toString(), folder("Shoots").toString());
+    answer.folder = folder("Elsewhere/Shoots");
+    root->resolvePath(&parent);
+    ASSERT_EQ(renamed.count(), 1);
+    EXPECT_EQ(root->path().toString(), folder("Elsewhere/Shoots").toString());
+    EXPECT_EQ(root->name(), BRFoldersPaneModelRootCatalog::lookupName(folder("Elsewhere/Shoots")));
+    EXPECT_FALSE(model->isMissingCatalogPath(folder("Shoots")));
+    EXPECT_TRUE(root->verifyPath(&parent));
+
+    // A drive that went: the connect box, nothing else.
+    VXVolumeInfo drive;
+    drive.rootPath = this->root + "/Card";
+    drive.name = "Card";
+    drive.ready = false;
+    volumes.addVolume(drive);
+    root->setPath(VXQtPath(this->root + "/Card/DCIM", true));
+    root->setDisplayName(QStringLiteral("DCIM"));
+    answer.choice = BRFoldersPaneModel::LocateAnswer::kRemove;
+    root->resolvePath(&parent);
+    EXPECT_EQ(deleted.count(), 1);
+    EXPECT_TRUE(dialogs.titles.contains(QStringLiteral("Connect Cataloged Folder DCIM")));
+    // Nothing opens over the shared modal progress.
+    model->setProgressRunningProbe([] { return true; });
+    dialogs.titles.clear();
+    root->resolvePath(&parent);
+    EXPECT_TRUE(dialogs.titles.isEmpty());
 }
 
 } // namespace
