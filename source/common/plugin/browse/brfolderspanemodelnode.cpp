@@ -356,11 +356,15 @@ int BRFoldersPaneModelLocalNode::countChildren() {
 }
 
 QString BRFoldersPaneModelLocalNode::displayName() const {
-    if (!mPath.isEmpty() &&
-        mPath.toString() == QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+    // The name is looked at first: sorting asks for every row's display name
+    // many times, and the user's folders are looked up only for these two.
+    if (mName == QLatin1String("Desktop") && !mPath.isEmpty() &&
+        QDir::cleanPath(mPath.toString()) ==
+            QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
         return QStandardPaths::displayName(QStandardPaths::DesktopLocation);
-    if (!mPath.isEmpty() &&
-        mPath.toString() == QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+    if (mName == QLatin1String("Pictures") && !mPath.isEmpty() &&
+        QDir::cleanPath(mPath.toString()) ==
+            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
         return QStandardPaths::displayName(QStandardPaths::PicturesLocation);
     return mName;
 }
