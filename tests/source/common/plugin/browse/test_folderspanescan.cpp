@@ -16,6 +16,9 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "brfolderspanemodel.h"
 #include "brfolderspanemodelhiddenroot.h"
 #include "brfolderspanemodelnode.h"
@@ -99,7 +102,7 @@ protected:
         thread.start();
         QElapsedTimer t;
         t.start();
-        while (!thread.isIdle() && t.elapsed() < 10000)
+        while (!thread.isIdle() && t.elapsed() < 60000)
             QThread::msleep(5);
         thread.stop();
         BRFoldersPaneScanResult* result = thread.takeNextResult();
@@ -462,6 +465,104 @@ TEST_F(FoldersScan, AMissingCatalogedFolderIsMarkedThenConnectedLocatedOrRemoved
     dialogs.titles.clear();
     root->resolvePath(&parent);
     EXPECT_TRUE(dialogs.titles.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FoldersScan, OddNamesLinkLoopsAndManySiblingsAreReadWithoutLosingAFolder) {
+    discover("odd");
+    mk("odd/plain");
+    mk("odd/new\nline");
+    mk("odd/ünïcödé");
+    // A name that is not UTF-8, and a link back to its own folder.
+    const QByteArray base = QFile::encodeName(root + "/odd/");
+    ASSERT_EQ(::mkdir((base + "bad\xff"
+                              "byte")
+                          .constData(),
+                      0755),
+              0);
+    ASSERT_EQ(::symlink(".", (base + "loop").constData()), 0);
+    makeModel();
+    const QStringList keys = keysOf(scanOnce(request(root + "/odd", QString())));
+    QStringList expected{guidOf("odd/plain"), guidOf("odd/new\nline"), guidOf("odd/ünïcödé")};
+    for (const QString& k : expected)
+        EXPECT_FALSE(k.isEmpty());
+    // The link is not followed (it would lead in circles).
+    EXPECT_TRUE(guidOf("odd/loop").isEmpty());
+    for (const QString& k : expected)
+        EXPECT_TRUE(keys.contains(k)) << k.toStdString();
+    EXPECT_LE(keys.size(), 4); // the undecodable name may or may not be kept, never twice
+
+    // Many siblings new on disk: every one is answered.
+    discover("many");
+    for (int i = 0; i < 2000; ++i)
+        QDir().mkpath(QStringLiteral("%1/many/f%2").arg(root).arg(i));
+    EXPECT_EQ(keysOf(scanOnce(request(root + "/many", QString()))).size(), 2000);
+}
+
+TEST_F(FoldersScan, TheSameFolderCatalogedTwiceIsOneRoot) {
+    mk("Twice/a");
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Twice"), 0));
+    SXSourcesModel::instance()->catalogFolder(folder("Twice"), 0);
+    makeModel();
+    model->refreshSources();
+    EXPECT_EQ(model->topLevelIndexesOfType(BRFoldersPaneModelNode::kTypeCatalog).size(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FoldersScan, CatalogBatchesAreAppliedInTheOrderTheyArrive) {
+    for (const char* rel : {"B", "B/keep", "B/gone", "B/late"})
+        discover(rel);
+    makeModel();
+    auto* top = new BRFoldersPaneModelLocalNode(model->hiddenRoot(), QStringLiteral("B"));
+    top->setPath(folder("B"));
+    model->hiddenRoot()->adoptChild(top);
+    ASSERT_TRUE(top->readChildrenFromCatalog());
+    ASSERT_EQ(top->childCount(), 3);
+    auto record = [&](int type, const QString& rel) {
+        VXExploreServiceChange c;
+        c.type = type;
+        c.kind = kVXExploreItemFolder;
+        c.guid = guidOf(rel);
+        c.key = VXExploreKey(c.guid, VXExploreKey::kOriginCatalog, kVXExploreItemFolder);
+        return c;
+    };
+    // A colour label written, then the folder removed: the row goes; the
+    // other rows see the label of the last write.
+    VXExploreKey keep;
+    ASSERT_EQ(catalog->keyFromPath(folder("B/keep"), &keep), kVXNoErr);
+    auto label = [&](const QString& colour) {
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(catalog->readCopy(keep, 0, &item), kVXNoErr);
+        VXExploreMetadata m = item->metadata();
+        m.label = colour;
+        item->setMetadata(m);
+        ASSERT_EQ(catalog->update(item, kVXExploreWriteProperties, QString()), kVXNoErr);
+        item->Release();
+    };
+    const QList<VXExploreServiceChange> first{record(kVXExploreChangeUpdated, "B/keep"),
+                                              record(kVXExploreChangeRemoved, "B/gone")};
+    label(QStringLiteral("Red"));
+    model->newExploreMessagesSlot(first, nullptr, nullptr);
+    label(QStringLiteral("Blue"));
+    model->newExploreMessagesSlot({record(kVXExploreChangeUpdated, "B/keep")}, nullptr, nullptr);
+    QStringList names;
+    for (BRFoldersPaneModelNode* c : top->children())
+        names << c->name();
+    EXPECT_EQ(names, (QStringList{"keep", "late"}));
+    EXPECT_EQ(top->descendantForPath(folder("B/keep"))->displayColor(), QStringLiteral("Blue"));
+    // Records of keys the tree does not show, or that name nothing, change
+    // nothing.
+    VXExploreServiceChange unknown;
+    unknown.type = kVXExploreChangeRemoved;
+    unknown.key = VXExploreKey(QStringLiteral("no-such-guid"));
+    model->newExploreMessagesSlot({unknown, VXExploreServiceChange()}, nullptr, nullptr);
+    EXPECT_EQ(top->childCount(), 2);
 }
 
 } // namespace
