@@ -19,6 +19,7 @@
 #include "vx/core/VXProcess.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/framework/VXQtUtils.h"
 #include "vx/os/VXVolumes.h"
@@ -299,10 +300,25 @@ void BRFoldersPaneModelNode::updateUIForNode(const QStringList& keys) {
         }
     }
     QList<BRFoldersPaneModelNode*> fresh;
+    // A new row's published state is the catalog's; items are published
+    // only where the sync servers can be reached, so only then is each
+    // read (a folder of thousands opens without as many reads).
+    VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
+    VXExploreService* catalog =
+        nimbrel && nimbrel->isServiceAvailable() ? VXExploreService::sharedInstance() : nullptr;
     for (const QString& key : keys) {
         if (present.contains(key)) continue;
         present.insert(key);
-        fresh.append(createChild(readName(key), key));
+        BRFoldersPaneModelNode* child = createChild(readName(key), key);
+        VXExploreBaseItem* item = nullptr;
+        if (catalog && catalog->readCopy(key, 64 | kVXExploreReadWithoutChildren, &item) == kVXNoErr &&
+            item) {
+            child->setPublished(item->getNimbrel() == kVXExploreNimbrelPublished);
+            if (BRFoldersPaneModelLocalNode* local = child->asLocalNode())
+                local->setPublishedDetail(child->isPublished() && nimbrel->isSyncPaused(key));
+            item->Release();
+        }
+        fresh.append(child);
     }
     if (!fresh.isEmpty()) {
         if (mChildren.isEmpty()) {
@@ -409,9 +425,19 @@ void BRFoldersPaneModelLocalNode::readCatalogState() {
     VXExploreKey key;
     if (catalog->keyFromPath(VXQtPath(mPath.toString(), true), &key) != kVXNoErr) return;
     VXExploreBaseItem* item = nullptr;
-    if (catalog->readCopy(key, 0, &item) != kVXNoErr || !item) return;
+    const VXResult err = catalog->readCopy(key, 0, &item);
+    if (err || !item) {
+        // The node keeps what it showed.
+        if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        if (!err) VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+        return;
+    }
     mDisplayColor = item->metadata().label;
-    if (mKey.isEmpty() && type() != kTypeFavorite) mKey = item->guid();
+    mKey = item->guid();
+    mPublished = item->getNimbrel() == kVXExploreNimbrelPublished;
+    // A published folder whose sync is paused shows its own badge.
+    VXNimbrel* nimbrel = mPublished ? VXNimbrel::sharedInstance() : nullptr;
+    mPublishedDetail = nimbrel && nimbrel->isSyncPaused(mKey);
     item->Release();
 }
 

@@ -566,3 +566,45 @@ TEST_F(FoldersScan, CatalogBatchesAreAppliedInTheOrderTheyArrive) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FoldersScan, PublishedFoldersShowTheirMarkAndAPausedSyncItsOwn) {
+    scalora_test::FakeNimbrelScope cloud(catalog);
+    for (const char* rel : {"Pub", "Pub/shared", "Pub/private"})
+        discover(rel);
+    VXExploreKey shared;
+    ASSERT_EQ(catalog->keyFromPath(folder("Pub/shared"), &shared), kVXNoErr);
+    VXExploreBaseItem* item = nullptr;
+    ASSERT_EQ(catalog->readCopy(shared, 0, &item), kVXNoErr);
+    item->setNimbrelState(kVXExploreNimbrelPublished);
+    ASSERT_EQ(catalog->update(item, kVXExploreWriteCloud, QString()), kVXNoErr);
+    item->Release();
+    mk("Pub");
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Pub"), 0));
+    makeModel();
+    const QModelIndex pub = model->catalogFolderIndex(folder("Pub"));
+    ASSERT_EQ(model->rowCount(pub), 2);
+    auto badgeOf = [&](const QString& name) {
+        for (int i = 0; i < model->rowCount(pub); ++i) {
+            const QModelIndex c = model->index(i, 0, pub);
+            if (c.data().toString() == name) return c.data(BRFoldersPaneModel::kRoleBadge).toInt();
+        }
+        return -2;
+    };
+    EXPECT_EQ(badgeOf("shared"), 1);
+    EXPECT_EQ(badgeOf("private"), -1);
+    // The servers pause its sync: the catalog's next word on it shows it.
+    cloud.fake().setSyncPaused(guidOf("Pub/shared"), true);
+    VXExploreServiceChange c;
+    c.type = kVXExploreChangeUpdated;
+    c.kind = kVXExploreItemFolder;
+    c.key = shared;
+    model->newExploreMessagesSlot({c}, nullptr, nullptr);
+    EXPECT_EQ(badgeOf("shared"), 4);
+    cloud.fake().setSyncPaused(guidOf("Pub/shared"), false);
+    model->newExploreMessagesSlot({c}, nullptr, nullptr);
+    EXPECT_EQ(badgeOf("shared"), 1);
+}
+
+} // namespace
