@@ -13,6 +13,7 @@
 #include "brfolderspaneutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNimbrel.h"
 #include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -289,4 +290,24 @@ BRFoldersPaneModelNimbrelNode::BRFoldersPaneModelNimbrelNode(BRFoldersPaneModelN
     : BRFoldersPaneModelNode(parent, name) {
     setNodeType(kTypeNimbrelNode);
     mKey = key;
+}
+
+void BRFoldersPaneModelRootNimbrel::update() {
+    VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
+    if (!nimbrel || mKey.isEmpty()) return;
+    VXNimbrelClientData record;
+    const VXResult err = nimbrel->getClientData(mKey, false, &record);
+    if (err) {
+        if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        return;
+    }
+    if (!record.name.isEmpty()) mName = record.name;
+}
+
+BRFoldersPaneModelNode* BRFoldersPaneModelRootNimbrel::createChild(const QString& name, const QString& key) {
+    return new BRFoldersPaneModelNimbrelNode(this, name, key);
+}
+
+BRFoldersPaneModelNode* BRFoldersPaneModelNimbrelNode::createChild(const QString& name, const QString& key) {
+    return new BRFoldersPaneModelNimbrelNode(this, name, key);
 }

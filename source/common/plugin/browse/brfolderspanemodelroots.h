@@ -18,8 +18,8 @@ public:
     bool canRemove() const override { return false; }
     bool canRename() const override { return false; }
     bool canAddChildren() const override { return false; }
-    bool canMakeCatalog() const override { return false; }
     bool canDrag() const override { return false; }
+    bool isSourceNode() const override { return true; }
     bool hasCatalogEntry() const override { return false; }
     bool showsExpandArrow() const override { return false; }
     void requestFileSystemScan(bool, bool) override {}
@@ -53,6 +53,7 @@ public:
     bool canCopy() const override { return false; }
     bool canDelete() const override { return false; }
     bool canRename() const override { return false; }
+    bool canMakeCatalog() const override { return false; }
     bool canDrag() const override { return false; }
     bool isSourceNode() const override { return true; }
 
@@ -143,10 +144,15 @@ public:
     BRFoldersPaneModelRootNimbrel(BRFoldersPaneModelNode* parent, const QString& clientGuid,
                                   const QString& name);
     int type() const override { return kTypeNimbrelRoot; }
+    // The device's name as the sync servers have it (kept when they give
+    // none).
+    void update() override;
+    BRFoldersPaneModelNode* createChild(const QString& name, const QString& key) override;
     bool canCopy() const override { return false; }
     bool canDelete() const override { return false; }
     bool canRemove() const override { return false; }
     bool canRename() const override { return false; }
+    bool canAddChildren() const override { return false; }
     bool canDrag() const override { return false; }
     bool isSourceNode() const override { return true; }
 };
@@ -155,5 +161,12 @@ class BRFoldersPaneModelNimbrelNode : public BRFoldersPaneModelNode {
 public:
     BRFoldersPaneModelNimbrelNode(BRFoldersPaneModelNode* parent, const QString& name, const QString& key);
     int type() const override { return kTypeNimbrelNode; }
+    BRFoldersPaneModelNode* createChild(const QString& name, const QString& key) override;
+    bool canCopy() const override { return false; }
+    bool canDelete() const override { return false; }
+    bool canRemove() const override { return false; }
+    bool canRename() const override { return false; }
+    bool canAddChildren() const override { return false; }
     bool canDrag() const override { return false; }
+    bool isSourceNode() const override { return true; }
 };

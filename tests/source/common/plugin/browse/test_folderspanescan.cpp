@@ -608,3 +608,66 @@ TEST_F(FoldersScan, PublishedFoldersShowTheirMarkAndAPausedSyncItsOwn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FoldersScan, EveryKindOfRowAnswersWhatThePaneMayDoWithIt) {
+    scalora_test::FakeNimbrelScope cloud(catalog);
+    cloud.fake().addClient(QStringLiteral("client-2"), QStringLiteral("Studio Mac"));
+    mk("Cat");
+    mk("Fav");
+    makeModel();
+    BRFoldersPaneModelNode* hidden = model->hiddenRoot();
+    BRFoldersPaneModelHeader header(hidden, QStringLiteral("Cataloged Folders"), 3);
+    BRFoldersPaneModelRootCatalog catalogRoot(hidden, folder("Cat"), QStringLiteral("Cat"));
+    BRFoldersPaneModelRootFavorite favourite(hidden, folder("Fav"), QStringLiteral("Fav"));
+    SXSourcesModel::VolumeSource source;
+    source.path = VXQtPath(root, true);
+    source.name = root;
+    BRFoldersPaneModelRootVolume volume(hidden, source);
+    BRFoldersPaneModelRootCloudService service(hidden, QStringLiteral("Dropbox"), QString(), VXQtPath());
+    BRFoldersPaneModelRootNimbrel device(hidden, QStringLiteral("client-2"), QStringLiteral("old name"));
+    BRFoldersPaneModelNimbrelNode cloudFolder(&device, QStringLiteral("Trip"), QStringLiteral("guid"));
+    BRFoldersPaneModelLocalNode local(&catalogRoot, QStringLiteral("sub"));
+    struct Row {
+        const char* what;
+        const BRFoldersPaneModelNode* node;
+        int type;
+        // copy, delete, remove, rename, add children, catalog, drag, source
+        const char* answers;
+    };
+    const Row rows[] = {
+        {"folder", &local, 8, "TTTTTTTF"},
+        {"hidden root", hidden, 1, "FFFFFFFF"},
+        {"header", &header, 2, "FFFFFTFT"},
+        {"cataloged folder", &catalogRoot, 3, "FFTFTFFT"},
+        {"favourite", &favourite, 5, "FFTFTFFT"},
+        {"drive", &volume, 6, "FFFFTTFT"},
+        {"cloud storage", &service, 7, "FFFFTTFT"},
+        {"cloud-sync device", &device, 10, "FFFFFTFT"},
+        {"cloud-sync folder", &cloudFolder, 11, "FFFFFTFT"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const BRFoldersPaneModelNode* n = row.node;
+        EXPECT_EQ(n->nodeType(), row.type);
+        const bool got[] = {n->canCopy(),        n->canDelete(),  n->canRemove(), n->canRename(),
+                            n->canAddChildren(), n->canCatalog(), n->canDrag(),   n->isSource()};
+        QString text;
+        for (bool b : got)
+            text += b ? 'T' : 'F';
+        EXPECT_EQ(text, QLatin1String(row.answers));
+    }
+    EXPECT_EQ(header.countChildren(), 0);
+    // The device's name follows the servers' record; an empty one keeps it.
+    device.update();
+    EXPECT_EQ(device.name(), QStringLiteral("Studio Mac"));
+    BRFoldersPaneModelRootNimbrel unnamed(hidden, QStringLiteral("client-9"), QStringLiteral("kept"));
+    unnamed.update();
+    EXPECT_EQ(unnamed.name(), QStringLiteral("kept"));
+    std::unique_ptr<BRFoldersPaneModelNode> child(
+        device.createChild(QStringLiteral("Day"), QStringLiteral("g")));
+    EXPECT_EQ(child->nodeType(), 11);
+}
+
+} // namespace
