@@ -671,3 +671,28 @@ TEST_F(FoldersScan, EveryKindOfRowAnswersWhatThePaneMayDoWithIt) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FoldersScan, AFolderOnADriveThatWentGivesNoResultAndKeepsItsRows) {
+    for (const char* rel : {"Card", "Card/DCIM", "Card/DCIM/100"})
+        discover(rel);
+    VXVolumeInfo card;
+    card.rootPath = root + "/Card";
+    card.name = "Card";
+    volumes.addVolume(card);
+    makeModel();
+    auto* dcim = new BRFoldersPaneModelLocalNode(model->hiddenRoot(), QStringLiteral("DCIM"));
+    dcim->setPath(folder("Card/DCIM"));
+    model->hiddenRoot()->adoptChild(dcim);
+    ASSERT_TRUE(dcim->readChildrenFromCatalog());
+    ASSERT_EQ(dcim->childCount(), 1);
+    volumes.removeVolume(root + "/Card");
+    card.ready = false;
+    volumes.addVolume(card);
+    EXPECT_FALSE(dcim->readChildrenFromCatalog());
+    EXPECT_EQ(keysOf(scanOnce(request(root + "/Card/DCIM", QString()))), QStringList{"<no result>"});
+    EXPECT_EQ(dcim->childCount(), 1);
+}
+
+} // namespace
