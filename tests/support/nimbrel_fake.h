@@ -32,6 +32,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -263,6 +264,36 @@ public:
         mRequests.append(r);
     }
 
+    // ---- The folders tree: the synced top-level items (the devices'
+    // folders, by catalog GUID text) and paused syncs. Failures by
+    // failNext("syncedTopLevelKeys", code).
+    void addSyncedTopLevel(const QString& guid) {
+        QMutexLocker lock(&mMutex);
+        if (!mTopLevel.contains(guid)) mTopLevel.append(guid);
+    }
+    void clearSyncedTopLevel() {
+        QMutexLocker lock(&mMutex);
+        mTopLevel.clear();
+    }
+    void setSyncPaused(const QString& globalID, bool paused) {
+        QMutexLocker lock(&mMutex);
+        if (paused)
+            mSyncPaused.insert(globalID);
+        else
+            mSyncPaused.remove(globalID);
+    }
+    VXResult syncedTopLevelKeys(QStringList* keys) override {
+        QMutexLocker lock(&mMutex);
+        keys->clear();
+        if (const VXResult err = takeFailure("syncedTopLevelKeys")) return err;
+        *keys = mTopLevel;
+        return kVXNoErr;
+    }
+    bool isSyncPaused(const QString& globalID) override {
+        QMutexLocker lock(&mMutex);
+        return mSyncPaused.contains(globalID);
+    }
+
 private:
     VXResult takeFailure(const char* op) {
         const QString name = QLatin1String(op);
@@ -288,6 +319,8 @@ private:
     QHash<QString, QList<VXResult>> mFailures;
     QHash<QString, VXResult> mAlways;
     QList<NimbrelRequest> mRequests;
+    QStringList mTopLevel;
+    QSet<QString> mSyncPaused;
 };
 
 // Makes sure the shared VXNimbrel exists (starting it over the shared

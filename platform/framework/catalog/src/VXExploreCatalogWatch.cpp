@@ -33,7 +33,14 @@ void VXExploreCatalogWatch::flush() {
     if (std::this_thread::get_id() == mThread.get_id()) return;
     std::unique_lock<std::mutex> lock(mLock);
     const uint64_t target = mQueued;
-    mIdle.wait(lock, [&] { return mDone >= target || mStop; });
+    mIdle.wait(lock, [&] { return mDone >= target || mStop || mHeld; });
+}
+
+void VXExploreCatalogWatch::setHeld(bool held) {
+    std::lock_guard<std::mutex> lock(mLock);
+    mHeld = held;
+    mWake.notify_all();
+    mIdle.notify_all();
 }
 
 void VXExploreCatalogWatch::stop() {
@@ -70,7 +77,7 @@ void VXExploreCatalogWatch::dataSourceChangedCallback(const QList<VXExploreDSPat
 void VXExploreCatalogWatch::run() {
     std::unique_lock<std::mutex> lock(mLock);
     for (;;) {
-        mWake.wait(lock, [&] { return mStop || !mQueue.empty(); });
+        mWake.wait(lock, [&] { return mStop || (!mHeld && !mQueue.empty()); });
         if (mStop) break;
         Job job = mQueue.front();
         mQueue.pop_front();

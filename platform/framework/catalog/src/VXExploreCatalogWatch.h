@@ -36,6 +36,9 @@ public:
     // Ends watching: the roots are unwatched and the thread stops;
     // pending reports are dropped.
     void stop();
+    // While held, reports queue up and nothing is applied (none is lost);
+    // flush does not wait for held work.
+    void setHeld(bool held);
 
     void dataSourceChangedCallback(const QList<VXExploreDSPathResult>& results,
                                    const VXExploreDSClientInfo& client) override;
@@ -59,6 +62,7 @@ private:
     uint64_t mQueued = 0;
     uint64_t mDone = 0;
     bool mStop = false;
+    bool mHeld = false;
     QSet<QString> mWatched; // worker thread only
     std::thread mThread;
 };

@@ -239,8 +239,8 @@ VXResult VXExploreService::explore(const VXQtPath& folder, uint32_t options, QLi
     if (results) results->clear();
     VXExploreKey key;
     if (VXResult err = discoverFolder(folder, &key)) return err;
-    if (VXResult err =
-            catalogFolderSync(folder, (options & kVXExploreOptionRecursive) != 0, nullptr, progress))
+    if (VXResult err = syncFolder(folder, (options & kVXExploreOptionRecursive) != 0,
+                                  (options & kVXExploreOptionFoldersOnly) != 0, nullptr, progress))
         return err;
     return results ? getChildren(key, results) : kVXNoErr;
 }

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <utility>
 
+#include "VXExploreBrowse.h"
 #include "VXExploreCatalogWatch.h"
 #include "VXExploreFields.h"
 #include "VXExploreMetadataStore.h"
@@ -272,6 +273,9 @@ struct VXExploreService::Impl {
     QHash<QString, VirtualFolder> virtualFolders;
     QHash<QString, QString> alternateNames;
     mutable std::mutex virtualLock;
+    // Scan progress, pausing and the cataloger's queue (VXExploreBrowse.cpp).
+    std::shared_ptr<BrowseState> browse;
+    std::once_flag browseOnce;
 
     bool usable() const { return db.isOpen() && !shutDown && !upgradePending; }
 };
@@ -360,6 +364,7 @@ VXExploreService::VXExploreService() : d(std::make_unique<Impl>()) {}
 
 VXExploreService::~VXExploreService() {
     watchCatalogedFolders(false);
+    stopBrowseState();
     d->mountWatcher.reset();
     d->db.close();
     if (d->tools) d->tools->Release();
@@ -624,6 +629,7 @@ VXResult VXExploreService::flushMessagesAndShutdownBus() {
 VXResult VXExploreService::shutdown() {
     // Disk changes are applied through the service: they stop first.
     watchCatalogedFolders(false);
+    stopBrowseState();
     {
         std::lock_guard<std::recursive_mutex> guard(d->db.mutex());
         if (d->shutDown) return kVXNoErr;
@@ -2280,6 +2286,7 @@ VXResult VXExploreService::lookForNewSources() {
         }
         d->volumes = now;
         d->volumesSeen = true;
+        noteMountedVolumes(now);
         listeners = d->sourceListeners;
     }
     for (IVXExploreDataSourceOnlineListener* l : listeners) {
@@ -2335,8 +2342,10 @@ VXResult VXExploreService::watchCatalogedFolders(bool on) {
         std::lock_guard<std::mutex> lock(d->catalogWatchLock);
         if (on) {
             if (!d->usable()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
-            if (!d->catalogWatch)
+            if (!d->catalogWatch) {
                 d->catalogWatch = std::make_shared<VXExploreCatalogWatch>(this, dataSourceWatcher());
+                d->catalogWatch->setHeld(isWatcherPaused(VXQtPath()) || isCatalogerPaused());
+            }
             d->catalogWatch->refresh();
             return kVXNoErr;
         }
@@ -2403,4 +2412,49 @@ VXResult VXExploreService::storeVirtualFolder(VXExploreFolder* folder) {
     folder->mStored = true;
     folder->clearChanged();
     return kVXNoErr;
+}
+
+// ---------------------------------------------------------------- folder-tree state
+
+VXExploreService::BrowseState& VXExploreService::browseState() const {
+    std::call_once(d->browseOnce, [this] { d->browse = std::make_shared<BrowseState>(); });
+    return *d->browse;
+}
+
+void VXExploreService::stopBrowseState() {
+    BrowseState& state = browseState();
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> lock(state.lock);
+        state.stop = true;
+        state.files.clear();
+        state.wake.notify_all();
+        state.idle.notify_all();
+        worker = std::move(state.worker);
+    }
+    if (worker.joinable()) {
+        if (worker.get_id() == std::this_thread::get_id())
+            worker.detach();
+        else
+            worker.join();
+    }
+}
+
+void VXExploreService::holdCatalogWatch(bool held, bool refresh) {
+    std::shared_ptr<VXExploreCatalogWatch> watch;
+    {
+        std::lock_guard<std::mutex> lock(d->catalogWatchLock);
+        watch = d->catalogWatch;
+    }
+    if (!watch) return;
+    if (refresh)
+        watch->refresh();
+    else
+        watch->setHeld(held);
+}
+
+void VXExploreService::noteMountedVolumes(const QSet<QString>& roots) {
+    BrowseState& state = browseState();
+    std::lock_guard<std::mutex> lock(state.lock);
+    state.volumesEverSeen += roots;
 }

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QSet>
 
+#include "VXExploreBrowse.h"
 #include "VXExploreFields.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
@@ -85,6 +86,11 @@ QSet<QString> namesInside(const Listing& listing, const QString& folder) {
 
 VXResult VXExploreService::catalogFolderSync(const VXQtPath& folder, bool recursive,
                                              VXExploreSyncResult* result, VXProgress* progress) {
+    return syncFolder(folder, recursive, false, result, progress);
+}
+
+VXResult VXExploreService::syncFolder(const VXQtPath& folder, bool recursive, bool foldersOnly,
+                                      VXExploreSyncResult* result, VXProgress* progress) {
     VXExploreSyncResult done;
     if (result) *result = done;
     if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
@@ -105,8 +111,16 @@ VXResult VXExploreService::catalogFolderSync(const VXQtPath& folder, bool recurs
         std::unique_lock<std::recursive_mutex> lock;
         VXSQLiteDatabase* db = nullptr;
         if (VXResult err = lockDatabase(&lock, &db)) return err;
-        return listCatalog(*db, root, recursive, &catalog);
+        if (VXResult err = listCatalog(*db, root, recursive, &catalog)) return err;
+        if (foldersOnly) {
+            // The photos stay as the catalog has them: only folders take part.
+            for (Listing* l : {&disk, &catalog})
+                for (auto it = l->begin(); it != l->end();)
+                    it = it.value().dir ? std::next(it) : l->erase(it);
+        }
+        return kVXNoErr;
     };
+    ScanProgressScope scanning(browseState(), root);
     if (VXResult err = listBoth()) return err;
 
     // A folder found again under another name or place: the same entries.
@@ -158,7 +172,14 @@ VXResult VXExploreService::catalogFolderSync(const VXQtPath& folder, bool recurs
 
     // Gone: the top-most of each gone subtree is removed with what it holds.
     QSet<QString> goneFolders;
+    scanning.set(40);
+    int checked = 0;
     for (auto gone = catalog.cbegin(); gone != catalog.cend(); ++gone) {
+        if ((++checked & 63) == 0)
+            if (VXResult err = VXProgressCheck(progress)) {
+                if (result) *result = done;
+                return err;
+            }
         if (disk.contains(gone.key())) continue;
         ++done.removed;
         if (goneFolders.contains(parentOf(gone.key()))) {
@@ -181,6 +202,11 @@ VXResult VXExploreService::catalogFolderSync(const VXQtPath& folder, bool recurs
             files.append(VXQtPath(fresh.key()));
             continue;
         }
+        if ((++checked & 63) == 0)
+            if (VXResult err = VXProgressCheck(progress)) {
+                if (result) *result = done;
+                return err;
+            }
         VXExploreKey key;
         if (VXResult err = discoverFolder(VXQtPath(fresh.key(), true), &key)) {
             if (result) *result = done;
@@ -188,6 +214,7 @@ VXResult VXExploreService::catalogFolderSync(const VXQtPath& folder, bool recurs
         }
         ++done.added;
     }
+    scanning.set(70);
     if (!files.isEmpty()) {
         int32_t added = 0;
         if (VXResult err = addPhotos(files, &added)) {

@@ -220,6 +220,18 @@ VXResult VXNimbrel::getClientData(const QString& guid, bool refresh, VXNimbrelCl
     return kVXNoErr;
 }
 
+VXResult VXNimbrel::syncedTopLevelKeys(QStringList* keys) const {
+    if (!keys) return VX_LOG_EVENT(kVXErrBadArgument);
+    keys->clear();
+    if (const auto servers = backend()) return servers->syncedTopLevelKeys(keys);
+    return kVXNoErr; // nothing is synced without the servers
+}
+
+bool VXNimbrel::isSyncPaused(const QString& globalID) const {
+    const auto servers = backend();
+    return servers && servers->isSyncPaused(globalID);
+}
+
 VXResult VXNimbrel::publishObject(const QString& globalID, int32_t policy) {
     if (const auto servers = backend()) return servers->publishObject(globalID, policy);
     logNotAvailableOnce(gToldPublish, "Publishing");

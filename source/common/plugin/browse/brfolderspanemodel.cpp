@@ -72,7 +72,7 @@ BRFoldersPaneModel::BRFoldersPaneModel(KMFHost* host, QObject* parent)
     gCurrentModel.store(this);
     mHiddenRoot = new BRFoldersPaneModelHiddenRoot();
     mScanThread = new BRFoldersPaneScanThread(this);
-    mScanThread->setScanClient(this);
+    mScanThread->setClient(this);
     mObserver = new BRFoldersPaneModelObserver(this);
     mResultsTimer.setInterval(1000);
     mVolumesTimer.setInterval(1000);
@@ -591,9 +591,13 @@ uint32_t BRFoldersPaneModel::nodeTypeFlags(const QModelIndex& index) const {
     BRFoldersPaneModelLocalNode* local = node ? node->asLocalNode() : nullptr;
     if (!local) return node ? static_cast<uint32_t>(node->type()) : 0;
     uint32_t t = static_cast<uint32_t>(node->type());
+    if ((node->type() == BRFoldersPaneModelNode::kTypeCatalog &&
+         mMissingCatalogPaths.contains(local->path())) ||
+        (node->type() == BRFoldersPaneModelNode::kTypeFavorite &&
+         mMissingFavoritePaths.contains(local->path())))
+        t |= kFlagMissing;
     if (isInCatalogSection(index)) {
         if (hasCatalogingUnder(local->path())) t |= kFlagCatalogingBelow;
-        if (mCatalogPaths.contains(local->path())) t |= kFlagCatalogPath;
         if (!(t & kFlagCatalogingBelow)) t |= kFlagCatalogSection;
     }
     return t;
@@ -881,8 +885,9 @@ bool BRFoldersPaneModel::getChildFoldersForPathFromExploreService(const VXQtPath
     QList<VXExploreKey> children;
     err = catalog->childFolders(key, &children);
     if (err != kVXNoErr) {
+        // Not an empty list: that would take every child row away.
         logFailure(err, __LINE__);
-        return true;
+        return false;
     }
     QStringList guids;
     err = catalog->guidsForKeys(children, &guids);
@@ -1065,7 +1070,7 @@ void BRFoldersPaneModel::onProcessResultsTimer() {
 }
 
 void BRFoldersPaneModel::processResults() {
-    while (BRFoldersPaneScanResult* r = mScanThread ? mScanThread->takeResult() : nullptr) {
+    while (BRFoldersPaneScanResult* r = mScanThread ? mScanThread->takeNextResult() : nullptr) {
         moveScanResultsToUi(r);
         r->Release();
     }
@@ -1224,4 +1229,37 @@ void BRFoldersPaneModel::doResolvePath() {
     mResolveWidget = nullptr;
     // The node may have gone between the request and now.
     if (node && !isRemovedNode(node) && indexFromNode(node).isValid()) node->resolvePath(widget);
+}
+
+// --- Missing roots -------------------------------------------------------------
+
+void BRFoldersPaneModel::addMissingCatalogPath(const VXQtPath& path) {
+    if (!path.isEmpty()) mMissingCatalogPaths.insert(path);
+}
+
+void BRFoldersPaneModel::removeMissingCatalogPath(const VXQtPath& path) {
+    if (!path.isEmpty()) mMissingCatalogPaths.remove(path);
+}
+
+void BRFoldersPaneModel::addMissingFavoritePath(const VXQtPath& path) {
+    if (!path.isEmpty()) mMissingFavoritePaths.insert(path);
+}
+
+void BRFoldersPaneModel::removeMissingFavoritePath(const VXQtPath& path) {
+    if (!path.isEmpty()) mMissingFavoritePaths.remove(path);
+}
+
+VXResult BRFoldersPaneModel::runLocateDialog(QWidget* parent, const VXQtPath& missing, const QString& title,
+                                             const QString& displayName, bool favorite,
+                                             LocateAnswer* answer) const {
+    *answer = LocateAnswer();
+    if (!mLocateDialog) {
+        static std::atomic<bool> told{false};
+        if (!told.exchange(true))
+            VXLogWithParams(kVXLogError, "BRFoldersPaneModel", kVXErrNotSupported,
+                            "Locating a missing folder is not available: no dialog is installed.");
+        return kVXErrNotSupported;
+    }
+    *answer = mLocateDialog(parent, missing, title, displayName, favorite);
+    return kVXNoErr;
 }

@@ -21,6 +21,7 @@
 #include <set>
 #include <vector>
 
+#include "vx/core/VXResult.h"
 #include "vx/framework/IVXExploreWatcher.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXExploreServiceChange.h"
@@ -75,7 +76,8 @@ public:
     enum TypeFlag : uint32_t {
         kFlagCatalogingBelow = 0x10,
         kFlagCatalogSection = 0x20,
-        kFlagCatalogPath = 0x40,
+        kFlagCatalogPath = 0x40, // kFlagMissing: the root's folder is missing
+        kFlagMissing = 0x40,
     };
     enum Section : int {
         kSectionNone = 0,
@@ -203,6 +205,33 @@ public:
     bool isFavoriteSourcePath(const VXQtPath& path) const { return mFavoritePaths.contains(path); }
     bool isCatalogSourcePath(const VXQtPath& path) const { return mCatalogPaths.contains(path); }
 
+    // --- Missing roots (folders tree): cataloged folders and favourites whose
+    // folder is gone; their rows carry kFlagMissing. Empty paths are ignored.
+    void addMissingCatalogPath(const VXQtPath& path);
+    void removeMissingCatalogPath(const VXQtPath& path);
+    void addMissingFavoritePath(const VXQtPath& path);
+    void removeMissingFavoritePath(const VXQtPath& path);
+    bool isMissingCatalogPath(const VXQtPath& path) const { return mMissingCatalogPaths.contains(path); }
+    bool isMissingFavoritePath(const VXQtPath& path) const { return mMissingFavoritePaths.contains(path); }
+    // Whether the shared modal progress runs (no dialog opens over it).
+    bool isProgressRunning() const { return mProgressRunning && mProgressRunning(); }
+    // Locating a missing root's folder. The pane installs the dialog that
+    // asks the user (the favourite-source dialog); it answers what was
+    // chosen. Without one, locating is not available: logged once, nothing
+    // changes.
+    struct LocateAnswer {
+        enum Choice { kCancelled, kRemove, kLocated };
+        Choice choice = kCancelled;
+        VXQtPath folder; // kLocated: the folder the user picked
+    };
+    using LocateDialog =
+        std::function<LocateAnswer(QWidget* parent, const VXQtPath& missing, const QString& title,
+                                   const QString& displayName, bool favorite)>;
+    void setLocateDialog(LocateDialog dialog) { mLocateDialog = std::move(dialog); }
+    // 1025 (logged once) without a dialog.
+    VXResult runLocateDialog(QWidget* parent, const VXQtPath& missing, const QString& title,
+                             const QString& displayName, bool favorite, LocateAnswer* answer) const;
+
     // Cataloging tables (any thread). "Under" a path means the path itself
     // or a path inside it by whole components.
     void setCatalogingEntry(const VXQtPath& path, const VXExploreKey& key);
@@ -304,6 +333,9 @@ private:
     ProgressTable mProgress;
     QMap<QString, RootEntry> mCatalogingRoots;
     QSet<VXQtPath> mCatalogPaths;
+    QSet<VXQtPath> mMissingCatalogPaths;
+    QSet<VXQtPath> mMissingFavoritePaths;
+    LocateDialog mLocateDialog;
     QSet<VXQtPath> mFavoritePaths;
     BRFoldersPaneScanThread* mScanThread = nullptr;
     bool mActive = false;

@@ -109,6 +109,10 @@ void BRFoldersPaneModelHiddenRoot::update() {
         if (first) adoptChild(new BRFoldersPaneModelHeader(this, tr("Cloud Storage"), kTypeCloudService));
         updateCloudSources(clouds);
     }
+    // The cataloged folders and favourites kept or added: which of their
+    // folders are missing now.
+    for (BRFoldersPaneModelNode* c : mChildren)
+        if (c->type() == kTypeCatalog || c->type() == kTypeFavorite) c->update();
     mFirstScanPending = false;
 }
 

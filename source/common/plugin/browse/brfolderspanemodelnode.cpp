@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QStyle>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QHash>
 #include <QStandardPaths>
 
@@ -12,9 +14,12 @@
 #include "brfolderspanelog.h"
 #include "brfolderspanemodel.h"
 #include "brfolderspanescanthread.h"
+#include "brfolderspaneutils.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/framework/VXQtUtils.h"
 #include "vx/os/VXVolumes.h"
@@ -295,10 +300,25 @@ void BRFoldersPaneModelNode::updateUIForNode(const QStringList& keys) {
         }
     }
     QList<BRFoldersPaneModelNode*> fresh;
+    // A new row's published state is the catalog's; items are published
+    // only where the sync servers can be reached, so only then is each
+    // read (a folder of thousands opens without as many reads).
+    VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
+    VXExploreService* catalog =
+        nimbrel && nimbrel->isServiceAvailable() ? VXExploreService::sharedInstance() : nullptr;
     for (const QString& key : keys) {
         if (present.contains(key)) continue;
         present.insert(key);
-        fresh.append(createChild(readName(key), key));
+        BRFoldersPaneModelNode* child = createChild(readName(key), key);
+        VXExploreBaseItem* item = nullptr;
+        if (catalog && catalog->readCopy(key, 64 | kVXExploreReadWithoutChildren, &item) == kVXNoErr &&
+            item) {
+            child->setPublished(item->getNimbrel() == kVXExploreNimbrelPublished);
+            if (BRFoldersPaneModelLocalNode* local = child->asLocalNode())
+                local->setPublishedDetail(child->isPublished() && nimbrel->isSyncPaused(key));
+            item->Release();
+        }
+        fresh.append(child);
     }
     if (!fresh.isEmpty()) {
         if (mChildren.isEmpty()) {
@@ -342,7 +362,7 @@ int BRFoldersPaneModelLocalNode::countChildren() {
         // meanwhile must not start a second load.
         mFirstScanPending = false;
         mBusy = true;
-        loadChildFolders();
+        readChildrenFromCatalog();
         mBusy = false;
         requestFileSystemScan(true, false);
     } else {
@@ -352,11 +372,15 @@ int BRFoldersPaneModelLocalNode::countChildren() {
 }
 
 QString BRFoldersPaneModelLocalNode::displayName() const {
-    if (!mPath.isEmpty() &&
-        mPath.toString() == QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
+    // The name is looked at first: sorting asks for every row's display name
+    // many times, and the user's folders are looked up only for these two.
+    if (mName == QLatin1String("Desktop") && !mPath.isEmpty() &&
+        QDir::cleanPath(mPath.toString()) ==
+            QStandardPaths::writableLocation(QStandardPaths::DesktopLocation))
         return QStandardPaths::displayName(QStandardPaths::DesktopLocation);
-    if (!mPath.isEmpty() &&
-        mPath.toString() == QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
+    if (mName == QLatin1String("Pictures") && !mPath.isEmpty() &&
+        QDir::cleanPath(mPath.toString()) ==
+            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation))
         return QStandardPaths::displayName(QStandardPaths::PicturesLocation);
     return mName;
 }
@@ -364,7 +388,7 @@ QString BRFoldersPaneModelLocalNode::displayName() const {
 QString BRFoldersPaneModelLocalNode::toolTip() const {
     float progress = 0.f;
     if (isCataloging() && model() && model()->catalogingProgress(mPath, &progress))
-        return QStringLiteral("%1% done").arg(static_cast<int>(progress));
+        return QCoreApplication::translate("QObject", "%1% done").arg(QString::number(progress, 'g'));
     return mPath.platformSpecificPath();
 }
 
@@ -381,7 +405,7 @@ void BRFoldersPaneModelLocalNode::requestFileSystemScan(bool throttle, bool with
     auto* context = new BRFoldersPaneScanRequestContext();
     context->path = mPath;
     context->keyText = mKey;
-    context->kind = 0;
+    context->kind = type();
     if (withIndex && model()) {
         context->index = model()->indexFromNode(this);
         context->expandAfter = true;
@@ -401,23 +425,81 @@ void BRFoldersPaneModelLocalNode::readCatalogState() {
     VXExploreKey key;
     if (catalog->keyFromPath(VXQtPath(mPath.toString(), true), &key) != kVXNoErr) return;
     VXExploreBaseItem* item = nullptr;
-    if (catalog->readCopy(key, 0, &item) != kVXNoErr || !item) return;
+    const VXResult err = catalog->readCopy(key, 0, &item);
+    if (err || !item) {
+        // The node keeps what it showed.
+        if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        if (!err) VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+        return;
+    }
     mDisplayColor = item->metadata().label;
-    if (mKey.isEmpty() && type() != kTypeFavorite) mKey = item->guid();
+    mKey = item->guid();
+    mPublished = item->getNimbrel() == kVXExploreNimbrelPublished;
+    // A published folder whose sync is paused shows its own badge.
+    VXNimbrel* nimbrel = mPublished ? VXNimbrel::sharedInstance() : nullptr;
+    mPublishedDetail = nimbrel && nimbrel->isSyncPaused(mKey);
     item->Release();
 }
 
-bool BRFoldersPaneModelLocalNode::loadChildFolders() {
-    if (mPath.isEmpty() || !VXVolumes::isVolumeOnline(mPath.toString()) || !model()) return false;
+bool BRFoldersPaneModelLocalNode::readChildrenFromCatalog() {
+    if (mPath.isEmpty() || !model()) return false;
+    if (mVolumePath.isEmpty()) setPath(mPath);
+    if (!VXVolumes::isVolumeOnline(mPath.toString())) return false;
     std::vector<QString> keys;
+    // A folder the catalog cannot list keeps its children.
     if (!model()->getChildFoldersForPathFromExploreService(mPath, &keys)) return false;
     QStringList list;
     list.reserve(static_cast<int>(keys.size()));
     for (QString& k : keys)
         list.append(std::move(k));
-    BRFP_TRACE(1, QStringLiteral(">>>> BRFoldersPaneModelNode::updateUIForNode(): ") + mPath.toString());
     updateUIForNode(list);
-    return !list.isEmpty();
+    return true;
+}
+
+QStringList BRFoldersPaneModelLocalNode::hiddenDataFolderKeys() const {
+    QStringList keys;
+    if (mPath.isEmpty()) return keys;
+    QString mine = QDir::cleanPath(mPath.toString());
+    if (!mine.endsWith('/')) mine += '/';
+    const bool sandboxed = VXProcessGetSandboxed();
+    for (const VXQtPath& data : BRFoldersPaneUtils::productDataFolders()) {
+        const QString text = QDir::cleanPath(data.toString());
+        if (!text.startsWith(mine) || text.size() <= mine.size()) continue;
+        QString rest = text.mid(mine.size());
+        if (!sandboxed) rest = rest.section('/', 0, 0);
+        if (rest.isEmpty()) continue;
+        // The child's real path: this folder's path with the rest.
+        const QString child = mine + rest;
+        if (!QDir(child).exists()) continue;
+        if (!sandboxed && !QFileInfo(child).isHidden()) continue;
+        QString guid;
+        if (VXExploreService* catalog = VXExploreService::sharedInstance())
+            catalog->guidFromPath(VXQtPath(child, true), &guid);
+        if (!guid.isEmpty() && !keys.contains(guid)) keys << guid;
+    }
+    return keys;
+}
+
+void BRFoldersPaneModelLocalNode::updateUIForNode(const QStringList& keys) {
+    if (!isAccessible()) return;
+    BRFP_TRACE(1, QStringLiteral(">>>> BRFoldersPaneModelNode::updateUIForNode(): ") + mPath.toString());
+    QStringList wanted = keys;
+    wanted += hiddenDataFolderKeys();
+    if (!mPath.isEmpty()) {
+        // Each child is tested by its own path (this folder's path with the
+        // child's name), not by its key.
+        QString mine = QDir::cleanPath(mPath.toString());
+        if (!mine.endsWith('/')) mine += '/';
+        QStringList shown;
+        shown.reserve(wanted.size());
+        for (const QString& key : wanted) {
+            const QString name = nameForKey(key);
+            if (name.isEmpty() || BRFoldersPaneUtils::isDisplayableFolder(mine + name)) shown << key;
+        }
+        wanted = std::move(shown);
+    }
+    BRFoldersPaneModelNode::updateUIForNode(wanted);
+    BRFP_TRACE(1, QStringLiteral("<<<< BRFoldersPaneModelNode::updateUIForNode(): ") + mPath.toString());
 }
 
 bool BRFoldersPaneModelLocalNode::isCataloging() const {
@@ -434,16 +516,19 @@ void BRFoldersPaneModelLocalNode::setNameFromPath(const VXQtPath& path) {
     if (!path.isEmpty()) mName = QDir::cleanPath(path.toString()).section('/', -1);
 }
 
-void BRFoldersPaneModelLocalNode::renamePath(const VXQtPath& oldPrefix, const VXQtPath& newPrefix) {
+void BRFoldersPaneModelLocalNode::renamePathPrefix(const VXQtPath& oldPrefix, const VXQtPath& newPrefix) {
     for (BRFoldersPaneModelNode* c : mChildren)
         if (BRFoldersPaneModelLocalNode* l = c ? c->asLocalNode() : nullptr)
-            l->renamePath(oldPrefix, newPrefix);
+            l->renamePathPrefix(oldPrefix, newPrefix);
     const QString from = QDir::cleanPath(oldPrefix.toString());
-    const QString mine = mPath.toString();
-    if (!mine.isEmpty() && VXQtPathUtils::isPathInsideFolder(mine, from)) {
-        setPath(VXQtPath(QDir::cleanPath(newPrefix.toString()) + mine.mid(from.size()), true));
-        readCatalogState();
-    }
+    const QString mine = QDir::cleanPath(mPath.toString());
+    if (mPath.isEmpty() || from.isEmpty() || !VXQtPathUtils::isPathInsideFolder(mine, from)) return;
+    const VXQtPath moved(QDir::cleanPath(newPrefix.toString()) + mine.mid(from.size()), true);
+    setPath(moved);
+    QString guid;
+    if (VXExploreService* catalog = VXExploreService::sharedInstance()) catalog->guidFromPath(moved, &guid);
+    mKey = guid;
+    readCatalogState();
 }
 
 BRFoldersPaneModelLocalNode* BRFoldersPaneModelLocalNode::descendantForPath(const VXQtPath& path) {
@@ -464,6 +549,34 @@ BRFoldersPaneModelLocalNode* BRFoldersPaneModelLocalNode::descendantForPath(cons
         node = next;
     }
     return nullptr;
+}
+
+BRFoldersPaneModelLocalNode* BRFoldersPaneModelLocalNode::nodeForPath(const VXQtPath& path) {
+    const QString target = QDir::cleanPath(path.toString());
+    BRFoldersPaneModelLocalNode* node = this;
+    for (;;) {
+        BRFoldersPaneModelLocalNode* next = nullptr;
+        for (BRFoldersPaneModelNode* c : node->mChildren) {
+            BRFoldersPaneModelLocalNode* l = c ? c->asLocalNode() : nullptr;
+            if (!l || l->mPath.isEmpty()) continue;
+            const QString p = QDir::cleanPath(l->mPath.toString());
+            if (p == target) return l;
+            if (VXQtPathUtils::isPathInsideFolder(target, p)) {
+                next = l;
+                break;
+            }
+        }
+        if (!next) return node;
+        node = next;
+    }
+}
+
+int BRFoldersPaneModelLocalNode::progressBadge() const {
+    float progress = 0.f;
+    if (!isCataloging() || !model() || !model()->catalogingProgress(mPath, &progress)) return 0;
+    if (progress < 0.01f || progress >= 100.f) return 0;
+    // Eight images, one per eighth of the way.
+    return 15 + std::min(7, static_cast<int>(progress / 12.5f));
 }
 
 int BRFoldersPaneModelLocalNode::indexOfChildWithPath(const VXQtPath& path, int type) const {

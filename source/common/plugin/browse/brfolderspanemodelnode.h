@@ -74,10 +74,21 @@ public:
     virtual bool hasCatalogEntry() const { return true; }
     virtual bool showsExpandArrow() const { return true; }
     virtual QString displayColor() const { return mDisplayColor; }
-    virtual bool loadChildFolders() { return false; }
+    // Reads the children from the catalog at once; false when they could
+    // not be read (the children then stay as they are).
+    virtual bool readChildrenFromCatalog() { return false; }
+    bool loadChildFolders() { return readChildrenFromCatalog(); }
     virtual int insertPosition(const BRFoldersPaneModelNode* child) const;
     virtual void updateUIForNode(const QStringList& keys);
     virtual void sortChildren();
+    // The names other parts of the system use for the answers above.
+    int nodeType() const { return type(); }
+    bool canCatalog() const { return canMakeCatalog(); }
+    bool isSource() const { return isSourceNode(); }
+    bool usesCatalog() const { return hasCatalogEntry(); }
+    bool hasDisclosure() const { return showsExpandArrow(); }
+    QString colorLabel() const { return displayColor(); }
+
     // The local-node part of this node, or null (in place of a cast).
     virtual BRFoldersPaneModelLocalNode* asLocalNode() { return nullptr; }
     const BRFoldersPaneModelLocalNode* asLocalNode() const {
@@ -163,21 +174,44 @@ public:
     BRFoldersPaneModelNode* createChild(const QString& name, const QString& key) override;
     void requestFileSystemScan(bool throttle, bool withIndex) override;
     void refresh() override;
-    bool loadChildFolders() override;
+    bool readChildrenFromCatalog() override;
+    // Merges a list of child keys into the children, with the product's
+    // hidden data folders below this folder added and folders that are
+    // never shown left out.
+    void updateUIForNode(const QStringList& keys) override;
 
     virtual bool isCataloging() const;
+    bool isBeingCataloged() const { return isCataloging(); }
     // The cataloging progress of the folder (0..100), -1 when none runs.
     virtual int catalogingBadge() const;
+    // The badge of the cataloging progress: 15..22 in eighths of the way,
+    // 0 when the folder is not being cataloged, has not begun or is done.
+    virtual int progressBadge() const;
     virtual void readCatalogState();
-    // Moves the node's path (and its descendants') from one prefix to
-    // another and re-reads their catalog data.
-    virtual void renamePath(const VXQtPath& oldPrefix, const VXQtPath& newPrefix);
+    void refreshCatalogInfo() { readCatalogState(); }
+    // After a folder was given a new name or moved: the paths of this node
+    // and its descendants that are the old path or lie inside it (whole
+    // components: "/a/b" does not hold "/a/bc") take the new prefix, and
+    // their keys become the catalog's GUIDs of the new paths.
+    virtual void renamePathPrefix(const VXQtPath& oldPrefix, const VXQtPath& newPrefix);
+    void renamePath(const VXQtPath& oldPrefix, const VXQtPath& newPrefix) {
+        renamePathPrefix(oldPrefix, newPrefix);
+    }
+    // The GUIDs of the product's data folders (or the first folder on the
+    // way to them) that lie hidden below this folder and so are not listed
+    // with the other children.
+    QStringList hiddenDataFolderKeys() const;
 
     VXQtPath path() const { return mPath; }
     void setPath(const VXQtPath& path);
     VXQtPath volumePath() const { return mVolumePath; }
     void setNameFromPath(const VXQtPath& path);
+    void updateNameFromPath(const VXQtPath& path) { setNameFromPath(path); }
+    // The descendant whose path is the path, or null.
     BRFoldersPaneModelLocalNode* descendantForPath(const VXQtPath& path);
+    // The descendant whose path is the path or, when there is none, the
+    // deepest node on the way to it (this node when no child holds it).
+    BRFoldersPaneModelLocalNode* nodeForPath(const VXQtPath& path);
     // Row of the first child of a type (0: any) whose path is the path.
     int indexOfChildWithPath(const VXQtPath& path, int type) const;
 

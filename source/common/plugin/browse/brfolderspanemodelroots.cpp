@@ -5,13 +5,17 @@
 #include <QStyle>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include "brfolderspanelog.h"
 #include "brfolderspanemodel.h"
+#include "brfolderspaneutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNimbrel.h"
 #include "vx/os/VXVolumes.h"
+#include "vx/widgets/TessolMessageBox.h"
 
 namespace {
 // The product's icon, else the desktop theme's, else the widget style's.
@@ -31,20 +35,134 @@ BRFoldersPaneModelHeader::BRFoldersPaneModelHeader(BRFoldersPaneModelNode* hidde
     mIcon = QIcon();
 }
 
+BRFoldersPaneModelRootFolder::BRFoldersPaneModelRootFolder(BRFoldersPaneModelNode* parent,
+                                                           const VXQtPath& path, const QString& displayName,
+                                                           const QString& prefix, int section)
+    : BRFoldersPaneModelLocalNode(parent, prefix + path.toString()), mPrefix(prefix), mDisplay(displayName) {
+    mSectionType = section;
+    setPath(path);
+}
+
+QString BRFoldersPaneModelRootFolder::text(const char* source) const {
+    return QCoreApplication::translate(
+        isFavorite() ? "BRFoldersPaneModelRootFavorite" : "BRFoldersPaneModelRootCatalog", source);
+}
+
+QString BRFoldersPaneModelRootFolder::toolTip() const {
+    if (mPath.isEmpty() || !QFileInfo(mPath.toString()).isDir())
+        return QCoreApplication::translate("QObject", "Click to locate your %1 folder.")
+            .arg(mPath.toString());
+    int32_t progress = 0;
+    if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
+        const VXResult err = catalog->getWatchedFolderScanProgress(mPath, &progress);
+        if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+    }
+    BRFoldersPaneModel* m = BRFoldersPaneModel::currentModel();
+    if (progress >= 100 && m && m->hasCatalogingUnder(mPath)) {
+        // Done: the progress kept for the folder and its sub-folders goes,
+        // after the view's question has been answered (rows change then).
+        const VXQtPath path = mPath;
+        QTimer::singleShot(0, m, [m, path] { m->clearCatalogingUnder(path); });
+    }
+    return text("%1% Done").arg(QString::number(static_cast<double>(progress), 'f', 1));
+}
+
+void BRFoldersPaneModelRootFolder::update() {
+    if (QDateTime::currentMSecsSinceEpoch() - mLastScanRequest <= kScanThrottleMs) return;
+    if (VXVolumes::isVolumeRoot(mPath.toString())) {
+        const QString pretty = VXVolumes::prettyVolumeName(mPath.toString());
+        if (!pretty.isEmpty()) mDisplay = pretty;
+    }
+    BRFoldersPaneModel* m = BRFoldersPaneModel::currentModel();
+    if (!m) return;
+    const bool present = !mPath.isEmpty() && QFileInfo(mPath.toString()).isDir();
+    if (isFavorite()) {
+        if (present)
+            m->removeMissingFavoritePath(mPath);
+        else
+            m->addMissingFavoritePath(mPath);
+    } else {
+        if (present)
+            m->removeMissingCatalogPath(mPath);
+        else
+            m->addMissingCatalogPath(mPath);
+    }
+}
+
+bool BRFoldersPaneModelRootFolder::select(QWidget* parent) {
+    if (!mPath.isEmpty() && QFileInfo(mPath.toString()).isDir()) {
+        mIcon = mOwnIcon;
+        return true;
+    }
+    // Found again from a timer: never inside the click that asked.
+    if (BRFoldersPaneModel* m = BRFoldersPaneModel::currentModel()) m->fireResolvePath(this, parent);
+    return false;
+}
+
+void BRFoldersPaneModelRootFolder::updateNameFromPath(const VXQtPath& path) {
+    if (path.isEmpty()) return;
+    mName = mPrefix + path.toString();
+    if (SXSourcesModel* sources = SXSourcesModel::instance()) mDisplay = sources->displayNameForPath(path);
+}
+
+void BRFoldersPaneModelRootFolder::resolvePath(QWidget* parent) {
+    BRFoldersPaneModel* m = BRFoldersPaneModel::currentModel();
+    if (!m || m->isProgressRunning()) return;
+    if (!mPath.isEmpty() && QFileInfo(mPath.toString()).isDir()) return;
+    if (!VXVolumes::isVolumeOnline(mPath.toString())) {
+        TessolMessageBox::information(
+            parent, text(isFavorite() ? "Connect Folder %1" : "Connect Cataloged Folder %1").arg(mDisplay),
+            text(isFavorite() ? "Connect volume containing %1 to use this favorite Folder."
+                              : "Connect volume containing %1 to use this Cataloged Folder.")
+                .arg(mDisplay),
+            QMessageBox::Ok, QMessageBox::NoButton);
+        return;
+    }
+    BRFoldersPaneModel::LocateAnswer answer;
+    if (m->runLocateDialog(parent, mPath, text("Locate %1").arg(mDisplay), mDisplay, isFavorite(), &answer))
+        return;
+    switch (answer.choice) {
+    case BRFoldersPaneModel::LocateAnswer::kCancelled:
+        BRFP_TRACE(1, QStringLiteral("User clicked cancel."));
+        return;
+    case BRFoldersPaneModel::LocateAnswer::kRemove:
+        BRFP_TRACE(1, QStringLiteral("User clicked remove."));
+        emit m->deleteCatalogSignal(mPath);
+        return;
+    case BRFoldersPaneModel::LocateAnswer::kLocated:
+        break;
+    }
+    BRFP_TRACE(1, QStringLiteral("User clicked locate."));
+    const VXQtPath old = mPath;
+    const VXQtPath located(QDir::cleanPath(answer.folder.toString()), true);
+    // The check tells the user why a folder is refused; the root stays.
+    if (located.isEmpty() || !BRFoldersPaneUtils::isValidFavoritePath(parent, located, m, false, true))
+        return;
+    setPath(located);
+    // The identity name keeps its form (prefix and path), so the sections
+    // still find the root by it.
+    updateNameFromPath(located);
+    mFirstScanPending = true;
+    if (isFavorite())
+        m->removeMissingFavoritePath(old);
+    else
+        m->removeMissingCatalogPath(old);
+    mIcon = mOwnIcon;
+    emit m->renameCatalogSignal(old, located);
+}
+
 BRFoldersPaneModelRootCatalog::BRFoldersPaneModelRootCatalog(BRFoldersPaneModelNode* parent,
                                                              const VXQtPath& path, const QString& displayName)
-    : BRFoldersPaneModelLocalNode(parent, lookupName(path)), mDisplay(displayName) {
-    mSectionType = kTypeCatalog;
-    setPath(path);
-    mIcon = iconFrom(QStringLiteral(":/VXWidgets/Browse/BrowseSmallFavorite.png"), "folder-bookmark");
+    : BRFoldersPaneModelRootFolder(parent, path, displayName, QStringLiteral(":Catalog_"), kTypeCatalog) {
+    mOwnIcon = iconFrom(QStringLiteral(":/VXWidgets/Browse/BrowseSmallFavorite.png"), "folder-bookmark");
+    mIcon = mOwnIcon;
     readCatalogState();
 }
 
 BRFoldersPaneModelRootFavorite::BRFoldersPaneModelRootFavorite(BRFoldersPaneModelNode* parent,
                                                                const VXQtPath& path, const QString& name)
-    : BRFoldersPaneModelLocalNode(parent, QStringLiteral(":Favorite_") + path.toString()), mDisplay(name) {
-    mSectionType = kTypeFavorite;
-    setPath(path);
+    : BRFoldersPaneModelRootFolder(parent, path, name, QStringLiteral(":Favorite_"), kTypeFavorite) {
+    mOwnIcon = mIcon;
 }
 
 BRFoldersPaneModelDropTarget::BRFoldersPaneModelDropTarget(BRFoldersPaneModelNode* parent,
@@ -172,4 +290,24 @@ BRFoldersPaneModelNimbrelNode::BRFoldersPaneModelNimbrelNode(BRFoldersPaneModelN
     : BRFoldersPaneModelNode(parent, name) {
     setNodeType(kTypeNimbrelNode);
     mKey = key;
+}
+
+void BRFoldersPaneModelRootNimbrel::update() {
+    VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
+    if (!nimbrel || mKey.isEmpty()) return;
+    VXNimbrelClientData record;
+    const VXResult err = nimbrel->getClientData(mKey, false, &record);
+    if (err) {
+        if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        return;
+    }
+    if (!record.name.isEmpty()) mName = record.name;
+}
+
+BRFoldersPaneModelNode* BRFoldersPaneModelRootNimbrel::createChild(const QString& name, const QString& key) {
+    return new BRFoldersPaneModelNimbrelNode(this, name, key);
+}
+
+BRFoldersPaneModelNode* BRFoldersPaneModelNimbrelNode::createChild(const QString& name, const QString& key) {
+    return new BRFoldersPaneModelNimbrelNode(this, name, key);
 }

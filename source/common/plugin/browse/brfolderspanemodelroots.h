@@ -18,8 +18,8 @@ public:
     bool canRemove() const override { return false; }
     bool canRename() const override { return false; }
     bool canAddChildren() const override { return false; }
-    bool canMakeCatalog() const override { return false; }
     bool canDrag() const override { return false; }
+    bool isSourceNode() const override { return true; }
     bool hasCatalogEntry() const override { return false; }
     bool showsExpandArrow() const override { return false; }
     void requestFileSystemScan(bool, bool) override {}
@@ -28,36 +28,62 @@ private:
     int mSection;
 };
 
-class BRFoldersPaneModelRootCatalog : public BRFoldersPaneModelLocalNode {
+// What the cataloged-folder and favourite roots share: a name of their own,
+// their icon, the watched folder's scan progress as tool tip, the missing
+// state they report to the model and the way a missing folder is connected,
+// located or removed.
+class BRFoldersPaneModelRootFolder : public BRFoldersPaneModelLocalNode {
+public:
+    QString displayName() const override { return mDisplay; }
+    QString toolTip() const override;
+    // Keeps the model's missing set in step (not within the scan quiet time
+    // after a scan request of the root); a root on a volume shows the
+    // volume's name.
+    void update() override;
+    // True when the folder is there (its icon is put back); otherwise
+    // finding it again starts once this call has returned.
+    bool select(QWidget* parent) override;
+    bool verifyPath(QWidget* parent) { return select(parent); }
+    // Connect (volume offline), locate or remove (volume online, folder
+    // gone); nothing while the shared modal progress runs.
+    void resolvePath(QWidget* parent) override;
+    void setDisplayName(const QString& name) { mDisplay = name; }
+    // Identity and display name for a new path (after a rename or move).
+    void updateNameFromPath(const VXQtPath& path);
+    bool canCopy() const override { return false; }
+    bool canDelete() const override { return false; }
+    bool canRename() const override { return false; }
+    bool canMakeCatalog() const override { return false; }
+    bool canDrag() const override { return false; }
+    bool isSourceNode() const override { return true; }
+
+protected:
+    BRFoldersPaneModelRootFolder(BRFoldersPaneModelNode* parent, const VXQtPath& path,
+                                 const QString& displayName, const QString& prefix, int section);
+    bool isFavorite() const { return mSectionType == kTypeFavorite; }
+    QString text(const char* source) const;
+
+    QString mPrefix;
+    QString mDisplay;
+    QIcon mOwnIcon;
+};
+
+class BRFoldersPaneModelRootCatalog : public BRFoldersPaneModelRootFolder {
 public:
     BRFoldersPaneModelRootCatalog(BRFoldersPaneModelNode* parent, const VXQtPath& path,
                                   const QString& displayName);
     int type() const override { return kTypeCatalog; }
-    QString displayName() const override { return mDisplay; }
-    bool canCopy() const override { return false; }
-    bool canDelete() const override { return false; }
-    bool canRename() const override { return false; }
-    bool canDrag() const override { return false; }
-    bool isSourceNode() const override { return true; }
+    // Told the volume's state by the hidden root; the state is read again
+    // by update.
+    void setVolumeOnline(bool) {}
     static QString lookupName(const VXQtPath& path) { return QStringLiteral(":Catalog_") + path.toString(); }
-
-private:
-    QString mDisplay;
 };
 
-class BRFoldersPaneModelRootFavorite : public BRFoldersPaneModelLocalNode {
+class BRFoldersPaneModelRootFavorite : public BRFoldersPaneModelRootFolder {
 public:
     BRFoldersPaneModelRootFavorite(BRFoldersPaneModelNode* parent, const VXQtPath& path, const QString& name);
     int type() const override { return kTypeFavorite; }
-    QString displayName() const override { return mDisplay; }
-    bool canCopy() const override { return false; }
-    bool canDelete() const override { return false; }
-    bool canRename() const override { return false; }
-    bool canDrag() const override { return false; }
-    bool isSourceNode() const override { return true; }
-
-private:
-    QString mDisplay;
+    int progressBadge() const override { return 0; }
 };
 
 class BRFoldersPaneModelDropTarget : public BRFoldersPaneModelNode {
@@ -118,10 +144,15 @@ public:
     BRFoldersPaneModelRootNimbrel(BRFoldersPaneModelNode* parent, const QString& clientGuid,
                                   const QString& name);
     int type() const override { return kTypeNimbrelRoot; }
+    // The device's name as the sync servers have it (kept when they give
+    // none).
+    void update() override;
+    BRFoldersPaneModelNode* createChild(const QString& name, const QString& key) override;
     bool canCopy() const override { return false; }
     bool canDelete() const override { return false; }
     bool canRemove() const override { return false; }
     bool canRename() const override { return false; }
+    bool canAddChildren() const override { return false; }
     bool canDrag() const override { return false; }
     bool isSourceNode() const override { return true; }
 };
@@ -130,5 +161,12 @@ class BRFoldersPaneModelNimbrelNode : public BRFoldersPaneModelNode {
 public:
     BRFoldersPaneModelNimbrelNode(BRFoldersPaneModelNode* parent, const QString& name, const QString& key);
     int type() const override { return kTypeNimbrelNode; }
+    BRFoldersPaneModelNode* createChild(const QString& name, const QString& key) override;
+    bool canCopy() const override { return false; }
+    bool canDelete() const override { return false; }
+    bool canRemove() const override { return false; }
+    bool canRename() const override { return false; }
+    bool canAddChildren() const override { return false; }
     bool canDrag() const override { return false; }
+    bool isSourceNode() const override { return true; }
 };

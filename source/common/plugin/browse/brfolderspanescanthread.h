@@ -1,8 +1,9 @@
 #pragma once
-// The folder scan thread of the folders tree: it brings a folder's entries
-// in the catalog in step with the disk and lists its child folders, off the
-// GUI thread. Requests and results wait in two locked queues; the model
-// takes the results on the GUI thread.
+// The folder scan thread of the folders tree: it brings a folder's child
+// folders in the catalog in step with the disk and lists them, or lists a
+// cloud-sync device's or folder's folders, off the GUI thread. Requests and
+// results wait in two locked queues, first in first out; the model takes
+// the results on the GUI thread.
 
 #include <QModelIndex>
 #include <QMutex>
@@ -23,7 +24,9 @@ class BRFoldersPaneScanRequestContext : public CBaseCore {
 public:
     VXQtPath path;
     QString keyText;
-    int kind = 0; // the node type; 0 for a plain folder scan
+    // The requesting node's type (nodeType): 10 a cloud-sync device, 11 a
+    // cloud-sync folder, anything else a folder on disk.
+    int kind = 0;
     // A plain index: a request may end on the scan thread, where a
     // persistent index must not be touched. The model checks the row's node
     // before it uses it.
@@ -49,14 +52,20 @@ public:
     explicit BRFoldersPaneScanThread(BRFoldersPaneModel* model);
     ~BRFoldersPaneScanThread() override;
 
-    void setScanClient(IFoldersPaneScanClient* client) { mClient = client; }
+    void setClient(IFoldersPaneScanClient* client) { mClient = client; }
+    void setScanClient(IFoldersPaneScanClient* client) { setClient(client); }
     void start();
+    // Asks the worker to stop and waits for it. A scan under way is cut at
+    // its next progress check (the requests still queued stay for the next
+    // start).
     void stop();
-    // Any thread. Drops a request equal to a waiting one (same path or
-    // key text).
+    // Any thread. Drops a request equal to a waiting one: the same path or
+    // the same key, each compared only when set (two pathless requests of
+    // different keys are both queued).
     void addPathToScan(BRFoldersPaneScanRequestContext* context);
     // Any thread: the first waiting result (the caller releases it), or null.
-    BRFoldersPaneScanResult* takeResult();
+    BRFoldersPaneScanResult* takeNextResult();
+    BRFoldersPaneScanResult* takeResult() { return takeNextResult(); }
     int pendingRequests() const;
     int pendingResults() const;
     // How many results were taken so far (diagnostics).
@@ -69,6 +78,13 @@ protected:
 
 private:
     void scan(BRFoldersPaneScanRequestContext* request);
+    void scanFolder(BRFoldersPaneScanRequestContext* request);
+    void scanNimbrelDevice(BRFoldersPaneScanRequestContext* request);
+    void scanNimbrelFolder(BRFoldersPaneScanRequestContext* request);
+    // Reads the folder's sub-folders again into the catalog, with the
+    // catalog's watchers, its cataloger and the preview service paused.
+    void refreshFolderStructure(BRFoldersPaneScanRequestContext* request);
+    void deliver(BRFoldersPaneScanRequestContext* request, QStringList keys);
 
     BRFoldersPaneModel* mModel;
     IFoldersPaneScanClient* mClient = nullptr;

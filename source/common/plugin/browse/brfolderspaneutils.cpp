@@ -5,6 +5,8 @@
 #include <QFileInfo>
 
 #include "brfolderspanemodel.h"
+#include "sxhostconfig.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
@@ -34,4 +36,39 @@ bool BRFoldersPaneUtils::isValidFavoritePath(QWidget* parent, const VXQtPath& pa
 bool BRFoldersPaneUtils::isCatalogedPath(const VXQtPath& path, BRFoldersPaneModel* model) {
     if (!model || path.isEmpty()) return false;
     return model->isCatalogFolderPath(VXQtPath(QDir::cleanPath(path.toString()), true));
+}
+
+bool BRFoldersPaneUtils::isDisplayableFolder(const QString& path) {
+    return !path.endsWith(QLatin1String("/.")) && !path.endsWith(QLatin1String("/.."));
+}
+
+namespace {
+QList<VXQtPath> gDataFolders;
+bool gDataFoldersBuilt = false;
+
+VXQtPath cutAfterProductFolder(const VXQtPath& folder) {
+    QString text = QDir::fromNativeSeparators(folder.toString());
+    const int at = text.indexOf(QLatin1String("Varnel/"), 1, Qt::CaseInsensitive);
+    if (at > 0) text = text.left(at + 7);
+    return VXQtPath(text, true);
+}
+} // namespace
+
+const QList<VXQtPath>& BRFoldersPaneUtils::productDataFolders() {
+    if (!gDataFoldersBuilt) {
+        gDataFoldersBuilt = true;
+        SXHostConfig* config = SXHostConfig::sharedInstance();
+        const QString product = config ? VXQtStringFromCF(config->productName()) : QString();
+        if (!product.isEmpty()) {
+            for (const VXQtPath& p : {VXQtPathUtils::getUserAppDataPathForProduct(product, QString(), true),
+                                      VXQtPathUtils::getSystemDataPathForProduct(product)})
+                if (!p.isEmpty()) gDataFolders << cutAfterProductFolder(p);
+        }
+    }
+    return gDataFolders;
+}
+
+void BRFoldersPaneUtils::setProductDataFolders(const QList<VXQtPath>& folders) {
+    gDataFolders = folders;
+    gDataFoldersBuilt = !folders.isEmpty();
 }

@@ -2,6 +2,8 @@
 // Checks and switches of the folders pane that stand on their own (the
 // pane calls them; until it exists, so do the tests).
 
+#include <QList>
+
 #include "vx/framework/VXQtPath.h"
 
 class QWidget;
@@ -14,6 +16,14 @@ namespace BRFoldersPaneUtils {
 bool isValidFavoritePath(QWidget* parent, const VXQtPath& path, BRFoldersPaneModel* model,
                          bool ignoreDuplicates, bool showMessages);
 bool isCatalogedPath(const VXQtPath& path, BRFoldersPaneModel* model);
+// Whether a folder is ever shown in the tree: not "." or ".." (a path
+// ending in "/." or "/..").
+bool isDisplayableFolder(const QString& path);
+// The product's two data folders (the user's application data and the
+// system data folder), each cut after its "Varnel/" part; built once.
+const QList<VXQtPath>& productDataFolders();
+// Replaces the data folders (tests); an empty list builds them again.
+void setProductDataFolders(const QList<VXQtPath>& folders);
 inline bool showsCloudSources() {
     return true;
 }

@@ -40,6 +40,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolKeyMimeType.h"
@@ -77,6 +78,11 @@ protected:
         bool upgrade = false;
         ASSERT_EQ(catalog->open(VXQtPath(root + "/store", true), &upgrade), kVXNoErr);
         VXExploreService::setSharedInstance(catalog);
+        // The scans pause the preview service while they read the disk, as
+        // the application's do.
+        auto* previews = new VXPreviewSvc(QStringLiteral("Scalora"), QStringLiteral("sRGB IEC61966-2.1"));
+        VXPreviewSvc::setSharedInstance(previews);
+        previews->Release();
         // One volume holds the test's folder; tests add drives as they need.
         // (A volume at "/" would let the model tester, which walks every
         // row, read the whole machine.)
@@ -91,6 +97,7 @@ protected:
         model.reset();
         VXVolumes::setProvider(nullptr);
         VXExploreService::setSharedInstance(nullptr);
+        VXPreviewSvc::setSharedInstance(nullptr);
         catalog->Release();
         SXSettings::sharedInstance()->setSourcesToHide({});
         qInstallMessageHandler(gPreviousHandler);
@@ -207,14 +214,15 @@ TEST_F(FoldersPane, RolesFlagsAndDragDataFollowTheNodeKind) {
         EXPECT_EQ(model->flags(r.index) & r.on, r.on) << r.index.data().toString().toStdString();
         EXPECT_EQ(model->flags(r.index) & r.off, Qt::ItemFlags()) << r.index.data().toString().toStdString();
     }
-    // Badge roles every delegate reads; the cataloged-path flags.
+    // Badge roles every delegate reads; the cataloging flags (0x40 marks a
+    // missing root only, which this one is not).
     EXPECT_EQ(child.data(BRFoldersPaneModel::kRoleBadgeValue).toInt(), 0);
     EXPECT_EQ(child.data(BRFoldersPaneModel::kRoleBadgeToolTip).toString(), QString());
     EXPECT_TRUE(catalogRoot.data(BRFoldersPaneModel::kRoleBadgeClickable).toBool());
-    EXPECT_EQ(catalogRoot.data(Qt::UserRole).toUInt(), 3u | 0x40u | 0x20u);
+    EXPECT_EQ(catalogRoot.data(Qt::UserRole).toUInt(), 3u | 0x20u);
     EXPECT_EQ(child.data(Qt::UserRole).toUInt(), 8u | 0x20u);
     model->setCatalogingEntry(folder("Photos/a"), VXExploreKey());
-    EXPECT_EQ(catalogRoot.data(Qt::UserRole).toUInt(), 3u | 0x40u | 0x10u);
+    EXPECT_EQ(catalogRoot.data(Qt::UserRole).toUInt(), 3u | 0x10u);
     EXPECT_EQ(model->columnCount(child), 1);
     EXPECT_FALSE(model->index(0, 1, catalogRoot).isValid());
     EXPECT_FALSE(model->index(model->rowCount(catalogRoot), 0, catalogRoot).isValid());

@@ -23,6 +23,7 @@ public:
     void setGuid(bool isGuid) { mGuid = isGuid; }
 
     bool isValid() const { return !mValue.isEmpty(); }
+    bool isEmpty() const { return mValue.isEmpty(); }
     QString value() const { return mValue; }
     int origin() const { return mOrigin; }
     int itemType() const { return mItemType; }

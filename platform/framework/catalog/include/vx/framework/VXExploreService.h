@@ -24,6 +24,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -101,6 +102,9 @@ enum EVXExploreReadFlag : uint32_t {
 // explore options.
 enum EVXExploreOption : uint32_t {
     kVXExploreOptionRecursive = 1, // sync the folders inside too
+    // Only the sub-folders are brought in step with the disk; the photos and
+    // videos the catalog holds stay as they are (a folder tree's rescan).
+    kVXExploreOptionFoldersOnly = 2,
 };
 
 class VXExploreService : public CBaseCore {
@@ -517,6 +521,47 @@ public:
     VXResult readCopy(const VXExploreKey& key, uint32_t flags, VXExploreBaseItem** item,
                       VXExploreServiceSession* session);
 
+    // --- Folder-tree support: scan progress, pausing, volumes, lookups
+    // (VXExploreBrowse.cpp)
+    // The progress of the catalog's scan of a watched folder in percent: the
+    // running sync of that folder or of a folder that holds it, else 100
+    // for a folder the catalog holds and 0 for one it does not.
+    VXResult getWatchedFolderScanProgress(const VXQtPath& folder, int32_t* percent);
+    // Holds the catalog's following of the disk: reports of the folder
+    // watcher wait (none is lost) until as many resumeWatchers as there were
+    // pauses; resuming with refresh also looks at the watched roots again.
+    // Resuming what is not paused answers 1005.
+    VXResult pauseWatchers();
+    VXResult resumeWatchers(bool refresh);
+    // Whether the watcher's reports for a folder are held now.
+    bool isWatcherPaused(const VXQtPath& folder) const;
+    // Holds the cataloger: files queued by catalogFileAsync and the watched
+    // roots' changes wait until it is resumed as often as it was paused.
+    VXResult pauseCataloger();
+    VXResult resumeCataloger();
+    bool isCatalogerPaused() const;
+    // Catalogues one photo or video on the cataloger's thread (queued in
+    // order); flushCataloger waits for what was queued before the call.
+    VXResult catalogFileAsync(const VXQtPath& file);
+    void flushCataloger();
+    // Whether the volume of a path is mounted: a path that exists is on a
+    // mounted volume; a missing one is offline only when it lies on a volume
+    // this service saw mounted that has gone since.
+    bool isVolumeOnline(const VXQtPath& path);
+    // The key of the folder or album that holds an item; an empty key for a
+    // top-level one; 1016 (not logged) for an item the catalog does not have.
+    VXResult getParentKey(const VXExploreKey& key, VXExploreKey* parent);
+    // The folder item of a path, made when missing (discoverFolder).
+    VXResult makeFolder(const VXQtPath& folder, VXExploreKey* key) { return discoverFolder(folder, key); }
+    // The photo or video item of a file, made when missing; 1016 for a file
+    // the catalog does not keep (not a photo or video, or missing).
+    VXResult makePhoto(const VXQtPath& file, VXExploreKey* key);
+    // removeItem with the caller's source text. The flag and the session
+    // are accepted for the callers that pass them: a removal is always
+    // written at once.
+    VXResult remove(const VXExploreKey& key, const QString& context, bool flag = false,
+                    VXExploreServiceSession* session = nullptr);
+
 protected:
     ~VXExploreService() override;
 
@@ -540,6 +585,7 @@ private:
     // catalog (with what it holds).
     VXResult removeGone(const VXExploreKey& key, const QString& context);
     friend class VXExploreCatalogWatch;
+    friend class ScanProgressScope;
     // The database under its lock for the search code; 1063 while the
     // catalog is not usable (logged).
     VXResult lockDatabase(std::unique_lock<std::recursive_mutex>* lock, VXSQLiteDatabase** db);
@@ -564,6 +610,17 @@ private:
     // lists the GUIDs that were stored.
     VXResult fillNewPhotoMetadata(const QList<QPair<QString, QString>>& photos,
                                   QStringList* written = nullptr);
+    // catalogFolderSync, with only the sub-folders when foldersOnly.
+    VXResult syncFolder(const VXQtPath& folder, bool recursive, bool foldersOnly, VXExploreSyncResult* result,
+                        VXProgress* progress);
+    struct BrowseState; // VXExploreBrowse.cpp
+    BrowseState& browseState() const;
+    // Ends the cataloger's thread (shutdown and destruction).
+    void stopBrowseState();
+    // Holds or releases the catalog's own watch of its roots; with refresh
+    // it only queues a fresh look at the roots.
+    void holdCatalogWatch(bool held, bool refresh = false);
+    void noteMountedVolumes(const QSet<QString>& roots);
     struct Impl;
     std::unique_ptr<Impl> d;
 };

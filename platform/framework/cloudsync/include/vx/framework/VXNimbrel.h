@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -109,6 +110,20 @@ public:
 
     // The browser shows cloud-sync content (true) or left it (false).
     virtual void setCloudView(bool on) = 0;
+
+    // --- The folders tree's questions (answers of servers that sync nothing
+    // unless overridden)
+    // The catalog GUID texts of the top-level items the service syncs (the
+    // devices' folders).
+    virtual VXResult syncedTopLevelKeys(QStringList* keys) {
+        if (keys) keys->clear();
+        return 0;
+    }
+    // Whether the sync of a published folder is paused.
+    virtual bool isSyncPaused(const QString& globalID) {
+        (void)globalID;
+        return false;
+    }
 };
 
 // Told when the service's status changes; called on the thread that made
@@ -202,6 +217,11 @@ public:
     VXResult syncObject(const QString& globalID, bool withOriginal, bool withSettings, int32_t priority);
     VXResult resetCloudAccount(VXProgress* progress);
     void setCloudView(bool on);
+    // The folders tree: the catalog GUID texts of the top-level items the
+    // service syncs (none without the servers) and whether a published
+    // folder's sync is paused.
+    VXResult syncedTopLevelKeys(QStringList* keys) const;
+    bool isSyncPaused(const QString& globalID) const;
 
     // Pauses or resumes the service's writing to its folders and its uploads
     // (the backup pauses both while it copies them).

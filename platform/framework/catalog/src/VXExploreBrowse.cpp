@@ -1,0 +1,229 @@
+// The catalog's calls for the folder tree: the scan progress of watched
+// folders, pausing the watchers and the cataloger, the cataloger's queue,
+// volumes online, parent lookups and the short forms of making and removing
+// items.
+
+#include "VXExploreBrowse.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+#include "VXExploreMessages.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXSQLiteDatabase.h"
+
+namespace {
+
+QString cleanFolder(const VXQtPath& path) {
+    return QDir::cleanPath(QFileInfo(path.toString()).absoluteFilePath());
+}
+
+// The folder itself or a path inside it by whole components.
+bool isSameOrInside(const QString& path, const QString& folder) {
+    if (path == folder) return true;
+    if (folder == QLatin1String("/")) return path.startsWith('/');
+    return path.size() > folder.size() && path.startsWith(folder) && path.at(folder.size()) == '/';
+}
+
+} // namespace
+
+ScanProgressScope::ScanProgressScope(VXExploreService::BrowseState& state, const QString& folder)
+    : mState(state), mFolder(folder) {
+    std::lock_guard<std::mutex> lock(mState.lock);
+    VXExploreService::BrowseState::Scan& scan = mState.scans[mFolder];
+    if (scan.runs++ == 0) scan.percent = 0;
+}
+
+ScanProgressScope::~ScanProgressScope() {
+    std::lock_guard<std::mutex> lock(mState.lock);
+    auto it = mState.scans.find(mFolder);
+    if (it != mState.scans.end() && --it->runs <= 0) mState.scans.erase(it);
+}
+
+void ScanProgressScope::set(int32_t percent) {
+    std::lock_guard<std::mutex> lock(mState.lock);
+    auto it = mState.scans.find(mFolder);
+    if (it != mState.scans.end()) it->percent = std::max(it->percent, std::min(percent, 99));
+}
+
+VXResult VXExploreService::getWatchedFolderScanProgress(const VXQtPath& folder, int32_t* percent) {
+    if (!percent) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *percent = 0;
+    if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const QString path = cleanFolder(folder);
+    {
+        BrowseState& state = browseState();
+        std::lock_guard<std::mutex> lock(state.lock);
+        bool running = false;
+        int32_t least = 100;
+        for (auto it = state.scans.cbegin(); it != state.scans.cend(); ++it) {
+            if (!isSameOrInside(path, it.key())) continue;
+            running = true;
+            least = std::min(least, it->percent);
+        }
+        if (running) {
+            *percent = least;
+            return kVXNoErr;
+        }
+    }
+    VXExploreKey key;
+    const VXResult err = keyFromPath(VXQtPath(path, true), &key);
+    if (err == kVXErrNotFound) return kVXNoErr;
+    if (err) return err;
+    *percent = 100;
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::pauseWatchers() {
+    BrowseState& state = browseState();
+    bool hold = false;
+    {
+        std::lock_guard<std::mutex> lock(state.lock);
+        hold = ++state.watchersPaused == 1 && state.catalogerPaused == 0;
+    }
+    if (hold) holdCatalogWatch(true);
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::resumeWatchers(bool refresh) {
+    BrowseState& state = browseState();
+    bool release = false;
+    {
+        std::lock_guard<std::mutex> lock(state.lock);
+        if (state.watchersPaused <= 0) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+        release = --state.watchersPaused == 0 && state.catalogerPaused == 0;
+    }
+    if (release) holdCatalogWatch(false);
+    // A fresh look at the roots catches roots added or dropped meanwhile.
+    if (refresh) holdCatalogWatch(false, true);
+    return kVXNoErr;
+}
+
+bool VXExploreService::isWatcherPaused(const VXQtPath&) const {
+    BrowseState& state = browseState();
+    std::lock_guard<std::mutex> lock(state.lock);
+    return state.watchersPaused > 0;
+}
+
+VXResult VXExploreService::pauseCataloger() {
+    BrowseState& state = browseState();
+    bool hold = false;
+    {
+        std::lock_guard<std::mutex> lock(state.lock);
+        hold = ++state.catalogerPaused == 1 && state.watchersPaused == 0;
+    }
+    if (hold) holdCatalogWatch(true);
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::resumeCataloger() {
+    BrowseState& state = browseState();
+    bool release = false;
+    {
+        std::lock_guard<std::mutex> lock(state.lock);
+        if (state.catalogerPaused <= 0) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+        release = --state.catalogerPaused == 0;
+        state.wake.notify_all();
+        state.idle.notify_all();
+        release = release && state.watchersPaused == 0;
+    }
+    if (release) holdCatalogWatch(false);
+    return kVXNoErr;
+}
+
+bool VXExploreService::isCatalogerPaused() const {
+    BrowseState& state = browseState();
+    std::lock_guard<std::mutex> lock(state.lock);
+    return state.catalogerPaused > 0;
+}
+
+VXResult VXExploreService::catalogFileAsync(const VXQtPath& file) {
+    if (file.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (isShutDown()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+    BrowseState& state = browseState();
+    std::lock_guard<std::mutex> lock(state.lock);
+    if (state.stop) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+    state.files.push_back(file.toString());
+    ++state.queued;
+    if (!state.worker.joinable()) {
+        state.worker = std::thread([this, &state] {
+            std::unique_lock<std::mutex> lock(state.lock);
+            for (;;) {
+                state.wake.wait(
+                    lock, [&] { return state.stop || (state.catalogerPaused == 0 && !state.files.empty()); });
+                if (state.stop) break;
+                const QString path = state.files.front();
+                state.files.pop_front();
+                lock.unlock();
+                bool found = false;
+                const VXResult err = discoverPhoto(VXQtPath(path), &found);
+                if (err && err != kVXErrNotFound && err != kVXErrCancelled)
+                    VXLogEvent(err, __FILE__, __LINE__);
+                lock.lock();
+                ++state.done;
+                state.idle.notify_all();
+            }
+        });
+    }
+    state.wake.notify_all();
+    return kVXNoErr;
+}
+
+void VXExploreService::flushCataloger() {
+    BrowseState& state = browseState();
+    std::unique_lock<std::mutex> lock(state.lock);
+    if (state.worker.joinable() && state.worker.get_id() == std::this_thread::get_id()) return;
+    const uint64_t target = state.queued;
+    // Held work is not waited for: a paused cataloger would never get there.
+    state.idle.wait(lock, [&] { return state.done >= target || state.stop || state.catalogerPaused > 0; });
+}
+
+bool VXExploreService::isVolumeOnline(const VXQtPath& path) {
+    if (path.isEmpty()) return false;
+    const QString clean = cleanFolder(path);
+    if (QFileInfo::exists(clean)) {
+        const QStorageInfo storage(clean);
+        return storage.isValid() && storage.isReady();
+    }
+    QSet<QString> now;
+    for (const QStorageInfo& volume : QStorageInfo::mountedVolumes())
+        if (volume.isValid() && volume.isReady()) now.insert(QDir::cleanPath(volume.rootPath()));
+    noteMountedVolumes(now);
+    BrowseState& state = browseState();
+    std::lock_guard<std::mutex> lock(state.lock);
+    // The deepest volume root the path lies on decides: gone since it was
+    // seen means offline; the folder alone missing on a mounted volume does
+    // not.
+    QString deepest;
+    for (const QString& root : state.volumesEverSeen)
+        if (isSameOrInside(clean, QDir::cleanPath(root)) && QDir::cleanPath(root).size() > deepest.size())
+            deepest = QDir::cleanPath(root);
+    return deepest.isEmpty() || now.contains(deepest);
+}
+
+VXResult VXExploreService::getParentKey(const VXExploreKey& key, VXExploreKey* parent) {
+    if (!parent) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *parent = VXExploreKey();
+    if (key.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (VXResult err = exists(key)) return err;
+    std::unique_lock<std::recursive_mutex> lock;
+    VXSQLiteDatabase* db = nullptr;
+    if (VXResult err = lockDatabase(&lock, &db)) return err;
+    *parent = VXExploreParentKey(*db, key.value());
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::makePhoto(const VXQtPath& file, VXExploreKey* key) {
+    if (!key) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *key = VXExploreKey();
+    bool found = false;
+    if (VXResult err = discoverPhoto(file, &found)) return err;
+    if (!found) return kVXErrNotFound;
+    return keyFromPath(file, key);
+}
+
+VXResult VXExploreService::remove(const VXExploreKey& key, const QString& context, bool,
+                                  VXExploreServiceSession*) {
+    return removeItem(key, context);
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The catalog's state for the folder tree: the running folder syncs' scan
+// progress, the pause counters of the watchers and the cataloger, and the
+// cataloger's queue of files to catalogue. Private to the catalog.
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+#include "vx/framework/VXExploreService.h"
+
+struct VXExploreService::BrowseState {
+    mutable std::mutex lock;
+    // Running syncs by cleaned folder path: percent done (0..99). A folder
+    // synced twice at once keeps one entry with the count of its runs.
+    struct Scan {
+        int32_t percent = 0;
+        int32_t runs = 0;
+    };
+    QHash<QString, Scan> scans;
+    int32_t watchersPaused = 0;
+    int32_t catalogerPaused = 0;
+    // Every volume root seen mounted (for isVolumeOnline).
+    QSet<QString> volumesEverSeen;
+    // The cataloger: one thread, started with the first queued file.
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<QString> files;
+    uint64_t queued = 0;
+    uint64_t done = 0;
+    bool stop = false;
+    std::thread worker;
+};
+
+// Records a folder's sync as running for getWatchedFolderScanProgress from
+// construction to destruction.
+class ScanProgressScope {
+public:
+    ScanProgressScope(VXExploreService::BrowseState& state, const QString& folder);
+    ~ScanProgressScope();
+    ScanProgressScope(const ScanProgressScope&) = delete;
+    ScanProgressScope& operator=(const ScanProgressScope&) = delete;
+    void set(int32_t percent);
+
+private:
+    VXExploreService::BrowseState& mState;
+    QString mFolder;
+};
