@@ -333,7 +333,6 @@ public:
     int32_t getNimbrel() const { return mNimbrelState; }
     int32_t getNimbrelPolicy() const { return mNimbrelPolicy; }
     QString nimbrelClientGUID() const { return mNimbrelClient; }
-    QString getNimbrelClientGuid() const { return mNimbrelClient; }
     bool isNimbrelRoot() const { return mNimbrelRoot; }
     // The names the cloud-sync views use for the same fields.
     QString getNimbrelClientGuid() const { return mNimbrelClient; }
