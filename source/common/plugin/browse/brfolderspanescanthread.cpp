@@ -191,7 +191,7 @@ void BRFoldersPaneScanThread::refreshFolderStructure(BRFoldersPaneScanRequestCon
         VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
         return;
     }
-    if (!catalog || !previews) {
+    if (!catalog) {
         VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
         return;
     }
@@ -205,13 +205,21 @@ void BRFoldersPaneScanThread::refreshFolderStructure(BRFoldersPaneScanRequestCon
     }
     err = catalog->pauseCataloger();
     const bool catalogerPaused = err == kVXNoErr;
+    // The preview service's pause is not counted: one that someone else
+    // paused (the start-up, a file operation) is left paused, and without a
+    // preview service there is nothing to hold.
     bool previewsPaused = false;
+    bool previewsHeld = false;
     if (catalogerPaused) {
-        err = previews->pause();
-        previewsPaused = err == kVXNoErr;
+        if (!previews || previews->isPaused()) {
+            previewsHeld = true;
+        } else {
+            err = previews->pause();
+            previewsPaused = previewsHeld = err == kVXNoErr;
+        }
     }
     if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
-    if (previewsPaused) {
+    if (previewsHeld) {
         // Only the sub-folders are read again; a stop cuts the explore at
         // its next progress check (a folder of many thousand entries would
         // hold the GUI thread's stop for as long).
@@ -224,7 +232,8 @@ void BRFoldersPaneScanThread::refreshFolderStructure(BRFoldersPaneScanRequestCon
         // A folder gone from disk is no failure of the catalog's: its
         // children are answered from what the catalog now holds.
         if (err && err != kVXErrCancelled && err != kVXErrNotFound) VXLogEvent(err, __FILE__, __LINE__);
-        if (VXResult e = previews->resume()) VXLogEvent(e, __FILE__, __LINE__);
+        if (previewsPaused)
+            if (VXResult e = previews->resume()) VXLogEvent(e, __FILE__, __LINE__);
     }
     if (catalogerPaused)
         if (VXResult e = catalog->resumeCataloger()) VXLogEvent(e, __FILE__, __LINE__);

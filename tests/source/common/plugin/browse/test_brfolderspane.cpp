@@ -311,7 +311,8 @@ TEST_F(FoldersPaneUi, ContextMenuEntriesAndStatesAsATable) {
          {"Make Cataloged Folders", "Remove from Favorites"}},
         {root + "/disk/Loose",
          "favorite",
-         {"Remove from Favorites=on", "Make Cataloged Folders=on", "Remove Cataloged Folder=off",
+         // A favourite's own row is no folder item of its own to catalogue.
+         {"Remove from Favorites=on", "Make Cataloged Folders=off", "Remove Cataloged Folder=off",
           "Delete=off"},
          {}},
         {root + "/disk", "drive", {"Remove Cataloged Folder=off", "Export=on"}, {"Remove from Favorites"}},

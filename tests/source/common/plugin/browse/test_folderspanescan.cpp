@@ -167,18 +167,25 @@ TEST_F(FoldersScan, AFolderScanReadsTheDiskAndAnswersItsChildFoldersFromTheCatal
     mk("P/b");       // on disk only: the scan catalogs it
     mk("P/.hidden"); // never shown
     makeModel();
-    // Without the preview service to pause, the disk is not read: the
-    // answer is what the catalog has.
+    // Without a preview service there is nothing to hold while the disk is
+    // read: the new folder is known once the scan has read it.
     VXPreviewSvc::setSharedInstance(nullptr);
-    EXPECT_EQ(keysOf(scanOnce(request(root + "/P", QString()))), QStringList{guidOf("P/a")});
+    QStringList expected{guidOf("P/a")};
+    const QStringList keys = keysOf(scanOnce(request(root + "/P", QString())));
+    expected << guidOf("P/b");
+    expected.sort();
+    EXPECT_EQ(keys, expected);
+    // A preview service someone else paused stays paused after a scan; one
+    // that ran runs again.
     auto* previews = new VXPreviewSvc(QStringLiteral("Scalora"), QStringLiteral("sRGB IEC61966-2.1"));
     VXPreviewSvc::setSharedInstance(previews);
     previews->Release();
-    QStringList expected{guidOf("P/a")};
-    const QStringList keys = keysOf(scanOnce(request(root + "/P", QString())));
-    expected << guidOf("P/b"); // known once the scan has read the disk
-    expected.sort();
-    EXPECT_EQ(keys, expected);
+    ASSERT_EQ(previews->pause(), kVXNoErr);
+    if (BRFoldersPaneScanResult* r = scanOnce(request(root + "/P", QString()))) r->Release();
+    EXPECT_TRUE(previews->isPaused());
+    ASSERT_EQ(previews->resume(), kVXNoErr);
+    if (BRFoldersPaneScanResult* r = scanOnce(request(root + "/P", QString()))) r->Release();
+    EXPECT_FALSE(previews->isPaused());
     // Only folders are read: a photo on disk is left for the cataloger.
     QFile(root + "/P/new.jpg").open(QIODevice::WriteOnly);
     scanOnce(request(root + "/P", QString()))->Release();
