@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -28,9 +29,12 @@ TEST(ScaloraBrowseCatalog, AMovedCatalogedFolderIsListedByResolveMissingFolders)
     ini.setValue("SingleEditModePreference", false);
     ini.setValue("ShowDocEditOptions", false);
     ini.sync();
-    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
-    for (const char* name : {"catalog shots", "moved shots"})
-        QDir(root.filePath(name)).removeRecursively();
+    // Outside the test's folder: an earlier test may have catalogued that
+    // one, and a folder inside a catalogued one is no catalogued root of
+    // its own (only roots can go missing).
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    QDir root(base.path());
     ASSERT_TRUE(root.mkpath("catalog shots"));
     const QString folder = QDir::cleanPath(root.filePath("catalog shots"));
     const QString moved = QDir::cleanPath(root.filePath("moved shots"));

@@ -51,6 +51,8 @@ TEST(ScaloraBrowseContextMenu, EntriesDebugReportAndShot) {
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
     ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
+    // The grid, whatever view the last run left.
+    ASSERT_EQ(ask("BRController.switchToViewMode(0)"), "true");
 
     struct Case {
         QStringList paths;

@@ -1658,7 +1658,10 @@ VXResult VXExploreService::missingFolders(QList<VXExploreKey>* folders) {
     folders->clear();
     VX_CATALOG_GUARD();
     VXSQLiteStatement s = d->db.prepare(
-        "SELECT guid, path FROM items WHERE type = 1 AND parent_guid IS NULL AND deleted = 0 ORDER BY path");
+        // A catalogued folder is a root of its own even where browsing
+        // discovered the folder above it.
+        "SELECT guid, path FROM items WHERE type = 1 AND (parent_guid IS NULL OR catalog_root <> 0) "
+        "AND deleted = 0 ORDER BY path");
     while (s.next())
         if (!QFileInfo(s.text(1)).isDir()) folders->append(keyOf(s.text(0), kVXExploreItemFolder));
     return s.error();

@@ -160,6 +160,26 @@ TEST_F(BrowseCatalogCommands, MovedFolderIsListedAndLocatedKeepingItsPhotos) {
     EXPECT_TRUE(missing.isEmpty());
 }
 
+// Browsing a folder discovers it; a folder catalogued inside it later is
+// still a catalogued root of its own and goes missing like the others.
+TEST_F(BrowseCatalogCommands, ACatalogedFolderInsideABrowsedOneIsListedWhenMissing) {
+    ASSERT_TRUE(QDir().mkpath(p("browsed/shoot")));
+    ASSERT_TRUE(benchphoto::writeJpeg(p("browsed/shoot/e.jpg"), 32, 24));
+    VXExploreKey browsed;
+    ASSERT_EQ(catalog()->discoverFolder(VXQtPath(p("browsed"), true), &browsed), kVXNoErr);
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(VXQtPath(p("browsed/shoot"), true), 0));
+    ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(p("browsed/shoot"), true), true), kVXNoErr);
+    const VXExploreKey shoot = key("browsed/shoot", true);
+    ASSERT_TRUE(shoot.isValid());
+    QList<VXExploreKey> missing;
+    ASSERT_EQ(catalog()->missingFolders(&missing), kVXNoErr);
+    EXPECT_TRUE(missing.isEmpty());
+    ASSERT_TRUE(QDir().rename(p("browsed/shoot"), p("shoot moved")));
+    ASSERT_EQ(catalog()->missingFolders(&missing), kVXNoErr);
+    EXPECT_EQ(missing, QList<VXExploreKey>{shoot});
+    EXPECT_EQ(controller->missingCatalogFolderCount(), 1);
+}
+
 TEST_F(BrowseCatalogCommands, MissingFolderRemovedLeavesTheOtherCatalogedFolder) {
     const VXExploreKey rootKey = key("root", true);
     const VXExploreKey photo = key("root/a.jpg");

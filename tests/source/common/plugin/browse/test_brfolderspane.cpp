@@ -45,6 +45,19 @@ void settle(int ms = 0) {
     } while (t.elapsed() < ms);
 }
 
+// Clicks the row of a path once the tree shows it: rows below a source
+// come from the catalog, and a folder the catalog is still taking in shows
+// after the next scan round.
+bool clickWhenShown(BRFoldersPane* pane, const QString& path, const QString& section) {
+    QElapsedTimer t;
+    t.start();
+    while (!pane->clickPath(path, section)) {
+        if (t.elapsed() > 10000) return false;
+        settle(20);
+    }
+    return true;
+}
+
 class FakeVolumes : public IVXVolumeProvider {
 public:
     QList<VXVolumeInfo> list;
@@ -213,7 +226,7 @@ TEST_F(FoldersPaneUi, AFolderClickedUnderOneSourceIsMarkedUnderTheOthers) {
     pane->treeView()->expand(fav);
     settle();
     QSignalSpy chosen(pane.get(), &BRFoldersPane::folderPaneFolderChangedSignal);
-    ASSERT_TRUE(pane->clickPath(root + "/disk/Photos/2024/Trip", "favorite"));
+    ASSERT_TRUE(clickWhenShown(pane.get(), root + "/disk/Photos/2024/Trip", "favorite"));
     ASSERT_EQ(chosen.count(), 1);
     const BRPhotoSource source = chosen.at(0).at(0).value<BRPhotoSource>();
     EXPECT_EQ(source.type, BRPhotoSource::kFavorite);
@@ -243,7 +256,7 @@ TEST_F(FoldersPaneUi, CollapseAndExpandReturnToTheRememberedRow) {
     const QModelIndex cat = top(3);
     pane->treeView()->expand(cat);
     settle();
-    ASSERT_TRUE(pane->clickPath(root + "/disk/Shoots/A/B", "catalog"));
+    ASSERT_TRUE(clickWhenShown(pane.get(), root + "/disk/Shoots/A/B", "catalog"));
     pane->treeView()->collapse(cat);
     settle();
     EXPECT_EQ(pane->currentPath(), root + "/disk/Shoots");
@@ -266,7 +279,7 @@ TEST_F(FoldersPaneUi, RemovedFolderMovesTheSelectionToItsParentAfterFileOperatio
     makePane();
     pane->treeView()->expand(top(3));
     settle(300); // the first scan of the cataloged folder lands
-    ASSERT_TRUE(pane->clickPath(root + "/disk/Shoots/A/B", "catalog"));
+    ASSERT_TRUE(clickWhenShown(pane.get(), root + "/disk/Shoots/A/B", "catalog"));
     QSignalSpy chosen(pane.get(), &BRFoldersPane::folderPaneFolderChangedSignal);
     const QModelIndex gone = pane->currentSelectedIndex();
     pane->onFileOperationBegin();

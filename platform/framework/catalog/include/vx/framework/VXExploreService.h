@@ -299,7 +299,8 @@ public:
     VXResult childKeys(const VXExploreKey& folder, QList<VXExploreKey>* keys);
     // A folder's copy; 0 with null when the key names no folder.
     VXResult readFolderCopy(const VXExploreKey& key, VXExploreFolder** folder);
-    // The top catalogued folders whose folder is gone from disk.
+    // The top folders and the catalogued roots whose folder is gone from
+    // disk.
     VXResult missingFolders(QList<VXExploreKey>* folders);
     // Photos whose name contains the text (case-insensitive).
     VXResult findPhotos(const QString& nameContains, QList<VXExploreKey>* keys);
