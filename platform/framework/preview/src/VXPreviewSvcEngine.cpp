@@ -959,6 +959,19 @@ VXPreviewSvcEntry* VXPreviewSvcEngine::makeEntry(const VXQtPath& path, const VXE
     return slot;
 }
 
+std::vector<VXPreviewSvcEngineJob*>::iterator
+VXPreviewSvcEngine::unqueueLocked(std::vector<VXPreviewSvcEngineJob*>::iterator it,
+                                  std::vector<VXPreviewSvcEngineJob*>* cancelled) {
+    VXPreviewSvcEngineJob* job = *it;
+    waitingByKey.erase(job->key);
+    job->memento->reset();
+    if (job->entry->getState() == kVXPreviewEntryProcessing)
+        job->entry->mState = job->entry->mThumbnail.image ? kVXPreviewEntryReady : kVXPreviewEntryNew;
+    cancelled->push_back(job);
+    ++counts.jobsCancelled;
+    return heap.erase(it);
+}
+
 void VXPreviewSvcEngine::cancelByClient(int32_t clientID, const VXQtPath& path,
                                         const QList<VXExploreKey>& keys) {
     std::vector<VXPreviewSvcEngineJob*> cancelled;
@@ -978,13 +991,7 @@ void VXPreviewSvcEngine::cancelByClient(int32_t clientID, const VXQtPath& path,
                 ++it; // other clients still want it
                 continue;
             }
-            waitingByKey.erase(job->key);
-            job->memento->reset();
-            if (job->entry->getState() == kVXPreviewEntryProcessing)
-                job->entry->mState = job->entry->mThumbnail.image ? kVXPreviewEntryReady : kVXPreviewEntryNew;
-            cancelled.push_back(job);
-            it = heap.erase(it);
-            ++counts.jobsCancelled;
+            it = unqueueLocked(it, &cancelled);
         }
         std::make_heap(heap.begin(), heap.end(), ranksBelow);
         if (running == 0 && heap.empty()) idle.notify_all();
@@ -1005,13 +1012,7 @@ void VXPreviewSvcEngine::cancelByKey(const VXExploreKey& key) {
                 ++it;
                 continue;
             }
-            waitingByKey.erase(job->key);
-            job->memento->reset();
-            if (job->entry->getState() == kVXPreviewEntryProcessing)
-                job->entry->mState = job->entry->mThumbnail.image ? kVXPreviewEntryReady : kVXPreviewEntryNew;
-            cancelled.push_back(job);
-            it = heap.erase(it);
-            ++counts.jobsCancelled;
+            it = unqueueLocked(it, &cancelled);
         }
         std::make_heap(heap.begin(), heap.end(), ranksBelow);
         if (running == 0 && heap.empty()) idle.notify_all();

@@ -72,6 +72,12 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     void finishJob(VXPreviewSvcEngineJob* job, VXResult result, VXImageRef delivered);
     int32_t rankPriorityLocked(VXPreviewSvcEngineJob* job);
     void reheapLocked();
+    // Takes the waiting job at `it` off the heap into `cancelled` (its key
+    // no longer waits, its entry leaves the processing state); the next
+    // position. The caller rebuilds the heap and reports the jobs.
+    std::vector<VXPreviewSvcEngineJob*>::iterator
+    unqueueLocked(std::vector<VXPreviewSvcEngineJob*>::iterator it,
+                  std::vector<VXPreviewSvcEngineJob*>* cancelled);
     void startThreadsLocked();
     void logCacheWriteFailureOnce(VXResult code);
     void setMaxBytes(uint64_t bytes);
