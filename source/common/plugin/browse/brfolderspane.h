@@ -116,6 +116,11 @@ public:
                                  bool onlyThroughExpanded);
     QModelIndex findIndexForKey(const QString& keyText, bool expand, const QModelIndex& source,
                                 bool onlyThroughExpanded);
+    // Walks down from `current` through the children that lead there until
+    // the wanted row (or as far as the tree goes); the last row reached.
+    QModelIndex walkTowards(QModelIndex current, bool expand, bool onlyThroughExpanded,
+                            const std::function<bool(const QModelIndex&)>& leadsThere,
+                            const std::function<bool(const QModelIndex&)>& isWanted);
     bool isKeyWithin(const QString& wanted, const QString& candidate) const;
     bool isTopNodeExpandedForPath(const VXQtPath& path) const;
     bool isTopNodeExpandedForKey(const QString& keyText) const;

@@ -131,6 +131,18 @@ QModelIndex BRFoldersPane::findIndexForPath(const VXQtPath& path, bool expand, c
     mModel->nodeSelected(current);
     if (QDir::cleanPath(mModel->filePath(current).toString()) == wanted) return current;
     if (expand) mTree->expand(current);
+    return walkTowards(
+        current, expand, onlyThroughExpanded,
+        [&](const QModelIndex& child) {
+            const VXQtPath childPath = mModel->filePath(child);
+            return !childPath.isEmpty() && within(path, childPath);
+        },
+        [&](const QModelIndex& row) { return QDir::cleanPath(mModel->filePath(row).toString()) == wanted; });
+}
+
+QModelIndex BRFoldersPane::walkTowards(QModelIndex current, bool expand, bool onlyThroughExpanded,
+                                       const std::function<bool(const QModelIndex&)>& leadsThere,
+                                       const std::function<bool(const QModelIndex&)>& isWanted) {
     while (!onlyThroughExpanded || mTree->isExpanded(current)) {
         // Children come from the catalog at once, so the walk need not wait
         // for a scan.
@@ -142,8 +154,7 @@ QModelIndex BRFoldersPane::findIndexForPath(const VXQtPath& path, bool expand, c
         for (int r = 0; r < rows; ++r) {
             const QModelIndex child = mModel->index(r, 0, current);
             if (!child.isValid()) break;
-            const VXQtPath childPath = mModel->filePath(child);
-            if (!childPath.isEmpty() && within(path, childPath)) {
+            if (leadsThere(child)) {
                 next = child;
                 break;
             }
@@ -151,9 +162,9 @@ QModelIndex BRFoldersPane::findIndexForPath(const VXQtPath& path, bool expand, c
         if (!next.isValid()) break;
         current = next;
         mModel->nodeSelected(current);
-        const bool isWanted = QDir::cleanPath(mModel->filePath(current).toString()) == wanted;
-        if (expand && !isWanted) mTree->expand(current);
-        if (isWanted) break;
+        const bool found = isWanted(current);
+        if (expand && !found) mTree->expand(current);
+        if (found) break;
     }
     return current;
 }
@@ -179,29 +190,13 @@ QModelIndex BRFoldersPane::findIndexForKey(const QString& keyText, bool expand, 
     mModel->nodeSelected(current);
     if (mModel->keyText(current) == keyText) return current;
     if (expand) mTree->expand(current);
-    while (!onlyThroughExpanded || mTree->isExpanded(current)) {
-        if (BRFoldersPaneModelNode* node = mModel->nodeFromIndex(current))
-            if (node->childCount() == 0) node->loadChildFolders();
-        const int rows = mModel->rowCount(current);
-        if (rows == 0) break;
-        QModelIndex next;
-        for (int r = 0; r < rows; ++r) {
-            const QModelIndex child = mModel->index(r, 0, current);
-            if (!child.isValid()) break;
+    return walkTowards(
+        current, expand, onlyThroughExpanded,
+        [&](const QModelIndex& child) {
             const QString childKey = mModel->keyText(child);
-            if (!childKey.isEmpty() && (childKey == keyText || isKeyWithin(keyText, childKey))) {
-                next = child;
-                break;
-            }
-        }
-        if (!next.isValid()) break;
-        current = next;
-        mModel->nodeSelected(current);
-        const bool isWanted = mModel->keyText(current) == keyText;
-        if (expand && !isWanted) mTree->expand(current);
-        if (isWanted) break;
-    }
-    return current;
+            return !childKey.isEmpty() && (childKey == keyText || isKeyWithin(keyText, childKey));
+        },
+        [&](const QModelIndex& row) { return mModel->keyText(row) == keyText; });
 }
 
 bool BRFoldersPane::isTopNodeExpandedForPath(const VXQtPath& path) const {
