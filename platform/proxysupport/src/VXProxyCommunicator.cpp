@@ -332,10 +332,25 @@ int32_t VXProxyCommunicatorProcessImages(VXProxyCommunicatorRef c, const char* c
     }
 
     CFDictionaryRef reply = nullptr;
-    VXResult err = c->transact("open_layers_start", {{"host", c->hostKey}, {"kmf_plugin_ID", c->pluginID}},
-                               nullptr, &reply);
-    const int32_t operation = reply ? VXLinkDictGetInt(reply, "layer_operation", 0) : 0;
-    if (reply) CFRelease(reply);
+    VXResult err = kVXNoErr;
+    int32_t operation = 0;
+    // An application busy with a command of its own (its shared progress
+    // runs) says so; it is asked again until the start-up wait runs out.
+    const auto busyDeadline = Clock::now() + std::chrono::milliseconds(c->launchMs);
+    for (;;) {
+        err = c->transact("open_layers_start", {{"host", c->hostKey}, {"kmf_plugin_ID", c->pluginID}},
+                          nullptr, &reply);
+        operation = reply ? VXLinkDictGetInt(reply, "layer_operation", 0) : 0;
+        const bool busy = reply && VXLinkDictGetInt(reply, "app_busy", 0) == 1;
+        if (reply) CFRelease(reply);
+        reply = nullptr;
+        if (err || !busy) break;
+        if (Clock::now() >= busyDeadline) {
+            report(c->logName.c_str(), "the application stayed busy", kVXErrTimedOut);
+            return -int32_t(kVXErrTimedOut);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMilliseconds));
+    }
     if (err) {
         report(c->logName.c_str(), "the session could not be opened", err);
         return negative(err);

@@ -9,6 +9,7 @@
 #include "sxmainwindow.h"
 #include "sxsettings.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolProgressMgr.h"
 
 SXMainWindowConduitHost::SXMainWindowConduitHost(SXMainWindow* window) : QObject(window), mWindow(window) {
     SXConduitMgr::instance()->setHost(this);
@@ -25,6 +26,17 @@ bool SXMainWindowConduitHost::hasFinishedLaunching() const {
 
 bool SXMainWindowConduitHost::isModalWindowOpen() const {
     return QApplication::activeModalWidget() != nullptr;
+}
+
+bool SXMainWindowConduitHost::isBusy() const {
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    return progress && progress->progressRunning();
+}
+
+QString SXMainWindowConduitHost::modalWindowName() const {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (!modal) return QString();
+    return QString::fromLatin1(modal->metaObject()->className()) + QLatin1Char(' ') + modal->objectName();
 }
 
 void SXMainWindowConduitHost::bringToFront() {

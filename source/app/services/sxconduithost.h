@@ -22,6 +22,8 @@ public:
 
     bool hasFinishedLaunching() const override;
     bool isModalWindowOpen() const override;
+    bool isBusy() const override;
+    QString modalWindowName() const override;
     void bringToFront() override;
     void warning(const QString& title, const QString& text) override;
     int32_t launchHostKind() const override;

@@ -228,10 +228,22 @@ VXResult SXConduitMgr::handleOpenLayersStart(VXHttpMessageRef request, CFMutable
     mQuitPending = false;
     mAutoQuit = true;
     VXLinkDictSetInt(reply, "layer_operation", 0);
+    if (host()->isBusy()) {
+        // A command of the application's own runs under the shared
+        // progress (opening a folder at start-up, say): the peer waits and
+        // asks again; nobody is told a module is in use.
+        VXLogWithParams(kVXLogInfo, kCategory, 0, "open_layers_start: busy, the peer asks again");
+        VXLinkDictSetInt(reply, "app_busy", 1);
+        return kVXNoErr;
+    }
     if (pluginInUse()) {
         // Said in the log too: the question stays on screen until answered.
-        VXLogWithParams(kVXLogInfo, kCategory, kVXErrNotFound,
-                        "open_layers_start refused: a module that needs a photo or a modal window is open");
+        SXPlugin* current = mgr()->currentPlugin();
+        VXLogWithParams(
+            kVXLogInfo, kCategory, kVXErrNotFound,
+            "open_layers_start refused: a module that needs a photo (%s) or a modal window (%s) is open",
+            current ? current->pluginID().toUtf8().constData() : "none",
+            host()->modalWindowName().toUtf8().constData());
         host()->bringToFront();
         host()->warning(tr("Plugin in use"),
                         tr("A plugin is in use you will need to finish running it before proceeding."));
@@ -301,7 +313,7 @@ VXResult SXConduitMgr::handleCheckLoadStatus(VXHttpMessageRef, CFMutableDictiona
 VXResult SXConduitMgr::handleCheckConduitStatus(VXHttpMessageRef, CFMutableDictionaryRef reply) {
     if (!catalog()->available()) return kVXErrCatalogUnavailable;
     VXLinkDictSetInt(reply, "conduit_status", mStatus);
-    VXLinkDictSetInt(reply, "app_ready_to_run", host()->hasFinishedLaunching() ? 1 : 0);
+    VXLinkDictSetInt(reply, "app_ready_to_run", host()->hasFinishedLaunching() && !host()->isBusy() ? 1 : 0);
     const bool finished = mStatus == kDone || mStatus == kCancelled;
     if (finished && mPluginID != id(kVXKMFPluginIDBrowse) && mPluginID != id(kVXKMFPluginIDStratix) &&
         mPluginID != kMaskivModuleID)

@@ -34,6 +34,12 @@ public:
     // The main window has finished its post-splash start-up.
     virtual bool hasFinishedLaunching() const;
     virtual bool isModalWindowOpen() const;
+    // Passing work of the application's own (a command under the shared
+    // progress) during which no session can start yet: the peer is told to
+    // wait and ask again, never refused. Default: never busy.
+    virtual bool isBusy() const { return false; }
+    // What is open when a session is refused, for the log.
+    virtual QString modalWindowName() const { return QString(); }
     virtual void bringToFront();
     // The catalog application's (or Capture One's) window to the front;
     // nothing to do where that program does not run.

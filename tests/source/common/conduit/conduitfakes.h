@@ -25,6 +25,7 @@ class FakeConduitHost : public SXConduitHost {
 public:
     bool hasFinishedLaunching() const override { return launched; }
     bool isModalWindowOpen() const override { return modal; }
+    bool isBusy() const override { return busy; }
     void bringToFront() override { ++fronts; }
     void bringHostToFront(int32_t kind) override { hostFronts << kind; }
     void warning(const QString& title, const QString& text) override {
@@ -41,6 +42,7 @@ public:
 
     bool launched = true;
     bool modal = false;
+    bool busy = false;
     int fronts = 0;
     QList<int32_t> hostFronts;
     QStringList warnings;

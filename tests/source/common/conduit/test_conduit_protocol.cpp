@@ -93,6 +93,41 @@ TEST_F(ConduitProtocolTest, EveryCommandOfTheTable) {
              EXPECT_EQ(static_cast<ConduitProtocolTest&>(t).replyString("LoadStatus:"),
                        QStringLiteral("Not loading"));
          }},
+        {"start while a command of the application's own runs: asked again, nobody warned",
+         "open_layers_start",
+         [](ConduitTest& t) {
+             static_cast<ConduitProtocolTest&>(t).host.busy = true;
+             return Params{{"kmf_plugin_ID", growix()}};
+         },
+         0,
+         [](ConduitTest& t) {
+             auto& c = static_cast<ConduitProtocolTest&>(t);
+             EXPECT_EQ(c.replyInt("layer_operation"), 0);
+             EXPECT_EQ(c.replyInt("app_busy"), 1);
+             EXPECT_TRUE(c.host.warnings.isEmpty());
+         }},
+        {"a module in use or a dialog open: refused with the warning", "open_layers_start",
+         [](ConduitTest& t) {
+             static_cast<ConduitProtocolTest&>(t).host.modal = true;
+             return Params{{"kmf_plugin_ID", growix()}};
+         },
+         0,
+         [](ConduitTest& t) {
+             auto& c = static_cast<ConduitProtocolTest&>(t);
+             EXPECT_EQ(c.replyInt("layer_operation"), 0);
+             EXPECT_EQ(c.replyInt("app_busy"), -999) << "no busy mark";
+             ASSERT_EQ(c.host.warnings.size(), 1);
+             EXPECT_TRUE(c.host.warnings[0].startsWith(QLatin1String("Plugin in use")));
+         }},
+        {"conduit status while busy: not ready to run", "check_conduit_status",
+         [](ConduitTest& t) {
+             static_cast<ConduitProtocolTest&>(t).host.busy = true;
+             return Params{};
+         },
+         0,
+         [](ConduitTest& t) {
+             EXPECT_EQ(static_cast<ConduitProtocolTest&>(t).replyInt("app_ready_to_run"), 0);
+         }},
         {"conduit status while idle", "check_conduit_status", [](ConduitTest&) { return Params{}; }, 0,
          [](ConduitTest& t) {
              auto& c = static_cast<ConduitProtocolTest&>(t);
