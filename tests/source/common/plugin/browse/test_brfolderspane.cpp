@@ -89,6 +89,8 @@ protected:
         VXExploreService::setSharedInstance(nullptr);
         catalog->Release();
         SXSettings::sharedInstance()->setSourcesToHide({});
+        SXSettings::sharedInstance()->setDropboxPathBookmark(nullptr);
+        SXSettings::sharedInstance()->setGoogleDrivePathBookmark(nullptr);
     }
     QString mk(const QString& rel) {
         const QString p = root + "/disk/" + rel;
@@ -563,6 +565,95 @@ TEST_F(FoldersPaneUi, CloudSourceBoxLocateAndHide) {
         EXPECT_EQ(box.locateChosen(), 0);
     }
     EXPECT_EQ(SXSettings::sharedInstance()->sourcesToHide().count("OneDrive"), 1);
+}
+
+// Browse with nothing to open asks for a folder: only a folder picked in
+// the dialog comes back; a cancelled chooser keeps the dialog asking.
+TEST_F(FoldersPaneUi, NoFolderToOpenAsksForOne) {
+    const QString picked = mk("Picked");
+    struct Row {
+        const char* name;
+        QList<int> buttons; // custom buttons pressed in turn: 0 Locate, 1 Cancel
+        QStringList chosen; // the chooser's answer at each Locate (empty: cancelled)
+        QString expected;
+    };
+    const Row rows[] = {
+        {"cancelled", {1}, {}, QString()},
+        {"chooser cancelled, then cancelled", {0, 1}, {QString()}, QString()},
+        {"chooser cancelled, then located", {0, 0}, {QString(), picked}, picked},
+        {"located", {0}, {picked}, picked},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int press = 0, choose = 0;
+        asked.clear();
+        chooserCaptions.clear();
+        answer = [&](const TessolDialogRequest&) {
+            return TessolDialogSeam::customButtonAnswer(press < row.buttons.size() ? row.buttons[press++]
+                                                                                   : 1);
+        };
+        TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& r, QVariant* value) {
+            chooserCaptions << r.title;
+            const QString c = choose < row.chosen.size() ? row.chosen[choose++] : QString();
+            if (c.isEmpty()) return false;
+            *value = c;
+            return true;
+        });
+        const VXQtPath got = SXSourcesModel::instance()->locateFolder(VXQtPath());
+        EXPECT_EQ(got.toString(), row.expected);
+        EXPECT_EQ(asked.value(0), "Select a Folder");
+        EXPECT_EQ(chooserCaptions.size(), row.chosen.size());
+        for (const QString& caption : chooserCaptions)
+            EXPECT_EQ(caption, "Locate Folder");
+    }
+}
+
+// A cloud service's folder is located through its box: only Locate stores
+// the folder as the service's own (the next lookup finds it there); Info,
+// Hide, Cancel and a cancelled chooser store nothing; an unknown service
+// asks nothing.
+TEST_F(FoldersPaneUi, ACloudFolderIsLocatedOnlyThroughLocate) {
+    const QString there = mk("Sync/Drive");
+    SXSourcesModel* sources = SXSourcesModel::instance();
+    auto storedPath = [sources](const char* service) {
+        SXSourcesModel::CloudSource* s = sources->createCloudSource(service);
+        const QString path = s ? s->path.toString() : QString();
+        if (s) s->Release();
+        return path;
+    };
+    struct Row {
+        const char* service;
+        const char* button; // null: no box expected
+        QString chosen;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"Google Drive", "Cancel", there, QString()},     {"Google Drive", "Hide", there, QString()},
+        {"Google Drive", "Locate", QString(), QString()}, // the chooser cancelled
+        {"No Such Cloud", nullptr, there, QString()},     {"Google Drive", "Locate", there, there},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.service) + " " + (row.button ? row.button : "-"));
+        asked.clear();
+        int presses = 0;
+        answer = [&](const TessolDialogRequest& r) {
+            const QString b = presses++ == 0 ? QString(row.button) : QStringLiteral("Cancel");
+            return TessolDialogSeam::customButtonAnswer(r.customButtons.indexOf(b));
+        };
+        chosenFolder = row.chosen;
+        const VXQtPath got = sources->locateCloudSource(row.service, nullptr);
+        EXPECT_EQ(got.toString(), row.expected);
+        EXPECT_EQ(asked.isEmpty(), row.button == nullptr);
+    }
+    EXPECT_EQ(storedPath("Google Drive"), there);
+    EXPECT_TRUE(storedPath("Dropbox").isEmpty());
+    // The other name of the call answers the same way.
+    answer = [](const TessolDialogRequest& r) {
+        return TessolDialogSeam::customButtonAnswer(r.customButtons.indexOf("Locate"));
+    };
+    chosenFolder = there;
+    EXPECT_EQ(sources->locateCloudFolder("Dropbox").toString(), there);
+    EXPECT_EQ(storedPath("Dropbox"), there);
 }
 
 // The row count follows the rows: twenty changes in a burst give one count.
