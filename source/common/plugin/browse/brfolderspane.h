@@ -181,6 +181,13 @@ public:
     Q_INVOKABLE void setPaneMode(int mode) { setMode(mode); }
     Q_INVOKABLE void clickAddButton() { onAddCatalogSourceClicked(); }
     Q_INVOKABLE QStringList menuEntries(const QString& path, const QString& section);
+    // Folder choosers answered from a list: each takes the next folder; an
+    // empty entry, or none left, cancels. The captions asked are kept for
+    // takeAskedChoosers. An empty list gives the choosers back to the user.
+    Q_INVOKABLE void answerFolderChoosers(const QStringList& folders);
+    Q_INVOKABLE QStringList takeAskedChoosers();
+    // The pane as a picture (PNG).
+    Q_INVOKABLE bool savePaneShot(const QString& path);
 
 signals:
     void scheduleFolderScanSignal(const QString& keyText);
@@ -270,6 +277,9 @@ private:
     bool mOwnsModel = false;
     QModelIndex mRootIndex;
     QMap<QString, QAction*> mMenuActions;
+    QStringList mScriptedFolders;
+    QStringList mAskedChoosers;
+    bool mAnswersChoosers = false;
     QMap<QString, QString> mCollapsedSelections;
     VXQtPath mPendingPath;
     int mFileOperationDepth = 0;
