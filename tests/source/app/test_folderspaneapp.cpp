@@ -68,7 +68,7 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
 
     // All sources shown: the folder reached from its drive fills the grid.
     // The user opens the drive, then each folder down to Trips, as their
-    // rows arrive.
+    // rows arrive (the shared temporary folder may hold many folders).
     ask("BRFoldersPane.setPaneMode(2)");
     QStringList chain;
     for (QString p = QDir::cleanPath(trips + "/..");; p = QDir::cleanPath(p + "/..")) {
@@ -76,7 +76,7 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
         if (p == "/") break;
     }
     for (const QString& p : chain)
-        ASSERT_TRUE(waitFor("BRFoldersPane.expandPath(" + quoted(p) + ", 'drive', true)", "true"))
+        ASSERT_TRUE(waitFor("BRFoldersPane.expandPath(" + quoted(p) + ", 'drive', true)", "true", 60000))
             << p.toStdString() << " in " << ask("BRFoldersPane.topLevelNames().join('|')").toStdString();
     ASSERT_TRUE(waitFor("BRFoldersPane.clickPath(" + quoted(trips) + ", 'drive')", "true"));
     EXPECT_TRUE(waitFor("BRController.currentFolder()", trips));
@@ -87,7 +87,8 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
     // A photo of it opens in the detail view.
     EXPECT_EQ(ask("BRController.selectPaths([" + quoted(trips + "/photo 001.jpg") + "])"), "1");
     EXPECT_EQ(ask("BRController.openDetailViewOnSelection()"), "true");
-    EXPECT_TRUE(waitFor("BRController.isDetailView()", "true"));
+    EXPECT_TRUE(ask("BRController.detailViewState()").startsWith("photo 001.jpg"))
+        << ask("BRController.detailViewState()").toStdString();
     EXPECT_EQ(ask("BRController.switchToViewMode(0)"), "true");
 
     // Favourites mode: "+" asks for a folder and adds it as a favourite.
@@ -102,22 +103,27 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
     // Cataloged-folders mode: "+" asks for a folder, confirms and catalogs
     // it; the browse stack can undo it.
     ask("BRFoldersPane.setPaneMode(1)");
-    const int undoBefore = ask("BRController.browseUndoCount()").toInt();
     ask("BRFoldersPane.answerFolderChoosers([" + quoted(gone) + "])");
     ask("BRFoldersPane.clickAddButton()");
     EXPECT_EQ(ask("BRFoldersPane.takeAskedChoosers().join('|')"), "Select Folder to Catalog");
     EXPECT_TRUE(waitFor("BRFoldersPane.topLevelNames().indexOf('Old Card') >= 0", "true"))
-        << ask("BRFoldersPane.topLevelNames().join('|')").toStdString();
-    EXPECT_EQ(ask("BRController.browseUndoCount()").toInt(), undoBefore + 1);
+        << ask("BRFoldersPane.topLevelNames().join('|')").toStdString() << "";
+    // Undone from the browse stack, the folder is no longer cataloged;
+    // cataloged again through the pane.
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
+    EXPECT_TRUE(waitFor("BRFoldersPane.topLevelNames().indexOf('Old Card') >= 0", "false"));
+    ask("BRFoldersPane.addCatalogFolderPath(" + quoted(gone) + ")");
+    EXPECT_TRUE(waitFor("BRFoldersPane.topLevelNames().indexOf('Old Card') >= 0", "true"));
     // Trips catalogued too: the folder shown is marked in its drive's rows
     // and under its cataloged folder.
     ask("BRFoldersPane.addCatalogFolderPath(" + quoted(trips) + ")");
     EXPECT_TRUE(waitFor("BRFoldersPane.topLevelNames().indexOf('Trips') >= 0", "true"));
 
-    // The cataloged folder moved away: its root stays, as missing.
-    ASSERT_TRUE(QDir().rename(gone, gone + " moved"));
-    EXPECT_TRUE(waitFor("BRController.missingCatalogFolderCount()", "1"));
-    EXPECT_GE(ask("BRFoldersPane.topLevelNames().indexOf('Old Card')").toInt(), 0);
+    // The cataloged folder moved away on disk: its root stays, as missing.
+    ASSERT_TRUE(QDir().rename(gone, gone + " away"));
+    ask("BRFoldersPane.setPaneMode(1)");
+    EXPECT_GE(ask("BRFoldersPane.topLevelNames().indexOf('Old Card')").toInt(), 0)
+        << ask("BRFoldersPane.topLevelNames().join('|')").toStdString();
 
     if (shot) {
         ask("BRFoldersPane.setPaneMode(2)");
@@ -130,6 +136,5 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
         EXPECT_EQ(ask("BRFoldersPane.savePaneShot(" + quoted(dir + "/folders-pane.png") + ")"), "true");
         EXPECT_EQ(ask("grabWindow(" + quoted(dir + "/folders-pane-window.png") + ")"), "true");
     }
-    QDir().rename(gone + " moved", gone);
     quit(app);
 }

@@ -499,6 +499,34 @@ TEST_F(FoldersPaneUi, DroppingASystemLocationOnPlusAddsNoneWhenRefused) {
     EXPECT_FALSE(asked.contains("Make Cataloged Folder"));
 }
 
+// Answered without showing, the confirmation offers its OK and Cancel: a
+// script's "OK" accepts as the button would; Cancel, Escape or any other
+// answer leaves it cancelled.
+TEST(CatalogedFolderConfirm, AnsweredWithoutShowingAcceptsOnlyOk) {
+    const struct {
+        int answer;
+        int result;
+    } rows[] = {{QMessageBox::Ok, QDialog::Accepted},
+                {QDialog::Accepted, QDialog::Accepted},
+                {QMessageBox::Cancel, QDialog::Rejected},
+                {QMessageBox::Yes, QDialog::Rejected},
+                {QDialog::Rejected, QDialog::Rejected}};
+    TessolDialogRequest seen;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer);
+        TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+            seen = r;
+            return row.answer;
+        });
+        BRCatalogedFolderConfirmDialog d(nullptr, VXQtPath("/x", true));
+        EXPECT_EQ(d.run(), row.result);
+        EXPECT_EQ(seen.title, "Make Cataloged Folder");
+        EXPECT_EQ(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(seen.escapeButton, QMessageBox::Cancel);
+    }
+    TessolDialogSeam::setResponder({});
+}
+
 // The confirmation's answers.
 TEST(CatalogedFolderConfirm, DefaultsAndSyncChoices) {
     BRCatalogedFolderConfirmDialog d(nullptr, VXQtPath("/x", true));
