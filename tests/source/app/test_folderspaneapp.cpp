@@ -119,22 +119,31 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
     ask("BRFoldersPane.addCatalogFolderPath(" + quoted(trips) + ")");
     EXPECT_TRUE(waitFor("BRFoldersPane.topLevelNames().indexOf('Trips') >= 0", "true"));
 
-    // The cataloged folder moved away on disk: its root stays, as missing.
+    quit(app);
+
+    // The card taken away between two runs: its root stays, as missing.
     ASSERT_TRUE(QDir().rename(gone, gone + " away"));
-    ask("BRFoldersPane.setPaneMode(1)");
+    AppHost again;
+    ASSERT_TRUE(again.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ask("SXMainWindow.files.answerDialogs(['OK', 'OK'])");
+    ask("BRFoldersPane.setPaneMode(2)");
     EXPECT_GE(ask("BRFoldersPane.topLevelNames().indexOf('Old Card')").toInt(), 0)
         << ask("BRFoldersPane.topLevelNames().join('|')").toStdString();
+    // Trips opened from its drive is marked under its cataloged folder.
+    ASSERT_TRUE(waitFor("BRFoldersPane.clickPath(" + quoted(trips) + ", 'drive')", "true", 60000));
+    EXPECT_TRUE(waitFor("BRController.currentFolder()", trips));
+    EXPECT_TRUE(waitFor("BRFoldersPane.markedPaths().indexOf(" + quoted(trips) + ") >= 0", "true"))
+        << ask("BRFoldersPane.markedPaths().join('|')").toStdString();
 
     if (shot) {
-        ask("BRFoldersPane.setPaneMode(2)");
-        ask("BRFoldersPane.clickPath(" + quoted(trips) + ", 'catalog')");
-        EXPECT_TRUE(waitFor("BRController.currentFolder()", trips));
-        // A folder being cataloged: taken while the catalog still works.
-        ask("BRFoldersPane.addCatalogFolderPath(" + quoted(big) + ")");
         const QString dir = qEnvironmentVariable("SCALORA_SHOT_DIR");
         QDir().mkpath(dir);
-        EXPECT_EQ(ask("BRFoldersPane.savePaneShot(" + quoted(dir + "/folders-pane.png") + ")"), "true");
-        EXPECT_EQ(ask("grabWindow(" + quoted(dir + "/folders-pane-window.png") + ")"), "true");
+        // The headers, the missing root and the marked row.
+        EXPECT_EQ(ask("grabWindow(" + quoted(dir + "/folders-pane.png") + ")"), "true");
+        // A folder being cataloged: taken while the catalog still works.
+        ask("BRFoldersPane.addCatalogFolderPath(" + quoted(big) + ")");
+        EXPECT_EQ(ask("grabWindow(" + quoted(dir + "/folders-pane-cataloging.png") + ")"), "true");
     }
-    quit(app);
+    quit(again);
 }

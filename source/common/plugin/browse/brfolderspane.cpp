@@ -700,10 +700,6 @@ QStringList BRFoldersPane::takeAskedChoosers() {
     return asked;
 }
 
-bool BRFoldersPane::savePaneShot(const QString& path) {
-    return !path.isEmpty() && grab().save(path, "PNG");
-}
-
 QStringList BRFoldersPane::menuEntries(const QString& path, const QString& section) {
     QStringList out;
     const QModelIndex i = rowForScript(path, section);

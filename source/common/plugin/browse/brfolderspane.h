@@ -186,8 +186,6 @@ public:
     // takeAskedChoosers. An empty list gives the choosers back to the user.
     Q_INVOKABLE void answerFolderChoosers(const QStringList& folders);
     Q_INVOKABLE QStringList takeAskedChoosers();
-    // The pane as a picture (PNG).
-    Q_INVOKABLE bool savePaneShot(const QString& path);
 
 signals:
     void scheduleFolderScanSignal(const QString& keyText);
