@@ -103,6 +103,14 @@ public:
     // "/home" itself); true when it may go ahead.
     static bool confirmCatalogLocation(const VXQtPath& path, QWidget* parent);
     static bool isSystemLocation(const VXQtPath& path);
+    // A cataloged folder or favourite root whose folder is gone (its volume
+    // online): asks in the missing-folder dialog, then has the model delete
+    // the entry or move it to the folder located there (when that folder may
+    // be a source). What happened: kLocateCancelled, kLocateDeleted,
+    // kLocateMoved, or kLocateRefused for a located folder not taken.
+    enum LocateOutcome { kLocateCancelled, kLocateDeleted, kLocateMoved, kLocateRefused };
+    static LocateOutcome locateMissingRoot(BRFoldersPaneModel* model, const VXQtPath& missing,
+                                           const QString& displayName, QWidget* parent);
 
     // --- Selection and navigation
     QModelIndex currentSelectedIndex() const;

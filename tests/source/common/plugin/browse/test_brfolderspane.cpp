@@ -569,6 +569,60 @@ TEST_F(FoldersPaneUi, MissingFolderDialogLocateRefusedThenAcceptedOrDeleted) {
     EXPECT_EQ(located.locatedFolder().toString(), root + "/disk/Parent");
 }
 
+// A missing root asks in the missing-folder dialog, which names it: Cancel
+// changes nothing, Delete removes the entry, a located folder moves it
+// there; a located folder that cannot be a source (already cataloged) is
+// refused and nothing moves.
+TEST_F(FoldersPaneUi, AMissingRootIsLocatedRemovedOrKept) {
+    mk("Card");
+    mk("Card moved");
+    mk("Other");
+    catalogIt("Card");
+    catalogIt("Other");
+    ASSERT_TRUE(QDir(root + "/disk/Card").removeRecursively());
+    model = std::make_unique<BRFoldersPaneModel>();
+    model->refreshSources();
+    ASSERT_TRUE(model->isCatalogFolderPath(folder("Other")));
+    QWidget window;
+    struct Row {
+        const char* name;
+        const char* button; // "Locate", "Delete" or "Cancel"
+        QString chosen;
+        BRFoldersPane::LocateOutcome outcome;
+    };
+    const Row rows[] = {
+        {"cancelled", "Cancel", QString(), BRFoldersPane::kLocateCancelled},
+        {"removed", "Delete", QString(), BRFoldersPane::kLocateDeleted},
+        {"already cataloged", "Locate", root + "/disk/Other", BRFoldersPane::kLocateRefused},
+        {"located", "Locate", root + "/disk/Card moved", BRFoldersPane::kLocateMoved},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QSignalSpy renamed(model.get(), &BRFoldersPaneModel::renameCatalogSignal);
+        QSignalSpy removed(model.get(), &BRFoldersPaneModel::deleteCatalogSignal);
+        QString text;
+        answer = [&](const TessolDialogRequest& r) {
+            if (r.kind != "dialog" || r.title != "Locate Card")
+                return int(QMessageBox::Ok); // the refusal's box
+            text = r.text;
+            return TessolDialogSeam::customButtonAnswer(r.customButtons.indexOf(row.button));
+        };
+        chosenFolder = row.chosen;
+        EXPECT_EQ(BRFoldersPane::locateMissingRoot(model.get(), folder("Card"), "Card", &window),
+                  row.outcome);
+        EXPECT_TRUE(text.contains("Card not found.")) << text.toStdString();
+        EXPECT_EQ(removed.size(), row.outcome == BRFoldersPane::kLocateDeleted ? 1 : 0);
+        ASSERT_EQ(renamed.size(), row.outcome == BRFoldersPane::kLocateMoved ? 1 : 0);
+        if (!renamed.isEmpty()) {
+            EXPECT_EQ(renamed[0][0].value<VXQtPath>().toString(), root + "/disk/Card");
+            EXPECT_EQ(renamed[0][1].value<VXQtPath>().toString(), root + "/disk/Card moved");
+        }
+        if (!removed.isEmpty()) {
+            EXPECT_EQ(removed[0][0].value<VXQtPath>().toString(), root + "/disk/Card");
+        }
+    }
+}
+
 // The cloud box reports located only through Locate; Hide stores the name
 // once.
 TEST_F(FoldersPaneUi, CloudSourceBoxLocateAndHide) {
