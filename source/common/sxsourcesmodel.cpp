@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "brfoldersdialogs.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/IVXExploreWatcher.h"
@@ -352,21 +353,26 @@ bool SXSourcesModel::isFavoritePath(const VXQtPath& path) const {
     return false;
 }
 
-VXQtPath SXSourcesModel::locateMissingFolder(const VXQtPath& path, QWidget* parent) {
-    const QString chosen = TessolDialogSeam::getExistingDirectory(
-        parent, QCoreApplication::translate("SXSourcesModel", "Locate %1").arg(path.filename()),
-        path.pathOnly().toString());
-    return chosen.isEmpty() ? VXQtPath() : VXQtPath(QDir::cleanPath(chosen), true);
+VXQtPath SXSourcesModel::locateFolder(const VXQtPath& missing, QWidget* parent) {
+    if (!parent && mHost) parent = mHost->mainWidget();
+    BRNoFoldersFoundDialog dialog(parent, missing);
+    if (dialog.run() != 1) return VXQtPath();
+    return dialog.locatedFolder();
 }
 
-VXQtPath SXSourcesModel::locateCloudFolder(const QString& serviceName, QWidget* parent) {
-    if (!isCloudService(serviceName)) return VXQtPath();
-    const QString chosen = TessolDialogSeam::getExistingDirectory(
-        parent, QCoreApplication::translate("SXSourcesModel", "Locate your %1 folder").arg(serviceName),
-        QDir::homePath());
-    if (chosen.isEmpty()) return VXQtPath();
-    const VXQtPath folder(QDir::cleanPath(chosen), true);
-    setCloudFolderBookmark(serviceName, folder);
+VXQtPath SXSourcesModel::locateCloudSource(const QString& serviceName, QWidget* parent) {
+    Ref<CloudSource> source;
+    source.p = createCloudSource(serviceName);
+    if (!source.p) return VXQtPath();
+    BRCloudSourceDialog box(source.p->name, source.p->installUrl, parent);
+    box.exec();
+    if (box.locateChosen() != 1 || box.locatedFolder().isEmpty()) return VXQtPath();
+    // Volumes need no resolving on this platform: the path is the folder.
+    const VXQtPath folder(QDir::cleanPath(box.locatedFolder()), true);
+    if (!setCloudFolderBookmark(serviceName, folder)) {
+        VXLogEvent(kVXErrInternal, __FILE__, __LINE__); // no bookmark could be made or stored
+        return VXQtPath();
+    }
     return folder;
 }
 

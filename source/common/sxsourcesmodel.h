@@ -83,13 +83,23 @@ public:
     // lies inside one.
     bool isFavoritePath(const VXQtPath& path) const;
 
-    // Asks the user for the missing folder (through the dialog seam); empty
-    // when cancelled.
-    VXQtPath locateMissingFolder(const VXQtPath& path, QWidget* parent = nullptr);
-    // Asks the user for a cloud service's folder; a chosen folder is stored
-    // as that service's bookmark in the settings. Empty when cancelled or
-    // for an unknown service.
-    VXQtPath locateCloudFolder(const QString& serviceName, QWidget* parent = nullptr);
+    // Browse has no folder to open: asks the user for one in the
+    // no-folders-found dialog (parented to the host's main widget when no
+    // parent is given). The folder picked, or empty when the user cancelled.
+    // `locateMissingFolder` is the same call.
+    VXQtPath locateFolder(const VXQtPath& missing, QWidget* parent = nullptr);
+    VXQtPath locateMissingFolder(const VXQtPath& missing, QWidget* parent = nullptr) {
+        return locateFolder(missing, parent);
+    }
+    // A cloud service's folder is not where browse looks: runs the cloud
+    // source box; a folder located there is stored as that service's
+    // bookmark in the settings and returned. Empty when the box ended any
+    // other way or for an unknown service (no box then).
+    // `locateCloudFolder` is the same call.
+    VXQtPath locateCloudSource(const QString& serviceName, QWidget* parent = nullptr);
+    VXQtPath locateCloudFolder(const QString& serviceName, QWidget* parent = nullptr) {
+        return locateCloudSource(serviceName, parent);
+    }
     bool setCloudFolderBookmark(const QString& serviceName, const VXQtPath& path);
 
     bool canCatalog(const QList<VXExploreKey>& keys) const;

@@ -5,11 +5,13 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "SXDialogRun.h"
 #include "sxcatalogpreviewpolicyhelper.h"
+#include "vx/widgets/TessolDialogSeam.h"
 
 BRCatalogedFolderConfirmDialog::BRCatalogedFolderConfirmDialog(QWidget* parent, const VXQtPath& folder)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), mFolder(folder) {
@@ -118,5 +120,21 @@ void BRCatalogedFolderConfirmDialog::accept() {
 }
 
 int BRCatalogedFolderConfirmDialog::run() {
-    return SXDialogRun::exec(this, mFolder.toString());
+    if (!TessolDialogSeam::hasResponder() && !TessolDialogSeam::answersWithoutShowing())
+        return SXDialogRun::exec(this, mFolder.toString());
+    // Answered without showing: the box's own buttons are offered, so that
+    // a scripted "OK" accepts it as the OK button would; nothing answered
+    // leaves it cancelled.
+    TessolDialogRequest request;
+    request.kind = QStringLiteral("dialog");
+    request.title = windowTitle();
+    request.text = mFolder.toString();
+    request.buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    request.escapeButton = QMessageBox::Cancel;
+    const int answer = TessolDialogSeam::answer(request);
+    if (answer == QDialog::Accepted || answer == QMessageBox::Ok)
+        accept();
+    else
+        reject();
+    return result();
 }

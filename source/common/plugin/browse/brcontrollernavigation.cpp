@@ -27,6 +27,7 @@
 #include "brpreview.h"
 #include "brutils.h"
 #include "brviewlocation.h"
+#include "sxsourcesmodel.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -404,7 +405,11 @@ void BRController::openFirstSource() {
     // not mounted) gives way to the next: the browser keeps a location.
     for (const VXQtPath& path : candidates)
         if (QFileInfo(path.toString()).isDir() && openPath(path, true, true) == kVXNoErr) return;
-    notBuilt("selectDefaultSource: the no-folders-found dialog");
+    // Nothing to open at all: the user picks a folder, or nothing is opened.
+    const VXQtPath located = SXSourcesModel::instance()->locateFolder(VXQtPath());
+    if (located.isEmpty()) return;
+    if (VXResult err = openPath(located, true, true); err != kVXNoErr && err != kVXErrCancelled)
+        VX_LOG_EVENT(err);
 }
 
 bool BRController::openNearestFolder(const VXQtPath& parent) {

@@ -25,6 +25,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "sxsourcesmodel.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolKeyMimeType.h"
 #include "vxdroptargeteventfilter.h"
@@ -122,6 +123,7 @@ BRFoldersPane::BRFoldersPane(QWidget* parent, BRFoldersPaneModel* model)
 }
 
 BRFoldersPane::~BRFoldersPane() {
+    if (mAnswersChoosers) TessolDialogSeam::setValueResponder({});
     if (mActive) deactivatePane();
     if (mModel) mModel->stopWatchingAll();
     if (mListener) {
@@ -673,6 +675,29 @@ QStringList BRFoldersPane::topLevelNames() const {
 
 void BRFoldersPane::addCatalogFolderPath(const QString& path) {
     addCatalogFolders({VXQtPath(QDir::cleanPath(path), true)}, AddCatalogOptions());
+}
+
+void BRFoldersPane::answerFolderChoosers(const QStringList& folders) {
+    mScriptedFolders = folders;
+    mAnswersChoosers = !folders.isEmpty();
+    if (!mAnswersChoosers) {
+        TessolDialogSeam::setValueResponder({});
+        return;
+    }
+    TessolDialogSeam::setValueResponder([this](const TessolValueDialogRequest& request, QVariant* value) {
+        if (request.kind != QLatin1String("folder")) return false;
+        mAskedChoosers << request.title;
+        const QString next = mScriptedFolders.isEmpty() ? QString() : mScriptedFolders.takeFirst();
+        if (next.isEmpty()) return false;
+        *value = next;
+        return true;
+    });
+}
+
+QStringList BRFoldersPane::takeAskedChoosers() {
+    QStringList asked;
+    asked.swap(mAskedChoosers);
+    return asked;
 }
 
 QStringList BRFoldersPane::menuEntries(const QString& path, const QString& section) {

@@ -103,6 +103,14 @@ public:
     // "/home" itself); true when it may go ahead.
     static bool confirmCatalogLocation(const VXQtPath& path, QWidget* parent);
     static bool isSystemLocation(const VXQtPath& path);
+    // A cataloged folder or favourite root whose folder is gone (its volume
+    // online): asks in the missing-folder dialog, then has the model delete
+    // the entry or move it to the folder located there (when that folder may
+    // be a source). What happened: kLocateCancelled, kLocateDeleted,
+    // kLocateMoved, or kLocateRefused for a located folder not taken.
+    enum LocateOutcome { kLocateCancelled, kLocateDeleted, kLocateMoved, kLocateRefused };
+    static LocateOutcome locateMissingRoot(BRFoldersPaneModel* model, const VXQtPath& missing,
+                                           const QString& displayName, QWidget* parent);
 
     // --- Selection and navigation
     QModelIndex currentSelectedIndex() const;
@@ -186,6 +194,11 @@ public:
     Q_INVOKABLE void setPaneMode(int mode) { setMode(mode); }
     Q_INVOKABLE void clickAddButton() { onAddCatalogSourceClicked(); }
     Q_INVOKABLE QStringList menuEntries(const QString& path, const QString& section);
+    // Folder choosers answered from a list: each takes the next folder; an
+    // empty entry, or none left, cancels. The captions asked are kept for
+    // takeAskedChoosers. An empty list gives the choosers back to the user.
+    Q_INVOKABLE void answerFolderChoosers(const QStringList& folders);
+    Q_INVOKABLE QStringList takeAskedChoosers();
 
 signals:
     void scheduleFolderScanSignal(const QString& keyText);
@@ -275,6 +288,9 @@ private:
     bool mOwnsModel = false;
     QModelIndex mRootIndex;
     QMap<QString, QAction*> mMenuActions;
+    QStringList mScriptedFolders;
+    QStringList mAskedChoosers;
+    bool mAnswersChoosers = false;
     QMap<QString, QString> mCollapsedSelections;
     VXQtPath mPendingPath;
     int mFileOperationDepth = 0;

@@ -34,7 +34,9 @@
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 
@@ -343,6 +345,45 @@ TEST_F(BrowseNavigation, TheDefaultSourceSkipsWhatCannotBeOpened) {
     ASSERT_TRUE(QDir(p("root")).removeRecursively());
     controller->selectDefaultSource();
     EXPECT_EQ(QDir::cleanPath(controller->currentFolder()), QDir::cleanPath(pictures));
+}
+
+// Nothing at all to open (no catalogued root, no drive, no cloud folder,
+// no Pictures folder): the user is asked for a folder and the one picked
+// opens; a cancelled dialog opens nothing.
+TEST_F(BrowseNavigation, NothingToOpenAsksTheUserForAFolder) {
+    struct NoVolumes : IVXVolumeProvider {
+        QList<VXVolumeInfo> volumes() override { return {}; }
+        VXResult eject(const QString&) override { return kVXErrNotSupported; }
+    } none;
+    VXVolumes::setProvider(&none);
+    controller->foldersModel()->refreshSources();
+    ASSERT_TRUE(controller->foldersModel()->volumePaths().isEmpty());
+    ASSERT_TRUE(QDir().mkpath(p("elsewhere")));
+    ASSERT_EQ(controller->openPath(VXQtPath(p("elsewhere"), true), true, true), kVXNoErr);
+    ASSERT_TRUE(QDir(p("root")).removeRecursively());
+    QDir(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(p("picked")));
+    QStringList titles;
+    int button = 1; // Cancel
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        titles << r.title;
+        return TessolDialogSeam::customButtonAnswer(button);
+    });
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest&, QVariant* value) {
+        *value = p("picked");
+        return true;
+    });
+    const VXExploreKey before = shown();
+    controller->selectDefaultSource();
+    EXPECT_EQ(titles, QStringList{"Select a Folder"});
+    EXPECT_EQ(shown(), before);
+    button = 0; // Locate
+    controller->selectDefaultSource();
+    EXPECT_EQ(titles.size(), 2);
+    EXPECT_EQ(QDir::cleanPath(controller->currentFolder()), QDir::cleanPath(p("picked")));
+    TessolDialogSeam::setResponder({});
+    TessolDialogSeam::setValueResponder({});
+    VXVolumes::setProvider(nullptr);
 }
 
 // A remembered location reopens by its type; an unknown type, a folder

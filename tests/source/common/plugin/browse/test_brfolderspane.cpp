@@ -102,6 +102,8 @@ protected:
         VXExploreService::setSharedInstance(nullptr);
         catalog->Release();
         SXSettings::sharedInstance()->setSourcesToHide({});
+        SXSettings::sharedInstance()->setDropboxPathBookmark(nullptr);
+        SXSettings::sharedInstance()->setGoogleDrivePathBookmark(nullptr);
     }
     QString mk(const QString& rel) {
         const QString p = root + "/disk/" + rel;
@@ -511,6 +513,34 @@ TEST_F(FoldersPaneUi, DroppingASystemLocationOnPlusAddsNoneWhenRefused) {
     EXPECT_FALSE(asked.contains("Make Cataloged Folder"));
 }
 
+// Answered without showing, the confirmation offers its OK and Cancel: a
+// script's "OK" accepts as the button would; Cancel, Escape or any other
+// answer leaves it cancelled.
+TEST(CatalogedFolderConfirm, AnsweredWithoutShowingAcceptsOnlyOk) {
+    const struct {
+        int answer;
+        int result;
+    } rows[] = {{QMessageBox::Ok, QDialog::Accepted},
+                {QDialog::Accepted, QDialog::Accepted},
+                {QMessageBox::Cancel, QDialog::Rejected},
+                {QMessageBox::Yes, QDialog::Rejected},
+                {QDialog::Rejected, QDialog::Rejected}};
+    TessolDialogRequest seen;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.answer);
+        TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+            seen = r;
+            return row.answer;
+        });
+        BRCatalogedFolderConfirmDialog d(nullptr, VXQtPath("/x", true));
+        EXPECT_EQ(d.run(), row.result);
+        EXPECT_EQ(seen.title, "Make Cataloged Folder");
+        EXPECT_EQ(seen.buttons, QMessageBox::Ok | QMessageBox::Cancel);
+        EXPECT_EQ(seen.escapeButton, QMessageBox::Cancel);
+    }
+    TessolDialogSeam::setResponder({});
+}
+
 // The confirmation's answers.
 TEST(CatalogedFolderConfirm, DefaultsAndSyncChoices) {
     BRCatalogedFolderConfirmDialog d(nullptr, VXQtPath("/x", true));
@@ -553,6 +583,60 @@ TEST_F(FoldersPaneUi, MissingFolderDialogLocateRefusedThenAcceptedOrDeleted) {
     EXPECT_EQ(located.locatedFolder().toString(), root + "/disk/Parent");
 }
 
+// A missing root asks in the missing-folder dialog, which names it: Cancel
+// changes nothing, Delete removes the entry, a located folder moves it
+// there; a located folder that cannot be a source (already cataloged) is
+// refused and nothing moves.
+TEST_F(FoldersPaneUi, AMissingRootIsLocatedRemovedOrKept) {
+    mk("Card");
+    mk("Card moved");
+    mk("Other");
+    catalogIt("Card");
+    catalogIt("Other");
+    ASSERT_TRUE(QDir(root + "/disk/Card").removeRecursively());
+    model = std::make_unique<BRFoldersPaneModel>();
+    model->refreshSources();
+    ASSERT_TRUE(model->isCatalogFolderPath(folder("Other")));
+    QWidget window;
+    struct Row {
+        const char* name;
+        const char* button; // "Locate", "Delete" or "Cancel"
+        QString chosen;
+        BRFoldersPane::LocateOutcome outcome;
+    };
+    const Row rows[] = {
+        {"cancelled", "Cancel", QString(), BRFoldersPane::kLocateCancelled},
+        {"removed", "Delete", QString(), BRFoldersPane::kLocateDeleted},
+        {"already cataloged", "Locate", root + "/disk/Other", BRFoldersPane::kLocateRefused},
+        {"located", "Locate", root + "/disk/Card moved", BRFoldersPane::kLocateMoved},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QSignalSpy renamed(model.get(), &BRFoldersPaneModel::renameCatalogSignal);
+        QSignalSpy removed(model.get(), &BRFoldersPaneModel::deleteCatalogSignal);
+        QString text;
+        answer = [&](const TessolDialogRequest& r) {
+            if (r.kind != "dialog" || r.title != "Locate Card")
+                return int(QMessageBox::Ok); // the refusal's box
+            text = r.text;
+            return TessolDialogSeam::customButtonAnswer(r.customButtons.indexOf(row.button));
+        };
+        chosenFolder = row.chosen;
+        EXPECT_EQ(BRFoldersPane::locateMissingRoot(model.get(), folder("Card"), "Card", &window),
+                  row.outcome);
+        EXPECT_TRUE(text.contains("Card not found.")) << text.toStdString();
+        EXPECT_EQ(removed.size(), row.outcome == BRFoldersPane::kLocateDeleted ? 1 : 0);
+        ASSERT_EQ(renamed.size(), row.outcome == BRFoldersPane::kLocateMoved ? 1 : 0);
+        if (!renamed.isEmpty()) {
+            EXPECT_EQ(renamed[0][0].value<VXQtPath>().toString(), root + "/disk/Card");
+            EXPECT_EQ(renamed[0][1].value<VXQtPath>().toString(), root + "/disk/Card moved");
+        }
+        if (!removed.isEmpty()) {
+            EXPECT_EQ(removed[0][0].value<VXQtPath>().toString(), root + "/disk/Card");
+        }
+    }
+}
+
 // The cloud box reports located only through Locate; Hide stores the name
 // once.
 TEST_F(FoldersPaneUi, CloudSourceBoxLocateAndHide) {
@@ -577,6 +661,95 @@ TEST_F(FoldersPaneUi, CloudSourceBoxLocateAndHide) {
         EXPECT_EQ(box.locateChosen(), 0);
     }
     EXPECT_EQ(SXSettings::sharedInstance()->sourcesToHide().count("OneDrive"), 1);
+}
+
+// Browse with nothing to open asks for a folder: only a folder picked in
+// the dialog comes back; a cancelled chooser keeps the dialog asking.
+TEST_F(FoldersPaneUi, NoFolderToOpenAsksForOne) {
+    const QString picked = mk("Picked");
+    struct Row {
+        const char* name;
+        QList<int> buttons; // custom buttons pressed in turn: 0 Locate, 1 Cancel
+        QStringList chosen; // the chooser's answer at each Locate (empty: cancelled)
+        QString expected;
+    };
+    const Row rows[] = {
+        {"cancelled", {1}, {}, QString()},
+        {"chooser cancelled, then cancelled", {0, 1}, {QString()}, QString()},
+        {"chooser cancelled, then located", {0, 0}, {QString(), picked}, picked},
+        {"located", {0}, {picked}, picked},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        int press = 0, choose = 0;
+        asked.clear();
+        chooserCaptions.clear();
+        answer = [&](const TessolDialogRequest&) {
+            return TessolDialogSeam::customButtonAnswer(press < row.buttons.size() ? row.buttons[press++]
+                                                                                   : 1);
+        };
+        TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& r, QVariant* value) {
+            chooserCaptions << r.title;
+            const QString c = choose < row.chosen.size() ? row.chosen[choose++] : QString();
+            if (c.isEmpty()) return false;
+            *value = c;
+            return true;
+        });
+        const VXQtPath got = SXSourcesModel::instance()->locateFolder(VXQtPath());
+        EXPECT_EQ(got.toString(), row.expected);
+        EXPECT_EQ(asked.value(0), "Select a Folder");
+        EXPECT_EQ(chooserCaptions.size(), row.chosen.size());
+        for (const QString& caption : chooserCaptions)
+            EXPECT_EQ(caption, "Locate Folder");
+    }
+}
+
+// A cloud service's folder is located through its box: only Locate stores
+// the folder as the service's own (the next lookup finds it there); Info,
+// Hide, Cancel and a cancelled chooser store nothing; an unknown service
+// asks nothing.
+TEST_F(FoldersPaneUi, ACloudFolderIsLocatedOnlyThroughLocate) {
+    const QString there = mk("Sync/Drive");
+    SXSourcesModel* sources = SXSourcesModel::instance();
+    auto storedPath = [sources](const char* service) {
+        SXSourcesModel::CloudSource* s = sources->createCloudSource(service);
+        const QString path = s ? s->path.toString() : QString();
+        if (s) s->Release();
+        return path;
+    };
+    struct Row {
+        const char* service;
+        const char* button; // null: no box expected
+        QString chosen;
+        QString expected;
+    };
+    const Row rows[] = {
+        {"Google Drive", "Cancel", there, QString()},     {"Google Drive", "Hide", there, QString()},
+        {"Google Drive", "Locate", QString(), QString()}, // the chooser cancelled
+        {"No Such Cloud", nullptr, there, QString()},     {"Google Drive", "Locate", there, there},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.service) + " " + (row.button ? row.button : "-"));
+        asked.clear();
+        int presses = 0;
+        answer = [&](const TessolDialogRequest& r) {
+            const QString b = presses++ == 0 ? QString(row.button) : QStringLiteral("Cancel");
+            return TessolDialogSeam::customButtonAnswer(r.customButtons.indexOf(b));
+        };
+        chosenFolder = row.chosen;
+        const VXQtPath got = sources->locateCloudSource(row.service, nullptr);
+        EXPECT_EQ(got.toString(), row.expected);
+        EXPECT_EQ(asked.isEmpty(), row.button == nullptr);
+    }
+    EXPECT_EQ(storedPath("Google Drive"), there);
+    EXPECT_TRUE(storedPath("Dropbox").isEmpty());
+    // The other name of the call answers the same way.
+    answer = [](const TessolDialogRequest& r) {
+        return TessolDialogSeam::customButtonAnswer(r.customButtons.indexOf("Locate"));
+    };
+    chosenFolder = there;
+    EXPECT_EQ(sources->locateCloudFolder("Dropbox").toString(), there);
+    EXPECT_EQ(storedPath("Dropbox"), there);
 }
 
 // The row count follows the rows: twenty changes in a burst give one count.
