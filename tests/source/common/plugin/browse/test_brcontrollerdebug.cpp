@@ -20,6 +20,7 @@
 #include <memory>
 
 #include "../../../../../bench/support/benchphoto.h"
+#include "brcontextmenu.h"
 #include "brcontroller.h"
 #include "brfakes.h"
 #include "brgridcontroller.h"
@@ -144,6 +145,39 @@ TEST_F(BrowseDiagnostics, ContextMenuOverTheGrid) {
         EXPECT_EQ(entry(lines, "ctxExport"), c.exportEntry) << c.name;
         // This product offers no photo-settings entries.
         EXPECT_EQ(entry(lines, "ctxCopySettings"), -1) << c.name;
+    }
+}
+
+TEST_F(BrowseDiagnostics, SelectionSurveyOverMixedSelections) {
+    struct Case {
+        const char* name;
+        QStringList paths;
+        int selected, photos, plainPhotos, folders;
+        bool noContainers, allFolders, singleFolder;
+    };
+    const Case cases[] = {
+        {"none", {}, 0, 0, 0, 0, false, true, false},
+        {"one photo", {photoPath(0)}, 1, 1, 1, 0, true, false, false},
+        {"every photo", {photoPath(0), photoPath(1), photoPath(2)}, 3, 3, 3, 0, true, false, false},
+        {"two photos", {photoPath(1), photoPath(2)}, 2, 2, 2, 0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        controller->selectPaths(c.paths);
+        BRContextMenuSurvey s;
+        BRContextMenuFacts f;
+        controller->contextMenuInputs(&s, &f);
+        VXExploreMetadataCopyRelease(f.singleMetadata);
+        EXPECT_EQ(s.selected, c.selected) << c.name;
+        EXPECT_EQ(s.photos, c.photos) << c.name;
+        EXPECT_EQ(s.plainPhotos, c.plainPhotos) << c.name;
+        EXPECT_EQ(s.folders, c.folders) << c.name;
+        EXPECT_EQ(s.videos + s.albums + s.photoshopFiles + s.published + s.cloudObjects + s.catalogedFolders,
+                  0)
+            << c.name;
+        EXPECT_FALSE(s.extras) << c.name;
+        EXPECT_EQ(s.noContainers, c.noContainers) << c.name;
+        EXPECT_EQ(s.allFolders, c.allFolders) << c.name;
+        EXPECT_EQ(s.singleFolderSelection, c.singleFolder) << c.name;
     }
 }
 
