@@ -1061,6 +1061,9 @@ public:
     bool canPublish();
     bool canSetColorLabel();
     bool canShowSubfolders();
+    // Menus (ctxperf): whether Deselect applies (the detail view always,
+    // the compare view with more than one photo selected, else any).
+    bool canDeselect();
     // Selection predicates over the current settings.
     bool canPasteSettings(const BRContextSettings& settings);
     bool canPastePreviousSettings(const BRContextSettings& settings);

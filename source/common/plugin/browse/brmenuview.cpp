@@ -566,12 +566,12 @@ BRMenuView::EditState BRMenuView::editState() {
         st.canRedo = mPlugin->undoStack()->canRedo();
     }
     st.clipboardCanPaste = SXUtils::canPasteFromClipboard();
-    st.canPaste = BRMenuQueries::canPaste(c);
-    st.canCopy = BRMenuQueries::canCopy(c);
-    st.canDelete = BRMenuQueries::canDelete(c);
-    st.canRename = BRMenuQueries::canRename(c);
-    st.canAddSubfolder = BRMenuQueries::canAddSubfolder(c);
-    st.canDeselect = BRMenuQueries::canDeselect(c);
+    st.canPaste = c && c->canPaste();
+    st.canCopy = c && c->canCopy();
+    st.canDelete = c && c->canDelete();
+    st.canRename = c && c->canRename();
+    st.canAddSubfolder = c && c->canAddSubfolder();
+    st.canDeselect = c && c->canDeselect();
     int32_t folders = 0;
     int32_t files = 0;
     if (c) {
