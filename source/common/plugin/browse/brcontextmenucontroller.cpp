@@ -180,6 +180,11 @@ void BRController::contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuF
             }
     }
     f.canShowInFileBrowser = canShowInFileBrowser();
+    // The external editors' send-to entries, enabled for photos or videos.
+    QPointer<BRController> self(this);
+    f.addSendTo = [self](QMenu* menu, int32_t photos, int32_t videos) {
+        if (self) self->addSendToActions(menu, photos, videos, photos > 0 || videos > 0);
+    };
     f.tagReceiver = this;
     if (survey) *survey = s;
     if (facts) *facts = f;

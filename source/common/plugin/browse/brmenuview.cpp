@@ -425,9 +425,12 @@ void BRMenuView::addEditInActions(QMenu* m) {
 }
 
 void BRMenuView::addSendToActions(QMenu* m) {
-    // The external-editor manager adds its "Send to" items here once it
-    // can take the browse selection; until then none are offered.
-    (void)m;
+    // The external editors' items, for photos and videos alike (the menu is
+    // built once); each refresh enables them for the selection.
+    mSendToActions.clear();
+    if (!mBrowseController) return;
+    for (QAction* a : mBrowseController->addSendToActions(m, 0, 0, false))
+        mSendToActions << a;
 }
 
 BRMenuView::FileState BRMenuView::fileState() {
@@ -453,6 +456,7 @@ BRMenuView::FileState BRMenuView::fileState() {
     st.hasTetheredCamera = BRMenuQueries::hasTetheredCamera(c);
     st.backupAllowed = !(BRMenuQueries::nimbrelSignedIn() && BRMenuQueries::nimbrelFullDownloadRunning());
     if (c && c->gridLink()) st.gridSelectedPhotoKeys = int32_t(c->gridLink()->selectedPhotoKeys().size());
+    st.canSendTo = c && (st.s.photoCount > 0 || st.s.videoCount > 0) && c->canPublish();
     return st;
 }
 
@@ -465,6 +469,8 @@ void BRMenuView::applyFileMenu(const FileState& st) {
     if (!menusBuiltFor("updateFileMenu")) return;
     const auto& s = st.s;
     const bool H = st.standaloneOrCatalogHost;
+    for (const QPointer<QAction>& a : std::as_const(mSendToActions))
+        if (a) a->setEnabled(st.canSendTo);
     if (mActions.contains(kFileCreatePanorama)) setEnabled(kFileCreatePanorama, st.canCreatePanorama);
     if (mActions.contains(kFileCreateHDR)) setEnabled(kFileCreateHDR, st.canCreateHDR);
     if (mActions.contains(kFileCreateFocusStack)) setEnabled(kFileCreateFocusStack, st.canCreateFocusStack);

@@ -112,7 +112,9 @@ TEST_F(BrowseMenus, TheResizeProductsMenuBarInOrderWithItsItemsAndKeys) {
     EXPECT_FALSE(view->menus().contains(V::kMenuPluginService));
     EXPECT_FALSE(view->menus().contains(V::kMenuNimbrel));
     const QStringList file = itemIds(*view, V::kMenuFile);
-    EXPECT_EQ(file, (QStringList{"1:Ctrl+B", "2", "3", "5", "6", "7", "8", "9:Ctrl+Shift+E", "12", "14",
+    // "-1": the external editors' "Send to Other Application..." (their
+    // items carry no identifier).
+    EXPECT_EQ(file, (QStringList{"1:Ctrl+B", "2", "3", "5", "6", "7", "8", "9:Ctrl+Shift+E", "12", "-1", "14",
                                  "19:Shift+E", "20", "21", "22:Ctrl+P", "24", "23", "25:Ctrl+Q"}))
         << file.join(' ').toStdString();
     EXPECT_EQ(view->actions().value(V::kFileSinglePhoto)->text(), "Resize Single Photo...");
