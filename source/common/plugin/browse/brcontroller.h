@@ -1071,6 +1071,11 @@ public:
     // videos, added to the menu by the external editors' manager (none
     // without it); they hand over the selection of when they are chosen.
     QList<QAction*> addSendToActions(QMenu* menu, int32_t photos, int32_t videos, bool enabled);
+    // Menus (ctxperf): the stored export presets as (identifier, name), by
+    // name; the export of the selection with one of them (1005 without a
+    // selection or an identifier).
+    QList<QPair<QString, QString>> exportPresetChoices();
+    VXResult exportWithPreset(const QString& presetID);
     // Selection predicates over the current settings.
     bool canPasteSettings(const BRContextSettings& settings);
     bool canPastePreviousSettings(const BRContextSettings& settings);

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 
+#include "sxexportmgr.h"
 #include "brcontroller.h"
 #include "brfilterpane.h"
 #include "../gxcontrollerpresetmenu.h"
@@ -479,7 +480,7 @@ bool isCurrentSmartAlbumTemporary(BRController*) {
 }
 
 bool hasEnabledExportPresets() {
-    return false;
+    return SXExportMgr::instance()->getEnabledPresets(nullptr, nullptr);
 }
 
 bool nimbrelAvailable() {

@@ -508,6 +508,22 @@ void BRMenuView::updateExportWithPresetMenu() {
     if (mBrowseController) selectionSummary(s);
     const bool H = hc && hc->isStandaloneOrCatalogHost();
     setEnabled(kSubMenuExportWithPreset, H && (s.containerCount > 0 || s.photoCount > 0));
+    // The stored presets, read again on every opening (the export dialog
+    // may have added, renamed or removed some).
+    QMenu* presets = mSubMenus.value(kSubMenuExportWithPreset);
+    if (!presets || !mBrowseController) return;
+    presets->clear();
+    const QList<QPair<QString, QString>> choices = mBrowseController->exportPresetChoices();
+    QPointer<BRController> controller(mBrowseController);
+    for (const auto& choice : choices) {
+        QAction* a = presets->addAction(choice.second);
+        a->setData(choice.first);
+        const QString id = choice.first;
+        connect(a, &QAction::triggered, this, [controller, id] {
+            if (controller) controller->exportWithPreset(id);
+        });
+    }
+    if (choices.isEmpty()) presets->addAction(own("No Export Presets"))->setEnabled(false);
 }
 
 // =====================================================================================
