@@ -281,6 +281,25 @@ TEST_F(BrowseMenus, FileRulesOverSelectionsAndHosts) {
     EXPECT_TRUE(checked(V::kFileGroupRawPlusJpg));
 }
 
+TEST_F(BrowseMenus, SendToFollowsTheSelectionAndTheSource) {
+    QMenu* file = view->menus().value(V::kMenuFile);
+    ASSERT_NE(file, nullptr);
+    QAction* other = nullptr;
+    for (QAction* a : file->actions())
+        if (a->text() == "Send to Other Application...") other = a;
+    ASSERT_NE(other, nullptr) << "the external editors' items are in the File menu";
+    for (const bool on : {true, false, true}) {
+        V::FileState st;
+        st.s.photoCount = on ? 1 : 0;
+        st.canSendTo = on;
+        view->applyFileMenu(st);
+        EXPECT_EQ(other->isEnabled(), on);
+    }
+    // Refreshed for real with nothing selected: off again.
+    view->updateFileMenu();
+    EXPECT_FALSE(other->isEnabled());
+}
+
 TEST_F(BrowseMenus, AlbumRulesOverViews) {
     struct Row {
         BRViewStrategyType type;
