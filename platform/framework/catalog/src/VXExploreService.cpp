@@ -1115,6 +1115,91 @@ VXResult VXExploreService::readCopy(const QList<VXExploreKey>& keys, uint32_t fl
     return kVXNoErr;
 }
 
+VXResult VXExploreService::readItemFacts(const QList<VXExploreKey>& keys,
+                                         const std::function<void(const VXExploreItemFacts&)>& visit) {
+    if (!visit) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    // The photos' GUIDs once each, as UTF-8 (rows are matched without a
+    // QString each); the other keys for the single read.
+    QSet<QByteArray> photos;
+    photos.reserve(keys.size());
+    QList<VXExploreKey> others;
+    for (const VXExploreKey& key : keys) {
+        if (!key.isValid()) continue;
+        if (key.origin() == VXExploreKey::kOriginCatalog && isPhotoAnalog(key))
+            photos.insert(key.value().toUtf8());
+        else
+            others << key;
+    }
+    const auto visitRow = [&visit](const VXSQLiteStatement& s) {
+        VXExploreItemFacts f;
+        f.type = s.int32(1);
+        const std::string_view path = s.textView(2);
+        if (!path.empty())
+            f.path =
+                VXQtPath(QString::fromUtf8(path.data(), int(path.size())), f.type == kVXExploreItemFolder);
+        f.nimbrelObject = s.int32(3) != 0;
+        f.nimbrelState = s.int32(4);
+        visit(f);
+    };
+    if (!photos.isEmpty()) {
+        VX_CATALOG_GUARD();
+        static constexpr const char* kColumns = "SELECT guid, type, path, nimbrel, nimbrel_state FROM items ";
+        // A seek per GUID costs some microseconds; one pass over the table
+        // costs a fraction of that per row, so a selection of a large part
+        // of the catalog reads the table once.
+        qint64 rows = 0;
+        {
+            VXSQLiteStatement s = d->db.prepare("SELECT MAX(id) FROM items");
+            if (s.next()) rows = s.int64(0);
+            if (VXResult err = s.error()) return err;
+        }
+        if (photos.size() >= 256 && qint64(photos.size()) * 4 >= rows) {
+            VXSQLiteStatement s = d->db.prepare(kColumns);
+            while (s.next()) {
+                const std::string_view guid = s.textView(0);
+                if (photos.contains(QByteArray::fromRawData(guid.data(), int(guid.size())))) visitRow(s);
+            }
+            if (VXResult err = s.error()) return err;
+        } else {
+            QList<QByteArray> batch;
+            auto flush = [&]() -> VXResult {
+                if (batch.isEmpty()) return kVXNoErr;
+                QByteArray sql(kColumns);
+                sql += "WHERE guid IN (";
+                for (int i = 0; i < batch.size(); ++i)
+                    sql += i ? ",?" : "?";
+                sql += ")";
+                VXSQLiteStatement s = d->db.prepare(sql.constData());
+                for (int i = 0; i < batch.size(); ++i)
+                    s.bind(i + 1, QString::fromUtf8(batch[i]));
+                while (s.next())
+                    visitRow(s);
+                batch.clear();
+                return s.error();
+            };
+            for (const QByteArray& guid : std::as_const(photos)) {
+                batch << guid;
+                if (batch.size() >= 500)
+                    if (VXResult err = flush()) return err;
+            }
+            if (VXResult err = flush()) return err;
+        }
+    }
+    for (const VXExploreKey& key : std::as_const(others)) {
+        VXExploreBaseItem* item = nullptr;
+        if (readCopy(key, kVXExploreReadWithoutChildren, &item, false) != kVXNoErr || !item) continue;
+        VXExploreItemFacts f;
+        f.type = item->type();
+        f.path = item->path();
+        f.nimbrelObject = item->isNimbrelObject();
+        f.nimbrelState = item->getNimbrel();
+        if (f.type == kVXExploreItemFolder) f.catalogRoot = static_cast<VXExploreFolder*>(item)->catalog();
+        item->Release();
+        visit(f);
+    }
+    return kVXNoErr;
+}
+
 VXResult VXExploreReadItem(VXSQLiteDatabase& db, const QString& guid, VXExploreBaseItem** item,
                            bool children) {
     *item = nullptr;

@@ -68,33 +68,43 @@ void BRController::contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuF
     bool anyContainer = false;
     for (const VXExploreKey& key : keys)
         if (isContainer(key)) anyContainer = true;
-    // The items are read once, in a few statements; one that cannot be read
-    // counts nowhere.
-    QList<VXExploreBaseItem*> items;
-    if (mCatalog && !keys.isEmpty() &&
-        mCatalog->readCopy(keys, 64 | kVXExploreReadWithoutChildren | kVXExploreReadWithoutMetadata,
-                           &items) != kVXNoErr)
-        items.clear();
-    for (VXExploreBaseItem* item : items) {
-        const int32_t type = item->type();
-        if (mCatalog->isPhotoAnalog(item->key())) ++s.photos;
+    // What the counts need of each item (type, path, cloud-sync mark and
+    // state, a folder's catalog flag) is read in a few statements, without
+    // copies of the items; one that cannot be read counts nowhere.
+    const auto count = [&](const VXExploreItemFacts& item) {
+        const int32_t type = item.type;
+        if (type == kVXExploreItemPhoto || type == kVXExploreItemVideo || type == kVXExploreItemVersion)
+            ++s.photos;
         if (type == kVXExploreItemPhoto) ++s.plainPhotos;
         if (type == kVXExploreItemFolder) {
             ++s.folders;
-            if (static_cast<VXExploreFolder*>(item)->catalog()) ++s.catalogedFolders;
+            if (item.catalogRoot) ++s.catalogedFolders;
         }
         if (type == kVXExploreItemVideo) ++s.videos;
         if (type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum) ++s.albums;
-        const VXQtPath path = item->path();
+        const VXQtPath& path = item.path;
         if (path.isPhotoshop()) ++s.photoshopFiles;
         if (!s.extras && !path.isEmpty() &&
             (mModel ? mModel->isExtrasPath(path) : (isExtrasPath && isExtrasPath(path.toString()))))
             s.extras = true;
-        if (item->isNimbrelObject())
+        if (item.nimbrelObject)
             ++s.cloudObjects;
-        else if (item->getNimbrel() == kVXExploreNimbrelPublished)
+        else if (item.nimbrelState == kVXExploreNimbrelPublished)
             ++s.published;
-        item->Release();
+    };
+    // A read that fails part-way counts nothing rather than part.
+    if (mCatalog && !keys.isEmpty() && mCatalog->readItemFacts(keys, count) != kVXNoErr) {
+        const BRContextMenuSurvey none;
+        s.photos = none.photos;
+        s.plainPhotos = none.plainPhotos;
+        s.folders = none.folders;
+        s.catalogedFolders = none.catalogedFolders;
+        s.videos = none.videos;
+        s.albums = none.albums;
+        s.photoshopFiles = none.photoshopFiles;
+        s.extras = none.extras;
+        s.cloudObjects = none.cloudObjects;
+        s.published = none.published;
     }
     s.noContainers = s.selected > 0 && !anyContainer;
     s.allFolders = s.selected == s.folders;
@@ -170,6 +180,11 @@ void BRController::contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuF
             }
     }
     f.canShowInFileBrowser = canShowInFileBrowser();
+    // The external editors' send-to entries, enabled for photos or videos.
+    QPointer<BRController> self(this);
+    f.addSendTo = [self](QMenu* menu, int32_t photos, int32_t videos) {
+        if (self) self->addSendToActions(menu, photos, videos, photos > 0 || videos > 0);
+    };
     f.tagReceiver = this;
     if (survey) *survey = s;
     if (facts) *facts = f;

@@ -97,6 +97,7 @@ class VXPreviewSvcParams;
 class VXPreviewSvcEntry;
 class PCStackSettings;
 class VXPhotoLocation;
+class SXExternalEditorItemProvider;
 class VXQtPath;
 struct VXImage;
 struct VXProgress;
@@ -785,6 +786,8 @@ private:
     std::shared_ptr<PreviewOptionsHolder> mPreviewOptions;
     struct CatalogPreviewWalk;
     std::shared_ptr<CatalogPreviewWalk> mCatalogPreviewWalk;
+    // Menus (ctxperf): what the "Send to" items ask for the selection.
+    std::shared_ptr<SXExternalEditorItemProvider> mSendToProvider;
     bool mActive = false;
     bool mShuttingDown = false;
     bool mStarted = false;
@@ -1061,6 +1064,18 @@ public:
     bool canPublish();
     bool canSetColorLabel();
     bool canShowSubfolders();
+    // Menus (ctxperf): whether Deselect applies (the detail view always,
+    // the compare view with more than one photo selected, else any).
+    bool canDeselect();
+    // Menus (ctxperf): the "Send to" items for the selection's photos and
+    // videos, added to the menu by the external editors' manager (none
+    // without it); they hand over the selection of when they are chosen.
+    QList<QAction*> addSendToActions(QMenu* menu, int32_t photos, int32_t videos, bool enabled);
+    // Menus (ctxperf): the stored export presets as (identifier, name), by
+    // name; the export of the selection with one of them (1005 without a
+    // selection or an identifier).
+    QList<QPair<QString, QString>> exportPresetChoices();
+    VXResult exportWithPreset(const QString& presetID);
     // Selection predicates over the current settings.
     bool canPasteSettings(const BRContextSettings& settings);
     bool canPastePreviousSettings(const BRContextSettings& settings);

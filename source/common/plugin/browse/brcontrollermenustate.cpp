@@ -36,6 +36,12 @@ bool BRController::canAddSubfolder() {
 bool BRController::canAddToAlbum() {
     return ask(currentViewStrategy(), &IBRViewStrategy::canAddToAlbum);
 }
+bool BRController::canDeselect() {
+    if (isDetailView()) return true;
+    const int selected = selectedCount();
+    if (isCompareView()) return selected > 1;
+    return selected > 0;
+}
 bool BRController::canCopy() {
     return ask(currentViewStrategy(), &IBRViewStrategy::canCopy);
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 
+#include "sxexportmgr.h"
 #include "brcontroller.h"
 #include "brfilterpane.h"
 #include "../gxcontrollerpresetmenu.h"
@@ -446,48 +447,7 @@ QStringList BRMenuCommands::takeRecorded() {
 // State questions
 // =====================================================================================
 
-namespace {
-
-IBRViewStrategy* currentStrategy(BRController* controller) {
-    return controller ? controller->viewStrategy(controller->currentViewStrategyType()) : nullptr;
-}
-
-} // namespace
-
 namespace BRMenuQueries {
-
-bool canCopy(BRController* controller) {
-    IBRViewStrategy* s = currentStrategy(controller);
-    return s && s->canCopy();
-}
-
-bool canPaste(BRController* controller) {
-    IBRViewStrategy* s = currentStrategy(controller);
-    return s && s->canPaste();
-}
-
-bool canDelete(BRController* controller) {
-    IBRViewStrategy* s = currentStrategy(controller);
-    return s && s->canDelete();
-}
-
-bool canRename(BRController* controller) {
-    IBRViewStrategy* s = currentStrategy(controller);
-    return s && s->canRename();
-}
-
-bool canAddSubfolder(BRController* controller) {
-    IBRViewStrategy* s = currentStrategy(controller);
-    return s && s->canAddSubfolder();
-}
-
-bool canDeselect(BRController* controller) {
-    if (!controller) return false;
-    if (controller->isDetailView()) return true;
-    const int selected = controller->selectedCount();
-    if (controller->isCompareView()) return selected > 1;
-    return selected > 0;
-}
 
 // The merges, tethered shooting and the folders pane's removal belong to
 // the full suite's subsystems: this product offers none of them.
@@ -520,7 +480,7 @@ bool isCurrentSmartAlbumTemporary(BRController*) {
 }
 
 bool hasEnabledExportPresets() {
-    return false;
+    return SXExportMgr::instance()->getEnabledPresets(nullptr, nullptr);
 }
 
 bool nimbrelAvailable() {

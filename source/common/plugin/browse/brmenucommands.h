@@ -182,16 +182,11 @@ public:
     static QStringList takeRecorded();
 };
 
-// The state questions of the menus that belong to other subsystems and are
-// not on this branch yet: each answers what keeps an item from offering work
-// that cannot be done (false), or asks the view strategy directly.
+// The state questions of the menus that belong to other subsystems: each
+// answers what keeps an item from offering work that cannot be done (false).
+// The source's permissions and the selection's predicates are the browse
+// controller's (BRController::canCopy ...), which both menus ask.
 namespace BRMenuQueries {
-bool canCopy(BRController* controller);
-bool canPaste(BRController* controller);
-bool canDelete(BRController* controller);
-bool canRename(BRController* controller);
-bool canAddSubfolder(BRController* controller);
-bool canDeselect(BRController* controller);
 bool canCreatePanorama(BRController* controller);
 bool canCreateHDR(BRController* controller);
 bool canCreateFocusStack(BRController* controller);

@@ -425,9 +425,12 @@ void BRMenuView::addEditInActions(QMenu* m) {
 }
 
 void BRMenuView::addSendToActions(QMenu* m) {
-    // The external-editor manager adds its "Send to" items here once it
-    // can take the browse selection; until then none are offered.
-    (void)m;
+    // The external editors' items, for photos and videos alike (the menu is
+    // built once); each refresh enables them for the selection.
+    mSendToActions.clear();
+    if (!mBrowseController) return;
+    for (QAction* a : mBrowseController->addSendToActions(m, 0, 0, false))
+        mSendToActions << a;
 }
 
 BRMenuView::FileState BRMenuView::fileState() {
@@ -453,6 +456,7 @@ BRMenuView::FileState BRMenuView::fileState() {
     st.hasTetheredCamera = BRMenuQueries::hasTetheredCamera(c);
     st.backupAllowed = !(BRMenuQueries::nimbrelSignedIn() && BRMenuQueries::nimbrelFullDownloadRunning());
     if (c && c->gridLink()) st.gridSelectedPhotoKeys = int32_t(c->gridLink()->selectedPhotoKeys().size());
+    st.canSendTo = c && (st.s.photoCount > 0 || st.s.videoCount > 0) && c->canPublish();
     return st;
 }
 
@@ -465,6 +469,8 @@ void BRMenuView::applyFileMenu(const FileState& st) {
     if (!menusBuiltFor("updateFileMenu")) return;
     const auto& s = st.s;
     const bool H = st.standaloneOrCatalogHost;
+    for (const QPointer<QAction>& a : std::as_const(mSendToActions))
+        if (a) a->setEnabled(st.canSendTo);
     if (mActions.contains(kFileCreatePanorama)) setEnabled(kFileCreatePanorama, st.canCreatePanorama);
     if (mActions.contains(kFileCreateHDR)) setEnabled(kFileCreateHDR, st.canCreateHDR);
     if (mActions.contains(kFileCreateFocusStack)) setEnabled(kFileCreateFocusStack, st.canCreateFocusStack);
@@ -502,6 +508,22 @@ void BRMenuView::updateExportWithPresetMenu() {
     if (mBrowseController) selectionSummary(s);
     const bool H = hc && hc->isStandaloneOrCatalogHost();
     setEnabled(kSubMenuExportWithPreset, H && (s.containerCount > 0 || s.photoCount > 0));
+    // The stored presets, read again on every opening (the export dialog
+    // may have added, renamed or removed some).
+    QMenu* presets = mSubMenus.value(kSubMenuExportWithPreset);
+    if (!presets || !mBrowseController) return;
+    presets->clear();
+    const QList<QPair<QString, QString>> choices = mBrowseController->exportPresetChoices();
+    QPointer<BRController> controller(mBrowseController);
+    for (const auto& choice : choices) {
+        QAction* a = presets->addAction(choice.second);
+        a->setData(choice.first);
+        const QString id = choice.first;
+        connect(a, &QAction::triggered, this, [controller, id] {
+            if (controller) controller->exportWithPreset(id);
+        });
+    }
+    if (choices.isEmpty()) presets->addAction(own("No Export Presets"))->setEnabled(false);
 }
 
 // =====================================================================================
@@ -566,12 +588,12 @@ BRMenuView::EditState BRMenuView::editState() {
         st.canRedo = mPlugin->undoStack()->canRedo();
     }
     st.clipboardCanPaste = SXUtils::canPasteFromClipboard();
-    st.canPaste = BRMenuQueries::canPaste(c);
-    st.canCopy = BRMenuQueries::canCopy(c);
-    st.canDelete = BRMenuQueries::canDelete(c);
-    st.canRename = BRMenuQueries::canRename(c);
-    st.canAddSubfolder = BRMenuQueries::canAddSubfolder(c);
-    st.canDeselect = BRMenuQueries::canDeselect(c);
+    st.canPaste = c && c->canPaste();
+    st.canCopy = c && c->canCopy();
+    st.canDelete = c && c->canDelete();
+    st.canRename = c && c->canRename();
+    st.canAddSubfolder = c && c->canAddSubfolder();
+    st.canDeselect = c && c->canDeselect();
     int32_t folders = 0;
     int32_t files = 0;
     if (c) {

@@ -292,6 +292,7 @@ public:
         bool hasTetheredCamera = false;
         bool backupAllowed = true;
         int32_t gridSelectedPhotoKeys = 0;
+        bool canSendTo = false; // the source lets photos go to programs and some are selected
     };
     struct EditState {
         bool lineEditFocus = false;
@@ -454,6 +455,8 @@ private:
     QMap<int32_t, QAction*> mActions;
     QAction* mViewSizeAnchor = nullptr;
     int32_t mNextDynamicId = 600;
+    // The File menu's "Send to" items (the external editors' manager's).
+    QList<QPointer<QAction>> mSendToActions;
     bool mHasBumperLabelsItem = false;
     bool mRemoved = false;
     struct SelectionCache {

@@ -20,6 +20,8 @@
 #include <memory>
 
 #include "../../../../../bench/support/benchphoto.h"
+#include "SXExternalEditor.h"
+#include "brcontextmenu.h"
 #include "brcontroller.h"
 #include "brfakes.h"
 #include "brgridcontroller.h"
@@ -145,6 +147,94 @@ TEST_F(BrowseDiagnostics, ContextMenuOverTheGrid) {
         // This product offers no photo-settings entries.
         EXPECT_EQ(entry(lines, "ctxCopySettings"), -1) << c.name;
     }
+}
+
+TEST_F(BrowseDiagnostics, SelectionSurveyOverMixedSelections) {
+    struct Case {
+        const char* name;
+        QStringList paths;
+        int selected, photos, plainPhotos, folders;
+        bool noContainers, allFolders, singleFolder;
+    };
+    const Case cases[] = {
+        {"none", {}, 0, 0, 0, 0, false, true, false},
+        {"one photo", {photoPath(0)}, 1, 1, 1, 0, true, false, false},
+        {"every photo", {photoPath(0), photoPath(1), photoPath(2)}, 3, 3, 3, 0, true, false, false},
+        {"two photos", {photoPath(1), photoPath(2)}, 2, 2, 2, 0, true, false, false},
+    };
+    for (const Case& c : cases) {
+        controller->selectPaths(c.paths);
+        BRContextMenuSurvey s;
+        BRContextMenuFacts f;
+        controller->contextMenuInputs(&s, &f);
+        VXExploreMetadataCopyRelease(f.singleMetadata);
+        EXPECT_EQ(s.selected, c.selected) << c.name;
+        EXPECT_EQ(s.photos, c.photos) << c.name;
+        EXPECT_EQ(s.plainPhotos, c.plainPhotos) << c.name;
+        EXPECT_EQ(s.folders, c.folders) << c.name;
+        EXPECT_EQ(s.videos + s.albums + s.photoshopFiles + s.published + s.cloudObjects + s.catalogedFolders,
+                  0)
+            << c.name;
+        EXPECT_FALSE(s.extras) << c.name;
+        EXPECT_EQ(s.noContainers, c.noContainers) << c.name;
+        EXPECT_EQ(s.allFolders, c.allFolders) << c.name;
+        EXPECT_EQ(s.singleFolderSelection, c.singleFolder) << c.name;
+    }
+}
+
+TEST_F(BrowseDiagnostics, SendToHandsTheSelectedPhotosToTheProgram) {
+    SXExternalEditorMgr* editors = SXExternalEditorMgr::instance();
+    ASSERT_NE(editors, nullptr);
+    // A program of our own, chosen by the user before.
+    const QString program = mDir.path() + "/viewer";
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\nexit 0\n");
+    }
+    QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SXExternalEditor* editor = editors->addApplication(QFileInfo(program));
+    ASSERT_NE(editor, nullptr);
+    const QString text = SXExternalEditorMgr::menuText(editor->displayName);
+    QString launchedProgram;
+    QStringList launched;
+    editors->setLauncher([&](const QString& p, const QStringList& files) {
+        launchedProgram = p;
+        launched = files;
+        return kVXNoErr;
+    });
+    const auto find = [](QMenu* menu, const QString& t) -> QAction* {
+        for (QAction* a : menu->actions())
+            if (a->text() == t) return a;
+        return nullptr;
+    };
+    struct Case {
+        const char* name;
+        QStringList paths;
+        bool enabled;
+    };
+    const Case cases[] = {{"nothing selected", {}, false}, {"one photo", {photoPath(1)}, true}};
+    for (const Case& c : cases) {
+        controller->selectPaths(c.paths);
+        std::unique_ptr<QMenu> menu(controller->createGridAndDetailContextMenu());
+        QAction* other = find(menu.get(), "Send to Other Application...");
+        QAction* item = find(menu.get(), text);
+        ASSERT_TRUE(other && item) << c.name << "\n"
+                                   << BRContextMenu::describe(menu.get()).join("\n").toStdString();
+        EXPECT_EQ(other->isEnabled(), c.enabled) << c.name;
+        EXPECT_EQ(item->isEnabled(), c.enabled) << c.name;
+        if (!c.enabled) continue;
+        // The selection of when the item is chosen goes, one path each.
+        controller->selectPaths({photoPath(2)});
+        item->trigger();
+        EXPECT_EQ(launchedProgram, QFileInfo(program).absoluteFilePath()) << c.name;
+        // (The hand-off gives the program what the edit options make of
+        // the photo: a copy beside it for a JPEG.)
+        ASSERT_EQ(launched.size(), 1) << c.name;
+        EXPECT_EQ(QFileInfo(launched[0]).completeBaseName(), "p2") << launched[0].toStdString();
+        EXPECT_EQ(QFileInfo(launched[0]).path(), folderPath());
+    }
+    editors->setLauncher(&SXExternalEditorMgr::launchDetached);
 }
 
 TEST_F(BrowseDiagnostics, CommandsNotBuiltAnswer1025Once) {

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
@@ -22,6 +24,9 @@
 #include "brplugin.h"
 #include "log_capture.h"
 #include "sxhostconfig.h"
+#include "sxexportmgr.h"
+#include "vx/framework/VXNDService.h"
+#include "sxexportparams2.h"
 #include "sxsettings.h"
 #include "vx/framework/VXKeySequence.h"
 #include "vx/framework/VXShortcutManager.h"
@@ -112,7 +117,9 @@ TEST_F(BrowseMenus, TheResizeProductsMenuBarInOrderWithItsItemsAndKeys) {
     EXPECT_FALSE(view->menus().contains(V::kMenuPluginService));
     EXPECT_FALSE(view->menus().contains(V::kMenuNimbrel));
     const QStringList file = itemIds(*view, V::kMenuFile);
-    EXPECT_EQ(file, (QStringList{"1:Ctrl+B", "2", "3", "5", "6", "7", "8", "9:Ctrl+Shift+E", "12", "14",
+    // "-1": the external editors' "Send to Other Application..." (their
+    // items carry no identifier).
+    EXPECT_EQ(file, (QStringList{"1:Ctrl+B", "2", "3", "5", "6", "7", "8", "9:Ctrl+Shift+E", "12", "-1", "14",
                                  "19:Shift+E", "20", "21", "22:Ctrl+P", "24", "23", "25:Ctrl+Q"}))
         << file.join(' ').toStdString();
     EXPECT_EQ(view->actions().value(V::kFileSinglePhoto)->text(), "Resize Single Photo...");
@@ -272,6 +279,25 @@ TEST_F(BrowseMenus, FileRulesOverSelectionsAndHosts) {
     grouped.groupRawPlusJpg = true;
     view->applyFileMenu(grouped);
     EXPECT_TRUE(checked(V::kFileGroupRawPlusJpg));
+}
+
+TEST_F(BrowseMenus, SendToFollowsTheSelectionAndTheSource) {
+    QMenu* file = view->menus().value(V::kMenuFile);
+    ASSERT_NE(file, nullptr);
+    QAction* other = nullptr;
+    for (QAction* a : file->actions())
+        if (a->text() == "Send to Other Application...") other = a;
+    ASSERT_NE(other, nullptr) << "the external editors' items are in the File menu";
+    for (const bool on : {true, false, true}) {
+        V::FileState st;
+        st.s.photoCount = on ? 1 : 0;
+        st.canSendTo = on;
+        view->applyFileMenu(st);
+        EXPECT_EQ(other->isEnabled(), on);
+    }
+    // Refreshed for real with nothing selected: off again.
+    view->updateFileMenu();
+    EXPECT_FALSE(other->isEnabled());
 }
 
 TEST_F(BrowseMenus, AlbumRulesOverViews) {
@@ -495,6 +521,57 @@ TEST_F(BrowseMenus, EveryItemReachesTheCommandItNames) {
     }
     BRMenuCommands::setDryRun(false);
     EXPECT_GT(routed, 80);
+}
+
+TEST_F(BrowseMenus, ExportWithPresetListsTheStoredPresetsOnEveryOpening) {
+    QMenu* presets = view->subMenus().value(V::kSubMenuExportWithPreset);
+    ASSERT_NE(presets, nullptr);
+    const auto texts = [&] {
+        emit presets->aboutToShow();
+        QStringList out;
+        for (QAction* a : presets->actions())
+            out << a->text() + (a->isEnabled() ? "" : " (off)");
+        return out;
+    };
+    // A preset store of the test's own.
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    VXNDService* previous = VXNDService::sharedInstance();
+    auto* params = new VXNDServiceParams();
+    params->setDatabaseLocation(VXQtPath(dir.path() + "/NDService", true));
+    auto* store = new VXNDService();
+    ASSERT_EQ(store->open(params), kVXNoErr);
+    params->Release();
+    VXNDService::setSharedInstance(store);
+    struct Restore {
+        VXNDService* previous;
+        VXNDService* store;
+        ~Restore() {
+            VXNDService::setSharedInstance(previous);
+            store->Release();
+        }
+    } restore{previous, store};
+    std::vector<SXExportOwner<SXExportParams2>> stored;
+    ASSERT_EQ(SXExportMgr::instance()->getExportPresets(&stored), kVXNoErr);
+    ASSERT_TRUE(stored.empty());
+    EXPECT_EQ(texts(), QStringList{"No Export Presets (off)"});
+    // Two presets stored meanwhile (as the export dialog stores them): by
+    // name, each naming its preset.
+    std::string web, print;
+    for (const auto& [name, id] : {std::pair<QString, std::string*>{"Web", &web}, {"Print", &print}}) {
+        SXExportOwner<SXExportParams2> preset(new SXExportParams2());
+        preset.get()->mName = name;
+        ASSERT_EQ(SXExportMgr::instance()->saveExportPreset(preset.get(), id), kVXNoErr);
+    }
+    EXPECT_EQ(texts(), (QStringList{"Print", "Web"}));
+    EXPECT_EQ(presets->actions().value(1)->data().toString().toStdString(), web);
+    EXPECT_EQ(texts(), (QStringList{"Print", "Web"})) << "opened again: the same items, not twice";
+    ASSERT_EQ(SXExportMgr::instance()->deletePreset(web), kVXNoErr);
+    ASSERT_EQ(SXExportMgr::instance()->deletePreset(print), kVXNoErr);
+    EXPECT_EQ(texts(), QStringList{"No Export Presets (off)"});
+    // Nothing selected: the export is refused, not reported as done.
+    EXPECT_EQ(plugin.controller()->exportWithPreset(QString::fromStdString(web)), kVXErrBadArgument);
+    EXPECT_EQ(plugin.controller()->exportWithPreset(QString()), kVXErrBadArgument);
 }
 
 TEST_F(BrowseMenus, ACommandNotBuiltAnswers1025AndLogsOnce) {

@@ -638,10 +638,15 @@ TEST_F(FoldersPane, AMissingCloudFolderIsLocatedThroughTheDialogAndStored) {
         *v = located;
         return true;
     });
+    // The service's box first: the user presses Locate, then picks the folder.
+    TessolDialogSeam::setResponder([](const TessolDialogRequest& r) {
+        return TessolDialogSeam::customButtonAnswer(r.customButtons.indexOf("Locate"));
+    });
     QSignalSpy selected(model.get(), &BRFoldersPaneModel::selectIndexFromModelSignal);
     EXPECT_FALSE(model->nodeSelected(drive)); // the folder is missing: locate it
     settle(50);
     TessolDialogSeam::setValueResponder({});
+    TessolDialogSeam::setResponder({});
     EXPECT_EQ(selected.count(), 1);
     ASSERT_TRUE(SXSettings::sharedInstance()->googleDrivePathBookmark());
     EXPECT_EQ(SXSettings::sharedInstance()->googleDrivePathBookmark()->path(), located);

@@ -81,6 +81,16 @@ enum VXExploreMetafileType : int32_t {
     kVXMetafileVarnel = 2,  // "varnel": the settings sidecar (the settings service's)
 };
 
+// What a menu asks of an item, read without a copy of it: its type, path,
+// cloud-sync mark and state, and a folder's catalog-root flag.
+struct VXExploreItemFacts {
+    int32_t type = 0; // EVXExploreItemType
+    VXQtPath path;    // empty without one
+    bool nimbrelObject = false;
+    int32_t nimbrelState = 0;
+    bool catalogRoot = false;
+};
+
 // What catalogFolderSync did.
 struct VXExploreSyncResult {
     int32_t added = 0;   // photos, videos and folders catalogued
@@ -252,6 +262,14 @@ public:
     // few statements), in the keys' order; a key with no item is left out.
     // The caller releases each item.
     VXResult readCopy(const QList<VXExploreKey>& keys, uint32_t flags, QList<VXExploreBaseItem*>* items);
+    // What many items are, as readCopy of the list would tell (a key with no
+    // item is left out, a photo listed twice is visited once), handed to
+    // visit one at a time in no particular order. Photos, videos and
+    // versions are read five columns at a time, no copy made: by their
+    // bound GUIDs, or in one pass over the table when they are a large part
+    // of it; other keys take the single read.
+    VXResult readItemFacts(const QList<VXExploreKey>& keys,
+                           const std::function<void(const VXExploreItemFacts&)>& visit);
     // A photo, video or version; 0 with null when the item is none of them.
     VXResult readPhotoCopy(const VXExploreKey& key, VXExplorePhoto** photo);
     VXResult readPhotoCopy(const QString& guid, VXExplorePhoto** photo, bool fromCache);

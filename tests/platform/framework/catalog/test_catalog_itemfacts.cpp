@@ -1,0 +1,191 @@
+// What menus ask of many items at once (type, path, cloud-sync mark and
+// state, a folder's catalog flag): the same answers as copies of the items,
+// whether the rows are sought by GUID or read in one pass over the table,
+// with keys listed twice, keys of removed items and containers mixed in.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+#include "vx/framework/VXExploreService.h"
+
+namespace {
+
+QString tempRoot() {
+    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
+    const QString dir = root + "/catalog-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(dir);
+    return dir;
+}
+
+using Fact = std::tuple<int32_t, QString, bool, int32_t, bool>;
+
+Fact factOf(const VXExploreItemFacts& f) {
+    return {f.type, f.path.toString(), f.nimbrelObject, f.nimbrelState, f.catalogRoot};
+}
+
+class ItemFacts : public ::testing::Test {
+protected:
+    // 600 photos in two folders (every 7th a Photoshop file, every 50th
+    // published, every 90th a cloud object), the second folder a catalog
+    // root, an album of three photos.
+    static constexpr int kPhotos = 600;
+
+    void SetUp() override {
+        mCatalog = new VXExploreService();
+        bool upgrade = false;
+        ASSERT_EQ(mCatalog->open(VXQtPath(tempRoot(), true), &upgrade), kVXNoErr);
+        QList<VXQtPath> paths;
+        for (int i = 0; i < kPhotos; ++i)
+            paths << VXQtPath(QStringLiteral("/shoot/day%1/IMG_%2.%3")
+                                  .arg(i % 2)
+                                  .arg(i)
+                                  .arg(i % 7 == 0 ? (i % 14 ? "PSB" : "psd") : "jpg"));
+        int32_t added = 0;
+        ASSERT_EQ(mCatalog->addPhotos(paths, &added), kVXNoErr);
+        ASSERT_EQ(added, kPhotos);
+        for (int i = 0; i < kPhotos; ++i) {
+            VXExploreKey key;
+            ASSERT_EQ(mCatalog->keyFromPath(paths[i], &key), kVXNoErr);
+            mPhotos << key;
+            if (i % 50 && i % 90) continue;
+            VXExploreBaseItem* item = nullptr;
+            ASSERT_EQ(mCatalog->readCopy(key, 0, &item), kVXNoErr);
+            if (i % 90 == 0)
+                item->setNimbrel(true);
+            else
+                item->setNimbrelState(kVXExploreNimbrelPublished);
+            ASSERT_EQ(mCatalog->update(item, kVXExploreWriteCloud, "test"), kVXNoErr);
+            item->Release();
+        }
+        for (int day = 0; day < 2; ++day) {
+            VXExploreKey folder;
+            ASSERT_EQ(mCatalog->keyFromPath(VXQtPath(QStringLiteral("/shoot/day%1").arg(day), true), &folder),
+                      kVXNoErr);
+            mFolders << folder;
+        }
+        VXExploreBaseItem* root = nullptr;
+        ASSERT_EQ(mCatalog->readCopy(mFolders[1], 0, &root), kVXNoErr);
+        static_cast<VXExploreFolder*>(root)->setCatalog(true);
+        ASSERT_EQ(mCatalog->update(root, kVXExploreWriteFolder, "test"), kVXNoErr);
+        root->Release();
+        ASSERT_EQ(mCatalog->createAlbum("Trip", VXExploreKey(), mPhotos.mid(0, 3), &mAlbum), kVXNoErr);
+        // A photo that was catalogued and is gone.
+        VXExploreKey gone;
+        ASSERT_EQ(mCatalog->addPhotos({VXQtPath("/shoot/gone.jpg")}, &added), kVXNoErr);
+        ASSERT_EQ(mCatalog->keyFromPath(VXQtPath("/shoot/gone.jpg"), &gone), kVXNoErr);
+        ASSERT_EQ(mCatalog->removeItem(gone, "test"), kVXNoErr);
+        mGone = gone;
+    }
+    void TearDown() override {
+        if (!mCatalog) return;
+        mCatalog->shutdown();
+        mCatalog->Release();
+    }
+
+    // The answers of item copies, one read per key (a photo listed twice
+    // once), sorted.
+    std::vector<Fact> expected(const QList<VXExploreKey>& keys) {
+        std::vector<Fact> out;
+        QSet<QString> seen;
+        for (const VXExploreKey& key : keys) {
+            if (mCatalog->isPhotoAnalog(key) && !key.value().isEmpty()) {
+                if (seen.contains(key.value())) continue;
+                seen.insert(key.value());
+            }
+            VXExploreBaseItem* item = nullptr;
+            if (mCatalog->readCopy(key, kVXExploreReadWithoutChildren, &item) != kVXNoErr || !item) continue;
+            VXExploreItemFacts f;
+            f.type = item->type();
+            f.path = item->path();
+            f.nimbrelObject = item->isNimbrelObject();
+            f.nimbrelState = item->getNimbrel();
+            if (f.type == kVXExploreItemFolder)
+                f.catalogRoot = static_cast<VXExploreFolder*>(item)->catalog();
+            item->Release();
+            out.push_back(factOf(f));
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    std::vector<Fact> read(const QList<VXExploreKey>& keys, VXResult* result) {
+        std::vector<Fact> out;
+        *result =
+            mCatalog->readItemFacts(keys, [&](const VXExploreItemFacts& f) { out.push_back(factOf(f)); });
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    VXExploreService* mCatalog = nullptr;
+    QList<VXExploreKey> mPhotos;
+    QList<VXExploreKey> mFolders;
+    VXExploreKey mAlbum;
+    VXExploreKey mGone;
+};
+
+TEST_F(ItemFacts, SameAnswersAsItemCopies) {
+    struct Case {
+        const char* name;
+        QList<VXExploreKey> keys;
+        size_t count;
+    };
+    QList<VXExploreKey> mixed = mPhotos.mid(0, 40);
+    mixed << mFolders << mAlbum << mGone << mPhotos[3] << VXExploreKey();
+    QList<VXExploreKey> allAndMore = mPhotos;
+    allAndMore << mFolders << mAlbum << mGone << mPhotos.mid(0, 10);
+    const Case cases[] = {
+        {"nothing", {}, 0},
+        {"one photo", {mPhotos[7]}, 1},
+        {"a few photos, a folder, an album, a removed and a repeated key", mixed, 43},
+        // Enough of the table that it is read in one pass.
+        {"every photo, containers, repeats", allAndMore, kPhotos + 3},
+        {"half the photos", mPhotos.mid(100, 300), 300},
+        {"containers only", mFolders + QList<VXExploreKey>{mAlbum}, 3},
+        {"a removed photo only", {mGone}, 0},
+    };
+    for (const Case& c : cases) {
+        VXResult result = kVXErrNotSupported;
+        const std::vector<Fact> facts = read(c.keys, &result);
+        EXPECT_EQ(result, kVXNoErr) << c.name;
+        EXPECT_EQ(facts.size(), c.count) << c.name;
+        EXPECT_EQ(facts, expected(c.keys)) << c.name;
+    }
+}
+
+TEST_F(ItemFacts, CountsOfTheFixture) {
+    // The counts a menu makes of every photo and the containers.
+    QList<VXExploreKey> keys = mPhotos;
+    keys << mFolders << mAlbum;
+    int photoshop = 0, published = 0, cloud = 0, roots = 0, albums = 0;
+    ASSERT_EQ(mCatalog->readItemFacts(keys,
+                                      [&](const VXExploreItemFacts& f) {
+                                          if (f.path.isPhotoshop()) ++photoshop;
+                                          if (f.nimbrelObject)
+                                              ++cloud;
+                                          else if (f.nimbrelState == kVXExploreNimbrelPublished)
+                                              ++published;
+                                          if (f.catalogRoot) ++roots;
+                                          if (f.type == kVXExploreItemStaticAlbum) ++albums;
+                                      }),
+              kVXNoErr);
+    EXPECT_EQ(photoshop, 86); // 0, 7, ... 595
+    EXPECT_EQ(cloud, 7);      // 0, 90, ... 540
+    EXPECT_EQ(published, 10); // multiples of 50 that are not of 90 (0 and 450 are)
+    EXPECT_EQ(roots, 1);
+    EXPECT_EQ(albums, 1);
+}
+
+TEST_F(ItemFacts, ClosedCatalogAndNoVisitorAnswerAnError) {
+    EXPECT_NE(mCatalog->readItemFacts(mPhotos, {}), kVXNoErr);
+    mCatalog->shutdown();
+    int visited = 0;
+    EXPECT_NE(mCatalog->readItemFacts(mPhotos, [&](const VXExploreItemFacts&) { ++visited; }), kVXNoErr);
+    EXPECT_EQ(visited, 0);
+}
+
+} // namespace
