@@ -1,6 +1,7 @@
 #include "sxfunctionaltestprovider.h"
 
 #include "sxbrowsechooserscript.h"
+#include "sxdialoganswerscript.h"
 
 #include "brcontroller.h"
 #include "brmenucontroller.h"
@@ -258,6 +259,9 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("startBatch", engine->newFunction(scriptStartBatch));
     global.setProperty("batchRunning", engine->newFunction(scriptBatchRunning));
     global.setProperty("browseChooser", engine->newFunction(SXBrowseChooserScriptChoose));
+    // Answers for the dialogs the next commands open.
+    global.setProperty("answerDialog", engine->newFunction(SXDialogAnswerScriptAnswer));
+    global.setProperty("pendingDialogAnswers", engine->newFunction(SXDialogAnswerScriptPending));
     QScriptValue pathCtor = engine->newFunction(scriptPath);
     pathCtor.setProperty("prototype", engine->newObject());
     global.setProperty("VXQtPath", pathCtor);

@@ -1,0 +1,310 @@
+// The photo and folder commands of browse in the real application, through
+// the test route, over a shoot of real photos: a RAW+JPEG pair with its
+// sidecar and JPEGs with theirs. Renames (a pair together, a batch, the
+// detail view's photo alone), duplicate, trash and undo, paste, a new folder
+// taking the selection, a renamed and a deleted folder around the shown one,
+// and capture dates set, shifted and cancelled. Each test starts its own
+// application over its own folders.
+
+#include "apphost.h"
+
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+#include "vx/framework/VXExploreItem.h"
+
+namespace {
+
+using apptest::ask;
+using apptest::quit;
+using apptest::waitFor;
+
+QString quoted(const QString& path) {
+    return "'" + QString(path).replace("\\", "\\\\").replace("'", "\\'") + "'";
+}
+
+QString list(const QStringList& paths) {
+    QStringList items;
+    for (const QString& p : paths)
+        items << quoted(p);
+    return "[" + items.join(',') + "]";
+}
+
+const char kSidecar[] = "<?xpacket begin=\"\xEF\xBB\xBF\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                        "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                        "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+                        "xmp:Rating=\"2\"/></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>\n";
+
+void writeSidecar(const QString& path) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(kSidecar);
+}
+
+// The application's settings for these tests: no edit module prompts, RAW
+// and JPEG pairs grouped.
+void prepareSettings() {
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    ini.setValue("SingleEditModePreference", false);
+    ini.setValue("ShowDocEditOptions", false);
+    ini.setValue("GroupRawPlusJpg", true);
+    ini.sync();
+}
+
+// A fresh folder `name` under the test's temporary folder holding a
+// RAW+JPEG pair (IMG_0001.DNG, a TIFF-based raw, with IMG_0001.JPG and the
+// pair's sidecar) and three JPEGs, a.jpg with its sidecar.
+QString makeShoot(const QString& name) {
+    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
+    QDir(root.filePath(name)).removeRecursively();
+    root.mkpath(name);
+    const QString folder = QDir::cleanPath(root.filePath(name));
+    const QString fixtures = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
+    const std::pair<const char*, const char*> files[] = {
+        {"cat16.tif", "IMG_0001.DNG"}, {"cat.jpg", "IMG_0001.JPG"}, {"cat.jpg", "a.jpg"},
+        {"cat.jpg", "b.jpg"},          {"cat.jpg", "c.jpg"},
+    };
+    for (const auto& [from, to] : files) {
+        EXPECT_TRUE(QFile::copy(fixtures + from, folder + "/" + to)) << to;
+        QFile::setPermissions(folder + "/" + to, QFile::ReadOwner | QFile::WriteOwner);
+    }
+    writeSidecar(folder + "/IMG_0001.xmp");
+    writeSidecar(folder + "/a.xmp");
+    return folder;
+}
+
+QStringList entries(const QString& folder) {
+    return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QDateTime sidecarCaptureDate(const QString& photo) {
+    VXExploreMetadataProperties sidecar;
+    if (VXExploreMetadataReadSidecar(QFile::encodeName(photo).toStdString(), &sidecar) != kVXNoErr)
+        return QDateTime();
+    return sidecar.captureDate;
+}
+
+// Starts the application and shows the folder in the grid.
+bool openOn(AppHost& app, const QString& folder) {
+    if (!app.waitForPong()) return false;
+    if (!waitFor("BRController.isControllerActive()", "true")) return false;
+    return ask("BRController.navigateToPath(" + quoted(folder) + ")") == "0";
+}
+
+} // namespace
+
+TEST(ScaloraBrowseCommands, APairIsRenamedTogetherAndABatchRenameEmptiesTheUndoStack) {
+    prepareSettings();
+    const QString shoot = makeShoot("pair shoot");
+    AppHost app;
+    ASSERT_TRUE(openOn(app, shoot)) << AppHost::logText().toStdString();
+
+    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/IMG_0001.DNG"}) + ")"), "1");
+    EXPECT_EQ(ask("BRController.renameSelectionAs('Pier')"), "1") << AppHost::logText().toStdString();
+    for (const char* name : {"Pier.DNG", "Pier.JPG", "Pier.xmp"})
+        EXPECT_TRUE(QFile::exists(shoot + "/" + name))
+            << name << ": " << entries(shoot).join(' ').toStdString();
+    for (const char* name : {"IMG_0001.DNG", "IMG_0001.JPG", "IMG_0001.xmp"})
+        EXPECT_FALSE(QFile::exists(shoot + "/" + name)) << name;
+
+    // Two photos: the batch renamer's dialog, applied with its rules.
+    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/b.jpg", shoot + "/c.jpg"}) + ")"), "2");
+    const QStringList before = entries(shoot);
+    EXPECT_EQ(ask("answerDialog({button: 'Apply'})"), "true");
+    EXPECT_EQ(ask("BRController.runFileCommand('rename')"), "true");
+    EXPECT_EQ(ask("pendingDialogAnswers()"), "0") << "the batch renamer was asked";
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "0") << "a batch rename is never undone from browse";
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "false");
+    EXPECT_EQ(entries(shoot).size(), before.size())
+        << "no file lost: " << entries(shoot).join(' ').toStdString();
+    EXPECT_TRUE(QFile::exists(shoot + "/Pier.DNG")) << "the earlier rename stays";
+    ask("answerDialog(null)");
+    quit(app);
+}
+
+TEST(ScaloraBrowseCommands, TheDetailViewRenamesOnlyItsShownPhoto) {
+    prepareSettings();
+    const QString shoot = makeShoot("detail shoot");
+    AppHost app;
+    ASSERT_TRUE(openOn(app, shoot)) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/a.jpg", shoot + "/b.jpg"}) + ")"), "2");
+    ASSERT_EQ(ask("BRController.openDetailViewOnSelection()"), "true");
+    const QString shown = ask("BRController.detailViewState()").section(' ', 0, 0);
+    ASSERT_TRUE(shown == "a.jpg" || shown == "b.jpg") << shown.toStdString();
+    const QString other = shown == "a.jpg" ? "b.jpg" : "a.jpg";
+
+    EXPECT_EQ(ask("BRController.renameSelectionAs('Shown')"), "1") << AppHost::logText().toStdString();
+    EXPECT_TRUE(QFile::exists(shoot + "/Shown.jpg"));
+    EXPECT_FALSE(QFile::exists(shoot + "/" + shown));
+    EXPECT_TRUE(QFile::exists(shoot + "/" + other)) << "the other selected photo keeps its name";
+    EXPECT_TRUE(waitFor("BRController.detailViewState().split(' ')[0]", "Shown.jpg"))
+        << ask("BRController.detailViewState()").toStdString();
+    quit(app);
+}
+
+TEST(ScaloraBrowseCommands, ADuplicateAndATripToTheTrashAreUndoneFromBrowse) {
+    prepareSettings();
+    const QString shoot = makeShoot("trash shoot");
+    AppHost app;
+    ASSERT_TRUE(openOn(app, shoot)) << AppHost::logText().toStdString();
+    const QStringList before = entries(shoot);
+
+    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/a.jpg"}) + ")"), "1");
+    EXPECT_EQ(ask("BRController.runFileCommand('duplicate')"), "true");
+    QStringList added = entries(shoot);
+    for (const QString& name : before)
+        added.removeAll(name);
+    EXPECT_EQ(added.size(), 2) << "the photo and its sidecar: " << added.join(' ').toStdString();
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
+    EXPECT_EQ(entries(shoot), before);
+
+    // Deleting asks first; the headless answer is the box's default, Delete.
+    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/a.jpg"}) + ")"), "1");
+    EXPECT_EQ(ask("BRController.runFileCommand('delete')"), "true");
+    EXPECT_FALSE(QFile::exists(shoot + "/a.jpg"));
+    EXPECT_FALSE(QFile::exists(shoot + "/a.xmp")) << "the sidecar goes with its photo";
+    EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/a.jpg"));
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
+    EXPECT_EQ(entries(shoot), before);
+    EXPECT_EQ(ask("BRController.selectPaths(" + list({shoot + "/a.jpg"}) + ")"), "1")
+        << "the grid shows the photo again";
+    quit(app);
+}
+
+TEST(ScaloraBrowseCommands, CopiedPhotosArePastedIntoTheShownFolder) {
+    prepareSettings();
+    const QString shoot = makeShoot("paste shoot");
+    const QString target = makeShoot("paste target") + "/inbox";
+    ASSERT_TRUE(QDir().mkpath(target));
+    AppHost app;
+    ASSERT_TRUE(openOn(app, shoot)) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/a.jpg", shoot + "/b.jpg"}) + ")"), "2");
+    EXPECT_EQ(ask("BRController.runFileCommand('copy')"), "true");
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(target) + ")"), "0");
+
+    EXPECT_EQ(ask("BRController.runFileCommand('paste')"), "true");
+    EXPECT_EQ(entries(target), QStringList({"a.jpg", "a.xmp", "b.jpg"}));
+    EXPECT_TRUE(QFile::exists(shoot + "/a.jpg")) << "a copy, not a move";
+    EXPECT_TRUE(
+        waitFor("BRController.selectPaths(" + list({target + "/a.jpg", target + "/b.jpg"}) + ")", "2"));
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
+    EXPECT_TRUE(entries(target).isEmpty()) << entries(target).join(' ').toStdString();
+    quit(app);
+}
+
+TEST(ScaloraBrowseCommands, ANewFolderTakesTheSelectionAndIsSelected) {
+    prepareSettings();
+    const QString shoot = makeShoot("new folder shoot");
+    AppHost app;
+    ASSERT_TRUE(openOn(app, shoot)) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/a.jpg", shoot + "/b.jpg"}) + ")"), "2");
+
+    EXPECT_EQ(ask("answerDialog({fields: {mNameLE: 'Picks', moveCheckBox: true}, button: 'Add'})"), "true");
+    EXPECT_EQ(ask("BRController.runFileCommand('newFolder')"), "true");
+    EXPECT_EQ(ask("pendingDialogAnswers()"), "0");
+    const QString picks = shoot + "/Picks";
+    EXPECT_EQ(entries(picks), QStringList({"a.jpg", "a.xmp", "b.jpg"}));
+    EXPECT_FALSE(QFile::exists(shoot + "/a.jpg"));
+    EXPECT_TRUE(waitFor("BRController.selectedPaths().join('|')", picks))
+        << ask("BRController.selectedPaths().join('|')").toStdString();
+    const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
+    if (!shots.isEmpty()) EXPECT_EQ(ask("grabWindow('" + shots + "/browse-new-folder.png')"), "true");
+
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "true") << "one step: the folder and the move";
+    EXPECT_FALSE(QFileInfo::exists(picks));
+    EXPECT_TRUE(QFile::exists(shoot + "/a.jpg"));
+    EXPECT_TRUE(QFile::exists(shoot + "/a.xmp"));
+    ask("answerDialog(null)");
+    quit(app);
+}
+
+TEST(ScaloraBrowseCommands, BrowseFollowsItsFolderRenamedAboveItAndGoesBackWhenItIsDeleted) {
+    prepareSettings();
+    const QString trip = makeShoot("folder trip");
+    const QString parent = trip + "/Parent";
+    const QString shown = parent + "/Shown";
+    ASSERT_TRUE(QDir().mkpath(shown));
+    ASSERT_TRUE(QFile::copy(trip + "/a.jpg", shown + "/a.jpg"));
+    const QString renamedParent = trip + "/Renamed Parent";
+    const QString renamedShown = renamedParent + "/Shown";
+    {
+        AppHost app;
+        ASSERT_TRUE(openOn(app, parent)) << AppHost::logText().toStdString();
+        ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(shown) + ")"), "0");
+        ASSERT_EQ(ask("BRController.currentFolder()"), shown);
+
+        EXPECT_EQ(ask("SXFileOpService.renamePath(" + quoted(parent) + ", 'Renamed Parent')"), "0");
+        ASSERT_TRUE(QFile::exists(renamedShown + "/a.jpg"));
+        EXPECT_TRUE(waitFor("BRController.currentFolder()", renamedShown))
+            << ask("BRController.currentFolder()").toStdString();
+        EXPECT_EQ(ask("BRController.selectPaths(" + list({renamedShown + "/a.jpg"}) + ")"), "1");
+        quit(app);
+    }
+    // The stored location followed: the next start opens on the folder
+    // under its new path.
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    EXPECT_TRUE(waitFor("BRController.currentFolder()", renamedShown))
+        << ask("BRController.currentFolder()").toStdString();
+
+    // Deleting the shown folder goes back to where browse was before it.
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(renamedParent) + ")"), "0");
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(renamedShown) + ")"), "0");
+    EXPECT_EQ(ask("SXFileOpService.trashPaths([" + quoted(renamedShown) + "])"), "0");
+    EXPECT_FALSE(QFileInfo::exists(renamedShown));
+    EXPECT_TRUE(waitFor("BRController.currentFolder()", renamedParent))
+        << ask("BRController.currentFolder()").toStdString();
+    quit(app);
+}
+
+TEST(ScaloraBrowseCommands, CaptureDatesAreSetAndShiftedAndCancelChangesNothing) {
+    prepareSettings();
+    const QString shoot = makeShoot("date shoot");
+    AppHost app;
+    ASSERT_TRUE(openOn(app, shoot)) << AppHost::logText().toStdString();
+    const QStringList photos{shoot + "/a.jpg", shoot + "/b.jpg"};
+    ASSERT_EQ(ask("BRController.selectPaths(" + list(photos) + ")"), "2");
+    const QDateTime set(QDate(2021, 6, 5), QTime(10, 20, 30));
+
+    EXPECT_EQ(ask("answerDialog({fields: {specificDateRadioButton: true, correctedDateTimeEdit: '" +
+                  set.toString(Qt::ISODate) + "'}})"),
+              "true");
+    ask("BRController.editCaptureDate()");
+    EXPECT_EQ(ask("pendingDialogAnswers()"), "0");
+    for (const QString& photo : photos)
+        EXPECT_EQ(sidecarCaptureDate(photo).toLocalTime(), set) << photo.toStdString();
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
+
+    // A shift of two hours moves each photo's own date.
+    EXPECT_EQ(ask("answerDialog({fields: {timezoneRadioButton: true, timezoneComboBox: '+2'}})"), "true");
+    ask("BRController.editCaptureDate()");
+    for (const QString& photo : photos)
+        EXPECT_EQ(sidecarCaptureDate(photo).toLocalTime(), set.addSecs(2 * 3600)) << photo.toStdString();
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "2");
+
+    // Cancel, with a date set in the form, writes nothing.
+    EXPECT_EQ(ask("answerDialog({fields: {specificDateRadioButton: true, correctedDateTimeEdit: "
+                  "'1999-01-01T00:00:00'}, button: 'reject'})"),
+              "true");
+    ask("BRController.editCaptureDate()");
+    for (const QString& photo : photos)
+        EXPECT_EQ(sidecarCaptureDate(photo).toLocalTime(), set.addSecs(2 * 3600)) << photo.toStdString();
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "2");
+
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
+    for (const QString& photo : photos)
+        EXPECT_EQ(sidecarCaptureDate(photo).toLocalTime(), set) << "undo writes the old dates back";
+    ask("answerDialog(null)");
+    quit(app);
+}
