@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QScriptContext>
 #include <QScriptEngine>
 #include <QScriptValue>
@@ -126,7 +127,8 @@ void poll() {
                 return;
             }
             auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible()) return;
+            // A running operation's progress is no question to answer.
+            if (!dialog || !dialog->isVisible() || qobject_cast<QProgressDialog*>(dialog)) return;
             const Answer answer = pending().front();
             pending().pop_front();
             removeSeamResponderWhenDone();

@@ -16,7 +16,7 @@
 #include <QFileInfo>
 #include <QSettings>
 
-#include "vx/framework/VXExploreItem.h"
+#include <iostream>
 
 namespace {
 
@@ -58,8 +58,8 @@ void prepareSettings() {
 }
 
 // A fresh folder `name` under the test's temporary folder holding a
-// RAW+JPEG pair (IMG_0001.DNG, a TIFF-based raw, with IMG_0001.JPG and the
-// pair's sidecar) and three JPEGs, a.jpg with its sidecar.
+// RAW+JPEG pair (IMG_0001.CR2, a TIFF-based raw as that camera's are, with
+// IMG_0001.JPG and the raw's XMP sidecar) and three JPEGs.
 QString makeShoot(const QString& name) {
     QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
     QDir(root.filePath(name)).removeRecursively();
@@ -67,7 +67,7 @@ QString makeShoot(const QString& name) {
     const QString folder = QDir::cleanPath(root.filePath(name));
     const QString fixtures = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
     const std::pair<const char*, const char*> files[] = {
-        {"cat16.tif", "IMG_0001.DNG"}, {"cat.jpg", "IMG_0001.JPG"}, {"cat.jpg", "a.jpg"},
+        {"cat16.tif", "IMG_0001.CR2"}, {"cat.jpg", "IMG_0001.JPG"}, {"cat.jpg", "a.jpg"},
         {"cat.jpg", "b.jpg"},          {"cat.jpg", "c.jpg"},
     };
     for (const auto& [from, to] : files) {
@@ -75,7 +75,6 @@ QString makeShoot(const QString& name) {
         QFile::setPermissions(folder + "/" + to, QFile::ReadOwner | QFile::WriteOwner);
     }
     writeSidecar(folder + "/IMG_0001.xmp");
-    writeSidecar(folder + "/a.xmp");
     return folder;
 }
 
@@ -83,11 +82,9 @@ QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
 
-QDateTime sidecarCaptureDate(const QString& photo) {
-    VXExploreMetadataProperties sidecar;
-    if (VXExploreMetadataReadSidecar(QFile::encodeName(photo).toStdString(), &sidecar) != kVXNoErr)
-        return QDateTime();
-    return sidecar.captureDate;
+// The capture date the catalog holds for a photo, as ISO text.
+QString captureDate(const QString& photo) {
+    return ask("catalogCaptureDate(" + quoted(photo) + ")");
 }
 
 // Starts the application and shows the folder in the grid.
@@ -97,20 +94,29 @@ bool openOn(AppHost& app, const QString& folder) {
     return ask("BRController.navigateToPath(" + quoted(folder) + ")") == "0";
 }
 
+// A failing step shows what the application logged.
+class ScaloraBrowseCommands : public ::testing::Test {
+protected:
+    void SetUp() override { QFile::remove(AppHost::logPath()); }
+    void TearDown() override {
+        if (HasFailure()) std::cerr << AppHost::logText().right(6000).toStdString() << std::endl;
+    }
+};
+
 } // namespace
 
-TEST(ScaloraBrowseCommands, APairIsRenamedTogetherAndABatchRenameEmptiesTheUndoStack) {
+TEST_F(ScaloraBrowseCommands, APairIsRenamedTogetherAndABatchRenameEmptiesTheUndoStack) {
     prepareSettings();
     const QString shoot = makeShoot("pair shoot");
     AppHost app;
     ASSERT_TRUE(openOn(app, shoot)) << AppHost::logText().toStdString();
 
-    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/IMG_0001.DNG"}) + ")"), "1");
+    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/IMG_0001.CR2"}) + ")"), "1");
     EXPECT_EQ(ask("BRController.renameSelectionAs('Pier')"), "1") << AppHost::logText().toStdString();
-    for (const char* name : {"Pier.DNG", "Pier.JPG", "Pier.xmp"})
+    for (const char* name : {"Pier.CR2", "Pier.JPG", "Pier.xmp"})
         EXPECT_TRUE(QFile::exists(shoot + "/" + name))
             << name << ": " << entries(shoot).join(' ').toStdString();
-    for (const char* name : {"IMG_0001.DNG", "IMG_0001.JPG", "IMG_0001.xmp"})
+    for (const char* name : {"IMG_0001.CR2", "IMG_0001.JPG", "IMG_0001.xmp"})
         EXPECT_FALSE(QFile::exists(shoot + "/" + name)) << name;
 
     // Two photos: the batch renamer's dialog, applied with its rules.
@@ -123,12 +129,12 @@ TEST(ScaloraBrowseCommands, APairIsRenamedTogetherAndABatchRenameEmptiesTheUndoS
     EXPECT_EQ(ask("BRController.undoBrowse()"), "false");
     EXPECT_EQ(entries(shoot).size(), before.size())
         << "no file lost: " << entries(shoot).join(' ').toStdString();
-    EXPECT_TRUE(QFile::exists(shoot + "/Pier.DNG")) << "the earlier rename stays";
+    EXPECT_TRUE(QFile::exists(shoot + "/Pier.CR2")) << "the earlier rename stays";
     ask("answerDialog(null)");
     quit(app);
 }
 
-TEST(ScaloraBrowseCommands, TheDetailViewRenamesOnlyItsShownPhoto) {
+TEST_F(ScaloraBrowseCommands, TheDetailViewRenamesOnlyItsShownPhoto) {
     prepareSettings();
     const QString shoot = makeShoot("detail shoot");
     AppHost app;
@@ -148,7 +154,7 @@ TEST(ScaloraBrowseCommands, TheDetailViewRenamesOnlyItsShownPhoto) {
     quit(app);
 }
 
-TEST(ScaloraBrowseCommands, ADuplicateAndATripToTheTrashAreUndoneFromBrowse) {
+TEST_F(ScaloraBrowseCommands, ADuplicateAndATripToTheTrashAreUndoneFromBrowse) {
     prepareSettings();
     const QString shoot = makeShoot("trash shoot");
     AppHost app;
@@ -160,17 +166,20 @@ TEST(ScaloraBrowseCommands, ADuplicateAndATripToTheTrashAreUndoneFromBrowse) {
     QStringList added = entries(shoot);
     for (const QString& name : before)
         added.removeAll(name);
-    EXPECT_EQ(added.size(), 2) << "the photo and its sidecar: " << added.join(' ').toStdString();
+    EXPECT_EQ(added.size(), 1) << added.join(' ').toStdString();
     EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
     EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
     EXPECT_EQ(entries(shoot), before);
 
     // Deleting asks first; the headless answer is the box's default, Delete.
-    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/a.jpg"}) + ")"), "1");
+    // The raw goes with its sidecar.
+    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/a.jpg", shoot + "/IMG_0001.CR2"}) + ")"),
+              "2");
     EXPECT_EQ(ask("BRController.runFileCommand('delete')"), "true");
-    EXPECT_FALSE(QFile::exists(shoot + "/a.jpg"));
-    EXPECT_FALSE(QFile::exists(shoot + "/a.xmp")) << "the sidecar goes with its photo";
-    EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/a.jpg"));
+    for (const char* name : {"a.jpg", "IMG_0001.CR2", "IMG_0001.xmp"}) {
+        EXPECT_FALSE(QFile::exists(shoot + "/" + name)) << name;
+        EXPECT_TRUE(QFile::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files/" + name)) << name;
+    }
     EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
     EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
     EXPECT_EQ(entries(shoot), before);
@@ -179,7 +188,7 @@ TEST(ScaloraBrowseCommands, ADuplicateAndATripToTheTrashAreUndoneFromBrowse) {
     quit(app);
 }
 
-TEST(ScaloraBrowseCommands, CopiedPhotosArePastedIntoTheShownFolder) {
+TEST_F(ScaloraBrowseCommands, CopiedPhotosArePastedIntoTheShownFolder) {
     prepareSettings();
     const QString shoot = makeShoot("paste shoot");
     const QString target = makeShoot("paste target") + "/inbox";
@@ -191,7 +200,7 @@ TEST(ScaloraBrowseCommands, CopiedPhotosArePastedIntoTheShownFolder) {
     ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(target) + ")"), "0");
 
     EXPECT_EQ(ask("BRController.runFileCommand('paste')"), "true");
-    EXPECT_EQ(entries(target), QStringList({"a.jpg", "a.xmp", "b.jpg"}));
+    EXPECT_EQ(entries(target), QStringList({"a.jpg", "b.jpg"}));
     EXPECT_TRUE(QFile::exists(shoot + "/a.jpg")) << "a copy, not a move";
     EXPECT_TRUE(
         waitFor("BRController.selectPaths(" + list({target + "/a.jpg", target + "/b.jpg"}) + ")", "2"));
@@ -201,7 +210,7 @@ TEST(ScaloraBrowseCommands, CopiedPhotosArePastedIntoTheShownFolder) {
     quit(app);
 }
 
-TEST(ScaloraBrowseCommands, ANewFolderTakesTheSelectionAndIsSelected) {
+TEST_F(ScaloraBrowseCommands, ANewFolderTakesTheSelectionAndIsSelected) {
     prepareSettings();
     const QString shoot = makeShoot("new folder shoot");
     AppHost app;
@@ -212,23 +221,24 @@ TEST(ScaloraBrowseCommands, ANewFolderTakesTheSelectionAndIsSelected) {
     EXPECT_EQ(ask("BRController.runFileCommand('newFolder')"), "true");
     EXPECT_EQ(ask("pendingDialogAnswers()"), "0");
     const QString picks = shoot + "/Picks";
-    EXPECT_EQ(entries(picks), QStringList({"a.jpg", "a.xmp", "b.jpg"}));
+    EXPECT_EQ(entries(picks), QStringList({"a.jpg", "b.jpg"}));
     EXPECT_FALSE(QFile::exists(shoot + "/a.jpg"));
     EXPECT_TRUE(waitFor("BRController.selectedPaths().join('|')", picks))
         << ask("BRController.selectedPaths().join('|')").toStdString();
     const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
-    if (!shots.isEmpty()) EXPECT_EQ(ask("grabWindow('" + shots + "/browse-new-folder.png')"), "true");
+    if (!shots.isEmpty()) {
+        EXPECT_EQ(ask("grabWindow('" + shots + "/browse-new-folder.png')"), "true");
+    }
 
     EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
     EXPECT_EQ(ask("BRController.undoBrowse()"), "true") << "one step: the folder and the move";
     EXPECT_FALSE(QFileInfo::exists(picks));
     EXPECT_TRUE(QFile::exists(shoot + "/a.jpg"));
-    EXPECT_TRUE(QFile::exists(shoot + "/a.xmp"));
     ask("answerDialog(null)");
     quit(app);
 }
 
-TEST(ScaloraBrowseCommands, BrowseFollowsItsFolderRenamedAboveItAndGoesBackWhenItIsDeleted) {
+TEST_F(ScaloraBrowseCommands, BrowseFollowsItsFolderRenamedAboveItAndGoesBackWhenItIsDeleted) {
     prepareSettings();
     const QString trip = makeShoot("folder trip");
     const QString parent = trip + "/Parent";
@@ -268,7 +278,7 @@ TEST(ScaloraBrowseCommands, BrowseFollowsItsFolderRenamedAboveItAndGoesBackWhenI
     quit(app);
 }
 
-TEST(ScaloraBrowseCommands, CaptureDatesAreSetAndShiftedAndCancelChangesNothing) {
+TEST_F(ScaloraBrowseCommands, CaptureDatesAreSetAndShiftedAndCancelChangesNothing) {
     prepareSettings();
     const QString shoot = makeShoot("date shoot");
     AppHost app;
@@ -283,14 +293,14 @@ TEST(ScaloraBrowseCommands, CaptureDatesAreSetAndShiftedAndCancelChangesNothing)
     ask("BRController.editCaptureDate()");
     EXPECT_EQ(ask("pendingDialogAnswers()"), "0");
     for (const QString& photo : photos)
-        EXPECT_EQ(sidecarCaptureDate(photo).toLocalTime(), set) << photo.toStdString();
+        EXPECT_EQ(captureDate(photo), set.toString(Qt::ISODate)) << photo.toStdString();
     EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
 
     // A shift of two hours moves each photo's own date.
     EXPECT_EQ(ask("answerDialog({fields: {timezoneRadioButton: true, timezoneComboBox: '+2'}})"), "true");
     ask("BRController.editCaptureDate()");
     for (const QString& photo : photos)
-        EXPECT_EQ(sidecarCaptureDate(photo).toLocalTime(), set.addSecs(2 * 3600)) << photo.toStdString();
+        EXPECT_EQ(captureDate(photo), set.addSecs(2 * 3600).toString(Qt::ISODate)) << photo.toStdString();
     EXPECT_EQ(ask("BRController.browseUndoCount()"), "2");
 
     // Cancel, with a date set in the form, writes nothing.
@@ -299,12 +309,12 @@ TEST(ScaloraBrowseCommands, CaptureDatesAreSetAndShiftedAndCancelChangesNothing)
               "true");
     ask("BRController.editCaptureDate()");
     for (const QString& photo : photos)
-        EXPECT_EQ(sidecarCaptureDate(photo).toLocalTime(), set.addSecs(2 * 3600)) << photo.toStdString();
+        EXPECT_EQ(captureDate(photo), set.addSecs(2 * 3600).toString(Qt::ISODate)) << photo.toStdString();
     EXPECT_EQ(ask("BRController.browseUndoCount()"), "2");
 
     EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
     for (const QString& photo : photos)
-        EXPECT_EQ(sidecarCaptureDate(photo).toLocalTime(), set) << "undo writes the old dates back";
+        EXPECT_EQ(captureDate(photo), set.toString(Qt::ISODate)) << "undo writes the old dates back";
     ask("answerDialog(null)");
     quit(app);
 }
