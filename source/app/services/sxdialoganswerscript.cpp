@@ -13,6 +13,7 @@
 #include <QScriptValue>
 #include <QScriptValueIterator>
 #include <QSpinBox>
+#include <QTextEdit>
 #include <QTimer>
 #include <QVariantMap>
 
@@ -20,6 +21,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolTokenBox.h"
 
 namespace {
 
@@ -48,6 +50,10 @@ void setField(QDialog* dialog, const QString& name, const QVariant& value) {
     }
     if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
         edit->setText(value.toString());
+    } else if (auto* tokens = qobject_cast<TessolTokenBox*>(widget)) {
+        tokens->setParsedText(value.toString()); // "{token}" for a token
+    } else if (auto* text = qobject_cast<QTextEdit*>(widget)) {
+        text->setPlainText(value.toString());
     } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
         button->setChecked(value.toBool());
     } else if (auto* date = qobject_cast<QDateTimeEdit*>(widget)) {

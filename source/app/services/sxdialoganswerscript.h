@@ -7,7 +7,8 @@
 // The next dialog to come up takes it: a modal dialog that runs its own loop
 // (found as the active modal widget) or one asked through the dialog seam
 // (found among the top-level dialogs by its title). Each field is a child
-// widget's object name and its value: a line edit's text, a check box's or
+// widget's object name and its value: a line edit's or text box's text (a
+// token box's with "{token}" for each token), a check box's or
 // radio button's state, a date editor's ISO date and time, a combo box's
 // index (a number) or text, a spin box's value. The button is the text of
 // the button to click, or "accept" / "reject". answerDialog(null) drops the

@@ -87,6 +87,13 @@ QString captureDate(const QString& photo) {
     return ask("catalogCaptureDate(" + quoted(photo) + ")");
 }
 
+// Selects the photos in the grid once the grid shows them all (it fills
+// a moment after browse opened a folder or a file operation ended).
+bool select(const QStringList& paths) {
+    return waitFor("(BRController.selectPaths(" + list(paths) + "), BRController.selectedCount())",
+                   QString::number(paths.size()));
+}
+
 // Starts the application and shows the folder in the grid.
 bool openOn(AppHost& app, const QString& folder) {
     if (!app.waitForPong()) return false;
@@ -111,7 +118,7 @@ TEST_F(ScaloraBrowseCommands, APairIsRenamedTogetherAndABatchRenameEmptiesTheUnd
     AppHost app;
     ASSERT_TRUE(openOn(app, shoot)) << AppHost::logText().toStdString();
 
-    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/IMG_0001.CR2"}) + ")"), "1");
+    ASSERT_TRUE(select({shoot + "/IMG_0001.CR2"}));
     EXPECT_EQ(ask("BRController.renameSelectionAs('Pier')"), "1") << AppHost::logText().toStdString();
     for (const char* name : {"Pier.CR2", "Pier.JPG", "Pier.xmp"})
         EXPECT_TRUE(QFile::exists(shoot + "/" + name))
@@ -120,9 +127,9 @@ TEST_F(ScaloraBrowseCommands, APairIsRenamedTogetherAndABatchRenameEmptiesTheUnd
         EXPECT_FALSE(QFile::exists(shoot + "/" + name)) << name;
 
     // Two photos: the batch renamer's dialog, applied with its rules.
-    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/b.jpg", shoot + "/c.jpg"}) + ")"), "2");
+    ASSERT_TRUE(select({shoot + "/b.jpg", shoot + "/c.jpg"}));
     const QStringList before = entries(shoot);
-    EXPECT_EQ(ask("answerDialog({button: 'Apply'})"), "true");
+    EXPECT_EQ(ask("answerDialog({fields: {mNameEdit: 'Harbour {seq_nn}'}, button: 'Apply'})"), "true");
     EXPECT_EQ(ask("BRController.runFileCommand('rename')"), "true");
     EXPECT_EQ(ask("pendingDialogAnswers()"), "0") << "the batch renamer was asked";
     EXPECT_EQ(ask("BRController.browseUndoCount()"), "0") << "a batch rename is never undone from browse";
@@ -139,7 +146,7 @@ TEST_F(ScaloraBrowseCommands, TheDetailViewRenamesOnlyItsShownPhoto) {
     const QString shoot = makeShoot("detail shoot");
     AppHost app;
     ASSERT_TRUE(openOn(app, shoot)) << AppHost::logText().toStdString();
-    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/a.jpg", shoot + "/b.jpg"}) + ")"), "2");
+    ASSERT_TRUE(select({shoot + "/a.jpg", shoot + "/b.jpg"}));
     ASSERT_EQ(ask("BRController.openDetailViewOnSelection()"), "true");
     const QString shown = ask("BRController.detailViewState()").section(' ', 0, 0);
     ASSERT_TRUE(shown == "a.jpg" || shown == "b.jpg") << shown.toStdString();
@@ -161,7 +168,7 @@ TEST_F(ScaloraBrowseCommands, ADuplicateAndATripToTheTrashAreUndoneFromBrowse) {
     ASSERT_TRUE(openOn(app, shoot)) << AppHost::logText().toStdString();
     const QStringList before = entries(shoot);
 
-    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/a.jpg"}) + ")"), "1");
+    ASSERT_TRUE(select({shoot + "/a.jpg"}));
     EXPECT_EQ(ask("BRController.runFileCommand('duplicate')"), "true");
     QStringList added = entries(shoot);
     for (const QString& name : before)
@@ -173,8 +180,7 @@ TEST_F(ScaloraBrowseCommands, ADuplicateAndATripToTheTrashAreUndoneFromBrowse) {
 
     // Deleting asks first; the headless answer is the box's default, Delete.
     // The raw goes with its sidecar.
-    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/a.jpg", shoot + "/IMG_0001.CR2"}) + ")"),
-              "2");
+    ASSERT_TRUE(select({shoot + "/a.jpg", shoot + "/IMG_0001.CR2"}));
     EXPECT_EQ(ask("BRController.runFileCommand('delete')"), "true");
     for (const char* name : {"a.jpg", "IMG_0001.CR2", "IMG_0001.xmp"}) {
         EXPECT_FALSE(QFile::exists(shoot + "/" + name)) << name;
@@ -183,8 +189,7 @@ TEST_F(ScaloraBrowseCommands, ADuplicateAndATripToTheTrashAreUndoneFromBrowse) {
     EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
     EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
     EXPECT_EQ(entries(shoot), before);
-    EXPECT_EQ(ask("BRController.selectPaths(" + list({shoot + "/a.jpg"}) + ")"), "1")
-        << "the grid shows the photo again";
+    EXPECT_TRUE(select({shoot + "/a.jpg"})) << "the grid shows the photo again";
     quit(app);
 }
 
@@ -195,15 +200,14 @@ TEST_F(ScaloraBrowseCommands, CopiedPhotosArePastedIntoTheShownFolder) {
     ASSERT_TRUE(QDir().mkpath(target));
     AppHost app;
     ASSERT_TRUE(openOn(app, shoot)) << AppHost::logText().toStdString();
-    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/a.jpg", shoot + "/b.jpg"}) + ")"), "2");
+    ASSERT_TRUE(select({shoot + "/a.jpg", shoot + "/b.jpg"}));
     EXPECT_EQ(ask("BRController.runFileCommand('copy')"), "true");
     ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(target) + ")"), "0");
 
     EXPECT_EQ(ask("BRController.runFileCommand('paste')"), "true");
     EXPECT_EQ(entries(target), QStringList({"a.jpg", "b.jpg"}));
     EXPECT_TRUE(QFile::exists(shoot + "/a.jpg")) << "a copy, not a move";
-    EXPECT_TRUE(
-        waitFor("BRController.selectPaths(" + list({target + "/a.jpg", target + "/b.jpg"}) + ")", "2"));
+    EXPECT_TRUE(select({target + "/a.jpg", target + "/b.jpg"}));
     EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
     EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
     EXPECT_TRUE(entries(target).isEmpty()) << entries(target).join(' ').toStdString();
@@ -215,7 +219,7 @@ TEST_F(ScaloraBrowseCommands, ANewFolderTakesTheSelectionAndIsSelected) {
     const QString shoot = makeShoot("new folder shoot");
     AppHost app;
     ASSERT_TRUE(openOn(app, shoot)) << AppHost::logText().toStdString();
-    ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot + "/a.jpg", shoot + "/b.jpg"}) + ")"), "2");
+    ASSERT_TRUE(select({shoot + "/a.jpg", shoot + "/b.jpg"}));
 
     EXPECT_EQ(ask("answerDialog({fields: {mNameLE: 'Picks', moveCheckBox: true}, button: 'Add'})"), "true");
     EXPECT_EQ(ask("BRController.runFileCommand('newFolder')"), "true");
@@ -257,7 +261,7 @@ TEST_F(ScaloraBrowseCommands, BrowseFollowsItsFolderRenamedAboveItAndGoesBackWhe
         ASSERT_TRUE(QFile::exists(renamedShown + "/a.jpg"));
         EXPECT_TRUE(waitFor("BRController.currentFolder()", renamedShown))
             << ask("BRController.currentFolder()").toStdString();
-        EXPECT_EQ(ask("BRController.selectPaths(" + list({renamedShown + "/a.jpg"}) + ")"), "1");
+        EXPECT_TRUE(select({renamedShown + "/a.jpg"}));
         quit(app);
     }
     // The stored location followed: the next start opens on the folder
@@ -284,7 +288,7 @@ TEST_F(ScaloraBrowseCommands, CaptureDatesAreSetAndShiftedAndCancelChangesNothin
     AppHost app;
     ASSERT_TRUE(openOn(app, shoot)) << AppHost::logText().toStdString();
     const QStringList photos{shoot + "/a.jpg", shoot + "/b.jpg"};
-    ASSERT_EQ(ask("BRController.selectPaths(" + list(photos) + ")"), "2");
+    ASSERT_TRUE(select(photos));
     const QDateTime set(QDate(2021, 6, 5), QTime(10, 20, 30));
 
     EXPECT_EQ(ask("answerDialog({fields: {specificDateRadioButton: true, correctedDateTimeEdit: '" +
