@@ -15,7 +15,9 @@
 #include <QSpinBox>
 #include <QTextEdit>
 #include <QTimer>
-#include <QVariantMap>
+#include <QList>
+#include <QPair>
+#include <QVariant>
 
 #include <deque>
 
@@ -26,7 +28,9 @@
 namespace {
 
 struct Answer {
-    QVariantMap fields;
+    // In the script's order: a radio button set first may reset an editor
+    // set after it.
+    QList<QPair<QString, QVariant>> fields;
     QString button;
 };
 
@@ -69,8 +73,8 @@ void setField(QDialog* dialog, const QString& name, const QVariant& value) {
 }
 
 void fill(QDialog* dialog, const Answer& answer) {
-    for (auto it = answer.fields.begin(); it != answer.fields.end(); ++it)
-        setField(dialog, it.key(), it.value());
+    for (const auto& [name, value] : answer.fields)
+        setField(dialog, name, value);
 }
 
 // Clicks the named button of a dialog running its own loop.
@@ -161,7 +165,7 @@ QScriptValue SXDialogAnswerScriptAnswer(QScriptContext* context, QScriptEngine*)
     QScriptValueIterator it(spec.property(QStringLiteral("fields")));
     while (it.hasNext()) {
         it.next();
-        answer.fields.insert(it.name(), it.value().toVariant());
+        answer.fields.append({it.name(), it.value().toVariant()});
     }
     pending().push_back(answer);
     TessolDialogSeam::setResponder(answerThroughSeam);

@@ -6,7 +6,8 @@
 //
 // The next dialog to come up takes it: a modal dialog that runs its own loop
 // (found as the active modal widget) or one asked through the dialog seam
-// (found among the top-level dialogs by its title). Each field is a child
+// (found among the top-level dialogs by its title). Each field, in the
+// order given, is a child
 // widget's object name and its value: a line edit's or text box's text (a
 // token box's with "{token}" for each token), a check box's or
 // radio button's state, a date editor's ISO date and time, a combo box's

@@ -94,11 +94,13 @@ bool select(const QStringList& paths) {
                    QString::number(paths.size()));
 }
 
-// Starts the application and shows the folder in the grid.
+// Starts the application and shows the folder in the grid view.
 bool openOn(AppHost& app, const QString& folder) {
     if (!app.waitForPong()) return false;
     if (!waitFor("BRController.isControllerActive()", "true")) return false;
-    return ask("BRController.navigateToPath(" + quoted(folder) + ")") == "0";
+    if (ask("BRController.navigateToPath(" + quoted(folder) + ")") != "0") return false;
+    // The grid, whatever view an earlier run left browse in.
+    return ask("BRController.switchToViewMode(0)") == "true" && waitFor("BRController.viewMode()", "0");
 }
 
 // A failing step shows what the application logged.
@@ -106,7 +108,7 @@ class ScaloraBrowseCommands : public ::testing::Test {
 protected:
     void SetUp() override { QFile::remove(AppHost::logPath()); }
     void TearDown() override {
-        if (HasFailure()) std::cerr << AppHost::logText().right(6000).toStdString() << std::endl;
+        if (HasFailure()) std::cerr << AppHost::logText().toStdString() << std::endl;
     }
 };
 
