@@ -78,6 +78,33 @@ QString makeShoot(const QString& name) {
     return folder;
 }
 
+// Gives a JPEG an EXIF block holding only its capture date
+// ("yyyy:MM:dd hh:mm:ss"), right after the start-of-image marker.
+void writeExifCaptureDate(const QString& jpeg, const QByteArray& date) {
+    QFile f(jpeg);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray bytes = f.readAll();
+    f.close();
+    ASSERT_TRUE(bytes.startsWith("\xFF\xD8"));
+    ASSERT_EQ(date.size(), 19);
+    // Big-endian TIFF: IFD0 with the EXIF pointer, the EXIF IFD with
+    // DateTimeOriginal, then the text.
+    const QByteArray tiff = QByteArray("MM\x00\x2A\x00\x00\x00\x08", 8) +
+                            QByteArray("\x00\x01\x87\x69\x00\x04\x00\x00\x00\x01\x00\x00\x00\x1A"
+                                       "\x00\x00\x00\x00",
+                                       18) +
+                            QByteArray("\x00\x01\x90\x03\x00\x02\x00\x00\x00\x14\x00\x00\x00\x2C"
+                                       "\x00\x00\x00\x00",
+                                       18) +
+                            date + QByteArray(1, '\0');
+    const QByteArray body = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray segment("\xFF\xE1", 2);
+    segment.append(char((body.size() + 2) >> 8)).append(char((body.size() + 2) & 0xFF)).append(body);
+    bytes.insert(2, segment);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
 QStringList entries(const QString& folder) {
     return QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
 }
@@ -108,7 +135,7 @@ class ScaloraBrowseCommands : public ::testing::Test {
 protected:
     void SetUp() override { QFile::remove(AppHost::logPath()); }
     void TearDown() override {
-        if (HasFailure()) std::cerr << AppHost::logText().toStdString() << std::endl;
+        if (HasFailure()) std::cerr << AppHost::logText().right(8000).toStdString() << std::endl;
     }
 };
 
@@ -287,40 +314,49 @@ TEST_F(ScaloraBrowseCommands, BrowseFollowsItsFolderRenamedAboveItAndGoesBackWhe
 TEST_F(ScaloraBrowseCommands, CaptureDatesAreSetAndShiftedAndCancelChangesNothing) {
     prepareSettings();
     const QString shoot = makeShoot("date shoot");
+    writeExifCaptureDate(shoot + "/a.jpg", "2019:03:04 05:06:07");
+    writeExifCaptureDate(shoot + "/b.jpg", "2019:03:04 08:09:10");
     AppHost app;
     ASSERT_TRUE(openOn(app, shoot)) << AppHost::logText().toStdString();
     const QStringList photos{shoot + "/a.jpg", shoot + "/b.jpg"};
+    // The catalog reads the photos' own dates a moment after browse shows them.
+    ASSERT_TRUE(waitFor("catalogCaptureDate(" + quoted(photos[0]) + ")", "2019-03-04T05:06:07"))
+        << captureDate(photos[0]).toStdString();
+    ASSERT_TRUE(waitFor("catalogCaptureDate(" + quoted(photos[1]) + ")", "2019-03-04T08:09:10"));
     ASSERT_TRUE(select(photos));
-    const QDateTime set(QDate(2021, 6, 5), QTime(10, 20, 30));
-
-    EXPECT_EQ(ask("answerDialog({fields: {specificDateRadioButton: true, correctedDateTimeEdit: '" +
-                  set.toString(Qt::ISODate) + "'}})"),
-              "true");
-    ask("BRController.editCaptureDate()");
-    EXPECT_EQ(ask("pendingDialogAnswers()"), "0");
-    for (const QString& photo : photos)
-        EXPECT_EQ(captureDate(photo), set.toString(Qt::ISODate)) << photo.toStdString();
-    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
 
     // A shift of two hours moves each photo's own date.
     EXPECT_EQ(ask("answerDialog({fields: {timezoneRadioButton: true, timezoneComboBox: '+2'}})"), "true");
     ask("BRController.editCaptureDate()");
-    for (const QString& photo : photos)
-        EXPECT_EQ(captureDate(photo), set.addSecs(2 * 3600).toString(Qt::ISODate)) << photo.toStdString();
-    EXPECT_EQ(ask("BRController.browseUndoCount()"), "2");
+    EXPECT_EQ(ask("pendingDialogAnswers()"), "0");
+    const QStringList shifted{"2019-03-04T07:06:07", "2019-03-04T10:09:10"};
+    for (int i = 0; i < photos.size(); ++i)
+        EXPECT_EQ(captureDate(photos[i]), shifted[i]) << photos[i].toStdString();
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
 
-    // Cancel, with a date set in the form, writes nothing.
+    // One date for both.
+    EXPECT_EQ(ask("answerDialog({fields: {specificDateRadioButton: true, correctedDateTimeEdit: "
+                  "'2021-06-05T10:20:30'}})"),
+              "true");
+    ask("BRController.editCaptureDate()");
+    for (const QString& photo : photos)
+        EXPECT_EQ(captureDate(photo), "2021-06-05T10:20:30") << photo.toStdString();
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1") << "browse keeps its last step";
+
+    // Cancel, with another date in the form, writes nothing.
     EXPECT_EQ(ask("answerDialog({fields: {specificDateRadioButton: true, correctedDateTimeEdit: "
                   "'1999-01-01T00:00:00'}, button: 'reject'})"),
               "true");
     ask("BRController.editCaptureDate()");
     for (const QString& photo : photos)
-        EXPECT_EQ(captureDate(photo), set.addSecs(2 * 3600).toString(Qt::ISODate)) << photo.toStdString();
-    EXPECT_EQ(ask("BRController.browseUndoCount()"), "2");
+        EXPECT_EQ(captureDate(photo), "2021-06-05T10:20:30") << photo.toStdString();
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
 
+    // Undo writes each photo's own earlier date back.
     EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
-    for (const QString& photo : photos)
-        EXPECT_EQ(captureDate(photo), set.toString(Qt::ISODate)) << "undo writes the old dates back";
+    for (int i = 0; i < photos.size(); ++i)
+        EXPECT_EQ(captureDate(photos[i]), shifted[i]) << photos[i].toStdString();
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "false");
     ask("answerDialog(null)");
     quit(app);
 }
