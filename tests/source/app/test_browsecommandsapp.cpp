@@ -262,6 +262,10 @@ TEST_F(ScaloraBrowseCommands, ANewFolderTakesTheSelectionAndIsSelected) {
     if (!shots.isEmpty()) {
         EXPECT_EQ(ask("grabWindow('" + shots + "/browse-new-folder.png')"), "true");
     }
+    // The grid no longer shows the moved photos.
+    EXPECT_TRUE(waitFor(
+        "(BRController.selectAll(), BRController.selectedPaths().join('|').indexOf('/Picks/') < 0)", "true"))
+        << ask("BRController.selectedPaths().join('|')").toStdString();
 
     EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
     EXPECT_EQ(ask("BRController.undoBrowse()"), "true") << "one step: the folder and the move";
