@@ -165,6 +165,9 @@ TEST_F(ScaloraBrowseCommands, APairIsRenamedTogetherAndABatchRenameEmptiesTheUnd
     EXPECT_EQ(ask("BRController.undoBrowse()"), "false");
     EXPECT_EQ(entries(shoot).size(), before.size())
         << "no file lost: " << entries(shoot).join(' ').toStdString();
+    EXPECT_FALSE(QFile::exists(shoot + "/b.jpg"));
+    EXPECT_FALSE(QFile::exists(shoot + "/c.jpg"));
+    EXPECT_EQ(QDir(shoot).entryList({"Harbour*.jpg"}).size(), 2) << entries(shoot).join(' ').toStdString();
     EXPECT_TRUE(QFile::exists(shoot + "/Pier.CR2")) << "the earlier rename stays";
     ask("answerDialog(null)");
     quit(app);
