@@ -22,7 +22,10 @@
 #include <deque>
 
 #include "vx/core/VXLog.h"
+#include "brcontroller.h"
+#include "brplugin.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/TessolTokenBox.h"
 
 namespace {
@@ -175,4 +178,66 @@ QScriptValue SXDialogAnswerScriptAnswer(QScriptContext* context, QScriptEngine*)
 
 QScriptValue SXDialogAnswerScriptPending(QScriptContext*, QScriptEngine*) {
     return QScriptValue(int(pending().size()));
+}
+
+namespace {
+
+struct DuringProgress {
+    QString expression;
+    QString result;
+    bool armed = false;
+    bool ran = false;
+};
+
+DuringProgress& duringProgress() {
+    static DuringProgress state;
+    return state;
+}
+
+// Runs the armed expression once a modal progress runs (the GUI thread is
+// then in the progress's own loop), in an engine of its own with the
+// browse controller.
+void pollProgress() {
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(qApp);
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, qApp, [] {
+            DuringProgress& state = duringProgress();
+            if (!state.armed) {
+                timer->stop();
+                return;
+            }
+            if (!TessolProgressMgr::sharedInstance()->progressRunning()) return;
+            state.armed = false;
+            timer->stop();
+            QScriptEngine engine;
+            BRPlugin* browse = BRPlugin::existingInstance();
+            if (BRController* controller = browse ? browse->controller() : nullptr)
+                engine.globalObject().setProperty(QStringLiteral("BRController"),
+                                                  engine.newQObject(controller));
+            const QScriptValue value = engine.evaluate(state.expression);
+            state.result = engine.hasUncaughtException() ? QStringLiteral("exception: ") + value.toString()
+                                                         : value.toString();
+            state.ran = true;
+        });
+    }
+    timer->start();
+}
+
+} // namespace
+
+QScriptValue SXDialogAnswerScriptDuringProgress(QScriptContext* context, QScriptEngine*) {
+    DuringProgress& state = duringProgress();
+    state = DuringProgress();
+    if (context->argumentCount() < 1 || context->argument(0).isNull()) return QScriptValue(true);
+    state.expression = context->argument(0).toString();
+    state.armed = true;
+    pollProgress();
+    return QScriptValue(true);
+}
+
+QScriptValue SXDialogAnswerScriptProgressResult(QScriptContext*, QScriptEngine*) {
+    const DuringProgress& state = duringProgress();
+    return state.ran ? QScriptValue(state.result) : QScriptValue(QScriptValue::NullValue);
 }

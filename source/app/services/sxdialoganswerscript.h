@@ -13,7 +13,12 @@
 // radio button's state, a date editor's ISO date and time, a combo box's
 // index (a number) or text, a spin box's value. The button is the text of
 // the button to click, or "accept" / "reject". answerDialog(null) drops the
-// answers not taken; pendingDialogAnswers() counts them. Reached only
+// answers not taken; pendingDialogAnswers() counts them.
+//
+// duringNextProgress('expression') runs the expression once, while the next
+// modal progress runs (a command's second request from inside the first);
+// progressExpressionResult() gives its value as text, null until it ran.
+// Reached only
 // through the test route, which runs nothing without its token. GUI thread.
 
 class QScriptContext;
@@ -22,3 +27,5 @@ class QScriptValue;
 
 QScriptValue SXDialogAnswerScriptAnswer(QScriptContext* context, QScriptEngine* engine);
 QScriptValue SXDialogAnswerScriptPending(QScriptContext* context, QScriptEngine* engine);
+QScriptValue SXDialogAnswerScriptDuringProgress(QScriptContext* context, QScriptEngine* engine);
+QScriptValue SXDialogAnswerScriptProgressResult(QScriptContext* context, QScriptEngine* engine);

@@ -278,6 +278,8 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     // Answers for the dialogs the next commands open.
     global.setProperty("answerDialog", engine->newFunction(SXDialogAnswerScriptAnswer));
     global.setProperty("pendingDialogAnswers", engine->newFunction(SXDialogAnswerScriptPending));
+    global.setProperty("duringNextProgress", engine->newFunction(SXDialogAnswerScriptDuringProgress));
+    global.setProperty("progressExpressionResult", engine->newFunction(SXDialogAnswerScriptProgressResult));
     QScriptValue pathCtor = engine->newFunction(scriptPath);
     pathCtor.setProperty("prototype", engine->newObject());
     global.setProperty("VXQtPath", pathCtor);

@@ -1,10 +1,10 @@
 // The photo and folder commands of browse in the real application, through
-// the test route, over a shoot of real photos: a RAW+JPEG pair with its
-// sidecar and JPEGs with theirs. Renames (a pair together, a batch, the
-// detail view's photo alone), duplicate, trash and undo, paste, a new folder
-// taking the selection, a renamed and a deleted folder around the shown one,
-// and capture dates set, shifted and cancelled. Each test starts its own
-// application over its own folders.
+// the test route, over a shoot of real photos: a RAW+JPEG pair with the
+// raw's sidecar, and JPEGs. Renames (a pair together, a batch, the detail
+// view's photo alone), duplicate, trash and undo, paste, a new folder taking
+// the selection, a renamed and a deleted folder around the shown one,
+// capture dates shifted, set and cancelled, and a second turn asked while
+// the first runs. Each test starts its own application over its own folders.
 
 #include "apphost.h"
 
@@ -57,14 +57,23 @@ void prepareSettings() {
     ini.sync();
 }
 
-// A fresh folder `name` under the test's temporary folder holding a
+// A new empty folder under the test's temporary folder, its name made
+// unique (the catalog remembers the photos of a folder of the same path
+// from an earlier run).
+QString freshFolder(const QString& name) {
+    static int made = 0;
+    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
+    const QString unique =
+        QStringLiteral("%1 %2-%3").arg(name).arg(QDateTime::currentMSecsSinceEpoch()).arg(++made);
+    EXPECT_TRUE(root.mkpath(unique));
+    return QDir::cleanPath(root.filePath(unique));
+}
+
+// A fresh folder named after `name` under the test's temporary folder holding a
 // RAW+JPEG pair (IMG_0001.CR2, a TIFF-based raw as that camera's are, with
 // IMG_0001.JPG and the raw's XMP sidecar) and three JPEGs.
 QString makeShoot(const QString& name) {
-    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
-    QDir(root.filePath(name)).removeRecursively();
-    root.mkpath(name);
-    const QString folder = QDir::cleanPath(root.filePath(name));
+    const QString folder = freshFolder(name);
     const QString fixtures = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
     const std::pair<const char*, const char*> files[] = {
         {"cat16.tif", "IMG_0001.CR2"}, {"cat.jpg", "IMG_0001.JPG"}, {"cat.jpg", "a.jpg"},
@@ -365,5 +374,32 @@ TEST_F(ScaloraBrowseCommands, CaptureDatesAreSetAndShiftedAndCancelChangesNothin
         EXPECT_EQ(captureDate(photos[i]), shifted[i]) << photos[i].toStdString();
     EXPECT_EQ(ask("BRController.undoBrowse()"), "false");
     ask("answerDialog(null)");
+    quit(app);
+}
+
+TEST_F(ScaloraBrowseCommands, ASecondTurnWhileTheFirstRunsIsRefused) {
+    prepareSettings();
+    const QString folder = freshFolder("turn twice");
+    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    QStringList photos;
+    for (int i = 0; i < 8; ++i) {
+        photos << folder + QStringLiteral("/turn-%1.jpg").arg(i);
+        ASSERT_TRUE(QFile::copy(source, photos.last()));
+        QFile::setPermissions(photos.last(), QFile::ReadOwner | QFile::WriteOwner);
+    }
+    AppHost app;
+    ASSERT_TRUE(openOn(app, folder)) << AppHost::logText().toStdString();
+    ASSERT_TRUE(select(photos));
+
+    // The second request comes from inside the first turn's progress.
+    EXPECT_EQ(ask("duringNextProgress('BRController.rotateSelectedPhotos(2)')"), "true");
+    EXPECT_EQ(ask("BRController.rotateSelectedPhotos(2)"), "0") << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("progressExpressionResult()"), "1007") << "refused as cancelled";
+    for (const QString& photo : photos)
+        EXPECT_TRUE(ask("BRController.photoTurn(" + quoted(photo) + ")").startsWith("6 "))
+            << "turned once: " << ask("BRController.photoTurn(" + quoted(photo) + ")").toStdString();
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
+    EXPECT_TRUE(AppHost::logText().contains("rotate refused: another turn is running"));
+    ask("duringNextProgress(null)");
     quit(app);
 }
