@@ -1,12 +1,14 @@
 #include "sxfunctionaltestprovider.h"
 
 #include "sxbrowsechooserscript.h"
+#include "sxdialoganswerscript.h"
 
 #include "brcontroller.h"
 #include "brmenucontroller.h"
 #include "brplugin.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
@@ -144,6 +146,20 @@ QScriptValue scriptCatalogDimensions(QScriptContext* ctx, QScriptEngine*) {
     return QScriptValue(QStringLiteral("%1x%2").arg(m.width).arg(m.height));
 }
 
+// catalogCaptureDate(path): the capture date the catalog holds for the
+// photo at `path` in ISO form (local time), or an empty text when the
+// catalog does not know the photo or holds no date.
+QScriptValue scriptCatalogCaptureDate(QScriptContext* ctx, QScriptEngine*) {
+    VXExploreService* service = VXExploreService::sharedInstance();
+    if (!service || service->isShutDown()) return QScriptValue(QString());
+    VXExplorePhoto* photo = nullptr;
+    if (SXFileUtils::readPhotoForIdentifier(service, text(ctx, 0), &photo) || !photo)
+        return QScriptValue(QString());
+    const QDateTime date = photo->metadata().captureDate;
+    photo->Release();
+    return QScriptValue(date.isValid() ? date.toLocalTime().toString(Qt::ISODate) : QString());
+}
+
 // startBatch(descriptionFile, [paths]): runs the batch that the XML property
 // list describes over the photos and folders (none: the description's source
 // folder) and answers {status, saved: [paths], errors, done}.
@@ -254,10 +270,16 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("crash", engine->newFunction(scriptCrash));
     global.setProperty("crashWhileDecoding", engine->newFunction(scriptCrashWhileDecoding));
     global.setProperty("catalogDimensions", engine->newFunction(scriptCatalogDimensions));
+    global.setProperty("catalogCaptureDate", engine->newFunction(scriptCatalogCaptureDate));
     global.setProperty("grabWindow", engine->newFunction(scriptGrabWindow));
     global.setProperty("startBatch", engine->newFunction(scriptStartBatch));
     global.setProperty("batchRunning", engine->newFunction(scriptBatchRunning));
     global.setProperty("browseChooser", engine->newFunction(SXBrowseChooserScriptChoose));
+    // Answers for the dialogs the next commands open.
+    global.setProperty("answerDialog", engine->newFunction(SXDialogAnswerScriptAnswer));
+    global.setProperty("pendingDialogAnswers", engine->newFunction(SXDialogAnswerScriptPending));
+    global.setProperty("duringNextProgress", engine->newFunction(SXDialogAnswerScriptDuringProgress));
+    global.setProperty("progressExpressionResult", engine->newFunction(SXDialogAnswerScriptProgressResult));
     QScriptValue pathCtor = engine->newFunction(scriptPath);
     pathCtor.setProperty("prototype", engine->newObject());
     global.setProperty("VXQtPath", pathCtor);

@@ -302,6 +302,15 @@ int SXFileOpService::trashPaths(const QStringList& paths) {
     return push(new SXFileOpUndoRecycle(groups), &result);
 }
 
+int SXFileOpService::renamePath(const QString& path, const QString& newName) {
+    const QFileInfo info(path);
+    if (!info.exists() || newName.isEmpty()) return kVXErrBadArgument;
+    const SXFileOpItemGroups groups =
+        SXFileUtils::createFileOpItemGroups(locationsOf({path}), VXQtPath(), nullptr);
+    const QString target = info.absoluteDir().filePath(newName);
+    return renameGroups(groups, {VXQtPath(target, info.isDir())});
+}
+
 bool SXFileOpService::undoLast() {
     if (!canUndo()) return false;
     undo();

@@ -103,6 +103,9 @@ public:
     // Moves files and folders to the trash as a confirmed delete would
     // (undoable); the result code.
     Q_INVOKABLE int trashPaths(const QStringList& paths);
+    // Renames one file or folder (its sidecars with it) to a new name in the
+    // same folder, undoable as a rename from a command is; the result code.
+    Q_INVOKABLE int renamePath(const QString& path, const QString& newName);
     // Undoes the last command; false when there is none.
     Q_INVOKABLE bool undoLast();
     Q_INVOKABLE bool undoAvailable() const { return canUndo(); }

@@ -189,6 +189,10 @@ VXResult BRFileOpServiceDelegate::didCopyOrMove(SXFileOpMsg& message) {
     }
     if (shownMoved) return kVXNoErr;
     const VXResult result = logged(SXGridControllerFileOpDelegate::didCopyOrMove(message), __LINE__);
+    // Photos moved out of the shown folder (into a new sub-folder, say)
+    // leave the grid: it reads its container again.
+    if (message.type == kSXFileOpMove)
+        if (BRGridController* grid = mController->gridController()) grid->modelUpdatedSlot();
     mController->showGridView();
     return result;
 }

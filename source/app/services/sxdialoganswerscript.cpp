@@ -1,0 +1,243 @@
+#include "sxdialoganswerscript.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDialog>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QScriptContext>
+#include <QScriptEngine>
+#include <QScriptValue>
+#include <QScriptValueIterator>
+#include <QSpinBox>
+#include <QTextEdit>
+#include <QTimer>
+#include <QList>
+#include <QPair>
+#include <QVariant>
+
+#include <deque>
+
+#include "vx/core/VXLog.h"
+#include "brcontroller.h"
+#include "brplugin.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolProgressMgr.h"
+#include "vx/widgets/TessolTokenBox.h"
+
+namespace {
+
+struct Answer {
+    // In the script's order: a radio button set first may reset an editor
+    // set after it.
+    QList<QPair<QString, QVariant>> fields;
+    QString button;
+};
+
+constexpr int kPollMs = 20;
+
+std::deque<Answer>& pending() {
+    static std::deque<Answer> answers;
+    return answers;
+}
+
+QString plain(QString text) {
+    return text.remove(QLatin1Char('&')).trimmed();
+}
+
+void setField(QDialog* dialog, const QString& name, const QVariant& value) {
+    QWidget* widget = dialog->findChild<QWidget*>(name);
+    if (!widget) {
+        VXLogWithParams(kVXLogError, "SXDialogAnswerScript", -1, "The dialog %s has no field %s",
+                        dialog->objectName().toUtf8().constData(), name.toUtf8().constData());
+        return;
+    }
+    if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+        edit->setText(value.toString());
+    } else if (auto* tokens = qobject_cast<TessolTokenBox*>(widget)) {
+        tokens->setParsedText(value.toString()); // "{token}" for a token
+    } else if (auto* text = qobject_cast<QTextEdit*>(widget)) {
+        text->setPlainText(value.toString());
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setChecked(value.toBool());
+    } else if (auto* date = qobject_cast<QDateTimeEdit*>(widget)) {
+        date->setDateTime(QDateTime::fromString(value.toString(), Qt::ISODate));
+    } else if (auto* combo = qobject_cast<QComboBox*>(widget)) {
+        if (value.type() == QVariant::String)
+            combo->setCurrentText(value.toString());
+        else
+            combo->setCurrentIndex(value.toInt());
+    } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
+        spin->setValue(value.toInt());
+    }
+}
+
+void fill(QDialog* dialog, const Answer& answer) {
+    for (const auto& [name, value] : answer.fields)
+        setField(dialog, name, value);
+}
+
+// Clicks the named button of a dialog running its own loop.
+void press(QDialog* dialog, const QString& button) {
+    if (button == QLatin1String("reject")) {
+        dialog->reject();
+        return;
+    }
+    if (button != QLatin1String("accept"))
+        for (QAbstractButton* candidate : dialog->findChildren<QAbstractButton*>())
+            if (candidate->isVisible() && candidate->isEnabled() && plain(candidate->text()) == button) {
+                candidate->click();
+                return;
+            }
+    dialog->accept();
+}
+
+void removeSeamResponderWhenDone();
+
+// A dialog asked through the seam: the newest top-level dialog of the title
+// takes the form, the answer closes it.
+int answerThroughSeam(const TessolDialogRequest& request) {
+    if (pending().empty()) {
+        TessolDialogSeam::setResponder({});
+        return TessolDialogSeam::answer(request); // the headless default
+    }
+    Answer answer = pending().front();
+    pending().pop_front();
+    QTimer::singleShot(0, qApp, [] { removeSeamResponderWhenDone(); });
+    QDialog* dialog = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* candidate = qobject_cast<QDialog*>(widget);
+            candidate && candidate->windowTitle() == request.title)
+            dialog = candidate;
+    if (dialog) fill(dialog, answer);
+    const bool reject = answer.button == QLatin1String("reject") || answer.button == QLatin1String("Cancel");
+    if (request.kind == QLatin1String("dialog")) return reject ? QDialog::Rejected : QDialog::Accepted;
+    for (int i = 0; i < request.customButtons.size(); ++i)
+        if (plain(request.customButtons.at(i)) == answer.button)
+            return TessolDialogSeam::customButtonAnswer(i);
+    if (reject)
+        return request.escapeButton != QMessageBox::NoButton ? request.escapeButton : QMessageBox::Cancel;
+    return request.defaultButton != QMessageBox::NoButton ? request.defaultButton : QMessageBox::Ok;
+}
+
+void removeSeamResponderWhenDone() {
+    if (pending().empty()) TessolDialogSeam::setResponder({});
+}
+
+// Dialogs that run their own loop are found by a poll; it stops once every
+// answer was taken.
+void poll() {
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(qApp);
+        timer->setInterval(kPollMs);
+        QObject::connect(timer, &QTimer::timeout, qApp, [] {
+            if (pending().empty()) {
+                timer->stop();
+                return;
+            }
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            // A running operation's progress is no question to answer.
+            if (!dialog || !dialog->isVisible() || qobject_cast<QProgressDialog*>(dialog)) return;
+            const Answer answer = pending().front();
+            pending().pop_front();
+            removeSeamResponderWhenDone();
+            fill(dialog, answer);
+            press(dialog, answer.button);
+        });
+    }
+    timer->start();
+}
+
+} // namespace
+
+QScriptValue SXDialogAnswerScriptAnswer(QScriptContext* context, QScriptEngine*) {
+    if (context->argumentCount() < 1 || context->argument(0).isNull()) {
+        pending().clear();
+        TessolDialogSeam::setResponder({});
+        return QScriptValue(true);
+    }
+    const QScriptValue spec = context->argument(0);
+    Answer answer;
+    answer.button = spec.property(QStringLiteral("button")).toString();
+    if (answer.button.isEmpty() || spec.property(QStringLiteral("button")).isUndefined())
+        answer.button = QStringLiteral("accept");
+    QScriptValueIterator it(spec.property(QStringLiteral("fields")));
+    while (it.hasNext()) {
+        it.next();
+        answer.fields.append({it.name(), it.value().toVariant()});
+    }
+    pending().push_back(answer);
+    TessolDialogSeam::setResponder(answerThroughSeam);
+    poll();
+    return QScriptValue(true);
+}
+
+QScriptValue SXDialogAnswerScriptPending(QScriptContext*, QScriptEngine*) {
+    return QScriptValue(int(pending().size()));
+}
+
+namespace {
+
+struct DuringProgress {
+    QString expression;
+    QString result;
+    bool armed = false;
+    bool ran = false;
+};
+
+DuringProgress& duringProgress() {
+    static DuringProgress state;
+    return state;
+}
+
+// Runs the armed expression once a modal progress runs (the GUI thread is
+// then in the progress's own loop), in an engine of its own with the
+// browse controller.
+void pollProgress() {
+    static QPointer<QTimer> timer;
+    if (!timer) {
+        timer = new QTimer(qApp);
+        timer->setInterval(0);
+        QObject::connect(timer, &QTimer::timeout, qApp, [] {
+            DuringProgress& state = duringProgress();
+            if (!state.armed) {
+                timer->stop();
+                return;
+            }
+            if (!TessolProgressMgr::sharedInstance()->progressRunning()) return;
+            state.armed = false;
+            timer->stop();
+            QScriptEngine engine;
+            BRPlugin* browse = BRPlugin::existingInstance();
+            if (BRController* controller = browse ? browse->controller() : nullptr)
+                engine.globalObject().setProperty(QStringLiteral("BRController"),
+                                                  engine.newQObject(controller));
+            const QScriptValue value = engine.evaluate(state.expression);
+            state.result = engine.hasUncaughtException() ? QStringLiteral("exception: ") + value.toString()
+                                                         : value.toString();
+            state.ran = true;
+        });
+    }
+    timer->start();
+}
+
+} // namespace
+
+QScriptValue SXDialogAnswerScriptDuringProgress(QScriptContext* context, QScriptEngine*) {
+    DuringProgress& state = duringProgress();
+    state = DuringProgress();
+    if (context->argumentCount() < 1 || context->argument(0).isNull()) return QScriptValue(true);
+    state.expression = context->argument(0).toString();
+    state.armed = true;
+    pollProgress();
+    return QScriptValue(true);
+}
+
+QScriptValue SXDialogAnswerScriptProgressResult(QScriptContext*, QScriptEngine*) {
+    const DuringProgress& state = duringProgress();
+    return state.ran ? QScriptValue(state.result) : QScriptValue(QScriptValue::NullValue);
+}
