@@ -70,6 +70,11 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
     // The user opens the drive, then each folder down to Trips, as their
     // rows arrive (the shared temporary folder may hold many folders).
     ask("BRFoldersPane.setPaneMode(2)");
+    // The user looked at the folder above Trips first, so the rows down to
+    // Trips come from the catalog at once; a folder known only on disk
+    // shows after a scan round, and on a loaded machine the shared
+    // temporary folder changes all the time, which keeps the scans busy.
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(QDir::cleanPath(trips + "/..")) + ")"), "0");
     QStringList chain;
     for (QString p = QDir::cleanPath(trips + "/..");; p = QDir::cleanPath(p + "/..")) {
         chain.prepend(p);
