@@ -138,7 +138,7 @@ TEST(ScaloraBrowseMenus, RefreshTablesUndoFollowingAPushAndTheSameMenusAfterAMod
     const QStringList photos = makePhotos("menus/shoot", 3);
     MenusRun r;
     ASSERT_TRUE(r.started) << AppHost::logText().toStdString();
-    ASSERT_EQ(ask("BRController.openFolderInGrid('" + QFileInfo(photos.first()).path() + "')"), "3")
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + QFileInfo(photos.first()).path() + "')", "3"))
         << AppHost::logText().toStdString();
     const QString identity = ask("BRMenus.menuIdentity()");
 

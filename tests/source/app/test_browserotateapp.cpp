@@ -46,7 +46,7 @@ TEST(ScaloraBrowseRotate, TheSelectionTurnsClockwiseInOneStepAndUndoTurnsItBack)
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
-    ASSERT_EQ(ask("BRController.openFolderInGrid('" + folder + "')"), "3")
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + folder + "')", "3"))
         << AppHost::logText().toStdString();
     ASSERT_EQ(ask("BRController.selectPaths(['" + jpeg + "','" + tiff + "','" + psd + "'])"), "3");
     const QString psdBefore = ask("BRController.photoTurn('" + psd + "')");

@@ -78,7 +78,9 @@ TEST(ScaloraBrowseTags, FiveRealPhotosAreRatedInOneStepIntoTheirSidecarsAndOneUn
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
-    ASSERT_EQ(ask("BRController.openFolderInGrid('" + folder + "')"), "6")
+    // The start-up opens its own first folder under the shared progress; the
+    // grid answers busy until that ends.
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + folder + "')", "6"))
         << AppHost::logText().toStdString();
     ASSERT_EQ(ask("BRController.selectPaths(" + jsList(photos.mid(0, 5)) + ")"), "5");
     EXPECT_EQ(ask("BRController.statusText()"), "5 Selected - 6 Total");
@@ -118,7 +120,7 @@ TEST(ScaloraBrowseDetail, APhotoOpenedFromTheGridShowsAtFitSizeAndStepsToTheNext
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
-    ASSERT_EQ(ask("BRController.openFolderInGrid('" + folder + "')"), "2")
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + folder + "')", "2"))
         << AppHost::logText().toStdString();
     ASSERT_EQ(ask("BRController.selectPaths(['" + folder + "/a_cat.jpg'])"), "1");
     EXPECT_EQ(ask("BRController.detailViewState()"), "");
