@@ -962,8 +962,10 @@ void BRController::handleGridRecordReactions(const VXExploreServiceChange& recor
                     mCatalog->pathForKey(record.key, &itemPath) == kVXNoErr)
                     gone = BRUtils::isSameOrInsidePath(shownPath.toString(), itemPath.toString());
             }
-            // The default source opens the nearest folder still there first.
-            if (gone) emit selectDefaultSourceSignal();
+            // The nearest folder still there opens, once the round of
+            // messages is over; the folder strategy's own report of the same
+            // folder may have opened it first.
+            if (gone) QMetaObject::invokeMethod(this, &BRController::onShownFolderGone, Qt::QueuedConnection);
         }
     } else if (mGridLink && record.key == mGridLink->lastSelectedKey() && isPhotoLike(mCatalog, record.key) &&
                (record.flags & 0x8002u) == kVXExploreFlagMetadata) {

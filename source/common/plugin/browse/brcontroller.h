@@ -964,6 +964,9 @@ public:
     // The shown folder went from the disk: its parent, else the Pictures
     // folder, else the default source; never a grid without a location.
     void openAfterFolderGone(const VXQtPath& parent);
+    // The catalog said the shown folder (or one above it) went: the nearest
+    // folder still there, unless the location moved on already.
+    void onShownFolderGone();
     // Recent-list items carry their key (VXExploreKey::toVariant) in this
     // role.
     static constexpr int kRecentItemKeyRole = Qt::UserRole + 1;

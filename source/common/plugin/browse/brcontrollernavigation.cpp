@@ -439,6 +439,20 @@ void BRController::openAfterFolderGone(const VXQtPath& parent) {
     if (!openNearestFolder(parent)) openFirstSource();
 }
 
+void BRController::onShownFolderGone() {
+    if (mShuttingDown) return;
+    if (!mViewLocation || mViewLocation->locationType() != BRViewLocation::kFolder) {
+        selectDefaultSource();
+        return;
+    }
+    VXQtPath shownPath = mViewLocation->path();
+    if (shownPath.isEmpty()) shownPath = mViewLocation->savedPath();
+    // Another report of the same folder opened a folder that is there:
+    // nothing is left to do (the first source must not replace it).
+    if (!shownPath.isEmpty() && QFileInfo(shownPath.toString()).isDir()) return;
+    openAfterFolderGone(shownPath.pathOnly());
+}
+
 void BRController::onGridViewCurrentPathInvalid(const VXQtPath& parent) {
     openAfterFolderGone(parent);
 }
