@@ -278,6 +278,8 @@ BRController::BRController(KMFHost* host) : mHost(host) {
             Qt::QueuedConnection);
     connect(this, &BRController::selectDefaultSourceSignal, this, &BRController::selectDefaultSource,
             Qt::QueuedConnection);
+    connect(this, &BRController::shownFolderGoneSignal, this, &BRController::onShownFolderGone,
+            Qt::QueuedConnection);
 }
 
 BRController::~BRController() {
@@ -965,7 +967,7 @@ void BRController::handleGridRecordReactions(const VXExploreServiceChange& recor
             // The nearest folder still there opens, once the round of
             // messages is over; the folder strategy's own report of the same
             // folder may have opened it first.
-            if (gone) QMetaObject::invokeMethod(this, &BRController::onShownFolderGone, Qt::QueuedConnection);
+            if (gone) emit shownFolderGoneSignal();
         }
     } else if (mGridLink && record.key == mGridLink->lastSelectedKey() && isPhotoLike(mCatalog, record.key) &&
                (record.flags & 0x8002u) == kVXExploreFlagMetadata) {

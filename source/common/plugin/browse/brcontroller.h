@@ -695,6 +695,9 @@ public:
 signals:
     void onUpdateFilterSearchTypeSignal();
     void selectDefaultSourceSignal();
+    // The catalog said the shown folder or one above it went (queued to
+    // onShownFolderGone).
+    void shownFolderGoneSignal();
     void rebuildBreadcrumbsSignal();
     void VarnelsyncReset();
     void metadataChanged();

@@ -256,7 +256,7 @@ TEST_F(BrowseController, AGoneFolderIsComparedByWholePathComponents) {
     controller.startup(nullptr);
     FakeGrid grid;
     controller.setGridLink(&grid);
-    QSignalSpy reselect(&controller, &BRController::selectDefaultSourceSignal);
+    QSignalSpy reselect(&controller, &BRController::shownFolderGoneSignal);
     controller.viewLocation()->setKey(keyOf("x/ab/c", true));
     ASSERT_TRUE(controller.viewLocation()->key().isValid());
 
