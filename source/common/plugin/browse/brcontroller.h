@@ -1357,12 +1357,6 @@ public:
     // without a location are skipped.
     void selectedPhotoLocations(QList<VXPhotoLocation*>* locations);
     static void releasePhotoLocations(QList<VXPhotoLocation*>* locations);
-    // The GUIDs of the selected items (all: every item; otherwise only
-    // photos and videos), in order; the last read's code, 1063 without a
-    // catalog.
-    VXResult selectedGuids(QStringList* guids, bool all);
-    // Grid items of the GUIDs read their metadata again.
-    void updateItemsMetadata(const QStringList& guids);
     // Hand-offs to modules this product does not have, and settings
     // commands of the edit module: 1025, logged once.
     VXResult openSelectionInDevelop();

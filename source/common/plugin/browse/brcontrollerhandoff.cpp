@@ -222,44 +222,6 @@ void BRController::releasePhotoLocations(QList<VXPhotoLocation*>* locations) {
     locations->clear();
 }
 
-VXResult BRController::selectedGuids(QStringList* guids, bool all) {
-    if (!guids) return logged(kVXErrBadArgument, __LINE__);
-    guids->clear();
-    if (!mCatalog) return kVXErrCatalogUnavailable;
-    VXResult result = kVXNoErr;
-    for (const VXExploreKey& key : selectedKeys(all)) {
-        VXExploreBaseItem* read = nullptr;
-        result = mCatalog->readCopy(key, 0, &read);
-        VXExploreBaseItemOwner item(read);
-        if (result) {
-            logged(result, __LINE__);
-            continue;
-        }
-        if (!item) continue;
-        if (!all && !mCatalog->isPhotoAnalog(item->key())) continue;
-        guids->append(item->guid());
-    }
-    return result;
-}
-
-void BRController::updateItemsMetadata(const QStringList& guids) {
-    if (!mCatalog) return;
-    for (const QString& guid : guids) {
-        VXExploreBaseItem* read = nullptr;
-        const VXResult err = mCatalog->readCopy(guid, 0, &read);
-        VXExploreBaseItemOwner item(read);
-        if (err) {
-            logged(err, __LINE__);
-            continue;
-        }
-        if (!item) continue;
-        const VXExploreKey key = item->key();
-        if (key.isValid() && mCatalog->isPhotoAnalog(key) && mGridController)
-            mGridController->updateItemMetaData(key);
-    }
-    updatePresetBrowserTarget();
-}
-
 // ---------------------------------------------------------------- not offered by this product
 
 VXResult BRController::openSelectionInDevelop() {
