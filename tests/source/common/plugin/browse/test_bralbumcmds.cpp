@@ -18,7 +18,9 @@
 #include "brundocmdmovealbum.h"
 #include "brundocmdpublishalbum.h"
 #include "brverifyalbumcmd.h"
+#include "nimbrel_fake.h"
 #include "vx/framework/VXExploreSearch.h"
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/framework/VXPhotoLocation.h"
 
 class AlbumCmds : public AlbumCatalogTest {
@@ -389,6 +391,49 @@ TEST_F(AlbumCmds, LegacyImportMakesUniqueNamesAndSkipsTrash) {
     QList<VXExploreKey> albums;
     catalog()->albums(&albums);
     EXPECT_EQ(albums.size(), 2 + 3 + 3);
+}
+
+TEST_F(AlbumCmds, APublishedAlbumCountsItsPhotosAndIsDeletedOnlyWhenTheUserAgrees) {
+    scalora_test::FakeNimbrelScope cloud(catalog());
+    const VXExploreKey album = makeAlbum("Shared", VXExploreKey(), {});
+    updateItem(album, kVXExploreWriteCloud,
+               [](VXExploreBaseItem* item) { item->setNimbrelState(kVXExploreNimbrelPublished); });
+    BRUndoCmdAddToAlbum add(nullptr, album, keysOf({0, 1}));
+    bool ok = false;
+    ASSERT_EQ(add.prepare(ok), kVXNoErr);
+    add.redo();
+    ASSERT_EQ(add.result(), kVXNoErr);
+    auto cloudOf = [&](int photo) {
+        VXExploreBaseItem* item = nullptr;
+        EXPECT_EQ(catalog()->readCopy(keyOf(photo), 0, &item), kVXNoErr);
+        const QPair<int, int> state{item->getNimbrel(), item->nimbrelRefCount()};
+        item->Release();
+        return state;
+    };
+    EXPECT_EQ(cloudOf(0), qMakePair(int(kVXExploreNimbrelPublished), 1));
+    add.undo();
+    EXPECT_EQ(cloudOf(0).second, 0);
+    add.redo();
+    BRUndoCmdDeleteFromAlbum remove(nullptr, album, true, keysOf({1}));
+    remove.redo();
+    EXPECT_EQ(cloudOf(1), qMakePair(int(kVXExploreNimbrelNone), 0)); // its last published album
+
+    QStringList asked;
+    int answer = QMessageBox::No;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& request) {
+        asked << request.title;
+        return answer;
+    });
+    EXPECT_EQ(BRUndoCmdDeleteAlbum::deleteAlbum(nullptr, album), kVXNoErr);
+    EXPECT_TRUE(albumExists(album));
+    EXPECT_TRUE(cloud.fake().requests("unpublishObject").isEmpty());
+    answer = QMessageBox::Yes;
+    EXPECT_EQ(BRUndoCmdDeleteAlbum::deleteAlbum(nullptr, album), kVXNoErr);
+    TessolDialogSeam::setResponder(nullptr);
+    EXPECT_EQ(asked, (QStringList{"Delete Album", "Delete Album"}));
+    EXPECT_FALSE(albumExists(album));
+    ASSERT_EQ(cloud.fake().requests("unpublishObject").size(), 1);
+    EXPECT_EQ(cloud.fake().requests("unpublishObject").first().globalID, album.value());
 }
 
 #include "test_bralbumcmds.moc"
