@@ -436,4 +436,27 @@ TEST_F(AlbumCmds, APublishedAlbumCountsItsPhotosAndIsDeletedOnlyWhenTheUserAgree
     EXPECT_EQ(cloud.fake().requests("unpublishObject").first().globalID, album.value());
 }
 
+TEST_F(AlbumCmds, AlbumsDeletedMeanwhileGiveCodesAndChangeNothing) {
+    const VXExploreKey album = makeAlbum("Short-lived", VXExploreKey(), {keyOf(0)});
+    const VXExploreKey moved = makeAlbum("Moved", VXExploreKey(), {});
+    BRUndoCmdAddToAlbum add(nullptr, album, keysOf({1}));
+    bool ok = false;
+    ASSERT_EQ(add.prepare(ok), kVXNoErr);
+    BRUndoCmdMoveAlbum move(nullptr, album, {moved});
+    ASSERT_TRUE(move.prepare());
+    BRUndoCmdDeleteFromAlbum remove(nullptr, album, true, keysOf({0}));
+    BRVerifyAlbumCmd check(album, nullptr);
+    ASSERT_EQ(catalog()->removeItem(album, QString()), kVXNoErr);
+
+    add.redo();
+    EXPECT_EQ(add.result(), kVXErrNotFound);
+    EXPECT_TRUE(membershipOf(keyOf(1)).isEmpty());
+    move.redo();
+    EXPECT_EQ(move.result(), kVXErrNotFound);
+    EXPECT_EQ(parentOf(moved), QString());
+    remove.redo();
+    EXPECT_EQ(remove.result(), kVXNoErr);
+    EXPECT_EQ(check.runInline(), kVXNoErr);
+}
+
 #include "test_bralbumcmds.moc"
