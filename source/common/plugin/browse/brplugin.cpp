@@ -7,6 +7,7 @@
 
 #include "brcomparecontroller.h"
 #include "brcontroller.h"
+#include "brlegacyalbumimportcmd.h"
 #include "brmodeladaptor.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "brviewlocation.h"
@@ -190,6 +191,10 @@ int BRPlugin::activate(KMFRunInfo& runInfo) {
     // follow the greeting run at once.
     doStartupGreetingFinishedActions();
     if (SXPluginMgr* mgr = SXPluginMgr::instance()) mgr->updatePluginButtons(true, -1);
+    // Albums: the album files of the earlier generation become catalog
+    // albums at the first start (the import logs its own failures). The
+    // albums pane loads its tree after this.
+    if (s && s->browseIsFirstLaunch()) BRLegacyAlbumImportCmd::importLegacyAlbums(mController);
     if (s) s->setBrowseIsFirstLaunch(false);
     if (mFileOpDelegate) mFileOpDelegate->connectDrops();
     mDocSaveCount = 0;

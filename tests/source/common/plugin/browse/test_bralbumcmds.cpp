@@ -9,6 +9,10 @@
 
 #include "albumstestsupport.h"
 #include "bralbum.h"
+#include "brfakes.h"
+#include "brplugin.h"
+#include "sxsettings.h"
+#include "vx/moduleframework/KMFRunInfo.h"
 #include "bralbummgr.h"
 #include "brlegacyalbumimportcmd.h"
 #include "brundocmdaddtoalbum.h"
@@ -457,6 +461,37 @@ TEST_F(AlbumCmds, AlbumsDeletedMeanwhileGiveCodesAndChangeNothing) {
     remove.redo();
     EXPECT_EQ(remove.result(), kVXNoErr);
     EXPECT_EQ(check.runInline(), kVXNoErr);
+}
+
+TEST_F(AlbumCmds, TheBrowseModuleImportsAlbumFilesAtItsFirstStartOnly) {
+    QDir().mkpath(albumsDir());
+    auto write = [&](const QString& name) {
+        auto* album = new BRAlbum();
+        album->addPath(VXQtPath(photoPath(0)), QDateTime::currentDateTime());
+        EXPECT_EQ(album->save(VXQtPath(albumsDir() + "/" + name + ".album")), kVXNoErr);
+        album->Release();
+    };
+    write("First visit");
+    SXSettings::sharedInstance()->setBrowseIsFirstLaunch(true);
+    brtest::FakeHost host;
+    BRPlugin plugin;
+    ASSERT_EQ(plugin.startup(&host, nullptr), kVXNoErr);
+    KMFRunInfo run;
+    ASSERT_EQ(plugin.activate(run), kVXNoErr);
+    plugin.deactivate(run, KMFExitMode(0));
+    VXExploreKey key;
+    ASSERT_EQ(catalog()->albumForName("First visit", &key), kVXNoErr);
+    EXPECT_EQ(memberGuids(key), guids({0}));
+    EXPECT_FALSE(SXSettings::sharedInstance()->browseIsFirstLaunch());
+
+    write("Later");
+    ASSERT_EQ(plugin.activate(run), kVXNoErr);
+    plugin.deactivate(run, KMFExitMode(0));
+    plugin.shutdown();
+    EXPECT_EQ(catalog()->albumForName("Later", &key), kVXErrNotFound);
+    QList<VXExploreKey> albums;
+    catalog()->albums(&albums);
+    EXPECT_EQ(albums.size(), 1);
 }
 
 #include "test_bralbumcmds.moc"
