@@ -113,6 +113,12 @@ void VXExploreFolder::setFavorite(bool favorite) {
     markChanged(kVXExploreWriteFolder);
 }
 
+void VXExploreFolder::setDisplayColor(const QString& color) {
+    if (color == mDisplayColor) return;
+    mDisplayColor = color;
+    markChanged(kVXExploreWriteFolder);
+}
+
 // ---------------------------------------------------------------- storage
 
 VXExploreKey VXExploreKeyOf(const QString& guid, int32_t type) {
@@ -143,6 +149,7 @@ void VXExploreFieldsAccess::read(const VXSQLiteStatement& s, int first, VXExplor
                                 ? VXExploreKey()
                                 : VXExploreKeyOf(preview, s.int32(first + 15));
     folder->mFavorite = s.int32(first + 16) != 0;
+    folder->mDisplayColor = s.text(first + 17);
 }
 
 namespace {
@@ -210,10 +217,11 @@ VXResult VXExploreFieldsAccess::write(VXSQLiteDatabase& db, VXExploreBaseItem* i
         err = runUpdate(
             db,
             "UPDATE items SET catalog_root = ?, watched_root = ?, catalog_count = ?, "
-            "watch_count = ?, preview_policy = ?, preview_photo_guid = ?, favorite = ? "
+            "watch_count = ?, preview_policy = ?, preview_photo_guid = ?, favorite = ?, display_color = ? "
             "WHERE guid = ?",
             {f->mCatalogRoot, f->mWatchedRoot, f->mCatalogCount, f->mWatchCount, f->mPreviewPolicy,
-             textOrNull(f->mPreviewPhoto.isValid() ? f->mPreviewPhoto.value() : QString()), f->mFavorite},
+             textOrNull(f->mPreviewPhoto.isValid() ? f->mPreviewPhoto.value() : QString()), f->mFavorite,
+             textOrNull(f->mDisplayColor)},
             guid);
         uint32_t rootFlags = 0;
         if (f->mCatalogRoot != oldCatalog) rootFlags |= kVXExploreFlagCatalogRoot;

@@ -200,10 +200,16 @@ CREATE TRIGGER photo_histograms_gone AFTER DELETE ON items BEGIN
 END;
 )SQL";
 
+// 9: a folder's display colour (a colour-label text; empty or NULL for
+// none).
+const char* const kV9 = R"SQL(
+ALTER TABLE items ADD COLUMN display_color TEXT;
+)SQL";
+
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
     static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3}, {4, kV4},
-                                                              {5, kV5}, {6, kV6}, {7, kV7}, {8, kV8}};
+                                                              {5, kV5}, {6, kV6}, {7, kV7}, {8, kV8}, {9, kV9}};
     return migrations;
 }

@@ -2155,6 +2155,33 @@ VXResult VXExploreService::readMetadataFromFile(const VXExploreKey& key) {
     return err;
 }
 
+VXResult VXExploreService::extractFileMetadata(const VXExploreKey& key,
+                                               VXExploreMetadataProperties* metadata) {
+    if (!metadata) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VXExploreBaseItem* item = nullptr;
+    VXQtPath file;
+    if (VXResult err = photoFile(this, key, &item, &file)) return err;
+    VXExploreMetadataProperties before;
+    {
+        QMutexLocker lock(item->itemLock());
+        before = item->metadata();
+    }
+    item->Release();
+    VXExploreMetadataProperties m;
+    if (!QFileInfo(file.toString()).isFile() || !readFileMetadata(file.toString(), &m))
+        return VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);
+    // As readMetadataFromFile stores it: the ICC name comes from decoding
+    // the pixels, and so does the size when the blocks do not say it.
+    m.colorProfile = before.colorProfile;
+    if (!m.width || !m.height) {
+        m.width = before.width;
+        m.height = before.height;
+    }
+    *metadata = m;
+    return kVXNoErr;
+}
+
 VXResult VXExploreService::fillMissingMetadata(const VXExploreKey& key) {
     if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     VXExploreBaseItem* item = nullptr;

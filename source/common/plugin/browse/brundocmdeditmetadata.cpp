@@ -1,6 +1,7 @@
 #include "brundocmdeditmetadata.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "brgridcontroller.h"
 #include "ibrcontroller.h"
@@ -209,7 +210,8 @@ VXResult BRUndoCmdEditMetaData::redoItems(VXExploreService* service, TessolProgr
             mRefreshKeys << key;
             if (err) break;
         } else if (item.get() && item.get()->type() == kVXExploreItemFolder) {
-            if ((err = editFolderColor(item.get(), mMessage, false))) break;
+            if ((err = editFolderColor(key, item.get(), mMessage, false))) break;
+            mRefreshKeys << key;
         }
         if (progress) progress->updateStage(i + 1);
     }
@@ -236,6 +238,12 @@ VXResult BRUndoCmdEditMetaData::undoItems(VXExploreService* service, TessolProgr
             err = logged(service->readCopy(key, 0, &read), __FILE__, __LINE__);
             VXExploreBaseItemOwner item(read);
             if (err) break;
+            if (item.get() && item.get()->type() == kVXExploreItemFolder) {
+                // The colour the folder had before the redo.
+                if ((err = editFolderColor(key, item.get(), mUndoValues.value(key), true))) break;
+                mRefreshKeys << key;
+                continue;
+            }
             if (!item.get() || !isPhotoOrVideo(item.get())) continue;
             VXExploreMetadataProperties metadata;
             {
@@ -313,10 +321,23 @@ VXResult BRUndoCmdEditMetaData::restoreEdit(const VXExploreKey& key, VXExploreMe
     return kVXNoErr;
 }
 
-VXResult BRUndoCmdEditMetaData::editFolderColor(VXExploreBaseItem* item, const BREditMetaDataMsg& message,
-                                                bool undoing) {
-    // The catalog keeps no display colour for folders: a folder in the
-    // list is left as it is.
-    (void)item, (void)message, (void)undoing;
-    return kVXNoErr;
+VXResult BRUndoCmdEditMetaData::editFolderColor(const VXExploreKey& key, VXExploreBaseItem* item,
+                                                const BREditMetaDataMsg& message, bool undoing) {
+    // Only a colour-label edit gives a folder a colour: a rating or a
+    // keyword edit of a selection that holds a folder leaves the folder as
+    // it is (its value is no colour).
+    if (!item || item->type() != kVXExploreItemFolder || message.editType() != kVXMetadataEditLabel)
+        return kVXNoErr;
+    auto* folder = static_cast<VXExploreFolder*>(item);
+    QString color = message.value().toString();
+    {
+        VXExploreItemLocker lock(item);
+        if (!undoing)
+            mUndoValues.insert(key, BREditMetaDataMsg(kVXMetadataEditLabel, folder->displayColor()));
+        // The colour is a label text: no line breaks or other controls.
+        color.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
+        folder->setDisplayColor(color.trimmed());
+    }
+    if (!item->isChanged()) return kVXNoErr;
+    return logged(mService->update(item, kVXExploreWriteFolder, QString()), __FILE__, __LINE__);
 }

@@ -413,6 +413,11 @@ public:
     // Photos are read this way once when they are catalogued. 1016 for a
     // key the catalog does not have, 1201 when the file cannot be read.
     VXResult readMetadataFromFile(const VXExploreKey& key);
+    // The metadata a photo's file (and its XMP sidecar over it) holds, read
+    // without writing anything: what readMetadataFromFile would store. 1016
+    // for a key the catalog does not have, 1201 when the file is missing or
+    // none of its blocks can be read. Safe on any thread.
+    VXResult extractFileMetadata(const VXExploreKey& key, VXExploreMetadataProperties* metadata);
     // The same for a photo the catalog keeps no metadata record for yet,
     // stored only while it still has none: a record written meanwhile (an
     // edit of the photo) is never replaced. 0 when it has one already.
