@@ -229,6 +229,8 @@ public:
     // The record merged over the selected photos, which the metadata pane
     // shows; null clears it. Either way the pane is told to read it again.
     void setSharedMetadata(const VXExploreMetadataProperties* record);
+    // metacmd: the name the metadata commands know the shared record by.
+    void setCombinedMetadata(const VXExploreMetadataProperties* record) { setSharedMetadata(record); }
     bool hasSharedMetadata() const { return mSharedMetadata.has_value(); }
     const std::optional<VXExploreMetadataProperties>& sharedMetadata() const { return mSharedMetadata; }
 

@@ -220,7 +220,20 @@ void BRController::onReadMetadataFromPhoto() {
     BRUndoCmdReadMetadata command(keys);
     if (logged(command.prepare(), __LINE__) != kVXNoErr) return;
     if (mHost) mHost->trackFeature(QString::fromLatin1(kVXAnalyticsBrowseReadMetadataFromPhoto));
-    logged(command.execute(), __LINE__);
+    // Logged where it failed.
+    const VXResult err = command.execute();
+    if (err == kVXErrCancelled) return;
+    // The user learns of photos left as they were: a run that stopped, or
+    // files that could not be read.
+    QString problem;
+    if (err)
+        problem = tr("The metadata could not be read from the selected photos.");
+    else if (command.skippedCount() > 0)
+        problem = tr("The metadata of %n photo(s) could not be read; they were left as they were.", nullptr,
+                     command.skippedCount());
+    if (!problem.isEmpty())
+        TessolMessageBox::warning(mHost ? mHost->mainWindow() : nullptr, tr("Read Metadata from Photo"),
+                                  problem, QMessageBox::Ok);
 }
 
 void BRController::setLocationFromGps() {
