@@ -209,7 +209,7 @@ ALTER TABLE items ADD COLUMN display_color TEXT;
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
-    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3}, {4, kV4},
-                                                              {5, kV5}, {6, kV6}, {7, kV7}, {8, kV8}, {9, kV9}};
+    static const std::vector<VXSQLiteMigration> migrations = {
+        {1, kV1}, {2, kV2}, {3, kV3}, {4, kV4}, {5, kV5}, {6, kV6}, {7, kV7}, {8, kV8}, {9, kV9}};
     return migrations;
 }
