@@ -2168,9 +2168,26 @@ VXResult VXExploreService::extractFileMetadata(const VXExploreKey& key,
         before = item->metadata();
     }
     item->Release();
+    // The blocks inside the file; a raw photo's XMP sidecar goes over them,
+    // since editors write a raw photo's metadata there and never into the
+    // raw file. Other photos' sidecars are left out: this catalog writes
+    // them from its own values, which are not the file's.
+    if (!QFileInfo(file.toString()).isFile()) return VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);
+    // A block that does not parse is no empty block: the catalog's values
+    // must not be replaced by nothing.
+    VXMetaDataOwner read;
+    if (VXResult err = VXMetaDataReadFromFile(file.toString().toStdString(), read.out()))
+        return VXLogEvent(err == kVXErrMetadata ? err : kVXErrFileOpen, __FILE__, __LINE__);
     VXExploreMetadataProperties m;
-    if (!QFileInfo(file.toString()).isFile() || !readFileMetadata(file.toString(), &m))
+    if (!VXMetaDataIsEmpty(read) && VXExploreMetadataFromVXMetaData(read, &m) != kVXNoErr)
         return VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);
+    if (file.isRawPhoto() && QFileInfo::exists(QString::fromStdString(
+                                 VXMetaDataSidecarPathForImage(file.toString().toStdString())))) {
+        VXExploreMetadataProperties sidecar;
+        if (VXResult err = VXExploreMetadataReadSidecar(file.toString().toStdString(), &sidecar))
+            return VXLogEvent(err, __FILE__, __LINE__);
+        VXExploreMetadataMergeSidecar(sidecar, &m);
+    }
     // As readMetadataFromFile stores it: the ICC name comes from decoding
     // the pixels, and so does the size when the blocks do not say it.
     m.colorProfile = before.colorProfile;

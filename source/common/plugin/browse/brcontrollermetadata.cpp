@@ -35,9 +35,6 @@
 
 namespace {
 
-// The usage event of a read of metadata from the photo files.
-constexpr const char* kVXAnalyticsBrowseReadMetadataFromPhoto = "BrowseReadMetadataFromPhoto";
-
 // Catalog and preset failures are logged where they arise, except a
 // cancel, and handed back.
 VXResult logged(VXResult err, int line) {
@@ -207,33 +204,8 @@ void BRController::onKeywordDropped(const QString& keyword, const VXExploreKey& 
 }
 
 void BRController::onReadMetadataFromPhoto() {
-    const QList<VXExploreKey> keys = supportedSelectionKeys();
-    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-    if (keys.isEmpty() || (progress && progress->progressRunning())) return;
-    const QMessageBox::StandardButton answer =
-        TessolMessageBox::question(mHost ? mHost->mainWindow() : nullptr, tr("Read Metadata from Photo"),
-                                   tr("Are you sure you want to update metadata from the file? This "
-                                      "operation will overwrite some or all "
-                                      "of the existing metadata."),
-                                   QMessageBox::Yes | QMessageBox::Cancel);
-    if (answer != QMessageBox::Yes) return;
-    BRUndoCmdReadMetadata command(keys);
-    if (logged(command.prepare(), __LINE__) != kVXNoErr) return;
-    if (mHost) mHost->trackFeature(QString::fromLatin1(kVXAnalyticsBrowseReadMetadataFromPhoto));
-    // Logged where it failed.
-    const VXResult err = command.execute();
-    if (err == kVXErrCancelled) return;
-    // The user learns of photos left as they were: a run that stopped, or
-    // files that could not be read.
-    QString problem;
-    if (err)
-        problem = tr("The metadata could not be read from the selected photos.");
-    else if (command.skippedCount() > 0)
-        problem = tr("The metadata of %n photo(s) could not be read; they were left as they were.", nullptr,
-                     command.skippedCount());
-    if (!problem.isEmpty())
-        TessolMessageBox::warning(mHost ? mHost->mainWindow() : nullptr, tr("Read Metadata from Photo"),
-                                  problem, QMessageBox::Ok);
+    // Logged and reported where it failed.
+    readMetadataOfSelection();
 }
 
 void BRController::setLocationFromGps() {

@@ -501,7 +501,7 @@ TEST_F(MetadataCmd, CorruptFilesAreSkippedAndARunThatReadNothingFails) {
 
     BRUndoCmdReadMetadata none({keys[3]});
     ASSERT_EQ(none.prepare(), kVXNoErr);
-    EXPECT_EQ(none.execute(), kVXErrFileOpen);
+    EXPECT_EQ(none.execute(), kVXErrMetadata);
     EXPECT_EQ(stored(keys[3]).title, "Catalog title");
 
     // A file gone from disk is no success either.
