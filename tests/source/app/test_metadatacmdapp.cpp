@@ -172,13 +172,13 @@ TEST(ScaloraMetadataCmds, EveryEditTypeOnOnePhotoAndOnManyIsWrittenUndoneAndRedo
     QStringList ratings;
     for (const QString& p : shoot.photos)
         ratings << stored(p, "rating");
-    const QString undoSteps = ask("BRController.browseUndoCount()");
     ASSERT_EQ(ask("duringNextProgress('BRController.cancelRunningProgress()')"), "true");
     EXPECT_EQ(ask("BRController.editTargetsMetadataField(24, 1)"), "false");
     EXPECT_EQ(ask("progressExpressionResult()"), "true");
     for (int i = 0; i < shoot.photos.size(); ++i)
         EXPECT_EQ(stored(shoot.photos[i], "rating"), ratings[i]) << i;
-    EXPECT_EQ(ask("BRController.browseUndoCount()"), undoSteps);
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "0");
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "false");
     quit(app);
 }
 
@@ -221,10 +221,10 @@ TEST(ScaloraMetadataCmds, AFolderLabelABulkEditAndTheCombinedRecord) {
     ASSERT_EQ(ask("BRController.selectPaths(" + list({shoot.photos[0]}) + ")"), "1");
     ask("BRController.refreshMetadataInfo()");
     EXPECT_TRUE(waitFor("BRController.metadataTexts().title", "File title 0"));
-    // Twelve, cancelled: the pane keeps the one photo's record.
+    // Twelve, their read (which the new selection starts) cancelled: the
+    // pane keeps the one photo's record.
     ASSERT_EQ(ask("duringNextProgress('BRController.cancelRunningProgress()')"), "true");
     ASSERT_EQ(ask("BRController.selectPaths(" + list(shoot.photos) + ")"), "12");
-    ask("BRController.refreshMetadataInfo()");
     EXPECT_TRUE(waitFor("progressExpressionResult()", "true"));
     EXPECT_EQ(ask("BRController.metadataTexts().title"), "File title 0");
     // Twelve again, not cancelled: the titles differ.
