@@ -9,7 +9,7 @@
 //    alone (the floor: no catalog at all);
 //  - the combined record of --reads photos (BRUndoCmdGetMetaData, threaded).
 //
-//   metadatacmdbench [--photos 5000] [--reads 1000] [--runs 3]
+//   metadatacmdbench [--photos 5000] [--reads 1000] [--runs 3] [--edit 0]
 //
 // Prints medians in milliseconds, the ratios and the peak resident size.
 
@@ -67,6 +67,8 @@ int main(int argc, char** argv) {
     const int photos = std::max(2, benchstats::argValue(args, "--photos", 5000));
     const int reads = std::clamp(benchstats::argValue(args, "--reads", 1000), 11, photos);
     const int runs = std::max(1, benchstats::argValue(args, "--runs", 3));
+    // --edit 0 leaves the rating edit out (to profile the reads alone).
+    const bool edit = benchstats::argValue(args, "--edit", 1) != 0;
     QTemporaryDir dir;
     benchcatalog::CataloguedFolder shoot;
     if (!benchcatalog::makeCataloguedFolder(dir.path() + "/Shoot", dir.path() + "/store", photos, 16, 640,
@@ -89,14 +91,14 @@ int main(int argc, char** argv) {
     // Each run gives another rating, so every write changes the photo.
     int rating = 0;
     VXResult commandResult = kVXNoErr;
-    const double command = benchstats::medianTime(runs, [&] {
+    const double command = !edit ? 0.0 : benchstats::medianTime(runs, [&] {
         BRUndoCmdEditMetaData cmd(nullptr, nullptr, keys,
                                   BREditMetaDataMsg(kVXMetadataEditRating, ++rating % 5 + 1));
         if (!cmd.prepare()) return;
         cmd.redo();
         commandResult = cmd.result();
     });
-    const double direct = benchstats::medianTime(runs, [&] {
+    const double direct = !edit ? 0.0 : benchstats::medianTime(runs, [&] {
         const int stars = ++rating % 5 + 1;
         for (const VXExploreKey& key : keys) {
             VXExploreBaseItemOwner item;
