@@ -38,6 +38,7 @@
 #include "photo_fixture.h"
 #include "settings_fixture.h"
 #include "sxsettings.h"
+#include "unprivileged.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreMetadataBlocks.h"
 #include "vx/framework/VXExploreParams.h"
@@ -321,6 +322,32 @@ TEST_F(MetadataCmd, HostileKeywordTextsStoreNothingBrokenAndStayUndoable) {
         EXPECT_EQ(back.keywords, before.keywords);
         EXPECT_EQ(back.label, before.label);
     }
+}
+
+// A photo in a folder the user may not write: the sidecar cannot be
+// written, the edit answers the failure (no success, no cancel), keeps its
+// undo value, and an undo gives the catalog its rating back.
+TEST_F(MetadataCmd, AnEditInAReadOnlyFolderFailsAndStaysUndoable) {
+    const int before = stored(keys[0]).rating;
+    scalora_test::handToUnprivilegedUser(folder().toStdString());
+    ASSERT_TRUE(QFile::setPermissions(folder(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup |
+                                                    QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther));
+    VXResult result = kVXNoErr;
+    {
+        scalora_test::AsUnprivilegedUser nobody;
+        ASSERT_TRUE(nobody.ok());
+        BRUndoCmdEditMetaData cmd(&owner, nullptr, {keys[0]}, BREditMetaDataMsg(24, 1));
+        ASSERT_TRUE(cmd.prepare());
+        cmd.redo();
+        result = cmd.result();
+        EXPECT_FALSE(cmd.isObsolete()) << "what it changed can be undone";
+        cmd.undo();
+    }
+    QFile::setPermissions(folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_NE(result, kVXNoErr);
+    EXPECT_NE(result, kVXErrCancelled);
+    EXPECT_EQ(stored(keys[0]).rating, before);
+    EXPECT_FALSE(QFile::exists(folder() + "/p0.xmp"));
 }
 
 TEST_F(MetadataCmd, NothingToEditIsNotReady) {
