@@ -31,13 +31,45 @@ VXResult logged(VXResult err, const char* file, int line) {
     return err;
 }
 
+// A text as a field stores it: control characters (pasted line breaks,
+// stray escape codes) become blanks in one-line fields (keywords, the
+// label, creators, which files and searches take line by line) and are
+// dropped from other fields, which keep their line breaks and tabs.
+QString cleanText(QString text, bool oneLine) {
+    for (QChar& c : text) {
+        if (c.category() != QChar::Other_Control) continue;
+        if (!oneLine && (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t')))
+            continue;
+        c = oneLine ? QLatin1Char(' ') : QChar(0xFFFF);
+    }
+    if (!oneLine) text.remove(QChar(0xFFFF));
+    return oneLine ? text.simplified() : text;
+}
+
+// The message with its text cleaned (other values as they are).
+BREditMetaDataMsg cleanMessage(const BREditMetaDataMsg& message) {
+    const int32_t type = message.editType();
+    const bool oneLine =
+        isKeywordEdit(type) || type == kVXMetadataEditLabel || type == kVXMetadataEditArtists;
+    const QVariant value = message.value();
+    if (value.type() == QVariant::String)
+        return BREditMetaDataMsg(type, cleanText(value.toString(), oneLine));
+    if (value.type() == QVariant::StringList) {
+        QStringList list = value.toStringList();
+        for (QString& entry : list)
+            entry = cleanText(entry, oneLine);
+        return BREditMetaDataMsg(type, list);
+    }
+    return message;
+}
+
 } // namespace
 
 BRUndoCmdEditMetaData::BRUndoCmdEditMetaData(IBRController* controller, BRGridController* gridController,
                                              const QList<VXExploreKey>& keys,
                                              const BREditMetaDataMsg& message)
     : mController(controller), mGridController(gridController),
-      mService(VXExploreService::sharedInstanceAddRef()), mKeys(keys), mMessage(message) {
+      mService(VXExploreService::sharedInstanceAddRef()), mKeys(keys), mMessage(cleanMessage(message)) {
     setText(tr("Edit Metadata"));
     // The edit's record is built here, on the creator's thread, not by the
     // pass on the command's own thread.

@@ -307,7 +307,10 @@ TEST_F(MetadataCmd, HostileKeywordTextsStoreNothingBrokenAndStayUndoable) {
         for (const QString& k : m.hierarchicalKeywords + m.keywords) {
             EXPECT_FALSE(k.trimmed().isEmpty()) << "an empty keyword was stored";
             EXPECT_FALSE(k.startsWith('|') || k.endsWith('|')) << k.toStdString();
+            for (const QChar c : k)
+                EXPECT_FALSE(c.category() == QChar::Other_Control) << "a control character in " << k.toStdString();
         }
+        EXPECT_FALSE(m.label.contains('\n'));
         // The sidecar the edit wrote is XML Exiv2 still reads.
         const QString sidecar = folder() + "/p0.xmp";
         if (QFile::exists(sidecar)) {
