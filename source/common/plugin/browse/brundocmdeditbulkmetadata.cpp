@@ -1,7 +1,6 @@
 #include "brundocmdeditbulkmetadata.h"
 
 #include "ibrcontroller.h"
-#include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
 
 namespace {
@@ -56,27 +55,6 @@ BRUndoCmdEditBulkMetaData::BRUndoCmdEditBulkMetaData(IBRController* controller,
 BRUndoCmdEditBulkMetaData::~BRUndoCmdEditBulkMetaData() {
     // The pass may still read the record.
     wait();
-}
-
-bool BRUndoCmdEditBulkMetaData::ensureFolderAccess() {
-    if (!BRUndoCmdEditMetaData::ensureFolderAccess()) return false;
-    if (mSnapshotsTaken) return true;
-    mSnapshotsTaken = true;
-    VXExploreService* catalog = service();
-    if (!catalog) return true;
-    for (const VXExploreKey& key : keys()) {
-        VXExploreBaseItemOwner item;
-        const VXResult err = catalog->readCopy(key, 16, item.out());
-        if (err) {
-            // The photo gets back only what the edit wrote.
-            if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
-            continue;
-        }
-        if (!item || !item.get()->hasMetadata()) continue;
-        VXExploreItemLocker lock(item.get());
-        mSnapshots.insert(key, item.get()->metadata());
-    }
-    return true;
 }
 
 QList<int32_t> BRUndoCmdEditBulkMetaData::editTypes() const {
@@ -158,13 +136,8 @@ VXResult BRUndoCmdEditBulkMetaData::restoreEdit(const VXExploreKey& key,
                                                 VXExploreMetadataProperties& metadata) {
     const auto found = mBefore.constFind(key);
     if (found == mBefore.constEnd()) return kVXNoErr;
-    const auto snapshot = mSnapshots.constFind(key);
-    if (snapshot != mSnapshots.constEnd()) {
-        // The record the photo had when the preset was applied, whole.
-        metadata = *snapshot;
-        return kVXNoErr;
-    }
-    // No record was kept: only what the edit wrote goes back.
+    // Only what the edit wrote goes back: a change made to another field
+    // since then stays.
     const M& before = *found;
     if (!addedKeywords(mRecord).isEmpty()) {
         metadata.setHierarchicalKeywords(before.hierarchicalKeywords, false);

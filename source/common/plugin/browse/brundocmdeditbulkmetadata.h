@@ -7,13 +7,10 @@
 // always written.
 //
 // It runs as the single-field edit does (BRUndoCmdEditMetaData: one photo
-// inline, more on its thread under the shared progress, one undo step).
-// Before it is pushed (ensureFolderAccess, which prepare() asks) it takes a
-// snapshot of each photo's whole record; every undo puts that snapshot back,
-// so the photos get the metadata they had when the preset was applied. A
-// photo that had no record then gets back only the fields the edit wrote. A
-// write that fails puts back the photos already written: the edit is
-// applied to all the photos or to none.
+// inline, more on its thread under the shared progress, one undo step);
+// undo puts back, on each photo, only the fields the edit wrote. A write
+// that fails puts back the photos already written: the edit is applied to
+// all the photos or to none.
 
 #include <QMap>
 
@@ -27,11 +24,6 @@ public:
     BRUndoCmdEditBulkMetaData(IBRController* controller, BRGridController* gridController,
                               const QList<VXExploreKey>& keys, const VXExploreMetadataProperties& record);
     ~BRUndoCmdEditBulkMetaData() override;
-
-    // The edit command's check, then the snapshots (taken once).
-    bool ensureFolderAccess() override;
-    // Whether a photo's record was kept for undo.
-    bool hasSnapshot(const VXExploreKey& key) const { return mSnapshots.contains(key); }
 
     const VXExploreMetadataProperties& record() const { return mRecord; }
     // The edit types (BREditMetaDataMsg) of the fields the record gives.
@@ -52,7 +44,4 @@ private:
     // Each photo's record before the last redo; undo takes the edited fields
     // from it. Written and read by the pass only.
     QMap<VXExploreKey, VXExploreMetadataProperties> mBefore;
-    // Each photo's whole record before the first redo.
-    QMap<VXExploreKey, VXExploreMetadataProperties> mSnapshots;
-    bool mSnapshotsTaken = false;
 };

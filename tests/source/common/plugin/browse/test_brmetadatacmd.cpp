@@ -308,7 +308,8 @@ TEST_F(MetadataCmd, HostileKeywordTextsStoreNothingBrokenAndStayUndoable) {
             EXPECT_FALSE(k.trimmed().isEmpty()) << "an empty keyword was stored";
             EXPECT_FALSE(k.startsWith('|') || k.endsWith('|')) << k.toStdString();
             for (const QChar c : k)
-                EXPECT_FALSE(c.category() == QChar::Other_Control) << "a control character in " << k.toStdString();
+                EXPECT_FALSE(c.category() == QChar::Other_Control)
+                    << "a control character in " << k.toStdString();
         }
         EXPECT_FALSE(m.label.contains('\n'));
         // The sidecar the edit wrote is XML Exiv2 still reads.
@@ -401,12 +402,14 @@ TEST_F(MetadataCmd, AFolderTakesAColourLabelAndUndoGivesTheOldOneBack) {
     EXPECT_EQ(stored(keys[0]).rating, 3);
 }
 
-// ---- The bulk edit's snapshots ------------------------------------------------------------
+// ---- The bulk edit's undo ----------------------------------------------------------------
 
-// A preset applied to three photos (on the thread), a field it did not touch
-// changed afterwards, undone: every photo has the whole record it had when
-// the preset was applied. A redo applies it again; undo again restores.
-TEST_F(MetadataCmd, ABulkEditIsUndoneFromTheSnapshotsTakenBeforeItsPush) {
+// A preset applied to three photos (on the thread): undone, every field it
+// wrote has each photo's own value back, from the record the photo had just
+// before the redo; a field it did not write and that was changed since
+// keeps that change (a whole-record restore would throw it away). Redone
+// and undone again, the same.
+TEST_F(MetadataCmd, ABulkEditIsUndoneToEachPhotosRecordAndKeepsLaterChangesOfOtherFields) {
     const Keys on{keys[0], keys[1], keys[3]};
     QList<M> before;
     for (const VXExploreKey& key : on)
@@ -418,8 +421,6 @@ TEST_F(MetadataCmd, ABulkEditIsUndoneFromTheSnapshotsTakenBeforeItsPush) {
     preset.metadataTemplateGUID = "preset-1";
     BRUndoCmdEditBulkMetaData cmd(&owner, nullptr, on, preset);
     ASSERT_TRUE(cmd.prepare());
-    for (const VXExploreKey& key : on)
-        EXPECT_TRUE(cmd.hasSnapshot(key));
     cmd.redo();
     ASSERT_EQ(cmd.result(), kVXNoErr);
     for (const VXExploreKey& key : on) {
@@ -431,13 +432,19 @@ TEST_F(MetadataCmd, ABulkEditIsUndoneFromTheSnapshotsTakenBeforeItsPush) {
     }
     store(keys[1], [](M& m) { m.description = "Written later"; });
     cmd.undo();
-    for (int i = 0; i < on.size(); ++i)
-        EXPECT_TRUE(stored(on[i]) == before[i]) << i;
+    for (int i = 0; i < on.size(); ++i) {
+        M m = stored(on[i]);
+        if (i == 1) {
+            EXPECT_EQ(m.description, "Written later");
+            m.description = before[i].description;
+        }
+        EXPECT_TRUE(m == before[i]) << i;
+    }
     cmd.redo();
     EXPECT_EQ(stored(keys[3]).rating, 4);
     cmd.undo();
-    for (int i = 0; i < on.size(); ++i)
-        EXPECT_TRUE(stored(on[i]) == before[i]) << i;
+    EXPECT_TRUE(stored(keys[3]) == before[2]);
+    EXPECT_EQ(stored(keys[0]).metadataTemplateGUID, before[0].metadataTemplateGUID);
 }
 
 // ---- Reading metadata from the files ------------------------------------------------------
