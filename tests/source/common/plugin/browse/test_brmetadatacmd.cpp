@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <exiv2/exiv2.hpp>
@@ -352,6 +353,32 @@ TEST_F(MetadataCmd, AnEditInAReadOnlyFolderFailsAndStaysUndoable) {
     EXPECT_NE(result, kVXErrCancelled);
     EXPECT_EQ(stored(keys[0]).rating, before);
     EXPECT_FALSE(QFile::exists(folder() + "/p0.xmp"));
+}
+
+// One photo is edited inline, without any progress; two run on the
+// command's thread under the progress titled "Edit Metadata" with the stage
+// "Saving Metadata", which can be cancelled.
+TEST_F(MetadataCmd, OnePhotoIsEditedInlineAndTwoUnderTheProgress) {
+    QStringList seen;
+    const auto connection = QObject::connect(
+        TessolProgressMgr::sharedInstance(), &TessolProgressMgr::stageBegun, [&](const QString& stage) {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<QProgressDialog*>(w))
+                    seen << dialog->windowTitle() + "|" + stage + "|" +
+                                (dialog->findChild<QPushButton*>() ? "cancellable" : "not cancellable");
+        });
+    BRUndoCmdEditMetaData one(&owner, nullptr, {keys[0]}, BREditMetaDataMsg(24, 1));
+    ASSERT_TRUE(one.prepare());
+    one.redo();
+    EXPECT_EQ(one.result(), kVXNoErr);
+    EXPECT_TRUE(seen.isEmpty());
+    BRUndoCmdEditMetaData two(&owner, nullptr, {keys[0], keys[1]}, BREditMetaDataMsg(24, 2));
+    ASSERT_TRUE(two.prepare());
+    two.redo();
+    EXPECT_EQ(two.result(), kVXNoErr);
+    EXPECT_EQ(seen, QStringList{"Edit Metadata|Saving Metadata|cancellable"});
+    EXPECT_EQ(stored(keys[1]).rating, 2);
+    QObject::disconnect(connection);
 }
 
 TEST_F(MetadataCmd, NothingToEditIsNotReady) {
