@@ -55,6 +55,8 @@
 #include "vx/framework/VXPreviewSvc.h"
 
 class BRBreadcrumbMgr;
+class BRSecondaryWindowController;
+class QAbstractButton;
 class QAction;
 class QLabel;
 class QMenu;
@@ -1440,4 +1442,39 @@ private:
     // The location the option was last decided for from the remembered
     // roots.
     VXExploreKey mSubfolderKey;
+
+    // ---- Second window ("dual mode") (brcontrollersecondary.cpp) -------------
+public:
+    // The second windows' controllers (the main window makes at most one);
+    // the browse controller asks them for breadcrumbs, status texts, item
+    // refreshes and preview reprocessing. Its own location listener.
+    void addSecondaryWindowController(BRSecondaryWindowController* controller);
+    void removeSecondaryWindowController(BRSecondaryWindowController* controller);
+    QList<BRSecondaryWindowController*> secondaryWindowControllers() const {
+        return mSecondaryWindowControllers;
+    }
+    // The first one (null while there is none).
+    BRSecondaryWindowController* secondaryWindowController() const;
+    // Made on the first request to show the second display.
+    BRSecondaryWindowController* createSecondaryWindowController(QAbstractButton* dualModeButton);
+    // Deletes them while the list and the views they use still exist.
+    void deleteSecondaryWindowControllers();
+    void updateSecondaryBreadcrumbs();
+    void updateSecondaryStatusText();
+    void refreshSecondaryCurrentItem();
+    void reprocessSecondaryPhotoPreview(const VXExploreKey& key);
+    // The flag a BRAutoAdvanceRulesEnabled raises around a command.
+    bool& autoAdvanceRulesFlag() { return mAutoAdvance; }
+    // Other names of the tag edits.
+    bool setRatingForKeys(const QList<VXExploreKey>& keys, int32_t rating) { return setRating(keys, rating); }
+    bool setColorLabelForKeys(const QList<VXExploreKey>& keys, const QString& label) {
+        return setColorLabel(keys, label);
+    }
+    bool setUserFlagForKeys(const QList<VXExploreKey>& keys, int32_t flag) {
+        return setLikeState(keys, flag);
+    }
+
+private:
+    QList<BRSecondaryWindowController*> mSecondaryWindowControllers;
+    bool mDeletingSecondaryWindows = false;
 };
