@@ -382,6 +382,8 @@ void BRSecondaryWindowController::windowFirstShown() {
         // The two windows start on different kinds of view.
         const int mode = mBrowseController->isGridView() ? 1 : 0;
         mWindow->onViewModeChanged(TessolViewModeWidget::ViewMode(mode));
+    } else {
+        mPickViewOnBrowse = true;
     }
     connect(this, &BRSecondaryWindowController::viewModeChanged, this,
             &BRSecondaryWindowController::onSecondaryWindowViewModeChanged, Qt::UniqueConnection);
@@ -406,7 +408,11 @@ void BRSecondaryWindowController::onPluginSwitched(SXPlugin* plugin) {
         mWindow->setAvailableViewModes({0, 1, 3});
         // Back from another module: the view the window had. Without such a
         // switch the window keeps its view (rather than leaving none active).
-        const int mode = mViewModeBeforeSwitch >= 0 ? mViewModeBeforeSwitch : mViewMode;
+        int mode = mViewModeBeforeSwitch >= 0 ? mViewModeBeforeSwitch : mViewMode;
+        if (mPickViewOnBrowse && mBrowseController) {
+            mPickViewOnBrowse = false;
+            mode = mBrowseController->isGridView() ? 1 : 0;
+        }
         if (mode >= 0) mWindow->onViewModeChanged(TessolViewModeWidget::ViewMode(mode));
         mPluginInterface = plugin->pluginInterface();
     } else if (SXPluginMgr::isProcessPlugin(plugin)) {

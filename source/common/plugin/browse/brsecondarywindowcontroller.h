@@ -190,4 +190,7 @@ private:
     // True while show() brings the window up (the view is activated before
     // the window is visible).
     bool mShowing = false;
+    // The first show came while another module (or none) was current: the
+    // view is chosen when the browse module becomes current.
+    bool mPickViewOnBrowse = false;
 };
