@@ -1474,6 +1474,27 @@ public:
         return setLikeState(keys, flag);
     }
 
+    // The test route's view of the second window.
+    // Turns dual mode on or off through the host; true when it is so now.
+    Q_INVOKABLE bool showDualMode(bool on);
+    // "visible|view mode|selected count|shown photo's file name|status text|
+    // grid columns|full screen" ("0" without a second window).
+    Q_INVOKABLE QString dualModeState();
+    // Selects the photos at the paths in the second window's grid.
+    Q_INVOKABLE int dualModeSelectPaths(const QStringList& paths);
+    Q_INVOKABLE bool dualModeShowView(int mode);
+    // Presses one of the second window's own shortcuts ("3", "6", "P", "Esc").
+    Q_INVOKABLE bool dualModePressShortcut(const QString& portableText);
+    // Sends a key the window does not own to it (it goes to the main window).
+    Q_INVOKABLE bool dualModeSendKey(const QString& portableText);
+    // The context menu's entries as "text=1" (enabled) or "text=0", with
+    // the submenus' entries after theirs; empty when it would only beep.
+    Q_INVOKABLE QStringList dualModeMenuEntries();
+    Q_INVOKABLE bool dualModeSetGridColumns(int columns);
+    Q_INVOKABLE bool grabDualMode(const QString& path);
+    Q_INVOKABLE QVariantList dualModeGeometry();
+    Q_INVOKABLE void dualModeMoveTo(int x, int y);
+
 private:
     QList<BRSecondaryWindowController*> mSecondaryWindowControllers;
     bool mDeletingSecondaryWindows = false;
