@@ -1,11 +1,14 @@
 #include "brsecondarygridcontroller.h"
 
+#include <algorithm>
+
 #include "brgridcontroller.h"
 #include "brgridview.h"
 #include "brmodeladaptor.h"
 #include "brsecondarywindowcontroller.h"
 #include "sxsettings.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
 #include "vx/widgets/browser/TessolSharedSelection.h"
 
 // The grid's part that listens to the shared selection. The selection keeps
@@ -86,6 +89,23 @@ void BRSecondaryGridController::updatePositions(bool resized) {
     // for the keys leaving and entering this view go to the one cache both
     // grids draw from.
     BRGridControllerBase::updatePositions(resized);
+}
+
+void BRSecondaryGridController::relayout(bool resetScroll) {
+    TessolGraphicsView* v = view();
+    const int32_t columns = numColumns();
+    if (v && v->viewport() && columns > 0) {
+        // The layout's own margin and spacing (8 pixels each).
+        constexpr int32_t kMargin = 8, kSpacing = 8;
+        const int32_t room = v->viewport()->width() - 2 * kMargin - (columns - 1) * kSpacing;
+        const QSize cell = cellSize();
+        if (room > 0 && cell.width() > 0) {
+            const int32_t width = std::max(16, room / columns);
+            const int32_t height = std::max(16, int32_t(int64_t(cell.height()) * width / cell.width()));
+            if (width != cell.width()) setCellSize(QSize(width, height));
+        }
+    }
+    BRGridControllerBase::relayout(resetScroll);
 }
 
 void BRSecondaryGridController::onSelectionChangeMessage() {

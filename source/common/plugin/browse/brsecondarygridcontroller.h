@@ -38,6 +38,9 @@ public:
     void activate() override;
     void deactivate() override;
     void updatePositions(bool resized) override;
+    // The cells take the view's width in the chosen number of columns (the
+    // second window's zoom is a column count, not a cell size).
+    void relayout(bool resetScroll) override;
 
     // The main grid answers these.
     void updateCacheSize() override;
