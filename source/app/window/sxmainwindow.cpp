@@ -2149,8 +2149,9 @@ void SXMainWindow::setSecondaryWindowVisible(bool visible) {
         second = secondaryWindowController(visible);
     if (visible && !second) {
         // Without the browse module's controller nothing opens: the button
-        // shows it and the stored choice is left as it was.
+        // shows it; the choice is stored for a start that has one.
         notAvailable("The secondary display window");
+        settings()->setSecondaryDisplayVisible(visible);
         const QSignalBlocker block(mUi->mDualModeToolButton);
         mUi->mDualModeToolButton->setChecked(false);
         return;
