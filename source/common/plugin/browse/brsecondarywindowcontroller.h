@@ -76,6 +76,8 @@ public:
     bool isFullScreen() const;
     bool isVisible() const;
     void setVisibilityCallback(std::function<void(bool)> callback);
+    // The host's other name for it.
+    void setCallback(std::function<void(bool)> callback) { setVisibilityCallback(std::move(callback)); }
     void windowFirstShown();
 
     // ---- Views ---------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
@@ -593,6 +594,37 @@ TEST_F(SecondaryWindow, KeysTheWindowDoesNotOwnGoToTheMainWindow) {
     EXPECT_EQ(mSecond->window()->shortcuts().size(), 27);
     mSecond->hide();
     EXPECT_FALSE(mSecond->window()->ownsShortcutKey(QKeySequence(Qt::Key_Escape)));
+}
+
+TEST_F(SecondaryWindow, PreviewModeFollowsTheMainWindowBothWaysWithoutALoop) {
+    mSecond->show();
+    QComboBox* mainCombo = mHost.combo;
+    QComboBox* ownCombo = mSecond->window()->previewModeComboBox();
+    QSignalSpy mainChanges(mainCombo, qOverload<int>(&QComboBox::currentIndexChanged));
+    QSignalSpy ownChanges(ownCombo, qOverload<int>(&QComboBox::currentIndexChanged));
+    mainCombo->setCurrentIndex(0);
+    mainCombo->setCurrentIndex(1);
+    EXPECT_EQ(ownCombo->currentIndex(), 1);
+    ownCombo->setCurrentIndex(0);
+    EXPECT_EQ(mainCombo->currentIndex(), 0);
+    // Each change went once each way: the mirror never came back.
+    EXPECT_LE(mainChanges.count(), 3);
+    EXPECT_EQ(ownChanges.count(), 1);
+}
+
+TEST_F(SecondaryWindow, MinimisingEitherWindowMinimisesBoth) {
+    mHost.main.show();
+    mSecond->show();
+    pumpFor(50);
+    mSecond->window()->showMinimized();
+    pumpFor(50);
+    EXPECT_TRUE(mHost.main.windowState() & Qt::WindowMinimized);
+    mHost.main.showNormal();
+    mSecond->window()->showNormal();
+    pumpFor(50);
+    mHost.main.showMinimized();
+    pumpFor(50);
+    EXPECT_TRUE(mSecond->window()->windowState() & Qt::WindowMinimized);
 }
 
 TEST_F(SecondaryWindow, GeometryThatCannotBePlacedFallsBackToTheScreenRule) {
