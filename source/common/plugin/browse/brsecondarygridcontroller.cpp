@@ -142,5 +142,10 @@ QList<VXExploreKey> BRSecondaryGridController::groupedJpgKeysForRawKeys(const QL
 }
 
 void BRSecondaryGridController::shutdownController() {
+    // Letting go of the cache also takes it from the model the grids share:
+    // the main grid's cache goes back to the model.
     setBrowserCache(nullptr, false);
+    if (BRModelAdaptor* model = browseModel())
+        if (mMainGridController && mMainGridController->gridCache())
+            model->setBrowserCache(mMainGridController->gridCache());
 }

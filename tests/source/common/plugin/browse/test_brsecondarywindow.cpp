@@ -663,6 +663,9 @@ TEST_F(SecondaryWindow, TearDownLeavesNothingBehind) {
     EXPECT_TRUE(mainGrid()->linkedControllers().isEmpty());
     EXPECT_EQ(shared->listenerCount(), 0);
     EXPECT_TRUE(window.isNull());
+    // The thumbnail cache the grids shared stays the model's and the main grid's.
+    ASSERT_NE(mainGrid()->gridCache(), nullptr);
+    EXPECT_EQ(mPlugin->controller()->browserModel()->browserCache(), mainGrid()->gridCache());
     // The main grid goes on selecting alone.
     mainGrid()->selectBrowseItem(mPhotos[0], true, 1);
     EXPECT_TRUE(mainGrid()->isSelected(mPhotos[0]));
