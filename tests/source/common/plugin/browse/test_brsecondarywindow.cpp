@@ -25,6 +25,8 @@
 #include "brgridview.h"
 #include "brmodeladaptor.h"
 #include "brplugin.h"
+#include "brsecondarycomparecontroller.h"
+#include "brsecondarydetailcontroller.h"
 #include "brsecondarygridcontroller.h"
 #include "brsecondarywindow.h"
 #include "brsecondarywindowcontroller.h"
@@ -33,6 +35,8 @@
 #include "qt_pump.h"
 #include "sxplugin.h"
 #include "sxsettings.h"
+#include "sxutils.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
@@ -625,6 +629,29 @@ TEST_F(SecondaryWindow, MinimisingEitherWindowMinimisesBoth) {
     mHost.main.showMinimized();
     pumpFor(50);
     EXPECT_TRUE(mSecond->window()->windowState() & Qt::WindowMinimized);
+}
+
+TEST_F(SecondaryWindow, AScreenChangeReReadsTheDisplayProfileForEveryPage) {
+    VXColorProfileOwner adobe;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, adobe.out()), kVXNoErr);
+    size_t size = 0;
+    const uint8_t* icc = VXColorProfileGetICCData(adobe.get(), &size);
+    const QByteArray data(reinterpret_cast<const char*>(icc), int(size));
+    const QString before = mSecond->displayProfileName();
+    SXUtils::setMonitorProfileReaderForTesting([&](int) { return data; });
+    mSecond->show();
+    mSecond->onScreenChanged(QGuiApplication::primaryScreen());
+    QString expected;
+    ASSERT_EQ(SXUtils::getMonitorColorProfile(mSecond->window(), &expected), kVXNoErr);
+    EXPECT_NE(expected, before);
+    EXPECT_EQ(mSecond->displayProfileName(), expected);
+    EXPECT_EQ(mSecond->detailController()->displayProfileName(), expected);
+    EXPECT_EQ(mSecond->compareController()->monitorProfile(), expected);
+    EXPECT_EQ(secondGrid()->displayProfile(), expected);
+    // No screen: the profile is read all the same, nothing is logged of it.
+    mSecond->onScreenChanged(nullptr);
+    EXPECT_EQ(mSecond->displayProfileName(), expected);
+    SXUtils::setMonitorProfileReaderForTesting({});
 }
 
 TEST_F(SecondaryWindow, GeometryThatCannotBePlacedFallsBackToTheScreenRule) {
