@@ -1,6 +1,12 @@
 #include "vx/widgets/TessolApplication.h"
 
+#include <QAction>
+#include <QCoreApplication>
 #include <QFileOpenEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QMenuBar>
+#include <QShortcut>
 #include <QMenu>
 #include <QPointer>
 
@@ -26,6 +32,69 @@ bool TessolApplication::event(QEvent* event) {
 
 namespace {
 QPointer<TessolMainWindow> gActive;
+QPointer<QWidget> gActiveTopLevel;
+
+bool matches(const QAction* action, const QKeySequence& sequence) {
+    return action && action->isEnabled() && action->shortcuts().contains(sequence);
+}
+
+// The window's actions, then those of its menus, depth first.
+QAction* findAction(const QList<QAction*>& actions, const QKeySequence& sequence, int depth) {
+    if (depth > 8) return nullptr;
+    for (QAction* a : actions)
+        if (matches(a, sequence)) return a;
+    for (QAction* a : actions)
+        if (QMenu* menu = a ? a->menu() : nullptr)
+            if (QAction* found = findAction(menu->actions(), sequence, depth + 1)) return found;
+    return nullptr;
+}
+} // namespace
+
+bool TessolMainWindow::triggerActionOrShortcut(const QKeySequence& sequence) {
+    if (sequence.isEmpty()) return false;
+    QList<QAction*> actions = this->actions();
+    if (QMenuBar* bar = menuBar()) actions += bar->actions();
+    QAction* action = findAction(actions, sequence, 0);
+    if (!action) {
+        for (QAction* a : findChildren<QAction*>())
+            if (matches(a, sequence)) {
+                action = a;
+                break;
+            }
+    }
+    if (action) {
+        action->trigger();
+        return true;
+    }
+    for (QShortcut* shortcut : findChildren<QShortcut*>()) {
+        if (shortcut->isEnabled() && shortcut->key() == sequence) {
+            emit shortcut->activated();
+            return true;
+        }
+    }
+    // A plain key (Return, a letter): the widget that has the focus here.
+    const int combined = sequence[0];
+    const auto key = Qt::Key(combined & ~int(Qt::KeyboardModifierMask));
+    const auto modifiers = Qt::KeyboardModifiers(combined & int(Qt::KeyboardModifierMask));
+    QWidget* target = focusWidget() ? focusWidget() : this;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(target, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+    QCoreApplication::sendEvent(target, &release);
+    return false;
+}
+
+bool TessolMainWindow::emitAboutToTriggerShortcut(const QKeySequence& sequence) {
+    return triggerActionOrShortcut(sequence);
+}
+
+void TessolMainWindow::setActiveWindow(QWidget* window) {
+    gActiveTopLevel = window;
+    if (auto* main = qobject_cast<TessolMainWindow*>(window)) gActive = main;
+}
+
+QWidget* TessolMainWindow::activeTopLevelWindow() {
+    return gActiveTopLevel.data();
 }
 
 TessolMainWindow::TessolMainWindow(QWidget* parent) : QMainWindow(parent) {

@@ -13,6 +13,9 @@ TessolSmallBigSliderWidget::TessolSmallBigSliderWidget(QWidget* parent)
     layout->addWidget(mSlider);
     mSlider->setFocusPolicy(Qt::NoFocus);
     connect(mSlider, &QSlider::valueChanged, this, &TessolSmallBigSliderWidget::valueChanged);
+    connect(mSlider, &QSlider::sliderPressed, this, &TessolSmallBigSliderWidget::sliderPressed);
+    connect(mSlider, &QSlider::sliderMoved, this, &TessolSmallBigSliderWidget::sliderMoved);
+    connect(mSlider, &QSlider::sliderReleased, this, &TessolSmallBigSliderWidget::sliderReleased);
 }
 
 void TessolSmallBigSliderWidget::setRange(int minimum, int maximum) {
@@ -39,6 +42,15 @@ bool TessolSmallBigSliderWidget::invertedAppearance() const {
 void TessolSmallBigSliderWidget::setSingleStep(int step) {
     mSlider->setSingleStep(step);
 }
+void TessolSmallBigSliderWidget::setPageStep(int step) {
+    mSlider->setPageStep(step);
+}
+int TessolSmallBigSliderWidget::singleStep() const {
+    return mSlider->singleStep();
+}
+int TessolSmallBigSliderWidget::pageStep() const {
+    return mSlider->pageStep();
+}
 
 // With an inverted appearance the large end is the minimum.
 bool TessolSmallBigSliderWidget::canStepUp() const {
@@ -51,12 +63,14 @@ bool TessolSmallBigSliderWidget::canStepDown() const {
 bool TessolSmallBigSliderWidget::stepUp() {
     if (!canStepUp()) return false;
     setValue(value() + (invertedAppearance() ? -1 : 1) * mSlider->singleStep());
+    emit didStep(float(value()));
     return true;
 }
 
 bool TessolSmallBigSliderWidget::stepDown() {
     if (!canStepDown()) return false;
     setValue(value() + (invertedAppearance() ? 1 : -1) * mSlider->singleStep());
+    emit didStep(float(value()));
     return true;
 }
 

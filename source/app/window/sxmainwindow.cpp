@@ -77,6 +77,7 @@
 #include "brgridcontroller.h"
 #include "sxfileopservice.h"
 #include "brplugin.h"
+#include "brsecondarywindowcontroller.h"
 #include "vx/framework/VXExploreService.h"
 #include "sxdocfilmstripleader.h"
 #include "sxfilmstrip.h"
@@ -905,6 +906,9 @@ void SXMainWindow::closeEvent(QCloseEvent* event) {
             return;
         }
     }
+    // The second window goes with the main window; its stored visibility
+    // stays for the next start.
+    if (BRSecondaryWindowController* second = secondaryWindowController(false)) second->hide();
     // The window's own geometry is saved, not the full-screen preview's.
     BRFullscreenPreviewController::sharedInstance()->stopFullScreenPreviewBrowse();
     saveWindowGeometry();
@@ -2123,17 +2127,56 @@ QWidget* SXMainWindow::toolWellNDE() {
     return mUi->mToolWellNDE;
 }
 
-void SXMainWindow::setSecondaryWindowCallback(std::function<void(bool)>) {
-    // No secondary window controller in this build: the callback is dropped.
+BRSecondaryWindowController* SXMainWindow::secondaryWindowController(bool create) {
+    BRPlugin* plugin = BRPlugin::existingInstance();
+    BRController* controller = plugin ? plugin->controller() : nullptr;
+    if (!controller) return nullptr;
+    BRSecondaryWindowController* second = controller->secondaryWindowController();
+    if (!second && create) second = controller->createSecondaryWindowController(mUi->mDualModeToolButton);
+    return second;
+}
+
+void SXMainWindow::setSecondaryWindowCallback(std::function<void(bool)> callback) {
+    // A callback given before the controller exists is dropped.
+    if (BRSecondaryWindowController* second = secondaryWindowController(false))
+        second->setVisibilityCallback(std::move(callback));
 }
 
 void SXMainWindow::setSecondaryWindowVisible(bool visible) {
-    // The secondary display needs the browse module's controller; the choice
-    // is still stored, and the button shows that nothing opened.
-    if (visible) notAvailable("The secondary display window");
+    BRSecondaryWindowController* second = nullptr;
+    // The host program's runs never use the secondary display.
+    if (SXApplication::launchHost() == SXApplication::kLaunchStandalone)
+        second = secondaryWindowController(visible);
+    if (visible && !second) {
+        // Without the browse module's controller nothing opens: the button
+        // shows it; the choice is stored for a start that has one.
+        notAvailable("The secondary display window");
+        settings()->setSecondaryDisplayVisible(visible);
+        const QSignalBlocker block(mUi->mDualModeToolButton);
+        mUi->mDualModeToolButton->setChecked(false);
+        return;
+    }
+    if (second) {
+        if (visible)
+            second->show();
+        else
+            second->hide();
+    }
     settings()->setSecondaryDisplayVisible(visible);
-    const QSignalBlocker block(mUi->mDualModeToolButton);
-    mUi->mDualModeToolButton->setChecked(false);
+}
+
+bool SXMainWindow::isSecondaryWindowVisible() {
+    BRSecondaryWindowController* second = secondaryWindowController(false);
+    return second && second->isVisible();
+}
+
+void SXMainWindow::setSecondaryWindowFullScreen(bool on) {
+    if (BRSecondaryWindowController* second = secondaryWindowController(false)) second->setFullScreen(on);
+}
+
+bool SXMainWindow::isSecondaryWindowFullScreen() {
+    BRSecondaryWindowController* second = secondaryWindowController(false);
+    return second && second->isFullScreen();
 }
 
 int SXMainWindow::addControlsWidget(TessolPaneControlsWidget* pane) {

@@ -49,6 +49,7 @@ class QDropEvent;
 class SXDoc;
 class SXLocalServerRouter;
 class SXMainWindowFiles;
+class BRSecondaryWindowController;
 class QMenuBar;
 class KMFPluginInfo;
 class KMFPluginInterface;
@@ -311,11 +312,15 @@ public:
     TessolPanes* controlPanes() override;
 
     // ---- KMFHost: secondary display, panes and side panels ------------------------------------
+    // Over the browse module's second window controller, made on the first
+    // request to show it (none without the browse module's controller).
     void setSecondaryWindowCallback(std::function<void(bool)> callback) override;
     void setSecondaryWindowVisible(bool visible) override;
-    bool isSecondaryWindowVisible() override { return false; }
-    void setSecondaryWindowFullScreen(bool) override {}
-    bool isSecondaryWindowFullScreen() override { return false; }
+    bool isSecondaryWindowVisible() override;
+    void setSecondaryWindowFullScreen(bool on) override;
+    bool isSecondaryWindowFullScreen() override;
+    // The second window's controller; made when asked and there is none.
+    BRSecondaryWindowController* secondaryWindowController(bool create);
     int addControlsWidget(TessolPaneControlsWidget* pane) override;
     void removeControlsWidget(TessolPaneControlsWidget* pane) override;
     void setPaneVisible(TessolPaneControlsWidget* pane, bool visible) override;

@@ -1519,10 +1519,17 @@ TEST(SXMainWindowServices, BadInputAnswersCodesOrNeutralValues) {
         EXPECT_FALSE(host->filmstrip()->currentKey(nullptr).isValid());
         EXPECT_EQ(host->ratingWidget(), nullptr);
         EXPECT_FALSE(host->isSecondaryWindowVisible());
+        // The browse module's controller is there: dual mode really opens
+        // the second window, and the button follows without a click.
         host->setSecondaryWindowVisible(true);
-        EXPECT_FALSE(ui().mDualModeToolButton->isChecked()); // nothing opened
+        EXPECT_TRUE(host->isSecondaryWindowVisible());
+        EXPECT_TRUE(ui().mDualModeToolButton->isChecked());
         EXPECT_TRUE(SXSettings::sharedInstance()->secondaryDisplayVisible());
+        EXPECT_FALSE(host->isSecondaryWindowFullScreen());
         host->setSecondaryWindowVisible(false);
+        EXPECT_FALSE(host->isSecondaryWindowVisible());
+        EXPECT_FALSE(ui().mDualModeToolButton->isChecked());
+        EXPECT_FALSE(SXSettings::sharedInstance()->secondaryDisplayVisible());
         // A closed window still answers.
         w->close();
         EXPECT_TRUE(w->isClosing());

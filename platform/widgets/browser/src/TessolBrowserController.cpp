@@ -55,6 +55,8 @@ TessolBrowserController::TessolBrowserController(TessolGraphicsView* view, Tesso
 }
 
 TessolBrowserController::~TessolBrowserController() {
+    if (mSharedSelection) mSharedSelection->detach(this);
+    mSharedSelection = nullptr;
     if (mView && mView->browserController() == this) {
         mView->setBrowserController(nullptr);
         mView->setScene(nullptr);
@@ -165,11 +167,18 @@ void TessolBrowserController::setContents(const QList<VXExploreKey>& keys,
     mSelection.clear();
     mSelection.setCount(int32_t(mKeys.size()));
     mLayout.setCount(int32_t(mKeys.size()));
+    // A grid that follows a shared selection keeps the shared one (a grid
+    // that gets the keys after the selection was made shows it too).
+    if (keepSelection && mSharedSelection) {
+        kept = mSharedSelection->selectedKeys();
+        current = mSharedSelection->currentKey();
+    }
     for (const VXExploreKey& key : kept)
         mSelection.setSelected(getGridItemPosition(key), true);
     if (current.isValid() && getGridItemPosition(current) >= 0)
         mSelection.setCurrent(getGridItemPosition(current));
     relayout(true);
+    if (!keepSelection) publishSelection();
     if (!kept.isEmpty()) emit browseItemSelectionChanged();
     emit itemsInitialized(int32_t(mKeys.size()));
 }
@@ -668,7 +677,45 @@ void TessolBrowserController::selectionChanged(bool moved) {
         const VXExploreKey current = mostSelectedKey();
         if (current.isValid()) ensureItemVisible(current);
     }
+    notifySelectionChanged();
+}
+
+void TessolBrowserController::notifySelectionChanged() {
+    publishSelection();
     emit browseItemSelectionChanged();
+}
+
+void TessolBrowserController::publishSelection() {
+    if (mSharedSelection && !mSharedSelection->isPublishing())
+        mSharedSelection->publish(this, selectionKeys(), mostSelectedKey());
+}
+
+void TessolBrowserController::setSharedSelection(VXSharedSelection* selection) {
+    if (selection == mSharedSelection) return;
+    if (mSharedSelection) mSharedSelection->detach(this);
+    mSharedSelection = selection;
+    if (!selection) return;
+    selection->attach(this);
+    applySharedSelection(selection->selectedKeys(), selection->currentKey());
+}
+
+IVXSharedSelection* TessolBrowserController::selectionObject() const {
+    return mSharedSelection;
+}
+
+void TessolBrowserController::forgetSharedSelection(VXSharedSelection* selection) {
+    if (mSharedSelection == selection) mSharedSelection = nullptr;
+}
+
+void TessolBrowserController::applySharedSelection(const QList<VXExploreKey>& keys,
+                                                   const VXExploreKey& current) {
+    mSelection.clear();
+    for (const VXExploreKey& key : keys)
+        mSelection.setSelected(getGridItemPosition(key), true);
+    const int32_t c = getGridItemPosition(current);
+    if (c >= 0) mSelection.setCurrent(c);
+    for (auto& [index, item] : mLive)
+        item->update();
 }
 
 void TessolBrowserController::selectBrowseItem(const VXExploreKey& key, bool state, int32_t flags) {
@@ -705,6 +752,7 @@ void TessolBrowserController::clearSelectedBrowseItems(bool notify) {
     if (!mSelection.clear() || !commitSelection(std::move(before))) return;
     for (auto& [index, item] : mLive)
         item->update();
+    publishSelection();
     if (notify) emit browseItemSelectionChanged();
 }
 

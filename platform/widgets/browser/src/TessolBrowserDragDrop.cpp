@@ -500,6 +500,7 @@ bool TessolBrowserController::deselectBrowseItem(const VXExploreKey& key, bool n
     auto before = selectionSnapshot();
     if (i < 0 || !mSelection.setSelected(i, false) || !commitSelection(std::move(before))) return false;
     if (BrowserItem* item = browserItemForKey(key)) item->update();
+    publishSelection();
     if (notify) emit browseItemSelectionChanged();
     return true;
 }
@@ -535,6 +536,7 @@ void TessolBrowserController::setBrowserItemsSelectedByPath(const QList<VXQtPath
     if (!changed) return;
     for (auto& [index, item] : mLive)
         item->update();
+    publishSelection();
     if (notify) emit browseItemSelectionChanged();
 }
 

@@ -1,4 +1,5 @@
 #include "vx/widgets/browser/TessolBrowserModel.h"
+#include "vx/widgets/browser/TessolSharedSelection.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -74,9 +75,15 @@ TessolBrowserModel::TessolBrowserModel(QObject* parent) : QObject(parent) {
 }
 
 TessolBrowserModel::~TessolBrowserModel() {
+    delete mSharedSelection;
     QMutexLocker lock(&mOverrideLock);
     for (TessolBrowserPreviewParams* p : mOverrides)
         p->Release();
+}
+
+VXSharedSelection* TessolBrowserModel::sharedSelection() {
+    if (!mSharedSelection) mSharedSelection = new VXSharedSelection();
+    return mSharedSelection;
 }
 
 VXResult TessolBrowserModel::explorePath(const VXQtPath& path, const VXQtPathFilter& filter, int32_t a,

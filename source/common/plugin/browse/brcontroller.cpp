@@ -283,6 +283,8 @@ BRController::BRController(KMFHost* host) : mHost(host) {
 }
 
 BRController::~BRController() {
+    // The second windows use the grid, the model and this list: they go first.
+    deleteSecondaryWindowControllers();
     releaseMenus();
     // The metadata pane may outlive the controller in the window's column.
     if (mMetaDataPane) mMetaDataPane->setController(nullptr);
@@ -1115,6 +1117,7 @@ void BRController::reprocessPhotoPreviews() {
         VXQtPath path;
         if (mCatalog->pathForKey(key, &path) == kVXNoErr && !path.isEmpty()) paths.append(path.toString());
         if (mGridLink && mGridLink->containsKey(key)) mGridLink->processPreview(key);
+        reprocessSecondaryPhotoPreview(key);
         done.append(guid);
     }
     // The previews the service holds for these photos are dropped, so the

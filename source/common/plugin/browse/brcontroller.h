@@ -55,6 +55,8 @@
 #include "vx/framework/VXPreviewSvc.h"
 
 class BRBreadcrumbMgr;
+class BRSecondaryWindowController;
+class QAbstractButton;
 class QAction;
 class QLabel;
 class QMenu;
@@ -1461,4 +1463,60 @@ private:
     // The location the option was last decided for from the remembered
     // roots.
     VXExploreKey mSubfolderKey;
+
+    // ---- Second window ("dual mode") (brcontrollersecondary.cpp) -------------
+public:
+    // The second windows' controllers (the main window makes at most one);
+    // the browse controller asks them for breadcrumbs, status texts, item
+    // refreshes and preview reprocessing. Its own location listener.
+    void addSecondaryWindowController(BRSecondaryWindowController* controller);
+    void removeSecondaryWindowController(BRSecondaryWindowController* controller);
+    QList<BRSecondaryWindowController*> secondaryWindowControllers() const {
+        return mSecondaryWindowControllers;
+    }
+    // The first one (null while there is none).
+    BRSecondaryWindowController* secondaryWindowController() const;
+    // Made on the first request to show the second display.
+    BRSecondaryWindowController* createSecondaryWindowController(QAbstractButton* dualModeButton);
+    // Deletes them while the list and the views they use still exist.
+    void deleteSecondaryWindowControllers();
+    void updateSecondaryBreadcrumbs();
+    void updateSecondaryStatusText();
+    void refreshSecondaryCurrentItem();
+    void reprocessSecondaryPhotoPreview(const VXExploreKey& key);
+    // The flag a BRAutoAdvanceRulesEnabled raises around a command.
+    bool& autoAdvanceRulesFlag() { return mAutoAdvance; }
+    // Other names of the tag edits.
+    bool setRatingForKeys(const QList<VXExploreKey>& keys, int32_t rating) { return setRating(keys, rating); }
+    bool setColorLabelForKeys(const QList<VXExploreKey>& keys, const QString& label) {
+        return setColorLabel(keys, label);
+    }
+    bool setUserFlagForKeys(const QList<VXExploreKey>& keys, int32_t flag) {
+        return setLikeState(keys, flag);
+    }
+
+    // The test route's view of the second window.
+    // Turns dual mode on or off through the host; true when it is so now.
+    Q_INVOKABLE bool showDualMode(bool on);
+    // "visible|view mode|selected count|shown photo's file name|status text|
+    // grid columns|full screen" ("0" without a second window).
+    Q_INVOKABLE QString dualModeState();
+    // Selects the photos at the paths in the second window's grid.
+    Q_INVOKABLE int dualModeSelectPaths(const QStringList& paths);
+    Q_INVOKABLE bool dualModeShowView(int mode);
+    // Presses one of the second window's own shortcuts ("3", "6", "P", "Esc").
+    Q_INVOKABLE bool dualModePressShortcut(const QString& portableText);
+    // Sends a key the window does not own to it (it goes to the main window).
+    Q_INVOKABLE bool dualModeSendKey(const QString& portableText);
+    // The context menu's entries as "text=1" (enabled) or "text=0", with
+    // the submenus' entries after theirs; empty when it would only beep.
+    Q_INVOKABLE QStringList dualModeMenuEntries();
+    Q_INVOKABLE bool dualModeSetGridColumns(int columns);
+    Q_INVOKABLE bool grabDualMode(const QString& path);
+    Q_INVOKABLE QVariantList dualModeGeometry();
+    Q_INVOKABLE void dualModeMoveTo(int x, int y);
+
+private:
+    QList<BRSecondaryWindowController*> mSecondaryWindowControllers;
+    bool mDeletingSecondaryWindows = false;
 };

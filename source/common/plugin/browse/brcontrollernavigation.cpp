@@ -548,6 +548,7 @@ void BRController::locationChanged() {
     if (!strategy || !mViewLocation) return;
     if (mBreadcrumbs && !strategy->buildBreadcrumbs(mBreadcrumbs))
         mBreadcrumbs->updateBreadcrumbs(mViewStrategyType, mViewLocation->key());
+    updateSecondaryBreadcrumbs();
     emit folderBrowsed(mViewLocation->key());
 }
 

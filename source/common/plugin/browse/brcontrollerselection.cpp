@@ -292,6 +292,7 @@ void BRController::updateStatusText() {
         state.currentIndexInSelection =
             int32_t(mGridController->sortedSelectionKeys().indexOf(mGridController->mostSelectedKey()));
     bar->setNumberOfItemsText(statusTextFor(state));
+    updateSecondaryStatusText();
 }
 
 void BRController::updateEditButtons() {

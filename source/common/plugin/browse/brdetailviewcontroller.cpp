@@ -560,20 +560,37 @@ VXResult BRDetailViewController::photoSize(const VXExploreKey& key, QSize* outSi
     return kVXNoErr;
 }
 
+BRDetailViewIterator* BRDetailViewController::photoIterator() const {
+    return mBrowse ? mBrowse->detailViewIterator() : nullptr;
+}
+
+void BRDetailViewController::useOwnViewWidgets(VXCoreView* view, VXCoreViewController* viewController,
+                                               TessolRatingWidget* rating, TessolLikeDislikeWidget* like,
+                                               TessolColorButton* colorButton) {
+    if (mView) mView->removeEventFilter(this);
+    mView = view;
+    mViewController = viewController;
+    mNavController = nullptr;
+    mRatingWidget = rating;
+    mLikeWidget = like;
+    mColorButton = colorButton;
+    if (mView) mView->installEventFilter(this);
+}
+
 VXExploreKey BRDetailViewController::nextKeyAfter(const VXExploreKey& key) const {
-    BRDetailViewIterator* it = mBrowse ? mBrowse->detailViewIterator() : nullptr;
+    BRDetailViewIterator* it = photoIterator();
     if (!it) return VXExploreKey();
     return it->nextKeyAfter(key.isValid() ? key : mCurrentKey);
 }
 
 VXExploreKey BRDetailViewController::previousKeyBefore(const VXExploreKey& key) const {
-    BRDetailViewIterator* it = mBrowse ? mBrowse->detailViewIterator() : nullptr;
+    BRDetailViewIterator* it = photoIterator();
     if (!it) return VXExploreKey();
     return it->previousKeyBefore(key.isValid() ? key : mCurrentKey);
 }
 
 QString BRDetailViewController::titleWithPhotoName() const {
-    BRDetailViewIterator* it = mBrowse ? mBrowse->detailViewIterator() : nullptr;
+    BRDetailViewIterator* it = photoIterator();
     if (!it || !mCatalog) return QString();
     const VXExploreKey key = it->currentKey();
     if (!key.isValid()) return QString();

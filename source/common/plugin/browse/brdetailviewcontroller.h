@@ -57,6 +57,7 @@ class KMFRunInfo;
 class QGestureEvent;
 class QHBoxLayout;
 class QKeyEvent;
+class BRDetailViewIterator;
 class QLabel;
 class QMouseEvent;
 class SXImageDataProvider;
@@ -310,6 +311,15 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // ---- A detail view on widgets of its own (the second window's) --------
+    // The view, its controller and the footer's rating, like and colour
+    // controls take the place of the host's; there is no navigator. Before
+    // the first activation.
+    void useOwnViewWidgets(VXCoreView* view, VXCoreViewController* viewController, TessolRatingWidget* rating,
+                           TessolLikeDislikeWidget* like, TessolColorButton* colorButton);
+    // The iterator whose photos this view steps through and names (the
+    // browse controller's unless a subclass walks another grid).
+    virtual BRDetailViewIterator* photoIterator() const;
 
 private:
     void queueCommand(int32_t type, const VXExploreKey& key, bool thumbnail, bool ignoreCachedCtrlr);

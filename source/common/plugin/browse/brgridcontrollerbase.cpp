@@ -1,4 +1,6 @@
 #include "brgridcontrollerbase.h"
+#include "vx/widgets/browser/TessolSharedSelection.h"
+#include "vx/widgets/browser/TessolBrowserModel.h"
 #include "brsetitemgridorderundocmd.h"
 
 #include <QCoreApplication>
@@ -129,9 +131,9 @@ BRModelAdaptor* BRGridControllerBase::browseModel() const {
 // ---- Set-up --------------------------------------------------------------------
 
 void BRGridControllerBase::initController(bool shared) {
-    // The engine keeps the grid's selection itself; shared selections are
-    // not kept apart from it.
-    Q_UNUSED(shared);
+    // A shared grid follows the selection of every grid over its model (the
+    // main grid and the second window's); the others keep their own.
+    if (shared && model()) setSharedSelection(model()->sharedSelection());
     loadMetadataOptions();
     connect(this, &TessolBrowserController::browserItemOrderChange, this,
             &BRGridControllerBase::onBrowserItemOrderChange, Qt::UniqueConnection);

@@ -199,6 +199,7 @@ int BRPlugin::activate(KMFRunInfo& runInfo) {
     if (mFileOpDelegate) mFileOpDelegate->connectDrops();
     mDocSaveCount = 0;
     if (KMFHost* h = host()) h->trackFeature(QStringLiteral("Browse Module"));
+    restoreSecondaryDisplay(runInfo);
     return kVXNoErr;
 }
 

@@ -298,6 +298,16 @@ public slots:
     void onClearRamCache();
     void onShowItemDebugInfo();
 
+    // ---- Second window ("dual mode") (brpluginsecondary.cpp)
+public:
+    // At the module's first activation of a stand-alone run: the second
+    // window comes back when it was shown at the last start and there are
+    // at least as many screens as then; the screen count is stored.
+    void restoreSecondaryDisplay(const KMFRunInfo& runInfo);
+
+private:
+    bool mSecondaryDisplayRestored = false;
+
 private:
     // A message box of the developer tools, remembered for tests.
     void debugBox(bool warning, const QString& title, const QString& text);

@@ -65,6 +65,7 @@ public:
 };
 
 class QMenu;
+class QKeySequence;
 
 // The base of the application's main window: the last-activated window,
 // full screen (keeping the window border when asked) and the menus whose
@@ -92,6 +93,21 @@ public:
 
     void setHasBorderInFullScreen(bool border) { mBorderInFullScreen = border; }
     bool hasBorderInFullScreen() const { return mBorderInFullScreen; }
+
+    // ---- Keys handed over from another window (the second browse window) ----
+    // Triggers the enabled action of this window (its own, its menus') whose
+    // shortcut is the sequence, else an enabled shortcut of the window with
+    // it; without either the key goes to the window's focus widget as a key
+    // press. True when an action or shortcut took it.
+    bool triggerActionOrShortcut(const QKeySequence& sequence);
+    // The same for a key that must reach the menus first (macOS menus with
+    // modifiers); elsewhere it is triggerActionOrShortcut.
+    bool emitAboutToTriggerShortcut(const QKeySequence& sequence);
+    // The top-level window that was activated last, a main window or
+    // another (the second browse window): the active main window follows
+    // when it is one.
+    static void setActiveWindow(QWidget* window);
+    static QWidget* activeTopLevelWindow();
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -17,6 +17,9 @@ public:
     void setInvertedAppearance(bool inverted);
     bool invertedAppearance() const;
     void setSingleStep(int step);
+    void setPageStep(int step);
+    int singleStep() const;
+    int pageStep() const;
     // One step towards the large end; false (and nothing changes) at that end.
     bool stepUp();
     bool stepDown();
@@ -29,6 +32,12 @@ public slots:
 
 signals:
     void valueChanged(int value);
+    // The handle's drag (from the slider inside).
+    void sliderPressed();
+    void sliderMoved(int value);
+    void sliderReleased();
+    // A step button (stepUp, stepDown) moved the value to this one.
+    void didStep(float value);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -37,6 +37,7 @@
 #include "vx/widgets/browser/TessolBrowserModel.h"
 #include "vx/widgets/browser/TessolBrowserRenderContext.h"
 #include "vx/widgets/browser/TessolBrowserSelection.h"
+#include "vx/widgets/browser/TessolSharedSelection.h"
 #include "vx/widgets/browser/TessolBrowserTheme.h"
 #include "vx/widgets/browser/TessolFileOpMsg.h"
 
@@ -380,7 +381,20 @@ public:
     // browseItemSelectionChanged).
     bool deselectBrowseItem(const VXExploreKey& key, bool notify);
     void deselectMostSelected();
-    void emitSelectionChanged() { emit browseItemSelectionChanged(); }
+    void emitSelectionChanged() { notifySelectionChanged(); }
+
+    // ---- Shared selection ---------------------------------------------------
+    // Follows (and leads) the selection shared by the grids over one model;
+    // null leaves it. On attaching, the grid takes the shared selection.
+    void setSharedSelection(VXSharedSelection* selection);
+    // The selection object the grid follows (null: its own alone).
+    IVXSharedSelection* selectionObject() const;
+    VXSharedSelection* sharedSelection() const { return mSharedSelection; }
+    // Called by the shared selection: the grid selects the keys it shows
+    // and redraws, announcing nothing itself.
+    void applySharedSelection(const QList<VXExploreKey>& keys, const VXExploreKey& current);
+    // The shared selection is going away.
+    void forgetSharedSelection(VXSharedSelection* selection);
     // Selects (state true) the cells whose paths are given; flags 1 makes
     // the last the current cell; notify: emit the selection signal.
     void setBrowserItemsSelectedByPath(const QList<VXQtPath>& paths, bool state, int32_t flags, bool notify);
@@ -440,6 +454,11 @@ private slots:
     void onModelItemChanged(const VXExploreKey& key);
 
 private:
+    // Hands the grid's selection to the shared one, then emits
+    // browseItemSelectionChanged.
+    void notifySelectionChanged();
+    void publishSelection();
+    VXSharedSelection* mSharedSelection = nullptr;
     void rebuildIndex();
     void setContents(const QList<VXExploreKey>& keys, TessolBrowserControllerScene* scene,
                      bool keepSelection);

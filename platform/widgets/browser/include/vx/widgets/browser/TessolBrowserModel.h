@@ -33,6 +33,7 @@
 
 class TessolBrowserRenderContext;
 class TessolBrowserController;
+class VXSharedSelection;
 struct __VXProgress;
 
 // A hash of catalog keys for the engine's own tables.
@@ -203,6 +204,9 @@ public:
     // Whether paths are hidden from the user (asset pickers).
     bool isHidePathSet() const { return mHidePath; }
     void setHidePath(bool on) { mHidePath = on; }
+    // The selection the grids over this model share (made on first use,
+    // owned by the model).
+    VXSharedSelection* sharedSelection();
 
 signals:
     // The model's data of a key changed; the controllers redraw its cell.
@@ -217,4 +221,5 @@ private:
     bool mIsBrowser = false;
     bool mHidePath = false;
     bool mActive = false;
+    VXSharedSelection* mSharedSelection = nullptr;
 };

@@ -1,0 +1,17 @@
+#include "brsecondarycomparecontroller.h"
+
+#include "brsecondarywindow.h"
+#include "vx/widgets/TessolControls.h"
+
+BRSecondaryCompareController::BRSecondaryCompareController(IBRController* browseController,
+                                                           BRSecondaryWindow* window,
+                                                           BRSecondaryWindowController* windowController)
+    : BRCompareController(browseController, window ? window->compareView() : nullptr, true,
+                          window ? window->compareLockPanAndZoomCheckBox() : nullptr,
+                          window ? window->compareMatchAllButton() : nullptr,
+                          window ? window->compareRatingWidget() : nullptr,
+                          window ? window->compareLikeDislikeWidget() : nullptr,
+                          window ? window->compareColorButton() : nullptr),
+      mWindow(window), mWindowController(windowController) {}
+
+BRSecondaryCompareController::~BRSecondaryCompareController() = default;

@@ -1,0 +1,66 @@
+#include "brsecondarydetailcontroller.h"
+
+#include "brcontroller.h"
+#include "brdetailviewiterator.h"
+#include "brmodeladaptor.h"
+#include "brsecondarygridcontroller.h"
+#include "brsecondarywindow.h"
+#include "brsecondarywindowcontroller.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+
+namespace {
+const char* const kSource = "source/common/plugin/brsecondarydetailcontroller.qt";
+
+VXResult logged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, kSource, line);
+    return err;
+}
+} // namespace
+
+BRSecondaryDetailController::BRSecondaryDetailController(BRController* browseController, KMFHost* host,
+                                                         VXCoreViewController* viewController,
+                                                         BRSecondaryWindow* window,
+                                                         BRSecondaryWindowController* windowController)
+    : BRDetailViewController(browseController, browseController, host), mBrowseController(browseController),
+      mWindow(window), mWindowController(windowController) {
+    useOwnViewWidgets(viewController ? viewController->view() : (window ? window->detailView() : nullptr),
+                      viewController, window ? window->detailRatingWidget() : nullptr,
+                      window ? window->detailLikeDislikeWidget() : nullptr,
+                      window ? window->detailColorButton() : nullptr);
+    BRSecondaryGridController* grid = windowController ? windowController->gridController() : nullptr;
+    mIterator = new BRDetailViewIterator(grid, browseController ? browseController->browserModel() : nullptr);
+}
+
+BRSecondaryDetailController::~BRSecondaryDetailController() {
+    // The base's tear-down may still ask for the iterator: it goes after it
+    // stopped everything that steps.
+    if (isActive()) deactivate();
+    delete mIterator;
+    mIterator = nullptr;
+}
+
+VXResult BRSecondaryDetailController::showPhoto(const VXExploreKey& key) {
+    if (isActive()) return logged(load(key, false, false), __LINE__);
+    BRModelAdaptor* model = mBrowseController ? mBrowseController->browserModel() : nullptr;
+    if (mIterator && model && mIterator->currentKey().isValid() &&
+        model->isContainer(mIterator->currentKey()))
+        mIterator->next(nullptr, false);
+    activate();
+    if (mIterator && mIterator->currentKey() != currentKey()) {
+        if (VXResult err = unload(false)) return logged(err, __LINE__);
+        activateViews();
+    }
+    if (key.isValid() && mIterator && !mIterator->currentKey().isValid()) {
+        mIterator->onSelectionChanged();
+        mIterator->setCurrentKey(key, false);
+    }
+    const VXExploreKey photo = key.isValid() ? key : (mIterator ? mIterator->currentKey() : VXExploreKey());
+    const VXResult err = load(photo, true, true);
+    if (err == kVXNoErr)
+        startPreflight();
+    else
+        logged(err, __LINE__);
+    return err;
+}
