@@ -70,6 +70,7 @@ class BRMapViewController;
 class BRFilterPane;
 class BRFoldersPaneModel;
 class BRFoldersPane;
+class BRRecentPane;
 struct BRPhotoSource;
 class BRGridView;
 class BRMetaDataPane;
@@ -1440,4 +1441,28 @@ private:
     // The location the option was last decided for from the remembered
     // roots.
     VXExploreKey mSubfolderKey;
+
+    // ---- crumbs: the recent pane and the breadcrumbs' source crumb
+    // (brcontrollerrecent.cpp)
+public:
+    BRRecentPane* recentPane() const;
+    // The test route's view of the recent pane and the breadcrumbs: the
+    // rows' texts, a press on a row, the clear button, the crumbs' texts
+    // and a click on one.
+    Q_INVOKABLE QStringList recentRowTexts() const;
+    Q_INVOKABLE bool pressRecentRow(int row);
+    Q_INVOKABLE bool clickClearRecent();
+    Q_INVOKABLE QStringList breadcrumbTexts() const;
+    Q_INVOKABLE bool clickBreadcrumb(int index);
+
+private:
+    // Made at start-up, put below the folders pane in the host's left
+    // column; released at shutdown.
+    void startupRecentPane();
+    void releaseRecentPane();
+    // What the breadcrumbs show after the trail: the detail or compare
+    // view's photo.
+    bool breadcrumbSource(VXExploreKey* key, QString* text);
+    QPointer<BRRecentPane> mRecentPane;
+    QPointer<QWidget> mRecentPaneFrame;
 };
