@@ -17,6 +17,8 @@ bool BRDragDropListItem::operator<(const QListWidgetItem& other) const {
 }
 
 BRDragDropListWidget::BRDragDropListWidget(QWidget* parent) : QListWidget(parent) {
+    // The list's own drag data carries every role of its rows, the key too.
+    qRegisterMetaTypeStreamOperators<VXExploreKey>("VXExploreKey");
     setMouseTracking(true);
 }
 
