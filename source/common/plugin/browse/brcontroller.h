@@ -1454,6 +1454,11 @@ public:
     Q_INVOKABLE bool clickClearRecent();
     Q_INVOKABLE QStringList breadcrumbTexts() const;
     Q_INVOKABLE bool clickBreadcrumb(int index);
+    // The selected photos handed to the external editor of that name, as
+    // its "Send to" item does; the number of photos handed over.
+    Q_INVOKABLE int sendSelectionToEditor(const QString& displayName);
+    // A picture of the host's left column (its panes) as a PNG.
+    Q_INVOKABLE bool saveLeftColumnShot(const QString& path);
 
 private:
     // Made at start-up, put below the folders pane in the host's left

@@ -4,6 +4,9 @@
 // opens the item (onRecentItemClicked); in the detail and compare views the
 // trail ends with the photo shown.
 #include <QListWidget>
+#include <QPixmap>
+
+#include "SXExternalEditor.h"
 
 #include "brbreadcrumbmgr.h"
 #include "brcomparecontroller.h"
@@ -11,6 +14,7 @@
 #include "brdetailviewiterator.h"
 #include "brrecentpane.h"
 #include "sxsettings.h"
+#include "vx/framework/VXPhotoLocation.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 #include "vx/widgets/TessolPanes.h"
@@ -98,4 +102,21 @@ QStringList BRController::breadcrumbTexts() const {
 
 bool BRController::clickBreadcrumb(int index) {
     return mBrowseOptionsBar && mBrowseOptionsBar->clickBreadcrumb(index);
+}
+
+int BRController::sendSelectionToEditor(const QString& displayName) {
+    SXExternalEditorMgr* editors = SXExternalEditorMgr::instance();
+    if (!editors || !editors->editorWithDisplayName(displayName)) return 0;
+    QList<VXPhotoLocation*> locations;
+    selectedPhotoLocations(&locations);
+    const int count = locations.size();
+    if (count > 0) editors->sendToEditor(locations, displayName);
+    for (VXPhotoLocation* location : locations)
+        location->Release();
+    return count;
+}
+
+bool BRController::saveLeftColumnShot(const QString& path) {
+    TessolPanes* column = mHost ? mHost->panes() : nullptr;
+    return column && !path.isEmpty() && column->grab().save(path, "PNG");
 }

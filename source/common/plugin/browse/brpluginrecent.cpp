@@ -12,6 +12,9 @@ void BRPlugin::connectRecents() {
     disconnectRecents();
     BRRecentPane* pane = mController ? mController->recentPane() : nullptr;
     if (!pane) return;
+    // What other modules added meanwhile (photos opened as documents)
+    // shows on the way back.
+    pane->rebuildList();
     mRecentConnections << connect(mController, &BRController::folderBrowsed, pane,
                                   &BRRecentPane::onFolderBrowsed);
     if (SXExternalEditorMgr* editors = SXExternalEditorMgr::instance())
