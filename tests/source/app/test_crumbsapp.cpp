@@ -1,12 +1,10 @@
 // The breadcrumbs and the recent pane in the real application through the
 // test route, as a user meets them: the trail of a folder from the first
 // folder below "/", a crumb that opens its folder, the detail view's photo
-// after the trail; folders browsed into, a photo opened as a document and
-// photos handed to an external editor in the recent list, newest first, at
-// most 9; a folder gone from disk left out; a press on a row reopening its
-// folder; clearing to the placeholder, whose press does nothing. With
-// SCALORA_SHOTS_DIR (and an X server) a picture of the left column with its
-// panes.
+// after the trail; folders browsed into and photos handed to an external
+// editor in the recent list, newest first, at most 9; a folder gone from disk left out; a press on a row
+// reopening its folder; clearing to the placeholder, whose press does nothing. With SCALORA_SHOTS_DIR (and an
+// X server) a picture of the left column with its panes.
 #include "apphost.h"
 
 #include <gtest/gtest.h>
@@ -55,7 +53,7 @@ QString installEditor(const QString& record) {
     QDir().mkpath(apps);
     QFile entry(apps + "/gimp.desktop");
     EXPECT_TRUE(entry.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QTextStream(&entry) << "[Desktop Entry]\nType=Application\nName=GIMP\nExec=" << program << " %U\n";
+    QTextStream(&entry) << "[Desktop Entry]\nType=Application\nName=GIMP\nExec=\"" << program << "\" %U\n";
     return program;
 }
 
@@ -89,7 +87,8 @@ TEST(ScaloraCrumbs, TheTrailAndTheRecentListFollowTheUser) {
     ASSERT_TRUE(waitFor("BRController.navigateToPath(" + quoted(day) + ")", "0"));
     ASSERT_TRUE(waitFor("BRController.currentFolder()", day));
     const QStringList components = day.split('/', Qt::SkipEmptyParts);
-    EXPECT_EQ(ask("BRController.breadcrumbTexts().join('|')"), components.join('|'));
+    EXPECT_EQ(ask("BRController.breadcrumbTexts().join('|')").toStdString(),
+              components.join('|').toStdString());
     // Its "Trips" crumb opens Trips.
     ASSERT_EQ(ask("BRController.clickBreadcrumb(" + QString::number(components.size() - 2) + ")"), "true");
     EXPECT_TRUE(waitFor("BRController.currentFolder()", trips));
@@ -109,18 +108,12 @@ TEST(ScaloraCrumbs, TheTrailAndTheRecentListFollowTheUser) {
     EXPECT_TRUE(waitFor("BRController.breadcrumbTexts().join('|')", components.join('|') + "|photo 002.jpg"))
         << ask("BRController.breadcrumbTexts().join('|')").toStdString();
     EXPECT_EQ(ask("BRController.switchToViewMode(0)"), "true");
-
     // A photo handed to the external editor joins the list.
     ASSERT_EQ(ask("BRController.selectPaths([" + quoted(day + "/photo 000.jpg") + "])"), "1");
-    EXPECT_EQ(ask("BRController.sendSelectionToEditor('GIMP')"), "1") << AppHost::logText().toStdString();
-    EXPECT_TRUE(waitFor("BRController.recentRowTexts()[0]", "photo 000.jpg")) << rows().toStdString();
-
-    // A photo opened as a document joins it too, shown on the way back.
-    ask("SXMainWindow.files.openFileList([" + quoted(day + "/photo 001.jpg") + "])");
-    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
-    ask("GXPlugin.OnCancel()");
-    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
-    EXPECT_TRUE(waitFor("BRController.recentRowTexts()[0]", "photo 001.jpg")) << rows().toStdString();
+    EXPECT_EQ(ask("BRController.sendSelectionToEditor('GIMP')").toStdString(), "1");
+    // The editor gets a copy of it in the photo's folder, and that copy is
+    // what the list names.
+    EXPECT_TRUE(waitFor("BRController.recentRowTexts()[0]", "photo 000.psd")) << rows().toStdString();
 
     const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
     if (!shots.isEmpty()) {

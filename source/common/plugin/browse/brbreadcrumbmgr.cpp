@@ -56,9 +56,14 @@ bool accessible(const QString& path) {
 
 VXExploreKey keyOfFolder(VXExploreService* catalog, const QString& path) {
     VXExploreKey key;
-    // A folder the catalog does not hold yet has no key: its crumb shows,
-    // a click on it opens nothing.
-    if (catalog) catalog->keyFromPath(VXQtPath(path, true), &key);
+    if (!catalog) return key;
+    if (catalog->keyFromPath(VXQtPath(path, true), &key) == kVXNoErr && key.isValid()) return key;
+    // A folder above the shown one that the catalog does not hold yet (the
+    // user opened a folder deep in a tree): the catalog learns it, as
+    // opening it would, so that its crumb opens it. A folder gone from disk
+    // keeps an empty key.
+    if (!QFileInfo(path).isDir()) return VXExploreKey();
+    if (catalog->discoverFolder(VXQtPath(path, true), &key) != kVXNoErr) return VXExploreKey();
     return key;
 }
 

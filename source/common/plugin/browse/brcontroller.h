@@ -1455,7 +1455,8 @@ public:
     Q_INVOKABLE QStringList breadcrumbTexts() const;
     Q_INVOKABLE bool clickBreadcrumb(int index);
     // The selected photos handed to the external editor of that name, as
-    // its "Send to" item does; the number of photos handed over.
+    // its "Send to" item does; the number of photos handed over, -1 when
+    // no editor has that name.
     Q_INVOKABLE int sendSelectionToEditor(const QString& displayName);
     // A picture of the host's left column (its panes) as a PNG.
     Q_INVOKABLE bool saveLeftColumnShot(const QString& path);

@@ -73,6 +73,11 @@ void BRController::startupNavigation() {
         mBreadcrumbs = new BRBreadcrumbMgr(this, mBrowseOptionsBar, mCatalog);
         mBreadcrumbs->setSourceCallback(
             [this](VXExploreKey* key, QString* text) { return breadcrumbSource(key, text); });
+        // Entering the detail or compare view adds its photo to the trail
+        // (the grid's return rebuilds it without).
+        connect(this, &BRController::viewModeChanged, this, [this](int mode) {
+            if (mode != kViewModeGrid && mode != kViewModeMap) emit rebuildBreadcrumbsSignal();
+        });
     }
     if (TessolCheckBox* box = mHost ? mHost->subfolderCheckbox() : nullptr)
         connect(box, &QCheckBox::clicked, this, &BRController::onShowSubFolderCheckboxClickedSlot);

@@ -106,7 +106,7 @@ bool BRController::clickBreadcrumb(int index) {
 
 int BRController::sendSelectionToEditor(const QString& displayName) {
     SXExternalEditorMgr* editors = SXExternalEditorMgr::instance();
-    if (!editors || !editors->editorWithDisplayName(displayName)) return 0;
+    if (!editors || !editors->editorWithDisplayName(displayName)) return -1;
     QList<VXPhotoLocation*> locations;
     selectedPhotoLocations(&locations);
     const int count = locations.size();

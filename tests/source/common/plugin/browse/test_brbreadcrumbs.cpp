@@ -92,8 +92,8 @@ protected:
 };
 
 // A folder's trail: every component from the first folder below "/", each
-// crumb with the key of its own folder (empty where the catalog holds no
-// folder there), the shown folder last.
+// crumb with the key of its own folder (the folders above the catalogued
+// ones learnt on the way), the shown folder last.
 TEST_F(Crumbs, AFolderTrailIsItsPathWithEachFoldersOwnKey) {
     TessolBrowseOptionsBar bar;
     BRBreadcrumbMgr crumbs(nullptr, &bar);
@@ -104,6 +104,7 @@ TEST_F(Crumbs, AFolderTrailIsItsPathWithEachFoldersOwnKey) {
     QString accumulated;
     for (int i = 0; i < components.size(); ++i) {
         accumulated += "/" + components.at(i);
+        EXPECT_TRUE(bar.breadcrumbs().at(i).second.isValid()) << accumulated.toStdString();
         EXPECT_EQ(bar.breadcrumbs().at(i).second, keyOf(accumulated, true)) << accumulated.toStdString();
     }
     EXPECT_EQ(bar.breadcrumbs().last().second, sub);
