@@ -68,6 +68,7 @@ TEST(ScaloraCrumbs, TheTrailAndTheRecentListFollowTheUser) {
     ini.setValue("SingleEditModePreference", false);
     ini.setValue("ShowDocEditOptions", false);
     ini.remove("RecentList2");
+    ini.setValue("BrowseRecentPaneExpanded", true);
     ini.sync();
     const QString trips = folderUnderTmp("crumbs walk/Trips");
     const QString day = folderUnderTmp("crumbs walk/Trips/Day 1");
@@ -114,10 +115,23 @@ TEST(ScaloraCrumbs, TheTrailAndTheRecentListFollowTheUser) {
     // The editor gets a copy of it in the photo's folder, and that copy is
     // what the list names.
     EXPECT_TRUE(waitFor("BRController.recentRowTexts()[0]", "photo 000.psd")) << rows().toStdString();
+    // The pane grew with its rows: every row can be seen (the list has no
+    // scroll bars).
+    EXPECT_TRUE(waitFor("(function() { var g = BRController.recentPaneGeometry().split(' ');"
+                        " return +g[2] >= (+g[0]) * (+g[1]); })()",
+                        "true"))
+        << ask("BRController.recentPaneGeometry()").toStdString();
 
     const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
+        // The cataloged folders only, so that the column shows its panes
+        // whole (the drives' tree of a shared machine runs long).
+        ask("BRController.makeCatalogedFolder(" + quoted(trips) + ")");
+        ask("BRFoldersPane.setPaneMode(1)");
+        waitFor("BRFoldersPane.topLevelNames().indexOf('Trips') >= 0", "true");
+        ask("BRFoldersPane.expandPath('/', 'drive', false)");
+        waitFor("BRFoldersPane.visibleRowCount() < 12", "true");
         EXPECT_EQ(ask("BRController.saveLeftColumnShot(" + quoted(shots + "/left-column.png") + ")"), "true");
         EXPECT_EQ(ask("grabWindow(" + quoted(shots + "/browse-window.png") + ")"), "true");
     }

@@ -1450,6 +1450,9 @@ public:
     // rows' texts, a press on a row, the clear button, the crumbs' texts
     // and a click on one.
     Q_INVOKABLE QStringList recentRowTexts() const;
+    // "<rows> <row height> <list height> <pane height> <visible>" of the
+    // recent pane.
+    Q_INVOKABLE QString recentPaneGeometry() const;
     Q_INVOKABLE bool pressRecentRow(int row);
     Q_INVOKABLE bool clickClearRecent();
     Q_INVOKABLE QStringList breadcrumbTexts() const;

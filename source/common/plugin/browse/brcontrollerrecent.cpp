@@ -77,6 +77,17 @@ QStringList BRController::recentRowTexts() const {
     return texts;
 }
 
+QString BRController::recentPaneGeometry() const {
+    QListWidget* list = mRecentPane ? mRecentPane->listWidget() : nullptr;
+    if (!list) return QString();
+    return QStringLiteral("%1 %2 %3 %4 %5")
+        .arg(mRecentPane->rowCount())
+        .arg(list->sizeHintForRow(0))
+        .arg(list->height())
+        .arg(mRecentPane->height())
+        .arg(mRecentPane->isVisible() ? 1 : 0);
+}
+
 bool BRController::pressRecentRow(int row) {
     QListWidget* list = mRecentPane ? mRecentPane->listWidget() : nullptr;
     QListWidgetItem* item = list ? list->item(row) : nullptr;

@@ -6,8 +6,10 @@
 #include <QLayout>
 #include <QListWidget>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QVBoxLayout>
 
+#include "brfolderspanemodelnode.h"
 #include "sxsettings.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -51,10 +53,14 @@ BRRecentPane::BRRecentPane(QWidget* parent, VXExploreService* catalog)
     mRowCountTimer.setSingleShot(true);
     mRowCountTimer.setInterval(kRowCountDelayMs);
     connect(&mRowCountTimer, &QTimer::timeout, this, &BRRecentPane::resizeToRows);
-    mFolderIcon = VXWidgetsLoadIcon(QStringLiteral(":/VXWidgets/Browse/BrowseSmallFolder.png"),
-                                    QStringLiteral(":/VXWidgets/Browse/BrowseSmallFolder.png"));
+    // The folders pane's folder icon; the widget library's photo image, else
+    // the desktop's (the library has no image of its own for it here).
+    mFolderIcon = BRFoldersPaneModelNode::folderIcon();
     mPhotoIcon = VXWidgetsLoadIcon(QStringLiteral(":/VXWidgets/Browse/FavoritesImage.png"),
                                    QStringLiteral(":/VXWidgets/Browse/FavoritesImage.png"));
+    if (mPhotoIcon.availableSizes().isEmpty())
+        mPhotoIcon = QIcon::fromTheme(QStringLiteral("image-x-generic"));
+    if (mPhotoIcon.isNull()) mPhotoIcon = style()->standardIcon(QStyle::SP_FileIcon);
     mRowCount = -1;
 }
 
@@ -92,8 +98,9 @@ QWidget* BRRecentPane::createHeader() {
     mClearButton->setObjectName(QStringLiteral("mClearRecentButton"));
     const QIcon icon = VXWidgetsLoadIcon(QStringLiteral(":/VXWidgets/Browse/FavoritesClear.png"),
                                          QStringLiteral(":/VXWidgets/Browse/FavoritesClear.png"));
-    if (icon.isNull())
-        mClearButton->setText(tr("Clear"));
+    // Without the image, the widget library's delete glyph.
+    if (icon.availableSizes().isEmpty())
+        mClearButton->setGlyph(TessolIcons::kDelete);
     else
         mClearButton->setIcon(icon);
     mClearButton->setIconSize(QSize(19, 19));
@@ -161,16 +168,20 @@ void BRRecentPane::rebuildList() {
         mRowCount = rows;
     }
     if (mClearButton) mClearButton->setEnabled(mHasItems);
+    // A shown pane fits its new rows (the list has no scroll bars: a row
+    // beyond its height could not be seen).
+    if (isVisible()) mRowCountTimer.start(kRowCountDelayMs);
 }
 
 void BRRecentPane::resizeToRows() {
-    // The list is the pane's only child without margins: once laid out its
-    // height is the pane's.
-    if (layout()) layout()->activate();
     int rowHeight = mBrowseRecentFilesListWidget->sizeHintForRow(0);
     if (rowHeight < 0) rowHeight = mBrowseRecentFilesListWidget->sizeHint().height();
     const int rows = std::max(mRowCount, 0);
-    autoResizeHeightIncrement(rowHeight * (rows + 1) - mBrowseRecentFilesListWidget->height());
+    // The list is the pane's only child, without margins: the pane's height
+    // is the list's. Measured on the pane, whose height the increment is
+    // added to, so that a layout not yet run (the list's height still the
+    // old one) cannot make the result drift.
+    autoResizeHeightIncrement(rowHeight * (rows + 1) - height());
 }
 
 void BRRecentPane::clearRecent() {

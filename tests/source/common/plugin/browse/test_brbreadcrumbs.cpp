@@ -18,6 +18,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTextStream>
 #include <QUrl>
 
@@ -34,6 +35,7 @@
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 #include "vx/widgets/TessolKeyMimeType.h"
+#include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolToolButton.h"
 
 namespace {
@@ -379,7 +381,8 @@ TEST_F(Crumbs, RecentCapPlaceholderAndClear) {
     EXPECT_EQ(pane.rowCount(), 1);
     EXPECT_FALSE(pane.clearButton()->isEnabled());
     QApplication::processEvents();
-    EXPECT_EQ(list->height(), rowHeight * 2);
+    // Two rows of the placeholder's height (it has no icon).
+    EXPECT_EQ(list->height(), list->sizeHintForRow(0) * 2);
 }
 
 // ---- The drag-and-drop list
@@ -509,6 +512,35 @@ TEST_F(Crumbs, DragDropListDeletesDragsOutKeysAndSortsNaturally) {
         sorted.addItem(new BRDragDropListItem(name));
     sorted.sortItems();
     EXPECT_EQ(rowTexts(&sorted), (QStringList{"img1", "IMG2", "img10"}));
+}
+
+} // namespace
+
+namespace {
+
+// In the left column the pane follows its rows as they come while it is
+// shown (the list has no scroll bars), one row to spare.
+TEST_F(Crumbs, ARecentPaneInItsColumnFollowsItsRows) {
+    TessolPanes column;
+    auto* pane = new BRRecentPane();
+    QWidget* header = pane->createHeader();
+    auto* frame = new TessolPane();
+    frame->setBody(pane);
+    frame->setRightHeaderWidget(header);
+    column.addPane(frame);
+    column.resize(300, 600);
+    column.show();
+    QListWidget* list = pane->listWidget();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->height() == list->sizeHintForRow(0) * 2; }));
+    for (int i = 0; i < 4; ++i) {
+        const QString rel = QStringLiteral("many/g%1").arg(i);
+        QDir().mkpath(p(rel));
+        pane->onFolderBrowsed(folder(rel));
+    }
+    EXPECT_EQ(pane->rowCount(), 4);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->height() == list->sizeHintForRow(0) * 5; }))
+        << list->height() << " for rows of " << list->sizeHintForRow(0);
+    EXPECT_TRUE(header->isVisible());
 }
 
 } // namespace
