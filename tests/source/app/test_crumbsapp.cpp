@@ -122,6 +122,20 @@ TEST(ScaloraCrumbs, TheTrailAndTheRecentListFollowTheUser) {
                         "true"))
         << ask("BRController.recentPaneGeometry()").toStdString();
 
+    // Away in the resize module and back: browsing still adds folders (the
+    // module's connections are made again on its return, not twice).
+    ask("SXMainWindow.files.openFileList([" + quoted(day + "/photo 001.jpg") + "])");
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    ask("GXPlugin.OnCancel()");
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.navigateToPath(" + quoted(trips) + ")", "0"));
+    ASSERT_TRUE(waitFor("BRController.navigateToPath(" + quoted(family) + ")", "0"));
+    EXPECT_TRUE(waitFor("BRController.recentRowTexts()[0]", "photo 000.psd")) << rows().toStdString();
+    const QString back = folderUnderTmp("crumbs walk/Back");
+    ASSERT_TRUE(waitFor("BRController.navigateToPath(" + quoted(back) + ")", "0"));
+    EXPECT_TRUE(waitFor("BRController.recentRowTexts().join('|')", "Back|photo 000.psd|Family|Trips|Day 1"))
+        << rows().toStdString();
+
     const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
     if (!shots.isEmpty()) {
         QDir().mkpath(shots);
