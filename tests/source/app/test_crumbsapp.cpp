@@ -57,6 +57,10 @@ QString installEditor(const QString& record) {
     return program;
 }
 
+// The recent pane is tall enough for every row it lists.
+const QString kAllRowsSeen = "(function() { var g = BRController.recentPaneGeometry().split(' ');"
+                             " return +g[2] >= (+g[0]) * (+g[1]); })()";
+
 QString rows() {
     return ask("BRController.recentRowTexts().join('|')");
 }
@@ -117,10 +121,7 @@ TEST(ScaloraCrumbs, TheTrailAndTheRecentListFollowTheUser) {
     EXPECT_TRUE(waitFor("BRController.recentRowTexts()[0]", "photo 000.psd")) << rows().toStdString();
     // The pane grew with its rows: every row can be seen (the list has no
     // scroll bars).
-    EXPECT_TRUE(waitFor("(function() { var g = BRController.recentPaneGeometry().split(' ');"
-                        " return +g[2] >= (+g[0]) * (+g[1]); })()",
-                        "true"))
-        << ask("BRController.recentPaneGeometry()").toStdString();
+    EXPECT_TRUE(waitFor(kAllRowsSeen, "true")) << ask("BRController.recentPaneGeometry()").toStdString();
 
     // Away in the resize module and back: browsing still adds folders (the
     // module's connections are made again on its return, not twice).
@@ -146,6 +147,7 @@ TEST(ScaloraCrumbs, TheTrailAndTheRecentListFollowTheUser) {
         waitFor("BRFoldersPane.topLevelNames().indexOf('Trips') >= 0", "true");
         ask("BRFoldersPane.expandPath('/', 'drive', false)");
         waitFor("BRFoldersPane.visibleRowCount() < 12", "true");
+        waitFor(kAllRowsSeen, "true");
         EXPECT_EQ(ask("BRController.saveLeftColumnShot(" + quoted(shots + "/left-column.png") + ")"), "true");
         EXPECT_EQ(ask("grabWindow(" + quoted(shots + "/browse-window.png") + ")"), "true");
     }
