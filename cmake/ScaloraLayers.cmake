@@ -44,8 +44,6 @@ set(_SCALORA_LAYER_RANKS
   sx_browse=115
   # The grid model over the catalog, its fetch thread and image lookup.
   sx_browse_model=116
-  # Breadcrumb trails and the folder-preview discovery thread.
-  sx_browse_nav=117
   # The documents the browse views loaded for display.
   sx_browse_detailcache=117
   # The detail view's loader, load command and preflight.
@@ -66,6 +64,10 @@ set(_SCALORA_LAYER_RANKS
   # The bad-file tracker, over the utilities and the preview service.
   sx_badfiles=126
   sx_utils=125 sx_watermark=126 sx_rename=126 sx_assetmgr=126
+  # Breadcrumb trails and the folder-preview discovery thread: above the
+  # asset manager and the utilities (the extras' support folders, the
+  # OneDrive folder the crumbs name).
+  sx_browse_nav=127
   # The folders tree and the folder sources, over the settings.
   sx_browse_folders=125
   # The missing-folders dialog, opened by the browse module and the restore,

@@ -131,6 +131,8 @@ void SXBrowseChooserController::setUp(TessolGraphicsView* view, QWidget* options
             &SXBrowseChooserController::onRightArrowClicked);
 
     mBreadcrumbs = new BRBreadcrumbMgr(nullptr, mOptionsBar, mCatalog);
+    mBreadcrumbs->setSupportFolderProvider(
+        [](bool user) { return SXBrowseChooserController::extrasFolder(user); });
 
     auto* layout = new QVBoxLayout(optionsWidget);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -271,7 +273,8 @@ BRViewLocation* SXBrowseChooserController::viewLocation() {
 }
 
 void SXBrowseChooserController::jumpToDirSlot(VXExploreKey key) {
-    const bool current = mBreadcrumbs && mBreadcrumbs->currentKey() == key;
+    // The current crumb, and the "Extras" crumb, go back to the extras root.
+    const bool current = key == mCurrentKey || (mBreadcrumbs && key == mBreadcrumbs->extrasKey());
     if ((current || !key.isValid()) && mExtrasMode && mExtrasRootKey.isValid()) {
         showDirectory(mExtrasRootKey, true);
         return;

@@ -102,6 +102,27 @@ bool TessolBrowseOptionsBar::isRightButtonEnabled() const {
 
 void TessolBrowseOptionsBar::setBreadcrumbs(const QList<Breadcrumb>& crumbs) {
     mCrumbs = crumbs;
+    mAppendedText.clear();
+    rebuildTrail();
+}
+
+void TessolBrowseOptionsBar::reset() {
+    setBreadcrumbs({});
+}
+
+void TessolBrowseOptionsBar::addBreadcrumb(const QString& text, const VXExploreKey& key) {
+    mCrumbs.append({text, key});
+    rebuildTrail();
+}
+
+void TessolBrowseOptionsBar::back() {
+    if (mCrumbs.isEmpty()) return;
+    mCrumbs.removeLast();
+    rebuildTrail();
+}
+
+void TessolBrowseOptionsBar::appendText(const QString& text) {
+    mAppendedText = text;
     rebuildTrail();
 }
 
@@ -131,6 +152,12 @@ void TessolBrowseOptionsBar::rebuildTrail() {
                                   QSizePolicy::Fixed);
         connect(button, &QToolButton::clicked, this, [this, i] { clickBreadcrumb(i); });
         mTrailLayout->addWidget(button);
+    }
+    if (!mAppendedText.isEmpty()) {
+        if (!mCrumbs.isEmpty()) mTrailLayout->addWidget(new QLabel(QStringLiteral("\u203a"), mTrail));
+        auto* text = new QLabel(mAppendedText, mTrail);
+        text->setObjectName(QStringLiteral("mAppendedText"));
+        mTrailLayout->addWidget(text);
     }
     mTrailLayout->addStretch(1);
 }

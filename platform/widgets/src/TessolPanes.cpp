@@ -105,6 +105,12 @@ void TessolPaneControlsWidget::setExpanded(bool expanded) {
     emit expandedChanged(expanded);
 }
 
+void TessolPaneControlsWidget::autoResizeHeightIncrement(int increment) {
+    if (increment == 0) return;
+    setFixedHeight(std::max(0, height() + increment));
+    updateGeometry();
+}
+
 void TessolPaneControlsWidget::setHeaderName(const QString& name) {
     if (mTitle == name) return;
     mTitle = name;

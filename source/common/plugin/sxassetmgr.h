@@ -38,6 +38,8 @@ public:
     // the product registry gives none.
     VXQtPath extrasFolderPath(bool user);
     VXQtPath extrasFolder(bool user) override { return extrasFolderPath(user); }
+    // The breadcrumbs' name of the same folders.
+    VXQtPath supportFolderPath(bool user) { return extrasFolderPath(user); }
     // "My Extras" or the product's extras, translated.
     QString extrasDisplayName(bool user) const;
     // True when the path is one of the extras folders or lies inside one

@@ -116,4 +116,11 @@ public:
     static void getPhotoLocationsFromClipboard(QList<SXFileOpLocation>* locations);
     static bool canPasteFromClipboard();
     static bool clipboardHasItemKeys();
+
+    // ---- Cloud-drive folders (sxutilsonedrive.cpp) ----
+    // The OneDrive folder of this computer: the one located in the
+    // preferences when it still exists, else the home folder's "OneDrive",
+    // "SkyDrive" or "Documents/SkyDrive", the first that exists. False (and
+    // folder untouched) when there is none; folder may be null.
+    static bool findOneDriveFolder(QString* folder);
 };

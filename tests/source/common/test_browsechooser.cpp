@@ -371,7 +371,7 @@ TEST_F(BrowseChooser, ExtrasModeWritesOnlyInsideTheUsersExtras) {
     EXPECT_TRUE(added.isEmpty()) << added.values().join(", ").toStdString();
 
     // Back to the root: the current crumb, then the "Extras" crumb.
-    c->jumpToDirSlot(c->breadcrumbs()->currentKey());
+    c->jumpToDirSlot(c->optionsBar()->breadcrumbs().last().second);
     EXPECT_EQ(c->currentKey(), root);
     ASSERT_EQ(c->showDirectory(folderKey(userExtras() + "/Textures"), false), kVXNoErr);
     EXPECT_EQ(crumbTexts(c->optionsBar()), (QStringList{"Extras", "My Extras", "Textures"}));

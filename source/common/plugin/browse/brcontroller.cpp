@@ -497,6 +497,7 @@ void BRController::startupPanes() {
         mHost->addPane(frame);
     }
     startupFilterPane();
+    startupRecentPane();
     notBuilt("startup: panes");
 }
 
@@ -634,6 +635,7 @@ void BRController::shutdown() {
     // The folders tree stops its scans and watching while the catalog is
     // still there.
     releaseFoldersPane();
+    releaseRecentPane();
     mFoldersModel.reset();
     // The listeners reach nothing from here on: a batch a service sends
     // while the steps below run is not even queued.

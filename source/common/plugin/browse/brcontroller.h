@@ -72,6 +72,7 @@ class BRMapViewController;
 class BRFilterPane;
 class BRFoldersPaneModel;
 class BRFoldersPane;
+class BRRecentPane;
 struct BRPhotoSource;
 class BRGridView;
 class BRMetaDataPane;
@@ -1519,4 +1520,36 @@ public:
 private:
     QList<BRSecondaryWindowController*> mSecondaryWindowControllers;
     bool mDeletingSecondaryWindows = false;
+    // ---- crumbs: the recent pane and the breadcrumbs' source crumb
+    // (brcontrollerrecent.cpp)
+public:
+    BRRecentPane* recentPane() const;
+    // The test route's view of the recent pane and the breadcrumbs: the
+    // rows' texts, a press on a row, the clear button, the crumbs' texts
+    // and a click on one.
+    Q_INVOKABLE QStringList recentRowTexts() const;
+    // "<rows> <row height> <list height> <pane height> <visible>" of the
+    // recent pane.
+    Q_INVOKABLE QString recentPaneGeometry() const;
+    Q_INVOKABLE bool pressRecentRow(int row);
+    Q_INVOKABLE bool clickClearRecent();
+    Q_INVOKABLE QStringList breadcrumbTexts() const;
+    Q_INVOKABLE bool clickBreadcrumb(int index);
+    // The selected photos handed to the external editor of that name, as
+    // its "Send to" item does; the number of photos handed over, -1 when
+    // no editor has that name.
+    Q_INVOKABLE int sendSelectionToEditor(const QString& displayName);
+    // A picture of the host's left column (its panes) as a PNG.
+    Q_INVOKABLE bool saveLeftColumnShot(const QString& path);
+
+private:
+    // Made at start-up, put below the folders pane in the host's left
+    // column; released at shutdown.
+    void startupRecentPane();
+    void releaseRecentPane();
+    // What the breadcrumbs show after the trail: the detail or compare
+    // view's photo.
+    bool breadcrumbSource(VXExploreKey* key, QString* text);
+    QPointer<BRRecentPane> mRecentPane;
+    QPointer<QWidget> mRecentPaneFrame;
 };

@@ -19,6 +19,7 @@
 
 #include "brbreadcrumbmgr.h"
 #include "brcontroller.h"
+#include "brrecentpane.h"
 #include "brdetailviewiterator.h"
 #include "brfolderspanemodel.h"
 #include "brgridcontroller.h"
@@ -68,8 +69,16 @@ struct BRController::OpenScope {
 };
 
 void BRController::startupNavigation() {
-    if (mBrowseOptionsBar && !mBreadcrumbs)
+    if (mBrowseOptionsBar && !mBreadcrumbs) {
         mBreadcrumbs = new BRBreadcrumbMgr(this, mBrowseOptionsBar, mCatalog);
+        mBreadcrumbs->setSourceCallback(
+            [this](VXExploreKey* key, QString* text) { return breadcrumbSource(key, text); });
+        // Entering the detail or compare view adds its photo to the trail
+        // (the grid's return rebuilds it without).
+        connect(this, &BRController::viewModeChanged, this, [this](int mode) {
+            if (mode != kViewModeGrid && mode != kViewModeMap) emit rebuildBreadcrumbsSignal();
+        });
+    }
     if (TessolCheckBox* box = mHost ? mHost->subfolderCheckbox() : nullptr)
         connect(box, &QCheckBox::clicked, this, &BRController::onShowSubFolderCheckboxClickedSlot);
     // The sort box is the window's, shared with the filmstrip: a choice in
@@ -506,7 +515,16 @@ int BRController::onSmartAlbumSelectionChanged(const VXExploreGlobalID& id) {
 void BRController::onRecentItemClicked(QListWidgetItem* item) {
     QMutexLocker lock(&mRecentItemMutex);
     if (!item || !mCatalog) return;
-    const VXExploreKey key = VXExploreKey::fromVariant(item->data(kRecentItemKeyRole));
+    // A row of the recent pane names its item through the pane (and only
+    // while the pane lists real items: the placeholder opens nothing); a
+    // row of another list carries its key itself.
+    VXExploreKey key;
+    if (mRecentPane && mRecentPane->listWidget() == item->listWidget()) {
+        if (!mRecentPane->hasItems()) return;
+        key = mRecentPane->keyForItem(item);
+    } else {
+        key = VXExploreKey::fromVariant(item->data(kRecentItemKeyRole));
+    }
     if (!key.isValid()) return;
     VXQtPath path;
     const VXResult read = mCatalog->pathForKey(key, &path);
@@ -546,8 +564,11 @@ VXResult BRController::runTileAction(const QString& action) {
 void BRController::locationChanged() {
     IBRViewStrategy* strategy = currentViewStrategy();
     if (!strategy || !mViewLocation) return;
-    if (mBreadcrumbs && !strategy->buildBreadcrumbs(mBreadcrumbs))
+    if (mBreadcrumbs && !strategy->buildBreadcrumbs(mBreadcrumbs)) {
         mBreadcrumbs->updateBreadcrumbs(mViewStrategyType, mViewLocation->key());
+        // The detail and compare views add their photo after the trail.
+        mBreadcrumbs->appendSourceBreadcrumb();
+    }
     updateSecondaryBreadcrumbs();
     emit folderBrowsed(mViewLocation->key());
 }

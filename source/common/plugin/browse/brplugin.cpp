@@ -185,6 +185,7 @@ int BRPlugin::activate(KMFRunInfo& runInfo) {
         mRefreshGridOnActivate = false;
     }
     if (mController) mController->pausePreviewWatcher(false);
+    connectRecents();
     // The run description of this framework carries no greeting request
     // (its run mode tells a stand-alone run from a host's), and the product
     // shows its first-run greeting from the main window: the steps that
@@ -217,6 +218,7 @@ int BRPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
     }
     KMFPluginBase::deactivate(runInfo, mode);
     deleteShortcuts();
+    disconnectRecents();
     mRefreshGridOnActivate = false;
     if (mController) {
         // The detail view keeps its photo for the edit module, else lets it go.

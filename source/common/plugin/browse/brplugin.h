@@ -340,4 +340,15 @@ private:
     bool mShutDown = false;
     bool mTestDetailView = false;
     bool mRestoreOpenedDefault = false;
+
+    // ---- crumbs: the recent items while browse is active (brpluginrecent.cpp)
+public slots:
+    // A photo handed to an external editor joins the recent list.
+    void onAddToRecents(const VXExploreKey& key);
+    void onClearRecentClicked();
+
+private:
+    void connectRecents();
+    void disconnectRecents();
+    QList<QMetaObject::Connection> mRecentConnections;
 };

@@ -73,8 +73,8 @@ QString BRTopNimbrelViewStrategy::breadcrumbText() const {
 
 bool BRTopNimbrelViewStrategy::buildBreadcrumbs(BRBreadcrumbMgr* crumbs) {
     if (!crumbs) return false;
-    crumbs->clearBreadcrumbs();
-    crumbs->addBreadcrumb(VXNimbrel::displayName(), rootKey());
+    crumbs->reset();
+    crumbs->addBreadcrumb(false, rootKey(), VXNimbrel::displayName());
     return true;
 }
 
@@ -275,9 +275,9 @@ void BRNimbrelClientViewStrategy::deactivate() {
 bool BRNimbrelClientViewStrategy::buildBreadcrumbs(BRBreadcrumbMgr* crumbs) {
     if (!crumbs) return false;
     const VXExploreKey top = BRTopNimbrelViewStrategy::topKey();
-    crumbs->clearBreadcrumbs();
-    crumbs->addBreadcrumb(VXNimbrel::displayName(), top);
-    if (mClientFolder) crumbs->addBreadcrumb(mClientFolder->name(), top);
+    crumbs->reset();
+    crumbs->addBreadcrumb(false, top, VXNimbrel::displayName());
+    if (mClientFolder) crumbs->addBreadcrumb(false, top, mClientFolder->name());
     return true;
 }
 

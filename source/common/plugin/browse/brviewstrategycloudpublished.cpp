@@ -25,7 +25,7 @@ constexpr const char* kVXAnalyticsVarnelSyncBrowseAlbum = "VarnelSyncBrowseAlbum
 // The crumbs of a chain of items, the top first; each is released.
 void addChain(BRBreadcrumbMgr* crumbs, QList<VXExploreBaseItem*>* chain) {
     for (VXExploreBaseItem* item : *chain) {
-        crumbs->addBreadcrumb(item->name(), item->key());
+        crumbs->addBreadcrumb(false, item->key(), item->name());
         item->Release();
     }
     chain->clear();
@@ -136,8 +136,8 @@ bool BRNimbrelFolderViewStrategy::canDelete() {
 
 bool BRNimbrelFolderViewStrategy::buildBreadcrumbs(BRBreadcrumbMgr* crumbs) {
     if (!crumbs) return false;
-    crumbs->clearBreadcrumbs();
-    crumbs->addBreadcrumb(VXNimbrel::displayName(), BRTopNimbrelViewStrategy::topKey());
+    crumbs->reset();
+    crumbs->addBreadcrumb(false, BRTopNimbrelViewStrategy::topKey(), VXNimbrel::displayName());
     if (!mItem || !mExploreService) return true;
     // From the folder up to the root of its synced tree, the top first.
     QList<VXExploreBaseItem*> chain;
@@ -216,8 +216,8 @@ bool BRNimbrelAlbumViewStrategy::canDelete() {
 
 bool BRNimbrelAlbumViewStrategy::buildBreadcrumbs(BRBreadcrumbMgr* crumbs) {
     if (!crumbs) return false;
-    crumbs->clearBreadcrumbs();
-    crumbs->addBreadcrumb(VXNimbrel::displayName(), BRTopNimbrelViewStrategy::topKey());
+    crumbs->reset();
+    crumbs->addBreadcrumb(false, BRTopNimbrelViewStrategy::topKey(), VXNimbrel::displayName());
     if (!mItem || !mExploreService) return true;
     // The album and the albums that hold it, the outermost first.
     QList<VXExploreBaseItem*> chain;

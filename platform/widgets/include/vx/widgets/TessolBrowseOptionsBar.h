@@ -56,9 +56,20 @@ public:
     bool isLeftButtonEnabled() const;
     bool isRightButtonEnabled() const;
 
-    // Replaces the trail.
+    // Replaces the trail (the appended text goes with the old one).
     void setBreadcrumbs(const QList<Breadcrumb>& crumbs);
     QList<Breadcrumb> breadcrumbs() const { return mCrumbs; }
+    // Empties the trail and the appended text.
+    void reset();
+    // One crumb at the end of the trail.
+    void addBreadcrumb(const QString& text, const VXExploreKey& key);
+    // Drops the last crumb (nothing on an empty trail).
+    void back();
+    // A plain text after the last crumb (the photo a view shows, say): not
+    // a crumb, nothing to click; a new one replaces the old, an empty one
+    // removes it.
+    void appendText(const QString& text);
+    QString appendedText() const { return mAppendedText; }
     // What a click on the crumb at the index does (tests and scripts); false
     // for an index out of range.
     bool clickBreadcrumb(int index);
@@ -81,5 +92,6 @@ private:
     QLineEdit* mSearch = nullptr;
     QLabel* mItemCount = nullptr;
     QList<Breadcrumb> mCrumbs;
+    QString mAppendedText;
     bool mKeepLastCrumb = false;
 };

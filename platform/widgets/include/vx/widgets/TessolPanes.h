@@ -61,6 +61,10 @@ public:
 
     void setExpanded(bool expanded);
     bool isExpanded() const { return mExpanded; }
+    // A pane that fits its rows grows (or shrinks, for a negative
+    // increment) by the increment: its height becomes fixed at the present
+    // height plus the increment (never below 0), and the column follows.
+    void autoResizeHeightIncrement(int increment);
 
     // Header state (shown by the own header or by the wrapper).
     void setHeaderName(const QString& name);
