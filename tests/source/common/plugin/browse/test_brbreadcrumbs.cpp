@@ -163,9 +163,9 @@ TEST_F(Crumbs, DesktopAndPicturesShowTheSystemsNames) {
     EXPECT_EQ(bar.breadcrumbs().last().first, QStringLiteral("Schreibtisch"));
 }
 
-// An album held by exactly one album shows the holder's crumb first; held
-// by two, only its own; each crumb carries its album's key. An album the
-// catalog cannot read leaves the bar empty.
+// An album held by an album shows the holder's crumb first, up to the top;
+// each crumb carries its album's key. An album the catalog cannot read
+// leaves the bar empty.
 TEST_F(Crumbs, NestedAlbumsClimbWhileThereIsOneHolder) {
     VXExploreKey trips, inner, other, deepest;
     ASSERT_EQ(catalog()->createAlbum("Trips", VXExploreKey(), {photo("root/a.jpg")}, &trips), kVXNoErr);
@@ -192,11 +192,12 @@ TEST_F(Crumbs, NestedAlbumsClimbWhileThereIsOneHolder) {
         EXPECT_EQ(texts(bar), row.trail) << row.what;
         EXPECT_EQ(keys(bar), row.keys) << row.what;
     }
-    // Inner joins a second album: it has no single holder any more.
+    // A sub-album is held by its parent alone: listing it in a second
+    // album's members gives it no second holder, so the trail stays.
     ASSERT_EQ(catalog()->insertIntoAlbum(other, inner, 0), kVXNoErr);
     const std::vector<Row> after = {
-        {"two parents", inner, {"Inner"}, {inner}},
-        {"below two parents", deepest, {"Inner", "Deepest"}, {inner, deepest}},
+        {"listed in a second album", inner, {"Trips", "Inner"}, {trips, inner}},
+        {"below it", deepest, {"Trips", "Inner", "Deepest"}, {trips, inner, deepest}},
     };
     for (const Row& row : after) {
         crumbs.updateBreadcrumbs(BRBreadcrumbMgr::kSourceSmartAlbum, row.album);
