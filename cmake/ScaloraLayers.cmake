@@ -53,6 +53,9 @@ set(_SCALORA_LAYER_RANKS
   # The compare view's items, iterator, load thread and view controller.
   sx_browse_compare=118
   sx_settings=120 sx_migration=120
+  # The album files of the earlier generation of albums (they read the
+  # browse debug setting).
+  br_albums=122
   sx_percamera=122 sx_presets=123
   # The filter pane, its criteria rows and date range dialog; the settings
   # remember its scope.

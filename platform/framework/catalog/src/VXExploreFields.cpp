@@ -3,10 +3,12 @@
 
 #include "VXExploreFields.h"
 
+#include <QSet>
 #include <QVariant>
 
 #include <algorithm>
 
+#include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 
@@ -113,6 +115,94 @@ void VXExploreFolder::setFavorite(bool favorite) {
     markChanged(kVXExploreWriteFolder);
 }
 
+namespace {
+
+bool isAlbumItemType(int32_t type) {
+    return type == kVXExploreItemStaticAlbum || type == kVXExploreItemSmartAlbum;
+}
+
+} // namespace
+
+VXResult VXExploreBaseItem::addAlbumMembership(const VXExploreKey& album, const QString& guid) {
+    const QString albumGuid = guid.isEmpty() ? album.value() : guid;
+    if (!album.isValid() || albumGuid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (albumGuid == mGuid) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (isAlbumItemType(mType)) {
+        // Nested in one album at most: the new one replaces the old.
+        mAlbums = {album};
+        setParentGuid(albumGuid);
+        return kVXNoErr;
+    }
+    for (const VXExploreKey& k : mAlbums)
+        if (k.value() == albumGuid) return kVXNoErr;
+    mAlbums.append(album);
+    mMembershipSteps.append({MembershipStep::kAdd, album, albumGuid});
+    markChanged(kVXExploreWriteAlbum);
+    return kVXNoErr;
+}
+
+bool VXExploreBaseItem::removeAlbumMembership(const VXExploreKey& album, const QString& guid) {
+    const QString albumGuid = guid.isEmpty() ? album.value() : guid;
+    if (albumGuid.isEmpty()) return false;
+    bool found = false;
+    for (int i = 0; i < mAlbums.size(); ++i)
+        if (mAlbums[i].value() == albumGuid) {
+            mAlbums.removeAt(i);
+            found = true;
+            break;
+        }
+    if (isAlbumItemType(mType)) {
+        if (mParentGuid != albumGuid) return found;
+        setParentGuid(QString());
+        return true;
+    }
+    // The copy may have been read without its memberships: the step is
+    // written whatever the list said.
+    mMembershipSteps.append({MembershipStep::kRemove, album, albumGuid});
+    markChanged(kVXExploreWriteAlbum);
+    return found;
+}
+
+void VXExploreBaseItem::clearAlbumMembership() {
+    mAlbums.clear();
+    if (isAlbumItemType(mType)) {
+        setParentGuid(QString());
+        return;
+    }
+    mMembershipSteps.clear();
+    mMembershipSteps.append({MembershipStep::kClear, VXExploreKey(), QString()});
+    markChanged(kVXExploreWriteAlbum);
+}
+
+void VXExploreBaseItem::setExists(bool exists) {
+    if (exists == !mMissing) return;
+    mMissing = !exists;
+    markChanged(kVXExploreWriteFileFacts);
+}
+
+void VXExploreBaseItem::setNimbrelRefCount(int32_t count) {
+    if (count == mNimbrelRefs) return;
+    mNimbrelRefs = count;
+    markChanged(kVXExploreWriteCloud);
+}
+
+int32_t VXExploreAlbum::itemCount() const {
+    const QList<VXExploreKey> children = getChildren();
+    return static_cast<int32_t>(std::max(children.size(), mItems.size()));
+}
+
+void VXExploreAlbum::setPublished(bool published) {
+    if (published == mPublished) return;
+    mPublished = published;
+    markChanged(kVXExploreWriteAlbum);
+}
+
+void VXExploreAlbum::setPreviewPhotoKey(const VXExploreKey& photo) {
+    if (photo == mPreviewPhoto) return;
+    mPreviewPhoto = photo;
+    markChanged(kVXExploreWriteAlbum);
+}
+
 // ---------------------------------------------------------------- storage
 
 VXExploreKey VXExploreKeyOf(const QString& guid, int32_t type) {
@@ -131,6 +221,23 @@ void VXExploreFieldsAccess::read(const VXSQLiteStatement& s, int first, VXExplor
     item->mNimbrelPolicy = s.int32(first + 6);
     item->mNimbrelClient = s.text(first + 7);
     item->mNimbrelRoot = s.int32(first + 8) != 0;
+    item->mMissing = s.int32(first + 17) != 0;
+    item->mNimbrelRefs = s.int32(first + 18);
+    item->mAlbums.clear();
+    item->mMembershipSteps.clear();
+    if (item->type() == kVXExploreItemStaticAlbum || item->type() == kVXExploreItemSmartAlbum) {
+        auto* album = static_cast<VXExploreAlbum*>(item);
+        album->mPublished = s.int32(first + 19) != 0;
+        const QString preview = s.text(first + 14);
+        album->mPreviewPhoto = preview.isEmpty() || s.isNull(first + 15)
+                                   ? VXExploreKey()
+                                   : VXExploreKeyOf(preview, s.int32(first + 15));
+        // An album's membership is the album it is nested in.
+        const QString parent = item->parentGuid();
+        if (!parent.isEmpty() && !s.isNull(first + 20))
+            item->mAlbums.append(VXExploreKeyOf(parent, s.int32(first + 20)));
+        return;
+    }
     if (item->type() != kVXExploreItemFolder) return;
     auto* folder = static_cast<VXExploreFolder*>(item);
     folder->mCatalogRoot = s.int32(first + 9) != 0;
@@ -204,6 +311,56 @@ VXResult VXExploreFieldsAccess::write(VXSQLiteDatabase& db, VXExploreBaseItem* i
         err = runUpdate(db, "UPDATE items SET sidecar_conflict = ? WHERE guid = ?", {item->mSidecarConflict},
                         guid);
         if (main && item->mSidecarConflict) main->flags |= kVXExploreFlagSidecarConflict;
+    }
+    if (!err && (mask & kVXExploreWriteFileFacts))
+        err = runUpdate(db, "UPDATE items SET missing = ? WHERE guid = ?", {item->mMissing}, guid);
+    if (!err && (mask & kVXExploreWriteCloud))
+        err = runUpdate(db, "UPDATE items SET nimbrel_refs = ? WHERE guid = ?", {item->mNimbrelRefs}, guid);
+    if (!err && (mask & kVXExploreWriteAlbum) && isAlbumItemType(item->type())) {
+        const auto* a = static_cast<const VXExploreAlbum*>(item);
+        err = runUpdate(
+            db, "UPDATE items SET album_published = ?, preview_photo_guid = ? WHERE guid = ?",
+            {a->mPublished, textOrNull(a->mPreviewPhoto.isValid() ? a->mPreviewPhoto.value() : QString())},
+            guid);
+    }
+    if (!err && (mask & kVXExploreWriteAlbum) && !isAlbumItemType(item->type())) {
+        // The membership steps of a photo: rows of the albums' member
+        // lists; a new member comes last.
+        QSet<QString> touched;
+        for (const VXExploreBaseItem::MembershipStep& step : item->mMembershipSteps) {
+            if (err) break;
+            if (step.kind == VXExploreBaseItem::MembershipStep::kClear) {
+                VXSQLiteStatement albums =
+                    db.prepare("SELECT album_guid FROM album_items WHERE item_guid = ?");
+                albums.bind(1, guid);
+                while (albums.next())
+                    touched.insert(albums.text(0));
+                err = albums.error();
+                if (!err) err = runUpdate(db, "DELETE FROM album_items WHERE item_guid = ?", {}, guid);
+            } else if (step.kind == VXExploreBaseItem::MembershipStep::kRemove) {
+                err = runUpdate(db, "DELETE FROM album_items WHERE album_guid = ? AND item_guid = ?",
+                                {step.guid}, guid);
+                touched.insert(step.guid);
+            } else {
+                VXSQLiteStatement ins =
+                    db.prepare("INSERT OR IGNORE INTO album_items(album_guid, item_guid, position) "
+                               "SELECT a.guid, ?, (SELECT coalesce(max(position) + 1, 0) FROM album_items "
+                               "WHERE album_guid = a.guid) FROM items a WHERE a.guid = ? AND a.type = 3");
+                ins.bind(1, guid).bind(2, step.guid);
+                err = ins.exec();
+                touched.insert(step.guid);
+            }
+        }
+        for (const QString& album : touched) {
+            VXExploreServiceChange contents;
+            contents.type = kVXExploreChangeAlbumContents;
+            contents.kind = kVXExploreItemStaticAlbum;
+            contents.key = VXExploreKeyOf(album, kVXExploreItemStaticAlbum);
+            contents.guid = album;
+            contents.flags = kVXExploreFlagContents;
+            contents.context = context;
+            extra->append(contents);
+        }
     }
     if (!err && (mask & kVXExploreWriteFolder) && item->type() == kVXExploreItemFolder) {
         const auto* f = static_cast<const VXExploreFolder*>(item);
@@ -365,5 +522,18 @@ VXResult VXExploreFieldsAccess::writeChildOrder(VXSQLiteDatabase& db, VXExploreB
             s.bind(1, item->guid()).bind(2, it.value()).bind(3, it.key().value());
         if (VXResult err = s.exec()) return err;
     }
+    return kVXNoErr;
+}
+
+VXResult VXExploreFieldsAccess::fillMembership(VXSQLiteDatabase& db, VXExploreBaseItem* item) {
+    if (isAlbumItemType(item->type()) || item->type() == kVXExploreItemFolder) return kVXNoErr;
+    VXSQLiteStatement s = db.prepare("SELECT a.album_guid, i.type FROM album_items a JOIN items i ON "
+                                     "i.guid = a.album_guid WHERE a.item_guid = ? ORDER BY a.rowid");
+    s.bind(1, item->guid());
+    QList<VXExploreKey> albums;
+    while (s.next())
+        albums.append(VXExploreKeyOf(s.text(0), s.int32(1)));
+    if (s.error()) return s.error();
+    item->mAlbums = albums;
     return kVXNoErr;
 }

@@ -271,6 +271,8 @@ struct VXExploreService::Impl {
         QString nimbrelClient;
     };
     QHash<QString, VirtualFolder> virtualFolders;
+    std::mutex faultLock;
+    VXExploreService::FaultHook faultHook;
     QHash<QString, QString> alternateNames;
     mutable std::mutex virtualLock;
     // Scan progress, pausing and the cataloger's queue (VXExploreBrowse.cpp).
@@ -1029,6 +1031,7 @@ VXResult VXExploreService::readCopy(const QString& guid, uint32_t flags, VXExplo
     if (!item) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     *item = nullptr;
     if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (VXResult err = injectedFault("readCopy", guid)) return err;
     if (VXExploreFolder* folder = virtualFolderCopy(guid)) {
         *item = folder;
         return kVXNoErr;
@@ -1219,6 +1222,10 @@ VXResult VXExploreReadItem(VXSQLiteDatabase& db, const QString& guid, VXExploreB
     }
     if (read && children) VXExploreFieldsAccess::fillChildren(db, read);
     if (read) {
+        if (VXResult err = VXExploreFieldsAccess::fillMembership(db, read)) {
+            read->Release();
+            return err;
+        }
         if (VXResult err = VXExploreFieldsAccess::fillChildOrder(db, read)) {
             read->Release();
             return err;
@@ -1323,6 +1330,8 @@ VXResult writeMetadata(VXSQLiteDatabase& db, const VXExploreBaseItem* item) {
     return writeMetadataRow(db, item->guid(), item->metadata());
 }
 
+// An album's member rows from its list. Albums in the list are left out:
+// a sub-album is held by its own parent GUID, never as a member row.
 VXResult writeAlbumMembers(VXSQLiteDatabase& db, const VXExploreAlbum* album) {
     VXSQLiteStatement clear = db.prepare("DELETE FROM album_items WHERE album_guid = ?");
     clear.bind(1, album->guid());
@@ -1331,7 +1340,7 @@ VXResult writeAlbumMembers(VXSQLiteDatabase& db, const VXExploreAlbum* album) {
     for (const VXExploreKey& k : album->items()) {
         VXSQLiteStatement ins =
             db.prepare("INSERT OR IGNORE INTO album_items(album_guid, item_guid, position) "
-                       "SELECT ?, guid, ? FROM items WHERE guid = ?");
+                       "SELECT ?, guid, ? FROM items WHERE guid = ? AND type NOT IN (3, 5)");
         ins.bind(1, album->guid()).bind(2, position++).bind(3, k.value());
         if (VXResult err = ins.exec()) return err;
     }
@@ -1340,9 +1349,26 @@ VXResult writeAlbumMembers(VXSQLiteDatabase& db, const VXExploreAlbum* album) {
 
 } // namespace
 
+void VXExploreService::setFaultHookForTesting(FaultHook hook) {
+    std::lock_guard<std::mutex> lock(d->faultLock);
+    d->faultHook = std::move(hook);
+}
+
+VXResult VXExploreService::injectedFault(const char* operation, const QString& guid) {
+    FaultHook hook;
+    {
+        std::lock_guard<std::mutex> lock(d->faultLock);
+        hook = d->faultHook;
+    }
+    if (!hook) return kVXNoErr;
+    const VXResult err = hook(operation, guid);
+    return err ? VXLogEvent(err, __FILE__, __LINE__) : kVXNoErr;
+}
+
 VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context) {
     if (!item) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     if (item->guid().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (VXResult err = injectedFault("update", item->guid())) return err;
     if (item->type() == kVXExploreItemFolder && static_cast<VXExploreFolder*>(item)->isVirtual())
         return storeVirtualFolder(static_cast<VXExploreFolder*>(item));
     if ((fieldMask & kVXExploreWriteSidecar) && fieldMask != kVXExploreWriteAll)
@@ -1457,6 +1483,7 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
         }
         VXExploreStore::markStored(item);
         VXExploreFieldsAccess::childOrderStored(item);
+        VXExploreFieldsAccess::membershipStored(item);
         records.first().parent = VXExploreParentKey(d->db, item->guid());
     }
     // Queued, not delivered: the listeners run on the notifier thread.
@@ -1505,6 +1532,7 @@ VXResult gatherWithDescendants(VXSQLiteDatabase& db, const QString& guid, QList<
 
 VXResult VXExploreService::removeItem(const VXExploreKey& key, const QString& context) {
     if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (VXResult err = injectedFault("remove", key.value())) return err;
     if (removeVirtualFolder(key.value())) {
         VXExploreServiceChange record = VXExploreMakeChange(kVXExploreChangeRemoved, key, 0, context);
         record.kind = kVXExploreItemFolder;

@@ -366,6 +366,33 @@ public:
     VXResult setChildOrder(const VXExploreKey& key, int32_t position);
     bool childOrderChanged() const { return mChildOrderChanged; }
 
+    // --- Albums: memberships, the existence mark, cloud-sync references
+    // The static albums the item belongs to. A photo or video may be a
+    // member of many albums; an album sits inside at most one (the album it
+    // is nested in, its parent). Read with the item by the single reads
+    // (readCopy of one key, readPhotoCopy, readAlbumCopy); the list form of
+    // readCopy leaves it empty. The changes are kept as steps and written by
+    // update with kVXExploreWriteAlbum (a photo's membership rows: the album
+    // gains the photo as its last member, or loses it) or, for an album, by
+    // its parent (kVXExploreWriteLocation), so a copy read without its
+    // memberships still writes only what was changed on it.
+    QList<VXExploreKey> albumMembership() const { return mAlbums; }
+    // 1005 for an empty album key or GUID. An album's membership is its
+    // parent: adding replaces the one there was.
+    VXResult addAlbumMembership(const VXExploreKey& album, const QString& guid);
+    // false when the item was not in that album.
+    bool removeAlbumMembership(const VXExploreKey& album, const QString& guid);
+    void clearAlbumMembership();
+    // Whether the item's file was found on disk when it was last checked
+    // (kVXExploreWriteFileFacts); true for a new item.
+    bool exists() const { return !mMissing; }
+    void setExists(bool exists);
+    // How many published albums hold the photo (kVXExploreWriteCloud).
+    int32_t nimbrelRefCount() const { return mNimbrelRefs; }
+    void setNimbrelRefCount(int32_t count);
+    void incrementNimbrelRefCount() { setNimbrelRefCount(mNimbrelRefs + 1); }
+    void decrementNimbrelRefCount() { setNimbrelRefCount(mNimbrelRefs - 1); }
+
     void setName(const QString& name);
     void setPath(const VXQtPath& path);
     void setParentGuid(const QString& guid);
@@ -422,6 +449,16 @@ private:
     QString mAlternateName;
     QMap<VXExploreKey, int32_t> mChildOrder;
     bool mChildOrderChanged = false;
+    // Album memberships as read and changed, and the steps update writes.
+    struct MembershipStep {
+        enum Kind { kAdd, kRemove, kClear } kind;
+        VXExploreKey album;
+        QString guid;
+    };
+    QList<VXExploreKey> mAlbums;
+    QList<MembershipStep> mMembershipSteps;
+    bool mMissing = false;
+    int32_t mNimbrelRefs = 0;
 
 protected:
     // Photo facts (kVXExploreWriteFileFacts), kept here so a version reads
@@ -571,11 +608,23 @@ public:
     bool removeItem(const VXExploreKey& key, const QString& guid);
     QString query() const { return mQuery; }
     void setQuery(const QString& query);
+    // How many members and sub-albums it holds (as read with its children,
+    // else its members).
+    int32_t itemCount() const;
+    // The published mark (kVXExploreWriteAlbum).
+    bool published() const { return mPublished; }
+    void setPublished(bool published);
+    // The photo shown for the album; empty for none (kVXExploreWriteAlbum).
+    VXExploreKey previewPhotoKey() const { return mPreviewPhoto; }
+    void setPreviewPhotoKey(const VXExploreKey& photo);
 
 private:
     friend class VXExploreStore;
+    friend struct VXExploreFieldsAccess;
     QList<VXExploreKey> mItems;
     QString mQuery;
+    bool mPublished = false;
+    VXExploreKey mPreviewPhoto;
 };
 
 class VXExploreSearchNode;

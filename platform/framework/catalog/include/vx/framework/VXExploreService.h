@@ -353,6 +353,12 @@ public:
                            bool names);
     // A session handle for a series of calls (one reference for the caller).
     VXExploreServiceSession* makeSession();
+    // Tests: asked before every update ("update"), single readCopy
+    // ("readCopy") and removal ("remove") with the item's GUID; a non-zero
+    // answer is the operation's result (logged) and nothing is done. Null
+    // removes it. Called on the caller's thread.
+    using FaultHook = std::function<VXResult(const char* operation, const QString& guid)>;
+    void setFaultHookForTesting(FaultHook hook);
 
     // --- Smart albums: a name and a stored search node
     // 1005 for an empty name or no node; the parent may be empty or an album.
@@ -600,6 +606,7 @@ private:
     // The record of metadata read again from a photo's file or sidecar.
     void postMetadataReread(const VXExploreKey& key, const QString& context);
     bool isReadOnly() const;
+    VXResult injectedFault(const char* operation, const QString& guid);
     // Something went from disk: a gone record for it, then it leaves the
     // catalog (with what it holds).
     VXResult removeGone(const VXExploreKey& key, const QString& context);
