@@ -1,0 +1,62 @@
+#pragma once
+// Makes a new static album (at the top level or inside a parent album),
+// optionally fills it with the chosen photos and publishes it. Created as a
+// local object: prepare runs the album-name dialog, redo makes the album;
+// the command is not pushed. undo removes the album it made.
+//
+// When writing the parent album fails, the new album is removed again and
+// the code answered: no album is left at the top level unasked.
+
+#include <QList>
+#include <QUndoCommand>
+
+#include <functional>
+
+#include "bralbumparams.h"
+#include "vx/core/VXResult.h"
+
+class BRController;
+class QWidget;
+class VXExploreAlbum;
+class VXExploreService;
+class VXPhotoLocation;
+
+class BRUndoCmdCreateAlbum : public QUndoCommand {
+public:
+    // The album-name dialog as the albums pane runs it: the parent widget,
+    // the parameters (read and written) and whether its publish row shows;
+    // true when the user accepted.
+    using NameDialogRunner =
+        std::function<bool(QWidget* parent, BRAlbumParams& params, bool syncOptionsVisible)>;
+    // The pane installs its dialog here; without one prepare logs once and
+    // answers false (nothing is made).
+    static void setNameDialogRunner(NameDialogRunner runner);
+
+    explicit BRUndoCmdCreateAlbum(BRController* controller);
+    ~BRUndoCmdCreateAlbum() override;
+
+    // Runs the name dialog over the parent widget; true when accepted. The
+    // add-selected choice is offered only when every item is a photo, a
+    // video, a layered document or a sidecar.
+    bool prepare(QWidget* parent, bool addSelected, const VXExploreKey& parentKey,
+                 const QList<VXPhotoLocation*>& items);
+    // The work of redo, also called directly with parameters of the
+    // caller's own (the pane's migrated albums).
+    VXResult create(const BRAlbumParams& params, const QList<VXPhotoLocation*>& items);
+    void redo() override;
+    void undo() override;
+
+    BRAlbumParams& params() { return mParams; }
+    VXResult result() const { return mResult; }
+    // The album made by the last redo (no reference added), or null.
+    VXExploreAlbum* album() const { return mAlbum; }
+    VXExploreKey albumKey() const;
+
+private:
+    VXExploreService* mService = nullptr;
+    BRController* mController = nullptr;
+    BRAlbumParams mParams;
+    QList<VXPhotoLocation*> mItems; // one reference each
+    VXResult mResult = kVXNoErr;
+    VXExploreAlbum* mAlbum = nullptr;
+};
