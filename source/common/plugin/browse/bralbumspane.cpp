@@ -87,14 +87,16 @@ BRAlbumsPane::BRAlbumsPane(QWidget* parent) : TessolPaneControlsWidget(parent) {
     mModel = new BRAlbumsPaneModel(this);
     mTree->setModel(mModel);
 
-    connect(this, &BRAlbumsPane::refreshAlbumsSignal, this, &BRAlbumsPane::onRefreshSignal, Qt::QueuedConnection);
-    connect(this, &BRAlbumsPane::updateStaticAlbumTreeSignal, this, &BRAlbumsPane::onUpdateStaticAlbumTreeSignal,
+    connect(this, &BRAlbumsPane::refreshAlbumsSignal, this, &BRAlbumsPane::onRefreshSignal,
             Qt::QueuedConnection);
+    connect(this, &BRAlbumsPane::updateStaticAlbumTreeSignal, this,
+            &BRAlbumsPane::onUpdateStaticAlbumTreeSignal, Qt::QueuedConnection);
 
     mService = VXExploreService::sharedInstanceAddRef();
     mListener = new BRAlbumsPaneESListener(this);
-    if (mService) mService->addListener(mListener, VXMessageBus<VXExploreServiceChange>::kAllCategories,
-                                        kListenerPriority);
+    if (mService)
+        mService->addListener(mListener, VXMessageBus<VXExploreServiceChange>::kAllCategories,
+                              kListenerPriority);
 }
 
 BRAlbumsPane::~BRAlbumsPane() {
@@ -111,7 +113,12 @@ void BRAlbumsPane::setController(BRController* controller) {
     if (mController) disconnect(this, &TessolPaneControlsWidget::expandedChanged, mController, nullptr);
     mController = controller;
     if (controller)
-        connect(this, &TessolPaneControlsWidget::expandedChanged, controller, &BRController::setAlbumsPaneExpanded);
+        connect(this, &TessolPaneControlsWidget::expandedChanged, controller,
+                &BRController::setAlbumsPaneExpanded);
+}
+
+BRController* BRAlbumsPane::controller() const {
+    return mController.data();
 }
 
 QWidget* BRAlbumsPane::createHeader() {
@@ -379,7 +386,8 @@ void BRAlbumsPane::onUpdateAlbum(const VXExploreServiceChange& change) {
     const VXExploreKey shown =
         mController && mController->viewLocation() ? mController->viewLocation()->key() : VXExploreKey();
     const bool isShown = shown.isValid() && shown.value() == change.key.value();
-    if ((change.flags & kVXExploreFlagName) && !isShown && mController) emit mController->rebuildBreadcrumbsSignal();
+    if ((change.flags & kVXExploreFlagName) && !isShown && mController)
+        emit mController->rebuildBreadcrumbsSignal();
     if (isShown) selectAlbum(change.key);
     if (isVisible()) {
         mTree->viewport()->update();

@@ -53,7 +53,7 @@ public:
 
     // --- Construction and hosting
     void setController(BRController* controller);
-    BRController* controller() const { return mController; }
+    BRController* controller() const;
     QWidget* createHeader();
     QWidget* header() const { return mHeader; }
     QToolButton* createButton() const { return mCreateButton; }
@@ -99,7 +99,8 @@ public:
     void publishAlbum(VXExploreBaseItem* item);
     void unpublishAlbum(VXExploreBaseItem* item);
     void changeSyncPolicy(VXExploreBaseItem* album, int32_t policy);
-    VXResult setAlbumPublished(const QString& guid, bool publish);
+    // The publish command asks through the meta-object.
+    Q_INVOKABLE VXResult setAlbumPublished(const QString& guid, bool publish);
     VXResult verifyAlbum(const VXExploreKey& key, bool withProgress);
     // Whether albumKey is startKey or one of the albums that hold it.
     bool isAncestorOrSelf(const VXExploreKey& albumKey, const VXExploreKey& startKey) const;
@@ -183,7 +184,8 @@ protected:
 private:
     void onAlbumAdded(const VXExploreKey& key);
     // The name dialog and the album-creation command for a new album.
-    void createAlbum(const VXExploreKey& parentKey, const QList<VXPhotoLocation*>& locations, bool addSelected);
+    void createAlbum(const VXExploreKey& parentKey, const QList<VXPhotoLocation*>& locations,
+                     bool addSelected);
     QModelIndex indexForName(const QString& name) const;
     void showBody(bool show);
 
