@@ -22,6 +22,8 @@ namespace BRAlbumCmd {
 // 1030: an album to write is missing; 1031: no catalog session.
 inline constexpr VXResult kErrAlbumMissing = 1030;
 inline constexpr VXResult kErrNoSession = 1031;
+// 1009: an undo with nothing to take back.
+inline constexpr VXResult kErrNothingToUndo = 1009;
 
 // GUI thread: begins the shared progress over the active main window with
 // the title (cancelling off), begins stage 0 with the text and count,

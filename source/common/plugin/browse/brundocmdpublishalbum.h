@@ -1,9 +1,9 @@
 #pragma once
 // Sets the published mark of an album and of every album and smart album
 // below it (each once), undoably, and asks the owner (the albums pane,
-// through its invokable setAlbumPublished(QString, bool)) to publish or
-// unpublish each. Without such an owner the cloud-sync service is asked
-// directly.
+// through its `Q_INVOKABLE int setAlbumPublished(const QString& id, bool
+// publish)`, answering a result code) to publish or unpublish each. Without such an owner the cloud-sync
+// service is asked directly.
 
 #include <QObject>
 #include <QPointer>

@@ -1,0 +1,85 @@
+#include "brundocmdpublishalbum.h"
+
+#include <QMetaObject>
+
+#include <atomic>
+
+#include "bralbumcmdsupport.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
+
+namespace {
+
+constexpr const char* kSource = "source/common/plugin/brundocmdpublishalbum";
+
+#define FAIL(code) BRAlbumCmd::logFailure((code), kSource, __LINE__)
+
+} // namespace
+
+BRUndoCmdPublishAlbum::BRUndoCmdPublishAlbum(QObject* owner, const QString& albumID, bool publish)
+    : mOwner(owner), mAlbumID(albumID), mPublish(publish) {}
+
+VXResult BRUndoCmdPublishAlbum::collect() {
+    VXExploreService* service = VXExploreService::sharedInstance();
+    if (!service) return FAIL(kVXErrCatalogUnavailable);
+    QStringList queue{mAlbumID};
+    QStringList list{mAlbumID};
+    while (!queue.isEmpty()) {
+        const QString id = queue.takeFirst();
+        VXExploreBaseItem* item = nullptr;
+        if (VXResult err = service->readCopy(id, 0, &item)) return FAIL(err);
+        if (!BRAlbumCmd::isAlbum(item)) {
+            if (item) item->Release();
+            continue;
+        }
+        QList<VXExploreKey> members;
+        {
+            VXExploreItemLocker lock(item);
+            members = item->getChildren();
+        }
+        item->Release();
+        for (const VXExploreKey& key : members) {
+            const int type = key.itemType();
+            if (type != kVXExploreItemStaticAlbum && type != kVXExploreItemSmartAlbum) continue;
+            if (list.contains(key.value())) continue;
+            list.append(key.value());
+            queue.append(key.value());
+        }
+    }
+    mIdentifiers = list;
+    return kVXNoErr;
+}
+
+VXResult BRUndoCmdPublishAlbum::apply(bool publish) {
+    VXExploreService* service = VXExploreService::sharedInstance();
+    if (!service) return FAIL(kVXErrCatalogUnavailable);
+    for (const QString& id : mIdentifiers) {
+        VXExploreBaseItem* item = nullptr;
+        if (VXResult err = service->readCopy(id, kVXExploreReadWithoutChildren, &item)) return FAIL(err);
+        if (!item) continue;
+        if (BRAlbumCmd::isAlbum(item)) static_cast<VXExploreAlbum*>(item)->setPublished(publish);
+        const VXResult err = BRAlbumCmd::writeItem(service, item, QString());
+        item->Release();
+        if (err) return FAIL(err);
+        int asked = kVXNoErr;
+        if (mOwner && mOwner->metaObject()->indexOfMethod("setAlbumPublished(QString,bool)") >= 0) {
+            if (!QMetaObject::invokeMethod(mOwner, "setAlbumPublished", Qt::DirectConnection,
+                                           Q_RETURN_ARG(int, asked), Q_ARG(QString, id),
+                                           Q_ARG(bool, publish)))
+                asked = kVXErrNotSupported;
+        } else {
+            asked = publish ? BRAlbumCmd::nimbrelPublish(id, 1) : BRAlbumCmd::nimbrelUnpublish(id);
+        }
+        if (asked) return FAIL(asked);
+    }
+    return kVXNoErr;
+}
+
+void BRUndoCmdPublishAlbum::redo() {
+    if (mIdentifiers.isEmpty() && (mResult = collect())) return;
+    mResult = apply(mPublish);
+}
+
+void BRUndoCmdPublishAlbum::undo() {
+    mResult = apply(!mPublish);
+}
