@@ -13,6 +13,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNimbrel.h"
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolFilePathValidator.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -109,7 +110,8 @@ bool BRAlbumNameDialog::run(QObject* owner, BRAlbumParams& params) {
     if (!params.title.isEmpty()) setWindowTitle(params.title);
     mAlbumName->selectAll();
     mAlbumName->setFocus();
-    if (exec() != QDialog::Accepted) return false;
+    const int code = TessolDialogSeam::usesValueResponder() ? runAnswered() : exec();
+    if (code != QDialog::Accepted) return false;
     params.name = mAlbumName->text();
     params.addSelected = mAddSelected->isChecked();
     if (mPublishToSync->isEnabled()) {
@@ -117,6 +119,34 @@ bool BRAlbumNameDialog::run(QObject* owner, BRAlbumParams& params) {
         params.syncSize = syncSize();
     }
     return true;
+}
+
+int BRAlbumNameDialog::runAnswered() {
+    // Answered without showing (tests, headless runs): the name is asked
+    // for, and asked again with the reason while it is refused.
+    mLastRefusal.clear();
+    for (int attempt = 0; attempt < kMaxAnswerAttempts; ++attempt) {
+        TessolValueDialogRequest request;
+        request.kind = QStringLiteral("album-name");
+        request.title = windowTitle();
+        request.text = mLabel->text();
+        request.initial = mAlbumName->text();
+        request.attempt = attempt;
+        request.error = mLastRefusal;
+        QVariant value;
+        if (!TessolDialogSeam::askValue(request, &value)) break;
+        QString name = value.toString();
+        int pos = 0;
+        if (mAlbumName->validator()->validate(name, pos) == QValidator::Invalid) {
+            mLastRefusal = tr("The name holds characters a file name cannot have.");
+            continue;
+        }
+        mAlbumName->setText(name);
+        onOK();
+        if (result() == QDialog::Accepted) return QDialog::Accepted;
+    }
+    reject();
+    return QDialog::Rejected;
 }
 
 int32_t BRAlbumNameDialog::syncSize() const {
@@ -150,21 +180,23 @@ BRAlbumNameDialog::NameProblem BRAlbumNameDialog::checkName(const QString& name)
 
 void BRAlbumNameDialog::onOK() {
     const QString name = mAlbumName->text();
+    mLastRefusal.clear();
     switch (checkName(name)) {
     case kNameOk:
         accept();
         return;
     case kNameEmpty:
-        TessolMessageBox::critical(this, tr("Empty Album Name"), tr("Please enter a name for the album."));
+        mLastRefusal = tr("Please enter a name for the album.");
+        TessolMessageBox::critical(this, tr("Empty Album Name"), mLastRefusal);
         return;
     case kNameTooLong:
         // Said as it is: the name is not taken, it is too long.
-        TessolMessageBox::critical(this, tr("Album Name Too Long"),
-                                   tr("An album name can have at most %1 characters.").arg(kMaxNameLength));
+        mLastRefusal = tr("An album name can have at most %1 characters.").arg(kMaxNameLength);
+        TessolMessageBox::critical(this, tr("Album Name Too Long"), mLastRefusal);
         return;
     case kNameTaken:
-        TessolMessageBox::critical(this, tr("Duplicate Album Name"),
-                                   tr("An album named '%1' already exists.").arg(name));
+        mLastRefusal = tr("An album named '%1' already exists.").arg(name);
+        TessolMessageBox::critical(this, tr("Duplicate Album Name"), mLastRefusal);
         return;
     }
 }

@@ -52,7 +52,11 @@ public slots:
     void onOK();
 
 private:
+    static constexpr int kMaxAnswerAttempts = 10;
+    int runAnswered();
+
     QObject* mOwner = nullptr;
+    QString mLastRefusal;
     QString mStartName;
     QLabel* mLabel = nullptr;
     QLineEdit* mAlbumName = nullptr;

@@ -1,23 +1,14 @@
 #include "bralbumspanemodelnode.h"
 
-#include <QCollator>
-
 #include <algorithm>
 
 #include "bralbumspanemodel.h"
 #include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreSearch.h"
 
 namespace {
 bool naturalLess(const QString& a, const QString& b) {
-    static thread_local QCollator collator = [] {
-        QCollator c;
-        c.setNumericMode(true);
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    const int r = collator.compare(a, b);
-    // Names equal but for case keep one stable order.
-    return r != 0 ? r < 0 : a < b;
+    return VXExploreNaturalCompare(a, b) < 0;
 }
 } // namespace
 
