@@ -190,6 +190,9 @@ int BRPlugin::activate(KMFRunInfo& runInfo) {
     // follow the greeting run at once.
     doStartupGreetingFinishedActions();
     if (SXPluginMgr* mgr = SXPluginMgr::instance()) mgr->updatePluginButtons(true, -1);
+    // The first start takes the earlier version's album files into the
+    // catalog (once), then the albums pane shows them.
+    if (s && s->browseIsFirstLaunch()) importLegacyAlbums();
     if (s) s->setBrowseIsFirstLaunch(false);
     if (mFileOpDelegate) mFileOpDelegate->connectDrops();
     mDocSaveCount = 0;
