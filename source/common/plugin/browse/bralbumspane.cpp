@@ -17,6 +17,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vxdroptargeteventfilter.h"
@@ -100,6 +101,7 @@ BRAlbumsPane::BRAlbumsPane(QWidget* parent) : TessolPaneControlsWidget(parent) {
 }
 
 BRAlbumsPane::~BRAlbumsPane() {
+    if (mAnswersNames) TessolDialogSeam::setValueResponder({});
     mListener->clearPane();
     if (mService) {
         mService->removeListener(mListener);

@@ -138,6 +138,16 @@ public:
     Q_INVOKABLE void dropKeyTextsOnCreate(const QStringList& keyTexts);
     Q_INVOKABLE void dropFilesOnCreate(const QStringList& paths);
     Q_INVOKABLE bool isAncestorOrSelfByName(const QString& album, const QString& start) const;
+    // The grid's selection dropped on an album row, as a drag would.
+    Q_INVOKABLE void dropGridSelection(const QString& targetName);
+    // Name dialogs answered from a list: each takes the next name; an empty
+    // entry, or none left, cancels. What they asked (title, and the reason
+    // of a refusal after "|") is kept for takeAskedNames. An empty list
+    // gives the dialogs back to the user.
+    Q_INVOKABLE void answerAlbumNames(const QStringList& names);
+    Q_INVOKABLE QStringList takeAskedNames();
+    // A picture of the name dialog as it opens with a typed name.
+    Q_INVOKABLE bool saveNameDialogShot(const QString& path, const QString& typedName);
 
 signals:
     void albumSelectionChanged(const QString& guid);
@@ -206,4 +216,7 @@ private:
     bool mRefreshed = false;
     int mVisibleRows = 0;
     VXDropTargetEventFilter* mDropFilter = nullptr;
+    bool mAnswersNames = false;
+    QStringList mScriptedNames;
+    QStringList mAskedNames;
 };

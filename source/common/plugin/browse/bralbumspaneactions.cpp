@@ -5,6 +5,9 @@
 // route's handles on all of these. The pane never writes the catalog: it
 // builds the album commands or asks the browse controller.
 #include <QAction>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QCheckBox>
 #include <QCursor>
 #include <QDropEvent>
 #include <QFileInfo>
@@ -35,6 +38,7 @@
 #include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMenus.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -640,4 +644,48 @@ bool BRAlbumsPane::isAncestorOrSelfByName(const QString& album, const QString& s
     const BRAlbumsPaneModelNode* s = mModel->nodeForIndex(indexForName(start));
     if (!a || !s || a == mModel->rootNode() || s == mModel->rootNode()) return false;
     return isAncestorOrSelf(a->key(), s->key());
+}
+
+void BRAlbumsPane::dropGridSelection(const QString& targetName) {
+    if (!mController) return;
+    dropKeysAt(indexForName(targetName), 0, mController->targetKeys(true, true));
+}
+
+void BRAlbumsPane::answerAlbumNames(const QStringList& names) {
+    mScriptedNames = names;
+    if (names.isEmpty()) {
+        if (mAnswersNames) TessolDialogSeam::setValueResponder({});
+        mAnswersNames = false;
+        return;
+    }
+    mAnswersNames = true;
+    QPointer<BRAlbumsPane> self(this);
+    TessolDialogSeam::setValueResponder([self](const TessolValueDialogRequest& request, QVariant* value) {
+        if (!self || request.kind != QLatin1String("album-name")) return false;
+        self->mAskedNames << (request.error.isEmpty() ? request.title : request.title + "|" + request.error);
+        if (self->mScriptedNames.isEmpty()) return false;
+        const QString name = self->mScriptedNames.takeFirst();
+        if (name.isEmpty()) return false;
+        *value = name;
+        return true;
+    });
+}
+
+QStringList BRAlbumsPane::takeAskedNames() {
+    QStringList asked;
+    asked.swap(mAskedNames);
+    return asked;
+}
+
+bool BRAlbumsPane::saveNameDialogShot(const QString& path, const QString& typedName) {
+    if (path.isEmpty()) return false;
+    BRAlbumNameDialog dialog(window());
+    dialog.albumNameEdit()->setText(typedName);
+    dialog.addSelectedBox()->setChecked(true);
+    dialog.show();
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    const bool saved = dialog.grab().save(path, "PNG");
+    dialog.close();
+    return saved;
 }

@@ -159,6 +159,7 @@ void BRController::removeSelectionFromAlbum(bool ignoreBusy) {
     if (mAlbumCommandRunning && !ignoreBusy) return;
     const bool wasRunning = std::exchange(mAlbumCommandRunning, true);
     const QList<VXExploreKey> keys = targetKeys(true, true);
+    if (keys.isEmpty()) VXLogMessage("BRController::removeSelectionFromAlbum: no photos selected");
     if (!keys.isEmpty()) {
         const VXExploreKey album = mViewLocation ? mViewLocation->key() : VXExploreKey();
         auto* command = new BRUndoCmdDeleteFromAlbum(this, album, showSubfolders(), keys);
