@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QMetaType>
 #include <QShowEvent>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include "bralbumspaneeslistener.h"
@@ -19,7 +20,6 @@
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolIcons.h"
-#include "vx/widgets/TessolToolButton.h"
 #include "vxdroptargeteventfilter.h"
 
 namespace {
@@ -59,8 +59,9 @@ BRAlbumsPane::BRAlbumsPane(QWidget* parent) : TessolPaneControlsWidget(parent) {
     mTree->setSortingEnabled(true);
     mTree->setContextMenuPolicy(Qt::CustomContextMenu);
     mTree->setHeaderHidden(true);
-    mTree->setRootIsDecorated(false);
-    mTree->setIndentation(12);
+    // The branch area left of each row holds the delegate's arrow.
+    mTree->setRootIsDecorated(true);
+    mTree->setStyle(new SXOverrideDropFrameStyle(mTree));
 
     mDelegate = new BRAlbumsViewDelegate(mTree);
     mDelegate->addIcons(BRAlbumsViewDelegate::kBadgeIcons);
@@ -130,8 +131,9 @@ QWidget* BRAlbumsPane::createHeader() {
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    auto* button = new TessolToolButton(header);
+    auto* button = new QToolButton(header);
     button->setObjectName(QStringLiteral("mCreateAlbumButton"));
+    button->setText(QStringLiteral("+"));
     button->setIcon(VXWidgetsLoadIcon(QStringLiteral(":/VXWidgets/Browse/BrowseAdd.png"),
                                       QStringLiteral(":/VXWidgets/Browse/BrowseAdd.png")));
     button->setIconSize(QSize(19, 19));

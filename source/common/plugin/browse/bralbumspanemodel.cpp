@@ -1,6 +1,8 @@
 #include "bralbumspanemodel.h"
 
+#include <QApplication>
 #include <QHash>
+#include <QStyle>
 #include <QMimeData>
 #include <QPainter>
 #include <QQueue>
@@ -34,6 +36,13 @@ QPixmap tinted(const QImage& image, const QColor& colour) {
 
 QIcon themedIcon(const char* path) {
     const QImage image = VXWidgetsLoadImage(QString::fromLatin1(path));
+    if (image.isNull()) {
+        // Without the image: the desktop's picture-folder icon.
+        QIcon fallback = QIcon::fromTheme(QStringLiteral("folder-pictures"));
+        if (fallback.isNull() && qobject_cast<QApplication*>(QCoreApplication::instance()))
+            fallback = QApplication::style()->standardIcon(QStyle::SP_DirIcon);
+        return fallback;
+    }
     QIcon icon;
     icon.addPixmap(tinted(image, VXThemeColors::dimText()), QIcon::Normal);
     icon.addPixmap(tinted(image, VXTheme::SELECTED_ACCENT_IMAGE_COLOR), QIcon::Selected);

@@ -119,3 +119,10 @@ void BRAlbumsPaneTreeView::paintEvent(QPaintEvent* event) {
     mDisclosureRects.clear();
     QTreeView::paintEvent(event);
 }
+
+void BRAlbumsPaneTreeView::drawBranches(QPainter* painter, const QRect& rect,
+                                        const QModelIndex& index) const {
+    // The delegate draws the arrow when it has its images; else the style.
+    if (mDelegateDrawsArrows) return;
+    QTreeView::drawBranches(painter, rect, index);
+}

@@ -22,6 +22,8 @@ public:
     explicit BRAlbumsPaneTreeView(QWidget* parent = nullptr);
 
     void setDisclosureRect(const QModelIndex& index, const QRect& rect);
+    // The delegate has arrow images of its own (the branch area stays empty).
+    void setDelegateDrawsArrows(bool draws) { mDelegateDrawsArrows = draws; }
     QRect disclosureRect(const QModelIndex& index) const { return mDisclosureRects.value(index); }
 
     // The catalog keys a drag carries (empty without them).
@@ -41,7 +43,10 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Without the arrow images the style's own branch arrows are drawn.
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override;
 
 private:
     QMap<QModelIndex, QRect> mDisclosureRects;
+    bool mDelegateDrawsArrows = false;
 };

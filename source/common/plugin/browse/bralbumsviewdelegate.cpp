@@ -46,6 +46,7 @@ BRAlbumsViewDelegate::BRAlbumsViewDelegate(BRAlbumsPaneTreeView* view, int)
     mDisclosure.addPixmap(tinted(closed, VXThemeColors::dimText()), QIcon::Normal, QIcon::Off);
     mDisclosure.addPixmap(tinted(open, VXTheme::ACCENT_COLOR), QIcon::Selected, QIcon::On);
     mDisclosure.addPixmap(tinted(closed, VXTheme::ACCENT_COLOR), QIcon::Selected, QIcon::Off);
+    if (view) view->setDelegateDrawsArrows(!open.isNull() && !closed.isNull());
 }
 
 BRAlbumsViewDelegate::RowColors BRAlbumsViewDelegate::rowColors(const QStyleOptionViewItem& option,
