@@ -9,6 +9,7 @@
 #include "bralbumspane.h"
 #include "bralbumspanemodel.h"
 #include "benchstats.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 
 using benchstats::argValue;
@@ -42,6 +43,14 @@ int main(int argc, char** argv) {
     catalog->flushMessages();
     std::printf("make %d albums in the catalog: %.0f ms (once)\n", albums, made * 1e3);
 
+    // The catalog's own read of every album, which a reload cannot beat.
+    const double read = medianTime(runs, [&] {
+        QList<VXExploreAlbum*> all;
+        catalog->getAllAlbums(&all);
+        for (VXExploreAlbum* a : all)
+            a->Release();
+    });
+    std::printf("catalog read of every album: %.1f ms (median of %d)\n", read * 1e3, runs);
     {
         BRAlbumsPaneModel model;
         const double reload = medianTime(runs, [&] { model.reload(); });
