@@ -203,11 +203,13 @@ END;
 // 9: what albums keep beyond their members: the published mark (the album
 // shares the preview photo column with folders); per item the mark of a
 // file found missing by the last check and how many published albums hold
-// a photo.
+// a photo; the members by position, so a photo joins the end of a large
+// album at once.
 const char* const kV9 = R"SQL(
 ALTER TABLE items ADD COLUMN missing INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE items ADD COLUMN nimbrel_refs INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE items ADD COLUMN album_published INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX album_items_position ON album_items(album_guid, position);
 )SQL";
 
 } // namespace

@@ -127,21 +127,26 @@ VXResult BRUndoCmdAddToAlbum::prepare(bool& ok) {
     }
     const bool published = album->getNimbrel() == kVXExploreNimbrelPublished;
     album->Release();
-    for (const VXExploreKey& key : mKeys) {
-        ItemRef ref;
-        if (VXResult err = service->readCopy(key, kVXExploreReadWithoutChildren, &ref.item)) return FAIL(err);
-        if (!ref.item) {
-            ok = false;
-            break;
-        }
-        if (ref.item->isNimbrelObject() && !published) {
-            TessolMessageBox::critical(TessolMainWindow::activeWindow(), tr("Cannot Add Photo"),
-                                       tr("One or more photos cannot be added because they are from %1.")
-                                           .arg(QStringLiteral("VarnelSync")),
-                                       TessolMessageBox::Ok);
-            ok = false;
-            break;
-        }
+    // What each photo is, in one pass: a photo gone meanwhile is not
+    // visited.
+    QSet<QString> wanted;
+    for (const VXExploreKey& key : mKeys)
+        wanted.insert(key.value());
+    int visited = 0;
+    bool fromNimbrel = false;
+    if (VXResult err = service->readItemFacts(mKeys, [&](const VXExploreItemFacts& facts) {
+            ++visited;
+            fromNimbrel = fromNimbrel || facts.nimbrelObject;
+        }))
+        return FAIL(err);
+    if (visited < wanted.size()) {
+        ok = false;
+    } else if (fromNimbrel && !published) {
+        TessolMessageBox::critical(TessolMainWindow::activeWindow(), tr("Cannot Add Photo"),
+                                   tr("One or more photos cannot be added because they are from %1.")
+                                       .arg(QStringLiteral("VarnelSync")),
+                                   TessolMessageBox::Ok);
+        ok = false;
     }
     return kVXNoErr;
 }
@@ -221,7 +226,6 @@ VXResult BRUndoCmdAddToAlbum::addItems() {
     QList<VXExploreKey> handled;
     if (!toAdd.isEmpty()) {
         VXExploreItemLocker albumLock(album);
-        int32_t position = album->items().size();
         for (int i = 0; i < toAdd.size() && !err; ++i) {
             ItemRef ref;
             err = service->readCopy(toAdd[i], kVXExploreReadWithoutChildren, &ref.item);
@@ -231,8 +235,9 @@ VXResult BRUndoCmdAddToAlbum::addItems() {
             }
             if (!ref.item || !BRAlbumCmd::isMedia(service, ref.item)) continue;
             VXExploreBaseItem* item = ref.item;
+            // Its position is its place in the member list, which the
+            // album write stores: the new member comes last.
             album->addItem(item->key());
-            album->setChildOrder(item->key(), position);
             {
                 VXExploreItemLocker itemLock(item);
                 err = item->addAlbumMembership(album->key(), album->guid());
@@ -247,8 +252,7 @@ VXResult BRUndoCmdAddToAlbum::addItems() {
                 break;
             }
             handled.append(item->key());
-            ++position;
-            progress->updateStage(i);
+            if (i % 64 == 0) progress->updateStage(i);
         }
     }
     // The album is written once, after its photos.
@@ -312,7 +316,7 @@ VXResult BRUndoCmdAddToAlbum::removeItems() {
             if (published) ref.item->decrementNimbrelRefCount();
         }
         FAIL(service->update(ref.item, ref.item->changedMask(), kContext));
-        progress->updateStage(i);
+        if (i % 64 == 0) progress->updateStage(i);
     }
     const VXResult err = FAIL(service->update(album, kVXExploreWriteAlbum, kContext));
     album->Release();
