@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -368,6 +370,48 @@ TEST_F(AlbumsCatalog, ViewRefusesDropsOnItselfAndOnSmartAlbums) {
     ASSERT_EQ(model->rebuildAlbums(), kVXNoErr);
     EXPECT_FALSE(view->acceptsDrop(model->indexForAlbumKey(a), 0, {b}));
     EXPECT_FALSE(view->acceptsDrop(model->indexForAlbumKey(b), 0, {a}));
+}
+
+TEST_F(AlbumsCatalog, FilesDroppedOnPlusMakeAnAlbumOfTheirPhotosOnly) {
+    const QString folder = tmp.path() + "/photos";
+    QDir().mkpath(folder);
+    const QString photo = folder + "/beach.jpg";
+    ASSERT_TRUE(
+        QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg", photo));
+    for (const char* sidecar : {"/beach.xmp", "/beach.varnel"}) {
+        QFile f(folder + sidecar);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<x/>");
+    }
+    QStringList asked;
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& r, QVariant* value) {
+        asked << r.kind;
+        *value = QStringLiteral("Dropped");
+        return true;
+    });
+    pane = std::make_unique<BRAlbumsPane>();
+    pane->activatePane();
+    pane->dropFilesOnCreate({photo, folder + "/beach.xmp", folder + "/beach.varnel"});
+    EXPECT_TRUE(asked.isEmpty()) << "the dialog waits until the drop has ended";
+    ASSERT_TRUE(waitFor([&] { return pane->albumRows() == QStringList({"Dropped"}); }));
+    EXPECT_EQ(asked, QStringList({"album-name"}));
+    VXExploreKey key;
+    ASSERT_EQ(pane->albumKeyForName("Dropped", key), kVXNoErr);
+    QList<VXExploreKey> members;
+    ASSERT_EQ(catalog->albumItems(key, &members), kVXNoErr);
+    ASSERT_EQ(members.size(), 1) << "sidecars are never members";
+    VXQtPath path;
+    ASSERT_EQ(catalog->pathForKey(members.first(), &path), kVXNoErr);
+    EXPECT_EQ(QFileInfo(path.toString()).fileName(), "beach.jpg");
+    // Nothing usable dropped: no dialog at all.
+    asked.clear();
+    pane->dropFilesOnCreate({folder + "/beach.xmp"});
+    settle();
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(asked.isEmpty());
 }
 
 TEST_F(AlbumsCatalog, ConduitLookupsByName) {
