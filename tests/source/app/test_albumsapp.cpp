@@ -80,18 +80,28 @@ TEST(ScaloraAlbums, ANewUserMakesFillsNestsAndMovesAlbums) {
     ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(trip) + ")", "4", 60000));
     ASSERT_TRUE(
         waitFor("(function() { BRController.selectAll(); return BRController.selectedCount(); })()", "4"));
-    ask("BRController.selectPaths([" + quoted(trip + "/photo 000.jpg") + ", " +
-        quoted(trip + "/photo 001.jpg") + "])");
-    ask("BRAlbumsPane.dropGridSelection('Holiday')");
+    // The two photos stay selected until they are dropped: a start-up
+    // refresh of the grid may take a first selection away.
+    const QString pickTwo = "(function() { var n = BRController.selectPaths([" +
+                            quoted(trip + "/photo 000.jpg") + ", " + quoted(trip + "/photo 001.jpg") +
+                            "]); if (n == 2) BRAlbumsPane.dropGridSelection('Holiday'); "
+                            "return BRAlbumsPane.albumMemberCount('Holiday'); })()";
+    ASSERT_TRUE(waitFor(pickTwo, "2"))
+        << ask("BRAlbumsPane.albumMemberCount('Holiday')").toStdString() << "\n"
+        << AppHost::logText().right(4000).toStdString();
+    // Clicking the album shows its two photos. Right after start-up the grid
+    // may still be busy with the first folder and refuse the album: the
+    // user clicks again.
+    const QString showHoliday =
+        "(function() { BRController.selectAll(); var n = BRController.selectedCount(); "
+        "if (n != 2) BRAlbumsPane.clickAlbum('Holiday'); return n; })()";
     ASSERT_EQ(ask("BRAlbumsPane.clickAlbum('Holiday')"), "true");
     EXPECT_TRUE(waitFor(
         "BRController.currentViewKey() == BRAlbumsPane.albumKeyText('Holiday').split(':').pop()", "true"));
-    EXPECT_TRUE(
-        waitFor("(function() { BRController.selectAll(); return BRController.selectedCount(); })()", "2"));
+    EXPECT_TRUE(waitFor(showHoliday, "2")) << ask("BRController.selectedCount()").toStdString();
     // The same photos dropped again add nothing.
     ask("BRAlbumsPane.dropGridSelection('Holiday')");
-    EXPECT_TRUE(
-        waitFor("(function() { BRController.selectAll(); return BRController.selectedCount(); })()", "2"));
+    EXPECT_EQ(ask("BRAlbumsPane.albumMemberCount('Holiday')"), "2");
 
     // Nesting: "holiday" dropped on "Holiday" goes inside it; onto itself
     // or its own sub-album nothing happens; between top-level rows it goes

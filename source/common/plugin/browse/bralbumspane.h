@@ -138,6 +138,9 @@ public:
     Q_INVOKABLE void dropKeyTextsOnCreate(const QStringList& keyTexts);
     Q_INVOKABLE void dropFilesOnCreate(const QStringList& paths);
     Q_INVOKABLE bool isAncestorOrSelfByName(const QString& album, const QString& start) const;
+    // How many photos the catalog holds in the album of that name; -1 for
+    // no such album.
+    Q_INVOKABLE int albumMemberCount(const QString& name);
     // The grid's selection dropped on an album row, as a drag would.
     Q_INVOKABLE void dropGridSelection(const QString& targetName);
     // Name dialogs answered from a list: each takes the next name; an empty

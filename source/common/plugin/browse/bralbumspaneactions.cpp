@@ -646,6 +646,14 @@ bool BRAlbumsPane::isAncestorOrSelfByName(const QString& album, const QString& s
     return isAncestorOrSelf(a->key(), s->key());
 }
 
+int BRAlbumsPane::albumMemberCount(const QString& name) {
+    VXExploreKey key;
+    if (albumKeyForName(name, key) != kVXNoErr || !key.isValid() || !mService) return -1;
+    QList<VXExploreKey> members;
+    if (mService->albumItems(key, &members) != kVXNoErr) return -1;
+    return int(members.size());
+}
+
 void BRAlbumsPane::dropGridSelection(const QString& targetName) {
     if (!mController) return;
     dropKeysAt(indexForName(targetName), 0, mController->targetKeys(true, true));
