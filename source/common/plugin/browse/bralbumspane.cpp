@@ -94,6 +94,7 @@ BRAlbumsPane::BRAlbumsPane(QWidget* parent) : TessolPaneControlsWidget(parent) {
     connect(this, &BRAlbumsPane::updateStaticAlbumTreeSignal, this,
             &BRAlbumsPane::onUpdateStaticAlbumTreeSignal, Qt::QueuedConnection);
 
+    installNameDialog();
     mService = VXExploreService::sharedInstanceAddRef();
     mListener = new BRAlbumsPaneESListener(this);
     if (mService)

@@ -194,6 +194,9 @@ public slots:
 protected:
     void showEvent(QShowEvent* event) override;
 
+    // Gives the album-creation command this pane's name dialog.
+    static void installNameDialog();
+
 private:
     void onAlbumAdded(const VXExploreKey& key);
     // The name dialog and the album-creation command for a new album.

@@ -108,6 +108,12 @@ void pushOrDelete(BRUndoCmdMoveAlbum* command) {
 
 // ---------------------------------------------------------------- creating albums
 
+void BRAlbumsPane::installNameDialog() {
+    // Every album-creation command (the pane's, the menus', the grid's "Add
+    // Album") names its album in this dialog.
+    BRUndoCmdCreateAlbum::setNameDialogRunner(runNameDialog);
+}
+
 void BRAlbumsPane::onCreateAlbumContextMenu() {
     QMenu* menu = VXWidgetsCreateStyledMenu(QString(), this);
     menu->setObjectName(QStringLiteral("BRAlbumsPaneCreateMenu"));
@@ -128,7 +134,7 @@ void BRAlbumsPane::createAlbumWithItems(const QList<VXPhotoLocation*>& locations
 
 void BRAlbumsPane::createAlbum(const VXExploreKey& parentKey, const QList<VXPhotoLocation*>& locations,
                                bool addSelected) {
-    BRUndoCmdCreateAlbum::setNameDialogRunner(runNameDialog);
+    installNameDialog();
     BRUndoCmdCreateAlbum command(mController);
     if (command.prepare(this, addSelected, parentKey, locations)) {
         command.redo();
