@@ -102,6 +102,18 @@ TEST(ScaloraAlbums, ANewUserMakesFillsNestsAndMovesAlbums) {
     // The same photos dropped again add nothing.
     ask("BRAlbumsPane.dropGridSelection('Holiday')");
     EXPECT_EQ(ask("BRAlbumsPane.albumMemberCount('Holiday')"), "2");
+    // A file from a folder the catalog does not know, dropped from outside,
+    // joins it too (catalogued on the way); a sidecar beside it does not.
+    const QString outside = folderUnderTmp("albums walk/Card");
+    copyPhotos(outside, 1);
+    QFile sidecar(outside + "/photo 000.xmp");
+    ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+    sidecar.write("<x/>");
+    sidecar.close();
+    ask("BRAlbumsPane.dropFiles('Holiday', [" + quoted(outside + "/photo 000.jpg") + ", " +
+        quoted(outside + "/photo 000.xmp") + "])");
+    EXPECT_TRUE(waitFor("BRAlbumsPane.albumMemberCount('Holiday')", "3"))
+        << ask("BRAlbumsPane.albumMemberCount('Holiday')").toStdString();
 
     // Nesting: "holiday" dropped on "Holiday" goes inside it; onto itself
     // or its own sub-album nothing happens; between top-level rows it goes
