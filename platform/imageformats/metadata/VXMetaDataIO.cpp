@@ -231,28 +231,39 @@ void deriveNamedValues(VXMetaDataRef md) {
     }
 }
 
-void readMetaData(const uint8_t* data, size_t size, VXMetaDataRef md) {
+VXResult readMetaDataChecked(const uint8_t* data, size_t size, VXMetaDataRef md) {
     initExiv2();
+    VXResult result = kVXNoErr;
     try {
         auto image = Exiv2::ImageFactory::open(data, long(size));
-        if (!image.get()) return;
-        image->readMetadata();
-        Exiv2::ExifData exif = image->exifData();
-        stripStructure(exif);
-        VXMetaDataSetExif(md, encodeExif(exif));
-        if (!image->iptcData().empty()) {
-            Exiv2::DataBuf iptc = Exiv2::IptcParser::encode(image->iptcData());
-            VXMetaDataSetIPTC(md, std::vector<uint8_t>(iptc.pData_, iptc.pData_ + iptc.size_));
+        if (image.get()) {
+            image->readMetadata();
+            Exiv2::ExifData exif = image->exifData();
+            stripStructure(exif);
+            VXMetaDataSetExif(md, encodeExif(exif));
+            if (!image->iptcData().empty()) {
+                Exiv2::DataBuf iptc = Exiv2::IptcParser::encode(image->iptcData());
+                VXMetaDataSetIPTC(md, std::vector<uint8_t>(iptc.pData_, iptc.pData_ + iptc.size_));
+            }
+            std::string packet = image->xmpPacket();
+            if (packet.empty()) packet = encodeXmp(image->xmpData());
+            VXMetaDataSetRawXMP(md, packet);
+        } else {
+            result = kVXErrMetadata;
         }
-        std::string packet = image->xmpPacket();
-        if (packet.empty()) packet = encodeXmp(image->xmpData());
-        VXMetaDataSetRawXMP(md, packet);
     } catch (const Exiv2::AnyError& e) {
-        // A photo whose metadata cannot be read still opens.
         VXLogWithParams(kVXLogTrace, "VXMetaData", kVXErrMetadata, "Metadata not read: %s", e.what());
+        result = kVXErrMetadata;
     } catch (...) {
+        result = kVXErrMetadata;
     }
     deriveNamedValues(md);
+    return result;
+}
+
+void readMetaData(const uint8_t* data, size_t size, VXMetaDataRef md) {
+    // A photo whose metadata cannot be read still opens.
+    (void)readMetaDataChecked(data, size, md);
 }
 
 std::vector<uint8_t> exifBlockForWriting(VXMetaDataRef md, int32_t width, int32_t height) {
@@ -587,6 +598,21 @@ VXResult VXMetaDataCreateFromFile(const std::string& path, VXMetaDataRef* outMet
     if (VXResult err = file.open(path)) return err;
     if (VXResult err = VXMetaDataCreate(outMetaData)) return err;
     readMetaData(file.data(), file.size(), *outMetaData);
+    return kVXNoErr;
+}
+
+VXResult VXMetaDataReadFromFile(const std::string& path, VXMetaDataRef* outMetaData) {
+    if (outMetaData) *outMetaData = nullptr;
+    if (!outMetaData) return VX_LOG_EVENT(kVXErrNullObject);
+    MappedFile file;
+    if (VXResult err = file.open(path)) return err;
+    VXMetaDataRef md = nullptr;
+    if (VXResult err = VXMetaDataCreate(&md)) return err;
+    if (VXResult err = readMetaDataChecked(file.data(), file.size(), md)) {
+        VXMetaDataRelease(md);
+        return err;
+    }
+    *outMetaData = md;
     return kVXNoErr;
 }
 

@@ -343,6 +343,7 @@ void readStatus(const Blocks& b, VXMetaDataPhotoFields* f) {
     if (rating.empty()) rating = exifValue(b.exif, "Exif.Image.Rating");
     if (!rating.empty()) f->rating = int32_t(std::lround(std::strtod(rating.c_str(), nullptr)));
     f->label = xmpValue(b.xmp, "Xmp.xmp.Label");
+    f->hierarchicalKeywords = xmpList(b.xmp, "Xmp.lr.hierarchicalSubject");
     const std::string good = xmpValue(b.xmp, "Xmp.xmpDM.good");
     if (good == "True" || good == "true") f->userFlag = 4;
     if (good == "False" || good == "false") f->userFlag = 2;

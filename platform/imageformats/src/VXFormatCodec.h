@@ -96,6 +96,10 @@ void densityPerInch(VXDocRef doc, double* x, double* y);
 // Reads EXIF, IPTC and XMP of a file in memory into the model (Exiv2), with
 // the named values; quiet on failure.
 void readMetaData(const uint8_t* data, size_t size, VXMetaDataRef metaData);
+// The same, answering kVXErrMetadata when the file's blocks could not be
+// read (what readMetaData skips over): for callers that must not take a
+// broken block for an empty one.
+VXResult readMetaDataChecked(const uint8_t* data, size_t size, VXMetaDataRef metaData);
 // Fills the named values of the model from its EXIF and XMP blocks.
 void deriveNamedValues(VXMetaDataRef metaData);
 // Writes the model into a finished file (Exiv2), the named values winning

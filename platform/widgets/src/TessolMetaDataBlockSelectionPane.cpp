@@ -67,6 +67,20 @@ void TessolMetaDataBlockSelectionPane::blocks(VXExploreMetadataBlocks* blocks) c
         blocks->set(i, mBoxes[size_t(i)]->isChecked());
 }
 
+void TessolMetaDataBlockSelectionPane::selectAll(bool selected) {
+    VXExploreMetadataBlocks all;
+    for (int i = 0; i < kBlocks; ++i)
+        all.set(i, selected);
+    setBlocks(all);
+}
+
+int TessolMetaDataBlockSelectionPane::getSelectedSettingsCount() const {
+    int count = 0;
+    for (const QCheckBox* box : mBoxes)
+        if (box->isChecked()) ++count;
+    return count;
+}
+
 QCheckBox* TessolMetaDataBlockSelectionPane::checkBox(int block) const {
     if (block == -1) return mCheckAll;
     return block >= 0 && block < kBlocks ? mBoxes[size_t(block)] : nullptr;

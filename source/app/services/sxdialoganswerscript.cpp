@@ -6,6 +6,7 @@
 #include <QDateTimeEdit>
 #include <QDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QScriptContext>
@@ -20,6 +21,7 @@
 #include <QVariant>
 
 #include <deque>
+#include <utility>
 
 #include "vx/core/VXLog.h"
 #include "brcontroller.h"
@@ -118,6 +120,14 @@ int answerThroughSeam(const TessolDialogRequest& request) {
     for (int i = 0; i < request.customButtons.size(); ++i)
         if (plain(request.customButtons.at(i)) == answer.button)
             return TessolDialogSeam::customButtonAnswer(i);
+    // A standard button of the box named by its text ("Yes" of a question
+    // whose default is Cancel).
+    static const std::pair<const char*, QMessageBox::StandardButton> kStandard[] = {
+        {"OK", QMessageBox::Ok},       {"Yes", QMessageBox::Yes},       {"No", QMessageBox::No},
+        {"Save", QMessageBox::Save},   {"Open", QMessageBox::Open},     {"Discard", QMessageBox::Discard},
+        {"Retry", QMessageBox::Retry}, {"Ignore", QMessageBox::Ignore}, {"Abort", QMessageBox::Abort}};
+    for (const auto& [name, button] : kStandard)
+        if (answer.button == QLatin1String(name) && (request.buttons & button)) return button;
     if (reject)
         return request.escapeButton != QMessageBox::NoButton ? request.escapeButton : QMessageBox::Cancel;
     return request.defaultButton != QMessageBox::NoButton ? request.defaultButton : QMessageBox::Ok;

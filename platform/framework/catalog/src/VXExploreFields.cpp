@@ -115,6 +115,12 @@ void VXExploreFolder::setFavorite(bool favorite) {
     markChanged(kVXExploreWriteFolder);
 }
 
+void VXExploreFolder::setDisplayColor(const QString& color) {
+    if (color == mDisplayColor) return;
+    mDisplayColor = color;
+    markChanged(kVXExploreWriteFolder);
+}
+
 namespace {
 
 bool isAlbumItemType(int32_t type) {
@@ -221,21 +227,21 @@ void VXExploreFieldsAccess::read(const VXSQLiteStatement& s, int first, VXExplor
     item->mNimbrelPolicy = s.int32(first + 6);
     item->mNimbrelClient = s.text(first + 7);
     item->mNimbrelRoot = s.int32(first + 8) != 0;
-    item->mMissing = s.int32(first + 17) != 0;
-    item->mNimbrelRefs = s.int32(first + 18);
+    item->mMissing = s.int32(first + 18) != 0;
+    item->mNimbrelRefs = s.int32(first + 19);
     item->mAlbums.clear();
     item->mMembershipSteps.clear();
     if (item->type() == kVXExploreItemStaticAlbum || item->type() == kVXExploreItemSmartAlbum) {
         auto* album = static_cast<VXExploreAlbum*>(item);
-        album->mPublished = s.int32(first + 19) != 0;
+        album->mPublished = s.int32(first + 20) != 0;
         const QString preview = s.text(first + 14);
         album->mPreviewPhoto = preview.isEmpty() || s.isNull(first + 15)
                                    ? VXExploreKey()
                                    : VXExploreKeyOf(preview, s.int32(first + 15));
         // An album's membership is the album it is nested in.
         const QString parent = item->parentGuid();
-        if (!parent.isEmpty() && !s.isNull(first + 20))
-            item->mAlbums.append(VXExploreKeyOf(parent, s.int32(first + 20)));
+        if (!parent.isEmpty() && !s.isNull(first + 21))
+            item->mAlbums.append(VXExploreKeyOf(parent, s.int32(first + 21)));
         return;
     }
     if (item->type() != kVXExploreItemFolder) return;
@@ -250,6 +256,7 @@ void VXExploreFieldsAccess::read(const VXSQLiteStatement& s, int first, VXExplor
                                 ? VXExploreKey()
                                 : VXExploreKeyOf(preview, s.int32(first + 15));
     folder->mFavorite = s.int32(first + 16) != 0;
+    folder->mDisplayColor = s.text(first + 17);
 }
 
 namespace {
@@ -367,10 +374,11 @@ VXResult VXExploreFieldsAccess::write(VXSQLiteDatabase& db, VXExploreBaseItem* i
         err = runUpdate(
             db,
             "UPDATE items SET catalog_root = ?, watched_root = ?, catalog_count = ?, "
-            "watch_count = ?, preview_policy = ?, preview_photo_guid = ?, favorite = ? "
+            "watch_count = ?, preview_policy = ?, preview_photo_guid = ?, favorite = ?, display_color = ? "
             "WHERE guid = ?",
             {f->mCatalogRoot, f->mWatchedRoot, f->mCatalogCount, f->mWatchCount, f->mPreviewPolicy,
-             textOrNull(f->mPreviewPhoto.isValid() ? f->mPreviewPhoto.value() : QString()), f->mFavorite},
+             textOrNull(f->mPreviewPhoto.isValid() ? f->mPreviewPhoto.value() : QString()), f->mFavorite,
+             textOrNull(f->mDisplayColor)},
             guid);
         uint32_t rootFlags = 0;
         if (f->mCatalogRoot != oldCatalog) rootFlags |= kVXExploreFlagCatalogRoot;

@@ -21,8 +21,9 @@ class VXSQLiteStatement;
     ", i.processing_state, i.photo_kind, i.raw_tier, i.layer_count, i.sidecar_conflict, i.nimbrel_state, "   \
     "i.nimbrel_policy, i.nimbrel_client, i.nimbrel_root, i.catalog_root, i.watched_root, i.catalog_count, "  \
     "i.watch_count, i.preview_policy, i.preview_photo_guid, "                                                \
-    "(SELECT pp.type FROM items pp WHERE pp.guid = i.preview_photo_guid), i.favorite, i.missing, "           \
-    "i.nimbrel_refs, i.album_published, (SELECT pa.type FROM items pa WHERE pa.guid = i.parent_guid) "
+    "(SELECT pp.type FROM items pp WHERE pp.guid = i.preview_photo_guid), i.favorite, i.display_color, "     \
+    "i.missing, i.nimbrel_refs, i.album_published, (SELECT pa.type FROM items pa WHERE pa.guid = "           \
+    "i.parent_guid) "
 
 struct VXExploreFieldsAccess {
     // Fills an item from a row whose added columns start at `first`.

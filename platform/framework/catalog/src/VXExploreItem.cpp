@@ -711,6 +711,8 @@ VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata
     m.rating = f.rating;
     m.label = text(f.label);
     m.userFlag = f.userFlag;
+    for (const std::string& k : f.hierarchicalKeywords)
+        m.hierarchicalKeywords << text(k);
     m.jobTitle = text(f.jobTitle);
     m.contactAddress = text(f.contactAddress);
     m.contactCity = text(f.contactCity);
@@ -755,6 +757,8 @@ void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMe
     if (!sidecar.lensMake.isEmpty()) properties->lensMake = sidecar.lensMake;
     if (!sidecar.lensModel.isEmpty()) properties->lensModel = sidecar.lensModel;
     if (!sidecar.keywords.isEmpty()) properties->keywords = sidecar.keywords;
+    if (!sidecar.hierarchicalKeywords.isEmpty())
+        properties->hierarchicalKeywords = sidecar.hierarchicalKeywords;
     for (const TextField& f : kTextFields)
         if (!(sidecar.*f.member).isEmpty()) properties->*f.member = sidecar.*f.member;
     if (sidecar.focusDistanceMetres >= 0) properties->focusDistanceMetres = sidecar.focusDistanceMetres;

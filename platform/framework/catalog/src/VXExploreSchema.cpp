@@ -200,12 +200,18 @@ CREATE TRIGGER photo_histograms_gone AFTER DELETE ON items BEGIN
 END;
 )SQL";
 
-// 9: what albums keep beyond their members: the published mark (the album
+// 9: a folder's display colour (a colour-label text; empty or NULL for
+// none).
+const char* const kV9 = R"SQL(
+ALTER TABLE items ADD COLUMN display_color TEXT;
+)SQL";
+
+// 10: what albums keep beyond their members: the published mark (the album
 // shares the preview photo column with folders); per item the mark of a
 // file found missing by the last check and how many published albums hold
 // a photo; the members by position, so a photo joins the end of a large
 // album at once.
-const char* const kV9 = R"SQL(
+const char* const kV10 = R"SQL(
 ALTER TABLE items ADD COLUMN missing INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE items ADD COLUMN nimbrel_refs INTEGER NOT NULL DEFAULT 0;
 ALTER TABLE items ADD COLUMN album_published INTEGER NOT NULL DEFAULT 0;
@@ -216,6 +222,6 @@ CREATE INDEX album_items_position ON album_items(album_guid, position);
 
 const std::vector<VXSQLiteMigration>& VXExploreSchemaMigrations() {
     static const std::vector<VXSQLiteMigration> migrations = {
-        {1, kV1}, {2, kV2}, {3, kV3}, {4, kV4}, {5, kV5}, {6, kV6}, {7, kV7}, {8, kV8}, {9, kV9}};
+        {1, kV1}, {2, kV2}, {3, kV3}, {4, kV4}, {5, kV5}, {6, kV6}, {7, kV7}, {8, kV8}, {9, kV9}, {10, kV10}};
     return migrations;
 }

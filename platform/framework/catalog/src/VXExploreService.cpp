@@ -2183,6 +2183,50 @@ VXResult VXExploreService::readMetadataFromFile(const VXExploreKey& key) {
     return err;
 }
 
+VXResult VXExploreService::extractFileMetadata(const VXExploreKey& key,
+                                               VXExploreMetadataProperties* metadata) {
+    if (!metadata) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VXExploreBaseItem* item = nullptr;
+    VXQtPath file;
+    if (VXResult err = photoFile(this, key, &item, &file)) return err;
+    VXExploreMetadataProperties before;
+    {
+        QMutexLocker lock(item->itemLock());
+        before = item->metadata();
+    }
+    item->Release();
+    // The blocks inside the file; a raw photo's XMP sidecar goes over them,
+    // since editors write a raw photo's metadata there and never into the
+    // raw file. Other photos' sidecars are left out: this catalog writes
+    // them from its own values, which are not the file's.
+    if (!QFileInfo(file.toString()).isFile()) return VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);
+    // A block that does not parse is no empty block: the catalog's values
+    // must not be replaced by nothing.
+    VXMetaDataOwner read;
+    if (VXResult err = VXMetaDataReadFromFile(file.toString().toStdString(), read.out()))
+        return VXLogEvent(err == kVXErrMetadata ? err : kVXErrFileOpen, __FILE__, __LINE__);
+    VXExploreMetadataProperties m;
+    if (!VXMetaDataIsEmpty(read) && VXExploreMetadataFromVXMetaData(read, &m) != kVXNoErr)
+        return VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);
+    if (file.isRawPhoto() && QFileInfo::exists(QString::fromStdString(
+                                 VXMetaDataSidecarPathForImage(file.toString().toStdString())))) {
+        VXExploreMetadataProperties sidecar;
+        if (VXResult err = VXExploreMetadataReadSidecar(file.toString().toStdString(), &sidecar))
+            return VXLogEvent(err, __FILE__, __LINE__);
+        VXExploreMetadataMergeSidecar(sidecar, &m);
+    }
+    // As readMetadataFromFile stores it: the ICC name comes from decoding
+    // the pixels, and so does the size when the blocks do not say it.
+    m.colorProfile = before.colorProfile;
+    if (!m.width || !m.height) {
+        m.width = before.width;
+        m.height = before.height;
+    }
+    *metadata = m;
+    return kVXNoErr;
+}
+
 VXResult VXExploreService::fillMissingMetadata(const VXExploreKey& key) {
     if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     VXExploreBaseItem* item = nullptr;

@@ -231,6 +231,8 @@ public:
     // The record merged over the selected photos, which the metadata pane
     // shows; null clears it. Either way the pane is told to read it again.
     void setSharedMetadata(const VXExploreMetadataProperties* record);
+    // metacmd: the name the metadata commands know the shared record by.
+    void setCombinedMetadata(const VXExploreMetadataProperties* record) { setSharedMetadata(record); }
     bool hasSharedMetadata() const { return mSharedMetadata.has_value(); }
     const std::optional<VXExploreMetadataProperties>& sharedMetadata() const { return mSharedMetadata; }
 
@@ -322,6 +324,25 @@ public:
     Q_INVOKABLE bool editTargetsMetadataField(int type, const QVariant& value);
     Q_INVOKABLE QVariantMap metadataTexts();
     Q_INVOKABLE void refreshMetadataInfo();
+    // metacmd: the test route's hands on the metadata commands
+    // (brcontrollermetadatacmds.cpp). Each edit goes onto the browse undo
+    // stack as the user's would; paths are catalogued items (photos or
+    // folders).
+    Q_INVOKABLE bool editPathsMetadataField(const QStringList& paths, int type, const QVariant& value);
+    // A bulk edit of the target photos from a record's fields ("rating",
+    // "headline", "title", "description", "keywords": a list), as applying a
+    // metadata preset makes.
+    Q_INVOKABLE bool applyMetadataRecordToTargets(const QVariantMap& fields);
+    Q_INVOKABLE bool redoBrowse();
+    // The catalog's values of one item: "rating", "label", "userFlag",
+    // "title", "headline", "description", "keywords", "hierarchicalKeywords"
+    // and, for a folder, "displayColor"; empty when it is not catalogued.
+    Q_INVOKABLE QVariantMap catalogMetadataOfPath(const QString& path);
+    // Reads the selection's metadata from the files after the confirmation,
+    // as the menu command does; its result code.
+    Q_INVOKABLE int readMetadataOfSelection();
+    // Presses Cancel on the running shared progress; false when none runs.
+    Q_INVOKABLE bool cancelRunningProgress();
 
 public slots:
     void onKeywordDropped(const QString& keyword, const VXExploreKey& target);

@@ -35,9 +35,6 @@
 
 namespace {
 
-// The usage event of a read of metadata from the photo files.
-constexpr const char* kVXAnalyticsBrowseReadMetadataFromPhoto = "BrowseReadMetadataFromPhoto";
-
 // Catalog and preset failures are logged where they arise, except a
 // cancel, and handed back.
 VXResult logged(VXResult err, int line) {
@@ -207,20 +204,8 @@ void BRController::onKeywordDropped(const QString& keyword, const VXExploreKey& 
 }
 
 void BRController::onReadMetadataFromPhoto() {
-    const QList<VXExploreKey> keys = supportedSelectionKeys();
-    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-    if (keys.isEmpty() || (progress && progress->progressRunning())) return;
-    const QMessageBox::StandardButton answer =
-        TessolMessageBox::question(mHost ? mHost->mainWindow() : nullptr, tr("Read Metadata from Photo"),
-                                   tr("Are you sure you want to update metadata from the file? This "
-                                      "operation will overwrite some or all "
-                                      "of the existing metadata."),
-                                   QMessageBox::Yes | QMessageBox::Cancel);
-    if (answer != QMessageBox::Yes) return;
-    BRUndoCmdReadMetadata command(keys);
-    if (logged(command.prepare(), __LINE__) != kVXNoErr) return;
-    if (mHost) mHost->trackFeature(QString::fromLatin1(kVXAnalyticsBrowseReadMetadataFromPhoto));
-    logged(command.execute(), __LINE__);
+    // Logged and reported where it failed.
+    readMetadataOfSelection();
 }
 
 void BRController::setLocationFromGps() {

@@ -27,6 +27,9 @@ BRLegacyAlbumImportCmd::BRLegacyAlbumImportCmd(QObject* parent) : QThread(parent
 }
 
 VXResult BRLegacyAlbumImportCmd::importLegacyAlbums(QObject* parent) {
+    // Most installations have no album files: no progress flashes for them.
+    QList<VXQtPath> files;
+    if (BRAlbumMgr::instance()->albumFiles(files) != kVXNoErr || files.isEmpty()) return kVXNoErr;
     auto* command = new BRLegacyAlbumImportCmd(parent);
     BRAlbumCmd::runUnderProgress(command, trImport("Importing Albums of the Earlier Version"),
                                  trImport("Importing Album"), 0);

@@ -333,3 +333,7 @@ void BRMetaDataPaneBase::deletePreset(TessolComboBoxBase* combo) {
     }
     fillPresetsCombo(combo);
 }
+
+void BRMetaDataPaneBase::setMetadataProperties(const VXExploreMetadataProperties& metadata, bool allFields) {
+    showMetadata(metadata, allFields);
+}

@@ -47,6 +47,10 @@ public:
     virtual std::string appliedPresetId() = 0;
     // The metadata the pane shows (none without photos).
     virtual std::optional<VXExploreMetadataProperties> currentMetadata() = 0;
+    // Puts a record into the pane's fields: with allFields every field,
+    // empty ones included, else only the record's non-empty values (the
+    // rest keep theirs). The default shows it with showMetadata.
+    virtual void setMetadataProperties(const VXExploreMetadataProperties& metadata, bool allFields);
     // Applies the preset (merged by mergePreset) to the pane's photos as one
     // undoable edit.
     virtual VXResult applyPreset(const std::string& identifier, VXExploreMetadataProperties& preset) = 0;

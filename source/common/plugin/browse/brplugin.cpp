@@ -7,6 +7,7 @@
 
 #include "brcomparecontroller.h"
 #include "brcontroller.h"
+#include "brlegacyalbumimportcmd.h"
 #include "brmodeladaptor.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "brviewlocation.h"
@@ -190,9 +191,13 @@ int BRPlugin::activate(KMFRunInfo& runInfo) {
     // follow the greeting run at once.
     doStartupGreetingFinishedActions();
     if (SXPluginMgr* mgr = SXPluginMgr::instance()) mgr->updatePluginButtons(true, -1);
-    // The first start takes the earlier version's album files into the
-    // catalog (once), then the albums pane shows them.
-    if (s && s->browseIsFirstLaunch()) importLegacyAlbums();
+    // Albums: the album files of the earlier generation become catalog
+    // albums at the first start (the import logs its own failures); the
+    // albums pane then shows what it made.
+    if (s && s->browseIsFirstLaunch()) {
+        BRLegacyAlbumImportCmd::importLegacyAlbums(mController);
+        if (mController) mController->reloadAlbumsPane();
+    }
     if (s) s->setBrowseIsFirstLaunch(false);
     if (mFileOpDelegate) mFileOpDelegate->connectDrops();
     mDocSaveCount = 0;

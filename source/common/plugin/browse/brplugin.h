@@ -245,10 +245,6 @@ public slots:
     void onRedoMenuSlot();
     void onShowFirstRun() override;
     void doStartupGreetingFinishedActions() override;
-    // ---- Albums (brpluginalbums.cpp)
-    // The earlier version's album files become catalog albums (the first
-    // start only), then the albums pane reads its tree.
-    void importLegacyAlbums();
     void onGroupRawPlusJpgChanged();
 
     // ---- Command slots (brplugincommands.cpp). The view-mode slots do

@@ -1,13 +1,15 @@
 #include "brsavemetadatapresetdialog.h"
 
 #include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QVariantList>
 #include <QVariantMap>
 
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolFilePathValidator.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolMetaDataBlockSelectionPane.h"
 
@@ -26,19 +28,61 @@ QVariantList blocksToList(const VXExploreMetadataBlocks& blocks) {
 } // namespace
 
 BRSaveMetaDataPresetDialog::BRSaveMetaDataPresetDialog(QWidget* parent)
-    : QDialog(parent), mName(new QLineEdit(this)), mBlocks(new TessolMetaDataBlockSelectionPane(this)) {
+    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
+    if (objectName().isEmpty()) setObjectName(QStringLiteral("BRSaveMetaDataPresetDialog"));
     setWindowTitle(tr("Save Metadata Preset"));
-    setModal(true);
-    mName->setPlaceholderText(tr("Preset Name"));
-    auto* form = new QFormLayout();
-    form->addRow(tr("Preset Name:"), mName);
-    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(box, &QDialogButtonBox::accepted, this, &BRSaveMetaDataPresetDialog::accept);
-    connect(box, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    resize(390, 350);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setMinimumSize(0, 200);
+    setSizeGripEnabled(false);
+
     auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(mBlocks);
+    layout->setObjectName(QStringLiteral("verticalLayout_2"));
+    layout->setSpacing(2);
+    layout->setContentsMargins(20, 10, 20, 10);
+
+    mName = new QLineEdit(this);
+    mName->setObjectName(QStringLiteral("mPresetName"));
+    mName->setMinimumWidth(350);
+    mName->setMaxLength(kMaxNameLength);
+    mName->setPlaceholderText(tr("Preset Name"));
+    // A preset's name is stored as a file's would be: what no file name may
+    // hold cannot be typed, "*" (the modified mark of the preset lists) among
+    // them.
+    mName->setValidator(new TessolFilePathValidator(mName));
+    layout->addWidget(mName);
+
+    auto* label = new QLabel(tr("Save What?"), this);
+    label->setObjectName(QStringLiteral("label_2"));
+    label->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    label->setMinimumHeight(22);
+    layout->addWidget(label);
+
+    auto* group = new QGroupBox(this);
+    group->setObjectName(QStringLiteral("groupBox_2"));
+    group->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    group->setMinimumSize(300, 240);
+    group->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    auto* groupLayout = new QVBoxLayout(group);
+    groupLayout->setObjectName(QStringLiteral("verticalLayout_3"));
+    mBlocks = new TessolMetaDataBlockSelectionPane(group);
+    mBlocks->setObjectName(QStringLiteral("mSettingsPane"));
+    mBlocks->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    mBlocks->setMinimumHeight(230);
+    mBlocks->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    mBlocks->setBaseSize(0, 210);
+    groupLayout->addWidget(mBlocks);
+    layout->addWidget(group);
+
+    auto* box = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    box->setObjectName(QStringLiteral("mButtonBox"));
     layout->addWidget(box);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(box, &QDialogButtonBox::accepted, this, &BRSaveMetaDataPresetDialog::accept);
+    connect(box, &QDialogButtonBox::rejected, this, &BRSaveMetaDataPresetDialog::reject);
+    mBlocks->selectAll(true);
 }
 
 void BRSaveMetaDataPresetDialog::setNameValidator(std::function<bool(const QString&)> validator) {
@@ -71,8 +115,15 @@ QString BRSaveMetaDataPresetDialog::refusal(const QString& name,
 }
 
 void BRSaveMetaDataPresetDialog::reportRefusal(const QString& message) {
-    TessolMessageBox box(QMessageBox::Critical, tr("Save Metadata Preset"), message, QMessageBox::Ok, this);
-    box.exec();
+    TessolMessageBox::critical(this, tr("Save Metadata Preset"), message, QMessageBox::Ok);
+}
+
+void BRSaveMetaDataPresetDialog::reject() {
+    QDialog::reject();
+}
+
+int BRSaveMetaDataPresetDialog::selectedSettingsCount() const {
+    return mBlocks->getSelectedSettingsCount();
 }
 
 void BRSaveMetaDataPresetDialog::accept() {

@@ -27,6 +27,8 @@ class BRSaveMetaDataPresetDialog : public QDialog {
     Q_OBJECT
 public:
     static constexpr const char* kRequestKind = "metadata-preset-save";
+    // The longest name the field takes.
+    static constexpr int kMaxNameLength = 256;
 
     explicit BRSaveMetaDataPresetDialog(QWidget* parent);
 
@@ -35,11 +37,17 @@ public:
     void setValues(const QString& name, const VXExploreMetadataBlocks& blocks);
     // Modal; true when accepted.
     bool run();
+    bool execAccepted() { return run(); }
+    // How many blocks are selected.
+    int selectedSettingsCount() const;
     // The name trimmed, the selected blocks.
     void values(QString* name, VXExploreMetadataBlocks* blocks) const;
 
+public slots:
     void accept() override;
+    void reject() override;
 
+public:
     TessolMetaDataBlockSelectionPane* blockSelection() const { return mBlocks; }
     QLineEdit* nameField() const { return mName; }
 

@@ -1,6 +1,7 @@
 #include "brundocmdeditmetadata.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "brgridcontroller.h"
 #include "ibrcontroller.h"
@@ -30,13 +31,45 @@ VXResult logged(VXResult err, const char* file, int line) {
     return err;
 }
 
+// A text as a field stores it: control characters (pasted line breaks,
+// stray escape codes) become blanks in one-line fields (keywords, the
+// label, creators, which files and searches take line by line) and are
+// dropped from other fields, which keep their line breaks and tabs.
+QString cleanText(QString text, bool oneLine) {
+    for (QChar& c : text) {
+        if (c.category() != QChar::Other_Control) continue;
+        if (!oneLine && (c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QLatin1Char('\t')))
+            continue;
+        c = oneLine ? QLatin1Char(' ') : QChar(0xFFFF);
+    }
+    if (!oneLine) text.remove(QChar(0xFFFF));
+    return oneLine ? text.simplified() : text;
+}
+
+// The message with its text cleaned (other values as they are).
+BREditMetaDataMsg cleanMessage(const BREditMetaDataMsg& message) {
+    const int32_t type = message.editType();
+    const bool oneLine =
+        isKeywordEdit(type) || type == kVXMetadataEditLabel || type == kVXMetadataEditArtists;
+    const QVariant value = message.value();
+    if (value.type() == QVariant::String)
+        return BREditMetaDataMsg(type, cleanText(value.toString(), oneLine));
+    if (value.type() == QVariant::StringList) {
+        QStringList list = value.toStringList();
+        for (QString& entry : list)
+            entry = cleanText(entry, oneLine);
+        return BREditMetaDataMsg(type, list);
+    }
+    return message;
+}
+
 } // namespace
 
 BRUndoCmdEditMetaData::BRUndoCmdEditMetaData(IBRController* controller, BRGridController* gridController,
                                              const QList<VXExploreKey>& keys,
                                              const BREditMetaDataMsg& message)
     : mController(controller), mGridController(gridController),
-      mService(VXExploreService::sharedInstanceAddRef()), mKeys(keys), mMessage(message) {
+      mService(VXExploreService::sharedInstanceAddRef()), mKeys(keys), mMessage(cleanMessage(message)) {
     setText(tr("Edit Metadata"));
     // The edit's record is built here, on the creator's thread, not by the
     // pass on the command's own thread.
@@ -209,7 +242,8 @@ VXResult BRUndoCmdEditMetaData::redoItems(VXExploreService* service, TessolProgr
             mRefreshKeys << key;
             if (err) break;
         } else if (item.get() && item.get()->type() == kVXExploreItemFolder) {
-            if ((err = editFolderColor(item.get(), mMessage, false))) break;
+            if ((err = editFolderColor(key, item.get(), mMessage, false))) break;
+            mRefreshKeys << key;
         }
         if (progress) progress->updateStage(i + 1);
     }
@@ -236,6 +270,12 @@ VXResult BRUndoCmdEditMetaData::undoItems(VXExploreService* service, TessolProgr
             err = logged(service->readCopy(key, 0, &read), __FILE__, __LINE__);
             VXExploreBaseItemOwner item(read);
             if (err) break;
+            if (item.get() && item.get()->type() == kVXExploreItemFolder) {
+                // The colour the folder had before the redo.
+                if ((err = editFolderColor(key, item.get(), mUndoValues.value(key), true))) break;
+                mRefreshKeys << key;
+                continue;
+            }
             if (!item.get() || !isPhotoOrVideo(item.get())) continue;
             VXExploreMetadataProperties metadata;
             {
@@ -313,10 +353,23 @@ VXResult BRUndoCmdEditMetaData::restoreEdit(const VXExploreKey& key, VXExploreMe
     return kVXNoErr;
 }
 
-VXResult BRUndoCmdEditMetaData::editFolderColor(VXExploreBaseItem* item, const BREditMetaDataMsg& message,
-                                                bool undoing) {
-    // The catalog keeps no display colour for folders: a folder in the
-    // list is left as it is.
-    (void)item, (void)message, (void)undoing;
-    return kVXNoErr;
+VXResult BRUndoCmdEditMetaData::editFolderColor(const VXExploreKey& key, VXExploreBaseItem* item,
+                                                const BREditMetaDataMsg& message, bool undoing) {
+    // Only a colour-label edit gives a folder a colour: a rating or a
+    // keyword edit of a selection that holds a folder leaves the folder as
+    // it is (its value is no colour).
+    if (!item || item->type() != kVXExploreItemFolder || message.editType() != kVXMetadataEditLabel)
+        return kVXNoErr;
+    auto* folder = static_cast<VXExploreFolder*>(item);
+    QString color = message.value().toString();
+    {
+        VXExploreItemLocker lock(item);
+        if (!undoing)
+            mUndoValues.insert(key, BREditMetaDataMsg(kVXMetadataEditLabel, folder->displayColor()));
+        // The colour is a label text: no line breaks or other controls.
+        color.remove(QRegularExpression(QStringLiteral("[\\x00-\\x1f\\x7f]")));
+        folder->setDisplayColor(color.trimmed());
+    }
+    if (!item->isChanged()) return kVXNoErr;
+    return logged(mService->update(item, kVXExploreWriteFolder, QString()), __FILE__, __LINE__);
 }

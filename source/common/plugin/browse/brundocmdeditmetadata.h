@@ -2,8 +2,8 @@
 // The undoable metadata edit of the browse module: one edit message applied
 // to a list of catalog items. Photos and videos get the edit in their
 // catalog metadata (and their XMP sidecar, as the catalog writes metadata
-// edits). Folders in the list are left as they are: the catalog keeps no
-// display colour for them.
+// edits). A folder in the list takes a colour-label edit as its display
+// colour; other edits leave folders as they are.
 //
 // The creator asks prepare() first and drops the command when it answers
 // false (no keys, no catalog, no edit, none of the keys in the catalog).
@@ -90,7 +90,10 @@ protected:
     VXExploreService* service() const { return mService; }
 
 private:
-    VXResult editFolderColor(VXExploreBaseItem* item, const BREditMetaDataMsg& message, bool undoing);
+    // A colour-label edit of a folder: its display colour (recorded for
+    // undo under the key unless undoing).
+    VXResult editFolderColor(const VXExploreKey& key, VXExploreBaseItem* item,
+                             const BREditMetaDataMsg& message, bool undoing);
     // Runs the pass: inline, or on the thread under the shared progress.
     void runPass(bool redoing, bool threaded, bool cancellable);
     void refreshGrid(bool afterRedo);

@@ -90,6 +90,12 @@ void BRUndoCmdMoveAlbum::redo() {
         mResult = FAIL(kVXErrCatalogUnavailable);
         return;
     }
+    // A target deleted since prepare: nothing moves (its albums would hang
+    // from an album that is gone).
+    if (mTarget && (mResult = mService->exists(mTarget->key()))) {
+        FAIL(mResult);
+        return;
+    }
     mResult = kVXNoErr;
     {
         VXExploreItemLocker lock(mTarget);

@@ -31,7 +31,6 @@ QStringList united(QStringList into, const QStringList& more) {
 struct PhotoRead {
     VXExploreKey key;
     VXQtPath path;
-    VXExploreMetadataProperties before; // the catalog's, before the read
     VXExploreMetadataProperties fromFile;
     bool extracted = false;
     bool updated = false;
@@ -87,7 +86,9 @@ void BRUndoCmdReadMetadata::runOnThread() {
 
 void BRUndoCmdReadMetadata::run() {
     mUpdatedCount = 0;
+    mSkippedCount = 0;
     VXResult err = kVXNoErr;
+    VXResult firstSkip = kVXNoErr;
     if (mUndone) {
         err = kVXNoErr;
     } else if (!mService || !mNDService || mService->isShutDown()) {
@@ -113,29 +114,30 @@ void BRUndoCmdReadMetadata::run() {
             p.key = key;
             VXExploreItemLocker lock(read);
             p.path = read->path();
-            p.before = read->metadata();
             photos << p;
         }
-        // Extracting Metadata: the file (and the XMP sidecar over it) into
-        // the catalog. A file that cannot be read leaves its photo as it was.
+        // Extracting Metadata: the file (and the XMP sidecar over it),
+        // read without writing anything yet, so a run that stops leaves the
+        // catalog's own values in place. A file that cannot be read (gone,
+        // corrupt) leaves its photo as it was and is counted as skipped.
         if (!err) {
             stage("Extracting Metadata", static_cast<int>(photos.size()));
             for (int i = 0; i < photos.size(); ++i) {
                 PhotoRead& p = photos[i];
-                if (mService->readMetadataFromFile(p.key) == kVXNoErr) {
-                    VXExplorePhoto* read = nullptr;
-                    if (mService->readPhotoCopy(p.key, &read) == kVXNoErr && read) {
-                        VXExploreBaseItemOwner item(read);
-                        VXExploreItemLocker lock(read);
-                        p.fromFile = read->metadata();
-                        p.extracted = true;
-                    }
+                const VXResult read = mService->extractFileMetadata(p.key, &p.fromFile);
+                if (read == kVXNoErr) {
+                    p.extracted = true;
+                } else {
+                    // Logged where it was found.
+                    ++mSkippedCount;
+                    if (!firstSkip) firstSkip = read;
                 }
                 step(i + 1);
             }
         }
-        // Updating Photos: the catalog's own rating, like flag and label
-        // stay; keywords of the catalog and of the file are united.
+        // Updating Photos: the file's values over the catalog's, but the
+        // catalog's own rating, like flag and label stay, and the keywords
+        // of the catalog and of the file are united (both lists).
         if (!err) {
             stage("Updating Photos", static_cast<int>(photos.size()));
             for (int i = 0; i < photos.size() && !err; ++i) {
@@ -147,13 +149,16 @@ void BRUndoCmdReadMetadata::run() {
                     if (!err && read) {
                         {
                             VXExploreItemLocker lock(read);
-                            VXExploreMetadataProperties m = read->metadata();
-                            m.setKeywords(united(p.before.keywords, m.keywords), false);
+                            const VXExploreMetadataProperties now = read->metadata();
+                            VXExploreMetadataProperties m = p.fromFile;
+                            m.setKeywords(united(now.keywords, p.fromFile.keywords), false);
                             m.setHierarchicalKeywords(
-                                united(p.before.hierarchicalKeywords, m.hierarchicalKeywords), false);
-                            m.setRating(p.before.rating);
-                            m.setUserFlag(p.before.userFlag);
-                            m.label = p.before.label;
+                                united(now.hierarchicalKeywords, p.fromFile.hierarchicalKeywords), false);
+                            m.setRating(now.rating);
+                            m.setUserFlag(now.userFlag);
+                            m.label = now.label;
+                            // What the files never carry stays the catalog's.
+                            m.setMetadataTemplateGUID(now.metadataTemplateGUID);
                             read->setMetadata(m);
                         }
                         err = logged(mService->update(read, kVXExploreWriteProperties,
@@ -184,6 +189,7 @@ void BRUndoCmdReadMetadata::run() {
                         if (err || !read || read->type() != kVXExploreItemVersion) continue;
                         {
                             VXExploreItemLocker lock(read);
+                            // A version takes the file's values as they are.
                             read->setMetadata(p.fromFile);
                         }
                         err = logged(mService->update(read, kVXExploreWriteProperties,
@@ -211,7 +217,10 @@ void BRUndoCmdReadMetadata::run() {
         }
     }
     // A failing stage has logged its failure where it happened; the caller
-    // still learns that the run did not get through.
+    // still learns that the run did not get through (a cancel passes
+    // through as 1007). When no photo's file could be read at all the run
+    // read nothing, which is a failure too.
+    if (!err && !mUndone && mUpdatedCount == 0 && mSkippedCount > 0) err = firstSkip;
     mResult = err;
     if (mProgress) mProgress->endProgress();
 }

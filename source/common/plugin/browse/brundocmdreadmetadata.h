@@ -26,8 +26,9 @@ public:
 
     // 1063 when the catalog or the photo-settings service is missing.
     VXResult prepare();
-    // Runs the read and answers result() (0 after every run: a failing
-    // stage logs its failure where it happens).
+    // Runs the read and answers result(): 0, the first failure that
+    // stopped a stage (logged where it happened; 1007 passes through), or
+    // the reading failure when no photo's file could be read at all.
     VXResult execute();
     void redo() override;
     void undo() override;
@@ -35,6 +36,9 @@ public:
     VXResult result() const { return mResult; }
     // How many photos the last run wrote back to the catalog.
     int updatedCount() const { return mUpdatedCount; }
+    // How many photos' files could not be read (missing, corrupt) and were
+    // left as they were.
+    int skippedCount() const { return mSkippedCount; }
 
 protected:
     void run() override;
@@ -49,4 +53,5 @@ private:
     VXNDService* mNDService = nullptr;
     QList<VXExploreKey> mKeys;
     int mUpdatedCount = 0;
+    int mSkippedCount = 0;
 };

@@ -57,3 +57,7 @@ VXResult VXMetaDataGetKeywordsCopy(VXMetaDataRef metaData, std::vector<std::stri
 VXResult VXMetaDataGetDatesCopy(VXMetaDataRef metaData, std::string* outCaptured, std::string* outChanged);
 // Reads the metadata of an image file without decoding its pixels.
 VXResult VXMetaDataCreateFromFile(const std::string& path, VXMetaDataRef* outMetaData);
+// The same, but a file whose blocks cannot be read (corrupt EXIF or XMP, not
+// an image) answers kVXErrMetadata (logged at trace level where it was
+// found) and no metadata, rather than empty metadata.
+VXResult VXMetaDataReadFromFile(const std::string& path, VXMetaDataRef* outMetaData);

@@ -45,6 +45,9 @@ struct VXMetaDataPhotoFields {
     int32_t rating = 0;
     std::string label;
     int32_t userFlag = 0;
+    // Keyword paths ("Places|France|Paris") as XMP lr:hierarchicalSubject
+    // keeps them.
+    std::vector<std::string> hierarchicalKeywords;
     // IPTC Core: the creator's contact and the image's content and place.
     std::string jobTitle;
     std::string contactAddress;

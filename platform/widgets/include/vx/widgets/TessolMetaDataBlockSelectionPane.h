@@ -19,6 +19,12 @@ public:
 
     void setBlocks(const VXExploreMetadataBlocks& blocks);
     void blocks(VXExploreMetadataBlocks* blocks) const;
+    // The names the preset dialogs know these by.
+    void setCheckboxValues(const VXExploreMetadataBlocks& blocks) { setBlocks(blocks); }
+    void getCheckboxValues(VXExploreMetadataBlocks* values) const { blocks(values); }
+    // Every block on (or off).
+    void selectAll(bool selected);
+    int getSelectedSettingsCount() const;
     // The check box of one block (VXExploreMetadataBlocks::Block), or of
     // "Check All" for -1.
     QCheckBox* checkBox(int block) const;

@@ -9,6 +9,10 @@
 
 #include "albumstestsupport.h"
 #include "bralbum.h"
+#include "brfakes.h"
+#include "brplugin.h"
+#include "sxsettings.h"
+#include "vx/moduleframework/KMFRunInfo.h"
 #include "bralbummgr.h"
 #include "brlegacyalbumimportcmd.h"
 #include "brundocmdaddtoalbum.h"
@@ -18,7 +22,9 @@
 #include "brundocmdmovealbum.h"
 #include "brundocmdpublishalbum.h"
 #include "brverifyalbumcmd.h"
+#include "nimbrel_fake.h"
 #include "vx/framework/VXExploreSearch.h"
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/framework/VXPhotoLocation.h"
 
 class AlbumCmds : public AlbumCatalogTest {
@@ -389,6 +395,103 @@ TEST_F(AlbumCmds, LegacyImportMakesUniqueNamesAndSkipsTrash) {
     QList<VXExploreKey> albums;
     catalog()->albums(&albums);
     EXPECT_EQ(albums.size(), 2 + 3 + 3);
+}
+
+TEST_F(AlbumCmds, APublishedAlbumCountsItsPhotosAndIsDeletedOnlyWhenTheUserAgrees) {
+    scalora_test::FakeNimbrelScope cloud(catalog());
+    const VXExploreKey album = makeAlbum("Shared", VXExploreKey(), {});
+    updateItem(album, kVXExploreWriteCloud,
+               [](VXExploreBaseItem* item) { item->setNimbrelState(kVXExploreNimbrelPublished); });
+    BRUndoCmdAddToAlbum add(nullptr, album, keysOf({0, 1}));
+    bool ok = false;
+    ASSERT_EQ(add.prepare(ok), kVXNoErr);
+    add.redo();
+    ASSERT_EQ(add.result(), kVXNoErr);
+    auto cloudOf = [&](int photo) {
+        VXExploreBaseItem* item = nullptr;
+        EXPECT_EQ(catalog()->readCopy(keyOf(photo), 0, &item), kVXNoErr);
+        const QPair<int, int> state{item->getNimbrel(), item->nimbrelRefCount()};
+        item->Release();
+        return state;
+    };
+    EXPECT_EQ(cloudOf(0), qMakePair(int(kVXExploreNimbrelPublished), 1));
+    add.undo();
+    EXPECT_EQ(cloudOf(0).second, 0);
+    add.redo();
+    BRUndoCmdDeleteFromAlbum remove(nullptr, album, true, keysOf({1}));
+    remove.redo();
+    EXPECT_EQ(cloudOf(1), qMakePair(int(kVXExploreNimbrelNone), 0)); // its last published album
+
+    QStringList asked;
+    int answer = QMessageBox::No;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& request) {
+        asked << request.title;
+        return answer;
+    });
+    EXPECT_EQ(BRUndoCmdDeleteAlbum::deleteAlbum(nullptr, album), kVXNoErr);
+    EXPECT_TRUE(albumExists(album));
+    EXPECT_TRUE(cloud.fake().requests("unpublishObject").isEmpty());
+    answer = QMessageBox::Yes;
+    EXPECT_EQ(BRUndoCmdDeleteAlbum::deleteAlbum(nullptr, album), kVXNoErr);
+    TessolDialogSeam::setResponder(nullptr);
+    EXPECT_EQ(asked, (QStringList{"Delete Album", "Delete Album"}));
+    EXPECT_FALSE(albumExists(album));
+    ASSERT_EQ(cloud.fake().requests("unpublishObject").size(), 1);
+    EXPECT_EQ(cloud.fake().requests("unpublishObject").first().globalID, album.value());
+}
+
+TEST_F(AlbumCmds, AlbumsDeletedMeanwhileGiveCodesAndChangeNothing) {
+    const VXExploreKey album = makeAlbum("Short-lived", VXExploreKey(), {keyOf(0)});
+    const VXExploreKey moved = makeAlbum("Moved", VXExploreKey(), {});
+    BRUndoCmdAddToAlbum add(nullptr, album, keysOf({1}));
+    bool ok = false;
+    ASSERT_EQ(add.prepare(ok), kVXNoErr);
+    BRUndoCmdMoveAlbum move(nullptr, album, {moved});
+    ASSERT_TRUE(move.prepare());
+    BRUndoCmdDeleteFromAlbum remove(nullptr, album, true, keysOf({0}));
+    BRVerifyAlbumCmd check(album, nullptr);
+    ASSERT_EQ(catalog()->removeItem(album, QString()), kVXNoErr);
+
+    add.redo();
+    EXPECT_EQ(add.result(), kVXErrNotFound);
+    EXPECT_TRUE(membershipOf(keyOf(1)).isEmpty());
+    move.redo();
+    EXPECT_EQ(move.result(), kVXErrNotFound);
+    EXPECT_EQ(parentOf(moved), QString());
+    remove.redo();
+    EXPECT_EQ(remove.result(), kVXNoErr);
+    EXPECT_EQ(check.runInline(), kVXNoErr);
+}
+
+TEST_F(AlbumCmds, TheBrowseModuleImportsAlbumFilesAtItsFirstStartOnly) {
+    QDir().mkpath(albumsDir());
+    auto write = [&](const QString& name) {
+        auto* album = new BRAlbum();
+        album->addPath(VXQtPath(photoPath(0)), QDateTime::currentDateTime());
+        EXPECT_EQ(album->save(VXQtPath(albumsDir() + "/" + name + ".album")), kVXNoErr);
+        album->Release();
+    };
+    write("First visit");
+    SXSettings::sharedInstance()->setBrowseIsFirstLaunch(true);
+    brtest::FakeHost host;
+    BRPlugin plugin;
+    ASSERT_EQ(plugin.startup(&host, nullptr), kVXNoErr);
+    KMFRunInfo run;
+    ASSERT_EQ(plugin.activate(run), kVXNoErr);
+    plugin.deactivate(run, KMFExitMode(0));
+    VXExploreKey key;
+    ASSERT_EQ(catalog()->albumForName("First visit", &key), kVXNoErr);
+    EXPECT_EQ(memberGuids(key), guids({0}));
+    EXPECT_FALSE(SXSettings::sharedInstance()->browseIsFirstLaunch());
+
+    write("Later");
+    ASSERT_EQ(plugin.activate(run), kVXNoErr);
+    plugin.deactivate(run, KMFExitMode(0));
+    plugin.shutdown();
+    EXPECT_EQ(catalog()->albumForName("Later", &key), kVXErrNotFound);
+    QList<VXExploreKey> albums;
+    catalog()->albums(&albums);
+    EXPECT_EQ(albums.size(), 1);
 }
 
 #include "test_bralbumcmds.moc"

@@ -298,8 +298,8 @@ TEST_F(BrowseMetadata, ACellsEditIsOneUndoableEditOfTheController) {
 // ---- Read from the photo files ----------------------------------------------
 
 // The read is asked for; Cancel reads nothing, Yes reads (and is counted
-// as a use of the feature). Nothing selected, or another modal progress
-// running, asks nothing.
+// as a use of the feature) and reports a read that failed. Nothing
+// selected, or another modal progress running, asks nothing.
 TEST_F(BrowseMetadata, ReadingFromThePhotoAsksFirst) {
     start();
     mController->onReadMetadataFromPhoto();
@@ -326,7 +326,11 @@ TEST_F(BrowseMetadata, ReadingFromThePhotoAsksFirst) {
 
     mDialogs.answer = QMessageBox::Yes;
     mController->onReadMetadataFromPhoto();
-    EXPECT_EQ(mDialogs.asked.size(), 2);
+    // The fixture's file is no photo: nothing could be read, and the user
+    // is told so.
+    ASSERT_EQ(mDialogs.asked.size(), 3);
+    EXPECT_EQ(mDialogs.asked[2].title, "Read Metadata from Photo");
+    EXPECT_EQ(mDialogs.asked[2].text, "The metadata could not be read from the selected photos.");
     EXPECT_TRUE(mHost.features.contains("BrowseReadMetadataFromPhoto"));
     EXPECT_FALSE(TessolProgressMgr::sharedInstance()->progressRunning());
     EXPECT_EQ(undoCount(), 0); // not an undo step

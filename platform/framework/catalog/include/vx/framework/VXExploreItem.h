@@ -554,6 +554,9 @@ public:
     int32_t previewPolicy() const { return mPreviewPolicy; } // EVXExploreCatalogPreviewPolicy
     VXExploreKey previewPhoto() const { return mPreviewPhoto; }
     bool isFavorite() const { return mFavorite; }
+    // The colour label the user gave the folder (a label text as photos
+    // carry; empty for none).
+    QString displayColor() const { return mDisplayColor; }
 
     void setCatalog(bool root);
     void setWatched(bool root);
@@ -568,6 +571,7 @@ public:
     bool setPreviewPolicy(int32_t policy);
     void setPreviewPhoto(const VXExploreKey& photo);
     void setFavorite(bool favorite);
+    void setDisplayColor(const QString& color);
 
     // A virtual folder has no path and no place in the folder tree: its
     // children are the items added to it (each keeping its own parent), and
@@ -593,6 +597,7 @@ private:
     int32_t mPreviewPolicy = 0;
     VXExploreKey mPreviewPhoto;
     bool mFavorite = false;
+    QString mDisplayColor;
 };
 
 // A static album (members listed) or a smart album (members found by its

@@ -419,6 +419,12 @@ public:
     // Photos are read this way once when they are catalogued. 1016 for a
     // key the catalog does not have, 1201 when the file cannot be read.
     VXResult readMetadataFromFile(const VXExploreKey& key);
+    // The metadata a photo's file holds (a raw photo's XMP sidecar over its
+    // blocks), read without writing anything. 1016 for a key the catalog
+    // does not have, 1201 when the file is missing or cannot be opened, 1209
+    // when its metadata blocks (or a raw photo's sidecar) do not parse. Safe
+    // on any thread.
+    VXResult extractFileMetadata(const VXExploreKey& key, VXExploreMetadataProperties* metadata);
     // The same for a photo the catalog keeps no metadata record for yet,
     // stored only while it still has none: a record written meanwhile (an
     // edit of the photo) is never replaced. 0 when it has one already.
