@@ -14,6 +14,13 @@
 #include "vx/widgets/TessolKeyMimeType.h"
 
 namespace {
+// Albums hold photos, never folders.
+bool carriesFolder(const QMimeData* data) {
+    for (const QUrl& url : data->urls())
+        if (url.isLocalFile() && VXQtPath(url.toLocalFile()).isFolder()) return true;
+    return false;
+}
+
 bool carriesDragData(const QMimeData* data) {
     return data &&
            (data->hasUrls() || data->hasFormat(QString::fromLatin1(TessolKeyMimeType::kTessolMimeTypeId)));
@@ -69,12 +76,9 @@ void BRAlbumsPaneTreeView::dragEnterEvent(QDragEnterEvent* event) {
     QTreeView::dragEnterEvent(event);
     const QMimeData* data = event->mimeData();
     if (!carriesDragData(data)) return;
-    for (const QUrl& url : data->urls()) {
-        // Albums hold photos, never folders.
-        if (url.isLocalFile() && VXQtPath(url.toLocalFile()).isFolder()) {
-            event->ignore();
-            return;
-        }
+    if (carriesFolder(data)) {
+        event->ignore();
+        return;
     }
     event->acceptProposedAction();
 }
@@ -86,7 +90,7 @@ void BRAlbumsPaneTreeView::dragMoveEvent(QDragMoveEvent* event) {
     if (!carriesDragData(data)) return;
     const QModelIndex index = indexAt(event->pos());
     const QList<VXExploreKey> keys = draggedKeys(data);
-    if (!acceptsDrop(index, int(dropIndicatorPosition()), keys)) {
+    if (carriesFolder(data) || !acceptsDrop(index, int(dropIndicatorPosition()), keys)) {
         event->ignore();
         return;
     }

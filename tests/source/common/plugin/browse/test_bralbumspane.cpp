@@ -12,7 +12,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QMimeData>
+#include <QUrl>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 
@@ -412,6 +416,45 @@ TEST_F(AlbumsCatalog, FilesDroppedOnPlusMakeAnAlbumOfTheirPhotosOnly) {
     while (wait.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(AlbumsCatalog, ViewHandsDropsToThePaneByKind) {
+    const VXExploreKey a = album("A");
+    const VXExploreKey b = album("B");
+    pane = std::make_unique<BRAlbumsPane>();
+    pane->activatePane();
+    BRAlbumsPaneTreeView* view = pane->treeView();
+    view->resize(200, 200);
+    view->show();
+    QSignalSpy keys(view, &BRAlbumsPaneTreeView::dropKeys);
+    QSignalSpy urls(view, &BRAlbumsPaneTreeView::dropUrls);
+    const QRect rowA = view->visualRect(pane->model()->indexForAlbumKey(a));
+    auto drop = [&](QMimeData* data, const QPoint& at) {
+        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(view->viewport(), &move);
+        const bool accepted = move.isAccepted();
+        QDropEvent event(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+        if (accepted) QCoreApplication::sendEvent(view->viewport(), &event);
+        return accepted;
+    };
+    QMimeData albumB;
+    albumB.setData(TessolKeyMimeType::kTessolMimeTypeId, TessolKeyMimeType::constructMimePayload({b}));
+    EXPECT_TRUE(drop(&albumB, rowA.center()));
+    ASSERT_EQ(keys.count(), 1);
+    EXPECT_EQ(keys.takeFirst().at(1).toInt(), 0) << "on the row";
+    QMimeData albumA;
+    albumA.setData(TessolKeyMimeType::kTessolMimeTypeId, TessolKeyMimeType::constructMimePayload({a}));
+    EXPECT_FALSE(drop(&albumA, rowA.center())) << "never onto itself";
+    QMimeData folder;
+    folder.setUrls({QUrl::fromLocalFile(tmp.path())});
+    EXPECT_FALSE(drop(&folder, rowA.center())) << "folders are refused as they enter";
+    QMimeData file;
+    file.setUrls({QUrl::fromLocalFile(tmp.path() + "/photo.jpg")});
+    EXPECT_TRUE(drop(&file, rowA.center()));
+    EXPECT_EQ(urls.count(), 1);
+    EXPECT_EQ(keys.count(), 0);
 }
 
 TEST_F(AlbumsCatalog, ConduitLookupsByName) {
