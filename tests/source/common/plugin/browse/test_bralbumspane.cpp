@@ -21,6 +21,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
+#include <map>
+#include <string>
 #include <memory>
 
 #include "bralbumnamedialog.h"
@@ -326,6 +328,58 @@ TEST_F(AlbumsCatalog, PaneFollowsTheCatalogAndOpensANeighbourWhenTheShownAlbumGo
     EXPECT_EQ(opened.takeFirst().at(0).toString(), a.value());
     EXPECT_EQ(pane->selectedAlbumName(), "A");
     EXPECT_EQ(pane->albumRows(), QStringList({"A", "  C"}));
+}
+
+TEST_F(AlbumsCatalog, PaneTurnsCatalogMessagesIntoTheRightSignals) {
+    pane = std::make_unique<BRAlbumsPane>();
+    using Spy = std::unique_ptr<QSignalSpy>;
+    struct Row {
+        const char* what;
+        int32_t type;
+        int32_t kind;
+        uint32_t flags;
+        const char* context;
+        const char* signal; // the one signal expected, or none
+    };
+    const Row table[] = {
+        {"cloud-sync reset", kVXExploreChangeNimbrelReset, 0, 0, "", "nimbrelReset"},
+        {"catalog reset", kVXExploreChangeCatalogReset, 0, 0, "", "refreshAlbumsSignal"},
+        {"album added", kVXExploreChangeAdded, kVXExploreItemStaticAlbum, 0, "", "addAlbum"},
+        {"album removed", kVXExploreChangeRemoved, kVXExploreItemStaticAlbum, 0, "", "removeAlbum"},
+        {"album renamed", kVXExploreChangeUpdated, kVXExploreItemStaticAlbum, kVXExploreFlagName, "",
+         "updateAlbum"},
+        {"album moved", kVXExploreChangeUpdated, kVXExploreItemStaticAlbum, kVXExploreFlagLocation, "",
+         "updateStaticAlbumTreeSignal"},
+        {"the add command's own", kVXExploreChangeUpdated, kVXExploreItemStaticAlbum, kVXExploreFlagContents,
+         "BRUndoCmdAddToAlbum", nullptr},
+        {"dates only", kVXExploreChangeUpdated, kVXExploreItemStaticAlbum, kVXExploreFlagDates, "", nullptr},
+        {"a photo added", kVXExploreChangeAdded, kVXExploreItemPhoto, 0, "", nullptr},
+        {"a smart album removed", kVXExploreChangeRemoved, kVXExploreItemSmartAlbum, 0, "", nullptr},
+    };
+    const char* kinds[] = {"nimbrelReset", "refreshAlbumsSignal", "addAlbum",
+                           "removeAlbum",  "updateAlbum",         "updateStaticAlbumTreeSignal"};
+    for (const Row& r : table) {
+        std::map<std::string, Spy> spies;
+        spies["nimbrelReset"] = std::make_unique<QSignalSpy>(pane.get(), &BRAlbumsPane::nimbrelReset);
+        spies["refreshAlbumsSignal"] =
+            std::make_unique<QSignalSpy>(pane.get(), &BRAlbumsPane::refreshAlbumsSignal);
+        spies["addAlbum"] = std::make_unique<QSignalSpy>(pane.get(), &BRAlbumsPane::addAlbum);
+        spies["removeAlbum"] = std::make_unique<QSignalSpy>(pane.get(), &BRAlbumsPane::removeAlbum);
+        spies["updateAlbum"] = std::make_unique<QSignalSpy>(pane.get(), &BRAlbumsPane::updateAlbum);
+        spies["updateStaticAlbumTreeSignal"] =
+            std::make_unique<QSignalSpy>(pane.get(), &BRAlbumsPane::updateStaticAlbumTreeSignal);
+        VXExploreServiceChange change;
+        change.type = r.type;
+        change.kind = r.kind;
+        change.flags = r.flags;
+        change.context = QString::fromLatin1(r.context);
+        change.key = VXExploreKey("some-album", VXExploreKey::kOriginCatalog, r.kind);
+        change.guid = change.key.value();
+        pane->handleChanges({change});
+        for (const char* name : kinds)
+            EXPECT_EQ(spies[name]->count(), r.signal && std::string(r.signal) == name ? 1 : 0)
+                << r.what << ": " << name;
+    }
 }
 
 TEST_F(AlbumsCatalog, PaneDropsOfAlbumsMoveOnlyWhereAnAlbumMayGo) {
