@@ -5,18 +5,22 @@
 
 #include "SXDocMgr.h"
 #include "sxapplication.h"
+#include "sxconduitalbums.h"
 #include "sxconduitmgr.h"
 #include "sxmainwindow.h"
 #include "sxsettings.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
-SXMainWindowConduitHost::SXMainWindowConduitHost(SXMainWindow* window) : QObject(window), mWindow(window) {
+SXMainWindowConduitHost::SXMainWindowConduitHost(SXMainWindow* window)
+    : QObject(window), mWindow(window), mAlbums(std::make_unique<SXBrowseConduitAlbums>()) {
     SXConduitMgr::instance()->setHost(this);
+    SXConduitMgr::instance()->setAlbums(mAlbums.get());
 }
 
 SXMainWindowConduitHost::~SXMainWindowConduitHost() {
     // The manager outlives the window: it falls back to its own defaults.
+    SXConduitMgr::instance()->setAlbums(nullptr);
     SXConduitMgr::instance()->setHost(nullptr);
 }
 

@@ -9,8 +9,11 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 #include "sxconduitneighbours.h"
 
+class SXBrowseConduitAlbums;
 class SXMainWindow;
 
 class SXMainWindowConduitHost : public QObject, public SXConduitHost {
@@ -33,4 +36,6 @@ public:
 
 private:
     QPointer<SXMainWindow> mWindow;
+    // The hand-over's albums go through the browse module's albums pane.
+    std::unique_ptr<SXBrowseConduitAlbums> mAlbums;
 };

@@ -298,6 +298,9 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
             // Folders pane: the tree of sources (clicks, expansion, "+").
             if (QObject* pane = controller->foldersPaneObject())
                 global.setProperty("BRFoldersPane", engine->newQObject(pane));
+            // Albums pane: the album tree, its menus, drops and "+".
+            if (QObject* pane = controller->albumsPaneObject())
+                global.setProperty("BRAlbumsPane", engine->newQObject(pane));
         }
     }
     // The resize module's plug-in object (its Done and Cancel slots, the

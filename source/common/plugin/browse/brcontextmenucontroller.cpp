@@ -270,6 +270,13 @@ VXResult BRController::runContextCommand(const QString& command, QAction* action
         onDeleteSelectionClicked();
         return kVXNoErr;
     }
+    if (command == QLatin1String("addSelectionToAlbum")) {
+        // The entry carries its album's key.
+        const VXExploreKey album = VXExploreKey::fromVariant(action ? action->property("album") : QVariant());
+        if (!album.isValid()) return kVXErrBadArgument;
+        addSelectionToAlbum(album);
+        return kVXNoErr;
+    }
     if (command == QLatin1String("removeSelectionFromAlbum")) {
         removeSelectionFromAlbum(true);
         return kVXNoErr;

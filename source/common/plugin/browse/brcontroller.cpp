@@ -484,6 +484,7 @@ void BRController::startupPanes() {
     mFoldersModel = std::make_unique<BRFoldersPaneModel>(mHost);
     mFoldersModel->refreshSources();
     startupFoldersPane();
+    startupAlbumsPane();
     // The metadata pane goes into the browse page's column of the right
     // panel, in a frame that draws its "Metadata" header.
     mMetaDataPane = new BRMetaDataPane(this);
@@ -634,6 +635,7 @@ void BRController::shutdown() {
     if (mMetaDataPane) mMetaDataPane->setController(nullptr);
     // The folders tree stops its scans and watching while the catalog is
     // still there.
+    releaseAlbumsPane();
     releaseFoldersPane();
     releaseRecentPane();
     mFoldersModel.reset();
@@ -1185,18 +1187,12 @@ bool BRController::hasPhotoSettingsFlag(const VXExploreKey& key) {
     if (!key.isValid() || !mCatalog || !mCatalog->isPhotoAnalog(key)) return false;
     return (SXPhotoSettingsLookup::instance()->settingsBits(key) & 0x100u) != 0;
 }
-VXResult BRController::dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) {
-    return notBuilt("dropUrls");
-}
 
 void BRController::pausePreviewWatcher(bool pause) {
     (void)pause; // no preview watcher yet
 }
 void BRController::startSidecarConflictTimer() {
     mSidecarConflictTimer.start(1000);
-}
-void BRController::removeSelectionFromAlbum(bool) {
-    notBuilt("removeSelectionFromAlbum");
 }
 
 QString BRController::currentViewKey() const {

@@ -73,6 +73,8 @@ class BRFilterPane;
 class BRFoldersPaneModel;
 class BRFoldersPane;
 class BRRecentPane;
+class BRAlbumsPane;
+class VXPhotoLocation;
 struct BRPhotoSource;
 class BRGridView;
 class BRMetaDataPane;
@@ -835,6 +837,33 @@ private:
     bool deleteFromFoldersPane();
     QPointer<BRFoldersPane> mFoldersPane;
     QPointer<QWidget> mFoldersPaneFrame;
+
+public:
+    // ---- Albums pane and the album operations (brcontrolleralbums.cpp)
+    BRAlbumsPane* albumsPane() const;
+    Q_INVOKABLE QObject* albumsPaneObject() const;
+    // The pane's answer; true without the pane.
+    bool isTopLevelAlbum(const VXExploreKey& key) const;
+    // Photos into an album through the add-to-album command: undoable
+    // pushes it onto the browse undo stack, else it runs at once. Files of
+    // a kind the catalog does not keep are left out; nothing left: 0.
+    VXResult addPhotosToAlbum(const VXExploreKey& album, const QList<VXPhotoLocation*>& locations,
+                              bool undoable);
+    VXResult addPathsToAlbum(const VXExploreKey& album, const QList<VXQtPath>& paths, bool undoable);
+    Q_INVOKABLE void addSelectionToAlbum(const VXExploreKey& album);
+    // A new album inside the album shown (the name dialog asks).
+    Q_INVOKABLE void onAddSubalbum();
+    // Deletes the album selected in the albums pane.
+    void deleteSelectedAlbum();
+    // The cloud-sync account was reset: the albums pane reads its tree anew.
+    void reloadAlbumsPane();
+
+private:
+    void startupAlbumsPane();
+    void releaseAlbumsPane();
+    QPointer<BRAlbumsPane> mAlbumsPane;
+    QPointer<QWidget> mAlbumsPaneFrame;
+    bool mAlbumCommandRunning = false;
     QPointer<BRMetaDataPane> mMetaDataPane; // made at start-up
     QPointer<QWidget> mMetaDataPaneFrame;   // its header frame in the host's column
     std::unique_ptr<BRModelAdaptor> mModel; // the main grid's model, made at start-up
@@ -1180,7 +1209,7 @@ public:
     // metadata display and the detail view follow.
     void itemChanged(const VXExploreKey& key);
     void itemRenamed(const VXExploreKey& oldKey, const VXExploreKey& newKey);
-    // The album commands (the next wave): 1025, logged once.
+    // Photos by key into an album, undoably (the add-to-album command).
     VXResult addKeysToAlbum(const VXExploreKey& album, const QList<VXExploreKey>& keys);
     // The files a paste copies go into the one selected folder, else the
     // shown folder; nothing without something to paste.

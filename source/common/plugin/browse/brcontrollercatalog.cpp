@@ -397,15 +397,17 @@ VXResult BRController::onSyncDownloadOriginal() {
 }
 
 void BRController::handleVarnelsyncReset() {
-    // The folders and albums panes keep no cloud-sync rows of their own yet
-    // (their rows are read from the catalog, which the reset cleared); the
-    // grid's thumbnails of cloud-only photos leave the memory cache, and
+    // The albums pane reads its tree (and the albums' published marks)
+    // anew; the folders pane keeps no cloud-sync rows of its own yet (its
+    // rows are read from the catalog, which the reset cleared); the grid's
+    // thumbnails of cloud-only photos leave the memory cache, and
     // the shown source, which may be one of the service's views, gives way
     // to the default one.
     if (mPreviewSvc) {
         const VXResult err = mPreviewSvc->emptyMemoryCache(QStringList());
         logUnlessCancelled(err, __LINE__);
     }
+    reloadAlbumsPane();
     selectDefaultSource();
 }
 

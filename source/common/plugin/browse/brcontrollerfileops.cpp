@@ -328,12 +328,6 @@ void BRController::pasteFilesToFolder() {
         logUnlessCancelled(err, __LINE__);
 }
 
-VXResult BRController::addKeysToAlbum(const VXExploreKey& album, const QList<VXExploreKey>& keys) {
-    (void)album;
-    (void)keys;
-    return notBuilt("adding photos to an album");
-}
-
 // ---- New folder
 
 void BRController::onAddSubfolderClicked() {

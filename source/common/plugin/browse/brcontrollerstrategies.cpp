@@ -69,6 +69,8 @@ public:
         return c->queueAddResult(key, refreshGrid);
     }
     void locationChanged() override { c->locationChanged(); }
+    // The albums pane's answer.
+    bool isTopLevelAlbum(const VXExploreKey& key) override { return c->isTopLevelAlbum(key); }
     void rebuildBreadcrumbs() override { emit c->rebuildBreadcrumbsSignal(); }
     bool isOpeningPhotoFolder() override { return c->isOpeningPhotoFolder(); }
     VXExploreSearchNode* modelSearchNode() override { return c->mModel ? c->mModel->searchNode() : nullptr; }

@@ -15,7 +15,10 @@
 #include <mutex>
 #include <utility>
 
+#include "brcontroller.h"
 #include "brmodeladaptor.h"
+#include "brplugin.h"
+#include "brundocmdmovealbum.h"
 #include "brutils.h"
 #include "brviewlocation.h"
 #include "ibrcontroller.h"
@@ -1199,10 +1202,21 @@ void BRGridController::dropKeysOnAlbum(QDropEvent* event, const QList<VXExploreK
         if (allowed && target.isValid() && cloudLocked(key)) allowed = false;
     if (event) event->ignore();
     if (!allowed) return;
-    // Moving albums into albums is not built yet: refused, nothing changes.
-    static std::once_flag once;
-    std::call_once(once, [] {
-        VXLogWithParams(0, "browse", kVXErrNotSupported,
-                        "BRGridController::dropKeysOnAlbum() moving albums is not available");
-    });
+    // Albums dropped on an album (or the top level) move there, undoably;
+    // photos dropped on an album join it.
+    QList<VXExploreKey> albums;
+    QList<VXExploreKey> photos;
+    for (const VXExploreKey& key : keys)
+        (catalog->isPhotoAnalog(key) ? photos : albums).append(key);
+    if (!albums.isEmpty()) {
+        auto* move = new BRUndoCmdMoveAlbum(owner(), target, albums);
+        BRPlugin* plugin = BRPlugin::existingInstance();
+        if (move->prepare() && plugin)
+            plugin->pushUndoCommand(move);
+        else
+            delete move;
+    }
+    if (!photos.isEmpty() && target.isValid())
+        if (auto* controller = dynamic_cast<BRController*>(owner()))
+            GC_LOG(controller->addKeysToAlbum(target, photos));
 }

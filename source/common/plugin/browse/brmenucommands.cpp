@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "sxexportmgr.h"
+#include "bralbumspane.h"
 #include "brcontroller.h"
 #include "brfilterpane.h"
 #include "../gxcontrollerpresetmenu.h"
@@ -68,6 +69,17 @@ Runner onController(VXResult (BRController::*member)()) {
         BRController* controller = controllerOf(c);
         if (!controller) return kVXErrNotSupported;
         return (controller->*member)();
+    };
+}
+
+// An action of the controller's albums pane (1025 without the pane).
+Runner onAlbumsPane(void (*action)(BRAlbumsPane*)) {
+    return [action](const Context& c) -> VXResult {
+        BRController* controller = controllerOf(c);
+        BRAlbumsPane* pane = controller ? controller->albumsPane() : nullptr;
+        if (!pane) return kVXErrNotSupported;
+        action(pane);
+        return kVXNoErr;
     };
 }
 
@@ -202,9 +214,10 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"KMFHost::showPreferences", onHost([](KMFHost* host, const Context&) { host->showPreferences(-1); })},
         {"KMFHost::showKeyboardShortcuts", onHost([](KMFHost* host, const Context&) { host->showKeyboardShortcuts(); })},
         // Album
-        {"createAlbum", {}},
-        {"renameAlbum", {}},
-        {"deleteAlbum", {}},
+        // (the albums pane's actions: the album selected there)
+        {"createAlbum", onAlbumsPane([](BRAlbumsPane* pane) { pane->onCreateAlbum(); })},
+        {"renameAlbum", onAlbumsPane([](BRAlbumsPane* pane) { pane->renameSelectedAlbum(); })},
+        {"deleteAlbum", onAlbumsPane([](BRAlbumsPane* pane) { pane->deleteAlbum(nullptr); })},
         {"BRController::removeSelectionFromAlbum",
          [](const Context& c) -> VXResult {
              BRController* controller = controllerOf(c);

@@ -193,9 +193,12 @@ int BRPlugin::activate(KMFRunInfo& runInfo) {
     doStartupGreetingFinishedActions();
     if (SXPluginMgr* mgr = SXPluginMgr::instance()) mgr->updatePluginButtons(true, -1);
     // Albums: the album files of the earlier generation become catalog
-    // albums at the first start (the import logs its own failures). The
-    // albums pane loads its tree after this.
-    if (s && s->browseIsFirstLaunch()) BRLegacyAlbumImportCmd::importLegacyAlbums(mController);
+    // albums at the first start (the import logs its own failures); the
+    // albums pane then shows what it made.
+    if (s && s->browseIsFirstLaunch()) {
+        BRLegacyAlbumImportCmd::importLegacyAlbums(mController);
+        if (mController) mController->reloadAlbumsPane();
+    }
     if (s) s->setBrowseIsFirstLaunch(false);
     if (mFileOpDelegate) mFileOpDelegate->connectDrops();
     mDocSaveCount = 0;

@@ -87,15 +87,10 @@ VXResult BRPlugin::addTransactionToAlbum(const VXExploreKey& album, KMFPluginTra
             paths.append(item.result);
     }
     if (paths.isEmpty()) return kVXNoErr;
-    // Album additions are not built in this product yet: they answer so.
-    (void)album;
-    static bool told = false;
-    if (!told) {
-        told = true;
-        VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported,
-                        "BRPlugin: adding a run's results to an album is not built yet");
-    }
-    return kVXErrNotSupported;
+    // The results join the album at once, not undoably: the run that made
+    // them is not the browser's to undo.
+    if (!mController) return BR_LOGGED(kVXErrInternal);
+    return BR_LOGGED(mController->addPathsToAlbum(album, paths, false));
 }
 
 VXResult BRPlugin::openSavedLocation(BRViewLocation* location, KMFPluginTransaction* transaction,

@@ -169,10 +169,11 @@ protected:
 
 TEST_F(BrowseSearch, TheFilterPaneIsMadeInTheLeftColumnBoundToTheOptionsBarAndOff) {
     ASSERT_NE(pane(), nullptr);
-    // Below the folders pane, which heads the column.
-    EXPECT_EQ(host.column->paneCount(), 2);
+    // Below the folders pane, which heads the column, and the albums pane.
+    EXPECT_EQ(host.column->paneCount(), 3);
     EXPECT_EQ(host.column->controlsWidgetAtIndex(0), controller->foldersPaneObject());
-    EXPECT_EQ(host.column->controlsWidgetAtIndex(1), pane());
+    EXPECT_EQ(host.column->controlsWidgetAtIndex(1), controller->albumsPaneObject());
+    EXPECT_EQ(host.column->controlsWidgetAtIndex(2), pane());
     EXPECT_FALSE(pane()->isEnabled());
     EXPECT_FALSE(pane()->isOnOffChecked());
     ASSERT_NE(controller->searchEditWidget(), nullptr);

@@ -1,0 +1,179 @@
+// The browse controller's part of the albums: the albums pane is made at
+// start-up below the folders pane and wired (its click opens the album,
+// the album opened elsewhere is marked in it), and the album operations of
+// the menus, the grid and the file operations reach the album commands here.
+#include <QFileInfo>
+#include <QUrl>
+
+#include "bralbumspane.h"
+#include "brcontroller.h"
+#include "brgridcontroller.h"
+#include "brcontrollerneighbours.h"
+#include "brplugin.h"
+#include "brpreview.h"
+#include "brundocmdaddtoalbum.h"
+#include "brundocmdcreatealbum.h"
+#include "brundocmddeletefromalbum.h"
+#include "brviewlocation.h"
+#include "sxsettings.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolPanes.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+namespace {
+void logFailure(VXResult err, int line) {
+    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, "brcontrolleralbums.cpp", line);
+}
+
+// What an album can hold: a photo or video the catalog keeps (a location
+// without a path is a catalog key, judged by the command).
+bool isAlbumMember(const VXQtPath& path) {
+    return path.isEmpty() || VXExploreService::isCatalogFile(QFileInfo(path.toString()).fileName());
+}
+
+// Runs a prepared add: pushed (undoable) or at once, deleted later.
+VXResult runAdd(BRUndoCmdAddToAlbum* command, bool undoable, bool browseActive) {
+    if (!browseActive) command->setRefreshGrid(false);
+    bool ok = false;
+    const VXResult err = command->prepare(ok);
+    if (err != kVXNoErr || !ok) {
+        logFailure(err, __LINE__);
+        command->deleteLater();
+        return err;
+    }
+    BRPlugin* plugin = BRPlugin::existingInstance();
+    if (undoable && plugin) {
+        plugin->pushUndoCommand(command);
+        return command->result();
+    }
+    const VXResult run = command->runWithProgress();
+    logFailure(run, __LINE__);
+    command->deleteLater();
+    return run;
+}
+} // namespace
+
+void BRController::startupAlbumsPane() {
+    if (mAlbumsPane) return;
+    auto* pane = new BRAlbumsPane();
+    pane->setController(this);
+    pane->setPaneID(QStringLiteral("BRAlbumsPane"));
+    mAlbumsPane = pane;
+    connect(pane, &BRAlbumsPane::albumSelectionChanged, this,
+            [this](const QString& guid) { onAlbumSelectionChanged(guid); });
+    if (mPreview)
+        connect(mPreview.get(), &BRPreview::preViewOpen, pane,
+                [pane](BRViewStrategyType, VXExploreKey key) { pane->onFolderOpened(key); });
+    if (SXSettings* s = SXSettings::sharedInstance()) pane->setExpanded(s->browseAlbumsPaneExpanded());
+    QWidget* header = pane->createHeader();
+    if (TessolPanes* column = mHost ? mHost->panes() : nullptr) {
+        auto* frame = new TessolPane();
+        frame->setBody(pane);
+        frame->setRightHeaderWidget(header);
+        mAlbumsPaneFrame = frame;
+        pane->setHost(frame);
+        column->insertPane(frame, mFoldersPaneFrame ? 1 : 0);
+    }
+    pane->activatePane();
+}
+
+void BRController::releaseAlbumsPane() {
+    if (!mAlbumsPane) return;
+    mAlbumsPane->deactivatePane();
+    mAlbumsPane->setController(nullptr);
+    disconnect(mAlbumsPane, nullptr, this, nullptr);
+    if (mAlbumsPaneFrame) delete mAlbumsPaneFrame.data();
+    if (mAlbumsPane) delete mAlbumsPane.data();
+}
+
+BRAlbumsPane* BRController::albumsPane() const {
+    return mAlbumsPane.data();
+}
+
+QObject* BRController::albumsPaneObject() const {
+    return mAlbumsPane.data();
+}
+
+bool BRController::isTopLevelAlbum(const VXExploreKey& key) const {
+    return mAlbumsPane ? mAlbumsPane->isTopLevelAlbum(key) : true;
+}
+
+void BRController::reloadAlbumsPane() {
+    if (mAlbumsPane) mAlbumsPane->reload();
+}
+
+void BRController::deleteSelectedAlbum() {
+    if (mAlbumsPane) mAlbumsPane->deleteAlbum(nullptr);
+}
+
+VXResult BRController::addPhotosToAlbum(const VXExploreKey& album, const QList<VXPhotoLocation*>& locations,
+                                        bool undoable) {
+    QList<VXPhotoLocation*> kept;
+    for (VXPhotoLocation* location : locations)
+        if (location && isAlbumMember(location->path())) kept.append(location);
+    if (kept.isEmpty() || !album.isValid()) return kVXNoErr;
+    return runAdd(new BRUndoCmdAddToAlbum(this, album, kept), undoable, isActive());
+}
+
+VXResult BRController::addPathsToAlbum(const VXExploreKey& album, const QList<VXQtPath>& paths,
+                                       bool undoable) {
+    QList<VXQtPath> kept;
+    for (const VXQtPath& path : paths)
+        if (!path.isEmpty() && isAlbumMember(path)) kept.append(path);
+    if (kept.isEmpty() || !album.isValid()) return kVXNoErr;
+    return runAdd(new BRUndoCmdAddToAlbum(this, album, kept), undoable, isActive());
+}
+
+VXResult BRController::addKeysToAlbum(const VXExploreKey& album, const QList<VXExploreKey>& keys) {
+    if (keys.isEmpty() || !album.isValid()) return kVXNoErr;
+    return runAdd(new BRUndoCmdAddToAlbum(this, album, keys), true, isActive());
+}
+
+void BRController::addSelectionToAlbum(const VXExploreKey& album) {
+    const QList<VXExploreKey> keys = targetKeys(true, true);
+    if (keys.isEmpty() || !album.isValid()) return;
+    logFailure(runAdd(new BRUndoCmdAddToAlbum(this, album, keys), true, isActive()), __LINE__);
+}
+
+VXResult BRController::dropUrls(const VXExploreKey& targetKey, const QList<QUrl>& urls, bool undoable) {
+    QList<VXQtPath> paths;
+    for (const QUrl& url : urls)
+        if (url.isLocalFile()) paths.append(VXQtPath(url.toLocalFile()));
+    return addPathsToAlbum(targetKey, paths, undoable);
+}
+
+void BRController::onAddSubalbum() {
+    BRUndoCmdCreateAlbum command(this);
+    const VXExploreKey parent = mViewLocation ? mViewLocation->key() : VXExploreKey();
+    if (command.prepare(mHost ? mHost->mainWindow() : nullptr, false, parent, {})) {
+        command.redo();
+        logFailure(command.result(), __LINE__);
+    }
+}
+
+void BRController::removeSelectionFromAlbum(bool ignoreBusy) {
+    if (TessolProgressMgr::sharedInstance()->progressRunning()) return;
+    if (mAlbumCommandRunning && !ignoreBusy) return;
+    const bool wasRunning = std::exchange(mAlbumCommandRunning, true);
+    const QList<VXExploreKey> keys = targetKeys(true, true);
+    if (keys.isEmpty()) VXLogMessage("BRController::removeSelectionFromAlbum: no photos selected");
+    if (!keys.isEmpty()) {
+        const VXExploreKey album = mViewLocation ? mViewLocation->key() : VXExploreKey();
+        auto* command = new BRUndoCmdDeleteFromAlbum(this, album, showSubfolders(), keys);
+        BRPlugin* plugin = BRPlugin::existingInstance();
+        if (plugin) {
+            plugin->pushUndoCommand(command);
+            // A removal that cannot be undone leaves nothing to take back.
+            if (!command->isUndoable()) plugin->clearUndoStack();
+        } else {
+            command->redo();
+            logFailure(command->result(), __LINE__);
+            delete command;
+        }
+        if (showSubfolders() && mGridLink) mGridLink->scheduleRefreshGrid(500);
+    }
+    mAlbumCommandRunning = wasRunning;
+}
