@@ -2012,6 +2012,17 @@ VXResult VXExploreService::albumMembership(const VXExploreKey& item,
     QString guid;
     if (VXResult err = guidForKey(item, &guid)) return err;
     VX_CATALOG_GUARD();
+    // An album is held by the album it is nested in, never by member rows.
+    VXSQLiteStatement nested = d->db.prepare(
+        "SELECT i.type, p.guid, p.type FROM items i LEFT JOIN items p ON p.guid = i.parent_guid "
+        "WHERE i.guid = ?");
+    nested.bind(1, guid);
+    if (nested.next() && (nested.int32(0) == 3 || nested.int32(0) == 5)) {
+        if (!nested.isNull(1) && (nested.int32(2) == 3 || nested.int32(2) == 5))
+            albums->append({keyOf(nested.text(1), nested.int32(2)), 0});
+        return nested.error();
+    }
+    if (VXResult err = nested.error()) return err;
     VXSQLiteStatement s = d->db.prepare(
         "SELECT a.album_guid, i.type, "
         "(SELECT COUNT(*) FROM album_items b WHERE b.album_guid = a.album_guid AND b.position < a.position) "
@@ -2032,6 +2043,12 @@ VXResult VXExploreService::insertIntoAlbum(const VXExploreKey& album, const VXEx
     VXExploreKey member;
     VXResult err = guidForKey(item, &g);
     if (!err) err = keyForGuid(g, &member);
+    // An album goes inside another album as its child: albums hold albums
+    // by their parent, never as member rows.
+    if (!err && (member.itemType() == 3 || member.itemType() == 5)) {
+        a->Release();
+        return moveAlbum(member, album);
+    }
     QList<VXExploreKey> members = a->items();
     bool present = false;
     for (const VXExploreKey& k : members)

@@ -192,12 +192,11 @@ TEST_F(Crumbs, NestedAlbumsClimbWhileThereIsOneHolder) {
         EXPECT_EQ(texts(bar), row.trail) << row.what;
         EXPECT_EQ(keys(bar), row.keys) << row.what;
     }
-    // A sub-album is held by its parent alone: listing it in a second
-    // album's members gives it no second holder, so the trail stays.
+    // Put into a second album, Inner moves there: an album has one holder.
     ASSERT_EQ(catalog()->insertIntoAlbum(other, inner, 0), kVXNoErr);
     const std::vector<Row> after = {
-        {"listed in a second album", inner, {"Trips", "Inner"}, {trips, inner}},
-        {"below it", deepest, {"Trips", "Inner", "Deepest"}, {trips, inner, deepest}},
+        {"moved to a second album", inner, {"Other", "Inner"}, {other, inner}},
+        {"below it", deepest, {"Other", "Inner", "Deepest"}, {other, inner, deepest}},
     };
     for (const Row& row : after) {
         crumbs.updateBreadcrumbs(BRBreadcrumbMgr::kSourceSmartAlbum, row.album);

@@ -28,6 +28,7 @@
 #include "brcontroller.h"
 #include "brfakes.h"
 #include "brfilterpane.h"
+#include "brrecentpane.h"
 #include "brfiltersearchcriteriaeditor.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
@@ -169,11 +170,13 @@ protected:
 
 TEST_F(BrowseSearch, TheFilterPaneIsMadeInTheLeftColumnBoundToTheOptionsBarAndOff) {
     ASSERT_NE(pane(), nullptr);
-    // Below the folders pane, which heads the column, and the albums pane.
-    EXPECT_EQ(host.column->paneCount(), 3);
+    // Below the folders pane, which heads the column, the albums pane and
+    // the recent pane.
+    ASSERT_EQ(host.column->paneCount(), 4);
     EXPECT_EQ(host.column->controlsWidgetAtIndex(0), controller->foldersPaneObject());
     EXPECT_EQ(host.column->controlsWidgetAtIndex(1), controller->albumsPaneObject());
-    EXPECT_EQ(host.column->controlsWidgetAtIndex(2), pane());
+    EXPECT_EQ(host.column->controlsWidgetAtIndex(2), controller->recentPane());
+    EXPECT_EQ(host.column->controlsWidgetAtIndex(3), pane());
     EXPECT_FALSE(pane()->isEnabled());
     EXPECT_FALSE(pane()->isOnOffChecked());
     ASSERT_NE(controller->searchEditWidget(), nullptr);
