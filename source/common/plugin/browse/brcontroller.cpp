@@ -283,6 +283,7 @@ BRController::BRController(KMFHost* host) : mHost(host) {
 }
 
 BRController::~BRController() {
+    shutdownPreviewWatcher(); // reports stop before anything they reach goes
     releaseMenus();
     // The metadata pane may outlive the controller in the window's column.
     if (mMetaDataPane) mMetaDataPane->setController(nullptr);
@@ -471,9 +472,6 @@ void BRController::startupDetailCompareAndMap() {
     startupDetailView();
     startupCompareView();
     startupMapView();
-}
-void BRController::startupPreviewWatcher() {
-    notBuilt("startup: preview watcher");
 }
 void BRController::startupPanes() {
     // The folders pane's tree: its model is made here and reads its root
@@ -689,6 +687,7 @@ void BRController::shutdown() {
     }
     if (mBrowseOptionsBar) disconnect(mBrowseOptionsBar, nullptr, this, nullptr);
     logShutdownStep("BRController::shutdown() Stop FS watchers.\n");
+    shutdownPreviewWatcher();
     syncDiskCaches();
     if (mKickStartTimer) {
         mKickStartTimer->stop();
@@ -887,7 +886,10 @@ void BRController::onPreviewModeIndexChanged(int index) {
 void BRController::exportSelection() {
     const QList<VXExploreKey> keys = mGridLink ? mGridLink->selectedPhotoKeys() : QList<VXExploreKey>();
     if (keys.isEmpty()) return;
+    // The files the export writes are not the shown folder's changes.
+    pausePreviewWatcher(true);
     neighbours().exportSelection(mHost, keys);
+    pausePreviewWatcher(false);
 }
 
 // =====================================================================================
@@ -1184,9 +1186,6 @@ VXResult BRController::dropUrls(const VXExploreKey&, const QList<QUrl>&, bool) {
     return notBuilt("dropUrls");
 }
 
-void BRController::pausePreviewWatcher(bool pause) {
-    (void)pause; // no preview watcher yet
-}
 void BRController::startSidecarConflictTimer() {
     mSidecarConflictTimer.start(1000);
 }

@@ -78,6 +78,7 @@ class BRMenuController;
 class BRNDMenuContext;
 class BRPreviewGeneratorBridge;
 class BRPreviewPriorities;
+class BRPreviewWatcher;
 struct PCUndoCmdRotateItem;
 class BRSelectableFavoriteStrategy;
 class KMFHost;
@@ -369,7 +370,7 @@ public:
     // Writes the dumps into a folder under new names (never over a file,
     // never into the application's own folders); written lists the files.
     VXResult saveDiskCacheDatabasesTo(const QString& folder, QStringList* written);
-    VXResult upgradeImageCaches();
+    VXResult upgradeImageCaches() { return runCacheUpgrade(); }
     VXResult makePreviewParams(const VXExploreKey& key, VXPreviewSvcParams** params);
     void armKickStartTimer();
     // After a photo was rendered anew elsewhere (brcontrollerpreviewentry.cpp):
@@ -1440,4 +1441,28 @@ private:
     // The location the option was last decided for from the remembered
     // roots.
     VXExploreKey mSubfolderKey;
+
+    // ---- Preview upkeep (brcontrollerpreviewwatch.cpp): the preview
+    // watcher over the shown folders, folder preview discovery, the
+    // one-time cache upgrade.
+public:
+    // The watcher watches a folder the view shows (0 without a watcher, or
+    // for an empty path); unwatchPaths forgets every folder.
+    VXResult watchPath(const VXQtPath& path);
+    VXResult unwatchPaths();
+    VXResult unwatchPath() { return unwatchPaths(); }
+    BRPreviewWatcher* previewWatcher() const { return mPreviewWatcher; }
+    // Hands the grid's folders to the discovery thread, whose photos this
+    // controller's grid then shows for them (the callback is this
+    // controller's unless another one holds it).
+    VXResult discoverFolderPreviews(const QList<VXExploreKey>& keys);
+    // The one-time upgrade of both disk caches after a catalog upgrade from
+    // an older version (always 0; a failure is logged).
+    VXResult runCacheUpgrade();
+
+private:
+    void shutdownPreviewWatcher();
+    BRPreviewWatcher* mPreviewWatcher = nullptr; // owned
+    // Nested pauses (browse left, an export running).
+    int mPreviewWatcherPauses = 0;
 };
