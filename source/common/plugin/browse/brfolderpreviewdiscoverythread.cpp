@@ -71,7 +71,12 @@ void BRFolderPreviewDiscoveryThread::shutdown() {
     }
     // The explore under way answers 1007 at its next check.
     thread->stop();
-    delete thread;
+    // The application owns the object: it goes on its thread (the shutdown
+    // command stops the services from a thread of its own).
+    if (QThread::currentThread() == thread->thread())
+        delete thread;
+    else
+        thread->deleteLater();
 }
 
 void BRFolderPreviewDiscoveryThread::clearCallback(QObject* target) {

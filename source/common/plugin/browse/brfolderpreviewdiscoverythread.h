@@ -56,7 +56,7 @@ public:
     // Who holds the callback now (null: nobody).
     static QObject* callbackTarget();
     // Cancels the work in progress, stops the thread, waits for it and
-    // forgets it (GUI thread; the application's shutdown).
+    // forgets it (the application's shutdown; any thread).
     static void shutdown();
     // How many explores were cancelled through the progress handle (tests
     // and the benchmark).

@@ -65,7 +65,7 @@ VXResult BRPreviewWatcher::watchPath(const VXQtPath& path) {
     const VXResult err = w->watchPath(path, this, 0, true, QString::fromLatin1(kClientName), &watching);
     if (err == kVXNoErr)
         mWatchedPaths.append(path);
-    else
+    else if (err != kVXErrNotFound) // a folder that is gone: the folder watcher said so
         logged(err, __LINE__);
     return err;
 }
@@ -128,7 +128,14 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
     auto previewsUsable = [previews] { return previews && !previews->isShutDown(); };
 
     int folderChanges = 0;
+    // Rewritten photos: out of the caches and the previews now, catalogued
+    // again once the report is through.
     QList<VXExploreDSPathResult> rewritten;
+    auto rewrite = [&](const VXExploreKey& key, const VXQtPath& path) {
+        rewritten.append({path, {}, kVXExploreDSChangeModified});
+        if (mController) mController->removeFromDiskCaches(key);
+        if (previewsUsable()) previews->invalidatePreview(key);
+    };
     // Paths the catalog has no item for: a file made and gone again before
     // the catalog saw it, a folder it never catalogued. Each is passed over
     // (a report goes on past them, or its later changes would be lost and
@@ -138,10 +145,21 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
     VXResult err = kVXNoErr;
     for (const VXExploreDSPathResult& result : results) {
         switch (result.changeType) {
-        case kVXExploreDSChangeCreated:
-            // What is new is shown once the view reads its folder again.
+        case kVXExploreDSChangeCreated: {
+            // What is new is shown once the view reads its folder again. A
+            // file moved in over a photo the catalog has replaced it: that
+            // photo was rewritten.
             ++folderChanges;
+            VXExploreKey key;
+            const VXResult found = mService->keyFromPath(result.path, &key);
+            if (found == kVXErrCancelled) return found;
+            if (found == kVXNoErr && key.isValid() && mService->isPhotoAnalog(key)) {
+                rewrite(key, result.path);
+            } else if (found != kVXNoErr && found != kVXErrNotFound) {
+                err = found;
+            }
             break;
+        }
         case kVXExploreDSChangeRescan:
             // Changes were lost: the folder counts as changed.
             ++folderChanges;
@@ -169,14 +187,29 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
                 if (previewsUsable()) logged(previews->removePreview(key), __LINE__);
                 if (mController) mController->removeFromDiskCaches(key);
             } else if (mService->isPhotoAnalog(key)) {
-                rewritten.append(result);
-                if (mController) mController->removeFromDiskCaches(key);
-                if (previewsUsable()) previews->invalidatePreview(key);
+                rewrite(key, result.path);
+            }
+            break;
+        }
+        case kVXExploreDSChangeRenamed: {
+            ++folderChanges;
+            // Saved through a temporary file renamed over the photo: the
+            // photo at the new name was rewritten. A plain rename is the
+            // catalog's to follow (the key stays with the photo), so a new
+            // name the catalog does not have is left to it.
+            VXExploreKey key;
+            const VXResult found =
+                result.secondPath.isEmpty() ? kVXErrNotFound : mService->keyFromPath(result.secondPath, &key);
+            if (found == kVXErrCancelled) return found;
+            if (found == kVXNoErr && key.isValid() && mService->isPhotoAnalog(key)) {
+                rewrite(key, result.secondPath);
+            } else if (found != kVXNoErr && found != kVXErrNotFound) {
+                err = found;
             }
             break;
         }
         default:
-            // Attributes and renames: the catalog's own watch follows them.
+            // Attributes only: nothing a preview shows.
             break;
         }
         if (stopCheck) {
