@@ -1459,10 +1459,18 @@ public:
     // The one-time upgrade of both disk caches after a catalog upgrade from
     // an older version (always 0; a failure is logged).
     VXResult runCacheUpgrade();
+    // For the test route: the watched folders ("watched"), whether the
+    // watcher is suspended ("suspended") and how often its delay ran out
+    // ("callbacks"); whether either disk cache holds an entry of the photo
+    // at a path; the path of a folder's preview photo (empty: none).
+    Q_INVOKABLE QVariantMap previewWatchState() const;
+    Q_INVOKABLE bool diskCachesHoldPath(const QString& path) const;
+    Q_INVOKABLE QString folderPreviewPhotoPath(const QString& folder) const;
 
 private:
     void shutdownPreviewWatcher();
     BRPreviewWatcher* mPreviewWatcher = nullptr; // owned
+    int mPreviewWatcherCallbacks = 0;
     // Nested pauses (browse left, an export running).
     int mPreviewWatcherPauses = 0;
 };

@@ -10,6 +10,9 @@
 #include "brupgrade351.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXImageCacheDisk.h"
+#include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/moduleframework/KMFHost.h"
 
 namespace {
@@ -23,8 +26,9 @@ constexpr int32_t kPreviewWatcherDelayMs = 2000;
 void BRController::startupPreviewWatcher() {
     if (mPreviewWatcher) return;
     // The grid follows the catalog's own change records; the callback has
-    // nothing left to do.
-    mPreviewWatcher = new BRPreviewWatcher(this, kPreviewWatcherDelayMs, [] {});
+    // nothing left to do but be counted.
+    mPreviewWatcher =
+        new BRPreviewWatcher(this, kPreviewWatcherDelayMs, [this] { ++mPreviewWatcherCallbacks; });
     // Made while browse is not active yet: the plug-in's activation resumes
     // it.
     for (int i = 0; i < mPreviewWatcherPauses; ++i)
@@ -102,4 +106,35 @@ VXResult BRController::runCacheUpgrade() {
     if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
     job->deleteLater();
     return kVXNoErr;
+}
+
+QVariantMap BRController::previewWatchState() const {
+    QStringList watched;
+    if (mPreviewWatcher)
+        for (const VXQtPath& path : mPreviewWatcher->watchedPaths())
+            watched.append(path.toString());
+    return {{QStringLiteral("watched"), watched},
+            {QStringLiteral("suspended"), mPreviewWatcher && mPreviewWatcher->isSuspended()},
+            {QStringLiteral("callbacks"), mPreviewWatcherCallbacks}};
+}
+
+bool BRController::diskCachesHoldPath(const QString& path) const {
+    VXExploreKey key;
+    if (!mCatalog || mCatalog->keyFromPath(VXQtPath(path), &key) != kVXNoErr) return false;
+    const QString pk = VXPreviewSvcParams::makeDiskCachePKFromExploreKey(key);
+    for (VXImageCache* cache : {mPrimaryCache, mSecondaryCache})
+        if (cache && cache->dumpToString().contains(pk)) return true;
+    return false;
+}
+
+QString BRController::folderPreviewPhotoPath(const QString& folder) const {
+    VXExploreKey key;
+    if (!mCatalog || mCatalog->keyFromPath(VXQtPath(folder, true), &key) != kVXNoErr) return QString();
+    VXExploreFolder* item = nullptr;
+    if (mCatalog->readFolderCopy(key, &item) != kVXNoErr || !item) return QString();
+    const VXExploreKey photo = item->previewPhoto();
+    item->Release();
+    VXQtPath path;
+    if (!photo.isValid() || mCatalog->pathForKey(photo, &path) != kVXNoErr) return QString();
+    return path.toString();
 }
