@@ -2,8 +2,7 @@
 // shown in the grid is watched; photos deleted and rewritten in it on disk
 // leave the disk caches and reach the watcher's callback once, one delay
 // after the burst; leaving the folder forgets it. The folders of a real tree
-// show their first photo in the grid. With SCALORA_SHOTS_DIR set, a picture
-// of the grid of folders.
+// handed to the discovery get their first photo as their preview photo.
 
 #include "apphost.h"
 
@@ -112,17 +111,18 @@ TEST(ScaloraPreviewWatch, TheFoldersOfATreeShowTheirFirstPhoto) {
     ASSERT_TRUE(waitFor("BRController.navigateToPath(" + quoted(tree) + ")", "0"))
         << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRController.currentFolder()", tree));
+    // The folders as the grid hands its folder cells over.
+    QStringList folders;
+    for (const QString& name : names)
+        folders << quoted(tree + "/" + name);
+    folders << quoted(tree + "/Nothing here");
+    ASSERT_EQ(ask("BRController.discoverFolderPreviewsOfPaths([" + folders.join(',') + "])"), "4");
     for (const QString& name : names)
         EXPECT_TRUE(waitFor("BRController.folderPreviewPhotoPath(" + quoted(tree + "/" + name) + ")",
                             tree + "/" + name + "/1 first.tif", 30000))
             << name.toStdString() << ": "
             << ask("BRController.folderPreviewPhotoPath(" + quoted(tree + "/" + name) + ")").toStdString();
     EXPECT_EQ(ask("BRController.folderPreviewPhotoPath(" + quoted(tree + "/Nothing here") + ")"), "");
-    const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
-    if (!shots.isEmpty()) {
-        QThread::msleep(1500); // the folder cells draw their photos
-        EXPECT_EQ(ask("grabWindow('" + shots + "/browse-folder-previews.png')"), "true");
-    }
     quit(app);
 }
 

@@ -1466,6 +1466,9 @@ public:
     Q_INVOKABLE QVariantMap previewWatchState() const;
     Q_INVOKABLE bool diskCachesHoldPath(const QString& path) const;
     Q_INVOKABLE QString folderPreviewPhotoPath(const QString& folder) const;
+    // Hands the folders at these paths (catalogued when new) to the
+    // discovery as the grid does its folder cells; how many were handed.
+    Q_INVOKABLE int discoverFolderPreviewsOfPaths(const QStringList& folders);
 
 private:
     void shutdownPreviewWatcher();

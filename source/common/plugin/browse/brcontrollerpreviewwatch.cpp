@@ -5,6 +5,7 @@
 #include "brcontroller.h"
 #include "brfolderpreviewdiscoverythread.h"
 #include "brgridcontroller.h"
+#include "ibrviewstrategy.h"
 #include "brmodeladaptor.h"
 #include "brpreviewwatcher.h"
 #include "brupgrade351.h"
@@ -33,6 +34,14 @@ void BRController::startupPreviewWatcher() {
     // it.
     for (int i = 0; i < mPreviewWatcherPauses; ++i)
         mPreviewWatcher->suspend();
+    // The grid fills its cells after the view opened its folder: its
+    // folders are handed to the discovery once they are there.
+    if (mGridController)
+        connect(mGridController.get(), &TessolBrowserController::itemsInitialized, this, [this](int) {
+            IBRViewStrategy* strategy = currentViewStrategy();
+            if (mGridController && strategy && strategy->wantsFolderPreviewDiscovery())
+                discoverFolderPreviews(mGridController->resultKeys());
+        });
 }
 
 void BRController::shutdownPreviewWatcher() {
@@ -137,4 +146,16 @@ QString BRController::folderPreviewPhotoPath(const QString& folder) const {
     VXQtPath path;
     if (!photo.isValid() || mCatalog->pathForKey(photo, &path) != kVXNoErr) return QString();
     return path.toString();
+}
+
+int BRController::discoverFolderPreviewsOfPaths(const QStringList& folders) {
+    if (!mCatalog) return -1;
+    QList<VXExploreKey> keys;
+    for (const QString& folder : folders) {
+        VXExploreKey key;
+        if (mCatalog->discoverFolder(VXQtPath(folder, true), &key) == kVXNoErr && key.isValid())
+            keys.append(key);
+    }
+    discoverFolderPreviews(keys);
+    return int(keys.size());
 }
