@@ -1,6 +1,7 @@
 #include "brpreviewwatcher.h"
 
 #include <QFileInfo>
+#include <QThread>
 
 #include "brcontroller.h"
 #include "vx/core/VXLog.h"
@@ -119,6 +120,23 @@ void BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPathResu
                               [this]() -> VXResult { return mStopping ? kVXErrCancelled : kVXNoErr; });
 }
 
+void BRPreviewWatcher::dropFromDiskCaches(const QList<VXExploreKey>& keys) {
+    if (!mController || keys.isEmpty()) return;
+    // The controller's caches are the GUI thread's (the disk cache setting
+    // makes and drops them there): a report from the folder watcher's
+    // thread hands them over. The previews were invalidated already, so
+    // the next render does not read the disk cache meanwhile.
+    BRController* controller = mController;
+    auto drop = [controller, keys] {
+        for (const VXExploreKey& key : keys)
+            controller->removeFromDiskCaches(key);
+    };
+    if (QThread::currentThread() == controller->thread())
+        drop();
+    else
+        QMetaObject::invokeMethod(controller, drop, Qt::QueuedConnection);
+}
+
 VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPathResult>& results,
                                                      const StopCheck& stopCheck) {
     // A report that was under way as the watcher was suspended is dropped
@@ -127,13 +145,21 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
     VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
     auto previewsUsable = [previews] { return previews && !previews->isShutDown(); };
 
+    // The keys that leave the controller's disk caches, all at once when
+    // the report ends (early too: what was handled stays handled).
+    QList<VXExploreKey> uncache;
+    struct Uncache {
+        BRPreviewWatcher* self;
+        QList<VXExploreKey>* keys;
+        ~Uncache() { self->dropFromDiskCaches(*keys); }
+    } uncacheAtEnd{this, &uncache};
     int folderChanges = 0;
     // Rewritten photos: out of the caches and the previews now, catalogued
     // again once the report is through.
     QList<VXExploreDSPathResult> rewritten;
     auto rewrite = [&](const VXExploreKey& key, const VXQtPath& path) {
         rewritten.append({path, {}, kVXExploreDSChangeModified});
-        if (mController) mController->removeFromDiskCaches(key);
+        uncache.append(key);
         if (previewsUsable()) previews->invalidatePreview(key);
     };
     // Paths the catalog has no item for: a file made and gone again before
@@ -185,7 +211,7 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
             }
             if (result.changeType == kVXExploreDSChangeRemoved) {
                 if (previewsUsable()) logged(previews->removePreview(key), __LINE__);
-                if (mController) mController->removeFromDiskCaches(key);
+                uncache.append(key);
             } else if (mService->isPhotoAnalog(key)) {
                 rewrite(key, result.path);
             }

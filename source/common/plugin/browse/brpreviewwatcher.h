@@ -23,6 +23,7 @@
 
 #include "vx/core/VXResult.h"
 #include "vx/framework/IVXExploreWatcher.h"
+#include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
 
 class BRController;
@@ -74,6 +75,7 @@ public slots:
 
 private:
     IVXExploreWatcher* watcher() const;
+    void dropFromDiskCaches(const QList<VXExploreKey>& keys);
 
     BRController* mController;
     Callback mFolderChangedCallback;

@@ -201,6 +201,35 @@ TEST_F(PreviewUpkeep, WatcherIsMadeAsTheControllerNeedsIt) {
     EXPECT_EQ(mController->unwatchPaths(), kVXNoErr);
 }
 
+// The controller's watcher: made in its start-up with the delay of 2 s,
+// watching what the views ask for, paused as often as it is resumed (browse
+// left, an export while it is left), gone at shutdown.
+TEST_F(PreviewUpkeep, TheControllersWatcherFollowsItsViewsAndPauses) {
+    mController->startup(nullptr);
+    BRPreviewWatcher* watcher = mController->previewWatcher();
+    ASSERT_NE(watcher, nullptr);
+    EXPECT_EQ(watcher->delayTimer()->interval(), 2000);
+    EXPECT_EQ(mController->watchPath(VXQtPath(folder(), true)), kVXNoErr);
+    EXPECT_EQ(watcher->watchedPaths().size(), 1);
+    EXPECT_EQ(mController->previewWatchState().value("watched").toStringList(), QStringList{folder()});
+    EXPECT_EQ(mController->unwatchPath(), kVXNoErr);
+    EXPECT_TRUE(watcher->watchedPaths().isEmpty());
+
+    struct Step {
+        bool pause;
+        bool suspended;
+    } steps[] = {{false, false}, {true, true}, {true, true}, {false, true}, {false, false}, {false, false}};
+    for (const Step& step : steps) {
+        mController->pausePreviewWatcher(step.pause);
+        EXPECT_EQ(watcher->isSuspended(), step.suspended) << step.pause;
+        EXPECT_EQ(catalog()->dataSourceWatcher()->isObserverSuspended(watcher), step.suspended);
+    }
+    mController->watchPath(VXQtPath(folder(), true));
+    mController->shutdown();
+    EXPECT_EQ(mController->previewWatcher(), nullptr);
+    EXPECT_EQ(mController->watchPath(VXQtPath(folder(), true)), kVXNoErr) << "no watcher: nothing watched";
+}
+
 // Files deleted and rewritten on disk in a watched folder: the deleted
 // file's preview goes and the rewritten one's is invalidated, both leave
 // both disk caches, the rewritten file is read again by the catalog, an
