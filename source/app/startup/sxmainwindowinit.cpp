@@ -35,6 +35,8 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/widgets/browser/TessolFilmstrip.h"
 #include "vx/widgets/browser/TessolBrowserTheme.h"
+#include "brcontroller.h"
+#include "brplugin.h"
 #include "brutils.h"
 #include "sxdocfilmstripleader.h"
 #include "sxfilmstrip.h"
@@ -147,6 +149,17 @@ VXBackgroundTaskMgr* SXMainWindow::backgroundTaskMgr() {
     return SXStartupServices::shared()->backgroundTaskMgr();
 }
 
+// The browse disk caches hold entries made with the settings as an older
+// catalog kept them: once, right after the catalog was converted from a
+// version below 5, they are dropped. A failure was logged where it arose and
+// does not stop the start-up.
+void SXMainWindow::upgradeBrowseCachesAfterCatalogUpgrade() {
+    const SXStartupState* state = startupState();
+    if (!state || !state->catalogUpgraded || state->previousCatalogVersion >= 5) return;
+    BRPlugin* browse = BRPlugin::existingInstance();
+    if (BRController* controller = browse ? browse->controller() : nullptr) controller->runCacheUpgrade();
+}
+
 SXStartupState& SXMainWindow::startup() {
     if (!mStartup) mStartup = std::make_shared<SXStartupState>();
     return *mStartup;
@@ -209,7 +222,11 @@ VXResult SXMainWindow::initialize() {
     chain.add(QStringLiteral("initializeFilterBrowser"), QString(),
               [this]() -> VXResult { return initializeFilterBrowser(); });
     chain.add(QStringLiteral("initializePlugins"), QStringLiteral("SXMainWindow initializePlugins>"),
-              [this]() -> VXResult { return initializePlugins(); });
+              [this]() -> VXResult {
+                  const VXResult err = initializePlugins();
+                  if (!err) upgradeBrowseCachesAfterCatalogUpgrade();
+                  return err;
+              });
     chain.add(QStringLiteral("afterPlugins"), QString(), [this]() -> VXResult {
         // Until a module takes the window over, it shows the home module's
         // layout (the grid, usable without a document, without the editing

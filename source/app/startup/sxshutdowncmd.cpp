@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 
 #include "SXCopyPasteBuffer.h"
+#include "brfolderpreviewdiscoverythread.h"
 #include "pcpixelcreator.h"
 #include "sxexploresvclistener.h"
 #include "sxmainwindow.h"
@@ -87,6 +88,7 @@ void SXShutdownCmd::run() {
     stage(progress, "Stopping the task manager", "Shutdown: Stopping the task manager.\n");
     if (tasks) tasks->shutdown();
     stage(progress, "Stopping preview discovery", "Shutdown: Stopping preview discovery.\n");
+    BRFolderPreviewDiscoveryThread::shutdown();
     if (previews) {
         stage(progress, "Stopping preview generation", "Shutdown: Stopping preview generation.\n");
         previews->shutdown();

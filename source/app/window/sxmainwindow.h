@@ -148,6 +148,9 @@ public:
     // Starts the module plug-ins with this window as their host and the
     // module-buttons well.
     VXResult initializePlugins();
+    // After the modules started: the browse caches' one-time upgrade when
+    // the catalog was converted from an older version (sxmainwindowinit.cpp).
+    void upgradeBrowseCachesAfterCatalogUpgrade();
 
     bool launchFinished() const { return mLaunchFinished; }
     bool hasFinishedLaunching() const { return mLaunchFinished; }

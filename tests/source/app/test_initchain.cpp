@@ -852,10 +852,27 @@ TEST(SXMainWindowCatalog, AnOlderCatalogIsUpgradedWithItsMessage) {
     EXPECT_EQ(w->startupState()->previousCatalogVersion, 1);
     EXPECT_TRUE(log.all().contains("Upgrading the photo catalog from version 1.")) << log.all().toStdString();
     EXPECT_TRUE(log.all().contains("Photo catalog upgraded from version 1."));
+    // The browse disk caches are upgraded once with it (an empty catalog:
+    // no photo had settings).
+    EXPECT_EQ(log.all().count("2019.5.1 Cache Upgrade finished in"), 1) << log.all().toStdString();
+    EXPECT_TRUE(log.all().contains("Updated 0 photos."));
     EXPECT_TRUE(dialogs.seen.isEmpty());
     bool passed = false;
     ASSERT_EQ(VXExploreService::verifyDatabase(VXQtPath(catalogFolder(), true), &passed), kVXNoErr);
     EXPECT_TRUE(passed);
+}
+
+// A catalog converted from version 5 or later needs no cache upgrade.
+TEST(SXMainWindowCatalog, ACatalogFromVersionFiveOnNeedsNoCacheUpgrade) {
+    SXMainWindow* w = windowOnAFirstLaunch();
+    QDir().mkpath(catalogFolder());
+    ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(catalogFolder(), true), 5), kVXNoErr);
+    Dialogs dialogs;
+    LogCapture log;
+    ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
+    ASSERT_TRUE(w->startupState()->catalogUpgraded);
+    EXPECT_EQ(w->startupState()->previousCatalogVersion, 5);
+    EXPECT_FALSE(log.all().contains("2019.5.1 Cache Upgrade"));
 }
 
 TEST(SXMainWindowCatalog, ACorruptCatalogIsReportedStopsTheChainAndIsLeftUntouched) {

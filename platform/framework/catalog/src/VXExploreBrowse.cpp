@@ -138,13 +138,14 @@ bool VXExploreService::isCatalogerPaused() const {
     return state.catalogerPaused > 0;
 }
 
-VXResult VXExploreService::catalogFileAsync(const VXQtPath& file) {
+VXResult VXExploreService::catalogFileAsync(const VXQtPath& file, uint32_t flags) {
     if (file.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (isShutDown()) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
     BrowseState& state = browseState();
     std::lock_guard<std::mutex> lock(state.lock);
     if (state.stop) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
     state.files.push_back(file.toString());
+    if (flags & kVXExploreCatalogReread) state.rereads.insert(file.toString());
     ++state.queued;
     if (!state.worker.joinable()) {
         state.worker = std::thread([this, &state] {
@@ -155,11 +156,22 @@ VXResult VXExploreService::catalogFileAsync(const VXQtPath& file) {
                 if (state.stop) break;
                 const QString path = state.files.front();
                 state.files.pop_front();
+                const bool reread = state.rereads.remove(path);
                 lock.unlock();
-                bool found = false;
-                const VXResult err = discoverPhoto(VXQtPath(path), &found);
-                if (err && err != kVXErrNotFound && err != kVXErrCancelled)
-                    VXLogEvent(err, __FILE__, __LINE__);
+                // A photo known already is read again when asked: its file
+                // was rewritten (a new one was read as it was catalogued).
+                VXExploreKey known;
+                if (reread && QFileInfo(path).isFile() && keyFromPath(VXQtPath(path), &known) == kVXNoErr &&
+                    isPhotoAnalog(known)) {
+                    const VXResult err = readMetadataFromFile(known);
+                    if (err && err != kVXErrNotFound && err != kVXErrCancelled)
+                        VXLogEvent(err, __FILE__, __LINE__);
+                } else {
+                    bool found = false;
+                    const VXResult err = discoverPhoto(VXQtPath(path), &found);
+                    if (err && err != kVXErrNotFound && err != kVXErrCancelled)
+                        VXLogEvent(err, __FILE__, __LINE__);
+                }
                 lock.lock();
                 ++state.done;
                 state.idle.notify_all();

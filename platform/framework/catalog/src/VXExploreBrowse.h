@@ -31,6 +31,9 @@ struct VXExploreService::BrowseState {
     std::condition_variable wake;
     std::condition_variable idle;
     std::deque<QString> files;
+    // Queued with kVXExploreCatalogReread: a photo the catalog has already
+    // is read again from its file.
+    QSet<QString> rereads;
     uint64_t queued = 0;
     uint64_t done = 0;
     bool stop = false;

@@ -117,6 +117,7 @@ struct VXExploreWatcher::State {
 
     QList<Registration> registrations;
     QList<Suspension> suspensions;
+    QHash<IVXExploreDSWatcherObserver*, int> suspendedObservers; // nesting counts
     QHash<int, QString> wdPath;
     QHash<QString, int> pathWd;
     QHash<QString, Listing> polled;
@@ -396,6 +397,7 @@ struct VXExploreWatcher::State {
                     return r.observer == delivery.observer && r.client == delivery.client;
                 });
             if (!registered || delivery.results.isEmpty()) continue;
+            if (suspendedObservers.value(delivery.observer) > 0) continue; // dropped, not held
             current = delivery.observer;
             held_lock.unlock();
             delivery.observer->dataSourceChangedCallback(delivery.results,
@@ -626,6 +628,29 @@ VXResult VXExploreWatcher::resumeFolder(const VXQtPath& folder, bool recursive) 
     if (it == d->suspensions.end()) return kVXErrNotFound;
     if (--it->count <= 0) d->suspensions.erase(it);
     return kVXNoErr;
+}
+
+VXResult VXExploreWatcher::suspendObserver(IVXExploreDSWatcherObserver* observer) {
+    if (!observer) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    std::lock_guard<std::mutex> lk(d->lock);
+    ++d->suspendedObservers[observer];
+    // What waits in a batch for it goes too.
+    for (Delivery& held : d->held)
+        if (held.observer == observer) held.results.clear();
+    return kVXNoErr;
+}
+
+VXResult VXExploreWatcher::resumeObserver(IVXExploreDSWatcherObserver* observer) {
+    std::lock_guard<std::mutex> lk(d->lock);
+    auto it = d->suspendedObservers.find(observer);
+    if (it == d->suspendedObservers.end()) return kVXErrBadArgument;
+    if (--it.value() <= 0) d->suspendedObservers.erase(it);
+    return kVXNoErr;
+}
+
+bool VXExploreWatcher::isObserverSuspended(IVXExploreDSWatcherObserver* observer) const {
+    std::lock_guard<std::mutex> lk(d->lock);
+    return d->suspendedObservers.value(observer) > 0;
 }
 
 void VXExploreWatcher::beginBatch() {

@@ -412,6 +412,13 @@ void VXPreviewSvc::invalidate(const VXExploreKey& key) {
     mEngine->invalidate(key);
 }
 
+VXResult VXPreviewSvc::removePreview(const VXExploreKey& key) {
+    if (!key.isValid()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (isShutDown()) return kVXErrCancelled;
+    mEngine->removeEntry(key);
+    return kVXNoErr;
+}
+
 void VXPreviewSvc::rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey) {
     mEngine->rekey(oldKey, newKey);
 }

@@ -1092,6 +1092,21 @@ void VXPreviewSvcEngine::invalidate(const VXExploreKey& key) {
     }
 }
 
+void VXPreviewSvcEngine::removeEntry(const VXExploreKey& key) {
+    cancelByKey(key);
+    VXPreviewSvcEntry* entry = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        auto it = entries.find(key);
+        if (it == entries.end()) return;
+        entry = it->second;
+        entries.erase(it);
+        imageBytes -= std::min(entry->imageBytes(), imageBytes);
+    }
+    // Running jobs hold their own reference.
+    entry->Release();
+}
+
 void VXPreviewSvcEngine::rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey) {
     if (!oldKey.isValid() || !newKey.isValid() || oldKey == newKey) return;
     std::lock_guard<std::mutex> guard(lock);

@@ -39,6 +39,8 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     int32_t entryCount() const;
     void resetFSM(const VXExploreKey& key);
     void invalidate(const VXExploreKey& key);
+    // Cancels the key's waiting job and forgets its entry.
+    void removeEntry(const VXExploreKey& key);
     void rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey);
     void reset();
     void setPriorityCallback(int32_t clientID, VXPreviewSvc::PriorityCallback callback);

@@ -283,6 +283,7 @@ BRController::BRController(KMFHost* host) : mHost(host) {
 }
 
 BRController::~BRController() {
+    shutdownPreviewWatcher(); // reports stop before anything they reach goes
     // The second windows use the grid, the model and this list: they go first.
     deleteSecondaryWindowControllers();
     releaseMenus();
@@ -473,9 +474,6 @@ void BRController::startupDetailCompareAndMap() {
     startupDetailView();
     startupCompareView();
     startupMapView();
-}
-void BRController::startupPreviewWatcher() {
-    notBuilt("startup: preview watcher");
 }
 void BRController::startupPanes() {
     // The folders pane's tree: its model is made here and reads its root
@@ -695,6 +693,7 @@ void BRController::shutdown() {
     }
     if (mBrowseOptionsBar) disconnect(mBrowseOptionsBar, nullptr, this, nullptr);
     logShutdownStep("BRController::shutdown() Stop FS watchers.\n");
+    shutdownPreviewWatcher();
     syncDiskCaches();
     if (mKickStartTimer) {
         mKickStartTimer->stop();
@@ -893,7 +892,10 @@ void BRController::onPreviewModeIndexChanged(int index) {
 void BRController::exportSelection() {
     const QList<VXExploreKey> keys = mGridLink ? mGridLink->selectedPhotoKeys() : QList<VXExploreKey>();
     if (keys.isEmpty()) return;
+    // The files the export writes are not the shown folder's changes.
+    pausePreviewWatcher(true);
     neighbours().exportSelection(mHost, keys);
+    pausePreviewWatcher(false);
 }
 
 // =====================================================================================
@@ -1188,9 +1190,6 @@ bool BRController::hasPhotoSettingsFlag(const VXExploreKey& key) {
     return (SXPhotoSettingsLookup::instance()->settingsBits(key) & 0x100u) != 0;
 }
 
-void BRController::pausePreviewWatcher(bool pause) {
-    (void)pause; // no preview watcher yet
-}
 void BRController::startSidecarConflictTimer() {
     mSidecarConflictTimer.start(1000);
 }

@@ -83,6 +83,7 @@ class BRMenuController;
 class BRNDMenuContext;
 class BRPreviewGeneratorBridge;
 class BRPreviewPriorities;
+class BRPreviewWatcher;
 struct PCUndoCmdRotateItem;
 class BRSelectableFavoriteStrategy;
 class KMFHost;
@@ -395,7 +396,7 @@ public:
     // Writes the dumps into a folder under new names (never over a file,
     // never into the application's own folders); written lists the files.
     VXResult saveDiskCacheDatabasesTo(const QString& folder, QStringList* written);
-    VXResult upgradeImageCaches();
+    VXResult upgradeImageCaches() { return runCacheUpgrade(); }
     VXResult makePreviewParams(const VXExploreKey& key, VXPreviewSvcParams** params);
     void armKickStartTimer();
     // After a photo was rendered anew elsewhere (brcontrollerpreviewentry.cpp):
@@ -1581,4 +1582,38 @@ private:
     bool breadcrumbSource(VXExploreKey* key, QString* text);
     QPointer<BRRecentPane> mRecentPane;
     QPointer<QWidget> mRecentPaneFrame;
+    // ---- Preview upkeep (brcontrollerpreviewwatch.cpp): the preview
+    // watcher over the shown folders, folder preview discovery, the
+    // one-time cache upgrade.
+public:
+    // The watcher watches a folder the view shows (0 without a watcher, or
+    // for an empty path); unwatchPaths forgets every folder.
+    VXResult watchPath(const VXQtPath& path);
+    VXResult unwatchPaths();
+    VXResult unwatchPath() { return unwatchPaths(); }
+    BRPreviewWatcher* previewWatcher() const { return mPreviewWatcher; }
+    // Hands the grid's folders to the discovery thread, whose photos this
+    // controller's grid then shows for them (the callback is this
+    // controller's unless another one holds it).
+    VXResult discoverFolderPreviews(const QList<VXExploreKey>& keys);
+    // The one-time upgrade of both disk caches after a catalog upgrade from
+    // an older version (always 0; a failure is logged).
+    VXResult runCacheUpgrade();
+    // For the test route: the watched folders ("watched"), whether the
+    // watcher is suspended ("suspended") and how often its delay ran out
+    // ("callbacks"); whether either disk cache holds an entry of the photo
+    // at a path; the path of a folder's preview photo (empty: none).
+    Q_INVOKABLE QVariantMap previewWatchState() const;
+    Q_INVOKABLE bool diskCachesHoldPath(const QString& path) const;
+    Q_INVOKABLE QString folderPreviewPhotoPath(const QString& folder) const;
+    // Hands the folders at these paths (catalogued when new) to the
+    // discovery as the grid does its folder cells; how many were handed.
+    Q_INVOKABLE int discoverFolderPreviewsOfPaths(const QStringList& folders);
+
+private:
+    void shutdownPreviewWatcher();
+    BRPreviewWatcher* mPreviewWatcher = nullptr; // owned
+    int mPreviewWatcherCallbacks = 0;
+    // Nested pauses (browse left, an export running).
+    int mPreviewWatcherPauses = 0;
 };

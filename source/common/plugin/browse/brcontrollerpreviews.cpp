@@ -340,13 +340,6 @@ VXResult BRController::saveDiskCacheDatabasesTo(const QString& folder, QStringLi
     return result;
 }
 
-VXResult BRController::upgradeImageCaches() {
-    // The caches are made in their current form; the upgrade of an older
-    // one runs with the cache-upgrade job.
-    if (mPrimaryCache && mSecondaryCache) notBuilt("upgradeImageCaches");
-    return kVXNoErr;
-}
-
 VXResult BRController::makePreviewParams(const VXExploreKey& key, VXPreviewSvcParams** params) {
     if (!params) return VX_LOG_EVENT(kVXErrBadArgument);
     *params = nullptr;

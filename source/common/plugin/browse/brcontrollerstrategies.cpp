@@ -53,9 +53,9 @@ public:
     void enableCustomSort(bool on) override {
         if (BRGridController* grid = c->gridController()) grid->setEnableCustomSortOrder(on);
     }
-    // The preview watcher is not built: nothing is watched yet.
-    VXResult watchPath(const VXQtPath&) override { return kVXNoErr; }
-    VXResult unwatchPaths() override { return kVXNoErr; }
+    // The preview watcher watches what the view shows.
+    VXResult watchPath(const VXQtPath& path) override { return c->watchPath(path); }
+    VXResult unwatchPaths() override { return c->unwatchPaths(); }
     VXResult addSearchResult(VXExplorePhoto* photo, bool) override {
         BRGridController* grid = c->gridController();
         if (!grid || !photo) return kVXErrNullObject;
@@ -184,11 +184,7 @@ public:
         if (BRGridController* grid = c->gridController()) grid->preflightAll();
     }
     VXResult discoverFolderPreviews(const QList<VXExploreKey>& keys) override {
-        QList<VXExploreKey> folders;
-        for (const VXExploreKey& key : keys)
-            if (key.itemType() == kVXExploreItemFolder) folders.append(key);
-        if (!folders.isEmpty()) BRFolderPreviewDiscoveryThread::discover(folders);
-        return kVXNoErr;
+        return c->discoverFolderPreviews(keys);
     }
     // ---- The cloud-sync views
     void setNimbrelView(bool on) override {

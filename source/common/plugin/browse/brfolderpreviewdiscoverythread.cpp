@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "vx/core/VXLog.h"
+#include "vx/core/VXProgress.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 
@@ -53,6 +54,31 @@ BRFolderPreviewDiscoveryThread* BRFolderPreviewDiscoveryThread::setCallback(QObj
     return thread;
 }
 
+QObject* BRFolderPreviewDiscoveryThread::callbackTarget() {
+    BRFolderPreviewDiscoveryThread* thread = gThread.load();
+    if (!thread) return nullptr;
+    std::lock_guard<std::mutex> lock(thread->mCallbackLock);
+    return thread->mCallback ? thread->mTarget : nullptr;
+}
+
+void BRFolderPreviewDiscoveryThread::shutdown() {
+    BRFolderPreviewDiscoveryThread* thread = gThread.exchange(nullptr);
+    if (!thread) return;
+    {
+        std::lock_guard<std::mutex> lock(thread->mCallbackLock);
+        thread->mTarget = nullptr;
+        thread->mCallback = nullptr;
+    }
+    // The explore under way answers 1007 at its next check.
+    thread->stop();
+    // The application owns the object: it goes on its thread (the shutdown
+    // command stops the services from a thread of its own).
+    if (QThread::currentThread() == thread->thread())
+        delete thread;
+    else
+        thread->deleteLater();
+}
+
 void BRFolderPreviewDiscoveryThread::clearCallback(QObject* target) {
     BRFolderPreviewDiscoveryThread* thread = gThread.load();
     if (!thread) return;
@@ -78,6 +104,9 @@ void BRFolderPreviewDiscoveryThread::setFolders(const QList<VXExploreKey>& folde
     QMutexLocker lock(&mLock);
     if (mStop) return;
     mFolders = folders;
+    // The folder in progress belongs to the old list: it ends at its next
+    // check (its explore through the progress handle).
+    mCancel = true;
     if (!mFolders.isEmpty()) mBusy = true;
     mWake.wakeAll();
     lock.unlock();
@@ -97,6 +126,8 @@ void BRFolderPreviewDiscoveryThread::stop() {
     {
         QMutexLocker lock(&mLock);
         mStop = true;
+        mStopFlag = true;
+        mCancel = true;
         mFolders.clear();
         mWake.wakeAll();
     }
@@ -118,15 +149,20 @@ void BRFolderPreviewDiscoveryThread::run() {
             }
             if (mStop) break;
             folder = mFolders.takeFirst();
+            mCancel = false;
             mBusy = true;
         }
         VXExploreService* catalog = VXExploreService::sharedInstanceAddRef();
         if (!catalog) continue;
-        VXExploreBaseItem* photo = findPhoto(catalog, folder, kSearchDepth);
+        // A folder that has its photo (handled before, or set by the user)
+        // and an album are passed over before any explore.
+        VXExploreBaseItem* photo =
+            needsPreviewPhoto(catalog, folder) ? findPhoto(catalog, folder, kSearchDepth) : nullptr;
+        // A photo found just as a new list came still belongs to its folder.
         if (photo) rememberPreviewPhoto(catalog, folder, photo->key());
         catalog->Release();
         if (photo) {
-            deliver(photo, folder);
+            if (!cancelRequested()) deliver(photo, folder);
             photo->Release();
         }
     }
@@ -137,10 +173,7 @@ void BRFolderPreviewDiscoveryThread::run() {
 
 VXExploreBaseItem* BRFolderPreviewDiscoveryThread::findPhoto(VXExploreService* catalog,
                                                              const VXExploreKey& folder, int32_t depth) {
-    {
-        QMutexLocker lock(&mLock);
-        if (mStop) return nullptr;
-    }
+    if (cancelRequested()) return nullptr;
     VXQtPath path;
     VXResult err = catalog->pathFromKey(folder, &path);
     if (err || path.isEmpty()) {
@@ -149,11 +182,23 @@ VXExploreBaseItem* BRFolderPreviewDiscoveryThread::findPhoto(VXExploreService* c
     }
     // The folder's entries as they are on disk now.
     QList<VXExploreKey> children;
-    err = catalog->explore(path, 0, &children);
+    {
+        // The explore asks the progress between its steps: a new list or
+        // the shutdown ends it there. A cancelled progress stays cancelled,
+        // so each explore has its own.
+        VXProgressOwner progress;
+        VXProgressCreate(progress.out());
+        VXProgressSetCB(progress.get(), [this](VXProgress*) -> VXResult {
+            return cancelRequested() ? kVXErrCancelled : kVXNoErr;
+        });
+        err = catalog->explore(path, 0, &children, progress.get());
+    }
+    if (err == kVXErrCancelled) mCancelledExplores.fetch_add(1);
     if (err) {
         if (err != kVXErrCancelled && err != kVXErrNotFound) VXLogEvent(err, __FILE__, __LINE__);
         return nullptr;
     }
+    if (cancelRequested()) return nullptr;
     QList<VXExploreKey> subFolders;
     for (const VXExploreKey& child : children) {
         const int type = child.itemType();
@@ -169,6 +214,21 @@ VXExploreBaseItem* BRFolderPreviewDiscoveryThread::findPhoto(VXExploreService* c
     for (const VXExploreKey& sub : subFolders)
         if (VXExploreBaseItem* item = findPhoto(catalog, sub, depth - 1)) return item;
     return nullptr;
+}
+
+bool BRFolderPreviewDiscoveryThread::needsPreviewPhoto(VXExploreService* catalog,
+                                                       const VXExploreKey& folder) {
+    if (folder.itemType() != kVXExploreItemFolder) return false; // albums are not explored
+    VXExploreFolder* item = nullptr;
+    const VXResult err = catalog->readFolderCopy(folder, &item);
+    if (err) {
+        if (err != kVXErrCancelled && err != kVXErrNotFound) VXLogEvent(err, __FILE__, __LINE__);
+        return false;
+    }
+    if (!item) return false;
+    const bool needs = !item->isVirtual() && !item->previewPhoto().isValid();
+    item->Release();
+    return needs;
 }
 
 void BRFolderPreviewDiscoveryThread::rememberPreviewPhoto(VXExploreService* catalog,

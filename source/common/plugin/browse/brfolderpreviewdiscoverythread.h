@@ -5,10 +5,14 @@
 // of its first sub-folders that has one — is handed to the callback.
 //
 // One thread for the process, made on first use. discover replaces the
-// list of folders still to look at and wakes the thread. The callback runs
-// on the discovery thread, under the thread's callback lock: clearCallback
-// returns only when no call for that target is under way, so a target that
-// clears its callback before it goes is never called afterwards.
+// list of folders still to look at, cancels the folder in progress (its
+// catalog explore through the thread's progress handle) and wakes the
+// thread. Folders that have a preview photo already, and albums, are passed
+// over without an explore. The callback runs on the discovery thread, under
+// the thread's callback lock: clearCallback returns only when no call for
+// that target is under way, so a target that clears its callback before it
+// goes is never called afterwards. shutdown stops the thread at the
+// application's shutdown; a later use makes a new one.
 
 #include <QList>
 #include <QMutex>
@@ -49,6 +53,14 @@ public:
     static BRFolderPreviewDiscoveryThread* instance();
     // The thread, when it was made.
     static BRFolderPreviewDiscoveryThread* existingInstance();
+    // Who holds the callback now (null: nobody).
+    static QObject* callbackTarget();
+    // Cancels the work in progress, stops the thread, waits for it and
+    // forgets it (the application's shutdown; any thread).
+    static void shutdown();
+    // How many explores were cancelled through the progress handle (tests
+    // and the benchmark).
+    int32_t cancelledExplores() const { return mCancelledExplores.load(); }
 
     // Waits until the list is worked off (tests); false on timeout.
     bool waitIdle(int32_t timeoutMs);
@@ -67,6 +79,10 @@ private:
     // one reference for the caller, or null.
     VXExploreBaseItem* findPhoto(VXExploreService* catalog, const VXExploreKey& folder, int32_t depth);
     void deliver(VXExploreBaseItem* photo, const VXExploreKey& folder);
+    // Whether the folder still needs a preview photo: a catalogued folder
+    // (not an album, not virtual) that has none.
+    bool needsPreviewPhoto(VXExploreService* catalog, const VXExploreKey& folder);
+    bool cancelRequested() const { return mCancel.load() || mStopFlag.load(); }
     // Stores the photo as the folder's preview photo when it has none, so
     // that the folder's cell shows it.
     void rememberPreviewPhoto(VXExploreService* catalog, const VXExploreKey& folder,
@@ -78,6 +94,11 @@ private:
     QList<VXExploreKey> mFolders;
     bool mBusy = false;
     bool mStop = false;
+    // Ends the folder in progress: set by discover and stop, cleared as the
+    // next folder is taken (under mLock). Read by the explore's progress.
+    std::atomic<bool> mCancel{false};
+    std::atomic<bool> mStopFlag{false};
+    std::atomic<int32_t> mCancelledExplores{0};
 
     std::mutex mCallbackLock;
     QObject* mTarget = nullptr;

@@ -74,6 +74,13 @@ public:
     // batch. Suspensions nest.
     virtual VXResult suspendFolder(const VXQtPath& folder, bool recursive, bool dropPending) = 0;
     virtual VXResult resumeFolder(const VXQtPath& folder, bool recursive) = 0;
+    // While an observer is suspended nothing is reported to it, for any of
+    // its folders: what changes meanwhile is dropped, not held (a report
+    // already under way finishes). Suspensions nest; resuming an observer
+    // that is not suspended answers 1005.
+    virtual VXResult suspendObserver(IVXExploreDSWatcherObserver* observer) = 0;
+    virtual VXResult resumeObserver(IVXExploreDSWatcherObserver* observer) = 0;
+    virtual bool isObserverSuspended(IVXExploreDSWatcherObserver* observer) const = 0;
     // Between beginBatch and endBatch reports wait; endBatch(true) drops
     // them. Batches nest.
     virtual void beginBatch() = 0;

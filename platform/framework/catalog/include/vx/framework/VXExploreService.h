@@ -573,7 +573,10 @@ public:
     bool isCatalogerPaused() const;
     // Catalogues one photo or video on the cataloger's thread (queued in
     // order); flushCataloger waits for what was queued before the call.
-    VXResult catalogFileAsync(const VXQtPath& file);
+    // With kVXExploreCatalogReread a photo the catalog has already is read
+    // again from its file (the file was rewritten).
+    static constexpr uint32_t kVXExploreCatalogReread = 2048;
+    VXResult catalogFileAsync(const VXQtPath& file, uint32_t flags = 0);
     void flushCataloger();
     // Whether the volume of a path is mounted: a path that exists is on a
     // mounted volume; a missing one is offline only when it lies on a volume

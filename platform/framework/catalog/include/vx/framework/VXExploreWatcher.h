@@ -31,6 +31,9 @@ public:
     VXResult unwatchPath(const VXQtPath& folder, IVXExploreDSWatcherObserver* observer) override;
     VXResult suspendFolder(const VXQtPath& folder, bool recursive, bool dropPending) override;
     VXResult resumeFolder(const VXQtPath& folder, bool recursive) override;
+    VXResult suspendObserver(IVXExploreDSWatcherObserver* observer) override;
+    VXResult resumeObserver(IVXExploreDSWatcherObserver* observer) override;
+    bool isObserverSuspended(IVXExploreDSWatcherObserver* observer) const override;
     void beginBatch() override;
     void endBatch(bool discard) override;
     VXResult folderRenamed(const VXQtPath& oldPath, const VXQtPath& newPath) override;

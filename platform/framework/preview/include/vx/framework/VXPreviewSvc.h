@@ -232,6 +232,10 @@ public:
     }
     // Invalidates the key's previews (the name the catalog's callers use).
     void invalidatePreview(const VXExploreKey& key) { invalidate(key); }
+    // The key's file is gone: its waiting job is cancelled and its entry
+    // dropped (a running job keeps the entry until it ends). 1005 for an
+    // empty key, 1007 after the shutdown.
+    VXResult removePreview(const VXExploreKey& key);
     // Engine threads (default: the processors, 2 ... 8); before the first job.
     void setEngineThreads(int32_t threads);
     // How long shutdown waits for a running decode (default 2000 ms); a

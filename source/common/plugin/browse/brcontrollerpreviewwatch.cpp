@@ -1,0 +1,161 @@
+// The browse controller's preview upkeep: the preview watcher over the
+// folders the views show, the folders' preview photos found in the
+// background, and the one-time disk-cache upgrade after a catalog upgrade.
+
+#include "brcontroller.h"
+#include "brfolderpreviewdiscoverythread.h"
+#include "brgridcontroller.h"
+#include "ibrviewstrategy.h"
+#include "brmodeladaptor.h"
+#include "brpreviewwatcher.h"
+#include "brupgrade351.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXImageCacheDisk.h"
+#include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/moduleframework/KMFHost.h"
+
+namespace {
+
+// How long after the last change in a watched folder the watcher's callback
+// runs.
+constexpr int32_t kPreviewWatcherDelayMs = 2000;
+
+} // namespace
+
+void BRController::startupPreviewWatcher() {
+    if (mPreviewWatcher) return;
+    // The grid follows the catalog's own change records; the callback has
+    // nothing left to do but be counted.
+    mPreviewWatcher =
+        new BRPreviewWatcher(this, kPreviewWatcherDelayMs, [this] { ++mPreviewWatcherCallbacks; });
+    // Made while browse is not active yet: the plug-in's activation resumes
+    // it.
+    for (int i = 0; i < mPreviewWatcherPauses; ++i)
+        mPreviewWatcher->suspend();
+    // The grid fills its cells after the view opened its folder: its
+    // folders are handed to the discovery once they are there.
+    if (mGridController)
+        connect(mGridController.get(), &TessolBrowserController::itemsInitialized, this, [this](int) {
+            IBRViewStrategy* strategy = currentViewStrategy();
+            if (mGridController && strategy && strategy->wantsFolderPreviewDiscovery())
+                discoverFolderPreviews(mGridController->resultKeys());
+        });
+}
+
+void BRController::shutdownPreviewWatcher() {
+    BRFolderPreviewDiscoveryThread::clearCallback(this);
+    if (!mPreviewWatcher) return;
+    // Unwatching waits for a report under way: none reaches the caches
+    // once this returns.
+    mPreviewWatcher->unwatchAll();
+    delete mPreviewWatcher;
+    mPreviewWatcher = nullptr;
+}
+
+VXResult BRController::watchPath(const VXQtPath& path) {
+    return mPreviewWatcher ? mPreviewWatcher->watchPath(path) : kVXNoErr;
+}
+
+VXResult BRController::unwatchPaths() {
+    return mPreviewWatcher ? mPreviewWatcher->unwatchAll() : kVXNoErr;
+}
+
+void BRController::pausePreviewWatcher(bool pause) {
+    // Pauses nest (an export while browse is left): each resume undoes one
+    // pause; a resume without a pause changes nothing.
+    if (pause) {
+        ++mPreviewWatcherPauses;
+        if (mPreviewWatcher) mPreviewWatcher->suspend();
+    } else if (mPreviewWatcherPauses > 0) {
+        --mPreviewWatcherPauses;
+        if (mPreviewWatcher) mPreviewWatcher->resume();
+    }
+}
+
+VXResult BRController::discoverFolderPreviews(const QList<VXExploreKey>& keys) {
+    QList<VXExploreKey> folders;
+    for (const VXExploreKey& key : keys)
+        if (key.itemType() == kVXExploreItemFolder) folders.append(key);
+    if (folders.isEmpty()) return kVXNoErr;
+    // The grid shows the photos found for its folders, unless another
+    // browser (the chooser) holds the callback while it is open.
+    QObject* holder = BRFolderPreviewDiscoveryThread::callbackTarget();
+    if ((!holder || holder == this) && mModel) {
+        BRModelAdaptor* model = mModel.get();
+        TessolBrowserRenderContext* renderContext =
+            mGridController ? mGridController->renderContext() : nullptr;
+        BRController* self = this;
+        BRFolderPreviewDiscoveryThread::setCallback(
+            this, [self, model, renderContext](VXExploreBaseItem* photo, const VXExploreKey& folder) {
+                // On the discovery thread, while the controller has not
+                // cleared its callback (it does so before the model goes),
+                // so the controller and its model are there.
+                model->mapKey(folder, photo->key());
+                if (renderContext) model->queueThumbnail(photo, {}, renderContext);
+                // The cell is drawn again on the GUI thread; a controller
+                // gone by then takes the call with it.
+                QMetaObject::invokeMethod(
+                    self,
+                    [self, folder] {
+                        if (self->mGridController) self->mGridController->refreshVisibleItem(folder);
+                    },
+                    Qt::QueuedConnection);
+            });
+    }
+    BRFolderPreviewDiscoveryThread::discover(folders);
+    return kVXNoErr;
+}
+
+VXResult BRController::runCacheUpgrade() {
+    if (!mPrimaryCache || !mSecondaryCache) return kVXNoErr;
+    auto* job = new BRUpgrade351(mPrimaryCache, mSecondaryCache);
+    const VXResult err = job->runWithProgress(mHost ? mHost->mainWindow() : nullptr);
+    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+    job->deleteLater();
+    return kVXNoErr;
+}
+
+QVariantMap BRController::previewWatchState() const {
+    QStringList watched;
+    if (mPreviewWatcher)
+        for (const VXQtPath& path : mPreviewWatcher->watchedPaths())
+            watched.append(path.toString());
+    return {{QStringLiteral("watched"), watched},
+            {QStringLiteral("suspended"), mPreviewWatcher && mPreviewWatcher->isSuspended()},
+            {QStringLiteral("callbacks"), mPreviewWatcherCallbacks}};
+}
+
+bool BRController::diskCachesHoldPath(const QString& path) const {
+    VXExploreKey key;
+    if (!mCatalog || mCatalog->keyFromPath(VXQtPath(path), &key) != kVXNoErr) return false;
+    const QString pk = VXPreviewSvcParams::makeDiskCachePKFromExploreKey(key);
+    for (VXImageCache* cache : {mPrimaryCache, mSecondaryCache})
+        if (cache && cache->dumpToString().contains(pk)) return true;
+    return false;
+}
+
+QString BRController::folderPreviewPhotoPath(const QString& folder) const {
+    VXExploreKey key;
+    if (!mCatalog || mCatalog->keyFromPath(VXQtPath(folder, true), &key) != kVXNoErr) return QString();
+    VXExploreFolder* item = nullptr;
+    if (mCatalog->readFolderCopy(key, &item) != kVXNoErr || !item) return QString();
+    const VXExploreKey photo = item->previewPhoto();
+    item->Release();
+    VXQtPath path;
+    if (!photo.isValid() || mCatalog->pathForKey(photo, &path) != kVXNoErr) return QString();
+    return path.toString();
+}
+
+int BRController::discoverFolderPreviewsOfPaths(const QStringList& folders) {
+    if (!mCatalog) return -1;
+    QList<VXExploreKey> keys;
+    for (const QString& folder : folders) {
+        VXExploreKey key;
+        if (mCatalog->discoverFolder(VXQtPath(folder, true), &key) == kVXNoErr && key.isValid())
+            keys.append(key);
+    }
+    discoverFolderPreviews(keys);
+    return int(keys.size());
+}

@@ -1,0 +1,266 @@
+#include "brpreviewwatcher.h"
+
+#include <QFileInfo>
+#include <QThread>
+
+#include "brcontroller.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
+
+namespace {
+
+// A failure worth a line: anything but success and a cancel.
+VXResult logged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
+    return err;
+}
+
+} // namespace
+
+BRPreviewWatcher::BRPreviewWatcher(BRController* controller, int32_t delayMs, Callback folderChangedCallback)
+    : QObject(nullptr), mController(controller), mFolderChangedCallback(std::move(folderChangedCallback)) {
+    mService = VXExploreService::sharedInstanceAddRef();
+    mDelayTimer.setObjectName(QStringLiteral("mFolderChangedCallbackDelay"));
+    mDelayTimer.setInterval(delayMs);
+    mDelayTimer.setSingleShot(true);
+    connect(
+        &mDelayTimer, &QTimer::timeout, &mDelayTimer,
+        [this] {
+            if (mFolderChangedCallback) mFolderChangedCallback();
+        },
+        Qt::DirectConnection);
+    // Emitted on the folder watcher's thread: the timer starts on ours.
+    connect(this, &BRPreviewWatcher::folderChangedSignal, this,
+            &BRPreviewWatcher::folderChangedStartDelaySlot, Qt::AutoConnection);
+}
+
+BRPreviewWatcher::~BRPreviewWatcher() {
+    mStopping = true;
+    mDelayTimer.stop();
+    disconnect(this, &BRPreviewWatcher::folderChangedSignal, this,
+               &BRPreviewWatcher::folderChangedStartDelaySlot);
+    unwatchAll();
+    while (mSuspended.load() > 0)
+        resume();
+    if (mService) mService->Release();
+}
+
+IVXExploreWatcher* BRPreviewWatcher::watcher() const {
+    return mService && !mService->isShutDown() ? mService->dataSourceWatcher() : nullptr;
+}
+
+void BRPreviewWatcher::folderChangedStartDelaySlot() {
+    // A running timer starts again from zero: a burst runs the callback
+    // once, one delay after its last change.
+    mDelayTimer.start();
+}
+
+VXResult BRPreviewWatcher::watchPath(const VXQtPath& path) {
+    QMutexLocker lock(&mPathsMutex);
+    if (path.isEmpty()) return kVXNoErr;
+    IVXExploreWatcher* w = watcher();
+    if (!w) return logged(kVXErrCatalogUnavailable, __LINE__);
+    bool watching = false;
+    // Not recursive: the folders a view shows, not what lies below them.
+    const VXResult err = w->watchPath(path, this, 0, true, QString::fromLatin1(kClientName), &watching);
+    if (err == kVXNoErr)
+        mWatchedPaths.append(path);
+    else if (err != kVXErrNotFound) // a folder that is gone: the folder watcher said so
+        logged(err, __LINE__);
+    return err;
+}
+
+VXResult BRPreviewWatcher::unwatchAll() {
+    QMutexLocker lock(&mPathsMutex);
+    if (mWatchedPaths.isEmpty()) return kVXNoErr;
+    // The folder watcher follows the service: gone with it, nothing is
+    // registered any more.
+    if (IVXExploreWatcher* w = mService ? mService->dataSourceWatcher() : nullptr) {
+        for (const VXQtPath& path : std::as_const(mWatchedPaths)) {
+            const VXResult err = w->unwatchPath(path, this);
+            // A path registered twice was dropped by its first unwatch.
+            if (err != kVXErrNotFound) logged(err, __LINE__);
+        }
+    }
+    mWatchedPaths.clear();
+    return kVXNoErr;
+}
+
+VXResult BRPreviewWatcher::suspend() {
+    ++mSuspended;
+    if (IVXExploreWatcher* w = mService ? mService->dataSourceWatcher() : nullptr)
+        return logged(w->suspendObserver(this), __LINE__);
+    return kVXNoErr;
+}
+
+VXResult BRPreviewWatcher::resume() {
+    int now = mSuspended.load();
+    while (now > 0 && !mSuspended.compare_exchange_weak(now, now - 1)) {
+    }
+    if (now <= 0) return kVXNoErr; // not suspended: nothing to undo
+    if (IVXExploreWatcher* w = mService ? mService->dataSourceWatcher() : nullptr)
+        return logged(w->resumeObserver(this), __LINE__);
+    return kVXNoErr;
+}
+
+bool BRPreviewWatcher::isSuspended() const {
+    return mSuspended.load() > 0;
+}
+
+QList<VXQtPath> BRPreviewWatcher::watchedPaths() const {
+    QMutexLocker lock(&mPathsMutex);
+    return mWatchedPaths;
+}
+
+void BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPathResult>& results,
+                                                 const VXExploreDSClientInfo& client) {
+    if (client.clientName != QLatin1String(kClientName)) return;
+    dataSourceChangedCallback(results,
+                              [this]() -> VXResult { return mStopping ? kVXErrCancelled : kVXNoErr; });
+}
+
+void BRPreviewWatcher::dropFromDiskCaches(const QList<VXExploreKey>& keys) {
+    if (!mController || keys.isEmpty()) return;
+    // The controller's caches are the GUI thread's (the disk cache setting
+    // makes and drops them there): a report from the folder watcher's
+    // thread hands them over. The previews were invalidated already, so
+    // the next render does not read the disk cache meanwhile.
+    BRController* controller = mController;
+    auto drop = [controller, keys] {
+        for (const VXExploreKey& key : keys)
+            controller->removeFromDiskCaches(key);
+    };
+    if (QThread::currentThread() == controller->thread())
+        drop();
+    else
+        QMetaObject::invokeMethod(controller, drop, Qt::QueuedConnection);
+}
+
+VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPathResult>& results,
+                                                     const StopCheck& stopCheck) {
+    // A report that was under way as the watcher was suspended is dropped
+    // as well: nothing happens while browse is left or an export runs.
+    if (isSuspended() || !mService || mService->isShutDown()) return kVXNoErr;
+    VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
+    auto previewsUsable = [previews] { return previews && !previews->isShutDown(); };
+
+    // The keys that leave the controller's disk caches, all at once when
+    // the report ends (early too: what was handled stays handled).
+    QList<VXExploreKey> uncache;
+    struct Uncache {
+        BRPreviewWatcher* self;
+        QList<VXExploreKey>* keys;
+        ~Uncache() { self->dropFromDiskCaches(*keys); }
+    } uncacheAtEnd{this, &uncache};
+    int folderChanges = 0;
+    // Rewritten photos: out of the caches and the previews now, catalogued
+    // again once the report is through.
+    QList<VXExploreDSPathResult> rewritten;
+    auto rewrite = [&](const VXExploreKey& key, const VXQtPath& path) {
+        rewritten.append({path, {}, kVXExploreDSChangeModified});
+        uncache.append(key);
+        if (previewsUsable()) previews->invalidatePreview(key);
+    };
+    // Paths the catalog has no item for: a file made and gone again before
+    // the catalog saw it, a folder it never catalogued. Each is passed over
+    // (a report goes on past them, or its later changes would be lost and
+    // their previews go stale); one line tells how many there were.
+    int unmapped = 0;
+    QString firstUnmapped;
+    VXResult err = kVXNoErr;
+    for (const VXExploreDSPathResult& result : results) {
+        switch (result.changeType) {
+        case kVXExploreDSChangeCreated: {
+            // What is new is shown once the view reads its folder again. A
+            // file moved in over a photo the catalog has replaced it: that
+            // photo was rewritten.
+            ++folderChanges;
+            VXExploreKey key;
+            const VXResult found = mService->keyFromPath(result.path, &key);
+            if (found == kVXErrCancelled) return found;
+            if (found == kVXNoErr && key.isValid() && mService->isPhotoAnalog(key)) {
+                rewrite(key, result.path);
+            } else if (found != kVXNoErr && found != kVXErrNotFound) {
+                err = found;
+            }
+            break;
+        }
+        case kVXExploreDSChangeRescan:
+            // Changes were lost: the folder counts as changed.
+            ++folderChanges;
+            break;
+        case kVXExploreDSChangeRemoved:
+        case kVXExploreDSChangeModified: {
+            VXExploreKey key;
+            const VXResult found = mService->keyFromPath(result.path, &key);
+            if (found == kVXErrCancelled) return found;
+            if (result.changeType == kVXExploreDSChangeRemoved) ++folderChanges;
+            if (found != kVXNoErr || !key.isValid()) {
+                if (found != kVXNoErr && found != kVXErrNotFound) {
+                    err = found; // the catalog failed: logged below, the report goes on
+                } else {
+                    if (unmapped++ == 0) firstUnmapped = result.path.toString();
+                    // A file written before the catalog knew it is
+                    // catalogued now.
+                    if (result.changeType == kVXExploreDSChangeModified &&
+                        VXExploreService::isCatalogFile(QFileInfo(result.path.toString()).fileName()))
+                        rewritten.append(result);
+                }
+                break;
+            }
+            if (result.changeType == kVXExploreDSChangeRemoved) {
+                if (previewsUsable()) logged(previews->removePreview(key), __LINE__);
+                uncache.append(key);
+            } else if (mService->isPhotoAnalog(key)) {
+                rewrite(key, result.path);
+            }
+            break;
+        }
+        case kVXExploreDSChangeRenamed: {
+            ++folderChanges;
+            // Saved through a temporary file renamed over the photo: the
+            // photo at the new name was rewritten. A plain rename is the
+            // catalog's to follow (the key stays with the photo), so a new
+            // name the catalog does not have is left to it.
+            VXExploreKey key;
+            const VXResult found =
+                result.secondPath.isEmpty() ? kVXErrNotFound : mService->keyFromPath(result.secondPath, &key);
+            if (found == kVXErrCancelled) return found;
+            if (found == kVXNoErr && key.isValid() && mService->isPhotoAnalog(key)) {
+                rewrite(key, result.secondPath);
+            } else if (found != kVXNoErr && found != kVXErrNotFound) {
+                err = found;
+            }
+            break;
+        }
+        default:
+            // Attributes only: nothing a preview shows.
+            break;
+        }
+        if (stopCheck) {
+            if (const VXResult stop = stopCheck()) {
+                if (stop != kVXErrCancelled)
+                    VXLog("BRPreviewWatcher::dataSourceChangedCallback() error: %d", int(stop));
+                return stop;
+            }
+        }
+    }
+    if (unmapped > 0)
+        VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotFound,
+                        "BRPreviewWatcher: %d changed paths are not in the catalog (the first: %s)", unmapped,
+                        qPrintable(firstUnmapped));
+    if (folderChanges > 0) emit folderChangedSignal();
+    for (const VXExploreDSPathResult& result : std::as_const(rewritten)) {
+        const VXResult queued =
+            mService->catalogFileAsync(result.path, VXExploreService::kVXExploreCatalogReread);
+        if (queued == kVXErrCancelled) return queued;
+        if (queued) {
+            logged(queued, __LINE__);
+            err = queued;
+        }
+    }
+    if (err && err != kVXErrCancelled)
+        VXLog("BRPreviewWatcher::dataSourceChangedCallback() error: %d", int(err));
+    return err;
+}
