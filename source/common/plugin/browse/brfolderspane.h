@@ -111,6 +111,11 @@ public:
     enum LocateOutcome { kLocateCancelled, kLocateDeleted, kLocateMoved, kLocateRefused };
     static LocateOutcome locateMissingRoot(BRFoldersPaneModel* model, const VXQtPath& missing,
                                            const QString& displayName, QWidget* parent);
+    // The asking and checking part of it, without telling the model: the
+    // dialog titled `title`, the outcome, and the folder taken (kLocateMoved).
+    static LocateOutcome askLocateMissingRoot(BRFoldersPaneModel* model, const VXQtPath& missing,
+                                              const QString& title, const QString& displayName,
+                                              QWidget* parent, VXQtPath* located);
 
     // --- Selection and navigation
     QModelIndex currentSelectedIndex() const;

@@ -1249,17 +1249,17 @@ void BRFoldersPaneModel::removeMissingFavoritePath(const VXQtPath& path) {
     if (!path.isEmpty()) mMissingFavoritePaths.remove(path);
 }
 
-VXResult BRFoldersPaneModel::runLocateDialog(QWidget* parent, const VXQtPath& missing, const QString& title,
-                                             const QString& displayName, bool favorite,
-                                             LocateAnswer* answer) const {
+VXResult BRFoldersPaneModel::runLocateRoutine(QWidget* parent, const VXQtPath& missing, const QString& title,
+                                              const QString& displayName, bool favorite,
+                                              LocateAnswer* answer) const {
     *answer = LocateAnswer();
-    if (!mLocateDialog) {
+    if (!mLocateRoutine) {
         static std::atomic<bool> told{false};
         if (!told.exchange(true))
             VXLogWithParams(kVXLogError, "BRFoldersPaneModel", kVXErrNotSupported,
-                            "Locating a missing folder is not available: no dialog is installed.");
+                            "Locating a missing folder is not available: no locate routine is installed.");
         return kVXErrNotSupported;
     }
-    *answer = mLocateDialog(parent, missing, title, displayName, favorite);
+    *answer = mLocateRoutine(parent, missing, title, displayName, favorite);
     return kVXNoErr;
 }

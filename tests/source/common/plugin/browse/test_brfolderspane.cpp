@@ -23,6 +23,7 @@
 #include "brfolderspane.h"
 #include "brfolderspanemodel.h"
 #include "brfolderspanemodelnode.h"
+#include "brfolderspanemodelroots.h"
 #include "brfolderspanetreeview.h"
 #include "brundocmdaddcatalogfolder.h"
 #include "brundocmdremovecatalogfolder.h"
@@ -635,6 +636,121 @@ TEST_F(FoldersPaneUi, AMissingRootIsLocatedRemovedOrKept) {
             EXPECT_EQ(removed[0][0].value<VXQtPath>().toString(), root + "/disk/Card");
         }
     }
+}
+
+// A missing cataloged folder acted on in the pane goes through the pane's
+// locate routine: the dialog named for the root, a refused folder keeps the
+// row, a located one moves it (the catalog follows) and the row stays the
+// same node; a folder on a volume that is not mounted gets the connect box
+// only; nothing opens while the shared modal progress runs.
+TEST_F(FoldersPaneUi, AMissingRootActedOnInThePaneIsLocatedThroughItsDialog) {
+    mk("Shoots");
+    mk("Shoots moved");
+    mk("Other");
+    catalogIt("Shoots");
+    catalogIt("Other");
+    ASSERT_TRUE(QDir(root + "/disk/Shoots").removeRecursively());
+    makePane();
+    const QModelIndex index = model->catalogFolderIndex(folder("Shoots"));
+    auto* node = static_cast<BRFoldersPaneModelRootFolder*>(model->nodeFromIndex(index));
+    ASSERT_NE(node, nullptr);
+    QString dialogText;
+    QString button = "Cancel";
+    answer = [&](const TessolDialogRequest& r) {
+        if (r.kind != "dialog") return int(QMessageBox::Ok); // a refusal's or the connect box
+        dialogText = r.text;
+        return TessolDialogSeam::customButtonAnswer(r.customButtons.indexOf(button));
+    };
+    auto act = [&] {
+        asked.clear();
+        dialogText.clear();
+        EXPECT_FALSE(node->verifyPath(pane.get()));
+        settle(); // the root resolves from a timer, after the click
+    };
+
+    act(); // cancelled
+    EXPECT_TRUE(asked.contains("Locate Shoots")) << asked.join('|').toStdString();
+    EXPECT_TRUE(dialogText.contains("Shoots not found.")) << dialogText.toStdString();
+    EXPECT_EQ(node->path().toString(), folder("Shoots").toString());
+
+    button = "Locate";
+    chosenFolder = root + "/disk/Other"; // already cataloged: refused, and said so
+    act();
+    EXPECT_GE(asked.size(), 2);
+    EXPECT_EQ(node->path().toString(), folder("Shoots").toString());
+    EXPECT_TRUE(model->isCatalogFolderPath(folder("Shoots")));
+
+    chosenFolder = root + "/disk/Shoots moved";
+    act();
+    ASSERT_EQ(model->nodeFromIndex(model->catalogFolderIndex(folder("Shoots moved"))), node);
+    EXPECT_EQ(node->path().toString(), folder("Shoots moved").toString());
+    EXPECT_TRUE(model->isCatalogFolderPath(folder("Shoots moved")));
+    EXPECT_FALSE(model->isCatalogFolderPath(folder("Shoots")));
+    EXPECT_TRUE(node->verifyPath(pane.get()));
+
+    // The drive of a missing folder is not mounted: the connect box alone.
+    VXVolumeInfo card;
+    card.rootPath = root + "/Card";
+    card.name = "Card";
+    card.ready = false;
+    volumes.list << card;
+    node->setPath(VXQtPath(root + "/Card/DCIM", true));
+    node->setDisplayName("DCIM");
+    act();
+    EXPECT_EQ(asked, QStringList{"Connect Cataloged Folder DCIM"});
+    EXPECT_TRUE(dialogText.isEmpty());
+    // Nothing opens over the shared modal progress.
+    model->setProgressRunningProbe([] { return true; });
+    act();
+    EXPECT_TRUE(asked.isEmpty());
+    model->setProgressRunningProbe({});
+}
+
+// A cataloged folder gone from disk stays in its section, missing, when
+// another folder is cataloged and the folders around it are read again
+// (the catalog's look at their parent, the removal of the folder holding
+// it, its own removal seen by the watcher); the user locates or removes it.
+TEST_F(FoldersPaneUi, AMissingRootStaysWhenAnotherFolderIsCatalogedAndItsParentIsRead) {
+    mk("Trip/Shoots/Day 1");
+    mk("Card");
+    mk("Later");
+    catalogIt("Trip/Shoots");
+    catalogIt("Card");
+    ASSERT_TRUE(QDir(root + "/disk/Card").removeRecursively());
+    ASSERT_TRUE(QDir(root + "/disk/Trip").removeRecursively());
+    makePane();
+    pane->addCatalogSourceImpl({folder("Later")}, false, 3);
+    VXExploreSyncResult synced;
+    ASSERT_EQ(catalog->catalogFolderSync(VXQtPath(root + "/disk", true), true, &synced), kVXNoErr);
+    settle(50);
+    model->refreshSources();
+    for (const char* rel : {"Card", "Trip/Shoots", "Later"}) {
+        SCOPED_TRACE(rel);
+        EXPECT_TRUE(model->isCatalogFolderPath(folder(rel)));
+        EXPECT_TRUE(model->catalogFolderIndex(folder(rel)).isValid());
+    }
+    // A folder that held nothing cataloged still leaves the catalog.
+    mk("Plain");
+    VXExploreKey plain;
+    ASSERT_EQ(catalog->discoverFolder(folder("Plain"), &plain), kVXNoErr);
+    ASSERT_TRUE(QDir(root + "/disk/Plain").removeRecursively());
+    ASSERT_EQ(catalog->catalogFolderSync(VXQtPath(root + "/disk", true), false, &synced), kVXNoErr);
+    VXExploreKey again;
+    EXPECT_NE(catalog->keyFromPath(folder("Plain"), &again), kVXNoErr);
+    // Removed by the user: it goes.
+    auto* card = model->nodeFromIndex(model->catalogFolderIndex(folder("Card")));
+    ASSERT_NE(card, nullptr);
+    // (The row chosen next may be the other missing one: that is kept.)
+    answer = [](const TessolDialogRequest& r) {
+        if (r.kind != "dialog") return int(QMessageBox::Ok);
+        return TessolDialogSeam::customButtonAnswer(
+            r.customButtons.indexOf(r.title == "Locate Card" ? "Delete" : "Cancel"));
+    };
+    EXPECT_FALSE(static_cast<BRFoldersPaneModelRootFolder*>(card)->verifyPath(pane.get()));
+    settle();
+    model->refreshSources();
+    EXPECT_FALSE(model->catalogFolderIndex(folder("Card")).isValid());
+    EXPECT_TRUE(model->catalogFolderIndex(folder("Trip/Shoots")).isValid());
 }
 
 // The cloud box reports located only through Locate; Hide stores the name
