@@ -857,8 +857,45 @@ TEST_F(FoldersPane, AFolderMayBeCatalogedOnceAndOnlyWhenItIsAFolder) {
     EXPECT_TRUE(BRFoldersPaneUtils::isValidFavoritePath(&parent, folder("Lib"), model.get(), true, true));
     EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(&parent, VXQtPath(root + "/file.jpg"), model.get(),
                                                          false, false));
-    TessolDialogSeam::setResponder({});
     EXPECT_EQ(titles, (QStringList{"Cannot Index Folder", "Cannot add new Cataloged Folder"}));
+
+    // Without a parent window the same answers, and the user is still told
+    // why; with messages off, or without a tree to check against, the log
+    // says why.
+    titles.clear();
+    QStringList lines;
+    VXLogSetSink(
+        [](std::string_view entry, void* context) {
+            static_cast<QStringList*>(context)->append(QString::fromUtf8(entry.data(), int(entry.size())));
+        },
+        &lines);
+    mk("Fresh");
+    EXPECT_TRUE(BRFoldersPaneUtils::isValidFavoritePath(nullptr, folder("Fresh"), model.get(), false, true));
+    EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(nullptr, VXQtPath(root + "/file.jpg"), model.get(),
+                                                         false, true));
+    EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(nullptr, folder("Lib"), model.get(), false, true));
+    EXPECT_EQ(titles, (QStringList{"Cannot Index Folder", "Cannot add new Cataloged Folder"}));
+    titles.clear();
+    struct Quiet {
+        VXQtPath path;
+        bool withModel;
+        const char* logged;
+    } const quiet[] = {
+        {VXQtPath(root + "/file.jpg"), true, "(1016)"},
+        {folder("Lib"), true, "a cataloged folder already"},
+        {VXQtPath(), true, "(1005)"},
+        {folder("Fresh"), false, "(1026)"},
+    };
+    for (const Quiet& q : quiet) {
+        lines.clear();
+        EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(
+            nullptr, q.path, q.withModel ? model.get() : nullptr, false, false))
+            << q.logged;
+        EXPECT_TRUE(lines.join('\n').contains(QLatin1String(q.logged))) << lines.join('\n').toStdString();
+    }
+    VXLogSetSink(nullptr, nullptr);
+    TessolDialogSeam::setResponder({});
+    EXPECT_TRUE(titles.isEmpty());
 }
 
 TEST_F(FoldersPane, CardsWithADcimFolderAreImportSourcesWhileMounted) {
@@ -964,6 +1001,60 @@ TEST_F(FoldersPane, ImportSessionsListenersAndTheAlreadyImportedRecord) {
 }
 
 // --- Views ------------------------------------------------------------------
+
+// Opening a drive in the tree reads that drive's folders only: the rows it
+// shows keep their expand arrow without being read themselves, so the
+// catalog never looks inside folders the user did not open.
+TEST_F(FoldersPane, OpeningADriveReadsOnlyItsOwnFolders) {
+    mk("Vol/A/B/C");
+    mk("Vol/D/E");
+    VXVolumeInfo drive;
+    drive.rootPath = root + "/Vol";
+    drive.name = "Vol";
+    volumes.addVolume(drive);
+    // No model tester here: it counts every row, which the view does not.
+    model = std::make_unique<BRFoldersPaneModel>();
+    model->refreshSources();
+    model->activate();
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* view = new BRFoldersPaneTreeView(&window);
+    layout->addWidget(view);
+    view->setHeaderHidden(true);
+    view->setModel(model.get());
+    window.resize(320, 480);
+    window.show();
+    QModelIndex vol;
+    for (const QModelIndex& i : model->topLevelIndexesOfType(6))
+        if (model->filePath(i).toString() == root + "/Vol") vol = i;
+    ASSERT_TRUE(vol.isValid());
+    settle(50);
+    VXExploreKey key;
+    EXPECT_NE(catalog->keyFromPath(VXQtPath(root + "/Vol/A", true), &key), kVXNoErr); // nothing read yet
+    view->expand(vol);
+    model->onNodeExpanded(vol);
+    QElapsedTimer t;
+    t.start();
+    while (childNames(vol) != QStringList{"A", "D"} && t.elapsed() < 10000)
+        settle(20);
+    ASSERT_EQ(childNames(vol), (QStringList{"A", "D"}));
+    settle(1500); // a scan tick more: whatever was asked for has been read
+    for (const char* rel : {"Vol/A/B", "Vol/D/E"}) {
+        SCOPED_TRACE(rel);
+        EXPECT_NE(catalog->keyFromPath(VXQtPath(root + "/" + rel, true), &key), kVXNoErr);
+    }
+    const QModelIndex a = childNamed(vol, "A");
+    EXPECT_TRUE(model->hasChildren(a)); // the arrow, unread
+    EXPECT_TRUE(model->nodeFromIndex(a)->firstScanPending());
+    // Opened, it reads its own folders.
+    view->expand(a);
+    model->onNodeExpanded(a);
+    t.restart();
+    while (childNames(a) != QStringList{"B"} && t.elapsed() < 10000)
+        settle(20);
+    EXPECT_EQ(childNames(a), QStringList{"B"});
+    model->deactivate();
+}
 
 TEST_F(FoldersPane, TheTreeShowsTheRealCatalogInAWindow) {
     for (const char* rel : {"Photos/2023/Summer", "Photos/2023/Winter", "Photos/2024", "Photos/archive 10",
