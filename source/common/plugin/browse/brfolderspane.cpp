@@ -738,8 +738,11 @@ QStringList BRFoldersPane::menuEntries(const QString& path, const QString& secti
     QStringList out;
     const QModelIndex i = rowForScript(path, section);
     if (!i.isValid()) return out;
-    delete buildContextMenu(i);
+    // Read before the menu goes: its actions go with it.
+    QMenu* menu = buildContextMenu(i);
     for (auto it = mMenuActions.cbegin(); it != mMenuActions.cend(); ++it)
         out << it.key() + (it.value()->isEnabled() ? QStringLiteral("=on") : QStringLiteral("=off"));
+    mMenuActions.clear();
+    delete menu;
     return out;
 }

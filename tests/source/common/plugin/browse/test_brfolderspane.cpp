@@ -24,6 +24,8 @@
 #include "brfolderspanemodel.h"
 #include "brfolderspanemodelnode.h"
 #include "brfolderspanemodelroots.h"
+#include "nimbrel_fake.h"
+#include "sxexportmgr.h"
 #include "brfolderspanetreeview.h"
 #include "brundocmdaddcatalogfolder.h"
 #include "brundocmdremovecatalogfolder.h"
@@ -341,6 +343,153 @@ TEST_F(FoldersPaneUi, ContextMenuEntriesAndStatesAsATable) {
         for (const QString& e : r.lacks)
             for (const QString& got : entries)
                 EXPECT_FALSE(got.startsWith(e + "=")) << r.path.toStdString() << ": " << got.toStdString();
+    }
+}
+
+// The cloud-sync entries: absent while the service cannot publish (as on
+// this platform); with servers that can, "Publish to" on a cataloged folder,
+// and for a published one "Unpublish from" (asked first) and the sync
+// options with its policy checked; a policy change reaches the servers only
+// when it changes something and the servers can be reached.
+TEST_F(FoldersPaneUi, CloudSyncEntriesFollowTheServiceAndThePublishedState) {
+    mk("Cat/sub");
+    catalogIt("Cat");
+    makePane();
+    const QString cat = root + "/disk/Cat";
+    auto entry = [&](const QString& path, const QString& name) {
+        for (const QString& e : pane->menuEntries(path, "catalog"))
+            if (e.startsWith(name + "=")) return e.mid(name.size() + 1);
+        return QString("absent");
+    };
+    EXPECT_EQ(entry(cat, "Publish"), "absent"); // no servers
+    scalora_test::FakeNimbrelScope cloud(catalog);
+    EXPECT_EQ(entry(cat, "Publish"), "absent"); // servers, sync off
+    cloud.fake().setSyncEnabled(true);
+    EXPECT_EQ(entry(cat, "Publish"), "absent"); // cannot publish now
+    cloud.fake().setCanPublish(true);
+    EXPECT_EQ(entry(cat, "Publish"), "on");
+    EXPECT_EQ(entry(cat + "/sub", "Publish"), "on"); // inside a cataloged folder
+    EXPECT_EQ(entry(cat, "Unpublish"), "absent");
+
+    // Published with original files.
+    const QString guid = guidOf("Cat");
+    {
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(catalog->readCopy(guid, 0, &item), kVXNoErr);
+        ASSERT_NE(item, nullptr);
+        item->setNimbrelState(kVXExploreNimbrelPublished);
+        item->setNimbrelPolicy(2);
+        ASSERT_EQ(catalog->update(item, kVXExploreWriteCloud, QString()), kVXNoErr);
+        item->Release();
+    }
+    EXPECT_EQ(entry(cat, "Publish"), "absent");
+    EXPECT_EQ(entry(cat, "Unpublish"), "on");
+    EXPECT_EQ(entry(cat, "Sync Options"), "on");
+    QStringList checked;
+    {
+        QMenu* menu = pane->contextMenuFor(cat, "catalog");
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->text() == "Sync Options")
+                for (QAction* option : a->menu()->actions())
+                    checked << option->text() + (option->isChecked() ? "*" : "");
+        delete menu;
+    }
+    EXPECT_EQ(checked, (QStringList{"Publish Sync Previews", "Publish Original Files*"}));
+
+    // The same policy again: nothing; another: the servers are asked; not
+    // reachable: the user is told.
+    pane->changeSyncPolicy(guid, 2);
+    EXPECT_TRUE(cloud.fake().requests("changePolicy").isEmpty());
+    pane->changeSyncPolicy(guid, 1);
+    ASSERT_EQ(cloud.fake().requests("changePolicy").size(), 1);
+    EXPECT_EQ(cloud.fake().requests("changePolicy")[0].globalID, guid);
+    EXPECT_EQ(cloud.fake().requests("changePolicy")[0].policy, 1);
+    BRFoldersPane::setNetworkReachableProbe([] { return false; });
+    asked.clear();
+    pane->changeSyncPolicy(guid, 1);
+    BRFoldersPane::setNetworkReachableProbe({});
+    EXPECT_EQ(cloud.fake().requests("changePolicy").size(), 1);
+    EXPECT_EQ(asked, QStringList{VXNimbrel::displayName()});
+
+    // Unpublishing asks first; No leaves it published.
+    answer = [](const TessolDialogRequest&) { return int(QMessageBox::No); };
+    asked.clear();
+    pane->contextMenuFor(cat, "catalog")->deleteLater();
+    pane->onUnpublishFromNimbrel();
+    EXPECT_EQ(asked, QStringList{"Unpublish Folder?"});
+    EXPECT_TRUE(cloud.fake().requests("unpublishSync").isEmpty());
+}
+
+// A folder's "Export..." opens the export dialog over the folder's photos;
+// a folder on a drive that is gone offers it disabled.
+TEST_F(FoldersPaneUi, AFoldersExportOpensTheExportDialogOverItsPhotos) {
+    mk("Shoot");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg",
+                            root + "/disk/Shoot/cat.jpg"));
+    catalogIt("Shoot");
+    ASSERT_EQ(catalog->catalogFolderSync(folder("Shoot"), true), kVXNoErr);
+    makePane();
+    int opened = 0, photos = -1;
+    SXExportMgr::setExportDialog([&](SXExportContext& context, QWidget*, QStringList*) {
+        ++opened;
+        photos = context.photoCount;
+        return VXResult(kVXErrCancelled);
+    });
+    QMenu* menu = pane->contextMenuFor(root + "/disk/Shoot", "catalog");
+    ASSERT_NE(menu, nullptr);
+    QAction* exportAction = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "Export...") exportAction = a;
+    ASSERT_NE(exportAction, nullptr);
+    EXPECT_TRUE(exportAction->isEnabled());
+    exportAction->trigger();
+    delete menu;
+    SXExportMgr::setExportDialog({});
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(photos, 1);
+}
+
+// Removing a cloud-sync device: offered while the servers can publish and
+// be reached; two confirmations, then the row is disabled and the servers
+// forget the device; a Cancel or No at either step changes nothing.
+TEST_F(FoldersPaneUi, ACloudSyncDeviceIsRemovedAfterTwoConfirmations) {
+    makePane();
+    scalora_test::FakeNimbrelScope cloud(catalog);
+    cloud.fake().addClient("client-2", "Studio Mac");
+    BRFoldersPaneModelRootNimbrel device(nullptr, "client-2", "Studio Mac");
+    EXPECT_EQ(pane->deviceMenuEntries(&device), QStringList{"Remove Device=off"});
+    cloud.fake().setCanPublish(true);
+    EXPECT_EQ(pane->deviceMenuEntries(&device), QStringList{"Remove Device=on"});
+    BRFoldersPane::setNetworkReachableProbe([] { return false; });
+    EXPECT_EQ(pane->deviceMenuEntries(&device), QStringList{"Remove Device=off"});
+    BRFoldersPane::setNetworkReachableProbe({});
+
+    struct Row {
+        const char* name;
+        const char* first; // "Remove" or "Cancel"
+        int second;        // QMessageBox::Yes or No
+        bool removed;
+    } const rows[] = {
+        {"cancelled", "Cancel", QMessageBox::Yes, false},
+        {"not sure", "Remove", QMessageBox::No, false},
+        {"removed", "Remove", QMessageBox::Yes, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        asked.clear();
+        answer = [&](const TessolDialogRequest& r) {
+            if (!r.customButtons.isEmpty()) // the first box: Remove, or its Cancel
+                return QString(row.first) == "Remove" ? TessolDialogSeam::customButtonAnswer(0)
+                                                      : int(QMessageBox::Cancel);
+            return row.second;
+        };
+        pane->removeDevice(&device);
+        EXPECT_EQ(asked.size(), QString(row.first) == "Remove" ? 2 : 1);
+        EXPECT_TRUE(asked.value(0) == "Remove Studio Mac");
+        EXPECT_EQ(cloud.fake().requestIDs("removeClient"),
+                  row.removed ? QStringList{"client-2"} : QStringList{});
+        EXPECT_EQ(device.isEnabled(), !row.removed);
     }
 }
 
