@@ -57,7 +57,7 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
                       qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") == QLatin1String("xcb");
     // Enough photos that the cataloging is still running when the picture
     // is taken.
-    copyPhotos(big, shot ? 400 : 2);
+    copyPhotos(big, shot ? 1500 : 2);
 
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
@@ -146,8 +146,22 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
         QDir().mkpath(dir);
         // The headers, the missing root and the marked row.
         EXPECT_EQ(ask("grabWindow(" + quoted(dir + "/folders-pane.png") + ")"), "true");
-        // A folder being cataloged: taken while the catalog still works.
+        // Trips a favourite too, so that its marker shows in two sections
+        // at the top of the pane.
+        ask("BRFoldersPane.setPaneMode(0)");
+        ask("BRFoldersPane.answerFolderChoosers([" + quoted(trips) + "])");
+        ask("BRFoldersPane.clickAddButton()");
+        EXPECT_TRUE(waitFor("BRFoldersPane.topLevelNames().lastIndexOf('Trips') > "
+                            "BRFoldersPane.topLevelNames().indexOf('Trips')",
+                            "true"))
+            << ask("BRFoldersPane.topLevelNames().join('|')").toStdString();
+        ask("BRFoldersPane.setPaneMode(2)");
+        // A folder being cataloged, the folder shown marked wherever it is
+        // a row, the temporary folder's crowd folded away: taken while the
+        // catalog still works.
         ask("BRFoldersPane.addCatalogFolderPath(" + quoted(big) + ")");
+        EXPECT_TRUE(waitFor("BRFoldersPane.clickPath(" + quoted(trips) + ", 'catalog')", "true"));
+        ask("BRFoldersPane.expandPath(" + quoted(QDir::cleanPath(trips + "/../../..")) + ", 'drive', false)");
         EXPECT_EQ(ask("grabWindow(" + quoted(dir + "/folders-pane-cataloging.png") + ")"), "true");
     }
     quit(again);

@@ -368,6 +368,7 @@ TEST_F(FoldersPaneUi, CloudSyncEntriesFollowTheServiceAndThePublishedState) {
     EXPECT_EQ(entry(cat, "Publish"), "absent"); // cannot publish now
     cloud.fake().setCanPublish(true);
     EXPECT_EQ(entry(cat, "Publish"), "on");
+    ASSERT_TRUE(pane->expandPath(cat, "catalog", true));
     EXPECT_EQ(entry(cat + "/sub", "Publish"), "on"); // inside a cataloged folder
     EXPECT_EQ(entry(cat, "Unpublish"), "absent");
 

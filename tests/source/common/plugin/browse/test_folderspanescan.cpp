@@ -121,6 +121,13 @@ protected:
         model->refreshSources();
         return model.get();
     }
+    // The rows of a folder the user opened (a folder nobody opened reads
+    // nothing).
+    int openedRows(const QModelIndex& parent = QModelIndex()) {
+        if (parent.isValid() && !model->filePath(parent).isEmpty())
+            model->addPathToFileWatcher(model->filePath(parent));
+        return model->rowCount(parent);
+    }
 
     QTemporaryDir tmp;
     QString root;
@@ -596,9 +603,9 @@ TEST_F(FoldersScan, PublishedFoldersShowTheirMarkAndAPausedSyncItsOwn) {
     ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Pub"), 0));
     makeModel();
     const QModelIndex pub = model->catalogFolderIndex(folder("Pub"));
-    ASSERT_EQ(model->rowCount(pub), 2);
+    ASSERT_EQ(openedRows(pub), 2);
     auto badgeOf = [&](const QString& name) {
-        for (int i = 0; i < model->rowCount(pub); ++i) {
+        for (int i = 0; i < openedRows(pub); ++i) {
             const QModelIndex c = model->index(i, 0, pub);
             if (c.data().toString() == name) return c.data(BRFoldersPaneModel::kRoleBadge).toInt();
         }
