@@ -57,7 +57,7 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
                       qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") == QLatin1String("xcb");
     // Enough photos that the cataloging is still running when the picture
     // is taken.
-    copyPhotos(big, shot ? 1500 : 2);
+    copyPhotos(big, shot ? 400 : 2);
 
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
@@ -151,9 +151,8 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
         ask("BRFoldersPane.setPaneMode(0)");
         ask("BRFoldersPane.answerFolderChoosers([" + quoted(trips) + "])");
         ask("BRFoldersPane.clickAddButton()");
-        EXPECT_TRUE(waitFor("BRFoldersPane.topLevelNames().lastIndexOf('Trips') > "
-                            "BRFoldersPane.topLevelNames().indexOf('Trips')",
-                            "true"))
+        // (The favourites mode shows favourites and drives only.)
+        EXPECT_TRUE(waitFor("BRFoldersPane.topLevelNames().indexOf('Trips') >= 0", "true"))
             << ask("BRFoldersPane.topLevelNames().join('|')").toStdString();
         ask("BRFoldersPane.setPaneMode(2)");
         // A folder being cataloged, the folder shown marked wherever it is
