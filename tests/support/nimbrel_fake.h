@@ -36,6 +36,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <memory>
 
 #include "vx/core/VXResult.h"
@@ -45,7 +46,9 @@ namespace scalora_test {
 
 // One request as the fake received it: the operation's name
 // ("publishObject", "unpublishObject", "syncContainer", "syncObject",
-// "resetCloudAccount", "changeClientName", "setCloudView") and its
+// "resetCloudAccount", "changeClientName", "setCloudView", "unpublishSync",
+// "changePolicy", "removeClient", "incrementNimbrelRefCount",
+// "decrementNimbrelRefCount") and its
 // arguments; what an operation does not take stays at its default.
 struct NimbrelRequest {
     QString op;
@@ -294,6 +297,104 @@ public:
         return mSyncPaused.contains(globalID);
     }
 
+    // ---- Publishing from the folders and albums panes. Sync is off and
+    // nothing can be published until set; unpublishSync ("unpublishSync",
+    // flag1 the flag), changePolicy ("changePolicy", policy) and
+    // removeClient ("removeClient", the device in globalID, flag1 the flag)
+    // are recorded and fail by failNext; a removed device is no longer a
+    // client; an item unpublished is no longer published. Ref counts steps
+    // are recorded ("incrementNimbrelRefCount", "decrementNimbrelRefCount");
+    // a count never goes below 0.
+    void setSyncEnabled(bool enabled) {
+        QMutexLocker lock(&mMutex);
+        mSyncEnabled = enabled;
+    }
+    void setCanPublish(bool can) {
+        QMutexLocker lock(&mMutex);
+        mCanPublish = can;
+    }
+    // A photo left out of a published album.
+    void setLeftOut(const VXExploreKey& photo, const VXExploreKey& album, bool leftOut) {
+        QMutexLocker lock(&mMutex);
+        const QString pair = photo.value() + QLatin1Char('|') + album.value();
+        if (leftOut)
+            mLeftOut.insert(pair);
+        else
+            mLeftOut.remove(pair);
+    }
+    void setNimbrelRefCount(const QString& globalID, int32_t count) {
+        QMutexLocker lock(&mMutex);
+        mRefCounts.insert(globalID, count);
+    }
+    bool isSyncEnabled() override {
+        QMutexLocker lock(&mMutex);
+        return mSyncEnabled;
+    }
+    bool canPublish() override {
+        QMutexLocker lock(&mMutex);
+        return mCanPublish;
+    }
+    VXResult unpublishSync(const QString& globalID, bool flag) override {
+        NimbrelRequest r;
+        r.op = QStringLiteral("unpublishSync");
+        r.globalID = globalID;
+        r.flag1 = flag;
+        QMutexLocker lock(&mMutex);
+        const VXResult err = recordLocked(r);
+        if (err == kVXNoErr)
+            mPublished.erase(std::remove_if(mPublished.begin(), mPublished.end(),
+                                            [&](const VXExploreKey& k) { return k.value() == globalID; }),
+                             mPublished.end());
+        return err;
+    }
+    VXResult changePolicy(const QString& globalID, int32_t policy) override {
+        NimbrelRequest r;
+        r.op = QStringLiteral("changePolicy");
+        r.globalID = globalID;
+        r.policy = policy;
+        QMutexLocker lock(&mMutex);
+        return recordLocked(r);
+    }
+    VXResult removeClient(const QString& clientGuid, bool flag) override {
+        NimbrelRequest r;
+        r.op = QStringLiteral("removeClient");
+        r.globalID = clientGuid;
+        r.flag1 = flag;
+        QMutexLocker lock(&mMutex);
+        const VXResult err = recordLocked(r);
+        if (err == kVXNoErr) mClients.remove(clientGuid);
+        return err;
+    }
+    VXResult filterPhotoPair(const VXExploreKey& photo, const VXExploreKey& album, bool* leftOut) override {
+        QMutexLocker lock(&mMutex);
+        if (leftOut) *leftOut = false;
+        if (const VXResult err = takeFailure("filterPhotoPair")) return err;
+        if (leftOut) *leftOut = mLeftOut.contains(photo.value() + QLatin1Char('|') + album.value());
+        return kVXNoErr;
+    }
+    int32_t nimbrelRefCount(const QString& globalID) override {
+        QMutexLocker lock(&mMutex);
+        return mRefCounts.value(globalID, 0);
+    }
+    VXResult incrementNimbrelRefCount(const QString& globalID) override {
+        NimbrelRequest r;
+        r.op = QStringLiteral("incrementNimbrelRefCount");
+        r.globalID = globalID;
+        QMutexLocker lock(&mMutex);
+        const VXResult err = recordLocked(r);
+        if (err == kVXNoErr) ++mRefCounts[globalID];
+        return err;
+    }
+    VXResult decrementNimbrelRefCount(const QString& globalID) override {
+        NimbrelRequest r;
+        r.op = QStringLiteral("decrementNimbrelRefCount");
+        r.globalID = globalID;
+        QMutexLocker lock(&mMutex);
+        const VXResult err = recordLocked(r);
+        if (err == kVXNoErr && mRefCounts.value(globalID, 0) > 0) --mRefCounts[globalID];
+        return err;
+    }
+
 private:
     VXResult takeFailure(const char* op) {
         const QString name = QLatin1String(op);
@@ -321,6 +422,10 @@ private:
     QList<NimbrelRequest> mRequests;
     QStringList mTopLevel;
     QSet<QString> mSyncPaused;
+    bool mSyncEnabled = false;
+    bool mCanPublish = false;
+    QSet<QString> mLeftOut;
+    QHash<QString, int32_t> mRefCounts;
 };
 
 // Makes sure the shared VXNimbrel exists (starting it over the shared

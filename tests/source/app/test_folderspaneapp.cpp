@@ -146,8 +146,21 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
         QDir().mkpath(dir);
         // The headers, the missing root and the marked row.
         EXPECT_EQ(ask("grabWindow(" + quoted(dir + "/folders-pane.png") + ")"), "true");
-        // A folder being cataloged: taken while the catalog still works.
+        // Trips a favourite too, so that its marker shows in two sections
+        // at the top of the pane.
+        ask("BRFoldersPane.setPaneMode(0)");
+        ask("BRFoldersPane.answerFolderChoosers([" + quoted(trips) + "])");
+        ask("BRFoldersPane.clickAddButton()");
+        // (The favourites mode shows favourites and drives only.)
+        EXPECT_TRUE(waitFor("BRFoldersPane.topLevelNames().indexOf('Trips') >= 0", "true"))
+            << ask("BRFoldersPane.topLevelNames().join('|')").toStdString();
+        ask("BRFoldersPane.setPaneMode(2)");
+        // A folder being cataloged, the folder shown marked wherever it is
+        // a row, the temporary folder's crowd folded away: taken while the
+        // catalog still works.
         ask("BRFoldersPane.addCatalogFolderPath(" + quoted(big) + ")");
+        EXPECT_TRUE(waitFor("BRFoldersPane.clickPath(" + quoted(trips) + ", 'catalog')", "true"));
+        ask("BRFoldersPane.expandPath(" + quoted(QDir::cleanPath(trips + "/../../..")) + ", 'drive', false)");
         EXPECT_EQ(ask("grabWindow(" + quoted(dir + "/folders-pane-cataloging.png") + ")"), "true");
     }
     quit(again);

@@ -2505,6 +2505,20 @@ VXResult VXExploreService::removeGone(const VXExploreKey& key, const QString& co
     VXExploreServiceChange gone = VXExploreMakeChange(kVXExploreChangeGone, key, 0, context);
     {
         VX_CATALOG_GUARD();
+        // A cataloged folder that went from disk (an unplugged card whose
+        // mount point went too, a folder moved or deleted elsewhere) is the
+        // user's to locate or remove: it stays, with what it holds and the
+        // folders that lead to it, and the browser shows it as missing.
+        VXSQLiteStatement path = d->db.prepare("SELECT path FROM items WHERE guid = ? AND type = 1");
+        path.bind(1, key.value());
+        if (path.next() && !path.isNull(0)) {
+            const QString folder = path.text(0);
+            VXSQLiteStatement root =
+                d->db.prepare("SELECT 1 FROM items WHERE type = 1 AND catalog_root <> 0 AND deleted = 0 "
+                              "AND (path = ? OR (path > ? AND path < ?)) LIMIT 1");
+            root.bind(1, folder).bind(2, VXExploreInsideLower(folder)).bind(3, VXExploreInsideUpper(folder));
+            if (root.next()) return kVXNoErr;
+        }
         gone.parent = VXExploreParentKey(d->db, key.value());
     }
     // Queued before the removal's own records, so listeners hear "gone"

@@ -31,6 +31,7 @@ std::atomic<bool> gToldClientName{false};
 std::atomic<bool> gToldReset{false};
 std::atomic<bool> gToldPublish{false};
 std::atomic<bool> gToldSync{false};
+std::atomic<bool> gToldClients{false};
 
 void retainInto(CBaseCore** slot, CBaseCore* value) {
     if (value) value->AddRef();
@@ -230,6 +231,63 @@ VXResult VXNimbrel::syncedTopLevelKeys(QStringList* keys) const {
 bool VXNimbrel::isSyncPaused(const QString& globalID) const {
     const auto servers = backend();
     return servers && servers->isSyncPaused(globalID);
+}
+
+// ---- Publishing from the folders and albums panes
+
+bool VXNimbrel::isEnabled() const {
+    const auto servers = backend();
+    return servers && servers->isSyncEnabled();
+}
+
+bool VXNimbrel::canPublish() const {
+    const auto servers = backend();
+    return servers && servers->canPublish();
+}
+
+VXResult VXNimbrel::unpublishSync(const QString& globalID, bool flag) {
+    if (const auto servers = backend()) return servers->unpublishSync(globalID, flag);
+    logNotAvailableOnce(gToldPublish, "Publishing");
+    return kVXErrNotSupported;
+}
+
+VXResult VXNimbrel::changePolicy(const QString& globalID, int32_t policy) {
+    if (policy != 1 && policy != 2) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (const auto servers = backend()) return servers->changePolicy(globalID, policy);
+    logNotAvailableOnce(gToldPublish, "Publishing");
+    return kVXErrNotSupported;
+}
+
+VXResult VXNimbrel::removeClient(const QString& clientGuid, bool flag) {
+    if (clientGuid.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (const auto servers = backend()) return servers->removeClient(clientGuid, flag);
+    logNotAvailableOnce(gToldClients, "Removing a device");
+    return kVXErrNotSupported;
+}
+
+VXResult VXNimbrel::filterPhotoPair(const VXExploreKey& photo, const VXExploreKey& album,
+                                    bool* leftOut) const {
+    if (!leftOut) return VX_LOG_EVENT(kVXErrBadArgument);
+    *leftOut = false;
+    if (const auto servers = backend()) return servers->filterPhotoPair(photo, album, leftOut);
+    return kVXNoErr; // nothing is published, so nothing is left out
+}
+
+int32_t VXNimbrel::nimbrelRefCount(const QString& globalID) const {
+    const auto servers = backend();
+    return servers ? servers->nimbrelRefCount(globalID) : 0;
+}
+
+VXResult VXNimbrel::incrementNimbrelRefCount(const QString& globalID) {
+    if (const auto servers = backend()) return servers->incrementNimbrelRefCount(globalID);
+    logNotAvailableOnce(gToldPublish, "Publishing");
+    return kVXErrNotSupported;
+}
+
+VXResult VXNimbrel::decrementNimbrelRefCount(const QString& globalID) {
+    if (const auto servers = backend()) return servers->decrementNimbrelRefCount(globalID);
+    logNotAvailableOnce(gToldPublish, "Publishing");
+    return kVXErrNotSupported;
 }
 
 VXResult VXNimbrel::publishObject(const QString& globalID, int32_t policy) {

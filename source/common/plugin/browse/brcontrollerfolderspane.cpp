@@ -5,7 +5,6 @@
 #include <QDir>
 
 #include "brcontroller.h"
-#include "brfoldersdialogs.h"
 #include "brfolderspane.h"
 #include "brfolderspanemodel.h"
 #include "brfolderspanetreeview.h"
@@ -39,21 +38,6 @@ void BRController::startupFoldersPane() {
         mFoldersPaneFrame = frame;
         column->insertPane(frame, 0);
     }
-    // A cataloged folder or favourite that went missing is located or
-    // removed through the pane's dialog.
-    mFoldersModel->setLocateDialog(
-        [](QWidget* parent, const VXQtPath& missing, const QString&, const QString&, bool) {
-            BRFavoriteSourceDialog dialog(parent, missing);
-            dialog.run();
-            BRFoldersPaneModel::LocateAnswer answer;
-            if (dialog.deleteChosen()) {
-                answer.choice = BRFoldersPaneModel::LocateAnswer::kRemove;
-            } else if (!dialog.locatedFolder().isEmpty()) {
-                answer.choice = BRFoldersPaneModel::LocateAnswer::kLocated;
-                answer.folder = dialog.locatedFolder();
-            }
-            return answer;
-        });
     pane->setMode(2);
     pane->activatePane();
 }

@@ -57,6 +57,31 @@ int stateValue(const VXExploreServiceChange& m) {
 }
 } // namespace
 
+namespace {
+// The locate routine the pane installs in its model: a missing root asked
+// to resolve comes here, and moves itself before it tells the pane.
+BRFoldersPaneModel::LocateAnswer locateRoutineAnswer(BRFoldersPaneModel* model, QWidget* parent,
+                                                     const VXQtPath& missing, const QString& title,
+                                                     const QString& displayName) {
+    BRFoldersPaneModel::LocateAnswer answer;
+    switch (BRFoldersPane::askLocateMissingRoot(model, missing, title, displayName, parent, &answer.folder)) {
+    case BRFoldersPane::kLocateCancelled:
+        answer.choice = BRFoldersPaneModel::LocateAnswer::kCancelled;
+        break;
+    case BRFoldersPane::kLocateDeleted:
+        answer.choice = BRFoldersPaneModel::LocateAnswer::kRemove;
+        break;
+    case BRFoldersPane::kLocateMoved:
+        answer.choice = BRFoldersPaneModel::LocateAnswer::kLocated;
+        break;
+    case BRFoldersPane::kLocateRefused:
+        answer.choice = BRFoldersPaneModel::LocateAnswer::kRefused;
+        break;
+    }
+    return answer;
+}
+} // namespace
+
 BRFoldersPane::BRFoldersPane(QWidget* parent, BRFoldersPaneModel* model)
     : TessolPaneControlsWidget(parent), mModel(model) {
     qRegisterMetaType<BRPhotoSource>("BRPhotoSource");
@@ -70,6 +95,15 @@ BRFoldersPane::BRFoldersPane(QWidget* parent, BRFoldersPaneModel* model)
     }
     mTree->setModel(mModel);
     mTree->setRootIndex(mRootIndex);
+    // A missing cataloged folder or favourite is located through the
+    // pane's dialog.
+    {
+        BRFoldersPaneModel* model = mModel;
+        mModel->setLocateRoutine([model](QWidget* parent, const VXQtPath& missing, const QString& title,
+                                         const QString& displayName, bool) {
+            return locateRoutineAnswer(model, parent, missing, title, displayName);
+        });
+    }
     for (int c = 1; c < 4; ++c)
         mTree->setColumnHidden(c, true);
     mSynchedSelection = new BRFoldersMultiSynchSelectionModel(this, mModel);
@@ -704,8 +738,11 @@ QStringList BRFoldersPane::menuEntries(const QString& path, const QString& secti
     QStringList out;
     const QModelIndex i = rowForScript(path, section);
     if (!i.isValid()) return out;
-    delete buildContextMenu(i);
+    // Read before the menu goes: its actions go with it.
+    QMenu* menu = buildContextMenu(i);
     for (auto it = mMenuActions.cbegin(); it != mMenuActions.cend(); ++it)
         out << it.key() + (it.value()->isEnabled() ? QStringLiteral("=on") : QStringLiteral("=off"));
+    mMenuActions.clear();
+    delete menu;
     return out;
 }

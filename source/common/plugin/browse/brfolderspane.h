@@ -42,6 +42,9 @@ class QVBoxLayout;
 class VXDropTargetEventFilter;
 class VXExploreService;
 class BRFoldersPaneListener;
+class BRFoldersPaneModelNode;
+class VXExploreFolder;
+class VXPhotoLocation;
 
 using VXExploreGlobalID = QString;
 
@@ -111,6 +114,11 @@ public:
     enum LocateOutcome { kLocateCancelled, kLocateDeleted, kLocateMoved, kLocateRefused };
     static LocateOutcome locateMissingRoot(BRFoldersPaneModel* model, const VXQtPath& missing,
                                            const QString& displayName, QWidget* parent);
+    // The asking and checking part of it, without telling the model: the
+    // dialog titled `title`, the outcome, and the folder taken (kLocateMoved).
+    static LocateOutcome askLocateMissingRoot(BRFoldersPaneModel* model, const VXQtPath& missing,
+                                              const QString& title, const QString& displayName,
+                                              QWidget* parent, VXQtPath* located);
 
     // --- Selection and navigation
     QModelIndex currentSelectedIndex() const;
@@ -194,6 +202,11 @@ public:
     Q_INVOKABLE void setPaneMode(int mode) { setMode(mode); }
     Q_INVOKABLE void clickAddButton() { onAddCatalogSourceClicked(); }
     Q_INVOKABLE QStringList menuEntries(const QString& path, const QString& section);
+    // The same for a cloud-sync device's row.
+    QStringList deviceMenuEntries(BRFoldersPaneModelNode* device);
+    // The context menu of a row (the caller owns it); its row becomes the
+    // context row.
+    QMenu* contextMenuFor(const QString& path, const QString& section);
     // Folder choosers answered from a list: each takes the next folder; an
     // empty entry, or none left, cancels. The captions asked are kept for
     // takeAskedChoosers. An empty list gives the choosers back to the user.
@@ -253,6 +266,11 @@ public slots:
     void onShowSelectionInFileBrowser();
     void onAddCatalogSourceClicked();
     void removeCurrentlySelectedCatalog();
+    // Cloud sync and export (the context row's folder).
+    void exportWithPreset(const QString& presetID);
+    void changeSyncPolicy(const QString& keyText, int policy);
+    void removeDevice(BRFoldersPaneModelNode* device);
+    void handleDeleteSyncClient(const QString& keyText);
     void deleteCatalogInternalSlot(const VXQtPath& path);
     void renameCatalogInternalSlot(const VXQtPath& oldPath, const VXQtPath& newPath);
 
@@ -265,7 +283,19 @@ public slots:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
+public:
+    // Whether the sync servers can be reached (tests answer it; by default
+    // while the cloud-sync service has its servers).
+    static void setNetworkReachableProbe(std::function<bool()> probe);
+    static bool isNetworkReachable();
+    // Whether the host offers "Export..." on folders.
+    static bool offersExport();
+
 private:
+    void addSyncEntries(QMenu* menu, const VXExploreFolder* folder, const QModelIndex& index, bool writable);
+    void addExportEntries(QMenu* menu, bool online);
+    QMenu* buildDeviceMenu(BRFoldersPaneModelNode* device);
+    VXResult folderLocation(VXPhotoLocation** location, bool byKey) const;
     void setupUi();
     void setPublishedForKey(const QString& keyText, bool published);
     void renewHeaderName();

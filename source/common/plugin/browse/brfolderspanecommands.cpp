@@ -46,16 +46,6 @@
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
-// An operation this platform does not offer from the pane: 1025, logged
-// once per operation.
-VXResult notBuilt(const char* operation) {
-    static QSet<QByteArray> logged;
-    if (!logged.contains(operation)) {
-        logged.insert(operation);
-        VXLogWithParams(kVXLogError, "BRFoldersPane", kVXErrNotSupported, "%s is not available", operation);
-    }
-    return kVXErrNotSupported;
-}
 bool within(const VXQtPath& path, const VXQtPath& folder) {
     return !path.isEmpty() && !folder.isEmpty() &&
            SXSourcesModel::pathHolds(folder.toString(), path.toString());
@@ -165,8 +155,8 @@ QMenu* BRFoldersPane::buildContextMenu(const QModelIndex& index) {
     if (folder && !folder->catalog() && !mModel->isCatalogFolderPath(path))
         add(menu, tr("Make Cataloged Folder"), QStringLiteral("Make Cataloged Folders"),
             writable && mModel->canMakeCatalog(index), &BRFoldersPane::onAddCatalogClicked);
-    // The cloud-sync service is not available here: its entries are left
-    // out.
+    // Only where the cloud-sync service runs, is switched on and can publish.
+    addSyncEntries(menu, folder.get(), index, writable);
     const int nodeType = BRFoldersPaneModelNode::typeFromFlags(mModel->nodeTypeFlags(index));
     add(menu, tr("Remove Cataloged Folder"), QStringLiteral("Remove Cataloged Folder"),
         nodeType == 3 && mModel->canRemove(index), &BRFoldersPane::onRemoveCatalogClicked);
@@ -187,7 +177,7 @@ QMenu* BRFoldersPane::buildContextMenu(const QModelIndex& index) {
     }
     menu->addSeparator();
     menu->addSeparator();
-    add(menu, tr("Export..."), QStringLiteral("Export"), online, &BRFoldersPane::onExportSlot);
+    addExportEntries(menu, online);
     menu->addSeparator();
     add(menu, tr("Show in File Manager"), tr("Show in File Manager"), online,
         &BRFoldersPane::onShowSelectionInFileBrowser);
@@ -202,7 +192,8 @@ void BRFoldersPane::onRightClickSlot(const QPoint& point) {
     }
     BRFoldersPaneModelNode* node = mModel ? mModel->nodeFromIndex(index) : nullptr;
     if (!node || node->type() == BRFoldersPaneModelNode::kTypeHeader) return;
-    QMenu* menu = buildContextMenu(index);
+    QMenu* menu = node->type() == BRFoldersPaneModelNode::kTypeNimbrelRoot ? buildDeviceMenu(node)
+                                                                           : buildContextMenu(index);
     if (!menu) return;
     mMenu = menu;
     menu->exec(mTree->viewport()->mapToGlobal(point));
@@ -288,13 +279,6 @@ void BRFoldersPane::onShowSelectionInFileBrowser() {
     clearContext();
 }
 
-void BRFoldersPane::onExportSlot() {
-    // The export dialog of a folder is opened by the controller's export
-    // hand-off, which is not wired to the pane on this platform.
-    if (!mContextPath.isEmpty()) notBuilt("folders pane: export of a folder");
-    clearContext();
-}
-
 void BRFoldersPane::onMenuColorChanged() {
     auto* action = qobject_cast<QAction*>(sender());
     if (!action || mContextPath.isEmpty() || !mExploreService || !mController) return;
@@ -313,14 +297,6 @@ void BRFoldersPane::previewSizePolicyChanged() {
     if (!ok || policy < 1 || policy > 3) policy = 3;
     const VXResult err = SXSourcesModel::instance()->setPreviewSizePolicy(mContextPath, policy);
     if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
-}
-
-void BRFoldersPane::onPublishToNimbrel() {
-    notBuilt("folders pane: publishing to the cloud-sync service");
-}
-
-void BRFoldersPane::onUnpublishFromNimbrel() {
-    notBuilt("folders pane: unpublishing from the cloud-sync service");
 }
 
 // ---- Cataloged folders

@@ -581,8 +581,14 @@ bool BRFoldersPaneModel::nodeSelected(const QModelIndex& index) {
 
 bool BRFoldersPaneModel::onNodeExpanded(const QModelIndex& index) {
     const bool selected = nodeSelected(index);
-    if (selected)
-        if (BRFoldersPaneModelNode* node = nodeFromIndex(index)) node->requestFileSystemScan(false, true);
+    if (selected) {
+        if (BRFoldersPaneModelNode* node = nodeFromIndex(index)) {
+            node->requestFileSystemScan(false, true);
+            // Followed now: the catalog's rows at once (the view counted the
+            // row before it was followed).
+            node->countChildren();
+        }
+    }
     return selected;
 }
 
@@ -976,12 +982,17 @@ int BRFoldersPaneModel::addPathToFileWatcher(const VXQtPath& path) {
     BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModel::addPathToFileWatcher: ") + path.toString());
     VXExploreService* catalog = VXExploreService::sharedInstance();
     IVXExploreWatcher* watcher = catalog ? catalog->dataSourceWatcher() : nullptr;
-    if (!watcher) return kVXErrBadArgument;
     if (mWatchedPaths.contains(path)) return kVXNoErr;
+    // Followed from now on (its rows read their children), also where the
+    // disk cannot tell of its changes: the scans still do.
+    if (!watcher) {
+        mWatchedPaths.insert(path, false);
+        return kVXErrBadArgument;
+    }
     bool watching = false;
     const VXResult err = watcher->watchPath(VXQtPath(path.toString(), true), mObserver, 0, false,
                                             QString::fromLatin1(kWatcherClient), &watching);
-    if (err == kVXNoErr) mWatchedPaths.insert(path, watching);
+    mWatchedPaths.insert(path, err == kVXNoErr && watching);
     return err;
 }
 
@@ -1249,17 +1260,17 @@ void BRFoldersPaneModel::removeMissingFavoritePath(const VXQtPath& path) {
     if (!path.isEmpty()) mMissingFavoritePaths.remove(path);
 }
 
-VXResult BRFoldersPaneModel::runLocateDialog(QWidget* parent, const VXQtPath& missing, const QString& title,
-                                             const QString& displayName, bool favorite,
-                                             LocateAnswer* answer) const {
+VXResult BRFoldersPaneModel::runLocateRoutine(QWidget* parent, const VXQtPath& missing, const QString& title,
+                                              const QString& displayName, bool favorite,
+                                              LocateAnswer* answer) const {
     *answer = LocateAnswer();
-    if (!mLocateDialog) {
+    if (!mLocateRoutine) {
         static std::atomic<bool> told{false};
         if (!told.exchange(true))
             VXLogWithParams(kVXLogError, "BRFoldersPaneModel", kVXErrNotSupported,
-                            "Locating a missing folder is not available: no dialog is installed.");
+                            "Locating a missing folder is not available: no locate routine is installed.");
         return kVXErrNotSupported;
     }
-    *answer = mLocateDialog(parent, missing, title, displayName, favorite);
+    *answer = mLocateRoutine(parent, missing, title, displayName, favorite);
     return kVXNoErr;
 }

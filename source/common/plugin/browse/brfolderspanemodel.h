@@ -215,22 +215,27 @@ public:
     bool isMissingFavoritePath(const VXQtPath& path) const { return mMissingFavoritePaths.contains(path); }
     // Whether the shared modal progress runs (no dialog opens over it).
     bool isProgressRunning() const { return mProgressRunning && mProgressRunning(); }
-    // Locating a missing root's folder. The pane installs the dialog that
-    // asks the user (the favourite-source dialog); it answers what was
-    // chosen. Without one, locating is not available: logged once, nothing
-    // changes.
+    // Locating a missing root's folder. The pane installs its locate
+    // routine: it asks the user in the missing-folder dialog (titled and
+    // worded for the root), checks a located folder and tells the pane
+    // (deleteCatalogSignal, renameCatalogSignal); it answers what happened
+    // and, when the root moved, the folder it moved to. Without a routine,
+    // locating is not available: logged once, nothing changes.
     struct LocateAnswer {
-        enum Choice { kCancelled, kRemove, kLocated };
+        // kRefused: a located folder that cannot be a source (the user was
+        // told why); the root stays as it was.
+        enum Choice { kCancelled, kRemove, kLocated, kRefused };
         Choice choice = kCancelled;
-        VXQtPath folder; // kLocated: the folder the user picked
+        VXQtPath folder; // kLocated: the folder the root moved to
     };
-    using LocateDialog =
+    using LocateRoutine =
         std::function<LocateAnswer(QWidget* parent, const VXQtPath& missing, const QString& title,
                                    const QString& displayName, bool favorite)>;
-    void setLocateDialog(LocateDialog dialog) { mLocateDialog = std::move(dialog); }
-    // 1025 (logged once) without a dialog.
-    VXResult runLocateDialog(QWidget* parent, const VXQtPath& missing, const QString& title,
-                             const QString& displayName, bool favorite, LocateAnswer* answer) const;
+    void setLocateRoutine(LocateRoutine routine) { mLocateRoutine = std::move(routine); }
+    bool hasLocateRoutine() const { return bool(mLocateRoutine); }
+    // 1025 (logged once) without a routine.
+    VXResult runLocateRoutine(QWidget* parent, const VXQtPath& missing, const QString& title,
+                              const QString& displayName, bool favorite, LocateAnswer* answer) const;
 
     // Cataloging tables (any thread). "Under" a path means the path itself
     // or a path inside it by whole components.
@@ -335,7 +340,7 @@ private:
     QSet<VXQtPath> mCatalogPaths;
     QSet<VXQtPath> mMissingCatalogPaths;
     QSet<VXQtPath> mMissingFavoritePaths;
-    LocateDialog mLocateDialog;
+    LocateRoutine mLocateRoutine;
     QSet<VXQtPath> mFavoritePaths;
     BRFoldersPaneScanThread* mScanThread = nullptr;
     bool mActive = false;

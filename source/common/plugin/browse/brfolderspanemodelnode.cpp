@@ -357,6 +357,12 @@ int BRFoldersPaneModelLocalNode::indexOfChild(const BRFoldersPaneModelNode* node
 int BRFoldersPaneModelLocalNode::countChildren() {
     BRFP_TRACE(3, QStringLiteral(">>>> BRFoldersPaneModelNode::countChildren ") + mPath.toString());
     if (mBusy || mPath.isEmpty()) return mChildren.size();
+    // Only a folder the user opened (the model follows it) reads its
+    // children: the tree counts the rows under every visible row while some
+    // rows are hidden, and reading each (all of "/"'s folders once "/" is
+    // open) had the catalog explore far beyond what the user opened.
+    BRFoldersPaneModel* m = model();
+    if (!m || !m->isWatched(mPath)) return mChildren.size();
     if (mFirstScanPending) {
         // Cleared first: loading announces rows, and a view that asks again
         // meanwhile must not start a second load.

@@ -113,7 +113,12 @@ public:
     void updateChildName(const QString& key);
     void updateUIForNodeGuarded(const QStringList& keys);
     static QString nameForKey(const QString& key);
-    bool hasChildren() { return countChildren() != 0; }
+    // Whether the row shows its expand arrow: until its folder was read it
+    // may have children; after, when it has some. Never a read itself: the
+    // view asks this of every visible row, and reading each one's children
+    // (all of "/"'s folders once "/" is open) had the catalog explore far
+    // beyond what the user opened.
+    bool hasChildren() const { return showsExpandArrow() && (mFirstScanPending || !mChildren.empty()); }
     static int typeFromFlags(uint32_t typeValue) { return static_cast<int>(typeValue & 15u); }
     // Natural order of names, case ignored (null is never less).
     static bool lessByName(const BRFoldersPaneModelNode* a, const BRFoldersPaneModelNode* b);

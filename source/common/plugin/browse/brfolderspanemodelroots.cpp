@@ -105,11 +105,22 @@ void BRFoldersPaneModelRootFolder::updateNameFromPath(const VXQtPath& path) {
     if (SXSourcesModel* sources = SXSourcesModel::instance()) mDisplay = sources->displayNameForPath(path);
 }
 
+bool BRFoldersPaneModelRootFolder::isOnOfflineVolume() const {
+    if (mPath.isEmpty()) return false;
+    if (!VXVolumes::isVolumeOnline(mPath.toString())) return true;
+    // The catalog remembers the volumes it has seen mounted: a folder on one
+    // that went (an unplugged card whose mount point is gone) lies on "/"
+    // for the system, yet its volume is offline.
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    return catalog && !catalog->isVolumeOnline(mPath);
+}
+
 void BRFoldersPaneModelRootFolder::resolvePath(QWidget* parent) {
     BRFoldersPaneModel* m = BRFoldersPaneModel::currentModel();
+    // No dialog opens over the shared modal progress.
     if (!m || m->isProgressRunning()) return;
     if (!mPath.isEmpty() && QFileInfo(mPath.toString()).isDir()) return;
-    if (!VXVolumes::isVolumeOnline(mPath.toString())) {
+    if (isOnOfflineVolume()) {
         TessolMessageBox::information(
             parent, text(isFavorite() ? "Connect Folder %1" : "Connect Cataloged Folder %1").arg(mDisplay),
             text(isFavorite() ? "Connect volume containing %1 to use this favorite Folder."
@@ -119,28 +130,25 @@ void BRFoldersPaneModelRootFolder::resolvePath(QWidget* parent) {
         return;
     }
     BRFoldersPaneModel::LocateAnswer answer;
-    if (m->runLocateDialog(parent, mPath, text("Locate %1").arg(mDisplay), mDisplay, isFavorite(), &answer))
+    if (m->runLocateRoutine(parent, mPath, text("Locate %1").arg(mDisplay), mDisplay, isFavorite(), &answer))
         return;
     switch (answer.choice) {
     case BRFoldersPaneModel::LocateAnswer::kCancelled:
-        BRFP_TRACE(1, QStringLiteral("User clicked cancel."));
+    case BRFoldersPaneModel::LocateAnswer::kRefused: // the user was told why
         return;
     case BRFoldersPaneModel::LocateAnswer::kRemove:
-        BRFP_TRACE(1, QStringLiteral("User clicked remove."));
+        // The pane removes the entry (and this row with it).
         emit m->deleteCatalogSignal(mPath);
         return;
     case BRFoldersPaneModel::LocateAnswer::kLocated:
         break;
     }
-    BRFP_TRACE(1, QStringLiteral("User clicked locate."));
     const VXQtPath old = mPath;
     const VXQtPath located(QDir::cleanPath(answer.folder.toString()), true);
-    // The check tells the user why a folder is refused; the root stays.
-    if (located.isEmpty() || !BRFoldersPaneUtils::isValidFavoritePath(parent, located, m, false, true))
-        return;
+    if (located.isEmpty()) return;
+    // The root moves first, so that the pane's refresh after the signal
+    // finds it under its new identity name (prefix and path) and keeps it.
     setPath(located);
-    // The identity name keeps its form (prefix and path), so the sections
-    // still find the root by it.
     updateNameFromPath(located);
     mFirstScanPending = true;
     if (isFavorite())

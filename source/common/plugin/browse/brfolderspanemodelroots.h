@@ -47,6 +47,9 @@ public:
     // Connect (volume offline), locate or remove (volume online, folder
     // gone); nothing while the shared modal progress runs.
     void resolvePath(QWidget* parent) override;
+    // Whether the folder's volume is not mounted: the system's volumes or
+    // the catalog's record of volumes once seen say so.
+    bool isOnOfflineVolume() const;
     void setDisplayName(const QString& name) { mDisplay = name; }
     // Identity and display name for a new path (after a rename or move).
     void updateNameFromPath(const VXQtPath& path);

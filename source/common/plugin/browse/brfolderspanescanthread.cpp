@@ -1,5 +1,7 @@
 #include "brfolderspanescanthread.h"
 
+#include <QFileInfo>
+
 #include "brfolderspanelog.h"
 #include "brfolderspanemodel.h"
 #include "vx/core/VXLog.h"
@@ -162,7 +164,9 @@ void BRFoldersPaneScanThread::scanFolder(BRFoldersPaneScanRequestContext* reques
         catalog->Release();
         return;
     }
-    refreshFolderStructure(request);
+    // A folder gone from its online volume (a missing cataloged folder) has
+    // nothing on disk to read again: the catalog's rows stand.
+    if (QFileInfo(request->path.toString()).isDir()) refreshFolderStructure(request);
     std::vector<QString> keys;
     // A folder the catalog cannot list gives no result either: an empty
     // list would take the row's children away.

@@ -6,6 +6,7 @@
 
 #include "brfolderspanemodel.h"
 #include "sxhostconfig.h"
+#include "vx/core/VXLog.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -17,12 +18,27 @@ QString tr(const char* text) {
 
 bool BRFoldersPaneUtils::isValidFavoritePath(QWidget* parent, const VXQtPath& path, BRFoldersPaneModel* model,
                                              bool ignoreDuplicates, bool showMessages) {
-    if (!parent || path.isEmpty() || !model) return false;
+    // Every refusal says why: in a message box (over the parent when there
+    // is one) or, with messages off, in the log with its code.
+    if (!model) {
+        VXLogWithParams(kVXLogError, "BRFoldersPaneUtils", kVXErrNullObject,
+                        "%s cannot become a source: no folders tree to check it against.",
+                        qPrintable(path.toString()));
+        return false;
+    }
+    if (path.isEmpty()) {
+        VXLogWithParams(kVXLogError, "BRFoldersPaneUtils", kVXErrBadArgument,
+                        "An empty path cannot become a source.");
+        return false;
+    }
     if (!QFileInfo(path.toString()).isDir()) {
         if (showMessages)
             TessolMessageBox::critical(
                 parent, tr("Cannot Index Folder"),
                 tr("%1 cannot be added because it is not a folder.").arg(path.filename()), QMessageBox::Ok);
+        else
+            VXLogWithParams(kVXLogError, "BRFoldersPaneUtils", kVXErrNotFound,
+                            "%s cannot become a source: it is not a folder.", qPrintable(path.toString()));
         return false;
     }
     if (ignoreDuplicates || !isCatalogedPath(path, model)) return true;
@@ -30,6 +46,10 @@ bool BRFoldersPaneUtils::isValidFavoritePath(QWidget* parent, const VXQtPath& pa
         TessolMessageBox::warning(parent, tr("Cannot add new Cataloged Folder"),
                                   tr("The Cataloged Folder could not be added because it already exists."),
                                   QMessageBox::Ok);
+    else
+        VXLogWithParams(kVXLogError, "BRFoldersPaneUtils", kVXErrBadArgument,
+                        "%s cannot become a source: it is a cataloged folder already.",
+                        qPrintable(path.toString()));
     return false;
 }
 

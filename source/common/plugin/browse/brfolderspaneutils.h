@@ -12,7 +12,8 @@ class BRFoldersPaneModel;
 namespace BRFoldersPaneUtils {
 // Whether a folder may become a cataloged folder: it must be a folder and,
 // unless duplicates are ignored, not one of the pane's cataloged folders
-// already. With messages the user is told why not.
+// already. With messages the user is told why not (over the parent, when
+// there is one); without, the log says why, with its code.
 bool isValidFavoritePath(QWidget* parent, const VXQtPath& path, BRFoldersPaneModel* model,
                          bool ignoreDuplicates, bool showMessages);
 bool isCatalogedPath(const VXQtPath& path, BRFoldersPaneModel* model);

@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QPointer>
+#include <QTimer>
 
 #include "brcontroller.h"
 #include "brfolderspane.h"
 #include "brfolderspanelog.h"
 #include "brplugin.h"
+#include "brpreviewgeneratorbridge.h"
 #include "sxsourcesmodel.h"
 #include "vx/core/VXLog.h"
 
@@ -44,6 +47,7 @@ VXResult BRUndoCmdRemoveCatalogFolder::runWithProgress() {
         mPane->refreshSources();
         if (!mRedoMode && mResult == kVXNoErr) mPane->selectPath(mPath, false);
     }
+    if (mRedoMode && mResult == kVXNoErr) cancelPreviewJobsSoon();
     return mResult;
 }
 
@@ -61,9 +65,24 @@ void BRUndoCmdRemoveCatalogFolder::run() {
             mPreviewPolicy = policy;
         }
         mResult = sources->uncatalogFolder(mPath);
-        // Pending preview jobs below the folder are the preview bridge's;
-        // it drops jobs of photos the catalog no longer roots on its own.
     } else {
         mResult = sources->catalogFolder(mPath, mPreviewPolicy) ? kVXNoErr : -1;
     }
+}
+
+void BRUndoCmdRemoveCatalogFolder::cancelPreviewJobsSoon() {
+    // The previews still waiting for photos below the folder, sub-folders
+    // included, are no longer wanted. Half a second later, so that jobs the
+    // views queue while the catalog's messages about the removal come in
+    // go too.
+    QPointer<BRController> controller(mController);
+    const VXQtPath folder = mPath;
+    QTimer::singleShot(kPreviewCancelDelayMs, controller.data(), [controller, folder] {
+        BRPreviewGeneratorBridge* bridge = controller ? controller->previewGeneratorBridge() : nullptr;
+        if (!bridge) return;
+        const VXResult err = bridge->cancelJobsUnderFolder(folder, true);
+        if (err != kVXNoErr && err != kVXErrCancelled)
+            VXLogWithParams(kVXLogError, "source/common/plugin/brundocmdremovecatalogfolder", err,
+                            "cancelling the preview jobs under %s", qPrintable(folder.toString()));
+    });
 }

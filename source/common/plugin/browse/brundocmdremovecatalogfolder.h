@@ -22,11 +22,15 @@ public:
     VXResult runWithProgress();
     VXResult result() const { return mResult; }
     int previewPolicy() const { return mPreviewPolicy; }
+    // After a removal, the wait before the folder's pending preview jobs
+    // are cancelled.
+    static constexpr int kPreviewCancelDelayMs = 500;
 
 protected:
     void run() override;
 
 private:
+    void cancelPreviewJobsSoon();
     bool mRedoMode = true;
     VXResult mResult = 0;
     BRFoldersPane* mPane;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -191,6 +193,64 @@ TEST(NimbrelService, BackendAnswersForTheServersAndRecordsRequests) {
     service->setBackend(nullptr);
     EXPECT_EQ(service->publishObject("folder-guid", 1), kVXErrNotSupported);
     EXPECT_EQ(fake.requests("publishObject").size(), 1);
+}
+
+// The panes' publishing operations: without servers sync is off, nothing
+// can be published, nothing is left out of an album and no request claims
+// success; with them each passes through (bad arguments refused first).
+TEST(NimbrelService, PanePublishingOperationsWithAndWithoutServers) {
+    scalora_test::FakeNimbrelScope cloud;
+    VXNimbrel* service = cloud.service();
+    ASSERT_NE(service, nullptr);
+    scalora_test::FakeNimbrel& fake = cloud.fake();
+    const VXExploreKey photo("photo", 0, 2), album("album", 0, 3);
+    bool leftOut = true;
+
+    service->setBackend(nullptr);
+    EXPECT_FALSE(service->isEnabled());
+    EXPECT_FALSE(service->canPublish());
+    EXPECT_EQ(service->filterPhotoPair(photo, album, &leftOut), kVXNoErr);
+    EXPECT_FALSE(leftOut);
+    EXPECT_EQ(service->nimbrelRefCount("photo"), 0);
+    struct Request {
+        const char* name;
+        std::function<VXResult()> call;
+    };
+    const Request requests[] = {
+        {"unpublishSync", [&] { return service->unpublishSync("folder", false); }},
+        {"changePolicy", [&] { return service->changePolicy("folder", 2); }},
+        {"removeClient", [&] { return service->removeClient("client-2", true); }},
+        {"incrementNimbrelRefCount", [&] { return service->incrementNimbrelRefCount("photo"); }},
+        {"decrementNimbrelRefCount", [&] { return service->decrementNimbrelRefCount("photo"); }},
+    };
+    for (const Request& r : requests)
+        EXPECT_EQ(r.call(), kVXErrNotSupported) << r.name;
+
+    service->setBackend(cloud.shared());
+    EXPECT_FALSE(service->isEnabled());
+    fake.setSyncEnabled(true);
+    fake.setCanPublish(true);
+    EXPECT_TRUE(service->isEnabled());
+    EXPECT_TRUE(service->canPublish());
+    for (const Request& r : requests)
+        EXPECT_EQ(r.call(), kVXNoErr) << r.name;
+    for (const Request& r : requests)
+        EXPECT_EQ(fake.requests(r.name).size(), 1) << r.name;
+    EXPECT_EQ(fake.requests("changePolicy")[0].policy, 2);
+    EXPECT_TRUE(fake.requests("removeClient")[0].flag1);
+    EXPECT_EQ(service->nimbrelRefCount("photo"), 0); // up and down again
+    EXPECT_EQ(service->incrementNimbrelRefCount("photo"), kVXNoErr);
+    EXPECT_EQ(service->nimbrelRefCount("photo"), 1);
+    fake.setLeftOut(photo, album, true);
+    EXPECT_EQ(service->filterPhotoPair(photo, album, &leftOut), kVXNoErr);
+    EXPECT_TRUE(leftOut);
+    fake.failNext("changePolicy", 1063);
+    EXPECT_EQ(service->changePolicy("folder", 1), 1063);
+    // Refused before the servers are asked.
+    EXPECT_EQ(service->changePolicy("folder", 3), kVXErrBadArgument);
+    EXPECT_EQ(service->removeClient(QString(), true), kVXErrBadArgument);
+    EXPECT_EQ(service->filterPhotoPair(photo, album, nullptr), kVXErrBadArgument);
+    EXPECT_EQ(fake.requests("changePolicy").size(), 2);
 }
 
 TEST(NimbrelJobs, QueuedJobsSurviveReopenAndNeedNoRunningService) {

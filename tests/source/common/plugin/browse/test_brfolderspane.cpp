@@ -23,6 +23,9 @@
 #include "brfolderspane.h"
 #include "brfolderspanemodel.h"
 #include "brfolderspanemodelnode.h"
+#include "brfolderspanemodelroots.h"
+#include "nimbrel_fake.h"
+#include "sxexportmgr.h"
 #include "brfolderspanetreeview.h"
 #include "brundocmdaddcatalogfolder.h"
 #include "brundocmdremovecatalogfolder.h"
@@ -343,6 +346,154 @@ TEST_F(FoldersPaneUi, ContextMenuEntriesAndStatesAsATable) {
     }
 }
 
+// The cloud-sync entries: absent while the service cannot publish (as on
+// this platform); with servers that can, "Publish to" on a cataloged folder,
+// and for a published one "Unpublish from" (asked first) and the sync
+// options with its policy checked; a policy change reaches the servers only
+// when it changes something and the servers can be reached.
+TEST_F(FoldersPaneUi, CloudSyncEntriesFollowTheServiceAndThePublishedState) {
+    mk("Cat/sub");
+    catalogIt("Cat");
+    makePane();
+    const QString cat = root + "/disk/Cat";
+    auto entry = [&](const QString& path, const QString& name) {
+        for (const QString& e : pane->menuEntries(path, "catalog"))
+            if (e.startsWith(name + "=")) return e.mid(name.size() + 1);
+        return QString("absent");
+    };
+    EXPECT_EQ(entry(cat, "Publish"), "absent"); // no servers
+    scalora_test::FakeNimbrelScope cloud(catalog);
+    EXPECT_EQ(entry(cat, "Publish"), "absent"); // servers, sync off
+    cloud.fake().setSyncEnabled(true);
+    EXPECT_EQ(entry(cat, "Publish"), "absent"); // cannot publish now
+    cloud.fake().setCanPublish(true);
+    EXPECT_EQ(entry(cat, "Publish"), "on");
+    ASSERT_TRUE(pane->expandPath(cat, "catalog", true));
+    EXPECT_EQ(entry(cat + "/sub", "Publish"), "on"); // inside a cataloged folder
+    EXPECT_EQ(entry(cat, "Unpublish"), "absent");
+
+    // Published with original files.
+    const QString guid = guidOf("Cat");
+    {
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(catalog->readCopy(guid, 0, &item), kVXNoErr);
+        ASSERT_NE(item, nullptr);
+        item->setNimbrelState(kVXExploreNimbrelPublished);
+        item->setNimbrelPolicy(2);
+        ASSERT_EQ(catalog->update(item, kVXExploreWriteCloud, QString()), kVXNoErr);
+        item->Release();
+    }
+    EXPECT_EQ(entry(cat, "Publish"), "absent");
+    EXPECT_EQ(entry(cat, "Unpublish"), "on");
+    EXPECT_EQ(entry(cat, "Sync Options"), "on");
+    QStringList checked;
+    {
+        QMenu* menu = pane->contextMenuFor(cat, "catalog");
+        ASSERT_NE(menu, nullptr);
+        for (QAction* a : menu->actions())
+            if (a->menu() && a->text() == "Sync Options")
+                for (QAction* option : a->menu()->actions())
+                    checked << option->text() + (option->isChecked() ? "*" : "");
+        delete menu;
+    }
+    EXPECT_EQ(checked, (QStringList{"Publish Sync Previews", "Publish Original Files*"}));
+
+    // The same policy again: nothing; another: the servers are asked; not
+    // reachable: the user is told.
+    pane->changeSyncPolicy(guid, 2);
+    EXPECT_TRUE(cloud.fake().requests("changePolicy").isEmpty());
+    pane->changeSyncPolicy(guid, 1);
+    ASSERT_EQ(cloud.fake().requests("changePolicy").size(), 1);
+    EXPECT_EQ(cloud.fake().requests("changePolicy")[0].globalID, guid);
+    EXPECT_EQ(cloud.fake().requests("changePolicy")[0].policy, 1);
+    BRFoldersPane::setNetworkReachableProbe([] { return false; });
+    asked.clear();
+    pane->changeSyncPolicy(guid, 1);
+    BRFoldersPane::setNetworkReachableProbe({});
+    EXPECT_EQ(cloud.fake().requests("changePolicy").size(), 1);
+    EXPECT_EQ(asked, QStringList{VXNimbrel::displayName()});
+
+    // Unpublishing asks first; No leaves it published.
+    answer = [](const TessolDialogRequest&) { return int(QMessageBox::No); };
+    asked.clear();
+    pane->contextMenuFor(cat, "catalog")->deleteLater();
+    pane->onUnpublishFromNimbrel();
+    EXPECT_EQ(asked, QStringList{"Unpublish Folder?"});
+    EXPECT_TRUE(cloud.fake().requests("unpublishSync").isEmpty());
+}
+
+// A folder's "Export..." opens the export dialog over the folder's photos;
+// a folder on a drive that is gone offers it disabled.
+TEST_F(FoldersPaneUi, AFoldersExportOpensTheExportDialogOverItsPhotos) {
+    mk("Shoot");
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg",
+                            root + "/disk/Shoot/cat.jpg"));
+    catalogIt("Shoot");
+    ASSERT_EQ(catalog->catalogFolderSync(folder("Shoot"), true), kVXNoErr);
+    makePane();
+    int opened = 0, photos = -1;
+    SXExportMgr::setExportDialog([&](SXExportContext& context, QWidget*, QStringList*) {
+        ++opened;
+        photos = context.photoCount;
+        return VXResult(kVXErrCancelled);
+    });
+    QMenu* menu = pane->contextMenuFor(root + "/disk/Shoot", "catalog");
+    ASSERT_NE(menu, nullptr);
+    QAction* exportAction = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == "Export...") exportAction = a;
+    ASSERT_NE(exportAction, nullptr);
+    EXPECT_TRUE(exportAction->isEnabled());
+    exportAction->trigger();
+    delete menu;
+    SXExportMgr::setExportDialog({});
+    EXPECT_EQ(opened, 1);
+    EXPECT_EQ(photos, 1);
+}
+
+// Removing a cloud-sync device: offered while the servers can publish and
+// be reached; two confirmations, then the row is disabled and the servers
+// forget the device; a Cancel or No at either step changes nothing.
+TEST_F(FoldersPaneUi, ACloudSyncDeviceIsRemovedAfterTwoConfirmations) {
+    makePane();
+    scalora_test::FakeNimbrelScope cloud(catalog);
+    cloud.fake().addClient("client-2", "Studio Mac");
+    BRFoldersPaneModelRootNimbrel device(nullptr, "client-2", "Studio Mac");
+    EXPECT_EQ(pane->deviceMenuEntries(&device), QStringList{"Remove Device=off"});
+    cloud.fake().setCanPublish(true);
+    EXPECT_EQ(pane->deviceMenuEntries(&device), QStringList{"Remove Device=on"});
+    BRFoldersPane::setNetworkReachableProbe([] { return false; });
+    EXPECT_EQ(pane->deviceMenuEntries(&device), QStringList{"Remove Device=off"});
+    BRFoldersPane::setNetworkReachableProbe({});
+
+    struct Row {
+        const char* name;
+        const char* first; // "Remove" or "Cancel"
+        int second;        // QMessageBox::Yes or No
+        bool removed;
+    } const rows[] = {
+        {"cancelled", "Cancel", QMessageBox::Yes, false},
+        {"not sure", "Remove", QMessageBox::No, false},
+        {"removed", "Remove", QMessageBox::Yes, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        asked.clear();
+        answer = [&](const TessolDialogRequest& r) {
+            if (!r.customButtons.isEmpty()) // the first box: Remove, or its Cancel
+                return QString(row.first) == "Remove" ? TessolDialogSeam::customButtonAnswer(0)
+                                                      : int(QMessageBox::Cancel);
+            return row.second;
+        };
+        pane->removeDevice(&device);
+        EXPECT_EQ(asked.size(), QString(row.first) == "Remove" ? 2 : 1);
+        EXPECT_TRUE(asked.value(0) == "Remove Studio Mac");
+        EXPECT_EQ(cloud.fake().requestIDs("removeClient"),
+                  row.removed ? QStringList{"client-2"} : QStringList{});
+        EXPECT_EQ(device.isEnabled(), !row.removed);
+    }
+}
+
 // Tree drops: copy or move, refused onto itself or below itself, sidecars
 // left out.
 TEST_F(FoldersPaneUi, TreeDropsPlannedAsCopyOrMoveAsATable) {
@@ -635,6 +786,121 @@ TEST_F(FoldersPaneUi, AMissingRootIsLocatedRemovedOrKept) {
             EXPECT_EQ(removed[0][0].value<VXQtPath>().toString(), root + "/disk/Card");
         }
     }
+}
+
+// A missing cataloged folder acted on in the pane goes through the pane's
+// locate routine: the dialog named for the root, a refused folder keeps the
+// row, a located one moves it (the catalog follows) and the row stays the
+// same node; a folder on a volume that is not mounted gets the connect box
+// only; nothing opens while the shared modal progress runs.
+TEST_F(FoldersPaneUi, AMissingRootActedOnInThePaneIsLocatedThroughItsDialog) {
+    mk("Shoots");
+    mk("Shoots moved");
+    mk("Other");
+    catalogIt("Shoots");
+    catalogIt("Other");
+    ASSERT_TRUE(QDir(root + "/disk/Shoots").removeRecursively());
+    makePane();
+    const QModelIndex index = model->catalogFolderIndex(folder("Shoots"));
+    auto* node = static_cast<BRFoldersPaneModelRootFolder*>(model->nodeFromIndex(index));
+    ASSERT_NE(node, nullptr);
+    QString dialogText;
+    QString button = "Cancel";
+    answer = [&](const TessolDialogRequest& r) {
+        if (r.kind != "dialog") return int(QMessageBox::Ok); // a refusal's or the connect box
+        dialogText = r.text;
+        return TessolDialogSeam::customButtonAnswer(r.customButtons.indexOf(button));
+    };
+    auto act = [&] {
+        asked.clear();
+        dialogText.clear();
+        EXPECT_FALSE(node->verifyPath(pane.get()));
+        settle(); // the root resolves from a timer, after the click
+    };
+
+    act(); // cancelled
+    EXPECT_TRUE(asked.contains("Locate Shoots")) << asked.join('|').toStdString();
+    EXPECT_TRUE(dialogText.contains("Shoots not found.")) << dialogText.toStdString();
+    EXPECT_EQ(node->path().toString(), folder("Shoots").toString());
+
+    button = "Locate";
+    chosenFolder = root + "/disk/Other"; // already cataloged: refused, and said so
+    act();
+    EXPECT_GE(asked.size(), 2);
+    EXPECT_EQ(node->path().toString(), folder("Shoots").toString());
+    EXPECT_TRUE(model->isCatalogFolderPath(folder("Shoots")));
+
+    chosenFolder = root + "/disk/Shoots moved";
+    act();
+    ASSERT_EQ(model->nodeFromIndex(model->catalogFolderIndex(folder("Shoots moved"))), node);
+    EXPECT_EQ(node->path().toString(), folder("Shoots moved").toString());
+    EXPECT_TRUE(model->isCatalogFolderPath(folder("Shoots moved")));
+    EXPECT_FALSE(model->isCatalogFolderPath(folder("Shoots")));
+    EXPECT_TRUE(node->verifyPath(pane.get()));
+
+    // The drive of a missing folder is not mounted: the connect box alone.
+    VXVolumeInfo card;
+    card.rootPath = root + "/Card";
+    card.name = "Card";
+    card.ready = false;
+    volumes.list << card;
+    node->setPath(VXQtPath(root + "/Card/DCIM", true));
+    node->setDisplayName("DCIM");
+    act();
+    EXPECT_EQ(asked, QStringList{"Connect Cataloged Folder DCIM"});
+    EXPECT_TRUE(dialogText.isEmpty());
+    // Nothing opens over the shared modal progress.
+    model->setProgressRunningProbe([] { return true; });
+    act();
+    EXPECT_TRUE(asked.isEmpty());
+    model->setProgressRunningProbe({});
+}
+
+// A cataloged folder gone from disk stays in its section, missing, when
+// another folder is cataloged and the folders around it are read again
+// (the catalog's look at their parent, the removal of the folder holding
+// it, its own removal seen by the watcher); the user locates or removes it.
+TEST_F(FoldersPaneUi, AMissingRootStaysWhenAnotherFolderIsCatalogedAndItsParentIsRead) {
+    mk("Trip/Shoots/Day 1");
+    mk("Card");
+    mk("Later");
+    catalogIt("Trip/Shoots");
+    catalogIt("Card");
+    ASSERT_TRUE(QDir(root + "/disk/Card").removeRecursively());
+    ASSERT_TRUE(QDir(root + "/disk/Trip").removeRecursively());
+    makePane();
+    pane->addCatalogSourceImpl({folder("Later")}, false, 3);
+    VXExploreSyncResult synced;
+    ASSERT_EQ(catalog->catalogFolderSync(VXQtPath(root + "/disk", true), true, &synced), kVXNoErr);
+    settle(50);
+    model->refreshSources();
+    for (const char* rel : {"Card", "Trip/Shoots", "Later"}) {
+        SCOPED_TRACE(rel);
+        EXPECT_TRUE(model->isCatalogFolderPath(folder(rel)));
+        EXPECT_TRUE(model->catalogFolderIndex(folder(rel)).isValid());
+    }
+    // A folder that held nothing cataloged still leaves the catalog.
+    mk("Plain");
+    VXExploreKey plain;
+    ASSERT_EQ(catalog->discoverFolder(folder("Plain"), &plain), kVXNoErr);
+    ASSERT_TRUE(QDir(root + "/disk/Plain").removeRecursively());
+    ASSERT_EQ(catalog->catalogFolderSync(VXQtPath(root + "/disk", true), false, &synced), kVXNoErr);
+    VXExploreKey again;
+    EXPECT_NE(catalog->keyFromPath(folder("Plain"), &again), kVXNoErr);
+    // Removed by the user: it goes.
+    auto* card = model->nodeFromIndex(model->catalogFolderIndex(folder("Card")));
+    ASSERT_NE(card, nullptr);
+    // (The row chosen next may be the other missing one: that is kept.)
+    answer = [](const TessolDialogRequest& r) {
+        if (r.kind != "dialog") return int(QMessageBox::Ok);
+        return TessolDialogSeam::customButtonAnswer(
+            r.customButtons.indexOf(r.title == "Locate Card" ? "Delete" : "Cancel"));
+    };
+    EXPECT_FALSE(static_cast<BRFoldersPaneModelRootFolder*>(card)->verifyPath(pane.get()));
+    settle();
+    model->refreshSources();
+    EXPECT_FALSE(model->catalogFolderIndex(folder("Card")).isValid());
+    EXPECT_TRUE(model->catalogFolderIndex(folder("Trip/Shoots")).isValid());
 }
 
 // The cloud box reports located only through Locate; Hide stores the name

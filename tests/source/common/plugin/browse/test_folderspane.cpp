@@ -136,7 +136,18 @@ protected:
         model->refreshSources();
         return model.get();
     }
+    // A folder's rows, as the user sees them once they opened it (the model
+    // follows an opened folder; a folder nobody opened reads nothing).
+    void open(const QModelIndex& parent) {
+        const VXQtPath path = parent.isValid() ? model->filePath(parent) : VXQtPath();
+        if (!path.isEmpty()) model->addPathToFileWatcher(path);
+    }
+    int openedRows(const QModelIndex& parent = QModelIndex()) {
+        open(parent);
+        return model->rowCount(parent);
+    }
     QStringList childNames(const QModelIndex& parent) {
+        open(parent);
         QStringList names;
         const int n = model->rowCount(parent);
         for (int i = 0; i < n; ++i)
@@ -145,6 +156,7 @@ protected:
     }
     QStringList topNames() { return childNames(QModelIndex()); }
     QModelIndex childNamed(const QModelIndex& parent, const QString& name) {
+        open(parent);
         const int n = model->rowCount(parent);
         for (int i = 0; i < n; ++i)
             if (model->index(i, 0, parent).data().toString() == name) return model->index(i, 0, parent);
@@ -178,10 +190,10 @@ TEST_F(FoldersPane, SectionsComeInOrderWithTheirRootsAndHeadersComeOnce) {
     EXPECT_EQ(topNames(), (QStringList{"Cataloged Folders", "Photos", "Favorites", "Trips", "Local Drives",
                                        "CARD", "System", "Cloud Storage"}));
     model->refreshSources(); // a second refresh adds no header and keeps the roots
-    EXPECT_EQ(model->rowCount(), 8);
+    EXPECT_EQ(openedRows(), 8);
     // Types in the low four bits of the user role.
     QList<int> types;
-    for (int i = 0; i < model->rowCount(); ++i)
+    for (int i = 0; i < openedRows(); ++i)
         types << BRFoldersPaneModelNode::typeFromFlags(model->index(i, 0).data(Qt::UserRole).toUInt());
     EXPECT_EQ(types, (QList<int>{2, 3, 2, 5, 2, 6, 6, 2}));
     // Natural order: digits by value, case ignored for ordering only.
@@ -196,7 +208,7 @@ TEST_F(FoldersPane, RolesFlagsAndDragDataFollowTheNodeKind) {
     makeModel();
     const QModelIndex header = model->index(0, 0);
     const QModelIndex catalogRoot = model->index(1, 0);
-    ASSERT_EQ(model->rowCount(catalogRoot), 1);
+    ASSERT_EQ(openedRows(catalogRoot), 1);
     const QModelIndex child = model->index(0, 0, catalogRoot);
     struct Row {
         QModelIndex index;
@@ -225,7 +237,7 @@ TEST_F(FoldersPane, RolesFlagsAndDragDataFollowTheNodeKind) {
     EXPECT_EQ(catalogRoot.data(Qt::UserRole).toUInt(), 3u | 0x10u);
     EXPECT_EQ(model->columnCount(child), 1);
     EXPECT_FALSE(model->index(0, 1, catalogRoot).isValid());
-    EXPECT_FALSE(model->index(model->rowCount(catalogRoot), 0, catalogRoot).isValid());
+    EXPECT_FALSE(model->index(openedRows(catalogRoot), 0, catalogRoot).isValid());
     // Drag data: the first folder's address and its catalog key only.
     std::unique_ptr<QMimeData> drag(model->mimeData({child, catalogRoot}));
     ASSERT_EQ(drag->urls().size(), 1);
@@ -248,8 +260,8 @@ TEST_F(FoldersPane, PublishingPassesDownAndTheActivityBadgeCycles) {
     exploreAll("Photos");
     makeModel();
     const QModelIndex photos = model->catalogFolderIndex(folder("Photos"));
-    const QModelIndex a = model->index(0, 0, photos);
-    const QModelIndex b = model->index(0, 0, a);
+    const QModelIndex a = childNamed(photos, "a");
+    const QModelIndex b = childNamed(a, "b");
     ASSERT_TRUE(b.isValid());
     QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
     model->setPublished(photos, true);
@@ -289,13 +301,13 @@ TEST_F(FoldersPane, PathLookupsMatchWholeComponentsAndExactCase) {
     makeModel();
     const QModelIndex a = model->catalogFolderIndex(folder("a"));
     ASSERT_TRUE(a.isValid());
-    model->rowCount(a);
+    openedRows(a);
     // "/x/ab/c" is not inside "/x/a" although its text starts with it.
     EXPECT_EQ(model->nodeFromFullPath(folder("ab/c"), a), nullptr);
-    model->rowCount(model->catalogFolderIndex(folder("ab")));
+    openedRows(model->catalogFolderIndex(folder("ab")));
     EXPECT_EQ(model->indexesForPath(folder("ab/c")).size(), 1);
     // Two folders that differ only in case are two rows.
-    EXPECT_EQ(model->rowCount(a), 2);
+    EXPECT_EQ(openedRows(a), 2);
     BRFoldersPaneModelNode* b = model->nodeFromFullPath(folder("a/b"), a);
     BRFoldersPaneModelNode* B = model->nodeFromFullPath(folder("a/B"), a);
     ASSERT_TRUE(b && B);
@@ -319,7 +331,7 @@ TEST_F(FoldersPane, ScanResultsWaitForTheTickAndForTheModalProgress) {
     model->setProgressRunningProbe([&] { return progressRunning; });
     model->activate();
     const QModelIndex photos = model->catalogFolderIndex(folder("Photos"));
-    EXPECT_EQ(model->rowCount(photos), 1);
+    EXPECT_EQ(openedRows(photos), 1);
     mk("Photos/b");
     mk("Photos/c");
     QSignalSpy rows(model.get(), &BRFoldersPaneModel::rowCountChangedSignal);
@@ -332,7 +344,7 @@ TEST_F(FoldersPane, ScanResultsWaitForTheTickAndForTheModalProgress) {
     ASSERT_TRUE(model->resultsTimer()->isActive());
     ASSERT_TRUE(model->scanThread()->isIdle());
     model->onProcessResultsTimer(); // held while the progress runs
-    EXPECT_EQ(model->rowCount(photos), 1);
+    EXPECT_EQ(openedRows(photos), 1);
     EXPECT_EQ(rows.count(), 0);
     const int waiting = model->scanThread()->pendingResults();
     EXPECT_GE(waiting, 1);
@@ -407,11 +419,11 @@ TEST_F(FoldersPane, CatalogRemovalsTakeTheNodeOutOfEverySection) {
     const QModelIndex catRoot = model->catalogFolderIndex(folder("Photos"));
     const QModelIndex favRoot = model->topLevelIndexesOfType(5).value(0);
     ASSERT_TRUE(favRoot.isValid());
-    EXPECT_EQ(model->rowCount(catRoot), 2);
-    EXPECT_EQ(model->rowCount(favRoot), 2);
+    EXPECT_EQ(openedRows(catRoot), 2);
+    EXPECT_EQ(openedRows(favRoot), 2);
     const QString gone = guidOf("Photos/gone");
     const QPersistentModelIndex goneIndex = childNamed(catRoot, "gone");
-    model->rowCount(goneIndex); // the sub-tree is loaded too
+    openedRows(goneIndex); // the sub-tree is loaded too
     EXPECT_EQ(model->indexesForKey(gone).size(), 2);
     VXExploreServiceChange removed;
     removed.type = kVXExploreChangeRemoved;
@@ -436,7 +448,7 @@ TEST_F(FoldersPane, RenamingAFolderMovesItsSubTreeResortsAndRewatches) {
     const QModelIndex a = model->catalogFolderIndex(folder("A"));
     EXPECT_EQ(childNames(a), (QStringList{"B", "D"}));
     const QPersistentModelIndex b = childNamed(a, "B");
-    model->rowCount(b);
+    openedRows(b);
     ASSERT_TRUE(model->nodeSelected(b)); // watched, as a folder the user opened
     ASSERT_TRUE(model->isWatched(folder("A/B")));
     ASSERT_TRUE(QDir().rename(root + "/A/B", root + "/A/E"));
@@ -463,7 +475,7 @@ TEST_F(FoldersPane, RemovedRowsHaveNoParentAndAReusedAddressIsLiveAgain) {
     ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("A"), 0));
     makeModel();
     const QModelIndex a = model->catalogFolderIndex(folder("A"));
-    ASSERT_EQ(model->rowCount(a), 1);
+    ASSERT_EQ(openedRows(a), 1);
     BRFoldersPaneModelNode* x = model->nodeFromIndex(model->index(0, 0, a));
     const QModelIndex stale = model->index(0, 0, a);
     model->nodeFromIndex(a)->removeChildAtIndex(0);
@@ -487,11 +499,11 @@ TEST_F(FoldersPane, RemovedRowsHaveNoParentAndAReusedAddressIsLiveAgain) {
     EXPECT_FALSE(inserted);
     delete two;
     // Rows of a node that is not in the tree are announced to nobody.
-    const int topRows = model->rowCount();
+    const int topRows = openedRows();
     auto* detached = new BRFoldersPaneModelLocalNode(parent, "detached");
     detached->adoptChild(new BRFoldersPaneModelLocalNode(detached, "inside"));
     EXPECT_EQ(detached->childCount(), 1);
-    EXPECT_EQ(model->rowCount(), topRows);
+    EXPECT_EQ(openedRows(), topRows);
     delete detached;
 }
 
@@ -629,7 +641,7 @@ TEST_F(FoldersPane, AMissingCloudFolderIsLocatedThroughTheDialogAndStored) {
     ASSERT_TRUE(drive.isValid());
     EXPECT_EQ(drive.data(Qt::ToolTipRole).toString(), "Click to locate your Google Drive folder.");
     EXPECT_FALSE(model->isAccessible(drive));
-    EXPECT_EQ(model->rowCount(drive), 0);
+    EXPECT_EQ(openedRows(drive), 0);
     const QString located = mk("MyDrive");
     mk("MyDrive/shared");
     QString asked;
@@ -857,8 +869,45 @@ TEST_F(FoldersPane, AFolderMayBeCatalogedOnceAndOnlyWhenItIsAFolder) {
     EXPECT_TRUE(BRFoldersPaneUtils::isValidFavoritePath(&parent, folder("Lib"), model.get(), true, true));
     EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(&parent, VXQtPath(root + "/file.jpg"), model.get(),
                                                          false, false));
-    TessolDialogSeam::setResponder({});
     EXPECT_EQ(titles, (QStringList{"Cannot Index Folder", "Cannot add new Cataloged Folder"}));
+
+    // Without a parent window the same answers, and the user is still told
+    // why; with messages off, or without a tree to check against, the log
+    // says why.
+    titles.clear();
+    QStringList lines;
+    VXLogSetSink(
+        [](std::string_view entry, void* context) {
+            static_cast<QStringList*>(context)->append(QString::fromUtf8(entry.data(), int(entry.size())));
+        },
+        &lines);
+    mk("Fresh");
+    EXPECT_TRUE(BRFoldersPaneUtils::isValidFavoritePath(nullptr, folder("Fresh"), model.get(), false, true));
+    EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(nullptr, VXQtPath(root + "/file.jpg"), model.get(),
+                                                         false, true));
+    EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(nullptr, folder("Lib"), model.get(), false, true));
+    EXPECT_EQ(titles, (QStringList{"Cannot Index Folder", "Cannot add new Cataloged Folder"}));
+    titles.clear();
+    struct Quiet {
+        VXQtPath path;
+        bool withModel;
+        const char* logged;
+    } const quiet[] = {
+        {VXQtPath(root + "/file.jpg"), true, "(1016)"},
+        {folder("Lib"), true, "a cataloged folder already"},
+        {VXQtPath(), true, "(1005)"},
+        {folder("Fresh"), false, "(1026)"},
+    };
+    for (const Quiet& q : quiet) {
+        lines.clear();
+        EXPECT_FALSE(BRFoldersPaneUtils::isValidFavoritePath(
+            nullptr, q.path, q.withModel ? model.get() : nullptr, false, false))
+            << q.logged;
+        EXPECT_TRUE(lines.join('\n').contains(QLatin1String(q.logged))) << lines.join('\n').toStdString();
+    }
+    VXLogSetSink(nullptr, nullptr);
+    TessolDialogSeam::setResponder({});
+    EXPECT_TRUE(titles.isEmpty());
 }
 
 TEST_F(FoldersPane, CardsWithADcimFolderAreImportSourcesWhileMounted) {
@@ -964,6 +1013,65 @@ TEST_F(FoldersPane, ImportSessionsListenersAndTheAlreadyImportedRecord) {
 }
 
 // --- Views ------------------------------------------------------------------
+
+// Opening a drive in the tree reads that drive's folders only: the rows it
+// shows keep their expand arrow without being read themselves, so the
+// catalog never looks inside folders the user did not open.
+TEST_F(FoldersPane, OpeningADriveReadsOnlyItsOwnFolders) {
+    mk("Vol/A/B/C");
+    mk("Vol/D/E");
+    VXVolumeInfo drive;
+    drive.rootPath = root + "/Vol";
+    drive.name = "Vol";
+    volumes.addVolume(drive);
+    // No model tester here: it counts every row, which the view does not.
+    model = std::make_unique<BRFoldersPaneModel>();
+    model->refreshSources();
+    model->activate();
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* view = new BRFoldersPaneTreeView(&window);
+    layout->addWidget(view);
+    view->setHeaderHidden(true);
+    view->setModel(model.get());
+    window.resize(320, 480);
+    window.show();
+    QModelIndex vol;
+    for (const QModelIndex& i : model->topLevelIndexesOfType(6))
+        if (model->filePath(i).toString() == root + "/Vol") vol = i;
+    ASSERT_TRUE(vol.isValid());
+    settle(50);
+    VXExploreKey key;
+    EXPECT_NE(catalog->keyFromPath(VXQtPath(root + "/Vol/A", true), &key), kVXNoErr); // nothing read yet
+    view->expand(vol);
+    model->onNodeExpanded(vol);
+    QElapsedTimer t;
+    t.start();
+    while (childNames(vol) != QStringList{"A", "D"} && t.elapsed() < 10000)
+        settle(20);
+    ASSERT_EQ(childNames(vol), (QStringList{"A", "D"}));
+    settle(1500); // a scan tick more: whatever was asked for has been read
+    for (const char* rel : {"Vol/A/B", "Vol/D/E"}) {
+        SCOPED_TRACE(rel);
+        EXPECT_NE(catalog->keyFromPath(VXQtPath(root + "/" + rel, true), &key), kVXNoErr);
+    }
+    const QModelIndex a = childNamed(vol, "A");
+    EXPECT_TRUE(model->hasChildren(a)); // the arrow, unread
+    // Counted by the view (it counts the rows under every visible row while
+    // some rows are hidden), a folder nobody opened still reads nothing.
+    EXPECT_EQ(model->rowCount(a), 0);
+    settle(50);
+    EXPECT_NE(catalog->keyFromPath(VXQtPath(root + "/Vol/A/B", true), &key), kVXNoErr);
+    EXPECT_TRUE(model->nodeFromIndex(a)->firstScanPending());
+    // Opened, it reads its own folders.
+    view->expand(a);
+    model->onNodeExpanded(a);
+    t.restart();
+    while (childNames(a) != QStringList{"B"} && t.elapsed() < 10000)
+        settle(20);
+    EXPECT_EQ(childNames(a), QStringList{"B"});
+    model->deactivate();
+}
 
 TEST_F(FoldersPane, TheTreeShowsTheRealCatalogInAWindow) {
     for (const char* rel : {"Photos/2023/Summer", "Photos/2023/Winter", "Photos/2024", "Photos/archive 10",

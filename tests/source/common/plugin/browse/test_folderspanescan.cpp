@@ -121,6 +121,13 @@ protected:
         model->refreshSources();
         return model.get();
     }
+    // The rows of a folder the user opened (a folder nobody opened reads
+    // nothing).
+    int openedRows(const QModelIndex& parent = QModelIndex()) {
+        if (parent.isValid() && !model->filePath(parent).isEmpty())
+            model->addPathToFileWatcher(model->filePath(parent));
+        return model->rowCount(parent);
+    }
 
     QTemporaryDir tmp;
     QString root;
@@ -423,10 +430,11 @@ TEST_F(FoldersScan, AMissingCatalogedFolderIsMarkedThenConnectedLocatedOrRemoved
     root->resolvePath(&parent);
     EXPECT_EQ(root->path().toString(), folder("Shoots").toString());
 
-    // Each answer of the locate dialog.
+    // Each answer of the locate routine (the pane's; its dialog and checks
+    // are the pane's tests).
     QString title;
     BRFoldersPaneModel::LocateAnswer answer;
-    model->setLocateDialog([&](QWidget*, const VXQtPath&, const QString& t, const QString&, bool favourite) {
+    model->setLocateRoutine([&](QWidget*, const VXQtPath&, const QString& t, const QString&, bool favourite) {
         title = t;
         EXPECT_FALSE(favourite);
         return answer;
@@ -440,16 +448,20 @@ TEST_F(FoldersScan, AMissingCatalogedFolderIsMarkedThenConnectedLocatedOrRemoved
     root->resolvePath(&parent);
     ASSERT_EQ(deleted.count(), 1);
     EXPECT_EQ(deleted.first().first().value<VXQtPath>().toString(), folder("Shoots").toString());
-    // A file is refused (the user is told); a folder is taken.
-    QFile(this->root + "/note.txt").open(QIODevice::WriteOnly);
-    answer.choice = BRFoldersPaneModel::LocateAnswer::kLocated;
-    answer.folder = VXQtPath(this->root + "/note.txt");
+    // A located folder the routine refused keeps the root; one it took
+    // moves the root before the pane is told.
+    answer.choice = BRFoldersPaneModel::LocateAnswer::kRefused;
+    answer.folder = folder("Elsewhere/Shoots");
     root->resolvePath(&parent);
     EXPECT_EQ(renamed.count(), 0);
     EXPECT_EQ(root->path().toString(), folder("Shoots").toString());
-    answer.folder = folder("Elsewhere/Shoots");
+    answer.choice = BRFoldersPaneModel::LocateAnswer::kLocated;
+    QString pathWhenTold;
+    QObject::connect(model.get(), &BRFoldersPaneModel::renameCatalogSignal, model.get(),
+                     [&] { pathWhenTold = root->path().toString(); });
     root->resolvePath(&parent);
     ASSERT_EQ(renamed.count(), 1);
+    EXPECT_EQ(pathWhenTold, folder("Elsewhere/Shoots").toString());
     EXPECT_EQ(root->path().toString(), folder("Elsewhere/Shoots").toString());
     EXPECT_EQ(root->name(), BRFoldersPaneModelRootCatalog::lookupName(folder("Elsewhere/Shoots")));
     EXPECT_FALSE(model->isMissingCatalogPath(folder("Shoots")));
@@ -591,9 +603,9 @@ TEST_F(FoldersScan, PublishedFoldersShowTheirMarkAndAPausedSyncItsOwn) {
     ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Pub"), 0));
     makeModel();
     const QModelIndex pub = model->catalogFolderIndex(folder("Pub"));
-    ASSERT_EQ(model->rowCount(pub), 2);
+    ASSERT_EQ(openedRows(pub), 2);
     auto badgeOf = [&](const QString& name) {
-        for (int i = 0; i < model->rowCount(pub); ++i) {
+        for (int i = 0; i < openedRows(pub); ++i) {
             const QModelIndex c = model->index(i, 0, pub);
             if (c.data().toString() == name) return c.data(BRFoldersPaneModel::kRoleBadge).toInt();
         }

@@ -617,7 +617,8 @@ private:
     bool isReadOnly() const;
     VXResult injectedFault(const char* operation, const QString& guid);
     // Something went from disk: a gone record for it, then it leaves the
-    // catalog (with what it holds).
+    // catalog (with what it holds). A cataloged folder, or a folder that
+    // holds one, stays (shown as missing until located or removed).
     VXResult removeGone(const VXExploreKey& key, const QString& context);
     friend class VXExploreCatalogWatch;
     friend class ScanProgressScope;

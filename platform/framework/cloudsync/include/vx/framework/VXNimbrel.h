@@ -124,6 +124,52 @@ public:
         (void)globalID;
         return false;
     }
+
+    // --- Publishing from the folders and albums panes (answers of servers
+    // that sync nothing unless overridden)
+    // Whether sync is switched on for this account and publishing possible
+    // now.
+    virtual bool isSyncEnabled() { return false; }
+    virtual bool canPublish() { return false; }
+    // Takes an item back and waits until it is (the flag as the callers
+    // pass it); sets what a published item syncs (1 editable previews, 2
+    // original files); removes a syncing device (the flag as passed).
+    virtual VXResult unpublishSync(const QString& globalID, bool flag) {
+        (void)globalID;
+        (void)flag;
+        return kVXErrNotSupported;
+    }
+    virtual VXResult changePolicy(const QString& globalID, int32_t policy) {
+        (void)globalID;
+        (void)policy;
+        return kVXErrNotSupported;
+    }
+    virtual VXResult removeClient(const QString& clientGuid, bool flag) {
+        (void)clientGuid;
+        (void)flag;
+        return kVXErrNotSupported;
+    }
+    // Whether a photo is left out of a published album (the other half of a
+    // pair that is not synced).
+    virtual VXResult filterPhotoPair(const VXExploreKey& photo, const VXExploreKey& album, bool* leftOut) {
+        (void)photo;
+        (void)album;
+        if (leftOut) *leftOut = false;
+        return kVXNoErr;
+    }
+    // How many published albums hold an item, and the count's steps.
+    virtual int32_t nimbrelRefCount(const QString& globalID) {
+        (void)globalID;
+        return 0;
+    }
+    virtual VXResult incrementNimbrelRefCount(const QString& globalID) {
+        (void)globalID;
+        return kVXErrNotSupported;
+    }
+    virtual VXResult decrementNimbrelRefCount(const QString& globalID) {
+        (void)globalID;
+        return kVXErrNotSupported;
+    }
 };
 
 // Told when the service's status changes; called on the thread that made
@@ -222,6 +268,21 @@ public:
     // folder's sync is paused.
     VXResult syncedTopLevelKeys(QStringList* keys) const;
     bool isSyncPaused(const QString& globalID) const;
+
+    // ---- Publishing from the folders and albums panes (any thread).
+    // Without the servers: not enabled, nothing can be published, nothing
+    // is left out and no album holds an item; the requests answer 1025,
+    // logged once per kind.
+    // Sync switched on (the panes' sync entries are enabled only then).
+    bool isEnabled() const;
+    bool canPublish() const;
+    VXResult unpublishSync(const QString& globalID, bool flag);
+    VXResult changePolicy(const QString& globalID, int32_t policy);
+    VXResult removeClient(const QString& clientGuid, bool flag);
+    VXResult filterPhotoPair(const VXExploreKey& photo, const VXExploreKey& album, bool* leftOut) const;
+    int32_t nimbrelRefCount(const QString& globalID) const;
+    VXResult incrementNimbrelRefCount(const QString& globalID);
+    VXResult decrementNimbrelRefCount(const QString& globalID);
 
     // Pauses or resumes the service's writing to its folders and its uploads
     // (the backup pauses both while it copies them).
