@@ -341,6 +341,18 @@ QImage VXWidgetsLoadImage(const QString& path) {
     return TessolIcons::loadImage(path, 24, ratio);
 }
 
+QPixmap VXWidgetsTintedPixmap(const QImage& image, const QColor& color) {
+    if (image.isNull()) return QPixmap();
+    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&out);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(out.rect(), color);
+    p.end();
+    QPixmap pixmap = QPixmap::fromImage(out);
+    pixmap.setDevicePixelRatio(image.devicePixelRatio());
+    return pixmap;
+}
+
 QIcon VXWidgetsLoadIcon(const QString& offPath, const QString& onPath) {
     QIcon icon;
     auto add = [&icon](const QString& path, QIcon::State state) {

@@ -13,31 +13,14 @@
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/VXTheme.h"
 
-namespace {
-
-// The image drawn in one colour, keeping its alpha (the badges are
-// single-colour glyphs).
-QPixmap tinted(const QImage& image, const QColor& color) {
-    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(out.rect(), color);
-    p.end();
-    QPixmap pixmap = QPixmap::fromImage(out);
-    pixmap.setDevicePixelRatio(image.devicePixelRatio());
-    return pixmap;
-}
-
-} // namespace
-
 SXStyledItemDelegate::SXStyledItemDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
 void SXStyledItemDelegate::addIcons(const IconEntry* table) {
     for (const IconEntry* entry = table; entry && entry->path; ++entry) {
         const QImage image = VXWidgetsLoadImage(QString::fromUtf8(entry->path));
         if (image.isNull()) continue; // a missing icon draws no badge
-        mIcons.insert(entry->id, tinted(image, VXThemeColors::text()));
-        mIcons.insert(entry->id + kAccentIdOffset, tinted(image, VXThemeColors::accent()));
+        mIcons.insert(entry->id, VXWidgetsTintedPixmap(image, VXThemeColors::text()));
+        mIcons.insert(entry->id + kAccentIdOffset, VXWidgetsTintedPixmap(image, VXThemeColors::accent()));
     }
 }
 

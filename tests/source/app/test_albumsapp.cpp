@@ -7,6 +7,7 @@
 // SCALORA_SHOT_DIR set and SCALORA_TEST_APP_PLATFORM=xcb (an X server run)
 // pictures of the nested albums and of the name dialog.
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,25 +19,11 @@
 namespace {
 
 using apptest::ask;
+using apptest::copyPhotos;
+using apptest::folderUnderTmp;
 using apptest::quit;
+using apptest::quoted;
 using apptest::waitFor;
-
-QString quoted(const QString& text) {
-    return "'" + QString(text).replace("\\", "\\\\").replace("'", "\\'") + "'";
-}
-
-QString folderUnderTmp(const QString& name) {
-    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
-    QDir(root.filePath(name)).removeRecursively();
-    EXPECT_TRUE(root.mkpath(name));
-    return QDir::cleanPath(root.filePath(name));
-}
-
-void copyPhotos(const QString& folder, int count) {
-    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
-    for (int i = 0; i < count; ++i)
-        ASSERT_TRUE(QFile::copy(source, folder + QStringLiteral("/photo %1.jpg").arg(i, 3, 10, QChar('0'))));
-}
 
 std::string rows() {
     return ask("BRAlbumsPane.albumRows().join('|')").toStdString();

@@ -4,6 +4,7 @@
 // the folder is back nothing is listed.
 
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,8 @@ namespace {
 
 using apptest::ask;
 using apptest::quit;
+using apptest::quoted;
 using apptest::waitFor;
-
-QString quoted(const QString& path) {
-    return "'" + QString(path).replace("\\", "\\\\").replace("'", "\\'") + "'";
-}
 
 } // namespace
 

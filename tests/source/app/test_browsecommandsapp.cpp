@@ -7,6 +7,7 @@
 // the first runs. Each test starts its own application over its own folders.
 
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +23,8 @@ namespace {
 
 using apptest::ask;
 using apptest::quit;
+using apptest::quoted;
 using apptest::waitFor;
-
-QString quoted(const QString& path) {
-    return "'" + QString(path).replace("\\", "\\\\").replace("'", "\\'") + "'";
-}
 
 QString list(const QStringList& paths) {
     QStringList items;

@@ -5,6 +5,7 @@
 // SCALORA_SHOT_DIR set (an X server run) a screenshot of the menu over the
 // grid.
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,8 @@ namespace {
 
 using apptest::ask;
 using apptest::quit;
+using apptest::quoted;
 using apptest::waitFor;
-
-QString quoted(const QString& path) {
-    return "'" + QString(path).replace("\\", "\\\\").replace("'", "\\'") + "'";
-}
 
 // "<name> <enabled>" of an entry in the menu's description; empty when absent.
 QString entryState(const QString& entries, const QString& name) {

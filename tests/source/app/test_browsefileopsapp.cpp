@@ -2,6 +2,7 @@
 // route: a photo renamed through the rename dialog and the rename undone
 // from browse, on disk and in the grid.
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +14,8 @@ namespace {
 
 using apptest::ask;
 using apptest::quit;
+using apptest::quoted;
 using apptest::waitFor;
-
-QString quoted(const QString& path) {
-    return "'" + QString(path).replace("\\", "\\\\").replace("'", "\\'") + "'";
-}
 
 } // namespace
 

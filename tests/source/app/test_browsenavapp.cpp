@@ -5,6 +5,7 @@
 // view; the folder in the grid under the options bar with the filter pane
 // open, as a picture when asked for one.
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@ namespace {
 
 using apptest::ask;
 using apptest::quit;
+using apptest::quoted;
 using apptest::waitFor;
 
 const QString kResizeModule = QStringLiteral("com.tessolsoftware.kmf.growixplugin");
@@ -49,10 +51,6 @@ void writePhoto(const QString& path) {
 }
 
 // A script string literal of a path.
-QString quoted(const QString& path) {
-    return "'" + QString(path).replace("\\", "\\\\").replace("'", "\\'") + "'";
-}
-
 QString quotedList(const QStringList& paths) {
     QStringList items;
     for (const QString& path : paths)

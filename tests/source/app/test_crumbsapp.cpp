@@ -6,6 +6,7 @@
 // reopening its folder; clearing to the placeholder, whose press does nothing. With SCALORA_SHOTS_DIR (and an
 // X server) a picture of the left column with its panes.
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,26 +18,11 @@
 namespace {
 
 using apptest::ask;
+using apptest::copyPhotos;
+using apptest::folderUnderTmp;
 using apptest::quit;
+using apptest::quoted;
 using apptest::waitFor;
-
-QString quoted(const QString& path) {
-    return "'" + QString(path).replace("\\", "\\\\").replace("'", "\\'") + "'";
-}
-
-QString folderUnderTmp(const QString& name) {
-    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
-    QDir(root.filePath(name)).removeRecursively();
-    EXPECT_TRUE(root.mkpath(name));
-    return QDir::cleanPath(root.filePath(name));
-}
-
-void copyPhotos(const QString& folder, int count) {
-    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
-    for (int i = 0; i < count; ++i)
-        ASSERT_TRUE(QFile::copy(source, folder + QStringLiteral("/photo %1.jpg").arg(i, 3, 10, QChar('0'))))
-            << source.toStdString();
-}
 
 // An external editor the application finds among the desktop's programs:
 // a script named like GIMP that writes the files it was given to a record.

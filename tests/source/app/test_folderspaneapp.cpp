@@ -7,6 +7,7 @@
 // server run) a picture of the pane with its headers, a folder being
 // cataloged, the missing root and the marker of the folder shown.
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,26 +19,11 @@
 namespace {
 
 using apptest::ask;
+using apptest::copyPhotos;
+using apptest::folderUnderTmp;
 using apptest::quit;
+using apptest::quoted;
 using apptest::waitFor;
-
-QString quoted(const QString& path) {
-    return "'" + QString(path).replace("\\", "\\\\").replace("'", "\\'") + "'";
-}
-
-QString folderUnderTmp(const QString& name) {
-    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
-    QDir(root.filePath(name)).removeRecursively();
-    EXPECT_TRUE(root.mkpath(name));
-    return QDir::cleanPath(root.filePath(name));
-}
-
-void copyPhotos(const QString& folder, int count) {
-    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
-    for (int i = 0; i < count; ++i)
-        ASSERT_TRUE(QFile::copy(source, folder + QStringLiteral("/photo %1.jpg").arg(i, 3, 10, QChar('0'))))
-            << source.toStdString();
-}
 
 } // namespace
 

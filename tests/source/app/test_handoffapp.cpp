@@ -3,6 +3,7 @@
 // one selected photo, and Edit Single Photo opening a file whose name
 // starts with "-" and holds quotes in the resize module.
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,7 @@ namespace {
 
 using apptest::ask;
 using apptest::quit;
+using apptest::quoted;
 using apptest::waitFor;
 
 QString makeFolder(const QString& name) {
@@ -37,10 +39,6 @@ void writePhoto(const QString& path) {
 }
 
 // A script string literal of a path.
-QString quoted(const QString& path) {
-    return "'" + QString(path).replace("\\", "\\\\").replace("'", "\\'") + "'";
-}
-
 std::string fileXmp(const QString& path) {
     VXMetaDataOwner md;
     if (VXMetaDataCreateFromFile(QFile::encodeName(path).toStdString(), md.out()) || !md) return {};

@@ -9,6 +9,7 @@
 // reported. Each test starts its own application over folders of its own.
 
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +28,8 @@ namespace {
 
 using apptest::ask;
 using apptest::quit;
+using apptest::quoted;
 using apptest::waitFor;
-
-QString quoted(const QString& text) {
-    return "'" + QString(text).replace("\\", "\\\\").replace("'", "\\'") + "'";
-}
 
 QString list(const QStringList& paths) {
     QStringList items;

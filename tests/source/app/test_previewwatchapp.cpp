@@ -5,6 +5,7 @@
 // handed to the discovery get their first photo as their preview photo.
 
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -18,19 +19,10 @@
 namespace {
 
 using apptest::ask;
+using apptest::folderUnderTmp;
 using apptest::quit;
+using apptest::quoted;
 using apptest::waitFor;
-
-QString quoted(const QString& path) {
-    return "'" + QString(path).replace("\\", "\\\\").replace("'", "\\'") + "'";
-}
-
-QString folderUnderTmp(const QString& name) {
-    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
-    QDir(root.filePath(name)).removeRecursively();
-    EXPECT_TRUE(root.mkpath(name));
-    return QDir::cleanPath(root.filePath(name));
-}
 
 void copyPhoto(const QString& fixture, const QString& to) {
     const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/" + fixture;

@@ -24,16 +24,6 @@ VXResult logged(VXResult err, int line) {
     return err;
 }
 
-QPixmap tinted(const QImage& image, const QColor& colour) {
-    if (image.isNull()) return QPixmap();
-    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(out.rect(), colour);
-    p.end();
-    return QPixmap::fromImage(out);
-}
-
 QIcon themedIcon(const char* path) {
     const QImage image = VXWidgetsLoadImage(QString::fromLatin1(path));
     if (image.isNull()) {
@@ -44,8 +34,8 @@ QIcon themedIcon(const char* path) {
         return fallback;
     }
     QIcon icon;
-    icon.addPixmap(tinted(image, VXThemeColors::dimText()), QIcon::Normal);
-    icon.addPixmap(tinted(image, VXTheme::SELECTED_ACCENT_IMAGE_COLOR), QIcon::Selected);
+    icon.addPixmap(VXWidgetsTintedPixmap(image, VXThemeColors::dimText()), QIcon::Normal);
+    icon.addPixmap(VXWidgetsTintedPixmap(image, VXTheme::SELECTED_ACCENT_IMAGE_COLOR), QIcon::Selected);
     return icon;
 }
 

@@ -25,27 +25,15 @@ const SXStyledItemDelegate::IconEntry BRAlbumsViewDelegate::kBadgeIcons[] = {
     {nullptr, 0},
 };
 
-namespace {
-QPixmap tinted(const QImage& image, const QColor& colour) {
-    if (image.isNull()) return QPixmap();
-    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(out.rect(), colour);
-    p.end();
-    return QPixmap::fromImage(out);
-}
-} // namespace
-
 BRAlbumsViewDelegate::BRAlbumsViewDelegate(BRAlbumsPaneTreeView* view, int)
     : SXStyledItemDelegate(view), mView(view) {
     const QImage open = VXWidgetsLoadImage(QStringLiteral(":/VXWidgets/ToolButtons/DisclosureOpenSmall.png"));
     const QImage closed =
         VXWidgetsLoadImage(QStringLiteral(":/VXWidgets/ToolButtons/DisclosureClosedSmall.png"));
-    mDisclosure.addPixmap(tinted(open, VXThemeColors::dimText()), QIcon::Normal, QIcon::On);
-    mDisclosure.addPixmap(tinted(closed, VXThemeColors::dimText()), QIcon::Normal, QIcon::Off);
-    mDisclosure.addPixmap(tinted(open, VXTheme::ACCENT_COLOR), QIcon::Selected, QIcon::On);
-    mDisclosure.addPixmap(tinted(closed, VXTheme::ACCENT_COLOR), QIcon::Selected, QIcon::Off);
+    mDisclosure.addPixmap(VXWidgetsTintedPixmap(open, VXThemeColors::dimText()), QIcon::Normal, QIcon::On);
+    mDisclosure.addPixmap(VXWidgetsTintedPixmap(closed, VXThemeColors::dimText()), QIcon::Normal, QIcon::Off);
+    mDisclosure.addPixmap(VXWidgetsTintedPixmap(open, VXTheme::ACCENT_COLOR), QIcon::Selected, QIcon::On);
+    mDisclosure.addPixmap(VXWidgetsTintedPixmap(closed, VXTheme::ACCENT_COLOR), QIcon::Selected, QIcon::Off);
     if (view) view->setDelegateDrawsArrows(!open.isNull() && !closed.isNull());
 }
 

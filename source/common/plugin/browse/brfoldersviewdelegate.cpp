@@ -59,15 +59,6 @@ QColor disabledText() {
 QColor headerText() {
     return VXThemeColors::dimText();
 }
-QPixmap tinted(const QImage& image, const QColor& colour) {
-    if (image.isNull()) return QPixmap();
-    QImage out = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&out);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(out.rect(), colour);
-    p.end();
-    return QPixmap::fromImage(out);
-}
 } // namespace
 
 BRFoldersViewDelegate::BRFoldersViewDelegate(QTreeView* view, IBRFoldersSynchedMultiSelect* synched, int)
@@ -77,10 +68,12 @@ BRFoldersViewDelegate::BRFoldersViewDelegate(QTreeView* view, IBRFoldersSynchedM
     const QImage open = VXWidgetsLoadImage(QStringLiteral(":/VXWidgets/ToolButtons/DisclosureOpenSmall.png"));
     const QImage closed =
         VXWidgetsLoadImage(QStringLiteral(":/VXWidgets/ToolButtons/DisclosureClosedSmall.png"));
-    mDisclosure.addPixmap(tinted(open, headerText()), QIcon::Normal, QIcon::On);
-    mDisclosure.addPixmap(tinted(closed, headerText()), QIcon::Normal, QIcon::Off);
-    mDisclosure.addPixmap(tinted(open, VXTheme::SELECTED_ACCENT_IMAGE_COLOR), QIcon::Selected, QIcon::On);
-    mDisclosure.addPixmap(tinted(closed, VXTheme::SELECTED_ACCENT_IMAGE_COLOR), QIcon::Selected, QIcon::Off);
+    mDisclosure.addPixmap(VXWidgetsTintedPixmap(open, headerText()), QIcon::Normal, QIcon::On);
+    mDisclosure.addPixmap(VXWidgetsTintedPixmap(closed, headerText()), QIcon::Normal, QIcon::Off);
+    mDisclosure.addPixmap(VXWidgetsTintedPixmap(open, VXTheme::SELECTED_ACCENT_IMAGE_COLOR), QIcon::Selected,
+                          QIcon::On);
+    mDisclosure.addPixmap(VXWidgetsTintedPixmap(closed, VXTheme::SELECTED_ACCENT_IMAGE_COLOR),
+                          QIcon::Selected, QIcon::Off);
 }
 
 BRFoldersViewDelegate::RowColors BRFoldersViewDelegate::rowColors(const QStyleOptionViewItem& option,

@@ -65,6 +65,9 @@ QImage VXWidgetsGetAppIconAsImage(int size, qreal ratio);
 // A widget-library image by resource path (TessolIcons::loadImage at 24
 // pixels and the screen's pixel ratio); a null image for an unknown path.
 QImage VXWidgetsLoadImage(const QString& path);
+// The image drawn in one colour, keeping its alpha and pixel ratio (badges,
+// arrows and other single-colour glyphs); a null pixmap for a null image.
+QPixmap VXWidgetsTintedPixmap(const QImage& image, const QColor& color);
 // A two-state icon of the widget library: the off image for the unchecked
 // state, the on image for the checked one (resources, or their glyphs; a
 // glyph of an "...On..." image is drawn in the accent colour).

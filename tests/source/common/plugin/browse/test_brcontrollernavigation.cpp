@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QCoreApplication>
+#include <QThread>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
 #include <QListWidgetItem>
@@ -459,8 +462,13 @@ TEST_F(BrowseNavigation, AMovedFolderIsComparedByWholePathComponents) {
     EXPECT_EQ(QDir::cleanPath(controller->currentFolder()), p("root/subway"));
 
     ASSERT_EQ(controller->openPath(VXQtPath(p("root/sub/deep"), true), true, true), kVXNoErr);
+    // The shown folder is watched: the watcher holds its report of the
+    // rename while the catalog is told of the move, as a file operation's
+    // own move would be.
+    ASSERT_EQ(catalog()->pauseWatchers(), kVXNoErr);
     ASSERT_TRUE(QDir().rename(p("root/sub"), p("root/moved")));
     ASSERT_EQ(catalog()->moveItem(key("root/sub", true), VXQtPath(p("root/moved"), true), "test"), kVXNoErr);
+    ASSERT_EQ(catalog()->resumeWatchers(false), kVXNoErr);
     controller->folderPathChanged(VXQtPath(p("root/sub"), true), VXQtPath(p("root/moved"), true));
     EXPECT_EQ(shown(), key("root/moved/deep", true));
     EXPECT_EQ(QDir::cleanPath(settings()->browseLastBrowsedLocation()->path().toString()).toStdString(),
@@ -635,6 +643,15 @@ TEST_F(BrowseNavigation, GoingBackWalksTheHistorySkippingWhatIsGone) {
     ASSERT_EQ(open("root/subway"), kVXNoErr);
     EXPECT_EQ(controller->locationHistoryDepth(), 4);
     ASSERT_TRUE(QDir(p("root/sub/deep")).removeRecursively());
+    // The catalog's watcher takes the gone folder out on its own thread; the
+    // opens below come after it (an open meeting the removal half way
+    // answers 1016).
+    QElapsedTimer settle;
+    settle.start();
+    while (key("root/sub/deep", true).isValid() && settle.elapsed() < 3000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(10);
+    }
 
     // Back asked inside another open keeps the history for later.
     bool nestedBack = true;

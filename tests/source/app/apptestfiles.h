@@ -1,0 +1,35 @@
+#pragma once
+// Small helpers the application tests share: a text as a script string,
+// a fresh folder under the test's temporary folder, copies of a photo.
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+namespace apptest {
+
+// A text as a single-quoted script string.
+inline QString quoted(const QString& text) {
+    return "'" + QString(text).replace("\\", "\\\\").replace("'", "\\'") + "'";
+}
+
+// An empty folder at this path below the test's temporary folder (made
+// afresh: whatever an earlier test left there goes).
+inline QString folderUnderTmp(const QString& name) {
+    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
+    QDir(root.filePath(name)).removeRecursively();
+    EXPECT_TRUE(root.mkpath(name)) << name.toStdString();
+    return QDir::cleanPath(root.filePath(name));
+}
+
+// `count` copies of the cat photo, "photo 000.jpg" on.
+inline void copyPhotos(const QString& folder, int count) {
+    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    for (int i = 0; i < count; ++i)
+        ASSERT_TRUE(QFile::copy(source, folder + QStringLiteral("/photo %1.jpg").arg(i, 3, 10, QChar('0'))))
+            << source.toStdString();
+}
+
+} // namespace apptest
