@@ -488,9 +488,9 @@ TEST_F(AlbumCmds, APublishedAlbumGoesAloneItsNestedAlbumsMoveUpToItsHolder) {
         EXPECT_EQ(membershipOf(keyOf(0)), QStringList{kept.value()});
         EXPECT_EQ(membershipOf(keyOf(2)), QStringList{deeper.value()});
         EXPECT_TRUE(membershipOf(keyOf(3)).isEmpty());
-        if (row.inHolder) EXPECT_TRUE(albumExists(holder));
-        // Photos were in albums of the earlier rows: each row starts clean.
-        for (const VXExploreKey& k : {kept, deeper, smart})
+        EXPECT_EQ(albumExists(holder), row.inHolder);
+        // Each row starts with photos in no album (the sub-album goes along).
+        for (const VXExploreKey& k : {kept, smart})
             ASSERT_EQ(catalog()->removeItem(k, QString()), kVXNoErr);
     }
 
