@@ -133,12 +133,12 @@ VXResult BRUndoCmdDeleteAlbum::removePublished() {
     // deletion cannot be undone: the albums and smart albums inside it move
     // up to the album that held it (or to the top level) first, so only the
     // album itself goes.
-    VXExploreKey holder;
-    if (VXResult err = mService->getParentKey(mAlbum->key(), &holder)) return FAIL(err);
-    if (holder.itemType() != kVXExploreItemStaticAlbum) holder = VXExploreKey();
     ItemRef fresh;
     if (VXResult err = mService->readCopy(mAlbum->key(), 0, &fresh.item)) return FAIL(err);
     if (!fresh.item) return kVXNoErr; // gone meanwhile
+    VXExploreKey holder;
+    if (VXResult err = mService->getParentKey(mAlbum->key(), &holder)) return FAIL(err);
+    if (holder.itemType() != kVXExploreItemStaticAlbum) holder = VXExploreKey();
     QList<VXExploreKey> members;
     {
         VXExploreItemLocker lock(fresh.item);
