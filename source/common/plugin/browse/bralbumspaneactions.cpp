@@ -337,7 +337,10 @@ int BRAlbumsPane::setAlbumPublished(const QString& albumId, bool published) {
     IAlbumPublish* state = node->publishInterface();
     if (!state) return kVXNoErr;
     VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
-    if (!nimbrel) return kVXErrNotSupported;
+    if (!nimbrel) {
+        logFailure(kVXErrNotSupported, __LINE__); // no cloud-sync service in this run
+        return kVXErrNotSupported;
+    }
     const VXResult err = published ? nimbrel->publishObject(albumId, 1) : nimbrel->unpublishObject(albumId);
     if (err == kVXNoErr) {
         state->setSyncing(false);
