@@ -3,8 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
-#include <atomic>
-
+#include "brcontroller.h"
 #include "brplugin.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
@@ -54,16 +53,8 @@ void clearBrowseUndoStack() {
     if (BRPlugin* plugin = BRPlugin::instance()) plugin->clearUndoStack();
 }
 
-VXResult refreshGridIfShowing(BRController* controller, const VXExploreKey& album, int delayMs) {
-    (void)album;
-    (void)delayMs;
-    if (!controller) return kVXNoErr;
-    static std::atomic<bool> logged{false};
-    if (!logged.exchange(true))
-        VXLogWithParams(
-            kVXLogInfo, nullptr, kVXErrNotSupported,
-            "BRController::refreshGridIfShowing is not built yet: the album's grid is not refreshed");
-    return kVXErrNotSupported;
+bool refreshGridIfShowing(BRController* controller, const VXExploreKey& album, int delayMs) {
+    return controller && controller->refreshGridIfShowing(album, delayMs);
 }
 
 bool isNimbrelOn() {

@@ -46,9 +46,9 @@ bool isMedia(VXExploreService* service, const VXExploreBaseItem* item);
 // nothing without the plug-in.
 void clearBrowseUndoStack();
 // Asks the controller to refresh its grid after `delayMs` when the album is
-// the view shown. The controller's own refresh of that kind is wired by
-// the integration; until then this logs once and answers 1025.
-VXResult refreshGridIfShowing(BRController* controller, const VXExploreKey& album, int delayMs);
+// the view shown (or held by the album shown with sub-album contents); true
+// when it did. Nothing without a controller.
+bool refreshGridIfShowing(BRController* controller, const VXExploreKey& album, int delayMs);
 
 // The cloud-sync service when it is there and in use.
 bool isNimbrelOn();

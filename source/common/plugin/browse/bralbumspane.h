@@ -99,8 +99,11 @@ public:
     void publishAlbum(VXExploreBaseItem* item);
     void unpublishAlbum(VXExploreBaseItem* item);
     void changeSyncPolicy(VXExploreBaseItem* album, int32_t policy);
-    // The publish command asks through the meta-object.
-    Q_INVOKABLE VXResult setAlbumPublished(const QString& guid, bool publish);
+    // Publishes or unpublishes the album of the row with that GUID through
+    // the cloud-sync service and marks the row (pending cleared, published
+    // set); 1016 without such a row. The publish command's way in (an int,
+    // so that meta-object calls match it too).
+    Q_INVOKABLE int setAlbumPublished(const QString& albumId, bool published);
     VXResult verifyAlbum(const VXExploreKey& key, bool withProgress);
     // Whether albumKey is startKey or one of the albums that hold it.
     bool isAncestorOrSelf(const VXExploreKey& albumKey, const VXExploreKey& startKey) const;

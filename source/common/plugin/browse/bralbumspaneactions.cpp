@@ -328,8 +328,8 @@ void BRAlbumsPane::changeSyncPolicy(VXExploreBaseItem* album, int32_t policy) {
                               QMessageBox::Ok);
 }
 
-VXResult BRAlbumsPane::setAlbumPublished(const QString& guid, bool publish) {
-    VXRefOwner<BRAlbumsPaneModelNode> node(mModel->nodeForGuid(guid));
+int BRAlbumsPane::setAlbumPublished(const QString& albumId, bool published) {
+    VXRefOwner<BRAlbumsPaneModelNode> node(mModel->nodeForGuid(albumId));
     if (!node || node.get() == mModel->rootNode()) {
         VXLogEvent(kVXErrNotFound, "bralbumspane.qt", __LINE__);
         return kVXErrNotFound;
@@ -337,11 +337,14 @@ VXResult BRAlbumsPane::setAlbumPublished(const QString& guid, bool publish) {
     IAlbumPublish* state = node->publishInterface();
     if (!state) return kVXNoErr;
     VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
-    if (!nimbrel) return kVXErrNotSupported;
-    const VXResult err = publish ? nimbrel->publishObject(guid, 1) : nimbrel->unpublishObject(guid);
+    if (!nimbrel) {
+        logFailure(kVXErrNotSupported, __LINE__); // no cloud-sync service in this run
+        return kVXErrNotSupported;
+    }
+    const VXResult err = published ? nimbrel->publishObject(albumId, 1) : nimbrel->unpublishObject(albumId);
     if (err == kVXNoErr) {
         state->setSyncing(false);
-        state->setPublished(publish);
+        state->setPublished(published);
         const QModelIndex index = mModel->indexForNode(node.get());
         if (index.isValid()) mModel->refreshIndex(index);
     } else {

@@ -858,6 +858,10 @@ public:
     void deleteSelectedAlbum();
     // The cloud-sync account was reset: the albums pane reads its tree anew.
     void reloadAlbumsPane();
+    // The album's members changed: when the grid shows that album (or an
+    // album above it with sub-album contents shown), it is rebuilt after the
+    // delay. True when a refresh was asked for.
+    bool refreshGridIfShowing(const VXExploreKey& album, int32_t delayMs);
 
 private:
     void startupAlbumsPane();

@@ -105,6 +105,29 @@ void BRController::reloadAlbumsPane() {
     if (mAlbumsPane) mAlbumsPane->reload();
 }
 
+bool BRController::refreshGridIfShowing(const VXExploreKey& album, int32_t delayMs) {
+    if (!mGridLink || !mViewLocation || !album.isValid()) return false;
+    const VXExploreKey shown = mViewLocation->key();
+    if (!shown.isValid()) return false;
+    bool showing = shown.value() == album.value();
+    // With sub-album contents shown, an album above the changed one shows
+    // its photos too: climb from the album through the albums that hold it.
+    if (!showing && mShowSubfolders && mCatalog) {
+        VXExploreKey walk = album;
+        for (int guard = 0; !showing && guard < 10000; ++guard) {
+            VXExploreKey parent;
+            if (mCatalog->getParentKey(walk, &parent) != kVXNoErr || !parent.isValid()) break;
+            if (parent.itemType() != kVXExploreItemStaticAlbum &&
+                parent.itemType() != kVXExploreItemSmartAlbum)
+                break;
+            showing = parent.value() == shown.value();
+            walk = parent;
+        }
+    }
+    if (showing) mGridLink->scheduleRefreshGrid(delayMs);
+    return showing;
+}
+
 void BRController::deleteSelectedAlbum() {
     if (mAlbumsPane) mAlbumsPane->deleteAlbum(nullptr);
 }

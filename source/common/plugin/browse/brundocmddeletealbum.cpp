@@ -120,12 +120,36 @@ void BRUndoCmdDeleteAlbum::run() {
     } else if (mUndoMode) {
         mResult = restore();
     } else if (isNimbrelAlbum()) {
-        mResult = FAIL(BRAlbumCmd::nimbrelUnpublish(mAlbum->guid()));
-        if (!mResult) mResult = FAIL(mService->remove(mAlbum->key(), QString(), false, nullptr));
+        mResult = removePublished();
     } else {
         mResult = remove();
     }
     TessolProgressMgr::sharedInstance()->endProgress();
+}
+
+VXResult BRUndoCmdDeleteAlbum::removePublished() {
+    if (VXResult err = BRAlbumCmd::nimbrelUnpublish(mAlbum->guid())) return FAIL(err);
+    // The catalog removes an album with everything nested in it, and this
+    // deletion cannot be undone: the albums and smart albums inside it move
+    // up to the album that held it (or to the top level) first, so only the
+    // album itself goes.
+    ItemRef fresh;
+    if (VXResult err = mService->readCopy(mAlbum->key(), 0, &fresh.item)) return FAIL(err);
+    if (!fresh.item) return kVXNoErr; // gone meanwhile
+    VXExploreKey holder;
+    if (VXResult err = mService->getParentKey(mAlbum->key(), &holder)) return FAIL(err);
+    if (holder.itemType() != kVXExploreItemStaticAlbum) holder = VXExploreKey();
+    QList<VXExploreKey> members;
+    {
+        VXExploreItemLocker lock(fresh.item);
+        members = fresh.item->getChildren();
+    }
+    for (const VXExploreKey& key : members) {
+        const int type = key.itemType();
+        if (type != kVXExploreItemStaticAlbum && type != kVXExploreItemSmartAlbum) continue;
+        if (VXResult err = mService->moveAlbum(key, holder)) return FAIL(err);
+    }
+    return FAIL(mService->remove(mAlbum->key(), QString(), false, nullptr));
 }
 
 VXResult BRUndoCmdDeleteAlbum::collect() {

@@ -2,8 +2,9 @@
 // Deletes a static album with every album and smart-album proxy nested in
 // it, and brings them back on undo with every photo's membership. An album
 // of the cloud-sync service, or one published to it, is unpublished and
-// deleted at once after the user agrees, and cannot be undone. The work runs
-// on the command's thread under an indeterminate modal progress.
+// deleted at once after the user agrees, and cannot be undone; the albums
+// nested in it stay, moved up to the album that held it. The work runs on
+// the command's thread under an indeterminate modal progress.
 
 #include <QList>
 #include <QThread>
@@ -64,6 +65,9 @@ protected:
     void run() override;
 
 private:
+    // A cloud-sync or published album: unpublished, its nested albums moved
+    // out, then removed (not undoable).
+    VXResult removePublished();
     VXResult collect();
     VXResult remove();
     VXResult restore();

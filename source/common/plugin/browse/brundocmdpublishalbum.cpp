@@ -2,9 +2,8 @@
 
 #include <QMetaObject>
 
-#include <atomic>
-
 #include "bralbumcmdsupport.h"
+#include "bralbumspane.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
 
@@ -50,6 +49,25 @@ VXResult BRUndoCmdPublishAlbum::collect() {
     return kVXNoErr;
 }
 
+VXResult BRUndoCmdPublishAlbum::askOwner(const QString& id, int type, bool publish) {
+    // Smart albums are rows of the smart-albums pane, not of the owner's
+    // tree: the cloud-sync service is asked for them itself. The pane logs
+    // its own failures.
+    if (mOwner && type != kVXExploreItemSmartAlbum) {
+        if (auto* pane = qobject_cast<BRAlbumsPane*>(mOwner.data()))
+            return pane->setAlbumPublished(id, publish);
+        if (mOwner->metaObject()->indexOfMethod("setAlbumPublished(QString,bool)") >= 0) {
+            int asked = kVXNoErr;
+            if (!QMetaObject::invokeMethod(mOwner, "setAlbumPublished", Qt::DirectConnection,
+                                           Q_RETURN_ARG(int, asked), Q_ARG(QString, id),
+                                           Q_ARG(bool, publish)))
+                return FAIL(kVXErrNotSupported);
+            return FAIL(asked);
+        }
+    }
+    return FAIL(publish ? BRAlbumCmd::nimbrelPublish(id, 1) : BRAlbumCmd::nimbrelUnpublish(id));
+}
+
 VXResult BRUndoCmdPublishAlbum::apply(bool publish) {
     VXExploreService* service = VXExploreService::sharedInstance();
     if (!service) return FAIL(kVXErrCatalogUnavailable);
@@ -57,20 +75,12 @@ VXResult BRUndoCmdPublishAlbum::apply(bool publish) {
         VXExploreBaseItem* item = nullptr;
         if (VXResult err = service->readCopy(id, kVXExploreReadWithoutChildren, &item)) return FAIL(err);
         if (!item) continue;
+        const int type = item->type();
         if (BRAlbumCmd::isAlbum(item)) static_cast<VXExploreAlbum*>(item)->setPublished(publish);
         const VXResult err = BRAlbumCmd::writeItem(service, item, QString());
         item->Release();
         if (err) return FAIL(err);
-        int asked = kVXNoErr;
-        if (mOwner && mOwner->metaObject()->indexOfMethod("setAlbumPublished(QString,bool)") >= 0) {
-            if (!QMetaObject::invokeMethod(mOwner, "setAlbumPublished", Qt::DirectConnection,
-                                           Q_RETURN_ARG(int, asked), Q_ARG(QString, id),
-                                           Q_ARG(bool, publish)))
-                asked = kVXErrNotSupported;
-        } else {
-            asked = publish ? BRAlbumCmd::nimbrelPublish(id, 1) : BRAlbumCmd::nimbrelUnpublish(id);
-        }
-        if (asked) return FAIL(asked);
+        if (VXResult asked = askOwner(id, type, publish)) return asked;
     }
     return kVXNoErr;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Sets the published mark of an album and of every album and smart album
-// below it (each once), undoably, and asks the owner (the albums pane,
-// through its `Q_INVOKABLE int setAlbumPublished(const QString& id, bool
-// publish)`, answering a result code) to publish or unpublish each. Without such an owner the cloud-sync
-// service is asked directly.
+// below it (each once), undoably, and has each published or unpublished:
+// the albums through the owner, the albums pane (its setAlbumPublished
+// marks the row; another owner is asked through the meta-object, a
+// `Q_INVOKABLE int setAlbumPublished(const QString&, bool)` answering a
+// result code), smart albums and albums without an owner through the
+// cloud-sync service itself.
 
 #include <QObject>
 #include <QPointer>
@@ -25,6 +27,7 @@ public:
 private:
     VXResult collect();
     VXResult apply(bool publish);
+    VXResult askOwner(const QString& id, int type, bool publish);
 
     QPointer<QObject> mOwner;
     QString mAlbumID;

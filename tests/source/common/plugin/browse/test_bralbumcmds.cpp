@@ -1,6 +1,7 @@
 // The album commands over a real catalog: add, remove, move, create,
-// publish and delete with their undo, verification marks, the legacy import,
-// and catalog failures injected at their steps.
+// publish and delete with their undo (a published album deleted alone, its
+// nested albums kept), the grid of the album shown refreshed, verification
+// marks, the legacy import, and catalog failures injected at their steps.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -9,7 +10,9 @@
 
 #include "albumstestsupport.h"
 #include "bralbum.h"
+#include "brcontroller.h"
 #include "brfakes.h"
+#include "brviewlocation.h"
 #include "brplugin.h"
 #include "sxsettings.h"
 #include "vx/moduleframework/KMFRunInfo.h"
@@ -438,6 +441,133 @@ TEST_F(AlbumCmds, APublishedAlbumCountsItsPhotosAndIsDeletedOnlyWhenTheUserAgree
     EXPECT_FALSE(albumExists(album));
     ASSERT_EQ(cloud.fake().requests("unpublishObject").size(), 1);
     EXPECT_EQ(cloud.fake().requests("unpublishObject").first().globalID, album.value());
+}
+
+TEST_F(AlbumCmds, APublishedAlbumGoesAloneItsNestedAlbumsMoveUpToItsHolder) {
+    scalora_test::FakeNimbrelScope cloud(catalog());
+    TessolDialogSeam::setResponder([](const TessolDialogRequest&) { return int(QMessageBox::Yes); });
+    struct Row {
+        const char* what;
+        bool inHolder;
+        bool cloudObject; // an album of the cloud-sync service, not one published from here
+    };
+    const Row rows[] = {
+        {"published, at the top level", false, false},
+        {"published, inside another album", true, false},
+        {"the cloud-sync service's own", false, true},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString tag = QString::number(++n);
+        const VXExploreKey holder =
+            row.inHolder ? makeAlbum("Holder " + tag, VXExploreKey(), {}) : VXExploreKey();
+        const VXExploreKey shared = makeAlbum("Shared " + tag, holder, keysOf({3}));
+        updateItem(shared, kVXExploreWriteCloud, [&](VXExploreBaseItem* item) {
+            if (row.cloudObject)
+                item->setNimbrel(true);
+            else
+                item->setNimbrelState(kVXExploreNimbrelPublished);
+        });
+        const VXExploreKey kept = makeAlbum("Kept " + tag, shared, keysOf({0, 1}));
+        const VXExploreKey deeper = makeAlbum("Deeper " + tag, kept, keysOf({2}));
+        VXExploreKey smart;
+        VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+        ASSERT_EQ(catalog()->createSmartAlbum("Smart " + tag, shared, node.get(), &smart), kVXNoErr);
+        cloud.fake().clearRequests();
+
+        EXPECT_EQ(BRUndoCmdDeleteAlbum::deleteAlbum(nullptr, shared), kVXNoErr);
+        EXPECT_FALSE(albumExists(shared));
+        EXPECT_EQ(cloud.fake().requestIDs("unpublishObject"), QStringList{shared.value()});
+        for (const VXExploreKey& k : {kept, deeper, smart})
+            EXPECT_TRUE(albumExists(k));
+        EXPECT_EQ(parentOf(kept), holder.value());
+        EXPECT_EQ(parentOf(smart), holder.value());
+        EXPECT_EQ(parentOf(deeper), kept.value());
+        EXPECT_EQ(memberGuids(kept), guids({0, 1}));
+        EXPECT_EQ(membershipOf(keyOf(0)), QStringList{kept.value()});
+        EXPECT_EQ(membershipOf(keyOf(2)), QStringList{deeper.value()});
+        EXPECT_TRUE(membershipOf(keyOf(3)).isEmpty());
+        EXPECT_EQ(albumExists(holder), row.inHolder);
+        // Each row starts with photos in no album (the sub-album goes along).
+        for (const VXExploreKey& k : {kept, smart})
+            ASSERT_EQ(catalog()->removeItem(k, QString()), kVXNoErr);
+    }
+
+    // A nested album that cannot be moved out: nothing is removed.
+    const VXExploreKey shared = makeAlbum("Stuck", VXExploreKey(), {});
+    updateItem(shared, kVXExploreWriteCloud,
+               [](VXExploreBaseItem* item) { item->setNimbrelState(kVXExploreNimbrelPublished); });
+    const VXExploreKey kept = makeAlbum("Stuck inside", shared, keysOf({0}));
+    failWrites("update", kept.value());
+    EXPECT_EQ(BRUndoCmdDeleteAlbum::deleteAlbum(nullptr, shared), kVXErrDiskFull);
+    clearFaults();
+    TessolDialogSeam::setResponder(nullptr);
+    EXPECT_TRUE(albumExists(shared));
+    EXPECT_EQ(parentOf(kept), shared.value());
+    EXPECT_EQ(memberGuids(kept), guids({0}));
+}
+
+TEST_F(AlbumCmds, TheGridRefreshesWhenItShowsTheAlbumAPhotoWentInOrOutOf) {
+    brtest::FakeHost host;
+    BRController controller(&host);
+    brtest::FakeGrid grid;
+    controller.setGridLink(&grid);
+    const VXExploreKey shown = makeAlbum("Shown", VXExploreKey(), keysOf({0}));
+    const VXExploreKey sub = makeAlbum("Sub", shown, {});
+    const VXExploreKey subSub = makeAlbum("Sub sub", sub, {});
+    const VXExploreKey other = makeAlbum("Other", VXExploreKey(), {});
+    controller.viewLocation()->setKey(shown);
+
+    struct Row {
+        const char* what;
+        VXExploreKey album;
+        QList<VXExploreKey> keys;
+        bool subAlbumContents;
+        QList<int> refreshes; // after the add, then after its undo
+    };
+    const Row rows[] = {
+        {"the album shown", shown, keysOf({1}), false, {500, 500}},
+        {"members already", shown, keysOf({0}), false, {}},
+        {"a sub-album, its photos not shown", sub, keysOf({2}), false, {}},
+        {"a sub-album's sub-album, its photos shown", subSub, keysOf({3}), true, {500, 500}},
+        {"another album", other, keysOf({1}), true, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ASSERT_EQ(controller.setShowSubfolders(row.subAlbumContents), kVXNoErr);
+        grid.refreshes.clear();
+        BRUndoCmdAddToAlbum add(&controller, row.album, row.keys);
+        bool ok = false;
+        ASSERT_EQ(add.prepare(ok), kVXNoErr);
+        add.redo();
+        ASSERT_EQ(add.result(), kVXNoErr);
+        add.undo();
+        ASSERT_EQ(add.result(), kVXNoErr);
+        EXPECT_EQ(grid.refreshes, row.refreshes);
+    }
+
+    // Taking photos out of the album shown refreshes at once, either way.
+    ASSERT_EQ(controller.setShowSubfolders(false), kVXNoErr);
+    grid.refreshes.clear();
+    BRUndoCmdDeleteFromAlbum remove(&controller, shown, false, keysOf({0}));
+    remove.redo();
+    ASSERT_EQ(remove.result(), kVXNoErr);
+    remove.undo();
+    ASSERT_EQ(remove.result(), kVXNoErr);
+    EXPECT_EQ(grid.refreshes, (QList<int>{0, 0}));
+    grid.refreshes.clear();
+    ASSERT_EQ(catalog()->addItemsToAlbum(other, keysOf({1})), kVXNoErr);
+    BRUndoCmdDeleteFromAlbum elsewhere(&controller, other, false, keysOf({1}));
+    elsewhere.redo();
+    ASSERT_EQ(elsewhere.result(), kVXNoErr);
+    EXPECT_TRUE(memberGuids(other).isEmpty());
+    EXPECT_TRUE(grid.refreshes.isEmpty());
+    // Nothing shown, or no key: nothing refreshes.
+    EXPECT_FALSE(controller.refreshGridIfShowing(VXExploreKey(), 0));
+    controller.viewLocation()->setKey(VXExploreKey());
+    EXPECT_FALSE(controller.refreshGridIfShowing(shown, 0));
+    EXPECT_TRUE(grid.refreshes.isEmpty());
 }
 
 TEST_F(AlbumCmds, AlbumsDeletedMeanwhileGiveCodesAndChangeNothing) {

@@ -1,8 +1,9 @@
 // The albums pane over a real catalog: the tree model built from the
 // catalog's albums and kept in step by its change operations, the row
-// nodes' publish badges, the name dialog's rules, the pane following the
-// catalog's messages (its own add command's ignored, a neighbour opened
-// when the shown album goes), its drops and the conduit's look-ups.
+// nodes' publish badges, publishing marking the rows, the name dialog's
+// rules, the pane following the catalog's messages (its own add command's
+// ignored, a neighbour opened when the shown album goes), its drops and the
+// conduit's look-ups.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -30,6 +31,8 @@
 #include "bralbumspanemodel.h"
 #include "bralbumspanemodelnode.h"
 #include "bralbumspanetreeview.h"
+#include "brundocmdpublishalbum.h"
+#include "nimbrel_fake.h"
 #include "vx/core/VXHandle.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -227,6 +230,55 @@ TEST(AlbumsPaneNodes, PublishBadgesFollowTheState) {
     EXPECT_FALSE(node->alternateBadge());
     EXPECT_FALSE(node->isAnimating());
     node->Release();
+}
+
+TEST_F(AlbumsCatalog, PublishingMarksThePaneRowsAndAsksTheServiceOncePerAlbum) {
+    scalora_test::FakeNimbrelScope cloud(catalog);
+    pane = std::make_unique<BRAlbumsPane>();
+    pane->activatePane();
+    const VXExploreKey top = album("Top");
+    const VXExploreKey inner = album("Inner", top);
+    VXExploreKey smart;
+    VXExploreSearchNodeOwner search(new VXExploreSearchNode());
+    ASSERT_EQ(catalog->createSmartAlbum("Smart", inner, search.get(), &smart), kVXNoErr);
+    ASSERT_TRUE(waitFor([&] { return pane->albumRows() == QStringList({"Top", "  Inner"}); }));
+    auto marked = [&](const VXExploreKey& key) {
+        VXRefOwner<BRAlbumsPaneModelNode> node(pane->model()->nodeForGuid(key.value()));
+        return node && node->publishInterface() && node->publishInterface()->isPublished();
+    };
+
+    BRUndoCmdPublishAlbum publish(pane.get(), top.value(), true);
+    publish.redo();
+    ASSERT_EQ(publish.result(), kVXNoErr);
+    // The smart album is not a row of this pane: the service is asked for
+    // it directly.
+    EXPECT_EQ(cloud.fake().requestIDs("publishObject"),
+              QStringList({top.value(), inner.value(), smart.value()}));
+    EXPECT_TRUE(marked(top));
+    EXPECT_TRUE(marked(inner));
+    settle();
+    EXPECT_TRUE(marked(inner)) << "the catalog's own message keeps the mark";
+
+    publish.undo();
+    ASSERT_EQ(publish.result(), kVXNoErr);
+    EXPECT_EQ(cloud.fake().requestIDs("unpublishObject"),
+              QStringList({top.value(), inner.value(), smart.value()}));
+    EXPECT_FALSE(marked(top));
+    EXPECT_FALSE(marked(inner));
+
+    // The service refuses the second album: the loop stops there, its row
+    // stays unmarked.
+    cloud.fake().clearRequests();
+    cloud.fake().failNext("publishObject", kVXNoErr);
+    cloud.fake().failNext("publishObject", 1063);
+    publish.redo();
+    EXPECT_EQ(publish.result(), 1063);
+    EXPECT_TRUE(marked(top));
+    EXPECT_FALSE(marked(inner));
+    EXPECT_EQ(cloud.fake().requestIDs("publishObject").size(), 2);
+
+    // A GUID the pane has no row for.
+    EXPECT_EQ(pane->setAlbumPublished("no-such-album", true), kVXErrNotFound);
 }
 
 // ---------------------------------------------------------------- the name dialog
