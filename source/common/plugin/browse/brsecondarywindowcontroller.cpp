@@ -183,6 +183,11 @@ BRSecondaryWindowController::~BRSecondaryWindowController() {
         delete mCoreViewController;
         mCoreViewController = nullptr;
     }
+    // The breadcrumb manager writes into the window's bar and asks this
+    // controller for the shown photo: it goes with them rather than staying
+    // behind with the browse controller, its Qt parent.
+    delete mBreadcrumbMgr;
+    mBreadcrumbMgr = nullptr;
     delete mWindow;
     mWindow = nullptr;
     mSliderConnections.clear();

@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 
+#include "brbreadcrumbmgr.h"
 #include "brcontroller.h"
 #include "brfakes.h"
 #include "brgridcontroller.h"
@@ -817,7 +818,10 @@ TEST_F(SecondaryWindow, TearDownLeavesNothingBehind) {
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(mainGrid()->linkedControllers().size(), 1);
     QPointer<BRSecondaryWindow> window = mSecond->window();
+    QPointer<BRBreadcrumbMgr> crumbs = mSecond->breadcrumbMgr();
+    ASSERT_FALSE(crumbs.isNull());
     mPlugin->controller()->deleteSecondaryWindowControllers();
+    EXPECT_TRUE(crumbs.isNull());
     EXPECT_TRUE(mPlugin->controller()->secondaryWindowControllers().isEmpty());
     EXPECT_TRUE(mainGrid()->linkedControllers().isEmpty());
     EXPECT_EQ(shared->listenerCount(), 0);
