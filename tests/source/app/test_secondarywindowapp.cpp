@@ -216,11 +216,16 @@ TEST(ScaloraDualMode, BothWindowsShowTheFoldersTrailAndTheSecondOneItsPhoto) {
     QThread::msleep(800);
     shoot("crumbs");
 
-    // The parent's crumb in the second window: its grid, and the parent in
-    // the main window; both trails end there.
+    // The parent's crumb in the second window opens the parent in the main
+    // window. The second window left its detail page for its grid (so the
+    // main window showed its detail view) and, once the main window is back
+    // on its grid in the parent, shows its detail page again: empty, as the
+    // parent holds no photo, and not the photo of the folder left behind.
     ASSERT_EQ(ask("BRController.dualModeClickBreadcrumb(" + QString::number(trail.size() - 2) + ")"), "true");
     EXPECT_TRUE(waitFor("BRController.currentFolder()", parent));
-    EXPECT_TRUE(waitFor(field(1), "0")) << ask("BRController.dualModeState()").toStdString();
+    EXPECT_TRUE(waitFor("BRController.viewMode()", "0"));
+    EXPECT_TRUE(waitFor(field(1) + " + '|' + " + field(3), "1|"))
+        << ask("BRController.dualModeState()").toStdString();
     const QString parentTrail = trail.mid(0, trail.size() - 1).join('|');
     EXPECT_TRUE(waitFor("BRController.breadcrumbTexts().join('|')", parentTrail));
     EXPECT_TRUE(waitFor(crumbsOnly, parentTrail)) << ask(crumbsOnly).toStdString();
