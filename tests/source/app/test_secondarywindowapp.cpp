@@ -176,4 +176,61 @@ TEST(ScaloraDualMode, TheSecondWindowSharesTheSelectionAvoidsTheMainViewAndComes
     EXPECT_FALSE(last.value("SecondaryDisplayVisible").toBool());
 }
 
+// The crumbs of a folder opened as a user opens it: the same trail in both
+// windows, the second window's detail page closing it with its photo, and
+// a crumb of the second window opening its folder in the main window.
+TEST(ScaloraDualMode, BothWindowsShowTheFoldersTrailAndTheSecondOneItsPhoto) {
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    ini.setValue("SingleEditModePreference", false);
+    ini.setValue("ShowDocEditOptions", false);
+    ini.setValue("SecondaryDisplayVisible", false);
+    ini.remove("SecondaryDisplayWindowGeometry");
+    ini.setValue("SecondaryDisplayWindowState", 0);
+    ini.sync();
+    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
+    QDir(root.filePath("dual crumbs")).removeRecursively();
+    root.mkpath("dual crumbs/Trip");
+    const QString parent = QDir::cleanPath(root.filePath("dual crumbs"));
+    const QString folder = parent + "/Trip";
+    const QString fixtures = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(QFile::copy(fixtures + "cat.jpg", folder + QString("/IMG_%1.jpg").arg(i)));
+    const QStringList trail = folder.split('/', Qt::SkipEmptyParts);
+    const QString crumbsOnly =
+        "BRController.dualModeBreadcrumbTexts().filter(function(t) { return t[0] != '+'; }).join('|')";
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.navigateToPath('" + folder + "')", "0"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", folder));
+    EXPECT_TRUE(waitFor("BRController.breadcrumbTexts().join('|')", trail.join('|')))
+        << ask("BRController.breadcrumbTexts().join('|')").toStdString();
+
+    ASSERT_EQ(ask("BRController.showDualMode(true)"), "true") << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor(field(0) + " + ' ' + " + field(1), "1 1"))
+        << ask("BRController.dualModeState()").toStdString();
+    ASSERT_EQ(ask("BRController.selectPaths(" + jsList({folder + "/IMG_1.jpg"}) + ")"), "1");
+    EXPECT_TRUE(waitFor(crumbsOnly, trail.join('|') + "|IMG_1.jpg")) << ask(crumbsOnly).toStdString();
+    EXPECT_EQ(ask("BRController.breadcrumbTexts().join('|')"), trail.join('|'));
+    QThread::msleep(800);
+    shoot("crumbs");
+
+    // The parent's crumb in the second window opens the parent in the main
+    // window. The second window left its detail page for its grid (so the
+    // main window showed its detail view) and, once the main window is back
+    // on its grid in the parent, shows its detail page again: empty, as the
+    // parent holds no photo, and not the photo of the folder left behind.
+    ASSERT_EQ(ask("BRController.dualModeClickBreadcrumb(" + QString::number(trail.size() - 2) + ")"), "true");
+    EXPECT_TRUE(waitFor("BRController.currentFolder()", parent));
+    EXPECT_TRUE(waitFor("BRController.viewMode()", "0"));
+    EXPECT_TRUE(waitFor(field(1) + " + '|' + " + field(3), "1|"))
+        << ask("BRController.dualModeState()").toStdString();
+    const QString parentTrail = trail.mid(0, trail.size() - 1).join('|');
+    EXPECT_TRUE(waitFor("BRController.breadcrumbTexts().join('|')", parentTrail));
+    EXPECT_TRUE(waitFor(crumbsOnly, parentTrail)) << ask(crumbsOnly).toStdString();
+    EXPECT_EQ(ask("BRController.showDualMode(false)"), "true");
+    quit(app);
+}
+
 } // namespace

@@ -4,8 +4,11 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMetaProperty>
 #include <QSaveFile>
 #include <QStandardPaths>
+
+#include <algorithm>
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/IVXShortcutSettings.h"
@@ -81,6 +84,50 @@ void VXShortcutManager::unregisterShortcuts(const QList<int>& ids) {
     for (int id : ids)
         mDefaults.remove(id);
     applyAll();
+}
+
+namespace {
+// The property an item keeps its key in: actions and buttons "shortcut",
+// QShortcut "key"; empty when it has neither.
+QByteArray keyPropertyOf(const QObject* item) {
+    if (!item) return QByteArray();
+    const QMetaObject* meta = item->metaObject();
+    for (const char* name : {"shortcut", "key"}) {
+        const int index = meta->indexOfProperty(name);
+        if (index >= 0 && meta->property(index).userType() == qMetaTypeId<QKeySequence>()) return name;
+    }
+    return QByteArray();
+}
+} // namespace
+
+void VXShortcutManager::registerShortcuts(const QList<QPair<QObject*, int>>& shortcuts) {
+    for (const auto& [item, id] : shortcuts) {
+        const QByteArray property = keyPropertyOf(item);
+        if (property.isEmpty() || id < 0) continue;
+        if (!mDefaults.contains(id)) {
+            const QKeySequence own = item->property(property.constData()).value<QKeySequence>();
+            if (!own.isEmpty()) mDefaults.insert(id, own);
+        }
+        auto found = std::find_if(mAttached.begin(), mAttached.end(),
+                                  [item = item](const Attached& a) { return a.action == item; });
+        if (found == mAttached.end()) {
+            Attached a;
+            a.action = item;
+            found = mAttached.insert(mAttached.end(), a);
+        }
+        found->id = id;
+        found->text.clear();
+        found->property = property;
+        apply(*found);
+    }
+}
+
+void VXShortcutManager::unregisterShortcuts(const QList<QObject*>& shortcuts) {
+    mAttached.erase(std::remove_if(mAttached.begin(), mAttached.end(),
+                                   [&shortcuts](const Attached& a) {
+                                       return a.action && shortcuts.contains(a.action.data());
+                                   }),
+                    mAttached.end());
 }
 
 QKeySequence VXShortcutManager::keySequence(int id) const {
@@ -244,7 +291,7 @@ QKeySequence VXShortcutManager::sequenceFor(const Attached& a) const {
 void VXShortcutManager::apply(Attached& a) {
     if (!a.action) return;
     if (a.id >= 0) {
-        a.action->setProperty("shortcut", keySequence(a.id));
+        a.action->setProperty(a.property.constData(), keySequence(a.id));
         return;
     }
     auto user = mUserTexts.find(a.text);

@@ -123,6 +123,9 @@ public:
     // the edit module (the next plug-in) takes over.
     void deactivateForModuleSwitch(const KMFRunInfo& runInfo);
     bool isActive() const { return mActive; }
+    // Reads the current photo's rating, label and like state again (after
+    // an edit made elsewhere).
+    void refreshCurrentItem();
     void setViewState(int32_t previewMode);
     void scheduleRefresh();
     VXExploreKey currentKey() const;
@@ -219,7 +222,6 @@ private:
     void syncZoomSlider(float magnification);
     void updateMasks();
     void updateColorButton(const QString& label);
-    void refreshCurrentItem();
 
     // Loading (brcomparecontrollerloading.cpp); items lock held.
     VXResult load(BRCompareViewItem* item);

@@ -1550,6 +1550,10 @@ public:
     Q_INVOKABLE bool grabDualMode(const QString& path);
     Q_INVOKABLE QVariantList dualModeGeometry();
     Q_INVOKABLE void dualModeMoveTo(int x, int y);
+    // The second window's crumbs (the appended text last, after "+") and a
+    // click on one of them.
+    Q_INVOKABLE QStringList dualModeBreadcrumbTexts();
+    Q_INVOKABLE bool dualModeClickBreadcrumb(int index);
 
 private:
     QList<BRSecondaryWindowController*> mSecondaryWindowControllers;

@@ -416,7 +416,10 @@ void BRController::selectFileOperationResult(const SXFileOpItemGroups& groups) {
 void BRController::itemChanged(const VXExploreKey& key) {
     if (!key.isValid()) return;
     if (mGridController) mGridController->browserItemUpdate(key);
-    if (mostSelectedKey() == key) updateMetaDataInfo({key});
+    if (mostSelectedKey() == key) {
+        updateMetaDataInfo({key});
+        refreshSecondaryCurrentItem();
+    }
 }
 
 void BRController::itemRenamed(const VXExploreKey& oldKey, const VXExploreKey& newKey) {

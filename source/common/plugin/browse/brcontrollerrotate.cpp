@@ -84,6 +84,9 @@ void BRController::applyRotatedItems(const QList<PCUndoCmdRotateItem>& items) {
             mGridLink->scheduleMetadataUpdate(item.key);
         }
         if (mDetailView && !item.shownInDetailView) mDetailView->forgetCachedEntry(item.key);
+        // The second window reloads the turned photo it shows and drops the
+        // old turn of the others.
+        reprocessSecondaryPhotoPreview(item.key);
     }
 }
 

@@ -185,3 +185,20 @@ void BRController::dualModeMoveTo(int x, int y) {
             c->window()->move(x, y);
         }
 }
+
+QStringList BRController::dualModeBreadcrumbTexts() {
+    BRSecondaryWindowController* c = secondaryWindowController();
+    TessolBrowseOptionsBar* bar = c && c->window() ? c->window()->optionsBar() : nullptr;
+    QStringList texts;
+    if (!bar) return texts;
+    for (const auto& crumb : bar->breadcrumbs())
+        texts << crumb.first;
+    if (!bar->appendedText().isEmpty()) texts << "+" + bar->appendedText();
+    return texts;
+}
+
+bool BRController::dualModeClickBreadcrumb(int index) {
+    BRSecondaryWindowController* c = secondaryWindowController();
+    TessolBrowseOptionsBar* bar = c && c->window() ? c->window()->optionsBar() : nullptr;
+    return bar && bar->clickBreadcrumb(index);
+}

@@ -166,6 +166,9 @@ void BRController::onCurrentKeyChanged() {
         if (config && config->isSuiteOrResizeProduct())
             if (KMFNavigatorCtrlr* navigator = mHost->navigatorCtrlr()) navigator->loadInfo(key);
     }
+    // The second window's detail or compare page shows the same photo's
+    // rating, label and like state.
+    refreshSecondaryCurrentItem();
 }
 
 // ---------------------------------------------------------------------------

@@ -56,6 +56,13 @@ VXResult BRSecondaryDetailController::showPhoto(const VXExploreKey& key) {
         mIterator->onSelectionChanged();
         mIterator->setCurrentKey(key, false);
     }
+    // Without a selected photo the page shows the iterator's, unless that is
+    // a photo of a source the grids no longer show (the main window opened
+    // another folder meanwhile): then it stays empty.
+    BRSecondaryGridController* grid = mWindowController ? mWindowController->gridController() : nullptr;
+    if (!key.isValid() && mIterator && grid && mIterator->currentKey().isValid() &&
+        !grid->gridKeysContains(mIterator->currentKey()))
+        mIterator->setCurrentKey(VXExploreKey(), false);
     const VXExploreKey photo = key.isValid() ? key : (mIterator ? mIterator->currentKey() : VXExploreKey());
     const VXResult err = load(photo, true, true);
     if (err == kVXNoErr)

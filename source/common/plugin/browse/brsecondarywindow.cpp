@@ -20,10 +20,13 @@
 #include "brsecondarywindowcontroller.h"
 #include "brsecondarywindowform.h"
 #include "brsecondarywindowplacement.h"
+#include "brutils.h"
+#include "sxfilmstrip.h"
 #include "sxsettings.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXKeySequence.h"
 #include "vx/framework/VXQtUtils.h"
+#include "vx/framework/VXShortcutManager.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 #include "vx/widgets/TessolContainers.h"
@@ -90,6 +93,7 @@ BRSecondaryWindow::BRSecondaryWindow(QWidget* widget) : QDialog(dialogParent(wid
 BRSecondaryWindow::~BRSecondaryWindow() {
     if (mMainWindow) mMainWindow->removeEventFilter(this);
     removeEventFilter(this);
+    unregisterShortcuts();
     mShortcutKeys.clear();
     delete mForm;
     mForm = nullptr;
@@ -244,11 +248,43 @@ void BRSecondaryWindow::setAvailableViewModes(const QList<int>& modes) {
 
 // ---- Shortcuts and keys -------------------------------------------------------
 
-void BRSecondaryWindow::addShortcut(const QKeySequence& sequence, std::function<void()> action) {
+void BRSecondaryWindow::addShortcut(const QKeySequence& sequence, std::function<void()> action, int id) {
     auto* shortcut = new QShortcut(sequence, this);
     shortcut->setContext(Qt::WindowShortcut);
     connect(shortcut, &QShortcut::activated, this, std::move(action));
     mShortcuts.append(shortcut);
+    mShortcutIds.append(id);
+}
+
+void BRSecondaryWindow::registerShortcuts() {
+    VXShortcutManager* manager = VXShortcutManager::instance();
+    if (!manager) return;
+    QList<QPair<QObject*, int>> bound;
+    for (int i = 0; i < mShortcuts.size(); ++i)
+        if (mShortcutIds.value(i, -1) >= 0) bound.append({mShortcuts[i], mShortcutIds[i]});
+    manager->registerShortcuts(bound);
+    // A key the user changes while the window is shown is its key at once.
+    if (!mShortcutsChanged)
+        mShortcutsChanged = connect(manager, &VXShortcutManager::shortcutsChanged, this,
+                                    &BRSecondaryWindow::fillShortcutKeys);
+}
+
+void BRSecondaryWindow::unregisterShortcuts() {
+    if (mShortcutsChanged) disconnect(mShortcutsChanged);
+    mShortcutsChanged = {};
+    VXShortcutManager* manager = VXShortcutManager::instance();
+    if (!manager) return;
+    QList<QObject*> items;
+    for (QShortcut* shortcut : mShortcuts)
+        items.append(shortcut);
+    manager->unregisterShortcuts(items);
+}
+
+void BRSecondaryWindow::fillShortcutKeys() {
+    // A later shortcut with the same keys replaces an earlier one.
+    mShortcutKeys.clear();
+    for (QShortcut* shortcut : mShortcuts)
+        if (!shortcut->key().isEmpty()) mShortcutKeys.insert(shortcut->key(), shortcut);
 }
 
 void BRSecondaryWindow::onViewModeShortcut(ViewMode mode) {
@@ -275,11 +311,13 @@ void BRSecondaryWindow::setupShortcuts() {
             if (mController && (isDetailViewShown() || isCompareViewShown())) (mController->*op)();
         };
     };
-    addShortcut(K::kViewModeThumbnail, grid);
+    addShortcut(K::kViewModeThumbnail, grid, Varnel::kShortcutKeyViewModeThumbnail);
     addShortcut(QKeySequence(Qt::Key_Escape), grid);
-    addShortcut(K::kViewModePhoto, detail);
+    addShortcut(K::kViewModePhoto, detail, Varnel::kShortcutKeyViewModePhoto);
     addShortcut(QKeySequence(Qt::Key_Space), detail);
-    addShortcut(K::kViewModeCompare, [this] { onViewModeShortcut(TessolViewModeWidget::kViewModeCompare); });
+    addShortcut(
+        K::kViewModeCompare, [this] { onViewModeShortcut(TessolViewModeWidget::kViewModeCompare); },
+        Varnel::kShortcutKeyViewModeCompare);
     addShortcut(K::kThumbnailsBiggerPlus, bigger);
     addShortcut(K::kThumbnailsBiggerEqual, bigger);
     addShortcut(K::kThumbnailsSmaller, smaller);
@@ -292,12 +330,30 @@ void BRSecondaryWindow::setupShortcuts() {
         if (BRFullscreenPreviewController* fs = BRFullscreenPreviewController::sharedInstance())
             fs->toggleFullScreenPreview();
     });
-    for (const QKeySequence& seq :
-         {K::kStars1, K::kStars2, K::kStars3, K::kStars4, K::kStars5, K::kRed, K::kYellow, K::kGreen,
-          K::kBlue, K::kPurple, K::kLike, K::kDislike, K::kClearLikeDislike}) {
-        addShortcut(seq, [this, seq] {
-            if (mController) mController->handleLabelShortcut(seq);
-        });
+    // The label keys are the menus' rating, colour-label and like commands:
+    // a key the user chose for one of them applies here too. The controller
+    // is handed the default keys, which name the command whatever key
+    // pressed it.
+    const std::pair<QKeySequence, int> labels[] = {{K::kStars1, BRUtils::kRatingMenuShortcutIds[1]},
+                                                   {K::kStars2, BRUtils::kRatingMenuShortcutIds[2]},
+                                                   {K::kStars3, BRUtils::kRatingMenuShortcutIds[3]},
+                                                   {K::kStars4, BRUtils::kRatingMenuShortcutIds[4]},
+                                                   {K::kStars5, BRUtils::kRatingMenuShortcutIds[5]},
+                                                   {K::kRed, BRUtils::kColorMenuShortcutIds[1]},
+                                                   {K::kYellow, BRUtils::kColorMenuShortcutIds[2]},
+                                                   {K::kGreen, BRUtils::kColorMenuShortcutIds[3]},
+                                                   {K::kBlue, BRUtils::kColorMenuShortcutIds[4]},
+                                                   {K::kPurple, BRUtils::kColorMenuShortcutIds[5]},
+                                                   {K::kLike, SXFilmstrip::kLikeShortcutId},
+                                                   {K::kDislike, SXFilmstrip::kDislikeShortcutId},
+                                                   {K::kClearLikeDislike, SXFilmstrip::kClearLikeShortcutId}};
+    for (const auto& [seq, id] : labels) {
+        addShortcut(
+            seq,
+            [this, seq = seq] {
+                if (mController) mController->handleLabelShortcut(seq);
+            },
+            id);
     }
 }
 
@@ -395,12 +451,12 @@ void BRSecondaryWindow::showEvent(QShowEvent* event) {
         saveWindowGeometry();
         if (mController) mController->windowFirstShown();
     }
-    mShortcutKeys.clear();
-    for (QShortcut* shortcut : mShortcuts)
-        mShortcutKeys.insert(shortcut->key(), shortcut);
+    registerShortcuts();
+    fillShortcutKeys();
 }
 
 void BRSecondaryWindow::hideEvent(QHideEvent* event) {
+    unregisterShortcuts();
     mShortcutKeys.clear();
     QDialog::hideEvent(event);
 }

@@ -106,7 +106,13 @@ protected:
 
 private:
     void setupShortcuts();
-    void addShortcut(const QKeySequence& sequence, std::function<void()> action);
+    // id: the configurable command the shortcut stands for (its key follows
+    // the user's choice for it), -1 for a key of the window's own.
+    void addShortcut(const QKeySequence& sequence, std::function<void()> action, int id = -1);
+    // The shortcut manager applies the user's keys while the window is shown.
+    void registerShortcuts();
+    void unregisterShortcuts();
+    void fillShortcutKeys();
     void initPreviewModeFromSettings();
     void onViewModeShortcut(ViewMode mode);
     // A key press on the window that none of its shortcuts takes.
@@ -119,6 +125,9 @@ private:
     bool mGeometryRestored = false;
     QList<QShortcut*> mShortcuts;
     QMap<QKeySequence, QShortcut*> mShortcutKeys;
+    // The command identifier of each of mShortcuts (same order; -1: none).
+    QList<int> mShortcutIds;
+    QMetaObject::Connection mShortcutsChanged;
     // The hidden parentless widget the dialog hangs on (deleted with us).
     QWidget* mHiddenParent = nullptr;
 };

@@ -150,8 +150,16 @@ BRSecondaryWindowController::~BRSecondaryWindowController() {
         disconnect(mGridController, nullptr, this, nullptr);
         mGridController->deactivate();
     }
-    if (mDetailController) disconnect(mDetailController, nullptr, this, nullptr);
-    if (mCompareController) disconnect(mCompareController, nullptr, this, nullptr);
+    // The breadcrumb manager lives on with the browse controller: the page
+    // titles must not reach it once the pages are gone.
+    if (mDetailController) {
+        disconnect(mDetailController, nullptr, this, nullptr);
+        if (mBreadcrumbMgr) disconnect(mDetailController, nullptr, mBreadcrumbMgr, nullptr);
+    }
+    if (mCompareController) {
+        disconnect(mCompareController, nullptr, this, nullptr);
+        if (mBreadcrumbMgr) disconnect(mCompareController, nullptr, mBreadcrumbMgr, nullptr);
+    }
     if (mWindow && mWindow->optionsBar()) disconnect(mWindow->optionsBar(), nullptr, this, nullptr);
     if (mWindow && mWindow->optionsBar() && mBrowseController)
         disconnect(mWindow->optionsBar(), nullptr, mBrowseController, nullptr);
@@ -175,6 +183,11 @@ BRSecondaryWindowController::~BRSecondaryWindowController() {
         delete mCoreViewController;
         mCoreViewController = nullptr;
     }
+    // The breadcrumb manager writes into the window's bar and asks this
+    // controller for the shown photo: it goes with them rather than staying
+    // behind with the browse controller, its Qt parent.
+    delete mBreadcrumbMgr;
+    mBreadcrumbMgr = nullptr;
     delete mWindow;
     mWindow = nullptr;
     mSliderConnections.clear();
@@ -197,6 +210,15 @@ void BRSecondaryWindowController::placeWindow() {
 void BRSecondaryWindowController::createBreadcrumbs() {
     TessolBrowseOptionsBar* bar = mWindow->optionsBar();
     mBreadcrumbMgr = new BRBreadcrumbMgr(mBrowseController, bar);
+    // The detail page's photo closes the trail: its name as a crumb, then
+    // its zoom text. The other pages add nothing.
+    mBreadcrumbMgr->setSourceCallback([this](VXExploreKey* key, QString* text) {
+        if (!mWindow || !mWindow->isDetailViewShown() || !mDetailController) return false;
+        BRDetailViewIterator* it = mDetailController->iterator();
+        *key = it ? it->currentKey() : VXExploreKey();
+        *text = mDetailController->zoomTitle();
+        return true;
+    });
     if (!bar) return;
     connect(bar, &TessolBrowseOptionsBar::breadcrumbClicked, this,
             &BRSecondaryWindowController::onJumpToBreadcrumbSlot);
@@ -251,6 +273,9 @@ void BRSecondaryWindowController::createDetailController() {
     }
     connect(mDetailController, &BRDetailViewController::zoomMagChanged, this,
             &BRSecondaryWindowController::setDetailZoomSliderValue);
+    if (mBreadcrumbMgr)
+        connect(mDetailController, &BRDetailViewController::titleChanged, mBreadcrumbMgr,
+                &BRBreadcrumbMgr::appendDetailViewBreadcrumbText);
 }
 
 void BRSecondaryWindowController::createCompareController() {
@@ -263,6 +288,9 @@ void BRSecondaryWindowController::createCompareController() {
     mCompareController->setTitleText(mDisplayProfile);
     connect(mCompareController, &BRCompareController::zoomMagChanged, this,
             &BRSecondaryWindowController::setCompareZoomSliderValue);
+    if (mBreadcrumbMgr)
+        connect(mCompareController, &BRCompareController::titleChanged, mBreadcrumbMgr,
+                &BRBreadcrumbMgr::appendCompareViewBreadcrumbText);
 }
 
 void BRSecondaryWindowController::connectZoomSliders() {

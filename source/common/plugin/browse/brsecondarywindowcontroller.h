@@ -66,7 +66,8 @@ public:
 
     BRSecondaryWindowController(BRController* browseController, QAbstractButton* dualModeButton);
     // Leaves the browse controller's list, deactivates and disconnects
-    // everything in order, then deletes the three controllers and the window.
+    // everything in order, then deletes the three controllers, the
+    // breadcrumb manager and the window.
     ~BRSecondaryWindowController() override;
 
     // ---- Showing ---------------------------------------------------------------

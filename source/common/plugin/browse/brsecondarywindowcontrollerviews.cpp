@@ -147,10 +147,8 @@ void BRSecondaryWindowController::updateBreadcrumbs() {
     if (!strategy) return;
     if (!strategy->buildBreadcrumbs(mBreadcrumbMgr)) {
         mBreadcrumbMgr->updateBreadcrumbs(mBrowseController->currentViewStrategyType(), location->key());
-        if (mWindow->isDetailViewShown() && mDetailController && mDetailController->iterator()) {
-            const VXExploreKey photo = mDetailController->iterator()->currentKey();
-            if (photo.isValid()) mBreadcrumbMgr->appendSourceBreadcrumb(photo);
-        }
+        // The source callback answers only on the detail page.
+        mBreadcrumbMgr->appendSourceBreadcrumb();
     }
     updateStatusText();
 }
@@ -266,7 +264,7 @@ void BRSecondaryWindowController::refreshCurrentItem() {
     if (mWindow->isDetailViewShown() && mDetailController && mDetailController->isActive())
         mDetailController->refreshMetadata();
     else if (mWindow->isCompareViewShown() && mCompareController && mCompareController->isActive())
-        mCompareController->scheduleRefresh();
+        mCompareController->refreshCurrentItem();
 }
 
 void BRSecondaryWindowController::reprocessPhotoPreview(const VXExploreKey& key) {

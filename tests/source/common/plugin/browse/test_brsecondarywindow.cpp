@@ -19,6 +19,7 @@
 #include <memory>
 #include <set>
 
+#include "brbreadcrumbmgr.h"
 #include "brcontroller.h"
 #include "brfakes.h"
 #include "brgridcontroller.h"
@@ -31,6 +32,8 @@
 #include "brsecondarywindow.h"
 #include "brsecondarywindowcontroller.h"
 #include "brsecondarywindowplacement.h"
+#include "brutils.h"
+#include "brviewlocation.h"
 #include "catalog_fixture.h"
 #include "qt_pump.h"
 #include "sxplugin.h"
@@ -43,6 +46,7 @@
 #include "vx/framework/VXKeySequence.h"
 #include "vx/framework/VXMenuText.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXShortcutManager.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPluginInterface.h"
 #include "vx/moduleframework/KMFUndoStack.h"
@@ -53,6 +57,7 @@
 #include "vx/widgets/browser/TessolBrowserModel.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 #include "vx/widgets/browser/TessolSharedSelection.h"
+#include "vx/widgets/browser/TessolTagWidgets.h"
 
 namespace {
 using scalora_test::pumpFor;
@@ -678,6 +683,134 @@ TEST_F(SecondaryWindow, GeometryThatCannotBePlacedFallsBackToTheScreenRule) {
     mSecond = second;
 }
 
+TEST_F(SecondaryWindow, CrumbsShowTheMainFolderAndTheDetailPagesPhotoAndOpenTheirSource) {
+    BRController* controller = mPlugin->controller();
+    const QString folder = QDir::cleanPath(mDir.path() + "/photos");
+    ASSERT_EQ(controller->openPath(VXQtPath(folder, true), true, true), kVXNoErr);
+    ASSERT_TRUE(pumpUntil(
+        [&] { return controller->viewLocation() && controller->viewLocation()->key() == mFolder; }, 10000));
+    TessolBrowseOptionsBar* bar = mSecond->window()->optionsBar();
+    ASSERT_NE(bar, nullptr);
+    auto texts = [bar] {
+        QStringList t;
+        for (const auto& crumb : bar->breadcrumbs())
+            t << crumb.first;
+        return t;
+    };
+    const QStringList trail = folder.split('/', Qt::SkipEmptyParts);
+    mSecond->show();
+    mainGrid()->clearSelectedBrowseItems(true);
+    mainGrid()->selectBrowseItem(mPhotos[1], true, 1);
+
+    // Each page: the folder's trail; the detail page closes it with its
+    // photo (a crumb without a key), the pages' zoom texts follow it.
+    struct Row {
+        TessolViewModeWidget::ViewMode page;
+        QStringList crumbs;
+    } rows[] = {{TessolViewModeWidget::kViewModeGrid, trail},
+                {TessolViewModeWidget::kViewModeDetail, trail + QStringList{"photo1.jpg"}},
+                {TessolViewModeWidget::kViewModeCompare, trail}};
+    for (const Row& r : rows) {
+        mSecond->window()->onViewModeChanged(r.page);
+        EXPECT_EQ(texts(), r.crumbs) << int(r.page);
+        EXPECT_EQ(bar->breadcrumbs().value(trail.size() - 1).second, mFolder) << int(r.page);
+    }
+    emit mSecond->compareController()->titleChanged("@50%");
+    EXPECT_EQ(bar->appendedText(), "@50%");
+    mSecond->window()->onViewModeChanged(TessolViewModeWidget::kViewModeDetail);
+    EXPECT_FALSE(bar->breadcrumbs().last().second.isValid());
+    emit mSecond->detailController()->titleChanged("@25%");
+    EXPECT_EQ(bar->appendedText(), "@25%");
+    // The detail page follows the selection, and so does its last crumb.
+    mainGrid()->clearSelectedBrowseItems(true);
+    mainGrid()->selectBrowseItem(mPhotos[2], true, 1);
+    EXPECT_EQ(texts(), trail + QStringList{"photo2.jpg"});
+
+    // The shown folder's crumb on the detail page: back to the grid, the
+    // main window stays where it is.
+    ASSERT_TRUE(bar->clickBreadcrumb(trail.size() - 1));
+    EXPECT_TRUE(mSecond->window()->isGridViewShown());
+    EXPECT_EQ(controller->viewLocation()->key(), mFolder);
+    // The parent's crumb on the grid page opens the parent in the main
+    // window; both trails end there.
+    VXExploreKey parent;
+    ASSERT_EQ(catalog()->keyFromPath(VXQtPath(QDir::cleanPath(mDir.path()), true), &parent), kVXNoErr);
+    ASSERT_TRUE(bar->clickBreadcrumb(trail.size() - 2));
+    EXPECT_TRUE(pumpUntil([&] { return controller->viewLocation()->key() == parent; }, 10000));
+    EXPECT_EQ(texts(), trail.mid(0, trail.size() - 1));
+    EXPECT_EQ(controller->breadcrumbTexts(), trail.mid(0, trail.size() - 1));
+}
+
+TEST_F(SecondaryWindow, AnEditMadeInTheMainWindowShowsOnTheSecondWindowsDetailPage) {
+    mSecond->show();
+    mainGrid()->clearSelectedBrowseItems(true);
+    mainGrid()->selectBrowseItem(mPhotos[1], true, 1);
+    mSecond->window()->onViewModeChanged(TessolViewModeWidget::kViewModeDetail);
+    ASSERT_EQ(mSecond->detailController()->currentKey(), mPhotos[1]);
+    TessolRatingWidget* stars = mSecond->window()->detailRatingWidget();
+    ASSERT_NE(stars, nullptr);
+    EXPECT_EQ(stars->rating(), 0);
+    // The main window's rating command, then its undo.
+    ASSERT_TRUE(mPlugin->controller()->setRating(QList<VXExploreKey>{mPhotos[1]}, 4));
+    EXPECT_TRUE(pumpUntil([&] { return stars->rating() == 4; }, 5000)) << stars->rating();
+    ASSERT_TRUE(mPlugin->undoStack()->canUndo());
+    mPlugin->undoStack()->undo();
+    EXPECT_TRUE(pumpUntil([&] { return stars->rating() == 0; }, 5000)) << stars->rating();
+}
+
+TEST_F(SecondaryWindow, KeysTheUserChoseForTheCommandsAreTheWindowsKeysWhileItIsShown) {
+    using K = VXKeySequence;
+    VXShortcutManager* keys = VXShortcutManager::instance();
+    const int fourStars = BRUtils::kRatingMenuShortcutIds[4];
+    const int gridId = Varnel::kShortcutKeyViewModeThumbnail;
+    const QKeySequence chosenStars("Alt+Shift+4"), chosenGrid("Ctrl+Alt+G");
+    RecordingModule module;
+    SXPlugin* browse = makeModule(kVXKMFPluginIDBrowse, &module);
+    keys->setKeySequence(fourStars, chosenStars);
+    mSecond->show();
+    mSecond->onPluginSwitched(browse);
+    BRSecondaryWindow* window = mSecond->window();
+    // Chosen before the show, and while it is shown.
+    keys->setKeySequence(gridId, chosenGrid);
+    struct Row {
+        QKeySequence sequence;
+        bool owned;
+    } rows[] = {{chosenStars, true},
+                {K::kStars4, false},
+                {chosenGrid, true},
+                {K::kViewModeThumbnail, false},
+                {QKeySequence(Qt::Key_Escape), true},
+                {K::kStars3, true},
+                {K::kViewModePhoto, true}};
+    for (const Row& r : rows)
+        EXPECT_EQ(window->ownsShortcutKey(r.sequence), r.owned) << r.sequence.toString().toStdString();
+    EXPECT_EQ(window->shortcuts().size(), 27);
+
+    // The chosen key rates the window's selection.
+    mSecond->window()->onViewModeChanged(TessolViewModeWidget::kViewModeGrid);
+    mainGrid()->clearSelectedBrowseItems(true);
+    secondGrid()->selectBrowseItem(mPhotos[2], true, 1);
+    ASSERT_TRUE(
+        mPlugin->controller()->dualModePressShortcut(chosenStars.toString(QKeySequence::PortableText)));
+    VXExploreMetadataProperties p;
+    ASSERT_EQ(catalog()->mergedMetadata({mPhotos[2]}, &p), kVXNoErr);
+    EXPECT_EQ(p.rating, 4);
+
+    // Hidden, the window leaves the manager; the commands keep their
+    // default keys for the menus, and the next show takes them.
+    mSecond->hide();
+    keys->resetKeySequence(fourStars);
+    keys->resetKeySequence(gridId);
+    EXPECT_EQ(keys->keySequence(fourStars), K::kStars4);
+    EXPECT_EQ(keys->keySequence(gridId), K::kViewModeThumbnail);
+    mSecond->show();
+    EXPECT_TRUE(window->ownsShortcutKey(K::kStars4));
+    EXPECT_TRUE(window->ownsShortcutKey(K::kViewModeThumbnail));
+    EXPECT_FALSE(window->ownsShortcutKey(chosenStars));
+    mSecond->onPluginSwitched(makeModule(kVXKMFPluginIDGrowix, nullptr));
+    browse->Release();
+}
+
 TEST_F(SecondaryWindow, TearDownLeavesNothingBehind) {
     mSecond->show();
     mSecond->setViewMode(0);
@@ -685,7 +818,10 @@ TEST_F(SecondaryWindow, TearDownLeavesNothingBehind) {
     ASSERT_NE(shared, nullptr);
     EXPECT_EQ(mainGrid()->linkedControllers().size(), 1);
     QPointer<BRSecondaryWindow> window = mSecond->window();
+    QPointer<BRBreadcrumbMgr> crumbs = mSecond->breadcrumbMgr();
+    ASSERT_FALSE(crumbs.isNull());
     mPlugin->controller()->deleteSecondaryWindowControllers();
+    EXPECT_TRUE(crumbs.isNull());
     EXPECT_TRUE(mPlugin->controller()->secondaryWindowControllers().isEmpty());
     EXPECT_TRUE(mainGrid()->linkedControllers().isEmpty());
     EXPECT_EQ(shared->listenerCount(), 0);

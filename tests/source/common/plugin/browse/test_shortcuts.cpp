@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QShortcut>
 #include <QUuid>
 
 #include "vx/framework/IVXShortcutSettings.h"
@@ -98,4 +99,33 @@ TEST(ShortcutManager, AnUnreadableSetIsLoggedAndLeavesTheDefaults) {
     EXPECT_EQ(m->shortcutSetID(), QStringLiteral("Default"));
     m->unregisterShortcuts({910});
     QDir(folder).removeRecursively();
+}
+
+// A window's own shortcuts (QShortcut keeps its key in "key") bound to the
+// commands they stand for: the user's key while registered, the defaults
+// left for the menus when they go, and what cannot be bound left alone.
+TEST(ShortcutManager, WindowShortcutsFollowTheirCommandsWhileRegistered) {
+    VXShortcutManager* m = VXShortcutManager::instance();
+    QWidget window;
+    auto* bound = new QShortcut(VXKeySequence::kStars2, &window);
+    auto* own = new QShortcut(QKeySequence(Qt::Key_Escape), &window);
+    QObject plain;
+    m->registerShortcuts(QList<QPair<QObject*, int>>{{bound, 921}, {own, -1}, {&plain, 922}, {nullptr, 923}});
+    // An identifier nobody registered took the shortcut's own key.
+    EXPECT_EQ(m->keySequence(921), VXKeySequence::kStars2);
+    EXPECT_TRUE(m->keySequence(922).isEmpty());
+    EXPECT_TRUE(m->keySequence(923).isEmpty());
+    ASSERT_EQ(m->setKeySequence(921, QKeySequence("Alt+2")), kVXNoErr);
+    EXPECT_EQ(bound->key(), QKeySequence("Alt+2"));
+    EXPECT_EQ(own->key(), QKeySequence(Qt::Key_Escape));
+    // Registered twice: bound once.
+    const int attached = m->attachedCount();
+    m->registerShortcuts(QList<QPair<QObject*, int>>{{bound, 921}});
+    EXPECT_EQ(m->attachedCount(), attached);
+    m->unregisterShortcuts(QList<QObject*>{bound, own});
+    EXPECT_EQ(m->attachedCount(), attached - 1);
+    ASSERT_EQ(m->resetKeySequence(921), kVXNoErr);
+    EXPECT_EQ(m->keySequence(921), VXKeySequence::kStars2);
+    EXPECT_EQ(bound->key(), QKeySequence("Alt+2")); // no longer followed
+    m->unregisterShortcuts({921});
 }

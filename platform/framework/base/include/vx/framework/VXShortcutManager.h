@@ -75,6 +75,16 @@ public:
     // Default key sequences of identifiers; registering again replaces them.
     void registerShortcuts(const QList<QPair<int, QKeySequence>>& defaults);
     void unregisterShortcuts(const QList<int>& ids);
+    // A window's own shortcuts (objects with a "shortcut" or, as QShortcut,
+    // a "key" property), each bound to the identifier of the command it
+    // stands for while the window is shown: it takes the key that applies
+    // now and after each change. An identifier without a registered default
+    // takes the shortcut's own key as its default; an identifier below 0
+    // leaves the shortcut as it is. Unregistering forgets them (their keys
+    // stay) and leaves every identifier's default in place, so the menus
+    // bound to the same identifiers keep their keys.
+    void registerShortcuts(const QList<QPair<QObject*, int>>& shortcuts);
+    void unregisterShortcuts(const QList<QObject*>& shortcuts);
 
     // The user's key sequence of an identifier, else its default, else none.
     QKeySequence keySequence(int id) const;
@@ -128,7 +138,8 @@ private:
         // without a user's key are left as they are, so an item with several
         // keys of its own keeps them all.
         bool overridden = false;
-        QPointer<QObject> menu; // the registered menu it came with, if any
+        QPointer<QObject> menu;           // the registered menu it came with, if any
+        QByteArray property = "shortcut"; // where the item keeps its key
     };
     QKeySequence sequenceFor(const Attached& a) const;
     void apply(Attached& a);
