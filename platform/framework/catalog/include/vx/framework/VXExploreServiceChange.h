@@ -28,6 +28,11 @@ enum EVXExploreChangeType : int32_t {
     kVXExploreChangeSyncClient = 102,   // a computer of the cloud-sync account changed
     kVXExploreChangeRootsChanged = 105, // catalogued roots or watched folders changed
     kVXExploreChangeSmartAlbums = 106,  // smart-album definitions changed
+    // A folder's cataloguing run (a sync with the disk): progress 0 as it
+    // starts, the fraction done as it moves on (a step at least every
+    // twentieth of the way, never per file) and 1 as it ends, also when it
+    // failed or was cancelled. The key is the folder synced.
+    kVXExploreChangeCataloging = 107,
     kVXExploreChangeSettings = 110,     // the photo's edit settings changed
     kVXExploreChangeLogout = 113,       // the cloud-sync account asks the application to log out and quit
     kVXExploreChangeCatalogReset = 120, // the catalog was opened, converted or shut down: read it anew
