@@ -383,4 +383,22 @@ TEST(CatalogFoldersTree, ACatalogingRunTellsItsStartStepsAndEndAlsoWhenCancelled
     }
 }
 
+TEST(CatalogFoldersTree, AFolderCatalogedWhileWatchingRunsIsCatalogedThroughInTheBackground) {
+    Catalog c;
+    ASSERT_EQ(c.service->watchCatalogedFolders(true), kVXNoErr);
+    c.service->flushCatalogWatch();
+    const VXExploreKey shoot = c.folder("shoot");
+    touch(c.dir + "/shoot/top.jpg");
+    touch(c.dir + "/shoot/day 1/deep.jpg");
+    c.watch(shoot);
+    ASSERT_TRUE(c.recorder->waitFor([&](const VXExploreServiceChange& r) {
+        return r.type == kVXExploreChangeCataloging && r.key == shoot && r.progress >= 1.0;
+    }));
+    c.service->flushCatalogWatch();
+    EXPECT_TRUE(c.key("shoot/top.jpg").isValid());
+    EXPECT_TRUE(c.key("shoot/day 1/deep.jpg").isValid());
+    EXPECT_EQ(runSteps(*c.recorder, shoot).first(), 0.0);
+    ASSERT_EQ(c.service->watchCatalogedFolders(false), kVXNoErr);
+}
+
 } // namespace
