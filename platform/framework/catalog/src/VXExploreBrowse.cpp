@@ -42,7 +42,7 @@ ScanProgressScope::ScanProgressScope(VXExploreService& service, const QString& f
             start = scan.announced;
         }
     }
-    if (start) post(0.0);
+    if (start) post(kVXExploreChangeCatalogingStarted, 0.0);
 }
 
 ScanProgressScope::~ScanProgressScope() {
@@ -55,7 +55,7 @@ ScanProgressScope::~ScanProgressScope() {
             mState.scans.erase(it);
         }
     }
-    if (end) post(1.0);
+    if (end) post(kVXExploreChangeCatalogingEnded, 1.0);
 }
 
 void ScanProgressScope::set(int32_t percent) {
@@ -70,12 +70,12 @@ void ScanProgressScope::set(int32_t percent) {
             step = it->percent;
         }
     }
-    if (step > 0) post(step / 100.0);
+    if (step > 0) post(kVXExploreChangeCatalogingProgress, step / 100.0);
 }
 
-void ScanProgressScope::post(double progress) const {
+void ScanProgressScope::post(int32_t type, double progress) const {
     VXExploreServiceChange record =
-        VXExploreMakeChange(kVXExploreChangeCataloging, mKey, 0, QString::fromLatin1(kVXExploreContextSync));
+        VXExploreMakeChange(type, mKey, 0, QString::fromLatin1(kVXExploreContextSync));
     record.progress = progress;
     mService.postChanges({record});
 }

@@ -46,7 +46,7 @@ struct VXExploreService::BrowseState {
 
 // Records a folder's sync as running for getWatchedFolderScanProgress from
 // construction to destruction. An announced run also tells the listeners
-// (kVXExploreChangeCataloging for the key): its start, a step each time the
+// (the key's kVXExploreChangeCataloging* records): its start, a step each time the
 // percent has moved on by kStep, and its end from the destructor, so a run
 // that fails or is cancelled ends all the same. Runs of one folder that
 // overlap are one run to the listeners.
@@ -62,7 +62,7 @@ public:
     void set(int32_t percent);
 
 private:
-    void post(double progress) const;
+    void post(int32_t type, double progress) const;
 
     VXExploreService& mService;
     VXExploreService::BrowseState& mState;

@@ -1146,11 +1146,12 @@ void BRFoldersPaneModel::newExploreMessagesSlot(const QList<VXExploreServiceChan
         }
         VXQtPath path;
         if (catalog->pathFromKey(m.key, &path) != kVXNoErr || path.isEmpty()) continue;
-        if (m.type == kVXExploreChangeCataloging) {
+        if (m.type == kVXExploreChangeCatalogingStarted || m.type == kVXExploreChangeCatalogingProgress ||
+            m.type == kVXExploreChangeCatalogingEnded) {
             BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModel Cataloging Progress : %1 Progress:%2")
                               .arg(path.toString())
                               .arg(m.progress));
-            applyCatalogingRun(path, m.key, m.progress);
+            applyCatalogingRun(path, m.key, m.type == kVXExploreChangeCatalogingEnded ? 1.0 : m.progress);
         } else if (m.type == kVXExploreChangeUpdated) {
             for (const QModelIndex& i : indexesForPath(path))
                 if (BRFoldersPaneModelNode* n = nodeFromIndex(i)) n->refresh();

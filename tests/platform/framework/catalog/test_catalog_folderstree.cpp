@@ -313,13 +313,23 @@ TEST(CatalogFoldersTree, PausedWatchersHoldDiskReportsAndApplyThemAfterTheResume
     ASSERT_EQ(c.service->watchCatalogedFolders(false), kVXNoErr);
 }
 
-// The cataloguing-run records of one folder, in the order they came.
-QList<double> runSteps(Recorder& recorder, const VXExploreKey& folder) {
+// The cataloguing-run records of one folder, in the order they came: the
+// progress of each, and the types once, in order (start, steps, end).
+QList<double> runSteps(Recorder& recorder, const VXExploreKey& folder, QList<int32_t>* types = nullptr) {
     std::lock_guard<std::mutex> lock(recorder.mutex);
     QList<double> steps;
-    for (const VXExploreServiceChange& r : recorder.records)
-        if (r.type == kVXExploreChangeCataloging && r.key == folder) steps << r.progress;
+    for (const VXExploreServiceChange& r : recorder.records) {
+        if (r.key != folder || r.type < kVXExploreChangeCatalogingStarted ||
+            r.type > kVXExploreChangeCatalogingEnded)
+            continue;
+        steps << r.progress;
+        if (types && (types->isEmpty() || types->last() != r.type)) types->append(r.type);
+    }
     return steps;
+}
+
+bool isRunEnd(const VXExploreServiceChange& r, const VXExploreKey& folder) {
+    return r.type == kVXExploreChangeCatalogingEnded && r.key == folder;
 }
 
 TEST(CatalogFoldersTree, ACatalogingRunTellsItsStartStepsAndEndAlsoWhenCancelled) {
@@ -353,11 +363,13 @@ TEST(CatalogFoldersTree, ACatalogingRunTellsItsStartStepsAndEndAlsoWhenCancelled
             return row.cancel && percent > 70 ? kVXErrCancelled : kVXNoErr;
         });
         EXPECT_EQ(c.service->catalogFolderSync(c.at("shoot", true), true, nullptr, p), row.result);
-        ASSERT_TRUE(c.recorder->waitFor([&](const VXExploreServiceChange& r) {
-            return r.type == kVXExploreChangeCataloging && r.key == shoot && r.progress >= 1.0;
-        }));
+        ASSERT_TRUE(c.recorder->waitFor([&](const VXExploreServiceChange& r) { return isRunEnd(r, shoot); }));
 
-        const QList<double> steps = runSteps(*c.recorder, shoot);
+        QList<int32_t> types;
+        const QList<double> steps = runSteps(*c.recorder, shoot, &types);
+        EXPECT_EQ(types,
+                  (QList<int32_t>{kVXExploreChangeCatalogingStarted, kVXExploreChangeCatalogingProgress,
+                                  kVXExploreChangeCatalogingEnded}));
         ASSERT_GE(steps.size(), 3);
         EXPECT_EQ(steps.first(), 0.0);
         EXPECT_EQ(steps.last(), 1.0);
@@ -391,9 +403,7 @@ TEST(CatalogFoldersTree, AFolderCatalogedWhileWatchingRunsIsCatalogedThroughInTh
     touch(c.dir + "/shoot/top.jpg");
     touch(c.dir + "/shoot/day 1/deep.jpg");
     c.watch(shoot);
-    ASSERT_TRUE(c.recorder->waitFor([&](const VXExploreServiceChange& r) {
-        return r.type == kVXExploreChangeCataloging && r.key == shoot && r.progress >= 1.0;
-    }));
+    ASSERT_TRUE(c.recorder->waitFor([&](const VXExploreServiceChange& r) { return isRunEnd(r, shoot); }));
     c.service->flushCatalogWatch();
     EXPECT_TRUE(c.key("shoot/top.jpg").isValid());
     EXPECT_TRUE(c.key("shoot/day 1/deep.jpg").isValid());

@@ -453,7 +453,9 @@ TEST_F(FoldersPane, CatalogingRunMessagesSetAndClearTheBadgesOfTheFolderAndItsRo
     const QPersistentModelIndex b = childNamed(catRoot, "b");
     auto run = [&](const QString& rel, double progress) {
         VXExploreServiceChange m;
-        m.type = kVXExploreChangeCataloging;
+        m.type = progress >= 1.0  ? kVXExploreChangeCatalogingEnded
+                 : progress > 0.0 ? kVXExploreChangeCatalogingProgress
+                                  : kVXExploreChangeCatalogingStarted;
         EXPECT_EQ(catalog->keyFromPath(folder(rel), &m.key), kVXNoErr);
         m.guid = m.key.value();
         m.progress = progress;

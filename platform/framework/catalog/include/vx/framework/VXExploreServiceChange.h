@@ -17,9 +17,16 @@
 
 // What happened to the item.
 enum EVXExploreChangeType : int32_t {
-    kVXExploreChangeAdded = 1,          // a new item (photo, video, folder, album, version)
-    kVXExploreChangeUpdated = 2,        // stored fields changed; flags tell which
-    kVXExploreChangeRemoved = 3,        // the item left the catalog
+    kVXExploreChangeAdded = 1,   // a new item (photo, video, folder, album, version)
+    kVXExploreChangeUpdated = 2, // stored fields changed; flags tell which
+    kVXExploreChangeRemoved = 3, // the item left the catalog
+    // A folder's cataloguing run (a sync with the disk), the key the folder
+    // synced: started (progress 0), moved on (the fraction done, a step at
+    // least every twentieth of the way, never per file) and ended (progress
+    // 1, also when it failed or was cancelled).
+    kVXExploreChangeCatalogingStarted = 4,
+    kVXExploreChangeCatalogingProgress = 5,
+    kVXExploreChangeCatalogingEnded = 6,
     kVXExploreChangeAlbumContents = 7,  // an album's members or order changed
     kVXExploreChangeGone = 8,           // a catalogued folder or photo went from the disk
     kVXExploreChangeKeyword = 12,       // the keyword list changed (flag kVXExploreFlagKeywordCreated)
@@ -28,11 +35,6 @@ enum EVXExploreChangeType : int32_t {
     kVXExploreChangeSyncClient = 102,   // a computer of the cloud-sync account changed
     kVXExploreChangeRootsChanged = 105, // catalogued roots or watched folders changed
     kVXExploreChangeSmartAlbums = 106,  // smart-album definitions changed
-    // A folder's cataloguing run (a sync with the disk): progress 0 as it
-    // starts, the fraction done as it moves on (a step at least every
-    // twentieth of the way, never per file) and 1 as it ends, also when it
-    // failed or was cancelled. The key is the folder synced.
-    kVXExploreChangeCataloging = 107,
     kVXExploreChangeSettings = 110,     // the photo's edit settings changed
     kVXExploreChangeLogout = 113,       // the cloud-sync account asks the application to log out and quit
     kVXExploreChangeCatalogReset = 120, // the catalog was opened, converted or shut down: read it anew
