@@ -172,10 +172,7 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
         EXPECT_TRUE(waitFor("(function() { var b = BRFoldersPane.rowBadge(" + quoted(big) +
                                 ", 'catalog'); return b >= 15 && b <= 22; })()",
                             "true"))
-            << ask("BRFoldersPane.rowBadge(" + quoted(big) + ", 'catalog')").toStdString() << "DIAG "
-            << ask("BRController.navigateToPath(" + quoted(big + "/Day 3") + ")").toStdString() << " "
-            << ask("(function() { BRController.selectAll(); return BRController.selectedCount(); })()")
-                   .toStdString();
+            << ask("BRFoldersPane.rowBadge(" + quoted(big) + ", 'catalog')").toStdString();
         EXPECT_EQ(ask("grabWindow(" + quoted(dir + "/folders-pane-cataloging.png") + ")"), "true");
         // Once the run ended the badge goes.
         EXPECT_TRUE(waitFor("BRFoldersPane.rowBadge(" + quoted(big) + ", 'catalog') < 15", "true", 60000))
