@@ -240,6 +240,39 @@ void drawGlyph(QPainter& p, TessolIcons::Glyph g, const QColor& c) {
     }
 }
 
+// The cataloging progress images ("CatalogingProgress_0.png" ...
+// "CatalogingProgress_7.png", frame n shows n + 1 eighths done): a ring
+// with the part done filled in. The number of eighths, or 0 for another
+// path.
+int catalogingProgressEighths(const QString& path) {
+    static const QLatin1String kPrefix("CatalogingProgress_");
+    const QString base = path.section(QLatin1Char('/'), -1);
+    if (!base.startsWith(kPrefix)) return 0;
+    bool ok = false;
+    const int frame = base.mid(kPrefix.size()).section(QLatin1Char('.'), 0, 0).toInt(&ok);
+    return ok && frame >= 0 && frame < 8 ? frame + 1 : 0;
+}
+
+QImage catalogingProgressImage(int eighths, int size, qreal ratio) {
+    const int px = qMax(1, qRound(size * ratio));
+    QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(ratio);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 24.0, size / 24.0);
+    const QRectF ring(4.5, 4.5, 15, 15);
+    p.setPen(QPen(Qt::white, 1.5));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(ring);
+    // Clockwise from twelve o'clock (Qt counts angles anticlockwise in
+    // sixteenths of a degree).
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    p.drawPie(ring.adjusted(2.5, 2.5, -2.5, -2.5), 90 * 16, -eighths * 45 * 16);
+    return img;
+}
+
 } // namespace
 
 QImage TessolIcons::image(Glyph glyph, int size, qreal ratio, const QColor& color) {
@@ -301,6 +334,8 @@ QImage TessolIcons::loadImage(const QString& path, int size, qreal ratio) {
         QImage img(path);
         if (!img.isNull()) return img;
     }
+    if (const int eighths = catalogingProgressEighths(path))
+        return catalogingProgressImage(eighths, size, ratio);
     return image(glyphForResource(path), size, ratio);
 }
 
@@ -337,7 +372,8 @@ qreal VXWidgetsGetDevicePixelRatio(const QWidget* widget) {
 QImage VXWidgetsLoadImage(const QString& path) {
     const qreal ratio = VXWidgetsGetDevicePixelRatio();
     if (QFile::exists(path)) return TessolIcons::loadImage(path, 24, ratio);
-    if (TessolIcons::glyphForResource(path) == TessolIcons::kNone) return QImage();
+    if (TessolIcons::glyphForResource(path) == TessolIcons::kNone && !catalogingProgressEighths(path))
+        return QImage();
     return TessolIcons::loadImage(path, 24, ratio);
 }
 

@@ -691,6 +691,24 @@ TEST(PaneLook, ColoursAsTextAndBorderedThumbnails) {
     EXPECT_TRUE(VXWidgetsCreatePixmapWithBorder(mask, QSize(), Qt::red).isNull());
     EXPECT_TRUE(VXWidgetsLoadImage(":/VXWidgets/ToolButtons/NoSuchThing.png").isNull());
     EXPECT_FALSE(VXWidgetsLoadImage(":/VXWidgets/ToolButtons/Print.png").isNull());
+    // The eight cataloging progress frames fill more as they go; no ninth.
+    auto opaque = [](const QImage& image) {
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixelColor(x, y).alpha() > 128;
+        return n;
+    };
+    int before = 0;
+    for (int frame = 0; frame < 8; ++frame) {
+        const QImage image =
+            VXWidgetsLoadImage(QStringLiteral(":/VXWidgets/Browse/CatalogingProgress_%1.png").arg(frame));
+        ASSERT_FALSE(image.isNull()) << frame;
+        EXPECT_GT(opaque(image), before) << frame;
+        before = opaque(image);
+    }
+    EXPECT_TRUE(VXWidgetsLoadImage(":/VXWidgets/Browse/CatalogingProgress_8.png").isNull());
+    EXPECT_TRUE(VXWidgetsLoadImage(":/VXWidgets/Browse/CatalogingProgress_x.png").isNull());
 }
 
 TEST(TessolButton, MadeWithItsText) {

@@ -41,9 +41,15 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
     copyPhotos(gone, 1);
     const bool shot = !qEnvironmentVariable("SCALORA_SHOT_DIR").isEmpty() &&
                       qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") == QLatin1String("xcb");
-    // Enough photos that the cataloging is still running when the picture
-    // is taken.
-    copyPhotos(big, shot ? 400 : 2);
+    // A shoot with a folder per day: cataloging it takes its photos in the
+    // background, enough of them that the run is still going when the
+    // picture is taken.
+    copyPhotos(big, 2);
+    if (shot)
+        for (const char* day : {"Day 1", "Day 2", "Day 3"}) {
+            ASSERT_TRUE(QDir(big).mkpath(day));
+            copyPhotos(big + "/" + day, 1000);
+        }
 
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
@@ -144,10 +150,19 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
         // A folder being cataloged, the folder shown marked wherever it is
         // a row, the temporary folder's crowd folded away: taken while the
         // catalog still works.
-        ask("BRFoldersPane.addCatalogFolderPath(" + quoted(big) + ")");
         EXPECT_TRUE(waitFor("BRFoldersPane.clickPath(" + quoted(trips) + ", 'catalog')", "true"));
         ask("BRFoldersPane.expandPath(" + quoted(QDir::cleanPath(trips + "/../../..")) + ", 'drive', false)");
+        ask("BRFoldersPane.addCatalogFolderPath(" + quoted(big) + ")");
+        // The run's progress reaches the root's row as one of the eight
+        // progress images (badges 15 to 22).
+        EXPECT_TRUE(waitFor("(function() { var b = BRFoldersPane.rowBadge(" + quoted(big) +
+                                ", 'catalog'); return b >= 15 && b <= 22; })()",
+                            "true"))
+            << ask("BRFoldersPane.rowBadge(" + quoted(big) + ", 'catalog')").toStdString();
         EXPECT_EQ(ask("grabWindow(" + quoted(dir + "/folders-pane-cataloging.png") + ")"), "true");
+        // Once the run ended the badge goes.
+        EXPECT_TRUE(waitFor("BRFoldersPane.rowBadge(" + quoted(big) + ", 'catalog') < 15", "true", 60000))
+            << ask("BRFoldersPane.rowBadge(" + quoted(big) + ", 'catalog')").toStdString();
     }
     quit(again);
 }

@@ -28,23 +28,56 @@ bool isSameOrInside(const QString& path, const QString& folder) {
 
 } // namespace
 
-ScanProgressScope::ScanProgressScope(VXExploreService::BrowseState& state, const QString& folder)
-    : mState(state), mFolder(folder) {
-    std::lock_guard<std::mutex> lock(mState.lock);
-    VXExploreService::BrowseState::Scan& scan = mState.scans[mFolder];
-    if (scan.runs++ == 0) scan.percent = 0;
+ScanProgressScope::ScanProgressScope(VXExploreService& service, const QString& folder,
+                                     const VXExploreKey& key, bool announce)
+    : mService(service), mState(service.browseState()), mFolder(folder), mKey(key) {
+    bool start = false;
+    {
+        std::lock_guard<std::mutex> lock(mState.lock);
+        VXExploreService::BrowseState::Scan& scan = mState.scans[mFolder];
+        if (scan.runs++ == 0) {
+            scan.percent = 0;
+            scan.posted = 0;
+            scan.announced = announce && mKey.isValid();
+            start = scan.announced;
+        }
+    }
+    if (start) post(kVXExploreChangeCatalogingStarted, 0.0);
 }
 
 ScanProgressScope::~ScanProgressScope() {
-    std::lock_guard<std::mutex> lock(mState.lock);
-    auto it = mState.scans.find(mFolder);
-    if (it != mState.scans.end() && --it->runs <= 0) mState.scans.erase(it);
+    bool end = false;
+    {
+        std::lock_guard<std::mutex> lock(mState.lock);
+        auto it = mState.scans.find(mFolder);
+        if (it != mState.scans.end() && --it->runs <= 0) {
+            end = it->announced;
+            mState.scans.erase(it);
+        }
+    }
+    if (end) post(kVXExploreChangeCatalogingEnded, 1.0);
 }
 
 void ScanProgressScope::set(int32_t percent) {
-    std::lock_guard<std::mutex> lock(mState.lock);
-    auto it = mState.scans.find(mFolder);
-    if (it != mState.scans.end()) it->percent = std::max(it->percent, std::min(percent, 99));
+    int32_t step = -1;
+    {
+        std::lock_guard<std::mutex> lock(mState.lock);
+        auto it = mState.scans.find(mFolder);
+        if (it == mState.scans.end()) return;
+        it->percent = std::max(it->percent, std::min(percent, 99));
+        if (it->announced && it->percent - it->posted >= kStep) {
+            it->posted = it->percent;
+            step = it->percent;
+        }
+    }
+    if (step > 0) post(kVXExploreChangeCatalogingProgress, step / 100.0);
+}
+
+void ScanProgressScope::post(int32_t type, double progress) const {
+    VXExploreServiceChange record =
+        VXExploreMakeChange(type, mKey, 0, QString::fromLatin1(kVXExploreContextSync));
+    record.progress = progress;
+    mService.postChanges({record});
 }
 
 VXResult VXExploreService::getWatchedFolderScanProgress(const VXQtPath& folder, int32_t* percent) {

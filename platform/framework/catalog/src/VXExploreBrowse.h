@@ -21,6 +21,10 @@ struct VXExploreService::BrowseState {
     struct Scan {
         int32_t percent = 0;
         int32_t runs = 0;
+        // The listeners hear of the run (start, steps, end) and the percent
+        // they heard last.
+        bool announced = false;
+        int32_t posted = 0;
     };
     QHash<QString, Scan> scans;
     int32_t watchersPaused = 0;
@@ -41,16 +45,27 @@ struct VXExploreService::BrowseState {
 };
 
 // Records a folder's sync as running for getWatchedFolderScanProgress from
-// construction to destruction.
+// construction to destruction. An announced run also tells the listeners
+// (the key's kVXExploreChangeCataloging* records): its start, a step each time the
+// percent has moved on by kStep, and its end from the destructor, so a run
+// that fails or is cancelled ends all the same. Runs of one folder that
+// overlap are one run to the listeners.
 class ScanProgressScope {
 public:
-    ScanProgressScope(VXExploreService::BrowseState& state, const QString& folder);
+    static constexpr int32_t kStep = 5;
+
+    ScanProgressScope(VXExploreService& service, const QString& folder, const VXExploreKey& key,
+                      bool announce);
     ~ScanProgressScope();
     ScanProgressScope(const ScanProgressScope&) = delete;
     ScanProgressScope& operator=(const ScanProgressScope&) = delete;
     void set(int32_t percent);
 
 private:
+    void post(int32_t type, double progress) const;
+
+    VXExploreService& mService;
     VXExploreService::BrowseState& mState;
     QString mFolder;
+    VXExploreKey mKey;
 };

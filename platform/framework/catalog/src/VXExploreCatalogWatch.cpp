@@ -7,6 +7,7 @@
 
 #include "VXExploreFields.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXProgress.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 
@@ -113,6 +114,27 @@ void VXExploreCatalogWatch::applyRoots() {
         if (mWatcher->watchPath(VXQtPath(path, true), this, kVXExploreWatchRecursive, true, kClientName,
                                 &kernel) == kVXNoErr)
             mWatched.insert(path);
+    }
+    // A folder that became a watched root while watching ran (the user
+    // catalogued it) is catalogued through, here on the watch's thread, so
+    // its photos arrive while the user goes on (the run tells its progress).
+    // The roots met by the first look were catalogued when they were added.
+    const bool first = !mLookedOnce;
+    mLookedOnce = true;
+    if (first || added.isEmpty()) return;
+    VXProgressOwner progress;
+    VXProgress* p = nullptr;
+    if (VXProgressCreate(&p) != kVXNoErr) return;
+    progress.reset(p);
+    // stop() waits for this thread: it cuts the run short.
+    VXProgressSetCB(p, [this](VXProgress*) -> VXResult {
+        std::lock_guard<std::mutex> lock(mLock);
+        return mStop ? kVXErrCancelled : kVXNoErr;
+    });
+    for (const QString& path : std::as_const(added)) {
+        if (!mWatched.contains(path)) continue;
+        // The sync logs its own failures.
+        if (mService->catalogFolderSync(VXQtPath(path, true), true, nullptr, p) == kVXErrCancelled) break;
     }
 }
 

@@ -63,6 +63,7 @@ private:
     uint64_t mDone = 0;
     bool mStop = false;
     bool mHeld = false;
-    QSet<QString> mWatched; // worker thread only
+    QSet<QString> mWatched;   // worker thread only
+    bool mLookedOnce = false; // worker thread only: the roots were read once
     std::thread mThread;
 };

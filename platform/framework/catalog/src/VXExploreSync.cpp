@@ -7,6 +7,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <algorithm>
+
 #include "VXExploreBrowse.h"
 #include "VXExploreFields.h"
 #include "vx/core/VXLog.h"
@@ -24,6 +26,10 @@ struct Entry {
 };
 
 using Listing = QMap<QString, Entry>; // by path, so a folder comes before what it holds
+
+// New photos catalogued per transaction: large enough that the transaction
+// costs nothing next to the reads, small enough for the progress to move.
+constexpr qsizetype kPhotosPerStep = 128;
 
 QString parentOf(const QString& path) {
     return path.left(path.lastIndexOf(QLatin1Char('/')));
@@ -120,8 +126,11 @@ VXResult VXExploreService::syncFolder(const VXQtPath& folder, bool recursive, bo
         }
         return kVXNoErr;
     };
-    ScanProgressScope scanning(browseState(), root);
+    // The sub-folders-only read of the folder tree catalogues nothing: it
+    // stays quiet.
+    ScanProgressScope scanning(*this, root, rootKey, !foldersOnly);
     if (VXResult err = listBoth()) return err;
+    scanning.set(10);
 
     // A folder found again under another name or place: the same entries.
     // Moving it takes everything inside along, so the listings are read
@@ -215,13 +224,19 @@ VXResult VXExploreService::syncFolder(const VXQtPath& folder, bool recursive, bo
         ++done.added;
     }
     scanning.set(70);
-    if (!files.isEmpty()) {
+    // The files in slices, each one transaction, so the run's progress
+    // moves on and a cancel is heard between them.
+    for (qsizetype first = 0; first < files.size(); first += kPhotosPerStep) {
         int32_t added = 0;
-        if (VXResult err = addPhotos(files, &added)) {
+        VXResult err = addPhotos(files.mid(first, kPhotosPerStep), &added);
+        done.added += added;
+        const qsizetype through = std::min<qsizetype>(files.size(), first + kPhotosPerStep);
+        scanning.set(70 + int32_t(29 * through / files.size()));
+        if (!err && through < files.size()) err = VXProgressCheck(progress);
+        if (err) {
             if (result) *result = done;
             return err;
         }
-        done.added += added;
     }
     if (result) *result = done;
     return kVXNoErr;

@@ -688,6 +688,11 @@ bool BRFoldersPane::expandPath(const QString& path, const QString& section, bool
     return true;
 }
 
+int BRFoldersPane::rowBadge(const QString& path, const QString& section) const {
+    const QModelIndex i = rowForScript(path, section);
+    return i.isValid() ? i.data(BRFoldersPaneModel::kRoleBadge).toInt() : -2;
+}
+
 QStringList BRFoldersPane::markedPaths() const {
     QStringList out;
     if (!mModel || !mSynchedSelection) return out;

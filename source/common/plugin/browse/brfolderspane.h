@@ -196,6 +196,9 @@ public:
     Q_INVOKABLE bool expandPath(const QString& path, const QString& section, bool expand);
     Q_INVOKABLE QString currentPath() const { return selectedPath().toString(); }
     Q_INVOKABLE QStringList markedPaths() const;
+    // The badge number a row shows (15 to 22 the cataloging progress), -1
+    // for none; -2 when the section has no row of the path.
+    Q_INVOKABLE int rowBadge(const QString& path, const QString& section) const;
     Q_INVOKABLE QStringList topLevelNames() const;
     Q_INVOKABLE int visibleRowCount() const { return countVisibleRows(); }
     Q_INVOKABLE void addCatalogFolderPath(const QString& path);

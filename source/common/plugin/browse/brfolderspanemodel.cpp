@@ -6,6 +6,7 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <algorithm>
 #include <atomic>
 
 #include "brfolderspanelog.h"
@@ -615,6 +616,8 @@ int BRFoldersPaneModel::badgeState(const QModelIndex& index) const {
     if (!local) return 0;
     const int own = local->badge();
     if (own != -1) return own;
+    // A cataloguing run inside a catalogued folder shows how far it got.
+    if (const int progress = local->progressBadge(); progress > 0) return progress;
     if (local->activityRunning()) return local->activityFrame();
     if (local->isPublished() && local->publishedDetail()) return 4;
     if (local->isPublished()) return 1;
@@ -1143,7 +1146,13 @@ void BRFoldersPaneModel::newExploreMessagesSlot(const QList<VXExploreServiceChan
         }
         VXQtPath path;
         if (catalog->pathFromKey(m.key, &path) != kVXNoErr || path.isEmpty()) continue;
-        if (m.type == kVXExploreChangeUpdated) {
+        if (m.type == kVXExploreChangeCatalogingStarted || m.type == kVXExploreChangeCatalogingProgress ||
+            m.type == kVXExploreChangeCatalogingEnded) {
+            BRFP_TRACE(1, QStringLiteral("BRFoldersPaneModel Cataloging Progress : %1 Progress:%2")
+                              .arg(path.toString())
+                              .arg(m.progress));
+            applyCatalogingRun(path, m.key, m.type == kVXExploreChangeCatalogingEnded ? 1.0 : m.progress);
+        } else if (m.type == kVXExploreChangeUpdated) {
             for (const QModelIndex& i : indexesForPath(path))
                 if (BRFoldersPaneModelNode* n = nodeFromIndex(i)) n->refresh();
         } else {
@@ -1154,6 +1163,48 @@ void BRFoldersPaneModel::newExploreMessagesSlot(const QList<VXExploreServiceChan
         }
     }
     BRFP_TRACE(1, QStringLiteral("<<<< BRFoldersPaneModel::newExploreMessagesSlot()"));
+}
+
+void BRFoldersPaneModel::applyCatalogingRun(const VXQtPath& folder, const VXExploreKey& key,
+                                            double progress) {
+    const VXQtPath path(QDir::cleanPath(folder.toString()), true);
+    // Only rows of the catalogued folders show a run: the roots holding the
+    // folder and the folder's own row below them.
+    QList<VXQtPath> roots;
+    for (const VXQtPath& r : catalogFolderPaths())
+        if (!r.isEmpty() && under(path.toString(), QDir::cleanPath(r.toString()))) roots << r;
+    if (roots.isEmpty()) return;
+    if (progress < 1.0) {
+        const float percent = static_cast<float>(std::clamp(progress, 0.0, 1.0) * 100.0);
+        for (const VXQtPath& p : QList<VXQtPath>{path} + roots) {
+            if (!hasCatalogingEntry(p)) setCatalogingEntry(p, key);
+            setCatalogingProgress(p, percent);
+        }
+        for (const VXQtPath& r : std::as_const(roots))
+            addCatalogingRoot(r, key);
+    } else {
+        // Ended, done or not: the folder's badge goes, and a root's with the
+        // last run inside it.
+        removeCatalogingEntry(path);
+        for (const VXQtPath& r : std::as_const(roots)) {
+            if (hasCatalogingInside(r)) continue;
+            removeCatalogingEntry(r);
+            removeCatalogingRoot(r);
+        }
+    }
+    notifyPathChanged(path);
+    for (const VXQtPath& r : std::as_const(roots))
+        notifyPathChanged(r);
+}
+
+bool BRFoldersPaneModel::hasCatalogingInside(const VXQtPath& path) const {
+    const QString folder = QDir::cleanPath(path.toString());
+    QMutexLocker lock(&mTablesLock);
+    for (auto it = mProgress.constBegin(); it != mProgress.constEnd(); ++it) {
+        const QString entry = QDir::cleanPath(it.key());
+        if (entry != folder && under(entry, folder)) return true;
+    }
+    return false;
 }
 
 void BRFoldersPaneModel::onRenamePathsBegin(const QList<VXPhotoLocation*>& locations) {

@@ -280,6 +280,12 @@ public:
     void processResults();
     void moveScanResultsToUi(BRFoldersPaneScanResult* result);
     void newExploreMessagesSlot(const QList<VXExploreServiceChange>& messages, int* started, int* ended);
+    // A step of a folder's cataloguing run (progress 0 ... 1, 1 at its
+    // end): sets or clears the cataloging entries of the folder and of
+    // the catalogued roots holding it, and repaints their rows.
+    void applyCatalogingRun(const VXQtPath& folder, const VXExploreKey& key, double progress);
+    // An entry for a path strictly inside the given one.
+    bool hasCatalogingInside(const VXQtPath& path) const;
     void onRenamePathsBegin(const QList<VXPhotoLocation*>& locations);
     void onRenamePathsEnd(const QList<VXQtPath>& oldPaths, const QList<VXQtPath>& newPaths);
     void refreshSources();

@@ -313,4 +313,102 @@ TEST(CatalogFoldersTree, PausedWatchersHoldDiskReportsAndApplyThemAfterTheResume
     ASSERT_EQ(c.service->watchCatalogedFolders(false), kVXNoErr);
 }
 
+// The cataloguing-run records of one folder, in the order they came: the
+// progress of each, and the types once, in order (start, steps, end).
+QList<double> runSteps(Recorder& recorder, const VXExploreKey& folder, QList<int32_t>* types = nullptr) {
+    std::lock_guard<std::mutex> lock(recorder.mutex);
+    QList<double> steps;
+    for (const VXExploreServiceChange& r : recorder.records) {
+        if (r.key != folder || r.type < kVXExploreChangeCatalogingStarted ||
+            r.type > kVXExploreChangeCatalogingEnded)
+            continue;
+        steps << r.progress;
+        if (types && (types->isEmpty() || types->last() != r.type)) types->append(r.type);
+    }
+    return steps;
+}
+
+bool isRunEnd(const VXExploreServiceChange& r, const VXExploreKey& folder) {
+    return r.type == kVXExploreChangeCatalogingEnded && r.key == folder;
+}
+
+TEST(CatalogFoldersTree, ACatalogingRunTellsItsStartStepsAndEndAlsoWhenCancelled) {
+    struct Row {
+        const char* name;
+        bool cancel;
+        VXResult result;
+    };
+    const Row rows[] = {{"runs through", false, kVXNoErr},
+                        {"cancelled among the photos", true, kVXErrCancelled}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Catalog c;
+        const VXExploreKey quiet = c.folder("quiet");
+        QDir().mkpath(c.dir + "/quiet/sub");
+        const VXExploreKey shoot = c.folder("shoot");
+        constexpr int kPhotos = 600;
+        for (int i = 0; i < kPhotos; ++i)
+            touch(QStringLiteral("%1/shoot/p%2.jpg").arg(c.dir).arg(i));
+        QList<VXExploreKey> children;
+        // The folder tree's sub-folders-only read catalogues nothing and says nothing.
+        ASSERT_EQ(c.service->explore(c.at("quiet", true), kVXExploreOptionFoldersOnly, &children), kVXNoErr);
+
+        VXProgressOwner progress;
+        VXProgress* p = nullptr;
+        ASSERT_EQ(VXProgressCreate(&p), kVXNoErr);
+        progress.reset(p);
+        VXProgressSetCB(p, [&](VXProgress*) -> VXResult {
+            int32_t percent = 0;
+            c.service->getWatchedFolderScanProgress(c.at("shoot", true), &percent);
+            return row.cancel && percent > 70 ? kVXErrCancelled : kVXNoErr;
+        });
+        EXPECT_EQ(c.service->catalogFolderSync(c.at("shoot", true), true, nullptr, p), row.result);
+        ASSERT_TRUE(c.recorder->waitFor([&](const VXExploreServiceChange& r) { return isRunEnd(r, shoot); }));
+
+        QList<int32_t> types;
+        const QList<double> steps = runSteps(*c.recorder, shoot, &types);
+        EXPECT_EQ(types,
+                  (QList<int32_t>{kVXExploreChangeCatalogingStarted, kVXExploreChangeCatalogingProgress,
+                                  kVXExploreChangeCatalogingEnded}));
+        ASSERT_GE(steps.size(), 3);
+        EXPECT_EQ(steps.first(), 0.0);
+        EXPECT_EQ(steps.last(), 1.0);
+        // Steps between, rising, a few per run and not one per photo.
+        EXPECT_LE(steps.size(), 22);
+        for (int i = 1; i < steps.size(); ++i)
+            EXPECT_GT(steps[i], steps[i - 1]);
+        for (int i = 1; i + 1 < steps.size(); ++i)
+            EXPECT_LT(steps[i], 1.0);
+        EXPECT_TRUE(runSteps(*c.recorder, quiet).isEmpty());
+
+        QList<VXExploreKey> photos;
+        ASSERT_EQ(c.service->getChildren(shoot, &photos), kVXNoErr);
+        if (row.cancel) {
+            EXPECT_GT(photos.size(), 0); // the slices before the cancel stay
+            EXPECT_LT(photos.size(), kPhotos);
+        } else {
+            EXPECT_EQ(photos.size(), kPhotos);
+        }
+        int32_t after = -1;
+        ASSERT_EQ(c.service->getWatchedFolderScanProgress(c.at("shoot", true), &after), kVXNoErr);
+        EXPECT_EQ(after, 100);
+    }
+}
+
+TEST(CatalogFoldersTree, AFolderCatalogedWhileWatchingRunsIsCatalogedThroughInTheBackground) {
+    Catalog c;
+    ASSERT_EQ(c.service->watchCatalogedFolders(true), kVXNoErr);
+    c.service->flushCatalogWatch();
+    const VXExploreKey shoot = c.folder("shoot");
+    touch(c.dir + "/shoot/top.jpg");
+    touch(c.dir + "/shoot/day 1/deep.jpg");
+    c.watch(shoot);
+    ASSERT_TRUE(c.recorder->waitFor([&](const VXExploreServiceChange& r) { return isRunEnd(r, shoot); }));
+    c.service->flushCatalogWatch();
+    EXPECT_TRUE(c.key("shoot/top.jpg").isValid());
+    EXPECT_TRUE(c.key("shoot/day 1/deep.jpg").isValid());
+    EXPECT_EQ(runSteps(*c.recorder, shoot).first(), 0.0);
+    ASSERT_EQ(c.service->watchCatalogedFolders(false), kVXNoErr);
+}
+
 } // namespace

@@ -4,6 +4,8 @@
 // undoable catalog-folder and favourite commands, and the dialogs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QAction>
 #include <QComboBox>
 #include <QCheckBox>
@@ -216,6 +218,35 @@ TEST_F(FoldersPaneUi, TwoBatchesBeforeTheGuiThreadRunsAreOneSignalPerBatchAndOne
     EXPECT_EQ(pane->pendingMessageCount(), 3);
     pane->newExploreMessagesSlot();
     EXPECT_EQ(pane->pendingMessageCount(), 0);
+}
+
+// A catalogued folder's real cataloguing run, through the catalog's
+// messages and the pane: its root shows the progress while the run goes on
+// and nothing once it ended.
+TEST_F(FoldersPaneUi, ACatalogingRunBadgesItsRootUntilItEnds) {
+    const QString shoot = mk("Shoot");
+    for (int i = 0; i < 300; ++i) {
+        QFile f(shoot + QStringLiteral("/p%1.jpg").arg(i));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    catalogIt("Shoot");
+    makePane();
+    const QPersistentModelIndex rootRow = top(3);
+    ASSERT_TRUE(rootRow.isValid());
+    QList<int> badges;
+    QObject::connect(model.get(), &QAbstractItemModel::dataChanged, pane.get(), [&](const QModelIndex& i) {
+        if (i == rootRow) badges << rootRow.data(BRFoldersPaneModel::kRoleBadge).toInt();
+    });
+    ASSERT_EQ(catalog->catalogFolderSync(folder("Shoot"), true), kVXNoErr);
+    for (int i = 0; i < 200 && (badges.isEmpty() || badges.last() != -1); ++i)
+        settle(10);
+    ASSERT_FALSE(badges.isEmpty());
+    // Some step showed a progress image; the last repaint shows none.
+    EXPECT_TRUE(std::any_of(badges.begin(), badges.end(), [](int b) { return b >= 15 && b <= 22; }))
+        << badges.size();
+    EXPECT_EQ(badges.last(), -1);
+    EXPECT_EQ(model->catalogingEntryCount(), 0);
 }
 
 // A folder inside a cataloged folder, a favourite and its drive: clicked in

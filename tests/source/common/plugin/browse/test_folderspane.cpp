@@ -439,6 +439,68 @@ TEST_F(FoldersPane, CatalogRemovalsTakeTheNodeOutOfEverySection) {
     EXPECT_FALSE(goneIndex.isValid());
 }
 
+TEST_F(FoldersPane, CatalogingRunMessagesSetAndClearTheBadgesOfTheFolderAndItsRoot) {
+    mk("Photos/a");
+    mk("Photos/b");
+    mk("Loose");
+    ASSERT_TRUE(SXSourcesModel::instance()->catalogFolder(folder("Photos"), 0));
+    exploreAll("Photos");
+    exploreAll("Loose");
+    makeModel();
+    const QPersistentModelIndex catRoot = model->catalogFolderIndex(folder("Photos"));
+    ASSERT_EQ(openedRows(catRoot), 2);
+    const QPersistentModelIndex a = childNamed(catRoot, "a");
+    const QPersistentModelIndex b = childNamed(catRoot, "b");
+    auto run = [&](const QString& rel, double progress) {
+        VXExploreServiceChange m;
+        m.type = progress >= 1.0  ? kVXExploreChangeCatalogingEnded
+                 : progress > 0.0 ? kVXExploreChangeCatalogingProgress
+                                  : kVXExploreChangeCatalogingStarted;
+        EXPECT_EQ(catalog->keyFromPath(folder(rel), &m.key), kVXNoErr);
+        m.guid = m.key.value();
+        m.progress = progress;
+        int started = -1, ended = -1;
+        model->newExploreMessagesSlot({m}, &started, &ended);
+    };
+    auto badge = [](const QModelIndex& i) { return i.data(BRFoldersPaneModel::kRoleBadge).toInt(); };
+    auto below = [](const QModelIndex& i) { return (i.data(Qt::UserRole).toUInt() & 0x10u) != 0; };
+    QSignalSpy repaints(model.get(), &QAbstractItemModel::dataChanged);
+    // Two runs inside one catalogued folder: the root shows the latest
+    // step and keeps its badge until the last of them ended.
+    struct Step {
+        const char* folder;
+        double progress;
+        int rootBadge, aBadge, bBadge;
+        bool rootBusy;
+    };
+    const Step steps[] = {
+        {"Photos/a", 0.0, -1, -1, -1, true}, // started: marked, no image below 1 %
+        {"Photos/a", 0.3, 17, 17, -1, true}, {"Photos/b", 0.6, 19, 17, 19, true},
+        {"Photos/a", 1.0, 19, -1, 19, true}, {"Photos/b", 1.0, -1, -1, -1, false},
+        {"Loose", 0.5, -1, -1, -1, false}, // outside every catalogued folder: no row shows it
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(QStringLiteral("%1 at %2").arg(s.folder).arg(s.progress).toStdString());
+        repaints.clear();
+        run(s.folder, s.progress);
+        EXPECT_EQ(badge(catRoot), s.rootBadge);
+        EXPECT_EQ(badge(a), s.aBadge);
+        EXPECT_EQ(badge(b), s.bBadge);
+        EXPECT_EQ(below(catRoot), s.rootBusy);
+        EXPECT_EQ(catRoot.data(BRFoldersPaneModel::kRoleBadgeClickable).toBool(), !s.rootBusy);
+        if (QString::fromLatin1(s.folder).startsWith("Photos")) {
+            EXPECT_GT(repaints.count(), 0);
+        }
+    }
+    EXPECT_EQ(model->catalogingEntryCount(), 0);
+    EXPECT_FALSE(model->isCatalogingRoot(folder("Photos")));
+    // A sub-folder's tool tip tells how far its run got.
+    run("Photos/a", 0.375);
+    EXPECT_EQ(a.data(Qt::ToolTipRole).toString(), "37.5% done");
+    run("Photos/a", 1.0);
+    EXPECT_EQ(a.data(Qt::ToolTipRole).toString(), QDir::toNativeSeparators(root + "/Photos/a"));
+}
+
 TEST_F(FoldersPane, RenamingAFolderMovesItsSubTreeResortsAndRewatches) {
     mk("A/B/inner");
     mk("A/D");

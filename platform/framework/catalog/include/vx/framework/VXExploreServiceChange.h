@@ -17,9 +17,16 @@
 
 // What happened to the item.
 enum EVXExploreChangeType : int32_t {
-    kVXExploreChangeAdded = 1,          // a new item (photo, video, folder, album, version)
-    kVXExploreChangeUpdated = 2,        // stored fields changed; flags tell which
-    kVXExploreChangeRemoved = 3,        // the item left the catalog
+    kVXExploreChangeAdded = 1,   // a new item (photo, video, folder, album, version)
+    kVXExploreChangeUpdated = 2, // stored fields changed; flags tell which
+    kVXExploreChangeRemoved = 3, // the item left the catalog
+    // A folder's cataloguing run (a sync with the disk), the key the folder
+    // synced: started (progress 0), moved on (the fraction done, a step at
+    // least every twentieth of the way, never per file) and ended (progress
+    // 1, also when it failed or was cancelled).
+    kVXExploreChangeCatalogingStarted = 4,
+    kVXExploreChangeCatalogingProgress = 5,
+    kVXExploreChangeCatalogingEnded = 6,
     kVXExploreChangeAlbumContents = 7,  // an album's members or order changed
     kVXExploreChangeGone = 8,           // a catalogued folder or photo went from the disk
     kVXExploreChangeKeyword = 12,       // the keyword list changed (flag kVXExploreFlagKeywordCreated)
