@@ -204,6 +204,8 @@ TEST(ScaloraDualMode, BothWindowsShowTheFoldersTrailAndTheSecondOneItsPhoto) {
     ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRController.navigateToPath('" + folder + "')", "0"));
     ASSERT_TRUE(waitFor("BRController.currentFolder()", folder));
+    // The main window on its grid, whatever view an earlier run left.
+    ASSERT_TRUE(waitFor("BRController.switchToViewMode(0) && BRController.viewMode()", "0"));
     EXPECT_TRUE(waitFor("BRController.breadcrumbTexts().join('|')", trail.join('|')))
         << ask("BRController.breadcrumbTexts().join('|')").toStdString();
 
