@@ -122,6 +122,9 @@ SXFrameworkFileOpBridgeServices::~SXFrameworkFileOpBridgeServices() {
         proxy->detach();
         proxy->Release();
     }
+    // Holds nobody ended: the watchers follow the disk again and look at it.
+    for (int i = mPausedCatalogs.size(); i > 0; --i)
+        resumeWatchers(true);
     if (mCatalog) mCatalog->Release();
 }
 
@@ -171,6 +174,31 @@ VXResult SXFrameworkFileOpBridgeServices::rekeyPreview(const VXExploreKey& oldKe
 
 void SXFrameworkFileOpBridgeServices::invalidateCachedPreview(const VXExploreKey& key) {
     mPreviews->invalidateCachedPreview(key); // its answer is logged by the hook
+}
+
+VXResult SXFrameworkFileOpBridgeServices::pauseWatchers() {
+    VXExploreService* c = catalog();
+    if (!c) return kVXErrCatalogUnavailable; // nothing to hold: nothing to resume either
+    if (VXResult err = c->pauseWatchers()) return logged(err, __LINE__);
+    // The catalog paused is the one resumed, should the shared catalog
+    // change meanwhile.
+    c->AddRef();
+    QMutexLocker guard(&mLock);
+    mPausedCatalogs.append(c);
+    return kVXNoErr;
+}
+
+VXResult SXFrameworkFileOpBridgeServices::resumeWatchers(bool refresh) {
+    VXExploreService* c = nullptr;
+    {
+        QMutexLocker guard(&mLock);
+        if (mPausedCatalogs.isEmpty()) return logged(kVXErrBadArgument, __LINE__);
+        c = mPausedCatalogs.takeLast();
+    }
+    // A catalog shut down meanwhile follows the disk no more.
+    const VXResult err = c->isShutDown() ? kVXNoErr : logged(c->resumeWatchers(refresh), __LINE__);
+    c->Release();
+    return err;
 }
 
 void SXFrameworkFileOpBridgeServices::addListener(SXFileOpChangeListener* listener, int priority) {
