@@ -2,7 +2,9 @@
 
 #include <QPair>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "sxlrmigrationcachemgr.h"
 #include "sxphotosettingslookup.h"
@@ -199,6 +201,31 @@ VXResult SXFrameworkFileOpBridgeServices::resumeWatchers(bool refresh) {
     const VXResult err = c->isShutDown() ? kVXNoErr : logged(c->resumeWatchers(refresh), __LINE__);
     c->Release();
     return err;
+}
+
+void SXFrameworkFileOpBridgeServices::waitForOtherWatcherHolds() {
+    VXExploreService* c = nullptr;
+    int32_t own = 0;
+    {
+        QMutexLocker guard(&mLock);
+        if (mPausedCatalogs.isEmpty()) return;
+        c = mPausedCatalogs.last();
+        own = int32_t(mPausedCatalogs.count(c));
+    }
+    // The other holders are folder scans of a few folders' entries: a
+    // holder that stays longer is not waited for without end (the
+    // operation goes on, as it did before holding the watchers at all).
+    constexpr int kPollMs = 5;
+    constexpr int kMaxWaitMs = 3000;
+    for (int waited = 0; c->watcherPauseCount() > own; waited += kPollMs) {
+        if (waited >= kMaxWaitMs || c->isShutDown()) {
+            VXLogWithParams(
+                kVXLogInfo, kSource, kVXNoErr,
+                "The catalog's watchers are still held by another task; the file operation goes on.");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
 }
 
 void SXFrameworkFileOpBridgeServices::addListener(SXFileOpChangeListener* listener, int priority) {

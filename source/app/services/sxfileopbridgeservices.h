@@ -62,6 +62,7 @@ public:
 
     VXResult pauseWatchers() override;
     VXResult resumeWatchers(bool refresh) override;
+    void waitForOtherWatcherHolds() override;
     void addListener(SXFileOpChangeListener* listener, int priority) override;
     void removeListener(SXFileOpChangeListener* listener) override;
     void flushMessages() override;

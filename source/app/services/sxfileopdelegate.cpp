@@ -101,6 +101,8 @@ VXResult SXServicesBridgeFileOpServiceDelegate::fileOpWillRun(SXFileOpMsg& messa
 
 VXResult SXServicesBridgeFileOpServiceDelegate::prepareForFileOp(const SXFileOpMsg& message) {
     VXResult result = kVXNoErr;
+    // A scan that held the watchers before this operation did is let end.
+    if (!mWatcherHolds.empty() && mWatcherHolds.back()->isHeld()) mServices->waitForOtherWatcherHolds();
     mServices->pausePreviews();
     mServices->addListener(this, 100);
     mListening = true;

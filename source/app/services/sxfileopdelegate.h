@@ -56,6 +56,10 @@ public:
     // with refresh also looks at the watched roots again.
     virtual VXResult pauseWatchers() = 0;
     virtual VXResult resumeWatchers(bool refresh) = 0;
+    // Waits (a short while at most) until nobody but this operation holds
+    // the watchers: a folder scan that began before it ends first, so it
+    // does not apply a listing of the disk taken before the operation.
+    virtual void waitForOtherWatcherHolds() = 0;
     virtual void addListener(SXFileOpChangeListener* listener, int priority) = 0;
     virtual void removeListener(SXFileOpChangeListener* listener) = 0;
     virtual void flushMessages() = 0;

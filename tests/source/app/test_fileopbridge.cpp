@@ -327,11 +327,12 @@ private:
 } // namespace
 
 // Folders and photos renamed and moved by the application between roots the
-// catalog watches on disk: the watcher's reports of those changes wait
-// until the catalog has been told, so each item keeps its key (and with it
-// its albums) instead of being catalogued anew at its new path, which would
-// fail the operation that worked on disk.
-TEST_F(Bridge, RenamesAndMovesBetweenWatchedRootsKeepTheirKeysWhileTheWatcherRuns) {
+// catalog watches on disk while their sub-folders are scanned: the watcher's
+// reports and the scans wait until the catalog has been told, so each item
+// keeps its key (and with it its albums) instead of being catalogued anew at
+// its new path, which would fail the operation that worked on disk or
+// replace the folder's record.
+TEST_F(Bridge, RenamesAndMovesBetweenWatchedRootsKeepTheirKeysWhileWatchedAndScanned) {
     for (const char* folder : {"shoot", "dest"}) {
         VXExploreBaseItem* item = nullptr;
         ASSERT_EQ(catalog()->readCopy(keyOf(folder, true), 0, &item), kVXNoErr);

@@ -345,7 +345,9 @@ public:
         watcherRefreshes << refresh;
         return kVXNoErr;
     }
+    void waitForOtherWatcherHolds() override { ++waits; }
     int watchersHeld = 0;
+    int waits = 0;
     QList<bool> watcherRefreshes;
     void beginBatch() override { calls << "begin"; }
     void endBatch() override { calls << "end"; }
@@ -438,6 +440,7 @@ TEST(SXServicesBridgeFileOpServiceDelegate, TheCatalogWatchersAreHeldForTheWhole
         SXFileOpMsg msg = renameMessage("/photos/a.jpg", "/photos/b.jpg");
         d.fileOpWillRun(msg);
         EXPECT_EQ(s.watchersHeld, 1) << c.result;
+        EXPECT_EQ(s.waits, 1) << c.result;
         if (c.result == kVXNoErr) d.fileOpDidRun(msg);
         EXPECT_EQ(s.watchersHeld, 1) << c.result;
         msg.result = c.result;
