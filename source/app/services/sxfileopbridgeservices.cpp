@@ -2,7 +2,9 @@
 
 #include <QPair>
 
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "sxlrmigrationcachemgr.h"
 #include "sxphotosettingslookup.h"
@@ -122,6 +124,9 @@ SXFrameworkFileOpBridgeServices::~SXFrameworkFileOpBridgeServices() {
         proxy->detach();
         proxy->Release();
     }
+    // Holds nobody ended: the watchers follow the disk again and look at it.
+    for (int i = mPausedCatalogs.size(); i > 0; --i)
+        resumeWatchers(true);
     if (mCatalog) mCatalog->Release();
 }
 
@@ -171,6 +176,56 @@ VXResult SXFrameworkFileOpBridgeServices::rekeyPreview(const VXExploreKey& oldKe
 
 void SXFrameworkFileOpBridgeServices::invalidateCachedPreview(const VXExploreKey& key) {
     mPreviews->invalidateCachedPreview(key); // its answer is logged by the hook
+}
+
+VXResult SXFrameworkFileOpBridgeServices::pauseWatchers() {
+    VXExploreService* c = catalog();
+    if (!c) return kVXErrCatalogUnavailable; // nothing to hold: nothing to resume either
+    if (VXResult err = c->pauseWatchers()) return logged(err, __LINE__);
+    // The catalog paused is the one resumed, should the shared catalog
+    // change meanwhile.
+    c->AddRef();
+    QMutexLocker guard(&mLock);
+    mPausedCatalogs.append(c);
+    return kVXNoErr;
+}
+
+VXResult SXFrameworkFileOpBridgeServices::resumeWatchers(bool refresh) {
+    VXExploreService* c = nullptr;
+    {
+        QMutexLocker guard(&mLock);
+        if (mPausedCatalogs.isEmpty()) return logged(kVXErrBadArgument, __LINE__);
+        c = mPausedCatalogs.takeLast();
+    }
+    // A catalog shut down meanwhile follows the disk no more.
+    const VXResult err = c->isShutDown() ? kVXNoErr : logged(c->resumeWatchers(refresh), __LINE__);
+    c->Release();
+    return err;
+}
+
+void SXFrameworkFileOpBridgeServices::waitForOtherWatcherHolds() {
+    VXExploreService* c = nullptr;
+    int32_t own = 0;
+    {
+        QMutexLocker guard(&mLock);
+        if (mPausedCatalogs.isEmpty()) return;
+        c = mPausedCatalogs.last();
+        own = int32_t(mPausedCatalogs.count(c));
+    }
+    // The other holders are folder scans of a few folders' entries: a
+    // holder that stays longer is not waited for without end (the
+    // operation goes on, as it did before holding the watchers at all).
+    constexpr int kPollMs = 5;
+    constexpr int kMaxWaitMs = 3000;
+    for (int waited = 0; c->watcherPauseCount() > own; waited += kPollMs) {
+        if (waited >= kMaxWaitMs || c->isShutDown()) {
+            VXLogWithParams(
+                kVXLogInfo, kSource, kVXNoErr,
+                "The catalog's watchers are still held by another task; the file operation goes on.");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kPollMs));
+    }
 }
 
 void SXFrameworkFileOpBridgeServices::addListener(SXFileOpChangeListener* listener, int priority) {

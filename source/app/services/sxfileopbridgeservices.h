@@ -60,6 +60,9 @@ public:
     VXResult rekeyPreview(const VXExploreKey& oldKey, const VXQtPath& newPath,
                           const VXExploreKey& newKey) override;
 
+    VXResult pauseWatchers() override;
+    VXResult resumeWatchers(bool refresh) override;
+    void waitForOtherWatcherHolds() override;
     void addListener(SXFileOpChangeListener* listener, int priority) override;
     void removeListener(SXFileOpChangeListener* listener) override;
     void flushMessages() override;
@@ -101,6 +104,7 @@ private:
 
     std::shared_ptr<SXFileOpPreviewHooks> mPreviews;
     VXExploreService* mCatalog; // retained when given
-    QMutex mLock;               // guards the proxies
+    QMutex mLock;               // guards the proxies and the paused catalogs
     QList<QPair<SXFileOpChangeListener*, Proxy*>> mProxies;
+    QList<VXExploreService*> mPausedCatalogs; // retained, one per pause not yet resumed
 };

@@ -42,11 +42,30 @@ bool isFolderPath(const VXQtPath& path) {
 
 } // namespace
 
+SXFileOpWatcherHold::SXFileOpWatcherHold(SXFileOpBridgeServices* services) : mServices(services) {
+    // A pause that failed was logged where it arose; there is nothing to
+    // resume then.
+    mHeld = mServices && mServices->pauseWatchers() == kVXNoErr;
+}
+
+SXFileOpWatcherHold::~SXFileOpWatcherHold() {
+    release(false);
+}
+
+void SXFileOpWatcherHold::release(bool catalogToldOfEverything) {
+    if (!mHeld) return;
+    mHeld = false;
+    mServices->resumeWatchers(!catalogToldOfEverything);
+}
+
 SXServicesBridgeFileOpServiceDelegate::SXServicesBridgeFileOpServiceDelegate(SXFileOpBridgeServices* services)
     : mServices(services) {}
 
 SXServicesBridgeFileOpServiceDelegate::~SXServicesBridgeFileOpServiceDelegate() {
     if (mListening && mServices) mServices->removeListener(this);
+    // Operations still running when the delegate goes: whatever they
+    // change from now on is the watchers' to see.
+    mWatcherHolds.clear();
 }
 
 std::map<VXExploreKey, VXExploreKey> SXServicesBridgeFileOpServiceDelegate::rekeyMap() const {
@@ -58,6 +77,9 @@ VXResult SXServicesBridgeFileOpServiceDelegate::fileOpWillRun(SXFileOpMsg& messa
     mAffectedFolders.clear();
     mAffectedFolderPaths.clear();
     if (!mServices) return kVXNoErr;
+    // Before anything changes on disk: the hold ends in fileOpDidFinish,
+    // which every operation that was announced reaches.
+    mWatcherHolds.push_back(std::make_unique<SXFileOpWatcherHold>(mServices));
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     // Inside a running progress (a longer job) the preparation runs here:
     // a second progress window would stack on the first.
@@ -79,6 +101,8 @@ VXResult SXServicesBridgeFileOpServiceDelegate::fileOpWillRun(SXFileOpMsg& messa
 
 VXResult SXServicesBridgeFileOpServiceDelegate::prepareForFileOp(const SXFileOpMsg& message) {
     VXResult result = kVXNoErr;
+    // A scan that held the watchers before this operation did is let end.
+    if (!mWatcherHolds.empty() && mWatcherHolds.back()->isHeld()) mServices->waitForOtherWatcherHolds();
     mServices->pausePreviews();
     mServices->addListener(this, 100);
     mListening = true;
@@ -208,6 +232,13 @@ VXResult SXServicesBridgeFileOpServiceDelegate::fileOpDidFinish(SXFileOpMsg& mes
     {
         QMutexLocker guard(&mKeyMapMutex);
         mRekeyMap.clear();
+    }
+    // The catalog has been told of every change of a run that succeeded:
+    // the watchers' held reports of it find the catalog in step. After a
+    // failure or a cancel half way they look at the disk again.
+    if (!mWatcherHolds.empty()) {
+        mWatcherHolds.back()->release(message.result == kVXNoErr);
+        mWatcherHolds.pop_back();
     }
     return mServices->resumePreviews();
 }

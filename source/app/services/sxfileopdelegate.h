@@ -20,6 +20,8 @@
 #include <QString>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "sxfileopitems.h"
 
@@ -49,6 +51,15 @@ public:
     virtual VXResult rekeyPreview(const VXExploreKey& oldKey, const VXQtPath& newPath,
                                   const VXExploreKey& newKey) = 0;
     // Catalog.
+    // Holds the catalog's following of the disk (counted: as many resumes
+    // as pauses); its reports wait and are applied once resumed. Resuming
+    // with refresh also looks at the watched roots again.
+    virtual VXResult pauseWatchers() = 0;
+    virtual VXResult resumeWatchers(bool refresh) = 0;
+    // Waits (a short while at most) until nobody but this operation holds
+    // the watchers: a folder scan that began before it ends first, so it
+    // does not apply a listing of the disk taken before the operation.
+    virtual void waitForOtherWatcherHolds() = 0;
     virtual void addListener(SXFileOpChangeListener* listener, int priority) = 0;
     virtual void removeListener(SXFileOpChangeListener* listener) = 0;
     virtual void flushMessages() = 0;
@@ -85,6 +96,29 @@ public:
     virtual VXResult removeMigrationCachePath(const VXQtPath& path) = 0;
 };
 
+// Holds the catalog's watchers for one file operation: from before its
+// first disk change until the catalog has been told of every change, so the
+// watcher does not catalogue a renamed or moved item anew at its new path
+// before the operation moves the catalog's item there. release() says
+// whether the catalog may have missed a change (a failure or a cancel half
+// way): the watchers then look at the disk again. A hold never released
+// resumes with that look too.
+class SXFileOpWatcherHold {
+public:
+    // services: not owned, may be null (then nothing is held).
+    explicit SXFileOpWatcherHold(SXFileOpBridgeServices* services);
+    ~SXFileOpWatcherHold();
+    SXFileOpWatcherHold(const SXFileOpWatcherHold&) = delete;
+    SXFileOpWatcherHold& operator=(const SXFileOpWatcherHold&) = delete;
+
+    void release(bool catalogToldOfEverything);
+    bool isHeld() const { return mHeld; }
+
+private:
+    SXFileOpBridgeServices* mServices;
+    bool mHeld = false;
+};
+
 class SXServicesBridgeFileOpServiceDelegate : public SXFileOpServiceDelegate, public SXFileOpChangeListener {
 public:
     // services: not owned; null makes every hook a no-op.
@@ -118,4 +152,7 @@ private:
     std::map<VXExploreKey, VXExploreKey> mRekeyMap;
     mutable QMutex mKeyMapMutex;
     bool mListening = false;
+    // One hold per running operation, the innermost last (an operation
+    // started from inside another one's hooks nests).
+    std::vector<std::unique_ptr<SXFileOpWatcherHold>> mWatcherHolds;
 };

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <atomic>
+#include <thread>
 
 #include "log_capture.h"
 #include "sxfileopbridgeservices.h"
@@ -273,4 +274,130 @@ TEST_F(Bridge, OperationsThroughTheServiceKeepAlbumPlacesAndAddCopiesBesideTheir
     service->undo();
     EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mA, mB, mC}));
     service->removeDelegate(&bridge);
+}
+
+namespace {
+
+// Sees whether the catalog's watchers are held while an operation's disk
+// changes are made and the catalog is told of them (it runs after the
+// bridge delegate in every hook).
+class HoldProbe : public SXFileOpServiceDelegate {
+public:
+    int32_t order() const override { return 5; }
+    VXResult fileOpWillRun(SXFileOpMsg&) override {
+        heldBefore = VXExploreService::sharedInstance()->isWatcherPaused(VXQtPath());
+        return kVXNoErr;
+    }
+    VXResult fileOpDidRun(SXFileOpMsg&) override {
+        heldAfter = VXExploreService::sharedInstance()->isWatcherPaused(VXQtPath());
+        return kVXNoErr;
+    }
+    VXResult fileOpDidFinish(SXFileOpMsg&) override { return kVXNoErr; }
+    bool heldBefore = false;
+    bool heldAfter = false;
+};
+
+// Reads the roots' sub-folders again and again as the folders pane's scan
+// thread does while folders are expanded: only while nobody else holds the
+// catalog's watchers, and holding them itself meanwhile.
+class FolderScanner {
+public:
+    explicit FolderScanner(QList<VXQtPath> roots) : mRoots(std::move(roots)) {
+        mThread = std::thread([this] {
+            VXExploreService* catalog = VXExploreService::sharedInstance();
+            while (!mStop)
+                for (const VXQtPath& root : mRoots) {
+                    if (catalog->isWatcherPaused(root) || catalog->pauseWatchers() != kVXNoErr) continue;
+                    catalog->explore(root, kVXExploreOptionFoldersOnly, nullptr);
+                    catalog->resumeWatchers(false);
+                }
+        });
+    }
+    ~FolderScanner() {
+        mStop = true;
+        mThread.join();
+    }
+
+private:
+    QList<VXQtPath> mRoots;
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+} // namespace
+
+// Folders and photos renamed and moved by the application between roots the
+// catalog watches on disk while their sub-folders are scanned: the watcher's
+// reports and the scans wait until the catalog has been told, so each item
+// keeps its key (and with it its albums) instead of being catalogued anew at
+// its new path, which would fail the operation that worked on disk or
+// replace the folder's record.
+TEST_F(Bridge, RenamesAndMovesBetweenWatchedRootsKeepTheirKeysWhileWatchedAndScanned) {
+    for (const char* folder : {"shoot", "dest"}) {
+        VXExploreBaseItem* item = nullptr;
+        ASSERT_EQ(catalog()->readCopy(keyOf(folder, true), 0, &item), kVXNoErr);
+        auto* root = static_cast<VXExploreFolder*>(item);
+        root->incrementCatalogCount();
+        root->incrementWatchCount();
+        root->setCatalog(true);
+        root->setWatched(true);
+        EXPECT_EQ(catalog()->update(root, root->changedMask(), QString()), kVXNoErr);
+        root->Release();
+    }
+    ASSERT_EQ(catalog()->watchCatalogedFolders(true), kVXNoErr);
+    catalog()->flushCatalogWatch(); // the roots are watched
+
+    SXFrameworkFileOpBridgeServices services;
+    SXServicesBridgeFileOpServiceDelegate bridge(&services);
+    HoldProbe probe;
+    SXFileOpService* service = SXFileOpService::instance();
+    service->addDelegate(&bridge);
+    service->addDelegate(&probe);
+    auto scanner = std::make_unique<FolderScanner>(
+        QList<VXQtPath>{VXQtPath(p("shoot"), true), VXQtPath(p("dest"), true)});
+    auto moveInto = [&](const QString& rel, bool folder, const QString& destination) {
+        SXFileOpItemGroups move;
+        SXFileOpItemGroup g;
+        g.addItem(SXFileOpLocation::forPath(VXQtPath(p(rel), folder)), VXQtPath(), false);
+        g.destination = VXQtPath(p(destination), true);
+        move.groups.append(g);
+        return service->moveGroups(move);
+    };
+
+    const VXExploreKey inner = keyOf("shoot/inner", true);
+    const VXExploreKey d = keyOf("shoot/inner/d.jpg");
+    ASSERT_TRUE(inner.isValid() && d.isValid());
+    EXPECT_EQ(service->renamePath(p("shoot/inner"), "renamed"), kVXNoErr);
+    EXPECT_TRUE(probe.heldBefore);
+    EXPECT_TRUE(probe.heldAfter);
+    EXPECT_EQ(keyOf("shoot/renamed", true), inner);
+    EXPECT_EQ(keyOf("shoot/renamed/d.jpg"), d);
+    EXPECT_EQ(service->renamePath(p("shoot/a.jpg"), "a2.jpg"), kVXNoErr);
+    EXPECT_EQ(keyOf("shoot/a2.jpg"), mA);
+
+    // Into the other root: its folder is not the one the photo left.
+    EXPECT_EQ(moveInto("shoot/b.jpg", false, "dest"), kVXNoErr);
+    EXPECT_EQ(keyOf("dest/b.jpg"), mB);
+    EXPECT_EQ(moveInto("shoot/renamed", true, "dest"), kVXNoErr);
+    EXPECT_EQ(keyOf("dest/renamed", true), inner);
+    EXPECT_EQ(keyOf("dest/renamed/d.jpg"), d);
+
+    // The watcher's held reports are applied afterwards and change nothing.
+    scanner.reset();
+    catalog()->flushCatalogWatch();
+    EXPECT_FALSE(catalog()->isWatcherPaused(VXQtPath()));
+    EXPECT_EQ(keyOf("shoot/a2.jpg"), mA);
+    EXPECT_EQ(keyOf("dest/b.jpg"), mB);
+    EXPECT_EQ(keyOf("dest/renamed", true), inner);
+    EXPECT_EQ(albumItems(), (QList<VXExploreKey>{mA, mB, mC}));
+
+    // A rename refused on disk holds the watchers for its span only.
+    write(p("shoot/taken.jpg"), "taken");
+    EXPECT_NE(service->renamePath(p("shoot/c.jpg"), "taken.jpg"), kVXNoErr);
+    EXPECT_FALSE(catalog()->isWatcherPaused(VXQtPath()));
+    EXPECT_EQ(keyOf("shoot/c.jpg"), mC);
+
+    service->removeDelegate(&probe);
+    service->removeDelegate(&bridge);
+    ASSERT_EQ(catalog()->watchCatalogedFolders(false), kVXNoErr);
 }

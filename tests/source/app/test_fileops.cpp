@@ -335,6 +335,20 @@ public:
     void folderWillBeRemoved(const VXQtPath& f) override { calls << "removed " + f.filename(); }
     void suspendFolder(const VXQtPath& f) override { calls << "suspend " + f.filename(); }
     void resumeFolder(const VXQtPath& f) override { calls << "resume " + f.filename(); }
+    // The catalog's watchers: held as often as paused; each resume's refresh.
+    VXResult pauseWatchers() override {
+        ++watchersHeld;
+        return kVXNoErr;
+    }
+    VXResult resumeWatchers(bool refresh) override {
+        --watchersHeld;
+        watcherRefreshes << refresh;
+        return kVXNoErr;
+    }
+    void waitForOtherWatcherHolds() override { ++waits; }
+    int watchersHeld = 0;
+    int waits = 0;
+    QList<bool> watcherRefreshes;
     void beginBatch() override { calls << "begin"; }
     void endBatch() override { calls << "end"; }
     void folderRenamed(const VXQtPath& o, const VXQtPath& n) override {
@@ -409,6 +423,52 @@ TEST(SXServicesBridgeFileOpServiceDelegate, ARenameKeepsPreviewsAndSettingsButSi
                                     "unlisten", "resume"}));
     EXPECT_EQ(s.paused, 0);
     EXPECT_EQ(s.cancelledPaths, (QStringList{"IMG_1.CR2", "IMG_1.xmp", "IMG_1.varnel"}));
+}
+
+// The catalog's watchers are held from before the first disk change until
+// the operation ends, whatever its end; a run that did not finish has them
+// look at the disk again. An operation started inside another nests.
+TEST(SXServicesBridgeFileOpServiceDelegate, TheCatalogWatchersAreHeldForTheWholeOperation) {
+    app();
+    struct Case {
+        VXResult result;
+        bool refresh;
+    } cases[] = {{kVXNoErr, false}, {kVXErrCancelled, true}, {kVXErrFileExists, true}};
+    for (const Case& c : cases) {
+        FakeServices s;
+        SXServicesBridgeFileOpServiceDelegate d(&s);
+        SXFileOpMsg msg = renameMessage("/photos/a.jpg", "/photos/b.jpg");
+        d.fileOpWillRun(msg);
+        EXPECT_EQ(s.watchersHeld, 1) << c.result;
+        EXPECT_EQ(s.waits, 1) << c.result;
+        if (c.result == kVXNoErr) d.fileOpDidRun(msg);
+        EXPECT_EQ(s.watchersHeld, 1) << c.result;
+        msg.result = c.result;
+        d.fileOpDidFinish(msg);
+        EXPECT_EQ(s.watchersHeld, 0) << c.result;
+        EXPECT_EQ(s.watcherRefreshes, QList<bool>{c.refresh}) << c.result;
+    }
+
+    FakeServices s;
+    SXFileOpMsg outer = renameMessage("/photos/a.jpg", "/photos/b.jpg");
+    SXFileOpMsg inner = renameMessage("/photos/c.jpg", "/photos/d.jpg");
+    {
+        SXServicesBridgeFileOpServiceDelegate d(&s);
+        d.fileOpWillRun(outer);
+        d.fileOpWillRun(inner);
+        EXPECT_EQ(s.watchersHeld, 2);
+        inner.result = kVXErrCancelled;
+        d.fileOpDidFinish(inner);
+        EXPECT_EQ(s.watchersHeld, 1);
+        // The delegate goes with the outer operation still running.
+    }
+    EXPECT_EQ(s.watchersHeld, 0);
+    EXPECT_EQ(s.watcherRefreshes, (QList<bool>{true, true}));
+
+    // Without services nothing is held.
+    SXServicesBridgeFileOpServiceDelegate none(nullptr);
+    SXFileOpMsg msg = renameMessage("/photos/a.jpg", "/photos/b.jpg");
+    runOperation(none, msg);
 }
 
 TEST(SXServicesBridgeFileOpServiceDelegate, TypesGetTheirOwnStepsAndAFailedOperationStillClosesTheBracket) {

@@ -139,6 +139,12 @@ bool VXExploreService::isWatcherPaused(const VXQtPath&) const {
     return state.watchersPaused > 0;
 }
 
+int32_t VXExploreService::watcherPauseCount() const {
+    BrowseState& state = browseState();
+    std::lock_guard<std::mutex> lock(state.lock);
+    return state.watchersPaused;
+}
+
 VXResult VXExploreService::pauseCataloger() {
     BrowseState& state = browseState();
     bool hold = false;

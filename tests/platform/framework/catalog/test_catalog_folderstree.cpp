@@ -300,11 +300,17 @@ TEST(CatalogFoldersTree, PausedWatchersHoldDiskReportsAndApplyThemAfterTheResume
     c.service->flushCatalogWatch();
     ASSERT_EQ(c.service->pauseWatchers(), kVXNoErr);
     EXPECT_TRUE(c.service->isWatcherPaused(c.at("w", true)));
+    // Pauses are counted: each holder's resume ends only its own.
+    ASSERT_EQ(c.service->pauseWatchers(), kVXNoErr);
+    EXPECT_EQ(c.service->watcherPauseCount(), 2);
+    ASSERT_EQ(c.service->resumeWatchers(false), kVXNoErr);
+    EXPECT_EQ(c.service->watcherPauseCount(), 1);
     touch(c.dir + "/w/arrived.jpg");
     c.service->flushCatalogWatch(); // held: returns at once
     EXPECT_FALSE(c.key("w/arrived.jpg").isValid());
     ASSERT_EQ(c.service->resumeWatchers(true), kVXNoErr);
     EXPECT_FALSE(c.service->isWatcherPaused(c.at("w", true)));
+    EXPECT_EQ(c.service->watcherPauseCount(), 0);
     ASSERT_TRUE(c.recorder->waitFor([&](const VXExploreServiceChange& r) {
         return r.type == kVXExploreChangeAdded && r.kind == kVXExploreItemPhoto;
     }));

@@ -566,6 +566,9 @@ public:
     VXResult resumeWatchers(bool refresh);
     // Whether the watcher's reports for a folder are held now.
     bool isWatcherPaused(const VXQtPath& folder) const;
+    // How many pauses of the watchers are not resumed yet (a holder that
+    // must not share the catalog with another waits for this).
+    int32_t watcherPauseCount() const;
     // Holds the cataloger: files queued by catalogFileAsync and the watched
     // roots' changes wait until it is resumed as often as it was paused.
     VXResult pauseCataloger();
