@@ -1,5 +1,7 @@
 #include "brsecondarywindow.h"
 
+#include <algorithm>
+
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QGuiApplication>
@@ -197,6 +199,10 @@ void BRSecondaryWindow::onStackedWidgetCurrentChanged(int index) {
         layout->insertWidget(0, modes);
         if (withPreview) layout->insertWidget(layout->count(), preview);
         footer->show();
+        // The window is never narrower than the footer shown needs: at the
+        // form's 800 pixels the detail footer's controls overlapped and
+        // cut their labels.
+        setMinimumWidth(std::max(kMinimumWidth, footer->minimumSizeHint().width()));
     };
     if (isGridViewShown())
         move(mForm->mGridViewFooterWidget, mForm->mGridViewFooterLayout, true);

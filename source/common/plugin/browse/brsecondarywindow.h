@@ -37,6 +37,8 @@ class BRSecondaryWindow : public QDialog {
     Q_OBJECT
 public:
     using ViewMode = TessolViewModeWidget::ViewMode;
+    // The form's width; the window grows past it when a footer needs more.
+    static constexpr int kMinimumWidth = 800;
 
     // widget: the application's main window (a TessolMainWindow). The
     // dialog's own parent is a hidden parentless widget, so the window is a

@@ -5,6 +5,8 @@
 // states, the label keys and the tear-down.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -411,6 +413,30 @@ TEST_F(SecondaryWindow, TheTwoWindowsNeverShowTheSameKindOfView) {
         EXPECT_TRUE(pageMatches);
     }
     browse->Release();
+}
+
+// On every page the footer's controls get at least the room they need:
+// the window grows past its 800 pixels rather than overlapping them.
+TEST_F(SecondaryWindow, EveryFooterFitsItsControls) {
+    mSecond->show();
+    BRSecondaryWindow* window = mSecond->window();
+    ASSERT_NE(window, nullptr);
+    for (int mode : {0, 1, 3}) {
+        window->onViewModeChanged(TessolViewModeWidget::ViewMode(mode));
+        window->resize(BRSecondaryWindow::kMinimumWidth, 600);
+        QCoreApplication::processEvents();
+        QWidget* footer = nullptr;
+        for (QWidget* w : window->findChildren<QWidget*>(QRegularExpression("^m.*ViewFooterWidget$")))
+            if (w->isVisibleTo(window)) footer = w;
+        ASSERT_NE(footer, nullptr) << mode;
+        if (footer->layout()) footer->layout()->activate();
+        EXPECT_GE(window->width(), footer->minimumSizeHint().width()) << mode;
+        for (QWidget* child : footer->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisibleTo(window)) continue;
+            EXPECT_GE(child->width(), child->minimumSizeHint().width())
+                << mode << " " << child->objectName().toStdString();
+        }
+    }
 }
 
 TEST_F(SecondaryWindow, ModuleSwitchesHideForResizeAndLimitEditToTheGrid) {
