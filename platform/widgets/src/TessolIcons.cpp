@@ -253,7 +253,9 @@ int catalogingProgressEighths(const QString& path) {
     return ok && frame >= 0 && frame < 8 ? frame + 1 : 0;
 }
 
-QImage catalogingProgressImage(int eighths, int size, qreal ratio) {
+// A transparent square image of `size` points at `ratio`, drawn by `draw`
+// on the glyphs' 24-point grid.
+template <typename Draw> QImage drawnImage(int size, qreal ratio, Draw draw) {
     const int px = qMax(1, qRound(size * ratio));
     QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
     img.setDevicePixelRatio(ratio);
@@ -261,30 +263,29 @@ QImage catalogingProgressImage(int eighths, int size, qreal ratio) {
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing);
     p.scale(size / 24.0, size / 24.0);
-    const QRectF ring(4.5, 4.5, 15, 15);
-    p.setPen(QPen(Qt::white, 1.5));
-    p.setBrush(Qt::NoBrush);
-    p.drawEllipse(ring);
-    // Clockwise from twelve o'clock (Qt counts angles anticlockwise in
-    // sixteenths of a degree).
-    p.setPen(Qt::NoPen);
-    p.setBrush(Qt::white);
-    p.drawPie(ring.adjusted(2.5, 2.5, -2.5, -2.5), 90 * 16, -eighths * 45 * 16);
+    draw(p);
     return img;
+}
+
+QImage catalogingProgressImage(int eighths, int size, qreal ratio) {
+    return drawnImage(size, ratio, [eighths](QPainter& p) {
+        const QRectF ring(4.5, 4.5, 15, 15);
+        p.setPen(QPen(Qt::white, 1.5));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(ring);
+        // Clockwise from twelve o'clock (Qt counts angles anticlockwise in
+        // sixteenths of a degree).
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawPie(ring.adjusted(2.5, 2.5, -2.5, -2.5), 90 * 16, -eighths * 45 * 16);
+    });
 }
 
 } // namespace
 
 QImage TessolIcons::image(Glyph glyph, int size, qreal ratio, const QColor& color) {
-    const int px = qMax(1, qRound(size * ratio));
-    QImage img(px, px, QImage::Format_ARGB32_Premultiplied);
-    img.setDevicePixelRatio(ratio);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.scale(size / 24.0, size / 24.0);
-    drawGlyph(p, glyph, color.isValid() ? color : VXThemeColors::text());
-    return img;
+    const QColor ink = color.isValid() ? color : VXThemeColors::text();
+    return drawnImage(size, ratio, [glyph, &ink](QPainter& p) { drawGlyph(p, glyph, ink); });
 }
 
 QIcon TessolIcons::icon(Glyph glyph, int size) {
