@@ -112,7 +112,22 @@ int32_t ConvertPixels(const ImageView& source, const ImageView& destination, Rul
     for (int k = 0; k < ND; ++k)
         drow[k] = destination.ComponentAddress(uint16_t(k)) + dw.startOffset;
 
+    // A cell's rows are short runs far apart in a large source, too short for
+    // the processor's own prefetching to pick up: ask for a row a few rows
+    // ahead while this one is converted.
+    constexpr int32_t kAhead = 4;
+    const ptrdiff_t span = ptrdiff_t(columns) * sw.step;
     for (int32_t r = 0; r < rows; ++r) {
+        if (r + kAhead < rows && span > 0) {
+            for (int k = 0; k < NS; ++k) {
+                if (k > 0 && sw.step >= ptrdiff_t(NS * sizeof(S)) &&
+                    srow[k] - srow[0] < ptrdiff_t(sizeof(S) * NS))
+                    break; // interleaved channels: the first channel's run covers them
+                const uint8_t* ahead = srow[k] + kAhead * sw.rowStride;
+                for (ptrdiff_t o = 0; o < span; o += 64)
+                    __builtin_prefetch(ahead + o);
+            }
+        }
         const int32_t done = rowKernel(srow, sw.step, drow, dw.step, columns);
         ptrdiff_t so = ptrdiff_t(done) * sw.step;
         ptrdiff_t dof = ptrdiff_t(done) * dw.step;

@@ -384,6 +384,7 @@ int32_t FilterScaleCopierTemplate<T, A>::BuildTaps(TapTable<A>& table, int32_t o
             for (int32_t k = 0; k < table.count[size_t(m)]; ++k)
                 to[k] = w[k];
         }
+        MarkRepeatedWeights(table.paddedWeights.data(), outputs, n, table.repeats);
         table.weightsByTap.resize(size_t(outputs) * size_t(n));
         for (int32_t m = 0; m < outputs; ++m)
             for (int32_t k = 0; k < n; ++k)
@@ -489,7 +490,7 @@ int32_t FilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source)
                         samples[size_t(x) * block + size_t(l)] = A(LoadSample<T>(row + ptrdiff_t(x) * step));
                 }
             }
-            kernels::ResampleAlongRows(samples, count, outputs, start, weights, taps,
+            kernels::ResampleAlongRows(samples, count, outputs, start, weights, mRowTaps.repeats.data(), taps,
                                        temp + size_t(j) * tempRow, tempRow);
         }
         return kStatusOK;

@@ -15,6 +15,7 @@
 //   destination view of the same size, never in place, and takes its settings
 //   from the global options when it runs.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -57,6 +58,18 @@ inline double OutputPosition(int64_t index, double scale) {
     return double(index) * scale;
 }
 
+// repeats[m] = 1 where position m's `taps` padded weights equal position
+// m − 1's (0 for the first position), for passes that share weight loads
+// between neighbours.
+template <typename A>
+void MarkRepeatedWeights(const A* padded, int32_t outputs, int32_t taps, std::vector<uint8_t>& repeats) {
+    repeats.assign(size_t(outputs > 0 ? outputs : 0), 0);
+    for (int32_t m = 1; m < outputs; ++m)
+        repeats[size_t(m)] =
+            std::equal(padded + size_t(m) * size_t(taps), padded + size_t(m + 1) * size_t(taps),
+                       padded + size_t(m - 1) * size_t(taps));
+}
+
 // Per output position of one axis: the first source sample it reads, how many
 // taps, and the weights already multiplied by the window's normaliser, packed
 // one position after the other. Built once per copy and axis, shared by every
@@ -78,11 +91,15 @@ template <typename A> struct TapTable {
     // tap k + 1), for vector loops whose lanes run across positions.
     std::vector<A> weightsByTap;
 
+    // repeats[m] != 0: position m has position m − 1's padded weights.
+    std::vector<uint8_t> repeats;
+
     void Clear() {
         start = {};
         count = {};
         offset = {};
         weights = {};
+        repeats = {};
         maxCount = 0;
         paddedStart = {};
         paddedWeights = {};

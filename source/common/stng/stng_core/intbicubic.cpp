@@ -130,6 +130,7 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::BuildTaps(IntegerTapTable<A>& ta
             for (int32_t k = 0; k < table.count[size_t(m)]; ++k)
                 to[k] = w[k];
         }
+        MarkRepeatedWeights(table.paddedWeights.data(), outputs, n, table.repeats);
         if (HasVectorLoops()) {
             table.weightsByTap.resize(size_t(outputs) * size_t(n));
             for (int32_t m = 0; m < outputs; ++m)
@@ -294,8 +295,9 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& 
                         samples[size_t(x) * block + size_t(l)] =
                             int32_t(LoadSample<T>(row + ptrdiff_t(x) * step));
                 }
-                kernels::IntegerAlongRows(samples, count, outputs, start, weights, taps, mFractionBits,
-                                          temp + size_t(j) * size_t(outputs), size_t(outputs));
+                kernels::IntegerAlongRows(samples, count, outputs, start, weights, mRowTaps.repeats.data(),
+                                          taps, mFractionBits, temp + size_t(j) * size_t(outputs),
+                                          size_t(outputs));
             }
             return kStatusOK;
         }
@@ -326,8 +328,9 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& 
                     for (int32_t x = done; x < width; ++x)
                         samples[size_t(x) * block + size_t(l)] = int32_t(row[ptrdiff_t(x) * step]);
                 }
-                kernels::IntegerAlongRows(samples, count, outputs, start, weights, taps, mFractionBits,
-                                          temp + size_t(j) * size_t(outputs), size_t(outputs));
+                kernels::IntegerAlongRows(samples, count, outputs, start, weights, mRowTaps.repeats.data(),
+                                          taps, mFractionBits, temp + size_t(j) * size_t(outputs),
+                                          size_t(outputs));
             }
             return kStatusOK;
         }

@@ -69,11 +69,15 @@ template <typename A> struct IntegerTapTable {
     // positions.
     std::vector<int32_t> weightsByTap;
 
+    // repeats[m] != 0: position m has position m − 1's padded weights.
+    std::vector<uint8_t> repeats;
+
     void Clear() {
         start = {};
         count = {};
         offset = {};
         weights = {};
+        repeats = {};
         paddedStart = {};
         paddedWeights = {};
         paddedCount = 0;

@@ -127,12 +127,50 @@ HWY_INLINE void Transpose4x4(hn::Vec<hn::Full256<double>>* v) {
 }
 #endif
 
+// The sums of N outputs of a block of rows (lanes across the rows), each
+// adding its taps in order as the one-output loop does, but side by side:
+// one output's additions wait on each other, N outputs' do not. Output o
+// reads its window from samples[start[o] × lanes] with the weights
+// weights[o × taps ...]; integer weights are widened to the lanes' type.
+template <int N, class D, typename W>
+HWY_INLINE void SumsSideBySide(D d, const hn::TFromD<D>* samples, const int32_t* start, const W* weights,
+                               int32_t taps, const uint8_t* repeats, hn::Vec<D>* acc) {
+    using A = hn::TFromD<D>;
+    const size_t lanes = hn::Lanes(d);
+    const A* p[N];
+    for (int o = 0; o < N; ++o) {
+        p[o] = samples + size_t(start[o]) * lanes;
+        acc[o] = hn::Zero(d);
+    }
+    // At a whole-number ratio every output has the same weights (repeats[o]:
+    // output o has output o − 1's): one broadcast per tap serves them all,
+    // halving the loads.
+    bool shared = repeats != nullptr;
+    for (int o = 1; o < N && shared; ++o)
+        shared = repeats[o] != 0;
+    if (shared) {
+        for (int32_t k = 0; k < taps; ++k) {
+            const auto w = hn::Set(d, A(weights[k]));
+#pragma GCC unroll 8
+            for (int o = 0; o < N; ++o)
+                acc[o] = hn::Add(acc[o], hn::Mul(hn::LoadU(d, p[o] + size_t(k) * lanes), w));
+        }
+        return;
+    }
+    for (int32_t k = 0; k < taps; ++k) {
+#pragma GCC unroll 8
+        for (int o = 0; o < N; ++o)
+            acc[o] = hn::Add(acc[o], hn::Mul(hn::LoadU(d, p[o] + size_t(k) * lanes),
+                                             hn::Set(d, A(weights[size_t(o) * size_t(taps) + size_t(k)]))));
+    }
+}
+
 // Lanes run across source rows: samples[x × lanes + l] is sample x of row
 // l. Each output's window is then `taps` whole-vector loads, whatever its
 // width, where a window wider than a vector would need gathers.
 template <typename A>
 void AlongRowsT(const A* samples, int32_t rowCount, int32_t outputs, const int32_t* start, const A* weights,
-                int32_t taps, A* out, size_t outStride) {
+                const uint8_t* repeats, int32_t taps, A* out, size_t outStride) {
     const hn::ScalableTag<A> d;
     const size_t lanes = hn::Lanes(d);
     HWY_ALIGN A sums[hn::MaxLanes(d)];
@@ -144,14 +182,8 @@ void AlongRowsT(const A* samples, int32_t rowCount, int32_t outputs, const int32
         if (rowCount == 8) {
             for (; m + 8 <= outputs; m += 8) {
                 hn::Vec<decltype(d)> v[8];
-                for (int32_t o = 0; o < 8; ++o) {
-                    const A* p = samples + size_t(start[m + o]) * lanes;
-                    const A* w = weights + size_t(m + o) * size_t(taps);
-                    auto acc = hn::Zero(d);
-                    for (int32_t k = 0; k < taps; ++k)
-                        acc = hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, w[k])));
-                    v[o] = acc;
-                }
+                SumsSideBySide<8>(d, samples, start + m, weights + size_t(m) * size_t(taps), taps,
+                                  repeats ? repeats + m : nullptr, v);
                 Transpose8x8(v);
                 for (int32_t l = 0; l < 8; ++l)
                     hn::StoreU(v[l], d, out + size_t(l) * outStride + size_t(m));
@@ -163,14 +195,8 @@ void AlongRowsT(const A* samples, int32_t rowCount, int32_t outputs, const int32
         if (rowCount == 4) {
             for (; m + 4 <= outputs; m += 4) {
                 hn::Vec<decltype(d)> v[4];
-                for (int32_t o = 0; o < 4; ++o) {
-                    const A* p = samples + size_t(start[m + o]) * lanes;
-                    const A* w = weights + size_t(m + o) * size_t(taps);
-                    auto acc = hn::Zero(d);
-                    for (int32_t k = 0; k < taps; ++k)
-                        acc = hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, w[k])));
-                    v[o] = acc;
-                }
+                SumsSideBySide<4>(d, samples, start + m, weights + size_t(m) * size_t(taps), taps,
+                                  repeats ? repeats + m : nullptr, v);
                 Transpose4x4(v);
                 for (int32_t l = 0; l < 4; ++l)
                     hn::StoreU(v[l], d, out + size_t(l) * outStride + size_t(m));
@@ -300,12 +326,33 @@ size_t RowBlockD() {
     return hn::Lanes(hn::ScalableTag<double>());
 }
 void ResampleAlongRowsF(const float* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                        const float* weights, int32_t taps, float* out, size_t outStride) {
-    AlongRowsT(samples, rowCount, outputs, start, weights, taps, out, outStride);
+                        const float* weights, const uint8_t* repeats, int32_t taps, float* out,
+                        size_t outStride) {
+    AlongRowsT(samples, rowCount, outputs, start, weights, repeats, taps, out, outStride);
 }
 void ResampleAlongRowsD(const double* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                        const double* weights, int32_t taps, double* out, size_t outStride) {
-    AlongRowsT(samples, rowCount, outputs, start, weights, taps, out, outStride);
+                        const double* weights, const uint8_t* repeats, int32_t taps, double* out,
+                        size_t outStride) {
+    AlongRowsT(samples, rowCount, outputs, start, weights, repeats, taps, out, outStride);
+}
+
+// The second pass's sums of N vectors of columns side by side, each adding
+// its taps in order: sums[j] = Σ_k rows[k × rowStride + c + j × lanes] ×
+// weights[k]. One vector's additions wait on each other, N vectors' do not.
+template <int N, class D, typename W>
+HWY_INLINE void ColumnSumsSideBySide(D d, const hn::TFromD<D>* rows, size_t rowStride, size_t c,
+                                     const W* weights, int32_t taps, hn::Vec<D>* sums) {
+    using A = hn::TFromD<D>;
+    const size_t lanes = hn::Lanes(d);
+    for (int j = 0; j < N; ++j)
+        sums[j] = hn::Zero(d);
+    for (int32_t k = 0; k < taps; ++k) {
+        const A* row = rows + size_t(k) * rowStride + c;
+        const auto w = hn::Set(d, A(weights[k]));
+#pragma GCC unroll 4
+        for (int j = 0; j < N; ++j)
+            sums[j] = hn::Add(sums[j], hn::Mul(hn::LoadU(d, row + size_t(j) * lanes), w));
+    }
 }
 
 // Lanes follow doubles, since every sum is rounded in double: float sums
@@ -321,12 +368,7 @@ void AcrossRowsT(const A* rows, size_t rowStride, int32_t columns, const A* weig
     const auto half = hn::Set(d64, 0.5);
     const auto vlo = hn::Set(d64, lo);
     const auto vhi = hn::Set(d64, hi);
-    int32_t c = 0;
-    for (; c + lanes <= columns; c += lanes) {
-        auto sum = hn::Zero(da);
-        for (int32_t k = 0; k < taps; ++k)
-            sum = hn::Add(sum, hn::Mul(hn::LoadU(da, rows + size_t(k) * rowStride + size_t(c)),
-                                       hn::Set(da, weights[k])));
+    auto finish = [&](hn::Vec<decltype(da)> sum, int32_t at) HWY_ATTR {
         auto x = [&] {
             if constexpr (std::is_same_v<A, float>)
                 return hn::PromoteTo(d64, sum);
@@ -336,7 +378,21 @@ void AcrossRowsT(const A* rows, size_t rowStride, int32_t columns, const A* weig
         x = hn::Add(x, half);
         x = hn::IfThenElse(x > vlo, x, vlo);
         x = hn::IfThenElse(x < vhi, x, vhi);
-        hn::StoreU(hn::DemoteTo(dt, hn::DemoteTo(d32, x)), dt, reinterpret_cast<T*>(out) + c);
+        hn::StoreU(hn::DemoteTo(dt, hn::DemoteTo(d32, x)), dt, reinterpret_cast<T*>(out) + at);
+    };
+    int32_t c = 0;
+    for (; c + 4 * lanes <= columns; c += 4 * lanes) {
+        hn::Vec<decltype(da)> sums[4];
+        ColumnSumsSideBySide<4>(da, rows, rowStride, size_t(c), weights, taps, sums);
+        for (int32_t j = 0; j < 4; ++j)
+            finish(sums[j], c + j * lanes);
+    }
+    for (; c + lanes <= columns; c += lanes) {
+        auto sum = hn::Zero(da);
+        for (int32_t k = 0; k < taps; ++k)
+            sum = hn::Add(sum, hn::Mul(hn::LoadU(da, rows + size_t(k) * rowStride + size_t(c)),
+                                       hn::Set(da, weights[k])));
+        finish(sum, c);
     }
     for (; c < columns; ++c) {
         A sum = 0;
@@ -363,17 +419,26 @@ void AcrossRowsFloatToBytes(const float* rows, size_t rowStride, int32_t columns
     const auto one = hn::Set(d, 1.0f);
     const auto vlo = hn::Set(d, float(lo));
     const auto vhi = hn::Set(d, float(hi));
+    auto finish = [&](hn::Vec<decltype(d)> sum, int32_t at) HWY_ATTR {
+        const auto whole = hn::Floor(sum);
+        auto n = hn::Add(whole, hn::IfThenZeroElse(hn::Sub(sum, whole) < half, one));
+        n = hn::IfThenElse(n > vlo, n, vlo);
+        n = hn::IfThenElse(n < vhi, n, vhi);
+        hn::StoreU(hn::DemoteTo(d8, hn::ConvertTo(di, n)), d8, out + at);
+    };
     int32_t c = 0;
+    for (; c + 4 * lanes <= columns; c += 4 * lanes) {
+        hn::Vec<decltype(d)> sums[4];
+        ColumnSumsSideBySide<4>(d, rows, rowStride, size_t(c), weights, taps, sums);
+        for (int32_t j = 0; j < 4; ++j)
+            finish(sums[j], c + j * lanes);
+    }
     for (; c + lanes <= columns; c += lanes) {
         auto sum = hn::Zero(d);
         for (int32_t k = 0; k < taps; ++k)
             sum = hn::Add(
                 sum, hn::Mul(hn::LoadU(d, rows + size_t(k) * rowStride + size_t(c)), hn::Set(d, weights[k])));
-        const auto whole = hn::Floor(sum);
-        auto n = hn::Add(whole, hn::IfThenZeroElse(hn::Sub(sum, whole) < half, one));
-        n = hn::IfThenElse(n > vlo, n, vlo);
-        n = hn::IfThenElse(n < vhi, n, vhi);
-        hn::StoreU(hn::DemoteTo(d8, hn::ConvertTo(di, n)), d8, out + c);
+        finish(sum, c);
     }
     for (; c < columns; ++c) {
         float sum = 0;
@@ -447,7 +512,8 @@ size_t IntegerRowBlockK() {
 // (whose caller has made sure every sum fits 32 bits).
 template <typename W, typename O>
 void IntegerAlongRowsT(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                       const W* weights, int32_t taps, int32_t bits, O* out, size_t outStride) {
+                       const W* weights, const uint8_t* repeats, int32_t taps, int32_t bits, O* out,
+                       size_t outStride) {
     const hn::ScalableTag<int32_t> d;
     const size_t lanes = hn::Lanes(d);
     const auto bias = hn::Set(d, int32_t(1) << (bits - 1));
@@ -461,16 +527,12 @@ void IntegerAlongRowsT(const int32_t* samples, int32_t rowCount, int32_t outputs
         const hn::Full128<int16_t> d16;
         static_assert(hn::MaxLanes(d) == 8, "a block is 8 rows");
         for (; m + 8 <= outputs; m += 8) {
+            hn::Vec<decltype(d)> acc[8];
+            SumsSideBySide<8>(d, samples, start + m, weights + size_t(m) * size_t(taps), taps,
+                              repeats ? repeats + m : nullptr, acc);
             hn::Vec<decltype(df)> v[8];
-            for (int32_t o = 0; o < 8; ++o) {
-                const int32_t* p = samples + size_t(start[m + o]) * lanes;
-                const W* w = weights + size_t(m + o) * size_t(taps);
-                auto acc = hn::Zero(d);
-                for (int32_t k = 0; k < taps; ++k)
-                    acc =
-                        hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, int32_t(w[k]))));
-                v[o] = hn::BitCast(df, hn::ShiftRightSame(hn::Add(acc, bias), bits));
-            }
+            for (int32_t o = 0; o < 8; ++o)
+                v[o] = hn::BitCast(df, hn::ShiftRightSame(hn::Add(acc[o], bias), bits));
             Transpose8x8(v);
             // Row l's outputs m .. m + 7. Narrowed results lie well inside
             // int16, so narrowing keeps them as the portable cast does.
@@ -497,12 +559,14 @@ void IntegerAlongRowsT(const int32_t* samples, int32_t rowCount, int32_t outputs
 }
 
 void IntegerAlongRowsK(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                       const int16_t* weights, int32_t taps, int32_t bits, int16_t* out, size_t outStride) {
-    IntegerAlongRowsT(samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
+                       const int16_t* weights, const uint8_t* repeats, int32_t taps, int32_t bits,
+                       int16_t* out, size_t outStride) {
+    IntegerAlongRowsT(samples, rowCount, outputs, start, weights, repeats, taps, bits, out, outStride);
 }
 void IntegerAlongRows32K(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                         const int32_t* weights, int32_t taps, int32_t bits, int32_t* out, size_t outStride) {
-    IntegerAlongRowsT(samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
+                         const int32_t* weights, const uint8_t* repeats, int32_t taps, int32_t bits,
+                         int32_t* out, size_t outStride) {
+    IntegerAlongRowsT(samples, rowCount, outputs, start, weights, repeats, taps, bits, out, outStride);
 }
 
 // 16-bit samples: the first pass's int32 rows, int32 weights, every sum
@@ -516,17 +580,26 @@ void IntegerAcrossRows32K(const int32_t* rows, size_t rowStride, int32_t columns
     const auto bias = hn::Set(d, int32_t(1) << (bits - 1));
     const auto vlo = hn::Set(d, lo);
     const auto vhi = hn::Set(d, hi);
+    auto finish = [&](hn::Vec<decltype(d)> sum, int32_t at) HWY_ATTR {
+        auto v = hn::ShiftRightSame(hn::Add(sum, bias), bits);
+        // v ≤ lo gives lo, v > hi gives hi, as the portable clamp.
+        v = hn::IfThenElse(v > vlo, v, vlo);
+        v = hn::IfThenElse(v > vhi, vhi, v);
+        hn::StoreU(hn::DemoteTo(d16, v), d16, out + at);
+    };
     int32_t c = 0;
+    for (; c + 4 * lanes <= columns; c += 4 * lanes) {
+        hn::Vec<decltype(d)> sums[4];
+        ColumnSumsSideBySide<4>(d, rows, rowStride, size_t(c), weights, taps, sums);
+        for (int32_t j = 0; j < 4; ++j)
+            finish(sums[j], c + j * lanes);
+    }
     for (; c + lanes <= columns; c += lanes) {
         auto sum = hn::Zero(d);
         for (int32_t k = 0; k < taps; ++k)
             sum = hn::Add(
                 sum, hn::Mul(hn::LoadU(d, rows + size_t(k) * rowStride + size_t(c)), hn::Set(d, weights[k])));
-        auto v = hn::ShiftRightSame(hn::Add(sum, bias), bits);
-        // v ≤ lo gives lo, v > hi gives hi, as the portable clamp.
-        v = hn::IfThenElse(v > vlo, v, vlo);
-        v = hn::IfThenElse(v > vhi, vhi, v);
-        hn::StoreU(hn::DemoteTo(d16, v), d16, out + c);
+        finish(sum, c);
     }
     for (; c < columns; ++c) {
         int64_t sum = 0;
@@ -712,14 +785,16 @@ size_t ResampleRowBlock(double) {
     return STNG_DISPATCH_UP_TO_AVX2(RowBlockD)();
 }
 void ResampleAlongRows(const float* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                       const float* weights, int32_t taps, float* out, size_t outStride) {
+                       const float* weights, const uint8_t* repeats, int32_t taps, float* out,
+                       size_t outStride) {
     STNG_DISPATCH_UP_TO_AVX2(ResampleAlongRowsF)
-    (samples, rowCount, outputs, start, weights, taps, out, outStride);
+    (samples, rowCount, outputs, start, weights, repeats, taps, out, outStride);
 }
 void ResampleAlongRows(const double* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                       const double* weights, int32_t taps, double* out, size_t outStride) {
+                       const double* weights, const uint8_t* repeats, int32_t taps, double* out,
+                       size_t outStride) {
     STNG_DISPATCH_UP_TO_AVX2(ResampleAlongRowsD)
-    (samples, rowCount, outputs, start, weights, taps, out, outStride);
+    (samples, rowCount, outputs, start, weights, repeats, taps, out, outStride);
 }
 
 void ResampleAcrossRows(const float* rows, size_t rowStride, int32_t columns, const float* weights,
@@ -738,14 +813,16 @@ size_t IntegerRowBlock() {
     return STNG_DISPATCH_UP_TO_AVX2(IntegerRowBlockK)();
 }
 void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                      const int16_t* weights, int32_t taps, int32_t bits, int16_t* out, size_t outStride) {
+                      const int16_t* weights, const uint8_t* repeats, int32_t taps, int32_t bits,
+                      int16_t* out, size_t outStride) {
     STNG_DISPATCH_UP_TO_AVX2(IntegerAlongRowsK)
-    (samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
+    (samples, rowCount, outputs, start, weights, repeats, taps, bits, out, outStride);
 }
 void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                      const int32_t* weights, int32_t taps, int32_t bits, int32_t* out, size_t outStride) {
+                      const int32_t* weights, const uint8_t* repeats, int32_t taps, int32_t bits,
+                      int32_t* out, size_t outStride) {
     STNG_DISPATCH_UP_TO_AVX2(IntegerAlongRows32K)
-    (samples, rowCount, outputs, start, weights, taps, bits, out, outStride);
+    (samples, rowCount, outputs, start, weights, repeats, taps, bits, out, outStride);
 }
 void IntegerAcrossRows(const int32_t* rows, size_t rowStride, int32_t columns, const int32_t* weights,
                        int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint16_t* out) {

@@ -26,8 +26,10 @@ void ResampleAlongRow(const double* row, int32_t outputs, const int32_t* start, 
 // for one vector (shrinking): lanes run across rows. ResampleRowBlock(A())
 // rows make a block; samples[x × block + l] is sample x of row l (rows past
 // rowCount may hold anything, they are not stored). Weights position by
-// position (weights[m × taps + k], the padded table). Row l of the result
-// goes to out + l × outStride.
+// position (weights[m × taps + k], the padded table); `repeats` (may be
+// null) marks the positions whose weights are the previous position's
+// (repeats[m] != 0), which lets neighbours share their weight loads. Row l of
+// the result goes to out + l × outStride.
 size_t ResampleRowBlock(float);
 // Fills such a block from a full block of contiguous byte rows (row l at
 // first + l × rowStride) where the processor has a fast way: returns the
@@ -40,9 +42,11 @@ int32_t WidenBlockOfWords(const uint16_t* first, ptrdiff_t rowStride, int32_t wi
 int32_t WidenBlockOfBytes(const uint8_t* first, ptrdiff_t rowStride, int32_t width, int32_t* samples);
 size_t ResampleRowBlock(double);
 void ResampleAlongRows(const float* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                       const float* weights, int32_t taps, float* out, size_t outStride);
+                       const float* weights, const uint8_t* repeats, int32_t taps, float* out,
+                       size_t outStride);
 void ResampleAlongRows(const double* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                       const double* weights, int32_t taps, double* out, size_t outStride);
+                       const double* weights, const uint8_t* repeats, int32_t taps, double* out,
+                       size_t outStride);
 
 // Second pass of the floating-point resampler for one destination row:
 // sum[c] = Σ_k rows[k × rowStride + c] × weights[k], summed from 0 in
@@ -67,7 +71,8 @@ void IntegerAlongRow(const int32_t* row, int32_t outputs, const int32_t* start, 
 // position by position (the padded table).
 size_t IntegerRowBlock();
 void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                      const int16_t* weights, int32_t taps, int32_t bits, int16_t* out, size_t outStride);
+                      const int16_t* weights, const uint8_t* repeats, int32_t taps, int32_t bits,
+                      int16_t* out, size_t outStride);
 
 // Second pass of the fixed-point resampler, 8-bit samples: sum[c] = Σ_k
 // rows[k × rowStride + c] × weights[k] in 32 bits, rounded by `bits`, held
@@ -80,7 +85,8 @@ void IntegerAcrossRows(const int16_t* rows, size_t rowStride, int32_t columns, c
 // first pass's results kept in int32, the second's held to [lo, hi] as
 // 16-bit samples. Otherwise as the 8-bit ones.
 void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                      const int32_t* weights, int32_t taps, int32_t bits, int32_t* out, size_t outStride);
+                      const int32_t* weights, const uint8_t* repeats, int32_t taps, int32_t bits,
+                      int32_t* out, size_t outStride);
 void IntegerAcrossRows(const int32_t* rows, size_t rowStride, int32_t columns, const int32_t* weights,
                        int32_t taps, int32_t bits, int32_t lo, int32_t hi, uint16_t* out);
 // Fills a block of IntegerRowBlock() rows of 16-bit samples (row l at first

@@ -249,6 +249,8 @@ TEST(SimdKernels, ResamplersMatchThePortableLoops) {
         {1, 4, 3, 9},     // one column
         {23, 23, 23, 31}, // one axis unchanged
         {40, 17, 63, 11}, // enlarging one way, shrinking the other
+        {256, 20, 64, 5}, // exactly a quarter: inner outputs share their weights, edge ones not
+        {96, 16, 48, 8},  // exactly a half
     };
     const ScalerType types[] = {kBicubicScaler, kFastBicubicScaler, kIntegerBicubicScaler,
                                 kIntegerFastBicubicScaler};
