@@ -328,6 +328,18 @@ double RunOpenCV(const Image& src, Image& dst, int interpolation, int threads, i
 }
 #endif
 
+// The same picture in 16-bit samples: each 8-bit value times 257.
+Image WidenTo16(const Image& source8) {
+    if (source8.bytes != 1) return source8;
+    Image wide = Blank(source8, source8.width, source8.height);
+    wide.bytes = 2;
+    wide.pixels.resize(wide.RowBytes() * size_t(wide.height));
+    uint16_t* to = reinterpret_cast<uint16_t*>(wide.pixels.data());
+    for (size_t i = 0; i < source8.pixels.size(); ++i)
+        to[i] = uint16_t(source8.pixels[i] * 257u);
+    return wide;
+}
+
 // The table of time ratios: each quality against cv::resize with INTER_CUBIC
 // (enlargements) or INTER_AREA (reductions), on one thread and all threads,
 // for an 8- and a 16-bit version of the source. Enlargements start from
@@ -345,15 +357,7 @@ int Compare(const Image& source8, int repeat) {
     std::printf("%-7s %-6s %-7s %-17s %8s | %7s %7s %7s %7s\n", "depth", "scale", "threads", "job", "cv s",
                 "q0", "q15", "q16", "q32");
     for (const int bytes : {1, 2}) {
-        Image base = source8;
-        if (bytes == 2) {
-            base = Blank(source8, source8.width, source8.height);
-            base.bytes = 2;
-            base.pixels.resize(base.RowBytes() * size_t(base.height));
-            uint16_t* to = reinterpret_cast<uint16_t*>(base.pixels.data());
-            for (size_t i = 0; i < source8.pixels.size(); ++i)
-                to[i] = uint16_t(source8.pixels[i] * 257u);
-        }
+        const Image base = bytes == 2 ? WidenTo16(source8) : source8;
         for (const double scale : scales) {
             const Image src = scale < 1 ? Mosaic(base, base.width * 4, base.height * 4) : base;
             const int dw = std::max(1, int(std::lround(src.width * scale)));
@@ -419,7 +423,8 @@ int main(int argc, char** argv) {
     std::string in, out, generate, mosaic;
     double scale = 0;
     int dw = 0, dh = 0, quality = 16, threads = 1, repeat = 1;
-    bool tiled = false, zoomStats = false, compare = false, scaling = false, portable = false;
+    bool tiled = false, zoomStats = false, compare = false, scaling = false, portable = false,
+         sixteen = false;
     ScaleGlobalOptions options = stng::DefaultScaleOptions();
     uint32_t modeBits = kScaleRowsTopDown | kScaleLayoutInterleaved;
     for (int i = 1; i < argc; ++i) {
@@ -453,6 +458,8 @@ int main(int argc, char** argv) {
             scaling = true;
         else if (a == "--portable")
             portable = true;
+        else if (a == "--sixteen")
+            sixteen = true;
         else if (a == "--zoom-stats")
             zoomStats = true;
         else if (a == "--sharpen")
@@ -478,6 +485,7 @@ int main(int argc, char** argv) {
                 stderr,
                 "usage: scalebench (--in FILE | --generate WxH[x16]) (--scale F | --size WxH) "
                 "[--quality Q] [--threads N] [--tiled] [--repeat N] [--out FILE.png|.ppm] [--zoom-stats]\n"
+                "  [--sixteen] [--portable] [--compare] [--thread-scaling] [--mosaic WxH]\n"
                 "  [--sharpen 0|1|2] [--sharpen-radius R] [--sharpen-amount A] [--sharpen-level L]\n"
                 "  [--sharpen-threshold T] [--grain PERCENT] [--grain-seed N] [--watermark] [--steps G]\n");
             return 2;
@@ -500,6 +508,7 @@ int main(int argc, char** argv) {
         if (std::sscanf(mosaic.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) return 2;
         src = Mosaic(src, w, h);
     }
+    if (sixteen) src = WidenTo16(src);
     if (portable) stng::simd::ForcePortable();
     if (compare) return Compare(src, repeat);
     if (scale > 0) {

@@ -344,9 +344,12 @@ template <typename T, typename A> int32_t FilterScaleCopierTemplate<T, A>::Reser
 template <typename T, typename A>
 int32_t FilterScaleCopierTemplate<T, A>::BuildTaps(TapTable<A>& table, int32_t outputs, int32_t extent,
                                                    double scale, A filterScale) {
+    const TapTableKey key{outputs, extent, scale, double(filterScale), mWeightCapacity};
+    if (table.key == key) return kStatusOK;
     const A support = Support(A(scale));
     const int32_t radius = int32_t((mWeightCapacity - 1) / 2);
     try {
+        table.key = {};
         table.start.resize(size_t(outputs));
         table.count.resize(size_t(outputs));
         table.offset.resize(size_t(outputs));
@@ -390,6 +393,7 @@ int32_t FilterScaleCopierTemplate<T, A>::BuildTaps(TapTable<A>& table, int32_t o
             for (int32_t k = 0; k < n; ++k)
                 table.weightsByTap[size_t(k) * size_t(outputs) + size_t(m)] =
                     table.paddedWeights[size_t(m) * size_t(n) + size_t(k)];
+        table.key = key;
     } catch (const std::bad_alloc&) {
         table.Clear();
         return kStatusNoMemory;

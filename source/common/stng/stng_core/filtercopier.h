@@ -70,11 +70,24 @@ void MarkRepeatedWeights(const A* padded, int32_t outputs, int32_t taps, std::ve
                        padded + size_t(m - 1) * size_t(taps));
 }
 
+// What a tap table was built for: the same outputs over the same extent at
+// the same ratio and filter scale with the same weight table give the same
+// table, so a copier running cell after cell of one job builds it once.
+struct TapTableKey {
+    int32_t outputs = -1;
+    int32_t extent = -1;
+    double scale = 0;
+    double filterScale = 0;
+    size_t capacity = 0;
+    bool operator==(const TapTableKey&) const = default;
+};
+
 // Per output position of one axis: the first source sample it reads, how many
 // taps, and the weights already multiplied by the window's normaliser, packed
-// one position after the other. Built once per copy and axis, shared by every
-// component and every row or column of the pass; the vectors keep their
-// capacity between copies.
+// one position after the other. Built once per copy and axis (or kept from
+// the last copy when its key is the same), shared by every component and
+// every row or column of the pass; the vectors keep their capacity between
+// copies.
 template <typename A> struct TapTable {
     std::vector<int32_t> start; // first source sample read
     std::vector<int32_t> count; // taps
@@ -91,6 +104,7 @@ template <typename A> struct TapTable {
     // tap k + 1), for vector loops whose lanes run across positions.
     std::vector<A> weightsByTap;
 
+    TapTableKey key; // what the table holds; the default matches nothing
     // repeats[m] != 0: position m has position m − 1's padded weights.
     std::vector<uint8_t> repeats;
 
@@ -100,6 +114,7 @@ template <typename A> struct TapTable {
         offset = {};
         weights = {};
         repeats = {};
+        key = {};
         maxCount = 0;
         paddedStart = {};
         paddedWeights = {};

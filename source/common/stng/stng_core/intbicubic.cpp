@@ -97,8 +97,11 @@ void IntegerFilterScaleCopierTemplate<T, A>::Weights(int32_t& first, int32_t& la
 template <typename T, typename A>
 int32_t IntegerFilterScaleCopierTemplate<T, A>::BuildTaps(IntegerTapTable<A>& table, int32_t outputs,
                                                           int32_t extent, double scale, float filterScale) {
+    const TapTableKey key{outputs, extent, scale, double(filterScale), mWeightCapacity};
+    if (table.key == key) return kStatusOK;
     const float support = Support(float(scale));
     try {
+        table.key = {};
         table.start.resize(size_t(outputs));
         table.count.resize(size_t(outputs));
         table.offset.resize(size_t(outputs));
@@ -138,6 +141,7 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::BuildTaps(IntegerTapTable<A>& ta
                     table.weightsByTap[size_t(k) * size_t(outputs) + size_t(m)] =
                         int32_t(table.paddedWeights[size_t(m) * size_t(n) + size_t(k)]);
         }
+        table.key = key;
     } catch (const std::bad_alloc&) {
         table.Clear();
         return kStatusNoMemory;

@@ -69,6 +69,7 @@ template <typename A> struct IntegerTapTable {
     // positions.
     std::vector<int32_t> weightsByTap;
 
+    TapTableKey key; // what the table holds; the default matches nothing
     // repeats[m] != 0: position m has position m − 1's padded weights.
     std::vector<uint8_t> repeats;
 
@@ -78,6 +79,7 @@ template <typename A> struct IntegerTapTable {
         offset = {};
         weights = {};
         repeats = {};
+        key = {};
         paddedStart = {};
         paddedWeights = {};
         paddedCount = 0;

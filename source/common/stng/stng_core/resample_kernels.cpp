@@ -190,9 +190,21 @@ void AlongRowsT(const A* samples, int32_t rowCount, int32_t outputs, const int32
             }
         }
     }
-    // A full block of double rows: 4 outputs at a time, the same way.
+    // A full block of double rows: 8 outputs at a time (enough sums side by
+    // side to keep the adders busy), turned around 4 by 4; then 4.
     if constexpr (std::is_same_v<A, double>) {
         if (rowCount == 4) {
+            for (; m + 8 <= outputs; m += 8) {
+                hn::Vec<decltype(d)> v[8];
+                SumsSideBySide<8>(d, samples, start + m, weights + size_t(m) * size_t(taps), taps,
+                                  repeats ? repeats + m : nullptr, v);
+                Transpose4x4(v);
+                Transpose4x4(v + 4);
+                for (int32_t l = 0; l < 4; ++l) {
+                    hn::StoreU(v[l], d, out + size_t(l) * outStride + size_t(m));
+                    hn::StoreU(v[4 + l], d, out + size_t(l) * outStride + size_t(m) + 4);
+                }
+            }
             for (; m + 4 <= outputs; m += 4) {
                 hn::Vec<decltype(d)> v[4];
                 SumsSideBySide<4>(d, samples, start + m, weights + size_t(m) * size_t(taps), taps,

@@ -282,6 +282,47 @@ TEST(SimdKernels, ResamplersMatchThePortableLoops) {
                     }
 }
 
+// A copier keeps its weight tables from one copy to the next when the next
+// has the same shape: one copier run over copies of changing shapes (as a
+// job's edge cells and inner cells come) must give each copy a fresh
+// copier's bytes.
+TEST(SimdKernels, ResamplerReusedOverChangingShapesGivesFreshBytes) {
+    struct Size {
+        int32_t sw, sh, dw, dh;
+    };
+    const Size sequence[] = {{64, 40, 16, 10}, {64, 40, 16, 10}, {60, 40, 15, 10}, {64, 44, 16, 11},
+                             {64, 40, 16, 10}, {68, 40, 16, 10}, {64, 46, 16, 10}, {64, 40, 32, 20},
+                             {32, 20, 64, 40}, {64, 40, 16, 10}};
+    const ScalerType types[] = {kBicubicScaler, kFastBicubicScaler, kIntegerBicubicScaler,
+                                kIntegerFastBicubicScaler};
+    std::mt19937 random(77);
+    auto run = [](ImageCopier& copier, const Image& source, const Size& s, uint16_t bytes) {
+        Image destination(3, bytes, s.dw, s.dh, true);
+        destination.Fill(0x5A);
+        EXPECT_EQ(copier.Prepare(source.view.GetRect(), destination.view.GetRect()), 0);
+        EXPECT_EQ(copier.Copy(source.view, destination.view), 0);
+        return destination.Samples();
+    };
+    for (const ScalerType type : types)
+        for (const uint16_t bytes : {uint16_t(1), uint16_t(2)}) {
+            std::unique_ptr<ImageCopier> reused(CreateScaleCopier(type, bytes));
+            ASSERT_NE(reused, nullptr);
+            for (const Size& s : sequence) {
+                SCOPED_TRACE("scaler " + std::to_string(type) + " bytes " + std::to_string(bytes) + " " +
+                             std::to_string(s.sw) + "x" + std::to_string(s.sh) + " -> " +
+                             std::to_string(s.dw) + "x" + std::to_string(s.dh));
+                Image source(3, bytes, s.sw, s.sh, true);
+                source.Randomise(random, bytes == 1 ? 255 : 65535);
+                std::unique_ptr<ImageCopier> fresh(CreateScaleCopier(type, bytes));
+                ASSERT_NE(fresh, nullptr);
+                const auto expected = run(*fresh, source, s, bytes);
+                fresh->Release();
+                EXPECT_EQ(run(*reused, source, s, bytes), expected);
+            }
+            reused->Release();
+        }
+}
+
 // ---------------------------------------------------------------------------
 // Sharpening blurs as two passes
 // ---------------------------------------------------------------------------
