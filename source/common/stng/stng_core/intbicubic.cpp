@@ -135,6 +135,8 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::BuildTaps(IntegerTapTable<A>& ta
         }
         MarkRepeatedWeights(table.paddedWeights.data(), outputs, n, table.repeats);
         if (HasVectorLoops()) {
+            if constexpr (sizeof(A) < sizeof(int32_t))
+                table.paddedWeightsWide.assign(table.paddedWeights.begin(), table.paddedWeights.end());
             table.weightsByTap.resize(size_t(outputs) * size_t(n));
             for (int32_t m = 0; m < outputs; ++m)
                 for (int32_t k = 0; k < n; ++k)
@@ -332,9 +334,9 @@ int32_t IntegerFilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& 
                     for (int32_t x = done; x < width; ++x)
                         samples[size_t(x) * block + size_t(l)] = int32_t(row[ptrdiff_t(x) * step]);
                 }
-                kernels::IntegerAlongRows(samples, count, outputs, start, weights, mRowTaps.repeats.data(),
-                                          taps, mFractionBits, temp + size_t(j) * size_t(outputs),
-                                          size_t(outputs));
+                kernels::IntegerAlongRows(samples, count, outputs, start, mRowTaps.paddedWeightsWide.data(),
+                                          mRowTaps.repeats.data(), taps, mFractionBits,
+                                          temp + size_t(j) * size_t(outputs), size_t(outputs));
             }
             return kStatusOK;
         }

@@ -68,6 +68,9 @@ template <typename A> struct IntegerTapTable {
     // position, then tap k + 1), for vector loops whose lanes run across
     // positions.
     std::vector<int32_t> weightsByTap;
+    // The padded weights widened to int32 (16-bit weights only), for the
+    // block pass that broadcasts each one.
+    std::vector<int32_t> paddedWeightsWide;
 
     TapTableKey key; // what the table holds; the default matches nothing
     // repeats[m] != 0: position m has position m − 1's padded weights.
@@ -84,6 +87,7 @@ template <typename A> struct IntegerTapTable {
         paddedWeights = {};
         paddedCount = 0;
         weightsByTap = {};
+        paddedWeightsWide = {};
     }
 };
 

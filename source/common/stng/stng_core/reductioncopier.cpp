@@ -80,12 +80,13 @@ template <typename T> int32_t ReductionCopierTemplate<T>::MakeSubCopiers() {
         if (!mZoom) return kStatusNoMemory;
         mZoom->SetOptions(mOptions);
     }
-    if (!mShrink) {
-        // No fixed-point member for 4-byte samples: the floating-point fast
-        // bicubic copier shrinks them with the same kernel.
-        mShrink = CreateScaleCopier(bytes == 4 ? kFastBicubicScaler : kIntegerFastBicubicScaler, bytes);
-        if (!mShrink) return kStatusNoMemory;
-    }
+    // No fixed-point member for 4-byte samples: the floating-point fast
+    // bicubic copier shrinks them with the same kernel.
+    for (ImageCopier** shrink : {&mShrink, &mFinalShrink})
+        if (!*shrink) {
+            *shrink = CreateScaleCopier(bytes == 4 ? kFastBicubicScaler : kIntegerFastBicubicScaler, bytes);
+            if (!*shrink) return kStatusNoMemory;
+        }
     return kStatusOK;
 }
 
@@ -106,10 +107,11 @@ template <typename T> int32_t ReductionCopierTemplate<T>::Prepare(const Rect&, c
     const int32_t dh = destinationRect.Height(), dw = destinationRect.Width();
     const Rect R{0, 0, int32_t(std::ceil(double(float(dh) * kPrepareGrowth))),
                  int32_t(std::ceil(double(float(dw) * kPrepareGrowth)))};
-    if (mShrink->NeedsPrepare() && (status = mShrink->Prepare(R, Rect{0, 0, dh, dw})) != kStatusOK) {
-        Release();
-        return status;
-    }
+    for (ImageCopier* shrink : {mShrink, mFinalShrink})
+        if (shrink->NeedsPrepare() && (status = shrink->Prepare(R, Rect{0, 0, dh, dw})) != kStatusOK) {
+            Release();
+            return status;
+        }
     const Rect R2{0, 0, R.Height() / 2, R.Width() / 2};
     if (mZoom->NeedsPrepare() && (status = mZoom->Prepare(R2, R)) != kStatusOK) {
         Release();
@@ -127,6 +129,7 @@ template <typename T> int32_t ReductionCopierTemplate<T>::Prepare(const Rect&, c
 template <typename T> void ReductionCopierTemplate<T>::Release() {
     DeleteCopier(mZoom);
     DeleteCopier(mShrink);
+    DeleteCopier(mFinalShrink);
     mTemporary.Deallocate();
 }
 
@@ -134,7 +137,7 @@ template <typename T>
 int32_t ReductionCopierTemplate<T>::CopyDoublings(const ImageView& source, const ImageView& destination,
                                                   int32_t n) {
     if (n <= 0) return destination.CopyFrom(source);
-    if (!mZoom || !mShrink) {
+    if (!mZoom || !mShrink || !mFinalShrink) {
         Release();
         if (int32_t status = Prepare(source.GetRect(), destination.GetRect())) return status;
     }
@@ -147,6 +150,7 @@ int32_t ReductionCopierTemplate<T>::CopyDoublings(const ImageView& source, const
     for (uint16_t i = 0; i < source.SamplesPerPixel(); ++i) {
         mZoom->SetComponentIndex(int16_t(i));
         mShrink->SetComponentIndex(int16_t(i));
+        mFinalShrink->SetComponentIndex(int16_t(i));
         const ImageView Ai(source, 1, &i);
         const ImageView Bi(destination, 1, &i);
         for (int32_t d = 0; d < n; ++d) {
@@ -168,7 +172,7 @@ int32_t ReductionCopierTemplate<T>::CopyDoublings(const ImageView& source, const
             if (int32_t status = ReserveTemporary(2 * int64_t(Q), 2 * int64_t(I))) return status;
             const ImageView Z(Rect{0, 0, 2 * Q, 2 * I}, &mTemporary);
             if (int32_t status = mZoom->Copy(cur, Z)) return status;
-            if (int32_t status = mShrink->Copy(Z, Part(Bi, 2 * Q0, 2 * I0))) return status;
+            if (int32_t status = mFinalShrink->Copy(Z, Part(Bi, 2 * Q0, 2 * I0))) return status;
         }
     }
     return kStatusOK;

@@ -66,6 +66,10 @@ private:
 
     ImageCopier* mZoom = nullptr;
     ImageCopier* mShrink = nullptr;
+    // The last shrink of each doubling has a shape of its own; a copier of
+    // its own keeps both copiers' weight tables from one component and cell
+    // to the next.
+    ImageCopier* mFinalShrink = nullptr;
     TemporaryImageStore mTemporary;
     const ScaleGlobalOptions* mOptions = nullptr;
 };

@@ -571,7 +571,7 @@ void IntegerAlongRowsT(const int32_t* samples, int32_t rowCount, int32_t outputs
 }
 
 void IntegerAlongRowsK(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                       const int16_t* weights, const uint8_t* repeats, int32_t taps, int32_t bits,
+                       const int32_t* weights, const uint8_t* repeats, int32_t taps, int32_t bits,
                        int16_t* out, size_t outStride) {
     IntegerAlongRowsT(samples, rowCount, outputs, start, weights, repeats, taps, bits, out, outStride);
 }
@@ -825,7 +825,7 @@ size_t IntegerRowBlock() {
     return STNG_DISPATCH_UP_TO_AVX2(IntegerRowBlockK)();
 }
 void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                      const int16_t* weights, const uint8_t* repeats, int32_t taps, int32_t bits,
+                      const int32_t* weights, const uint8_t* repeats, int32_t taps, int32_t bits,
                       int16_t* out, size_t outStride) {
     STNG_DISPATCH_UP_TO_AVX2(IntegerAlongRowsK)
     (samples, rowCount, outputs, start, weights, repeats, taps, bits, out, outStride);

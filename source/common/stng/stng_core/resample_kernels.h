@@ -68,10 +68,11 @@ void IntegerAlongRow(const int32_t* row, int32_t outputs, const int32_t* start, 
 
 // The same over a block of IntegerRowBlock() rows at once, lanes across the
 // rows (as ResampleAlongRows), for windows too wide for one vector; weights
-// position by position (the padded table).
+// position by position (the padded table, widened to int32 so that each is
+// one broadcast).
 size_t IntegerRowBlock();
 void IntegerAlongRows(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                      const int16_t* weights, const uint8_t* repeats, int32_t taps, int32_t bits,
+                      const int32_t* weights, const uint8_t* repeats, int32_t taps, int32_t bits,
                       int16_t* out, size_t outStride);
 
 // Second pass of the fixed-point resampler, 8-bit samples: sum[c] = Σ_k
