@@ -713,9 +713,7 @@ void MultipleThreadedScaleManager::RunGate::Abort() {
 int32_t MultipleThreadedScaleManager::EnterCell(int32_t* index) {
     mGate.startTicket.Wait(-1);
     if (mGate.pendingStart.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0) mGate.startTicket.Release(1);
-    mCellCounterLock.Wait(-1);
-    *index = ++mNextCell;
-    mCellCounterLock.Release(1);
+    *index = mNextCell.fetch_add(1, std::memory_order_acq_rel) + 1;
     return 0;
 }
 
@@ -826,8 +824,7 @@ int32_t MultipleThreadedScaleManager::Setup(ScaleParameterRecord* p) {
 }
 
 int32_t MultipleThreadedScaleManager::AllocateComponents() {
-    for (Semaphore* s :
-         {&mGate.batchDone, &mGate.startTicket, &mGate.gateLock, &mErrorLock, &mCellCounterLock})
+    for (Semaphore* s : {&mGate.batchDone, &mGate.startTicket, &mGate.gateLock, &mErrorLock})
         if (s->Create()) return STNG_FAIL(kScaleErrSemaphore);
 
     mCellPartitioner = std::make_unique<SimplePartitioner>(256, 256);
@@ -888,8 +885,7 @@ void MultipleThreadedScaleManager::Teardown() {
     mThreads = nullptr;
     mTilePartitioner.reset();
     mCellPartitioner.reset();
-    for (Semaphore* s :
-         {&mGate.batchDone, &mGate.startTicket, &mGate.gateLock, &mErrorLock, &mCellCounterLock})
+    for (Semaphore* s : {&mGate.batchDone, &mGate.startTicket, &mGate.gateLock, &mErrorLock})
         s->Close();
 }
 
@@ -1163,7 +1159,7 @@ int32_t MultipleThreadedScaleManager::Run(ScaleRunRecord* run) {
             return err;
         }
         mNeedsStart = 0;
-        mNextCell = -1;
+        mNextCell.store(-1, std::memory_order_release);
         mGate.Open(static_cast<int32_t>(CellCount()));
         if (mTileIndex == 0)
             for (uint32_t i = 0; i < mWorkerCount; ++i)

@@ -324,7 +324,7 @@ private:
     uint32_t mWorkerCount = 0;
     uint32_t mProcessorCount;
     int32_t mTileIndex = 0;
-    int32_t mNextCell = -1;
+    std::atomic<int32_t> mNextCell{-1};
     int32_t mRunMode = 2;
     int32_t mNeedsStart = 1;
     std::atomic<int32_t> mJobError{0};
@@ -332,7 +332,6 @@ private:
     Rect mCurrentArea;
     RunGate mGate;
     Semaphore mErrorLock{1};
-    Semaphore mCellCounterLock{1};
 };
 
 // The process-wide options, created with their defaults on first use.
