@@ -456,9 +456,12 @@ int32_t FilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source)
     const int32_t* start = mRowTaps.paddedStart.data();
     const A* weights = mRowTaps.paddedWeights.data();
     const bool contiguous = step == ptrdiff_t(sizeof(T));
-    if (HasVectorLoops() && !simd::PortableForced() && mWidthScale > A(1)) {
-        // Shrinking: windows wider than a vector, so a block of rows at a
-        // time, lanes across the rows (the same products and sums).
+    // Double lanes are only 4 wide: 4 outputs of an enlargement read more
+    // samples than one vector holds, and would need gathers.
+    const bool blocks = mWidthScale > A(1) || std::is_same_v<A, double>;
+    if (HasVectorLoops() && !simd::PortableForced() && blocks) {
+        // Shrinking (or double samples): a block of rows at a time, lanes
+        // across the rows (the same products and sums).
         const int32_t width = source.Width();
         const size_t block = kernels::ResampleRowBlock(A());
         if (mRowBlock.size() < size_t(width) * block) {
@@ -506,8 +509,12 @@ int32_t FilterScaleCopierTemplate<T, A>::ScaleAlongRows(const ImageView& source)
         A* widened = mRowSamples.data();
         for (int32_t j = 0; j < rows; ++j) {
             const uint8_t* row = top + ptrdiff_t(j) * rowStride;
-            for (int32_t x = 0; x < width; ++x)
-                widened[x] = A(LoadSample<T>(row + ptrdiff_t(x) * step));
+            if (contiguous) // a constant step, which the compiler vectorises
+                for (int32_t x = 0; x < width; ++x)
+                    widened[x] = A(LoadSample<T>(row + ptrdiff_t(x) * ptrdiff_t(sizeof(T))));
+            else
+                for (int32_t x = 0; x < width; ++x)
+                    widened[x] = A(LoadSample<T>(row + ptrdiff_t(x) * step));
             kernels::ResampleAlongRow(widened, outputs, start, mRowTaps.weightsByTap.data(), taps,
                                       temp + size_t(j) * tempRow);
         }
