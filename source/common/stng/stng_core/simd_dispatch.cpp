@@ -38,6 +38,9 @@ namespace {
 // Relaxed: the switch is flipped only between jobs, and a stale read would
 // only pick the other of two paths that compute the same bytes.
 std::atomic<bool> gPortableForced{false};
+// The target dispatches land in, found once (−1: not yet); every change of
+// the chosen targets below forgets it.
+std::atomic<int64_t> gDispatched{-1};
 
 } // namespace
 
@@ -47,7 +50,12 @@ bool PortableForced() {
 
 int64_t DispatchedTarget() {
     if (PortableForced()) return 0;
-    return HWY_DYNAMIC_DISPATCH(ProbeTarget)();
+    int64_t target = gDispatched.load(std::memory_order_relaxed);
+    if (target < 0) {
+        target = HWY_DYNAMIC_DISPATCH(ProbeTarget)();
+        gDispatched.store(target, std::memory_order_relaxed);
+    }
+    return target;
 }
 
 const char* TargetName(int64_t target) {
@@ -67,6 +75,7 @@ void ForceTarget(int64_t target) {
     gPortableForced.store(false, std::memory_order_relaxed);
     hwy::SetSupportedTargetsForTest(target);
     hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+    gDispatched.store(-1, std::memory_order_relaxed);
 }
 
 void ForcePortable() {
@@ -77,6 +86,7 @@ void RestoreDefault() {
     gPortableForced.store(false, std::memory_order_relaxed);
     hwy::SetSupportedTargetsForTest(0);
     hwy::GetChosenTarget().Update(hwy::SupportedTargets());
+    gDispatched.store(-1, std::memory_order_relaxed);
 }
 
 } // namespace simd
