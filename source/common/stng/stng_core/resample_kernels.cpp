@@ -431,19 +431,42 @@ void AcrossRowsFloatToBytes(const float* rows, size_t rowStride, int32_t columns
     const auto one = hn::Set(d, 1.0f);
     const auto vlo = hn::Set(d, float(lo));
     const auto vhi = hn::Set(d, float(hi));
-    auto finish = [&](hn::Vec<decltype(d)> sum, int32_t at) HWY_ATTR {
-        const auto whole = hn::Floor(sum);
-        auto n = hn::Add(whole, hn::IfThenZeroElse(hn::Sub(sum, whole) < half, one));
+    // The rounded sum, held to the limits, as whole numbers in int32 lanes.
+    auto whole = [&](hn::Vec<decltype(d)> sum) HWY_ATTR {
+        const auto floor = hn::Floor(sum);
+        auto n = hn::Add(floor, hn::IfThenZeroElse(hn::Sub(sum, floor) < half, one));
         n = hn::IfThenElse(n > vlo, n, vlo);
         n = hn::IfThenElse(n < vhi, n, vhi);
-        hn::StoreU(hn::DemoteTo(d8, hn::ConvertTo(di, n)), d8, out + at);
+#if HWY_TARGET == HWY_AVX2
+        // Whole numbers within the byte limits: the plain conversion is
+        // exact, without the generic one's fix-up of out-of-range lanes.
+        return hn::Vec256<int32_t>{_mm256_cvttps_epi32(n.raw)};
+#else
+        return hn::ConvertTo(di, n);
+#endif
     };
+    auto finish = [&](hn::Vec<decltype(d)> sum, int32_t at)
+                      HWY_ATTR { hn::StoreU(hn::DemoteTo(d8, whole(sum)), d8, out + at); };
     int32_t c = 0;
     for (; c + 4 * lanes <= columns; c += 4 * lanes) {
         hn::Vec<decltype(d)> sums[4];
         ColumnSumsSideBySide<4>(d, rows, rowStride, size_t(c), weights, taps, sums);
+#if HWY_TARGET == HWY_AVX2
+        // The four vectors' bytes packed together and stored at once: the
+        // packs work within 128-bit halves, leaving groups of four columns in
+        // the order 0, 2, 4, 6, 1, 3, 5, 7, which one permute puts back.
+        const hn::Full256<int16_t> d16;
+        const hn::Full256<uint8_t> du8;
+        const auto p01 = hn::ReorderDemote2To(d16, whole(sums[0]), whole(sums[1]));
+        const auto p23 = hn::ReorderDemote2To(d16, whole(sums[2]), whole(sums[3]));
+        const hn::Vec256<uint8_t> packed{_mm256_packus_epi16(p01.raw, p23.raw)};
+        alignas(32) static constexpr int32_t kGroups[8] = {0, 4, 1, 5, 2, 6, 3, 7};
+        const auto groups = hn::SetTableIndices(di, kGroups);
+        hn::StoreU(hn::BitCast(du8, hn::TableLookupLanes(hn::BitCast(di, packed), groups)), du8, out + c);
+#else
         for (int32_t j = 0; j < 4; ++j)
             finish(sums[j], c + j * lanes);
+#endif
     }
     for (; c + lanes <= columns; c += lanes) {
         auto sum = hn::Zero(d);
