@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <new>
 
 #include "stng_core/colorformat.h"
@@ -710,9 +711,30 @@ void MultipleThreadedScaleManager::RunGate::Abort() {
     gateLock.Release(1);
 }
 
+bool MultipleThreadedScaleManager::RunGate::TakeTicket() {
+    int32_t left = pendingStart.load(std::memory_order_acquire);
+    while (left > 0)
+        if (pendingStart.compare_exchange_weak(left, left - 1, std::memory_order_acq_rel,
+                                               std::memory_order_acquire))
+            return true;
+    return false;
+}
+
 int32_t MultipleThreadedScaleManager::EnterCell(int32_t* index) {
-    mGate.startTicket.Wait(-1);
-    if (mGate.pendingStart.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0) mGate.startTicket.Release(1);
+    // While the batch has tickets a worker takes one at once; only when none
+    // is left does it sleep on the start ticket, which Open() hands out and
+    // each woken worker passes on while tickets remain. A worker never
+    // passes without a ticket: a spare wake-up only sends it round again.
+    while (!mGate.TakeTicket()) {
+        // No batch follows the last one: its workers end at once instead of
+        // waiting to be woken by the job's end.
+        if (mGate.lastBatch.load(std::memory_order_acquire)) {
+            *index = std::numeric_limits<int32_t>::max();
+            return 0;
+        }
+        mGate.startTicket.Wait(-1);
+        if (mGate.pendingStart.load(std::memory_order_acquire) > 0) mGate.startTicket.Release(1);
+    }
     *index = mNextCell.fetch_add(1, std::memory_order_acq_rel) + 1;
     return 0;
 }
@@ -869,7 +891,7 @@ void MultipleThreadedScaleManager::Teardown() {
         // Threads that were started are blocked on their idle semaphore: let
         // them run their body (which returns at once on quit) and join them.
         for (uint32_t i = 0; i < mWorkerCount; ++i) {
-            if (mThreads[i].m_hThread.joinable()) {
+            if (mThreads[i].Started()) {
                 mThreads[i].Signal();
                 mThreads[i].Join();
             }
@@ -1160,6 +1182,8 @@ int32_t MultipleThreadedScaleManager::Run(ScaleRunRecord* run) {
         }
         mNeedsStart = 0;
         mNextCell.store(-1, std::memory_order_release);
+        mGate.lastBatch.store(!mTiled || mTileIndex + 1 >= static_cast<int32_t>(TileCount()),
+                              std::memory_order_release);
         mGate.Open(static_cast<int32_t>(CellCount()));
         if (mTileIndex == 0)
             for (uint32_t i = 0; i < mWorkerCount; ++i)
@@ -1208,7 +1232,10 @@ int32_t MultipleThreadedScaleManager::Finish() {
         return 0;
     }
     mQuit.store(1, std::memory_order_release);
+    // One ticket for every worker waiting at the gate, all woken at once
+    // (handing the start ticket on would wake them one after the other).
     mGate.Open(static_cast<int32_t>(mWorkerCount));
+    if (mWorkerCount > 1) mGate.startTicket.Release(static_cast<int32_t>(mWorkerCount) - 1);
     for (uint32_t i = 0; i < mWorkerCount; ++i) {
         mThreads[i].Signal();
         mThreads[i].Join();

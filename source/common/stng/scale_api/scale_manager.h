@@ -303,8 +303,12 @@ public:
         Semaphore gateLock{1};
         std::atomic<int32_t> pendingStart{0};
         std::atomic<int32_t> pendingFinish{0};
+        // Set when the batch opened is the job's last.
+        std::atomic<bool> lastBatch{false};
         void Open(int32_t n);
         void Abort();
+        // Takes one of the open batch's tickets; false when none is left.
+        bool TakeTicket();
     };
 
 private:

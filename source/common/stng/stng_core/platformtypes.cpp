@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
+#include <deque>
 
 #include "vx/core/VXLog.h"
 
@@ -219,12 +220,82 @@ int32_t Semaphore::Count() const {
 
 // ---------------------------------------------------------------------------
 
+// Operating-system threads kept between jobs. Each waits for a record to
+// run; a record handed over when no thread waits gets a new thread, so every
+// started record runs at once (a job's workers wait for each other). The
+// threads live as long as the process: the set is never destroyed, so no
+// exit-time destructor waits on a thread that may still be in a job.
+class WorkerThreads {
+public:
+    static WorkerThreads& Instance() {
+        static WorkerThreads* threads = new WorkerThreads;
+        return *threads;
+    }
+
+    // False when a new thread was needed and none could be made.
+    bool Run(SThread* record) {
+        std::unique_lock<std::mutex> lock(mLock);
+        mQueue.push_back(record);
+        if (mWaiting >= mQueue.size()) {
+            mWake.notify_one();
+            return true;
+        }
+        try {
+            std::thread(&WorkerThreads::Loop, this).detach();
+        } catch (...) {
+            mQueue.pop_back();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    void Loop() {
+        std::unique_lock<std::mutex> lock(mLock);
+        ++mWaiting;
+        for (;;) {
+            mWake.wait(lock, [this] { return !mQueue.empty(); });
+            --mWaiting;
+            SThread* record = mQueue.front();
+            mQueue.pop_front();
+            lock.unlock();
+            SThread::Entry(record);
+            // Counted free again before the record is let go, so that a
+            // Start after Join never needs a new thread while this one
+            // parks.
+            lock.lock();
+            ++mWaiting;
+            lock.unlock();
+            {
+                // The record may be deleted as soon as this lock is let go.
+                std::lock_guard<std::mutex> ended(record->m_runLock);
+                record->m_running = false;
+                record->m_runEnded.notify_all();
+            }
+            lock.lock();
+        }
+    }
+
+    std::mutex mLock;
+    std::condition_variable mWake;
+    std::deque<SThread*> mQueue;
+    size_t mWaiting = 0;
+};
+
 SThread::SThread() {
     m_hThreadIdle = new Semaphore(0);
     m_hThreadIdle->Create();
 }
 
 SThread::~SThread() {
+    // The job joins every thread first; one still running here (never
+    // signalled) is let run its body empty and waited for, so that no parked
+    // thread is left holding this record.
+    if (Started()) {
+        m_func = nullptr;
+        Signal();
+        Join();
+    }
     m_bThreadFinished = 1;
     m_func = nullptr;
     m_pInitParam = nullptr;
@@ -233,19 +304,23 @@ SThread::~SThread() {
         delete m_hThreadIdle;
         m_hThreadIdle = nullptr;
     }
-    // The job joins every thread first; a thread still joinable here was never
-    // started successfully or already ended, and detaching keeps the
-    // destructor from terminating the process.
-    if (m_hThread.joinable()) m_hThread.detach();
 }
 
 int32_t SThread::Start(void* param, ThreadFunc func) {
     m_pInitParam = param;
     m_func = func;
     m_threadAuxInited = false;
-    try {
-        m_hThread = std::thread(&SThread::Entry, this);
-    } catch (...) {
+    {
+        std::lock_guard<std::mutex> lock(m_runLock);
+        m_running = true;
+        m_started = true;
+    }
+    if (!WorkerThreads::Instance().Run(this)) {
+        {
+            std::lock_guard<std::mutex> lock(m_runLock);
+            m_running = false;
+            m_started = false;
+        }
         m_bThreadFinished = 1;
         logImagingError(kScaleErrSemaphore, __FILE__, __LINE__);
         return kScaleErrSemaphore;
@@ -278,10 +353,15 @@ void SThread::Signal() {
 }
 
 void SThread::Join() {
-    if (m_bThreadFinished == 0 || m_hThread.joinable()) {
-        if (m_hThread.joinable()) m_hThread.join();
-        m_bThreadFinished = 1;
-    }
+    std::unique_lock<std::mutex> lock(m_runLock);
+    m_runEnded.wait(lock, [this] { return !m_running; });
+    m_started = false;
+    m_bThreadFinished = 1;
+}
+
+bool SThread::Started() const {
+    std::lock_guard<std::mutex> lock(m_runLock);
+    return m_started;
 }
 
 void SThread::DebugDump() const {
@@ -290,8 +370,8 @@ void SThread::DebugDump() const {
                m_threadAuxInited ? "YES" : "NO");
     logMessage("SThread::DebugDump(0x%08llx)> m_threadAux       = 0x%08llx\n", (unsigned long long)addr,
                (unsigned long long)reinterpret_cast<uintptr_t>(m_threadAux));
-    logMessage("SThread::DebugDump(0x%08llx)> m_hThread         = 0x%08llx\n", (unsigned long long)addr,
-               (unsigned long long)(m_hThread.joinable() ? 1 : 0));
+    logMessage("SThread::DebugDump(0x%08llx)> started           = 0x%08llx\n", (unsigned long long)addr,
+               (unsigned long long)(Started() ? 1 : 0));
     logMessage("SThread::DebugDump(0x%08llx)> m_hThreadIdle     = 0x%08llx\n", (unsigned long long)addr,
                (unsigned long long)reinterpret_cast<uintptr_t>(m_hThreadIdle));
     logMessage("SThread::DebugDump(0x%08llx)> m_pInitParam      = 0x%08llx\n", (unsigned long long)addr,

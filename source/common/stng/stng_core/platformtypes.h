@@ -208,7 +208,10 @@ private:
 using ThreadFunc = int32_t (*)(void* param);
 
 // The record of one worker thread. The thread starts blocked on its idle
-// semaphore; the first Signal lets it run its function once.
+// semaphore; the first Signal lets it run its function once. The operating
+// system's threads are kept between jobs: Start hands the record to a parked
+// thread (a new one only when none is free), Join waits until the function
+// has returned, and the thread parks again.
 struct SThread {
     SThread();
     ~SThread();
@@ -219,18 +222,25 @@ struct SThread {
     int32_t Start(void* param, ThreadFunc func);
     void Signal();
     void Join();
+    // Whether it was started and has not been joined yet.
+    bool Started() const;
     void DebugDump() const;
 
     bool m_threadAuxInited = false;
     void* m_threadAux = nullptr;
-    std::thread m_hThread;
     Semaphore* m_hThreadIdle = nullptr;
     void* m_pInitParam = nullptr;
     ThreadFunc m_func = nullptr;
     std::atomic<int32_t> m_bThreadFinished{0};
 
 private:
+    friend class WorkerThreads;
     static void Entry(SThread* self);
+    // Set by Start, cleared (under the lock) once Entry has returned.
+    mutable std::mutex m_runLock;
+    std::condition_variable m_runEnded;
+    bool m_running = false;
+    bool m_started = false;
 };
 
 // Number of processors the system reports, as a 16-bit value (at least 1).
