@@ -2,7 +2,11 @@
 // inputs, on every instruction set this machine has (forced through the
 // dispatcher): the search of one block's window, and whole doublings
 // (penalty map, search, refinement and interpolation together)
-// at 8 and 16 bits, with and without the penalty.
+// at 8 and 16 bits, with and without the penalty. The searches and doublings
+// of a photograph and of hard synthetic planes (extremes, ties, near-flat
+// grain) are close contests: they check that the vector searches' shortcuts
+// (the 8-bit search's early exit, the 16-bit search's float screening) never
+// change the winner, ties included.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +19,7 @@
 #include "stng_core/zoom.h"
 #include "stng_core/zoom_kernels.h"
 #include "scale_job.h"
+#include "zoom_test_support.h"
 
 using namespace stng;
 using stng::testing::ExpectSameOnEveryPath;
@@ -121,14 +126,14 @@ template <typename T> struct RandomPlane {
 };
 
 template <typename T>
-std::vector<uint8_t> ZoomBytes(const RandomPlane<T>& src, int rows, int columns, int penalty,
+std::vector<uint8_t> ZoomBytes(const ImageView& src, int rows, int columns, int penalty,
                                const ScaleGlobalOptions& options) {
     SimpleImageStore out(int16_t(sizeof(T) * 8), size_t(4) * size_t(rows) * size_t(columns));
     EXPECT_EQ(out.Allocate(), 0);
     ZOOM<T> zoom(penalty);
     zoom.SetOptions(&options);
     zoom.SetComponent(0);
-    EXPECT_EQ(zoom.Zoom(src.view, ImageView(Rect{0, 0, 2 * rows, 2 * columns}, &out)), 0);
+    EXPECT_EQ(zoom.Zoom(src, ImageView(Rect{0, 0, 2 * rows, 2 * columns}, &out)), 0);
     const uint8_t* b = out.Buffer();
     std::vector<uint8_t> bytes(b, b + size_t(4) * size_t(rows) * size_t(columns) * sizeof(T));
     if (penalty) { // and the penalty map the search read
@@ -147,7 +152,7 @@ template <typename T> void ZoomsMatch() {
             SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + " penalty " +
                          std::to_string(penalty));
             const RandomPlane<T> src(rows, columns, uint32_t(rows + columns + penalty));
-            ExpectSameOnEveryPath([&] { return ZoomBytes(src, rows, columns, penalty, defaults); });
+            ExpectSameOnEveryPath([&] { return ZoomBytes<T>(src.view, rows, columns, penalty, defaults); });
         }
     // Isolated full-range spikes: the largest penalties.
     {
@@ -155,11 +160,11 @@ template <typename T> void ZoomsMatch() {
         T* p = reinterpret_cast<T*>(spikes.store.Buffer());
         for (int k = 0; k < 37 * 45; k += 23)
             p[k] = T(k % 2 ? 0 : (1u << (8 * sizeof(T))) - 1);
-        ExpectSameOnEveryPath([&] { return ZoomBytes(spikes, 37, 45, 1, defaults); });
+        ExpectSameOnEveryPath([&] { return ZoomBytes<T>(spikes.view, 37, 45, 1, defaults); });
         // Full-range gradients at the largest shift of the narrow lanes.
         ScaleGlobalOptions steep = defaults;
         steep.zoomLumaGradientShift = 5;
-        ExpectSameOnEveryPath([&] { return ZoomBytes(spikes, 37, 45, 0, steep); });
+        ExpectSameOnEveryPath([&] { return ZoomBytes<T>(spikes.view, 37, 45, 0, steep); });
     }
     // Every setting the interpolation and refinement read.
     const RandomPlane<T> src(40, 56, 3);
@@ -187,9 +192,156 @@ template <typename T> void ZoomsMatch() {
         SCOPED_TRACE(setting.name);
         ScaleGlobalOptions options = defaults;
         setting.apply(options);
-        ExpectSameOnEveryPath([&] { return ZoomBytes(src, 40, 56, 0, options); });
+        ExpectSameOnEveryPath([&] { return ZoomBytes<T>(src.view, 40, 56, 0, options); });
     }
 }
+
+// Planes whose searches are close contests: the small photograph's luma (at
+// 16 bits with grain in the low bits, as a real 16-bit photograph has), and
+// synthetic ones whose candidates tie or nearly tie.
+enum class Scene { Photo, Extremes, Stripes, NearFlat };
+
+const char* SceneName(Scene s) {
+    switch (s) {
+    case Scene::Photo:
+        return "photograph";
+    case Scene::Extremes:
+        return "extremes";
+    case Scene::Stripes:
+        return "stripes";
+    default:
+        return "near-flat";
+    }
+}
+
+template <typename T> struct ScenePlane {
+    int rows = 0, columns = 0;
+    SimpleImageStore store;
+    ImageView view;
+    explicit ScenePlane(Scene scene) : store(int16_t(sizeof(T) * 8)) {
+        const int top = int((1u << (8 * sizeof(T))) - 1);
+        zoomtest::Picture photo;
+        if (scene == Scene::Photo) {
+            photo = zoomtest::PhotoFixture(1, 1);
+            rows = photo.height, columns = photo.width;
+        } else {
+            rows = 38, columns = 45;
+        }
+        store.SetLength(size_t(rows) * size_t(columns));
+        EXPECT_EQ(store.Allocate(), 0);
+        view = ImageView(Rect{0, 0, rows, columns}, &store);
+        T* p = reinterpret_cast<T*>(store.Buffer());
+        uint32_t state = 12345u;
+        auto next = [&] { return (state = state * 1664525u + 1013904223u) >> 8; };
+        for (int y = 0; y < rows; ++y)
+            for (int x = 0; x < columns; ++x) {
+                int v = 0;
+                switch (scene) {
+                case Scene::Photo: {
+                    const int level = photo.samples.empty() ? 0 : photo.at(x, y, 0);
+                    v = sizeof(T) == 1 ? level : std::clamp(level * 257 + int(next() % 257) - 128, 0, top);
+                    break;
+                }
+                case Scene::Extremes: // binary noise, with solid tiles of 0 and of the top
+                    v = ((x / 8 + y / 8) % 5 == 0)   ? 0
+                        : ((x / 8 + y / 8) % 5 == 1) ? top
+                                                     : (next() & 1) * top;
+                    break;
+                case Scene::Stripes: // a period of 4: many candidates score the same
+                    v = ((x + 2 * y) / 2) % 2 ? top / 4 : 3 * (top / 4);
+                    break;
+                case Scene::NearFlat: // one level of grain on a slope
+                    v = top / 3 + x / 5 + int(next() % 2);
+                    break;
+                }
+                p[size_t(y) * size_t(columns) + size_t(x)] = T(v);
+            }
+    }
+};
+
+// Every block of the plane, flat and textured, with the window the core
+// searches (cut near the edges as the core cuts it), through every
+// instruction set and the portable loop, with and without the penalty.
+template <typename T> void EveryBlockSearchMatches(Scene scene) {
+    SCOPED_TRACE(SceneName(scene));
+    using PT = typename ZOOM<T>::Penalty;
+    const ScenePlane<T> src(scene);
+    const int rows = src.rows, columns = src.columns;
+    ZOOM<T> zoom(1);
+    ASSERT_EQ(zoom.BuildSmoothed(src.view), 0);
+    ASSERT_EQ(zoom.BuildBlockMeans(), 0);
+    ASSERT_EQ(zoom.ComputePenalty(src.view), 0);
+    const T* S = reinterpret_cast<const T*>(zoom.Smoothed().Storage()->ComponentBase(0));
+    const T* M = reinterpret_cast<const T*>(zoom.BlockMeans().Storage()->ComponentBase(0));
+    const PT* P = reinterpret_cast<const PT*>(zoom.PenaltyMap().Storage()->ComponentBase(0));
+    const T* s = reinterpret_cast<const T*>(src.store.Buffer());
+    const Window w;
+    const int lastY = rows - 8, lastX = columns - 8;
+    struct Search {
+        int i, j;
+        int32_t range[16];
+        std::vector<kernels::ZoomWindowRow> rows;
+        int64_t expected[2]; // without, with the penalty
+    };
+    std::vector<Search> searches;
+    for (int i = 0; i < rows - 3; i += 2)
+        for (int j = 0; j < columns - 3; j += 2) {
+            Search c{i, j, {}, w.rows, {}};
+            int32_t sum = 0;
+            for (int k = 0; k < 16; ++k)
+                sum += s[(i + k / 4) * columns + j + k % 4];
+            for (int k = 0; k < 16; ++k)
+                c.range[k] = int32_t(s[(i + k / 4) * columns + j + k % 4]) - ((sum + 8) >> 4);
+            for (int r = 0; r < kernels::kZoomWindowRows; ++r) {
+                const int y = i + kernels::kZoomWindowTop + r;
+                const int lo = std::max<int>(w.rows[size_t(r)].first, -j);
+                const int hi =
+                    std::min<int>(w.rows[size_t(r)].first + w.rows[size_t(r)].count - 1, lastX - j);
+                c.rows[size_t(r)] = y < 0 || y > lastY || hi < lo
+                                        ? kernels::ZoomWindowRow{0, 0}
+                                        : kernels::ZoomWindowRow{int8_t(lo), int8_t(hi - lo + 1)};
+            }
+            const ptrdiff_t at = ptrdiff_t(i) * columns + j;
+            for (int p = 0; p < 2; ++p)
+                c.expected[p] = kernels::ZoomSearchWindowPortable(
+                    S + at, M + at, p ? P + at : nullptr, columns, c.range, c.rows.data(), w.ranks.data());
+            searches.push_back(std::move(c));
+        }
+    int mismatches = 0;
+    for (const int64_t target : simd::AvailableTargets()) {
+        ScopedKernelPath path(target);
+        for (const Search& c : searches)
+            for (int p = 0; p < 2; ++p) {
+                const ptrdiff_t at = ptrdiff_t(c.i) * columns + c.j;
+                const int64_t key = kernels::ZoomSearchWindow(S + at, M + at, p ? P + at : nullptr, columns,
+                                                              c.range, c.rows.data(), w.ranks.data());
+                if (key != c.expected[p] && mismatches++ < 5)
+                    ADD_FAILURE() << simd::TargetName(target) << " block (" << c.i << ", " << c.j << ")"
+                                  << (p ? " with" : " without") << " penalty: key " << key
+                                  << ", the portable loop's " << c.expected[p];
+            }
+    }
+    EXPECT_EQ(mismatches, 0) << "of " << searches.size() << " blocks";
+}
+
+// Whole doublings of the same planes on every path.
+template <typename T> void SceneDoublingsMatch(Scene scene) {
+    SCOPED_TRACE(SceneName(scene));
+    const ScenePlane<T> src(scene);
+    const ScaleGlobalOptions defaults = stng::DefaultScaleOptions();
+    ScaleGlobalOptions everyBlockOptions = defaults; // every block searched, flat ones too
+    everyBlockOptions.zoomBusyThreshold = -1;
+    const ScaleGlobalOptions* everyBlock = &everyBlockOptions;
+    for (int penalty : {0, 1})
+        for (const ScaleGlobalOptions* options : {&defaults, everyBlock}) {
+            SCOPED_TRACE(std::string("penalty ") + std::to_string(penalty) +
+                         (options == everyBlock ? ", every block searched" : ""));
+            ExpectSameOnEveryPath(
+                [&] { return ZoomBytes<T>(src.view, src.rows, src.columns, penalty, *options); });
+        }
+}
+
+constexpr Scene kScenes[] = {Scene::Photo, Scene::Extremes, Scene::Stripes, Scene::NearFlat};
 
 } // namespace
 
@@ -207,4 +359,18 @@ TEST(FractalKernels, EightBitDoublingsMatchThePortableLoops) {
 
 TEST(FractalKernels, SixteenBitDoublingsMatchThePortableLoops) {
     ZoomsMatch<uint16_t>();
+}
+
+TEST(FractalKernels, EveryBlockSearchOfPhotographAndHardPlanesMatchesThePortableLoop) {
+    for (const Scene scene : kScenes) {
+        EveryBlockSearchMatches<uint8_t>(scene);
+        EveryBlockSearchMatches<uint16_t>(scene);
+    }
+}
+
+TEST(FractalKernels, DoublingsOfPhotographAndHardPlanesMatchThePortableLoops) {
+    for (const Scene scene : kScenes) {
+        SceneDoublingsMatch<uint8_t>(scene);
+        SceneDoublingsMatch<uint16_t>(scene);
+    }
 }
