@@ -15,83 +15,57 @@
 // ---------------------------------------------------------------- setters
 
 void VXExploreBaseItem::setNimbrelState(int32_t state) {
-    if (state == mNimbrelState) return;
-    mNimbrelState = state;
-    markChanged(kVXExploreWriteCloud);
+    changeField(mNimbrelState, state, kVXExploreWriteCloud);
 }
 
 void VXExploreBaseItem::setNimbrelPolicy(int32_t policy) {
-    if (policy == mNimbrelPolicy) return;
-    mNimbrelPolicy = policy;
-    markChanged(kVXExploreWriteCloud);
+    changeField(mNimbrelPolicy, policy, kVXExploreWriteCloud);
 }
 
 void VXExploreBaseItem::setNimbrelClientGUID(const QString& guid) {
-    if (guid == mNimbrelClient) return;
-    mNimbrelClient = guid;
-    markChanged(kVXExploreWriteCloud);
+    changeField(mNimbrelClient, guid, kVXExploreWriteCloud);
 }
 
 void VXExploreBaseItem::setNimbrelRoot(bool root) {
-    if (root == mNimbrelRoot) return;
-    mNimbrelRoot = root;
-    markChanged(kVXExploreWriteCloud);
+    changeField(mNimbrelRoot, root, kVXExploreWriteCloud);
 }
 
 void VXExploreBaseItem::setSidecarConflict(bool conflict) {
-    if (conflict == mSidecarConflict) return;
-    mSidecarConflict = conflict;
-    markChanged(kVXExploreWriteConflict);
+    changeField(mSidecarConflict, conflict, kVXExploreWriteConflict);
 }
 
 void VXExplorePhoto::setProcessingState(int32_t state) {
-    if (state == mProcessingState) return;
-    mProcessingState = state;
-    markChanged(kVXExploreWriteFileFacts);
+    changeField(mProcessingState, state, kVXExploreWriteFileFacts);
 }
 
 void VXExplorePhoto::setPhotoKind(int32_t kind) {
-    if (kind == mPhotoKind) return;
-    mPhotoKind = kind;
-    markChanged(kVXExploreWriteFileFacts);
+    changeField(mPhotoKind, kind, kVXExploreWriteFileFacts);
 }
 
 void VXExplorePhoto::setRawTier(int32_t tier) {
-    if (tier == mRawTier) return;
-    mRawTier = tier;
-    markChanged(kVXExploreWriteFileFacts);
+    changeField(mRawTier, tier, kVXExploreWriteFileFacts);
 }
 
 void VXExplorePhoto::setLayerCount(int32_t count) {
-    if (count == mLayerCount) return;
-    mLayerCount = count;
-    markChanged(kVXExploreWriteFileFacts);
+    changeField(mLayerCount, count, kVXExploreWriteFileFacts);
 }
 
 void VXExploreFolder::setCatalog(bool root) {
-    if (root == mCatalogRoot) return;
-    mCatalogRoot = root;
-    markChanged(kVXExploreWriteFolder);
+    changeField(mCatalogRoot, root, kVXExploreWriteFolder);
 }
 
 void VXExploreFolder::setWatched(bool root) {
-    if (root == mWatchedRoot) return;
-    mWatchedRoot = root;
-    markChanged(kVXExploreWriteFolder);
+    changeField(mWatchedRoot, root, kVXExploreWriteFolder);
 }
 
 void VXExploreFolder::setCatalogCount(int32_t count) {
     count = std::max(count, 0);
-    if (count == mCatalogCount) return;
-    mCatalogCount = count;
-    markChanged(kVXExploreWriteFolder);
+    changeField(mCatalogCount, count, kVXExploreWriteFolder);
 }
 
 void VXExploreFolder::setWatchCount(int32_t count) {
     count = std::max(count, 0);
-    if (count == mWatchCount) return;
-    mWatchCount = count;
-    markChanged(kVXExploreWriteFolder);
+    changeField(mWatchCount, count, kVXExploreWriteFolder);
 }
 
 bool VXExploreFolder::setPreviewPolicy(int32_t policy) {
@@ -104,21 +78,15 @@ bool VXExploreFolder::setPreviewPolicy(int32_t policy) {
 }
 
 void VXExploreFolder::setPreviewPhoto(const VXExploreKey& photo) {
-    if (photo == mPreviewPhoto) return;
-    mPreviewPhoto = photo;
-    markChanged(kVXExploreWriteFolder);
+    changeField(mPreviewPhoto, photo, kVXExploreWriteFolder);
 }
 
 void VXExploreFolder::setFavorite(bool favorite) {
-    if (favorite == mFavorite) return;
-    mFavorite = favorite;
-    markChanged(kVXExploreWriteFolder);
+    changeField(mFavorite, favorite, kVXExploreWriteFolder);
 }
 
 void VXExploreFolder::setDisplayColor(const QString& color) {
-    if (color == mDisplayColor) return;
-    mDisplayColor = color;
-    markChanged(kVXExploreWriteFolder);
+    changeField(mDisplayColor, color, kVXExploreWriteFolder);
 }
 
 namespace {
@@ -187,9 +155,7 @@ void VXExploreBaseItem::setExists(bool exists) {
 }
 
 void VXExploreBaseItem::setNimbrelRefCount(int32_t count) {
-    if (count == mNimbrelRefs) return;
-    mNimbrelRefs = count;
-    markChanged(kVXExploreWriteCloud);
+    changeField(mNimbrelRefs, count, kVXExploreWriteCloud);
 }
 
 int32_t VXExploreAlbum::itemCount() const {
@@ -198,15 +164,11 @@ int32_t VXExploreAlbum::itemCount() const {
 }
 
 void VXExploreAlbum::setPublished(bool published) {
-    if (published == mPublished) return;
-    mPublished = published;
-    markChanged(kVXExploreWriteAlbum);
+    changeField(mPublished, published, kVXExploreWriteAlbum);
 }
 
 void VXExploreAlbum::setPreviewPhotoKey(const VXExploreKey& photo) {
-    if (photo == mPreviewPhoto) return;
-    mPreviewPhoto = photo;
-    markChanged(kVXExploreWriteAlbum);
+    changeField(mPreviewPhoto, photo, kVXExploreWriteAlbum);
 }
 
 // ---------------------------------------------------------------- storage

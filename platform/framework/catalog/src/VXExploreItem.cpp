@@ -626,9 +626,7 @@ void VXExplorePhoto::setColorProfile(const QString& iccName) {
 }
 
 void VXExploreVersion::setOriginal(const QString& guid) {
-    if (guid == mOriginal) return;
-    mOriginal = guid;
-    markChanged(kVXExploreWriteLocation);
+    changeField(mOriginal, guid, kVXExploreWriteLocation);
 }
 
 void VXExploreAlbum::setItems(const QList<VXExploreKey>& items) {
@@ -655,9 +653,7 @@ bool VXExploreAlbum::removeItem(const VXExploreKey& key, const QString& guid) {
 }
 
 void VXExploreAlbum::setQuery(const QString& query) {
-    if (query == mQuery) return;
-    mQuery = query;
-    markChanged(kVXExploreWriteAlbum);
+    changeField(mQuery, query, kVXExploreWriteAlbum);
 }
 
 VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata* properties) {

@@ -415,6 +415,12 @@ public:
 protected:
     explicit VXExploreBaseItem(VXExploreItemType type) : mType(type) {}
     void markChanged(uint32_t groups) { mChanged |= groups; }
+    // Stores `value` in `field` and marks `groups` changed, when it differs.
+    template <typename T> void changeField(T& field, const T& value, uint32_t groups) {
+        if (field == value) return;
+        field = value;
+        markChanged(groups);
+    }
     ~VXExploreBaseItem() override = default;
 
 private:
