@@ -891,7 +891,7 @@ void MultipleThreadedScaleManager::Teardown() {
         // Threads that were started are blocked on their idle semaphore: let
         // them run their body (which returns at once on quit) and join them.
         for (uint32_t i = 0; i < mWorkerCount; ++i) {
-            if (mThreads[i].Started()) {
+            if (mThreads[i].Running()) {
                 mThreads[i].Signal();
                 mThreads[i].Join();
             }

@@ -114,15 +114,14 @@ int32_t ConvertPixels(const ImageView& source, const ImageView& destination, Rul
 
     // A cell's rows are short runs far apart in a large source, too short for
     // the processor's own prefetching to pick up: ask for a row a few rows
-    // ahead while this one is converted.
+    // ahead while this one is converted (interleaved channels share one run,
+    // planar ones have one each).
     constexpr int32_t kAhead = 4;
     const ptrdiff_t span = ptrdiff_t(columns) * sw.step;
+    const int runs = sw.step >= ptrdiff_t(NS * sizeof(S)) ? 1 : NS;
     for (int32_t r = 0; r < rows; ++r) {
         if (r + kAhead < rows && span > 0) {
-            for (int k = 0; k < NS; ++k) {
-                if (k > 0 && sw.step >= ptrdiff_t(NS * sizeof(S)) &&
-                    srow[k] - srow[0] < ptrdiff_t(sizeof(S) * NS))
-                    break; // interleaved channels: the first channel's run covers them
+            for (int k = 0; k < runs; ++k) {
                 const uint8_t* ahead = srow[k] + kAhead * sw.rowStride;
                 for (ptrdiff_t o = 0; o < span; o += 64)
                     __builtin_prefetch(ahead + o);

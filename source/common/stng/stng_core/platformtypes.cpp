@@ -291,7 +291,7 @@ SThread::~SThread() {
     // The job joins every thread first; one still running here (never
     // signalled) is let run its body empty and waited for, so that no parked
     // thread is left holding this record.
-    if (Started()) {
+    if (Running()) {
         m_func = nullptr;
         Signal();
         Join();
@@ -313,13 +313,11 @@ int32_t SThread::Start(void* param, ThreadFunc func) {
     {
         std::lock_guard<std::mutex> lock(m_runLock);
         m_running = true;
-        m_started = true;
     }
     if (!WorkerThreads::Instance().Run(this)) {
         {
             std::lock_guard<std::mutex> lock(m_runLock);
             m_running = false;
-            m_started = false;
         }
         m_bThreadFinished = 1;
         logImagingError(kScaleErrSemaphore, __FILE__, __LINE__);
@@ -355,13 +353,12 @@ void SThread::Signal() {
 void SThread::Join() {
     std::unique_lock<std::mutex> lock(m_runLock);
     m_runEnded.wait(lock, [this] { return !m_running; });
-    m_started = false;
     m_bThreadFinished = 1;
 }
 
-bool SThread::Started() const {
+bool SThread::Running() const {
     std::lock_guard<std::mutex> lock(m_runLock);
-    return m_started;
+    return m_running;
 }
 
 void SThread::DebugDump() const {
@@ -370,8 +367,8 @@ void SThread::DebugDump() const {
                m_threadAuxInited ? "YES" : "NO");
     logMessage("SThread::DebugDump(0x%08llx)> m_threadAux       = 0x%08llx\n", (unsigned long long)addr,
                (unsigned long long)reinterpret_cast<uintptr_t>(m_threadAux));
-    logMessage("SThread::DebugDump(0x%08llx)> started           = 0x%08llx\n", (unsigned long long)addr,
-               (unsigned long long)(Started() ? 1 : 0));
+    logMessage("SThread::DebugDump(0x%08llx)> running           = 0x%08llx\n", (unsigned long long)addr,
+               (unsigned long long)(Running() ? 1 : 0));
     logMessage("SThread::DebugDump(0x%08llx)> m_hThreadIdle     = 0x%08llx\n", (unsigned long long)addr,
                (unsigned long long)reinterpret_cast<uintptr_t>(m_hThreadIdle));
     logMessage("SThread::DebugDump(0x%08llx)> m_pInitParam      = 0x%08llx\n", (unsigned long long)addr,

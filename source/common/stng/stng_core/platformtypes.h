@@ -222,8 +222,8 @@ struct SThread {
     int32_t Start(void* param, ThreadFunc func);
     void Signal();
     void Join();
-    // Whether it was started and has not been joined yet.
-    bool Started() const;
+    // Whether it was started and its function has not returned yet.
+    bool Running() const;
     void DebugDump() const;
 
     bool m_threadAuxInited = false;
@@ -240,7 +240,6 @@ private:
     mutable std::mutex m_runLock;
     std::condition_variable m_runEnded;
     bool m_running = false;
-    bool m_started = false;
 };
 
 // Number of processors the system reports, as a 16-bit value (at least 1).

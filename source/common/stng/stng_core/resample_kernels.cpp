@@ -172,7 +172,6 @@ template <typename A>
 void AlongRowsT(const A* samples, int32_t rowCount, int32_t outputs, const int32_t* start, const A* weights,
                 const uint8_t* repeats, int32_t taps, A* out, size_t outStride) {
     const hn::ScalableTag<A> d;
-    const size_t lanes = hn::Lanes(d);
     HWY_ALIGN A sums[hn::MaxLanes(d)];
     int32_t m = 0;
 #if HWY_TARGET == HWY_AVX2
@@ -217,11 +216,8 @@ void AlongRowsT(const A* samples, int32_t rowCount, int32_t outputs, const int32
     }
 #endif
     for (; m < outputs; ++m) {
-        const A* p = samples + size_t(start[m]) * lanes;
-        const A* w = weights + size_t(m) * size_t(taps);
-        auto acc = hn::Zero(d);
-        for (int32_t k = 0; k < taps; ++k)
-            acc = hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, w[k])));
+        hn::Vec<decltype(d)> acc;
+        SumsSideBySide<1>(d, samples, start + m, weights + size_t(m) * size_t(taps), taps, nullptr, &acc);
         hn::Store(acc, d, sums);
         for (int32_t l = 0; l < rowCount; ++l)
             out[size_t(l) * outStride + size_t(m)] = sums[l];
@@ -400,10 +396,8 @@ void AcrossRowsT(const A* rows, size_t rowStride, int32_t columns, const A* weig
             finish(sums[j], c + j * lanes);
     }
     for (; c + lanes <= columns; c += lanes) {
-        auto sum = hn::Zero(da);
-        for (int32_t k = 0; k < taps; ++k)
-            sum = hn::Add(sum, hn::Mul(hn::LoadU(da, rows + size_t(k) * rowStride + size_t(c)),
-                                       hn::Set(da, weights[k])));
+        hn::Vec<decltype(da)> sum;
+        ColumnSumsSideBySide<1>(da, rows, rowStride, size_t(c), weights, taps, &sum);
         finish(sum, c);
     }
     for (; c < columns; ++c) {
@@ -469,10 +463,8 @@ void AcrossRowsFloatToBytes(const float* rows, size_t rowStride, int32_t columns
 #endif
     }
     for (; c + lanes <= columns; c += lanes) {
-        auto sum = hn::Zero(d);
-        for (int32_t k = 0; k < taps; ++k)
-            sum = hn::Add(
-                sum, hn::Mul(hn::LoadU(d, rows + size_t(k) * rowStride + size_t(c)), hn::Set(d, weights[k])));
+        hn::Vec<decltype(d)> sum;
+        ColumnSumsSideBySide<1>(d, rows, rowStride, size_t(c), weights, taps, &sum);
         finish(sum, c);
     }
     for (; c < columns; ++c) {
@@ -543,14 +535,13 @@ void IntegerAlongRowK(const int32_t* row, int32_t outputs, const int32_t* start,
 size_t IntegerRowBlockK() {
     return hn::Lanes(hn::ScalableTag<int32_t>());
 }
-// Weights W and results O: int16 for 8-bit samples, int32 for 16-bit ones
-// (whose caller has made sure every sum fits 32 bits).
-template <typename W, typename O>
+// Weights widened to int32; results O: int16 for 8-bit samples, int32 for
+// 16-bit ones (whose caller has made sure every sum fits 32 bits).
+template <typename O>
 void IntegerAlongRowsT(const int32_t* samples, int32_t rowCount, int32_t outputs, const int32_t* start,
-                       const W* weights, const uint8_t* repeats, int32_t taps, int32_t bits, O* out,
+                       const int32_t* weights, const uint8_t* repeats, int32_t taps, int32_t bits, O* out,
                        size_t outStride) {
     const hn::ScalableTag<int32_t> d;
-    const size_t lanes = hn::Lanes(d);
     const auto bias = hn::Set(d, int32_t(1) << (bits - 1));
     HWY_ALIGN int32_t sums[hn::MaxLanes(d)];
     int32_t m = 0;
@@ -582,11 +573,8 @@ void IntegerAlongRowsT(const int32_t* samples, int32_t rowCount, int32_t outputs
     }
 #endif
     for (; m < outputs; ++m) {
-        const int32_t* p = samples + size_t(start[m]) * lanes;
-        const W* w = weights + size_t(m) * size_t(taps);
-        auto acc = hn::Zero(d);
-        for (int32_t k = 0; k < taps; ++k)
-            acc = hn::Add(acc, hn::Mul(hn::LoadU(d, p + size_t(k) * lanes), hn::Set(d, int32_t(w[k]))));
+        hn::Vec<decltype(d)> acc;
+        SumsSideBySide<1>(d, samples, start + m, weights + size_t(m) * size_t(taps), taps, nullptr, &acc);
         hn::Store(hn::ShiftRightSame(hn::Add(acc, bias), bits), d, sums);
         for (int32_t l = 0; l < rowCount; ++l)
             out[size_t(l) * outStride + size_t(m)] = O(sums[l]);
@@ -630,10 +618,8 @@ void IntegerAcrossRows32K(const int32_t* rows, size_t rowStride, int32_t columns
             finish(sums[j], c + j * lanes);
     }
     for (; c + lanes <= columns; c += lanes) {
-        auto sum = hn::Zero(d);
-        for (int32_t k = 0; k < taps; ++k)
-            sum = hn::Add(
-                sum, hn::Mul(hn::LoadU(d, rows + size_t(k) * rowStride + size_t(c)), hn::Set(d, weights[k])));
+        hn::Vec<decltype(d)> sum;
+        ColumnSumsSideBySide<1>(d, rows, rowStride, size_t(c), weights, taps, &sum);
         finish(sum, c);
     }
     for (; c < columns; ++c) {

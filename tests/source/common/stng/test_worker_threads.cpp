@@ -51,12 +51,12 @@ TEST(WorkerThreads, StartedRecordsRunTogetherAndTheThreadsAreKept) {
         for (int32_t i = 0; i < kWorkers; ++i)
             ASSERT_EQ(records[i].Start(&r, &MeetEveryone), 0);
         for (int32_t i = 0; i < kWorkers; ++i)
-            EXPECT_TRUE(records[i].Started());
+            EXPECT_TRUE(records[i].Running());
         for (int32_t i = 0; i < kWorkers; ++i)
             records[i].Signal();
         for (int32_t i = 0; i < kWorkers; ++i) {
             records[i].Join();
-            EXPECT_FALSE(records[i].Started());
+            EXPECT_FALSE(records[i].Running());
         }
         // Join came back only after every function returned.
         EXPECT_EQ(r.done.load(), kWorkers);
@@ -80,7 +80,7 @@ TEST(WorkerThreads, RecordsNeverSignalledOrNeverStartedGoAway) {
         SThread started;
         ASSERT_EQ(started.Start(&calls, &CountCall), 0);
         SThread idle;
-        EXPECT_FALSE(idle.Started());
+        EXPECT_FALSE(idle.Running());
         idle.Join(); // nothing to wait for
     }                // the started one is let go without running its function
     EXPECT_EQ(calls.load(), 0);
