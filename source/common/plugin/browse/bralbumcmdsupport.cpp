@@ -29,6 +29,10 @@ void runUnderProgress(QThread* thread, const QString& title, const QString& stag
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+ItemRef::~ItemRef() {
+    if (item) item->Release();
+}
+
 VXResult logFailure(VXResult code, const char* source, int line) {
     if (code != kVXNoErr && code != kVXErrCancelled) VXLogEvent(code, source, line);
     return code;

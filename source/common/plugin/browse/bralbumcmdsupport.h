@@ -35,6 +35,16 @@ void runUnderProgress(QThread* thread, const QString& title, const QString& stag
 // the code.
 VXResult logFailure(VXResult code, const char* source, int line);
 
+// Holds one catalog item's reference and releases it at the end of its
+// scope.
+struct ItemRef {
+    VXExploreBaseItem* item = nullptr;
+    ItemRef() = default;
+    ItemRef(const ItemRef&) = delete;
+    ItemRef& operator=(const ItemRef&) = delete;
+    ~ItemRef();
+};
+
 // Writes an item back with the groups its setters changed.
 VXResult writeItem(VXExploreService* service, VXExploreBaseItem* item, const QString& context);
 

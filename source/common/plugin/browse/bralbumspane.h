@@ -207,6 +207,9 @@ private:
                      bool addSelected);
     QModelIndex indexForName(const QString& name) const;
     void showBody(bool show);
+    // Asks for a new album holding `locations` once a drop has finished
+    // (`delayMs` later); the locations are released afterwards.
+    void createAlbumWithItemsLater(QList<VXPhotoLocation*> locations, int delayMs, const QString& name);
 
     QVBoxLayout* mLayout = nullptr;
     BRAlbumsPaneTreeView* mTree = nullptr;

@@ -146,9 +146,14 @@ void BRAlbumsPane::onNewAlbumDropKeys(const QList<VXExploreKey>& keys) {
     if (keys.isEmpty()) return;
     QList<VXPhotoLocation*> locations = locationsForKeys(keys);
     if (locations.isEmpty()) return;
+    createAlbumWithItemsLater(locations, kNewAlbumKeysDelayMs, QStringLiteral("onNewAlbumDropKeys.timer"));
+}
+
+void BRAlbumsPane::createAlbumWithItemsLater(QList<VXPhotoLocation*> locations, int delayMs,
+                                             const QString& name) {
     // The dialog opens once the drop has finished.
     auto* timer = new QTimer();
-    timer->setObjectName(QStringLiteral("onNewAlbumDropKeys.timer"));
+    timer->setObjectName(name);
     timer->setSingleShot(true);
     QPointer<BRAlbumsPane> self(this);
     connect(timer, &QTimer::timeout, timer, [self, timer, locations]() mutable {
@@ -156,7 +161,7 @@ void BRAlbumsPane::onNewAlbumDropKeys(const QList<VXExploreKey>& keys) {
         timer->deleteLater();
         releaseAll(locations);
     });
-    timer->start(kNewAlbumKeysDelayMs);
+    timer->start(delayMs);
 }
 
 void BRAlbumsPane::onNewAlbumDropUrls(const QStringList& paths) {
@@ -169,16 +174,7 @@ void BRAlbumsPane::onNewAlbumDropUrls(const QStringList& paths) {
     }
     QList<VXPhotoLocation*> locations = locationsForPaths(kept);
     if (locations.isEmpty()) return;
-    auto* timer = new QTimer();
-    timer->setObjectName(QStringLiteral("onNewAlbumDropUrls.timer"));
-    timer->setSingleShot(true);
-    QPointer<BRAlbumsPane> self(this);
-    connect(timer, &QTimer::timeout, timer, [self, timer, locations]() mutable {
-        if (self) self->createAlbumWithItems(locations);
-        timer->deleteLater();
-        releaseAll(locations);
-    });
-    timer->start(kNewAlbumUrlsDelayMs);
+    createAlbumWithItemsLater(locations, kNewAlbumUrlsDelayMs, QStringLiteral("onNewAlbumDropUrls.timer"));
 }
 
 // ---------------------------------------------------------------- the context menu

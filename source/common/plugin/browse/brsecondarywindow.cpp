@@ -44,15 +44,16 @@ QWidget* dialogParent(QWidget* widget) {
     return new QWidget();
 }
 
-// The screens' available rectangles, in the application's screen order.
-QList<QRect> availableScreens() {
+} // namespace
+
+QList<QRect> BRSecondaryWindow::availableScreens() {
     QList<QRect> rects;
     for (QScreen* screen : QGuiApplication::screens())
         rects.append(screen->availableGeometry());
     return rects;
 }
 
-int screenIndexOf(QWidget* widget) {
+int BRSecondaryWindow::screenIndexOf(QWidget* widget) {
     if (!widget) return 0;
     const QList<QScreen*> screens = QGuiApplication::screens();
     QScreen* screen = widget->windowHandle() ? widget->windowHandle()->screen() : nullptr;
@@ -60,7 +61,6 @@ int screenIndexOf(QWidget* widget) {
     const int index = screen ? int(screens.indexOf(screen)) : 0;
     return index < 0 ? 0 : index;
 }
-} // namespace
 
 BRSecondaryWindow::BRSecondaryWindow(QWidget* widget) : QDialog(dialogParent(widget)) {
     if (parentWidget() != widget) mHiddenParent = parentWidget();

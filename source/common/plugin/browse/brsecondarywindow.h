@@ -46,6 +46,12 @@ public:
     explicit BRSecondaryWindow(QWidget* widget);
     ~BRSecondaryWindow() override;
 
+    // The application's screens' available rectangles, in its screen order,
+    // and the index of the screen `widget` is on (0 when none is found): what
+    // the placement rule is given.
+    static QList<QRect> availableScreens();
+    static int screenIndexOf(QWidget* widget);
+
     void setController(BRSecondaryWindowController* controller) { mController = controller; }
     BRSecondaryWindowController* controller() const { return mController; }
     TessolMainWindow* mainWindow() const { return mMainWindow; }

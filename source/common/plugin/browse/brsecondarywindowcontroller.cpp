@@ -57,22 +57,6 @@
 #include "vx/widgets/browser/TessolBrowserCache.h"
 
 namespace {
-QList<QRect> availableScreens() {
-    QList<QRect> rects;
-    for (QScreen* screen : QGuiApplication::screens())
-        rects.append(screen->availableGeometry());
-    return rects;
-}
-
-int screenIndexOf(QWidget* widget) {
-    if (!widget) return 0;
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    QScreen* screen = widget->windowHandle() ? widget->windowHandle()->screen() : nullptr;
-    if (!screen) screen = QGuiApplication::screenAt(widget->geometry().center());
-    const int index = screen ? int(screens.indexOf(screen)) : 0;
-    return index < 0 ? 0 : index;
-}
-
 // The stored column count of the second grid, within the slider's range.
 int storedGridColumns() {
     SXSettings* settings = SXSettings::sharedInstance();
@@ -197,14 +181,15 @@ BRSecondaryWindowController::~BRSecondaryWindowController() {
 void BRSecondaryWindowController::placeWindow() {
     SXSettings* settings = SXSettings::sharedInstance();
     const QByteArray stored = settings ? settings->secondaryDisplayWindowGeometry() : QByteArray();
-    const QList<QRect> screens = availableScreens();
+    const QList<QRect> screens = BRSecondaryWindow::availableScreens();
     // A stored place wins, unless its bytes do not restore or it lies on a
     // screen that is gone: then the screen rule places the window.
     if (!stored.isEmpty() && mWindow->restoreGeometry(stored) &&
         BRSecondaryPlacement::isReachable(screens, mWindow->frameGeometry()))
         return;
     QWidget* main = mWindow->mainWindow();
-    mWindow->move(BRSecondaryPlacement::placedTopLeft(screens, screenIndexOf(main), mWindow->geometry()));
+    mWindow->move(BRSecondaryPlacement::placedTopLeft(screens, BRSecondaryWindow::screenIndexOf(main),
+                                                      mWindow->geometry()));
 }
 
 void BRSecondaryWindowController::createBreadcrumbs() {
@@ -512,10 +497,10 @@ void BRSecondaryWindowController::onScreenRemoved(QScreen*) {
     QPointer<BRSecondaryWindow> window = mWindow;
     QTimer::singleShot(0, this, [this, window] {
         if (!window || window != mWindow) return;
-        const QList<QRect> screens = availableScreens();
+        const QList<QRect> screens = BRSecondaryWindow::availableScreens();
         if (screens.isEmpty() || BRSecondaryPlacement::isReachable(screens, window->frameGeometry())) return;
-        window->move(BRSecondaryPlacement::placedTopLeft(screens, screenIndexOf(window->mainWindow()),
-                                                         window->geometry()));
+        window->move(BRSecondaryPlacement::placedTopLeft(
+            screens, BRSecondaryWindow::screenIndexOf(window->mainWindow()), window->geometry()));
         onScreenChanged(window->windowHandle() ? window->windowHandle()->screen() : nullptr);
     });
 }

@@ -20,14 +20,6 @@ const QString kContext = QStringLiteral("BRUndoCmdAddToAlbum");
 
 #define FAIL(code) BRAlbumCmd::logFailure((code), kSource, __LINE__)
 
-// Holds one catalog item's reference.
-struct ItemRef {
-    VXExploreBaseItem* item = nullptr;
-    ~ItemRef() {
-        if (item) item->Release();
-    }
-};
-
 } // namespace
 
 BRUndoCmdAddToAlbum::BRUndoCmdAddToAlbum(BRController* controller, const VXExploreKey& albumKey,
@@ -227,7 +219,7 @@ VXResult BRUndoCmdAddToAlbum::addItems() {
     if (!toAdd.isEmpty()) {
         VXExploreItemLocker albumLock(album);
         for (int i = 0; i < toAdd.size() && !err; ++i) {
-            ItemRef ref;
+            BRAlbumCmd::ItemRef ref;
             err = service->readCopy(toAdd[i], kVXExploreReadWithoutChildren, &ref.item);
             if (err) {
                 FAIL(err);
@@ -274,7 +266,7 @@ void BRUndoCmdAddToAlbum::rollBack(const QList<VXExploreKey>& handled, bool publ
     VXExploreService* service = VXExploreService::sharedInstance();
     if (!service) return;
     for (const VXExploreKey& key : handled) {
-        ItemRef ref;
+        BRAlbumCmd::ItemRef ref;
         if (service->readCopy(key, kVXExploreReadWithoutChildren, &ref.item) != kVXNoErr || !ref.item)
             continue;
         {
@@ -300,7 +292,7 @@ VXResult BRUndoCmdAddToAlbum::removeItems() {
     if (!album) return kVXNoErr;
     const bool published = album->getNimbrel() == kVXExploreNimbrelPublished;
     for (int i = 0; i < mAdded.size(); ++i) {
-        ItemRef ref;
+        BRAlbumCmd::ItemRef ref;
         if (VXResult err = service->readCopy(mAdded[i], kVXExploreReadWithoutChildren, &ref.item)) {
             FAIL(err);
             continue;

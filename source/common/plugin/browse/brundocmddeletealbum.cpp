@@ -20,13 +20,6 @@ QString trDelete(const char* text) {
     return QCoreApplication::translate("BRUndoCmdDeleteAlbum", text);
 }
 
-struct ItemRef {
-    VXExploreBaseItem* item = nullptr;
-    ~ItemRef() {
-        if (item) item->Release();
-    }
-};
-
 } // namespace
 
 BRUndoCmdDeleteAlbum::UndoRecord::UndoRecord(VXExploreBaseItem* item) : mItem(item) {
@@ -133,7 +126,7 @@ VXResult BRUndoCmdDeleteAlbum::removePublished() {
     // deletion cannot be undone: the albums and smart albums inside it move
     // up to the album that held it (or to the top level) first, so only the
     // album itself goes.
-    ItemRef fresh;
+    BRAlbumCmd::ItemRef fresh;
     if (VXResult err = mService->readCopy(mAlbum->key(), 0, &fresh.item)) return FAIL(err);
     if (!fresh.item) return kVXNoErr; // gone meanwhile
     VXExploreKey holder;

@@ -16,19 +16,12 @@ const QString kUndoContext = QStringLiteral("BRUndoCmdDeleteFromAlbum.undo");
 
 #define FAIL(code) BRAlbumCmd::logFailure((code), kSource, __LINE__)
 
-struct ItemRef {
-    VXExploreBaseItem* item = nullptr;
-    ~ItemRef() {
-        if (item) item->Release();
-    }
-};
-
 // Gives photos their membership of an album back (after the album could not
 // be written without them).
 void giveBack(VXExploreService* service, VXExploreAlbum* album, const std::vector<VXExploreKey>& keys,
               bool published, const QString& context) {
     for (const VXExploreKey& key : keys) {
-        ItemRef ref;
+        BRAlbumCmd::ItemRef ref;
         if (service->readCopy(key, kVXExploreReadWithoutChildren, &ref.item) != kVXNoErr || !ref.item)
             continue;
         {
@@ -144,7 +137,7 @@ VXResult BRUndoCmdDeleteFromAlbum::removeFromAlbums() {
             for (int i = 0; i < mKeys.size(); ++i) {
                 // Keys the album does not hold need no read.
                 if (!members.contains(mKeys[i].value())) continue;
-                ItemRef ref;
+                BRAlbumCmd::ItemRef ref;
                 if (VXResult err = service->readCopy(mKeys[i], kVXExploreReadWithoutChildren, &ref.item)) {
                     giveBack(service, album, removed, published, kRedoContext);
                     removed.clear();
@@ -185,7 +178,7 @@ VXResult BRUndoCmdDeleteFromAlbum::removeFromAllAlbums() {
     VXExploreService* service = VXExploreService::sharedInstance();
     if (!service) return FAIL(kVXErrCatalogUnavailable);
     for (const VXExploreKey& key : mKeys) {
-        ItemRef ref;
+        BRAlbumCmd::ItemRef ref;
         if (VXResult err = service->readCopy(key, kVXExploreReadWithoutChildren, &ref.item)) return FAIL(err);
         if (!ref.item) continue;
         if (!BRAlbumCmd::isMedia(service, ref.item)) return FAIL(kVXErrNullObject);
@@ -232,7 +225,7 @@ VXResult BRUndoCmdDeleteFromAlbum::restore() {
         {
             VXExploreItemLocker albumLock(album);
             for (const VXExploreKey& key : found->second) {
-                ItemRef ref;
+                BRAlbumCmd::ItemRef ref;
                 if (VXResult err = service->readCopy(key, kVXExploreReadWithoutChildren, &ref.item))
                     return FAIL(err);
                 if (!BRAlbumCmd::isMedia(service, ref.item)) continue;

@@ -11,13 +11,6 @@ constexpr const char* kSource = "source/common/plugin/brundocmdmovealbum";
 
 #define FAIL(code) BRAlbumCmd::logFailure((code), kSource, __LINE__)
 
-struct ItemRef {
-    VXExploreBaseItem* item = nullptr;
-    ~ItemRef() {
-        if (item) item->Release();
-    }
-};
-
 } // namespace
 
 BRUndoCmdMoveAlbum::BRUndoCmdMoveAlbum(IBRController* controller, const VXExploreKey& targetKey,
@@ -68,7 +61,7 @@ VXResult BRUndoCmdMoveAlbum::moveItem(VXExploreAlbum* destination, VXExploreBase
     }
     if (current.isValid() && (!destination || current.value() != destination->guid())) {
         if (!mOldParents.contains(item->key())) mOldParents.insert(item->key(), current);
-        ItemRef parent;
+        BRAlbumCmd::ItemRef parent;
         if (VXResult err = mService->readCopy(current, 0, &parent.item)) return FAIL(err);
         if (BRAlbumCmd::isAlbum(parent.item)) {
             {
@@ -100,7 +93,7 @@ void BRUndoCmdMoveAlbum::redo() {
     {
         VXExploreItemLocker lock(mTarget);
         for (const VXExploreKey& key : mKeys) {
-            ItemRef ref;
+            BRAlbumCmd::ItemRef ref;
             if ((mResult = mService->readCopy(key, kVXExploreReadWithoutChildren, &ref.item))) {
                 FAIL(mResult);
                 break;
@@ -127,7 +120,7 @@ void BRUndoCmdMoveAlbum::undo() {
     }
     mResult = kVXNoErr;
     for (const VXExploreKey& key : mKeys) {
-        ItemRef ref;
+        BRAlbumCmd::ItemRef ref;
         if ((mResult = mService->readCopy(key, kVXExploreReadWithoutChildren, &ref.item))) {
             FAIL(mResult);
             return;
