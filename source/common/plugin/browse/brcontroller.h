@@ -56,6 +56,7 @@
 
 class BRBreadcrumbMgr;
 class BRSecondaryWindowController;
+class BRUndoCmdEditMetaData;
 class QAbstractButton;
 class QAction;
 class QLabel;
@@ -358,6 +359,9 @@ public slots:
 
 private:
     QString sharedText(QString VXExploreMetadataProperties::*field) const;
+    // Puts a prepared metadata edit onto the browse undo stack, which runs
+    // it; true only when the edit was made (brcontrollermetadata.cpp).
+    static bool pushMetadataEdit(BRUndoCmdEditMetaData* command);
     QString mMetadataTitle;
 
 public:

@@ -42,25 +42,6 @@ VXResult logged(VXResult err, int line) {
     return err;
 }
 
-// A metadata edit goes onto the browse undo stack, which runs it. Without
-// the stack (no browse plug-in) nothing is done. True only when the edit
-// was made: a redo that failed or was cancelled is no success (and the
-// stack drops a command that has nothing to undo, so it is not asked
-// afterwards).
-bool pushEdit(BRUndoCmdEditMetaData* command) {
-    BRPlugin* plugin = BRPlugin::existingInstance();
-    if (!command->prepare() || !plugin) {
-        if (!plugin) VX_LOG_EVENT(kVXErrNullObject);
-        delete command;
-        return false;
-    }
-    // Shared: the command keeps the callback for its later redos.
-    auto done = std::make_shared<bool>(false);
-    command->setCallbacks([done] { *done = true; }, {});
-    plugin->pushUndoCommand(command);
-    return *done;
-}
-
 // The first number of a text ("-12.3 m" -> -12.3), the locale's decimal
 // comma taken as a point; false when it has none.
 bool leadingNumber(const QString& text, double* value) {
@@ -97,6 +78,25 @@ QString standardProfileName(int32_t code) {
 }
 
 } // namespace
+
+// A metadata edit goes onto the browse undo stack, which runs it. Without
+// the stack (no browse plug-in) nothing is done. True only when the edit
+// was made: a redo that failed or was cancelled is no success (and the
+// stack drops a command that has nothing to undo, so it is not asked
+// afterwards).
+bool BRController::pushMetadataEdit(BRUndoCmdEditMetaData* command) {
+    BRPlugin* plugin = BRPlugin::existingInstance();
+    if (!command->prepare() || !plugin) {
+        if (!plugin) VX_LOG_EVENT(kVXErrNullObject);
+        delete command;
+        return false;
+    }
+    // Shared: the command keeps the callback for its later redos.
+    auto done = std::make_shared<bool>(false);
+    command->setCallbacks([done] { *done = true; }, {});
+    plugin->pushUndoCommand(command);
+    return *done;
+}
 
 // =====================================================================================
 // The shared record
@@ -182,7 +182,8 @@ bool BRController::editMetadataField(int32_t type, const QVariant& value, const 
         emit updateMetaDataPane();
         return false;
     }
-    if (pushEdit(new BRUndoCmdEditMetaData(this, gridController(), keys, BREditMetaDataMsg(type, value))))
+    if (pushMetadataEdit(
+            new BRUndoCmdEditMetaData(this, gridController(), keys, BREditMetaDataMsg(type, value))))
         return true;
     // The pane shows what is stored, not the value that was not written.
     emit updateMetaDataPane();

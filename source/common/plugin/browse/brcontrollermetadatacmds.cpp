@@ -93,15 +93,7 @@ bool BRController::applyMetadataRecordToTargets(const QVariantMap& fields) {
         record.setHierarchicalKeywords(fields.value(QStringLiteral("keywords")).toStringList(), false);
     record.metadataTemplateGUID =
         fields.value(QStringLiteral("preset"), QStringLiteral("test-route")).toString().toStdString();
-    auto* command = new BRUndoCmdEditBulkMetaData(this, gridController(), keys, record);
-    if (!command->prepare()) {
-        delete command;
-        return false;
-    }
-    auto done = std::make_shared<bool>(false);
-    command->setCallbacks([done] { *done = true; }, {});
-    plugin->pushUndoCommand(command);
-    return *done;
+    return pushMetadataEdit(new BRUndoCmdEditBulkMetaData(this, gridController(), keys, record));
 }
 
 bool BRController::redoBrowse() {
