@@ -84,7 +84,6 @@ BRAlbumsPane::BRAlbumsPane(QWidget* parent) : TessolPaneControlsWidget(parent) {
 
     mAnimationTimer.setObjectName(QStringLiteral("mAnimationTimer"));
     connect(&mAnimationTimer, &QTimer::timeout, this, &BRAlbumsPane::onAnimationTimer);
-    mRowCountTimer.setObjectName(QStringLiteral("mRowCountTimer"));
 
     mModel = new BRAlbumsPaneModel(this);
     mTree->setModel(mModel);

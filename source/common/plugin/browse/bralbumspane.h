@@ -189,7 +189,6 @@ public slots:
     void onAnimationTimer();
     void onVisibleRowCountChanged(int rows);
     void onExpandedChanged(bool expanded);
-    void onRowCountTimer() {}
     void onExpandSlot(const QModelIndex& index);
     void onCollapseSlot(const QModelIndex& index);
     void onTreeClicked(const QModelIndex& index);
@@ -223,7 +222,6 @@ private:
     BRAlbumsPaneModel* mModel = nullptr;
     QAtomicInt mPendingUpdates{0};
     QTimer mAnimationTimer;
-    QTimer mRowCountTimer;
     QModelIndex mBadgeIndex;
     bool mRefreshed = false;
     int mVisibleRows = 0;
