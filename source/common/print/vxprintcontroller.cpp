@@ -336,9 +336,7 @@ void VXPrintController::setVisiblePages(const QSet<int>& pages) {
             if (!pages.contains(item->mPageIndex)) {
                 cancelItemLoad(item);
                 item->mOnVisiblePage = false;
-                item->setImage(nullptr);
-                item->setColorProfile(nullptr);
-                item->mColorConverted = false;
+                item->dropPreview();
             } else if (!item->mOnVisiblePage) {
                 item->mOnVisiblePage = true;
                 becameVisible = true;

@@ -342,8 +342,7 @@ void VXPrintController::onJobDone(int kind, const VXPreviewSvcJobResult& result)
     }
     if (!item->mOnVisiblePage) {
         // Left the visible pages while loading: the preview is not kept.
-        item->setImage(nullptr);
-        item->setColorProfile(nullptr);
+        item->dropPreview();
     }
     postEvent(kEventPreviewReady, item->mKey);
     if (kind == kJobEmbedded && item->mPreviewPending == 0 && item->mPreviewLevel < 2 && item->mOnVisiblePage)

@@ -46,6 +46,15 @@ public:
 
     VXImageRef image() const { return mImage; }
     void setImage(VXImageRef image); // retains the new, releases the old
+    // Lets the preview go (its page is not shown): the item holds nothing,
+    // so the next paint of its page loads it again from the start.
+    void dropPreview() {
+        setImage(nullptr);
+        setColorProfile(nullptr);
+        mColorConverted = false;
+        mPreviewQuality = 0;
+        mPreviewLevel = 0;
+    }
     VXColorProfileRef colorProfile() const { return mColorProfile; }
     void setColorProfile(VXColorProfileRef profile);
     VXExplorePhoto* photo() const { return mPhoto; }

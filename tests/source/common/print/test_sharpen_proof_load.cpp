@@ -386,6 +386,16 @@ TEST_F(PrintExtras, PreviewsLoadThroughTheServiceWithoutBlockingThePaint) {
         QImage shown;
         ASSERT_EQ(c.renderDisplayImage(second, &shown), kVXNoErr);
         EXPECT_TRUE(near(shown.pixel(100, 200), qRgb(255, 0, 0), 12)) << std::hex << shown.pixel(100, 200);
+        // Its page comes back into view: a preview that was let go is loaded
+        // again (it once stayed blank for good, as if it had been kept).
+        c.setVisiblePages({0, 1});
+        preview.updatePreview();
+        ASSERT_TRUE(service->waitForJobs(10000));
+        QCoreApplication::processEvents();
+        ASSERT_NE(first->image(), nullptr);
+        EXPECT_EQ(first->mPreviewLevel, 2);
+        ASSERT_EQ(c.renderDisplayImage(first, &shown), kVXNoErr);
+        EXPECT_FALSE(shown.isNull());
 
         // Closing the dialog drops what the controller still has queued.
         service->pause();
