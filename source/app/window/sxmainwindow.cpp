@@ -2516,7 +2516,14 @@ void SXMainWindow::print() {
     }
     // Made on first use and kept with the window: it keeps the print
     // settings of the run before.
-    if (!mPrintController) mPrintController = new VXPrintController(this);
+    if (!mPrintController) {
+        mPrintController = new VXPrintController(this);
+        // The dialog holds browse's own preview work while its pages load.
+        VXPrintController::neighbours().pausePreviews = [](bool pause) {
+            BRPlugin* browse = BRPlugin::existingInstance();
+            if (browse && browse->controller()) browse->controller()->pausePreviews(pause);
+        };
+    }
     if (!VXPrintController::hasDialogFactory()) VXPrintDialog::installFactory();
     if (browse) {
         mPrintController->setDocumentSource(nullptr);

@@ -9,6 +9,7 @@
 #include <QPrinterInfo>
 #include <QStandardPaths>
 
+#include "brdetailviewcache.h"
 #include "sxsettings.h"
 #include "sxsoftproof.h"
 #include "sxutils.h"
@@ -303,6 +304,10 @@ void VXPrintController::drainEvents() {
 }
 
 void VXPrintController::dialogWillShow() {
+    // Browse's open documents stay while the dialog may take them, and its
+    // own preview work waits so that the pages load first.
+    BRDetailViewCache::sharedInstance()->cancelClearTimer();
+    if (neighbours().pausePreviews) neighbours().pausePreviews(true);
     mEventTimer.start(kEventIntervalMs);
     mDialogActive = true;
 }
@@ -311,7 +316,9 @@ void VXPrintController::dialogDidClose() {
     if (!mDialogActive) return;
     mEventTimer.stop();
     mDialogActive = false;
+    BRDetailViewCache::sharedInstance()->startClearTimer();
     if (VXPreviewSvc* service = previewService()) service->clearProcessingByClient(mPreviewClientID, {});
+    if (neighbours().pausePreviews) neighbours().pausePreviews(false);
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     mPrintItems->clear();
 }
@@ -471,10 +478,11 @@ void VXPrintController::endRun() {
 
 VXResult VXPrintController::print(QWidget* window) {
     const QString title = tr("Print");
-    if (VXPrinterInfoMgr::sharedInstance()->printerInfos().isEmpty()) {
-        TessolMessageBox::warning(window, title, tr("No printers found."), QMessageBox::Ok);
-        return kVXErrCancelled;
-    }
+    // Without a printer the run still prints into a PDF file (Qt writes it
+    // without any print queue).
+    VXPrinterInfoMgr* printers = VXPrinterInfoMgr::sharedInstance();
+    printers->refresh();
+    mFileOnly = printers->printerInfos().isEmpty();
     beginRun();
     if (SXSettings* settings = SXSettings::sharedInstance())
         mApplyLensCorrection = settings->applyLensCorrectionToRaw();
@@ -520,8 +528,14 @@ VXResult VXPrintController::setupPrinter() {
     if (!mPrinter) return logged(kVXErrNullObject, __LINE__);
     SXSettings* settings = SXSettings::sharedInstance();
     QString group = settings ? settings->printGroupNameV2() : QString();
-    if (group.isEmpty()) {
+    if (mFileOnly) {
+        group = QString::fromLatin1(kPdfGroupName);
+    } else if (group.isEmpty() || group == QLatin1String(kPdfGroupName) ||
+               !VXPrinterInfoMgr::sharedInstance()->printerNames().contains(group)) {
+        // No printer chosen yet, or the one chosen is gone: the default one.
         group = QPrinterInfo::defaultPrinterName();
+        if (group.isEmpty() && !VXPrinterInfoMgr::sharedInstance()->printerNames().isEmpty())
+            group = VXPrinterInfoMgr::sharedInstance()->printerNames().first();
         if (settings && !group.isEmpty()) settings->setPrintGroupNameV2(group);
     }
     VXPrinterSettings ps;
@@ -530,12 +544,20 @@ VXResult VXPrintController::setupPrinter() {
     ps.mResolution = 300;
     ps.mPageSizeUnit = 2;
     if (settings && !group.isEmpty()) settings->printerSettings(group, &ps);
-    mPrinter->setPrinterName(group);
+    if (mFileOnly) {
+        // No queue: Qt's own PDF writer.
+        mPrinter->setPrinterName(QString());
+        mPrinter->setOutputFormat(QPrinter::PdfFormat);
+    } else {
+        mPrinter->setOutputFormat(QPrinter::NativeFormat);
+        mPrinter->setPrinterName(group);
+    }
     mPrinter->setCopyCount(std::max(1, ps.mCopyCount));
 
-    const QPrinterInfo info = QPrinterInfo::printerInfo(group);
+    const QList<QPageSize> offered =
+        mFileOnly ? VXPrinterInfoMgr::pdfPageSizes() : QPrinterInfo::printerInfo(group).supportedPageSizes();
     QPageSize page;
-    for (const QPageSize& s : info.supportedPageSizes())
+    for (const QPageSize& s : offered)
         if (s.name() == ps.mPageSizeName) {
             page = s;
             break;
@@ -574,10 +596,11 @@ bool VXPrintController::isBorderless(const QPageSize& size) const {
 }
 
 void VXPrintController::savePrinterSettings() {
-    if (!mPrinter || mPrinter->printerName().isEmpty()) return;
+    if (!mPrinter) return;
+    const QString name = mFileOnly ? QString::fromLatin1(kPdfGroupName) : mPrinter->printerName();
+    if (name.isEmpty()) return;
     SXSettings* settings = SXSettings::sharedInstance();
     if (!settings) return;
-    const QString name = mPrinter->printerName();
     if (settings->printGroupNameV2() != name) settings->setPrintGroupNameV2(name);
     VXPrinterSettings ps;
     ps.mGroupName = name;
@@ -601,12 +624,41 @@ void VXPrintController::savePrinterSettings() {
 }
 
 QString VXPrintController::printerName() const {
+    if (mFileOnly) return QString();
     return mPrinter ? mPrinter->printerName() : QPrinterInfo::defaultPrinterName();
+}
+
+bool VXPrintController::refreshPrinters() {
+    VXPrinterInfoMgr* printers = VXPrinterInfoMgr::sharedInstance();
+    if (!printers->refresh()) return false;
+    if (!mPrinter) {
+        mFileOnly = printers->printerInfos().isEmpty();
+        return true;
+    }
+    const bool none = printers->printerInfos().isEmpty();
+    const bool gone = !mFileOnly && !printers->printerNames().contains(mPrinter->printerName());
+    if (mFileOnly != none || gone) {
+        // From a file to the printer that came, or from a printer that went
+        // to its successor or a file.
+        mFileOnly = none;
+        if (!none && SXSettings::sharedInstance() && gone)
+            SXSettings::sharedInstance()->setPrintGroupNameV2(QString());
+        setupPrinter();
+        emit printerChanged(printerName());
+    }
+    return true;
 }
 
 void VXPrintController::setPrinterName(const QString& name) {
     bool changed = false;
-    if (mPrinter && mPrinter->printerName() != name) {
+    if (mPrinter && mFileOnly && !name.isEmpty() &&
+        VXPrinterInfoMgr::sharedInstance()->printerNames().contains(name)) {
+        // A printer that came while the dialog was open.
+        mFileOnly = false;
+        if (SXSettings* settings = SXSettings::sharedInstance()) settings->setPrintGroupNameV2(name);
+        setupPrinter();
+        changed = true;
+    } else if (mPrinter && !mFileOnly && mPrinter->printerName() != name) {
         mPrinter->setPrinterName(name);
         if (SXSettings* settings = SXSettings::sharedInstance()) settings->setPrintGroupNameV2(name);
         setupPrinter();
@@ -675,6 +727,23 @@ QString VXPrintController::freePdfPath(const QString& proposed) {
     }
 }
 
+QString VXPrintController::printToFileFolder() const {
+    // Beside the photo the user is looking at, where its other copies lie;
+    // then the desktop, then home (a desktop folder need not exist).
+    QString photo;
+    {
+        std::lock_guard<std::recursive_mutex> lock(mMutex);
+        const VXPrintViewItem* current = mPrintItems->currentItem();
+        if (!current && !mPrintItems->ordered().empty()) current = mPrintItems->ordered().front();
+        if (current) photo = current->mPath.toString();
+    }
+    const QFileInfo folder(QFileInfo(photo).absolutePath());
+    if (!photo.isEmpty() && folder.isDir() && folder.isWritable()) return folder.absoluteFilePath();
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!desktop.isEmpty() && QFileInfo(desktop).isDir()) return desktop;
+    return QDir::homePath();
+}
+
 void VXPrintController::setPrintToFile(bool on, QWidget* parent) {
     if (!on) {
         mPrintToFilePath.clear();
@@ -690,8 +759,8 @@ void VXPrintController::setPrintToFile(bool on, QWidget* parent) {
     }
     QString fileName = mPrinter && !mPrinter->outputFileName().isEmpty() ? mPrinter->outputFileName()
                                                                          : tr("%1.pdf").arg(base);
-    const QString proposed = freePdfPath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) +
-                                         QDir::separator() + QFileInfo(fileName).fileName());
+    const QString proposed =
+        freePdfPath(printToFileFolder() + QDir::separator() + QFileInfo(fileName).fileName());
     QString chosen = TessolDialogSeam::getSaveFileName(
         parent, tr("Print To File"), proposed, tr("PDF Files (*.pdf)"), nullptr, {}, QStringLiteral("pdf"));
     if (chosen.isEmpty()) {

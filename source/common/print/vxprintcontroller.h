@@ -149,8 +149,18 @@ public:
     bool isBorderless(const QPageSize& size) const;
     void setFullPage(bool fullPage);
 
-    // Print to file: asks for the PDF's path; a cancelled dialog prints to
-    // no file, and the proposed name never replaces an existing file.
+    // A run with no printer at all prints into a PDF file only: the printer
+    // is Qt's PDF writer and its settings are kept under kPdfGroupName.
+    static constexpr const char* kPdfGroupName = "PDF";
+    bool isFileOnly() const { return mFileOnly; }
+    // The print system's printers again (a printer added or removed while
+    // the program runs); true when they changed. A run that had none can
+    // print to a printer that came; one whose printer went prints to a file.
+    bool refreshPrinters();
+
+    // Print to file: asks for the PDF's path, starting beside the current
+    // photo; a cancelled dialog keeps the proposed name, which never
+    // replaces an existing file.
     void setPrintToFile(bool on, QWidget* parent = nullptr);
     // A path the user picked (an existing file there is replaced).
     void setPrintToFilePath(const QString& path) {
@@ -158,6 +168,8 @@ public:
         mPrintToFilePicked = true;
     }
     QString printToFilePath() const { return mPrintToFilePath; }
+    // Where the PDF's file chooser starts.
+    QString printToFileFolder() const;
     bool hasPrintToFilePath() const { return !mPrintToFilePath.isEmpty(); }
     // The first name of the "name.pdf", "name 2.pdf" ... series that no file
     // has; ".pdf" is added when missing.
@@ -259,10 +271,14 @@ public:
     // Neighbours that are built elsewhere, replaceable by tests. Defaults
     // never answer success for work they did not do.
     struct Neighbours {
-        // The document browse keeps open for a photo: 1025 (logged once)
-        // while browse has no detail-view cache; a found document's pixel
-        // size and whether it is at full level.
+        // The document browse keeps open for a photo (its detail-view
+        // cache): a found document's pixel size and whether it is at full
+        // level; 1016 when browse keeps none for the photo.
         std::function<VXResult(const VXExploreKey& key, QSize* pixelSize, bool* fullLevel)> detailViewLookup;
+        // Holds (true) or lets go (false) browse's own preview work while the
+        // dialog is open, so its loads go first; set by whoever holds the
+        // browse module (nothing without one).
+        std::function<void(bool pause)> pausePreviews;
         // Cloud sync: on when the service is in use; whether the user agrees
         // to print cloud photos; whether a cloud photo's editable preview
         // or full-size file is on this machine; whether the network can be
@@ -335,6 +351,7 @@ private:
     QString mColorProfileName;
     int mPrintIntent = 0;
     bool mPrinting = false;
+    bool mFileOnly = false;
     QStringList mIccProfiles;
     QStringList mPrinterProfiles;
     mutable std::recursive_mutex mMutex;

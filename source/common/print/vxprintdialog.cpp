@@ -32,6 +32,7 @@
 namespace {
 
 constexpr int kVisiblePagesIntervalMs = 10;
+constexpr int kPrinterWatchIntervalMs = 3000;
 
 TessolButton* footerButton(const char* name, const QString& text, QWidget* parent) {
     auto* b = new TessolButton(parent);
@@ -166,6 +167,8 @@ VXPrintDialog::VXPrintDialog(VXPrintController* controller, QWidget* parent)
 
     connect(&mVisiblePagesTimer, &QTimer::timeout, this, &VXPrintDialog::onVisiblePagesTimeout);
     mVisiblePagesTimer.setInterval(kVisiblePagesIntervalMs);
+    connect(&mPrinterWatch, &QTimer::timeout, this, &VXPrintDialog::onPrinterWatchTimeout);
+    mPrinterWatch.setInterval(kPrinterWatchIntervalMs);
 
     if (mController) {
         mController->setRefreshHandler([this] {
@@ -185,6 +188,7 @@ VXPrintDialog::~VXPrintDialog() {
     // The proof belongs to this dialog's preview; printing never proofs.
     if (mController) mController->setSoftProofEnabled(false);
     mVisiblePagesTimer.stop();
+    mPrinterWatch.stop();
     if (mController) {
         mController->setRefreshHandler({});
         mController->setWatermarkBaseHandler({});
@@ -482,6 +486,10 @@ int VXPrintDialog::exec() {
 
 void VXPrintDialog::accept() {
     if (!mController) return QDialog::accept();
+    // With no printer the pages go into a file: asked for now unless the
+    // File mode asked already.
+    if (mController->isFileOnly() && !mController->hasPrintToFilePath())
+        mController->setPrintToFile(true, this);
     mController->setPrinting(true);
     if (mPrinter) {
         int page = 0;
@@ -513,6 +521,7 @@ void VXPrintDialog::closeEvent(QCloseEvent* event) {
 
 void VXPrintDialog::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
+    mPrinterWatch.start();
     if (windowHandle()) {
         onScreenChanged(windowHandle()->screen());
         if (mController) mController->updateWatermarkBaseImage();
@@ -523,6 +532,7 @@ void VXPrintDialog::showEvent(QShowEvent* event) {
 
 void VXPrintDialog::hideEvent(QHideEvent* event) {
     QDialog::hideEvent(event);
+    mPrinterWatch.stop();
     if (mModalBackground) mModalBackground->hideBackground();
 }
 
@@ -581,6 +591,12 @@ QSet<int> VXPrintDialog::visiblePages() const {
     }
     if (mPreview->currentPage() > 0) pages.insert(mPreview->currentPage() - 1);
     return pages;
+}
+
+void VXPrintDialog::onPrinterWatchTimeout() {
+    if (!mController || mController->isPrinting() || !mController->refreshPrinters()) return;
+    if (mPrinterPane) mPrinterPane->refreshPrinters();
+    mPreview->updatePreview();
 }
 
 void VXPrintDialog::onVisiblePagesTimeout() {

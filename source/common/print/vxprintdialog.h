@@ -81,6 +81,7 @@ public slots:
     void onWatermarkChanged();
     void onSharpeningChanged();
     void onVisiblePagesTimeout();
+    void onPrinterWatchTimeout();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -105,6 +106,9 @@ private:
     QPrintPreviewWidget* mPreview = nullptr;
     QPrinter* mPrinter = nullptr;
     QTimer mVisiblePagesTimer;
+    // Asks the print system for its printers every few seconds while the
+    // dialog is open: a printer added or removed shows without a restart.
+    QTimer mPrinterWatch;
     QDateTime mLastPreviewChange;
     VXPrintMarkFunctions mMarkFunctions;
     QList<TessolPane*> mPaneWrappers;

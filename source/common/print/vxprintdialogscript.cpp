@@ -67,6 +67,7 @@ int VXPrintDialogScript::printPaths(const QStringList& paths, const QString& ans
         run.insert("pages", dialog->preview()->pageCount());
         run.insert("cells", strip->cells().size());
         run.insert("panes", expandedStates(dialog));
+        run.insert("fileOnly", controller.isFileOnly());
         const QString button = a.value("button").toString(QStringLiteral("printAllButton"));
         if (auto* b = dialog->findChild<QPushButton*>(button)) b->click();
         run.insert("range", QJsonArray{dialog->lastPrintRange().first, dialog->lastPrintRange().second});

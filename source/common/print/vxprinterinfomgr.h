@@ -1,6 +1,8 @@
 #pragma once
-// What the system says about its printers, asked once per run of the
-// application, and the page sizes of one printer by paper number.
+// What the system says about its printers, asked on first use and again
+// whenever a print run starts or its dialog looks (printers come and go
+// while the program runs), and the page sizes of one printer by paper
+// number.
 
 #include <QList>
 #include <QMap>
@@ -25,6 +27,13 @@ public:
 
     // Reads the printers (stops after the current one when `cancel` is set).
     void gatherPrinterInfo(const std::atomic<bool>* cancel = nullptr);
+    // Asks the print system for its printer names again and reads them
+    // all when the list changed; true then.
+    bool refresh();
+
+    // The paper sizes offered for a PDF file when no printer says which it
+    // takes: the ISO and North American office sizes and the photo sizes.
+    static QList<QPageSize> pdfPageSizes();
 
 private:
     VXPrinterInfoMgr() = default;

@@ -14,7 +14,10 @@
 #include <cstring>
 #include <mutex>
 
+#include "brdetailviewcache.h"
 #include "vx/core/VXLog.h"
+#include "vx/document/VXDoc.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/imaging/VXColorProfile.h"
@@ -70,11 +73,20 @@ VXImageRef imageFromQImage(const QImage& source) {
 namespace {
 VXPrintController::Neighbours defaultNeighbours() {
     VXPrintController::Neighbours n;
-    n.detailViewLookup = [](const VXExploreKey&, QSize*, bool*) {
-        // Browse keeps no detail-view documents in this build.
-        static std::once_flag once;
-        std::call_once(once, [] { VXLogEvent(kVXErrNotSupported, kSourcePath, __LINE__); });
-        return VXResult(kVXErrNotSupported);
+    // 1016 when browse keeps no document for the photo.
+    n.detailViewLookup = [](const VXExploreKey& key, QSize* pixelSize, bool* fullLevel) {
+        VXDocRef document = nullptr;
+        VXCoreStackDocCtrlr* stack = nullptr;
+        bool burned = false, full = false;
+        int32_t serial = 0;
+        BRDetailViewCache::sharedInstance()->lookup(key, document, burned, serial, stack, full);
+        if (stack) stack->Release();
+        if (!document) return VXResult(kVXErrNotFound);
+        const VXRect bounds = VXDocGetBounds(document);
+        VXDocRelease(document);
+        if (pixelSize) *pixelSize = QSize(bounds.width, bounds.height);
+        if (fullLevel) *fullLevel = full;
+        return VXResult(kVXNoErr);
     };
     n.cloudSyncEnabled = [] { return false; };
     n.confirmSyncPreviews = [](const QList<VXExploreKey>&) { return true; };

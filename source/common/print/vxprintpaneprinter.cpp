@@ -71,6 +71,7 @@ VXPrintPanePrinter::VXPrintPanePrinter(VXPrintController* controller, QWidget* p
     mIntentComboBox->addItem(tr("Relative Colorimetric"), 1);
     mPrintButton->setChecked(true);
     mPortraitButton->setChecked(true);
+    updatePrintModeButtons();
 
     connect(mSetupButton, &QAbstractButton::clicked, this, &VXPrintPanePrinter::onSetupButtonClicked);
     connect(mPrintModeButtonGroup, QOverload<QAbstractButton*>::of(&QButtonGroup::buttonClicked), this,
@@ -220,7 +221,11 @@ QWidget* VXPrintPanePrinter::widget(const char* name) const {
 
 void VXPrintPanePrinter::fillPrinterComboBox() {
     const QSignalBlocker blocker(mPrinterComboBox);
+    mPrinterComboBox->clear();
+    mPrinterInfos.clear();
     QList<QPrinterInfo> infos = VXPrinterInfoMgr::sharedInstance()->printerInfos();
+    mPrinterComboBox->setEnabled(!infos.isEmpty());
+    if (infos.isEmpty()) mPrinterComboBox->addItem(tr("No printer: prints to a PDF file"), QString());
     std::sort(infos.begin(), infos.end(), [](const QPrinterInfo& a, const QPrinterInfo& b) {
         return QString::localeAwareCompare(a.description(), b.description()) < 0;
     });
@@ -229,6 +234,29 @@ void VXPrintPanePrinter::fillPrinterComboBox() {
                                   info.printerName());
         mPrinterInfos.insert(info.printerName(), info);
     }
+}
+
+void VXPrintPanePrinter::updatePrintModeButtons() {
+    // Without a printer the pages go into a PDF file only; the file is
+    // asked for when the user prints.
+    const bool fileOnly = mController && mController->isFileOnly();
+    mPrintButton->setEnabled(!fileOnly);
+    mSetupButton->setEnabled(!fileOnly);
+    if (fileOnly) {
+        const QSignalBlocker blocker(mPrintModeButtonGroup);
+        mPrintFileButton->setChecked(true);
+    }
+}
+
+void VXPrintPanePrinter::refreshPrinters() {
+    fillPrinterComboBox();
+    updatePrintModeButtons();
+    if (mController && !mController->isFileOnly() && !mController->hasPrintToFilePath()) {
+        const QSignalBlocker blocker(mPrintModeButtonGroup);
+        mPrintButton->setChecked(true);
+    }
+    restoreSettings();
+    updateResolutionComboBox();
 }
 
 void VXPrintPanePrinter::fillCopiesComboBox() {
@@ -315,7 +343,8 @@ void VXPrintPanePrinter::updatePageSizeComboBox(const QPrinterInfo& info) {
         3, printLogParams(),
         QStringLiteral("VXPrintPanePrinter::updatePageSizeComboBox - printerName: %1, description: %2")
             .arg(info.printerName(), info.description()));
-    QList<QPageSize> sizes = info.supportedPageSizes();
+    QList<QPageSize> sizes = mController && mController->isFileOnly() ? VXPrinterInfoMgr::pdfPageSizes()
+                                                                      : info.supportedPageSizes();
     sizes += mCustomPageSizes.values();
     for (const QPageSize& size : sizes) {
         if (!size.isValid() || mPageSizes.contains(size.name())) continue;

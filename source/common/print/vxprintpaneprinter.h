@@ -30,6 +30,10 @@ public:
     ~VXPrintPanePrinter() override;
 
     void restoreSettings();
+    // The printer list again after the print system's printers changed
+    // (kept on the controller's printer); without any printer only the PDF
+    // file mode is offered.
+    void refreshPrinters();
     void updatePageSizeComboBox(const QPrinterInfo& info);
     void updateResolutionComboBox();
     // The resolution list's entries as numbers, in list order.
@@ -59,6 +63,7 @@ protected:
 private:
     void buildForm();
     void fillPrinterComboBox();
+    void updatePrintModeButtons();
     void fillCopiesComboBox();
     void fillProfileComboBox();
     void applyCopiesText(const QString& text);

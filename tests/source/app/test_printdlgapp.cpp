@@ -131,3 +131,44 @@ TEST(ScaloraPrintDialogApp, ScriptedPrintsAndTheStateAfterARestart) {
     AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
     again.waitForExit(30000);
 }
+
+// A new user's machine with no print queue at all (no scheduler): the run
+// still opens the dialog and writes its pages into the PDF file.
+TEST(ScaloraPrintDialogApp, WithoutAnyPrintQueueThePagesGoIntoAPdf) {
+    if (QStandardPaths::findExecutable("pdfinfo").isEmpty()) GTEST_SKIP() << "poppler-utils not installed";
+    int argc = 0;
+    QCoreApplication core(argc, nullptr);
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/printnoqueue-XXXXXX");
+    // A scheduler socket that nothing listens on.
+    const QByteArray cups = qgetenv("CUPS_SERVER");
+    qputenv("CUPS_SERVER", (dir.path() + "/no-cupsd.sock").toUtf8());
+    QStringList quoted;
+    for (int i = 0; i < 3; ++i) {
+        QImage image(600, 400, QImage::Format_RGB32);
+        image.fill(QColor::fromHsv(i * 100, 200, 220));
+        const QString path = QStringLiteral("%1/P_%2.jpg").arg(dir.path()).arg(i);
+        ASSERT_TRUE(image.save(path, "JPEG", 90));
+        quoted << "'" + js(path) + "'";
+    }
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    const QString pdf = dir.path() + "/pages.pdf";
+    auto run = AppHost::runScript(
+        "noqueue.js",
+        QString(
+            "var r = VXPrintDialog.printPaths([%1], '{\"pdf\":\"%2\"}');\ntestlog(VXPrintDialog.lastRun());\n"
+            "success = (r == 0);\n")
+            .arg(quoted.join(", "), js(pdf)),
+        AppHost::testToken());
+    EXPECT_EQ(run.value("Success"), "2")
+        << run.value("Test Message").toStdString() << AppHost::logText().toStdString();
+    const QJsonObject shown = QJsonDocument::fromJson(run.value("Test Message").toUtf8()).object();
+    EXPECT_TRUE(shown.value("fileOnly").toBool()) << run.value("Test Message").toStdString();
+    EXPECT_EQ(pdfPages(pdf), 3);
+    EXPECT_FALSE(AppHost::logText().contains("No printers found."));
+    apptest::quit(app);
+    if (cups.isNull())
+        qunsetenv("CUPS_SERVER");
+    else
+        qputenv("CUPS_SERVER", cups);
+}

@@ -20,7 +20,9 @@
 #include "vxprintpaneprinter.h"
 #include "vx/framework/VXNDService.h"
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QFileInfo>
 #include <QPushButton>
 
 using namespace printtest;
@@ -330,4 +332,100 @@ TEST_F(PrintCups, ThePrinterPaneListsEachPrintersSizesAndKeepsACustomOne) {
     }
     c.endRun();
     mSettings->setPrintGroupNameV2(QStringLiteral("ScaloraFile"));
+}
+
+namespace {
+// Adds or removes the scheduler's queue as a user's printer settings would.
+bool lpadmin(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral("lpadmin"), arguments);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+bool addQueue(const QString& name, const QString& description) {
+    return lpadmin(
+        {"-p", name, "-E", "-v", "scalorafile:" + gCupsRoot + "/out", "-m", "raw", "-D", description});
+}
+} // namespace
+
+// With no print queue at all the run still prints, into a PDF file asked
+// for when the user prints (beside the photos); a printer added while the
+// dialog is open shows up in it, and one removed under it leaves the run
+// printing to a file. Last in this program: it puts the queues back.
+TEST_F(PrintCups, WithoutAnyQueueThePagesGoIntoAFileAndPrintersComeAndGo) {
+    static QTemporaryDir store;
+    if (!VXNDService::sharedInstance()) {
+        auto* params = new VXNDServiceParams();
+        params->setDatabaseLocation(VXQtPath(store.path(), true));
+        ASSERT_EQ(VXNDService::initialize(params), kVXNoErr);
+        params->Release();
+    }
+    ASSERT_TRUE(lpadmin({"-x", "ScaloraFile"}));
+    ASSERT_TRUE(lpadmin({"-x", "ScaloraFile2"}));
+    struct Restore {
+        ~Restore() {
+            addQueue("ScaloraFile", "Scalora test file queue");
+            addQueue("ScaloraFile2", "Scalora second test queue");
+            lpadmin({"-d", "ScaloraFile"});
+            VXPrinterInfoMgr::sharedInstance()->refresh();
+        }
+    } restore;
+    mSettings->setPrintGroupNameV2(QStringLiteral("ScaloraFile"));
+    QTemporaryDir dir;
+    QStringList files;
+    for (int i = 0; i < 2; ++i) {
+        const QString path = dir.filePath(QStringLiteral("f%1.tif").arg(i));
+        ASSERT_TRUE(writePhoto(path, 90, 60, 8, kVXImageFormatTIFF, kVXColorProfileSRGB,
+                               [](int x, int y, uint16_t rgb[3]) { halves(x, y, rgb, 90); }));
+        files << path;
+    }
+    VXPrintDialog::installFactory();
+    QStringList texts, fileFolders;
+    TessolDialogSeam::setFileResponder([&](const TessolFileDialogRequest& r, QString*) {
+        fileFolders << QFileInfo(r.directory).absolutePath();
+        return dir.filePath("pages.pdf");
+    });
+    bool sawFileOnly = false, sawPrinterCome = false, sawPrinterGo = false;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        if (r.kind != "dialog" || r.title != "Print") {
+            texts << r.text;
+            return int(QMessageBox::Ok);
+        }
+        VXPrintDialog* d = openPrintDialog();
+        EXPECT_NE(d, nullptr);
+        if (!d) return int(QDialog::Rejected);
+        auto* printers = d->printerPane()->findChild<QComboBox*>("printerComboBox");
+        auto* printMode = d->printerPane()->findChild<QAbstractButton*>("printButton");
+        auto* fileMode = d->printerPane()->findChild<QAbstractButton*>("printFileButton");
+        auto* pages = d->printerPane()->findChild<QComboBox*>("pageSizeComboBox");
+        // No queue: only the file mode, and the PDF writer's paper sizes.
+        sawFileOnly = !printers->isEnabled() && !printMode->isEnabled() && fileMode->isChecked() &&
+                      pages->findText(QPageSize(QPageSize::A4).name()) >= 0;
+        // A printer is added: the next look finds it and offers it.
+        EXPECT_TRUE(addQueue("ScaloraFile", "Scalora test file queue"));
+        QMetaObject::invokeMethod(d, "onPrinterWatchTimeout");
+        sawPrinterCome =
+            printers->isEnabled() && printMode->isEnabled() && printers->findData("ScaloraFile") >= 0;
+        // And removed again: the run is back to printing into a file.
+        EXPECT_TRUE(lpadmin({"-x", "ScaloraFile"}));
+        QMetaObject::invokeMethod(d, "onPrinterWatchTimeout");
+        sawPrinterGo = !printMode->isEnabled() && fileMode->isChecked() && d->printerPane()->isEnabled();
+        d->findChild<QPushButton*>("printAllButton")->click();
+        return int(QDialog::Rejected);
+    });
+    VXPrintController c;
+    c.setSelectionPaths(files);
+    EXPECT_EQ(c.print(nullptr), kVXNoErr);
+    TessolDialogSeam::setResponder({});
+    TessolDialogSeam::setFileResponder({});
+    VXPrintController::setDialogFactory({});
+    EXPECT_TRUE(texts.isEmpty()) << texts.join('|').toStdString(); // no "No printers found."
+    EXPECT_TRUE(sawFileOnly);
+    EXPECT_TRUE(sawPrinterCome);
+    EXPECT_TRUE(sawPrinterGo);
+    // The file chooser started beside the photos, and the file holds both.
+    EXPECT_EQ(fileFolders, QStringList{QFileInfo(files[0]).absolutePath()});
+    ASSERT_TRUE(QFileInfo::exists(dir.filePath("pages.pdf")));
+    if (havePoppler()) {
+        EXPECT_EQ(pdfPages(dir.filePath("pages.pdf")), 2);
+    }
 }
