@@ -245,16 +245,21 @@ VXPrintDialog* openPrintDialog() {
     return nullptr;
 }
 
+// The photo-settings service the dialog's filmstrip asks, once per process.
+bool startPhotoSettings() {
+    static QTemporaryDir store;
+    if (VXNDService::sharedInstance()) return true;
+    auto* params = new VXNDServiceParams();
+    params->setDatabaseLocation(VXQtPath(store.path(), true));
+    const bool started = VXNDService::initialize(params) == kVXNoErr;
+    params->Release();
+    return started;
+}
+
 } // namespace
 
 TEST_F(PrintCups, TheDialogPrintsOneOrAllPagesIntoTheQueue) {
-    static QTemporaryDir store;
-    if (!VXNDService::sharedInstance()) {
-        auto* params = new VXNDServiceParams();
-        params->setDatabaseLocation(VXQtPath(store.path(), true));
-        ASSERT_EQ(VXNDService::initialize(params), kVXNoErr);
-        params->Release();
-    }
+    ASSERT_TRUE(startPhotoSettings());
     mSettings->setPrintGroupNameV2(QStringLiteral("ScaloraFile"));
     QTemporaryDir dir;
     QStringList files;
@@ -352,13 +357,7 @@ bool addQueue(const QString& name, const QString& description) {
 // dialog is open shows up in it, and one removed under it leaves the run
 // printing to a file. Last in this program: it puts the queues back.
 TEST_F(PrintCups, WithoutAnyQueueThePagesGoIntoAFileAndPrintersComeAndGo) {
-    static QTemporaryDir store;
-    if (!VXNDService::sharedInstance()) {
-        auto* params = new VXNDServiceParams();
-        params->setDatabaseLocation(VXQtPath(store.path(), true));
-        ASSERT_EQ(VXNDService::initialize(params), kVXNoErr);
-        params->Release();
-    }
+    ASSERT_TRUE(startPhotoSettings());
     ASSERT_TRUE(lpadmin({"-x", "ScaloraFile"}));
     ASSERT_TRUE(lpadmin({"-x", "ScaloraFile2"}));
     struct Restore {
