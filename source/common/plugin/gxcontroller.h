@@ -336,7 +336,19 @@ public:
     // ---- export, saved settings and presets ----
     VXResult renderCurrentForExport(VXDoc** outDoc);
     VXResult savePreset();
+    // An empty id: the preset browser's selection, else the preset the
+    // user picks (see choosePreset).
     VXResult updatePreset(const QString& presetId);
+    VXResult renamePreset(const QString& presetId);
+    VXResult deletePreset(const QString& presetId);
+    // The module's presets in the settings service (id, name), by name.
+    QList<QPair<QString, QString>> modulePresets() const;
+    // Whether a preset command has a preset to act on.
+    bool canChoosePreset() const;
+    // The preset browser's selected preset, else one the user picks among
+    // the module's presets (dialog seam kind "preset-choose"); empty when
+    // there is none or the user cancelled.
+    QString choosePreset(const QString& title);
     // The module's current settings as XML property-list data (one
     // reference for the caller).
     VXResult settingsData(CFDataRef* outData);

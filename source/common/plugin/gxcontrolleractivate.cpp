@@ -26,6 +26,7 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXKeySequence.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPluginInfo.h"
@@ -438,9 +439,14 @@ QWidget* GXController::exportButton() const {
     return mExportButton.data();
 }
 
-void GXController::deletePhotos(bool) {
-    // The host's filmstrip is not built yet: nothing can be deleted here.
-    notYetBuilt("deletePhotos");
+void GXController::deletePhotos(bool currentOnly) {
+    // Through the host's filmstrip and the file operations: the user is
+    // asked, the photos go to the trash, and the module's undo stack gets
+    // the step that brings them back.
+    KMFFilmstrip* strip = mHost ? mHost->filmstrip() : nullptr;
+    if (!strip || !strip->isAvailable()) return;
+    // Failures are logged and told where they arise.
+    if (strip->deletePhotos(mUndoStack, currentOnly) == kVXErrNotSupported) notYetBuilt("deletePhotos");
 }
 
 // ---- solo mode ----

@@ -93,6 +93,13 @@ public:
     int inputFilePath(VXExploreKey& key, VXQtPath& path) override;
     void resetAll() override;
     void resetCrop() override;
+    // Preset files handed to the module (opened, dropped): ".VXResize" files
+    // (any case of the suffix) join the module's preset library, the
+    // settings service's ".vxp"/".vxr" go to the preset import.
+    void importPresets(const QList<VXQtPath>& paths) override;
+    // The host's menu-state queries: the controller's states of the ids it
+    // knows; the others keep what the host put in.
+    void menuItemEnabledState(QMap<VXNDMenuItemId, KMFMenuItemStatus*>& items) override;
     void showClippingView(bool on) override;
 
     // ---- what the controller asks of its plug-in ----
@@ -195,6 +202,8 @@ public:
     Q_INVOKABLE bool menuEntryEnabled(int id);
     // The File menu's "Export with Preset" with a stored export preset.
     Q_INVOKABLE void exportWithPreset(const QString& presetId);
+    // The module's preset library as "folder/preset" names, read from disk.
+    Q_INVOKABLE QStringList presetLibraryNames() const;
 
 private:
     VXResult activateSteps(KMFRunInfo& runInfo);
