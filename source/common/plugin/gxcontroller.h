@@ -352,7 +352,10 @@ public:
     // The module's current settings as XML property-list data (one
     // reference for the caller).
     VXResult settingsData(CFDataRef* outData);
-    // Fills the states of the listed menu ids (1, 5, 10, 23, 24, 25).
+    // Delete: the current photo (currentOnly, the Delete keys) or the
+    // filmstrip's selection, through the host filmstrip's file operations.
+    void deletePhotos(bool currentOnly);
+    // Fills the states of the listed menu ids (1, 5, 10, 23, 24, 25, 30).
     void menuItemStates(std::map<int32_t, bool>* states);
 
 public slots:
@@ -461,6 +464,8 @@ public slots:
     void onUndoMenuSlot();
     void onRedoMenuSlot();
     void onDeletePhotos();
+    // Window > Navigator: the host's navigator pane opens or closes.
+    void toggleNavigatorPaneExpansionSlot();
     void onQuit();
     void onPrint();
     void onPreferences();
@@ -588,7 +593,6 @@ private:
     // OK's two warnings (1 go on, 0 stop).
     int32_t tilingWarning();
     int32_t flattenWarning();
-    void deletePhotos(bool flag);
     // The stack's resize group as a preset archive (one reference).
     VXResult settingsArchive(CFDataRef* outData);
     void refreshView();

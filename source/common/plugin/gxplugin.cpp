@@ -10,6 +10,8 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include "GXModel.h"
@@ -814,6 +816,81 @@ bool GXPlugin::menuEntryEnabled(int id) {
     return entry->isEnabled();
 }
 
+namespace {
+
+QString plainText(QString text) {
+    return text.remove(QLatin1Char('&'));
+}
+
+// Validates the menu and its submenus as their showing would, and collects
+// (path, entry) of the command entries.
+void collectEntries(QMenu* menu, const QString& prefix, QList<QPair<QString, QAction*>>* out) {
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || action->text().isEmpty()) continue;
+        const QString path = prefix + QLatin1Char('/') + plainText(action->text());
+        if (QMenu* sub = action->menu()) {
+            if (action->isEnabled() && action->isVisible()) collectEntries(sub, path, out);
+            continue;
+        }
+        out->append({path, action});
+    }
+}
+
+// Every command entry of the menus of the bar, in the bar's order.
+QList<QPair<QString, QAction*>> menuEntries(GXMenuView* view) {
+    QList<QPair<QString, QAction*>> entries;
+    if (!view) return entries;
+    for (int id : {kGXMenuFile, kGXMenuEdit, kGXMenuSettings, kGXMenuView, kGXMenuWindow, kGXMenuHelp})
+        if (QMenu* menu = view->menu(id)) collectEntries(menu, plainText(menu->title()), &entries);
+    return entries;
+}
+
+} // namespace
+
+QStringList GXPlugin::enabledMenuItemPaths() {
+    QStringList paths;
+    for (const auto& [path, action] :
+         menuEntries(static_cast<GXModuleMenus*>(mMenus.get())->menus().menuView()))
+        if (action->isEnabled() && action->isVisible()) paths << path;
+    return paths;
+}
+
+bool GXPlugin::triggerMenuItem(const QString& path) {
+    for (const auto& [entryPath, action] :
+         menuEntries(static_cast<GXModuleMenus*>(mMenus.get())->menus().menuView())) {
+        if (entryPath != path) continue;
+        QPointer<QAction> guarded(action);
+        QTimer::singleShot(0, this, [guarded] {
+            if (guarded) guarded->trigger();
+        });
+        return true;
+    }
+    return false;
+}
+
+QString GXPlugin::menuEntryShortcut(int id) const {
+    GXMenuView* view = static_cast<GXModuleMenus*>(mMenus.get())->menus().menuView();
+    QAction* entry = view ? view->entry(id) : nullptr;
+    return entry ? entry->shortcut().toString(QKeySequence::PortableText) : QString();
+}
+
+void GXPlugin::deletePhotosFromKeys() {
+    if (mController) mController->deletePhotos(true);
+}
+
+int GXPlugin::filmstripSelectAll() {
+    KMFFilmstrip* strip = host() ? host()->filmstrip() : nullptr;
+    if (!strip) return -1;
+    strip->selectAll();
+    return filmstripSelectionCount();
+}
+
+int GXPlugin::filmstripSelectionCount() const {
+    KMFFilmstrip* strip = host() ? host()->filmstrip() : nullptr;
+    return strip ? int(strip->sortedSelectionKeys().size()) : -1;
+}
+
 // ---- preset files ----
 
 namespace {
@@ -860,12 +937,11 @@ void GXPlugin::importPresets(const QList<VXQtPath>& paths) {
     QStringList imported, failed;
     for (const VXQtPath& path : resizePresets) {
         const std::string file = QFile::encodeName(path.toString()).toStdString();
-        // A file whose settings the module cannot take is no preset: it is
-        // refused before anything is written.
-        GXModelOwner check(new GXModel());
-        VXResult err = check.get()->applyPresetFile(file);
-        CFMutableDictionaryRef folder = err ? nullptr : library.addPresetFolder(folderName.get());
-        if (!err && !folder) err = kVXErrFileWrite;
+        // The library refuses a file that is no preset (not a property list
+        // holding a dictionary) before anything is written.
+        VXResult err = kVXNoErr;
+        CFMutableDictionaryRef folder = library.addPresetFolder(folderName.get());
+        if (!folder) err = kVXErrFileWrite;
         const QString base = QFileInfo(path.toString()).completeBaseName();
         std::string name;
         if (!err) {

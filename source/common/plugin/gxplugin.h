@@ -202,6 +202,21 @@ public:
     Q_INVOKABLE bool menuEntryEnabled(int id);
     // The File menu's "Export with Preset" with a stored export preset.
     Q_INVOKABLE void exportWithPreset(const QString& presetId);
+    // Every enabled, visible command entry of the module's menus as
+    // "Menu/Submenu/Entry" (each menu validated as its showing would), and
+    // one of them triggered on the next turn of the event loop (so a dialog
+    // it opens can be answered); false when no entry has that path.
+    Q_INVOKABLE QStringList enabledMenuItemPaths();
+    Q_INVOKABLE bool triggerMenuItem(const QString& path);
+    // The keys of an entry ("Ctrl+K"), and Delete as the module's Delete keys
+    // run it (the current photo, through the filmstrip).
+    Q_INVOKABLE QString menuEntryShortcut(int id) const;
+    Q_INVOKABLE void deletePhotosFromKeys();
+    // How many photos the host's filmstrip has selected (-1 without one).
+    Q_INVOKABLE int filmstripSelectionCount() const;
+    // Selects every photo of the host's filmstrip, as a user's Select All
+    // there does; the new selection count.
+    Q_INVOKABLE int filmstripSelectAll();
     // The module's preset library as "folder/preset" names, read from disk.
     Q_INVOKABLE QStringList presetLibraryNames() const;
 

@@ -1,5 +1,6 @@
 #include "sxpluginmgr.h"
 
+#include "SXDocEditOptions.h"
 #include "sximportpresetcmd.h"
 
 #include <QApplication>
@@ -125,7 +126,14 @@ bool isAnalog(VXExploreService* service, const VXExploreKey& key) {
 // --- Creation -------------------------------------------------------------------
 
 SXPluginMgr* SXPluginMgr::instance() {
-    static SXPluginMgr* shared = new SXPluginMgr;
+    static SXPluginMgr* shared = [] {
+        auto* mgr = new SXPluginMgr;
+        // Files opened by name are sorted by these suffixes: a module's
+        // preset files go to the module, not to the photo loader.
+        SXOpenInfo::setPresetExtensionsProvider(
+            []() -> QStringList { return instance()->presetExtensions(); });
+        return mgr;
+    }();
     return shared;
 }
 

@@ -2,6 +2,7 @@
 // photo rendered for export.
 
 #include "gxcontroller_test_util.h"
+#include "log_capture.h"
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/document/VXDoc.h"
 #include "vx/moduleframework/KMFExportItem.h"
@@ -74,6 +75,11 @@ class Strip : public KMFFilmstrip {
 public:
     bool isAvailable() const override { return true; }
     QList<VXExploreKey> sortedSelectionKeys() const override { return keys; }
+    VXResult deletePhotos(KMFUndoStack* undo, bool currentOnly) override {
+        deletes.append({undo != nullptr, currentOnly});
+        return kVXNoErr;
+    }
+    QList<std::pair<bool, bool>> deletes; // (with the module's undo stack, current only)
     VXExploreKey currentKey(QList<VXExploreKey>* out) const override {
         if (out) *out = keys;
         return keys.isEmpty() ? VXExploreKey() : keys.front();
@@ -130,4 +136,21 @@ TEST(ControllerExport, ExportHandsTheRenderedCurrentPhotoAndTheOtherSelectedOnes
     EXPECT_EQ(host.keys, (QStringList{"cur", "a", "b"}));
     EXPECT_EQ(host.docSizes, (QList<int>{100, 0, 0}));
     r.ctrl->setPlugin(nullptr);
+}
+
+// Delete goes to the host filmstrip's file operations with the module's
+// undo stack: the Delete keys for the current photo, the slot for the
+// selection. (It only logged "not built" before.)
+TEST(ControllerExport, DeleteGoesToTheFilmstripsFileOperations) {
+    DialogRecorder dialogs;
+    Rig r;
+    ExportHost host;
+    ASSERT_EQ(0, r.ctrl->initialize(&host, r.doc.get(), nullptr, 0));
+    host.strip.keys = {VXExploreKey("cur"), VXExploreKey("b")};
+    scalora_test::LogCapture log;
+    r.ctrl->deletePhotos(true);
+    QMetaObject::invokeMethod(r.ctrl.get(), "onDeletePhotos");
+    const QList<std::pair<bool, bool>> expected{{true, true}, {true, false}};
+    EXPECT_EQ(host.strip.deletes, expected);
+    EXPECT_EQ(log.count("1025"), 0);
 }
