@@ -875,6 +875,13 @@ QString GXPlugin::menuEntryShortcut(int id) const {
     return entry ? entry->shortcut().toString(QKeySequence::PortableText) : QString();
 }
 
+bool GXPlugin::menuEntryChecked(int id) {
+    menuEntryEnabled(id); // brings its menu up to date
+    GXMenuView* view = static_cast<GXModuleMenus*>(mMenus.get())->menus().menuView();
+    QAction* entry = view ? view->entry(id) : nullptr;
+    return entry && entry->isChecked();
+}
+
 void GXPlugin::deletePhotosFromKeys() {
     if (mController) mController->deletePhotos(true);
 }

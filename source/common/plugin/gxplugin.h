@@ -211,6 +211,9 @@ public:
     // The keys of an entry ("Ctrl+K"), and Delete as the module's Delete keys
     // run it (the current photo, through the filmstrip).
     Q_INVOKABLE QString menuEntryShortcut(int id) const;
+    // Validates the entry's menu as its showing would, then answers whether
+    // the entry is checked.
+    Q_INVOKABLE bool menuEntryChecked(int id);
     Q_INVOKABLE void deletePhotosFromKeys();
     // How many photos the host's filmstrip has selected (-1 without one).
     Q_INVOKABLE int filmstripSelectionCount() const;

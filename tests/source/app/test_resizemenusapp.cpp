@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QThread>
@@ -265,6 +266,41 @@ TEST_P(ResizeMenusApp, AResizePresetFileInAnyCaseBecomesAPresetOfTheModule) {
               "Imported Presets/Mixed,Imported Presets/Poster,Imported Presets/web");
     EXPECT_TRUE(AppHost::logText().contains("broken.VXResize was not imported"))
         << AppHost::logText().toStdString();
+}
+
+// Under an X server (SCALORA_SHOTS_DIR set, SCALORA_TEST_APP_PLATFORM=xcb
+// under xvfb-run): the shortcuts dialog photographed after a key was
+// assigned, then the key pressed for real on the display (XTest through
+// SCALORA_KEY_TOOL, e.g. tests/support/xkey.py) does what the entry does.
+TEST(ResizeMenusShots, TheShortcutsDialogAssignsAKeyThatThenWorks) {
+    const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
+    const QString keyTool = qEnvironmentVariable("SCALORA_KEY_TOOL");
+    if (shots.isEmpty() || qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") != "xcb")
+        GTEST_SKIP() << "needs SCALORA_SHOTS_DIR and an X server";
+    ModuleRun r("resize-menus-shots", Profile::NewUser);
+    ASSERT_TRUE(r.enterWithSelection()) << AppHost::logText().toStdString();
+    QThread::msleep(1500);
+    // The dialog runs for real on the display; then Window > Hide Panels
+    // (entry 52) gets Ctrl+Alt+J in it, typed into its fields.
+    ASSERT_EQ(ask("GXPlugin.triggerMenuItem('Edit/Keyboard Shortcuts...')"), "true");
+    QThread::msleep(1500);
+    ask("answerDialog({fields: {mFilterLE: 'Hide Panels', mKeySequenceEdit: 'Ctrl+Alt+J'}, button: "
+        "'Assign'})");
+    ASSERT_TRUE(waitFor("pendingDialogAnswers()", "0"));
+    QThread::msleep(1500);
+    QProcess::execute("import", {"-window", "root", shots + "/shortcuts-dialog.png"});
+    ask("answerDialog({button: 'Close'})");
+    ASSERT_TRUE(waitFor("pendingDialogAnswers()", "0"));
+    EXPECT_TRUE(waitFor("GXPlugin.menuEntryShortcut(52)", "Ctrl+Alt+J"));
+    EXPECT_EQ(ask("GXPlugin.menuEntryChecked(52)"), "false") << "panels shown before the key";
+    QThread::msleep(800);
+    QProcess::execute("import", {"-window", "root", shots + "/before-key.png"});
+    if (!keyTool.isEmpty()) {
+        QProcess::execute(keyTool, {"ctrl", "alt", "j"});
+        EXPECT_TRUE(waitFor("GXPlugin.menuEntryChecked(52)", "true", 5000)) << "the key hid the panels";
+        QThread::msleep(800);
+        QProcess::execute("import", {"-window", "root", shots + "/after-key.png"});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, ResizeMenusApp, ::testing::Values(Profile::NewUser, Profile::Usual),
