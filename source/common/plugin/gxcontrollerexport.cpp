@@ -126,16 +126,26 @@ VXResult exportPhotosForCurrent(IGXControllerPlugin* plugin,
     return kVXNoErr;
 }
 
-// The other photos selected in the host's filmstrip, after the current one,
-// as the export takes catalog photos: their own files and settings.
+// The photos selected in the host's filmstrip other than the current one,
+// in the filmstrip's order; none when it cannot act.
+QList<VXExploreKey> otherSelectedKeys(KMFHost* host, const VXExploreKey& current) {
+    QList<VXExploreKey> keys;
+    KMFFilmstrip* strip = host ? host->filmstrip() : nullptr;
+    if (!strip || !strip->isAvailable()) return keys;
+    for (const VXExploreKey& key : strip->sortedSelectionKeys())
+        if (key.isValid() && key != current && !keys.contains(key)) keys.append(key);
+    return keys;
+}
+
+// Those photos after the current one, as the export takes catalog photos:
+// their own files and settings.
 VXResult addFilmstripSelection(KMFHost* host, const VXExploreKey& current,
                                std::vector<SXExportOwner<SXExportPhoto>>* photos) {
-    KMFFilmstrip* strip = host ? host->filmstrip() : nullptr;
-    if (!strip || !strip->isAvailable()) return kVXNoErr;
+    const QList<VXExploreKey> keys = otherSelectedKeys(host, current);
+    if (keys.isEmpty()) return kVXNoErr;
     VXExploreService* catalog = VXExploreService::sharedInstance();
-    if (!catalog) return kVXNoErr;
-    for (const VXExploreKey& key : strip->sortedSelectionKeys()) {
-        if (!key.isValid() || key == current) continue;
+    if (!catalog) return VX_LOG_EVENT(kVXErrNullObject); // selected photos would go unexported
+    for (const VXExploreKey& key : keys) {
         VXQtPath path;
         if (VXResult err = catalog->pathForKey(key, &path)) {
             if (err == kVXErrCancelled) return err;
@@ -175,10 +185,8 @@ void GXController::onExport() {
     SXExportPhoto* photo = rendered.empty() ? nullptr : rendered.front().get();
     QList<KMFExportItem> items;
     items.append(KMFExportItem{current, nullptr, photo ? photo->mDoc : nullptr, nullptr, QString()});
-    KMFFilmstrip* strip = mHost ? mHost->filmstrip() : nullptr;
-    if (strip && strip->isAvailable())
-        for (const VXExploreKey& key : strip->sortedSelectionKeys())
-            if (key != current) items.append(KMFExportItem{key, nullptr, nullptr, nullptr, QString()});
+    for (const VXExploreKey& key : otherSelectedKeys(mHost, current))
+        items.append(KMFExportItem{key, nullptr, nullptr, nullptr, QString()});
     QList<KMFExportItem*> pointers;
     for (KMFExportItem& item : items)
         pointers.append(&item);
