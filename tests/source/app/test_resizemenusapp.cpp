@@ -261,9 +261,21 @@ TEST_P(ResizeMenusApp, AResizePresetFileInAnyCaseBecomesAPresetOfTheModule) {
     files << bad.fileName();
     ModuleRun r("resize-menus-presets-photos", GetParam(), files);
     ASSERT_TRUE(r.app->waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("GXPlugin.presetLibraryNames().length", "3")) << AppHost::logText().toStdString();
-    EXPECT_EQ(ask("GXPlugin.presetLibraryNames().join(',')"),
-              "Imported Presets/Mixed,Imported Presets/Poster,Imported Presets/web");
+    // The three join the library (a second run of this program's test
+    // imports them again under new names, never over the first ones).
+    QElapsedTimer t;
+    t.start();
+    QStringList names;
+    do {
+        names = ask("GXPlugin.presetLibraryNames().join(',')").split(',', Qt::SkipEmptyParts);
+        if (names.size() >= 3) break;
+        QThread::msleep(200);
+    } while (t.elapsed() < 20000);
+    for (const char* name : {"Imported Presets/Poster", "Imported Presets/web", "Imported Presets/Mixed"})
+        EXPECT_TRUE(names.contains(QString::fromLatin1(name)))
+            << name << " in " << names.join(',').toStdString();
+    EXPECT_EQ(names.size() % 3, 0) << names.join(',').toStdString();
+    EXPECT_FALSE(names.join(',').contains("broken"));
     EXPECT_TRUE(AppHost::logText().contains("broken.VXResize was not imported"))
         << AppHost::logText().toStdString();
 }
