@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialog>
+#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
@@ -74,6 +75,8 @@ void setField(QDialog* dialog, const QString& name, const QVariant& value) {
             combo->setCurrentIndex(value.toInt());
     } else if (auto* spin = qobject_cast<QSpinBox*>(widget)) {
         spin->setValue(value.toInt());
+    } else if (auto* keys = qobject_cast<QKeySequenceEdit*>(widget)) {
+        keys->setKeySequence(QKeySequence::fromString(value.toString(), QKeySequence::PortableText));
     }
 }
 

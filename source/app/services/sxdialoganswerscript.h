@@ -11,7 +11,7 @@
 // widget's object name and its value: a line edit's or text box's text (a
 // token box's with "{token}" for each token), a check box's or
 // radio button's state, a date editor's ISO date and time, a combo box's
-// index (a number) or text, a spin box's value. The button is the text of
+// index (a number) or text, a spin box's value, a key editor's keys ("Ctrl+K"). The button is the text of
 // the button to click, or "accept" / "reject". answerDialog(null) drops the
 // answers not taken; pendingDialogAnswers() counts them.
 //

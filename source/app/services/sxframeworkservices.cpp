@@ -32,6 +32,7 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXShortcutManager.h"
 #include "vx/imaging/VXColorProfile.h"
 
 namespace {
@@ -177,6 +178,7 @@ bool SXFrameworkStartupServices::has(Service service) const {
     case kImageCache:
     case kPreviewService:
     case kPerCameraDefaults:
+    case kShortcuts:
     case kExportMgr:
     case kBatchMgr:
     case kBadFileTracker:
@@ -190,6 +192,16 @@ VXResult SXFrameworkStartupServices::pixelCreatorStartup() {
     // The process-wide pixel creator every edit-stack render goes through;
     // the shutdown stops its thread.
     return PCPixelCreator::startupPixelCreator();
+}
+
+VXResult SXFrameworkStartupServices::shortcutsInitialize() {
+    // The user's keys of the chosen set. A damaged set or a refused set name
+    // leaves the default keys (logged there) and never stops the start: the
+    // program is usable without the user's keys.
+    VXShortcutManager* manager = VXShortcutManager::instance();
+    if (!manager->isInitialized())
+        manager->initialize(SXSettings::sharedInstance(), VXShortcutManager::defaultFolder());
+    return kVXNoErr;
 }
 
 VXResult SXFrameworkStartupServices::loadPerCameraDefaults() {

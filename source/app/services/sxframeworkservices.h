@@ -42,6 +42,7 @@ public:
     void previewPause() override;
     VXResult previewResume() override;
     VXResult loadPerCameraDefaults() override;
+    VXResult shortcutsInitialize() override;
     VXResult exportMgrAttach() override;
     VXResult batchMgrInitialize() override;
     VXResult badFileTrackerInitialize(const QString& productName) override;

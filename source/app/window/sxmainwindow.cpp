@@ -119,6 +119,8 @@
 #include "vx/widgets/TessolTabbedWidget.h"
 #include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/TessolToolbar.h"
+#include "vx/framework/VXShortcutManager.h"
+#include "vx/widgets/VXShortcutsDlg.h"
 #include "vx/widgets/VXTheme.h"
 #include "sxsourcesmodel.h"
 #include "sxvolmgr.h"
@@ -2343,6 +2345,8 @@ QAction* SXMainWindow::addMenu(QMenu* menu) {
         for (QAction* a : menu->actions())
             if (a->text() == QLatin1String("Debug..."))
                 connect(a, &QAction::triggered, this, &SXMainWindow::showDebugDialog, Qt::UniqueConnection);
+    // The menu's items follow the user's keys while it is in the bar.
+    VXShortcutManager::instance()->registerMenu(menu);
     registerAboutToTriggerShortcut(menu);
     return mMenuBar->addMenu(menu);
 }
@@ -2350,6 +2354,7 @@ QAction* SXMainWindow::addMenu(QMenu* menu) {
 void SXMainWindow::removeMenu(QMenu* menu) {
     if (!menu) return;
     unregisterAboutToTriggerShortcut(menu);
+    VXShortcutManager::instance()->unregisterMenu(menu);
     if (menu->title() == tr("Help") && settings()->showDebug())
         for (QAction* a : menu->actions())
             if (a->text() == QLatin1String("Debug..."))
@@ -2380,6 +2385,15 @@ int SXMainWindow::showPreferences(int page) {
     }
     if (mNavCtrlr) mNavCtrlr->setVideoCardStrength(settings()->previewVidCardStrength());
     return kVXNoErr;
+}
+
+void SXMainWindow::showShortcutsDialog() {
+    // The manager is normally read at start; a window made without the
+    // start-up chain (a test's) reads the user's set here.
+    VXShortcutManager* manager = VXShortcutManager::instance();
+    if (!manager->isInitialized()) manager->initialize(settings(), VXShortcutManager::defaultFolder());
+    VXShortcutsDlg dialog(settings(), this);
+    dialog.run();
 }
 
 int SXMainWindow::showLogFile() {

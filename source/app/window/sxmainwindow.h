@@ -422,6 +422,7 @@ public:
     void openContactSupport() override;
     void updateAnalyticsPrivacy() override;
     int showLogFile() override;
+    void showShortcutsDialog() override;
     void showAppMessage(int kind, const KMFAppMessage& message, int option) override;
     bool isAnalyticsEnabled() override;
     int addEnvironmentPage(const QString& name, QWidget* page) override;

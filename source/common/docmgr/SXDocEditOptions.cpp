@@ -178,15 +178,17 @@ void SXOpenInfo::addLocations(const QList<VXPhotoLocation*>& locations) {
     for (VXPhotoLocation* location : locations) {
         if (!location) continue;
         const VXQtPath path = location->path();
-        const QString suffix = path.extension(); // compared unchanged
+        // Preset suffixes in any case, as a command line's are.
+        const QString suffix = path.extension();
+        const QString lower = suffix.toLower();
         if (location->isFile()) {
             if (isSupportedImageExtension(suffix))
                 appendPhoto(location);
-            else if (!suffix.isEmpty() && presets.contains(suffix.toLower()))
+            else if (!suffix.isEmpty() && presets.contains(lower))
                 presetFiles.append(path);
-            else if (suffix == QLatin1String("vxpreset"))
+            else if (lower == QLatin1String("vxpreset"))
                 presetPackages.append(path);
-            else if (suffix == QLatin1String("vxp") || suffix == QLatin1String("vxr"))
+            else if (lower == QLatin1String("vxp") || lower == QLatin1String("vxr"))
                 presetFiles.append(path);
             else
                 VXLogWithParams(3, "SXOpenInfo", 0,

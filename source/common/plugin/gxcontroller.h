@@ -336,11 +336,26 @@ public:
     // ---- export, saved settings and presets ----
     VXResult renderCurrentForExport(VXDoc** outDoc);
     VXResult savePreset();
+    // An empty id: the preset browser's selection, else the preset the
+    // user picks (see choosePreset).
     VXResult updatePreset(const QString& presetId);
+    VXResult renamePreset(const QString& presetId);
+    VXResult deletePreset(const QString& presetId);
+    // The module's presets in the settings service (id, name), by name.
+    QList<QPair<QString, QString>> modulePresets() const;
+    // Whether a preset command has a preset to act on.
+    bool canChoosePreset() const;
+    // The preset browser's selected preset, else one the user picks among
+    // the module's presets (dialog seam kind "preset-choose"); empty when
+    // there is none or the user cancelled.
+    QString choosePreset(const QString& title);
     // The module's current settings as XML property-list data (one
     // reference for the caller).
     VXResult settingsData(CFDataRef* outData);
-    // Fills the states of the listed menu ids (1, 5, 10, 23, 24, 25).
+    // Delete: the current photo (currentOnly, the Delete keys) or the
+    // filmstrip's selection, through the host filmstrip's file operations.
+    void deletePhotos(bool currentOnly);
+    // Fills the states of the listed menu ids (1, 5, 10, 23, 24, 25, 30).
     void menuItemStates(std::map<int32_t, bool>* states);
 
 public slots:
@@ -449,6 +464,8 @@ public slots:
     void onUndoMenuSlot();
     void onRedoMenuSlot();
     void onDeletePhotos();
+    // Window > Navigator: the host's navigator pane opens or closes.
+    void toggleNavigatorPaneExpansionSlot();
     void onQuit();
     void onPrint();
     void onPreferences();
@@ -576,7 +593,6 @@ private:
     // OK's two warnings (1 go on, 0 stop).
     int32_t tilingWarning();
     int32_t flattenWarning();
-    void deletePhotos(bool flag);
     // The stack's resize group as a preset archive (one reference).
     VXResult settingsArchive(CFDataRef* outData);
     void refreshView();

@@ -26,7 +26,10 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXKeySequence.h"
+#include "vx/moduleframework/KMFAssetMgr.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFNavigatorCtrlr.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPluginInfo.h"
 #include "vx/moduleframework/KMFRunInfo.h"
@@ -438,9 +441,14 @@ QWidget* GXController::exportButton() const {
     return mExportButton.data();
 }
 
-void GXController::deletePhotos(bool) {
-    // The host's filmstrip is not built yet: nothing can be deleted here.
-    notYetBuilt("deletePhotos");
+void GXController::deletePhotos(bool currentOnly) {
+    // Through the host's filmstrip and the file operations: the user is
+    // asked, the photos go to the trash, and the module's undo stack gets
+    // the step that brings them back.
+    KMFFilmstrip* strip = mHost ? mHost->filmstrip() : nullptr;
+    if (!strip || !strip->isAvailable()) return;
+    // Failures are logged and told where they arise.
+    if (strip->deletePhotos(mUndoStack, currentOnly) == kVXErrNotSupported) notYetBuilt("deletePhotos");
 }
 
 // ---- solo mode ----
@@ -590,6 +598,9 @@ void GXController::onRedoMenuSlot() {
 void GXController::onDeletePhotos() {
     deletePhotos(false);
 }
+void GXController::toggleNavigatorPaneExpansionSlot() {
+    if (KMFNavigatorCtrlr* navigator = mHost ? mHost->navigatorCtrlr() : nullptr) navigator->toggleExpanded();
+}
 void GXController::onQuit() {
     if (QWidget* window = mHost ? mHost->mainWindow() : nullptr) window->window()->close();
 }
@@ -601,7 +612,13 @@ void GXController::onPreferences() {
     if (mPlugin) mPlugin->clearViewControllerFlag();
 }
 void GXController::onManageExtras() {
-    notYetBuilt("onManageExtras");
+    // The host's extras dialog, as browse's File menu opens it.
+    KMFAssetMgr* assets = mHost ? mHost->assetManager() : nullptr;
+    if (!assets) {
+        notYetBuilt("onManageExtras");
+        return;
+    }
+    assets->runAssetDialog(mHost->mainWidget(), 0);
 }
 void GXController::onBrowseOnlineHelp() {
     if (mHost) mHost->openUserGuide();

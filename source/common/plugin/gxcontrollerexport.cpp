@@ -21,7 +21,9 @@
 #include "vx/document/VXDoc.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXCorePixelCreator.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPhotoLocation.h"
 #include "vx/moduleframework/KMFDoc.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
@@ -124,6 +126,45 @@ VXResult exportPhotosForCurrent(IGXControllerPlugin* plugin,
     return kVXNoErr;
 }
 
+// The photos selected in the host's filmstrip other than the current one,
+// in the filmstrip's order; none when it cannot act.
+QList<VXExploreKey> otherSelectedKeys(KMFHost* host, const VXExploreKey& current) {
+    QList<VXExploreKey> keys;
+    KMFFilmstrip* strip = host ? host->filmstrip() : nullptr;
+    if (!strip || !strip->isAvailable()) return keys;
+    for (const VXExploreKey& key : strip->sortedSelectionKeys())
+        if (key.isValid() && key != current && !keys.contains(key)) keys.append(key);
+    return keys;
+}
+
+// Those photos after the current one, as the export takes catalog photos:
+// their own files and settings.
+VXResult addFilmstripSelection(KMFHost* host, const VXExploreKey& current,
+                               std::vector<SXExportOwner<SXExportPhoto>>* photos) {
+    const QList<VXExploreKey> keys = otherSelectedKeys(host, current);
+    if (keys.isEmpty()) return kVXNoErr;
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return VX_LOG_EVENT(kVXErrNullObject); // selected photos would go unexported
+    for (const VXExploreKey& key : keys) {
+        VXQtPath path;
+        if (VXResult err = catalog->pathForKey(key, &path)) {
+            if (err == kVXErrCancelled) return err;
+            VX_LOG_EVENT(err); // the others are still exported
+            continue;
+        }
+        VXPhotoLocation* location = VXPhotoLocation::createWithKey(key, path);
+        SXExportPhoto* photo = nullptr;
+        const VXResult err = SXExportMgr::instance()->createExportPhoto(location, &photo);
+        if (location) location->Release();
+        if (err == kVXErrCancelled) {
+            if (photo) photo->Release();
+            return err;
+        }
+        if (photo) photos->push_back(SXExportOwner<SXExportPhoto>(photo));
+    }
+    return kVXNoErr;
+}
+
 std::vector<SXExportPhoto*> borrowed(const std::vector<SXExportOwner<SXExportPhoto>>& photos) {
     std::vector<SXExportPhoto*> out;
     for (const auto& p : photos)
@@ -144,10 +185,8 @@ void GXController::onExport() {
     SXExportPhoto* photo = rendered.empty() ? nullptr : rendered.front().get();
     QList<KMFExportItem> items;
     items.append(KMFExportItem{current, nullptr, photo ? photo->mDoc : nullptr, nullptr, QString()});
-    KMFFilmstrip* strip = mHost ? mHost->filmstrip() : nullptr;
-    if (strip && strip->isAvailable())
-        for (const VXExploreKey& key : strip->sortedSelectionKeys())
-            if (key != current) items.append(KMFExportItem{key, nullptr, nullptr, nullptr, QString()});
+    for (const VXExploreKey& key : otherSelectedKeys(mHost, current))
+        items.append(KMFExportItem{key, nullptr, nullptr, nullptr, QString()});
     QList<KMFExportItem*> pointers;
     for (KMFExportItem& item : items)
         pointers.append(&item);
@@ -162,6 +201,7 @@ void GXController::onExportWithPreset(const QString& presetId) {
                                 : false;
     std::vector<SXExportOwner<SXExportPhoto>> photos;
     if (exportPhotosForCurrent(mPlugin, &photos)) return;
+    if (addFilmstripSelection(mHost, photos.front().get()->mKey, &photos)) return;
     const VXResult err = SXExportMgr::instance()->exportWithPresets(
         borrowed(photos), QStringList{presetId}, background, mHost ? mHost->mainWindow() : nullptr);
     (void)err; // logged where it failed
@@ -173,6 +213,7 @@ void GXController::onExportWithPreviousSlot() {
     if (!SXExportMgr::instance()->getEnabledPresets(&presets, &background)) return;
     std::vector<SXExportOwner<SXExportPhoto>> photos;
     if (exportPhotosForCurrent(mPlugin, &photos)) return;
+    if (addFilmstripSelection(mHost, photos.front().get()->mKey, &photos)) return;
     SXExportMgr::instance()->exportWithPresets(borrowed(photos), presets, background,
                                                mHost ? mHost->mainWindow() : nullptr);
 }
@@ -212,12 +253,8 @@ VXResult GXController::savePreset() {
 }
 
 VXResult GXController::updatePreset(const QString& presetIdIn) {
-    QString presetId = presetIdIn;
-    if (presetId.isEmpty()) {
-        IVXPresetBrowser* browser = mPlugin ? mPlugin->presetBrowser() : nullptr;
-        if (browser) presetId = browser->selectedPresetId();
-    }
-    if (presetId.isEmpty()) return VX_LOG_EVENT(kVXErrNotFound);
+    const QString presetId = presetIdIn.isEmpty() ? choosePreset(tr("Update Preset")) : presetIdIn;
+    if (presetId.isEmpty()) return kVXErrCancelled; // none chosen
     if (!mStackCtrlr) return VX_LOG_EVENT(kVXErrNullObject);
     VXNDService* service = VXNDService::sharedInstance();
     if (!service) return VX_LOG_EVENT(kVXErrNullObject);
@@ -266,10 +303,16 @@ void GXController::menuItemStates(std::map<int32_t, bool>* states) {
             hasSettings = delegate.get()->hasSettings();
         }
     } else {
+        // Without a photo in the module none of its commands can act.
+        for (auto& [id, state] : *states)
+            if (id == 1 || id == 5 || id == 10 || id == 23 || id == 24 || id == 25 || id == 30) state = false;
         return;
     }
-    IVXPresetBrowser* browser = mPlugin ? mPlugin->presetBrowser() : nullptr;
-    const bool selected = browser && !browser->selectedPresetId().isEmpty();
+    // A preset command acts on the browser's selection, else on one the
+    // user picks among the module's presets.
+    bool selected = false;
+    for (const auto& [id, state] : *states)
+        if (id == 24 || id == 25 || id == 30) selected = canChoosePreset();
     for (auto& [id, state] : *states) {
         if (!mDocumentEnabled) {
             state = false;
@@ -290,6 +333,7 @@ void GXController::menuItemStates(std::map<int32_t, bool>* states) {
             state = selected && hasSettings;
             break;
         case 25:
+        case 30:
             state = selected;
             break;
         default:

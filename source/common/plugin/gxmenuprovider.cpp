@@ -96,7 +96,7 @@ void GXMenuProvider::validate(QMenu* menu, IVXNDPluginMenuContext* context) {
     if (!menu || !context) return;
     VXNDMenuItemStates states;
     for (int id : {kGXSettingsResetAll, kGXSettingsResetResize, kGXSettingsDeletePreset,
-                   kGXSettingsSaveAsPreset, kGXSettingsUpdatePreset})
+                   kGXSettingsSaveAsPreset, kGXSettingsUpdatePreset, kGXSettingsRenamePreset})
         states.insert(id, new VXNDMenuItemState());
     context->menuItemStates(states);
     IGXMenuTarget* target = GXNDMenuContext::targetOf(context);
@@ -111,7 +111,7 @@ void GXMenuProvider::validate(QMenu* menu, IVXNDPluginMenuContext* context) {
             action->setEnabled(state->enabled != 0 && !cropMode);
         } else if (id == kGXSettingsResetCrop) {
             if (hasStack) action->setEnabled(target->imageIsCropped());
-        } else if (id == kGXSettingsExportPreset || id == kGXSettingsRenamePreset) {
+        } else if (id == kGXSettingsExportPreset) {
             action->setEnabled(presetSelected);
         }
     }

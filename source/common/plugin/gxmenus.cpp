@@ -121,7 +121,10 @@ void GXMenuView::connectCommand(QAction* action, const char* slot) {
         });
         return;
     }
-    connect(action, &QAction::triggered, this, [name] { reportMissingCommand(name); });
+    // No receiver has it: said once now and never offered, so the entry
+    // cannot look like it did something.
+    reportMissingCommand(name);
+    markMissing(action);
 }
 
 void GXMenuView::connectViewSlot(QAction* action, const char* slot) {
@@ -129,13 +132,25 @@ void GXMenuView::connectViewSlot(QAction* action, const char* slot) {
     const QByteArray name = signature.left(signature.indexOf('('));
     QObject* view = mTarget->view();
     if (!hasMethod(view, signature)) {
-        connect(action, &QAction::triggered, this, [name] { reportMissingCommand(name); });
+        reportMissingCommand(name);
+        markMissing(action);
         return;
     }
     QPointer<QObject> guarded(view);
     connect(action, &QAction::triggered, view, [guarded, name] {
         if (guarded) QMetaObject::invokeMethod(guarded, name.constData());
     });
+}
+
+void GXMenuView::markMissing(QAction* action) {
+    if (!action) return;
+    action->setEnabled(false);
+    mMissing.append(action);
+}
+
+void GXMenuView::keepMissingDisabled() {
+    for (const QPointer<QAction>& action : mMissing)
+        if (action) action->setEnabled(false);
 }
 
 VXResult GXMenuView::createMenus() {
@@ -210,8 +225,11 @@ VXResult GXMenuView::createFileMenu() {
 
 void GXMenuView::refillExportWithPresetMenu(QMenu* menu) {
     menu->clear();
-    for (const auto& preset : mTarget->exportPresets()) {
+    const QList<QPair<QString, QString>> presets = mTarget->exportPresets();
+    if (presets.isEmpty()) menu->addAction(tr("No Export Presets"))->setEnabled(false);
+    for (const auto& preset : presets) {
         QAction* action = menu->addAction(preset.second);
+        action->setData(preset.first);
         const QString id = preset.first;
         connect(action, &QAction::triggered, this, [this, id] {
             for (QObject* receiver : mTarget->commandReceivers()) {
@@ -446,6 +464,7 @@ VXResult GXMenuView::destroyMenus() {
     }
     mMenus.clear();
     mActions.clear();
+    mMissing.clear();
     mPhotoName = nullptr;
     mInstalled = false;
     return kVXNoErr;
@@ -503,6 +522,7 @@ VXResult GXMenuView::installMenus() {
     if (QMenu* background = mMenus.value(kGXMenuPreviewBackground))
         keep(connect(background, &QMenu::aboutToShow, this, &GXMenuView::validateBackgroundMenu));
     validateEditMenu();
+    keepMissingDisabled();
     return kVXNoErr;
 }
 
@@ -530,9 +550,13 @@ void GXMenuView::validateFileMenu() {
     // Entries not built in tool mode are passed over.
     if (QAction* a = mActions.value(kGXEntryQuickExport)) a->setEnabled(allowed);
     if (QAction* a = mActions.value(kGXEntryExport)) a->setEnabled(allowed);
+    // The submenu gets its entries before it can be hovered: a menu without
+    // entries does not open at all.
+    if (QMenu* presets = mMenus.value(kGXMenuExportWithPreset)) refillExportWithPresetMenu(presets);
     validateFileExportWithPresetSubMenu();
     const bool presets = !mTarget->exportPresets().isEmpty();
     if (QAction* a = mActions.value(kGXEntryExportWithPrevious)) a->setEnabled(allowed && presets);
+    keepMissingDisabled();
 }
 
 void GXMenuView::validateFileExportWithPresetSubMenu() {
@@ -542,8 +566,9 @@ void GXMenuView::validateFileExportWithPresetSubMenu() {
     const bool allowed = mTarget->exportAllowed();
     presets->setEnabled(allowed);
     presets->menuAction()->setEnabled(allowed);
+    // The "no presets" line stays a disabled line.
     for (QAction* action : presets->actions())
-        action->setEnabled(allowed);
+        action->setEnabled(allowed && action->data().isValid());
 }
 
 void GXMenuView::validateEditMenu() {
@@ -555,6 +580,7 @@ void GXMenuView::validateEditMenu() {
         if (QAction* a = mActions.value(id)) a->setEnabled(false);
     if (QAction* a = mActions.value(kGXEntryUndo)) a->setEnabled(!cropMode && canUndo);
     if (QAction* a = mActions.value(kGXEntryRedo)) a->setEnabled(!cropMode && canRedo);
+    keepMissingDisabled();
 }
 
 void GXMenuView::validateViewMenu() {
@@ -571,6 +597,7 @@ void GXMenuView::validateViewMenu() {
     if (QAction* a = mActions.value(kGXEntrySoftProofing)) a->setChecked(host->isSoftProofEnabled());
     if (QAction* a = mActions.value(kGXEntrySimulatePaperAndInk)) a->setChecked(host->simulatePaperAndInk());
     if (QAction* a = mActions.value(kGXEntryGamutWarning)) a->setChecked(host->gamutWarning());
+    keepMissingDisabled();
 }
 
 void GXMenuView::validateBackgroundMenu() {
@@ -600,6 +627,7 @@ void GXMenuView::validateWindowMenu() {
     }
     if (QAction* a = mActions.value(kGXEntryShowControlPanel)) a->setChecked(right);
     if (QAction* a = mActions.value(kGXEntryHidePanels)) a->setChecked(!left && !right);
+    keepMissingDisabled();
 }
 
 void GXMenuView::validateHelpMenu() {
@@ -610,6 +638,7 @@ void GXMenuView::validateHelpMenu() {
     for (int id : {kGXEntryVideoTutorials, kGXEntryLernix, kGXEntryProvideFeedback, kGXEntryAbout,
                    kGXEntryCheckForUpdates, kGXEntryHelpImprove, kGXEntryDebug, kGXEntryDebugUndoView})
         if (QAction* a = mActions.value(id)) a->setEnabled(true);
+    keepMissingDisabled();
 }
 
 void GXMenuView::rebuildProfilesMenu(QMenu* menu) {

@@ -177,6 +177,10 @@ private:
     // IGXMenuTarget::commandReceivers).
     void connectCommand(QAction* action, const char* slot);
     void connectViewSlot(QAction* action, const char* slot);
+    // An entry whose command no receiver has: disabled now and after every
+    // validation or installation that enables entries.
+    void markMissing(QAction* action);
+    void keepMissingDisabled();
     void rebuildProfilesMenu(QMenu* menu);
     void rebuildIntentMenu(QMenu* menu);
     void refillExportWithPresetMenu(QMenu* menu);
@@ -190,6 +194,7 @@ private:
     bool mInstalled = false;
     // Connections made at installation and undone at removal.
     QList<QMetaObject::Connection> mInstallConnections;
+    QList<QPointer<QAction>> mMissing;
     // Zoom In's shortcuts, taken off while the menus are not installed.
     QList<QKeySequence> mZoomInKeys;
 };

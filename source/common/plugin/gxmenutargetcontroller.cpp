@@ -4,6 +4,7 @@
 
 #include "GXModel.h"
 #include "gxcontroller.h"
+#include "sxexportmgr.h"
 #include "sxhostconfig.h"
 #include "sxplugin.h"
 #include "sxpluginmgr.h"
@@ -15,27 +16,6 @@
 #include "vx/moduleframework/KMFPluginBase.h"
 #include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/moduleframework/KMFUndoStack.h"
-
-namespace {
-
-void notAvailable(const char* command) {
-    static std::set<std::string> reported;
-    if (!reported.insert(command).second) return;
-    VXLogWithParams(kVXLogError, "GXMenuTargetController", kVXErrNotSupported,
-                    "The resize controller has no %s yet", command);
-}
-
-// Runs a controller entry by name when the controller has it.
-void invokeByName(QObject* controller, const char* name) {
-    const QByteArray signature = QByteArray(name) + "()";
-    if (controller && controller->metaObject()->indexOfMethod(signature.constData()) >= 0) {
-        QMetaObject::invokeMethod(controller, name);
-        return;
-    }
-    notAvailable(name);
-}
-
-} // namespace
 
 GXMenuTargetController::GXMenuTargetController(GXController* controller, KMFPluginBase* plugin)
     : mController(controller), mPlugin(plugin) {}
@@ -109,8 +89,7 @@ bool GXMenuTargetController::exportAllowed() {
 }
 
 QList<QPair<QString, QString>> GXMenuTargetController::exportPresets() {
-    // The export manager's presets are not part of the system yet.
-    return {};
+    return SXExportMgr::instance()->exportPresetChoices();
 }
 
 QString GXMenuTargetController::productName() {
@@ -146,28 +125,13 @@ bool GXMenuTargetController::filmstripKeys(VXExploreKey*, QList<VXExploreKey>*) 
 }
 
 void GXMenuTargetController::menuItemStates(std::map<int, bool>& states) {
+    // One answer for the Settings menu and the host's menu-state queries:
+    // the controller's.
     if (!mController) return;
-    const bool enabled = mController->isDocumentEnabled();
-    const bool settings = enabled && mController->stackCtrlrForUpdate();
-    for (auto& [id, state] : states) {
-        switch (id) {
-        case 1:
-        case 5:
-        case 23:
-            state = settings;
-            break;
-        case 10:
-            state = enabled && imageIsCropped();
-            break;
-        case 24:
-        case 25:
-            // Both need the preset browser's selected preset.
-            state = enabled && !selectedPresetId().empty();
-            break;
-        default:
-            break;
-        }
-    }
+    std::map<int32_t, bool> asked(states.begin(), states.end());
+    mController->menuItemStates(&asked);
+    for (auto& [id, state] : states)
+        state = asked[id];
 }
 
 void GXMenuTargetController::resetAllAndFit() {
@@ -186,13 +150,13 @@ void GXMenuTargetController::applyPresetById(const std::string& presetId) {
     if (mController) mController->applyPresetById(QString::fromStdString(presetId));
 }
 void GXMenuTargetController::updatePreset() {
-    invokeByName(mController, "updatePreset");
+    if (mController) mController->updatePreset(QString());
 }
 void GXMenuTargetController::deleteCurrentPreset() {
-    // Nothing without the host's preset browser.
+    if (mController) mController->deletePreset(QString());
 }
 void GXMenuTargetController::renameCurrentPreset() {
-    // Nothing without the host's preset browser.
+    if (mController) mController->renamePreset(QString());
 }
 void GXMenuTargetController::importPresets() {
     if (mController) mController->importPresets();

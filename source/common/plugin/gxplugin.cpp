@@ -2,12 +2,16 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QTimer>
 #include <QUrl>
 
 #include "GXModel.h"
@@ -22,14 +26,17 @@
 #include "gxmenutargetcontroller.h"
 #include "sxfileutils.h"
 #include "sxhostconfig.h"
+#include "sximportpresetcmd.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXLayer.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFPropertyList.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/moduleframework/KMFDoc.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
@@ -38,6 +45,7 @@
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPreset.h"
 #include "vx/moduleframework/KMFSettings.h"
+#include "vx/widgets/TessolMessageBox.h"
 
 namespace {
 
@@ -806,4 +814,195 @@ bool GXPlugin::menuEntryEnabled(int id) {
     for (QMenu* menu : view->menus())
         if (menu && menu->actions().contains(entry)) emit menu->aboutToShow();
     return entry->isEnabled();
+}
+
+namespace {
+
+QString plainText(QString text) {
+    return text.remove(QLatin1Char('&'));
+}
+
+// Validates the menu and its submenus as their showing would, and collects
+// (path, entry) of the command entries.
+void collectEntries(QMenu* menu, const QString& prefix, QList<QPair<QString, QAction*>>* out) {
+    emit menu->aboutToShow();
+    for (QAction* action : menu->actions()) {
+        if (action->isSeparator() || action->text().isEmpty()) continue;
+        const QString path = prefix + QLatin1Char('/') + plainText(action->text());
+        if (QMenu* sub = action->menu()) {
+            if (action->isEnabled() && action->isVisible()) collectEntries(sub, path, out);
+            continue;
+        }
+        out->append({path, action});
+    }
+}
+
+// Every command entry of the menus of the bar, in the bar's order.
+QList<QPair<QString, QAction*>> menuEntries(GXMenuView* view) {
+    QList<QPair<QString, QAction*>> entries;
+    if (!view) return entries;
+    for (int id : {kGXMenuFile, kGXMenuEdit, kGXMenuSettings, kGXMenuView, kGXMenuWindow, kGXMenuHelp})
+        if (QMenu* menu = view->menu(id)) collectEntries(menu, plainText(menu->title()), &entries);
+    return entries;
+}
+
+} // namespace
+
+QStringList GXPlugin::enabledMenuItemPaths() {
+    QStringList paths;
+    for (const auto& [path, action] :
+         menuEntries(static_cast<GXModuleMenus*>(mMenus.get())->menus().menuView()))
+        if (action->isEnabled() && action->isVisible()) paths << path;
+    return paths;
+}
+
+bool GXPlugin::triggerMenuItem(const QString& path) {
+    for (const auto& [entryPath, action] :
+         menuEntries(static_cast<GXModuleMenus*>(mMenus.get())->menus().menuView())) {
+        if (entryPath != path) continue;
+        QPointer<QAction> guarded(action);
+        QTimer::singleShot(0, this, [guarded] {
+            if (guarded) guarded->trigger();
+        });
+        return true;
+    }
+    return false;
+}
+
+QString GXPlugin::menuEntryShortcut(int id) const {
+    GXMenuView* view = static_cast<GXModuleMenus*>(mMenus.get())->menus().menuView();
+    QAction* entry = view ? view->entry(id) : nullptr;
+    return entry ? entry->shortcut().toString(QKeySequence::PortableText) : QString();
+}
+
+bool GXPlugin::menuEntryChecked(int id) {
+    menuEntryEnabled(id); // brings its menu up to date
+    GXMenuView* view = static_cast<GXModuleMenus*>(mMenus.get())->menus().menuView();
+    QAction* entry = view ? view->entry(id) : nullptr;
+    return entry && entry->isChecked();
+}
+
+void GXPlugin::deletePhotosFromKeys() {
+    if (mController) mController->deletePhotos(true);
+}
+
+int GXPlugin::filmstripSelectAll() {
+    KMFFilmstrip* strip = host() ? host()->filmstrip() : nullptr;
+    if (!strip) return -1;
+    strip->selectAll();
+    return filmstripSelectionCount();
+}
+
+int GXPlugin::filmstripSelectionCount() const {
+    KMFFilmstrip* strip = host() ? host()->filmstrip() : nullptr;
+    return strip ? int(strip->sortedSelectionKeys().size()) : -1;
+}
+
+// ---- preset files ----
+
+namespace {
+
+// Where presets opened from files land in the module's library.
+constexpr const char* kImportedPresetFolder = "Imported Presets";
+
+// "Name", else "Name 2", "Name 3"...: an import never replaces a preset the
+// user already has.
+std::string freePresetName(GXModel& library, CFDictionaryRef folder, const std::string& base) {
+    std::string name = base;
+    for (int n = 2; library.presetExists(folder, name.c_str()) && n < 10000; ++n)
+        name = base + " " + std::to_string(n);
+    return name;
+}
+
+} // namespace
+
+void GXPlugin::importPresets(const QList<VXQtPath>& paths) {
+    QStringList servicePresets;
+    QList<VXQtPath> resizePresets;
+    for (const VXQtPath& path : paths) {
+        const QString ext = path.extension().toLower();
+        if (ext == QLatin1String("vxp") || ext == QLatin1String("vxr"))
+            servicePresets << path.toString();
+        else if (ext == QLatin1String("vxresize"))
+            resizePresets << path;
+    }
+    if (!servicePresets.isEmpty()) {
+        SXImportPresetCmd command(servicePresets);
+        command.setMode(SXImportPresetCmd::kModeBoth);
+        if (KMFHost* h = host()) command.setShowLogHandler([h] { h->showLogFile(); });
+        command.redo();
+    }
+    if (resizePresets.isEmpty()) return;
+
+    GXModelOwner libraryOwner(new GXModel());
+    GXModel& library = *libraryOwner.get();
+    if (VXResult err = library.loadPresetTree()) {
+        VXLogWithParams(kVXLogError, "GXPlugin", err, "The resize preset library cannot be read.");
+        return;
+    }
+    CFRef<CFStringRef> folderName(VXCFStringCreateFromStd(kImportedPresetFolder));
+    QStringList imported, failed;
+    for (const VXQtPath& path : resizePresets) {
+        const std::string file = QFile::encodeName(path.toString()).toStdString();
+        // The library refuses a file that is no preset (not a property list
+        // holding a dictionary) before anything is written.
+        VXResult err = kVXNoErr;
+        CFMutableDictionaryRef folder = library.addPresetFolder(folderName.get());
+        if (!folder) err = kVXErrFileWrite;
+        const QString base = QFileInfo(path.toString()).completeBaseName();
+        std::string name;
+        if (!err) {
+            name = freePresetName(library, folder, base.toStdString());
+            err = library.addPreset(folder, name.c_str(), nullptr, nullptr, file.c_str());
+        }
+        if (err) {
+            VXLogWithParams(kVXLogError, "GXPlugin", err, "The resize preset %s was not imported.",
+                            qPrintable(path.toString()));
+            failed << QFileInfo(path.toString()).fileName();
+        } else {
+            VXLogWithParams(kVXLogInfo, "GXPlugin", 0, "Imported the resize preset %s as \"%s\".",
+                            qPrintable(path.toString()), name.c_str());
+            imported << QString::fromStdString(name);
+        }
+    }
+    QWidget* parent = host() ? host()->mainWindow() : nullptr;
+    if (failed.isEmpty())
+        TessolMessageBox::information(parent, tr("Preset Import"),
+                                      tr("Imported %n resize preset(s).", nullptr, int(imported.size())),
+                                      QMessageBox::Ok);
+    else
+        TessolMessageBox::warning(parent, tr("Preset Import"),
+                                  tr("Imported %1 resize presets. These files are not resize presets or "
+                                     "could not be read: %2")
+                                      .arg(imported.size())
+                                      .arg(failed.join(QStringLiteral(", "))),
+                                  QMessageBox::Ok);
+}
+
+QStringList GXPlugin::presetLibraryNames() const {
+    QStringList out;
+    GXModelOwner library(new GXModel());
+    if (library.get()->loadPresetTree()) return out;
+    CFRef<CFArrayRef> folders(library.get()->presetEntries());
+    for (CFIndex i = 0, n = folders ? CFArrayGetCount(folders.get()) : 0; i < n; ++i) {
+        auto folder = static_cast<CFDictionaryRef>(CFArrayGetValueAtIndex(folders.get(), i));
+        const QString folderText =
+            VXQtStringFromCF(static_cast<CFStringRef>(CFDictionaryGetValue(folder, CFSTR("name"))));
+        auto children = static_cast<CFArrayRef>(CFDictionaryGetValue(folder, CFSTR("children")));
+        if (!children || CFGetTypeID(children) != CFArrayGetTypeID()) continue;
+        for (CFIndex j = 0, m = CFArrayGetCount(children); j < m; ++j)
+            out << folderText + QLatin1Char('/') +
+                       VXQtStringFromCF(static_cast<CFStringRef>(CFArrayGetValueAtIndex(children, j)));
+    }
+    return out;
+}
+
+void GXPlugin::menuItemEnabledState(QMap<VXNDMenuItemId, KMFMenuItemStatus*>& items) {
+    if (!mController) return;
+    std::map<int32_t, bool> states;
+    for (auto it = items.begin(); it != items.end(); ++it)
+        if (it.value()) states[it.key()] = it.value()->enabled;
+    mController->menuItemStates(&states);
+    for (auto it = items.begin(); it != items.end(); ++it)
+        if (it.value()) it.value()->enabled = states[it.key()];
 }

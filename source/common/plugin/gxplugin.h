@@ -93,6 +93,13 @@ public:
     int inputFilePath(VXExploreKey& key, VXQtPath& path) override;
     void resetAll() override;
     void resetCrop() override;
+    // Preset files handed to the module (opened, dropped): ".VXResize" files
+    // (any case of the suffix) join the module's preset library, the
+    // settings service's ".vxp"/".vxr" go to the preset import.
+    void importPresets(const QList<VXQtPath>& paths) override;
+    // The host's menu-state queries: the controller's states of the ids it
+    // knows; the others keep what the host put in.
+    void menuItemEnabledState(QMap<VXNDMenuItemId, KMFMenuItemStatus*>& items) override;
     void showClippingView(bool on) override;
 
     // ---- what the controller asks of its plug-in ----
@@ -195,6 +202,26 @@ public:
     Q_INVOKABLE bool menuEntryEnabled(int id);
     // The File menu's "Export with Preset" with a stored export preset.
     Q_INVOKABLE void exportWithPreset(const QString& presetId);
+    // Every enabled, visible command entry of the module's menus as
+    // "Menu/Submenu/Entry" (each menu validated as its showing would), and
+    // one of them triggered on the next turn of the event loop (so a dialog
+    // it opens can be answered); false when no entry has that path.
+    Q_INVOKABLE QStringList enabledMenuItemPaths();
+    Q_INVOKABLE bool triggerMenuItem(const QString& path);
+    // The keys of an entry ("Ctrl+K"), and Delete as the module's Delete keys
+    // run it (the current photo, through the filmstrip).
+    Q_INVOKABLE QString menuEntryShortcut(int id) const;
+    // Validates the entry's menu as its showing would, then answers whether
+    // the entry is checked.
+    Q_INVOKABLE bool menuEntryChecked(int id);
+    Q_INVOKABLE void deletePhotosFromKeys();
+    // How many photos the host's filmstrip has selected (-1 without one).
+    Q_INVOKABLE int filmstripSelectionCount() const;
+    // Selects every photo of the host's filmstrip, as a user's Select All
+    // there does; the new selection count.
+    Q_INVOKABLE int filmstripSelectAll();
+    // The module's preset library as "folder/preset" names, read from disk.
+    Q_INVOKABLE QStringList presetLibraryNames() const;
 
 private:
     VXResult activateSteps(KMFRunInfo& runInfo);

@@ -1,5 +1,8 @@
 #include "sxpluginmgr.h"
 
+#include "SXDocEditOptions.h"
+#include "sximportpresetcmd.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QDir>
@@ -123,7 +126,14 @@ bool isAnalog(VXExploreService* service, const VXExploreKey& key) {
 // --- Creation -------------------------------------------------------------------
 
 SXPluginMgr* SXPluginMgr::instance() {
-    static SXPluginMgr* shared = new SXPluginMgr;
+    static SXPluginMgr* shared = [] {
+        auto* mgr = new SXPluginMgr;
+        // Files opened by name are sorted by these suffixes: a module's
+        // preset files go to the module, not to the photo loader.
+        SXOpenInfo::setPresetExtensionsProvider(
+            []() -> QStringList { return instance()->presetExtensions(); });
+        return mgr;
+    }();
     return shared;
 }
 
@@ -502,36 +512,43 @@ void SXPluginMgr::saveOptionsForPreset(SXDocSaveOptions* out, SXDoc*, VXNDPreset
 }
 
 void SXPluginMgr::importPresetFiles(const QList<VXQtPath>& paths) {
-    QList<VXQtPath> rawPresets;
+    // Suffixes are compared in any case: "Sunset.VXR" and "sunset.vxr" are
+    // the same kind of file to the user.
+    QStringList rawPresets;
     QList<VXQtPath> others;
     for (const VXQtPath& path : paths) {
-        const QString ext = path.extension();
+        const QString ext = path.extension().toLower();
         if (ext == kRawPresetExtension || ext == kRawResizePresetExtension)
-            rawPresets.append(path);
+            rawPresets.append(path.toString());
         else
             others.append(path);
     }
     if (!rawPresets.isEmpty()) {
-        // The preset-import command comes with the resize module's presets.
-        static bool logged = false;
-        if (!logged) {
-            logged = true;
-            VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
-        }
+        // Run at once, never put on an undo stack; it reports to the user.
+        SXImportPresetCmd command(rawPresets);
+        command.setMode(SXImportPresetCmd::kModeBoth);
+        command.redo();
     }
     if (!others.isEmpty()) importPresetsByExtension(others);
 }
 
 void SXPluginMgr::importPresetsByExtension(const QList<VXQtPath>& paths) {
+    QList<VXQtPath> unclaimed = paths;
     for (SXPlugin* plugin : mPlugins) {
         const QString ext = plugin->pluginInfo()->presetExtension().toLower();
         if (ext.isEmpty()) continue;
         QList<VXQtPath> mine;
-        // The path's suffix keeps its case: "X.VXR" is not a ".vxr" preset.
         for (const VXQtPath& path : paths)
-            if (path.extension() == ext) mine.append(path);
-        if (!mine.isEmpty()) plugin->pluginInterface()->importPresets(mine);
+            if (path.extension().toLower() == ext) mine.append(path);
+        if (mine.isEmpty()) continue;
+        for (const VXQtPath& path : mine)
+            unclaimed.removeAll(path);
+        plugin->pluginInterface()->importPresets(mine);
     }
+    // A file no module takes is said, not dropped without a word.
+    for (const VXQtPath& path : unclaimed)
+        VXLogWithParams(kVXLogError, "SXPluginMgr", kVXErrNotSupported,
+                        "No module imports presets of the kind of %s.", qPrintable(path.toString()));
 }
 
 void SXPluginMgr::showLoadErrors() {

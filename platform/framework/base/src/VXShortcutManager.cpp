@@ -18,6 +18,19 @@ namespace {
 // Ids are stored as their decimal text, text-keyed choices under "text:".
 constexpr const char* kTextPrefix = "text:";
 
+// A name for the log: control characters as %XX, the rest as written.
+QByteArray printable(const QString& text) {
+    QByteArray out;
+    for (const char c : text.toUtf8()) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u < 0x20 || u == 0x7f)
+            out += QByteArray("%") + QByteArray::number(u, 16).rightJustified(2, '0').toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
 } // namespace
 
 VXShortcutManager* VXShortcutManager::instance() {
@@ -34,14 +47,33 @@ QString VXShortcutManager::shortcutSetPath() const {
     return mFolder.isEmpty() ? QString() : QDir(mFolder).filePath(mSetID + QStringLiteral(".json"));
 }
 
+bool VXShortcutManager::isValidSetID(const QString& setID) {
+    if (setID.isEmpty() || setID.contains(QLatin1String(".."))) return false;
+    for (const QChar c : setID) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\')) return false;
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f || c.category() == QChar::Other_Control) return false;
+    }
+    return true;
+}
+
 VXResult VXShortcutManager::initialize(IVXShortcutSettings* settings, const QString& folder) {
     mInitialized = true;
     mFolder = folder;
     mSetID = settings ? settings->shortcutStyleID() : QString();
-    if (mSetID.isEmpty()) mSetID = QStringLiteral("Default");
+    VXResult result = kVXNoErr;
+    if (mSetID.isEmpty()) {
+        mSetID = QStringLiteral("Default");
+    } else if (!isValidSetID(mSetID)) {
+        // The name comes from the settings file, which anyone who can edit
+        // it controls: it becomes a file name only when it is one.
+        VXLogWithParams(kVXLogError, "VXShortcutManager", kVXErrBadArgument,
+                        "The shortcut set name \"%s\" is not a file name; the set \"Default\" is used.",
+                        printable(mSetID).constData());
+        mSetID = QStringLiteral("Default");
+        result = kVXErrBadArgument;
+    }
     mUser.clear();
     mUserTexts.clear();
-    VXResult result = kVXNoErr;
     QFile file(QDir(folder).filePath(mSetID + QStringLiteral(".json")));
     if (file.exists()) {
         QJsonParseError error{};
@@ -118,6 +150,7 @@ void VXShortcutManager::registerShortcuts(const QList<QPair<QObject*, int>>& sho
         found->id = id;
         found->text.clear();
         found->property = property;
+        remember(item, id, mDefaults.value(id));
         apply(*found);
     }
 }
@@ -178,6 +211,7 @@ bool VXShortcutManager::attachShortcutKey(QObject* action, int id) {
         const QKeySequence own = action->property("shortcut").value<QKeySequence>();
         if (!own.isEmpty()) mDefaults.insert(id, own);
     }
+    remember(action, id, mDefaults.value(id));
     for (Attached& a : mAttached) {
         if (a.action == action) {
             a.id = id;
@@ -210,6 +244,7 @@ void VXShortcutManager::attachByText(QObject* action, QObject* menu) {
     a.text = text;
     a.own = action->property("shortcut").value<QKeySequence>();
     a.menu = menu;
+    remember(action, -1, a.own);
     apply(a);
     mAttached.append(a);
 }
@@ -331,4 +366,156 @@ VXResult VXShortcutManager::save() {
         return kVXErrFileWrite;
     }
     return kVXNoErr;
+}
+
+// ---- the editor's view of the commands ----
+
+namespace {
+
+constexpr const char* kIdKeyPrefix = "id:";
+
+QString withoutMnemonics(QString text) {
+    text.replace(QLatin1String("&&"), QString(QChar(0x1)));
+    text.remove(QLatin1Char('&'));
+    text.replace(QChar(0x1), QLatin1Char('&'));
+    return text;
+}
+
+// The menu an item sits in: its parent's title (a menu's items are its
+// children).
+QString groupOf(const QObject* item) {
+    const QObject* parent = item ? item->parent() : nullptr;
+    return parent ? withoutMnemonics(parent->property("title").toString()) : QString();
+}
+
+} // namespace
+
+void VXShortcutManager::remember(QObject* item, int id, const QKeySequence& own) {
+    if (!item) return;
+    const QString text = item->property("text").toString();
+    const QString group = groupOf(item);
+    // A submenu's own entry (its title as text) is no command.
+    if (!group.isEmpty() && withoutMnemonics(text) == group && id < 0) return;
+    if (id >= 0) {
+        Known& known = mKnownIds[id];
+        if (!text.isEmpty()) known.text = withoutMnemonics(text);
+        if (!group.isEmpty()) known.group = group;
+        known.own = own;
+        return;
+    }
+    if (text.isEmpty()) return;
+    auto found = mKnownTexts.find(text);
+    if (found == mKnownTexts.end()) {
+        mKnownTexts.insert(text, Known{withoutMnemonics(text), group, own});
+    } else {
+        if (found->group.isEmpty()) found->group = group;
+        if (found->own.isEmpty()) found->own = own;
+    }
+}
+
+QList<VXShortcutManager::Command> VXShortcutManager::commands() const {
+    QList<Command> out;
+    QList<int> ids = mDefaults.keys();
+    for (int id : mUser.keys())
+        if (!ids.contains(id)) ids.append(id);
+    for (int id : mKnownIds.keys())
+        if (!ids.contains(id)) ids.append(id);
+    for (int id : ids) {
+        Command c;
+        c.key = QLatin1String(kIdKeyPrefix) + QString::number(id);
+        c.id = id;
+        const Known known = mKnownIds.value(id);
+        c.text = known.text.isEmpty() ? QStringLiteral("Command %1").arg(id) : known.text;
+        c.group = known.group;
+        c.defaultKeys = mDefaults.value(id);
+        c.keys = keySequence(id);
+        c.userChosen = mUser.contains(id);
+        out.append(c);
+    }
+    QStringList texts = mKnownTexts.keys();
+    for (const QString& text : mUserTexts.keys())
+        if (!texts.contains(text)) texts.append(text);
+    for (const QString& text : texts) {
+        Command c;
+        c.key = QLatin1String(kTextPrefix) + text;
+        const Known known = mKnownTexts.value(text, Known{withoutMnemonics(text), QString(), {}});
+        c.text = known.text;
+        c.group = known.group;
+        c.defaultKeys = known.own;
+        auto user = mUserTexts.find(text);
+        c.userChosen = user != mUserTexts.end();
+        c.keys = c.userChosen ? user.value() : known.own;
+        out.append(c);
+    }
+    std::sort(out.begin(), out.end(), [](const Command& a, const Command& b) {
+        const int g = QString::localeAwareCompare(a.group, b.group);
+        if (g != 0) return g < 0;
+        const int t = QString::localeAwareCompare(a.text, b.text);
+        return t != 0 ? t < 0 : a.key < b.key;
+    });
+    return out;
+}
+
+namespace {
+
+// "id:<n>" -> n, "text:<t>" -> t; false for neither form.
+bool parseCommandKey(const QString& key, int* id, QString* text) {
+    *id = -1;
+    text->clear();
+    if (key.startsWith(QLatin1String(kIdKeyPrefix))) {
+        bool ok = false;
+        *id = key.mid(int(strlen(kIdKeyPrefix))).toInt(&ok);
+        return ok && *id >= 0;
+    }
+    if (key.startsWith(QLatin1String(kTextPrefix))) {
+        *text = key.mid(int(strlen(kTextPrefix)));
+        return !text->isEmpty();
+    }
+    return false;
+}
+
+} // namespace
+
+QKeySequence VXShortcutManager::commandKeys(const QString& commandKey) const {
+    int id = -1;
+    QString text;
+    if (!parseCommandKey(commandKey, &id, &text)) return QKeySequence();
+    if (id >= 0) return keySequence(id);
+    auto user = mUserTexts.find(text);
+    return user != mUserTexts.end() ? user.value() : mKnownTexts.value(text).own;
+}
+
+VXResult VXShortcutManager::setCommandKeys(const QString& commandKey, const QKeySequence& keys) {
+    int id = -1;
+    QString text;
+    if (!parseCommandKey(commandKey, &id, &text)) return VX_LOG_EVENT(kVXErrBadArgument);
+    return id >= 0 ? setKeySequence(id, keys) : setKeySequenceForText(text, keys);
+}
+
+VXResult VXShortcutManager::resetCommandKeys(const QString& commandKey) {
+    int id = -1;
+    QString text;
+    if (!parseCommandKey(commandKey, &id, &text)) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (id >= 0) return resetKeySequence(id);
+    mUserTexts.remove(text);
+    applyAll();
+    notifyChanged();
+    return save();
+}
+
+VXResult VXShortcutManager::resetAllKeys() {
+    mUser.clear();
+    mUserTexts.clear();
+    applyAll();
+    notifyChanged();
+    return save();
+}
+
+QStringList VXShortcutManager::conflictingCommands(const QString& commandKey) const {
+    QStringList out;
+    const QKeySequence mine = commandKeys(commandKey);
+    if (mine.isEmpty()) return out;
+    for (const Command& c : commands())
+        if (c.key != commandKey && c.keys == mine) out.append(c.key);
+    return out;
 }

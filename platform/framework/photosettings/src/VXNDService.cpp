@@ -241,33 +241,50 @@ VXResult VXNDService::setSettingForPhoto(const QString& guid, const QByteArray& 
         s.bind(1, guid).bind(2, k).bind(3, archive).bind(4, nowText());
         if (VXResult err = s.exec()) return err;
         // The sidecar beside the photo carries the default settings.
-        IVXNDSidecarPathResolver* resolver = mParamsRef ? mParamsRef->sidecarPathResolver() : nullptr;
-        if (mParamsRef && mParamsRef->writeSidecarFiles() && resolver &&
-            k == QLatin1String(kDefaultSettingsKey) && resolver->isLocalPhoto(guid)) {
-            VXQtPath sidecar;
-            bool changed = false;
-            if (VXResult err = resolver->sidecarPathForGuid(guid, &sidecar, &changed))
-                return VXLogEvent(err, __FILE__, __LINE__);
-            if (!sidecar.isEmpty()) {
-                QSaveFile out(sidecar.toString());
-                if (!out.open(QIODevice::WriteOnly) || out.write(archive) != archive.size() ||
-                    !out.commit()) {
-                    if (mParamsRef->errorDialogCallback())
-                        mParamsRef->errorDialogCallback()(
-                            sidecar.toString(), QStringLiteral("The settings sidecar could not be written."));
-                    return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
-                }
-                VXSQLiteStatement rec =
-                    d->db.prepare("INSERT OR REPLACE INTO sidecars(guid, path) VALUES(?, ?)");
-                rec.bind(1, guid).bind(2, sidecar.toString());
-                rec.exec();
-            }
+        if (mParamsRef && mParamsRef->writeSidecarFiles() && mParamsRef->sidecarPathResolver() &&
+            k == QLatin1String(kDefaultSettingsKey)) {
+            if (VXResult err = writeSidecarLocked(guid, archive)) return err;
         }
     }
     VXNDServiceMsg msg;
     msg.records.append({VXNDServiceRecord::kPhotoSettingsChanged, guid, context});
     d->bus.post(msg);
     return kVXNoErr;
+}
+
+VXResult VXNDService::writeSidecarLocked(const QString& guid, const QByteArray& archive) {
+    IVXNDSidecarPathResolver* resolver = mParamsRef ? mParamsRef->sidecarPathResolver() : nullptr;
+    if (!resolver) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    if (!resolver->isLocalPhoto(guid)) return kVXNoErr;
+    VXQtPath sidecar;
+    bool changed = false;
+    if (VXResult err = resolver->sidecarPathForGuid(guid, &sidecar, &changed))
+        return VXLogEvent(err, __FILE__, __LINE__);
+    if (sidecar.isEmpty()) return kVXNoErr;
+    // Written aside and put in place whole: a failed write keeps the
+    // previous sidecar.
+    QSaveFile out(sidecar.toString());
+    if (!out.open(QIODevice::WriteOnly) || out.write(archive) != archive.size() || !out.commit()) {
+        if (mParamsRef->errorDialogCallback())
+            mParamsRef->errorDialogCallback()(sidecar.toString(),
+                                              QStringLiteral("The settings sidecar could not be written."));
+        return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    }
+    VXSQLiteStatement rec = d->db.prepare("INSERT OR REPLACE INTO sidecars(guid, path) VALUES(?, ?)");
+    rec.bind(1, guid).bind(2, sidecar.toString());
+    rec.exec();
+    return kVXNoErr;
+}
+
+VXResult VXNDService::updateSidecar(const QString& guid, bool force) {
+    if (guid.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (!force && !(mParamsRef && mParamsRef->writeSidecarFiles())) return kVXNoErr;
+    VXNDSettingsWrapper* stored = nullptr;
+    if (VXResult err = getSettingForPhotoCopy(guid, &stored, QString(), false)) return err;
+    const QByteArray archive = stored ? stored->archive() : QByteArray();
+    if (stored) stored->Release();
+    VX_ND_GUARD();
+    return writeSidecarLocked(guid, archive);
 }
 
 VXResult VXNDService::applySync(VXNDApplyParams* params, VXImageRef* outImage) {

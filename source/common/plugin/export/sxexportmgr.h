@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -103,6 +104,9 @@ public:
     // Every readable stored export preset, each listed under its stored
     // name; presets whose data cannot be read are left out.
     VXResult getExportPresets(std::vector<SXExportOwner<SXExportParams2>>* presets);
+    // What an "Export with Preset" menu offers: identifier and name of every
+    // stored preset, by name.
+    QList<QPair<QString, QString>> exportPresetChoices();
     // One stored preset under its stored name, with a reference for the
     // caller; 0 and null when the identifier names none; 1005 for an empty
     // identifier; the reader's code (1001: not JSON) for unreadable data.

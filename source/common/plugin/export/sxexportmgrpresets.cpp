@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <algorithm>
 
 #include <functional>
 
@@ -196,6 +197,19 @@ VXResult SXExportMgr::getExportPresets(std::vector<SXExportOwner<SXExportParams2
         presets->emplace_back(preset);
     }
     return kVXNoErr;
+}
+
+QList<QPair<QString, QString>> SXExportMgr::exportPresetChoices() {
+    QList<QPair<QString, QString>> choices;
+    std::vector<SXExportOwner<SXExportParams2>> presets;
+    if (getExportPresets(&presets) != kVXNoErr) return choices;
+    for (const auto& preset : presets)
+        if (preset.get() && !preset.get()->mUuid.isEmpty())
+            choices.append({QString::fromUtf8(preset.get()->mUuid), preset.get()->mName});
+    std::sort(choices.begin(), choices.end(), [](const auto& a, const auto& b) {
+        return QString::localeAwareCompare(a.second, b.second) < 0;
+    });
+    return choices;
 }
 
 VXResult SXExportMgr::getExportPreset(const std::string& identifier, SXExportParams2** preset) {

@@ -39,6 +39,7 @@
 #include "vx/document/VXLayer.h"
 #include "vx/effects/VXEffectsUnsharpMask.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/imageformats/VXMetaDataIO.h"
@@ -285,6 +286,7 @@ VXResult SXExportRunner::exportPhoto(SXExportPhoto* photo, SXExportParams2* pres
             }
         }
         if (!err && !skipped) err = recordExportedFile(photo, preset, result);
+        if (!err && !skipped && preset->mCreateVarnelSidecar) err = writeVarnelSidecar(photo, preset, result);
         if (!err && !skipped) {
             writeUserLog(QStringLiteral("%1 is %2 MB.\n")
                              .arg(platformPath(result->mOutputPath))
@@ -1526,6 +1528,43 @@ VXResult SXExportRunner::recordExportedFile(SXExportPhoto* photo, SXExportParams
     result->setItem(item);
     item->Release();
     return err;
+}
+
+VXResult SXExportRunner::writeVarnelSidecar(SXExportPhoto* photo, SXExportParams2* preset,
+                                            SXExportResult* result) {
+    VXNDService* service = VXNDService::sharedInstanceAddRef();
+    if (!service) {
+        // No settings service, no sidecar: said, not skipped in silence.
+        writeUserLog(QStringLiteral("No Varnel sidecar for %1: the settings service is not running.\n")
+                         .arg(platformPath(result->mOutputPath)));
+        return VX_LOG_EVENT(kVXErrNullObject);
+    }
+    struct Release {
+        VXNDService* s;
+        ~Release() { s->Release(); }
+    } release{service};
+    if (result->mGuid.isEmpty()) return VX_LOG_EVENT(kVXErrNoMemory); // the export is not in the catalog
+    // A copied original carries the photo's own edits with it; a rendered
+    // file has them in its pixels already, so its sidecar holds none.
+    if (preset->mExportOriginal && preset->mFileType == 0) {
+        QString pluginID;
+        CFDataRef data = nullptr;
+        photo->settings(&pluginID, &data);
+        if (data && !pluginID.isEmpty()) {
+            const QByteArray archive(reinterpret_cast<const char*>(CFDataGetBytePtr(data)),
+                                     int(CFDataGetLength(data)));
+            if (VXResult err = service->setSettingForPhoto(result->mGuid, archive, QString(),
+                                                           QStringLiteral("SXExportRunner::exportOriginal")))
+                return VX_LOG_EVENT(err);
+        }
+    }
+    logf(1, "Export: Writing Varnel sidecar for %1.\n", result->mOutputPath.toString());
+    if (VXResult err = service->updateSidecar(result->mGuid, true)) {
+        writeUserLog(QStringLiteral("The Varnel sidecar of %1 could not be written.\n")
+                         .arg(platformPath(result->mOutputPath)));
+        return VX_LOG_EVENT(err);
+    }
+    return kVXNoErr;
 }
 
 // ---------------------------------------------------------------- finishing actions

@@ -174,6 +174,10 @@ private:
     VXResult loadSourceDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
     VXResult renderDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress);
     VXResult recordExportedFile(SXExportPhoto* photo, SXExportParams2* preset, SXExportResult* result);
+    // "Create Varnel Sidecar": the settings sidecar beside the exported file
+    // (after it is in the catalog), a copied original's with the photo's
+    // settings.
+    VXResult writeVarnelSidecar(SXExportPhoto* photo, SXExportParams2* preset, SXExportResult* result);
     VXResult scaleImage(VXImageRef image, const VXRect& target, bool honourDontEnlarge, bool dontEnlarge,
                         VXImageRef* out);
     VXResult resizeToFixedDimensions(SXExportParams2* preset, VXImageRef image, VXImageRef* out);

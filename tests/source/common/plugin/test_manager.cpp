@@ -519,12 +519,19 @@ TEST_F(PluginMgrTest, BatchEndOfAnEditSessionLeavesWithoutEnteringAnotherModule)
     EXPECT_EQ(switched[0][0].value<SXPlugin*>(), nullptr);
 }
 
-TEST_F(PluginMgrTest, PresetFilesGoToTheModuleOfTheirExactSuffix) {
+TEST_F(PluginMgrTest, PresetFilesGoToTheModuleOfTheirSuffixInAnyCase) {
     ASSERT_EQ(start(), kVXNoErr);
     mgr->importPresetFiles({VXQtPath(QStringLiteral("/p/A.VXBROWSE")),
-                            VXQtPath(QStringLiteral("/p/b.vxbrowse")), VXQtPath(QStringLiteral("/p/c.vxr"))});
-    ASSERT_EQ(browse->imported.size(), 1);
-    EXPECT_EQ(browse->imported[0].filename(), QStringLiteral("b.vxbrowse"));
+                            VXQtPath(QStringLiteral("/p/b.vxbrowse")), VXQtPath(QStringLiteral("/p/c.vxr")),
+                            VXQtPath(QStringLiteral("/p/d.VXP")), VXQtPath(QStringLiteral("/p/e.VxBrowse")),
+                            VXQtPath(QStringLiteral("/p/f.txt"))});
+    QStringList names;
+    for (const VXQtPath& path : browse->imported)
+        names << path.filename();
+    EXPECT_EQ(names, (QStringList{"A.VXBROWSE", "b.vxbrowse", "e.VxBrowse"}));
+    // The raw presets go to the preset import, not to a module.
+    EXPECT_TRUE(resize->imported.isEmpty());
+    EXPECT_TRUE(watermark->imported.isEmpty());
 }
 
 TEST_F(PluginMgrTest, ShutdownLeavesTheCurrentModuleAndShutsDownThoseThatAsk) {

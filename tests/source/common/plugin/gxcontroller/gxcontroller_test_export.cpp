@@ -2,11 +2,17 @@
 // photo rendered for export.
 
 #include "gxcontroller_test_util.h"
+#include "log_capture.h"
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/document/VXDoc.h"
 #include "vx/moduleframework/KMFExportItem.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXQtPath.h"
+
+#include <QTemporaryDir>
 
 using namespace ctrltest;
 
@@ -74,6 +80,11 @@ class Strip : public KMFFilmstrip {
 public:
     bool isAvailable() const override { return true; }
     QList<VXExploreKey> sortedSelectionKeys() const override { return keys; }
+    VXResult deletePhotos(KMFUndoStack* undo, bool currentOnly) override {
+        deletes.append({undo != nullptr, currentOnly});
+        return kVXNoErr;
+    }
+    QList<std::pair<bool, bool>> deletes; // (with the module's undo stack, current only)
     VXExploreKey currentKey(QList<VXExploreKey>* out) const override {
         if (out) *out = keys;
         return keys.isEmpty() ? VXExploreKey() : keys.front();
@@ -130,4 +141,130 @@ TEST(ControllerExport, ExportHandsTheRenderedCurrentPhotoAndTheOtherSelectedOnes
     EXPECT_EQ(host.keys, (QStringList{"cur", "a", "b"}));
     EXPECT_EQ(host.docSizes, (QList<int>{100, 0, 0}));
     r.ctrl->setPlugin(nullptr);
+}
+
+// Delete goes to the host filmstrip's file operations with the module's
+// undo stack: the Delete keys for the current photo, the slot for the
+// selection. (It only logged "not built" before.)
+TEST(ControllerExport, DeleteGoesToTheFilmstripsFileOperations) {
+    DialogRecorder dialogs;
+    Rig r;
+    ExportHost host;
+    ASSERT_EQ(0, r.ctrl->initialize(&host, r.doc.get(), nullptr, 0));
+    host.strip.keys = {VXExploreKey("cur"), VXExploreKey("b")};
+    scalora_test::LogCapture log;
+    r.ctrl->deletePhotos(true);
+    QMetaObject::invokeMethod(r.ctrl.get(), "onDeletePhotos");
+    const QList<std::pair<bool, bool>> expected{{true, true}, {true, false}};
+    EXPECT_EQ(host.strip.deletes, expected);
+    EXPECT_EQ(log.count("1025"), 0);
+}
+
+namespace {
+
+// A settings service of its own with one category of the module's and one
+// of another module's, each with presets.
+struct PresetStore {
+    QTemporaryDir dir;
+    VXNDService* store = new VXNDService();
+    QString mine, other;
+    PresetStore() {
+        auto* params = new VXNDServiceParams();
+        params->setDatabaseLocation(VXQtPath(dir.filePath("NDService"), true));
+        EXPECT_EQ(store->open(params), kVXNoErr);
+        params->Release();
+        VXNDService::setSharedInstance(store);
+        mine = category(QStringLiteral("Resize Presets"), VXQtStringFromCF(kVXKMFPluginIDGrowix));
+        other = category(QStringLiteral("Develop"), QStringLiteral("com.example.other"));
+    }
+    ~PresetStore() {
+        VXNDService::setSharedInstance(nullptr);
+        store->Release();
+    }
+    QString category(const QString& name, const QString& plugin) {
+        VXNDCategoryOwner c(new VXNDPresetCategory());
+        c.get()->setName(name);
+        c.get()->setUsage(kVXNDUsageMerge);
+        c.get()->setType(name);
+        c.get()->setPluginIDs({plugin});
+        EXPECT_EQ(store->saveCategory(c.get(), QString()), kVXNoErr);
+        return c.get()->getUUID();
+    }
+    QString preset(const QString& name, const QString& categoryID) {
+        VXNDPresetOwner p(new VXNDPresetWrapper(QByteArray("data"), kVXNDUsageMerge));
+        p.get()->setName(name);
+        p.get()->addCategoryID(categoryID);
+        EXPECT_EQ(store->savePreset(p.get(), false, QString()), kVXNoErr);
+        return p.get()->getUUID();
+    }
+    QString nameOf(const QString& id) {
+        VXNDPresetWrapper* p = nullptr;
+        store->getPresetCopy(id, &p);
+        const QString name = p ? p->name() : QString();
+        if (p) p->Release();
+        return name;
+    }
+};
+
+} // namespace
+
+// Rename and Delete Preset work on the module's presets in the settings
+// service (they did nothing before): without a preset browser the user
+// picks the preset; a name that is empty or taken is asked again; Delete
+// asks first and a No keeps the preset. The menus offer them only while the
+// module has a preset to pick.
+TEST(ControllerPresets, RenameAndDeleteActOnTheModulesPresets) {
+    DialogRecorder dialogs;
+    Rig r;
+    PresetStore s;
+    std::map<int32_t, bool> states{{24, true}, {25, true}, {30, true}};
+    r.ctrl->menuItemStates(&states);
+    EXPECT_FALSE(states[25]) << "no preset of the module yet";
+    const QString poster = s.preset(QStringLiteral("Poster"), s.mine);
+    const QString web = s.preset(QStringLiteral("Web"), s.mine);
+    s.preset(QStringLiteral("Not Mine"), s.other);
+    EXPECT_EQ(r.ctrl->modulePresets(), (QList<QPair<QString, QString>>{{poster, QStringLiteral("Poster")},
+                                                                       {web, QStringLiteral("Web")}}));
+    r.ctrl->menuItemStates(&states);
+    EXPECT_TRUE(states[25]);
+    EXPECT_TRUE(states[30]);
+
+    QStringList kinds;
+    QList<QVariant> answers{web, QStringLiteral("  "), QStringLiteral("poster"), QStringLiteral("Web Large")};
+    TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& q, QVariant* value) {
+        kinds << q.kind + (q.error.isEmpty() ? QString() : QStringLiteral("!"));
+        if (q.kind == QLatin1String("preset-choose")) {
+            // Only the module's presets are offered.
+            EXPECT_EQ(q.choiceTexts.size(), 2);
+            EXPECT_FALSE(q.choiceTexts.contains(QStringLiteral("Not Mine")));
+        }
+        if (answers.isEmpty()) return false;
+        *value = answers.takeFirst();
+        return true;
+    });
+    EXPECT_EQ(r.ctrl->renamePreset(QString()), kVXNoErr);
+    EXPECT_EQ(kinds, (QStringList{"preset-choose", "preset-rename", "preset-rename!", "preset-rename!"}));
+    EXPECT_EQ(s.nameOf(web), QStringLiteral("Web Large"));
+
+    // Update: the picked preset takes the module's current settings (it
+    // answered "not found" without a preset browser before).
+    answers = {web};
+    EXPECT_EQ(r.ctrl->updatePreset(QString()), kVXNoErr);
+    VXNDPresetWrapper* updated = nullptr;
+    ASSERT_EQ(s.store->getPresetCopy(web, &updated), kVXNoErr);
+    ASSERT_NE(updated, nullptr);
+    EXPECT_NE(updated->data(), QByteArray("data"));
+    EXPECT_FALSE(updated->data().isEmpty());
+    updated->Release();
+
+    // Delete: picked, then the question; No keeps it, OK removes it.
+    answers = {poster};
+    dialogs.answer = int(QMessageBox::Cancel);
+    EXPECT_EQ(r.ctrl->deletePreset(QString()), kVXErrCancelled);
+    EXPECT_EQ(s.nameOf(poster), QStringLiteral("Poster"));
+    answers = {poster};
+    dialogs.answer = int(QMessageBox::Ok);
+    EXPECT_EQ(r.ctrl->deletePreset(QString()), kVXNoErr);
+    EXPECT_TRUE(s.nameOf(poster).isEmpty());
+    TessolDialogSeam::setValueResponder({});
 }

@@ -94,10 +94,11 @@ struct DialogRecorder {
     QColor colour;  // invalid: the colour dialog is cancelled
     QString folder; // empty: the folder dialog is cancelled
     int colourDialogs = 0;
+    int answer = int(QMessageBox::Ok); // what every message box is answered with
     DialogRecorder() {
         TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
             texts.append(r.text);
-            return int(QMessageBox::Ok);
+            return answer;
         });
         TessolDialogSeam::setValueResponder([this](const TessolValueDialogRequest& r, QVariant* value) {
             if (r.kind == QLatin1String("color")) {

@@ -33,6 +33,34 @@ public slots:
     void onUndoMenuSlot() { ++calls["onUndoMenuSlot"]; }
     void onRedoMenuSlot() { ++calls["onRedoMenuSlot"]; }
     void onExportWithPreset(const QString& id) { presetsExported.append(id); }
+    void onAbout() { ++calls["onAbout"]; }
+    void onBrowseOnlineHelp() { ++calls["onBrowseOnlineHelp"]; }
+    void onExportWithPreviousSlot() { ++calls["onExportWithPreviousSlot"]; }
+    void onLernix() { ++calls["onLernix"]; }
+    void onPreferences() { ++calls["onPreferences"]; }
+    void onPrint() { ++calls["onPrint"]; }
+    void onProvideFeedback() { ++calls["onProvideFeedback"]; }
+    void onQuit() { ++calls["onQuit"]; }
+    void onShowAndHideLeftAndRightPanels() { ++calls["onShowAndHideLeftAndRightPanels"]; }
+    void onShowClippingView() { ++calls["onShowClippingView"]; }
+    void onShowHideRightPanel() { ++calls["onShowHideRightPanel"]; }
+    void onShowHideLeftPanel() { ++calls["onShowHideLeftPanel"]; }
+    void onShowQVBMenuSlot() { ++calls["onShowQVBMenuSlot"]; }
+    void onShowLog() { ++calls["onShowLog"]; }
+    void onCheckForUpdates() { ++calls["onCheckForUpdates"]; }
+    void onHelpImproveTessolProducts() { ++calls["onHelpImproveTessolProducts"]; }
+    void onToggleAlgorithmExpanded() { ++calls["onToggleAlgorithmExpanded"]; }
+    void onToggleDocumentSizeExpanded() { ++calls["onToggleDocumentSizeExpanded"]; }
+    void onToggleFilmGrainExpanded() { ++calls["onToggleFilmGrainExpanded"]; }
+    void onToggleGalleryWrapExpanded() { ++calls["onToggleGalleryWrapExpanded"]; }
+    void onTogglePixelDimensionsExpanded() { ++calls["onTogglePixelDimensionsExpanded"]; }
+    void onToggleSharpeningExpanded() { ++calls["onToggleSharpeningExpanded"]; }
+    void onToggleTilingExpanded() { ++calls["onToggleTilingExpanded"]; }
+    void onVideoTutorials() { ++calls["onVideoTutorials"]; }
+    void toggleFullScreen() { ++calls["toggleFullScreen"]; }
+    void toggleMinimizeScreen() { ++calls["toggleMinimizeScreen"]; }
+    void toggleNavigatorPaneExpansionSlot() { ++calls["toggleNavigatorPaneExpansionSlot"]; }
+    void toggleZoomScreen() { ++calls["toggleZoomScreen"]; }
 
 signals:
     void validateEditMenu();
@@ -42,8 +70,20 @@ class View : public QObject {
     Q_OBJECT
 public:
     int zoomIns = 0;
+    std::map<QString, int> calls;
 public slots:
     void zoomInSlot() { ++zoomIns; }
+    void applySlot() { ++calls["applySlot"]; }
+    void cancelSlot() { ++calls["cancelSlot"]; }
+    void zoomOutSlot() { ++calls["zoomOutSlot"]; }
+    void zoomFitSlot() { ++calls["zoomFitSlot"]; }
+    void zoomActualSizeSlot() { ++calls["zoomActualSizeSlot"]; }
+    void onBlackBackgroundSlot() { ++calls["onBlackBackgroundSlot"]; }
+    void onDarkGrayBackgroundSlot() { ++calls["onDarkGrayBackgroundSlot"]; }
+    void onLightGrayBackgroundSlot() { ++calls["onLightGrayBackgroundSlot"]; }
+    void onWhiteBackgroundSlot() { ++calls["onWhiteBackgroundSlot"]; }
+    void onToggleSoloModeSlot() { ++calls["onToggleSoloModeSlot"]; }
+    void debugCreateUndoDockWidget() { ++calls["debugCreateUndoDockWidget"]; }
 };
 
 class Host : public KMFHost {

@@ -129,13 +129,18 @@ TEST(GXMenus, ExportEntriesFollowTheRunAndThePresets) {
         m.target.exportOK = r.allowed;
         m.show(kGXMenuFile);
         QMenu* presets = m.view()->menu(kGXMenuExportWithPreset);
+        // Filled when the File menu opens, so the submenu has entries to
+        // open with: the presets, else one disabled line that says so.
+        ASSERT_EQ(presets->actions().size(), 1);
+        EXPECT_EQ(presets->actions().first()->text(),
+                  r.presets ? QStringLiteral("Web") : QStringLiteral("No Export Presets"));
         emit presets->aboutToShow();
         EXPECT_EQ(m.entry(kGXEntryQuickExport)->isEnabled(), r.quickOn);
         EXPECT_EQ(m.entry(kGXEntryExport)->isEnabled(), r.quickOn);
         EXPECT_EQ(m.entry(kGXEntryExportWithPrevious)->isEnabled(), r.previousOn);
         EXPECT_EQ(presets->isEnabled(), r.allowed);
         for (QAction* a : presets->actions())
-            EXPECT_EQ(a->isEnabled(), r.allowed);
+            EXPECT_EQ(a->isEnabled(), r.allowed && r.presets);
         if (r.presets && r.allowed) {
             presets->actions().first()->trigger();
             EXPECT_EQ(m.target.commands.presetsExported, QStringList{"p1"});
@@ -198,7 +203,7 @@ TEST(GXMenus, PushingACommandValidatesTheEditMenuOnlyWhileInstalled) {
     EXPECT_TRUE(m.entry(kGXEntryRedo)->isEnabled());
 }
 
-TEST(GXMenus, EntriesReachTheModuleAndAMissingCommandIsLoggedOnce) {
+TEST(GXMenus, EntriesReachTheModuleAndAMissingCommandIsNeverOffered) {
     Menus m;
     m.open();
     m.entry(kGXEntryQuickExport)->trigger();
@@ -207,10 +212,16 @@ TEST(GXMenus, EntriesReachTheModuleAndAMissingCommandIsLoggedOnce) {
     EXPECT_EQ(m.target.commands.calls["onQuickExport"], 1);
     EXPECT_EQ(m.target.commands.calls["onUndoMenuSlot"], 1);
     EXPECT_EQ(m.target.viewObject.zoomIns, 1);
-    scalora_test::LogCapture log;
-    m.entry(kGXEntryManageExtras)->trigger();
-    m.entry(kGXEntryManageExtras)->trigger();
-    EXPECT_EQ(log.count("onManageExtras"), 1);
+    // The module here has no onManageExtras: the entry is disabled when it
+    // is built and stays so through the File menu's validation and a new
+    // installation (which enable the entries they know).
+    EXPECT_FALSE(m.entry(kGXEntryManageExtras)->isEnabled());
+    m.show(kGXMenuFile);
+    EXPECT_FALSE(m.entry(kGXEntryManageExtras)->isEnabled());
+    m.controller.removeMenus();
+    m.controller.installMenus();
+    EXPECT_FALSE(m.entry(kGXEntryManageExtras)->isEnabled());
+    EXPECT_TRUE(m.entry(kGXEntryQuickExport)->isEnabled());
     // Host entries go to the host.
     m.entry(kGXEntrySoftProofing)->trigger();
     m.entry(kGXEntryGamutWarning)->trigger();

@@ -63,14 +63,17 @@ TEST(GXSettingsMenu, ValidationTable) {
         // expected, in the order of ids
         bool on[10];
     } rows[] = {
-        {"module allows, no preset", true, false, false, false, {1, 1, 0, 1, 1, 1, 0, 0, 1, 1}},
-        {"module refuses", false, false, true, true, {0, 0, 1, 0, 0, 0, 1, 1, 1, 1}},
-        {"crop tool active", true, true, true, true, {0, 0, 1, 0, 0, 0, 1, 1, 1, 1}},
+        // Rename follows the module's answer as Delete does (the module
+        // says whether there is a preset to pick); Export needs the
+        // browser's selection.
+        {"module allows, no preset", true, false, false, false, {1, 1, 0, 1, 1, 1, 1, 0, 1, 1}},
+        {"module refuses", false, false, true, true, {0, 0, 1, 0, 0, 0, 0, 1, 1, 1}},
+        {"crop tool active", true, true, true, true, {0, 0, 1, 0, 0, 0, 0, 1, 1, 1}},
         {"cropped, preset chosen", true, false, true, true, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
     };
     for (const Row& r : rows) {
         Settings s;
-        for (int id : {1, 5, 23, 24, 25})
+        for (int id : {1, 5, 23, 24, 25, 30})
             s.target.states[id] = r.answers;
         s.target.cropMode = r.cropMode;
         s.target.cropped = r.cropped;

@@ -61,8 +61,14 @@ public:
 
     // Reads the user's keys of the set the settings name (empty: "Default")
     // from the folder. A missing file means no user keys; an unreadable one
-    // is logged (1209) and ignored, leaving the defaults.
+    // is logged (1209) and ignored, leaving the defaults. A set name that is
+    // no plain file name (see isValidSetID) is refused (1005, logged): the
+    // "Default" set is read and written instead, so the name can never
+    // steer a read or a write outside the folder.
     VXResult initialize(IVXShortcutSettings* settings, const QString& folder);
+    // A set name is used as a file name: no path separators, no "..", no
+    // control characters, not empty.
+    static bool isValidSetID(const QString& setID);
     // Whether initialize ran in this process.
     bool isInitialized() const { return mInitialized; }
     // Where the application keeps its shortcut sets: "Shortcuts" in the
@@ -97,6 +103,34 @@ public:
     VXResult resetKeySequence(int id);
     // Identifiers whose sequence is also taken by another identifier.
     QList<int> conflicts(int id) const;
+
+    // One configurable command as the shortcuts editor lists it: bound to an
+    // identifier, or keyed by its text (shared by every module's item of
+    // that text). Commands stay listed after their items are gone, so the
+    // menus of a module that is not active are still shown and edited.
+    struct Command {
+        QString key;              // "id:<number>" or "text:<text>"
+        int id = -1;              // -1 for a text-keyed command
+        QString text;             // the item's text, mnemonics removed
+        QString group;            // the title of the menu it sits in, if known
+        QKeySequence defaultKeys; // the command's own keys
+        QKeySequence keys;        // the keys that apply
+        bool userChosen = false;  // the user chose the keys (possibly none)
+    };
+    // Every known command, by group then text.
+    QList<Command> commands() const;
+    // The keys that apply to a command key ("id:..."/"text:..."); empty for
+    // an unknown one.
+    QKeySequence commandKeys(const QString& commandKey) const;
+    // The user's choice for a command key, saved at once (1005 for a key
+    // that is neither form). An empty sequence takes the command's keys off.
+    VXResult setCommandKeys(const QString& commandKey, const QKeySequence& keys);
+    // The command back to its own keys, saved at once.
+    VXResult resetCommandKeys(const QString& commandKey);
+    // Every command back to its own keys.
+    VXResult resetAllKeys();
+    // The other commands whose keys that apply are the same as this one's.
+    QStringList conflictingCommands(const QString& commandKey) const;
 
     // Binds an item to an identifier: the item takes the sequence that
     // applies now and after each change; an identifier without a registered
@@ -154,6 +188,15 @@ private:
     QHash<int, QKeySequence> mDefaults;
     QHash<int, QKeySequence> mUser;
     QHash<QString, QKeySequence> mUserTexts;
+    // What the editor lists of commands whose items may be gone.
+    struct Known {
+        QString text;
+        QString group;
+        QKeySequence own;
+    };
+    QHash<int, Known> mKnownIds;
+    QHash<QString, Known> mKnownTexts;
+    void remember(QObject* item, int id, const QKeySequence& own);
     QList<Attached> mAttached;
     QList<QPointer<QObject>> mMenus;
     QList<IVXShortcutManagerListener*> mListeners;

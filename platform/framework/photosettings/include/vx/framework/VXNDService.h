@@ -332,6 +332,8 @@ public:
 
     VXNDService();
     VXResult open(VXNDServiceParams* params);
+    // The sidecar's write, under the service's lock.
+    VXResult writeSidecarLocked(const QString& guid, const QByteArray& archive);
     bool wasDatabaseRestored() const;
     VXNDServiceParams* params() const { return mParamsRef; }
 
@@ -405,6 +407,13 @@ public:
     // Every readable file is taken; 1003 (logged) when any could not be
     // read or copied, 1005 for a folder that does not exist.
     VXResult ingestPresets(const VXQtPath& folder, bool firstLaunch, bool user);
+    // Writes a photo's settings sidecar (its default settings, empty when it
+    // has none) where the sidecar path resolver puts it. Without force only
+    // when sidecars are written at all (the user's preference); with force
+    // always (an export that asks for sidecars). 1026 without a resolver,
+    // 1202 when the file cannot be written; a photo the resolver does not
+    // know as a local file gets none (0).
+    VXResult updateSidecar(const QString& guid, bool force);
     // The settings sidecar the service last wrote for a photo; empty when
     // it wrote none.
     VXResult sidecarPathForPhoto(const QString& guid, VXQtPath* path);
