@@ -579,11 +579,11 @@ VXResult SXBatchFolderProcessor::outputName(SXBatchParams* params, SXBatchEntry*
     if (!params->nameRules().isEmpty())
         base = SXBatchNameRule::applyRules(entry->baseName, key, params->nameRules(), false, true);
     // Stored rules are outside input: characters no file name may hold are
-    // cleaned, and a name that leaves nothing fails the file rather than
-    // writing a bare extension (or a hidden file).
-    base = SXRenameEngine::cleanValue(base);
-    while (base.startsWith(QLatin1Char('.')))
-        base.remove(0, 1);
+    // cleaned, and a name that leaves nothing (or only dots) takes the
+    // photo's own name rather than writing a bare extension or a hidden
+    // file; only a photo whose own name leaves nothing fails.
+    base = SXRenameEngine::usableBaseName(SXRenameEngine::cleanValue(base),
+                                          SXRenameEngine::cleanValue(entry->baseName));
     if (base.isEmpty()) {
         VXLogWithParams(0, kCategory, kVXErrBadArgument,
                         "(Export) The name rules give the file %s an empty name.",
@@ -620,7 +620,7 @@ VXResult SXBatchFolderProcessor::outputName(SXBatchParams* params, SXBatchEntry*
             ext = entry->extension;
         }
     }
-    *fileName = QStringLiteral("%1.%2").arg(base, ext);
+    *fileName = QStringLiteral("%1.%2").arg(SXRenameEngine::fitFileName(base, ext), ext);
     *fileType = type;
     return kVXNoErr;
 }

@@ -481,14 +481,17 @@ VXResult SXExportRunner::makeFileName(SXExportPhoto* photo, SXExportParams2* pre
             if (VXResult err = engine.makeName(takeSequence(rename), rename->mPattern, &base, context))
                 return VX_LOG_EVENT(err);
             if (rename->mCapitalizeExtension) extension = extension.toUpper();
-        } else {
-            base = preset->mDestFileName.isEmpty() ? QFileInfo(photo->displayName()).completeBaseName()
-                                                   : preset->mDestFileName;
-            if (base.isEmpty()) {
-                logf(1, "Export: Could not determine base file name.\n", QString());
-                return VX_LOG_EVENT(kVXErrBadArgument);
-            }
+        } else if (!preset->mDestFileName.isEmpty()) {
+            base = preset->mDestFileName;
         }
+        // An empty or dot-only result (an empty title, "..") would write a
+        // bare extension or a hidden file: the photo's own name stands in.
+        base = SXRenameEngine::usableBaseName(base, QFileInfo(photo->displayName()).completeBaseName());
+        if (base.isEmpty()) {
+            logf(1, "Export: Could not determine base file name.\n", QString());
+            return VX_LOG_EVENT(kVXErrBadArgument);
+        }
+        base = SXRenameEngine::fitFileName(base, extension);
         const QString candidate =
             extension.isEmpty() ? base + suffix : base + suffix + QLatin1Char('.') + extension;
         if (!isPlainName(candidate)) return VX_LOG_EVENT(kVXErrBadArgument);

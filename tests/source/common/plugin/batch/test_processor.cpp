@@ -367,18 +367,24 @@ TEST_F(PhotoTree, CancelStopsWithinOneFileAndLeavesNoPartialFile) {
     EXPECT_EQ(processor.errorCount.load(), 0);
 }
 
-TEST_F(PhotoTree, NamesThatLeaveNothingFailAndStoredCharactersAreCleaned) {
+TEST_F(PhotoTree, NamesThatLeaveNothingTakeThePhotosOwnAndStoredCharactersAreCleaned) {
     struct Row {
         const char* text;
-        const char* expected; // empty: the files fail
+        bool serial;
+        QStringList expected;
     };
-    const Row rows[] = {{"", ""}, {"...", ""}, {"a/b:c", "a-b-c"}, {"../up", "-up"}};
+    const Row rows[] = {{"", false, {"a.jpg", "b16.jpg", "c.jpg"}},
+                        {"...", false, {"a.jpg", "b16.jpg", "c.jpg"}},
+                        {" .. ", false, {"a.jpg", "b16.jpg", "c.jpg"}},
+                        {".hidden", true, {"hidden1.jpg", "hidden2.jpg", "hidden3.jpg"}},
+                        {"a/b:c", true, {"a-b-c1.jpg", "a-b-c2.jpg", "a-b-c3.jpg"}},
+                        {"../up", true, {"-up1.jpg", "-up2.jpg", "-up3.jpg"}}};
     for (const Row& row : rows) {
         QDir(out).removeRecursively();
         Ref<SXBatchParams> p = params(false);
         SXBatchNameRule* text = makeRule(SXBatchNameRule::kText, QString::fromUtf8(row.text));
         SXBatchNameRule* serial = makeRule(SXBatchNameRule::kSerialNumber, "", 1);
-        if (*row.expected)
+        if (row.serial)
             p->setNameRules({text, serial});
         else
             p->setNameRules({text});
@@ -388,14 +394,33 @@ TEST_F(PhotoTree, NamesThatLeaveNothingFailAndStoredCharactersAreCleaned) {
         SXBatchFolderProcessor processor;
         processor.setModules(&modules);
         EXPECT_EQ(run(p.get(), processor, nullptr), 0);
-        if (*row.expected) {
-            EXPECT_EQ(filesBelow(out),
-                      QStringList({QString(row.expected) + "1.jpg", QString(row.expected) + "2.jpg",
-                                   QString(row.expected) + "3.jpg"}))
-                << row.text;
-        } else {
-            EXPECT_EQ(processor.errorCount.load(), 3) << row.text;
-            EXPECT_TRUE(filesBelow(out).isEmpty()) << row.text;
+        EXPECT_EQ(processor.errorCount.load(), 0) << row.text;
+        EXPECT_EQ(filesBelow(out), row.expected) << row.text;
+    }
+}
+
+TEST_F(PhotoTree, LongNamesAreCutToTheFileSystemsBytesAndStillTakeAFreeName) {
+    // Every photo gets the same long name: the second and third need the
+    // " copy" suffix on top of a name already at the limit.
+    const QString rows[] = {QString(250, QChar(0xE9)), QString::fromUtf8("\xF0\x9F\x98\x80").repeated(200),
+                            QString(250, QLatin1Char('a')), QString(300, QChar(0x4E2D))};
+    for (const QString& text : rows) {
+        QDir(out).removeRecursively();
+        Ref<SXBatchParams> p = params(false);
+        SXBatchNameRule* rule = makeRule(SXBatchNameRule::kText, text);
+        p->setNameRules({rule});
+        rule->Release();
+        FakeModules modules;
+        SXBatchFolderProcessor processor;
+        processor.setModules(&modules);
+        EXPECT_EQ(run(p.get(), processor, nullptr), 0);
+        EXPECT_EQ(processor.errorCount.load(), 0);
+        const QStringList written = filesBelow(out);
+        ASSERT_EQ(written.size(), 3);
+        for (const QString& name : written) {
+            EXPECT_LE(name.toUtf8().size(), 255);
+            EXPECT_TRUE(name.startsWith(text.left(20))) << name.toStdString();
+            EXPECT_TRUE(name.endsWith(".jpg")) << name.toStdString();
         }
     }
 }

@@ -547,6 +547,58 @@ TEST_F(ExportRunner, SubfoldersAndNamesStayUnderTheDestination) {
     EXPECT_FALSE(QFileInfo::exists("/absolute"));
 }
 
+TEST_F(ExportRunner, EmptyDotOnlyAndLongNamesStillGiveAWritableName) {
+    writePhoto(dir + "/photos/own.png", 12, 8);
+    Owner<SXExportPhoto> photo(photoAt(dir + "/photos/own.png"));
+    bool found = false;
+    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(dir + "/photos/own.png"), &found), kVXNoErr);
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(dir + "/photos/own.png"), &photo.get()->mKey), kVXNoErr);
+    const QString eacute(250, QChar(0xE9));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(200);
+    const QString plain(250, QLatin1Char('n'));
+    struct Case {
+        QString pattern;  // rename pattern; empty: the preset's own file name
+        QString fileName; // the preset's file name
+        QString expected; // the whole name; empty: only its bytes are checked
+    } cases[] = {
+        {"{iptc_title}", "", "own.jpg"}, // the photo has no title
+        {"..", "", "own.jpg"},
+        {".", "", "own.jpg"},
+        {"", "..", "own.jpg"},
+        {"", " ... ", "own.jpg"},
+        {".{iptc_title}x", "", "x.jpg"},
+        {eacute, "", ""},
+        {emoji, "", ""},
+        {plain, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.left(12).toStdString() + "|" + c.fileName.toStdString());
+        QDir(dir + "/out").removeRecursively();
+        QDir().mkpath(dir + "/out");
+        // Twice: the second one needs the " 1" of Keep Both on top.
+        for (int round = 0; round < 2; ++round) {
+            Owner<SXExportParams2> p(preset());
+            p.get()->mDestFileName = c.fileName;
+            if (!c.pattern.isEmpty()) {
+                p.get()->renameRules()->mEnabled = true;
+                p.get()->renameRules()->mPattern = c.pattern;
+            }
+            SXExportResult r;
+            ASSERT_EQ(run(photo.get(), p.get(), &r), kVXNoErr);
+            const QString name = r.mOutputPath.filename();
+            EXPECT_TRUE(QFileInfo::exists(r.mOutputPath.toString()));
+            EXPECT_LE(name.toUtf8().size(), 255);
+            EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+            if (round == 0 && !c.expected.isEmpty()) {
+                EXPECT_EQ(name, c.expected);
+            }
+            if (round == 1) {
+                EXPECT_TRUE(name.endsWith(" 1.jpg")) << name.toStdString();
+            }
+        }
+    }
+}
+
 TEST_F(ExportRunner, MissingSourceAndMissingDestinationTellTheUserLog) {
     Owner<SXExportPhoto> gone(photoAt(dir + "/photos/gone.png"));
     Owner<SXExportParams2> p(preset());
