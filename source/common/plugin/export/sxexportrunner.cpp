@@ -13,7 +13,6 @@
 #include <QMutex>
 #include <QProcess>
 #include <QStorageInfo>
-#include <QTemporaryFile>
 #include <QTextStream>
 #include <QThread>
 #include <QUrl>
@@ -33,6 +32,7 @@
 #include "sxexportmgr.h"
 #include "sxsettings.h"
 #include "sxwatermarkpreset2.h"
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/corefoundation/CFString.h"
@@ -95,6 +95,19 @@ bool isInside(const QString& folder, const QString& root) {
     const QString r = QDir::cleanPath(QDir(root).absolutePath());
     return f == r || f.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/'));
 }
+
+// The file an export writes before it goes into place: the application's
+// one kind of temporary, beside the output, removed unless kept.
+class ExportTemp {
+public:
+    explicit ExportTemp(const QString& folder) : mTemp(QFile::encodeName(folder).toStdString()) {}
+    bool ok() const { return mTemp.ok(); }
+    QString fileName() const { return QFile::decodeName(QByteArray::fromStdString(mTemp.path())); }
+    void keep() { mTemp.keep(); }
+
+private:
+    VXFileMgr::TempFile mTemp;
+};
 
 // A process whose script outlives the wait: kept until it ends, then
 // deleted on the GUI thread.
@@ -1427,8 +1440,8 @@ VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, 
             result->mOutputPath.pathOnly().append(result->mOutputPath.baseName() + QStringLiteral(".psb"));
     }
     const QString folder = result->mOutputPath.pathOnly().toString();
-    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".export-XXXXXX.temp")));
-    if (!temp.open()) {
+    ExportTemp temp(folder);
+    if (!temp.ok()) {
         const VXResult err = spaceAwareCode(kVXErrFileWrite, folder);
         if (isOutOfSpace(err)) return err;
         VXLogUTF8(QStringLiteral("Export: Could not create a temporary file in %1.\n")
@@ -1437,7 +1450,6 @@ VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, 
                       .constData());
         return VX_LOG_EVENT(err);
     }
-    temp.close();
     logf(1, "Export: Using temporary path %1.\n", temp.fileName());
     VXResult err = currentWriter()(temp.fileName(), fileType, options.get(), mOutputDoc, progress);
     err = spaceAwareCode(err, folder);
@@ -1446,7 +1458,7 @@ VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, 
         return err; // the temporary file goes with `temp`
     }
     err = placeFile(photo, preset, temp.fileName(), result);
-    if (!err && !result->mSkipped) temp.setAutoRemove(false);
+    if (!err && !result->mSkipped) temp.keep();
     return err;
 }
 
@@ -1460,20 +1472,21 @@ VXResult SXExportRunner::exportOriginal(SXExportPhoto* photo, SXExportParams2* p
     if (source.isEmpty()) return VX_LOG_EVENT(kVXErrNoMemory);
     logf(1, "Export: Copying file from %1", source.toString());
     const QString folder = result->mOutputPath.pathOnly().toString();
-    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".export-XXXXXX.temp")));
     VXResult err = kVXNoErr;
     QFile in(source.toString());
     if (!in.open(QIODevice::ReadOnly)) {
         writeUserLog(QStringLiteral("File is missing %1\n").arg(mPhotoName));
         return VX_LOG_EVENT(kSXExportErrMissingSource);
     }
-    if (!temp.open()) err = kVXErrFileWrite;
+    ExportTemp temp(folder);
+    QFile out(temp.fileName());
+    if (!temp.ok() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) err = kVXErrFileWrite;
     while (!err && !in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
-        if (temp.write(chunk) != chunk.size()) err = kVXErrFileWrite;
+        if (out.write(chunk) != chunk.size()) err = kVXErrFileWrite;
     }
-    if (!err && !temp.flush()) err = kVXErrFileWrite;
-    temp.close();
+    if (!err && !out.flush()) err = kVXErrFileWrite;
+    out.close();
     err = spaceAwareCode(err, folder);
     if (isOutOfSpace(err)) {
         writeUserLog(QStringLiteral("Out of space writing to %1\n").arg(QDir::toNativeSeparators(folder)));
@@ -1497,7 +1510,7 @@ VXResult SXExportRunner::exportOriginal(SXExportPhoto* photo, SXExportParams2* p
         if (err) return VX_LOG_EVENT(err);
     }
     err = placeFile(photo, preset, temp.fileName(), result);
-    if (!err && !result->mSkipped) temp.setAutoRemove(false);
+    if (!err && !result->mSkipped) temp.keep();
     mSaveMs = timer.elapsed();
     return err;
 }

@@ -3,6 +3,7 @@
 // failures that are counted and folders that cannot be made.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -282,6 +283,28 @@ TEST_F(PhotoTree, KeepBothTakesAFreeNameAndReplaceSwapsInAFinishedFile) {
     // Nothing temporary stays behind.
     for (const QString& f : filesBelow(out))
         EXPECT_FALSE(f.startsWith('.')) << f.toStdString();
+}
+
+TEST_F(PhotoTree, ABatchRemovesTheTemporariesAKillLeftInItsOutputFolder) {
+    QDir().mkpath(out);
+    const QStringList leftovers = {"temp-Xy12Zq", ".temp-Xy12Zq.Q9w8E7", ".scalora-tmp-Kk77Jj"};
+    for (const QString& name : leftovers) {
+        QFile f(out + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (name.startsWith(".")) f.write("partial");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        f.close();
+    }
+    Ref<SXBatchParams> p = params(false);
+    FakeModules modules;
+    SXBatchFolderProcessor processor;
+    processor.setModules(&modules);
+    EXPECT_EQ(run(p.get(), processor, nullptr), 0);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"a.jpg", "b16.jpg", "c.jpg"}));
 }
 
 // The process may write no file larger than a few kilobytes while the batch

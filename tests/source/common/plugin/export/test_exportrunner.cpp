@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -443,6 +444,40 @@ TEST_F(ExportRunner, KeepBothSkipAndReplaceNeverLoseAFile) {
         EXPECT_NE(content(existing), "old");
     }
     EXPECT_EQ(QDir(dir + "/out").entryList({"*.temp"}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+// Leftovers of a killed export or save in the destination: the next export
+// removes them, writes through a hidden temporary of the one prefix, and
+// leaves none.
+TEST_F(ExportRunner, AnExportRemovesTheTemporariesAKillLeftAndLeavesNone) {
+    writePhoto(dir + "/photos/photo.png", 24, 16);
+    Owner<SXExportPhoto> photo(photoAt(dir + "/photos/photo.png"));
+    const QStringList leftovers = {".export-aB3dE5.temp", "temp-Xy12Zq", ".temp-Xy12Zq.Q9w8E7",
+                                   ".scalora-tmp-Kk77Jj"};
+    for (const QString& name : leftovers) {
+        QFile f(dir + "/out/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (name.startsWith(".")) f.write("partial");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        f.close();
+    }
+    QStringList written;
+    SXExportRunner::setDocWriter(
+        [&](const QString& path, int32_t type, VXImageFormatOptionsRef o, VXDocRef d, VXProgress* pr) {
+            written << QFileInfo(path).fileName();
+            return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, o, d, pr);
+        });
+    Owner<SXExportParams2> p(preset());
+    SXExportResult r;
+    ASSERT_EQ(run(photo.get(), p.get(), &r), kVXNoErr);
+    SXExportRunner::setDocWriter({});
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written[0].startsWith(".scalora-tmp-")) << written[0].toStdString();
+    EXPECT_EQ(QDir(dir + "/out").entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"photo.jpg"}));
 }
 
 // ---------------------------------------------------------------- reuse within a run
