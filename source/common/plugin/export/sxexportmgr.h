@@ -194,7 +194,10 @@ public:
     // opened for writing; the caller owns it.
     static QIODevice* createUserLog();
     // The report after a foreground run with failures: counts and "Show Log".
-    static void showExportReport(int32_t succeeded, int32_t failed, const VXQtPath& logPath);
+    // `kept`: photos written under a free name so that a photo of the run
+    // was not replaced (each named in the log).
+    static void showExportReport(int32_t succeeded, int32_t failed, const VXQtPath& logPath,
+                                 int32_t kept = 0);
     // The presets' once-per-run actions after a run (reveal, ZIP, open in).
     static VXResult finishExport(SXExportJobData* job, SXExportResults& results, VXProgress* progress);
     static VXResult runJobAction(SXExportParams2* preset, SXExportAction* action,

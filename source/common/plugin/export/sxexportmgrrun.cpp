@@ -426,8 +426,8 @@ VXResult SXExportMgr::startExport(SXExportJobData* job) {
     auto* thread = new SXExportForegroundThread();
     const VXResult err = thread->runWithProgress(job);
     if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
-    if (err != kVXErrCancelled && thread->mFailedCount > 0)
-        showExportReport(thread->mSucceededCount, thread->mFailedCount, thread->mLogPath);
+    if (err != kVXErrCancelled && (thread->mFailedCount > 0 || thread->mKeptCount > 0))
+        showExportReport(thread->mSucceededCount, thread->mFailedCount, thread->mLogPath, thread->mKeptCount);
     thread->deleteLater();
     return err;
 }
@@ -664,10 +664,14 @@ QIODevice* SXExportMgr::createUserLog() {
     return file;
 }
 
-void SXExportMgr::showExportReport(int32_t succeeded, int32_t failed, const VXQtPath& logPath) {
-    const QString text =
+void SXExportMgr::showExportReport(int32_t succeeded, int32_t failed, const VXQtPath& logPath, int32_t kept) {
+    QString text =
         QStringLiteral("%1 Photos Exported.\n\n").arg(succeeded) +
         QStringLiteral("There were %1 errors. Press the Show Log button to see the errors.").arg(failed);
+    if (kept > 0)
+        text += QStringLiteral("\n\n%1 photos were written under a new name so that a photo of this export "
+                               "was not replaced. The log names each one.")
+                    .arg(kept);
     TessolMessageBox box(QMessageBox::Warning, QStringLiteral("Export Report"), text, QMessageBox::NoButton,
                          mainWindow());
     box.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);

@@ -250,6 +250,49 @@ SXRenameEngine::SequenceCounter SXExportRunner::takeSequence(const SXRenameRules
     return counter;
 }
 
+// ---------------------------------------------------------------- files the run keeps
+
+void SXExportRunner::protectSource(SXExportRunnerCache* cache, SXExportPhoto* photo) {
+    if (!cache || !photo) return;
+    VXQtPath path;
+    if (photo->path(&path) || path.isEmpty()) return; // a missing photo fails its own step
+    const std::string file = QFile::encodeName(path.toString()).toStdString();
+    const VXFileMgr::FileIdentity target = VXFileMgr::identityOf(file, true);
+    cache->protectFile(target);
+    // A photo given as a link: the link itself is not written over either.
+    const VXFileMgr::FileIdentity link = VXFileMgr::identityOf(file, false);
+    if (!(link == target)) cache->protectFile(link);
+}
+
+void SXExportRunner::protectSources(SXExportRunnerCache* cache, const std::vector<SXExportPhoto*>& photos) {
+    for (SXExportPhoto* photo : photos)
+        protectSource(cache, photo);
+}
+
+bool SXExportRunner::mustKeep(SXExportPhoto* photo, const QString& path) {
+    if (mKeepExisting) return true;
+    const std::string file = QFile::encodeName(path).toStdString();
+    const VXFileMgr::FileIdentity target = VXFileMgr::identityOf(file, true);
+    if (!target.valid()) return false; // nothing there to keep
+    bool keep =
+        mCache && (mCache->isProtected(target) || mCache->isProtected(VXFileMgr::identityOf(file, false)));
+    if (!keep) {
+        // A runner used on its own still never replaces its own photo.
+        VXQtPath own;
+        if (!photo->path(&own) && !own.isEmpty()) {
+            const std::string source = QFile::encodeName(own.toString()).toStdString();
+            keep = VXFileMgr::identityOf(source, true) == target ||
+                   VXFileMgr::identityOf(source, false) == VXFileMgr::identityOf(file, false);
+        }
+    }
+    if (keep) {
+        mKeepExisting = true;
+        mKeptPath = VXQtPath(path);
+        logf(1, "Export: Not replacing %1: it is a photo of this export or was written by it.\n", path);
+    }
+    return keep;
+}
+
 // ---------------------------------------------------------------- exportPhoto
 
 VXResult SXExportRunner::exportPhoto(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
@@ -258,6 +301,7 @@ VXResult SXExportRunner::exportPhoto(SXExportPhoto* photo, SXExportParams2* pres
     total.start();
     if (!photo || !preset || !result) return VX_LOG_EVENT(kVXErrNullObject);
     mPhotoName = photo->displayName();
+    mKeepExisting = false;
     VXResult err = kVXNoErr;
     bool skipped = false;
     if (mPhotoName.isEmpty()) {
@@ -508,8 +552,14 @@ VXResult SXExportRunner::makeFileName(SXExportPhoto* photo, SXExportParams2* pre
         const QString candidate =
             extension.isEmpty() ? base + suffix : base + suffix + QLatin1Char('.') + extension;
         if (!isPlainName(candidate)) return VX_LOG_EVENT(kVXErrBadArgument);
-        const bool exists = QFileInfo::exists(folder.append(candidate).toString());
-        if (exists && preset->mCollisionAction == SXExportParams2::kKeepBoth) {
+        const QString path = folder.append(candidate).toString();
+        const bool exists = QFileInfo::exists(path);
+        // Replace never takes a photo of the run, or a file the run wrote:
+        // that name is passed over as under Keep Both.
+        const bool keepBoth =
+            preset->mCollisionAction == SXExportParams2::kKeepBoth ||
+            (exists && preset->mCollisionAction == SXExportParams2::kReplace && mustKeep(photo, path));
+        if (exists && keepBoth) {
             ++duplicates;
             suffix = QStringLiteral(" %1").arg(duplicates);
             logf(2, "Export: Duplicate output file found for %1.\n", folder.append(candidate).toString());
@@ -1351,22 +1401,39 @@ VXResult SXExportRunner::placeFile(SXExportPhoto* photo, SXExportParams2* preset
     // ordinary one the user shares.
     QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                     QFileDevice::ReadOther);
+    // In place: later steps of the run keep this file too, and a name
+    // changed to keep a file is told in the user's log.
+    const auto placed = [&] {
+        if (mCache)
+            mCache->protectFile(
+                VXFileMgr::identityOf(QFile::encodeName(result->mOutputPath.toString()).toStdString()));
+        if (mKeepExisting) {
+            result->mKeptExisting = true;
+            writeUserLog(
+                QStringLiteral("Kept %1 (a photo of this export or a file it wrote): %2 written instead\n")
+                    .arg(platformPath(mKeptPath), platformPath(result->mOutputPath)));
+        }
+        return kVXNoErr;
+    };
     for (int32_t attempt = 0; attempt < 10000; ++attempt) {
         const QByteArray from = QFile::encodeName(temp);
         const QByteArray to = QFile::encodeName(result->mOutputPath.toString());
-        if (preset->mCollisionAction == SXExportParams2::kReplace || preset->mDest == 100) {
+        const bool replacing = preset->mCollisionAction == SXExportParams2::kReplace || preset->mDest == 100;
+        // Checked again right before the move: the name was chosen a while
+        // ago, and rename() would take whatever is there now.
+        if (replacing && !mustKeep(photo, result->mOutputPath.toString())) {
             // rename() replaces in one step: the old file stays until the
             // new one is complete.
             if (QFileInfo::exists(result->mOutputPath.toString()))
                 logf(1, "Export: Delete for overwrite: %1 .\n", result->mOutputPath.toString());
-            if (::rename(from.constData(), to.constData()) == 0) return kVXNoErr;
+            if (::rename(from.constData(), to.constData()) == 0) return placed();
         } else {
             // Never over a file: a rename that refuses to replace, so a file
             // that appeared meanwhile is kept.
             const int err = VXFileSys::renameNoReplace(from.toStdString(), to.toStdString());
-            if (err == 0) return kVXNoErr;
+            if (err == 0) return placed();
             if (err == EEXIST) {
-                if (preset->mCollisionAction == SXExportParams2::kSkip) {
+                if (preset->mCollisionAction == SXExportParams2::kSkip && !mKeepExisting) {
                     result->mSkipped = true;
                     return kVXNoErr;
                 }

@@ -307,6 +307,43 @@ TEST_F(PhotoTree, ABatchRemovesTheTemporariesAKillLeftInItsOutputFolder) {
               QStringList({"a.jpg", "b16.jpg", "c.jpg"}));
 }
 
+// Replace never takes a photo of the batch (next to the sources, a JPEG
+// result has its photo's own name) nor a result the batch wrote (every
+// photo named alike): those results take a free name and are counted.
+TEST_F(PhotoTree, ReplaceNeverWritesOverAPhotoOrAResultOfItsOwnBatch) {
+    const QByteArray original = readAll(in + "/a.jpg");
+    ASSERT_TRUE(QFile::link(in + "/a.jpg", in + "/sub/link.jpg"));
+    {
+        QDir(out).removeRecursively();
+        Ref<SXBatchParams> p = params(false);
+        p->existingFiles = 1;
+        SXBatchNameRule* same = makeRule(SXBatchNameRule::kText, "same");
+        p->setNameRules({same});
+        same->Release();
+        FakeModules modules;
+        SXBatchFolderProcessor processor;
+        processor.setModules(&modules);
+        EXPECT_EQ(run(p.get(), processor, nullptr), 0);
+        EXPECT_EQ(filesBelow(out), QStringList({"same copy 2.jpg", "same copy.jpg", "same.jpg"}));
+        EXPECT_EQ(processor.keptCount.load(), 2);
+    }
+    {
+        Ref<SXBatchParams> p = params(true);
+        p->destMode = 1;
+        p->existingFiles = 1;
+        FakeModules modules;
+        SXBatchFolderProcessor processor;
+        processor.setModules(&modules);
+        EXPECT_EQ(run(p.get(), processor, nullptr), 0);
+        EXPECT_EQ(readAll(in + "/a.jpg"), original);
+        EXPECT_TRUE(QFileInfo(in + "/sub/link.jpg").isSymLink());
+        EXPECT_EQ(imageSize(in + "/a copy.jpg"), QSize(64, 48));
+        EXPECT_TRUE(QFileInfo::exists(in + "/sub/link copy.jpg"));
+        EXPECT_TRUE(QFileInfo::exists(in + "/sub/deeper/e.jpg")); // not the same file as e.JPG
+        EXPECT_GE(processor.keptCount.load(), 2);
+    }
+}
+
 // The process may write no file larger than a few kilobytes while the batch
 // writes over the originals: the writers fail part way through the larger
 // files, as on a full disk.
