@@ -237,6 +237,11 @@ int pruneStaleTemporaries(const std::string& folder, bool always) {
     return removed;
 }
 
+bool isOlderThanProcess(const std::string& path) {
+    struct stat st {};
+    return lstat(path.c_str(), &st) == 0 && before(st.st_mtim, processStart());
+}
+
 TempFile::TempFile(const std::string& folder, const std::string& suffix) {
     const int fd = createTempFile(folder, suffix, &mPath);
     if (fd < 0) {

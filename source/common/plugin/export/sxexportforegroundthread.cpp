@@ -328,10 +328,14 @@ void SXTaskMgrExportJob::finished(VXResult result) {
     (void)result;
     if (onDone) {
         onDone(this);
-    } else if (mFailedCount.load() > 0 || mKeptCount.load() > 0) {
+    } else {
+        bool viewed = false;
         // A background run has no report of its own: the user is told here.
-        SXExportMgr::showExportReport(mSucceededCount.load(), mFailedCount.load(), logPath(),
-                                      mKeptCount.load());
+        if (mFailedCount.load() > 0 || mKeptCount.load() > 0)
+            viewed = SXExportMgr::showExportReport(mSucceededCount.load(), mFailedCount.load(), logPath(),
+                                                   mKeptCount.load());
+        // The report closed (or none was due): the log has served.
+        SXExportMgr::closeUserLog(logPath(), viewed);
     }
     SXExportMgr::instance()->onBackgroundJobDone(this);
 }

@@ -61,6 +61,11 @@ void releaseTemp(const std::string& path);
 // Once per folder per process unless `always`. The number removed.
 int pruneStaleTemporaries(const std::string& folder, bool always = false);
 
+// The file or folder was last changed before this process started (so no
+// writer of this process has it); false when it is not there. Never
+// follows a link.
+bool isOlderThanProcess(const std::string& path);
+
 // A temporary file beside `target` that goes again unless kept: the
 // writer's usual holder.
 class TempFile {

@@ -441,6 +441,54 @@ TEST_F(ExportRun, BadRequestsAnswerTheirCodes) {
     EXPECT_EQ(mgr->startExport(nullptr), kVXErrBadArgument);
 }
 
+// The log folders in the temporary folder whose log names this test's
+// photos (other test programs may be exporting at the same time).
+QStringList logFoldersOf(const QString& dir) {
+    QStringList out;
+    for (const QFileInfo& info :
+         QDir(QDir::tempPath()).entryInfoList({"scalora-export-log-*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile log(info.filePath() + "/ExportLog.txt");
+        if (log.open(QIODevice::ReadOnly) && log.readAll().contains(QFile::encodeName(dir)))
+            out << info.filePath();
+    }
+    return out;
+}
+
+TEST_F(ExportRun, TheUserLogGoesWhenTheReportClosesUnlessAViewerHasIt) {
+    Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
+    {
+        // No report: nothing to read the log, it goes at once.
+        Owner<SXExportJobData> j = job(2, {p.get()});
+        EXPECT_EQ(SXExportMgr::instance()->startExport(j.get()), kVXNoErr);
+        EXPECT_FALSE(sawDialog("Export Report"));
+        EXPECT_EQ(logFoldersOf(dir), QStringList());
+    }
+    {
+        // The report closed with "Close".
+        Owner<SXExportJobData> j = job(3, {p.get()});
+        QFile::remove(dir + "/photos/p001.png");
+        scalora_test::LogCapture log;
+        EXPECT_EQ(SXExportMgr::instance()->startExport(j.get()), kVXNoErr);
+        EXPECT_TRUE(sawDialog("Export Report"));
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(logFoldersOf(dir), QStringList());
+    }
+    {
+        // "Show Log": the viewer reads it later; the next start removes it.
+        dialogs.clear();
+        showLog = true;
+        Owner<SXExportJobData> j = job(3, {p.get()});
+        QFile::remove(dir + "/photos/p001.png");
+        scalora_test::LogCapture log;
+        EXPECT_EQ(SXExportMgr::instance()->startExport(j.get()), kVXNoErr);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(QFileInfo::exists(opened.first()));
+        const QStringList left = logFoldersOf(dir);
+        ASSERT_EQ(left.size(), 1);
+        QDir(left.first()).removeRecursively();
+    }
+}
+
 TEST_F(ExportRun, UserLogFoldersOfOldRunsArePruned) {
     const QString old = QDir::tempPath() + "/scalora-export-log-oldtest";
     ASSERT_TRUE(QDir().mkpath(old));
