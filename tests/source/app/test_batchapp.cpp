@@ -348,6 +348,37 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
             .arg(dir.path() + "/bad.plist"),
         AppHost::testToken());
     EXPECT_EQ(refused.value("Test Message"), "1005");
+    // A description of the wrong types, or with a step no module takes, is
+    // refused with its reason before any file is written.
+    const struct {
+        QString from, to;
+        const char* reason;
+    } wrongs[] = {
+        {"<key>quality</key><integer>90</integer>", "<key>quality</key><string>90</string>",
+         "\"quality\" is not an integer"},
+        {"<key>steps</key>", "<key>steps</key><string>x</string><key>was_steps</key>",
+         "\"steps\" is not an array"},
+        {"com.tessolsoftware.kmf.watermark", "com.example.nosuchstep",
+         "item 2 of \"steps\" names the module \"com.example.nosuchstep\", which does not exist"},
+    };
+    for (const auto& w : wrongs) {
+        QString variant = description;
+        variant.replace(w.from, w.to);
+        ASSERT_NE(variant, description) << w.reason;
+        const QString wrongOut = dir.path() + "/outwrong";
+        variant.replace(bookmark(out), bookmark(wrongOut));
+        QFile wrong(dir.path() + "/wrong.plist");
+        ASSERT_TRUE(wrong.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        wrong.write(variant.toUtf8());
+        wrong.close();
+        auto answer = AppHost::runScript("wrong.js",
+                                         QStringLiteral("var r = startBatch('%1', []);\ntestlog(r.status + "
+                                                        "';' + r.done + ';' + r.reason);\nsuccess = true;\n")
+                                             .arg(dir.path() + "/wrong.plist"),
+                                         AppHost::testToken());
+        EXPECT_EQ(answer.value("Test Message"), QStringLiteral("1005;0;") + w.reason);
+        EXPECT_FALSE(QFileInfo::exists(wrongOut)) << w.reason;
+    }
     AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
     app.waitForExit(30000);
 }

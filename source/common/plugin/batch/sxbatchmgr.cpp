@@ -497,7 +497,22 @@ VXResult SXBatchMgr::startBatchFromDescription(const QByteArray& xml, const QStr
     CFRef<CFDictionaryRef> dict(SXBatchCF::dictionaryFromXML(xml));
     if (!dict) {
         VXLogWithParams(0, "Batch", kVXErrBadArgument, "(Batch) The batch description could not be read.");
+        if (record) record->setReason(QStringLiteral("the description could not be read"));
         return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    }
+    // Refused whole before any file is touched: read as it stands, a wrong
+    // type would run with 0 in its place and an unknown step would save the
+    // photos without it.
+    SXBatchModules* modules = mHost ? mHost->modules() : nullptr;
+    if (!modules) modules = SXBatchModules::application();
+    QString reason;
+    const auto known = [modules](const QString& id) {
+        QString name;
+        return id == SXBatchEditPluginID() || modules->findModule(id, &name);
+    };
+    if (VXResult err = SXBatchParams::checkDictionary(dict.get(), known, &reason)) {
+        if (record) record->setReason(reason);
+        return err;
     }
     auto* params = new SXBatchParams;
     params->fromDictionary(dict.get());
