@@ -21,51 +21,20 @@ namespace VXFileMgr {
 namespace {
 
 // When this process started: a leftover last changed before it cannot be
-// one this process is still writing.
+// one this process is still writing. Taken when the program is loaded
+// (namespace scope, so before main), which no file of this process can
+// predate; /proc's start time is only good to the second. The coarse clock
+// is the one the kernel stamps files with, so a file written right after
+// the start never looks older than it.
+timespec loadTime() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME_COARSE, &now);
+    return now;
+}
+const timespec gProcessStart = loadTime();
+
 timespec processStart() {
-    static const timespec start = [] {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        // /proc gives the real start (clock ticks after boot); the first use
-        // of this file is the fallback.
-        FILE* stat = std::fopen("/proc/self/stat", "r");
-        FILE* boot = std::fopen("/proc/stat", "r");
-        unsigned long long ticks = 0, btime = 0;
-        bool ok = stat && boot;
-        if (ok) {
-            char buffer[1024] = {};
-            const size_t n = std::fread(buffer, 1, sizeof buffer - 1, stat);
-            buffer[n] = 0;
-            // Field 22; the command name (field 2) may hold spaces, so count
-            // from its closing parenthesis.
-            const char* p = std::strrchr(buffer, ')');
-            ok = p != nullptr;
-            for (int field = 2; ok && field < 22; ++field) {
-                p = std::strchr(p + 1, ' ');
-                ok = p != nullptr;
-            }
-            ok = ok && std::sscanf(p + 1, "%llu", &ticks) == 1;
-            char line[256];
-            bool found = false;
-            while (ok && !found && std::fgets(line, sizeof line, boot))
-                found = std::sscanf(line, "btime %llu", &btime) == 1;
-            ok = ok && found;
-        }
-        if (stat) std::fclose(stat);
-        if (boot) std::fclose(boot);
-        const long hz = sysconf(_SC_CLK_TCK);
-        if (!ok || hz <= 0) return now;
-        timespec real{};
-        const auto perSecond = static_cast<unsigned long long>(hz);
-        real.tv_sec = time_t(btime + ticks / perSecond);
-        real.tv_nsec = long((ticks % perSecond) * (1000000000ULL / perSecond));
-        // A start after now would spare everything; a whole second back
-        // covers the rounding of the tick count.
-        if (real.tv_sec > now.tv_sec) return now;
-        real.tv_sec -= 1;
-        return real;
-    }();
-    return start;
+    return gProcessStart;
 }
 
 struct Registry {
