@@ -12,13 +12,16 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMap>
 #include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <signal.h>
 #include <tiffio.h>
 
+#include <thread>
 #include <vector>
 
 #include "vx/document/VXDoc.h"
@@ -381,4 +384,84 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
     }
     AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
     app.waitForExit(30000);
+}
+
+// A kill -9 in the middle of a batch that replaces good files: every good
+// file is still whole, and after a restart the next batch into the folder
+// leaves no temporary behind.
+TEST(ScaloraBatch, AKillDuringABatchLeavesGoodFilesWholeAndTheNextBatchCleansUp) {
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/batchkill-XXXXXX");
+    const QString in = dir.path() + "/in", out = dir.path() + "/out";
+    const auto temporaries = [&out] {
+        return QDir(out).entryList({".scalora-tmp-*", ".export-*.temp", "temp-*", ".temp-*"},
+                                   QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    QMap<QString, QByteArray> before;
+    for (int i = 1; i <= 8; ++i) {
+        ASSERT_TRUE(
+            writeImage(QStringLiteral("%1/p%2.tif").arg(in).arg(i), kVXImageFormatTIFF, 3000, 2000, 16));
+        // The good file of that name the batch replaces.
+        const QString good = QStringLiteral("%1/p%2.tif").arg(out).arg(i);
+        ASSERT_TRUE(writeImage(good, kVXImageFormatTIFF, 8, 6));
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before[good] = f.readAll();
+    }
+    const auto description = [&](int existing) {
+        return QStringLiteral(
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                   "<key>source_path</key>%1<key>dest_path</key>%2<key>dest</key><integer>0</integer>"
+                   "<key>file_type</key><integer>3</integer><key>existing_files</key><integer>%3</integer>"
+                   "<key>steps</key><array></array></dict></plist>")
+            .arg(bookmark(in), bookmark(out))
+            .arg(existing);
+    };
+    const auto write = [&](const QString& name, const QString& text) {
+        QFile f(dir.path() + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+        return f.fileName();
+    };
+    const QString replacing = write("replace.plist", description(1));
+    const QString keepBoth = write("keep.plist", description(0));
+    {
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        std::thread running([&replacing] {
+            AppHost::runScript("run.js",
+                               QStringLiteral("startBatch('%1', []);\nsuccess = true;\n").arg(replacing),
+                               AppHost::testToken());
+        });
+        QElapsedTimer waited;
+        waited.start();
+        while (temporaries().isEmpty() && waited.elapsed() < 60000)
+            QThread::usleep(500);
+        QThread::msleep(30);
+        ASSERT_FALSE(temporaries().isEmpty()) << "the batch never wrote";
+        ::kill(pid_t(app.process().processId()), SIGKILL);
+        app.waitForExit(10000);
+        running.join();
+    }
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        QFile f(it.key());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.key().toStdString();
+        if (f.readAll() != it.value()) {
+            EXPECT_EQ(sizeOf(it.key()), QSize(3000, 2000)) << it.key().toStdString();
+        }
+    }
+    const QStringList left = temporaries();
+    EXPECT_FALSE(left.isEmpty()) << "the kill left nothing to clean up";
+    {
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        auto answer = AppHost::runScript(
+            "again.js",
+            QStringLiteral(
+                "var r = startBatch('%1', []);\ntestlog(r.status + ';' + r.errors);\nsuccess = true;\n")
+                .arg(keepBoth),
+            AppHost::testToken());
+        EXPECT_EQ(answer.value("Test Message"), "0;0");
+        EXPECT_EQ(temporaries(), QStringList()) << left.join(' ').toStdString();
+        apptest::quit(app);
+    }
 }
