@@ -4,13 +4,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <atomic>
 #include <mutex>
 
 #include "VXNDSchema.h"
+#include "vx/core/TessolFileUtils.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXSharedInstance.h"
 #include "vx/framework/VXExploreItem.h"
@@ -249,9 +249,10 @@ VXResult VXNDService::setSettingForPhoto(const QString& guid, const QByteArray& 
             if (VXResult err = resolver->sidecarPathForGuid(guid, &sidecar, &changed))
                 return VXLogEvent(err, __FILE__, __LINE__);
             if (!sidecar.isEmpty()) {
-                QSaveFile out(sidecar.toString());
-                if (!out.open(QIODevice::WriteOnly) || out.write(archive) != archive.size() ||
-                    !out.commit()) {
+                // Through the application's hidden temporary beside the photo,
+                // which the next writer into the folder removes after a kill.
+                if (!TessolFileUtils::WriteFile(QFile::encodeName(sidecar.toString()).toStdString(),
+                                                archive.constData(), size_t(archive.size()))) {
                     if (mParamsRef->errorDialogCallback())
                         mParamsRef->errorDialogCallback()(
                             sidecar.toString(), QStringLiteral("The settings sidecar could not be written."));
