@@ -348,3 +348,44 @@ TEST(ScaloraExportDialogApp, AKillDuringAnExportLeavesGoodFilesWholeAndTheNextEx
     for (const QString& p : photos)
         EXPECT_GT(QFileInfo(p).size(), 100000);
 }
+
+// A new user exports a photo into its own folder with no rename and
+// Replace: the original stays, the 10-pixel export gets a name of its own,
+// and the report says so.
+TEST(ScaloraExportDialogApp, ReplaceIntoThePhotosOwnFolderKeepsTheOriginal) {
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/expsame-XXXXXX");
+    const QString photo = dir.path() + "/orig.jpg";
+    writePhotoWithGps(photo);
+    QFile f(photo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray original = f.readAll();
+    f.close();
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    const QString setup =
+        "var a = "
+        "SXExportDialog.createPreset('{\"name\":\"Same\",\"fileType\":2,\"dest\":0,\"collisionAction\":2,"
+        "\"resize\":{\"enabled\":true,\"type\":2,\"resizeByLongEdge\":10,\"resizeByLongEdgeUnits\":1,"
+        "\"resolution\":72}}');\nsuccess = (a != '');\n";
+    ASSERT_EQ(AppHost::runScript("setup.js", setup, AppHost::testToken()).value("Success"), "2");
+    auto exported = AppHost::runScript(
+        "export.js",
+        QString("var r = SXExportDialog.exportPaths(['%1'], '{\"check\":[\"Same\"]}');\n"
+                "testlog(r + '\\n' + SXExportDialog.lastProblems());\nsuccess = (r == 0);\n")
+            .arg(js(photo)),
+        AppHost::testToken());
+    EXPECT_EQ(exported.value("Success"), "2") << exported.value("Test Message").toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), original);
+    const QImage written(dir.path() + "/orig 1.jpg");
+    EXPECT_EQ(std::max(written.width(), written.height()), 10);
+    EXPECT_TRUE(exported.value("Test Message").contains("1 photos were written under a new name"))
+        << exported.value("Test Message").toStdString();
+    if (!qEnvironmentVariable("SCALORA_SHOT_DIR").isEmpty() &&
+        qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") == QLatin1String("xcb")) {
+        const QString shots = qEnvironmentVariable("SCALORA_SHOT_DIR");
+        QDir().mkpath(shots);
+        EXPECT_EQ(apptest::ask("grabWindow('" + js(shots + "/export-kept-original.png") + "')"), "true");
+    }
+    apptest::quit(app);
+}
