@@ -437,10 +437,12 @@ TEST(ScaloraBatch, AKillDuringABatchLeavesGoodFilesWholeAndTheNextBatchCleansUp)
         while (temporaries().isEmpty() && waited.elapsed() < 60000)
             QThread::usleep(500);
         QThread::msleep(30);
-        ASSERT_FALSE(temporaries().isEmpty()) << "the batch never wrote";
+        const bool writing = !temporaries().isEmpty();
+        // Killed in any case, so the script's thread always comes back.
         ::kill(pid_t(app.process().processId()), SIGKILL);
         app.waitForExit(10000);
         running.join();
+        ASSERT_TRUE(writing) << "the batch never wrote";
     }
     for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
         QFile f(it.key());

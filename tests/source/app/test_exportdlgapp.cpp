@@ -312,10 +312,12 @@ TEST(ScaloraExportDialogApp, AKillDuringAnExportLeavesGoodFilesWholeAndTheNextEx
         while (temporariesIn(out).isEmpty() && waited.elapsed() < 60000)
             QThread::usleep(500);
         QThread::msleep(30);
-        ASSERT_FALSE(temporariesIn(out).isEmpty()) << "the export never wrote";
+        const bool writing = !temporariesIn(out).isEmpty();
+        // Killed in any case, so the script's thread always comes back.
         ::kill(pid_t(app.process().processId()), SIGKILL);
         app.waitForExit(10000);
         exporting.join();
+        ASSERT_TRUE(writing) << "the export never wrote";
     }
     // Whatever the kill cut short, each good file is whole: the old bytes
     // or a complete new TIFF of the photo.
