@@ -424,14 +424,28 @@ TEST(ScaloraBatch, AKillDuringABatchLeavesGoodFilesWholeAndTheNextBatchCleansUp)
     };
     const QString replacing = write("replace.plist", description(1));
     const QString keepBoth = write("keep.plist", description(0));
+    // A batch started while the application's start-up still shows a
+    // progress is refused as busy (32): asked again until it runs.
+    const auto runBatch = [](const QString& description) {
+        QElapsedTimer t;
+        t.start();
+        QString answer;
+        do {
+            answer =
+                AppHost::runScript("run.js",
+                                   QStringLiteral("var r = startBatch('%1', []);\n"
+                                                  "testlog(r.status + ';' + r.errors);\nsuccess = true;\n")
+                                       .arg(description),
+                                   AppHost::testToken())
+                    .value("Test Message");
+            if (answer.startsWith("32;")) QThread::msleep(200);
+        } while (answer.startsWith("32;") && t.elapsed() < 60000);
+        return answer;
+    };
     {
         AppHost app;
         ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-        std::thread running([&replacing] {
-            AppHost::runScript("run.js",
-                               QStringLiteral("startBatch('%1', []);\nsuccess = true;\n").arg(replacing),
-                               AppHost::testToken());
-        });
+        std::thread running([&] { runBatch(replacing); });
         QElapsedTimer waited;
         waited.start();
         while (temporaries().isEmpty() && waited.elapsed() < 60000)
@@ -456,13 +470,7 @@ TEST(ScaloraBatch, AKillDuringABatchLeavesGoodFilesWholeAndTheNextBatchCleansUp)
     {
         AppHost app;
         ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-        auto answer = AppHost::runScript(
-            "again.js",
-            QStringLiteral(
-                "var r = startBatch('%1', []);\ntestlog(r.status + ';' + r.errors);\nsuccess = true;\n")
-                .arg(keepBoth),
-            AppHost::testToken());
-        EXPECT_EQ(answer.value("Test Message"), "0;0");
+        EXPECT_EQ(runBatch(keepBoth), "0;0");
         EXPECT_EQ(temporaries(), QStringList()) << left.join(' ').toStdString();
         apptest::quit(app);
     }
