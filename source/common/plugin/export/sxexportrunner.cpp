@@ -417,7 +417,9 @@ VXResult SXExportRunner::expandSubfolder(SXExportPhoto* photo, SXExportParams2* 
     for (const QString& level : text.split(QRegExp(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
         QString expanded = level;
         if (VXResult err = SXExportMgr::expandPlaceholders(photo, preset, result, &expanded)) return err;
-        expanded = expanded.trimmed();
+        // A level is a name too: a long value is cut to what the file
+        // system takes rather than failing the folder.
+        expanded = SXRenameEngine::fitFileName(expanded.trimmed(), QString());
         if (!isPlainName(expanded)) {
             VXLogUTF8(QStringLiteral("Export: Refused subfolder level \"%1\".\n")
                           .arg(expanded)
@@ -493,7 +495,8 @@ VXResult SXExportRunner::computeOutputPath(SXExportPhoto* photo, SXExportParams2
         if (VXResult err = engine.makePath(takeSequence(generate), generate->mPattern, &generated, context))
             return VX_LOG_EVENT(err);
         const QStringList levels = generated.toString().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        for (const QString& level : levels) {
+        for (const QString& whole : levels) {
+            const QString level = SXRenameEngine::fitFileName(whole, QString());
             if (!isPlainName(level)) return VX_LOG_EVENT(kVXErrBadArgument);
             folder = folder.append(level, true);
             if (mCache && mCache->isFolderMarked(folder)) continue;

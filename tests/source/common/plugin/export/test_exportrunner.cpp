@@ -580,6 +580,17 @@ TEST_F(ExportRunner, SubfoldersAndNamesStayUnderTheDestination) {
     EXPECT_FALSE(QFileInfo::exists(dir + "/escape"));
     EXPECT_FALSE(QFileInfo::exists(dir + "/b"));
     EXPECT_FALSE(QFileInfo::exists("/absolute"));
+    // A level longer than a name may be is cut to the file system's bytes.
+    Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypePNG));
+    p.get()->mSubfolderEnabled = true;
+    p.get()->mSubfolder = QStringLiteral("%preset%");
+    p.get()->mName = QString(250, QChar(0xE9));
+    SXExportResult r;
+    ASSERT_EQ(run(photo.get(), p.get(), &r), kVXNoErr);
+    const QString level = QFileInfo(r.mOutputPath.pathOnly().toString()).fileName();
+    EXPECT_LE(level.toUtf8().size(), 255);
+    EXPECT_TRUE(level.startsWith(QString(20, QChar(0xE9))));
+    EXPECT_TRUE(QFileInfo::exists(r.mOutputPath.toString()));
 }
 
 TEST_F(ExportRunner, EmptyDotOnlyAndLongNamesStillGiveAWritableName) {
