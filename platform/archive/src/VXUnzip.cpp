@@ -6,6 +6,7 @@
 #include <zip.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <vector>
 
 #include "vx/core/VXLog.h"
@@ -14,6 +15,7 @@ struct VXUnzipRecord {
     zip_t* zip = nullptr;
     zip_int64_t count = 0;
     zip_int64_t current = -1;
+    uint64_t maxEntryBytes = 0; // 0: none beyond the declared size
 };
 
 VXUnzipRef VXUnzipCreate() {
@@ -129,6 +131,35 @@ uint64_t VXUnzipGetTotalUncompressedSize(VXUnzipRef unzip) {
     return total;
 }
 
+VXResult VXUnzipCheckLimits(VXUnzipRef unzip, const VXUnzipLimits& limits, std::string* why) {
+    if (!unzip || !unzip->zip) return VX_LOG_EVENT(kVXErrNullObject);
+    unzip->maxEntryBytes = limits.maxEntryBytes;
+    uint64_t total = 0;
+    std::string fault;
+    for (zip_int64_t i = 0; i < unzip->count && fault.empty(); ++i) {
+        zip_stat_t st;
+        zip_stat_init(&st);
+        if (zip_stat_index(unzip->zip, zip_uint64_t(i), 0, &st) != 0 || !(st.valid & ZIP_STAT_SIZE)) continue;
+        const std::string name = (st.valid & ZIP_STAT_NAME) && st.name ? st.name : std::to_string(i);
+        total += st.size;
+        if (limits.maxEntryBytes && st.size > limits.maxEntryBytes) {
+            fault = "entry \"" + name + "\" unpacks to " + std::to_string(st.size) + " bytes, more than " +
+                    std::to_string(limits.maxEntryBytes);
+        } else if (limits.maxRatio && st.size > kVXUnzipRatioFloor && (st.valid & ZIP_STAT_COMP_SIZE) &&
+                   st.size / std::max<uint64_t>(st.comp_size, 1) > limits.maxRatio) {
+            fault = "entry \"" + name + "\" unpacks to " + std::to_string(st.size) + " bytes from " +
+                    std::to_string(st.comp_size) + ", more than " + std::to_string(limits.maxRatio) +
+                    " times its packed size";
+        } else if (limits.maxTotalBytes && total > limits.maxTotalBytes) {
+            fault = "the entries unpack to more than " + std::to_string(limits.maxTotalBytes) + " bytes";
+        }
+    }
+    if (why) *why = fault;
+    if (fault.empty()) return kVXNoErr;
+    VXLog("Archive refused: %s.", fault.c_str());
+    return VX_LOG_EVENT(kVXErrBadArgument);
+}
+
 VXResult VXUnzipExtractCurrentFile(VXUnzipRef unzip, const std::string& targetPath) {
     if (!unzip || !unzip->zip || unzip->current < 0 || targetPath.empty())
         return VX_LOG_EVENT(kVXErrNullObject);
@@ -155,6 +186,11 @@ VXResult VXUnzipExtractCurrentFile(VXUnzipRef unzip, const std::string& targetPa
         VXLog("Cannot write %s.", targetPath.c_str());
         return VX_LOG_EVENT(kVXErrFileWrite);
     }
+    // An entry never yields more than it declares (nor than the limit): a
+    // header that lies about the size does not fill the disk.
+    uint64_t allowed = VXUnzipGetCurrentFileSize(unzip);
+    if (unzip->maxEntryBytes) allowed = std::min(allowed, unzip->maxEntryBytes);
+    uint64_t written = 0;
     std::vector<char> buffer(1 << 20);
     VXResult result = kVXNoErr;
     for (;;) {
@@ -166,6 +202,12 @@ VXResult VXUnzipExtractCurrentFile(VXUnzipRef unzip, const std::string& targetPa
             break;
         }
         if (n == 0) break;
+        written += uint64_t(n);
+        if (written > allowed) {
+            VXLog("Archive entry %s yields more than %llu bytes.", name.c_str(), (unsigned long long)allowed);
+            result = VX_LOG_EVENT(kVXErrFormatCorrupt);
+            break;
+        }
         const char* p = buffer.data();
         zip_int64_t left = n;
         while (left > 0) {

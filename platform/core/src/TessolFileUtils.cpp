@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 
 size_t UTF8ToUTF16(char16 out[], const std::string& text, size_t capacity) {
@@ -209,25 +210,25 @@ bool ReadFile(const std::string& path, char** data, size_t* length) {
 }
 
 bool WriteFile(const std::string& path, const char* data, size_t length) {
-    std::string tmp = path + ".XXXXXX";
-    int fd = ::mkstemp(tmp.data());
+    std::string tmp;
+    int fd = VXFileMgr::createTempFile(VXFileMgr::folderOf(path), std::string(), &tmp);
     if (fd < 0) return false;
     ::fchmod(fd, 0644);
     FILE* f = ::fdopen(fd, "wb");
     if (!f) {
         ::close(fd);
         ::unlink(tmp.c_str());
+        VXFileMgr::releaseTemp(tmp);
         return false;
     }
     bool ok = writeAllTo(f, data, length);
     ok = (std::fflush(f) == 0) && ok;
     ok = (::fsync(::fileno(f)) == 0) && ok;
     ok = (std::fclose(f) == 0) && ok;
-    if (!ok || ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    return true;
+    ok = ok && ::rename(tmp.c_str(), path.c_str()) == 0;
+    if (!ok) ::unlink(tmp.c_str());
+    VXFileMgr::releaseTemp(tmp);
+    return ok;
 }
 
 int CopyFile(const std::string& from, const std::string& to) {

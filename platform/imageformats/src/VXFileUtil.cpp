@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 
 namespace vxformats {
@@ -47,26 +48,24 @@ VXResult MappedFile::open(const std::string& path) {
 }
 
 TempFile::TempFile(const std::string& target) : mTarget(target) {
-    std::string folder = ".", name = target;
-    if (auto slash = target.find_last_of('/'); slash != std::string::npos) {
-        folder = slash == 0 ? "/" : target.substr(0, slash);
-        name = target.substr(slash + 1);
-    }
-    std::string pattern = folder + "/." + name + ".XXXXXX";
-    std::string buffer = pattern;
-    int fd = mkstemp(buffer.data());
+    // The application's one kind of temporary, so a kill leaves nothing the
+    // next writer into this folder does not recognise and remove.
+    const std::string folder = VXFileMgr::folderOf(target);
+    int fd = VXFileMgr::createTempFile(folder, std::string(), &mPath);
     if (fd < 0) {
         VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot create a file in %s: %s",
                         folder.c_str(), strerror(errno));
         mStatus = kVXErrFileWrite;
+        mPath.clear();
         return;
     }
     ::close(fd);
-    mPath = buffer;
 }
 
 TempFile::~TempFile() {
-    if (!mCommitted && !mPath.empty()) ::unlink(mPath.c_str());
+    if (mPath.empty()) return;
+    if (!mCommitted) ::unlink(mPath.c_str());
+    VXFileMgr::releaseTemp(mPath);
 }
 
 VXResult TempFile::commit() {

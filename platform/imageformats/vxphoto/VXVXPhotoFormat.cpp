@@ -23,6 +23,7 @@
 #include "../src/VXFileUtil.h"
 #include "../src/VXFormatCodec.h"
 #include "vx/archive/VXZipArchive.h"
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 
 namespace vxformats {
@@ -139,17 +140,14 @@ VXResult addImage(VXZipArchive& zip, ScratchFolder& scratch, const std::string& 
 class ScratchFolder {
 public:
     explicit ScratchFolder(const std::string& near) {
-        const auto slash = near.find_last_of('/');
-        std::string folder = slash == std::string::npos ? "." : near.substr(0, slash);
-        if (folder.empty()) folder = '/';
-        std::string pattern = folder + "/.vxphoto-XXXXXX";
-        if (mkdtemp(pattern.data())) mPath = pattern;
+        if (!VXFileMgr::createTempFolder(VXFileMgr::folderOf(near), &mPath)) mPath.clear();
     }
     ~ScratchFolder() {
         if (mPath.empty()) return;
         for (const auto& f : mFiles)
             ::unlink(f.c_str());
         ::rmdir(mPath.c_str());
+        VXFileMgr::releaseTemp(mPath);
     }
     bool ok() const { return !mPath.empty(); }
     // A new file name inside the folder, removed with it.

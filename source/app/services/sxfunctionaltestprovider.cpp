@@ -162,7 +162,8 @@ QScriptValue scriptCatalogCaptureDate(QScriptContext* ctx, QScriptEngine*) {
 
 // startBatch(descriptionFile, [paths]): runs the batch that the XML property
 // list describes over the photos and folders (none: the description's source
-// folder) and answers {status, saved: [paths], errors, done}.
+// folder) and answers {status, saved: [paths], errors, done, reason} (the
+// reason a description was refused in words, else empty).
 QScriptValue scriptStartBatch(QScriptContext* ctx, QScriptEngine* engine) {
     QFile file(text(ctx, 0));
     const QByteArray xml = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -185,6 +186,7 @@ QScriptValue scriptStartBatch(QScriptContext* ctx, QScriptEngine* engine) {
     result.setProperty("errors", record->errorCount());
     result.setProperty("done", record->doneCount());
     result.setProperty("runStatus", record->status());
+    result.setProperty("reason", record->reason());
     record->Release();
     return result;
 }

@@ -6,10 +6,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include "sxconduitmgr.h"
 #include "sxsettings.h"
+#include "vx/core/TessolFileUtils.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/ipc/VXLink.h"
@@ -449,10 +449,12 @@ VXResult SXConduitMgr::sendMetaBody(CFDictionaryRef body, const VXQtPath& photoP
     VXQtPath sidecar;
     if (VXResult err = sidecarPathForPhoto(photoPath, lrId, &sidecar)) return err;
 
-    // Written through a temporary file: a failed write leaves no partial
-    // sidecar in the photo's folder.
-    QSaveFile file(sidecar.toString());
-    if (!file.open(QIODevice::WriteOnly) || file.write(xmpPacketFromBody(body)) < 0 || !file.commit())
+    // Written through the application's hidden temporary: a failed write
+    // leaves no partial sidecar in the photo's folder, and one a kill cut
+    // short is removed by the next writer there.
+    const QByteArray packet = xmpPacketFromBody(body);
+    if (!TessolFileUtils::WriteFile(QFile::encodeName(sidecar.toString()).toStdString(), packet.constData(),
+                                    size_t(packet.size())))
         return VXLogEvent(kVXErrFileWrite, "sxconduitmeta.qt", __LINE__);
     if (VXResult err =
             catalog()->fastForwardMetafiles(sidecar, QFileInfo(sidecar.toString()).lastModified())) {

@@ -11,6 +11,7 @@
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "sxpluginmgr.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -404,6 +405,16 @@ void SXPluginWizard::saveDoc() {
     if (rawOriginal && !VXImageFormatIsDNGRaw(pathText.constData())) {
         useOptions = true;
         if (!stubOptions) path = besideRaw(path, fileOptions.mFileType);
+    }
+    if (!stubOptions && mTargetPath.isEmpty()) {
+        // Nobody named a target: the result goes beside the photo under a
+        // name of its own, as the stub's runs write theirs, and never over
+        // the photo (or an earlier result).
+        path = VXQtPathUtils::createPathWithUniqueName(path, true);
+        if (path.isEmpty()) {
+            logFailure(kVXErrBadArgument, __LINE__);
+            return;
+        }
     }
     VXQtPath written;
     SXPluginWizardSaver* saver = mSaver.get();

@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cmath>
 #include <atomic>
@@ -13,9 +12,12 @@
 #include <thread>
 #include <vector>
 
+#include <unistd.h>
+
 #include "SXDoc.h"
 #include "SXEmitter.h"
 #include "VXCoreDocExporter.h"
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/document/VXMetaData.h"
@@ -38,14 +40,15 @@ VXResult logFound(VXResult code, const char* literal) {
     return code;
 }
 
-// A unique, empty temporary file named from "temp" in a folder; the write
-// goes there so the target is only touched by the final rename.
+// A unique, empty temporary file of the application's own kind in a
+// folder; the write goes there so the target is only touched by the final
+// rename, and a kill leaves nothing the next writer does not remove.
 VXResult createTempFileIn(const QString& folder, QString* out) {
-    QTemporaryFile file(QDir(folder).filePath(QStringLiteral("temp-XXXXXX")));
-    file.setAutoRemove(false);
-    if (!file.open()) return VX_LOG_EVENT(kVXErrFileWrite);
-    *out = file.fileName();
-    file.close();
+    std::string path;
+    const int fd = VXFileMgr::createTempFile(QFile::encodeName(folder).toStdString(), std::string(), &path);
+    if (fd < 0) return VX_LOG_EVENT(kVXErrFileWrite);
+    ::close(fd);
+    *out = QFile::decodeName(QByteArray::fromStdString(path));
     return kVXNoErr;
 }
 
@@ -585,7 +588,10 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
         }
     }
     VXDocSetCompositeImage(mDocument, nullptr);
-    if (!temp.isEmpty() && QFileInfo::exists(temp)) QFile::remove(temp);
+    if (!temp.isEmpty()) {
+        if (QFileInfo::exists(temp)) QFile::remove(temp);
+        VXFileMgr::releaseTemp(QFile::encodeName(temp).toStdString());
+    }
     return err;
 }
 

@@ -3,10 +3,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <cstdio>
 
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/framework/VXExploreService.h"
@@ -412,18 +412,14 @@ VXResult VXCoreDocExporter::saveDocument(VXCoreDocExportParams* params, VXDocRef
     if (VXResult err = VXImageFormatOptionsCreate(options.out())) return err;
     VXImageFormatOptionsSetJpegQuality(options, std::max(1, std::min(100, params->jpegQuality)));
     const QString target = params->path.toString();
-    QTemporaryFile tempFile(QDir(QFileInfo(target).absolutePath()).filePath(QStringLiteral("temp-XXXXXX")));
-    tempFile.setAutoRemove(false);
-    VXResult err = tempFile.open() ? kVXNoErr : VX_LOG_EVENT(kVXErrFileWrite);
-    const QString temp = tempFile.fileName();
-    tempFile.close();
-    if (!err)
-        err = VXImageFormatSaveDoc(QFile::encodeName(temp).constData(), params->fileType, options, doc,
-                                   progress);
+    VXFileMgr::TempFile temp(
+        VXFileMgr::folderOf(QFile::encodeName(QFileInfo(target).absoluteFilePath()).toStdString()));
+    VXResult err = temp.ok() ? kVXNoErr : VX_LOG_EVENT(kVXErrFileWrite);
+    if (!err) err = VXImageFormatSaveDoc(temp.path().c_str(), params->fileType, options, doc, progress);
     // The target is replaced only by a complete file.
-    if (!err && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
+    if (!err && ::rename(temp.path().c_str(), QFile::encodeName(target).constData()) != 0)
         err = VX_LOG_EVENT(kVXErrFileWrite);
-    if (!temp.isEmpty() && QFileInfo::exists(temp)) QFile::remove(temp);
+    if (!err) temp.keep();
     return err;
 }
 

@@ -216,6 +216,11 @@ QList<SXBatchRenameDialog::Entry> SXBatchRenameDialog::computeNewNames(int* fail
                 continue;
             }
             if (rules->mCapitalizeExtension) extension = extension.toUpper();
+            // A long or empty result keeps a name the file system takes
+            // (the same rule as export and batch names).
+            name = SXRenameEngine::fitFileName(
+                SXRenameEngine::usableBaseName(name, QFileInfo(member.path.toString()).completeBaseName()),
+                extension);
             const QString fileName = extension.isEmpty() ? name : name + QLatin1Char('.') + extension;
             entries.append({member, VXQtPath(folder + QLatin1Char('/') + fileName)});
         }

@@ -4,6 +4,8 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
+#include <QStorageInfo>
 #include <QFileInfo>
 #include <QHash>
 #include <QPushButton>
@@ -24,6 +26,11 @@
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
+
+// What one package may unpack to, checked before anything is written.
+constexpr uint64_t kMaxEntryBytes = 100ull << 20; // one file
+constexpr uint64_t kMaxPackageBytes = 1ull << 30; // the whole package
+constexpr uint64_t kMaxRatio = 100;               // unpacked to packed, per file over 1 MB
 
 // The folder names of a package (the registry's folder names; compared
 // without regard to case).
@@ -483,6 +490,32 @@ VXResult SXPresetPkgMgr::installPackage(const VXQtPath& path, bool ask) {
                 .arg(report.packageName);
         VXLogWithParams(kVXLogError, "SXPresetPkgMgr", err, "Preset package %s cannot be read.",
                         qPrintable(path.toString()));
+        mReports.append(report);
+        if (ask) TessolMessageBox::warning(dialogParent(), tr(kTitle), report.text);
+        return err;
+    }
+
+    // A package comes from anywhere: what it would unpack to is checked
+    // from its declared sizes before anything is written, and extraction
+    // stops at the declared size. Presets, looks and watermarks are small;
+    // the limits leave textures and LUTs ample room.
+    std::string why;
+    if (!err) err = VXUnzipCheckLimits(unzip.get(), {kMaxEntryBytes, kMaxPackageBytes, kMaxRatio}, &why);
+    if (!err) {
+        const QStorageInfo volume(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+        const uint64_t needed = VXUnzipGetTotalUncompressedSize(unzip.get());
+        if (volume.isValid() && volume.bytesAvailable() >= 0 && needed > uint64_t(volume.bytesAvailable())) {
+            why = "it needs " + std::to_string(needed) + " bytes and the disk has " +
+                  std::to_string(volume.bytesAvailable());
+            err = kVXErrDiskFull;
+        }
+    }
+    if (err) {
+        report.result = err;
+        report.text = tr("The preset package \"%1\" was not installed: %2.")
+                          .arg(report.packageName, QString::fromStdString(why));
+        VXLogWithParams(kVXLogError, "SXPresetPkgMgr", err, "Preset package %s refused: %s.",
+                        qPrintable(path.toString()), why.c_str());
         mReports.append(report);
         if (ask) TessolMessageBox::warning(dialogParent(), tr(kTitle), report.text);
         return err;

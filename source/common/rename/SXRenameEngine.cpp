@@ -1,5 +1,7 @@
 #include "SXRenameEngine.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -418,6 +420,35 @@ QString SXRenameEngine::cutToLength(const QString& text, int32_t maxLength) {
     int n = maxLength;
     if (n > 0 && text.at(n - 1).isHighSurrogate()) --n;
     return text.left(n);
+}
+
+QString SXRenameEngine::fitFileName(const QString& base, const QString& extension) {
+    const int32_t tail = extension.isEmpty() ? 0 : int32_t(extension.toUtf8().size()) + 1;
+    // An absurd extension still leaves one character of name; the write then
+    // fails with the file system's own answer.
+    const int32_t budget = std::max(1, kMaxFileNameBytes - kNameSuffixRoom - tail);
+    const QByteArray bytes = base.toUtf8();
+    if (bytes.size() <= budget) return base;
+    int32_t n = budget;
+    // Back to the first byte of the character the limit falls in.
+    while (n > 0 && (uchar(bytes.at(n)) & 0xC0) == 0x80)
+        --n;
+    QString cut = QString::fromUtf8(bytes.constData(), n);
+    while (!cut.isEmpty() && cut.back().isSpace())
+        cut.chop(1);
+    return cut;
+}
+
+QString SXRenameEngine::usableBaseName(const QString& base, const QString& fallback) {
+    const auto usable = [](const QString& text) {
+        QString out = text.trimmed();
+        int dots = 0;
+        while (dots < out.size() && out.at(dots) == QLatin1Char('.'))
+            ++dots;
+        return out.mid(dots).trimmed();
+    };
+    const QString own = usable(base);
+    return own.isEmpty() ? usable(fallback) : own;
 }
 
 VXResult SXRenameEngine::tokenValue(const QString& key, QString* value,

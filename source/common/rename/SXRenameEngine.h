@@ -117,6 +117,23 @@ public:
     // The first `maxLength` UTF-16 units of `text`, never ending inside a
     // surrogate pair.
     static QString cutToLength(const QString& text, int32_t maxLength);
+
+    // Longest name of one file the file systems take, in bytes of UTF-8.
+    static constexpr int32_t kMaxFileNameBytes = 255;
+    // Bytes every made name leaves free for what a free name adds later
+    // (" 12" of Keep Both, " copy 3" of the batch).
+    static constexpr int32_t kNameSuffixRoom = 16;
+    // The base name of a file to be written, cut so that it, a suffix of up
+    // to kNameSuffixRoom bytes, "." and the extension fit kMaxFileNameBytes;
+    // the cut falls between UTF-8 characters and takes trailing white space
+    // with it. Export, batch, rename and import names all go through here,
+    // so a long title or a name of emoji fails none of them.
+    static QString fitFileName(const QString& base, const QString& extension);
+    // A base name a file may carry: outer white space and leading dots go
+    // (a name never turns into a hidden file); one that leaves nothing (an
+    // empty title, "..") gives way to `fallback`, the photo's own base name,
+    // cleaned the same way. Empty only when both leave nothing.
+    static QString usableBaseName(const QString& base, const QString& fallback);
 };
 
 // The names other parts of the application call the counter record by.

@@ -12,13 +12,16 @@
 #include <QFile>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMap>
 #include <QSettings>
 #include <QSize>
 #include <QTemporaryDir>
 #include <QThread>
 
+#include <signal.h>
 #include <tiffio.h>
 
+#include <thread>
 #include <vector>
 
 #include "vx/document/VXDoc.h"
@@ -348,6 +351,127 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
             .arg(dir.path() + "/bad.plist"),
         AppHost::testToken());
     EXPECT_EQ(refused.value("Test Message"), "1005");
+    // A description of the wrong types, or with a step no module takes, is
+    // refused with its reason before any file is written.
+    const struct {
+        QString from, to;
+        const char* reason;
+    } wrongs[] = {
+        {"<key>quality</key><integer>90</integer>", "<key>quality</key><string>90</string>",
+         "\"quality\" is not an integer"},
+        {"<key>steps</key>", "<key>steps</key><string>x</string><key>was_steps</key>",
+         "\"steps\" is not an array"},
+        {"com.tessolsoftware.kmf.watermark", "com.example.nosuchstep",
+         "item 2 of \"steps\" names the module \"com.example.nosuchstep\", which does not exist"},
+    };
+    for (const auto& w : wrongs) {
+        QString variant = description;
+        variant.replace(w.from, w.to);
+        ASSERT_NE(variant, description) << w.reason;
+        const QString wrongOut = dir.path() + "/outwrong";
+        variant.replace(bookmark(out), bookmark(wrongOut));
+        QFile wrong(dir.path() + "/wrong.plist");
+        ASSERT_TRUE(wrong.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        wrong.write(variant.toUtf8());
+        wrong.close();
+        auto answer = AppHost::runScript("wrong.js",
+                                         QStringLiteral("var r = startBatch('%1', []);\ntestlog(r.status + "
+                                                        "';' + r.done + ';' + r.reason);\nsuccess = true;\n")
+                                             .arg(dir.path() + "/wrong.plist"),
+                                         AppHost::testToken());
+        EXPECT_EQ(answer.value("Test Message"), QStringLiteral("1005;0;") + w.reason);
+        EXPECT_FALSE(QFileInfo::exists(wrongOut)) << w.reason;
+    }
     AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
     app.waitForExit(30000);
+}
+
+// A kill -9 in the middle of a batch that replaces good files: every good
+// file is still whole, and after a restart the next batch into the folder
+// leaves no temporary behind.
+TEST(ScaloraBatch, AKillDuringABatchLeavesGoodFilesWholeAndTheNextBatchCleansUp) {
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/batchkill-XXXXXX");
+    const QString in = dir.path() + "/in", out = dir.path() + "/out";
+    const auto temporaries = [&out] {
+        return QDir(out).entryList({".scalora-tmp-*", ".export-*.temp", "temp-*", ".temp-*"},
+                                   QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+    };
+    QMap<QString, QByteArray> before;
+    for (int i = 1; i <= 8; ++i) {
+        ASSERT_TRUE(
+            writeImage(QStringLiteral("%1/p%2.tif").arg(in).arg(i), kVXImageFormatTIFF, 3000, 2000, 16));
+        // The good file of that name the batch replaces.
+        const QString good = QStringLiteral("%1/p%2.tif").arg(out).arg(i);
+        ASSERT_TRUE(writeImage(good, kVXImageFormatTIFF, 8, 6));
+        QFile f(good);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before[good] = f.readAll();
+    }
+    const auto description = [&](int existing) {
+        return QStringLiteral(
+                   "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+                   "<key>source_path</key>%1<key>dest_path</key>%2<key>dest</key><integer>0</integer>"
+                   "<key>file_type</key><integer>3</integer><key>existing_files</key><integer>%3</integer>"
+                   "<key>steps</key><array></array></dict></plist>")
+            .arg(bookmark(in), bookmark(out))
+            .arg(existing);
+    };
+    const auto write = [&](const QString& name, const QString& text) {
+        QFile f(dir.path() + "/" + name);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(text.toUtf8());
+        return f.fileName();
+    };
+    const QString replacing = write("replace.plist", description(1));
+    const QString keepBoth = write("keep.plist", description(0));
+    // A batch started while the application's start-up still shows a
+    // progress is refused as busy (32): asked again until it runs.
+    const auto runBatch = [](const QString& description) {
+        QElapsedTimer t;
+        t.start();
+        QString answer;
+        do {
+            answer =
+                AppHost::runScript("run.js",
+                                   QStringLiteral("var r = startBatch('%1', []);\n"
+                                                  "testlog(r.status + ';' + r.errors);\nsuccess = true;\n")
+                                       .arg(description),
+                                   AppHost::testToken())
+                    .value("Test Message");
+            if (answer.startsWith("32;")) QThread::msleep(200);
+        } while (answer.startsWith("32;") && t.elapsed() < 60000);
+        return answer;
+    };
+    {
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        std::thread running([&] { runBatch(replacing); });
+        QElapsedTimer waited;
+        waited.start();
+        while (temporaries().isEmpty() && waited.elapsed() < 60000)
+            QThread::usleep(500);
+        QThread::msleep(30);
+        const bool writing = !temporaries().isEmpty();
+        // Killed in any case, so the script's thread always comes back.
+        ::kill(pid_t(app.process().processId()), SIGKILL);
+        app.waitForExit(10000);
+        running.join();
+        ASSERT_TRUE(writing) << "the batch never wrote";
+    }
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        QFile f(it.key());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.key().toStdString();
+        if (f.readAll() != it.value()) {
+            EXPECT_EQ(sizeOf(it.key()), QSize(3000, 2000)) << it.key().toStdString();
+        }
+    }
+    const QStringList left = temporaries();
+    EXPECT_FALSE(left.isEmpty()) << "the kill left nothing to clean up";
+    {
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        EXPECT_EQ(runBatch(keepBoth), "0;0");
+        EXPECT_EQ(temporaries(), QStringList()) << left.join(' ').toStdString();
+        apptest::quit(app);
+    }
 }

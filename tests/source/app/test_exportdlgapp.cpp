@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QMap>
+#include <QThread>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
@@ -21,7 +24,10 @@
 #include <QTemporaryDir>
 
 #include <exiv2/exiv2.hpp>
+#include <signal.h>
 #include <tiffio.h>
+
+#include <thread>
 
 namespace {
 
@@ -219,4 +225,169 @@ TEST(ScaloraExportDialogApp, ScriptedExportAndTheStateAfterARestart) {
     EXPECT_EQ(s.value("checkedRows").toInt(), 2);
     AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
     again.waitForExit(30000);
+}
+
+namespace {
+
+// The application's temporaries and the forms earlier versions left.
+QStringList temporariesIn(const QString& folder) {
+    return QDir(folder).entryList({".scalora-tmp-*", ".export-*.temp", "temp-*", ".temp-*"},
+                                  QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// A photo of noise, so that no writer finishes it in an instant.
+void writeNoise(const QString& path, int w, int h, int seed) {
+    QImage image(w, h, QImage::Format_RGB32);
+    uint32_t v = uint32_t(seed) * 2654435761u + 1;
+    for (int y = 0; y < h; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < w; ++x) {
+            v ^= v << 13;
+            v ^= v >> 17;
+            v ^= v << 5;
+            line[x] = 0xff000000u | (v & 0xffffffu);
+        }
+    }
+    ASSERT_TRUE(image.save(path, "JPEG", 95));
+}
+
+} // namespace
+
+// A kill -9 in the middle of an export that replaces good files: every good
+// file is still whole (the old one or a complete new one), and after a
+// restart the next export into the folder leaves no temporary behind.
+TEST(ScaloraExportDialogApp, AKillDuringAnExportLeavesGoodFilesWholeAndTheNextExportCleansUp) {
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/expkill-XXXXXX");
+    const QString shoot = dir.path() + "/shoot", out = dir.path() + "/out";
+    QDir().mkpath(shoot);
+    QDir().mkpath(out);
+    QStringList photos;
+    for (int i = 1; i <= 8; ++i) {
+        photos << QStringLiteral("%1/IMG_%2.jpg").arg(shoot).arg(i);
+        writeNoise(photos.last(), 3000, 2000, i);
+    }
+    // The good files the export replaces: small, whole 8-bit TIFFs.
+    QMap<QString, QByteArray> before;
+    for (int i = 1; i <= 8; ++i) {
+        const QString path = QStringLiteral("%1/IMG_%2.tif").arg(out).arg(i);
+        TIFF* tif = TIFFOpen(QFile::encodeName(path).constData(), "w");
+        ASSERT_TRUE(tif);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 4);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 2);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        uint8_t row[4] = {1, 2, 3, 4};
+        for (uint32_t y = 0; y < 2; ++y)
+            TIFFWriteScanline(tif, row, y, 0);
+        TIFFClose(tif);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        before[path] = f.readAll();
+    }
+    const QString preset = QString(
+        "var a = SXExportDialog.createPreset('{\"name\":\"Kill\",\"fileType\":3,\"processIn16Bit\":true,"
+        "\"saveTo16Bit\":true,\"collisionAction\":%2,\"dest\":1,"
+        "\"destFolder\":{\"path\":\"%1/\",\"folder\":true}}');\nsuccess = (a != '');\n");
+    const auto runOf = [](const QStringList& paths, const QString& name) {
+        QString list;
+        for (const QString& p : paths)
+            list += (list.isEmpty() ? "'" : ", '") + js(p) + "'";
+        return QString("var r = SXExportDialog.exportPaths([%1], '{\"check\":[\"%2\"]}');\n"
+                       "testlog(r + '\\n' + SXExportDialog.lastProblems());\nsuccess = (r == 0);\n")
+            .arg(list, name);
+    };
+    const QString run = runOf(photos, "Kill");
+    {
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        ASSERT_EQ(AppHost::runScript("preset.js", preset.arg(js(out)).arg(2), AppHost::testToken())
+                      .value("Success"),
+                  "2");
+        std::thread exporting([&run] { AppHost::runScript("export.js", run, AppHost::testToken()); });
+        // Killed once a write into the folder is under way.
+        QElapsedTimer waited;
+        waited.start();
+        while (temporariesIn(out).isEmpty() && waited.elapsed() < 60000)
+            QThread::usleep(500);
+        QThread::msleep(30);
+        const bool writing = !temporariesIn(out).isEmpty();
+        // Killed in any case, so the script's thread always comes back.
+        ::kill(pid_t(app.process().processId()), SIGKILL);
+        app.waitForExit(10000);
+        exporting.join();
+        ASSERT_TRUE(writing) << "the export never wrote";
+    }
+    // Whatever the kill cut short, each good file is whole: the old bytes
+    // or a complete new TIFF of the photo.
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it) {
+        QFile f(it.key());
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << it.key().toStdString();
+        const QByteArray now = f.readAll();
+        if (now != it.value()) {
+            const TiffInfo info = readTiff(it.key());
+            EXPECT_EQ(info.width, 3000u) << it.key().toStdString();
+            EXPECT_EQ(info.bits, 16) << it.key().toStdString();
+        }
+    }
+    const QStringList left = temporariesIn(out);
+    EXPECT_FALSE(left.isEmpty()) << "the kill left nothing to clean up";
+    {
+        // A restart and a new export (Keep Both) into the folder.
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        ASSERT_EQ(AppHost::runScript("preset.js", preset.arg(js(out)).arg(0).replace("Kill", "Again"),
+                                     AppHost::testToken())
+                      .value("Success"),
+                  "2");
+        auto answer = AppHost::runScript("again.js", runOf({photos.first()}, "Again"), AppHost::testToken());
+        EXPECT_EQ(answer.value("Success"), "2") << answer.value("Test Message").toStdString();
+        EXPECT_EQ(temporariesIn(out), QStringList()) << left.join(' ').toStdString();
+        apptest::quit(app);
+    }
+    // The photos themselves were never touched.
+    for (const QString& p : photos)
+        EXPECT_GT(QFileInfo(p).size(), 100000);
+}
+
+// A new user exports a photo into its own folder with no rename and
+// Replace: the original stays, the 10-pixel export gets a name of its own,
+// and the report says so.
+TEST(ScaloraExportDialogApp, ReplaceIntoThePhotosOwnFolderKeepsTheOriginal) {
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/expsame-XXXXXX");
+    const QString photo = dir.path() + "/orig.jpg";
+    writePhotoWithGps(photo);
+    QFile f(photo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray original = f.readAll();
+    f.close();
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    const QString setup =
+        "var a = "
+        "SXExportDialog.createPreset('{\"name\":\"Same\",\"fileType\":2,\"dest\":0,\"collisionAction\":2,"
+        "\"resize\":{\"enabled\":true,\"type\":2,\"resizeByLongEdge\":10,\"resizeByLongEdgeUnits\":1,"
+        "\"resolution\":72}}');\nsuccess = (a != '');\n";
+    ASSERT_EQ(AppHost::runScript("setup.js", setup, AppHost::testToken()).value("Success"), "2");
+    auto exported = AppHost::runScript(
+        "export.js",
+        QString("var r = SXExportDialog.exportPaths(['%1'], '{\"check\":[\"Same\"]}');\n"
+                "testlog(r + '\\n' + SXExportDialog.lastProblems());\nsuccess = (r == 0);\n")
+            .arg(js(photo)),
+        AppHost::testToken());
+    EXPECT_EQ(exported.value("Success"), "2") << exported.value("Test Message").toStdString();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), original);
+    const QImage written(dir.path() + "/orig 1.jpg");
+    EXPECT_EQ(std::max(written.width(), written.height()), 10);
+    EXPECT_TRUE(exported.value("Test Message").contains("1 photos were written under a new name"))
+        << exported.value("Test Message").toStdString();
+    if (!qEnvironmentVariable("SCALORA_SHOT_DIR").isEmpty() &&
+        qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") == QLatin1String("xcb")) {
+        const QString shots = qEnvironmentVariable("SCALORA_SHOT_DIR");
+        QDir().mkpath(shots);
+        EXPECT_EQ(apptest::ask("grabWindow('" + js(shots + "/export-kept-original.png") + "')"), "true");
+    }
+    apptest::quit(app);
 }

@@ -1,6 +1,7 @@
 // The file layer of VXQtPathUtils: copies, moves, deletes, folders, unique
 // names and the trash, over POSIX calls on the paths' bytes.
 
+#include "vx/core/VXFileMgr.h"
 #include "vx/framework/VXQtPathUtils.h"
 
 #include <QDir>
@@ -198,29 +199,25 @@ int copyIntoPlace(const std::string& from, const std::string& to,
     struct stat existing {};
     if (::lstat(to.c_str(), &existing) == 0) return EEXIST;
     const std::string folder = VXFileSys::parentOf(to);
-    // A hidden name of our own in the target folder: the rename into place
-    // stays on one file system, and file managers do not show the copy
-    // while it grows.
-    std::string temp = folder + "/.vxcopy-XXXXXX";
-    std::vector<char> pattern(temp.begin(), temp.end());
-    pattern.push_back('\0');
+    // The application's hidden temporary in the target folder: the rename
+    // into place stays on one file system, file managers do not show the
+    // copy while it grows, and a copy cut short by a kill is removed by the
+    // next writer into the folder.
+    std::string temp;
     if (S_ISDIR(st.st_mode)) {
-        if (!::mkdtemp(pattern.data())) return errno;
-        temp = pattern.data();
+        if (!VXFileMgr::createTempFolder(folder, &temp)) return errno;
         ::rmdir(temp.c_str()); // copyItem makes the folder itself
     } else {
-        const int fd = ::mkstemp(pattern.data());
+        const int fd = VXFileMgr::createTempFile(folder, std::string(), &temp);
         if (fd < 0) return errno;
         ::close(fd);
-        temp = pattern.data();
         ::unlink(temp.c_str()); // copyRegular creates it exclusively
     }
     int err = copyItem(from, temp, cancelled);
     if (err == 0) err = VXFileSys::renameNoReplace(temp, to);
-    if (err != 0) {
-        removePath(temp);
-        return err;
-    }
+    if (err != 0) removePath(temp);
+    VXFileMgr::releaseTemp(temp);
+    if (err != 0) return err;
     syncFolder(folder);
     return 0;
 }

@@ -4,13 +4,13 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <atomic>
 #include <mutex>
 
 #include "VXNDSchema.h"
+#include "vx/core/TessolFileUtils.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXSharedInstance.h"
 #include "vx/framework/VXExploreItem.h"
@@ -261,10 +261,11 @@ VXResult VXNDService::writeSidecarLocked(const QString& guid, const QByteArray& 
     if (VXResult err = resolver->sidecarPathForGuid(guid, &sidecar, &changed))
         return VXLogEvent(err, __FILE__, __LINE__);
     if (sidecar.isEmpty()) return kVXNoErr;
-    // Written aside and put in place whole: a failed write keeps the
-    // previous sidecar.
-    QSaveFile out(sidecar.toString());
-    if (!out.open(QIODevice::WriteOnly) || out.write(archive) != archive.size() || !out.commit()) {
+    // Written aside and put in place whole, through the application's
+    // hidden temporary beside the photo (the next writer into the folder
+    // removes it after a kill): a failed write keeps the previous sidecar.
+    if (!TessolFileUtils::WriteFile(QFile::encodeName(sidecar.toString()).toStdString(), archive.constData(),
+                                    size_t(archive.size()))) {
         if (mParamsRef->errorDialogCallback())
             mParamsRef->errorDialogCallback()(sidecar.toString(),
                                               QStringLiteral("The settings sidecar could not be written."));

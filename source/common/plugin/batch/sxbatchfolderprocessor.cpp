@@ -203,9 +203,39 @@ VXResult SXBatchFolderProcessor::countFolderAsFailed(SXBatchEntry* folderEntry) 
     return kVXNoErr;
 }
 
+void SXBatchFolderProcessor::protectSources(SXBatchEntry* folderEntry) {
+    for (SXBatchEntry* child : folderEntry->children()) {
+        if (child->kind == SXBatchEntry::kFolder) {
+            protectSources(child);
+            continue;
+        }
+        const std::string path = QFile::encodeName(child->fullPath().toString()).toStdString();
+        const VXFileMgr::FileIdentity target = VXFileMgr::identityOf(path, true);
+        if (target.valid()) mSources.insert(target);
+        const VXFileMgr::FileIdentity link = VXFileMgr::identityOf(path, false);
+        if (link.valid()) mSources.insert(link);
+    }
+}
+
+bool SXBatchFolderProcessor::mustKeep(const VXQtPath& target, const VXQtPath& own, bool overOriginals) {
+    const std::string path = QFile::encodeName(target.toString()).toStdString();
+    const VXFileMgr::FileIdentity there = VXFileMgr::identityOf(path, true);
+    if (!there.valid()) return false;
+    if (mWritten.count(there)) return true;
+    if (!mSources.count(there) && !mSources.count(VXFileMgr::identityOf(path, false))) return false;
+    return !(overOriginals &&
+             VXFileMgr::identityOf(QFile::encodeName(own.toString()).toStdString(), true) == there);
+}
+
 VXResult SXBatchFolderProcessor::processFolder(SXBatchParams* params, SXBatchEntry* folderEntry,
                                                const VXQtPath& outputFolder, SXBatchProgress* outerProgress) {
     if (!params || !folderEntry) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
+    if (!mSourcesKnown) {
+        // The first call gets the whole tree: its photos are known before
+        // anything is written.
+        mSourcesKnown = true;
+        protectSources(folderEntry);
+    }
     const QList<SXBatchEntry*> children = folderEntry->children();
     for (SXBatchEntry* child : children)
         child->AddRef();
@@ -579,11 +609,11 @@ VXResult SXBatchFolderProcessor::outputName(SXBatchParams* params, SXBatchEntry*
     if (!params->nameRules().isEmpty())
         base = SXBatchNameRule::applyRules(entry->baseName, key, params->nameRules(), false, true);
     // Stored rules are outside input: characters no file name may hold are
-    // cleaned, and a name that leaves nothing fails the file rather than
-    // writing a bare extension (or a hidden file).
-    base = SXRenameEngine::cleanValue(base);
-    while (base.startsWith(QLatin1Char('.')))
-        base.remove(0, 1);
+    // cleaned, and a name that leaves nothing (or only dots) takes the
+    // photo's own name rather than writing a bare extension or a hidden
+    // file; only a photo whose own name leaves nothing fails.
+    base = SXRenameEngine::usableBaseName(SXRenameEngine::cleanValue(base),
+                                          SXRenameEngine::cleanValue(entry->baseName));
     if (base.isEmpty()) {
         VXLogWithParams(0, kCategory, kVXErrBadArgument,
                         "(Export) The name rules give the file %s an empty name.",
@@ -620,7 +650,7 @@ VXResult SXBatchFolderProcessor::outputName(SXBatchParams* params, SXBatchEntry*
             ext = entry->extension;
         }
     }
-    *fileName = QStringLiteral("%1.%2").arg(base, ext);
+    *fileName = QStringLiteral("%1.%2").arg(SXRenameEngine::fitFileName(base, ext), ext);
     *fileType = type;
     return kVXNoErr;
 }
@@ -661,8 +691,18 @@ VXResult SXBatchFolderProcessor::saveResult(SXBatchParams* params, SXDoc* doc, S
     folder = VXQtPath(folder.toString(), true);
     const bool sameFolder = QFileInfo(folder.toString()).absoluteFilePath() ==
                             QFileInfo(sourceFolder.toString()).absoluteFilePath();
-    const bool replace = params->existingFiles != 0 || (sameFolder && params->destMode == 2);
+    bool replace = params->existingFiles != 0 || (sameFolder && params->destMode == 2);
     VXQtPath target = folder.append(fileName);
+    if (replace && mustKeep(target, entry->fullPath(), sameFolder && params->destMode == 2)) {
+        // The name holds another photo of this batch or a result it wrote:
+        // this file takes a free name as under "keep both", and says so.
+        replace = false;
+        ++keptCount;
+        VXLogWithParams(1, kCategory, 0,
+                        "(Export) %s is a photo of this batch or was written by it and is kept; the result "
+                        "of %s takes a new name.",
+                        urlText(target).constData(), urlText(entry->fullPath()).constData());
+    }
     if (!replace && QFileInfo::exists(target.toString()))
         target = SXDocMgr::uniquePathName(folder, fileName,
                                           QCoreApplication::translate("SXBatchFolderProcessor", "copy"), {});
@@ -712,6 +752,9 @@ VXResult SXBatchFolderProcessor::saveResult(SXBatchParams* params, SXDoc* doc, S
         return logged(err, __LINE__);
     }
     savedPaths.append(target);
+    const VXFileMgr::FileIdentity written =
+        VXFileMgr::identityOf(QFile::encodeName(target.toString()).toStdString());
+    if (written.valid()) mWritten.insert(written);
     mModules->docDidSave(target);
     if (params->quiet) target.touch();
     return kVXNoErr;

@@ -26,6 +26,9 @@
 #include <cstdint>
 #include <functional>
 
+#include <set>
+
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXProgress.h"
 #include "vx/core/VXResult.h"
 #include "vx/document/VXDoc.h"
@@ -119,6 +122,9 @@ public:
     // One more than the files finished without error (the title's "n of").
     std::atomic<int32_t> doneCount{1};
     std::atomic<int32_t> errorCount{0};
+    // Files written under a free name because the name held a photo of this
+    // batch (or a file the batch wrote) that Replace may not take.
+    std::atomic<int32_t> keptCount{0};
     bool renderFlag = false;
     QList<VXQtPath> savedPaths;
     FileDoneCallback fileDoneCallback;
@@ -129,8 +135,18 @@ private:
     // the name is taken.
     VXResult reserveName(VXQtPath* target);
     VXResult checkDocument(SXBatchParams* params, VXDocRef doc, VXPhotoLocation* location);
+    // Notes every photo of the tree once (one stat each), before the first
+    // file is written.
+    void protectSources(SXBatchEntry* folderEntry);
+    // Replace may not write over the file at `target`: a photo of the batch
+    // other than `own` (over the originals, a photo's own file is replaced
+    // by design), or a file the batch wrote.
+    bool mustKeep(const VXQtPath& target, const VXQtPath& own, bool overOriginals);
 
     SXBatchEntry* mOpenDocEntry = nullptr; // retained
     VXProgress* mProgress = nullptr;       // retained
     SXBatchModules* mModules;
+    bool mSourcesKnown = false;
+    std::set<VXFileMgr::FileIdentity> mSources;
+    std::set<VXFileMgr::FileIdentity> mWritten;
 };

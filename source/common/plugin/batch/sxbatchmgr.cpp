@@ -248,6 +248,7 @@ VXResult SXBatchJob::Run() {
     // open document without a target) are the processor's.
     doneCount = processor.doneCount.load();
     errorCount = processor.errorCount.load();
+    keptCount = processor.keptCount.load();
     if (mParams->showFilesWhenDone && !processor.savedPaths.isEmpty() && mHost) {
         const VXQtPath first = processor.savedPaths.first();
         SXBatchMgrHost* host = mHost;
@@ -449,13 +450,18 @@ void SXBatchMgr::cancelBatch() {
 
 void SXBatchMgr::showExportReport(SXBatchJob* job) {
     SXBatchParams* params = job->params();
-    if (!params || params->quiet || job->errorCount <= 0) return;
+    if (!params || params->quiet || (job->errorCount <= 0 && job->keptCount <= 0)) return;
     TessolMessageBox box(TessolMainWindow::activeWindow());
     box.setWindowTitle(mgrText("Export Report"));
     box.setIcon(QMessageBox::Warning);
-    box.setText(
+    QString text =
         mgrText("%1 Photos Exported.\n\n").arg(job->doneCount - 1) +
-        mgrText("There were %1 errors. Press the Show Log button to see the errors.").arg(job->errorCount));
+        mgrText("There were %1 errors. Press the Show Log button to see the errors.").arg(job->errorCount);
+    if (job->keptCount > 0)
+        text += mgrText("\n\n%1 photos were written under a new name so that a photo of this batch was not "
+                        "replaced. The log names each one.")
+                    .arg(job->keptCount);
+    box.setText(text);
     box.addButton(mgrText("Close"), QMessageBox::AcceptRole);
     QPushButton* showLog = box.addButton(mgrText("Show Log"), QMessageBox::RejectRole);
     box.exec();
@@ -491,7 +497,22 @@ VXResult SXBatchMgr::startBatchFromDescription(const QByteArray& xml, const QStr
     CFRef<CFDictionaryRef> dict(SXBatchCF::dictionaryFromXML(xml));
     if (!dict) {
         VXLogWithParams(0, "Batch", kVXErrBadArgument, "(Batch) The batch description could not be read.");
+        if (record) record->setReason(QStringLiteral("the description could not be read"));
         return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    }
+    // Refused whole before any file is touched: read as it stands, a wrong
+    // type would run with 0 in its place and an unknown step would save the
+    // photos without it.
+    SXBatchModules* modules = mHost ? mHost->modules() : nullptr;
+    if (!modules) modules = SXBatchModules::application();
+    QString reason;
+    const auto known = [modules](const QString& id) {
+        QString name;
+        return id == SXBatchEditPluginID() || modules->findModule(id, &name);
+    };
+    if (VXResult err = SXBatchParams::checkDictionary(dict.get(), known, &reason)) {
+        if (record) record->setReason(reason);
+        return err;
     }
     auto* params = new SXBatchParams;
     params->fromDictionary(dict.get());

@@ -93,6 +93,8 @@ public:
     int32_t fileCount = 0;
     std::atomic<int32_t> doneCount{1};
     std::atomic<int32_t> errorCount{0};
+    // Results written under a free name so that a photo of the batch stays.
+    std::atomic<int32_t> keptCount{0};
     QString pluginId;
     std::atomic<bool> canceled{false};
     VXQtPath editOptionsPath;

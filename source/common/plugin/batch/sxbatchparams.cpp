@@ -87,6 +87,16 @@ void SXBatchResultRecord::set(const QList<VXQtPath>& paths, VXResult status, int
     mSet = true;
 }
 
+QString SXBatchResultRecord::reason() const {
+    QMutexLocker lock(&mLock);
+    return mReason;
+}
+
+void SXBatchResultRecord::setReason(const QString& reason) {
+    QMutexLocker lock(&mLock);
+    mReason = reason;
+}
+
 // --- SXBatchSource ---------------------------------------------------------------------
 
 SXBatchSource::~SXBatchSource() {
@@ -294,6 +304,91 @@ VXResult SXBatchParams::fromDictionary(CFDictionaryRef dict) {
         }
     }
     return kVXNoErr;
+}
+
+namespace {
+
+bool isInteger(CFTypeRef v) {
+    return v && (CFGetTypeID(v) == CFNumberGetTypeID() || CFGetTypeID(v) == CFBooleanGetTypeID());
+}
+bool isArray(CFTypeRef v) {
+    return v && CFGetTypeID(v) == CFArrayGetTypeID();
+}
+bool isData(CFTypeRef v) {
+    return v && CFGetTypeID(v) == CFDataGetTypeID();
+}
+
+// The keys of one dictionary that must hold integers, strings, data or
+// dictionaries when they are there: the first one that does not, or empty.
+QString wrongKey(CFDictionaryRef dict, std::initializer_list<const char*> integers,
+                 std::initializer_list<const char*> strings, std::initializer_list<const char*> data = {},
+                 std::initializer_list<const char*> dictionaries = {}) {
+    using namespace SXBatchCF;
+    const auto check = [&](std::initializer_list<const char*> keys, bool (*ok)(CFTypeRef), const char* what) {
+        for (const char* key : keys)
+            if (hasKey(dict, key) && !ok(value(dict, key)))
+                return QStringLiteral("\"%1\" is not %2").arg(QLatin1String(key), QLatin1String(what));
+        return QString();
+    };
+    QString wrong = check(integers, isInteger, "an integer");
+    if (wrong.isEmpty()) wrong = check(strings, isString, "a text");
+    if (wrong.isEmpty()) wrong = check(data, isData, "data");
+    if (wrong.isEmpty()) wrong = check(dictionaries, isDictionary, "a dictionary");
+    return wrong;
+}
+
+} // namespace
+
+VXResult SXBatchParams::checkDictionary(CFDictionaryRef dict,
+                                        const std::function<bool(const QString&)>& knownStep,
+                                        QString* reason) {
+    using namespace SXBatchCF;
+    QString why;
+    if (!isDictionary(dict)) {
+        why = QStringLiteral("the description is not a dictionary");
+    } else {
+        why = wrongKey(dict,
+                       {"name_rules_enabled", "dest", "match_source_folders", "include_subfolders",
+                        "put_in_subfolder", "file_type", "quality", "existing_files", "show_files_when_done"},
+                       {"subfolder_name", "color_profile_name"}, {}, {"source_path", "dest_path"});
+        if (why.isEmpty() && hasKey(dict, "dest") &&
+            (intValue(dict, "dest") < 0 || intValue(dict, "dest") > 2))
+            why = QStringLiteral("\"dest\" is %1, not 0, 1 or 2").arg(intValue(dict, "dest"));
+        for (const char* list : {"name_rules", "steps"}) {
+            if (!why.isEmpty() || !hasKey(dict, list)) continue;
+            CFTypeRef items = value(dict, list);
+            if (!isArray(items)) {
+                why = QStringLiteral("\"%1\" is not an array").arg(QLatin1String(list));
+                continue;
+            }
+            const auto* array = static_cast<CFArrayRef>(items);
+            for (CFIndex i = 0, n = CFArrayGetCount(array); i < n && why.isEmpty(); ++i) {
+                CFTypeRef item = CFArrayGetValueAtIndex(array, i);
+                QString inner;
+                if (!isDictionary(item)) {
+                    inner = QStringLiteral("is not a dictionary");
+                } else if (list[0] == 'n') {
+                    inner = wrongKey(static_cast<CFDictionaryRef>(item), {"type", "serial_number"}, {"text"});
+                } else {
+                    const auto* step = static_cast<CFDictionaryRef>(item);
+                    inner = wrongKey(step, {"preset_type", "edit_step"},
+                                     {"plugin_id", "preset_category", "preset_name"}, {"preset_data"});
+                    const QString id = stringValue(step, "plugin_id");
+                    if (inner.isEmpty() && id.isEmpty())
+                        inner = QStringLiteral("has no module id");
+                    else if (inner.isEmpty() && knownStep && !knownStep(id))
+                        inner = QStringLiteral("names the module \"%1\", which does not exist").arg(id);
+                }
+                if (!inner.isEmpty())
+                    why = QStringLiteral("item %1 of \"%2\" %3").arg(i + 1).arg(QLatin1String(list), inner);
+            }
+        }
+    }
+    if (reason) *reason = why;
+    if (why.isEmpty()) return kVXNoErr;
+    VXLogWithParams(0, "Batch", kVXErrBadArgument, "(Batch) The batch description was refused: %s.",
+                    why.toUtf8().constData());
+    return kVXErrBadArgument;
 }
 
 VXResult SXBatchParams::fromXMLData(const QByteArray& bytes) {

@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 
 #include "sxbatchnamerule.h"
 #include "vx/core/CBaseCore.h"
@@ -73,6 +74,9 @@ public:
     int32_t doneCount() const;
     bool isSet() const;
     void set(const QList<VXQtPath>& paths, VXResult status, int32_t errors, int32_t done);
+    // Why the batch did not run (a refused description); empty otherwise.
+    QString reason() const;
+    void setReason(const QString& reason);
 
 private:
     mutable QMutex mLock;
@@ -81,6 +85,7 @@ private:
     int32_t mErrors = 0;
     int32_t mDone = 0;
     bool mSet = false;
+    QString mReason;
 };
 
 class SXBatchSource : public CBaseCore {
@@ -160,6 +165,14 @@ public:
     // success.
     virtual VXResult toXMLData(QByteArray* bytes) const;
     virtual VXResult fromDictionary(CFDictionaryRef dict);
+    // A description from outside is checked whole before anything runs,
+    // since fromDictionary reads what it cannot use as 0 or nothing: a known
+    // key of the wrong type (a string where an integer belongs, steps that
+    // are no array of dictionaries), a destination mode out of range, or a
+    // step without a module id or with one `knownStep` does not know. 0, or
+    // 1005 with the reason in words.
+    static VXResult checkDictionary(CFDictionaryRef dict,
+                                    const std::function<bool(const QString&)>& knownStep, QString* reason);
     // Empty bytes change nothing; bytes that are no property list or hold no
     // dictionary leave the batch as it was (0 as well; the reason is logged).
     virtual VXResult fromXMLData(const QByteArray& bytes);

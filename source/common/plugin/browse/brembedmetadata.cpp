@@ -6,7 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
-#include <QTemporaryFile>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,6 +14,7 @@
 
 #include "sxfileopservice.h"
 #include "sxutils.h"
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXLayer.h"
@@ -132,20 +132,12 @@ VXResult turnUpright(VXDocRef doc, int32_t orientation, int32_t* width, int32_t*
 VXResult saveInPlace(VXDocRef doc, const QString& path, int32_t type, VXProgress* progress) {
     const QFileInfo info(path);
     if (!QFileInfo(info.absolutePath()).isDir()) return logged(kVXErrNoMemory, __LINE__);
-    QString temp;
-    {
-        QTemporaryFile unique(
-            QDir(info.absolutePath()).filePath(QStringLiteral("temp-XXXXXX.") + info.suffix()));
-        if (!unique.open()) return logged(kVXErrFileWrite, __LINE__);
-        temp = unique.fileName();
-        unique.setAutoRemove(false);
-    }
-    struct TempGuard {
-        QString path;
-        ~TempGuard() {
-            if (!path.isEmpty()) QFile::remove(path);
-        }
-    } guard{temp};
+    // The application's own kind of temporary (its extension kept for the
+    // writer), removed unless it went into place.
+    const QByteArray suffix = info.suffix().isEmpty() ? QByteArray() : "." + QFile::encodeName(info.suffix());
+    VXFileMgr::TempFile unique(QFile::encodeName(info.absolutePath()).toStdString(), suffix.toStdString());
+    if (!unique.ok()) return logged(kVXErrFileWrite, __LINE__);
+    const QString temp = QFile::decodeName(QByteArray::fromStdString(unique.path()));
     if (VXResult err =
             VXImageFormatSaveDoc(QFile::encodeName(temp).constData(), type, nullptr, doc, progress))
         return logged(err, __LINE__);
@@ -155,7 +147,7 @@ VXResult saveInPlace(VXDocRef doc, const QString& path, int32_t type, VXProgress
                         localPath(path).c_str(), errno);
         return kVXErrFileWrite;
     }
-    guard.path.clear();
+    unique.keep();
     return kVXNoErr;
 }
 

@@ -83,6 +83,9 @@ SXExportRunOutcome SXExportRunSteps(SXExportJobData* job, VXProgress* progress, 
     counter.current = 1;
     counter.total = photos * presets;
     SXExportDurations durations;
+    // Every photo of the run is kept from every step, whatever the names.
+    for (int32_t k = 0; k < photos; ++k)
+        SXExportRunner::protectSource(cache.get(), list->at(k));
     for (int32_t k = 0; k < photos && !out.fatal && !out.interrupted; ++k) {
         SXExportPhoto* photo = list->at(k);
         if (hooks.photoBegun)
@@ -111,6 +114,7 @@ SXExportRunOutcome SXExportRunSteps(SXExportJobData* job, VXProgress* progress, 
                 durations[preset].push_back(step.elapsed());
                 ++out.succeeded;
             }
+            if (!err && result.mKeptExisting) ++out.kept;
             result.mResult = err;
             (*results)[preset].push_back(result);
             ++out.completed;
@@ -215,6 +219,7 @@ void SXExportForegroundThread::run() {
     const SXExportRunOutcome outcome = SXExportRunSteps(mJobData, progress.get(), log.get(), hooks, &results);
     mFailedCount = outcome.failed;
     mSucceededCount = outcome.succeeded;
+    mKeptCount = outcome.kept;
     VXResult code = outcome.result;
     if (!outcome.interrupted) {
         // A cancel stops everything: no finishing actions after one.
@@ -298,6 +303,7 @@ VXResult SXTaskMgrExportJob::run() {
     const SXExportRunOutcome outcome = SXExportRunSteps(mJobData, progress.get(), log.get(), hooks, &results);
     mFailedCount = outcome.failed;
     mSucceededCount = outcome.succeeded;
+    mKeptCount = outcome.kept;
     writeLine(log.get(),
               QStringLiteral("Ending Export %1\n").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
     log.reset();
@@ -322,9 +328,14 @@ void SXTaskMgrExportJob::finished(VXResult result) {
     (void)result;
     if (onDone) {
         onDone(this);
-    } else if (mFailedCount.load() > 0) {
+    } else {
+        bool viewed = false;
         // A background run has no report of its own: the user is told here.
-        SXExportMgr::showExportReport(mSucceededCount.load(), mFailedCount.load(), logPath());
+        if (mFailedCount.load() > 0 || mKeptCount.load() > 0)
+            viewed = SXExportMgr::showExportReport(mSucceededCount.load(), mFailedCount.load(), logPath(),
+                                                   mKeptCount.load());
+        // The report closed (or none was due): the log has served.
+        SXExportMgr::closeUserLog(logPath(), viewed);
     }
     SXExportMgr::instance()->onBackgroundJobDone(this);
 }

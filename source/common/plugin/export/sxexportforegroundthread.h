@@ -34,6 +34,7 @@ struct SXExportRunOutcome {
     int32_t succeeded = 0;
     int32_t failed = 0;
     int32_t completed = 0;
+    int32_t kept = 0;         // written under a free name so a photo of the run stays
     bool fatal = false;       // a destination ran out of space
     bool interrupted = false; // the stage update said stop (cancel)
 };
@@ -78,6 +79,7 @@ public:
     VXResult mResult = kVXNoErr;
     int32_t mFailedCount = 0;
     int32_t mSucceededCount = 0;
+    int32_t mKeptCount = 0;
     int32_t mStepCount = 0;
     std::atomic<int32_t> mCompletedCount{0};
     VXQtPath mLogPath;
@@ -132,5 +134,6 @@ private:
     VXQtPath mLogPath;
     std::atomic<int32_t> mFailedCount{0};
     std::atomic<int32_t> mSucceededCount{0};
+    std::atomic<int32_t> mKeptCount{0};
     std::atomic<VXResult> mJobResult{kVXNoErr};
 };

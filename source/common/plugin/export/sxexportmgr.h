@@ -193,12 +193,24 @@ public:
     void onBackgroundJobDone(SXTaskMgrExportJob* job);
 
     // ---- Logs, report and job-level finishing actions
-    // A new user log "ExportLog.txt" in a folder of its own (kept for the
-    // report; folders of earlier runs older than a week are pruned),
-    // opened for writing; the caller owns it.
+    // A new user log "ExportLog.txt" in a folder of its own in the
+    // temporary folder, opened for writing; the caller owns it. The folder
+    // lives until the run's report is closed (closeUserLog).
     static QIODevice* createUserLog();
-    // The report after a foreground run with failures: counts and "Show Log".
-    static void showExportReport(int32_t succeeded, int32_t failed, const VXQtPath& logPath);
+    // The run is over and its report closed: its log folder goes, unless
+    // the log was handed to a viewer (that copy goes with the leftovers at
+    // the next start).
+    static void closeUserLog(const VXQtPath& logPath, bool handedToViewer);
+    // Removes the log folders earlier processes left (changed before this
+    // process started); at start-up and before each new log. The number
+    // removed.
+    static int32_t pruneUserLogs();
+    // The report after a run with failures or kept photos: counts and "Show
+    // Log". `kept`: photos written under a free name so that a photo of the
+    // run was not replaced (each named in the log). True when the log was
+    // handed to a viewer.
+    static bool showExportReport(int32_t succeeded, int32_t failed, const VXQtPath& logPath,
+                                 int32_t kept = 0);
     // The presets' once-per-run actions after a run (reveal, ZIP, open in).
     static VXResult finishExport(SXExportJobData* job, SXExportResults& results, VXProgress* progress);
     static VXResult runJobAction(SXExportParams2* preset, SXExportAction* action,

@@ -28,6 +28,7 @@
 #include "sxexportphoto.h"
 #include "sxexportresult.h"
 #include "sxexportrunner.h"
+#include "vx/core/VXFileMgr.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
 #include "vx/archive/VXZipArchive.h"
@@ -53,7 +54,6 @@ bool gLoggedNoDialog = false;
 
 // Prefix of the user-log folders, so earlier runs' folders can be found.
 const char* const kUserLogPattern = "scalora-export-log-";
-constexpr int64_t kUserLogKeepSeconds = 7 * 24 * 3600;
 
 QString doublePercent(QString text) {
     return text.replace(QLatin1Char('%'), QStringLiteral("%%"));
@@ -90,6 +90,8 @@ SXExportOwner<SXExportJobData> makeJob(SXExportPhotoList* photos,
 // ---------------------------------------------------------------- start-up
 
 VXResult SXExportMgr::initialize(VXBackgroundTaskMgr* taskMgr) {
+    // The log folders a run killed before its report closed.
+    pruneUserLogs();
     mTaskMgr = taskMgr;
     mClientID = taskMgr ? taskMgr->makeClientID() : 0;
     return kVXNoErr;
@@ -426,8 +428,12 @@ VXResult SXExportMgr::startExport(SXExportJobData* job) {
     auto* thread = new SXExportForegroundThread();
     const VXResult err = thread->runWithProgress(job);
     if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
-    if (err != kVXErrCancelled && thread->mFailedCount > 0)
-        showExportReport(thread->mSucceededCount, thread->mFailedCount, thread->mLogPath);
+    bool viewed = false;
+    if (err != kVXErrCancelled && (thread->mFailedCount > 0 || thread->mKeptCount > 0))
+        viewed = showExportReport(thread->mSucceededCount, thread->mFailedCount, thread->mLogPath,
+                                  thread->mKeptCount);
+    // No report, or its window closed: the log has served.
+    closeUserLog(thread->mLogPath, viewed);
     thread->deleteLater();
     return err;
 }
@@ -645,17 +651,40 @@ void SXExportMgr::onBackgroundJobDone(SXTaskMgrExportJob* job) {
 
 // ---------------------------------------------------------------- user log and report
 
-QIODevice* SXExportMgr::createUserLog() {
-    // The folders of earlier runs stay for their reports; those older than
-    // a week go now, so they do not pile up.
-    const QDateTime limit = QDateTime::currentDateTime().addSecs(-kUserLogKeepSeconds);
+namespace {
+
+// A folder of ours in the temporary folder: a real folder (not a link)
+// directly inside it, named by the pattern.
+bool isUserLogFolder(const QString& path) {
+    const QFileInfo info(path);
+    return info.fileName().startsWith(QLatin1String(kUserLogPattern)) && info.isDir() && !info.isSymLink() &&
+           QDir::cleanPath(info.absolutePath()) == QDir::cleanPath(QDir(QDir::tempPath()).absolutePath());
+}
+
+} // namespace
+
+int32_t SXExportMgr::pruneUserLogs() {
+    int32_t removed = 0;
     QDirIterator it(QDir::tempPath(), {QString::fromLatin1(kUserLogPattern) + QLatin1Char('*')},
                     QDir::Dirs | QDir::NoDotAndDotDot);
     while (it.hasNext()) {
         const QString path = it.next();
-        if (QFileInfo(path).lastModified() < limit && QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
-            QDir(path).removeRecursively();
+        // A folder a run of this process writes is newer than the process.
+        if (isUserLogFolder(path) && VXFileMgr::isOlderThanProcess(QFile::encodeName(path).toStdString()) &&
+            QDir(path).removeRecursively())
+            ++removed;
     }
+    return removed;
+}
+
+void SXExportMgr::closeUserLog(const VXQtPath& logPath, bool handedToViewer) {
+    if (logPath.isEmpty() || handedToViewer) return;
+    const QString folder = QFileInfo(logPath.toString()).absolutePath();
+    if (isUserLogFolder(folder)) QDir(folder).removeRecursively();
+}
+
+QIODevice* SXExportMgr::createUserLog() {
+    pruneUserLogs();
     QTemporaryDir dir(QDir::tempPath() + QLatin1Char('/') + QString::fromLatin1(kUserLogPattern) +
                       QStringLiteral("XXXXXX"));
     dir.setAutoRemove(false);
@@ -664,10 +693,14 @@ QIODevice* SXExportMgr::createUserLog() {
     return file;
 }
 
-void SXExportMgr::showExportReport(int32_t succeeded, int32_t failed, const VXQtPath& logPath) {
-    const QString text =
+bool SXExportMgr::showExportReport(int32_t succeeded, int32_t failed, const VXQtPath& logPath, int32_t kept) {
+    QString text =
         QStringLiteral("%1 Photos Exported.\n\n").arg(succeeded) +
         QStringLiteral("There were %1 errors. Press the Show Log button to see the errors.").arg(failed);
+    if (kept > 0)
+        text += QStringLiteral("\n\n%1 photos were written under a new name so that a photo of this export "
+                               "was not replaced. The log names each one.")
+                    .arg(kept);
     TessolMessageBox box(QMessageBox::Warning, QStringLiteral("Export Report"), text, QMessageBox::NoButton,
                          mainWindow());
     box.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);
@@ -679,9 +712,15 @@ void SXExportMgr::showExportReport(int32_t succeeded, int32_t failed, const VXQt
                                                        answer == TessolDialogSeam::customButtonAnswer(1)));
     if (clicked) {
         SXExportLauncher& launcher = SXExportLauncher::instance();
-        if (launcher.openFile)
-            if (VXResult err = launcher.openFile(logPath.toString())) VX_LOG_EVENT(err);
+        if (launcher.openFile) {
+            if (VXResult err = launcher.openFile(logPath.toString())) {
+                VX_LOG_EVENT(err);
+                return false;
+            }
+            return true;
+        }
     }
+    return false;
 }
 
 // ---------------------------------------------------------------- job-level actions

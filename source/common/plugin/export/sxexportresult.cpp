@@ -38,6 +38,7 @@ SXExportResult::SXExportResult(const SXExportResult& other) : CBaseCore() {
 SXExportResult& SXExportResult::operator=(const SXExportResult& other) {
     if (this == &other) return *this;
     mSkipped = other.mSkipped;
+    mKeptExisting = other.mKeptExisting;
     mIsCurrentPhoto = other.mIsCurrentPhoto;
     mOutputPath = other.mOutputPath;
     mResult = other.mResult;
@@ -70,6 +71,18 @@ SXExportRunnerCache::~SXExportRunnerCache() {
     for (auto& entry : mPreviews)
         VXImageRelease(entry.second);
     mPreviews.clear();
+}
+
+void SXExportRunnerCache::protectFile(const VXFileMgr::FileIdentity& identity) {
+    if (!identity.valid()) return;
+    QMutexLocker lock(&mProtectLock);
+    mProtected.insert(identity);
+}
+
+bool SXExportRunnerCache::isProtected(const VXFileMgr::FileIdentity& identity) {
+    if (!identity.valid()) return false;
+    QMutexLocker lock(&mProtectLock);
+    return mProtected.count(identity) != 0;
 }
 
 void SXExportRunnerCache::clear() {

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "vx/core/CBaseCore.h"
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXResult.h"
 #include "vx/document/VXDoc.h"
 #include "vx/framework/VXExploreItem.h"
@@ -37,6 +39,9 @@ public:
     void setItem(VXExploreBaseItem* item);
 
     bool mSkipped = false;
+    // Replace met a photo of this run (or a file an earlier step of the run
+    // wrote) under the name: the file went out under a free name instead.
+    bool mKeptExisting = false;
     bool mIsCurrentPhoto = false;
     VXQtPath mOutputPath;
     VXResult mResult = kVXNoErr;
@@ -99,6 +104,14 @@ public:
     // rules' start on first use, then one more each call.
     int32_t nextSequence(const SXRenameRules* rules, int32_t start);
 
+    // Files no step of the run writes over, by identity (device and inode,
+    // so another spelling of a path or a link is the same file): the run's
+    // photos (noted once each before the run starts) and what its steps
+    // wrote, so two photos that come to one name under Replace both stay.
+    // Kept across clear().
+    void protectFile(const VXFileMgr::FileIdentity& identity);
+    bool isProtected(const VXFileMgr::FileIdentity& identity);
+
 protected:
     ~SXExportRunnerCache() override;
 
@@ -113,4 +126,6 @@ private:
     std::map<RenderKey, VXDocRef> mDocuments;  // one reference each
     std::map<RenderKey, VXDocRef> mCompanions; // one reference each
     AssetLoader mAssetLoader;
+    QMutex mProtectLock;
+    std::set<VXFileMgr::FileIdentity> mProtected;
 };

@@ -13,7 +13,6 @@
 #include <QMutex>
 #include <QProcess>
 #include <QStorageInfo>
-#include <QTemporaryFile>
 #include <QTextStream>
 #include <QThread>
 #include <QUrl>
@@ -33,6 +32,7 @@
 #include "sxexportmgr.h"
 #include "sxsettings.h"
 #include "sxwatermarkpreset2.h"
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/corefoundation/CFString.h"
@@ -96,6 +96,19 @@ bool isInside(const QString& folder, const QString& root) {
     const QString r = QDir::cleanPath(QDir(root).absolutePath());
     return f == r || f.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/'));
 }
+
+// The file an export writes before it goes into place: the application's
+// one kind of temporary, beside the output, removed unless kept.
+class ExportTemp {
+public:
+    explicit ExportTemp(const QString& folder) : mTemp(QFile::encodeName(folder).toStdString()) {}
+    bool ok() const { return mTemp.ok(); }
+    QString fileName() const { return QFile::decodeName(QByteArray::fromStdString(mTemp.path())); }
+    void keep() { mTemp.keep(); }
+
+private:
+    VXFileMgr::TempFile mTemp;
+};
 
 // A process whose script outlives the wait: kept until it ends, then
 // deleted on the GUI thread.
@@ -238,6 +251,49 @@ SXRenameEngine::SequenceCounter SXExportRunner::takeSequence(const SXRenameRules
     return counter;
 }
 
+// ---------------------------------------------------------------- files the run keeps
+
+void SXExportRunner::protectSource(SXExportRunnerCache* cache, SXExportPhoto* photo) {
+    if (!cache || !photo) return;
+    VXQtPath path;
+    if (photo->path(&path) || path.isEmpty()) return; // a missing photo fails its own step
+    const std::string file = QFile::encodeName(path.toString()).toStdString();
+    const VXFileMgr::FileIdentity target = VXFileMgr::identityOf(file, true);
+    cache->protectFile(target);
+    // A photo given as a link: the link itself is not written over either.
+    const VXFileMgr::FileIdentity link = VXFileMgr::identityOf(file, false);
+    if (!(link == target)) cache->protectFile(link);
+}
+
+void SXExportRunner::protectSources(SXExportRunnerCache* cache, const std::vector<SXExportPhoto*>& photos) {
+    for (SXExportPhoto* photo : photos)
+        protectSource(cache, photo);
+}
+
+bool SXExportRunner::mustKeep(SXExportPhoto* photo, const QString& path) {
+    if (mKeepExisting) return true;
+    const std::string file = QFile::encodeName(path).toStdString();
+    const VXFileMgr::FileIdentity target = VXFileMgr::identityOf(file, true);
+    if (!target.valid()) return false; // nothing there to keep
+    bool keep =
+        mCache && (mCache->isProtected(target) || mCache->isProtected(VXFileMgr::identityOf(file, false)));
+    if (!keep) {
+        // A runner used on its own still never replaces its own photo.
+        VXQtPath own;
+        if (!photo->path(&own) && !own.isEmpty()) {
+            const std::string source = QFile::encodeName(own.toString()).toStdString();
+            keep = VXFileMgr::identityOf(source, true) == target ||
+                   VXFileMgr::identityOf(source, false) == VXFileMgr::identityOf(file, false);
+        }
+    }
+    if (keep) {
+        mKeepExisting = true;
+        mKeptPath = VXQtPath(path);
+        logf(1, "Export: Not replacing %1: it is a photo of this export or was written by it.\n", path);
+    }
+    return keep;
+}
+
 // ---------------------------------------------------------------- exportPhoto
 
 VXResult SXExportRunner::exportPhoto(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
@@ -246,6 +302,7 @@ VXResult SXExportRunner::exportPhoto(SXExportPhoto* photo, SXExportParams2* pres
     total.start();
     if (!photo || !preset || !result) return VX_LOG_EVENT(kVXErrNullObject);
     mPhotoName = photo->displayName();
+    mKeepExisting = false;
     VXResult err = kVXNoErr;
     bool skipped = false;
     if (mPhotoName.isEmpty()) {
@@ -362,7 +419,9 @@ VXResult SXExportRunner::expandSubfolder(SXExportPhoto* photo, SXExportParams2* 
     for (const QString& level : text.split(QRegExp(QStringLiteral("[/\\\\]")), Qt::SkipEmptyParts)) {
         QString expanded = level;
         if (VXResult err = SXExportMgr::expandPlaceholders(photo, preset, result, &expanded)) return err;
-        expanded = expanded.trimmed();
+        // A level is a name too: a long value is cut to what the file
+        // system takes rather than failing the folder.
+        expanded = SXRenameEngine::fitFileName(expanded.trimmed(), QString());
         if (!isPlainName(expanded)) {
             VXLogUTF8(QStringLiteral("Export: Refused subfolder level \"%1\".\n")
                           .arg(expanded)
@@ -438,7 +497,8 @@ VXResult SXExportRunner::computeOutputPath(SXExportPhoto* photo, SXExportParams2
         if (VXResult err = engine.makePath(takeSequence(generate), generate->mPattern, &generated, context))
             return VX_LOG_EVENT(err);
         const QStringList levels = generated.toString().split(QLatin1Char('/'), Qt::SkipEmptyParts);
-        for (const QString& level : levels) {
+        for (const QString& whole : levels) {
+            const QString level = SXRenameEngine::fitFileName(whole, QString());
             if (!isPlainName(level)) return VX_LOG_EVENT(kVXErrBadArgument);
             folder = folder.append(level, true);
             if (mCache && mCache->isFolderMarked(folder)) continue;
@@ -483,19 +543,28 @@ VXResult SXExportRunner::makeFileName(SXExportPhoto* photo, SXExportParams2* pre
             if (VXResult err = engine.makeName(takeSequence(rename), rename->mPattern, &base, context))
                 return VX_LOG_EVENT(err);
             if (rename->mCapitalizeExtension) extension = extension.toUpper();
-        } else {
-            base = preset->mDestFileName.isEmpty() ? QFileInfo(photo->displayName()).completeBaseName()
-                                                   : preset->mDestFileName;
-            if (base.isEmpty()) {
-                logf(1, "Export: Could not determine base file name.\n", QString());
-                return VX_LOG_EVENT(kVXErrBadArgument);
-            }
+        } else if (!preset->mDestFileName.isEmpty()) {
+            base = preset->mDestFileName;
         }
+        // An empty or dot-only result (an empty title, "..") would write a
+        // bare extension or a hidden file: the photo's own name stands in.
+        base = SXRenameEngine::usableBaseName(base, QFileInfo(photo->displayName()).completeBaseName());
+        if (base.isEmpty()) {
+            logf(1, "Export: Could not determine base file name.\n", QString());
+            return VX_LOG_EVENT(kVXErrBadArgument);
+        }
+        base = SXRenameEngine::fitFileName(base, extension);
         const QString candidate =
             extension.isEmpty() ? base + suffix : base + suffix + QLatin1Char('.') + extension;
         if (!isPlainName(candidate)) return VX_LOG_EVENT(kVXErrBadArgument);
-        const bool exists = QFileInfo::exists(folder.append(candidate).toString());
-        if (exists && preset->mCollisionAction == SXExportParams2::kKeepBoth) {
+        const QString path = folder.append(candidate).toString();
+        const bool exists = QFileInfo::exists(path);
+        // Replace never takes a photo of the run, or a file the run wrote:
+        // that name is passed over as under Keep Both.
+        const bool keepBoth =
+            preset->mCollisionAction == SXExportParams2::kKeepBoth ||
+            (exists && preset->mCollisionAction == SXExportParams2::kReplace && mustKeep(photo, path));
+        if (exists && keepBoth) {
             ++duplicates;
             suffix = QStringLiteral(" %1").arg(duplicates);
             logf(2, "Export: Duplicate output file found for %1.\n", folder.append(candidate).toString());
@@ -1337,22 +1406,39 @@ VXResult SXExportRunner::placeFile(SXExportPhoto* photo, SXExportParams2* preset
     // ordinary one the user shares.
     QFile::setPermissions(temp, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
                                     QFileDevice::ReadOther);
+    // In place: later steps of the run keep this file too, and a name
+    // changed to keep a file is told in the user's log.
+    const auto placed = [&] {
+        if (mCache)
+            mCache->protectFile(
+                VXFileMgr::identityOf(QFile::encodeName(result->mOutputPath.toString()).toStdString()));
+        if (mKeepExisting) {
+            result->mKeptExisting = true;
+            writeUserLog(
+                QStringLiteral("Kept %1 (a photo of this export or a file it wrote): %2 written instead\n")
+                    .arg(platformPath(mKeptPath), platformPath(result->mOutputPath)));
+        }
+        return kVXNoErr;
+    };
     for (int32_t attempt = 0; attempt < 10000; ++attempt) {
         const QByteArray from = QFile::encodeName(temp);
         const QByteArray to = QFile::encodeName(result->mOutputPath.toString());
-        if (preset->mCollisionAction == SXExportParams2::kReplace || preset->mDest == 100) {
+        const bool replacing = preset->mCollisionAction == SXExportParams2::kReplace || preset->mDest == 100;
+        // Checked again right before the move: the name was chosen a while
+        // ago, and rename() would take whatever is there now.
+        if (replacing && !mustKeep(photo, result->mOutputPath.toString())) {
             // rename() replaces in one step: the old file stays until the
             // new one is complete.
             if (QFileInfo::exists(result->mOutputPath.toString()))
                 logf(1, "Export: Delete for overwrite: %1 .\n", result->mOutputPath.toString());
-            if (::rename(from.constData(), to.constData()) == 0) return kVXNoErr;
+            if (::rename(from.constData(), to.constData()) == 0) return placed();
         } else {
             // Never over a file: a rename that refuses to replace, so a file
             // that appeared meanwhile is kept.
             const int err = VXFileSys::renameNoReplace(from.toStdString(), to.toStdString());
-            if (err == 0) return kVXNoErr;
+            if (err == 0) return placed();
             if (err == EEXIST) {
-                if (preset->mCollisionAction == SXExportParams2::kSkip) {
+                if (preset->mCollisionAction == SXExportParams2::kSkip && !mKeepExisting) {
                     result->mSkipped = true;
                     return kVXNoErr;
                 }
@@ -1426,8 +1512,8 @@ VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, 
             result->mOutputPath.pathOnly().append(result->mOutputPath.baseName() + QStringLiteral(".psb"));
     }
     const QString folder = result->mOutputPath.pathOnly().toString();
-    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".export-XXXXXX.temp")));
-    if (!temp.open()) {
+    ExportTemp temp(folder);
+    if (!temp.ok()) {
         const VXResult err = spaceAwareCode(kVXErrFileWrite, folder);
         if (isOutOfSpace(err)) return err;
         VXLogUTF8(QStringLiteral("Export: Could not create a temporary file in %1.\n")
@@ -1436,7 +1522,6 @@ VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, 
                       .constData());
         return VX_LOG_EVENT(err);
     }
-    temp.close();
     logf(1, "Export: Using temporary path %1.\n", temp.fileName());
     VXResult err = currentWriter()(temp.fileName(), fileType, options.get(), mOutputDoc, progress);
     err = spaceAwareCode(err, folder);
@@ -1445,7 +1530,7 @@ VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, 
         return err; // the temporary file goes with `temp`
     }
     err = placeFile(photo, preset, temp.fileName(), result);
-    if (!err && !result->mSkipped) temp.setAutoRemove(false);
+    if (!err && !result->mSkipped) temp.keep();
     return err;
 }
 
@@ -1459,20 +1544,21 @@ VXResult SXExportRunner::exportOriginal(SXExportPhoto* photo, SXExportParams2* p
     if (source.isEmpty()) return VX_LOG_EVENT(kVXErrNoMemory);
     logf(1, "Export: Copying file from %1", source.toString());
     const QString folder = result->mOutputPath.pathOnly().toString();
-    QTemporaryFile temp(QDir(folder).filePath(QStringLiteral(".export-XXXXXX.temp")));
     VXResult err = kVXNoErr;
     QFile in(source.toString());
     if (!in.open(QIODevice::ReadOnly)) {
         writeUserLog(QStringLiteral("File is missing %1\n").arg(mPhotoName));
         return VX_LOG_EVENT(kSXExportErrMissingSource);
     }
-    if (!temp.open()) err = kVXErrFileWrite;
+    ExportTemp temp(folder);
+    QFile out(temp.fileName());
+    if (!temp.ok() || !out.open(QIODevice::WriteOnly | QIODevice::Truncate)) err = kVXErrFileWrite;
     while (!err && !in.atEnd()) {
         const QByteArray chunk = in.read(1 << 20);
-        if (temp.write(chunk) != chunk.size()) err = kVXErrFileWrite;
+        if (out.write(chunk) != chunk.size()) err = kVXErrFileWrite;
     }
-    if (!err && !temp.flush()) err = kVXErrFileWrite;
-    temp.close();
+    if (!err && !out.flush()) err = kVXErrFileWrite;
+    out.close();
     err = spaceAwareCode(err, folder);
     if (isOutOfSpace(err)) {
         writeUserLog(QStringLiteral("Out of space writing to %1\n").arg(QDir::toNativeSeparators(folder)));
@@ -1496,7 +1582,7 @@ VXResult SXExportRunner::exportOriginal(SXExportPhoto* photo, SXExportParams2* p
         if (err) return VX_LOG_EVENT(err);
     }
     err = placeFile(photo, preset, temp.fileName(), result);
-    if (!err && !result->mSkipped) temp.setAutoRemove(false);
+    if (!err && !result->mSkipped) temp.keep();
     mSaveMs = timer.elapsed();
     return err;
 }

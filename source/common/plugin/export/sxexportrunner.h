@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "SXRenameEngine.h"
 #include "sxexportparams2.h"
@@ -94,6 +95,12 @@ public:
     void setUserLog(QIODevice* device);
     // Writes the text and a line feed unless it ends with one.
     void writeUserLog(const QString& text);
+
+    // Notes the photos of a run in the cache the run's runners share, so no
+    // step writes over any of them: one stat per photo (and one more for a
+    // path that is a link).
+    static void protectSources(SXExportRunnerCache* cache, const std::vector<SXExportPhoto*>& photos);
+    static void protectSource(SXExportRunnerCache* cache, SXExportPhoto* photo);
 
     // The whole step for one photo and one preset (both borrowed).
     VXResult exportPhoto(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,
@@ -192,6 +199,10 @@ private:
     VXResult placeFile(SXExportPhoto* photo, SXExportParams2* preset, const QString& temp,
                        SXExportResult* result);
     SXRenameEngine::SequenceCounter takeSequence(const SXRenameRules* rules);
+    // Replace may not write over the file at the path: it is a photo of this
+    // run, this step's own photo, or a file an earlier step wrote. From the
+    // first such find on, this step names its file as Keep Both would.
+    bool mustKeep(SXExportPhoto* photo, const QString& path);
     // The render key of this photo and preset.
     SXExportRunnerCache::RenderKey renderKey(SXExportPhoto* photo, SXExportParams2* preset) const;
     void logf(int32_t minLevel, const char* format, const QString& arg) const;
@@ -206,4 +217,6 @@ private:
     std::unique_ptr<QTextStream> mUserLog;
     VXExploreMetadataProperties mMetadata; // this step's copy
     bool mIsPSB = false;                   // this photo is written as PSB
+    bool mKeepExisting = false;            // this step met a file Replace must keep
+    VXQtPath mKeptPath;                    // the first such file
 };

@@ -326,8 +326,9 @@ TEST_F(ConduitTest, WritePathsAreUsedOnlyWhenTheyMatchThePhotos) {
     mgr->endEditSession(kKMFExitApply, false);
     ASSERT_TRUE(spinUntil([&] { return conduit->status() == 4; }));
     // One write path for two photos: neither gets an output path, so both
-    // are saved over their own documents with their own properties.
+    // are saved with their own properties beside their photos under names
+    // of their own, never over the photos.
     ASSERT_EQ(saver.saves.size(), 2);
-    EXPECT_EQ(saver.saves[0], QStringLiteral("a.png -> ") + a);
-    EXPECT_EQ(saver.saves[1], QStringLiteral("b.png -> ") + b);
+    EXPECT_EQ(saver.saves[0], QStringLiteral("a.png -> ") + tmp.filePath("a-1.png"));
+    EXPECT_EQ(saver.saves[1], QStringLiteral("b.png -> ") + tmp.filePath("b-1.png"));
 }

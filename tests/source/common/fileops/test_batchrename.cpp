@@ -113,6 +113,26 @@ TEST_F(BatchRename, ARawAndItsJpegShareOneNumberAndKeepTheirExtensions) {
     EXPECT_EQ(dialog.newPathFor(lone.path).toString(), mDir.path() + "/Beach 03.jpg");
 }
 
+TEST_F(BatchRename, LongNamesAreCutToTheFileSystemsBytes) {
+    const QList<SXFileOpLocation> items = {file("a.jpg"), file("b.jpg")};
+    for (const QString& text :
+         {QString(250, QChar(0xE9)), QString::fromUtf8("\xF0\x9F\x98\x80").repeated(200)}) {
+        asked.clear();
+        SXBatchRenameDialog dialog(nullptr, items);
+        dialog.show();
+        setRules(dialog, "{seq_n} " + text, 1);
+        dialog.applyButton()->click();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_TRUE(asked.isEmpty());
+        const QStringList names = newNames(dialog);
+        ASSERT_EQ(names.size(), 2);
+        for (const QString& name : names) {
+            EXPECT_LE(name.toUtf8().size(), 255);
+            EXPECT_TRUE(name.endsWith(".jpg"));
+        }
+    }
+}
+
 TEST_F(BatchRename, RefusalsExplainAndKeepTheDialogOpen) {
     const QList<SXFileOpLocation> items = {file("a.jpg"), file("b.jpg")};
     file("Taken 2.jpg");

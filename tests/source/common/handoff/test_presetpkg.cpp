@@ -14,6 +14,7 @@
 
 #include "SXPresetPkgMgr.h"
 #include "qt_pump.h"
+#include "log_capture.h"
 #include "vx/archive/VXZipArchive.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -319,6 +320,57 @@ TEST_F(PresetPkg, DamagedPackagesAndRefusedRawPresetsAreReported) {
     EXPECT_EQ(again.asked[1].customButtons, (QStringList{"Close", "Show Log"}));
     EXPECT_TRUE(again.asked[1].text.contains("There were 2 errors."));
     EXPECT_TRUE(logShown);
+}
+
+// A package whose entries would unpack to more than the stated sizes, or
+// grow far beyond their packed size, is refused before anything is
+// written; a package of ordinary files of a few megabytes installs.
+TEST_F(PresetPkg, OversizedOrOverCompressedPackagesAreRefusedBeforeWriting) {
+    QByteArray noise(2 << 20, 0);
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 2654435761u) >> 13);
+    struct Row {
+        const char* name;
+        QByteArray bytes;
+        bool installs;
+        const char* why;
+    } rows[] = {
+        {"Huge", QByteArray(120 << 20, 0), false, "more than 104857600"},
+        {"Bomb", QByteArray(5 << 20, 0), false, "more than 100 times its packed size"},
+        {"Fine", noise, true, nullptr},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = home.path() + "/" + row.name + ".vxpreset";
+        {
+            VXZipArchive zip;
+            ASSERT_TRUE(zip.openArchive(path.toStdString(), true));
+            ASSERT_EQ(zip.addToArchive("Pack/", "", 0), kVXNoErr);
+            ASSERT_EQ(zip.addToArchive("Pack/Presets/Cat/small.gxp", "small", 5), kVXNoErr);
+            ASSERT_EQ(
+                zip.addToArchive("Pack/Presets/Cat/big.gxp", row.bytes.constData(), size_t(row.bytes.size())),
+                kVXNoErr);
+            ASSERT_EQ(zip.closeArchive(), kVXNoErr);
+        }
+        if (!row.installs) {
+            EXPECT_LT(QFileInfo(path).size(), 1 << 20);
+        }
+        scalora_test::LogCapture log;
+        Seam seam;
+        const SXPresetPkgReport r = install(path, true);
+        if (row.installs) {
+            EXPECT_EQ(r.result, kVXNoErr);
+            EXPECT_EQ(r.installedCount, 2);
+        } else {
+            EXPECT_EQ(r.result, kVXErrBadArgument);
+            EXPECT_EQ(r.installedCount, 0);
+            EXPECT_TRUE(filesUnder(data).isEmpty());
+            ASSERT_EQ(seam.asked.size(), 2);
+            EXPECT_TRUE(seam.asked[1].text.contains(QString("\"%1\" was not installed").arg(row.name)))
+                << qPrintable(seam.asked[1].text);
+            EXPECT_TRUE(seam.asked[1].text.contains(row.why)) << qPrintable(seam.asked[1].text);
+        }
+    }
 }
 
 TEST_F(PresetPkg, AFolderThatCannotBeWrittenFailsThatFileAlone) {

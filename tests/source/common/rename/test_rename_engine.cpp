@@ -339,6 +339,38 @@ TEST(RenameEngine, ValuesAreCleanedAndNamesCutAtACodePointBoundary) {
     EXPECT_EQ(name, QString(249, QLatin1Char('y')));
 }
 
+TEST(RenameEngine, FileNamesFitTheFileSystemsBytesAndNeverComeOutEmptyOrHidden) {
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    struct Row {
+        QString base, extension;
+        int32_t bytes; // the UTF-8 length of the fitted base
+    } rows[] = {
+        {"short", "jpg", 5},
+        {QString(250, QLatin1Char('a')), "jpg", 235},
+        {QString(250, QChar(0xE9)), "jpg", 234},   // two-byte characters: the cut stays between them
+        {emoji.repeated(200), "jpg", 232},         // four-byte characters
+        {QString(300, QChar(0x4E2D)), "tif", 234}, // three-byte characters
+        {QString(250, QLatin1Char('a')), "", 239},
+        {QString(233, QLatin1Char('a')) + "  " + QString(10, QLatin1Char('b')), "jpg",
+         233}, // no trailing space
+    };
+    for (const Row& row : rows) {
+        const QString fitted = SXRenameEngine::fitFileName(row.base, row.extension);
+        EXPECT_EQ(fitted.toUtf8().size(), row.bytes) << row.base.left(8).toStdString();
+        EXPECT_TRUE(row.base.startsWith(fitted));
+        const QString full = fitted + " 9999" + (row.extension.isEmpty() ? "" : "." + row.extension);
+        EXPECT_LE(full.toUtf8().size(), SXRenameEngine::kMaxFileNameBytes);
+    }
+    const struct {
+        const char *base, *fallback, *expected;
+    } names[] = {{"", "own", "own"},    {"..", "own", "own"},
+                 {" . ", "own", "own"}, {".hidden", "own", "hidden"},
+                 {"a.b", "own", "a.b"}, {"", ".profile", "profile"},
+                 {"", "", ""}};
+    for (const auto& n : names)
+        EXPECT_EQ(SXRenameEngine::usableBaseName(n.base, n.fallback), QString(n.expected)) << n.base;
+}
+
 TEST(RenameEngine, DecimalCharactersFollowTheLocale) {
     VXExploreBaseItem* photo = VXExploreBaseItem::create(kVXExploreItemPhoto);
     VXExploreMetadataProperties m;

@@ -40,9 +40,26 @@ int64_t VXUnzipGetFileCount(VXUnzipRef unzip);
 uint64_t VXUnzipGetTotalUncompressedSize(VXUnzipRef unzip);
 // Extracts the current entry to a file path (a folder entry makes the
 // folder). The parent folder must exist. 1003 for a refused entry (see
-// above), 1204 when its data is damaged, 1202 when the file cannot be
+// above), 1204 when its data is damaged or yields more than its declared
+// size (or the reader's entry limit), 1202 when the file cannot be
 // written; a failed extraction leaves no file at the target.
 VXResult VXUnzipExtractCurrentFile(VXUnzipRef unzip, const std::string& targetPath);
+
+// What one archive may unpack to: the largest entry and the whole archive
+// in bytes, and how many times its compressed size an entry larger than
+// kVXUnzipRatioFloor may grow. 0: no limit.
+struct VXUnzipLimits {
+    uint64_t maxEntryBytes = 0;
+    uint64_t maxTotalBytes = 0;
+    uint64_t maxRatio = 0;
+};
+// Entries up to this size are never refused for their ratio: small text
+// compresses very well.
+inline constexpr uint64_t kVXUnzipRatioFloor = 1 << 20;
+// Checks every entry's declared sizes against the limits before anything
+// is written, and keeps the entry limit for the extractions that follow.
+// 0, or 1005 (logged) with the entry at fault and the limit in `why`.
+VXResult VXUnzipCheckLimits(VXUnzipRef unzip, const VXUnzipLimits& limits, std::string* why = nullptr);
 
 // Whether a reader may place an entry of this name under a folder: not
 // empty, not absolute, no "." or ".." component, no backslash, no NUL.

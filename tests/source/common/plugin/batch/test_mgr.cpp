@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include "batch_fixture.h"
+#include "log_capture.h"
 #include "sxbatchmgr.h"
 #include "sxpluginmgr.h"
 #include "sxbatchparams.h"
@@ -137,6 +139,57 @@ TEST_F(Mgr, ABatchRunsOnItsQueueAndCompletesOnceOnTheGuiThread) {
     // Back to the module that was current when the batch was prepared.
     EXPECT_EQ(host.switches.last(), "test.home");
     EXPECT_FALSE(TessolProgressMgr::sharedInstance()->progressRunning());
+}
+
+// A stored description with a wrong type or a step no module takes is
+// refused, with its reason, before any file is touched; a sound one runs.
+TEST_F(Mgr, ADescriptionWithWrongTypesOrAnUnknownStepIsRefusedBeforeAnyFile) {
+    SXBatchJob* model = job();
+    addStep(model, "test.mark", 0);
+    QByteArray bytes;
+    ASSERT_EQ(model->params()->toXMLData(&bytes), kVXNoErr);
+    const QString good = QString::fromUtf8(bytes);
+    model->Release();
+    ASSERT_TRUE(good.contains("<key>quality</key>")) << good.toStdString();
+    const auto replaced = [&](const QString& pattern, const QString& with) {
+        QString text = good;
+        text.replace(QRegularExpression(pattern), with);
+        EXPECT_NE(text, good) << pattern.toStdString();
+        return text;
+    };
+    struct Row {
+        QString xml;
+        const char* reason;
+    } rows[] = {
+        {replaced("<key>quality</key>\\s*<integer>\\d+</integer>", "<key>quality</key><string>high</string>"),
+         "\"quality\" is not an integer"},
+        {replaced("<key>dest</key>\\s*<integer>\\d+</integer>", "<key>dest</key><string>0</string>"),
+         "\"dest\" is not an integer"},
+        {replaced("<key>dest</key>\\s*<integer>\\d+</integer>", "<key>dest</key><integer>7</integer>"),
+         "\"dest\" is 7, not 0, 1 or 2"},
+        {replaced("<key>steps</key>\\s*<array>[\\s\\S]*?</array>",
+                  "<key>steps</key><string>test.mark</string>"),
+         "\"steps\" is not an array"},
+        {replaced("<string>test.mark</string>", "<string>test.missing</string>"),
+         "item 1 of \"steps\" names the module \"test.missing\", which does not exist"},
+        {replaced("<key>edit_step</key>\\s*<integer>0</integer>", "<key>edit_step</key><string>no</string>"),
+         "item 1 of \"steps\" \"edit_step\" is not an integer"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.reason);
+        auto* record = new SXBatchResultRecord;
+        scalora_test::LogCapture log;
+        EXPECT_EQ(mgr.startBatchFromDescription(row.xml.toUtf8(), {in}, record), kVXErrBadArgument);
+        EXPECT_EQ(record->reason(), QString(row.reason));
+        EXPECT_FALSE(QFileInfo::exists(out));
+        EXPECT_TRUE(host.fake.calls.isEmpty());
+        record->Release();
+    }
+    auto* record = new SXBatchResultRecord;
+    EXPECT_EQ(mgr.startBatchFromDescription(good.toUtf8(), {in}, record), kVXNoErr);
+    EXPECT_EQ(record->reason(), QString());
+    EXPECT_EQ(record->savedPaths().size(), 3);
+    record->Release();
 }
 
 TEST_F(Mgr, SavedPathsReachTheRecordAndTheFilesAreShown) {

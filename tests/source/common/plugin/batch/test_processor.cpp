@@ -3,6 +3,7 @@
 // failures that are counted and folders that cannot be made.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -284,6 +285,65 @@ TEST_F(PhotoTree, KeepBothTakesAFreeNameAndReplaceSwapsInAFinishedFile) {
         EXPECT_FALSE(f.startsWith('.')) << f.toStdString();
 }
 
+TEST_F(PhotoTree, ABatchRemovesTheTemporariesAKillLeftInItsOutputFolder) {
+    QDir().mkpath(out);
+    const QStringList leftovers = {"temp-Xy12Zq", ".temp-Xy12Zq.Q9w8E7", ".scalora-tmp-Kk77Jj"};
+    for (const QString& name : leftovers) {
+        QFile f(out + "/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (name.startsWith(".")) f.write("partial");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        f.close();
+    }
+    Ref<SXBatchParams> p = params(false);
+    FakeModules modules;
+    SXBatchFolderProcessor processor;
+    processor.setModules(&modules);
+    EXPECT_EQ(run(p.get(), processor, nullptr), 0);
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"a.jpg", "b16.jpg", "c.jpg"}));
+}
+
+// Replace never takes a photo of the batch (next to the sources, a JPEG
+// result has its photo's own name) nor a result the batch wrote (every
+// photo named alike): those results take a free name and are counted.
+TEST_F(PhotoTree, ReplaceNeverWritesOverAPhotoOrAResultOfItsOwnBatch) {
+    const QByteArray original = readAll(in + "/a.jpg");
+    ASSERT_TRUE(QFile::link(in + "/a.jpg", in + "/sub/link.jpg"));
+    {
+        QDir(out).removeRecursively();
+        Ref<SXBatchParams> p = params(false);
+        p->existingFiles = 1;
+        SXBatchNameRule* same = makeRule(SXBatchNameRule::kText, "same");
+        p->setNameRules({same});
+        same->Release();
+        FakeModules modules;
+        SXBatchFolderProcessor processor;
+        processor.setModules(&modules);
+        EXPECT_EQ(run(p.get(), processor, nullptr), 0);
+        EXPECT_EQ(filesBelow(out), QStringList({"same copy 2.jpg", "same copy.jpg", "same.jpg"}));
+        EXPECT_EQ(processor.keptCount.load(), 2);
+    }
+    {
+        Ref<SXBatchParams> p = params(true);
+        p->destMode = 1;
+        p->existingFiles = 1;
+        FakeModules modules;
+        SXBatchFolderProcessor processor;
+        processor.setModules(&modules);
+        EXPECT_EQ(run(p.get(), processor, nullptr), 0);
+        EXPECT_EQ(readAll(in + "/a.jpg"), original);
+        EXPECT_TRUE(QFileInfo(in + "/sub/link.jpg").isSymLink());
+        EXPECT_EQ(imageSize(in + "/a copy.jpg"), QSize(64, 48));
+        EXPECT_TRUE(QFileInfo::exists(in + "/sub/link copy.jpg"));
+        EXPECT_TRUE(QFileInfo::exists(in + "/sub/deeper/e.jpg")); // not the same file as e.JPG
+        EXPECT_GE(processor.keptCount.load(), 2);
+    }
+}
+
 // The process may write no file larger than a few kilobytes while the batch
 // writes over the originals: the writers fail part way through the larger
 // files, as on a full disk.
@@ -367,18 +427,24 @@ TEST_F(PhotoTree, CancelStopsWithinOneFileAndLeavesNoPartialFile) {
     EXPECT_EQ(processor.errorCount.load(), 0);
 }
 
-TEST_F(PhotoTree, NamesThatLeaveNothingFailAndStoredCharactersAreCleaned) {
+TEST_F(PhotoTree, NamesThatLeaveNothingTakeThePhotosOwnAndStoredCharactersAreCleaned) {
     struct Row {
         const char* text;
-        const char* expected; // empty: the files fail
+        bool serial;
+        QStringList expected;
     };
-    const Row rows[] = {{"", ""}, {"...", ""}, {"a/b:c", "a-b-c"}, {"../up", "-up"}};
+    const Row rows[] = {{"", false, {"a.jpg", "b16.jpg", "c.jpg"}},
+                        {"...", false, {"a.jpg", "b16.jpg", "c.jpg"}},
+                        {" .. ", false, {"a.jpg", "b16.jpg", "c.jpg"}},
+                        {".hidden", true, {"hidden1.jpg", "hidden2.jpg", "hidden3.jpg"}},
+                        {"a/b:c", true, {"a-b-c1.jpg", "a-b-c2.jpg", "a-b-c3.jpg"}},
+                        {"../up", true, {"-up1.jpg", "-up2.jpg", "-up3.jpg"}}};
     for (const Row& row : rows) {
         QDir(out).removeRecursively();
         Ref<SXBatchParams> p = params(false);
         SXBatchNameRule* text = makeRule(SXBatchNameRule::kText, QString::fromUtf8(row.text));
         SXBatchNameRule* serial = makeRule(SXBatchNameRule::kSerialNumber, "", 1);
-        if (*row.expected)
+        if (row.serial)
             p->setNameRules({text, serial});
         else
             p->setNameRules({text});
@@ -388,14 +454,33 @@ TEST_F(PhotoTree, NamesThatLeaveNothingFailAndStoredCharactersAreCleaned) {
         SXBatchFolderProcessor processor;
         processor.setModules(&modules);
         EXPECT_EQ(run(p.get(), processor, nullptr), 0);
-        if (*row.expected) {
-            EXPECT_EQ(filesBelow(out),
-                      QStringList({QString(row.expected) + "1.jpg", QString(row.expected) + "2.jpg",
-                                   QString(row.expected) + "3.jpg"}))
-                << row.text;
-        } else {
-            EXPECT_EQ(processor.errorCount.load(), 3) << row.text;
-            EXPECT_TRUE(filesBelow(out).isEmpty()) << row.text;
+        EXPECT_EQ(processor.errorCount.load(), 0) << row.text;
+        EXPECT_EQ(filesBelow(out), row.expected) << row.text;
+    }
+}
+
+TEST_F(PhotoTree, LongNamesAreCutToTheFileSystemsBytesAndStillTakeAFreeName) {
+    // Every photo gets the same long name: the second and third need the
+    // " copy" suffix on top of a name already at the limit.
+    const QString rows[] = {QString(250, QChar(0xE9)), QString::fromUtf8("\xF0\x9F\x98\x80").repeated(200),
+                            QString(250, QLatin1Char('a')), QString(300, QChar(0x4E2D))};
+    for (const QString& text : rows) {
+        QDir(out).removeRecursively();
+        Ref<SXBatchParams> p = params(false);
+        SXBatchNameRule* rule = makeRule(SXBatchNameRule::kText, text);
+        p->setNameRules({rule});
+        rule->Release();
+        FakeModules modules;
+        SXBatchFolderProcessor processor;
+        processor.setModules(&modules);
+        EXPECT_EQ(run(p.get(), processor, nullptr), 0);
+        EXPECT_EQ(processor.errorCount.load(), 0);
+        const QStringList written = filesBelow(out);
+        ASSERT_EQ(written.size(), 3);
+        for (const QString& name : written) {
+            EXPECT_LE(name.toUtf8().size(), 255);
+            EXPECT_TRUE(name.startsWith(text.left(20))) << name.toStdString();
+            EXPECT_TRUE(name.endsWith(".jpg")) << name.toStdString();
         }
     }
 }

@@ -10,6 +10,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QJsonObject>
+#include <QJsonDocument>
 #include <QFile>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -26,6 +28,7 @@
 #include "qt_pump.h"
 #include "sxexportforegroundthread.h"
 #include "sxexportmgr.h"
+#include "sxexportresizeparams.h"
 #include "sxexportrunner.h"
 #include "vx/archive/VXUnzip.h"
 #include "vx/framework/VXBackgroundTaskMgr.h"
@@ -162,6 +165,90 @@ TEST_F(ExportRun, ForegroundFailuresShowTheReportWhichOpensTheLog) {
     QFile file(opened.first());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("Source file p001.png is missing."));
+}
+
+// Replace never takes a photo of its own run, however its path is written
+// (the photo itself, "./", a link), nor a file an earlier photo of the run
+// wrote under the same name: those go out under a free name, told in the
+// report and the log. A file that is no photo of the run is replaced.
+TEST_F(ExportRun, ReplaceNeverWritesOverAPhotoOfItsOwnRun) {
+    QDir().mkpath(dir + "/photos/x");
+    QDir().mkpath(dir + "/photos/y");
+    writePhoto(dir + "/photos/orig.jpg", 40, 20, kVXImageFormatJPEG);
+    writePhoto(dir + "/photos/x/twin.png", 40, 20);
+    writePhoto(dir + "/photos/y/twin.png", 40, 20);
+    writePhoto(dir + "/photos/other.png", 40, 20);
+    ASSERT_TRUE(QFile::link(dir + "/photos/orig.jpg", dir + "/photos/link.jpg"));
+    QFile stranger(dir + "/photos/other.jpg"); // no photo of the run: Replace takes it
+    ASSERT_TRUE(stranger.open(QIODevice::WriteOnly));
+    stranger.write("old");
+    stranger.close();
+    auto bytes = [](const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray original = bytes(dir + "/photos/orig.jpg");
+
+    Owner<SXExportParams2> p(new SXExportParams2());
+    ASSERT_EQ(
+        p.get()->fromJson(QJsonDocument::fromJson(R"({"fileType":2,"dest":0,"collisionAction":2})").object()),
+        kVXNoErr);
+    p.get()->resizeParams()->mEnabled = true;
+    p.get()->resizeParams()->mType = SXExportResizeParams::kRuleLongEdge;
+    p.get()->resizeParams()->mLongEdge = 10;
+    p.get()->resizeParams()->mResolution = 72;
+    p.get()->mName = QStringLiteral("Replace");
+    Owner<SXExportPhotoList> list(new SXExportPhotoList());
+    for (const QString& path :
+         {dir + "/photos/orig.jpg", dir + "/photos/./orig.jpg", dir + "/photos/link.jpg",
+          dir + "/photos/x/twin.png", dir + "/photos/other.png"}) {
+        Owner<SXExportPhoto> photo(photoAt(path));
+        list.get()->append(photo.get());
+    }
+    // The twin of the other folder comes out in the first twin's folder.
+    Owner<SXExportParams2> twins(new SXExportParams2());
+    ASSERT_EQ(twins.get()->fromJson(p.get()->toJson()), kVXNoErr);
+    twins.get()->mDest = SXExportParams2::kDestOtherFolder;
+    twins.get()->mDestFolder = VXQtPath(dir + "/photos/x", true);
+    Owner<SXExportPhotoList> second(new SXExportPhotoList());
+    for (const QString& path : {dir + "/photos/x/twin.png", dir + "/photos/y/twin.png"}) {
+        Owner<SXExportPhoto> photo(photoAt(path));
+        second.get()->append(photo.get());
+    }
+
+    Owner<SXExportJobData> j(new SXExportJobData());
+    j.get()->setPhotoList(list.get());
+    j.get()->addPresets({p.get()});
+    showLog = true;
+    EXPECT_EQ(SXExportMgr::instance()->startExport(j.get()), kVXNoErr);
+    EXPECT_EQ(bytes(dir + "/photos/orig.jpg"), original);
+    EXPECT_TRUE(QFileInfo(dir + "/photos/link.jpg").isSymLink());
+    for (const char* name : {"orig 1.jpg", "orig 2.jpg", "link 1.jpg", "twin.jpg", "other.jpg"}) {
+        VXDocOwner doc(readBack(dir + "/photos/" + (QString(name) == "twin.jpg" ? "x/" : "") + name));
+        ASSERT_TRUE(doc) << name;
+        EXPECT_EQ(VXDocGetBounds(doc.get()).width, 10) << name;
+    }
+    EXPECT_NE(bytes(dir + "/photos/other.jpg"), "old");
+    ASSERT_TRUE(sawDialog("Export Report"));
+    for (const auto& d : dialogs)
+        if (d.title == "Export Report") {
+            EXPECT_TRUE(d.text.contains("3 photos were written under a new name")) << d.text.toStdString();
+        }
+    ASSERT_EQ(opened.size(), 1);
+    const QByteArray log = bytes(opened.first());
+    EXPECT_TRUE(log.contains(QFile::encodeName("Kept " + dir + "/photos/orig.jpg"))) << log.toStdString();
+    EXPECT_TRUE(log.contains("orig 2.jpg written instead"));
+
+    // Two photos of one run that come to one name: the second is kept apart.
+    dialogs.clear();
+    opened.clear();
+    Owner<SXExportJobData> j2(new SXExportJobData());
+    j2.get()->setPhotoList(second.get());
+    j2.get()->addPresets({twins.get()});
+    EXPECT_EQ(SXExportMgr::instance()->startExport(j2.get()), kVXNoErr);
+    EXPECT_EQ(QDir(dir + "/photos/x").entryList({"twin*"}),
+              QStringList({"twin 1.jpg", "twin.jpg", "twin.png"}));
+    EXPECT_TRUE(sawDialog("Export Report"));
 }
 
 TEST_F(ExportRun, BackgroundJobKeepsFailuresAndFinishesAfterACancel) {
@@ -352,6 +439,54 @@ TEST_F(ExportRun, BadRequestsAnswerTheirCodes) {
     Owner<SXExportJobData> empty(new SXExportJobData());
     EXPECT_EQ(mgr->startExport(empty.get()), kVXErrNullObject);
     EXPECT_EQ(mgr->startExport(nullptr), kVXErrBadArgument);
+}
+
+// The log folders in the temporary folder whose log names this test's
+// photos (other test programs may be exporting at the same time).
+QStringList logFoldersOf(const QString& dir) {
+    QStringList out;
+    for (const QFileInfo& info :
+         QDir(QDir::tempPath()).entryInfoList({"scalora-export-log-*"}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile log(info.filePath() + "/ExportLog.txt");
+        if (log.open(QIODevice::ReadOnly) && log.readAll().contains(QFile::encodeName(dir)))
+            out << info.filePath();
+    }
+    return out;
+}
+
+TEST_F(ExportRun, TheUserLogGoesWhenTheReportClosesUnlessAViewerHasIt) {
+    Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
+    {
+        // No report: nothing to read the log, it goes at once.
+        Owner<SXExportJobData> j = job(2, {p.get()});
+        EXPECT_EQ(SXExportMgr::instance()->startExport(j.get()), kVXNoErr);
+        EXPECT_FALSE(sawDialog("Export Report"));
+        EXPECT_EQ(logFoldersOf(dir), QStringList());
+    }
+    {
+        // The report closed with "Close".
+        Owner<SXExportJobData> j = job(3, {p.get()});
+        QFile::remove(dir + "/photos/p001.png");
+        scalora_test::LogCapture log;
+        EXPECT_EQ(SXExportMgr::instance()->startExport(j.get()), kVXNoErr);
+        EXPECT_TRUE(sawDialog("Export Report"));
+        EXPECT_TRUE(opened.isEmpty());
+        EXPECT_EQ(logFoldersOf(dir), QStringList());
+    }
+    {
+        // "Show Log": the viewer reads it later; the next start removes it.
+        dialogs.clear();
+        showLog = true;
+        Owner<SXExportJobData> j = job(3, {p.get()});
+        QFile::remove(dir + "/photos/p001.png");
+        scalora_test::LogCapture log;
+        EXPECT_EQ(SXExportMgr::instance()->startExport(j.get()), kVXNoErr);
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_TRUE(QFileInfo::exists(opened.first()));
+        const QStringList left = logFoldersOf(dir);
+        ASSERT_EQ(left.size(), 1);
+        QDir(left.first()).removeRecursively();
+    }
 }
 
 TEST_F(ExportRun, UserLogFoldersOfOldRunsArePruned) {

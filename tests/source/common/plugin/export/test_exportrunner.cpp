@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -445,6 +446,40 @@ TEST_F(ExportRunner, KeepBothSkipAndReplaceNeverLoseAFile) {
     EXPECT_EQ(QDir(dir + "/out").entryList({"*.temp"}, QDir::Files | QDir::Hidden).size(), 0);
 }
 
+// Leftovers of a killed export or save in the destination: the next export
+// removes them, writes through a hidden temporary of the one prefix, and
+// leaves none.
+TEST_F(ExportRunner, AnExportRemovesTheTemporariesAKillLeftAndLeavesNone) {
+    writePhoto(dir + "/photos/photo.png", 24, 16);
+    Owner<SXExportPhoto> photo(photoAt(dir + "/photos/photo.png"));
+    const QStringList leftovers = {".export-aB3dE5.temp", "temp-Xy12Zq", ".temp-Xy12Zq.Q9w8E7",
+                                   ".scalora-tmp-Kk77Jj"};
+    for (const QString& name : leftovers) {
+        QFile f(dir + "/out/" + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        if (name.startsWith(".")) f.write("partial");
+        f.close();
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+        f.close();
+    }
+    QStringList written;
+    SXExportRunner::setDocWriter(
+        [&](const QString& path, int32_t type, VXImageFormatOptionsRef o, VXDocRef d, VXProgress* pr) {
+            written << QFileInfo(path).fileName();
+            return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), type, o, d, pr);
+        });
+    Owner<SXExportParams2> p(preset());
+    SXExportResult r;
+    ASSERT_EQ(run(photo.get(), p.get(), &r), kVXNoErr);
+    SXExportRunner::setDocWriter({});
+    ASSERT_EQ(written.size(), 1);
+    EXPECT_TRUE(written[0].startsWith(".scalora-tmp-")) << written[0].toStdString();
+    EXPECT_EQ(QDir(dir + "/out").entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"photo.jpg"}));
+}
+
 // ---------------------------------------------------------------- reuse within a run
 
 TEST_F(ExportRunner, TwoPresetsLoadAndRenderOnceButDepthAndLayersGetTheirOwn) {
@@ -545,6 +580,69 @@ TEST_F(ExportRunner, SubfoldersAndNamesStayUnderTheDestination) {
     EXPECT_FALSE(QFileInfo::exists(dir + "/escape"));
     EXPECT_FALSE(QFileInfo::exists(dir + "/b"));
     EXPECT_FALSE(QFileInfo::exists("/absolute"));
+    // A level longer than a name may be is cut to the file system's bytes.
+    Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypePNG));
+    p.get()->mSubfolderEnabled = true;
+    p.get()->mSubfolder = QStringLiteral("%preset%");
+    p.get()->mName = QString(250, QChar(0xE9));
+    SXExportResult r;
+    ASSERT_EQ(run(photo.get(), p.get(), &r), kVXNoErr);
+    const QString level = QFileInfo(r.mOutputPath.pathOnly().toString()).fileName();
+    EXPECT_LE(level.toUtf8().size(), 255);
+    EXPECT_TRUE(level.startsWith(QString(20, QChar(0xE9))));
+    EXPECT_TRUE(QFileInfo::exists(r.mOutputPath.toString()));
+}
+
+TEST_F(ExportRunner, EmptyDotOnlyAndLongNamesStillGiveAWritableName) {
+    writePhoto(dir + "/photos/own.png", 12, 8);
+    Owner<SXExportPhoto> photo(photoAt(dir + "/photos/own.png"));
+    bool found = false;
+    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(dir + "/photos/own.png"), &found), kVXNoErr);
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(dir + "/photos/own.png"), &photo.get()->mKey), kVXNoErr);
+    const QString eacute(250, QChar(0xE9));
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80").repeated(200);
+    const QString plain(250, QLatin1Char('n'));
+    struct Case {
+        QString pattern;  // rename pattern; empty: the preset's own file name
+        QString fileName; // the preset's file name
+        QString expected; // the whole name; empty: only its bytes are checked
+    } cases[] = {
+        {"{iptc_title}", "", "own.jpg"}, // the photo has no title
+        {"..", "", "own.jpg"},
+        {".", "", "own.jpg"},
+        {"", "..", "own.jpg"},
+        {"", " ... ", "own.jpg"},
+        {".{iptc_title}x", "", "x.jpg"},
+        {eacute, "", ""},
+        {emoji, "", ""},
+        {plain, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.left(12).toStdString() + "|" + c.fileName.toStdString());
+        QDir(dir + "/out").removeRecursively();
+        QDir().mkpath(dir + "/out");
+        // Twice: the second one needs the " 1" of Keep Both on top.
+        for (int round = 0; round < 2; ++round) {
+            Owner<SXExportParams2> p(preset());
+            p.get()->mDestFileName = c.fileName;
+            if (!c.pattern.isEmpty()) {
+                p.get()->renameRules()->mEnabled = true;
+                p.get()->renameRules()->mPattern = c.pattern;
+            }
+            SXExportResult r;
+            ASSERT_EQ(run(photo.get(), p.get(), &r), kVXNoErr);
+            const QString name = r.mOutputPath.filename();
+            EXPECT_TRUE(QFileInfo::exists(r.mOutputPath.toString()));
+            EXPECT_LE(name.toUtf8().size(), 255);
+            EXPECT_FALSE(name.startsWith('.')) << name.toStdString();
+            if (round == 0 && !c.expected.isEmpty()) {
+                EXPECT_EQ(name, c.expected);
+            }
+            if (round == 1) {
+                EXPECT_TRUE(name.endsWith(" 1.jpg")) << name.toStdString();
+            }
+        }
+    }
 }
 
 TEST_F(ExportRunner, MissingSourceAndMissingDestinationTellTheUserLog) {

@@ -1,0 +1,90 @@
+#pragma once
+// Files beside a user's files: which file a path names (device and inode,
+// so "./a.jpg", a link or another spelling of one photo are one file), and
+// the temporaries every writer of the application makes next to the file it
+// replaces or adds.
+//
+// Temporaries. A writer never writes a user's file in place: it writes a
+// temporary in the same folder and renames it over the target when it is
+// complete. A kill in between leaves the temporary, so every one of them is
+// hidden and named kTempPrefix + six random characters (+ a suffix the
+// format may need): the application knows its own leftovers by name alone.
+// The first temporary this process makes in a folder removes the leftovers
+// of earlier processes there (older than this process and not made by it),
+// so the next export, batch or save into a folder cleans up after a kill.
+//
+// Thread-safe: any thread may make or prune temporaries.
+
+#include <cstdint>
+#include <string>
+
+namespace VXFileMgr {
+
+struct FileIdentity {
+    uint64_t device = 0;
+    uint64_t inode = 0;
+    bool valid() const { return inode != 0 || device != 0; }
+    friend bool operator==(const FileIdentity& a, const FileIdentity& b) {
+        return a.device == b.device && a.inode == b.inode;
+    }
+    friend bool operator<(const FileIdentity& a, const FileIdentity& b) {
+        return a.device != b.device ? a.device < b.device : a.inode < b.inode;
+    }
+};
+
+// The file the path names (a link followed, or the link itself with
+// followLinks false); invalid when nothing is there. One stat.
+FileIdentity identityOf(const std::string& path, bool followLinks = true);
+
+// The one prefix of every temporary file or folder written beside a user's
+// file.
+inline constexpr const char kTempPrefix[] = ".scalora-tmp-";
+
+// The folder part of a file path ("." for a bare name, "/" for the root).
+std::string folderOf(const std::string& path);
+
+// A new, empty, user-only file in `folder` (created exclusively, never one
+// that was there): its path in *path, its open descriptor returned (the
+// caller closes it), or -1 with errno set. Prunes the folder first (once
+// per process).
+int createTempFile(const std::string& folder, const std::string& suffix, std::string* path);
+// A new, empty, user-only folder in `folder`; false with errno set.
+bool createTempFolder(const std::string& folder, std::string* path);
+// The temporary is gone (renamed into place or removed): the process no
+// longer holds it.
+void releaseTemp(const std::string& path);
+
+// Removes this application's leftover temporaries from `folder`: files and
+// folders named with kTempPrefix, and the forms earlier versions used
+// (".export-XXXXXX.temp", ".temp-XXXXXX.YYYYYY", and "temp-XXXXXX" when
+// empty), last changed before this process started and not made by it.
+// Once per folder per process unless `always`. The number removed.
+int pruneStaleTemporaries(const std::string& folder, bool always = false);
+
+// The file or folder was last changed before this process started (so no
+// writer of this process has it); false when it is not there. Never
+// follows a link.
+bool isOlderThanProcess(const std::string& path);
+
+// A temporary file beside `target` that goes again unless kept: the
+// writer's usual holder.
+class TempFile {
+public:
+    explicit TempFile(const std::string& folder, const std::string& suffix = std::string());
+    ~TempFile();
+    TempFile(const TempFile&) = delete;
+    TempFile& operator=(const TempFile&) = delete;
+    bool ok() const { return !mPath.empty(); }
+    const std::string& path() const { return mPath; }
+    // The errno of a failed creation.
+    int error() const { return mError; }
+    // The file was renamed into place (or handed on): it stays.
+    void keep();
+
+private:
+    std::string mPath;
+    int mError = 0;
+    bool mKept = false;
+};
+
+} // namespace VXFileMgr
