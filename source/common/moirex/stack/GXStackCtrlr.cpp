@@ -184,7 +184,10 @@ VXResult GXStackCtrlr::ensureBundle(GXStackGroupResize* group, const char* class
     const QString id = QString::fromLatin1(classID);
     if (id == QLatin1String(PCModel::kBundleCropResize)) {
         VXCoreStackBundleCrop* crop = nullptr;
-        return makeCropBundle(&crop);
+        if (VXResult err = makeCropBundle(&crop)) return err;
+        // A bundle loaded from an archive as well (see makeCropBundle).
+        if (auto* resizeCrop = dynamic_cast<GXStackBundleCrop*>(crop)) resizeCrop->setCropEnabled(mCropMode);
+        return kVXNoErr;
     }
     VXCoreStackBundle* bundle = group->nodeWithClassID(id);
     if (!bundle) {
@@ -236,6 +239,12 @@ VXResult GXStackCtrlr::makeCropBundle(VXCoreStackBundleCrop** outBundle) {
     crop->setUniqueID(newNodeID());
     if (VXResult err = group->insertNodeAtIndex(crop, -1)) return err;
     crop->setup(this, mModel);
+    // The crop acts only in crop mode, on the photo at its own size; an
+    // applied crop becomes the photo itself. Out of crop mode the resized
+    // result passes through: the crop tool's rectangle is in the photo's
+    // pixels, and over an enlargement it would cut the result back to the
+    // photo's size.
+    crop->setCropEnabled(mCropMode);
     if (outBundle) *outBundle = crop;
     return kVXNoErr;
 }
