@@ -120,9 +120,6 @@ public:
     // aspect, for presets that fit into a box ("ResizeToFit" 1).
     static VXResult cropToPresetAspect(KMFDoc* doc, CFDictionaryRef preset, int32_t threads,
                                        VXProgress* progress);
-    // Writes the output size and the model's resolution into the
-    // document's metadata and densities.
-    static VXResult updateDocMetadata(VXDocRef doc, const VXRect& bounds, GXModel* model);
 
     bool isRunningInSuite() const { return mRunningInSuite; }
     bool isConduitRun() const { return mRunMode == kRunModeConduit; }
