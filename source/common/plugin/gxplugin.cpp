@@ -721,9 +721,10 @@ bool GXPlugin::eventFilter(QObject* watched, QEvent* event) {
 int GXPlugin::setOutputWidthPercent(double percent) {
     GXStackCtrlr* stack = targetStackCtrlr();
     if (!stack || !stack->model() || !stack->documentSizeBundle()) return kVXErrNullObject;
-    const VXRectF photo = stack->origImageRectAt100();
-    if (VXResult err = stack->model()->setTargetWidth(photo.width * percent / 100.0, kMXUnitPixels))
-        return err;
+    // A percentage of the photo itself, as the panel's percent unit means
+    // it: the shown rectangle is the output, which a second call would
+    // scale again.
+    if (VXResult err = stack->model()->setTargetWidth(percent, kMXUnitPercent)) return err;
     stack->documentSizeBundle()->updateFromModel();
     return kVXNoErr;
 }
@@ -763,6 +764,10 @@ VXResult GXPlugin::createNativeDoc(VXDoc** outDoc) {
 
 void GXPlugin::exportWithPreset(const QString& presetId) {
     if (mController) mController->onExportWithPreset(presetId);
+}
+
+void GXPlugin::exportFromModule() {
+    if (mController) mController->onExport();
 }
 
 int GXPlugin::undoCount() const {

@@ -192,6 +192,9 @@ public:
     Q_INVOKABLE bool menuEntryEnabled(int id);
     // The File menu's "Export with Preset" with a stored export preset.
     Q_INVOKABLE void exportWithPreset(const QString& presetId);
+    // The File menu's "Export...": the export dialog over the photo as the
+    // module shows it.
+    Q_INVOKABLE void exportFromModule();
 
 private:
     VXResult activateSteps(KMFRunInfo& runInfo);
