@@ -100,6 +100,9 @@ VXResult GXController::renderCurrentForExport(VXDoc** outDoc) {
             VXCoreDocExporter::createDocFromImage(pixels.get(), profile, metadata.get(), doc.out()))
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (!doc) return VX_LOG_EVENT(kVXErrNoMemory);
+    // One flat layer: its pixels are the composite too, which the export
+    // shares as they are instead of rendering the layer again.
+    VXDocSetCompositeImage(doc.get(), pixels.get());
     if (VXResult err =
             GXStackCtrlr::updateDocumentForOutput(doc.get(), VXImageGetBounds(pixels.get()), model))
         return err;
