@@ -278,22 +278,18 @@ protected:
         source = d.picture;
         ASSERT_TRUE(exifOf(photo).gps);
         QFile::remove(AppHost::logPath());
-        if (GetParam() == Profile::TestSettings) {
-            QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini",
-                          QSettings::IniFormat);
-            ini.setValue("SingleEditModePreference", false);
-            ini.setValue("ShowDocEditOptions", false);
-            ini.sync();
-        } else {
-            // A new user's settings, but for the one value the module cannot
-            // yet be entered from the command line without (the single-edit
-            // mode's personality is refused on the way in).
-            QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel").removeRecursively();
-            QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini",
-                          QSettings::IniFormat);
-            ini.setValue("SingleEditModePreference", false);
-            ini.sync();
-        }
+        // Every test starts from a profile of its own: no settings, presets
+        // or catalog an earlier test left (the tests share one HOME).
+        for (const char* root : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+            QDir(qEnvironmentVariable(root) + "/Varnel").removeRecursively();
+        QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+        // A new user's settings but for the one value without which the
+        // module cannot be entered yet (the single-edit mode's personality
+        // is refused on the way in); the usual test settings also keep the
+        // edit-options question away.
+        ini.setValue("SingleEditModePreference", false);
+        if (GetParam() == Profile::TestSettings) ini.setValue("ShowDocEditOptions", false);
+        ini.sync();
         app = std::make_unique<AppHost>(QStringList{"--plugin=" + kResizeModule, photo});
         ASSERT_TRUE(app->waitForPong()) << AppHost::logText().toStdString();
         ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
