@@ -111,6 +111,7 @@ void writePhoto(const QString& path, const Picture& p) {
 struct Decoded {
     Picture picture;
     bool srgb = false;
+    bool adobeRgb = false;
     bool ok = false;
 };
 
@@ -119,13 +120,26 @@ Decoded decode(const QString& path) {
     VXDocRef doc = nullptr;
     if (VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), nullptr, nullptr, &doc) || !doc)
         return d;
-    VXColorProfileRef srgb = nullptr;
+    VXColorProfileRef srgb = nullptr, adobe = nullptr;
     VXColorProfileCreateStandard(kVXColorProfileSRGB, &srgb);
-    d.srgb = VXDocGetColorProfile(doc) && VXColorProfileEqual(VXDocGetColorProfile(doc), srgb);
-    VXColorProfileRelease(srgb);
+    VXColorProfileCreateStandard(kVXColorProfileAdobeRGB, &adobe);
+    VXColorProfileRef own = VXDocGetColorProfile(doc);
+    d.srgb = own && VXColorProfileEqual(own, srgb);
+    // The writer's Adobe RGB is its own copy of the profile: known by name.
+    d.adobeRgb = own && (VXColorProfileEqual(own, adobe) ||
+                         QString::fromStdString(VXColorProfileGetDisplayName(own)).startsWith("Adobe RGB"));
     VXImageRef image = VXDocGetCompositeOrFirstLayerImage(doc);
     VXImageRef eight = nullptr;
     if (image && VXImageGetDepth(image) != 8 && VXImageConvertToDepth(image, 8, &eight) == 0) image = eight;
+    // The colours of another profile as sRGB ones, to compare with the photo.
+    VXImageRef asSrgb = nullptr;
+    if (image && own && !d.srgb &&
+        VXImageCreateWithParams2(VXImageGetBounds(image), 8, VXImageGetNumPlanes(image), kVXColorSpaceRGB,
+                                 VXImageGetTransparency(image), kVXImageInterleaved, &asSrgb) == 0 &&
+        VXColorProfileConvertProfile2(own, srgb, image, asSrgb, VXImageGetBounds(image), 0, 2) == 0)
+        image = asSrgb;
+    VXColorProfileRelease(srgb);
+    VXColorProfileRelease(adobe);
     if (image && VXImageGetNumPlanes(image) >= 3) {
         const VXRect b = VXImageGetBounds(image);
         d.picture.width = b.width;
@@ -133,6 +147,7 @@ Decoded decode(const QString& path) {
         d.picture.rgb.resize(size_t(b.width) * b.height * 3);
         d.ok = VXImageRead2(image, b, 0, 2, d.picture.rgb.data(), size_t(b.width) * 3, 0) == 0;
     }
+    VXImageRelease(asSrgb);
     VXImageRelease(eight);
     VXDocRelease(doc);
     return d;
@@ -312,17 +327,18 @@ protected:
         return run("testlog(GXPlugin.outputSize());");
     }
     // A JPEG preset that keeps everything and writes sRGB into `out`.
-    QString makePreset() {
+    QString makePreset(const QString& name = QStringLiteral("Whole"),
+                       const QString& profile = QStringLiteral("sRGB")) {
         QJsonObject allMetadata;
         for (const char* key :
              {"keywords", "descriptions", "ratingsLabels", "EXIF_UserComments", "EXIF_GPS", "IPTC_Contact",
               "IPTC_Content", "IPTC_Image", "IPTC_Status", "IPTC_Copyright", "cameraInfo"})
             allMetadata.insert(QLatin1String(key), true);
         const QJsonObject preset{
-            {"name", "Whole"},
+            {"name", name},
             {"fileType", 2},
             {"quality", 95},
-            {"colorProfile", "sRGB"},
+            {"colorProfile", profile},
             {"dest", 1},
             {"destFolder", QJsonObject{{"path", out + "/"}, {"folder", true}}},
             // "All Metadata" ticked.
@@ -332,7 +348,8 @@ protected:
                    quoted(QString::fromUtf8(QJsonDocument(preset).toJson(QJsonDocument::Compact))) + "));");
     }
 
-    void expectWholePicture(const QString& path, const QString& shown, const Case& c) {
+    // adobeRgb: the file is in Adobe RGB (compared as sRGB), else in sRGB.
+    void expectWholePicture(const QString& path, const QString& shown, const Case& c, bool adobeRgb = false) {
         SCOPED_TRACE(QStringLiteral("%1 at %2 %, algorithm %3")
                          .arg(path)
                          .arg(c.percent)
@@ -350,7 +367,8 @@ protected:
         const auto a = means(source), b = means(d.picture);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(a[size_t(i)], b[size_t(i)], 3.0) << "channel " << i;
-        EXPECT_TRUE(d.srgb);
+        EXPECT_EQ(!adobeRgb, d.srgb);
+        EXPECT_EQ(adobeRgb, d.adobeRgb);
         const Facts facts = exifOf(path);
         EXPECT_TRUE(facts.camera);
         EXPECT_TRUE(facts.gps);
@@ -406,6 +424,20 @@ TEST_P(ResizeOutput, ExportWithPresetWritesTheWholePictureAtTheShownSize) {
     }
     EXPECT_EQ("true", ask("GXPlugin.isModuleActive()"));
     EXPECT_EQ(original, bytesOf(photo));
+}
+
+// A preset with another profile: the file carries it and the colours are
+// the photo's, converted (from sRGB, the photo's own: the module's pixels
+// are no longer the working space's under the photo's name).
+TEST_P(ResizeOutput, ExportWithAnAdobeRgbPresetWritesThatProfileWithThePhotosColours) {
+    const QString id = makePreset(QStringLiteral("Adobe"), QStringLiteral("Adobe RGB"));
+    ASSERT_FALSE(id.isEmpty()) << AppHost::logText().toStdString();
+    const Case c{200, 0};
+    const QString shown = setUp(c);
+    run("GXPlugin.exportWithPreset(" + quoted(id) + ");");
+    const QStringList files = newFiles(out, {}, 1);
+    ASSERT_EQ(1, files.size()) << AppHost::logText().toStdString();
+    expectWholePicture(out + "/" + files.first(), shown, c, true);
 }
 
 TEST_P(ResizeOutput, TheExportDialogWritesTheWholePictureAtTheShownSize) {
