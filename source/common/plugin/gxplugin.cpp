@@ -1,5 +1,7 @@
 #include "gxplugin.h"
 
+#include "SXCropToolCtrlr2.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -768,6 +770,11 @@ void GXPlugin::exportWithPreset(const QString& presetId) {
 
 void GXPlugin::exportFromModule() {
     if (mController) mController->onExport();
+}
+
+bool GXPlugin::cropBoxShown() const {
+    SXCropToolCtrlr2* tool = mController ? mController->cropToolCtrlr() : nullptr;
+    return tool && tool->IsVisible();
 }
 
 int GXPlugin::undoCount() const {

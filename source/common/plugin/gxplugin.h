@@ -195,6 +195,8 @@ public:
     // The File menu's "Export...": the export dialog over the photo as the
     // module shows it.
     Q_INVOKABLE void exportFromModule();
+    // Whether the crop tool's box is shown over the photo.
+    Q_INVOKABLE bool cropBoxShown() const;
 
 private:
     VXResult activateSteps(KMFRunInfo& runInfo);

@@ -391,6 +391,9 @@ TEST_P(ResizeOutput, DoneWritesTheWholePictureAtTheShownSize) {
             ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
         }
         first = false;
+        // The crop tool's box shows only with the crop tool, also in a
+        // later opening (whose view still holds the box of an earlier one).
+        EXPECT_EQ("false", ask("GXPlugin.cropBoxShown()"));
         const QString shown = setUp(c);
         run("GXPlugin.OnApply();");
         const QStringList files = newFiles(dir, seen, 1);
@@ -403,6 +406,10 @@ TEST_P(ResizeOutput, DoneWritesTheWholePictureAtTheShownSize) {
     // Cancel after an enlargement writes nothing and leaves the photo.
     run("SXMainWindow.files.openFileList([" + quoted(photo) + "]);");
     ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true"));
+    run("GXPlugin.setToolModeSlot(18);");
+    EXPECT_EQ("true", ask("GXPlugin.cropBoxShown()"));
+    run("GXPlugin.setToolModeSlot(9);");
+    EXPECT_EQ("false", ask("GXPlugin.cropBoxShown()"));
     setUp({400, 0});
     run("GXPlugin.OnCancel();");
     ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "false"));
