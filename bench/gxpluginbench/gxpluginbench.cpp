@@ -8,7 +8,16 @@
 // at the least); the apply adds the stack copy, the conversion back to the
 // document's profile and depth, and the layer replacement.
 //
+// *Scales*: the module's Done at x2 and x4 (the same full-size road as at
+// x0.5) against the bare engine on the same 16-bit working pixels, one
+// planar job per plane on every processor, as the glue's write-back runs
+// them. *Export*: the module's export of a photo opened from a JPEG (the
+// export document rendered, then the export runner with a JPEG preset)
+// against browse's export of the same file with the same preset (load,
+// render, save through the same runner).
+//
 //   gxpluginbench [--mp 24] [--threads 1,2,4] [--batch 3] [--skip100]
+//                 [--scales 2,4] [--algorithms 0,1] [--only scales|export]
 
 #include <QApplication>
 #include <QDir>
@@ -46,6 +55,19 @@
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPreset.h"
 #include "vx/moduleframework/KMFRunInfo.h"
+#include "MXEngineSettings.h"
+#include "gxcontroller.h"
+#include "scale_job.h"
+#include "sxexportmgr.h"
+#include "sxexportparams2.h"
+#include "sxexportphoto.h"
+#include "sxexportresult.h"
+#include "sxexportrunner.h"
+#include "sxrenamerules.h"
+#include "sxexportmetadata.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include <QTemporaryDir>
 
 namespace {
 
@@ -223,6 +245,163 @@ void benchBatch(double mp, int photos) {
                 interactiveW, err ? "  (batch failed)" : "", applyErr ? "  (apply failed)" : "");
 }
 
+// The bare engine over the working image's planes to w x h: one planar
+// 16-bit job per plane on every processor, each into fresh memory as the
+// module's render writes into a fresh image (the planes are read out before
+// the clock starts).
+double bareEngine(VXImageRef working, int32_t w, int32_t h, const MXCustomDataSource* source) {
+    const VXRect b = VXImageGetBounds(working);
+    const int32_t planes = std::min(3, VXImageGetNumPlanes(working));
+    if (VXImageGetPlaneBytes(working) != 2) return 0;
+    std::vector<std::vector<uint16_t>> in(static_cast<size_t>(planes));
+    for (int32_t p = 0; p < planes; ++p) {
+        in[size_t(p)].resize(size_t(b.width) * b.height);
+        VXImageRead2(working, b, p, p, in[size_t(p)].data(), size_t(b.width) * 2, 0);
+    }
+    // The options and the scaler the glue's full-size pass takes from the
+    // module's data source (the default algorithm runs the reduction
+    // scaler, quality 0, at full size; the other one the bicubic, 16).
+    const ScaleGlobalOptions options = source->engineSettings(true).jobOptions();
+    const int32_t quality =
+        source->engineQuality >= 0 ? source->engineQuality : (source->algorithm == 0 ? 0 : 16);
+    QElapsedTimer t;
+    t.start();
+    for (int32_t p = 0; p < planes; ++p) {
+        std::vector<uint16_t> out(size_t(w) * h);
+        ScaleParameterRecord r;
+        std::memset(&r, 0, sizeof r);
+        r.size = sizeof r;
+        r.srcWidth = b.width;
+        r.srcHeight = b.height;
+        r.dstWidth = w;
+        r.dstHeight = h;
+        r.mode = kScaleLayoutPlanar | kScaleRowsTopDown | kScaleFormatGray16;
+        r.quality = quality;
+        stng::ScaleJob job;
+        if (job.Setup(options, &r) ||
+            job.RunWhole(in[size_t(p)].data(), b.width * 2, 2, out.data(), w * 2, 2))
+            return 0;
+    }
+    return ms(t);
+}
+
+void benchScales(double mp, const std::vector<double>& scales, int32_t algorithm) {
+    BenchHost host;
+    GXPlugin plugin;
+    plugin.startup(&host, nullptr);
+    SXDoc* doc = makePhoto(mp);
+    host.target = doc;
+    KMFRunInfo run;
+    run.setRunMode(GXPlugin::kRunModeApplication);
+    if (plugin.activate(run)) {
+        std::printf("activation failed\n");
+        return;
+    }
+    GXStackCtrlr* stack = plugin.targetStackCtrlr();
+    const VXRectF photo = stack->origImageRectAt100();
+    VXImageRef working = stack->documentSizeBundle()->sourceImage();
+    MXCustomDataSource* source = stack->model()->dataSource();
+    source->algorithm = algorithm;
+    source->engineSettingsChanged();
+    for (double scale : scales) {
+        stack->model()->setTargetWidth(photo.width * scale, kMXUnitPixels);
+        stack->documentSizeBundle()->updateFromModel();
+        const VXRectF target = stack->documentSizeBundle()->targetRect();
+        QElapsedTimer t;
+        t.start();
+        const VXResult err = plugin.renderIntoDocument(doc, true);
+        const double apply = ms(t);
+        const VXRect written = VXDocGetBounds(doc->document());
+        const double bare = bareEngine(working, int32_t(target.width), int32_t(target.height), source);
+        std::printf(
+            "%5.0f MP  x%-4g algorithm %d  Done %9.1f ms  (%d x %d)  bare engine %9.1f ms  ratio %.2f%s\n",
+            mp, scale, algorithm, apply, written.width, written.height, bare, bare > 0 ? apply / bare : 0.0,
+            err ? "  (apply failed)" : "");
+    }
+    plugin.deactivate(run, kKMFExitCancel);
+    doc->Release();
+}
+
+// A JPEG preset as a user makes one: sRGB, all metadata kept.
+SXExportParams2* jpegPreset(const QString& out) {
+    auto* p = new SXExportParams2();
+    p->mFileType = SXExportMgr::kFileTypeJPEG;
+    p->mQuality = 90;
+    p->mColorProfile = QStringLiteral("sRGB");
+    p->mDest = SXExportParams2::kDestOtherFolder;
+    p->mDestFolder = VXQtPath(out, true);
+    p->mCollisionAction = SXExportParams2::kReplace;
+    p->mThreads = std::max(1, QThread::idealThreadCount());
+    return p;
+}
+
+double runExport(SXExportPhoto* photo, const QString& out) {
+    SXExportOwner<SXExportParams2> preset(jpegPreset(out));
+    SXRenameEngine::SequenceCounter counter;
+    SXExportRunner runner(&counter, nullptr);
+    SXExportResult result;
+    QElapsedTimer t;
+    t.start();
+    const VXResult err = runner.exportPhoto(photo, preset.get(), nullptr, &result);
+    return err ? -1 : ms(t);
+}
+
+void benchExport(double mp) {
+    QTemporaryDir tmp;
+    const QString file = tmp.path() + "/photo.jpg";
+    int32_t w = 0, h = 0;
+    benchphoto::sizeForMegapixels(mp, &w, &h);
+    if (!benchphoto::writeJpeg(file, w, h)) {
+        std::printf("could not write the photo\n");
+        return;
+    }
+    VXDocOwner loaded;
+    if (VXImageFormatCreateDocFromFile(QFile::encodeName(file).constData(), nullptr, nullptr, loaded.out())) {
+        std::printf("could not read the photo\n");
+        return;
+    }
+    auto* doc = new SXDoc();
+    doc->loadNativeDoc(loaded.get(), 0, 0, 1, false);
+    BenchHost host;
+    host.target = doc;
+    GXPlugin plugin;
+    plugin.startup(&host, nullptr);
+    KMFRunInfo run;
+    run.setRunMode(GXPlugin::kRunModeApplication);
+    if (plugin.activate(run)) {
+        std::printf("activation failed\n");
+        return;
+    }
+    QDir().mkpath(tmp.path() + "/module");
+    QDir().mkpath(tmp.path() + "/browse");
+    std::vector<double> module, browse, renders;
+    for (int k = 0; k < 3; ++k) {
+        QElapsedTimer t;
+        t.start();
+        VXDoc* rendered = nullptr;
+        const VXResult err = plugin.controller()->renderCurrentForExport(&rendered);
+        SXExportOwner<SXExportPhoto> fromModule(new SXExportPhoto());
+        fromModule.get()->setDoc(rendered);
+        if (rendered) VXDocRelease(rendered);
+        const double render = ms(t);
+        const double written = err ? -1 : runExport(fromModule.get(), tmp.path() + "/module");
+        module.push_back(written < 0 ? -1 : render + written);
+        renders.push_back(render);
+
+        SXExportOwner<SXExportPhoto> fromBrowse(new SXExportPhoto());
+        VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(file));
+        fromBrowse.get()->setLocation(location);
+        location->Release();
+        browse.push_back(runExport(fromBrowse.get(), tmp.path() + "/browse"));
+    }
+    plugin.deactivate(run, kKMFExitCancel);
+    doc->Release();
+    const double m = median(module), b = median(browse);
+    std::printf(
+        "%5.0f MP  export from the module %8.1f ms (its render %8.1f ms)  from browse %8.1f ms  ratio %.2f\n",
+        mp, m, median(renders), b, b > 0 ? m / b : 0.0);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -238,19 +417,39 @@ int main(int argc, char** argv) {
     std::vector<int> threads{1, 2, 4};
     bool with100 = true;
     int photos = 3;
+    std::vector<double> scales{2, 4};
+    std::vector<int32_t> algorithms{0, 1};
+    QString only;
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--mp") && i + 1 < argc) mp = std::atof(argv[++i]);
         if (!std::strcmp(argv[i], "--batch") && i + 1 < argc) photos = std::max(1, std::atoi(argv[++i]));
         if (!std::strcmp(argv[i], "--skip100")) with100 = false;
+        if (!std::strcmp(argv[i], "--only") && i + 1 < argc) only = QString::fromLatin1(argv[++i]);
+        if (!std::strcmp(argv[i], "--algorithms") && i + 1 < argc) {
+            algorithms.clear();
+            for (const QString& n : QString::fromLatin1(argv[++i]).split(','))
+                algorithms.push_back(n.toInt());
+        }
+        if (!std::strcmp(argv[i], "--scales") && i + 1 < argc) {
+            scales.clear();
+            for (const QString& n : QString::fromLatin1(argv[++i]).split(','))
+                scales.push_back(n.toDouble());
+        }
         if (!std::strcmp(argv[i], "--threads") && i + 1 < argc) {
             threads.clear();
             for (const QString& n : QString::fromLatin1(argv[++i]).split(','))
                 threads.push_back(n.toInt());
         }
     }
-    benchPhoto(mp, threads);
-    benchBatch(mp, photos);
-    if (with100) benchPhoto(100, {threads.back()});
+    if (only.isEmpty()) {
+        benchPhoto(mp, threads);
+        benchBatch(mp, photos);
+    }
+    if (only.isEmpty() || only == "scales")
+        for (int32_t algorithm : algorithms)
+            benchScales(mp, scales, algorithm);
+    if (only.isEmpty() || only == "export") benchExport(mp);
+    if (with100 && only.isEmpty()) benchPhoto(100, {threads.back()});
     std::printf("peak memory %ld MiB\n", peakKiB() / 1024);
     PCPixelCreator::shutdownPixelCreator();
     return 0;

@@ -334,6 +334,17 @@ public:
     int32_t currentToolId() const { return mCurrentToolId; }
 
     // ---- export, saved settings and presets ----
+    // The full-size result of the photo's stack as pixels of its document
+    // (its profile and depth, origin at 0, 0), rendered from a copy of the
+    // stack so nothing of the preview (magnification, cached levels, the
+    // crop tool's state) reaches it. wholeImage: tiling off for the render
+    // (and back on every path), else tiling writes its tiles as it
+    // renders. `into`: the document the pixels are for (null: the
+    // controller's). Done, export and quick export all take this road.
+    VXResult renderFullSizePixels(bool wholeImage, KMFDoc* into, VXImageRef* outImage);
+    // The result as a new document for export: those pixels with the
+    // photo's profile, its metadata (EXIF, GPS, XMP) with the new size and
+    // density, and its name.
     VXResult renderCurrentForExport(VXDoc** outDoc);
     VXResult savePreset();
     // An empty id: the preset browser's selection, else the preset the

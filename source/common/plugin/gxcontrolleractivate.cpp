@@ -245,8 +245,11 @@ VXResult GXController::activate(KMFHost* host, const KMFRunInfo* runInfo, KMFDoc
         // pushes its own crop-and-preset commands.
         tool->mLegacySettings = true;
         tool->mPushesUndo = false;
-        tool->SetEnabled(true);
-        tool->SetVisible(true);
+        // Its box shows only while it is the current tool: the layer made
+        // in an earlier session is still in the view.
+        const bool current = mToolController && mToolController->currentTool() == kGXToolCrop;
+        tool->SetEnabled(current);
+        tool->SetVisible(current);
         tool->setStackCtrlr(stack);
         tool->setDocCtrlr(docCtrlr);
         tool->connectResetCrop(this, SLOT(onResetCrop()));
@@ -350,6 +353,8 @@ VXResult GXController::deactivate(bool switching) {
     if (SXCropToolCtrlr2* tool = cropToolCtrlr()) {
         tool->disconnectResetCrop(this, SLOT(onResetCrop()));
         tool->disconnectAboutToApplyCrop(this, SLOT(onAboutToApplyCrop()));
+        tool->SetEnabled(false);
+        tool->SetVisible(false);
         tool->setStackCtrlr(nullptr);
         tool->setDocCtrlr(nullptr);
     }

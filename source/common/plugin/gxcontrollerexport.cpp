@@ -19,6 +19,7 @@
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXDoc.h"
+#include "vx/document/VXMetaData.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXCorePixelCreator.h"
 #include "vx/framework/VXExploreService.h"
@@ -40,20 +41,18 @@ QString growixID() {
 
 // ---- rendering the photo for export ----
 
-VXResult GXController::renderCurrentForExport(VXDoc** outDoc) {
-    if (!outDoc) return VX_LOG_EVENT(kVXErrInternal);
-    *outDoc = nullptr;
-    if (!mDoc) return VX_LOG_EVENT(kVXErrNullObject);
-    VXDocRef native = mDoc->document();
+VXResult GXController::renderFullSizePixels(bool wholeImage, KMFDoc* into, VXImageRef* outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    if (!into) into = mDoc;
+    VXDocRef native = into ? into->document() : nullptr;
     if (!native) return VX_LOG_EVENT(kVXErrNullObject);
     GXStackCtrlr* stack = mStackCtrlr.get();
     GXModel* model = stack ? stack->model() : nullptr;
     if (!model) return VX_LOG_EVENT(kVXErrNullObject);
 
-    // The whole resized photo, once: tiling is off for the render and comes
-    // back on every path.
     const bool tiling = model->tilingEnabled();
-    model->setTilingEnabled(false);
+    if (wholeImage) model->setTilingEnabled(false);
     struct TilingBack {
         GXModel* model;
         bool on;
@@ -63,31 +62,58 @@ VXResult GXController::renderCurrentForExport(VXDoc** outDoc) {
     GXStackCtrlr* copy = nullptr;
     if (VXResult err = stack->cloneFromArchive(&copy, false, false)) return err; // logged there
     GXStackCtrlrOwner clone(copy);
-    VXColorProfileRef profile = VXDocGetColorProfile(native);
-    VXCoreStackCreateImageParams params(1.0f, QStringLiteral("quick_export"));
-    VXCorePixelJobOwner job(new VXCorePixelJob(clone.get(), params));
-    job.get()->setColorProfile(profile);
+    VXCorePixelJobOwner job(new VXCorePixelJob(
+        clone.get(), VXCoreStackCreateImageParams(1.0f, QStringLiteral("createVXImage100"))));
     VXCorePixelCreator* creator = PCPixelCreator::instance();
     VXResult err = renderJob(creator, job.get(), mHost ? mHost->mainWindow() : nullptr, tr("Rendering"));
     clone.get()->prepareToClose();
     if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (!job.get()->image()) return VX_LOG_EVENT(kVXErrNullObject);
+    // The stack renders in its working space; the document's own profile
+    // takes the pixels back (the stack's own profile is the photo's, so the
+    // job converts nothing by itself).
+    return GXStackCtrlr::createDocumentPixels(job.get()->image(), into->colorProfile(), VXDocGetDepth(native),
+                                              outImage);
+}
+
+VXResult GXController::renderCurrentForExport(VXDoc** outDoc) {
+    if (!outDoc) return VX_LOG_EVENT(kVXErrInternal);
+    *outDoc = nullptr;
+    VXDocRef native = mDoc ? mDoc->document() : nullptr;
+    if (!native) return VX_LOG_EVENT(kVXErrNullObject);
+    GXModel* model = mStackCtrlr ? mStackCtrlr.get()->model() : nullptr;
+    if (!model) return VX_LOG_EVENT(kVXErrNullObject);
+
+    VXImageOwner pixels;
+    if (VXResult err = renderFullSizePixels(true, nullptr, pixels.out())) return err;
     // A document without a profile of its own keeps the working profile the
     // render left the pixels in.
+    VXColorProfileRef profile = mDoc->colorProfile();
     VXColorProfileOwner working;
-    if (!profile) profile = clone.get()->colorProfile();
     if (!profile && VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()) == kVXNoErr)
         profile = working.get();
-    VXDocRef doc = nullptr;
-    err = VXCoreDocExporter::createDocFromImage(job.get()->image(), profile, nullptr, &doc);
-    if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    if (doc) {
-        // The name the export shows and names files after: the photo's own,
-        // else its file's.
-        std::string name = VXDocGetName(native);
-        if (name.empty()) name = mDoc->path().filename().toStdString();
-        VXDocSetName(doc, name.c_str());
-    }
-    *outDoc = doc;
+    // The photo's metadata goes with it (the export's metadata step keeps
+    // or drops its parts as the preset says).
+    VXMetaDataOwner metadata;
+    if (VXMetaDataRef own = VXDocGetMetaData(native))
+        if (VXResult err = VXMetaDataCreateCopy(own, metadata.out())) return VX_LOG_EVENT(err);
+    VXDocOwner doc;
+    if (VXResult err =
+            VXCoreDocExporter::createDocFromImage(pixels.get(), profile, metadata.get(), doc.out()))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (!doc) return VX_LOG_EVENT(kVXErrNoMemory);
+    // One flat layer: its pixels are the composite too, which the export
+    // shares as they are instead of rendering the layer again.
+    VXDocSetCompositeImage(doc.get(), pixels.get());
+    if (VXResult err =
+            GXStackCtrlr::updateDocumentForOutput(doc.get(), VXImageGetBounds(pixels.get()), model))
+        return err;
+    // The name the export shows and names files after: the photo's own,
+    // else its file's.
+    std::string name = VXDocGetName(native);
+    if (name.empty()) name = mDoc->path().filename().toStdString();
+    VXDocSetName(doc.get(), name.c_str());
+    *outDoc = doc.release();
     return kVXNoErr;
 }
 

@@ -1,5 +1,7 @@
 #include "gxplugin.h"
 
+#include "SXCropToolCtrlr2.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -729,9 +731,10 @@ bool GXPlugin::eventFilter(QObject* watched, QEvent* event) {
 int GXPlugin::setOutputWidthPercent(double percent) {
     GXStackCtrlr* stack = targetStackCtrlr();
     if (!stack || !stack->model() || !stack->documentSizeBundle()) return kVXErrNullObject;
-    const VXRectF photo = stack->origImageRectAt100();
-    if (VXResult err = stack->model()->setTargetWidth(photo.width * percent / 100.0, kMXUnitPixels))
-        return err;
+    // A percentage of the photo itself, as the panel's percent unit means
+    // it: the shown rectangle is the output, which a second call would
+    // scale again.
+    if (VXResult err = stack->model()->setTargetWidth(percent, kMXUnitPercent)) return err;
     stack->documentSizeBundle()->updateFromModel();
     return kVXNoErr;
 }
@@ -771,6 +774,15 @@ VXResult GXPlugin::createNativeDoc(VXDoc** outDoc) {
 
 void GXPlugin::exportWithPreset(const QString& presetId) {
     if (mController) mController->onExportWithPreset(presetId);
+}
+
+void GXPlugin::exportFromModule() {
+    if (mController) mController->onExport();
+}
+
+bool GXPlugin::cropBoxShown() const {
+    SXCropToolCtrlr2* tool = mController ? mController->cropToolCtrlr() : nullptr;
+    return tool && tool->IsVisible();
 }
 
 int GXPlugin::undoCount() const {

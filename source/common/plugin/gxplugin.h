@@ -127,9 +127,6 @@ public:
     // aspect, for presets that fit into a box ("ResizeToFit" 1).
     static VXResult cropToPresetAspect(KMFDoc* doc, CFDictionaryRef preset, int32_t threads,
                                        VXProgress* progress);
-    // Writes the output size and the model's resolution into the
-    // document's metadata and densities.
-    static VXResult updateDocMetadata(VXDocRef doc, const VXRect& bounds, GXModel* model);
 
     bool isRunningInSuite() const { return mRunningInSuite; }
     bool isConduitRun() const { return mRunMode == kRunModeConduit; }
@@ -222,6 +219,11 @@ public:
     Q_INVOKABLE int filmstripSelectAll();
     // The module's preset library as "folder/preset" names, read from disk.
     Q_INVOKABLE QStringList presetLibraryNames() const;
+    // The File menu's "Export...": the export dialog over the photo as the
+    // module shows it.
+    Q_INVOKABLE void exportFromModule();
+    // Whether the crop tool's box is shown over the photo.
+    Q_INVOKABLE bool cropBoxShown() const;
 
 private:
     VXResult activateSteps(KMFRunInfo& runInfo);

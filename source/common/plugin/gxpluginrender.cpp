@@ -14,6 +14,7 @@
 #include "SXDoc.h"
 #include "SXPhotoBuilder.h"
 #include "VXCoreDocExporter.h"
+#include "gxcontroller.h"
 #include "gxplugin.h"
 #include "pcpixelcreator.h"
 #include "sxresizepreset.h"
@@ -56,57 +57,6 @@ private:
     GXModel* mModel;
     bool mWasOn;
 };
-
-// The resize stack works in the standard working space on RGB photos; its
-// pixels go back into the document's own profile. Grey photos are kept in
-// their own space by the stack and need nothing. The conversion writes a
-// new image at the document's depth, in one pass over the render (a 16-bit
-// render for an 8-bit photo is converted and reduced together); the render
-// itself is never changed. Without a conversion `outImage` receives the
-// render itself.
-VXResult convertToDocProfile(VXImageRef image, VXColorProfileRef docProfile, int32_t docDepth,
-                             VXImageRef* outImage) {
-    *outImage = nullptr;
-    if (!docProfile || VXImageGetColorSpaceType(image) != kVXColorSpaceRGB ||
-        VXColorProfileGetColorSpaceType(docProfile) != kVXColorSpaceRGB) {
-        *outImage = VXImageRetain(image);
-        return kVXNoErr;
-    }
-    VXColorProfileOwner working;
-    if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out())) return err;
-    if (VXColorProfileEqual(working.get(), docProfile)) {
-        *outImage = VXImageRetain(image);
-        return kVXNoErr;
-    }
-    const int32_t depth = docDepth == 8 || docDepth == 16 ? docDepth : VXImageGetDepth(image);
-    const VXRect bounds = VXImageGetBounds(image);
-    VXImageOwner converted;
-    if (VXResult err =
-            VXImageCreateWithParams2(bounds, depth, VXImageGetNumPlanes(image), kVXColorSpaceRGB,
-                                     VXImageGetTransparency(image), kVXImageInterleaved, converted.out()))
-        return VX_LOG_EVENT(err);
-    if (VXResult err =
-            VXColorProfileConvertProfile2(working.get(), docProfile, image, converted.get(), bounds, 0, 2))
-        return VX_LOG_EVENT(err);
-    *outImage = converted.release();
-    return kVXNoErr;
-}
-
-// The image at the document's depth with its origin at (0, 0).
-VXResult prepareForDocument(VXImageRef image, VXDocRef native, VXImageRef* outImage) {
-    VXImageOwner result(VXImageRetain(image));
-    const int32_t depth = VXDocGetDepth(native);
-    if (depth > 0 && depth != VXImageGetDepth(image)) {
-        VXImageOwner converted;
-        if (VXResult err = VXImageConvertToDepthWithTransparency(image, depth, converted.out())) return err;
-        result = std::move(converted);
-    }
-    const VXRect b = VXImageGetBounds(result.get());
-    if (b.x != 0 || b.y != 0)
-        if (VXResult err = VXImageAdjustBounds(result.get(), VXRect{0, 0, b.width, b.height})) return err;
-    *outImage = result.release();
-    return kVXNoErr;
-}
 
 CFRef<CFDictionaryRef> dictionaryFromXML(const QByteArray& bytes) {
     CFRef<CFDataRef> data(
@@ -158,19 +108,12 @@ VXResult GXPlugin::renderIntoDocument(KMFDoc* doc, bool) {
     if (doc->layerIndex(layerId) < 0) return VX_LOG_EVENT(kVXErrNoTargetLayer);
     GXStackCtrlr* stack = targetStackCtrlr();
     GXModel* model = stack ? stack->model() : nullptr;
-    if (!model) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!model || !mController) return VX_LOG_EVENT(kVXErrNullObject);
 
     // Every step that can fail runs before the document changes: a failed
     // render or colour conversion leaves it as it was.
-    VXImageOwner rendered;
-    if (VXResult err = renderFullImage(QStringLiteral("createVXImage100"), rendered.out())) return err;
-    VXImageOwner converted;
-    if (VXResult err =
-            convertToDocProfile(rendered.get(), doc->colorProfile(), VXDocGetDepth(native), converted.out()))
-        return err;
-    rendered.reset();
     VXImageOwner image;
-    if (VXResult err = prepareForDocument(converted.get(), native, image.out())) return err;
+    if (VXResult err = mController->renderFullSizePixels(false, doc, image.out())) return err;
     const VXRect bounds = VXImageGetBounds(image.get());
     if (VXRectEmpty(bounds)) return VX_LOG_EVENT(kVXErrNoTargetLayer);
 
@@ -183,29 +126,8 @@ VXResult GXPlugin::renderIntoDocument(KMFDoc* doc, bool) {
     // New pixels: a host that takes the document back (an image editor's
     // plug-in) writes the layers marked changed.
     if (VXLayerRef written = VXDocGetLayerWithID(native, layerId)) VXLayerSetDirty(written, true);
-    if (VXResult err = updateDocMetadata(native, bounds, model)) return err;
+    if (VXResult err = GXStackCtrlr::updateDocumentForOutput(native, bounds, model)) return err;
     doc->setModified(true);
-    return kVXNoErr;
-}
-
-VXResult GXPlugin::updateDocMetadata(VXDocRef doc, const VXRect& bounds, GXModel* model) {
-    if (!model) return VX_LOG_EVENT(kVXErrNullObject);
-    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
-    const int32_t unit = model->docResUnits();
-    const double resolution = model->resolution(unit);
-    const bool perCentimetre = unit == kMXResPerCentimeter;
-    if (VXMetaDataRef metadata = VXDocGetMetaData(doc)) {
-        int32_t w = 0, h = 0;
-        VXMetaDataGetDimensions(metadata, &w, &h);
-        if (w != bounds.width || h != bounds.height)
-            VXMetaDataSetDimensions(metadata, bounds.width, bounds.height);
-        VXMetaDataSetResolution(metadata, resolution, resolution);
-        VXMetaDataSetResolutionUnits(metadata,
-                                     perCentimetre ? kVXResolutionUnitCentimeter : kVXResolutionUnitInch);
-    }
-    VXDocSetDensityX(doc, resolution);
-    VXDocSetDensityY(doc, resolution);
-    VXDocSetDensityUnit(doc, perCentimetre ? kVXDensityUnitCentimeter : kVXDensityUnitInch);
     return kVXNoErr;
 }
 
@@ -342,16 +264,20 @@ VXResult GXPlugin::applyStackPreset(KMFBatchInfo& batch) {
     if (err) return err;
     if (!out || !out->vxImage()) return VX_LOG_EVENT(kVXErrNullObject);
     VXImageOwner image;
-    if (VXResult e = convertToDocProfile(out->vxImage(), doc->colorProfile(), VXDocGetDepth(doc->document()),
-                                         image.out()))
+    if (VXResult e = GXStackCtrlr::createDocumentPixels(out->vxImage(), doc->colorProfile(),
+                                                        VXDocGetDepth(doc->document()), image.out()))
         return e;
     return writeBatchImage(doc, image.get(), stack ? stack->model() : nullptr);
 }
 
 VXResult GXPlugin::writeBatchImage(KMFDoc* doc, VXImageRef rendered, GXModel* model) {
     VXDocRef native = doc->document();
+    // A batch stack keeps the photo as handed over (no working space): only
+    // the depth and the origin are the document's.
     VXImageOwner image;
-    if (VXResult err = prepareForDocument(rendered, native, image.out())) return err;
+    if (VXResult err =
+            GXStackCtrlr::createDocumentPixels(rendered, nullptr, VXDocGetDepth(native), image.out()))
+        return err;
     const VXRect bounds = VXImageGetBounds(image.get());
     if (VXRectEmpty(bounds)) return VX_LOG_EVENT(kVXErrNoTargetLayer);
     int32_t layerId = doc->targetLayerId();
@@ -366,7 +292,7 @@ VXResult GXPlugin::writeBatchImage(KMFDoc* doc, VXImageRef rendered, GXModel* mo
     VXDocSetBounds(native, bounds);
     VXDocSetCompositeImage(native, nullptr);
     (void)doc->layerChanged(layerId, bounds, kKMFChangeAll);
-    return updateDocMetadata(native, bounds, model);
+    return GXStackCtrlr::updateDocumentForOutput(native, bounds, model);
 }
 
 // ---- the composite image and quick export ----------------------------------------------
@@ -410,31 +336,18 @@ VXResult GXPlugin::quickExport() {
     GXStackCtrlr* stack = targetStackCtrlr();
     if (!stack || !stack->model()) return VX_LOG_EVENT(kVXErrNullObject);
     if (!host()) return VX_LOG_EVENT(kVXErrNullObject);
-    TilingOff tilingOff(stack->model());
-
-    VXImageOwner rendered;
-    if (VXResult err = renderFullImage(QStringLiteral("quick_export"), rendered.out())) return err;
-    VXColorProfileRef docProfile = mCurrentDoc->colorProfile();
-    VXImageOwner converted;
-    if (VXResult err = convertToDocProfile(rendered.get(), docProfile, VXDocGetDepth(mCurrentDoc->document()),
-                                           converted.out()))
-        return err;
-    VXImageOwner image;
-    if (VXResult err = prepareForDocument(converted.get(), mCurrentDoc->document(), image.out())) return err;
-
-    // The catalog's metadata of the photo when it is catalogued, else the
-    // document's own.
-    VXMetaDataOwner metadata;
-    if (!mPhotoKey.isValid() || mCurrentDoc->catalogMetadataCopy(metadata.out()) || !metadata) {
-        metadata.reset();
-        if (VXMetaDataRef own = VXDocGetMetaData(mCurrentDoc->document()))
-            if (VXResult err = VXMetaDataCreateCopy(own, metadata.out())) return err;
+    if (!mController) return VX_LOG_EVENT(kVXErrNullObject);
+    // The export's own road: the same pixels and the photo's metadata.
+    VXDoc* made = nullptr;
+    if (VXResult err = mController->renderCurrentForExport(&made)) return err;
+    VXDocOwner exported(made);
+    // The catalog's metadata of the photo when it is catalogued.
+    VXMetaDataOwner catalogued;
+    if (mPhotoKey.isValid() && mCurrentDoc->catalogMetadataCopy(catalogued.out()) == kVXNoErr && catalogued) {
+        VXDocSetMetaData(exported.get(), catalogued.get());
+        if (VXResult err = GXStackCtrlr::updateDocumentForOutput(
+                exported.get(), VXDocGetBounds(exported.get()), stack->model()))
+            return err;
     }
-    VXDocOwner exported;
-    if (VXResult err =
-            VXCoreDocExporter::createDocFromImage(image.get(), docProfile, metadata.get(), exported.out()))
-        return err;
-    if (VXResult err = updateDocMetadata(exported.get(), VXImageGetBounds(image.get()), stack->model()))
-        return err;
     return host()->saveDocument(exported.get(), false);
 }

@@ -158,7 +158,12 @@ VXResult GXStackBundleCrop::reloadInfo(CFDictionaryRef info) {
 }
 
 VXResult GXStackBundleCrop::reset() {
+    // A reset clears the crop, not crop mode: the bundle stays on or off as
+    // it was (the base would switch it on, and out of crop mode a crop
+    // bundle that acts cuts the resized result).
+    const bool wasEnabled = enabled();
     if (VXResult err = VXCoreStackBundleCrop::reset()) return err;
+    setCropEnabled(wasEnabled);
     currentOrientation = 1;
     newOrientation = 1;
     orientationChanged = false;

@@ -184,7 +184,10 @@ VXResult GXStackCtrlr::ensureBundle(GXStackGroupResize* group, const char* class
     const QString id = QString::fromLatin1(classID);
     if (id == QLatin1String(PCModel::kBundleCropResize)) {
         VXCoreStackBundleCrop* crop = nullptr;
-        return makeCropBundle(&crop);
+        if (VXResult err = makeCropBundle(&crop)) return err;
+        // A bundle loaded from an archive as well (see makeCropBundle).
+        if (auto* resizeCrop = dynamic_cast<GXStackBundleCrop*>(crop)) resizeCrop->setCropEnabled(mCropMode);
+        return kVXNoErr;
     }
     VXCoreStackBundle* bundle = group->nodeWithClassID(id);
     if (!bundle) {
@@ -236,6 +239,12 @@ VXResult GXStackCtrlr::makeCropBundle(VXCoreStackBundleCrop** outBundle) {
     crop->setUniqueID(newNodeID());
     if (VXResult err = group->insertNodeAtIndex(crop, -1)) return err;
     crop->setup(this, mModel);
+    // The crop acts only in crop mode, on the photo at its own size; an
+    // applied crop becomes the photo itself. Out of crop mode the resized
+    // result passes through: the crop tool's rectangle is in the photo's
+    // pixels, and over an enlargement it would cut the result back to the
+    // photo's size.
+    crop->setCropEnabled(mCropMode);
     if (outBundle) *outBundle = crop;
     return kVXNoErr;
 }
@@ -364,6 +373,70 @@ VXResult GXStackCtrlr::createImage(const VXCoreStackCreateImageParams& params, V
         }
     }
     return createColorProfileForImage(current.get(), outImage);
+}
+
+VXResult GXStackCtrlr::createDocumentPixels(VXImageRef rendered, VXColorProfileRef docProfile,
+                                            int32_t docDepth, VXImageRef* outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    if (!rendered) return VX_LOG_EVENT(kVXErrNullObject);
+    const int32_t depth = docDepth == 8 || docDepth == 16 ? docDepth : VXImageGetDepth(rendered);
+    VXImageOwner result;
+    bool convert = docProfile && VXImageGetColorSpaceType(rendered) == kVXColorSpaceRGB &&
+                   VXColorProfileGetColorSpaceType(docProfile) == kVXColorSpaceRGB;
+    VXColorProfileOwner working;
+    if (convert) {
+        if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out())) return err;
+        convert = !VXColorProfileEqual(working.get(), docProfile);
+    }
+    if (convert) {
+        // Converted and brought to the document's depth together.
+        const VXRect bounds = VXImageGetBounds(rendered);
+        if (VXResult err =
+                VXImageCreateWithParams2(bounds, depth, VXImageGetNumPlanes(rendered), kVXColorSpaceRGB,
+                                         VXImageGetTransparency(rendered), kVXImageInterleaved, result.out()))
+            return VX_LOG_EVENT(err);
+        if (VXResult err = VXColorProfileConvertProfile2(working.get(), docProfile, rendered, result.get(),
+                                                         bounds, 0, 2))
+            return VX_LOG_EVENT(err);
+    } else if (depth != VXImageGetDepth(rendered)) {
+        if (VXResult err = VXImageConvertToDepthWithTransparency(rendered, depth, result.out())) return err;
+    } else {
+        result.reset(VXImageRetain(rendered));
+    }
+    const VXRect b = VXImageGetBounds(result.get());
+    if (b.x != 0 || b.y != 0) {
+        // Never moved in place when it is the caller's render.
+        if (result.get() == rendered) {
+            VXImageOwner moved;
+            if (VXResult err = VXImageCreateCopy(rendered, moved.out())) return VX_LOG_EVENT(err);
+            result = std::move(moved);
+        }
+        if (VXResult err = VXImageAdjustBounds(result.get(), VXRect{0, 0, b.width, b.height})) return err;
+    }
+    *outImage = result.release();
+    return kVXNoErr;
+}
+
+VXResult GXStackCtrlr::updateDocumentForOutput(VXDocRef doc, const VXRect& bounds, GXModel* model) {
+    if (!model) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
+    const int32_t unit = model->docResUnits();
+    const double resolution = model->resolution(unit);
+    const bool perCentimetre = unit == kMXResPerCentimeter;
+    if (VXMetaDataRef metadata = VXDocGetMetaData(doc)) {
+        int32_t w = 0, h = 0;
+        VXMetaDataGetDimensions(metadata, &w, &h);
+        if (w != bounds.width || h != bounds.height)
+            VXMetaDataSetDimensions(metadata, bounds.width, bounds.height);
+        VXMetaDataSetResolution(metadata, resolution, resolution);
+        VXMetaDataSetResolutionUnits(metadata,
+                                     perCentimetre ? kVXResolutionUnitCentimeter : kVXResolutionUnitInch);
+    }
+    VXDocSetDensityX(doc, resolution);
+    VXDocSetDensityY(doc, resolution);
+    VXDocSetDensityUnit(doc, perCentimetre ? kVXDensityUnitCentimeter : kVXDensityUnitInch);
+    return kVXNoErr;
 }
 
 VXRectF GXStackCtrlr::origImageRectAt100() {

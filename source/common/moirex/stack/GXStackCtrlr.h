@@ -24,6 +24,7 @@
 #include "vx/framework/VXCoreStackCtrlr.h"
 
 class GXModel;
+struct VXDoc;
 class GXStackBundleCrop;
 class GXStackBundleDocumentSize;
 class GXStackBundleGalleryWrap;
@@ -76,6 +77,18 @@ public:
     void restoreOriginalImage();
 
     VXResult createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) override;
+    // A full-size render of a resize stack as the pixels of its document:
+    // RGB renders are in the working ProPhoto profile and go back into the
+    // document's own profile (none: the working one is kept), at the
+    // document's depth (0: the render's), with the origin at (0, 0). One
+    // pass over the render, which itself is never changed; `outImage` may
+    // receive the render itself (one reference either way). Every road that
+    // writes the result (Done, export, quick export, batch) goes through it.
+    static VXResult createDocumentPixels(VXImageRef rendered, VXColorProfileRef docProfile, int32_t docDepth,
+                                         VXImageRef* outImage);
+    // Writes the output size and the model's resolution into a document's
+    // metadata and densities (the document that receives those pixels).
+    static VXResult updateDocumentForOutput(VXDoc* doc, const VXRect& bounds, GXModel* model);
     VXRectF origImageRectAt100() override;
     VXRectF filteredImageRectAt100() override;
     VXCoreStackBundleCrop* cropBundle() override;

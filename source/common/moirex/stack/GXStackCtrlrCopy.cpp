@@ -218,6 +218,9 @@ VXResult GXStackCtrlr::configureCopyFromArchive(GXStackCtrlr* copy, VXCoreStackI
     GXFloatRect rect;
     crop->cropInfo(&angle, &rect);
     copyCrop->setCropInfo(angle, rect);
+    // A copy renders what this stack shows: its crop acts only where this
+    // one's does (crop mode), whatever the archive said.
+    copyCrop->setCropEnabled(crop->enabled());
 
     GXModel* model = copy->mModel;
     copy->mTilingBundle->setEnabled(model->tilingEnabled());

@@ -212,34 +212,52 @@ int SXExportDialogScript::exportPaths(const QStringList& paths, const QString& a
         locations.push_back(VXPhotoLocation::createWithKey(key, VXQtPath(path)));
     }
     catalog->Release();
+    armAnswers(answers);
+    const VXResult result =
+        SXExportMgr::instance()->showExportDialog(first, locations, SXExportMgr::mainWindow());
+    for (VXPhotoLocation* l : locations)
+        l->Release();
+    endAnswers();
+    return result;
+}
+
+void SXExportDialogScript::answerNextDialog(const QString& answers) {
+    mProblems.clear();
+    armAnswers(answers);
+}
+
+void SXExportDialogScript::armAnswers(const QString& answers) {
     const QJsonObject a = QJsonDocument::fromJson(answers.toUtf8()).object();
     const QString answer = a.value("answer").toString("Yes");
-    TessolDialogSeam::Responder previous;
     TessolDialogSeam::setResponder([this, answer](const TessolDialogRequest& request) {
         mProblems << QStringLiteral("box: %1 / %2").arg(request.title, request.text);
         if (request.buttons & QMessageBox::Yes)
             return int(answer == "No" ? QMessageBox::No : QMessageBox::Yes);
         return int(QMessageBox::Ok);
     });
-    bool answered = false;
-    std::function<void()> drive;
-    drive = [&]() {
+    mAnswered = false;
+    pollForDialog(a, ++mGeneration, 0);
+}
+
+void SXExportDialogScript::pollForDialog(const QJsonObject& answers, int generation, int delayMs) {
+    // From the event loop the dialog's modal run spins.
+    QTimer::singleShot(delayMs, this, [this, answers, generation]() {
+        if (generation != mGeneration) return; // disarmed, or armed again
         auto* dialog = qobject_cast<SXExportDlg2*>(QApplication::activeModalWidget());
         if (!dialog) {
-            QTimer::singleShot(20, qApp, drive);
+            pollForDialog(answers, generation, 20);
             return;
         }
-        answered = true;
-        answerDialog(dialog, a, &mProblems, &mLastPresetJson);
-    };
-    QTimer::singleShot(0, qApp, drive);
-    const VXResult result =
-        SXExportMgr::instance()->showExportDialog(first, locations, SXExportMgr::mainWindow());
+        mAnswered = true;
+        ++mGeneration;
+        answerDialog(dialog, answers, &mProblems, &mLastPresetJson);
+    });
+}
+
+void SXExportDialogScript::endAnswers() {
+    ++mGeneration;
     TessolDialogSeam::setResponder({});
-    for (VXPhotoLocation* l : locations)
-        l->Release();
-    if (!answered) mProblems << QStringLiteral("the dialog never opened");
-    return result;
+    if (!mAnswered) mProblems << QStringLiteral("the dialog never opened");
 }
 
 QString SXExportDialogScript::state() {

@@ -14,6 +14,7 @@
 // ("Yes" or "No" for the save questions), "cancel" (true: Cancel instead
 // of Export).
 
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -34,6 +35,11 @@ public:
     // The photos join the catalog, then go to the export manager's dialog,
     // which is answered as the JSON says. The manager's result code.
     Q_INVOKABLE int exportPaths(const QStringList& paths, const QString& answers);
+    // The next export dialog that opens (from any road: a module's Export)
+    // is answered as `answers` says, and so are the message boxes until
+    // endAnswers.
+    Q_INVOKABLE void answerNextDialog(const QString& answers);
+    Q_INVOKABLE void endAnswers();
     // What the dialog keeps between runs, as JSON: "enabledPresets" (names),
     // "lastPreset" (name), "recentFolders", "geometrySaved" (bool) and the
     // size a new dialog opens with ("width", "height").
@@ -44,6 +50,11 @@ public:
     Q_INVOKABLE QString lastProblems() const { return mProblems.join(QLatin1Char('\n')); }
 
 private:
+    void armAnswers(const QString& answers);
+    void pollForDialog(const QJsonObject& answers, int generation, int delayMs);
+
     QStringList mProblems;
+    bool mAnswered = false;
+    int mGeneration = 0; // a drive of an older arming stops
     QString mLastPresetJson;
 };

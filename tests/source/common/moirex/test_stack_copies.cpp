@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "GXCropState.h"
 #include "GXModel.h"
 #include "GXStackSettings.h"
 #include "MXCustomDataSource.h"
@@ -29,6 +32,8 @@ void changeEverything(Stack& s) {
     sharpening->unsharpMaskStackItem()->setParamFloat("UnsharpMaskStrength", 180);
     c->filmGrainBundle()->setEnabled(true);
     c->filmGrainBundle()->setGrainAmount(0.4f);
+    // A crop that acts (as in crop mode): the copies crop alike.
+    c->resizeCropBundle()->setCropEnabled(true);
     c->resizeCropBundle()->setCropInfo(0, GXFloatRect{10, 8, 100, 70});
     s.model()->tilingFileName = QStringLiteral("tile");
 }
@@ -90,6 +95,40 @@ TEST(StackCopies, EveryCopyRendersTheOriginalsPixels) {
         EXPECT_EQ(bounds.height, origBounds.height);
         EXPECT_EQ(copy->model()->tilingFileName, QStringLiteral("tile"));
         EXPECT_TRUE(copy->model()->scene() == s.model()->scene());
+        copy->prepareToClose();
+    }
+}
+
+// Entering the module resets the crop tool, which gives the crop bundle the
+// photo's own rectangle. Out of crop mode that crop does not act: an
+// enlargement or a reduction renders whole, in the stack and in its copies,
+// also after the crop bundle is reset.
+TEST(StackCopies, OutOfCropModeTheCropToolsRectangleLeavesTheResizedPhotoWhole) {
+    const struct {
+        double factor;
+        bool resetFirst;
+    } cases[] = {{2.0, false}, {4.0, false}, {0.5, false}, {2.0, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "x" << k.factor << (k.resetFirst ? " after a reset" : ""));
+        Stack s(makeDoc(120, 90, 16, 1, 3), false);
+        GXStackBundleCrop* crop = s.ctrlr->resizeCropBundle();
+        ASSERT_TRUE(crop);
+        if (k.resetFirst) {
+            ASSERT_EQ(0, crop->reset());
+        }
+        crop->setCropState(VXCoreStackCropState{true, 0, VXRectF{0, 0, 120, 90}});
+        s.resizeBy(k.factor);
+        const int32_t w = int32_t(std::lround(120 * k.factor)), h = int32_t(std::lround(90 * k.factor));
+        VXRect bounds{};
+        renderChecksum(s.ctrlr, &bounds);
+        EXPECT_EQ(w, bounds.width);
+        EXPECT_EQ(h, bounds.height);
+        GXStackCtrlr* copy = nullptr;
+        ASSERT_EQ(0, s.ctrlr->cloneFromArchive(&copy, false, false));
+        GXStackCtrlrOwner held(copy);
+        renderChecksum(copy, &bounds);
+        EXPECT_EQ(w, bounds.width);
+        EXPECT_EQ(h, bounds.height);
         copy->prepareToClose();
     }
 }
