@@ -24,6 +24,7 @@
 #include "SXEmitter.h"
 #include "SXPresetPkgMgr.h"
 #include "SXQuickExport.h"
+#include "SXSendTo.h"
 #include "sxapplication.h"
 #include "sxerrordialog.h"
 #include "sxhostconfig.h"
@@ -1061,6 +1062,23 @@ void SXMainWindowFiles::answerSaveDialogs(const QStringList& answers) {
         if (parts.size() > 1 && selected) *selected = parts.at(1);
         return parts.first();
     });
+}
+
+void SXMainWindowFiles::answerValueDialogs(const QVariantList& values) {
+    mScriptedValues = values;
+    TessolDialogSeam::setValueResponder([this](const TessolValueDialogRequest& request, QVariant* value) {
+        mShownDialogs << request.title;
+        if (mScriptedValues.isEmpty()) return false;
+        *value = mScriptedValues.takeFirst();
+        return true;
+    });
+}
+
+void SXMainWindowFiles::chooseInEditOptions(const QVariantMap& choices) {
+    QMap<QString, QString> texts;
+    for (auto it = choices.begin(); it != choices.end(); ++it)
+        texts.insert(it.key(), it.value().toString());
+    SXSendTo::setChoices(texts);
 }
 
 QStringList SXMainWindowFiles::takeShownDialogs() {

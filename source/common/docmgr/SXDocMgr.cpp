@@ -320,6 +320,13 @@ bool SXDocMgr::confirmMultiplePhotos(int32_t count) {
                text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+QString SXDocMgr::targetDisplayName(const SXOpenInfo& request) {
+    SXPluginMgr* plugins = SXPluginMgr::instance();
+    if (plugins && !request.pluginID.isEmpty() && plugins->pluginWithID(request.pluginID))
+        return plugins->pluginDisplayName(request.pluginID);
+    return request.pluginID;
+}
+
 bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options) {
     const QString layersID = pluginIDText(kVXKMFPluginIDStratix);
     const QString resizeID = pluginIDText(kVXKMFPluginIDGrowix);
@@ -355,7 +362,11 @@ bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options)
     if (ask && !showOptions) ask = (current == layersID && docCount() > 0) || altHeld;
 
     bool accepted = true;
-    if (request.mode == 2 || (request.pluginID != layersID && request.pluginID != resizeID)) {
+    // The resize module writes a new file on Done: while the settings say to
+    // show the edit options every time, the user chooses its format, depth
+    // and profile in the same question an outside program's hand-off asks.
+    const bool askForResize = request.pluginID == resizeID && ask && showOptions;
+    if (request.mode == 2 || askForResize || (request.pluginID != layersID && request.pluginID != resizeID)) {
         if (!ask) return true;
         if (request.pluginID != layersID && current != layersID) options.hideDontAskBox = false;
         if (request.pluginID == pluginIDText(kVXKMFPluginIDChromix) && SXHostConfig::sharedInstance() &&
@@ -364,7 +375,9 @@ bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options)
         accepted = mAsker ? mAsker(request, options, kAskEditIn) : true;
         if (accepted) {
             request.applySettings = options.action != SXDocEditOptions::kActionEditOriginal;
-            request.confirmed = true;
+            // An outside program takes a confirmed original from the caller;
+            // the resize module opens it as a document like any other.
+            request.confirmed = !askForResize;
         }
         options.hideDontAskBox = true;
         setKeptEditOptions(options);
@@ -375,7 +388,11 @@ bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options)
                               : docCount() > 0;
     const int kind =
         request.pluginID == layersID && (request.photoCount() >= 2 || docsOpen) ? kAskAddAsLayer : kAskSendTo;
+    // A caller that chose the action itself (setAction: an edit run opens the
+    // original) keeps it; the form only settles where new files may go.
+    const int32_t chosenAction = options.action;
     accepted = mAsker ? mAsker(request, options, kind) : true;
+    if (accepted && !request.askEditOptions && kind == kAskSendTo) options.action = chosenAction;
     if (accepted) request.applySettings = options.action != SXDocEditOptions::kActionEditOriginal;
     return accepted;
 }

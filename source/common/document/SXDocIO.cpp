@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include "SXFileMode.h"
+
 #include <cmath>
 #include <atomic>
 #include <cstdio>
@@ -60,6 +62,7 @@ SXDoc::FileReplacer gReplacer = nullptr;
 QString (*sDocEditProfileName)() = nullptr;
 
 VXResult replaceFileWithFile(const QString& temp, const QString& target) {
+    SXFileMode::settle(temp, target);
     return gReplacer ? gReplacer(temp, target) : renameOver(temp, target);
 }
 

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include "SXFileMode.h"
+
 #include <cstdio>
 
 #include "vx/core/VXLog.h"
@@ -421,6 +423,7 @@ VXResult VXCoreDocExporter::saveDocument(VXCoreDocExportParams* params, VXDocRef
         err = VXImageFormatSaveDoc(QFile::encodeName(temp).constData(), params->fileType, options, doc,
                                    progress);
     // The target is replaced only by a complete file.
+    if (!err) SXFileMode::settle(temp, target);
     if (!err && ::rename(QFile::encodeName(temp).constData(), QFile::encodeName(target).constData()) != 0)
         err = VX_LOG_EVENT(kVXErrFileWrite);
     if (!temp.isEmpty() && QFileInfo::exists(temp)) QFile::remove(temp);

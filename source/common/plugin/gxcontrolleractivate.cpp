@@ -36,6 +36,10 @@
 
 namespace {
 
+QString resizeModuleID() {
+    return QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDGrowix));
+}
+
 // A step's code, logged where it failed unless the user cancelled.
 VXResult stepFailed(VXResult err, const char* file, int line) {
     if (err != kVXErrCancelled) VXLogEvent(err, file, line);
@@ -196,7 +200,15 @@ VXResult GXController::finalConfiguration() {
     return kVXNoErr;
 }
 
-VXResult GXController::switchPersona(const QString& personaId, bool force) {
+VXResult GXController::switchPersona(const QString& requestedId, bool force) {
+    // A request may name a personality of another module (a single-photo
+    // edit names the edit module's Develop one) or none: the module then
+    // opens in its own persona rather than failing to find a view for it.
+    QString personaId = requestedId;
+    if (!personaWithID(personaId) && !mPersonas.empty()) {
+        personaId = mPersonas.count(resizeModuleID()) ? resizeModuleID() : mPersonas.begin()->first;
+        if (mCurrentPersonaId == requestedId) mCurrentPersonaId = personaId;
+    }
     if (personaId == mCurrentPersonaId && !force) return kVXNoErr;
     if (auto* view = dynamic_cast<GXView*>(mView)) {
         if (VXResult err = view->setCurrentSubView(personaId)) return err; // logged there
