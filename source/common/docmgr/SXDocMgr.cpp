@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -327,6 +328,21 @@ QString SXDocMgr::targetDisplayName(const SXOpenInfo& request) {
     return request.pluginID;
 }
 
+QString SXDocMgr::unreadablePhotoReason(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return QCoreApplication::translate("SXDocMgr", "The file cannot be found.");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QCoreApplication::translate("SXDocMgr", "The file cannot be opened for reading.");
+    if (info.size() == 0) return QCoreApplication::translate("SXDocMgr", "The file is empty.");
+    // The signature decides whether the bytes are an image at all, whatever
+    // the name says; an image that still fails to read is damaged.
+    const QByteArray head = file.read(4096);
+    if (VXImageFormatGetTypeFromData(head.constData(), size_t(head.size())) == kVXImageFormatNone)
+        return QCoreApplication::translate("SXDocMgr", "This is not an image file.");
+    return QCoreApplication::translate("SXDocMgr", "The file is damaged or incomplete.");
+}
+
 bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options) {
     const QString layersID = pluginIDText(kVXKMFPluginIDStratix);
     const QString resizeID = pluginIDText(kVXKMFPluginIDGrowix);
@@ -508,14 +524,16 @@ bool SXDocMgr::checkLoadedDoc(QWidget* parent, const SXDocLoadInfo& record, bool
     const QString name = displayName();
     if (record.result != kVXNoErr || !record.document) {
         const VXResult code = record.result ? record.result : kVXErrNullObject;
-        if (!quiet && code != kVXErrCancelled)
-            TessolMessageBox::warning(
-                parent, name,
-                QCoreApplication::translate("SXDocMgr",
-                                            "An error (%1) occurred opening the requested photo: %2")
-                    .arg(code)
-                    .arg(record.path.toString()),
-                QMessageBox::Ok);
+        if (!quiet && code != kVXErrCancelled) {
+            QString text = QCoreApplication::translate(
+                               "SXDocMgr", "An error (%1) occurred opening the requested photo: %2")
+                               .arg(code)
+                               .arg(record.path.toString());
+            // The code alone tells the user nothing: the reason follows it.
+            const QString reason = unreadablePhotoReason(record.path.toString());
+            if (!reason.isEmpty()) text += QStringLiteral("\n\n") + reason;
+            TessolMessageBox::warning(parent, name, text, QMessageBox::Ok);
+        }
         return false;
     }
     VXDocRef doc = record.document;

@@ -227,3 +227,35 @@ INSTANTIATE_TEST_SUITE_P(
         QString name = info.param.name;
         return name.replace('-', '_').toStdString();
     });
+
+// An empty file, a text file named as a JPEG and a JPEG cut short each say
+// in words why they cannot be opened, after the code.
+TEST(ScaloraNewUserFiles, PhotosThatCannotBeReadSayWhy) {
+    const QString dir = apptest::folderUnderTmp("newuser-badfiles");
+    const QString good = writeJpegWithExif(dir + "/good.jpg");
+    const QByteArray jpeg = bytesOf(good);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* reason;
+    } files[] = {
+        {"empty.jpg", QByteArray(), "The file is empty."},
+        {"text.jpg", QByteArray("These are words, not a picture.\n"), "This is not an image file."},
+        {"cut.jpg", jpeg.left(jpeg.size() / 3), "The file is damaged or incomplete."},
+    };
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitForLog("SXMainWindow::openFiles> --firstRun"));
+    for (const auto& f : files) {
+        QFile out(dir + "/" + f.name);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(f.bytes);
+        out.close();
+        AppHost second({"--plugin=", out.fileName()});
+        ASSERT_TRUE(second.waitForExit(60000));
+        const QString shown = "occurred opening the requested photo: " + out.fileName() + "\n\n" + f.reason;
+        EXPECT_TRUE(waitForLog(shown)) << f.name << "\n" << AppHost::logText().toStdString();
+    }
+    EXPECT_EQ("0", ask("SXMainWindow.files.documentCount()"));
+    quit(app);
+}
