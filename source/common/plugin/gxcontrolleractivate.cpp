@@ -322,6 +322,12 @@ VXResult GXController::activate(KMFHost* host, const KMFRunInfo* runInfo, KMFDoc
     if (!stack->galleryWrapBundle()) return VX_LOG_EVENT(kVXErrNullObject);
     stack->documentSizeBundle()->reset();
     refreshView();
+    // The document's magnification (the window title's "@ n%") is the
+    // module's view's while the module shows it.
+    if (VXCoreViewController* shown = mPlugin ? mPlugin->viewController() : nullptr; shown && mDoc) {
+        mDoc->setViewController(shown);
+        if (mHost) mHost->updateWindowTitle();
+    }
     wirePanes();
     if (mUndoStack) mUndoStack->clear();
 
@@ -341,6 +347,8 @@ VXResult GXController::deactivate(bool switching) {
         view->hideSubViewPanes();
         view->clearSubViewPanes();
     }
+    if (mDoc && mPlugin && mPlugin->viewController() && mDoc->viewController() == mPlugin->viewController())
+        mDoc->setViewController(nullptr);
     mActive = false;
     mEditSingleImage = false;
     if (mHost && mHost->isMaskOverlayVisible()) mHost->setMaskOverlayVisible(false);

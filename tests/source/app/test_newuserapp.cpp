@@ -182,6 +182,10 @@ TEST_P(ScaloraNewUserOpen, OpensInTheModuleAndDoneWritesTheChosenFormat) {
     const QString log = AppHost::logText();
     EXPECT_FALSE(log.contains("activate failed")) << log.toStdString();
     EXPECT_EQ(log.contains(kEditIn), !road.questionOff) << log.toStdString();
+    // The title shows the view's real magnification and the photo's depth.
+    const QString title = ask("SXMainWindow.windowTitle");
+    EXPECT_TRUE(title.contains(" @ ")) << title.toStdString();
+    EXPECT_FALSE(title.contains("@ 0.0%")) << title.toStdString();
 
     // In single-edit mode Done saves the photo as a new file through the
     // save dialog, which offers the format the edit options gave: it is
