@@ -352,7 +352,10 @@ void SXMainWindowFiles::fileOpen(SXOpenInfo& request) {
         VXLogWithParams(kVXLogInitFailure, "SXMainWindow::fileOpen", 1059, "Could not open files for %s",
                         productDisplayName().toUtf8().constData());
         tellNotOpened(request, tr("This build cannot open photos for %1.").arg(productDisplayName()));
-    } else if (request.photoCount() > 0 && settings()->singleEditModePreference()) {
+    } else if (request.photoCount() == 1 && settings()->singleEditModePreference()) {
+        // Single-edit mode edits one photo. A selection of several goes the
+        // module's way below, with the question five or more photos ask,
+        // instead of quietly keeping only one of them.
         if (!mayOpenOver(request)) return;
         // A failure is logged by the plug-in manager where it arises. A
         // photo that was loaded and refused has had its message; one that

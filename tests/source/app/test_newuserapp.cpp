@@ -263,3 +263,24 @@ TEST(ScaloraNewUserFiles, PhotosThatCannotBeReadSayWhy) {
     EXPECT_EQ("0", ask("SXMainWindow.files.documentCount()"));
     quit(app);
 }
+
+// Six photos sent to the resize module by a new user (single-edit mode)
+// ask the five-or-more question and then all open, instead of one of them
+// quietly.
+TEST(ScaloraNewUserFiles, SixPhotosAskFirstAndAllOpen) {
+    const QString dir = apptest::folderUnderTmp("newuser-six");
+    QStringList request{"--plugin=" + kResizeModule};
+    for (int i = 0; i < 6; ++i)
+        request << writeJpegWithExif(dir + QString("/p%1.jpg").arg(i));
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitForLog("SXMainWindow::openFiles> --firstRun"));
+    AppHost second(request);
+    ASSERT_TRUE(second.waitForExit(60000));
+    EXPECT_TRUE(waitForLog("Answered message \"Multiple photo selection warning\" / \"There are 6 photos "
+                           "selected. Are you sure you want to work with all of them?\""))
+        << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("SXMainWindow.files.documentCount()", "6")) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("GXPlugin.isModuleActive()", "true"));
+    quit(app);
+}
