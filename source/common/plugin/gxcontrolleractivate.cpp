@@ -15,6 +15,7 @@
 #include "MXCustomDataSource.h"
 #include "SXCropToolCtrlr2.h"
 #include "gxcontroller.h"
+#include "vx/moduleframework/KMFNavigatorCtrlr.h"
 #include "gxpersona.h"
 #include "gxsubview.h"
 #include "gxview.h"
@@ -327,6 +328,13 @@ VXResult GXController::activate(KMFHost* host, const KMFRunInfo* runInfo, KMFDoc
     if (VXCoreViewController* shown = mPlugin ? mPlugin->viewController() : nullptr; shown && mDoc) {
         mDoc->setViewController(shown);
         if (mHost) mHost->updateWindowTitle();
+    }
+    // The navigator's info view describes the photo now shown (its file,
+    // not the copy being edited, which has no file yet), not the one shown
+    // before.
+    if (KMFNavigatorCtrlr* navigator = mHost && mDoc ? mHost->navigatorCtrlr() : nullptr) {
+        const VXQtPath source = mDoc->sourcePath().isEmpty() ? mDoc->path() : mDoc->sourcePath();
+        navigator->loadDocumentInfo(source.toString(), mDoc, nullptr);
     }
     wirePanes();
     if (mUndoStack) mUndoStack->clear();
