@@ -252,9 +252,11 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
     VXResult err = kVXNoErr;
     {
         VXMetaDataOwner md;
+        // Without metadata of the caller's, the document's own: a copy made
+        // for editing has no catalog key yet but carries the photo's EXIF.
         if (params->metaData)
             VXMetaDataCreateCopy(params->metaData, md.out());
-        else if (stack->documentKey().isValid())
+        else
             md.reset(stack->createNativeMetaData());
         if (md) {
             VXMetaDataSetDimensions(md, rect.width, rect.height);

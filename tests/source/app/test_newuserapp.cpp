@@ -208,6 +208,11 @@ TEST_P(ScaloraNewUserOpen, OpensInTheModuleAndDoneWritesTheChosenFormat) {
     struct stat st {};
     ASSERT_EQ(0, ::stat(QFile::encodeName(saved).constData(), &st));
     EXPECT_EQ(0644u, st.st_mode & 07777u) << std::oct << (st.st_mode & 07777u);
+    // The camera's EXIF travels with the photo.
+    auto written = Exiv2::ImageFactory::open(QFile::encodeName(saved).toStdString());
+    written->readMetadata();
+    const auto make = written->exifData().findKey(Exiv2::ExifKey("Exif.Image.Make"));
+    EXPECT_TRUE(make != written->exifData().end() && make->toString() == "Testmaker") << saved.toStdString();
     EXPECT_EQ(original, bytesOf(photo));
     quit(*app);
 }
