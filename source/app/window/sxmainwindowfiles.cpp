@@ -24,6 +24,7 @@
 #include "SXEmitter.h"
 #include "SXPresetPkgMgr.h"
 #include "SXQuickExport.h"
+#include "SXSendTo.h"
 #include "sxapplication.h"
 #include "sxerrordialog.h"
 #include "sxhostconfig.h"
@@ -351,7 +352,10 @@ void SXMainWindowFiles::fileOpen(SXOpenInfo& request) {
         VXLogWithParams(kVXLogInitFailure, "SXMainWindow::fileOpen", 1059, "Could not open files for %s",
                         productDisplayName().toUtf8().constData());
         tellNotOpened(request, tr("This build cannot open photos for %1.").arg(productDisplayName()));
-    } else if (request.photoCount() > 0 && settings()->singleEditModePreference()) {
+    } else if (request.photoCount() == 1 && settings()->singleEditModePreference()) {
+        // Single-edit mode edits one photo. A selection of several goes the
+        // module's way below, with the question five or more photos ask,
+        // instead of quietly keeping only one of them.
         if (!mayOpenOver(request)) return;
         // A failure is logged by the plug-in manager where it arises. A
         // photo that was loaded and refused has had its message; one that
@@ -1061,6 +1065,23 @@ void SXMainWindowFiles::answerSaveDialogs(const QStringList& answers) {
         if (parts.size() > 1 && selected) *selected = parts.at(1);
         return parts.first();
     });
+}
+
+void SXMainWindowFiles::answerValueDialogs(const QVariantList& values) {
+    mScriptedValues = values;
+    TessolDialogSeam::setValueResponder([this](const TessolValueDialogRequest& request, QVariant* value) {
+        mShownDialogs << request.title;
+        if (mScriptedValues.isEmpty()) return false;
+        *value = mScriptedValues.takeFirst();
+        return true;
+    });
+}
+
+void SXMainWindowFiles::chooseInEditOptions(const QVariantMap& choices) {
+    QMap<QString, QString> texts;
+    for (auto it = choices.begin(); it != choices.end(); ++it)
+        texts.insert(it.key(), it.value().toString());
+    SXSendTo::setChoices(texts);
 }
 
 QStringList SXMainWindowFiles::takeShownDialogs() {

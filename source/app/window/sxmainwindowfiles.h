@@ -153,6 +153,12 @@ public:
     // used up in order, then headless defaults apply again.
     Q_INVOKABLE void answerDialogs(const QStringList& buttons);
     Q_INVOKABLE void answerSaveDialogs(const QStringList& answers);
+    // Choices the next edit-options question makes before it is answered,
+    // by control name ({popupFileFormat: 'TIFF (No Layers)'}).
+    Q_INVOKABLE void chooseInEditOptions(const QVariantMap& choices);
+    // Answers the next value dialogs (a JPEG quality...) with these values
+    // in order; once they are used up such dialogs are cancelled again.
+    Q_INVOKABLE void answerValueDialogs(const QVariantList& values);
     // The titles of the message boxes shown since the last call (cleared).
     Q_INVOKABLE QStringList takeShownDialogs();
 
@@ -185,5 +191,6 @@ private:
     QHash<const SXDoc*, DocInfo> mDocInfo;
     QStringList mScriptedButtons;
     QStringList mScriptedSaves;
+    QVariantList mScriptedValues;
     QStringList mShownDialogs;
 };

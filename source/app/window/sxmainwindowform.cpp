@@ -160,7 +160,11 @@ void SXMainWindow::setupUi(QMainWindow* window) {
     QSizePolicy middlePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     middlePolicy.setHorizontalStretch(100);
     mMiddlePanel->setSizePolicy(middlePolicy);
-    mMiddlePanel->setMinimumWidth(400);
+    // Both side panels (260 each), the tool wells and the splitter handles
+    // must fit beside the preview in the window's minimum width (1024):
+    // with more the splitter collapsed the right panel, hiding every
+    // control of a module.
+    mMiddlePanel->setMinimumWidth(340);
     verticalLayout_3 = makeLayout<QVBoxLayout>(mMiddlePanel, "verticalLayout_3");
     mHeaderWidget = named(new QWidget(mMiddlePanel), "mHeaderWidget");
     mHeaderWidget->setMinimumHeight(36);

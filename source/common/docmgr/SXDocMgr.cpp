@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -320,6 +321,28 @@ bool SXDocMgr::confirmMultiplePhotos(int32_t count) {
                text, QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes) == QMessageBox::Yes;
 }
 
+QString SXDocMgr::targetDisplayName(const SXOpenInfo& request) {
+    SXPluginMgr* plugins = SXPluginMgr::instance();
+    if (plugins && !request.pluginID.isEmpty() && plugins->pluginWithID(request.pluginID))
+        return plugins->pluginDisplayName(request.pluginID);
+    return request.pluginID;
+}
+
+QString SXDocMgr::unreadablePhotoReason(const QString& path) {
+    const QFileInfo info(path);
+    if (!info.exists()) return QCoreApplication::translate("SXDocMgr", "The file cannot be found.");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QCoreApplication::translate("SXDocMgr", "The file cannot be opened for reading.");
+    if (info.size() == 0) return QCoreApplication::translate("SXDocMgr", "The file is empty.");
+    // The signature decides whether the bytes are an image at all, whatever
+    // the name says; an image that still fails to read is damaged.
+    const QByteArray head = file.read(4096);
+    if (VXImageFormatGetTypeFromData(head.constData(), size_t(head.size())) == kVXImageFormatNone)
+        return QCoreApplication::translate("SXDocMgr", "This is not an image file.");
+    return QCoreApplication::translate("SXDocMgr", "The file is damaged or incomplete.");
+}
+
 bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options) {
     const QString layersID = pluginIDText(kVXKMFPluginIDStratix);
     const QString resizeID = pluginIDText(kVXKMFPluginIDGrowix);
@@ -355,7 +378,11 @@ bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options)
     if (ask && !showOptions) ask = (current == layersID && docCount() > 0) || altHeld;
 
     bool accepted = true;
-    if (request.mode == 2 || (request.pluginID != layersID && request.pluginID != resizeID)) {
+    // The resize module writes a new file on Done: while the settings say to
+    // show the edit options every time, the user chooses its format, depth
+    // and profile in the same question an outside program's hand-off asks.
+    const bool askForResize = request.pluginID == resizeID && ask && showOptions;
+    if (request.mode == 2 || askForResize || (request.pluginID != layersID && request.pluginID != resizeID)) {
         if (!ask) return true;
         if (request.pluginID != layersID && current != layersID) options.hideDontAskBox = false;
         if (request.pluginID == pluginIDText(kVXKMFPluginIDChromix) && SXHostConfig::sharedInstance() &&
@@ -364,7 +391,9 @@ bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options)
         accepted = mAsker ? mAsker(request, options, kAskEditIn) : true;
         if (accepted) {
             request.applySettings = options.action != SXDocEditOptions::kActionEditOriginal;
-            request.confirmed = true;
+            // An outside program takes a confirmed original from the caller;
+            // the resize module opens it as a document like any other.
+            request.confirmed = !askForResize;
         }
         options.hideDontAskBox = true;
         setKeptEditOptions(options);
@@ -375,7 +404,11 @@ bool SXDocMgr::settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options)
                               : docCount() > 0;
     const int kind =
         request.pluginID == layersID && (request.photoCount() >= 2 || docsOpen) ? kAskAddAsLayer : kAskSendTo;
+    // A caller that chose the action itself (setAction: an edit run opens the
+    // original) keeps it; the form only settles where new files may go.
+    const int32_t chosenAction = options.action;
     accepted = mAsker ? mAsker(request, options, kind) : true;
+    if (accepted && !request.askEditOptions && kind == kAskSendTo) options.action = chosenAction;
     if (accepted) request.applySettings = options.action != SXDocEditOptions::kActionEditOriginal;
     return accepted;
 }
@@ -491,14 +524,16 @@ bool SXDocMgr::checkLoadedDoc(QWidget* parent, const SXDocLoadInfo& record, bool
     const QString name = displayName();
     if (record.result != kVXNoErr || !record.document) {
         const VXResult code = record.result ? record.result : kVXErrNullObject;
-        if (!quiet && code != kVXErrCancelled)
-            TessolMessageBox::warning(
-                parent, name,
-                QCoreApplication::translate("SXDocMgr",
-                                            "An error (%1) occurred opening the requested photo: %2")
-                    .arg(code)
-                    .arg(record.path.toString()),
-                QMessageBox::Ok);
+        if (!quiet && code != kVXErrCancelled) {
+            QString text = QCoreApplication::translate(
+                               "SXDocMgr", "An error (%1) occurred opening the requested photo: %2")
+                               .arg(code)
+                               .arg(record.path.toString());
+            // The code alone tells the user nothing: the reason follows it.
+            const QString reason = unreadablePhotoReason(record.path.toString());
+            if (!reason.isEmpty()) text += QStringLiteral("\n\n") + reason;
+            TessolMessageBox::warning(parent, name, text, QMessageBox::Ok);
+        }
         return false;
     }
     VXDocRef doc = record.document;

@@ -211,6 +211,13 @@ public:
     using EditOptionsAsker = std::function<bool(SXOpenInfo& request, SXDocEditOptions& options, int kind)>;
     enum AskKind { kAskEditIn = 1, kAskAddAsLayer = 2, kAskSendTo = 3 };
     void setEditOptionsAsker(EditOptionsAsker asker) { mAsker = std::move(asker); }
+    // The name the Edit In question gives the request's target: a module's
+    // display name, or the outside program's name the request carries.
+    static QString targetDisplayName(const SXOpenInfo& request);
+    // Why a photo could not be read, in words a user follows: "The file is
+    // empty.", "This is not an image file.", "The file is damaged or
+    // incomplete."; empty when the file reads as an image after all.
+    static QString unreadablePhotoReason(const QString& path);
 
 private:
     SXDocMgr();

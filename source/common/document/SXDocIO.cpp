@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "SXFileMode.h"
+
 #include <cmath>
 #include <atomic>
 #include <cstdio>
@@ -63,6 +65,7 @@ SXDoc::FileReplacer gReplacer = nullptr;
 QString (*sDocEditProfileName)() = nullptr;
 
 VXResult replaceFileWithFile(const QString& temp, const QString& target) {
+    SXFileMode::settle(temp, target);
     return gReplacer ? gReplacer(temp, target) : renameOver(temp, target);
 }
 

@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "SXFileMode.h"
+
 #include <cstdio>
 
 #include "vx/core/VXFileMgr.h"
@@ -250,9 +252,11 @@ VXResult VXCoreDocExporter::createDocFromStack(VXCoreDocExportStack* stack, VXCo
     VXResult err = kVXNoErr;
     {
         VXMetaDataOwner md;
+        // Without metadata of the caller's, the document's own: a copy made
+        // for editing has no catalog key yet but carries the photo's EXIF.
         if (params->metaData)
             VXMetaDataCreateCopy(params->metaData, md.out());
-        else if (stack->documentKey().isValid())
+        else
             md.reset(stack->createNativeMetaData());
         if (md) {
             VXMetaDataSetDimensions(md, rect.width, rect.height);
@@ -417,6 +421,7 @@ VXResult VXCoreDocExporter::saveDocument(VXCoreDocExportParams* params, VXDocRef
     VXResult err = temp.ok() ? kVXNoErr : VX_LOG_EVENT(kVXErrFileWrite);
     if (!err) err = VXImageFormatSaveDoc(temp.path().c_str(), params->fileType, options, doc, progress);
     // The target is replaced only by a complete file.
+    if (!err) SXFileMode::settle(QFile::decodeName(temp.path().c_str()), target);
     if (!err && ::rename(temp.path().c_str(), QFile::encodeName(target).constData()) != 0)
         err = VX_LOG_EVENT(kVXErrFileWrite);
     if (!err) temp.keep();

@@ -172,7 +172,13 @@ VXResult SXQuickExport::exportDocument(QWidget* window, VXCoreStackDocCtrlr* doc
     }
     filters << fileFilter(kTIFF) << fileFilter(kJPEG) << fileFilter(kPNG) << fileFilter(kDNG);
 
-    QString selected = forcedPSB ? fileFilter(kPSB) : fileFilter(settings()->lastQuickExportFileType());
+    // The type offered first: a copy made for this edit (not on disk yet)
+    // has the format the user just chose for it in the edit options;
+    // otherwise the type of the last quick export.
+    int32_t proposedType = settings()->lastQuickExportFileType();
+    const int32_t ownType = VXImageFormatGetTypeFromPath(path.toString().toUtf8().constData());
+    if (!path.isEmpty() && ownType > 0 && !QFileInfo::exists(path.toString())) proposedType = ownType;
+    QString selected = forcedPSB ? fileFilter(kPSB) : fileFilter(proposedType);
     // A remembered type that this document is not offered (PSD or PSB for
     // a large one) starts at the first offered filter instead.
     if (!filters.contains(selected)) selected = filters.first();

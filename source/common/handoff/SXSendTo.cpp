@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <utility>
+
 #include "SXDocMgr.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
@@ -32,6 +34,11 @@ namespace {
 SXSendTo::Runner& runner() {
     static SXSendTo::Runner r;
     return r;
+}
+
+QMap<QString, QString>& scriptedChoices() {
+    static QMap<QString, QString> choices;
+    return choices;
 }
 
 QString productName() {
@@ -64,9 +71,35 @@ void SXSendTo::setRunner(Runner r) {
     runner() = std::move(r);
 }
 
+void SXSendTo::setChoices(const QMap<QString, QString>& choices) {
+    scriptedChoices() = choices;
+}
+
+void SXSendTo::applyChoices(QDialog* dialog) {
+    const QMap<QString, QString> choices = std::exchange(scriptedChoices(), {});
+    for (auto it = choices.begin(); it != choices.end(); ++it) {
+        if (auto* combo = dialog->findChild<QComboBox*>(it.key())) {
+            const int index = combo->findText(it.value());
+            if (index >= 0)
+                combo->setCurrentIndex(index);
+            else
+                VXLogWithParams(kVXLogError, "SXSendTo", kVXErrNotFound, "No item \"%s\" in %s",
+                                it.value().toUtf8().constData(), it.key().toUtf8().constData());
+        } else if (auto* button = dialog->findChild<QAbstractButton*>(it.key())) {
+            // A click, so the dialog's own handlers follow the choice.
+            const bool on = it.value() == QLatin1String("true");
+            if (button->isChecked() != on && button->isEnabled()) button->click();
+        } else {
+            VXLogWithParams(kVXLogError, "SXSendTo", kVXErrNotFound, "No control %s in %s",
+                            it.key().toUtf8().constData(), dialog->objectName().toUtf8().constData());
+        }
+    }
+}
+
 int SXSendTo::runDialog(QDialog* dialog, const QString& text, const QList<QAbstractButton*>& buttons) {
     if (runner()) return runner()(dialog);
     if (TessolDialogSeam::hasResponder() || TessolDialogSeam::answersWithoutShowing()) {
+        applyChoices(dialog);
         TessolDialogRequest request;
         request.kind = QStringLiteral("dialog");
         request.title = dialog->windowTitle();
@@ -188,7 +221,7 @@ void SXSendTo::installAsker(SXDocMgr* docs) {
         switch (kind) {
         case SXDocMgr::kAskEditIn: {
             SXSendToExternalAppDlg dialog(parent);
-            return dialog.ask(request.photos, request.pluginID, options);
+            return dialog.ask(request.photos, SXDocMgr::targetDisplayName(request), options);
         }
         case SXDocMgr::kAskAddAsLayer: {
             SXSendToAddAsLayerDlg dialog(parent);

@@ -11,6 +11,7 @@
 
 #include <QDialog>
 #include <QList>
+#include <QMap>
 #include <QString>
 
 #include <functional>
@@ -59,6 +60,10 @@ public:
     // Runs a set-up dialog instead of showing it (tests); answers its result.
     using Runner = std::function<int(QDialog*)>;
     static void setRunner(Runner runner);
+    // Choices a headless answer makes in the next dialog before its button
+    // is pressed, by control name: a combo box's item text, or "true" or
+    // "false" for a radio button or check box (the test route's scripts).
+    static void setChoices(const QMap<QString, QString>& choices);
 
     bool needsSandboxGrant = false;
     bool syncPreviewSeen = false;
@@ -73,6 +78,7 @@ protected:
     // answer: the button of that text is clicked, so a headless answer
     // takes the same road as a click. `buttons` lists the dialog's buttons,
     // the default first.
+    static void applyChoices(QDialog* dialog);
     static int runDialog(QDialog* dialog, const QString& text, const QList<QAbstractButton*>& buttons);
     bool docsOpen = false; // the document manager holds documents
 };

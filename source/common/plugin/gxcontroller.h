@@ -276,7 +276,7 @@ public:
     // The crop tool of the palette (null without one).
     SXCropToolCtrlr2* cropToolCtrlr() const;
     // Personas: by id; the current one is entered again when `force`.
-    VXResult switchPersona(const QString& personaId, bool force = true);
+    VXResult switchPersona(const QString& requestedId, bool force = true);
     VXResult createPersonas();
     // One personality per persona of the module into the module's
     // description, so the host lays out the resize view and its button.

@@ -15,6 +15,7 @@
 #include "MXCustomDataSource.h"
 #include "SXCropToolCtrlr2.h"
 #include "gxcontroller.h"
+#include "vx/moduleframework/KMFNavigatorCtrlr.h"
 #include "gxpersona.h"
 #include "gxsubview.h"
 #include "gxview.h"
@@ -38,6 +39,10 @@
 #include "vx/widgets/TessolToolButton.h"
 
 namespace {
+
+QString resizeModuleID() {
+    return QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDGrowix));
+}
 
 // A step's code, logged where it failed unless the user cancelled.
 VXResult stepFailed(VXResult err, const char* file, int line) {
@@ -199,7 +204,15 @@ VXResult GXController::finalConfiguration() {
     return kVXNoErr;
 }
 
-VXResult GXController::switchPersona(const QString& personaId, bool force) {
+VXResult GXController::switchPersona(const QString& requestedId, bool force) {
+    // A request may name a personality of another module (a single-photo
+    // edit names the edit module's Develop one) or none: the module then
+    // opens in its own persona rather than failing to find a view for it.
+    QString personaId = requestedId;
+    if (!personaWithID(personaId) && !mPersonas.empty()) {
+        personaId = mPersonas.count(resizeModuleID()) ? resizeModuleID() : mPersonas.begin()->first;
+        if (mCurrentPersonaId == requestedId) mCurrentPersonaId = personaId;
+    }
     if (personaId == mCurrentPersonaId && !force) return kVXNoErr;
     if (auto* view = dynamic_cast<GXView*>(mView)) {
         if (VXResult err = view->setCurrentSubView(personaId)) return err; // logged there
@@ -316,6 +329,19 @@ VXResult GXController::activate(KMFHost* host, const KMFRunInfo* runInfo, KMFDoc
     if (!stack->galleryWrapBundle()) return VX_LOG_EVENT(kVXErrNullObject);
     stack->documentSizeBundle()->reset();
     refreshView();
+    // The document's magnification (the window title's "@ n%") is the
+    // module's view's while the module shows it.
+    if (VXCoreViewController* shown = mPlugin ? mPlugin->viewController() : nullptr; shown && mDoc) {
+        mDoc->setViewController(shown);
+        if (mHost) mHost->updateWindowTitle();
+    }
+    // The navigator's info view describes the photo now shown (its file,
+    // not the copy being edited, which has no file yet), not the one shown
+    // before.
+    if (KMFNavigatorCtrlr* navigator = mHost && mDoc ? mHost->navigatorCtrlr() : nullptr) {
+        const VXQtPath source = mDoc->sourcePath().isEmpty() ? mDoc->path() : mDoc->sourcePath();
+        navigator->loadDocumentInfo(source.toString(), mDoc, nullptr);
+    }
     wirePanes();
     if (mUndoStack) mUndoStack->clear();
 
@@ -335,6 +361,8 @@ VXResult GXController::deactivate(bool switching) {
         view->hideSubViewPanes();
         view->clearSubViewPanes();
     }
+    if (mDoc && mPlugin && mPlugin->viewController() && mDoc->viewController() == mPlugin->viewController())
+        mDoc->setViewController(nullptr);
     mActive = false;
     mEditSingleImage = false;
     if (mHost && mHost->isMaskOverlayVisible()) mHost->setMaskOverlayVisible(false);

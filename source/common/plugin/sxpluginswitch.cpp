@@ -11,6 +11,7 @@
 #include "sxpluginconfig.h"
 #include "sxplugininternal.h"
 #include "sxpluginmgr.h"
+#include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
@@ -148,7 +149,12 @@ bool SXPluginMgr::switchToPlugin(SXPluginSwitchInfo& info) {
                 (conduitHost == kKMFConduitHostLightroom || conduitHost == kKMFConduitHostCaptureOne)) {
                 fixEditOptions();
                 open->mode = 2;
-            } else if (mHasOpenTransaction && config->isResizeProduct()) {
+            } else if (mHasOpenTransaction && config->isResizeProduct() &&
+                       !(SXSettings::sharedInstance() &&
+                         SXSettings::sharedInstance()->showDocEditOptions())) {
+                // Unless the user asked to see the edit options every time,
+                // an edit run works on the original (Done writes a new file
+                // of its type beside it).
                 fixEditOptions();
             }
             if (mDocs->loadDocs(*open) <= 0) {

@@ -1026,7 +1026,13 @@ TEST(SXMainWindowLayout, ANarrowWindowFoldsTheSidePanelsAndTheFooterInOrder) {
     struct {
         int width;
         bool leftFolded, rightFolded;
-    } rows[] = {{1600, false, false}, {1000, false, true}, {620, true, true}, {1600, false, false}};
+        // The window's own minimum width (1024) keeps both panels; below it the
+        // right one folds first.
+    } rows[] = {{1600, false, false},
+                {1024, false, false},
+                {960, false, true},
+                {620, true, true},
+                {1600, false, false}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.width);
         resizeTo(r.width, 700);

@@ -8,9 +8,11 @@
 #include <QImageReader>
 #include <QMutexLocker>
 
+#include "SXDocMgr.h"
 #include "brdetailviewcache.h"
 #include "brdetailviewcontroller.h"
 #include "brdetailviewloadcmd.h"
+#include "brutils.h"
 #include "SXImageDataProvider.h"
 #include "sxbadfiletracker.h"
 #include "vx/core/VXLog.h"
@@ -689,8 +691,20 @@ VXResult BRDetailViewController::fetchAndShowExif(const VXExploreKey& key, const
 
 void BRDetailViewController::showImageUnavailable() {
     if (!mPlaceholder) return;
-    mDocBounds = VXSize{VXImageGetWidth(mPlaceholder), VXImageGetHeight(mPlaceholder)};
-    logged(loadVXImageIntoPreviewer(VXExploreKey(), mPlaceholder, true), __LINE__);
+    // The placeholder says why the current photo cannot be shown when its
+    // file says so (empty, not an image, damaged).
+    VXImageRef shown = mPlaceholder;
+    VXImageOwner withReason;
+    VXQtPath path;
+    if (mCurrentKey.isValid() && mCatalog && !mCatalog->pathForKey(mCurrentKey, &path) && !path.isEmpty()) {
+        const QString reason = SXDocMgr::unreadablePhotoReason(path.toString());
+        if (!reason.isEmpty()) {
+            withReason.reset(BRUtils::createUnavailableImage(reason));
+            if (withReason.get()) shown = withReason.get();
+        }
+    }
+    mDocBounds = VXSize{VXImageGetWidth(shown), VXImageGetHeight(shown)};
+    logged(loadVXImageIntoPreviewer(VXExploreKey(), shown, true), __LINE__);
     mZoomState = kZoomNone;
     mLoadedLevel = kLevelNone;
     mShowingPlaceholder = true;

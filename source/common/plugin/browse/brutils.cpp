@@ -2,6 +2,8 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPen>
@@ -435,6 +437,10 @@ void BRUtils::showLabelOnColorButton(TessolColorButton* button, const QString& l
 }
 
 VXImageRef BRUtils::createUnavailableImage() {
+    return createUnavailableImage(QString());
+}
+
+VXImageRef BRUtils::createUnavailableImage(const QString& reason) {
     QImage image(QStringLiteral(":/VXWidgets/TessolImageUnavailable"));
     if (image.isNull()) {
         image = QImage(384, 288, QImage::Format_RGB32);
@@ -453,6 +459,24 @@ VXImageRef BRUtils::createUnavailableImage() {
         p.setPen(QPen(QColor(210, 70, 60), 14, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(90, 60), QPointF(294, 228));
         p.drawLine(QPointF(294, 60), QPointF(90, 228));
+    }
+    if (!reason.isEmpty()) {
+        // A band under the picture, wide enough for the words at a size that
+        // stays legible when the view fits the whole placeholder.
+        QFont font;
+        font.setPixelSize(std::max(18, image.height() / 12));
+        const QFontMetrics metrics(font);
+        const int width = std::max(image.width(), metrics.horizontalAdvance(reason) + 40);
+        const int band = metrics.height() * 2;
+        QImage framed(width, image.height() + band, QImage::Format_RGB32);
+        framed.fill(image.pixel(0, 0));
+        QPainter p(&framed);
+        p.drawImage((width - image.width()) / 2, 0, image);
+        p.setFont(font);
+        p.setPen(QColor(220, 220, 220));
+        p.drawText(QRect(0, image.height(), width, band), Qt::AlignCenter, reason);
+        p.end();
+        image = framed;
     }
     VXImageRef out = nullptr;
     VXQtImageUtils::createVXImageFromQImage(image, &out);

@@ -101,6 +101,9 @@ public:
     // for the caller): the widget library's image-unavailable picture, drawn
     // here when the library has none.
     static VXImageRef createUnavailableImage();
+    // The same picture with a line of words under it saying why the photo
+    // cannot be shown; the plain picture when `reason` is empty.
+    static VXImageRef createUnavailableImage(const QString& reason);
     static QKeySequence shortcutForColorLabel(const QString& name);
     // Fills the label options: titles become the six items, shortcuts and
     // icons follow them one for one, colours gain the label-set names and

@@ -341,16 +341,22 @@ TEST(SXDocMgrLoadTest, BadInputIsReportedAndLosesNothing) {
     fillRequest(info, {garbage, good, truncated, missing});
     EXPECT_EQ(1, SXDocMgr::instance()->loadDocs(info));
     EXPECT_EQ(1, SXDocMgr::instance()->docCount());
-    // One message per photo that could not be opened, with its code and path.
+    // One message per photo that could not be opened, with its code, its
+    // path and the reason in words.
     QStringList texts;
     for (const auto& r : dialogs.asked)
         texts << r.text;
     ASSERT_EQ(3, texts.size()) << texts.join("\n").toStdString();
-    for (const QString& path : {garbage, truncated, missing}) {
+    const std::pair<QString, QString> reasons[] = {{garbage, "This is not an image file."},
+                                                   {truncated, "The file is damaged or incomplete."},
+                                                   {missing, "The file cannot be found."}};
+    for (const auto& [path, reason] : reasons) {
         bool named = false;
         for (const QString& t : texts)
-            if (t.startsWith("An error (") && t.endsWith(path) && !t.startsWith("An error (0)")) named = true;
-        EXPECT_TRUE(named) << path.toStdString();
+            if (t.startsWith("An error (") && t.endsWith(path + "\n\n" + reason) &&
+                !t.startsWith("An error (0)"))
+                named = true;
+        EXPECT_TRUE(named) << path.toStdString() << "\n" << texts.join("\n").toStdString();
     }
     // The bad files are left as they were.
     EXPECT_EQ(garbageBytes, fileBytes(garbage));

@@ -14,6 +14,7 @@
 #include "pluginfakes.h"
 #include "vx/framework/VXNDService.h"
 #include "sxpluginconfig.h"
+#include "sxsettings.h"
 #include "vx/moduleframework/KMFDocContextMap.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolModuleButton.h"
@@ -396,9 +397,15 @@ TEST_F(PluginMgrTest, AnEditRunsTransactionReachesBrowse) {
     catalog->Release();
     startInBrowse();
     const QString path = photo(QStringLiteral("edit.jpg"));
+    // The user turned the edit-options question off: the run edits the
+    // original as it is.
+    ASSERT_NE(SXSettings::sharedInstance(), nullptr);
+    const bool shown = SXSettings::sharedInstance()->showDocEditOptions();
+    SXSettings::sharedInstance()->setShowDocEditOptions(false);
     VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(path));
     ASSERT_EQ(mgr->editPhoto(location, QString(), true), kVXNoErr);
     location->Release();
+    SXSettings::sharedInstance()->setShowDocEditOptions(shown);
     // The resize product edits in the resize module, with the develop
     // personality named in the request, inside a transaction.
     EXPECT_EQ(mgr->currentPluginID(), qsID(kVXKMFPluginIDGrowix));
@@ -609,4 +616,26 @@ TEST_F(PluginMgrTest, SaveOptionsForPresetStartEmptyAndAskForANewFile) {
     }
     mgr->saveOptionsForPreset(nullptr, nullptr, preset, 1, true);
     preset->Release();
+}
+
+// While the settings say to show the edit options every time (a new user's
+// settings), an edit run's request leaves the question to be asked: the
+// user's answer, not a fixed choice, decides what Done writes.
+TEST_F(PluginMgrTest, AnEditRunAsksTheEditOptionsWhileTheSettingsSaySo) {
+    auto* catalog = new TestCatalog;
+    VXExploreService::setSharedInstance(catalog);
+    catalog->Release();
+    startInBrowse();
+    ASSERT_NE(SXSettings::sharedInstance(), nullptr);
+    const bool shown = SXSettings::sharedInstance()->showDocEditOptions();
+    SXSettings::sharedInstance()->setShowDocEditOptions(true);
+    VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(photo(QStringLiteral("ask.jpg"))));
+    ASSERT_EQ(mgr->editPhoto(location, QString(), true), kVXNoErr);
+    location->Release();
+    SXSettings::sharedInstance()->setShowDocEditOptions(shown);
+    ASSERT_EQ(docs.requests.size(), 1u);
+    const SXOpenInfo& open = *docs.requests[0];
+    EXPECT_TRUE(open.askEditOptions);
+    EXPECT_TRUE(open.useSavedEditOptions);
+    EXPECT_EQ(open.pluginID, qsID(kVXKMFPluginIDGrowix));
 }
