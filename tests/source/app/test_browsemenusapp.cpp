@@ -1,13 +1,17 @@
 // The browse menu bar in the real application, through the test route: the
 // product's menus in order with every item's identifier, keys and state as
-// tables; every item reaching the command it names; refresh tables over
-// selections and views; Undo following a push while the menu is closed; the
-// same menus back after a visit to the resize module; a user's key in place
-// of a default, kept across a restart. With SCALORA_SHOTS_DIR (and an X
+// tables; every item reaching the command it names; every enabled item
+// triggered for real over six selected photos, none answering "not built"
+// unless it waits for a subsystem this build lacks; the Window items
+// turning their panes over; refresh tables over selections and views; Undo
+// following a push while the menu is closed; the same menus back after a
+// visit to the resize module; a user's key in place of a default, kept
+// across a restart. With SCALORA_SHOTS_DIR (and an X
 // server: SCALORA_TEST_APP_PLATFORM=xcb under xvfb-run) the File menu is
 // photographed open.
 
 #include "apphost.h"
+#include "menusweep.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +136,106 @@ TEST(ScaloraBrowseMenus, TheMenuBarItsTablesAndEveryItemsCommand) {
         EXPECT_EQ(QProcess::execute("import", {"-window", "root", shots + "/browse-file-menu.png"}), 0);
         ask("BRMenus.closeMenus()");
     }
+}
+
+// The commands of browse's menus that may answer "not built" in this
+// product, each with what it waits for.
+const std::vector<menusweep::Allowed>& browseAllowed() {
+    static const std::vector<menusweep::Allowed> allowed = {
+        {"toggleKeywordsPane", "the keyword-list pane of the catalog's keyword services"},
+        {"toggleTetheredShootingPane", "tethered shooting (camera control)"},
+        {"dumpCacheDatabase", "a dump of the preview disk caches"},
+        {"manageExtras", "the extras manager's dialog"},
+        {"BRController::onDuplicate", "the settings service's sidecar lookup"},
+        {"nimbrel*", "cloud sync (not available, README)"},
+        {"KMFPluginBase::onBrowseOnlineHelp", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onVideoTutorials", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onProvideFeedback", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onHelpImproveTessolProducts", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onCheckForUpdates", "the update service (not available, README)"},
+        {"KMFHost::showLernix", "the product's web site (not available, README)"},
+        {"KMFHost::showKeyboardShortcuts", "the keyboard-shortcuts dialog of the shortcut manager"},
+    };
+    return allowed;
+}
+
+TEST(ScaloraBrowseMenus, EveryEnabledItemRunsOverSixPhotosAsANewUser) {
+    // No settings file: a new user.
+    const QStringList photos = makePhotos("sweep/shoot", 6);
+    const QString folder = QFileInfo(photos.first()).path();
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
+                waitFor("typeof BRMenus", "object"))
+        << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + folder + "')", "6"))
+        << AppHost::logText().toStdString();
+    auto reselect = [&] {
+        ask("BRController.switchToViewMode(0)");
+        if (ask("BRController.selectPaths(" + jsList(photos) + ")") != "6") {
+            ask("BRController.openFolderInGrid('" + folder + "')");
+            ask("BRController.selectPaths(" + jsList(photos) + ")");
+        }
+    };
+    reselect();
+    ASSERT_TRUE(waitFor("(BRMenus.refreshMenu(0), BRMenus.itemState(19))", "e v", 30000))
+        << "the previews of the selection: " << AppHost::logText().toStdString();
+
+    // The Window items turn their panes over, and back.
+    const struct {
+        int item;
+        const char* pane;
+    } panes[] = {{141, "BRFoldersPane"},
+                 {142, "BRAlbumsPane"},
+                 {143, "BRFilterPane"},
+                 {145, "BRRecentPane"},
+                 {147, "BRMetaDataPane"}};
+    for (const auto& p : panes) {
+        const QString before = ask(QString("BRController.paneState('%1')").arg(p.pane));
+        ASSERT_TRUE(before == "expanded" || before == "collapsed") << p.pane << ": " << before.toStdString();
+        const QString other = before == "expanded" ? "collapsed" : "expanded";
+        ask(QString("BRMenus.triggerItem(%1)").arg(p.item));
+        EXPECT_EQ(ask(QString("BRController.paneState('%1')").arg(p.pane)), other) << p.pane;
+        ask(QString("BRMenus.triggerItem(%1)").arg(p.item));
+        EXPECT_EQ(ask(QString("BRController.paneState('%1')").arg(p.pane)), before) << p.pane;
+    }
+
+    std::vector<menusweep::Item> items;
+    for (int m = 0; m < 9; ++m) {
+        ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
+        for (const menusweep::Item& item :
+             menusweep::parseTable(ask("BRMenus.menuTable(" + QString::number(m) + ")")))
+            items.push_back(item);
+    }
+    // Items that end the run, leave the module or the window, or take the
+    // photos away are not tried here (their own tests cover them).
+    const QStringList skip = {"exit",
+                              "editIn",
+                              "BRController::onMenu*",
+                              "BRController::onDeleteSelectionClicked",
+                              "BRController::startStopSlideshow",
+                              "BRFullscreenPreviewController::toggleFullScreenPreview",
+                              "KMFHost::toggleFullScreen",
+                              "KMFHost::showMinimized",
+                              "KMFHost::showMaximized",
+                              "KMFHost::showSecondaryWindow",
+                              "KMFHost::setSecondaryWindowFullScreen",
+                              "BRPlugin::onViewModeMapView"};
+    const menusweep::Outcome outcome = menusweep::sweep(
+        items,
+        [](int id) {
+            // The state of now: an earlier item may have changed it.
+            for (int m = 0; m < 9; ++m)
+                ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
+            if (ask(QString("BRMenus.itemState(%1)").arg(id)).startsWith('e'))
+                ask(QString("BRMenus.triggerItem(%1)").arg(id));
+        },
+        browseAllowed(), skip, reselect);
+    std::cout << "tried " << outcome.tried << "\n";
+    for (const QString& line : outcome.allowedNotBuilt)
+        std::cout << "waits: " << line.toStdString() << "\n";
+    EXPECT_GT(outcome.tried, 60);
+    EXPECT_TRUE(outcome.notBuilt.isEmpty()) << outcome.notBuilt.join("\n").toStdString();
+    quit(app);
 }
 
 TEST(ScaloraBrowseMenus, RefreshTablesUndoFollowingAPushAndTheSameMenusAfterAModuleVisit) {
