@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSettings>
 #include <QThread>
@@ -235,6 +236,70 @@ TEST(ScaloraBrowseMenus, EveryEnabledItemRunsOverSixPhotosAsANewUser) {
         std::cout << "waits: " << line.toStdString() << "\n";
     EXPECT_GT(outcome.tried, 60);
     EXPECT_TRUE(outcome.notBuilt.isEmpty()) << outcome.notBuilt.join("\n").toStdString();
+    quit(app);
+}
+
+// File > Export... over six selected photos opens the export dialog, whose
+// answers tick a preset; the six files are written. Export with Previous
+// then repeats the export without a dialog. A new user's settings.
+TEST(ScaloraBrowseMenus, ExportFromTheFileMenuAndExportWithPreviousRepeatsIt) {
+    const QStringList photos = makePhotos("export/shoot", 6);
+    const QString out = qEnvironmentVariable("SCALORA_TEST_TMP") + "/export/web";
+    QDir().mkpath(out);
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
+                waitFor("typeof BRMenus", "object"))
+        << AppHost::logText().toStdString();
+    ASSERT_NE(ask("SXExportDialog.createPreset('{\"name\":\"Web\",\"fileType\":2,\"dest\":1,"
+                  "\"destFolder\":{\"path\":\"" +
+                  out + "/\",\"folder\":true}}')"),
+              "");
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + QFileInfo(photos.first()).path() + "')", "6"));
+    ASSERT_EQ(ask("BRController.selectPaths(" + jsList(photos) + ")"), "6");
+    ASSERT_TRUE(waitFor("(BRMenus.refreshMenu(0), BRMenus.itemState(19))", "e v", 30000));
+    auto written = [&out] { return QDir(out).entryList({"IMG_*.jpg"}, QDir::Files, QDir::Name); };
+    auto waitForSix = [&] {
+        for (int i = 0; i < 300 && written().size() < 6; ++i)
+            QThread::msleep(100);
+        return written().size();
+    };
+
+    EXPECT_EQ(ask("SXExportDialog.answerNextDialog('{\"check\":[\"Web\"]}')"), "true");
+    ask("BRMenus.triggerItem(19)");
+    EXPECT_TRUE(waitFor("SXExportDialog.nextDialogAnswered()", "true"))
+        << ask("SXExportDialog.nextDialogProblems()").toStdString();
+    EXPECT_EQ(waitForSix(), 6) << ask("SXExportDialog.nextDialogProblems()").toStdString()
+                               << AppHost::logText().toStdString();
+    for (const QString& name : written())
+        EXPECT_TRUE(QImage(out + "/" + name).width() > 0) << name.toStdString();
+
+    // Again with the same preset, no dialog.
+    for (const QString& name : written())
+        QFile::remove(out + "/" + name);
+    ASSERT_TRUE(waitFor("(BRMenus.refreshMenu(0), BRMenus.itemState(21))", "e v"));
+    ask("BRMenus.triggerItem(21)");
+    EXPECT_EQ(waitForSix(), 6) << AppHost::logText().toStdString();
+    quit(app);
+}
+
+// A preference changed in the Preferences dialog reaches browse at once:
+// the grid's scrolling controls and the legacy browse tab.
+TEST(ScaloraBrowseMenus, APreferenceChangedInTheDialogReachesBrowseAtOnce) {
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
+                waitFor("typeof BRMenus", "object"))
+        << AppHost::logText().toStdString();
+    const QString before = ask("BRController.gridScrollingOption()");
+    ASSERT_NE(before, "-1");
+    const int wanted = before == "1" ? 0 : 1;
+    ask(QString("answerDialog({fields: {mScrollingControlsComboBox: %1, mCheckboxLegacyBrowseTab: true}, "
+                "button: 'OK'})")
+            .arg(wanted));
+    ask("BRMenus.triggerItem(37)");
+    EXPECT_EQ(ask("pendingDialogAnswers()"), "0");
+    EXPECT_TRUE(waitFor("BRController.gridScrollingOption()", QString::number(wanted), 5000))
+        << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("BRController.selectedHostTab()", "Browse", 5000));
     quit(app);
 }
 

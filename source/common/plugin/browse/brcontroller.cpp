@@ -943,6 +943,14 @@ QString BRController::paneState(const QString& paneID) const {
     return QString();
 }
 
+int BRController::gridScrollingOption() const {
+    return mGridController ? int(mGridController->scrollingControlsOption()) : -1;
+}
+
+QString BRController::selectedHostTab() const {
+    return mHost ? mHost->selectedLeftTabName() : QString();
+}
+
 void BRController::onRefreshPreview() {
     if (!mCatalog || !mGridLink) return;
     for (const VXExploreKey& key : mGridLink->selectedPhotoKeys()) {

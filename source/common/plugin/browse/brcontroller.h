@@ -637,6 +637,10 @@ public:
     // shown in the host's column: "expanded", "collapsed", "hidden" or ""
     // when there is no such pane.
     Q_INVOKABLE QString paneState(const QString& paneID) const;
+    // The main grid's scrolling-controls option (-1 without a grid) and the
+    // host's selected left tab, as the Preferences dialog leaves them.
+    Q_INVOKABLE int gridScrollingOption() const;
+    Q_INVOKABLE QString selectedHostTab() const;
     Q_INVOKABLE int gettingStartedTileCount() const { return mTiles.size(); }
 
 public slots:

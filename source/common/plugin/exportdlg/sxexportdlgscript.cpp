@@ -5,7 +5,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 #include "SXRenameWidget.h"
 #include "sxexportdlg2.h"
@@ -240,6 +244,70 @@ int SXExportDialogScript::exportPaths(const QStringList& paths, const QString& a
         l->Release();
     if (!answered) mProblems << QStringLiteral("the dialog never opened");
     return result;
+}
+
+namespace {
+
+struct ArmedAnswers {
+    bool armed = false;
+    bool answered = false;
+    QStringList problems;
+    QString presetJson;
+};
+
+ArmedAnswers& armedAnswers() {
+    static ArmedAnswers state;
+    return state;
+}
+
+} // namespace
+
+bool SXExportDialogScript::answerNextDialog(const QString& answers) {
+    ArmedAnswers& state = armedAnswers();
+    state = ArmedAnswers();
+    state.armed = true;
+    const QJsonObject a = QJsonDocument::fromJson(answers.toUtf8()).object();
+    const QString answer = a.value("answer").toString("Yes");
+    TessolDialogSeam::setResponder([answer](const TessolDialogRequest& request) {
+        armedAnswers().problems << QStringLiteral("box: %1 / %2").arg(request.title, request.text);
+        if (request.buttons & QMessageBox::Yes)
+            return int(answer == "No" ? QMessageBox::No : QMessageBox::Yes);
+        return int(QMessageBox::Ok);
+    });
+    // Polled until a dialog comes (it runs its own loop), for at most a
+    // minute.
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    auto drive = std::make_shared<std::function<void()>>();
+    *drive = [a, started, drive]() {
+        ArmedAnswers& s = armedAnswers();
+        if (!s.armed) return;
+        auto* dialog = qobject_cast<SXExportDlg2*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (started->elapsed() < 60000) {
+                QTimer::singleShot(20, qApp, *drive);
+            } else {
+                s.armed = false;
+                TessolDialogSeam::setResponder({});
+                s.problems << QStringLiteral("the dialog never opened");
+            }
+            return;
+        }
+        s.armed = false;
+        s.answered = true;
+        answerDialog(dialog, a, &s.problems, &s.presetJson);
+        TessolDialogSeam::setResponder({});
+    };
+    QTimer::singleShot(0, qApp, *drive);
+    return true;
+}
+
+bool SXExportDialogScript::nextDialogAnswered() const {
+    return armedAnswers().answered;
+}
+
+QString SXExportDialogScript::nextDialogProblems() const {
+    return armedAnswers().problems.join(QLatin1Char('\n'));
 }
 
 QString SXExportDialogScript::state() {

@@ -34,6 +34,14 @@ public:
     // The photos join the catalog, then go to the export manager's dialog,
     // which is answered as the JSON says. The manager's result code.
     Q_INVOKABLE int exportPaths(const QStringList& paths, const QString& answers);
+    // The next export dialog to open (whoever opens it: a menu item, a
+    // button) is answered as the JSON says; its questions get "answer".
+    // The answers outlive this object (the route makes one per script).
+    Q_INVOKABLE bool answerNextDialog(const QString& answers);
+    // Whether the armed answers were taken by a dialog, and the log lines
+    // of that run.
+    Q_INVOKABLE bool nextDialogAnswered() const;
+    Q_INVOKABLE QString nextDialogProblems() const;
     // What the dialog keeps between runs, as JSON: "enabledPresets" (names),
     // "lastPreset" (name), "recentFolders", "geometrySaved" (bool) and the
     // size a new dialog opens with ("width", "height").
