@@ -22,6 +22,8 @@
 #include <QSettings>
 #include <QThread>
 
+#include <chrono>
+#include <future>
 #include <iostream>
 
 namespace {
@@ -264,8 +266,21 @@ TEST(ScaloraBrowseMenus, ExportFromTheFileMenuAndExportWithPreviousRepeatsIt) {
         return written().size();
     };
 
-    EXPECT_EQ(ask("SXExportDialog.answerNextDialog('{\"check\":[\"Web\"]}')"), "true");
-    ask("BRMenus.triggerItem(19)");
+    // With SCALORA_SHOTS_DIR under an X server the dialog is photographed
+    // open first: the menu item runs the dialog's loop, in which the
+    // answers are armed.
+    const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
+    if (!shots.isEmpty() && qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") == "xcb") {
+        QDir().mkpath(shots);
+        auto opened = std::async(std::launch::async, [] { return ask("BRMenus.triggerItem(19)"); });
+        QThread::msleep(4000);
+        EXPECT_EQ(QProcess::execute("import", {"-window", "root", shots + "/browse-export-dialog.png"}), 0);
+        EXPECT_EQ(ask("SXExportDialog.answerNextDialog('{\"check\":[\"Web\"]}')"), "true");
+        opened.wait_for(std::chrono::seconds(120));
+    } else {
+        EXPECT_EQ(ask("SXExportDialog.answerNextDialog('{\"check\":[\"Web\"]}')"), "true");
+        ask("BRMenus.triggerItem(19)");
+    }
     EXPECT_TRUE(waitFor("SXExportDialog.nextDialogAnswered()", "true"))
         << ask("SXExportDialog.nextDialogProblems()").toStdString();
     EXPECT_EQ(waitForSix(), 6) << ask("SXExportDialog.nextDialogProblems()").toStdString()

@@ -640,6 +640,10 @@ public:
     // The main grid's scrolling-controls option (-1 without a grid) and the
     // host's selected left tab, as the Preferences dialog leaves them.
     Q_INVOKABLE int gridScrollingOption() const;
+    // The selected photos handed to the host's export request by their
+    // keys, the road a module without the catalog's locations takes (the
+    // benchmark's reference for the menu's export); its result code.
+    Q_INVOKABLE int exportSelectionThroughHost();
     Q_INVOKABLE QString selectedHostTab() const;
     Q_INVOKABLE int gettingStartedTileCount() const { return mTiles.size(); }
 

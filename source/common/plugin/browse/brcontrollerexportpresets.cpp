@@ -14,6 +14,7 @@
 #include "sxexportparams2.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/moduleframework/KMFExportItem.h"
 #include "vx/moduleframework/KMFHost.h"
 
 QList<QPair<QString, QString>> BRController::exportPresetChoices() {
@@ -57,4 +58,18 @@ VXResult BRController::exportSelectionWith(const QStringList& presetIDs, bool ba
     releasePhotoLocations(&locations);
     if (result != kVXNoErr && result != kVXErrCancelled) VX_LOG_EVENT(result);
     return result;
+}
+
+int BRController::exportSelectionThroughHost() {
+    if (!mHost || !mGridLink) return kVXErrNullObject;
+    std::vector<KMFExportItem> items;
+    for (const VXExploreKey& key : mGridLink->selectedPhotoKeys()) {
+        KMFExportItem item;
+        item.key = key;
+        items.push_back(item);
+    }
+    QList<KMFExportItem*> list;
+    for (KMFExportItem& item : items)
+        list.append(&item);
+    return mHost->exportPhotos(list, false, false);
 }
