@@ -297,6 +297,47 @@ TEST(ScaloraBrowseMenus, ExportFromTheFileMenuAndExportWithPreviousRepeatsIt) {
     quit(app);
 }
 
+// File > Back Up Data... writes the catalog's backup into the chosen
+// folder; File > Restore Data... brings it back and ends the application
+// (the restored catalog is read at the next start), which then shows the
+// photos again. A new user's settings.
+TEST(ScaloraBrowseMenus, BackUpThenRestoreDataRoundTripsTheCatalog) {
+    const QStringList photos = makePhotos("backup/shoot", 6);
+    const QString folder = QFileInfo(photos.first()).path();
+    const QString pictures = qEnvironmentVariable("HOME") + "/Pictures";
+    QDir().mkpath(pictures); // where the backup dialog starts
+    QString archive;
+    {
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
+                    waitFor("typeof BRMenus", "object"))
+            << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + folder + "')", "6"));
+        ask("answerDialog({button: 'accept'})");
+        ask("BRMenus.triggerItem(23)");
+        ask("answerDialog(null)");
+        const QStringList made = QDir(pictures).entryList({"*.vxbackup"}, QDir::Files);
+        ASSERT_EQ(made.size(), 1) << AppHost::logText().toStdString();
+        archive = pictures + "/" + made.first();
+        EXPECT_GT(QFileInfo(archive).size(), 0);
+
+        for (int i = 0; i < 4; ++i)
+            ask("answerDialog({button: 'accept'})");
+        auto restored = std::async(std::launch::async, [] { return ask("BRMenus.triggerItem(24)"); });
+        int code = -1;
+        EXPECT_TRUE(app.waitForExit(60000, &code)) << AppHost::logText().toStdString();
+        EXPECT_EQ(code, 0);
+        restored.wait_for(std::chrono::seconds(10));
+        EXPECT_TRUE(AppHost::logText().contains("Using the backup located at " + archive))
+            << AppHost::logText().toStdString();
+    }
+    AppHost again;
+    ASSERT_TRUE(again.waitForPong() && waitFor("BRController.isControllerActive()", "true"))
+        << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("BRController.openFolderInGrid('" + folder + "')", "6"));
+    quit(again);
+}
+
 // A preference changed in the Preferences dialog reaches browse at once:
 // the grid's scrolling controls and the legacy browse tab.
 TEST(ScaloraBrowseMenus, APreferenceChangedInTheDialogReachesBrowseAtOnce) {
