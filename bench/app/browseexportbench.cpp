@@ -1,8 +1,9 @@
 // browseexportbench: the real application exports N selected photos of a
 // browse folder (default 200) with one stored JPEG preset, two ways, in the
 // same process:
-//   - from browse: File > Export..., the dialog answered with the preset
-//     (the controller's export over the photos' catalog locations);
+//   - from browse: File > Export... (or the command it runs, when the item
+//     waits for previews), the dialog answered with the preset (the
+//     controller's export over the photos' catalog locations);
 //   - through the host's export request, KMFHost::exportPhotos, called
 //     directly with the same photos' keys and the same answers.
 // Each run clocks from the trigger until the last file is on disk and prints
@@ -91,12 +92,21 @@ int main(int argc, char** argv) {
     ask("SXExportDialog.createPreset('{\"name\":\"Bench\",\"fileType\":2,\"quality\":85,\"dest\":1,"
         "\"destFolder\":{\"path\":\"" +
         out + "/\",\"folder\":true}}')");
-    if (!waitFor("BRController.openFolderInGrid('" + shoot + "')", QString::number(photos), 300000) ||
-        ask("BRController.selectPaths(" + jsList(paths) + ")") != QString::number(photos)) {
-        std::fprintf(stderr, "the photos did not show\n");
+    if (!waitFor("BRController.openFolderInGrid('" + shoot + "')", QString::number(photos), 300000)) {
+        std::fprintf(stderr, "the folder shows %s photos\n",
+                     qPrintable(ask("BRController.openFolderInGrid('" + shoot + "')")));
         return 1;
     }
-    waitFor("(BRMenus.refreshMenu(0), BRMenus.itemState(19))", "e v", 300000);
+    const QString selected = ask("BRController.selectPaths(" + jsList(paths) + ")");
+    if (selected != QString::number(photos)) {
+        std::fprintf(stderr, "%s photos selected\n", qPrintable(selected));
+        return 1;
+    }
+    // The File menu offers Export once every selected photo has its grid
+    // preview, which the offscreen grid makes for the cells it shows: the
+    // browse road is then taken at the command the item runs.
+    const bool offered = waitFor("(BRMenus.refreshMenu(0), BRMenus.itemState(19))", "e v", 20000);
+    std::printf("File > Export... %s\n", offered ? "offered" : "not offered yet: its command is run");
     // An existing file would be renamed, not replaced: every run starts empty.
     auto clear = [&] {
         for (const QString& f : QDir(out).entryList({"*.jpg"}, QDir::Files))
@@ -111,7 +121,8 @@ int main(int argc, char** argv) {
             ask(answers);
             QElapsedTimer clock;
             clock.start();
-            ask(fromBrowse ? "BRMenus.triggerItem(19)" : "BRController.exportSelectionThroughHost()");
+            ask(fromBrowse ? (offered ? "BRMenus.triggerItem(19)" : "BRController.exportSelection()")
+                           : "BRController.exportSelectionThroughHost()");
             const double s = waitForFiles(out, photos, clock);
             if (s < 0) {
                 std::fprintf(stderr, "time-out: %d of %d files\n", countFiles(out), photos);
