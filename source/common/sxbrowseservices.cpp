@@ -64,16 +64,13 @@ VXResult SXBrowseServices::readCachedPreview(const VXExploreKey& key, int32_t pr
 
 VXResult SXBrowseServices::renderPreviewForPath(const QString& path, VXImage** output, int32_t argument,
                                                 const QString& text) {
-    (void)argument;
-    (void)text;
     if (!output || path.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     *output = nullptr;
-    // The browse module has no path renderer on this platform: say so once.
-    static std::atomic<bool> logged{false};
-    if (!logged.exchange(true))
-        VXLogWithParams(kVXLogInfo, nullptr, 0,
-                        "SXBrowseServices: rendering a preview for a path is not available");
-    return kVXErrNotSupported;
+    BRPlugin* plugin = BRPlugin::existingInstance();
+    if (!plugin) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    const VXResult err = plugin->renderPreviewForPath(path, output, argument, text);
+    if (err && err != kVXErrCancelled) return VXLogEvent(err, __FILE__, __LINE__);
+    return err;
 }
 
 VXResult SXBrowseServices::updatePreviewsForEdit(const QString& photoId, VXImage* image,

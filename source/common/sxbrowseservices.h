@@ -23,8 +23,8 @@ public:
     // image when the plug-in has no browse controller yet.
     VXResult readCachedPreview(const VXExploreKey& key, int32_t previewType, int32_t level,
                                const QString& variant, VXImage** image) override;
-    // 1005 without an output or a path; the browse module renders no
-    // previews for paths on this platform yet (1025).
+    // 1005 without an output or a path, 1026 without a browse plug-in;
+    // otherwise the browse module's render (its long side the argument).
     VXResult renderPreviewForPath(const QString& path, VXImage** output, int32_t argument,
                                   const QString& text) override;
     // 1005 (logged) for an empty identifier or no image; 0 without a browse

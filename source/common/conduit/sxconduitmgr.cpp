@@ -341,6 +341,11 @@ VXResult SXConduitMgr::handleFileSaveInfo(VXHttpMessageRef, CFMutableDictionaryR
 }
 
 VXResult SXConduitMgr::handleGetResultPaths(VXHttpMessageRef, CFMutableDictionaryRef reply) {
+    // The quit waiting for these paths follows once the reply has gone out.
+    if (mQuitWaitsForResults)
+        QTimer::singleShot(0, this, [this] {
+            if (mQuitWaitsForResults) quitNow();
+        });
     CFMutableArrayRef paths = CFArrayCreateMutable(nullptr, 0, &kCFTypeArrayCallBacks);
     for (const VXQtPath& p : mResultPaths) {
         CFStringRef text = VXQtCreateCFString(p.toString());
@@ -471,7 +476,15 @@ VXResult SXConduitMgr::startRun(RunKind kind, VXHttpMessageRef request) {
     }
     mProcessing = true;
     mStatus = kRunning;
+    // The module to come back to once the run is done. An application the
+    // catalog application started shows browse, the home module, on its
+    // own: nobody was working there, so nothing holds the application open
+    // after the run.
     mReturnPluginID = mgr()->currentPluginID();
+    const int32_t launch = host()->launchHostKind();
+    if ((launch == kHostLightroom || launch == kHostCaptureOne) &&
+        mReturnPluginID == id(kVXKMFPluginIDBrowse))
+        mReturnPluginID.clear();
     host()->bringToFront();
     QTimer::singleShot(0, this, [this, kind] { runQueued(kind); });
     return kVXNoErr;
@@ -559,10 +572,36 @@ void SXConduitMgr::doneProcessingSlot() {
     }
 }
 
+namespace {
+constexpr int kResultsWaitMs = 5000;
+} // namespace
+
+void SXConduitMgr::quitOnceResultsTaken() {
+    if (mQuitWaitsForResults) return;
+    mQuitWaitsForResults = true;
+    // A peer that never asks for the results does not keep the
+    // application open.
+    QTimer::singleShot(kResultsWaitMs, this, [this] {
+        if (mQuitWaitsForResults) quitNow();
+    });
+}
+
+void SXConduitMgr::quitNow() {
+    mQuitWaitsForResults = false;
+    emit quitRequested();
+    host()->quitApplication();
+}
+
 void SXConduitMgr::conduitSessionCompletedDeferredSlot() {
     VXLogWithParams(kVXLogInfo, kCategory, 0, "SXConduitMgr: conduit session complete");
-    if (host()->openDocumentCount() == 0 && mReturnPluginID.isEmpty() && mAutoQuit) {
-        emit quitRequested();
-        host()->quitApplication();
+    const int documents = host()->openDocumentCount();
+    if (documents == 0 && mReturnPluginID.isEmpty() && mAutoQuit) {
+        quitOnceResultsTaken();
+        return;
     }
+    VXLogWithParams(
+        kVXLogInfo, kCategory, 0,
+        "SXConduitMgr: the application stays open (%d documents open, module to return to \"%s\", "
+        "auto-quit %d)",
+        documents, mReturnPluginID.toUtf8().constData(), int(mAutoQuit));
 }

@@ -170,6 +170,12 @@ private:
     int32_t mStatus = kIdle;
     int32_t mHostKind = kHostNone;
     bool mQuitPending = false;
+    // A finished session's quit waits until the peer has taken the result
+    // paths (or a few seconds passed): the peer asks for them after it saw
+    // the session done.
+    void quitOnceResultsTaken();
+    void quitNow();
+    bool mQuitWaitsForResults = false;
     bool mMigrationInvoked = false;
     bool mAutoQuit = true;
     SXConduitFileOptions mFileOptions;

@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include "sxfileopservice.h"
+#include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtErrorText.h"
@@ -551,6 +552,9 @@ void SXFileOpRename::showErrors(VXResult code, const QString& detail) {
     box.setText(errorText(code));
     box.setIcon(QMessageBox::Warning);
     box.addButton(tr("Close"), QMessageBox::AcceptRole);
-    box.addButton(tr("Show Log"), QMessageBox::RejectRole);
+    QPushButton* showLog = box.addButton(tr("Show Log"), QMessageBox::RejectRole);
     box.exec();
+    // The log holds one line per file that failed, with its reason.
+    if (box.clickedButton() == showLog)
+        if (const VXResult err = SXUtils::showLogFile()) VX_LOG_EVENT(err);
 }

@@ -1,22 +1,29 @@
 // The browse menu bar in the real application, through the test route: the
 // product's menus in order with every item's identifier, keys and state as
-// tables; every item reaching the command it names; refresh tables over
-// selections and views; Undo following a push while the menu is closed; the
-// same menus back after a visit to the resize module; a user's key in place
-// of a default, kept across a restart. With SCALORA_SHOTS_DIR (and an X
+// tables; every item reaching the command it names; every enabled item
+// triggered for real over six selected photos, none answering "not built"
+// unless it waits for a subsystem this build lacks; the Window items
+// turning their panes over; refresh tables over selections and views; Undo
+// following a push while the menu is closed; the same menus back after a
+// visit to the resize module; a user's key in place of a default, kept
+// across a restart. With SCALORA_SHOTS_DIR (and an X
 // server: SCALORA_TEST_APP_PLATFORM=xcb under xvfb-run) the File menu is
 // photographed open.
 
 #include "apphost.h"
+#include "menusweep.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QSettings>
 #include <QThread>
 
+#include <chrono>
+#include <future>
 #include <iostream>
 
 namespace {
@@ -132,6 +139,224 @@ TEST(ScaloraBrowseMenus, TheMenuBarItsTablesAndEveryItemsCommand) {
         EXPECT_EQ(QProcess::execute("import", {"-window", "root", shots + "/browse-file-menu.png"}), 0);
         ask("BRMenus.closeMenus()");
     }
+}
+
+// The commands of browse's menus that may answer "not built" in this
+// product, each with what it waits for.
+const std::vector<menusweep::Allowed>& browseAllowed() {
+    static const std::vector<menusweep::Allowed> allowed = {
+        {"toggleKeywordsPane", "the keyword-list pane of the catalog's keyword services"},
+        {"toggleTetheredShootingPane", "tethered shooting (camera control)"},
+        {"dumpCacheDatabase", "a dump of the preview disk caches"},
+        {"manageExtras", "the extras manager's dialog"},
+        {"BRController::onDuplicate", "the settings service's sidecar lookup"},
+        {"nimbrel*", "cloud sync (not available, README)"},
+        {"KMFPluginBase::onBrowseOnlineHelp", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onVideoTutorials", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onProvideFeedback", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onHelpImproveTessolProducts", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onCheckForUpdates", "the update service (not available, README)"},
+        {"KMFHost::showLernix", "the product's web site (not available, README)"},
+        {"KMFHost::showKeyboardShortcuts", "the keyboard-shortcuts dialog of the shortcut manager"},
+    };
+    return allowed;
+}
+
+TEST(ScaloraBrowseMenus, EveryEnabledItemRunsOverSixPhotosAsANewUser) {
+    // No settings file: a new user.
+    const QStringList photos = makePhotos("sweep/shoot", 6);
+    const QString folder = QFileInfo(photos.first()).path();
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
+                waitFor("typeof BRMenus", "object"))
+        << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + folder + "')", "6"))
+        << AppHost::logText().toStdString();
+    auto reselect = [&] {
+        ask("BRController.switchToViewMode(0)");
+        if (ask("BRController.selectPaths(" + jsList(photos) + ")") != "6") {
+            ask("BRController.openFolderInGrid('" + folder + "')");
+            ask("BRController.selectPaths(" + jsList(photos) + ")");
+        }
+    };
+    reselect();
+    ASSERT_TRUE(waitFor("(BRMenus.refreshMenu(0), BRMenus.itemState(19))", "e v", 30000))
+        << "the previews of the selection: " << AppHost::logText().toStdString();
+
+    // The Window items turn their panes over, and back.
+    const struct {
+        int item;
+        const char* pane;
+    } panes[] = {{141, "BRFoldersPane"},
+                 {142, "BRAlbumsPane"},
+                 {143, "BRFilterPane"},
+                 {145, "BRRecentPane"},
+                 {147, "BRMetaDataPane"}};
+    for (const auto& p : panes) {
+        const QString before = ask(QString("BRController.paneState('%1')").arg(p.pane));
+        ASSERT_TRUE(before == "expanded" || before == "collapsed") << p.pane << ": " << before.toStdString();
+        const QString other = before == "expanded" ? "collapsed" : "expanded";
+        ask(QString("BRMenus.triggerItem(%1)").arg(p.item));
+        EXPECT_EQ(ask(QString("BRController.paneState('%1')").arg(p.pane)), other) << p.pane;
+        ask(QString("BRMenus.triggerItem(%1)").arg(p.item));
+        EXPECT_EQ(ask(QString("BRController.paneState('%1')").arg(p.pane)), before) << p.pane;
+    }
+
+    std::vector<menusweep::Item> items;
+    for (int m = 0; m < 9; ++m) {
+        ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
+        for (const menusweep::Item& item :
+             menusweep::parseTable(ask("BRMenus.menuTable(" + QString::number(m) + ")")))
+            items.push_back(item);
+    }
+    // Items that end the run, leave the module or the window, or take the
+    // photos away are not tried here (their own tests cover them).
+    const QStringList skip = {"exit",
+                              "editIn",
+                              "BRController::onMenu*",
+                              "BRController::onDeleteSelectionClicked",
+                              "BRController::startStopSlideshow",
+                              "BRFullscreenPreviewController::toggleFullScreenPreview",
+                              "KMFHost::toggleFullScreen",
+                              "KMFHost::showMinimized",
+                              "KMFHost::showMaximized",
+                              "KMFHost::showSecondaryWindow",
+                              "KMFHost::setSecondaryWindowFullScreen",
+                              "BRPlugin::onViewModeMapView"};
+    const menusweep::Outcome outcome = menusweep::sweep(
+        items,
+        [](int id) {
+            // The state of now: an earlier item may have changed it.
+            for (int m = 0; m < 9; ++m)
+                ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
+            if (ask(QString("BRMenus.itemState(%1)").arg(id)).startsWith('e'))
+                ask(QString("BRMenus.triggerItem(%1)").arg(id));
+        },
+        browseAllowed(), skip, reselect);
+    std::cout << "tried " << outcome.tried << "\n";
+    for (const QString& line : outcome.allowedNotBuilt)
+        std::cout << "waits: " << line.toStdString() << "\n";
+    EXPECT_GT(outcome.tried, 60);
+    EXPECT_TRUE(outcome.notBuilt.isEmpty()) << outcome.notBuilt.join("\n").toStdString();
+    quit(app);
+}
+
+// File > Export... over six selected photos opens the export dialog, whose
+// answers tick a preset; the six files are written. Export with Previous
+// then repeats the export without a dialog. A new user's settings.
+TEST(ScaloraBrowseMenus, ExportFromTheFileMenuAndExportWithPreviousRepeatsIt) {
+    const QStringList photos = makePhotos("export/shoot", 6);
+    const QString out = qEnvironmentVariable("SCALORA_TEST_TMP") + "/export/web";
+    QDir().mkpath(out);
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
+                waitFor("typeof BRMenus", "object"))
+        << AppHost::logText().toStdString();
+    ASSERT_NE(ask("SXExportDialog.createPreset('{\"name\":\"Web\",\"fileType\":2,\"dest\":1,"
+                  "\"destFolder\":{\"path\":\"" +
+                  out + "/\",\"folder\":true}}')"),
+              "");
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + QFileInfo(photos.first()).path() + "')", "6"));
+    ASSERT_EQ(ask("BRController.selectPaths(" + jsList(photos) + ")"), "6");
+    ASSERT_TRUE(waitFor("(BRMenus.refreshMenu(0), BRMenus.itemState(19))", "e v", 30000));
+    auto written = [&out] { return QDir(out).entryList({"IMG_*.jpg"}, QDir::Files, QDir::Name); };
+    auto waitForSix = [&] {
+        for (int i = 0; i < 300 && written().size() < 6; ++i)
+            QThread::msleep(100);
+        return written().size();
+    };
+
+    // With SCALORA_SHOTS_DIR under an X server the dialog is photographed
+    // open first: the menu item runs the dialog's loop, in which the
+    // answers are armed.
+    const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
+    if (!shots.isEmpty() && qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") == "xcb") {
+        QDir().mkpath(shots);
+        auto opened = std::async(std::launch::async, [] { return ask("BRMenus.triggerItem(19)"); });
+        QThread::msleep(4000);
+        EXPECT_EQ(QProcess::execute("import", {"-window", "root", shots + "/browse-export-dialog.png"}), 0);
+        EXPECT_EQ(ask("SXExportDialog.answerNextDialog('{\"check\":[\"Web\"]}')"), "true");
+        opened.wait_for(std::chrono::seconds(120));
+    } else {
+        EXPECT_EQ(ask("SXExportDialog.answerNextDialog('{\"check\":[\"Web\"]}')"), "true");
+        ask("BRMenus.triggerItem(19)");
+    }
+    EXPECT_TRUE(waitFor("SXExportDialog.nextDialogAnswered()", "true"))
+        << ask("SXExportDialog.nextDialogProblems()").toStdString();
+    EXPECT_EQ(waitForSix(), 6) << ask("SXExportDialog.nextDialogProblems()").toStdString()
+                               << AppHost::logText().toStdString();
+    for (const QString& name : written())
+        EXPECT_TRUE(QImage(out + "/" + name).width() > 0) << name.toStdString();
+
+    // Again with the same preset, no dialog.
+    for (const QString& name : written())
+        QFile::remove(out + "/" + name);
+    ASSERT_TRUE(waitFor("(BRMenus.refreshMenu(0), BRMenus.itemState(21))", "e v"));
+    ask("BRMenus.triggerItem(21)");
+    EXPECT_EQ(waitForSix(), 6) << AppHost::logText().toStdString();
+    quit(app);
+}
+
+// File > Back Up Data... writes the catalog's backup into the chosen
+// folder; File > Restore Data... brings it back and ends the application
+// (the restored catalog is read at the next start), which then shows the
+// photos again. A new user's settings.
+TEST(ScaloraBrowseMenus, BackUpThenRestoreDataRoundTripsTheCatalog) {
+    const QStringList photos = makePhotos("backup/shoot", 6);
+    const QString folder = QFileInfo(photos.first()).path();
+    const QString pictures = qEnvironmentVariable("HOME") + "/Pictures";
+    QDir().mkpath(pictures); // where the backup dialog starts
+    QString archive;
+    {
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
+                    waitFor("typeof BRMenus", "object"))
+            << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + folder + "')", "6"));
+        ask("answerDialog({button: 'accept'})");
+        ask("BRMenus.triggerItem(23)");
+        ask("answerDialog(null)");
+        const QStringList made = QDir(pictures).entryList({"*.vxbackup"}, QDir::Files);
+        ASSERT_EQ(made.size(), 1) << AppHost::logText().toStdString();
+        archive = pictures + "/" + made.first();
+        EXPECT_GT(QFileInfo(archive).size(), 0);
+
+        for (int i = 0; i < 4; ++i)
+            ask("answerDialog({button: 'accept'})");
+        auto restored = std::async(std::launch::async, [] { return ask("BRMenus.triggerItem(24)"); });
+        int code = -1;
+        EXPECT_TRUE(app.waitForExit(60000, &code)) << AppHost::logText().toStdString();
+        EXPECT_EQ(code, 0);
+        restored.wait_for(std::chrono::seconds(10));
+        EXPECT_TRUE(AppHost::logText().contains("Using the backup located at " + archive))
+            << AppHost::logText().toStdString();
+    }
+    AppHost again;
+    ASSERT_TRUE(again.waitForPong() && waitFor("BRController.isControllerActive()", "true"))
+        << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("BRController.openFolderInGrid('" + folder + "')", "6"));
+    quit(again);
+}
+
+// A preference changed in the Preferences dialog reaches browse at once:
+// the grid's scrolling controls and the legacy browse tab.
+TEST(ScaloraBrowseMenus, APreferenceChangedInTheDialogReachesBrowseAtOnce) {
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
+                waitFor("typeof BRMenus", "object"))
+        << AppHost::logText().toStdString();
+    const QString before = ask("BRController.gridScrollingOption()");
+    ASSERT_NE(before, "-1");
+    const int wanted = before == "1" ? 0 : 1;
+    ask(QString("answerDialog({fields: {mScrollingControlsComboBox: %1, mCheckboxLegacyBrowseTab: true}, "
+                "button: 'OK'})")
+            .arg(wanted));
+    ask("BRMenus.triggerItem(37)");
+    EXPECT_EQ(ask("pendingDialogAnswers()"), "0");
+    EXPECT_TRUE(waitFor("BRController.gridScrollingOption()", QString::number(wanted), 5000))
+        << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("BRController.selectedHostTab()", "Browse", 5000));
+    quit(app);
 }
 
 TEST(ScaloraBrowseMenus, RefreshTablesUndoFollowingAPushAndTheSameMenusAfterAModuleVisit) {

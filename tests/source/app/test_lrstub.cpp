@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QSettings>
 #include <QSize>
 #include <QThread>
 
@@ -258,6 +259,51 @@ TEST_F(LrStub, EndsWithoutResultsAndSaysWhy) {
         EXPECT_TRUE(stub.errors().contains("1007")) << stub.errors().toStdString();
         EXPECT_TRUE(stub.lines().isEmpty());
     }
+    script("quit();");
+    app.waitForExit(30000);
+}
+
+// A session of the catalog application that started the application ends
+// it once the session is done (auto-quit is what every session starts
+// with), unless the user keeps it open ("Leave Open when Done"); an
+// application the user started stays open after the session either way.
+TEST_F(LrStub, AutoQuitEndsTheApplicationTheStubStartedUnlessTheUserKeepsItOpen) {
+    const QString a = folder + "/a.jpg";
+    ASSERT_TRUE(writePhoto(a, kVXImageFormatJPEG, 120, 80, 8));
+    for (const bool leaveOpen : {false, true}) {
+        SCOPED_TRACE(leaveOpen ? "leave open" : "quit");
+        QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+        ini.setValue("LeaveOpenAfterConduitCompletes", leaveOpen);
+        ini.sync();
+        Stub stub({a}, folder);
+        ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true", 90000)) << stub.errors().toStdString();
+        int32_t pid = 0;
+        uint16_t port = 0;
+        ASSERT_EQ(VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr), kVXIPCChannelInstance,
+                                       &pid, &port),
+                  kVXNoErr);
+        script("GXPlugin.setOutputWidthPercent(50); GXPlugin.OnApply();");
+        ASSERT_TRUE(stub.finish());
+        EXPECT_EQ(1, stub.lines().size()) << stub.errors().toStdString();
+        QElapsedTimer t;
+        t.start();
+        while (VXProcessIsAlive(pid) && t.elapsed() < (leaveOpen ? 4000 : 30000))
+            QThread::msleep(100);
+        EXPECT_EQ(VXProcessIsAlive(pid), leaveOpen) << AppHost::logText().toStdString();
+        endPublishedApplication();
+    }
+}
+
+TEST_F(LrStub, AnApplicationTheUserStartedStaysOpenAfterTheSession) {
+    const QString a = folder + "/a.jpg";
+    ASSERT_TRUE(writePhoto(a, kVXImageFormatJPEG, 120, 80, 8));
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    Stub stub({a}, folder);
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << stub.errors().toStdString();
+    script("GXPlugin.setOutputWidthPercent(50); GXPlugin.OnApply();");
+    ASSERT_TRUE(stub.finish());
+    EXPECT_FALSE(app.waitForExit(3000)) << "the user's browse session is still there";
     script("quit();");
     app.waitForExit(30000);
 }

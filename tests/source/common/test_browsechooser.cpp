@@ -544,7 +544,8 @@ TEST_F(BrowseChooser, BrowseServicesAnswerWithoutABrowseModule) {
     EXPECT_FALSE(b);
     VXImage* out = nullptr;
     EXPECT_EQ(services->renderPreviewForPath(QString(), &out, 0, QString()), kVXErrBadArgument);
-    EXPECT_EQ(services->renderPreviewForPath(photos() + "/p0.jpg", &out, 0, QString()), kVXErrNotSupported);
+    EXPECT_EQ(services->renderPreviewForPath(photos() + "/p0.jpg", &out, 0, QString()), kVXErrNullObject)
+        << "no browse plug-in";
     EXPECT_EQ(out, nullptr);
     QSize magic, fit;
     services->magicAndFitSizes(magic, fit);

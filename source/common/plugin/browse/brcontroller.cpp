@@ -8,6 +8,10 @@
 #include "brfullscreenpreviewcontroller.h"
 #include "brgridview.h"
 #include "brmetadatapane.h"
+#include "bralbumspane.h"
+#include "brfilterpane.h"
+#include "brfolderspane.h"
+#include "brrecentpane.h"
 #include "brpreview.h"
 
 #include <QAbstractButton>
@@ -30,6 +34,7 @@
 #include "brsortcmd.h"
 #include "brutils.h"
 #include "brviewlocation.h"
+#include "sxexportmgr.h"
 #include "sxhostconfig.h"
 #include "sxphotosettingslookup.h"
 #include "brmodeladaptor.h"
@@ -41,15 +46,19 @@
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXNimbrel.h"
+#include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFNavigatorCtrlr.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolPanes.h"
+#include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/TessolToolButton.h"
 
 // =====================================================================================
@@ -167,13 +176,29 @@ BRControllerNeighbours withDefaults(BRControllerNeighbours n) {
         };
     }
     if (!n.exportSelection) {
-        n.exportSelection = [](KMFHost*, const QList<VXExploreKey>&) -> VXResult {
-            static std::once_flag once;
-            std::call_once(once, [] {
-                VXLogWithParams(kVXLogInfo, nullptr, kVXErrNotSupported,
-                                "BRController: exporting the browse selection is not built yet");
-            });
-            return kVXErrNotSupported;
+        n.exportSelection = [](KMFHost* host, const VXExploreKey& current,
+                               const QList<VXExploreKey>& keys) -> VXResult {
+            std::vector<VXPhotoLocation*> locations;
+            for (const VXExploreKey& key : keys) {
+                VXPhotoLocation* location = nullptr;
+                const VXResult err = VXPhotoLocationFactory::initialize(key, &location);
+                if (err == kVXNoErr && location)
+                    locations.push_back(location);
+                else if (err != kVXNoErr)
+                    VX_LOG_EVENT(err);
+            }
+            VXResult result = kVXErrNotFound;
+            if (!locations.empty()) {
+                // The dialog opens on the most selected photo; when it is not
+                // among the photos, on the first one.
+                const bool among = std::find(keys.begin(), keys.end(), current) != keys.end();
+                const VXExploreKey shown = among ? current : keys.first();
+                result = SXExportMgr::instance()->showExportDialog(shown, locations,
+                                                                   host ? host->mainWindow() : nullptr);
+            }
+            for (VXPhotoLocation* location : locations)
+                location->Release();
+            return result;
         };
     }
     if (!n.openVideo) {
@@ -301,6 +326,7 @@ BRController::~BRController() {
     }
     // The grid goes before the model it shows (shutdown normally did this).
     if (mGridView) mGridView->detachController();
+    stopGridPreviewForwarding();
     if (mGridController) {
         if (neighbours().gridGoing) neighbours().gridGoing(mGridController.get());
         releaseDetailView();
@@ -441,6 +467,7 @@ void BRController::startupGridControllerAndView(QGraphicsView* gridView) {
     BRUtils::loadBrowserTheme(themeSettings, &theme);
     mGridController->setCellStyle(theme);
     if (theme) theme->Release();
+    startGridPreviewForwarding();
     // The selection drives the module's panes and buttons.
     connect(mGridController.get(), &TessolBrowserController::browseItemSelectionChanged, this,
             &BRController::onSelectionChanged);
@@ -677,6 +704,7 @@ void BRController::shutdown() {
     mGridLink = nullptr;
     if (mGridView) mGridView->detachController();
     mGridView = nullptr;
+    stopGridPreviewForwarding();
     if (mGridController) {
         if (neighbours().gridGoing) neighbours().gridGoing(mGridController.get());
         mGridController->deactivate();
@@ -811,14 +839,35 @@ bool BRController::exportButtonVisible() const {
     return mExportButton && mExportButton->parentWidget() && !mExportButton->isHidden();
 }
 
+namespace {
+
+// A pane's expanded state in its frame (the frame redraws its header).
+void setPaneExpanded(QWidget* frame, TessolPaneControlsWidget* pane, bool expanded) {
+    if (auto* wrapper = qobject_cast<TessolPane*>(frame))
+        wrapper->setExpanded(expanded);
+    else if (pane)
+        pane->setExpanded(expanded);
+}
+
+void togglePane(QWidget* frame, TessolPaneControlsWidget* pane) {
+    if (!pane) return;
+    setPaneExpanded(frame, pane, !pane->isExpanded());
+    if (frame) frame->show();
+}
+
+} // namespace
+
 void BRController::showTabsAndPanes() {
     if (!mHost) return;
     SXSettings* s = SXSettings::sharedInstance();
     const bool legacy = s && s->showLegacyBrowseTab();
     mHost->setLeftTabVisible(QStringLiteral("Browse"), true);
     mHost->setLeftTabVisible(QStringLiteral("Catalog"), !legacy);
-    // The panes are placed with the pane subsystem.
-    notBuilt("activate: pane placement");
+    // The right column: metadata, expanded as the user left it.
+    if (mMetaDataPane && s) {
+        setPaneExpanded(mMetaDataPaneFrame, mMetaDataPane, s->browseMetaDataPaneExpanded());
+        if (mMetaDataPaneFrame) mMetaDataPaneFrame->show();
+    }
     switchLeftPanelLayout(mHost->isLeftTabSelected(QStringLiteral("Browse")) ? 0 : 1);
 }
 
@@ -826,7 +875,88 @@ void BRController::switchLeftPanelLayout(int32_t tab) {
     SXSettings* s = SXSettings::sharedInstance();
     const bool legacy = s && s->showLegacyBrowseTab();
     // The "Browse" tab shows no smart albums unless the legacy tab is on.
+    // The smart albums belong to the suite's catalog; both layouts hold
+    // the same panes in this product.
     mLeftLayoutFull = legacy || tab != 0;
+    if (!s) return;
+    // The left column in its order, each pane expanded as the user left it
+    // and shown.
+    const struct {
+        QWidget* frame;
+        TessolPaneControlsWidget* pane;
+        bool expanded;
+    } left[] = {
+        {mFoldersPaneFrame, mFoldersPane, s->browseSourcesPaneExpanded()},
+        {mAlbumsPaneFrame, mAlbumsPane, s->browseAlbumsPaneExpanded()},
+        {mFilterPaneFrame, mFilterPane, s->browseFilterPaneExpanded()},
+        {mRecentPaneFrame, mRecentPane, s->browseRecentPaneExpanded()},
+    };
+    for (const auto& row : left) {
+        if (!row.pane) continue;
+        setPaneExpanded(row.frame, row.pane, row.expanded);
+        if (row.frame) row.frame->show();
+    }
+}
+
+void BRController::toggleFoldersPane() {
+    togglePane(mFoldersPaneFrame, mFoldersPane);
+}
+
+void BRController::toggleAlbumsPane() {
+    togglePane(mAlbumsPaneFrame, mAlbumsPane);
+}
+
+void BRController::toggleFilterPane() {
+    togglePane(mFilterPaneFrame, mFilterPane);
+}
+
+void BRController::toggleRecentPane() {
+    togglePane(mRecentPaneFrame, mRecentPane);
+}
+
+void BRController::toggleMetadataPane() {
+    togglePane(mMetaDataPaneFrame, mMetaDataPane);
+}
+
+void BRController::toggleInfoPane() {
+    if (KMFNavigatorCtrlr* navigator = mHost ? mHost->navigatorCtrlr() : nullptr) navigator->toggleExpanded();
+}
+
+QString BRController::paneState(const QString& paneID) const {
+    const struct {
+        const char* id;
+        QWidget* frame;
+        TessolPaneControlsWidget* pane;
+    } panes[] = {
+        {"BRFoldersPane", mFoldersPaneFrame, mFoldersPane},
+        {"BRAlbumsPane", mAlbumsPaneFrame, mAlbumsPane},
+        {"BRFilterPane", mFilterPaneFrame, mFilterPane},
+        {"BRRecentPane", mRecentPaneFrame, mRecentPane},
+        {"BRMetaDataPane", mMetaDataPaneFrame, mMetaDataPane},
+    };
+    for (const auto& row : panes) {
+        if (paneID != QLatin1String(row.id)) continue;
+        if (!row.pane) return QString();
+        if (row.frame && row.frame->isHidden()) return QStringLiteral("hidden");
+        return row.pane->isExpanded() ? QStringLiteral("expanded") : QStringLiteral("collapsed");
+    }
+    return QString();
+}
+
+int BRController::gridScrollingOption() const {
+    return mGridController ? int(mGridController->scrollingControlsOption()) : -1;
+}
+
+QString BRController::selectedHostTab() const {
+    return mHost ? mHost->selectedLeftTabName() : QString();
+}
+
+void BRController::onRefreshPreview() {
+    if (!mCatalog || !mGridLink) return;
+    for (const VXExploreKey& key : mGridLink->selectedPhotoKeys()) {
+        QString guid;
+        if (mCatalog->guidForKey(key, &guid) == kVXNoErr && !guid.isEmpty()) addToReprocessList(guid);
+    }
 }
 
 void BRController::selectHostTab(const QString& name) {
@@ -890,12 +1020,16 @@ void BRController::onPreviewModeIndexChanged(int index) {
 }
 
 void BRController::exportSelection() {
-    const QList<VXExploreKey> keys = mGridLink ? mGridLink->selectedPhotoKeys() : QList<VXExploreKey>();
-    if (keys.isEmpty()) return;
+    // A running operation's progress keeps the selection as it is.
+    if (TessolProgressMgr::sharedInstance()->progressRunning()) return;
+    QList<VXExploreKey> keys = mGridLink ? mGridLink->selectedPhotoKeys() : QList<VXExploreKey>();
+    if (!BRPlugin::filterExportableKeys(&keys)) return;
+    const VXExploreKey current = mGridLink ? mGridLink->mostSelectedKey() : VXExploreKey();
     // The files the export writes are not the shown folder's changes.
     pausePreviewWatcher(true);
-    neighbours().exportSelection(mHost, keys);
+    const VXResult err = neighbours().exportSelection(mHost, current, keys);
     pausePreviewWatcher(false);
+    if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
 }
 
 // =====================================================================================

@@ -83,6 +83,7 @@ class BRControllerNDListener;
 class BRMenuController;
 class BRNDMenuContext;
 class BRPreviewGeneratorBridge;
+class IVXPreviewSvcListener;
 class BRPreviewPriorities;
 class BRPreviewWatcher;
 struct PCUndoCmdRotateItem;
@@ -631,6 +632,19 @@ public:
     Q_INVOKABLE void choosePreviewModeIndex(int index);
     Q_INVOKABLE QStringList pendingReprocessGuids() const { return reprocessList(); }
     Q_INVOKABLE bool exportButtonVisible() const;
+    // Whether the pane of that id ("BRFoldersPane", "BRAlbumsPane",
+    // "BRFilterPane", "BRRecentPane", "BRMetaDataPane") is expanded and
+    // shown in the host's column: "expanded", "collapsed", "hidden" or ""
+    // when there is no such pane.
+    Q_INVOKABLE QString paneState(const QString& paneID) const;
+    // The main grid's scrolling-controls option (-1 without a grid) and the
+    // host's selected left tab, as the Preferences dialog leaves them.
+    Q_INVOKABLE int gridScrollingOption() const;
+    // The selected photos handed to the host's export request by their
+    // keys, the road a module without the catalog's locations takes (the
+    // benchmark's reference for the menu's export); its result code.
+    Q_INVOKABLE int exportSelectionThroughHost();
+    Q_INVOKABLE QString selectedHostTab() const;
     Q_INVOKABLE int gettingStartedTileCount() const { return mTiles.size(); }
 
 public slots:
@@ -661,6 +675,17 @@ public slots:
     void onKickStartCatalog();
     void onFavoritesDiskCacheInventoryFinished();
     void exportSelection();
+    // The selected photos' previews are rendered again.
+    void onRefreshPreview();
+    // Window-menu toggles: each pane's expanded state turned over (the
+    // pane writes its setting); the info toggle turns over the host's
+    // navigator.
+    void toggleFoldersPane();
+    void toggleAlbumsPane();
+    void toggleFilterPane();
+    void toggleRecentPane();
+    void toggleMetadataPane();
+    void toggleInfoPane();
     void leftBrowseTabSelected(const QString& name);
     void onRebuildBreadcrumbs();
     void selectDefaultSource();
@@ -811,7 +836,12 @@ private:
     VXNDService* mNDService = nullptr;
     VXPreviewSvc* mPreviewSvc = nullptr;
     int32_t mPreviewSvcClientID = 0;
-    BRPreviewGeneratorBridge* mPreviewBridge = nullptr;        // one reference
+    BRPreviewGeneratorBridge* mPreviewBridge = nullptr; // one reference
+    // Finished preview jobs of the main grid's requests go on to the grid
+    // (listening from the grid's start-up until before it goes).
+    void startGridPreviewForwarding();
+    void stopGridPreviewForwarding();
+    std::unique_ptr<IVXPreviewSvcListener> mGridPreviewForwarder;
     BRSelectableFavoriteStrategy* mFavoriteStrategy = nullptr; // one reference
     std::shared_ptr<BRPreviewPriorities> mPreviewPriorities;
     // What the diagnostics configuration's callbacks reach (they outlive
@@ -1144,6 +1174,11 @@ public:
     // selection or an identifier).
     QList<QPair<QString, QString>> exportPresetChoices();
     VXResult exportWithPreset(const QString& presetID);
+    // The selection exported again with the presets the export dialog
+    // last had enabled (1025 when it never had any).
+    VXResult exportWithPrevious();
+    // The selected photos exported with those stored presets.
+    VXResult exportSelectionWith(const QStringList& presetIDs, bool background);
     // Selection predicates over the current settings.
     bool canPasteSettings(const BRContextSettings& settings);
     bool canPastePreviousSettings(const BRContextSettings& settings);

@@ -14,6 +14,8 @@
 #include "sxexportparams2.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/moduleframework/KMFExportItem.h"
+#include "vx/moduleframework/KMFHost.h"
 
 QList<QPair<QString, QString>> BRController::exportPresetChoices() {
     QList<QPair<QString, QString>> choices;
@@ -30,15 +32,44 @@ QList<QPair<QString, QString>> BRController::exportPresetChoices() {
 
 VXResult BRController::exportWithPreset(const QString& presetID) {
     if (presetID.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    bool background = false;
+    SXExportMgr::instance()->getEnabledPresets(nullptr, &background);
+    return exportSelectionWith({presetID}, background);
+}
+
+VXResult BRController::exportWithPrevious() {
+    QStringList presets;
+    bool background = false;
+    if (!SXExportMgr::instance()->getEnabledPresets(&presets, &background) || presets.isEmpty())
+        return kVXErrNotSupported;
+    return exportSelectionWith(presets, background);
+}
+
+VXResult BRController::exportSelectionWith(const QStringList& presetIDs, bool background) {
     QList<VXPhotoLocation*> locations;
     selectedPhotoLocations(&locations);
     if (locations.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
-    bool background = false;
-    SXExportMgr* exports = SXExportMgr::instance();
-    exports->getEnabledPresets(nullptr, &background);
     const std::vector<VXPhotoLocation*> list(locations.begin(), locations.end());
-    QWidget* parent = mGridView ? mGridView->window() : nullptr;
-    const VXResult result = exports->exportPhotosWithPresets(list, {presetID}, background, parent);
+    QWidget* parent = mHost && mHost->mainWindow() ? mHost->mainWindow()
+                      : mGridView                  ? mGridView->window()
+                                                   : nullptr;
+    const VXResult result =
+        SXExportMgr::instance()->exportPhotosWithPresets(list, presetIDs, background, parent);
     releasePhotoLocations(&locations);
+    if (result != kVXNoErr && result != kVXErrCancelled) VX_LOG_EVENT(result);
     return result;
+}
+
+int BRController::exportSelectionThroughHost() {
+    if (!mHost || !mGridLink) return kVXErrNullObject;
+    std::vector<KMFExportItem> items;
+    for (const VXExploreKey& key : mGridLink->selectedPhotoKeys()) {
+        KMFExportItem item;
+        item.key = key;
+        items.push_back(item);
+    }
+    QList<KMFExportItem*> list;
+    for (KMFExportItem& item : items)
+        list.append(&item);
+    return mHost->exportPhotos(list, false, false);
 }

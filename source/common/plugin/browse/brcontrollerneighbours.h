@@ -67,9 +67,11 @@ struct BRControllerNeighbours {
     // by the service are dropped on a flush; the render mode itself is not
     // selectable in our preview service yet (1025, logged once).
     std::function<VXResult(const QString& from, const QString& to, bool flush)> changePreviewMode;
-    // Exports the selected photos through the export dialog. Default: 1025,
-    // logged once.
-    std::function<VXResult(KMFHost* host, const QList<VXExploreKey>& keys)> exportSelection;
+    // Exports the selected photos through the export dialog (current: the
+    // key the dialog shows first). Default: the export manager's dialog
+    // over the photos' locations, with the host's window as parent.
+    std::function<VXResult(KMFHost* host, const VXExploreKey& current, const QList<VXExploreKey>& keys)>
+        exportSelection;
     // The main grid was made at start-up, or is about to go at shutdown: the
     // application attaches what lives above the browse module (files dropped
     // on the grid become file operations) and takes it away again. Default:

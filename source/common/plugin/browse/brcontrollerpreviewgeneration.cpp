@@ -90,6 +90,9 @@ void BRController::startupPreviewGeneration() {
     mPreviewBridge->setMagicSize(magic);
     mPreviewBridge->setModelSize(mModel ? mModel->thumbnailSize() : QSize());
     mPreviewBridge->install();
+    // The grid's cache entries also name the generator's client, so that
+    // the catalog's own renders find and keep them.
+    if (mModel) mModel->setClientIds(mModel->clientId(), mPreviewBridge->clientID());
     VXConfig* config = VXConfig::sharedInstance();
     const VXResult options = mPreviewBridge->readOptions(config);
     if (options != kVXNoErr && options != kVXErrCancelled) VXLogEvent(options, __FILE__, __LINE__);

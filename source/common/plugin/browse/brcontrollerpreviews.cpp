@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "brcontroller.h"
+#include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "sxhostconfig.h"
 #include "SXPhotoBuilder.h"
@@ -19,6 +20,7 @@
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imaging/VXImage.h"
@@ -402,4 +404,55 @@ void BRController::onKickStartCatalog() {
 
 void BRController::onFavoritesDiskCacheInventoryFinished() {
     armKickStartTimer();
+}
+
+// =====================================================================================
+// Finished preview jobs reach the main grid
+// =====================================================================================
+
+namespace {
+
+// The preview service's threads tell of every finished job; the grid's own
+// requests (its fetches, the preflight and the state machine's renders)
+// go on to the grid, which is safe to call from any thread.
+class BRGridPreviewForwarder : public IVXPreviewSvcListener {
+public:
+    explicit BRGridPreviewForwarder(BRGridController* grid) : mGrid(grid) {}
+    void previewReady(const VXExploreKey&, int32_t) override {}
+    void previewFailed(const VXExploreKey&, const VXQtPath&, VXResult) override {}
+    void jobDone(const VXPreviewSvcInfo& done) override {
+        const QString& id = done.userRequestID;
+        const bool gridJob = id == QLatin1String("Preflight") ||
+                             id.startsWith(QLatin1String("BrowseGridView")) || id == QLatin1String("FSM");
+        if (!gridJob || !done.key.isValid()) return;
+        BRGridPreviewInfo info;
+        info.key = done.key;
+        info.jobID = done.jobID;
+        info.userRequestID = id;
+        info.cancelled = done.errorCode == kVXErrCancelled;
+        info.errorCode = info.cancelled ? kVXNoErr : done.errorCode;
+        if (VXPreviewSvc* svc = VXPreviewSvc::sharedInstance()) info.entry = svc->checkCacheCopy(done.key);
+        if (info.errorCode == kVXNoErr)
+            mGrid->onNewImageReady(info);
+        else
+            mGrid->onPreviewError(info);
+    }
+
+private:
+    BRGridController* mGrid;
+};
+
+} // namespace
+
+void BRController::startGridPreviewForwarding() {
+    if (mGridPreviewForwarder || !mPreviewSvc || !mGridController) return;
+    mGridPreviewForwarder = std::make_unique<BRGridPreviewForwarder>(mGridController.get());
+    mPreviewSvc->addListener(mGridPreviewForwarder.get());
+}
+
+void BRController::stopGridPreviewForwarding() {
+    if (!mGridPreviewForwarder) return;
+    // Waits for calls under way, so the grid may go afterwards.
+    if (mPreviewSvc) mPreviewSvc->removeListener(mGridPreviewForwarder.get());
+    mGridPreviewForwarder.reset();
 }

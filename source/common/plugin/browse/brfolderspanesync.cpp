@@ -9,6 +9,7 @@
 
 #include "brcontroller.h"
 #include "brfolderspane.h"
+#include "brplugin.h"
 #include "brfolderspanelog.h"
 #include "brfolderspanemodel.h"
 #include "brfolderspanemodelnode.h"
@@ -293,6 +294,12 @@ void BRFoldersPane::exportWithPreset(const QString& presetID) {
     if (presetID.isEmpty() || mContextKey.isEmpty()) return;
     VXPhotoLocation* location = nullptr;
     if (folderLocation(&location, true) != kVXNoErr || !location) return;
+    // A cloud-sync photo that is not on this machine cannot be exported.
+    QList<VXExploreKey> keys{location->key()};
+    if (!BRPlugin::filterExportableKeys(&keys)) {
+        location->Release();
+        return;
+    }
     bool background = false;
     SXExportMgr* exports = SXExportMgr::instance();
     exports->getEnabledPresets(nullptr, &background);

@@ -13,6 +13,7 @@
 
 #include "brcancelpreviewsthread.h"
 #include "brgridcontroller.h"
+#include "ibrviewstrategy.h"
 #include "brgridlatencymonitor.h"
 #include "brmodeladaptor.h"
 #include "ibrcontroller.h"
@@ -99,6 +100,9 @@ bool BRGridController::preflightAll() {
 }
 
 bool BRGridController::preflightPreviewsNow(int32_t before, int32_t after) {
+    // Some sources (the cloud's) render nothing ahead of being shown.
+    IBRViewStrategy* strategy = owner() ? owner()->currentViewStrategy() : nullptr;
+    if (strategy && !strategy->allowsPreviewPreflight()) return false;
     const QList<VXExploreKey> keys = preflightKeys(before, after);
     if (!keys.isEmpty()) startPreflightWorker(keys);
     return false;

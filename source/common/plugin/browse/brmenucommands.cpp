@@ -101,6 +101,15 @@ Runner onHost(const std::function<void(KMFHost*, const Context&)>& call) {
     };
 }
 
+// A host request that answers its result code.
+Runner onHostResult(VXResult (*call)(KMFHost*)) {
+    return [call](const Context& c) -> VXResult {
+        KMFHost* host = hostOf(c);
+        if (!host) return kVXErrNotSupported;
+        return call(host);
+    };
+}
+
 Runner onFilterPane(const std::function<void(BRFilterPane*, const Context&)>& call) {
     return [call](const Context& c) -> VXResult {
         BRController* controller = controllerOf(c);
@@ -179,11 +188,18 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"createFocusStack", {}},
         {"createTimelapse", {}},
         {"BRController::exportSelection", onController(&BRController::exportSelection)},
-        {"exportWithPreset", {}},
-        {"exportWithPrevious", {}},
+        // (the submenu's items carry the preset's identifier)
+        {"exportWithPreset",
+         [](const Context& c) -> VXResult {
+             BRController* controller = controllerOf(c);
+             const QString preset = c.action ? c.action->data().toString() : QString();
+             if (!controller || preset.isEmpty()) return kVXErrNotSupported;
+             return controller->exportWithPreset(preset);
+         }},
+        {"exportWithPrevious", onController(&BRController::exportWithPrevious)},
         {"KMFPluginBase::onPrint", onPlugin(&BRPlugin::onPrint)},
-        {"restoreData", {}},
-        {"backupData", {}},
+        {"restoreData", onHostResult([](KMFHost* host) { return host->restoreData(); })},
+        {"backupData", onHostResult([](KMFHost* host) { return host->backupData(); })},
         {"exit", onHost([](KMFHost* host, const Context&) {
              if (QWidget* window = host->mainWindow()) window->close();
          })},
@@ -235,7 +251,7 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"BRController::onReadMetadataFromPhoto", onController(&BRController::onReadMetadataFromPhoto)},
         {"BRController::onSaveMetadataPreset", onController(&BRController::onSaveMetadataPreset)},
         {"BRController::onDeleteMetadataPreset", onController(&BRController::onDeleteMetadataPreset)},
-        {"refreshPreview", {}},
+        {"refreshPreview", onController(&BRController::onRefreshPreview)},
         // View
         {"BRController::onBiggerGridViewThumbnails", onController(&BRController::onBiggerGridViewThumbnails)},
         {"BRController::onSmallerGridViewThumbnails", onController(&BRController::onSmallerGridViewThumbnails)},
@@ -258,7 +274,9 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
              return any ? kVXNoErr : kVXErrNotSupported;
          }},
         {"BRController::showThumbViewOptions", onController(&BRController::showThumbViewOptions)},
-        {"enableAdvancedSearch", {}},
+        {"enableAdvancedSearch", onFilterPane([](BRFilterPane* pane, const Context&) {
+             pane->onOffChangedSlot(pane->filterPerspective() == kBRFilterPerspectiveOff);
+         })},
         {"BRController::searchEditWidget",
          [](const Context& c) -> VXResult {
              BRController* controller = controllerOf(c);
@@ -357,13 +375,15 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
              controller->setSlideshowTransition(valueOf(c));
              return kVXNoErr;
          }},
-        {"toggleFoldersPane", {}},
-        {"toggleAlbumsPane", {}},
-        {"toggleFilterPane", {}},
+        {"toggleFoldersPane", onController(&BRController::toggleFoldersPane)},
+        {"toggleAlbumsPane", onController(&BRController::toggleAlbumsPane)},
+        {"toggleFilterPane", onController(&BRController::toggleFilterPane)},
+        // Tethered shooting and the keyword list come with the suite's
+        // camera control and keyword services.
         {"toggleTetheredShootingPane", {}},
-        {"toggleRecentPane", {}},
-        {"toggleInfoPane", {}},
-        {"toggleMetadataPane", {}},
+        {"toggleRecentPane", onController(&BRController::toggleRecentPane)},
+        {"toggleInfoPane", onController(&BRController::toggleInfoPane)},
+        {"toggleMetadataPane", onController(&BRController::toggleMetadataPane)},
         {"toggleKeywordsPane", {}},
         {"KMFHost::setToolWellButtonLabelsVisible",
          onHost([](KMFHost* host, const Context& c) { host->setToolWellButtonLabelsVisible(c.checked); })},
@@ -380,15 +400,15 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"KMFPluginBase::onHelpImproveTessolProducts", onPlugin(&BRPlugin::onHelpImproveTessolProducts)},
         {"KMFPluginBase::onShowLog", onPlugin(&BRPlugin::onShowLog)},
         {"KMFPluginBase::onAbout", onPlugin(&BRPlugin::onAbout)},
-        {"dumpMetaDataDatabase", {}},
-        {"dumpCloudDatabase", {}},
+        {"dumpMetaDataDatabase", onPlugin(&BRPlugin::onDumpMetaDataDatabase)},
+        {"dumpCloudDatabase", onPlugin(&BRPlugin::onDumpCloudDatabase)},
         {"dumpCacheDatabase", {}},
         {"resolveMissingFolders", onController(&BRController::onResolveMissingFolders)},
         {"resolveDuplicateFolders", onController(&BRController::onResolveDuplicateFolders)},
-        {"showMetaData", {}},
-        {"dumpMetaData", {}},
-        {"dumpMetaDataDatabase", {}},
-        {"catalogFileSystem", {}},
+        {"showMetaData", onPlugin(&BRPlugin::onShowMetaData)},
+        {"dumpMetaData", onPlugin(&BRPlugin::onDumpMetaData)},
+        {"dumpMetaDataDatabase", onPlugin(&BRPlugin::onDumpMetaDataDatabase)},
+        {"catalogFileSystem", onPlugin(&BRPlugin::onCatalogFileSystem)},
         {"SXMainWindow::onTestUIButtons", onMainWindow("onTestUIButtons")},
         {"SXMainWindow::onTestPresetConverter", onMainWindow("onTestPresetConverter")},
     }};

@@ -5,8 +5,13 @@
 #include <QShortcut>
 #include <QTimer>
 
+#include <algorithm>
+
 #include "brcomparecontroller.h"
 #include "brcontroller.h"
+#include "brfolderspane.h"
+#include "brgridcontroller.h"
+#include "SXEmitter.h"
 #include "brlegacyalbumimportcmd.h"
 #include "brmodeladaptor.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -19,12 +24,15 @@
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFString.h"
 #include "vx/framework/VXConfig.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXKeySequence.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
@@ -186,6 +194,7 @@ int BRPlugin::activate(KMFRunInfo& runInfo) {
     }
     if (mController) mController->pausePreviewWatcher(false);
     connectRecents();
+    connectPreferenceSignals();
     // The run description of this framework carries no greeting request
     // (its run mode tells a stand-alone run from a host's), and the product
     // shows its first-run greeting from the main window: the steps that
@@ -222,6 +231,7 @@ int BRPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
     KMFPluginBase::deactivate(runInfo, mode);
     deleteShortcuts();
     disconnectRecents();
+    disconnectPreferenceSignals();
     mRefreshGridOnActivate = false;
     if (mController) {
         // The detail view keeps its photo for the edit module, else lets it go.
@@ -396,7 +406,76 @@ void BRPlugin::trackEvent(const QString& event) {
 }
 
 void BRPlugin::onRefreshSources() {
-    // The folders pane refreshes with its subsystem.
+    if (!mController) return;
+    if (BRFoldersPane* pane = mController->foldersPane()) pane->refreshSources();
+    // A cloud source shown now is shown again with the sources as they are.
+    if (mController->currentViewStrategyType() == BRViewStrategyType(8)) mController->openCloudSource(false);
+}
+
+void BRPlugin::connectPreferenceSignals() {
+    disconnectPreferenceSignals();
+    if (SXEmitter* hub = SXEmitter::instance()) {
+        if (BRGridController* grid = mController ? mController->gridController() : nullptr)
+            mPreferenceConnections << connect(hub, &SXEmitter::scrollingControlsOptionChanged, grid,
+                                              [grid](SXScrollingControlsOption option) {
+                                                  grid->setScrollingControlsOption(int32_t(option));
+                                              });
+        mPreferenceConnections << connect(hub, &SXEmitter::foldersPreferencesChanged, this,
+                                          &BRPlugin::onRefreshSources);
+        mPreferenceConnections << connect(hub, &SXEmitter::browseTabPreferenceChangedSignal, this,
+                                          &BRPlugin::onBrowseTabPreferenceChangedSlot);
+    }
+    if (!mController) return;
+    if (BRFoldersPane* pane = mController->foldersPane())
+        mPreferenceConnections << connect(mController, &BRController::deviceConfigChanged, pane,
+                                          &BRFoldersPane::onSourcesChangedSlot);
+    // The application object announces a volume that came or went; it is
+    // the main program's class, known here only by its signal.
+    QObject* app = QCoreApplication::instance();
+    if (app && app->metaObject()->indexOfSignal("deviceConfigChanged()") >= 0)
+        mPreferenceConnections << connect(app, SIGNAL(deviceConfigChanged()), mController,
+                                          SIGNAL(deviceConfigChanged()));
+}
+
+void BRPlugin::disconnectPreferenceSignals() {
+    for (const QMetaObject::Connection& c : mPreferenceConnections)
+        disconnect(c);
+    mPreferenceConnections.clear();
+}
+
+bool BRPlugin::filterExportableKeys(QList<VXExploreKey>* keys) {
+    if (!keys) return false;
+    VXNimbrel* sync = VXNimbrel::sharedInstance();
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (sync && sync->isEnabled() && catalog) {
+        constexpr int kCloudSyncOrigin = 2;
+        const int before = keys->size();
+        keys->erase(std::remove_if(keys->begin(), keys->end(),
+                                   [&](const VXExploreKey& key) {
+                                       if (key.origin() != kCloudSyncOrigin || !catalog->isPhotoAnalog(key))
+                                           return false;
+                                       QString guid;
+                                       if (catalog->guidForKey(key, &guid) != kVXNoErr) return true;
+                                       // The service keeps no originals here: only a
+                                       // preview it holds can be exported.
+                                       return !sync->previewAvailable(guid);
+                                   }),
+                    keys->end());
+        if (keys->size() != before) {
+            const SXHostConfig* config = SXHostConfig::sharedInstance();
+            const QString title = config ? config->displayName() : QString();
+            const QString text =
+                sync->status().online
+                    ? QCoreApplication::translate("SXUtils",
+                                                  "The editable preview for one or more photos is not yet "
+                                                  "available.")
+                    : QCoreApplication::translate("SXUtils",
+                                                  "The editable preview for one or more photos is not on "
+                                                  "this machine. Please connect to the internet to get it.");
+            TessolMessageBox::warning(nullptr, title, text);
+        }
+    }
+    return !keys->isEmpty();
 }
 
 void BRPlugin::onShowFirstRun() {

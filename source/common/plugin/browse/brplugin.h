@@ -160,6 +160,10 @@ public:
     static BRPlugin* existingInstance();
     // What the plug-in manager makes for the browse id.
     static KMFPluginInterface* builtInModule();
+    // Drops from the keys the cloud-sync photos that cannot be exported
+    // (neither an editable preview nor the original on this machine) when
+    // cloud sync is on; true when keys remain.
+    static bool filterExportableKeys(QList<VXExploreKey>* keys);
 
     // Tests make their own; the first one made is the process's.
     BRPlugin();
@@ -194,6 +198,12 @@ public:
     // identifier or no image; otherwise the first failing step's code.
     VXResult updatePreviewsForEdit(const QString& photoId, VXImage* image, VXColorProfile* profile,
                                    const QString& text);
+    // A preview of the photo file at the path, its long side `longSide`
+    // (the fit size when 0 or less; the embedded preview when it is big
+    // enough), into output with a reference for the caller. 1005 without
+    // an output or a path; the decoder's code for a file it cannot read.
+    VXResult renderPreviewForPath(const QString& path, VXImage** output, int32_t longSide,
+                                  const QString& text);
 
     // ---- The plug-in interface
     int pluginInfo(KMFPluginInfo& info) override;
@@ -351,4 +361,9 @@ private:
     void connectRecents();
     void disconnectRecents();
     QList<QMetaObject::Connection> mRecentConnections;
+    // What the Preferences dialog and the volume watcher say while the
+    // module is active (made at activation, undone at deactivation).
+    void connectPreferenceSignals();
+    void disconnectPreferenceSignals();
+    QList<QMetaObject::Connection> mPreferenceConnections;
 };

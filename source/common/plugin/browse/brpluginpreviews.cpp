@@ -11,6 +11,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <future>
 
 #include "brcontroller.h"
 #include "brgridcontroller.h"
@@ -246,4 +247,32 @@ VXResult BRPlugin::updatePreviewsForEdit(const QString& photoId, VXImage* image,
         if (detail->currentKey() == key) detail->requestReload();
     }
     return kVXNoErr;
+}
+
+VXResult BRPlugin::renderPreviewForPath(const QString& path, VXImage** output, int32_t longSide,
+                                        const QString& text) {
+    (void)text;
+    if (!output || path.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
+    *output = nullptr;
+    if (longSide <= 0) {
+        QSize magic, fit;
+        SXUtils::getMagicAndFitSizes(&magic, &fit);
+        longSide = std::max(fit.width(), fit.height());
+        if (longSide <= 0) longSide = 1024;
+    }
+    // The decoders never run on the GUI thread: the render runs on a
+    // worker of its own while this call waits for it.
+    const VXQtPath file(path);
+    VXColorProfile* profile = nullptr;
+    VXPreviewSvcDecodeInfo info;
+    VXResult err = std::async(std::launch::async, [&] {
+                       return VXPreviewSvc::decodeForKey(VXExploreKey(), file, longSide, true, 0, output,
+                                                         &profile, &info);
+                   }).get();
+    if (profile) VXColorProfileRelease(profile);
+    if (err != kVXNoErr && *output) {
+        VXImageRelease(*output);
+        *output = nullptr;
+    }
+    return err;
 }

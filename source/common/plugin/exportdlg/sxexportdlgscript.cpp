@@ -5,7 +5,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QElapsedTimer>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
 
 #include "SXRenameWidget.h"
 #include "sxexportdlg2.h"
@@ -153,6 +157,68 @@ void answerDialog(SXExportDlg2* dialog, const QJsonObject& a, QStringList* probl
 
 } // namespace
 
+namespace {
+
+struct ArmedAnswers {
+    bool armed = false;
+    bool answered = false;
+    // The message boxes stay answered until endAnswers (a scripted run
+    // that waits for its export), else only while the dialog is open.
+    bool keepResponder = false;
+    int generation = 0; // a drive of an older arming stops
+    QStringList problems;
+    QString presetJson;
+};
+
+ArmedAnswers& armedAnswers() {
+    static ArmedAnswers state;
+    return state;
+}
+
+void arm(const QString& answers, bool keepResponder) {
+    ArmedAnswers& state = armedAnswers();
+    const int generation = state.generation + 1;
+    state = ArmedAnswers();
+    state.generation = generation;
+    state.armed = true;
+    state.keepResponder = keepResponder;
+    const QJsonObject a = QJsonDocument::fromJson(answers.toUtf8()).object();
+    const QString answer = a.value("answer").toString("Yes");
+    TessolDialogSeam::setResponder([answer](const TessolDialogRequest& request) {
+        armedAnswers().problems << QStringLiteral("box: %1 / %2").arg(request.title, request.text);
+        if (request.buttons & QMessageBox::Yes)
+            return int(answer == "No" ? QMessageBox::No : QMessageBox::Yes);
+        return int(QMessageBox::Ok);
+    });
+    // Polled until a dialog comes (it runs its own loop), for at most a
+    // minute.
+    auto started = std::make_shared<QElapsedTimer>();
+    started->start();
+    auto drive = std::make_shared<std::function<void()>>();
+    *drive = [a, started, drive, generation]() {
+        ArmedAnswers& s = armedAnswers();
+        if (!s.armed || s.generation != generation) return;
+        auto* dialog = qobject_cast<SXExportDlg2*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            if (started->elapsed() < 60000) {
+                QTimer::singleShot(20, qApp, *drive);
+            } else {
+                s.armed = false;
+                TessolDialogSeam::setResponder({});
+                s.problems << QStringLiteral("the dialog never opened");
+            }
+            return;
+        }
+        s.armed = false;
+        s.answered = true;
+        answerDialog(dialog, a, &s.problems, &s.presetJson);
+        if (!armedAnswers().keepResponder) TessolDialogSeam::setResponder({});
+    };
+    QTimer::singleShot(0, qApp, *drive);
+}
+
+} // namespace
+
 SXExportDialogScript::SXExportDialogScript(QObject* parent) : QObject(parent) {
     setObjectName(QStringLiteral("SXExportDialog"));
 }
@@ -212,7 +278,7 @@ int SXExportDialogScript::exportPaths(const QStringList& paths, const QString& a
         locations.push_back(VXPhotoLocation::createWithKey(key, VXQtPath(path)));
     }
     catalog->Release();
-    armAnswers(answers);
+    arm(answers, true);
     const VXResult result =
         SXExportMgr::instance()->showExportDialog(first, locations, SXExportMgr::mainWindow());
     for (VXPhotoLocation* l : locations)
@@ -221,43 +287,34 @@ int SXExportDialogScript::exportPaths(const QStringList& paths, const QString& a
     return result;
 }
 
-void SXExportDialogScript::answerNextDialog(const QString& answers) {
-    mProblems.clear();
-    armAnswers(answers);
-}
-
-void SXExportDialogScript::armAnswers(const QString& answers) {
-    const QJsonObject a = QJsonDocument::fromJson(answers.toUtf8()).object();
-    const QString answer = a.value("answer").toString("Yes");
-    TessolDialogSeam::setResponder([this, answer](const TessolDialogRequest& request) {
-        mProblems << QStringLiteral("box: %1 / %2").arg(request.title, request.text);
-        if (request.buttons & QMessageBox::Yes)
-            return int(answer == "No" ? QMessageBox::No : QMessageBox::Yes);
-        return int(QMessageBox::Ok);
-    });
-    mAnswered = false;
-    pollForDialog(a, ++mGeneration, 0);
-}
-
-void SXExportDialogScript::pollForDialog(const QJsonObject& answers, int generation, int delayMs) {
-    // From the event loop the dialog's modal run spins.
-    QTimer::singleShot(delayMs, this, [this, answers, generation]() {
-        if (generation != mGeneration) return; // disarmed, or armed again
-        auto* dialog = qobject_cast<SXExportDlg2*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            pollForDialog(answers, generation, 20);
-            return;
-        }
-        mAnswered = true;
-        ++mGeneration;
-        answerDialog(dialog, answers, &mProblems, &mLastPresetJson);
-    });
+bool SXExportDialogScript::answerNextDialog(const QString& answers) {
+    arm(answers, false);
+    return true;
 }
 
 void SXExportDialogScript::endAnswers() {
-    ++mGeneration;
+    ArmedAnswers& s = armedAnswers();
+    const bool wasArmed = s.armed;
+    s.armed = false;
+    ++s.generation;
     TessolDialogSeam::setResponder({});
-    if (!mAnswered) mProblems << QStringLiteral("the dialog never opened");
+    if (wasArmed && !s.answered) s.problems << QStringLiteral("the dialog never opened");
+}
+
+QString SXExportDialogScript::lastProblems() const {
+    return (mProblems + armedAnswers().problems).join(QLatin1Char('\n'));
+}
+
+QString SXExportDialogScript::lastPresetJson() const {
+    return armedAnswers().presetJson;
+}
+
+bool SXExportDialogScript::nextDialogAnswered() const {
+    return armedAnswers().answered;
+}
+
+QString SXExportDialogScript::nextDialogProblems() const {
+    return armedAnswers().problems.join(QLatin1Char('\n'));
 }
 
 QString SXExportDialogScript::state() {

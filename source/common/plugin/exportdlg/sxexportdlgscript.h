@@ -35,26 +35,27 @@ public:
     // The photos join the catalog, then go to the export manager's dialog,
     // which is answered as the JSON says. The manager's result code.
     Q_INVOKABLE int exportPaths(const QStringList& paths, const QString& answers);
-    // The next export dialog that opens (from any road: a module's Export)
-    // is answered as `answers` says, and so are the message boxes until
-    // endAnswers.
-    Q_INVOKABLE void answerNextDialog(const QString& answers);
+    // The next export dialog to open (whoever opens it: a menu item, a
+    // button, a module's Export) is answered as the JSON says; its
+    // questions get "answer". The answers outlive this object (the route
+    // makes one per script).
+    Q_INVOKABLE bool answerNextDialog(const QString& answers);
+    // Disarms the answers (the message boxes are no longer answered);
+    // notes when no dialog took them.
     Q_INVOKABLE void endAnswers();
+    // Whether the armed answers were taken by a dialog, and the log lines
+    // of that run.
+    Q_INVOKABLE bool nextDialogAnswered() const;
+    Q_INVOKABLE QString nextDialogProblems() const;
     // What the dialog keeps between runs, as JSON: "enabledPresets" (names),
     // "lastPreset" (name), "recentFolders", "geometrySaved" (bool) and the
     // size a new dialog opens with ("width", "height").
     Q_INVOKABLE QString state();
     // The current preset as the panes left it when Export was pressed.
-    Q_INVOKABLE QString lastPresetJson() const { return mLastPresetJson; }
+    Q_INVOKABLE QString lastPresetJson() const;
     // Log lines of the last scripted run.
-    Q_INVOKABLE QString lastProblems() const { return mProblems.join(QLatin1Char('\n')); }
+    Q_INVOKABLE QString lastProblems() const;
 
 private:
-    void armAnswers(const QString& answers);
-    void pollForDialog(const QJsonObject& answers, int generation, int delayMs);
-
     QStringList mProblems;
-    bool mAnswered = false;
-    int mGeneration = 0; // a drive of an older arming stops
-    QString mLastPresetJson;
 };

@@ -1,0 +1,128 @@
+#pragma once
+// Triggers every enabled, visible item of a module's menus in the running
+// application (through the test route) and reports each one that answered
+// "not built" (a log line with code 1025 written while it ran), unless its
+// command is one the caller lists as waiting for a subsystem this build
+// does not have, or as an honest "not available".
+//
+// A module hands its menus as rows "id|text|keys|state|command" (a sixth
+// field marks a submenu; state "e v": enabled at the first place, visible
+// at the third) and says how one item is triggered. Every dialog an item
+// opens is answered with its reject button, so that nothing waits for a
+// user.
+
+#include "apphost.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <functional>
+#include <vector>
+
+namespace menusweep {
+
+struct Item {
+    int id = -1;
+    QString text;
+    QString command;
+    bool enabled = false;
+    bool visible = false;
+    bool submenu = false;
+};
+
+// A command that may answer 1025 here, and why (the subsystem it waits
+// for, or the service the README says this build does not offer). A
+// command ending in '*' stands for every command it begins.
+struct Allowed {
+    QString command;
+    QString reason;
+};
+
+struct Outcome {
+    int tried = 0;
+    // "id text (command): the 1025 line" for every item that failed.
+    QStringList notBuilt;
+    // Items allowed to answer 1025 that did (with their reason).
+    QStringList allowedNotBuilt;
+};
+
+inline std::vector<Item> parseTable(const QString& table) {
+    std::vector<Item> items;
+    for (const QString& row : table.split('\n', Qt::SkipEmptyParts)) {
+        const QStringList f = row.split('|');
+        if (f.size() < 5) continue;
+        Item item;
+        item.id = f[0].toInt();
+        item.text = f[1];
+        item.command = f[4];
+        const QString state = f[3];
+        item.enabled = state.size() > 0 && state[0] == 'e';
+        item.visible = state.size() > 2 && state[2] == 'v';
+        item.submenu = f.size() > 5;
+        items.push_back(item);
+    }
+    return items;
+}
+
+inline const Allowed* allowedFor(const QString& command, const std::vector<Allowed>& allowed) {
+    for (const Allowed& a : allowed) {
+        if (a.command.endsWith('*') ? command.startsWith(a.command.chopped(1)) : command == a.command)
+            return &a;
+    }
+    return nullptr;
+}
+
+inline qint64 logSize() {
+    QFile f(AppHost::logPath());
+    return f.exists() ? f.size() : 0;
+}
+
+// The log lines with code 1025 written after `from`.
+inline QStringList notBuiltLinesSince(qint64 from) {
+    QFile f(AppHost::logPath());
+    if (!f.open(QIODevice::ReadOnly) || !f.seek(from)) return {};
+    QStringList lines;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts))
+        if (line.contains(QLatin1String("(1025)"))) lines << line;
+    return lines;
+}
+
+// Triggers each enabled, visible item that is not a submenu and whose
+// command is not in `skip` (items that end the run or leave the module),
+// with `trigger(id)`; `settle()` runs after each (to let queued work run).
+inline Outcome sweep(const std::vector<Item>& items, const std::function<void(int)>& trigger,
+                     const std::vector<Allowed>& allowed, const QStringList& skip,
+                     const std::function<void()>& settle = {}) {
+    Outcome out;
+    for (const Item& item : items) {
+        if (item.id < 0 || !item.enabled || !item.visible || item.submenu || item.command.isEmpty()) continue;
+        if (allowedFor(item.command, {}) || skip.contains(item.command)) continue;
+        bool skipped = false;
+        for (const QString& s : skip)
+            if (s.endsWith('*') && item.command.startsWith(s.chopped(1))) skipped = true;
+        if (skipped) continue;
+        // Up to three dialogs in a row (a question, then its error box)
+        // are rejected; what is left over is dropped.
+        for (int i = 0; i < 3; ++i)
+            apptest::ask(QStringLiteral("answerDialog({button: 'reject'})"));
+        const qint64 before = logSize();
+        trigger(item.id);
+        if (settle) settle();
+        apptest::ask(QStringLiteral("answerDialog(null)"));
+        ++out.tried;
+        const QStringList lines = notBuiltLinesSince(before);
+        if (lines.isEmpty()) continue;
+        const QString what =
+            QStringLiteral("%1 %2 (%3): %4").arg(item.id).arg(item.text, item.command, lines.join(" / "));
+        if (const Allowed* a = allowedFor(item.command, allowed))
+            out.allowedNotBuilt << what + QStringLiteral(" [") + a->reason + QStringLiteral("]");
+        else
+            out.notBuilt << what;
+    }
+    return out;
+}
+
+} // namespace menusweep
