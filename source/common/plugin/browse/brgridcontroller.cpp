@@ -847,15 +847,21 @@ void BRGridController::setBrowserItemMetaData(BrowserItem* item, bool force) {
 }
 
 void BRGridController::updateItemState() {
+    // Only the cells something asked for (a metadata change, a preview, a
+    // newly bound cell): an idle grid has none, and its timer stays off.
+    const QList<int32_t> pending = takePendingItemStates();
     IBRController* o = owner();
-    if (o && o->isShuttingDown()) return;
+    if (isUpdatingPositions() || (o && o->isShuttingDown())) return;
     VXExploreService* catalog = VXExploreService::sharedInstance();
-    for (const VXExploreKey& key : visibleKeys()) {
-        BrowserItem* item = browserItemForKey(key);
+    const ItemStatePass pass(this);
+    for (int32_t i : pending) {
+        BrowserItem* item = browserItemAt(i);
         if (!item) continue;
+        const VXExploreKey key = item->getCacheKey();
         setBrowserItemMetaData(item, false);
-        const bool photo = catalog && catalog->isPhotoAnalog(key);
+        const bool photo = catalog && key.isValid() && catalog->isPhotoAnalog(key);
         item->setShowRotateControl(photo && showRotateControl());
+        item->update();
     }
 }
 
