@@ -4,11 +4,14 @@
 //   - the time from the open to the first screen's thumbnails all drawn;
 //   - the time until no preview job waits any more (every thumbnail made);
 //   - the CPU time the process uses over an idle stretch afterwards (no
-//     request of ours runs meanwhile), as a share of one core;
+//     request of ours runs meanwhile; it starts after --settle seconds,
+//     default 5), as a share of one core;
 //   - resident memory (now and peak) and the thread count, then again after
 //     the grid has left the folder for an empty one;
 //   - how many lines the log gained while the folder was shown.
-// Usage: browseresources --folder DIR [--idle SECONDS] [--timeout SECONDS]
+//   - with paging (the default; --no-browse skips it): the time to page
+//     through the whole folder a screen at a time, each screen drawn.
+// Usage: browseresources --folder DIR [--idle SECONDS] [--settle SECONDS] [--timeout SECONDS] [--no-browse]
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +25,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "apphost.h"
@@ -75,14 +79,20 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QString folder;
     int idleSeconds = 60, timeoutSeconds = 600;
+    bool browse = true;
+    int settleSeconds = 5;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--folder"))
             folder = QDir(QString::fromLocal8Bit(argv[++i])).absolutePath();
         else if (!std::strcmp(argv[i], "--idle"))
             idleSeconds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--settle"))
+            settleSeconds = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--timeout"))
             timeoutSeconds = std::atoi(argv[++i]);
     }
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--no-browse")) browse = false;
     if (folder.isEmpty() || !QDir(folder).exists()) {
         std::fprintf(stderr, "usage: browseresources --folder DIR [--idle SECONDS] [--timeout SECONDS]\n");
         return 2;
@@ -122,8 +132,10 @@ int main(int argc, char** argv) {
         const int visible = state.value("visible").toInt();
         if (firstScreen < 0 && visible > 0 && state.value("visibleReady").toInt() >= visible)
             firstScreen = t.elapsed() / 1000.0;
-        const bool quiet =
-            state.value("jobs").toInt() == 0 && !state.value("preflight").toBool() && firstScreen >= 0;
+        // Files that cannot be read never get a picture: no waiting job
+        // and no preflight also ends the wait.
+        const bool quiet = state.value("jobs").toInt() == 0 && !state.value("preflight").toBool() &&
+                           (firstScreen >= 0 || t.elapsed() > 3000);
         if (quiet && quietSince < 0) quietSince = t.elapsed();
         if (!quiet) quietSince = -1;
         // No job for two seconds in a row: every thumbnail was made.
@@ -133,6 +145,28 @@ int main(int argc, char** argv) {
         }
         QThread::msleep(25);
     }
+    // Browsing: page through the whole folder a screen at a time, each
+    // screen waited for, as a user looking at every photo would.
+    QElapsedTimer b;
+    b.start();
+    const int total = state.value("total").toInt();
+    int screens = 0;
+    const int step = std::max(1, state.value("visible").toInt());
+    for (int at = step; browse && at < total + step; at += step) {
+        apptest::ask(QStringLiteral("BRController.scrollGridToIndex(%1)").arg(std::min(at, total - 1)));
+        ++screens;
+        for (int tries = 0; tries < 400; ++tries) {
+            const QJsonObject s = gridState();
+            if (s.value("visible").toInt() > 0 &&
+                s.value("visibleReady").toInt() >= s.value("visible").toInt())
+                break;
+            QThread::msleep(10);
+        }
+    }
+    const double browsed = b.elapsed() / 1000.0;
+    // Work the wait cannot see (a large file's decode on a worker, the
+    // catalog's metadata reads) ends within the settling time.
+    QThread::sleep(uint(std::max(0, settleSeconds)));
     const ProcFigures loaded = readProc(pid);
     QThread::sleep(uint(idleSeconds));
     const ProcFigures idle = readProc(pid);
@@ -147,6 +181,7 @@ int main(int argc, char** argv) {
     std::printf("  first screen's thumbnails:   %8.2f s (%d cells in view)\n", firstScreen,
                 state.value("visible").toInt());
     std::printf("  every thumbnail made:        %8.2f s\n", allDone);
+    if (browse) std::printf("  paged through the folder:    %8.2f s (%d screens)\n", browsed, screens);
     std::printf("  CPU while idle:              %8.2f %% of one core over %d s\n",
                 idleSeconds > 0 ? 100.0 * (idle.cpuSeconds - loaded.cpuSeconds) / idleSeconds : 0.0,
                 idleSeconds);

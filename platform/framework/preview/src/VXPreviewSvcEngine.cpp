@@ -622,12 +622,21 @@ void VXPreviewSvcEngine::workerLoop() {
         VXPreviewSvcEngineJob* job = nullptr;
         {
             std::unique_lock<std::mutex> guard(lock);
-            wake.wait_for(guard, std::chrono::milliseconds(50),
+            // New jobs, a resume, a freed slot and the stop all notify; the
+            // timeout only bounds a wake-up that was missed.
+            wake.wait_for(guard, std::chrono::milliseconds(200),
                           [this] { return stopping || (!paused && !heap.empty()); });
             if (stopping) return;
             if (paused || heap.empty()) continue;
             job = takeNextLocked();
-            if (!job) continue; // every waiting job's client is at its limit
+            if (!job) {
+                // Every waiting job's client is paused or at its limit: the
+                // heap stays non-empty, so waiting on it would return at once
+                // and the workers would spin on the lock until the client
+                // resumes. Sleep until the next notification instead.
+                wake.wait_for(guard, std::chrono::milliseconds(500));
+                continue;
+            }
         }
         runJob(job);
     }

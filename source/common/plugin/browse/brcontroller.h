@@ -1627,6 +1627,9 @@ public:
     // the grid's and the preview service's RAM caches hold ("gridImages",
     // "gridBytes", "serviceKB").
     Q_INVOKABLE QVariantMap gridThumbnailState() const;
+    // Scrolls the grid until the cell at a position is in view, as a user
+    // paging through the folder would; false when there is no such cell.
+    Q_INVOKABLE bool scrollGridToIndex(int index);
 
 private:
     void shutdownPreviewWatcher();

@@ -157,6 +157,13 @@ QVariantMap BRController::gridThumbnailState() const {
     return out;
 }
 
+bool BRController::scrollGridToIndex(int index) {
+    BRGridController* grid = mGridController.get();
+    if (!grid || index < 0 || index >= grid->gridKeysCount()) return false;
+    grid->ensureItemVisible(grid->keyAt(index));
+    return true;
+}
+
 bool BRController::diskCachesHoldPath(const QString& path) const {
     VXExploreKey key;
     if (!mCatalog || mCatalog->keyFromPath(VXQtPath(path), &key) != kVXNoErr) return false;

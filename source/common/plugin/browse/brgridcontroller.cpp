@@ -4,6 +4,9 @@
 
 #include "brgridcontroller.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QDropEvent>
 #include <QGraphicsView>
 #include <QKeyEvent>
@@ -712,6 +715,12 @@ VXResult BRGridController::openContainer(const VXExploreKey& key) {
         if (err != kVXNoErr) return GC_LOG(err);
         o->cancelPreviewRequests(sortedKeys());
     }
+    // The folder left behind freed its cells, results and decode buffers;
+    // the allocator keeps freed pages for itself unless asked, so the
+    // process's resident size would stay at the largest folder seen.
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
     return kVXNoErr;
 }
 
