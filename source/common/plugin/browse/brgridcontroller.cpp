@@ -3,6 +3,7 @@
 // in brgridcontrollerpreviews.cpp.
 
 #include "brgridcontroller.h"
+#include "vx/framework/VXPreviewSvc.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -703,6 +704,11 @@ VXResult BRGridController::openContainer(const VXExploreKey& key) {
         mRetrySet.clear();
     }
     if (currentContainer().isValid()) rememberChild(currentContainer(), key);
+    // The folder being left gives its decoded previews back (its disk cache
+    // entries stay, so coming back costs a cache read, not a decode).
+    if (currentContainer().isValid() && currentContainer() != key)
+        if (VXPreviewSvc* previews = VXPreviewSvc::sharedInstance(); previews && !previews->isShutdown())
+            previews->dropMemoryPreviews(sortedKeys());
     clearSelectedBrowseItems(false);
     clearPendingImages();
     setCurrentContainer(key);
