@@ -1,6 +1,6 @@
 // Thumbnails per second through the preview service's thumbnail engine.
 //
-//   thumbbench [--files N] [--size S] [--threads T] [--dir FOLDER] [--keep]
+//   thumbbench [--files N | --photos FOLDER] [--size S] [--threads T] [--dir FOLDER] [--keep]
 //
 // Writes N photo-like JPEGs of 12, 16, 20 and 24 megapixels (in turn), then
 // times, each on T threads (default: the processors):
@@ -14,6 +14,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -91,7 +93,7 @@ double engineRun(const QStringList& files, int size, int threads, VXImageCachePa
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     int files = 48, size = 256, threads = int(std::thread::hardware_concurrency());
-    QString dirArg;
+    QString dirArg, photosArg;
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = argv[i];
@@ -103,6 +105,8 @@ int main(int argc, char** argv) {
             threads = atoi(argv[++i]);
         else if (a == "--dir" && i + 1 < argc)
             dirArg = argv[++i];
+        else if (a == "--photos" && i + 1 < argc)
+            photosArg = argv[++i];
         else if (a == "--keep")
             keep = true;
     }
@@ -112,7 +116,17 @@ int main(int argc, char** argv) {
     QStringList paths;
     const double mps[] = {12, 16, 20, 24};
     double totalMP = 0;
-    for (int i = 0; i < files; ++i) {
+    if (!photosArg.isEmpty()) {
+        // The JPEGs of a folder (bench/resources/make-photos writes 2-6 MP
+        // ones), their sizes from their headers.
+        for (const QFileInfo& fi : QDir(photosArg).entryInfoList({"*.jpg"}, QDir::Files, QDir::Name)) {
+            paths << fi.absoluteFilePath();
+            const QImageReader reader(fi.absoluteFilePath());
+            totalMP += double(reader.size().width()) * reader.size().height() / 1e6;
+        }
+        files = int(paths.size());
+    }
+    for (int i = 0; photosArg.isEmpty() && i < files; ++i) {
         int32_t w = 0, h = 0;
         benchphoto::sizeForMegapixels(mps[i % 4], &w, &h);
         const QString path = QString("%1/photos/p%2.jpg").arg(dir).arg(i, 4, 10, QChar('0'));
@@ -123,8 +137,8 @@ int main(int argc, char** argv) {
         paths << path;
         totalMP += double(w) * h / 1e6;
     }
-    std::printf("%d JPEGs (12-24 MP, %.0f MP in all), %d px thumbnails, %d threads\n", files, totalMP, size,
-                threads);
+    std::printf("%d JPEGs (%s, %.0f MP in all), %d px thumbnails, %d threads\n", files,
+                photosArg.isEmpty() ? "12-24 MP" : qPrintable(photosArg), totalMP, size, threads);
 
     VXImageCacheParams::Build b;
     b.cacheRoot = VXQtPath(dir + "/cache", true);
@@ -189,6 +203,23 @@ int main(int argc, char** argv) {
             });
         });
         std::printf("| vipsthumbnail (a process a file) | %.2f | %.1f | | |\n", tVips, files / tVips);
+    }
+    const QString magick = QStandardPaths::findExecutable("convert");
+    if (!magick.isEmpty()) {
+        // ImageMagick with its own scaled JPEG decode (jpeg:size at twice
+        // the thumbnail, as its documentation advises) and -thumbnail.
+        QDir().mkpath(dir + "/magick");
+        const QString hint = QString("jpeg:size=%1x%1").arg(size * 2);
+        const double tMagick = benchstats::medianTime(1, [&] {
+            parallel(files, threads, [&](int i) {
+                QProcess p;
+                p.start(magick, {"-define", hint, paths[i], "-thumbnail", QString("%1x%1").arg(size),
+                                 "-quality", "90", QString("%1/magick/%2.jpg").arg(dir).arg(i)});
+                if (!p.waitForFinished(120000) || p.exitCode() != 0) ++failures;
+            });
+        });
+        std::printf("| ImageMagick -define %s -thumbnail (a process a file) | %.2f | %.1f | | |\n",
+                    qPrintable(hint), tMagick, files / tMagick);
     }
     std::printf(
         "\nengine cold / direct thumbnail decode time: %.2f; engine cold / direct whole decode: %.2f\n",

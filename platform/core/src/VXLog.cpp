@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
 #include <mutex>
+#include <string>
+#include <tuple>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +23,18 @@ struct LogState {
     void* sinkContext = nullptr;
     std::string defaultCategory;
 };
+
+// The files that failed this session, by path and kind, with the failures
+// that came after the first. Its own lock: the entry is written outside it.
+struct FileFailures {
+    std::mutex lock;
+    std::map<std::tuple<std::string, std::string, VXResult>, int64_t> repeats;
+};
+
+FileFailures& fileFailures() {
+    static FileFailures* f = new FileFailures;
+    return *f;
+}
 
 LogState& state() {
     // Never destroyed: workers may still log while static destructors run.
@@ -128,6 +143,51 @@ void VXLogWithParams(int32_t level, const char* category, VXResult code, const c
     va_end(args);
 }
 
+bool VXLogFileFailure(const char* path, int32_t level, const char* category, VXResult code,
+                      const char* format, ...) {
+    FileFailures& f = fileFailures();
+    {
+        std::lock_guard<std::mutex> guard(f.lock);
+        auto [it, first] = f.repeats.try_emplace({path ? path : "", category ? category : "", code}, 0);
+        if (!first) {
+            ++it->second;
+            return false;
+        }
+    }
+    va_list args;
+    va_start(args, format);
+    VXLogWithParamsV(level, category, code, format, args);
+    va_end(args);
+    return true;
+}
+
+int32_t VXLogWriteFileFailureRepeats() {
+    std::map<std::tuple<std::string, std::string, VXResult>, int64_t> repeats;
+    {
+        FileFailures& f = fileFailures();
+        std::lock_guard<std::mutex> guard(f.lock);
+        repeats.swap(f.repeats);
+    }
+    int32_t lines = 0;
+    for (const auto& [what, count] : repeats) {
+        if (count <= 0) continue;
+        const auto& [path, category, code] = what;
+        VXLogWithParams(kVXLogError, category.c_str(), code, "%s: %lld more failures after the first",
+                        path.c_str(), static_cast<long long>(count));
+        ++lines;
+    }
+    return lines;
+}
+
+int64_t VXLogFileFailureRepeatCount(const char* path) {
+    FileFailures& f = fileFailures();
+    std::lock_guard<std::mutex> guard(f.lock);
+    int64_t total = 0;
+    for (const auto& [what, count] : f.repeats)
+        if (std::get<0>(what) == (path ? path : "")) total += count;
+    return total;
+}
+
 void VXLogMessage(const char* format, ...) {
     va_list args;
     va_start(args, format);
@@ -169,6 +229,8 @@ int VXLogOpenFile(const std::string& path) {
 }
 
 void VXLogCloseFile() {
+    // The session's repeated file failures go into the file they belong to.
+    VXLogWriteFileFailureRepeats();
     LogState& s = state();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.fd >= 0) ::close(s.fd);

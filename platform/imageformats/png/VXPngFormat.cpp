@@ -8,6 +8,7 @@
 
 #include <png.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -98,6 +99,12 @@ int readPixels(PngState* s) {
     if (setjmp(png_jmpbuf(s->png))) return -1;
     png_read_image(s->png, s->rows);
     png_read_end(s->png, nullptr);
+    return 0;
+}
+
+int readRow(PngState* s, png_bytep row) {
+    if (setjmp(png_jmpbuf(s->png))) return -1;
+    png_read_row(s->png, row, nullptr);
     return 0;
 }
 
@@ -277,7 +284,118 @@ public:
     }
 };
 
+// The header checks the whole reader and the scaled one share: 0, or the
+// logged failure.
+VXResult checkHeader(PngState* s, const uint8_t* data, size_t size) {
+    if (!chunksFitData(data, size))
+        return logCodecError(kVXErrFormatCorrupt, "PNG", "a chunk runs past the end of the data");
+    if (readHeader(s) != 0) return logCodecError(kVXErrFormatCorrupt, "PNG", s->message);
+    if (s->bitDepth != 8 && s->bitDepth != 16)
+        return logCodecError(kVXErrUnsupportedDepth, "PNG", "unsupported bit depth");
+    if (s->width == 0 || s->height == 0 || s->width > 0x7fffffffu || s->height > 0x7fffffffu)
+        return logCodecError(kVXErrFormatCorrupt, "PNG", "dimensions beyond the limits");
+    // Deflate shrinks at most 1032:1: a header whose rows need more bytes
+    // than the data could inflate to is a bomb.
+    if (uint64_t(s->height) * (1 + (uint64_t(s->width) * s->fileChannels * s->fileBitDepth + 7) / 8) >
+        uint64_t(size) * 1032)
+        return logCodecError(kVXErrFormatCorrupt, "PNG", "far more pixels than data");
+    return kVXNoErr;
+}
+
 } // namespace
+
+VXResult decodePngScaled(const uint8_t* data, size_t size, int32_t minLongSide, VXImageRef* outImage,
+                         VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
+                         uint64_t* workBytes) {
+    *outImage = nullptr;
+    *outProfile = nullptr;
+    if (workBytes) *workBytes = 0;
+    auto* s = static_cast<PngState*>(std::calloc(1, sizeof(PngState)));
+    if (!s) return VX_LOG_EVENT(kVXErrNoMemory);
+    s->data = data;
+    s->size = size;
+    VXImageOwner image;
+    VXColorProfileOwner profile;
+    VXResult err = checkHeader(s, data, size);
+    uint8_t* row = nullptr;
+    uint64_t* sums = nullptr;
+    if (!err) {
+        if (fullWidth) *fullWidth = int32_t(s->width);
+        if (fullHeight) *fullHeight = int32_t(s->height);
+        if (s->interlace != PNG_INTERLACE_NONE) err = kVXErrUnsupportedMode;
+    }
+    if (!err) {
+        const uint32_t w = s->width, h = s->height;
+        const uint32_t longSide = std::max(w, h);
+        // The largest whole factor that keeps the long side at minLongSide
+        // or more: the box average over whole source pixels is exact, and
+        // the cell's own smooth fit does the rest.
+        const uint32_t factor = minLongSide > 0 ? std::max<uint32_t>(1, longSide / uint32_t(minLongSide)) : 1;
+        const uint32_t ow = (w + factor - 1) / factor, oh = (h + factor - 1) / factor;
+        const int32_t channels = s->channels;
+        const size_t rowBytes = png_get_rowbytes(s->png, s->info);
+        const size_t sumCount = size_t(ow) * size_t(channels);
+        const bool grey = channels <= 2;
+        const int32_t alpha = (channels == 2 || channels == 4) ? 1 : 0;
+        err = VXImageCreateWithParams2(VXRect{0, 0, int32_t(ow), int32_t(oh)}, s->bitDepth, channels,
+                                       grey ? kVXColorSpaceGray : kVXColorSpaceRGB, alpha,
+                                       kVXImageInterleaved, image.out());
+        if (!err) {
+            row = static_cast<uint8_t*>(std::malloc(rowBytes));
+            sums = static_cast<uint64_t*>(std::calloc(sumCount, sizeof(uint64_t)));
+            if (!row || !sums) err = VX_LOG_EVENT(kVXErrNoMemory);
+            if (workBytes) *workBytes = rowBytes + sumCount * sizeof(uint64_t);
+        }
+        if (!err) {
+            auto* base = static_cast<uint8_t*>(VXImageLockBuffer(image));
+            const size_t outRowBytes = VXImageGetRowBytes(image);
+            const bool wide = s->bitDepth == 16;
+            for (uint32_t y = 0; y < h && !err; ++y) {
+                if (readRow(s, row) != 0) {
+                    err = logCodecError(kVXErrFormatCorrupt, "PNG", s->message);
+                    break;
+                }
+                for (uint32_t x = 0; x < w; ++x) {
+                    uint64_t* sum = sums + size_t(x / factor) * size_t(channels);
+                    for (int32_t c = 0; c < channels; ++c) {
+                        const size_t i = size_t(x) * size_t(channels) + size_t(c);
+                        sum[c] += wide ? reinterpret_cast<const uint16_t*>(row)[i] : row[i];
+                    }
+                }
+                // A band of rows is complete (the last may be shorter).
+                if ((y + 1) % factor != 0 && y + 1 != h) continue;
+                const uint32_t bandRows = y % factor + 1;
+                uint8_t* out = base + size_t(y / factor) * outRowBytes;
+                for (uint32_t ox = 0; ox < ow; ++ox) {
+                    const uint32_t bandCols = std::min(factor, w - ox * factor);
+                    const uint64_t n = uint64_t(bandRows) * bandCols;
+                    for (int32_t c = 0; c < channels; ++c) {
+                        const size_t i = size_t(ox) * size_t(channels) + size_t(c);
+                        const uint64_t v = (sums[i] + n / 2) / n;
+                        if (wide)
+                            reinterpret_cast<uint16_t*>(out)[i] = uint16_t(v);
+                        else
+                            out[i] = uint8_t(v);
+                        sums[i] = 0;
+                    }
+                }
+            }
+            VXImageUnlockBuffer(image);
+        }
+        if (!err) {
+            profile.reset(profileFromICC(s->icc, s->iccSize));
+            if (!profile && s->srgb) VXColorProfileCreateStandard(kVXColorProfileSRGB, profile.out());
+        }
+    }
+    std::free(row);
+    std::free(sums);
+    destroyRead(s);
+    std::free(s);
+    if (err) return err;
+    *outImage = image.release();
+    *outProfile = profile.release();
+    return kVXNoErr;
+}
 
 std::unique_ptr<Codec> makePngCodec() {
     return std::make_unique<PngCodec>();

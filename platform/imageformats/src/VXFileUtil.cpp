@@ -23,19 +23,21 @@ MappedFile::~MappedFile() {
 VXResult MappedFile::open(const std::string& path) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileOpen, "Cannot open %s: %s", path.c_str(),
-                        strerror(errno));
+        VXLogFileFailure(path.c_str(), kVXLogError, "VXImageFormat", kVXErrFileOpen, "Cannot open %s: %s",
+                         path.c_str(), strerror(errno));
         return kVXErrFileOpen;
     }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileOpen, "Not a regular file: %s", path.c_str());
+        VXLogFileFailure(path.c_str(), kVXLogError, "VXImageFormat", kVXErrFileOpen, "Not a regular file: %s",
+                         path.c_str());
         return kVXErrFileOpen;
     }
     if (st.st_size == 0) {
         ::close(fd);
-        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatCorrupt, "Empty file: %s", path.c_str());
+        VXLogFileFailure(path.c_str(), kVXLogError, "VXImageFormat", kVXErrFormatCorrupt, "Empty file: %s",
+                         path.c_str());
         return kVXErrFormatCorrupt;
     }
     void* p = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);

@@ -117,6 +117,16 @@ std::string xmpPacketForWriting(VXMetaDataRef metaData, int32_t width, int32_t h
 VXResult decodeJpegScaled(const uint8_t* data, size_t size, int32_t minLongSide, VXImageRef* outImage,
                           VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight);
 
+// Decodes a non-interlaced PNG row by row into a box downsample by the
+// largest whole factor whose result keeps its long side at least
+// minLongSide (0: full size), in the file's depth and channels (palettes and
+// low depths expanded). Only one file row and one row of sums are held
+// besides the result (*workBytes, may be null). kVXErrUnsupportedMode, not
+// logged, for an interlaced file.
+VXResult decodePngScaled(const uint8_t* data, size_t size, int32_t minLongSide, VXImageRef* outImage,
+                         VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
+                         uint64_t* workBytes);
+
 // Decodes a camera raw or DNG file through LibRaw into a 16-bit document in
 // the ProPhoto gamma 2.2 working space (the raw folder's).
 VXResult decodeRaw(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc);

@@ -327,9 +327,12 @@ VXResult VXImageFormatCreateDocFromStream(const void* data, size_t size, int32_t
         type = found;
     const FormatEntry* entry = entryForType(type);
     if (!entry || !entry->canRead) {
-        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatUnknown,
-                        "Not an image file this build reads%s%s", tFilePath ? ": " : "",
-                        tFilePath ? tFilePath : "");
+        if (tFilePath)
+            VXLogFileFailure(tFilePath, kVXLogError, "VXImageFormat", kVXErrFormatUnknown,
+                             "Not an image file this build reads: %s", tFilePath);
+        else
+            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatUnknown,
+                            "Not an image file this build reads");
         return kVXErrFormatUnknown;
     }
     std::unique_ptr<Codec> codec = entry->factory();

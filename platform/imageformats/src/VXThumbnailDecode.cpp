@@ -57,17 +57,18 @@ public:
     VXResult open(const char* path) {
         mFd = ::open(path, O_RDONLY | O_CLOEXEC);
         if (mFd < 0) {
-            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileOpen, "Cannot open %s: %s", path,
-                            strerror(errno));
+            VXLogFileFailure(path, kVXLogError, "VXImageFormat", kVXErrFileOpen, "Cannot open %s: %s", path,
+                             strerror(errno));
             return kVXErrFileOpen;
         }
         struct stat st {};
         if (fstat(mFd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileOpen, "Not a regular file: %s", path);
+            VXLogFileFailure(path, kVXLogError, "VXImageFormat", kVXErrFileOpen, "Not a regular file: %s",
+                             path);
             return kVXErrFileOpen;
         }
         if (st.st_size == 0) {
-            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatCorrupt, "Empty file: %s", path);
+            VXLogFileFailure(path, kVXLogError, "VXImageFormat", kVXErrFormatCorrupt, "Empty file: %s", path);
             return kVXErrFormatCorrupt;
         }
         mFileSize = uint64_t(st.st_size);
@@ -80,8 +81,8 @@ public:
     // Reads the whole file; what is there when it ends early.
     VXResult readAll(const char* path) {
         if (mFileSize > kMaxBytes) {
-            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrImageTooLarge,
-                            "File too large for a thumbnail: %s", path);
+            VXLogFileFailure(path, kVXLogError, "VXImageFormat", kVXErrImageTooLarge,
+                             "File too large for a thumbnail: %s", path);
             return kVXErrImageTooLarge;
         }
         mData.reset(new (std::nothrow) uint8_t[mFileSize]);
@@ -91,15 +92,15 @@ public:
             const ssize_t got = pread(mFd, mData.get() + done, mFileSize - done, off_t(done));
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
-                VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileOpen, "Cannot read %s: %s", path,
-                                strerror(errno));
+                VXLogFileFailure(path, kVXLogError, "VXImageFormat", kVXErrFileOpen, "Cannot read %s: %s",
+                                 path, strerror(errno));
                 return kVXErrFileOpen;
             }
             if (got == 0) break; // the file shrank
             done += size_t(got);
         }
         if (done == 0) {
-            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatCorrupt, "Empty file: %s", path);
+            VXLogFileFailure(path, kVXLogError, "VXImageFormat", kVXErrFormatCorrupt, "Empty file: %s", path);
             return kVXErrFormatCorrupt;
         }
         mSize = done;
@@ -183,7 +184,8 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
         if (byName == kVXImageFormatCameraRaw) {
             found.type = kVXImageFormatCameraRaw;
         } else {
-            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFormatUnknown, "Not an image file: %s", path);
+            VXLogFileFailure(path, kVXLogError, "VXImageFormat", kVXErrFormatUnknown, "Not an image file: %s",
+                             path);
             if (info) *info = found;
             return kVXErrFormatUnknown;
         }
@@ -220,6 +222,33 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
         if (err != kVXErrUnsupportedMode) {
             if (info) *info = found;
             return err; // logged by the decoder
+        }
+    }
+    if (found.type == kVXImageFormatPNG) {
+        VXImageOwner image;
+        VXColorProfileOwner profile;
+        err = decodePngScaled(data, size, minLongSide, image.out(), profile.out(), &found.fullWidth,
+                              &found.fullHeight, &found.workBytes);
+        if (err == kVXNoErr) {
+            found.orientation = orientationOf(data, size, nullptr);
+            *outImage = image.release();
+            *outProfile = profile.release();
+            if (info) *info = found;
+            return kVXNoErr;
+        }
+        if (err != kVXErrUnsupportedMode) {
+            if (info) *info = found;
+            return err; // logged by the decoder
+        }
+        // Interlaced: its rows come in seven passes, so it decodes whole,
+        // and only when that fits a thumbnail's budget.
+        const uint64_t whole = uint64_t(found.fullWidth) * uint64_t(found.fullHeight) * 8u;
+        if (whole > kVXThumbWholeDecodeMaxBytes) {
+            VXLogFileFailure(path, kVXLogError, "VXImageFormat", kVXErrImageTooLarge,
+                             "Interlaced PNG too large for a thumbnail (%d x %d): %s", found.fullWidth,
+                             found.fullHeight, path);
+            if (info) *info = found;
+            return kVXErrImageTooLarge;
         }
     }
     VXImageFormatOptions options;

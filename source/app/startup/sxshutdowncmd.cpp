@@ -67,6 +67,9 @@ void SXShutdownCmd::runShutdown() {
     // here once those subsystems exist.)
     PCPixelCreator::shutdownPixelCreator();
     cmd->deleteLater();
+    // Files that failed more than once this session were logged once; the
+    // counts of the rest close the session's log.
+    VXLogWriteFileFailureRepeats();
     VXLogWithParams(kVXLogInfo, nullptr, 0, "Shutdown complete in %d ms.",
                     static_cast<int>(elapsed.elapsed()));
 }

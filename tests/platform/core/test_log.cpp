@@ -107,3 +107,49 @@ TEST(VXLog, SoftAssertLogsOnceAndTakesTheRecoveryPath) {
     EXPECT_NE(seen[0].find("1005 at test_log.cpp:"), std::string::npos) << seen[0];
     EXPECT_NE(seen[0].find("soft assert failed: plane < planes"), std::string::npos) << seen[0];
 }
+
+// A file that fails again and again (a cell redrawn, a folder shown anew)
+// is logged once per kind of failure; the repeats are counted and written
+// as one line each at the end, after which the counts start afresh.
+TEST(VXLog, AFileFailureIsLoggedOncePerFileAndKindWithItsRepeatsCountedAtTheEnd) {
+    VXLogWriteFileFailureRepeats(); // counts another test left
+    std::vector<std::string> seen;
+    VXLogSetSink(
+        [](std::string_view e, void* ctx) { static_cast<std::vector<std::string>*>(ctx)->emplace_back(e); },
+        &seen);
+    const struct {
+        const char* path;
+        int code;
+        int times;
+    } rows[] = {
+        {"/photos/zero.jpg", 1204, 2700}, // the same file and kind: once
+        {"/photos/zero.jpg", 1203, 3},    // another kind of failure of it: once more
+        {"/photos/text.jpg", 1203, 1},    // a file that failed once: no repeat line
+        {"/photos/cut.jpg", 1204, 2},
+    };
+    int written = 0;
+    for (const auto& r : rows)
+        for (int i = 0; i < r.times; ++i)
+            written += VXLogFileFailure(r.path, kVXLogError, "VXImageFormat", r.code, "Bad file: %s", r.path);
+    EXPECT_EQ(written, 4);
+    EXPECT_EQ(seen.size(), 4u);
+    EXPECT_EQ(VXLogFileFailureRepeatCount("/photos/zero.jpg"), 2699 + 2);
+    EXPECT_EQ(VXLogFileFailureRepeatCount("/photos/text.jpg"), 0);
+
+    seen.clear();
+    EXPECT_EQ(VXLogWriteFileFailureRepeats(), 3);
+    ASSERT_EQ(seen.size(), 3u);
+    bool sawZero = false;
+    for (const std::string& line : seen)
+        if (line.find("/photos/zero.jpg: 2699 more failures after the first") != std::string::npos &&
+            line.find("(1204)") != std::string::npos)
+            sawZero = true;
+    EXPECT_TRUE(sawZero);
+
+    // Counted afresh: the next failure is logged again.
+    seen.clear();
+    EXPECT_TRUE(VXLogFileFailure("/photos/zero.jpg", kVXLogError, "VXImageFormat", 1204, "Bad file"));
+    VXLogSetSink(nullptr, nullptr);
+    EXPECT_EQ(seen.size(), 1u);
+    VXLogWriteFileFailureRepeats();
+}

@@ -197,7 +197,12 @@ namespace {
 // The log entries written while it lives.
 class LogLines {
 public:
-    LogLines() { VXLogSetSink(&LogLines::sink, this); }
+    // A file that failed before in this process is logged once only: the
+    // counts start afresh so each case sees its own first failure.
+    LogLines() {
+        VXLogWriteFileFailureRepeats();
+        VXLogSetSink(&LogLines::sink, this);
+    }
     ~LogLines() { VXLogSetSink(nullptr, nullptr); }
     LogLines(const LogLines&) = delete;
     LogLines& operator=(const LogLines&) = delete;

@@ -159,3 +159,94 @@ TEST(ThumbnailDecode, VideoContainersAreRecognisedAndPhotosInTheSameBoxesAreNot)
 }
 
 } // namespace
+
+// A PNG thumbnail is read row by row into a box downsample by the largest
+// whole factor that keeps the long side at the size asked for. Against the
+// whole decode reduced by the image library's own 2 x 2 mip steps (the same
+// box, taken twice, so each level rounds once more), every sample is within
+// 2 levels in 256 (or 512 in 65536). The decoder holds one file row and one
+// row of sums besides its result, never the whole picture.
+TEST(ThumbnailDecode, PngThumbnailsAreADownsampleOfTheWholePictureWithinARowBudget) {
+    const struct {
+        int32_t width, height, depth, cs, alpha, asked, factor;
+    } rows[] = {
+        {1600, 1200, 8, kVXColorSpaceRGB, 0, 400, 4},
+        {1600, 1200, 16, kVXColorSpaceRGB, 0, 400, 4},
+        {1200, 1600, 8, kVXColorSpaceGray, 1, 800, 2},
+        {1600, 1200, 8, kVXColorSpaceRGB, 1, 0, 1}, // full size asked: the picture itself
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.width << "x" << r.height << " depth " << r.depth << " cs "
+                                        << r.cs << " alpha " << r.alpha);
+        VXImageRef source = makeImage(r.width, r.height, r.depth, r.cs, r.alpha);
+        const std::string path = writeFile("thumb-rows.png", source, kVXImageFormatPNG);
+        VXImageRelease(source);
+
+        VXImageRef whole = nullptr;
+        {
+            DocPtr doc = readDoc(path);
+            ASSERT_TRUE(doc);
+            ASSERT_NE(compositeOf(doc.get()), nullptr);
+            whole = VXImageRetain(compositeOf(doc.get()));
+        }
+        VXImageRef reference = nullptr;
+        int level = 0;
+        for (int32_t f = r.factor; f > 1; f /= 2)
+            ++level;
+        if (level == 0)
+            reference = VXImageRetain(whole);
+        else
+            ASSERT_EQ(VXImageCreateOneMip(whole, level, &reference), kVXNoErr);
+
+        VXImageRef thumb = nullptr;
+        VXColorProfileRef profile = nullptr;
+        VXImageFormatThumbInfo info;
+        ASSERT_EQ(VXImageFormatDecodeForThumbnail(path.c_str(), r.asked, kVXThumbDecodeAccurate, 1, &thumb,
+                                                  &profile, &info),
+                  kVXNoErr);
+        EXPECT_EQ(info.type, kVXImageFormatPNG);
+        EXPECT_EQ(info.fullWidth, r.width);
+        ASSERT_EQ(VXImageGetWidth(thumb), r.width / r.factor);
+        ASSERT_EQ(VXImageGetHeight(thumb), r.height / r.factor);
+        ASSERT_EQ(VXImageGetWidth(reference), VXImageGetWidth(thumb));
+        ASSERT_EQ(VXImageGetNumPlanes(thumb), VXImageGetNumPlanes(whole));
+        ASSERT_EQ(VXImageGetDepth(thumb), r.depth);
+        const uint32_t tolerance = r.depth == 16 ? 512 : 2;
+        uint32_t worst = 0;
+        for (int32_t y = 0; y < VXImageGetHeight(thumb); ++y)
+            for (int32_t x = 0; x < VXImageGetWidth(thumb); ++x)
+                for (int32_t p = 0; p < VXImageGetNumPlanes(thumb); ++p) {
+                    const uint32_t a = sampleAt(thumb, x, y, p), b = sampleAt(reference, x, y, p);
+                    worst = std::max(worst, a > b ? a - b : b - a);
+                }
+        EXPECT_LE(worst, tolerance);
+        // The budget: a file row (as expanded) and a row of 64-bit sums.
+        const uint64_t fileRow = uint64_t(r.width) * uint64_t(VXImageGetNumPlanes(whole)) * (r.depth / 8);
+        const uint64_t sums = uint64_t(r.width / r.factor) * uint64_t(VXImageGetNumPlanes(whole)) * 8;
+        EXPECT_GT(info.workBytes, 0u);
+        EXPECT_LE(info.workBytes, fileRow + sums);
+        EXPECT_LT(info.workBytes * 16, uint64_t(VXImageGetRowBytes(whole)) * uint64_t(r.height));
+        VXImageRelease(thumb);
+        VXColorProfileRelease(profile);
+        VXImageRelease(reference);
+        VXImageRelease(whole);
+    }
+}
+
+// Sizes that do not divide by the factor keep their last, shorter band;
+// a PNG cut short fails as corrupt instead of giving part of a picture.
+TEST(ThumbnailDecode, PngBandsAtTheEdgesAndTruncatedFiles) {
+    VXImageRef source = makeImage(1001, 503, 8, kVXColorSpaceRGB, 0);
+    const std::string path = writeFile("thumb-odd.png", source, kVXImageFormatPNG);
+    VXImageRelease(source);
+    const Decoded d = decode(path, 250); // factor 4
+    ASSERT_EQ(d.err, kVXNoErr);
+    EXPECT_EQ(d.width, 251);
+    EXPECT_EQ(d.height, 126);
+
+    std::vector<uint8_t> bytes = readBytes(path);
+    bytes.resize(bytes.size() / 2);
+    const std::string cut = tempPath("thumb-cut.png");
+    writeBytes(cut, bytes);
+    EXPECT_EQ(decode(cut, 250).err, kVXErrFormatCorrupt);
+}

@@ -439,6 +439,10 @@ VXResult VXPreviewSvc::removePreviewSvcCacheHints(const QList<VXExploreKey>& key
     return kVXNoErr;
 }
 
+int32_t VXPreviewSvc::dropMemoryPreviews(const QList<VXExploreKey>& keys) {
+    return mEngine->dropPreviews(std::vector<VXExploreKey>(keys.begin(), keys.end()));
+}
+
 void VXPreviewSvc::setPriorityByCallback(int32_t clientID, PriorityCallback callback) {
     mEngine->setPriorityCallback(clientID, std::move(callback));
 }

@@ -622,12 +622,21 @@ void VXPreviewSvcEngine::workerLoop() {
         VXPreviewSvcEngineJob* job = nullptr;
         {
             std::unique_lock<std::mutex> guard(lock);
-            wake.wait_for(guard, std::chrono::milliseconds(50),
+            // New jobs, a resume, a freed slot and the stop all notify; the
+            // timeout only bounds a wake-up that was missed.
+            wake.wait_for(guard, std::chrono::milliseconds(200),
                           [this] { return stopping || (!paused && !heap.empty()); });
             if (stopping) return;
             if (paused || heap.empty()) continue;
             job = takeNextLocked();
-            if (!job) continue; // every waiting job's client is at its limit
+            if (!job) {
+                // Every waiting job's client is paused or at its limit: the
+                // heap stays non-empty, so waiting on it would return at once
+                // and the workers would spin on the lock until the client
+                // resumes. Sleep until the next notification instead.
+                wake.wait_for(guard, std::chrono::milliseconds(500));
+                continue;
+            }
         }
         runJob(job);
     }
@@ -669,18 +678,39 @@ void VXPreviewSvcEngine::trimLocked(const VXPreviewSvcEntry* keep) {
     const uint64_t target = maxBytes - maxBytes / 10;
     for (const Candidate& c : candidates) {
         if (imageBytes <= target) break;
-        const uint64_t bytes = c.entry->imageBytes();
-        c.entry->dropPreviews();
-        imageBytes -= std::min(bytes, imageBytes);
-        ++counts.evicted;
-        if (c.entry->getState() == kVXPreviewEntryReady) c.entry->mState = kVXPreviewEntryNew;
-        // The next request makes a job again (which reads the disk cache).
-        std::lock_guard<std::mutex> entryGuard(c.entry->mLock);
-        for (auto& [fsm, memento] : c.entry->mMementos) {
-            (void)fsm;
-            if (memento->state() == VXPreviewSvcFSMMemento::kDone) memento->reset();
-        }
+        evictLocked(c.entry);
     }
+}
+
+void VXPreviewSvcEngine::evictLocked(VXPreviewSvcEntry* entry) {
+    const uint64_t bytes = entry->imageBytes();
+    entry->dropPreviews();
+    imageBytes -= std::min(bytes, imageBytes);
+    ++counts.evicted;
+    if (entry->getState() == kVXPreviewEntryReady) entry->mState = kVXPreviewEntryNew;
+    // The next request makes a job again (which reads the disk cache).
+    std::lock_guard<std::mutex> entryGuard(entry->mLock);
+    for (auto& [fsm, memento] : entry->mMementos) {
+        (void)fsm;
+        if (memento->state() == VXPreviewSvcFSMMemento::kDone) memento->reset();
+    }
+}
+
+int32_t VXPreviewSvcEngine::dropPreviews(const std::vector<VXExploreKey>& keys) {
+    std::lock_guard<std::mutex> guard(lock);
+    int32_t dropped = 0;
+    for (const VXExploreKey& key : keys) {
+        const auto it = entries.find(key);
+        if (it == entries.end() || waitingByKey.count(key) || runningJobs.count(key)) continue;
+        VXPreviewSvcEntry* entry = it->second;
+        {
+            std::lock_guard<std::mutex> entryGuard(entry->mLock);
+            if (!entry->mThumbnail.image && entry->mPreviews.empty()) continue;
+        }
+        evictLocked(entry);
+        ++dropped;
+    }
+    return dropped;
 }
 
 void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {

@@ -86,6 +86,12 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     // Drops the previews of the least wanted entries until the memory
     // limit holds (never those of `keep` or of keys with a job).
     void trimLocked(const VXPreviewSvcEntry* keep);
+    // Drops an entry's decoded previews; the next request reads the disk
+    // cache again. Under the lock.
+    void evictLocked(VXPreviewSvcEntry* entry);
+    // Drops the decoded previews of the keys that no job waits for or runs
+    // (the grid left their folder); how many entries gave theirs up.
+    int32_t dropPreviews(const std::vector<VXExploreKey>& keys);
 
     mutable std::mutex lock;
     std::condition_variable wake;

@@ -536,6 +536,7 @@ void TessolBrowserController::configureBrowserItem(BrowserItem* item, TessolBrow
 }
 
 void TessolBrowserController::scheduleUpdateControlVisibility(const VXExploreKey& key) {
+    if (mInItemStatePass) return;
     const int32_t i = getGridItemPosition(key);
     if (i < 0) return;
     if (!mPendingItemStates.contains(i)) mPendingItemStates.append(i);
@@ -546,6 +547,11 @@ QList<int32_t> TessolBrowserController::takePendingItemStates() {
     QList<int32_t> out;
     out.swap(mPendingItemStates);
     return out;
+}
+
+BrowserItem* TessolBrowserController::browserItemAt(int32_t index) const {
+    auto it = mLive.find(index);
+    return it == mLive.end() ? nullptr : it->second;
 }
 
 void TessolBrowserController::updateItemState() {

@@ -1656,6 +1656,15 @@ public:
     // Hands the folders at these paths (catalogued when new) to the
     // discovery as the grid does its folder cells; how many were handed.
     Q_INVOKABLE int discoverFolderPreviewsOfPaths(const QStringList& folders);
+    // For the test route and the resource bench: the grid's cells ("total"),
+    // those in view ("visible") and how many of them have their picture
+    // ("visibleReady"), the preview jobs still waiting ("jobs"), and what
+    // the grid's and the preview service's RAM caches hold ("gridImages",
+    // "gridBytes", "serviceKB").
+    Q_INVOKABLE QVariantMap gridThumbnailState() const;
+    // Scrolls the grid until the cell at a position is in view, as a user
+    // paging through the folder would; false when there is no such cell.
+    Q_INVOKABLE bool scrollGridToIndex(int index);
 
 private:
     void shutdownPreviewWatcher();

@@ -13,7 +13,9 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCacheDisk.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/moduleframework/KMFHost.h"
 
 namespace {
@@ -125,6 +127,41 @@ QVariantMap BRController::previewWatchState() const {
     return {{QStringLiteral("watched"), watched},
             {QStringLiteral("suspended"), mPreviewWatcher && mPreviewWatcher->isSuspended()},
             {QStringLiteral("callbacks"), mPreviewWatcherCallbacks}};
+}
+
+QVariantMap BRController::gridThumbnailState() const {
+    QVariantMap out;
+    BRGridController* grid = mGridController.get();
+    VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
+    if (previews) {
+        out.insert(QStringLiteral("jobs"), previews->jobCount());
+        out.insert(QStringLiteral("serviceKB"), qulonglong(previews->memoryCacheSizeKB()));
+    }
+    if (!grid) return out;
+    const QList<VXExploreKey> visible = grid->visibleKeysCopy();
+    TessolBrowserCache* cache = grid->gridCache();
+    int32_t ready = 0;
+    for (const VXExploreKey& key : visible) {
+        int32_t serial = 0;
+        if (cache && !cache->get(key, &serial).isNull()) ++ready;
+    }
+    out.insert(QStringLiteral("total"), grid->gridKeysCount());
+    out.insert(QStringLiteral("visible"), int(visible.size()));
+    out.insert(QStringLiteral("visibleReady"), ready);
+    BRModelAdaptor* m = grid->browseModel();
+    out.insert(QStringLiteral("preflight"), m && m->preflightActive());
+    if (cache) {
+        out.insert(QStringLiteral("gridImages"), cache->imageCount());
+        out.insert(QStringLiteral("gridBytes"), qulonglong(cache->byteCount()));
+    }
+    return out;
+}
+
+bool BRController::scrollGridToIndex(int index) {
+    BRGridController* grid = mGridController.get();
+    if (!grid || index < 0 || index >= grid->gridKeysCount()) return false;
+    grid->ensureItemVisible(grid->keyAt(index));
+    return true;
 }
 
 bool BRController::diskCachesHoldPath(const QString& path) const {

@@ -3,7 +3,11 @@
 // in brgridcontrollerpreviews.cpp.
 
 #include "brgridcontroller.h"
+#include "vx/framework/VXPreviewSvc.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <QDropEvent>
 #include <QGraphicsView>
 #include <QKeyEvent>
@@ -700,6 +704,11 @@ VXResult BRGridController::openContainer(const VXExploreKey& key) {
         mRetrySet.clear();
     }
     if (currentContainer().isValid()) rememberChild(currentContainer(), key);
+    // The folder being left gives its decoded previews back (its disk cache
+    // entries stay, so coming back costs a cache read, not a decode).
+    if (currentContainer().isValid() && currentContainer() != key)
+        if (VXPreviewSvc* previews = VXPreviewSvc::sharedInstance(); previews && !previews->isShutdown())
+            previews->dropMemoryPreviews(sortedKeys());
     clearSelectedBrowseItems(false);
     clearPendingImages();
     setCurrentContainer(key);
@@ -712,6 +721,12 @@ VXResult BRGridController::openContainer(const VXExploreKey& key) {
         if (err != kVXNoErr) return GC_LOG(err);
         o->cancelPreviewRequests(sortedKeys());
     }
+    // The folder left behind freed its cells, results and decode buffers;
+    // the allocator keeps freed pages for itself unless asked, so the
+    // process's resident size would stay at the largest folder seen.
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
     return kVXNoErr;
 }
 
@@ -847,15 +862,21 @@ void BRGridController::setBrowserItemMetaData(BrowserItem* item, bool force) {
 }
 
 void BRGridController::updateItemState() {
+    // Only the cells something asked for (a metadata change, a preview, a
+    // newly bound cell): an idle grid has none, and its timer stays off.
+    const QList<int32_t> pending = takePendingItemStates();
     IBRController* o = owner();
-    if (o && o->isShuttingDown()) return;
+    if (isUpdatingPositions() || (o && o->isShuttingDown())) return;
     VXExploreService* catalog = VXExploreService::sharedInstance();
-    for (const VXExploreKey& key : visibleKeys()) {
-        BrowserItem* item = browserItemForKey(key);
+    const ItemStatePass pass(this);
+    for (int32_t i : pending) {
+        BrowserItem* item = browserItemAt(i);
         if (!item) continue;
+        const VXExploreKey key = item->getCacheKey();
         setBrowserItemMetaData(item, false);
-        const bool photo = catalog && catalog->isPhotoAnalog(key);
+        const bool photo = catalog && key.isValid() && catalog->isPhotoAnalog(key);
         item->setShowRotateControl(photo && showRotateControl());
+        item->update();
     }
 }
 

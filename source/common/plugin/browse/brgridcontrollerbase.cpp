@@ -203,13 +203,15 @@ void BRGridControllerBase::readDebugOptions(const VXConfig* config) {
 
 void BRGridControllerBase::activate() {
     TessolBrowserController::activate();
+    mActive = true;
     if (mReorderTimerEnabled) mReorderTimer.start();
-    mPreviewQualityTimer.start();
+    if (pendingResizeRequests() > 0) mPreviewQualityTimer.start();
     if (mUpdateTimerEnabled) mUpdateTimer.start();
 }
 
 void BRGridControllerBase::deactivate() {
     TessolBrowserController::deactivate();
+    mActive = false;
     if (mReorderTimerEnabled) mReorderTimer.stop();
     if (mUpdateTimerEnabled) mUpdateTimer.stop();
     mPreviewQualityTimer.stop();
@@ -498,8 +500,18 @@ void BRGridControllerBase::adjustItemMetadata(BItemMetadataParams&, const VXExpl
 // ---- Resize pipeline ----------------------------------------------------------------
 
 void BRGridControllerBase::queueResizeRequest(const VXExploreKey& key, const QString& settingsId) {
-    QMutexLocker lock(&mResizeRequestsMutex);
-    mResizeRequests.append({key, settingsId});
+    {
+        QMutexLocker lock(&mResizeRequestsMutex);
+        mResizeRequests.append({key, settingsId});
+    }
+    // The timer runs only while requests wait (it stops once it has worked
+    // them off), so an idle grid is not woken a hundred times a second.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (mActive) mPreviewQualityTimer.start();
+        },
+        Qt::QueuedConnection);
 }
 
 int32_t BRGridControllerBase::pendingResizeRequests() const {
@@ -524,6 +536,7 @@ void BRGridControllerBase::onPreviewQualityTimer() {
     }
     // Requests for keys that left the view are dropped, not kept.
     mResizeRequests.clear();
+    mPreviewQualityTimer.stop();
 }
 
 void BRGridControllerBase::queueResize(VXPreviewSvcEntry* entry, const VXExploreKey& key,
@@ -654,7 +667,11 @@ void BRGridControllerBase::setBrowserItemMetaData(BrowserItem* item, bool redraw
         BItemMetadataParams params;
         const VXResult err = fillItemMetadata(key, params);
         if (err == kVXErrNotFound) {
-            // Not catalogued yet: filled again by the update timer.
+            // Not catalogued yet: filled again by the update timer, unless
+            // the cataloguing already ended without metadata (a file that
+            // cannot be read), which no retry would change.
+            BRModelAdaptor* m = browseModel();
+            if (m && m->metadataFillDone(key)) return;
             QMutexLocker lock(&mPendingMetadataMutex);
             mPendingMetadata.insert(key, true);
             return;

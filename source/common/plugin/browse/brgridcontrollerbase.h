@@ -316,7 +316,8 @@ private:
     bool mShowMetadataControls = true;
     bool mShowRotateControl = true;
     bool mEnableDrags = true;
-    QTimer mPreviewQualityTimer;
+    QTimer mPreviewQualityTimer; // runs only while resize requests wait
+    bool mActive = false;
     QList<BRPreflightWorker*> mPreflightWorkers;
     mutable QMutex mPreflightWorkersMutex;
     QWaitCondition mPreflightWorkersGone;

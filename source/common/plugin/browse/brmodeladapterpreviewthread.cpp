@@ -82,7 +82,8 @@ void BRModelAdapterPreviewThread::run() {
         QHash<RequestKey, Request> batch;
         {
             QMutexLocker lock(&mQueueLock);
-            if (mQueue.isEmpty() && !mStop.load()) mWake.wait(&mQueueLock, 50);
+            // Asleep until a request or the stop: an idle grid costs no wake-ups.
+            if (mQueue.isEmpty() && !mStop.load()) mWake.wait(&mQueueLock);
             if (!mQueue.isEmpty()) batch.swap(mQueue);
         }
         for (auto it = batch.cbegin(); it != batch.cend(); ++it) {

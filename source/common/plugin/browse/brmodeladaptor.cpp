@@ -985,18 +985,36 @@ VXResult BRModelAdaptor::metadataFor(const VXExploreKey& key, VXExploreMetadataC
     *out = item->metadataCopy();
     // Only a photo or video has file metadata to read.
     if (!*out && !item->isNimbrelObject() && mExploreService->isPhotoAnalog(key)) {
-        mCatalogRequestCounter.fetch_add(1);
-        VXExploreService* catalog = mExploreService;
-        catalog->AddRef();
-        mCatalogPool.start([catalog, key] {
-            // Only while the photo still has no record: an edit made
-            // meanwhile is newer than the file.
-            BR_FAILED(catalog->fillMissingMetadata(key));
-            catalog->Release();
-        });
+        bool start = false;
+        {
+            QMutexLocker lock(&mMetadataFillLock);
+            if (!mMetadataFills.contains(key)) {
+                mMetadataFills.insert(key, false);
+                start = true;
+            }
+        }
+        if (start) {
+            mCatalogRequestCounter.fetch_add(1);
+            VXExploreService* catalog = mExploreService;
+            catalog->AddRef();
+            mCatalogPool.start([this, catalog, key] {
+                // Only while the photo still has no record: an edit made
+                // meanwhile is newer than the file.
+                BR_FAILED(catalog->fillMissingMetadata(key));
+                catalog->Release();
+                QMutexLocker lock(&mMetadataFillLock);
+                auto it = mMetadataFills.find(key);
+                if (it != mMetadataFills.end()) it.value() = true;
+            });
+        }
     }
     item->Release();
     return kVXNoErr;
+}
+
+bool BRModelAdaptor::metadataFillDone(const VXExploreKey& key) const {
+    QMutexLocker lock(&mMetadataFillLock);
+    return mMetadataFills.value(key, false);
 }
 
 void BRModelAdaptor::waitForCatalogRequests() {
@@ -1009,6 +1027,14 @@ void BRModelAdaptor::resetSceneState() {
         mContainers.clear();
     }
     mTypeCache.clear();
+    {
+        // A folder shown again reads its unreadable files once more (one
+        // may have been replaced meanwhile); a fill still running keeps its
+        // entry so it is not started twice.
+        QMutexLocker fills(&mMetadataFillLock);
+        for (auto it = mMetadataFills.begin(); it != mMetadataFills.end();)
+            it = it.value() ? mMetadataFills.erase(it) : std::next(it);
+    }
     QMutexLocker lock(&mKeyMapLock);
     mKeyMap.clear();
     mKeyMapGeneration.store(0);

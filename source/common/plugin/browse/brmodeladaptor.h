@@ -146,7 +146,13 @@ public:
     VXResult discoverFile(const QFileInfo& fileInfo, VXExploreKey* outKey);
     // The item's metadata (one reference for the caller) or null. A photo
     // without metadata is catalogued in the background; out stays null.
+    // A photo is catalogued once per shown folder: a file whose metadata
+    // cannot be read (empty, damaged, not an image) is not read again for
+    // every redraw of its cell.
     VXResult metadataFor(const VXExploreKey& key, VXExploreMetadataCopy** out);
+    // True once the background cataloguing of the key ran to its end (with
+    // or without metadata): waiting for its record is pointless.
+    bool metadataFillDone(const VXExploreKey& key) const;
     int32_t catalogRequestCounter() const { return mCatalogRequestCounter.load(); }
     // Waits for the background cataloguing metadataFor started (tests and
     // shutdown).
@@ -340,4 +346,8 @@ private:
     QList<VXQtPath> mExcludedPaths;
     std::atomic<int32_t> mCatalogRequestCounter{0};
     QThreadPool mCatalogPool; // background cataloguing of metadataFor
+    // The keys metadataFor catalogued in the background since the folder
+    // was shown: false while running, true once done.
+    mutable QMutex mMetadataFillLock;
+    QMap<VXExploreKey, bool> mMetadataFills;
 };

@@ -724,6 +724,35 @@ TEST_F(ThumbEngine, TheMemoryLimitDropsTheLeastWantedPreviewsFirst) {
     EXPECT_TRUE(ask("m1.jpg"));
 }
 
+// A folder that is left gives its decoded previews back at once, well below
+// the memory limit; keys without previews are passed over, and a dropped
+// photo is made again when it is asked for.
+TEST_F(ThumbEngine, AFolderThatIsLeftGivesItsPreviewsBack) {
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(writePhoto(path(QString("f%1.jpg").arg(i)), 96, 64));
+    svc->setEngineThreads(1);
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    for (int i = 0; i < 4; ++i) {
+        ask(QString("f%1.jpg").arg(i));
+        ASSERT_TRUE(recorder.waitFor(size_t(i + 1)));
+    }
+    ASSERT_TRUE(svc->waitForThumbnails(30000));
+    ASSERT_EQ(svc->getMemoryCacheCount(), 4);
+    const QList<VXExploreKey> left{VXExploreKey("f0.jpg"), VXExploreKey("f1.jpg"), VXExploreKey("f2.jpg"),
+                                   VXExploreKey("nothing-there.jpg")};
+    EXPECT_EQ(svc->dropMemoryPreviews(left), 3);
+    EXPECT_EQ(svc->getMemoryCacheCount(), 1);
+    VXImageOwner gone(thumbnailOf("f0.jpg")), kept(thumbnailOf("f3.jpg"));
+    EXPECT_FALSE(gone);
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(svc->dropMemoryPreviews(left), 0); // nothing left to give
+    EXPECT_TRUE(ask("f0.jpg"));
+    ASSERT_TRUE(recorder.waitFor(5));
+    ASSERT_TRUE(svc->waitForThumbnails(30000));
+    VXImageOwner back(thumbnailOf("f0.jpg"));
+    EXPECT_TRUE(back);
+}
+
 TEST_F(ThumbEngine, CloudSyncPhotosAnswerNotBuiltWithoutADecode) {
     ASSERT_TRUE(writePhoto(path("cloud.jpg"), 64, 48));
     VXPreviewSvcParams* p = request("cloud.jpg");

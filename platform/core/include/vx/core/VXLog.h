@@ -34,6 +34,23 @@ void VXLogWithParams(int32_t level, const char* category, VXResult code, const c
     __attribute__((format(printf, 4, 5)));
 void VXLogWithParamsV(int32_t level, const char* category, VXResult code, const char* format, va_list args);
 
+// A failure about one file, logged once per file and session: the first
+// failure of a kind (category and code) for a path is written as
+// VXLogWithParams writes it; later ones of the same kind for the same path
+// are only counted, so a file that is asked for again and again (a cell
+// redrawn, a folder shown anew) cannot flood the log. The counts are written
+// by VXLogWriteFileFailureRepeats, which VXLogCloseFile runs. True when this
+// call wrote the entry.
+bool VXLogFileFailure(const char* path, int32_t level, const char* category, VXResult code,
+                      const char* format, ...) __attribute__((format(printf, 5, 6)));
+// Writes one line per path and kind that failed more than once ("<path>:
+// <n> more failures (<category> <code>) after the first"), then forgets
+// the counts (the next failure is logged again). How many lines it wrote.
+int32_t VXLogWriteFileFailureRepeats();
+// How many failures of any kind were counted for a path since its first one
+// (0 when none repeated or none was logged).
+int64_t VXLogFileFailureRepeatCount(const char* path);
+
 // A printf-style diagnostic line, at most 2047 bytes of text.
 void VXLogMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
 

@@ -124,6 +124,9 @@ struct VXImageFormatThumbInfo {
     int32_t fullHeight = 0;
     int32_t orientation = 0; // EXIF orientation 1 ... 8 of the photo, 0 when it has none
     bool embedded = false;   // the pixels are a preview the file embeds
+    // Bytes the decoder held besides the result (rows being read, running
+    // sums); 0 when the format was decoded whole.
+    uint64_t workBytes = 0;
 };
 // A video container (MP4/QuickTime, Matroska/WebM, AVI), for thumbnails only.
 constexpr int32_t kVXImageFormatVideo = 100;
@@ -140,13 +143,19 @@ enum : int32_t {
 // size). The file's type comes from its content, never from its name (the
 // extension only tells camera raws from plain TIFFs). Formats that can
 // decode smaller for less work do so without going below minLongSide:
-// JPEG by its scaled DCT (1/2, 1/4, 1/8), camera raws at half size; the
-// others decode whole. Videos give a frame from near their start. The
+// JPEG by its scaled DCT (1/2, 1/4, 1/8), camera raws at half size, PNG
+// row by row into a running box downsample by the largest whole factor that
+// keeps the long side at least minLongSide (so a 30000-pixel PNG costs its
+// thumbnail and a few rows, not its whole decode; an interlaced PNG, whose
+// rows come in seven passes, decodes whole when that fits the thumbnail
+// budget, kVXThumbWholeDecodeMaxBytes, and is refused as too large beyond
+// it); the others decode whole. Videos give a frame from near their start. The
 // pixels are as stored (not yet turned upright: see info->orientation) and
 // in their own colour profile (*outProfile, a new reference; null when the
 // file embeds none). Dimension bombs are refused before any pixel buffer is
 // allocated. Failures: 2 no file, 1201 unreadable, 1203 not an image,
 // 1204 truncated or corrupt, 1205 too large, 1025 videos without FFmpeg.
+constexpr uint64_t kVXThumbWholeDecodeMaxBytes = uint64_t(256) << 20;
 VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, int32_t mode, int32_t threads,
                                          VXImageRef* outImage, VXColorProfileRef* outProfile,
                                          VXImageFormatThumbInfo* info);

@@ -154,6 +154,15 @@ public:
     QList<VXExploreKey> groupedJpgKeysForRawKeys(const QList<VXExploreKey>&) override { return {}; }
     void shutdownController() override { setBrowserCache(nullptr, false); }
     using BRGridControllerBase::handleResizeReady;
+    // As the grid controller's own pass: the pending cells' metadata again.
+    void updateItemState() override {
+        ++itemStatePasses;
+        const QList<int32_t> pending = takePendingItemStates();
+        const ItemStatePass pass(this);
+        for (int32_t i : pending)
+            if (BrowserItem* item = browserItemAt(i)) setBrowserItemMetaData(item, false);
+    }
+    int itemStatePasses = 0;
 
     int cacheSizeUpdates = 0;
     bool makeCommands = false;
@@ -285,6 +294,10 @@ TEST_F(GridBase, TimersFollowActivationAndTheirSwitches) {
     openGrid(&owner);
     grid->startReorderTimer(); // not switched on yet: nothing
     grid->activate();
+    // The preview-quality timer runs only while resize requests wait.
+    EXPECT_FALSE(grid->previewQualityTimerActive());
+    grid->queueResizeRequest(VXExploreKey(), QString());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(grid->previewQualityTimerActive());
     EXPECT_FALSE(grid->reorderTimerActive());
     EXPECT_FALSE(grid->updateTimerActive());
@@ -303,11 +316,41 @@ TEST_F(GridBase, TimersFollowActivationAndTheirSwitches) {
     EXPECT_FALSE(grid->reorderTimerActive());
     EXPECT_FALSE(grid->updateTimerActive());
     grid->activate();
-    EXPECT_TRUE(grid->previewQualityTimerActive());
+    EXPECT_TRUE(grid->previewQualityTimerActive()); // the request still waits
     EXPECT_TRUE(grid->reorderTimerActive());
     EXPECT_TRUE(grid->updateTimerActive());
+    if (model->renderContexts().isEmpty())
+        model->registerRenderContext(grid->renderContext(), QSize(100, 100), QString(), false);
+    grid->onPreviewQualityTimer();
+    EXPECT_FALSE(grid->previewQualityTimerActive());
     grid->setUpdateTimerEnabled(false);
     EXPECT_FALSE(grid->updateTimerActive());
+}
+
+// A pass over the cells' item state re-reads each cell's metadata, which
+// asks for the cell's controls to be refreshed; that request is the pass
+// itself and must not queue the next one, or an idle grid re-reads the
+// catalog once per event-loop turn for as long as it is shown.
+TEST_F(GridBase, AnItemStatePassDoesNotStartItselfAgain) {
+    openGrid(&owner);
+    grid->activate();
+    const QList<VXExploreKey> shown = grid->visibleKeys();
+    ASSERT_FALSE(shown.isEmpty());
+    ASSERT_TRUE(pumpUntil(
+        [&] {
+            for (const VXExploreKey& key : shown) {
+                BrowserItem* item = grid->browserItemForKey(key);
+                if (!item || !item->hasMetadata()) return false;
+            }
+            return true;
+        },
+        10000));
+    grid->itemStatePasses = 0;
+    grid->scheduleUpdateControlVisibility(shown.first());
+    for (int i = 0; i < 50; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(grid->itemStatePasses, 1);
+    EXPECT_FALSE(grid->itemStateTimerActive());
 }
 
 // The visible list is the engine's, with the key a cell stands for just

@@ -214,6 +214,11 @@ public:
     VXResult reset();
     // The keys' entries lose their cache priority (the grid left them).
     VXResult removePreviewSvcCacheHints(const QList<VXExploreKey>& keys);
+    // The keys' decoded previews leave memory (the grid left their folder;
+    // the disk caches still hold them): what a folder took is given back
+    // when it is left, not only when the memory budget is reached. Keys
+    // with a job waiting or running keep theirs. How many gave theirs up.
+    int32_t dropMemoryPreviews(const QList<VXExploreKey>& keys);
 
     // Ranking. Waiting jobs are ordered by priority (a client's fixed
     // priority, else its callback's answer, else the request's), then by

@@ -188,6 +188,8 @@ public:
     int32_t browserItemCount() const { return int32_t(mItems.size()); }
     int32_t liveItemCount() const;
     BrowserItem* browserItemForKey(const VXExploreKey& key) const;
+    // The item bound to a grid position, null when none is.
+    BrowserItem* browserItemAt(int32_t index) const;
     // The key's cell in viewport coordinates (a null point when absent).
     QPointF browserItemViewportPosition(const VXExploreKey& key) const;
     // Scrolls the least needed so the key's cell is visible.
@@ -227,6 +229,26 @@ public:
     virtual void updateItemState();
     // Grid positions waiting for updateItemState (taken: the list empties).
     QList<int32_t> takePendingItemStates();
+    // While a subclass's item-state pass re-reads the items it works off,
+    // the re-read's own request to refresh their controls is that same pass
+    // and is not queued again: without this the pass would start itself
+    // once per event-loop turn for as long as the folder is shown.
+    class ItemStatePass {
+    public:
+        explicit ItemStatePass(TessolBrowserController* c) : mController(c), mOuter(!c->mInItemStatePass) {
+            c->mInItemStatePass = true;
+        }
+        ~ItemStatePass() {
+            if (mOuter) mController->mInItemStatePass = false;
+        }
+        ItemStatePass(const ItemStatePass&) = delete;
+        ItemStatePass& operator=(const ItemStatePass&) = delete;
+
+    private:
+        TessolBrowserController* mController;
+        bool mOuter;
+    };
+    bool itemStateTimerActive() const { return mItemStateTimer.isActive(); }
     // Grid positions bound while the user scrolled fast (their metadata was
     // skipped); emptied when the scrolling settles, after postScrollingSlot.
     QList<int32_t> pendingItemIndices() const { return mPendingItems; }
@@ -512,6 +534,7 @@ private:
     std::function<bool(int32_t)> mSelectionPolicy;
     QTimer mItemStateTimer;
     QList<int32_t> mPendingItemStates;
+    bool mInItemStatePass = false;
     QList<int32_t> mPendingItems;
     bool mUpdatingPositions = false;
     QPointer<QObject> mLabelMenu;

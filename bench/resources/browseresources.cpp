@@ -1,0 +1,198 @@
+// browseresources: what the real application costs while it shows a folder.
+// Starts Scalora headless in fresh HOME and XDG folders (so every cache is
+// cold), opens a folder in the grid through the test route, and prints
+//   - the time from the open to the first screen's thumbnails all drawn;
+//   - the time until no preview job waits any more (every thumbnail made);
+//   - the CPU time the process uses over an idle stretch afterwards (no
+//     request of ours runs meanwhile; it starts after --settle seconds,
+//     default 5), as a share of one core;
+//   - resident memory (now and peak) and the thread count, then again after
+//     the grid has left the folder for an empty one;
+//   - how many lines the log gained while the folder was shown.
+//   - with paging (the default; --no-browse skips it): the time to page
+//     through the whole folder a screen at a time, each screen drawn.
+// Usage: browseresources --folder DIR [--idle SECONDS] [--settle SECONDS] [--timeout SECONDS] [--no-browse]
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <algorithm>
+#include <cstring>
+
+#include "apphost.h"
+
+namespace {
+
+struct ProcFigures {
+    double cpuSeconds = 0;
+    double rssMB = 0;
+    double peakMB = 0;
+    int threads = 0;
+};
+
+ProcFigures readProc(qint64 pid) {
+    ProcFigures f;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (stat.open(QIODevice::ReadOnly)) {
+        const QString text = QString::fromLatin1(stat.readAll());
+        // Fields after the command name (which may hold spaces).
+        const QStringList fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 13) {
+            const double tick = double(sysconf(_SC_CLK_TCK));
+            f.cpuSeconds = (fields[11].toDouble() + fields[12].toDouble()) / tick;
+        }
+    }
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.simplified().split(' ');
+            if (parts.size() < 2) continue;
+            if (parts[0] == "VmRSS:") f.rssMB = parts[1].toDouble() / 1024;
+            if (parts[0] == "VmHWM:") f.peakMB = parts[1].toDouble() / 1024;
+            if (parts[0] == "Threads:") f.threads = parts[1].toInt();
+        }
+    }
+    return f;
+}
+
+QJsonObject gridState() {
+    const QString text = apptest::ask(QStringLiteral("JSON.stringify(BRController.gridThumbnailState())"));
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+int logLines() {
+    return int(AppHost::logText().count('\n'));
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QString folder;
+    int idleSeconds = 60, timeoutSeconds = 600;
+    bool browse = true;
+    int settleSeconds = 5;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--folder"))
+            folder = QDir(QString::fromLocal8Bit(argv[++i])).absolutePath();
+        else if (!std::strcmp(argv[i], "--idle"))
+            idleSeconds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--settle"))
+            settleSeconds = std::atoi(argv[++i]);
+        else if (!std::strcmp(argv[i], "--timeout"))
+            timeoutSeconds = std::atoi(argv[++i]);
+    }
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--no-browse")) browse = false;
+    if (folder.isEmpty() || !QDir(folder).exists()) {
+        std::fprintf(stderr, "usage: browseresources --folder DIR [--idle SECONDS] [--timeout SECONDS]\n");
+        return 2;
+    }
+    QTemporaryDir dir;
+    const QStringList vars{"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
+                           "XDG_CACHE_HOME", "XDG_STATE_HOME",  "XDG_RUNTIME_DIR"};
+    const QStringList subs{"home", "config", "data", "cache", "state", "runtime"};
+    for (int i = 0; i < vars.size(); ++i) {
+        QDir(dir.path()).mkpath(subs[i]);
+        qputenv(vars[i].toUtf8(), (dir.path() + "/" + subs[i]).toUtf8());
+    }
+    QFile::setPermissions(dir.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("SCALORA_TEST_TMP", dir.path().toUtf8());
+    const QString empty = dir.path() + "/empty-folder";
+    QDir().mkpath(empty);
+
+    AppHost host;
+    const qint64 pid = host.process().processId();
+    if (!host.waitForPong() || !apptest::waitFor("BRController.isControllerActive()", "true", 60000)) {
+        std::fprintf(stderr, "browseresources: the application did not come up\n%s\n",
+                     qPrintable(AppHost::logText().right(4000)));
+        return 1;
+    }
+    QThread::sleep(2);
+    const ProcFigures before = readProc(pid);
+    const int linesBefore = logLines();
+
+    QElapsedTimer t;
+    t.start();
+    const QString opened = apptest::ask("BRController.openFolderInGrid('" + folder + "')");
+    double firstScreen = -1, allDone = -1;
+    QJsonObject state;
+    qint64 quietSince = -1;
+    while (t.elapsed() < timeoutSeconds * 1000LL) {
+        state = gridState();
+        const int visible = state.value("visible").toInt();
+        if (firstScreen < 0 && visible > 0 && state.value("visibleReady").toInt() >= visible)
+            firstScreen = t.elapsed() / 1000.0;
+        // Files that cannot be read never get a picture: no waiting job
+        // and no preflight also ends the wait.
+        const bool quiet = state.value("jobs").toInt() == 0 && !state.value("preflight").toBool() &&
+                           (firstScreen >= 0 || t.elapsed() > 3000);
+        if (quiet && quietSince < 0) quietSince = t.elapsed();
+        if (!quiet) quietSince = -1;
+        // No job for two seconds in a row: every thumbnail was made.
+        if (quietSince >= 0 && t.elapsed() - quietSince >= 2000) {
+            allDone = quietSince / 1000.0;
+            break;
+        }
+        QThread::msleep(25);
+    }
+    // Browsing: page through the whole folder a screen at a time, each
+    // screen waited for, as a user looking at every photo would.
+    QElapsedTimer b;
+    b.start();
+    const int total = state.value("total").toInt();
+    int screens = 0;
+    const int step = std::max(1, state.value("visible").toInt());
+    for (int at = step; browse && at < total + step; at += step) {
+        apptest::ask(QStringLiteral("BRController.scrollGridToIndex(%1)").arg(std::min(at, total - 1)));
+        ++screens;
+        for (int tries = 0; tries < 400; ++tries) {
+            const QJsonObject s = gridState();
+            if (s.value("visible").toInt() > 0 &&
+                s.value("visibleReady").toInt() >= s.value("visible").toInt())
+                break;
+            QThread::msleep(10);
+        }
+    }
+    const double browsed = b.elapsed() / 1000.0;
+    // Work the wait cannot see (a large file's decode on a worker, the
+    // catalog's metadata reads) ends within the settling time.
+    QThread::sleep(uint(std::max(0, settleSeconds)));
+    const ProcFigures loaded = readProc(pid);
+    QThread::sleep(uint(idleSeconds));
+    const ProcFigures idle = readProc(pid);
+    const int linesShown = logLines() - linesBefore;
+
+    apptest::ask("BRController.openFolderInGrid('" + empty + "')");
+    QThread::sleep(5);
+    const ProcFigures left = readProc(pid);
+
+    std::printf("browseresources: %s (%s cells, opened: %s)\n", qPrintable(folder),
+                qPrintable(QString::number(state.value("total").toInt())), qPrintable(opened));
+    std::printf("  first screen's thumbnails:   %8.2f s (%d cells in view)\n", firstScreen,
+                state.value("visible").toInt());
+    std::printf("  every thumbnail made:        %8.2f s\n", allDone);
+    if (browse) std::printf("  paged through the folder:    %8.2f s (%d screens)\n", browsed, screens);
+    std::printf("  CPU while idle:              %8.2f %% of one core over %d s\n",
+                idleSeconds > 0 ? 100.0 * (idle.cpuSeconds - loaded.cpuSeconds) / idleSeconds : 0.0,
+                idleSeconds);
+    std::printf("  resident before the folder:  %8.1f MB (%d threads)\n", before.rssMB, before.threads);
+    std::printf("  resident with the folder:    %8.1f MB, peak %.1f MB (%d threads)\n", idle.rssMB,
+                idle.peakMB, idle.threads);
+    std::printf("  resident after leaving it:   %8.1f MB (%d threads)\n", left.rssMB, left.threads);
+    std::printf("  RAM caches: grid %d images %.1f MB, preview service %.1f MB\n",
+                state.value("gridImages").toInt(), state.value("gridBytes").toDouble() / 1048576.0,
+                state.value("serviceKB").toDouble() / 1024.0);
+    std::printf("  log lines while shown:       %8d\n", linesShown);
+    apptest::quit(host);
+    return 0;
+}
