@@ -18,16 +18,7 @@
 #include "vx/moduleframework/KMFHost.h"
 
 QList<QPair<QString, QString>> BRController::exportPresetChoices() {
-    QList<QPair<QString, QString>> choices;
-    std::vector<SXExportOwner<SXExportParams2>> presets;
-    if (SXExportMgr::instance()->getExportPresets(&presets) != kVXNoErr) return choices;
-    for (const auto& preset : presets)
-        if (preset.get() && !preset.get()->mUuid.isEmpty())
-            choices.append({QString::fromUtf8(preset.get()->mUuid), preset.get()->mName});
-    std::sort(choices.begin(), choices.end(), [](const auto& a, const auto& b) {
-        return QString::localeAwareCompare(a.second, b.second) < 0;
-    });
-    return choices;
+    return SXExportMgr::instance()->exportPresetChoices();
 }
 
 VXResult BRController::exportWithPreset(const QString& presetID) {
