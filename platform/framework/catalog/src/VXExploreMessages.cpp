@@ -1,5 +1,7 @@
 #include "VXExploreMessages.h"
 
+#include <QSet>
+
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 
@@ -94,8 +96,11 @@ VXExploreMetadataDelta VXExploreMetadataDeltaOf(VXSQLiteDatabase& db, const QStr
         db.prepare("SELECT 1 FROM metadata WHERE item_guid <> ? AND "
                    "instr(char(10) || keywords || char(10), char(10) || ? || char(10)) > 0 "
                    "LIMIT 1");
+    // Sets, so a long list is looked through once.
+    QSet<QString> seen(before.begin(), before.end());
     for (const QString& keyword : next.keywords) {
-        if (keyword.isEmpty() || before.contains(keyword) || delta.newKeywords.contains(keyword)) continue;
+        if (keyword.isEmpty() || seen.contains(keyword)) continue;
+        seen.insert(keyword);
         other.reset();
         other.bind(1, guid).bind(2, keyword);
         if (!other.next() && !other.error()) delta.newKeywords.append(keyword);
