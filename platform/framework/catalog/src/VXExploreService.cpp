@@ -166,8 +166,7 @@ VXSharedInstance<VXExploreService> sService;
 std::atomic<int> sLogLevel{0};
 
 bool isVideoExtension(const QString& ext) {
-    static const QSet<QString> videos = {"mp4", "mov", "m4v", "avi", "mts", "m2ts", "mkv", "3gp"};
-    return videos.contains(ext.toLower());
+    return VXQtPath(QStringLiteral("x.") + ext).isVideo();
 }
 
 bool isImageExtension(const QString& ext) {

@@ -422,10 +422,9 @@ TEST_F(FileOps, PasteCopiesWhatTheClipboardNamesAndSaysWhenNothingIsThere) {
                    QUrl("https://example.com/x.jpg")});
     QApplication::clipboard()->setMimeData(data);
     ASSERT_EQ(service->pasteToFolder(VXQtPath(p("dest"), true)), kVXNoErr);
-    // The photo came with its XMP sidecar (the settings sidecar is the
-    // settings service's, not started here); a vanished file and a web
-    // address are left out.
-    EXPECT_EQ(names(p("dest")), (QStringList{"IMG_1.CR2", "IMG_1.xmp"}));
+    // The photo came with its XMP and settings sidecars; a vanished file
+    // and a web address are left out.
+    EXPECT_EQ(names(p("dest")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp"}));
     EXPECT_TRUE(answers.asked.isEmpty());
     ASSERT_TRUE(service->canUndo());
     service->undo();
@@ -454,7 +453,10 @@ TEST_F(FileOps, ANewFolderWithItemsIsOneUndoStepAndVersionsAloneAreRefused) {
     ASSERT_EQ(service->createFolderWith(VXQtPath(p("shoot/picked"), true), {raw, jpeg, version},
                                         SXFileOpService::kNewFolderMove),
               kVXNoErr);
-    EXPECT_EQ(names(p("shoot/picked")), (QStringList{"IMG_1.CR2", "IMG_1.xmp", "a.jpg"}));
+    // The sidecars moved with their photo: none stays behind for a later
+    // photo of that name to take over.
+    EXPECT_EQ(names(p("shoot/picked")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp", "a.jpg"}));
+    EXPECT_EQ(names(p("shoot")), QStringList{"picked"});
     EXPECT_EQ(keyOf("shoot/picked/IMG_1.CR2"), raw);
     EXPECT_EQ(service->undoStack()->undoText(), "Create Folder and Move");
     service->undo(); // both parts at once
