@@ -50,3 +50,57 @@ TEST(ScaloraBrowseFileOps, ARenameFromBrowseIsUndoneFromBrowse) {
     EXPECT_TRUE(QFile::exists(folder + "/two.jpg"));
     quit(app);
 }
+
+// The grid's context menu offers Rename for a photo; through it the photo is
+// renamed with its XMP and settings sidecars, so it keeps its rating and
+// keywords, and a new photo given the old name shows none of them.
+TEST(ScaloraBrowseFileOps, TheContextMenusRenameTakesTheSidecarsAlong) {
+    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
+    QDir(root.filePath("ctx rename")).removeRecursively();
+    root.mkpath("ctx rename");
+    const QString folder = QDir::cleanPath(root.filePath("ctx rename"));
+    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    ASSERT_TRUE(QFile::copy(source, folder + "/one.jpg"));
+    {
+        QFile xmp(folder + "/one.xmp");
+        ASSERT_TRUE(xmp.open(QIODevice::WriteOnly));
+        xmp.write("<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                  "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                  "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                  "<rdf:Description rdf:about=\"\" xmlns:xmp=\"http://ns.adobe.com/xap/1.0/\" "
+                  "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmp:Rating=\"4\">"
+                  "<dc:subject><rdf:Bag><rdf:li>Harbour</rdf:li></rdf:Bag></dc:subject>"
+                  "</rdf:Description></rdf:RDF></x:xmpmeta>\n<?xpacket end=\"w\"?>");
+        QFile settings(folder + "/one.varnel");
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("settings");
+    }
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
+    ASSERT_EQ(ask("BRController.switchToViewMode(0)"), "true");
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(folder + "/one.jpg") + "])"), "1");
+    const auto field = [](const QString& path, const char* name) {
+        return ask(QString("(function(){ var v = BRController.catalogMetadataOfPath(%1).%2; "
+                           "return (v instanceof Array) ? v.join(';') : v; })()")
+                       .arg(quoted(path), name));
+    };
+    ASSERT_TRUE(
+        waitFor("BRController.catalogMetadataOfPath(" + quoted(folder + "/one.jpg") + ").rating", "4"));
+    EXPECT_TRUE(ask("BRController.contextMenuEntries().join('\\n')").contains("ctxRename 1 Rename File"));
+
+    EXPECT_EQ(ask("BRController.renameSelectionAs('Beach', true)"), "1");
+    QStringList names = QDir(folder).entryList(QDir::Files, QDir::Name);
+    EXPECT_EQ(names, (QStringList{"Beach.jpg", "Beach.varnel", "Beach.xmp"}));
+    EXPECT_EQ(field(folder + "/Beach.jpg", "rating"), "4");
+    EXPECT_EQ(field(folder + "/Beach.jpg", "keywords"), "Harbour");
+
+    // A new photo under the old name is a photo of its own.
+    ASSERT_TRUE(QFile::copy(source, folder + "/one.jpg"));
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
+    ASSERT_TRUE(waitFor("BRController.selectPaths([" + quoted(folder + "/one.jpg") + "])", "1"));
+    EXPECT_EQ(field(folder + "/one.jpg", "rating"), "0");
+    EXPECT_EQ(field(folder + "/one.jpg", "keywords"), "");
+    quit(app);
+}
