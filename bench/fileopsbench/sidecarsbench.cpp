@@ -112,7 +112,10 @@ int main(int argc, char** argv) {
     qputenv("XDG_DATA_HOME", (dir.path() + "/data").toUtf8());
     std::vector<double> alone[3], with[3];
     for (int r = 0; r < runs; ++r) {
+        // Each round starts with an empty trash, so neither pays for the
+        // other's names there.
         const Times a = round(dir.path() + "/alone", photos, false);
+        QDir(dir.path() + "/data/Trash").removeRecursively();
         const Times w = round(dir.path() + "/with", photos, true);
         alone[0].push_back(a.rename);
         alone[1].push_back(a.move);
