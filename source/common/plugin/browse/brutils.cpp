@@ -312,9 +312,7 @@ QString BRUtils::keywordsText(const VXExploreMetadataProperties& properties) {
         seen.insert(keyword);
         list.append(keyword);
     }
-    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
-        return NaturalStringCaseInsensitiveCompareLessThan(a, b);
-    });
+    NaturalStringCaseInsensitiveSort(&list);
     return list.join(tr(", ", "keywords separator"));
 }
 
