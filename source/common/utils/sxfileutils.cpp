@@ -130,10 +130,10 @@ bool SXFileUtils::varnelSidecarPath(const SXFileOpLocation& location, VXQtPath* 
 namespace {
 
 // What one folder holds, read once per group build: every file name by its
-// lower-case form, and the photos (files that are not sidecars) by stem, so
+// stem and lower-case extension, and the photos (files that are not sidecars) by stem, so
 // a sidecar shared by a raw and its JPEG is known without a look per photo.
 struct FolderIndex {
-    QHash<QString, QString> names;            // lower-case name -> name on disk
+    QHash<QString, QString> names;            // stem + "." + lower-case suffix -> name on disk
     QHash<QString, QStringList> photosByStem; // stem -> photo file names
 };
 
@@ -147,8 +147,10 @@ FolderIndex indexFolder(const QString& folder) {
     const QStringList entries =
         QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     for (const QString& name : entries) {
-        index.names.insert(name.toLower(), name);
         const QFileInfo info(name);
+        // The stem as it is (the sidecar path is the photo's with another
+        // extension), the extension in any case (".XMP" as ".xmp").
+        index.names.insert(info.completeBaseName() + '.' + info.suffix().toLower(), name);
         if (!isSidecarSuffix(info.suffix())) index.photosByStem[info.completeBaseName()].append(name);
     }
     return index;
@@ -200,7 +202,7 @@ SXFileOpItemGroups SXFileUtils::createFileOpItemGroups(const QList<SXFileOpLocat
             QStringList suffixes = {QStringLiteral("xmp"), QStringLiteral("varnelx")};
             if (!gSidecarServices) suffixes.insert(1, QStringLiteral("varnel"));
             for (const QString& suffix : suffixes) {
-                const QString name = index.names.value((stem + '.' + suffix).toLower());
+                const QString name = index.names.value(stem + '.' + suffix);
                 if (name.isEmpty()) continue;
                 const QString sidecar = folder + '/' + name;
                 if (sidecar == location.path.toString() || claimed.contains(sidecar)) continue;
