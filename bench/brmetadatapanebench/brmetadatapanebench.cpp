@@ -8,7 +8,11 @@
 //    updateMetaDataPane();
 //  - the pane's refill alone (BRMetaDataPane::updateUI) from that record.
 //
-//   brmetadatapanebench [photos=1000] [runs=9]
+// With keywords=K each photo holds K keywords instead (half of them shared
+// by every photo); last, one photo holding the most keywords a read keeps
+// (10,000) is refreshed alone: GUI-thread time per selection change.
+//
+//   brmetadatapanebench [photos=1000] [runs=9] [keywords=2]
 //
 // Prints medians in milliseconds and the peak resident size.
 
@@ -41,6 +45,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int photos = argc > 1 ? std::max(10, atoi(argv[1])) : 1000;
     const int runs = argc > 2 ? std::max(1, atoi(argv[2])) : 9;
+    const int keywordCount = argc > 3 ? std::max(2, atoi(argv[3])) : 2;
 
     QTemporaryDir dir;
     benchcatalog::CataloguedFolder made;
@@ -64,7 +69,14 @@ int main(int argc, char** argv) {
         m.gpsAltitude = QStringLiteral("35 m");
         m.title = QStringLiteral("Frame %1").arg(i);
         m.rating = i % 5;
-        m.setKeywords({"Harbour", i % 2 ? "Boats" : "Sea"}, true);
+        if (keywordCount == 2) {
+            m.setKeywords({"Harbour", i % 2 ? "Boats" : "Sea"}, true);
+        } else {
+            QStringList words;
+            for (int k = 0; k < keywordCount; ++k)
+                words << (k % 2 ? QString("own %1 %2").arg(i).arg(k) : QString("shared %1").arg(k));
+            m.setKeywords(words, true);
+        }
         photo->setMetadata(m);
         const VXResult err = catalog->update(photo, kVXExploreWriteProperties, QStringLiteral("bench"));
         photo->Release();
@@ -79,8 +91,8 @@ int main(int argc, char** argv) {
     pane->setController(controller.get());
     pane->resize(300, 1200);
 
-    std::printf("photos %d (catalogued in %lld ms), median of %d runs\n", photos,
-                static_cast<long long>(catalogMs), runs);
+    std::printf("photos %d with %d keywords each (catalogued in %lld ms), median of %d runs\n", photos,
+                keywordCount, static_cast<long long>(catalogMs), runs);
     std::printf("%10s %18s %14s\n", "targeted", "refresh (ms)", "fill (ms)");
     bool ok = true;
     for (const int n : {1, 10, photos}) {
@@ -89,6 +101,24 @@ int main(int argc, char** argv) {
         ok = ok && controller->hasMetadata() && (n == 1 || controller->title() == QLatin1String("<Mixed>"));
         const double fill = benchstats::medianTime(runs * 5, [&] { pane->updateUI(); });
         std::printf("%10d %18.3f %14.3f\n", n, refresh * 1000, fill * 1000);
+    }
+    // One photo at the keyword limit.
+    {
+        VXExplorePhoto* photo = nullptr;
+        if (catalog->readPhotoCopy(keys.first(), &photo) != kVXNoErr || !photo) return 1;
+        VXExploreMetadataProperties m = photo->metadata();
+        QStringList words;
+        for (int k = 0; k < kVXExploreMaxKeywords; ++k)
+            words << QString("keyword number %1").arg(k);
+        m.setKeywords(words, true);
+        photo->setMetadata(m);
+        const VXResult err = catalog->update(photo, kVXExploreWriteProperties, QStringLiteral("bench"));
+        photo->Release();
+        if (err) return 1;
+        const QList<VXExploreKey> one = {keys.first()};
+        const double refresh = benchstats::medianTime(runs, [&] { controller->updateMetaDataInfo(one); });
+        const double fill = benchstats::medianTime(runs, [&] { pane->updateUI(); });
+        std::printf("%10s %18.3f %14.3f\n", "1 at cap", refresh * 1000, fill * 1000);
     }
     std::printf("peak resident %ld MiB%s\n", benchstats::peakKiB() / 1024,
                 ok ? "" : "  [a record was wrong]");

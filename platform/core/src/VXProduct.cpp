@@ -4,12 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <mutex>
 #include <vector>
 
@@ -136,20 +138,61 @@ bool privateFolder(const std::string& path) {
            (st.st_mode & 077) == 0;
 }
 
-VXResult runtimeFolder(VXProductRef p, std::string* out, bool create = true) {
-    std::string base;
+} // namespace
+
+VXResult VXRuntimeBaseFolder(std::string* out, bool create) {
+    if (!out) return kVXErrNullObject;
+    out->clear();
     const char* xdg = std::getenv("XDG_RUNTIME_DIR");
     if (xdg && xdg[0] == '/' && privateFolder(xdg)) {
-        base = xdg;
-    } else {
-        // Without a usable runtime folder, a private folder of our own in
-        // /tmp; refused when someone else made it first.
-        base = "/tmp/scalora-runtime-" + std::to_string(::getuid());
-        if (create && ::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
-            return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
-        if (!privateFolder(base))
-            return create ? VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__) : kVXErrNotFound;
+        *out = xdg;
+        return kVXNoErr;
     }
+    // Without a usable runtime folder, a private folder of our own in the
+    // temporary folder. Anyone may make a folder of that name first, so it
+    // is taken only when it is ours, user-only and no link; otherwise the
+    // first private "<name>-XXXXXX" of ours beside it, made when there is
+    // none. Peers look the same folders up in the same order.
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string temp = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    const std::string prefix = "scalora-runtime-" + std::to_string(::getuid());
+    const std::string base = temp + "/" + prefix;
+    if (create && ::mkdir(base.c_str(), 0700) != 0 && errno != EEXIST)
+        return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    if (privateFolder(base)) {
+        *out = base;
+        return kVXNoErr;
+    }
+    std::vector<std::string> own;
+    if (DIR* dir = ::opendir(temp.c_str())) {
+        while (const dirent* entry = ::readdir(dir)) {
+            const std::string n = entry->d_name;
+            if (n.size() == prefix.size() + 7 && n.compare(0, prefix.size() + 1, prefix + "-") == 0 &&
+                privateFolder(temp + "/" + n))
+                own.push_back(temp + "/" + n);
+        }
+        ::closedir(dir);
+    }
+    std::sort(own.begin(), own.end());
+    if (!own.empty()) {
+        *out = own.front();
+        return kVXNoErr;
+    }
+    if (!create) return kVXErrNotFound;
+    std::string pattern = base + "-XXXXXX";
+    if (!::mkdtemp(pattern.data())) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    VXLogWithParams(kVXLogInfo, "VXProduct", 0,
+                    "%s is not a private folder of this user; the runtime files go to %s instead",
+                    base.c_str(), pattern.c_str());
+    *out = pattern;
+    return kVXNoErr;
+}
+
+namespace {
+
+VXResult runtimeFolder(VXProductRef p, std::string* out, bool create = true) {
+    std::string base;
+    if (VXResult err = VXRuntimeBaseFolder(&base, create)) return err;
     std::string dir = base + "/" + name(p) + "-" + VXCFStringToStd(VXProductGetVersion(p));
     if (!create) {
         // Looking a port up never makes folders; a folder that is missing or

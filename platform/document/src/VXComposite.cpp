@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -234,12 +235,24 @@ VXResult VXDocCreateFlattenedImage(VXDocRef doc, VXImageRef* outImage) {
     const int32_t threads =
         std::max(1, std::min<int32_t>(int32_t(std::thread::hardware_concurrency()), h / 64));
     std::vector<std::thread> workers;
-    for (int32_t t = 1; t < threads; ++t)
-        workers.emplace_back(flattenRows, std::cref(layers), out, colour, rgbLike,
-                             int32_t(int64_t(h) * t / threads), int32_t(int64_t(h) * (t + 1) / threads));
-    flattenRows(layers, out, colour, rgbLike, 0, int32_t(int64_t(h) / threads));
+    bool started = true;
+    for (int32_t t = 1; t < threads && started; ++t) {
+        try {
+            workers.emplace_back(flattenRows, std::cref(layers), out, colour, rgbLike,
+                                 int32_t(int64_t(h) * t / threads), int32_t(int64_t(h) * (t + 1) / threads));
+        } catch (const std::system_error&) {
+            // The system has no thread to give (its limit reached): the bands
+            // already started end, and the caller gets the code.
+            started = false;
+        }
+    }
+    if (started) flattenRows(layers, out, colour, rgbLike, 0, int32_t(int64_t(h) / threads));
     for (auto& w : workers)
         w.join();
+    if (!started) {
+        VXImageRelease(out);
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    }
     *outImage = out;
     return kVXNoErr;
 }

@@ -498,36 +498,50 @@ VXResult VXDocCrop(VXDocRef doc, const VXRect& rect, int32_t flags, int32_t opti
     VXRect area;
     if (!VXRectIntersect(rect, VXRect{0, 0, doc->bounds.width, doc->bounds.height}, &area))
         return VX_LOG_EVENT(kVXErrInternal);
-    for (VXLayerRef layer : doc->layers) {
+    // Every crop is made first and the document changes only once all of
+    // them are there: a crop that fails part way leaves it as it was.
+    struct LayerCrop {
+        VXImageOwner image;
+        VXImageOwner mask;
+    };
+    std::vector<LayerCrop> crops(doc->layers.size());
+    for (size_t i = 0; i < doc->layers.size(); ++i) {
+        VXLayerRef layer = doc->layers[i];
         VXImageRef image = VXLayerGetImage(layer);
-        if (!image) {
+        if (!image) continue;
+        VXRect part;
+        VXRect ib = VXImageGetBounds(image);
+        if (!VXRectIntersect(ib, area, &part)) part = VXRect{area.x, area.y, 1, 1};
+        if (VXResult err = VXImageCreateCrop(image, part, crops[i].image.out())) return err;
+        VXImageAdjustBounds(crops[i].image,
+                            VXRect{part.x - area.x, part.y - area.y, part.width, part.height});
+        if (VXMaskRef mask = VXLayerGetLayerMask(layer); mask && VXMaskGetImage(mask)) {
+            VXRect mb = VXImageGetBounds(VXMaskGetImage(mask)), mpart;
+            if (!VXRectIntersect(mb, area, &mpart)) mpart = VXRect{area.x, area.y, 1, 1};
+            if (VXResult err = VXImageCreateCrop(VXMaskGetImage(mask), mpart, crops[i].mask.out()))
+                return err;
+            VXImageAdjustBounds(crops[i].mask,
+                                VXRect{mpart.x - area.x, mpart.y - area.y, mpart.width, mpart.height});
+        }
+    }
+    VXImageOwner composite;
+    if (doc->composite) {
+        if (VXResult err = VXImageCreateCrop(doc->composite, area, composite.out())) return err;
+        VXImageAdjustBounds(composite, VXRect{0, 0, area.width, area.height});
+    }
+    for (size_t i = 0; i < doc->layers.size(); ++i) {
+        VXLayerRef layer = doc->layers[i];
+        if (!crops[i].image) {
             VXRect b = VXLayerGetBounds(layer);
             VXLayerSetBounds(layer, VXRect{b.x - area.x, b.y - area.y, b.width, b.height});
             continue;
         }
-        VXRect part;
-        VXRect ib = VXImageGetBounds(image);
-        if (!VXRectIntersect(ib, area, &part)) part = VXRect{area.x, area.y, 1, 1};
-        VXImageOwner cropped;
-        if (VXResult err = VXImageCreateCrop(image, part, cropped.out())) return err;
-        VXImageAdjustBounds(cropped, VXRect{part.x - area.x, part.y - area.y, part.width, part.height});
-        VXLayerSetImage(layer, cropped);
-        if (VXMaskRef mask = VXLayerGetLayerMask(layer); mask && VXMaskGetImage(mask)) {
-            VXRect mb = VXImageGetBounds(VXMaskGetImage(mask)), mpart;
-            if (!VXRectIntersect(mb, area, &mpart)) mpart = VXRect{area.x, area.y, 1, 1};
-            VXImageOwner maskCrop;
-            if (VXResult err = VXImageCreateCrop(VXMaskGetImage(mask), mpart, maskCrop.out())) return err;
-            VXImageAdjustBounds(maskCrop,
-                                VXRect{mpart.x - area.x, mpart.y - area.y, mpart.width, mpart.height});
-            VXMaskSetImage(mask, maskCrop);
-        }
+        VXLayerSetImage(layer, crops[i].image);
+        if (crops[i].mask) VXMaskSetImage(VXLayerGetLayerMask(layer), crops[i].mask);
     }
-    if (doc->composite) {
-        VXImageOwner cropped;
-        if (VXResult err = VXImageCreateCrop(doc->composite, area, cropped.out())) return err;
-        VXImageAdjustBounds(cropped, VXRect{0, 0, area.width, area.height});
+    if (composite) {
         VXImageRelease(doc->composite);
-        doc->composite = cropped.release();
+        doc->composite = composite.release();
     }
     doc->bounds = VXRect{doc->bounds.x, doc->bounds.y, area.width, area.height};
     if (doc->metaData) VXMetaDataSetDimensions(doc->metaData, area.width, area.height);

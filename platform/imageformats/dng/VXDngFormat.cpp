@@ -121,10 +121,16 @@ public:
             if (VXResult err = VXImageCreateCopy(image, linear.out())) return err;
         }
         VXColorProfileOwner from(VXColorProfileRetain(VXDocGetColorProfile(doc)));
+        // A profile that cannot be made fails the save: converting with a
+        // missing one would write pixels in the wrong colours.
         if (!VXColorProfileIsValid(from) || VXColorProfileGetColorSpaceType(from) != kVXColorSpaceRGB)
-            VXColorProfileCreateStandard(kVXColorProfileSRGB, from.out());
+            if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileSRGB, from.out()))
+                return logCodecError(err, "DNG", "the sRGB profile cannot be made");
         VXColorProfileOwner to;
-        VXColorProfileCreateStandard(kVXColorProfileProPhotoLinear, to.out());
+        if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhotoLinear, to.out()))
+            return logCodecError(err, "DNG", "the linear ProPhoto profile cannot be made");
+        if (!VXColorProfileIsValid(from) || !VXColorProfileIsValid(to))
+            return logCodecError(kVXErrColorProfile, "DNG", "no valid profile to convert with");
         VXResult err =
             VXColorProfileConvertProfile2(from, to, linear, linear, VXImageGetBounds(linear), 0, 0);
         if (!err) err = writeLinear(path, doc, linear);

@@ -21,6 +21,8 @@
 #include "vx/core/VXLog.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 void exivLog(int level, const char* message) {
@@ -475,7 +477,15 @@ VXResult VXMetaDataReadXMPSidecarForImage(const std::string& imagePath, VXMetaDa
     if (outMetaData) *outMetaData = nullptr;
     if (!outMetaData) return VX_LOG_EVENT(kVXErrNullObject);
     std::string packet;
-    if (!readWholeFile(VXMetaDataSidecarPathForImage(imagePath), &packet)) return kVXErrFileOpen;
+    const std::string sidecar = VXMetaDataSidecarPathForImage(imagePath);
+    struct stat st {};
+    if (::stat(sidecar.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > kVXMetaDataMaxSidecarBytes) {
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrImageTooLarge,
+                        "The sidecar of %s is %lld bytes, over the limit of %lld: it is left out",
+                        imagePath.c_str(), static_cast<long long>(st.st_size), kVXMetaDataMaxSidecarBytes);
+        return VXMetaDataCreate(outMetaData);
+    }
+    if (!readWholeFile(sidecar, &packet)) return kVXErrFileOpen;
     initExiv2();
     try {
         Exiv2::XmpData xmp;

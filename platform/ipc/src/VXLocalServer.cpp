@@ -173,6 +173,12 @@ void VXLocalServer::acceptLoop() {
             noteRefused("every slot is held by a peer with the token");
             continue;
         }
+        // Writes to this peer give up once it stops reading (reads have
+        // their own deadlines).
+        VXSocketSetTimeouts(
+            peer, 0,
+            int32_t(std::max<int64_t>(
+                1, std::chrono::duration_cast<std::chrono::seconds>(mLimits.writeTimeout).count())));
         auto worker = std::make_unique<Worker>();
         auto* connection = new VXServerConnection;
         worker->connection.reset(connection);

@@ -3,17 +3,29 @@
 #include <QDir>
 #include <QLockFile>
 
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <string>
+
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProduct.h"
 
 namespace {
 
+// The runtime file's own checked folder; empty when none can be had.
 QString runtimeBase() {
-    QString xdg = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (xdg.startsWith('/') && QDir(xdg).exists()) return xdg;
-    QString fallback = QDir::tempPath() + "/scalora-runtime-" + QString::number(::getuid());
-    QDir().mkpath(fallback);
-    QFile::setPermissions(fallback, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    return fallback;
+    std::string base;
+    if (VXRuntimeBaseFolder(&base, true) != kVXNoErr) return QString();
+    return QString::fromStdString(base);
+}
+
+// A marker file that is ours: a plain file this user owns. One that another
+// user put there (or a link) says nothing about our runs.
+bool ownMarkerFile(const QString& path, bool* exists) {
+    struct stat st {};
+    *exists = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    return !*exists || (S_ISREG(st.st_mode) && st.st_uid == ::getuid());
 }
 
 QString safeName(QString key) {
@@ -24,8 +36,11 @@ QString safeName(QString key) {
 
 } // namespace
 
-VXSingleInstanceMarker::VXSingleInstanceMarker(const QString& key)
-    : mPath(runtimeBase() + "/" + safeName(key) + ".lock"), mLock(std::make_unique<QLockFile>(mPath)) {
+VXSingleInstanceMarker::VXSingleInstanceMarker(const QString& key) {
+    const QString base = runtimeBase();
+    mFolder = base;
+    mPath = base.isEmpty() ? QString() : base + "/" + safeName(key) + ".lock";
+    mLock = std::make_unique<QLockFile>(mPath);
     // Never stale by age: a run may last for days. Staleness is decided by
     // whether the owner process still lives.
     mLock->setStaleLockTime(0);
@@ -37,20 +52,49 @@ VXSingleInstanceMarker::~VXSingleInstanceMarker() {
 
 VXSingleInstanceMarker::Result VXSingleInstanceMarker::acquire() {
     if (mHeld) return Result::Acquired;
+    if (mPath.isEmpty()) {
+        VXLogWithParams(kVXLogError, "VXSingleInstanceMarker", kVXErrFileWrite,
+                        "No private runtime folder for the single-instance marker");
+        return Result::Failed;
+    }
+    bool exists = false;
+    if (!ownMarkerFile(mPath, &exists)) {
+        // Not ours: never trusted. The folder is ours and private, so the
+        // file can go; when it cannot, the start is refused by name.
+        VXLogWithParams(kVXLogError, "VXSingleInstanceMarker", 0,
+                        "%s belongs to another user or is no plain file; it is removed",
+                        QFile::encodeName(mPath).constData());
+        if (::unlink(QFile::encodeName(mPath).constData()) != 0) {
+            VXLogWithParams(kVXLogError, "VXSingleInstanceMarker", kVXErrFileWrite,
+                            "The single-instance marker in %s cannot be made",
+                            QFile::encodeName(mFolder).constData());
+            return Result::Failed;
+        }
+    }
     if (mLock->tryLock(0)) {
-        mHeld = true;
+        markHeld();
         return Result::Acquired;
     }
     if (mLock->error() == QLockFile::LockFailedError) {
         // tryLock already removes a lock whose owner is gone; one more try
         // covers an owner that ended between the two looks.
         if (mLock->removeStaleLockFile() && mLock->tryLock(0)) {
-            mHeld = true;
+            markHeld();
             return Result::Acquired;
         }
         return Result::HeldByOther;
     }
     return Result::Failed;
+}
+
+void VXSingleInstanceMarker::markHeld() {
+    mHeld = true;
+    // Only this user may read who holds it.
+    ::chmod(QFile::encodeName(mPath).constData(), 0600);
+}
+
+QString VXSingleInstanceMarker::folder() const {
+    return mFolder;
 }
 
 void VXSingleInstanceMarker::release() {

@@ -85,7 +85,17 @@ bool SXSingleInstance::isAnotherInstanceRunning(CFStringRef productName, CFArray
                                QString::fromStdString(VXCFStringToStd(VXProductGetVersion(mProduct))));
         mMarker = std::make_unique<VXSingleInstanceMarker>(key);
     }
-    if (mMarker->acquire() == VXSingleInstanceMarker::Result::Acquired) return false;
+    const VXSingleInstanceMarker::Result held = mMarker->acquire();
+    if (held == VXSingleInstanceMarker::Result::Acquired) return false;
+    if (held == VXSingleInstanceMarker::Result::Failed) {
+        // No marker could be made (logged with its folder): no other
+        // instance is known, so this start goes on rather than waiting for
+        // one that does not answer.
+        VXLogWithParams(kVXLogError, "SXSingleInstance", kVXErrFileWrite,
+                        "The single-instance marker could not be made in \"%s\"; starting without it",
+                        mMarker->folder().toUtf8().constData());
+        return false;
+    }
 
     // Another instance holds the marker (or it could not be made). The
     // running instance may not have opened its server yet: keep trying for a

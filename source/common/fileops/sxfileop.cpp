@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSet>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -238,24 +240,38 @@ void SXFileOp::showErrors(VXResult code, const QString& detail) {
 
 VXResult SXFileOp::moveWithCatalog(SXFileOpItem& item, const VXQtPath& source, const VXQtPath& target) {
     if (source.isEmpty() || target.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
-    const VXResult moved = VXQtPathUtils::moveFile(source, target, [this] { return cancelRequested(); });
-    if (moved) return moved; // logged by the file layer where it matters
+    VXQtPathUtils::LeftBehind left;
+    const VXResult moved = VXQtPathUtils::moveFile(
+        source, target, [this] { return cancelRequested(); }, &left);
+    // A folder whose copy stands complete counts as moved, whatever of its
+    // source stayed (named in the item for the report and the undo).
+    const bool partly = moved == kVXErrMovedLeftFiles;
+    if (moved && !partly) return moved; // logged by the file layer where it matters
+    item.leftBehind.clear();
+    const QString prefix = source.toString() + QLatin1Char('/');
+    for (const auto& [path, why] : left) {
+        item.leftBehind.append(path.startsWith(prefix) ? path.mid(prefix.size()) : QString());
+        mLeftBehind.append(path + QStringLiteral(": ") + why);
+    }
+    const VXResult done = partly ? kVXErrMovedLeftFiles : kVXNoErr;
     VXExploreService* catalog = VXExploreService::sharedInstance();
-    if (!catalog) return kVXNoErr;
+    if (!catalog) return done;
     VXExploreKey key;
-    if (catalog->keyFromPath(source, &key) != kVXNoErr || !key.isValid()) return kVXNoErr; // not catalogued
+    if (catalog->keyFromPath(source, &key) != kVXNoErr || !key.isValid()) return done; // not catalogued
     const VXResult updated = catalog->moveItem(key, target, QString::fromLatin1(kContext));
     if (updated) {
         VX_LOG_EVENT(updated);
         // Disk and catalog must agree: the file goes back where the catalog
-        // still has it.
-        if (VXQtPathUtils::moveFile(target, source) != kVXNoErr)
+        // still has it (a folder that left files behind cannot: it stays
+        // where its complete copy is, and the catalog finds it there on its
+        // next scan).
+        if (partly || VXQtPathUtils::moveFile(target, source) != kVXNoErr)
             VXLogWithParams(kVXLogError, "SXFileOp", updated, "%s stays at %s after a catalog failure",
                             source.toString().toUtf8().constData(), target.toString().toUtf8().constData());
-        return updated;
+        return partly ? done : updated;
     }
     item.key = key;
-    return kVXNoErr;
+    return done;
 }
 
 void SXFileOp::rememberCatalogState(SXFileOpItem& item, const VXQtPath& path) {
@@ -321,8 +337,13 @@ VXResult SXFileOpMove::performGroup(SXFileOpItemGroup& group, int index) {
         VXResult err = kVXNoErr;
         if (item.keepSource)
             err = VXQtPathUtils::copyFile(source, target, [this] { return cancelRequested(); });
+        else if (mIsUndo && !item.leftBehind.isEmpty())
+            err = moveBackWhatMoved(item, source, target);
         else
             err = moveWithCatalog(item, source, target);
+        // Moved: the copy is whole. The move goes on; the report names what
+        // stayed.
+        if (err == kVXErrMovedLeftFiles) err = kVXNoErr;
         if (err) {
             // Put back what Replace set aside.
             if (!aside.isEmpty()) VXQtPathUtils::moveFile(aside, target);
@@ -337,6 +358,73 @@ VXResult SXFileOpMove::performGroup(SXFileOpItemGroup& group, int index) {
         item.done = true;
     }
     return kVXNoErr;
+}
+
+VXResult SXFileOpMove::perform() {
+    mLeftBehind.clear();
+    const VXResult err = SXFileOp::perform();
+    return err ? err : mLeftBehind.isEmpty() ? kVXNoErr : kVXErrMovedLeftFiles;
+}
+
+VXResult SXFileOpMove::moveBackWhatMoved(SXFileOpItem& item, const VXQtPath& source, const VXQtPath& target) {
+    // `source` is where the forward move put the folder, `target` the old
+    // folder, which still holds the files that stayed. Those files' copies
+    // go (the originals are where they were); every other file moves back.
+    const QSet<QString> stayed(item.leftBehind.begin(), item.leftBehind.end());
+    const QString from = source.toString();
+    const QString to = target.toString();
+    QStringList files;
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(it.next());
+    for (const QString& path : files) {
+        const QString rel = path.mid(from.size() + 1);
+        const QString back = to + QLatin1Char('/') + rel;
+        if (stayed.contains(rel) && QFileInfo::exists(back)) {
+            if (const VXResult err = VXQtPathUtils::deleteItem(VXQtPath(path))) return err;
+            continue;
+        }
+        QDir().mkpath(QFileInfo(back).path());
+        if (const VXResult err =
+                VXQtPathUtils::moveFile(VXQtPath(path), VXQtPath(back), [this] { return cancelRequested(); }))
+            return err;
+    }
+    // The folders left empty go, deepest first; what still holds something
+    // (a file put there meanwhile) stays.
+    QStringList folders{from};
+    QDirIterator dirs(from, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (dirs.hasNext())
+        folders.append(dirs.next());
+    std::sort(folders.begin(), folders.end(),
+              [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    for (const QString& folder : folders)
+        QDir().rmdir(folder);
+    if (QFileInfo::exists(from)) return VX_LOG_EVENT(kVXErrFolderNotEmpty);
+    if (VXExploreService* catalog = VXExploreService::sharedInstance()) {
+        VXExploreKey key;
+        if (catalog->keyFromPath(VXQtPath(from, true), &key) == kVXNoErr && key.isValid()) {
+            if (const VXResult err =
+                    catalog->moveItem(key, VXQtPath(to, true), QString::fromLatin1(kContext)))
+                return VX_LOG_EVENT(err);
+            item.key = key;
+        }
+    }
+    item.leftBehind.clear();
+    return kVXNoErr;
+}
+
+QString SXFileOpMove::errorText(VXResult code) const {
+    if (code != kVXErrMovedLeftFiles) return SXFileOp::errorText(code);
+    // Every file that stayed is in the log with its reason; the box names
+    // the first of them.
+    constexpr int kShown = 20;
+    QStringList lines = mLeftBehind.mid(0, kShown);
+    if (mLeftBehind.size() > kShown)
+        lines << tr("... and %1 more (see the log)").arg(mLeftBehind.size() - kShown);
+    return tr("The folder was moved and is complete at its new place, but these files could not be removed "
+              "from its old place:\n\n%1")
+        .arg(lines.join(QLatin1Char('\n')));
 }
 
 // ---- Recycle ---------------------------------------------------------------------------------------

@@ -82,6 +82,9 @@ protected:
 
     int32_t mType;
     int32_t mOptions = 0;
+    // "path: reason" of each source file a folder move across file systems
+    // could not remove (moveWithCatalog adds them).
+    QStringList mLeftBehind;
     bool mIsUndo = false;
     bool mRunInPlace = false;
     VXResult mResult = kVXNoErr;
@@ -95,13 +98,27 @@ protected:
 // aside (trash, else a hidden temporary name), puts it back when the move
 // fails and removes the temporary only after success. A file never goes over
 // a folder (1001). A kept sidecar (still used by another photo) is copied.
+//
+// A folder moved across file systems whose copy stands complete but whose
+// source cannot be removed whole counts as moved (the catalog names the
+// copy); the move goes on, and ends with 1086 and the source files that
+// stayed, each with its reason. Its undo moves back only what moved: the
+// copies of the files that stayed are removed, the rest goes back into the
+// old folder.
 class SXFileOpMove : public SXFileOp {
     Q_OBJECT
 public:
     explicit SXFileOpMove(const SXFileOpItemGroups& groups) : SXFileOp(kSXFileOpMove, groups) {}
+    QString errorText(VXResult code) const override;
+    // "path: reason" of each source file a folder move left behind.
+    const QStringList& leftBehind() const { return mLeftBehind; }
 
 protected:
+    VXResult perform() override;
     VXResult performGroup(SXFileOpItemGroup& group, int index) override;
+
+private:
+    VXResult moveBackWhatMoved(SXFileOpItem& item, const VXQtPath& source, const VXQtPath& target);
 };
 
 // Type 3: moves photos, folders and their sidecars to the desktop trash and

@@ -19,6 +19,7 @@
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXMenuText.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -141,6 +142,29 @@ bool SXFileOpService::containsMountedVolume(const SXFileOpItemGroups& groups) {
                 return true;
             }
     return false;
+}
+
+bool SXFileOpService::renameMenuText(const QList<SXFileOpLocation>& locations, QString* text) {
+    int files = 0;
+    int folders = 0;
+    for (const SXFileOpLocation& location : locations) {
+        if (files >= 2 || folders >= 2) break;
+        // Renaming changes the folder the item is in.
+        const VXQtPath parent = location.path.pathOnly();
+        if (location.path.isEmpty() || !parent.isWriteable()) continue;
+        ++(location.isFile ? files : folders);
+    }
+    const char* which = VXMenuText::kEditMenuRename;
+    if (files >= 2 || (files == 1 && folders >= 1))
+        which = VXMenuText::kEditMenuRenameFiles;
+    else if (files == 1)
+        which = VXMenuText::kEditMenuRenameFile;
+    else if (folders == 1)
+        which = VXMenuText::kEditMenuRenameFolder;
+    else if (folders >= 2)
+        which = VXMenuText::kEditMenuRenameFolders;
+    if (text) *text = VXMenuText::text(which);
+    return files + folders > 0;
 }
 
 void SXFileOpService::showPermissionDenied(bool folder) {
@@ -294,6 +318,11 @@ int SXFileOpService::copyPaths(const QStringList& paths, const QString& folder) 
         SXFileUtils::createFileOpItemGroups(locationsOf(paths), VXQtPath(folder, true), nullptr));
 }
 
+int SXFileOpService::movePaths(const QStringList& paths, const QString& folder) {
+    return moveGroups(
+        SXFileUtils::createFileOpItemGroups(locationsOf(paths), VXQtPath(folder, true), nullptr));
+}
+
 int SXFileOpService::trashPaths(const QStringList& paths) {
     const SXFileOpItemGroups groups =
         SXFileUtils::createFileOpItemGroups(locationsOf(paths), VXQtPath(), nullptr);
@@ -309,6 +338,32 @@ int SXFileOpService::renamePath(const QString& path, const QString& newName) {
         SXFileUtils::createFileOpItemGroups(locationsOf({path}), VXQtPath(), nullptr);
     const QString target = info.absoluteDir().filePath(newName);
     return renameGroups(groups, {VXQtPath(target, info.isDir())});
+}
+
+int SXFileOpService::renamePaths(const QStringList& paths, const QString& newBaseName) {
+    if (paths.isEmpty() || newBaseName.isEmpty()) return kVXErrBadArgument;
+    SXFileOpItemGroups groups = SXFileUtils::createFileOpItemGroups(locationsOf(paths), VXQtPath(), nullptr);
+    QList<VXQtPath> newPaths;
+    for (const SXFileOpItemGroup& group : groups.groups) {
+        const SXFileOpItem* first = group.firstPrimaryItem();
+        if (!first || !QFileInfo::exists(first->location.path.toString())) return kVXErrBadArgument;
+        const VXQtPath& path = first->location.path;
+        const QString ext = path.extension();
+        newPaths.append(path.pathOnly().append(ext.isEmpty() ? newBaseName : newBaseName + '.' + ext,
+                                               !first->location.isFile));
+    }
+    // A raw and its JPEG of one stem in one folder: the pair the grid groups.
+    if (groups.count() == 2) {
+        const SXFileOpItem* a = groups.groups[0].firstPrimaryItem();
+        const SXFileOpItem* b = groups.groups[1].firstPrimaryItem();
+        const bool sameStem = a->location.path.pathOnly() == b->location.path.pathOnly() &&
+                              a->location.path.baseName() == b->location.path.baseName();
+        if (sameStem && a->location.isRaw != b->location.isRaw) {
+            groups.groups[0].pairedKey = b->location.key;
+            groups.groups[1].pairedKey = a->location.key;
+        }
+    }
+    return renameGroups(groups, newPaths);
 }
 
 bool SXFileOpService::undoLast() {

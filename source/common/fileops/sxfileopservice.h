@@ -100,12 +100,20 @@ public:
     // Copies files and folders into a folder (their sidecars with them);
     // the result code.
     Q_INVOKABLE int copyPaths(const QStringList& paths, const QString& folder);
+    // Moves files and folders (their sidecars with them) into a folder, as
+    // a drop would (undoable); the result code.
+    Q_INVOKABLE int movePaths(const QStringList& paths, const QString& folder);
     // Moves files and folders to the trash as a confirmed delete would
     // (undoable); the result code.
     Q_INVOKABLE int trashPaths(const QStringList& paths);
     // Renames one file or folder (its sidecars with it) to a new name in the
     // same folder, undoable as a rename from a command is; the result code.
     Q_INVOKABLE int renamePath(const QString& path, const QString& newName);
+    // Renames photos together to one new base name, each keeping its own
+    // extension in its own folder (their sidecars with them); a raw and its
+    // JPEG of one stem are renamed as the browse rename of a grouped pair
+    // is, as one undoable step. The result code.
+    Q_INVOKABLE int renamePaths(const QStringList& paths, const QString& newBaseName);
     // Undoes the last command; false when there is none.
     Q_INVOKABLE bool undoLast();
     Q_INVOKABLE bool undoAvailable() const { return canUndo(); }
@@ -125,6 +133,12 @@ public:
         std::function<bool(const QList<SXFileOpLocation>& files, IQueryToolsForRawPlusJpg* resolver,
                            QList<QPair<VXQtPath, VXQtPath>>* newPaths)>;
     static void setBatchRenamer(BatchRenamer renamer);
+
+    // The rename command's text for a selection ("Rename File", "Rename
+    // Folders", ...) and whether it is enabled: true when at least one
+    // location may be changed (its folder writable). Counts stop at two
+    // files and two folders; a version counts as a file.
+    static bool renameMenuText(const QList<SXFileOpLocation>& locations, QString* text);
 
     // The "Permission Denied" warning.
     void showPermissionDenied(bool folder);

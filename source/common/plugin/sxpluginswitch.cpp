@@ -172,7 +172,12 @@ bool SXPluginMgr::switchToPlugin(SXPluginSwitchInfo& info) {
     }
     VXResult err = doSwitch(info);
     if (err == kVXErrCancelled) return false; // the module refused to be left
-    if (err) VXLogEvent(err, __FILE__, __LINE__);
+    if (err) {
+        // The switch itself failed: the caller must not report the photo
+        // as opened in the module.
+        VXLogEvent(err, __FILE__, __LINE__);
+        return false;
+    }
     return true;
 }
 

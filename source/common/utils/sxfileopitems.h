@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -66,6 +67,11 @@ struct SXFileOpItem {
     // What a Replace set aside at the target (its place in the trash, or a
     // temporary name removed once the operation succeeded); empty when none.
     VXQtPath replacedPath;
+    // A folder moved across file systems whose source could not be removed
+    // whole: the paths (below the folder) of the source entries that stayed.
+    // Their copies at the target are copies, not moved files: undo moves
+    // back only the rest.
+    QStringList leftBehind;
     // A copy's size and modification time as it was written: its undo
     // deletes only a copy nobody changed since.
     qint64 copiedSize = -1;

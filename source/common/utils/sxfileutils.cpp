@@ -1,6 +1,8 @@
 #include "sxfileutils.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QHash>
 #include <QFileInfo>
 #include <QMap>
 #include <QMutexLocker>
@@ -40,6 +42,7 @@ SXFileOpLocation SXFileOpLocation::forPath(const VXQtPath& path) {
     location.key = made->key();
     location.isFile = made->isFile();
     location.isRaw = made->isRaw();
+    location.isVideo = location.isFile && path.isVideo();
     made->Release();
     return location;
 }
@@ -124,6 +127,37 @@ bool SXFileUtils::varnelSidecarPath(const SXFileOpLocation& location, VXQtPath* 
     return !sidecar.isEmpty() && isExistingFile(sidecar);
 }
 
+namespace {
+
+// What one folder holds, read once per group build: every file name by its
+// stem and lower-case extension, and the photos (files that are not sidecars) by stem, so
+// a sidecar shared by a raw and its JPEG is known without a look per photo.
+struct FolderIndex {
+    QHash<QString, QString> names;            // stem + "." + lower-case suffix -> name on disk
+    QHash<QString, QStringList> photosByStem; // stem -> photo file names
+};
+
+bool isSidecarSuffix(const QString& suffix) {
+    static const QStringList sidecars = SXFileUtils::metadataFileExtensions();
+    return sidecars.contains(suffix.toLower());
+}
+
+FolderIndex indexFolder(const QString& folder) {
+    FolderIndex index;
+    const QStringList entries =
+        QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString& name : entries) {
+        const QFileInfo info(name);
+        // The stem as it is (the sidecar path is the photo's with another
+        // extension), the extension in any case (".XMP" as ".xmp").
+        index.names.insert(info.completeBaseName() + '.' + info.suffix().toLower(), name);
+        if (!isSidecarSuffix(info.suffix())) index.photosByStem[info.completeBaseName()].append(name);
+    }
+    return index;
+}
+
+} // namespace
+
 SXFileOpItemGroups SXFileUtils::createFileOpItemGroups(const QList<SXFileOpLocation>& locations,
                                                        const VXQtPath& destination,
                                                        IQueryToolsForRawPlusJpg* resolver) {
@@ -140,47 +174,72 @@ SXFileOpItemGroups SXFileUtils::createFileOpItemGroups(const QList<SXFileOpLocat
             if (partner.isValid() && chosen.contains(partner.toVariant().toString())) pairs[l.key] = partner;
         }
     }
-    // Folder contents read for own sidecars, once per folder.
+    // Folder contents, read once per folder: for the sidecars under each
+    // photo's stem, and for the settings service's own question.
+    QHash<QString, FolderIndex> folders;
     QMap<QString, QList<VXQtPath>> folderContents;
+    QSet<QString> chosenFiles; // absolute paths of the chosen photos
+    for (const SXFileOpLocation& l : locations)
+        if (l.isFile && !l.isVersion) chosenFiles.insert(l.path.toString());
+    QSet<QString> claimed; // sidecars already travelling with a photo of this operation
     for (const SXFileOpLocation& location : locations) {
         SXFileOpItemGroup group;
         group.destination = destination;
         group.addItem(location, destination, false, SXFileOpItem::kChosen);
-        if (location.isFile) {
-            if (!location.isVersion && (location.isRaw || location.isVideo)) {
-                VXQtPath xmp;
-                bool namesFile = false;
-                if (xmpSidecarPath(location, &xmp, &namesFile))
-                    group.addItem(SXFileOpLocation::forPath(xmp), VXQtPath(), false,
-                                  SXFileOpItem::kCompanion);
+        if (location.isFile && !location.isVersion) {
+            // The sidecars under the photo's stem: the XMP sidecar, the
+            // settings sidecar (unless the settings service names its own)
+            // and the catalog application's. A raw and its JPEG of one stem
+            // share them: they travel with the first of them chosen, and
+            // are copied (the original stays) when a photo that shares them
+            // stays behind.
+            const QFileInfo photo(location.path.toString());
+            const QString folder = photo.path();
+            auto at = folders.find(folder);
+            if (at == folders.end()) at = folders.insert(folder, indexFolder(folder));
+            const FolderIndex& index = at.value();
+            const QString stem = photo.completeBaseName();
+            QStringList suffixes = {QStringLiteral("xmp"), QStringLiteral("varnelx")};
+            if (!gSidecarServices) suffixes.insert(1, QStringLiteral("varnel"));
+            for (const QString& suffix : suffixes) {
+                const QString name = index.names.value(stem + '.' + suffix);
+                if (name.isEmpty()) continue;
+                const QString sidecar = folder + '/' + name;
+                if (sidecar == location.path.toString() || claimed.contains(sidecar)) continue;
+                claimed.insert(sidecar);
+                bool sharedWithOneStaying = false;
+                for (const QString& other : index.photosByStem.value(stem))
+                    if (!chosenFiles.contains(folder + '/' + other)) sharedWithOneStaying = true;
+                group.addItem(SXFileOpLocation::forPath(VXQtPath(sidecar)), VXQtPath(), sharedWithOneStaying,
+                              SXFileOpItem::kCompanion);
             }
+        }
+        if (location.isFile && gSidecarServices) {
             VXQtPath own;
-            if (varnelSidecarPath(location, &own)) {
+            if (varnelSidecarPath(location, &own) && !claimed.contains(own.toString())) {
+                claimed.insert(own.toString());
                 const QString folder = own.pathOnly().toString();
-                if (!folderContents.contains(folder) && gSidecarServices) {
+                if (!folderContents.contains(folder)) {
                     QList<VXQtPath> contents;
                     if (VXResult err = gSidecarServices->loadFolderContentsHelper(own, &contents))
                         if (err != kVXErrCancelled) VXLogEvent(err, "sxfileutils", __LINE__);
                     folderContents.insert(folder, contents);
                 }
-                // The sidecar is still added when the answer cannot be had;
-                // it then stays where it is (keep-source), which loses nothing.
+                // Without the settings service's answer the sidecar stays
+                // where it is (keep-source), which loses nothing.
                 bool mayRemove = false;
-                // Without the settings service's answer the sidecar stays.
-                if (!gSidecarServices) {
-                    mayRemove = false;
-                } else if (VXResult err = gSidecarServices->canRemoveVarnelSidecar(
-                               own, locations, folderContents.value(folder), &mayRemove)) {
+                if (VXResult err = gSidecarServices->canRemoveVarnelSidecar(
+                        own, locations, folderContents.value(folder), &mayRemove)) {
                     if (err != kVXErrCancelled) VXLogEvent(err, "sxfileutils", __LINE__);
                     mayRemove = false;
                 }
                 group.addItem(SXFileOpLocation::forPath(own), VXQtPath(), !mayRemove,
                               SXFileOpItem::kCompanion);
             }
-            if (resolver) {
-                auto it = pairs.find(location.key);
-                if (it != pairs.end() && it->second.isValid()) group.pairedKey = it->second;
-            }
+        }
+        if (location.isFile && resolver) {
+            auto it = pairs.find(location.key);
+            if (it != pairs.end() && it->second.isValid()) group.pairedKey = it->second;
         }
         result.groups.append(group);
     }

@@ -2,7 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
+#include <thread>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "unprivileged.h"
 
 namespace {
 
@@ -223,4 +232,70 @@ TEST(VXMetaData, RotateDirectionsComposeLikeTheTurnsThemselves) {
             VXImageRelease(upright);
         }
     VXImageRelease(image);
+}
+
+namespace {
+
+// Runs `body` in a child process and answers how it ended: its exit code,
+// or -1 when a signal ended it (an abort, a crash).
+int inChild(const std::function<int()>& body) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(body());
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The process's address space in bytes.
+long long addressSpace() {
+    long long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lld", &pages) != 1) pages = 0;
+        std::fclose(f);
+    }
+    return pages * ::sysconf(_SC_PAGESIZE);
+}
+
+} // namespace
+
+// A crop whose second layer cannot be had (no memory left for it) fails and
+// leaves the document as it was, its first layer not cropped alone.
+TEST(VXDoc, ACropThatFailsPartWayLeavesTheDocumentAsItWas) {
+    const int ended = inChild([] {
+        DocPtr doc = makeDoc(4000, 4000, 8);
+        VXLayerRef small = addSolidLayer(doc.get(), "small", {0, 0, 100, 50}, 255, 0, 0, 255);
+        addSolidLayer(doc.get(), "large", {0, 0, 4000, 4000}, 0, 255, 0, 255);
+        // Room for the small crop, not for the large one's 64 MB.
+        const rlim_t limit = rlim_t(addressSpace() + (24LL << 20));
+        const rlimit room{limit, limit};
+        if (::setrlimit(RLIMIT_AS, &room) != 0) return 3;
+        if (VXDocCrop(doc.get(), {1, 1, 3999, 3999}, 0, 0) == kVXNoErr) return 2;
+        const bool unchanged = VXRectEqual(VXDocGetBounds(doc.get()), VXRect{0, 0, 4000, 4000}) &&
+                               VXRectEqual(VXLayerGetBounds(small), VXRect{0, 0, 100, 50});
+        return unchanged ? 0 : 1;
+    });
+    EXPECT_EQ(ended, 0) << "1: half cropped, 2: the crop did not fail, 3: no limit, -1: crashed";
+}
+
+// Flattening on a system that gives no more threads answers a code instead
+// of ending the process.
+TEST(VXDoc, FlatteningWithoutThreadsToBeHadAnswersACode) {
+    const int ended = inChild([] {
+        DocPtr doc = makeDoc(64, 1024, 8);
+        addSolidLayer(doc.get(), "base", {0, 0, 64, 1024}, 10, 20, 30, 255);
+        // The superuser is not bound by the process limit: the child runs
+        // as another user, whom it binds.
+        if (::geteuid() == 0) {
+            const scalora_test::UnprivilegedIds ids = scalora_test::unprivilegedIds();
+            if (::setresgid(ids.gid, ids.gid, ids.gid) != 0 || ::setresuid(ids.uid, ids.uid, ids.uid) != 0)
+                return 3;
+        }
+        const rlimit none{0, 0};
+        if (::setrlimit(RLIMIT_NPROC, &none) != 0) return 3;
+        VXImageRef flat = nullptr;
+        const VXResult err = VXDocCreateFlattenedImage(doc.get(), &flat);
+        if (std::thread::hardware_concurrency() < 2) return err == kVXNoErr ? 0 : 1; // no thread asked for
+        return err == kVXErrNoMemory && !flat ? 0 : 1;
+    });
+    EXPECT_EQ(ended, 0) << "1: a wrong answer, 3: the limit could not be set, -1: the process ended";
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "vx/core/VXProduct.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CoreFoundation.h"
 
 namespace {
@@ -28,6 +29,11 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (CFEqual(cmd, CFSTR("ping"))) {
             VXHttpMessageSetContentString(response, CFSTR("Output:"), CFSTR("Pong"));
+        } else if (CFEqual(cmd, CFSTR("big"))) {
+            // More than any socket buffer holds: written only to a reader.
+            const std::string big(32 << 20, 'x');
+            CFRef<CFStringRef> text(CFStringCreateWithCString(nullptr, big.c_str(), kCFStringEncodingUTF8));
+            VXHttpMessageSetContentString(response, CFSTR("Output:"), text);
         } else if (CFEqual(cmd, CFSTR("ask"))) {
             VXStreamRef back = VXServerConnectionGetListeningStream(connection);
             if (!back) return;
@@ -214,4 +220,40 @@ TEST(VXLocalServer, StopReturnsWhileAHandlerWaitsForTheWaitingCallback) {
     EXPECT_GE(calls, 1);
     EXPECT_FALSE(server.IsRunning());
     VXStreamRelease(peer);
+}
+
+// A peer with the token that asks for a long answer and stops reading would
+// hold its thread and slot for good: the write gives up after the stated
+// time, the connection is closed, and the slot serves the next peer.
+TEST(VXLocalServer, APeerThatStopsReadingLosesItsSlotAfterTheWriteTimeout) {
+    PingHandler handler;
+    VXLocalServer server;
+    VXLocalServer::Limits limits;
+    limits.maxConnections = 1;
+    limits.maxUnverified = 1;
+    limits.writeTimeout = std::chrono::seconds(1);
+    server.SetLimits(limits);
+    std::string token = VXProductGenerateIPCToken();
+    ASSERT_EQ(server.Start(token, &handler), 0);
+    VXProductRef product = VXProductGetProductByID(7);
+    ASSERT_EQ(VXProductPublishIPCPort(product, kVXIPCChannelInstance, server.Port(), token), 0);
+    VXStreamRef stuck = connectTo(server.Port());
+    VXHttpMessageRef req = VXHttpMessageCreateRequest(CFSTR("layers"), CFSTR("big"));
+    ASSERT_EQ(VXHttpMessageWrite(req, stuck), 0);
+    VXHttpMessageRelease(req);
+    while (handler.requests.load() == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // The stuck peer never reads; another one is answered once its write
+    // has given up.
+    std::string out;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (out != "Pong" && std::chrono::steady_clock::now() < until) {
+        VXStreamRef next = connectTo(server.Port());
+        if (ping(next, &out) != 0) std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        VXStreamRelease(next);
+    }
+    EXPECT_EQ(out, "Pong");
+    VXStreamRelease(stuck);
+    VXProductUnpublishIPCPorts(product);
+    server.Stop();
 }

@@ -1,3 +1,5 @@
+#include "unprivileged.h"
+#include "vx/core/VXProduct.h"
 #include "vx/os/VXRegistry.h"
 #include "vx/os/VXSingleInstanceMarker.h"
 #include "vx/os/VXSystemFolders.h"
@@ -7,8 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QSysInfo>
+#include <QTemporaryDir>
 
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,4 +99,87 @@ TEST(VXSystemFolders, FollowTheXdgVariables) {
               qEnvironmentVariable("XDG_STATE_HOME"));
     EXPECT_EQ(VXSystemFolders::path(VXSystemFolders::Kind::Runtime), qEnvironmentVariable("XDG_RUNTIME_DIR"));
     EXPECT_EQ(VXSystemFolders::path(VXSystemFolders::Kind::Home), qEnvironmentVariable("HOME"));
+}
+
+// Without a private XDG_RUNTIME_DIR the marker lives in the temporary
+// folder, where any local user may make "scalora-runtime-<uid>" or a lock in
+// it first. Neither is trusted: the start takes a private folder of its own,
+// the same one the runtime file goes to, and holds its marker there, 0600.
+TEST(VXSingleInstanceMarker, AFolderOrLockAnotherUserMadeFirstIsNeverTrusted) {
+    namespace st = scalora_test;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedTmp = qgetenv("TMPDIR");
+    const QString key = "varnel.Scalora.1.0.0";
+    const QString lockText = QString("%1\nScalora\n%2\n").arg(::getpid()).arg(QSysInfo::machineHostName());
+    struct Case {
+        const char* what;
+        bool othersFolder; // the folder is the other user's (else ours, with their lock in it)
+    } cases[] = {{"a folder made by another user", true}, {"a lock made by another user", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir tmp(qEnvironmentVariable("SCALORA_TEST_TMP") + "/runtime-XXXXXX");
+        ASSERT_TRUE(tmp.isValid());
+        ASSERT_EQ(::chmod(QFile::encodeName(tmp.path()).constData(), 01777), 0);
+        st::handToUnprivilegedUser(tmp.path().toStdString());
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+        const QString squat = tmp.path() + "/scalora-runtime-" + QString::number(::getuid());
+        const QString planted = squat + "/" + key + ".lock";
+        if (c.othersFolder) {
+            st::AsUnprivilegedUser other;
+            ASSERT_TRUE(other.ok());
+            ASSERT_EQ(::mkdir(QFile::encodeName(squat).constData(), 0777), 0);
+            ::chmod(QFile::encodeName(squat).constData(), 0777);
+            QFile f(planted);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(lockText.toUtf8());
+        } else {
+            ASSERT_EQ(::mkdir(QFile::encodeName(squat).constData(), 0700), 0);
+            // Another user's file (as root), or a link to a file elsewhere
+            // (as an ordinary user, who cannot give a file away).
+            const QString target = tmp.path() + "/their.lock";
+            {
+                QFile f(target);
+                ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+                f.write(lockText.toUtf8());
+            }
+            if (::geteuid() == 0) {
+                ASSERT_TRUE(QFile::rename(target, planted));
+                st::handToUnprivilegedUser(planted.toStdString());
+            } else {
+                ASSERT_TRUE(QFile::link(target, planted));
+            }
+        }
+        {
+            VXSingleInstanceMarker marker(key);
+            ASSERT_EQ(marker.acquire(), VXSingleInstanceMarker::Result::Acquired);
+            struct stat folder {};
+            ASSERT_EQ(::lstat(QFile::encodeName(marker.folder()).constData(), &folder), 0);
+            EXPECT_TRUE(S_ISDIR(folder.st_mode));
+            EXPECT_EQ(folder.st_uid, ::getuid());
+            EXPECT_EQ(folder.st_mode & 077, 0u);
+            struct stat lock {};
+            ASSERT_EQ(::lstat(QFile::encodeName(marker.path()).constData(), &lock), 0);
+            EXPECT_TRUE(S_ISREG(lock.st_mode));
+            EXPECT_EQ(lock.st_uid, ::getuid());
+            EXPECT_EQ(lock.st_mode & 0777, 0600u);
+            if (c.othersFolder) {
+                EXPECT_FALSE(marker.path().startsWith(squat + "/")) << marker.path().toStdString();
+                EXPECT_TRUE(QFile::exists(planted)); // theirs: left alone
+            }
+            // The runtime file goes to the same folder, and a second start
+            // finds this one's marker there.
+            std::string runtime;
+            ASSERT_EQ(VXRuntimeBaseFolder(&runtime, false), 0);
+            EXPECT_EQ(QString::fromStdString(runtime), marker.folder());
+            VXSingleInstanceMarker second(key);
+            EXPECT_EQ(second.acquire(), VXSingleInstanceMarker::Result::HeldByOther);
+            EXPECT_EQ(second.path(), marker.path());
+        }
+    }
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    if (savedTmp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTmp);
 }

@@ -101,7 +101,7 @@ TEST(SXFileUtils, GroupsCarryEachPhotoWithItsSidecarsInOrder) {
         QStringList expected;
     } cases[] = {
         {loc("a.CR2"), {"a.CR2", "a.xmp*", "a.CR2.varnel*"}},    // raw: XMP, then own sidecar
-        {loc("b.jpg"), {"b.jpg"}},                               // a JPEG never takes the XMP beside it
+        {loc("b.jpg"), {"b.jpg", "b.xmp*"}},                     // a JPEG takes its XMP as any photo
         {loc("c.mov", true), {"c.mov", "c.xmp*"}},               // a video does
         {loc("d.tif"), {"d.tif", "d.tif.varnel*!"}},             // a sidecar another photo needs stays
         {loc("e.NEF", false, true), {"e.NEF", "e.NEF.varnel*"}}, // a version: no XMP, own sidecar still
@@ -120,10 +120,50 @@ TEST(SXFileUtils, GroupsCarryEachPhotoWithItsSidecarsInOrder) {
     EXPECT_EQ(sidecars.folderReads, 1); // one folder, read once
     EXPECT_EQ(SXFileUtils::createFileOpItemGroups({}, VXQtPath(), nullptr).count(), 0);
 
-    // Without the settings service no own sidecar travels (and nothing fails).
+    // Without the settings service the settings sidecar under the photo's
+    // stem travels (a name of another rule does not).
     SXFileUtils::setSidecarServices(nullptr);
     EXPECT_EQ(names(SXFileUtils::createFileOpItemGroups({loc("a.CR2")}, VXQtPath(), nullptr).groups[0]),
               (QStringList{"a.CR2", "a.xmp*"}));
+}
+
+// The sidecars under a photo's stem ("<stem>.xmp", "<stem>.varnel",
+// "<stem>.varnelx") travel with it whatever its format; a raw (DNG
+// included) and its JPEG of one stem share them: they go with the first
+// chosen, once, and are copied rather than taken away while a photo that
+// shares them stays behind.
+TEST(SXFileUtils, SidecarsUnderTheStemTravelAndSharedOnesStayForAPhotoLeftBehind) {
+    app();
+    SXFileUtils::setSidecarServices(nullptr);
+    QTemporaryDir dir;
+    const QString d = dir.path();
+    for (const char* f : {"j.jpg", "j.xmp", "j.varnel", "r.CR2", "r.jpg", "r.xmp", "r.varnel", "n.dng",
+                          "n.JPG", "n.XMP", "n.varnelx", "v.mp4", "v.xmp", "v.varnel", "t.tif"})
+        touch(d + "/" + f);
+    auto loc = [&](const char* name) { return SXFileOpLocation::forPath(VXQtPath(d + "/" + name)); };
+    struct Case {
+        const char* what;
+        QList<SXFileOpLocation> chosen;
+        QList<QStringList> expected;
+    } cases[] = {
+        {"a JPEG", {loc("j.jpg")}, {{"j.jpg", "j.xmp*", "j.varnel*"}}},
+        {"a video", {loc("v.mp4")}, {{"v.mp4", "v.xmp*", "v.varnel*"}}},
+        {"a photo without sidecars", {loc("t.tif")}, {{"t.tif"}}},
+        {"a raw and its JPEG", {loc("r.CR2"), loc("r.jpg")}, {{"r.CR2", "r.xmp*", "r.varnel*"}, {"r.jpg"}}},
+        {"the JPEG first", {loc("r.jpg"), loc("r.CR2")}, {{"r.jpg", "r.xmp*", "r.varnel*"}, {"r.CR2"}}},
+        {"the raw alone", {loc("r.CR2")}, {{"r.CR2", "r.xmp*!", "r.varnel*!"}}},
+        {"a DNG and its JPEG", {loc("n.dng"), loc("n.JPG")}, {{"n.dng", "n.XMP*", "n.varnelx*"}, {"n.JPG"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SXFileOpItemGroups groups = SXFileUtils::createFileOpItemGroups(c.chosen, VXQtPath(), nullptr);
+        ASSERT_EQ(groups.count(), c.expected.size());
+        for (int i = 0; i < groups.count(); ++i)
+            EXPECT_EQ(names(groups.groups[i]), c.expected[i]) << i;
+    }
+    EXPECT_TRUE(loc("n.dng").isRaw);
+    EXPECT_TRUE(loc("v.mp4").isVideo);
+    EXPECT_FALSE(loc("j.jpg").isRaw);
 }
 
 TEST(SXFileUtils, RawAndJpegPartnersAreMarkedOnlyWhenBothAreChosen) {

@@ -13,6 +13,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <iostream>
+#include <sys/mount.h>
+
+#include "unprivileged.h"
+
 namespace {
 
 using testfiles::read;
@@ -91,4 +96,141 @@ TEST(ScaloraFileOpsRoute, TheBrowseChooserOpensThroughTheTestRoute) {
     EXPECT_NE(denied.value("Success"), "2");
     AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
     app.waitForExit(60000);
+}
+
+namespace {
+
+// A run of script lines through the test route; its result code.
+int runCode(const QString& name, const QString& call) {
+    const QString script = QString("var r = %1;\ntestlog('' + r);\nsuccess = true;\n").arg(call);
+    const auto answer = AppHost::runScript(name + ".js", script, AppHost::testToken());
+    bool ok = false;
+    const int code = answer.value("Test Message").trimmed().toInt(&ok);
+    return ok ? code : -12345;
+}
+
+QString jsList(const QStringList& paths) {
+    QStringList quoted;
+    for (const QString& p : paths)
+        quoted << "'" + p + "'";
+    return "[" + quoted.join(',') + "]";
+}
+
+// The photo files and their two sidecars under `stem` in `folder`, with the
+// bytes each was written with; what is missing or different is named.
+QString missingAt(const QString& folder, const QString& stem, const QStringList& extensions) {
+    QStringList wrong;
+    for (const QString& ext : extensions + QStringList{"xmp", "varnel"}) {
+        const QString path = folder + "/" + stem + "." + ext;
+        if (read(path) != ext.toUtf8() + " bytes") wrong << stem + "." + ext;
+    }
+    return wrong.join(", ");
+}
+
+// Names in a folder that start with `stem` and a dot.
+QStringList leftUnder(const QString& folder, const QString& stem) {
+    return QDir(folder).entryList({stem + ".*"}, QDir::Files | QDir::Hidden);
+}
+
+} // namespace
+
+// Each kind of photo with its XMP and settings sidecars through every file
+// operation of the test route: the sidecars are where the photo is after
+// each step, nothing of them stays at the old name, and undo brings both
+// back. The move across file systems goes to a small tmpfs of the test's own
+// mount namespace.
+TEST(ScaloraFileOpsRoute, SidecarsTravelWithEveryKindOfPhotoInEveryOperation) {
+    QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/sidecars-XXXXXX");
+    const QString root = dir.path();
+    // The other file system, mounted before the application starts so that
+    // it sees it too.
+    const QString far = root + "/far";
+    QDir().mkpath(far);
+    QString farSkipped;
+    if (!scalora_test::privateMountNamespace())
+        farSkipped = "no mount namespace of our own here";
+    else if (::mount("tmpfs", QFile::encodeName(far).constData(), "tmpfs", 0, "size=8m,mode=0777") != 0)
+        farSkipped = "tmpfs cannot be mounted here";
+    struct Kind {
+        const char* what;
+        QStringList extensions; // the photos under one stem
+    } kinds[] = {
+        {"a JPEG", {"jpg"}},
+        {"a raw and its JPEG", {"CR2", "jpg"}},
+        {"a DNG and its JPEG", {"dng", "jpg"}},
+        {"a video", {"mp4"}},
+    };
+    int n = 0;
+    for (const Kind& kind : kinds) {
+        const QString base = QString("%1/k%2").arg(root).arg(n);
+        const QString shoot = base + "/shoot", other = base + "/other";
+        const QString farShoot = QString("%1/k%2").arg(far).arg(n++);
+        for (const QString& ext : kind.extensions + QStringList{"xmp", "varnel"})
+            write(shoot + "/IMG." + ext, ext.toUtf8() + " bytes");
+        QDir().mkpath(other);
+        QDir().mkpath(farShoot);
+    }
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash/files";
+    n = 0;
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.what);
+        const QString base = QString("%1/k%2").arg(root).arg(n);
+        const QString shoot = base + "/shoot", other = base + "/other";
+        const QString farShoot = QString("%1/k%2").arg(far).arg(n++);
+        auto photos = [&](const QString& folder, const QString& stem) {
+            QStringList out;
+            for (const QString& ext : kind.extensions)
+                out << folder + "/" + stem + "." + ext;
+            return out;
+        };
+        // Rename, then undo.
+        ASSERT_EQ(
+            runCode("rename", "SXFileOpService.renamePaths(" + jsList(photos(shoot, "IMG")) + ", 'Beach')"),
+            0);
+        EXPECT_EQ(missingAt(shoot, "Beach", kind.extensions), "");
+        EXPECT_EQ(leftUnder(shoot, "IMG"), QStringList()) << "a new photo named IMG would take these over";
+        ASSERT_EQ(runCode("undo", "SXFileOpService.undoLast() ? 0 : 1"), 0);
+        EXPECT_EQ(missingAt(shoot, "IMG", kind.extensions), "");
+        EXPECT_EQ(leftUnder(shoot, "Beach"), QStringList());
+        // A copy gets copies; the originals stay.
+        ASSERT_EQ(runCode("copy",
+                          "SXFileOpService.copyPaths(" + jsList(photos(shoot, "IMG")) + ", '" + other + "')"),
+                  0);
+        EXPECT_EQ(missingAt(other, "IMG", kind.extensions), "");
+        EXPECT_EQ(missingAt(shoot, "IMG", kind.extensions), "");
+        // A move on the same file system, then undo.
+        const QString moved = base + "/moved";
+        QDir().mkpath(moved);
+        ASSERT_EQ(runCode("move",
+                          "SXFileOpService.movePaths(" + jsList(photos(shoot, "IMG")) + ", '" + moved + "')"),
+                  0);
+        EXPECT_EQ(missingAt(moved, "IMG", kind.extensions), "");
+        EXPECT_EQ(leftUnder(shoot, "IMG"), QStringList());
+        ASSERT_EQ(runCode("undo", "SXFileOpService.undoLast() ? 0 : 1"), 0);
+        EXPECT_EQ(missingAt(shoot, "IMG", kind.extensions), "");
+        EXPECT_EQ(leftUnder(moved, "IMG"), QStringList());
+        // A move to another file system, then undo.
+        if (farSkipped.isEmpty()) {
+            ASSERT_EQ(runCode("farmove", "SXFileOpService.movePaths(" + jsList(photos(shoot, "IMG")) + ", '" +
+                                             farShoot + "')"),
+                      0);
+            EXPECT_EQ(missingAt(farShoot, "IMG", kind.extensions), "");
+            EXPECT_EQ(leftUnder(shoot, "IMG"), QStringList());
+            ASSERT_EQ(runCode("undo", "SXFileOpService.undoLast() ? 0 : 1"), 0);
+            EXPECT_EQ(missingAt(shoot, "IMG", kind.extensions), "");
+            EXPECT_EQ(leftUnder(farShoot, "IMG"), QStringList());
+        }
+        // The trash takes the sidecars along; restoring brings them back.
+        ASSERT_EQ(runCode("trash", "SXFileOpService.trashPaths(" + jsList(photos(shoot, "IMG")) + ")"), 0);
+        EXPECT_EQ(leftUnder(shoot, "IMG"), QStringList());
+        EXPECT_TRUE(QFileInfo::exists(trash + "/IMG.xmp") || !QDir(trash).entryList({"IMG*.xmp"}).isEmpty());
+        ASSERT_EQ(runCode("restore", "SXFileOpService.undoLast() ? 0 : 1"), 0);
+        EXPECT_EQ(missingAt(shoot, "IMG", kind.extensions), "");
+    }
+    if (!farSkipped.isEmpty())
+        std::cout << "[  SKIPPED ] the move across file systems: " << farSkipped.toStdString() << "\n";
+    AppHost::runScript("quit.js", "quit();\nsuccess = true;\n", AppHost::testToken());
+    app.waitForExit(30000);
 }

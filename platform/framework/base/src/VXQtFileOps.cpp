@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
@@ -112,6 +113,43 @@ int removeAt(int dirFd, const std::string& name, const std::string& shown) {
 
 int removePath(const std::string& path) {
     return removeAt(AT_FDCWD, path, path);
+}
+
+// Removes what can be removed of `name` inside dirFd, going on past
+// failures; each entry that stays for a reason of its own (not because
+// something inside it stayed) is noted with its errno.
+void removeWhatCan(int dirFd, const std::string& name, const std::string& shown,
+                   std::vector<std::pair<std::string, int>>* left) {
+    if (const int fault = VXFileSys::injectedFault("unlink", shown)) {
+        left->emplace_back(shown, fault);
+        return;
+    }
+    const int fd = ::openat(dirFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOTDIR || errno == ELOOP) {
+            if (::unlinkat(dirFd, name.c_str(), 0) != 0 && errno != ENOENT) left->emplace_back(shown, errno);
+        } else if (errno != ENOENT) {
+            left->emplace_back(shown, errno);
+        }
+        return;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        left->emplace_back(shown, errno);
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> entries;
+    while (dirent* e = ::readdir(dir)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") entries.push_back(n);
+    }
+    const size_t before = left->size();
+    for (const std::string& n : entries)
+        removeWhatCan(::dirfd(dir), n, shown + "/" + n, left);
+    ::closedir(dir);
+    if (::unlinkat(dirFd, name.c_str(), AT_REMOVEDIR) != 0 && errno != ENOENT && left->size() == before)
+        left->emplace_back(shown, errno);
 }
 
 // Copies the regular file `from` to the new file `to` (created exclusively).
@@ -267,8 +305,8 @@ VXResult VXQtPathUtils::copyFile(const VXQtPath& source, const VXQtPath& target,
     return codeFor(copyIntoPlace(bytes(source), to, cancelled), "copy", to);
 }
 
-VXResult VXQtPathUtils::moveFile(const VXQtPath& source, const VXQtPath& target,
-                                 const CancelCheck& cancelled) {
+VXResult VXQtPathUtils::moveFile(const VXQtPath& source, const VXQtPath& target, const CancelCheck& cancelled,
+                                 LeftBehind* leftBehind) {
     if (source.isEmpty() || target.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
     const std::string from = bytes(source);
     const std::string to = bytes(target);
@@ -279,14 +317,29 @@ VXResult VXQtPathUtils::moveFile(const VXQtPath& source, const VXQtPath& target,
     if (const int copied = copyIntoPlace(from, to, cancelled)) return codeFor(copied, "move (copy)", from);
     struct stat st {};
     const bool folder = ::lstat(from.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-    if (const int removed = removePath(from)) {
-        // A file stays at its source and its copy goes, so it exists once. A
-        // folder may already have lost some of its files: its complete copy
-        // stays, so nothing is lost.
-        if (!folder) removePath(to);
-        return codeFor(removed, "move (remove source)", from);
+    if (!folder) {
+        if (const int removed = removePath(from)) {
+            // The file stays at its source and its copy goes, so it exists once.
+            removePath(to);
+            return codeFor(removed, "move (remove source)", from);
+        }
+        return kVXNoErr;
     }
-    return kVXNoErr;
+    // The folder's complete copy stands: the move is done there. What of
+    // the source can go goes, and what cannot is named, so no file is left
+    // twice unknowingly.
+    std::vector<std::pair<std::string, int>> left;
+    removeWhatCan(AT_FDCWD, from, from, &left);
+    if (left.empty()) return kVXNoErr;
+    if (leftBehind) leftBehind->clear();
+    for (const auto& [path, err] : left) {
+        VXLogWithParams(kVXLogError, "VXQtPathUtils", kVXErrMovedLeftFiles,
+                        "Moved to %s, but %s stays at its old place: %s", to.c_str(), path.c_str(),
+                        std::strerror(err));
+        if (leftBehind)
+            leftBehind->append({QFile::decodeName(path.c_str()), QString::fromLocal8Bit(std::strerror(err))});
+    }
+    return kVXErrMovedLeftFiles;
 }
 
 VXResult VXQtPathUtils::deleteItem(const VXQtPath& path) {

@@ -91,6 +91,11 @@ bool VXQtPath::isRawPhoto() const {
     return raw.contains(extension().toLower());
 }
 
+bool VXQtPath::isVideo() const {
+    static const QSet<QString> videos = {"mp4", "mov", "m4v", "avi", "mts", "m2ts", "mkv", "3gp"};
+    return videos.contains(extension().toLower());
+}
+
 QDateTime VXQtPath::creationDate() const {
     const QFileInfo info(mPath);
     if (mPath.isEmpty() || !info.exists()) return QDateTime();

@@ -1,10 +1,12 @@
 #include "vx/framework/VXExploreItem.h"
 
 #include <QJsonArray>
+#include <QSet>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUuid>
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 #include <system_error>
@@ -743,7 +745,47 @@ VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata
 VXResult VXExploreMetadataReadSidecar(const std::string& imagePath, VXExploreMetadata* properties) {
     VXMetaDataOwner read;
     if (VXResult err = VXMetaDataReadXMPSidecarForImage(imagePath, read.out())) return err;
-    return VXExploreMetadataFromVXMetaData(read, properties);
+    const VXResult err = VXExploreMetadataFromVXMetaData(read, properties);
+    if (!err) VXExploreMetadataLimitKeywords(properties, imagePath);
+    return err;
+}
+
+namespace {
+
+// Keeps the first of each keyword, at most kVXExploreMaxKeywords of them;
+// the count of distinct keywords left out.
+int limitedUnique(QStringList* list) {
+    if (list->isEmpty()) return 0;
+    QSet<QString> seen;
+    seen.reserve(std::min<int>(list->size(), kVXExploreMaxKeywords + 1));
+    QStringList kept;
+    kept.reserve(std::min<int>(list->size(), kVXExploreMaxKeywords));
+    int leftOut = 0;
+    for (const QString& k : qAsConst(*list)) {
+        if (seen.contains(k)) continue;
+        if (kept.size() >= kVXExploreMaxKeywords) {
+            // Past the limit only a count is kept: the set must not grow
+            // with the file.
+            ++leftOut;
+            continue;
+        }
+        seen.insert(k);
+        kept.append(k);
+    }
+    if (kept.size() != list->size()) *list = kept;
+    return leftOut;
+}
+
+} // namespace
+
+void VXExploreMetadataLimitKeywords(VXExploreMetadata* properties, const std::string& photo) {
+    if (!properties) return;
+    const int keywords = limitedUnique(&properties->keywords);
+    const int hierarchical = limitedUnique(&properties->hierarchicalKeywords);
+    if (keywords || hierarchical)
+        VXLogWithParams(kVXLogError, "VXExploreMetadata", kVXErrImageTooLarge,
+                        "%s: %d keywords and %d hierarchical keywords beyond the limit of %d are left out",
+                        photo.c_str(), keywords, hierarchical, kVXExploreMaxKeywords);
 }
 
 void VXExploreMetadataMergeSidecar(const VXExploreMetadata& sidecar, VXExploreMetadata* properties) {

@@ -1,5 +1,7 @@
 #include "VXExploreMessages.h"
 
+#include <QSet>
+
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 
@@ -87,6 +89,32 @@ VXExploreMetadataDelta VXExploreMetadataDeltaOf(VXSQLiteDatabase& db, const QStr
             delta.orientationChanged = next.orientation != 0;
         }
     }
+    // The keywords this write adds to the photo, each once.
+    QSet<QString> seen(before.begin(), before.end());
+    QStringList added;
+    for (const QString& keyword : next.keywords) {
+        if (keyword.isEmpty() || seen.contains(keyword)) continue;
+        seen.insert(keyword);
+        added.append(keyword);
+    }
+    if (added.isEmpty()) return delta;
+    // A few are looked up one by one; many (a photo's first read, a long
+    // list pasted) with one pass over the other photos' lists, so a write
+    // never scans the catalog once per keyword.
+    constexpr int kLookupsBeforeOnePass = 16;
+    if (added.size() > kLookupsBeforeOnePass) {
+        QSet<QString> elsewhere;
+        VXSQLiteStatement all = db.prepare("SELECT keywords FROM metadata WHERE item_guid <> ? AND "
+                                           "keywords IS NOT NULL AND keywords <> ''");
+        all.bind(1, guid);
+        while (all.next())
+            for (const QString& k : all.text(0).split(QChar('\n')))
+                elsewhere.insert(k);
+        if (all.error()) return delta;
+        for (const QString& keyword : added)
+            if (!elsewhere.contains(keyword)) delta.newKeywords.append(keyword);
+        return delta;
+    }
     // Keywords are kept one per line; a whole-line match (instr on the
     // newline-framed list) takes user text literally, with no pattern
     // characters to escape.
@@ -94,8 +122,7 @@ VXExploreMetadataDelta VXExploreMetadataDeltaOf(VXSQLiteDatabase& db, const QStr
         db.prepare("SELECT 1 FROM metadata WHERE item_guid <> ? AND "
                    "instr(char(10) || keywords || char(10), char(10) || ? || char(10)) > 0 "
                    "LIMIT 1");
-    for (const QString& keyword : next.keywords) {
-        if (keyword.isEmpty() || before.contains(keyword) || delta.newKeywords.contains(keyword)) continue;
+    for (const QString& keyword : added) {
         other.reset();
         other.bind(1, guid).bind(2, keyword);
         if (!other.next() && !other.error()) delta.newKeywords.append(keyword);

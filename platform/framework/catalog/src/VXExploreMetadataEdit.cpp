@@ -79,9 +79,12 @@ QStringList listOf(const QVariant& value) {
 
 QStringList cleaned(const QStringList& list) {
     QStringList out;
+    QSet<QString> seen;
     for (const QString& s : list) {
         const QString t = s.trimmed();
-        if (!t.isEmpty() && !out.contains(t)) out << t;
+        if (t.isEmpty() || seen.contains(t)) continue;
+        seen.insert(t);
+        out << t;
     }
     return out;
 }
@@ -312,9 +315,11 @@ void VXExploreMetadataMergeInto(VXExploreMetadataProperties* into, const VXExplo
     // that lose nothing are left as they are.
     auto common = [](QStringList* list, const QStringList& other) {
         if (*list == other) return;
+        // A set of the other list: linear, whatever the lists' lengths.
+        const QSet<QString> theirs(other.begin(), other.end());
         QStringList kept;
-        for (const QString& k : *list)
-            if (other.contains(k)) kept << k;
+        for (const QString& k : qAsConst(*list))
+            if (theirs.contains(k)) kept << k;
         if (kept.size() != list->size()) *list = kept;
     };
     common(&out.keywords, r.keywords);

@@ -65,8 +65,10 @@ const char* compareOp(int32_t compare) {
 QStringList rawExtensions() {
     static const QStringList list = [] {
         QStringList l;
-        for (const std::string& e : VXImageFormatDescGetExtensionsByType(kVXImageFormatCameraRaw))
-            l << QString::fromStdString(e).toLower();
+        // A DNG is a raw of its own format: it groups with its JPEG too.
+        for (int32_t type : {kVXImageFormatCameraRaw, kVXImageFormatDNG})
+            for (const std::string& e : VXImageFormatDescGetExtensionsByType(type))
+                l << QString::fromStdString(e).toLower();
         l.removeDuplicates();
         return l;
     }();

@@ -100,6 +100,10 @@ public:
         m.colorProfileEnum = s.int32(c + 9);
         const QString keywords = text(s.textView(c + 10));
         m.keywords = keywords.isEmpty() ? QStringList() : keywords.split(QChar('\n'));
+        // A row written before reads were capped is cut as a read is (the
+        // file read logged what it left out).
+        if (m.keywords.size() > kVXExploreMaxKeywords)
+            m.keywords.erase(m.keywords.begin() + kVXExploreMaxKeywords, m.keywords.end());
         m.captureDate = date(s.textView(c + 11));
         m.changedDate = date(s.textView(c + 12));
         VXExploreMetadataDetailsFromJson(s.textView(c + 13), &m);
@@ -162,8 +166,7 @@ VXSharedInstance<VXExploreService> sService;
 std::atomic<int> sLogLevel{0};
 
 bool isVideoExtension(const QString& ext) {
-    static const QSet<QString> videos = {"mp4", "mov", "m4v", "avi", "mts", "m2ts", "mkv", "3gp"};
-    return videos.contains(ext.toLower());
+    return VXQtPath(QStringLiteral("x.") + ext).isVideo();
 }
 
 bool isImageExtension(const QString& ext) {
@@ -754,6 +757,7 @@ bool readFileMetadata(const QString& path, VXExploreMetadataProperties* properti
         VXExploreMetadataReadSidecar(path.toStdString(), &sidecar) == kVXNoErr;
     if (!fileHasSome && !sidecarRead) return false;
     if (sidecarRead) VXExploreMetadataMergeSidecar(sidecar, &m);
+    VXExploreMetadataLimitKeywords(&m, path.toStdString());
     *properties = m;
     return true;
 }
@@ -2240,6 +2244,7 @@ VXResult VXExploreService::extractFileMetadata(const VXExploreKey& key,
         m.width = before.width;
         m.height = before.height;
     }
+    VXExploreMetadataLimitKeywords(&m, file.toString().toStdString());
     *metadata = m;
     return kVXNoErr;
 }

@@ -33,11 +33,8 @@ bool VXPhotoLocation::isFile() const {
 }
 
 bool VXPhotoLocation::isRaw() const {
-    const std::string ext = mPath.extension().toLower().toStdString();
-    if (ext.empty()) return false;
-    for (const std::string& raw : VXImageFormatDescGetExtensionsByType(kVXImageFormatCameraRaw))
-        if (raw == ext) return true;
-    return false;
+    // DNG counts: it pairs with a JPEG and keeps a sidecar as any raw does.
+    return mPath.isRawPhoto();
 }
 
 VXResult VXPhotoLocationFactory::initialize(const VXExploreKey& key, VXPhotoLocation** outLocation) {

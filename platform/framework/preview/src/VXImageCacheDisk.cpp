@@ -161,6 +161,9 @@ VXResult writeTemp(const QString& finalPath, const QByteArray& bytes, QString* t
         }
         done += size_t(n);
     }
+    // On disk before the rename makes it the preview: after a crash the
+    // name must never stand for an empty or partial file that is trusted.
+    if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {
         ::unlink(native.constData());

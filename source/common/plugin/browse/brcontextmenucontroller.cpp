@@ -26,6 +26,7 @@
 #include "pcundocmdrotate.h"
 #include "ibrviewstrategy.h"
 #include "SXDocumentUINeighbours.h"
+#include "sxfileopservice.h"
 #include "sxhostconfig.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
@@ -71,8 +72,16 @@ void BRController::contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuF
     // What the counts need of each item (type, path, cloud-sync mark and
     // state, a folder's catalog flag) is read in a few statements, without
     // copies of the items; one that cannot be read counts nowhere.
+    QList<SXFileOpLocation> locations; // for the rename entry's text
     const auto count = [&](const VXExploreItemFacts& item) {
         const int32_t type = item.type;
+        if (!item.path.isEmpty()) {
+            SXFileOpLocation location;
+            location.path = item.path;
+            location.isFile = type != kVXExploreItemFolder;
+            location.isVersion = type == kVXExploreItemVersion;
+            locations.append(location);
+        }
         if (type == kVXExploreItemPhoto || type == kVXExploreItemVideo || type == kVXExploreItemVersion)
             ++s.photos;
         if (type == kVXExploreItemPhoto) ++s.plainPhotos;
@@ -164,9 +173,8 @@ void BRController::contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuF
     }
     f.clipboardHasFiles = SXUtils::canPasteFromClipboard();
     // The file-operation service names the rename entry for the selection
-    // (its text and whether renaming applies); until it does, renaming is
-    // not offered here.
-    f.renameAllowed = s.selected > 0 && notBuilt("context menu: SXFileOpService::renameMenuText") == kVXNoErr;
+    // and says whether renaming applies.
+    f.renameAllowed = s.selected > 0 && SXFileOpService::renameMenuText(locations, &f.renameText);
     // The albums the selection can go to.
     if (mCatalog && s.selected >= 1 && !s.allFolders && s.albums == 0 && canAddToAlbum()) {
         QList<VXExploreKey> albums;

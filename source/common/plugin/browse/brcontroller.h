@@ -1267,7 +1267,9 @@ public:
     Q_INVOKABLE bool runFileCommand(const QString& name);
     // Rename as the user would, the rename dialog answered with the name
     // (typed and accepted once it shows); the browse undo count afterwards.
-    Q_INVOKABLE int renameSelectionAs(const QString& name);
+    // With fromContextMenu the grid's context menu's Rename entry runs it
+    // (-1 when the entry is not offered or not enabled).
+    Q_INVOKABLE int renameSelectionAs(const QString& name, bool fromContextMenu = false);
 
 public slots:
     void onRenameClicked();

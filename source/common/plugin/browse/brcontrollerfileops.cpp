@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMutexLocker>
 #include <QPointer>
 #include <QTimer>
 #include <QUndoStack>
 
 #include <algorithm>
+#include <memory>
 
 #include "brcontroller.h"
 #include "brdetailviewiterator.h"
@@ -468,7 +470,7 @@ bool BRController::runFileCommand(const QString& name) {
     return true;
 }
 
-int BRController::renameSelectionAs(const QString& name) {
+int BRController::renameSelectionAs(const QString& name, bool fromContextMenu) {
     // The answer waits for the dialog the command opens (modal: the timer
     // runs in its event loop); a dialog that refuses the name is cancelled.
     QTimer answer;
@@ -486,6 +488,15 @@ int BRController::renameSelectionAs(const QString& name) {
         dialog->accept();
     });
     answer.start();
-    onRenameClicked();
+    if (!fromContextMenu) {
+        onRenameClicked();
+        return browseUndoCount();
+    }
+    // The grid's right-click menu as a user gets it: its Rename entry, only
+    // when it is enabled, runs the command it names.
+    std::unique_ptr<QMenu> menu(createGridAndDetailContextMenu());
+    QAction* rename = menu->findChild<QAction*>(QStringLiteral("ctxRename"));
+    if (!rename || !rename->isEnabled()) return -1;
+    rename->trigger();
     return browseUndoCount();
 }

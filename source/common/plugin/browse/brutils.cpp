@@ -1,5 +1,7 @@
 #include "brutils.h"
 
+#include <QSet>
+
 #include <QAction>
 #include <QCoreApplication>
 #include <QFont>
@@ -303,12 +305,16 @@ QString BRUtils::keywordsText(VXExploreMetadataCopy* properties) {
 }
 
 QString BRUtils::keywordsText(const VXExploreMetadataProperties& properties) {
+    // A set, so the work is linear in the keywords; reads cap how many one
+    // photo may hold, so this stays bounded per selection.
     QStringList list;
-    for (const QString& keyword : properties.keywords)
-        if (!list.contains(keyword)) list.append(keyword);
-    std::sort(list.begin(), list.end(), [](const QString& a, const QString& b) {
-        return NaturalStringCaseInsensitiveCompareLessThan(a, b);
-    });
+    QSet<QString> seen;
+    for (const QString& keyword : properties.keywords) {
+        if (seen.contains(keyword)) continue;
+        seen.insert(keyword);
+        list.append(keyword);
+    }
+    NaturalStringCaseInsensitiveSort(&list);
     return list.join(tr(", ", "keywords separator"));
 }
 

@@ -140,6 +140,26 @@ TEST(CatalogChanges, EachKindOfWriteReportsItsTypeFlagsParentAndContext) {
     ASSERT_EQ(got.size(), 1);
     EXPECT_EQ(got[0].flags, uint32_t(kVXExploreFlagMetadata));
 
+    // Many keywords at once (looked up in one pass over the other photos):
+    // only those no other photo has are new, each once.
+    ASSERT_EQ(c.service->readCopy(a, 0, &item), kVXNoErr);
+    m = item->metadata();
+    QStringList many{"Sun", "Beach", "Sun"};
+    QStringList expectedNew;
+    for (int i = 0; i < 40; ++i) {
+        many << QString("Word %1").arg(i);
+        expectedNew << QString("Word %1").arg(i);
+    }
+    m.keywords = many;
+    item->setMetadata(m);
+    ASSERT_EQ(c.service->update(item, kVXExploreWriteProperties, QString()), kVXNoErr);
+    item->Release();
+    got = c.flushed();
+    QStringList created;
+    for (const auto& change : got)
+        if (change.type == kVXExploreChangeKeyword) created << change.context;
+    EXPECT_EQ(created, expectedNew);
+
     // Renamed within its folder, then moved into a new one.
     ASSERT_EQ(c.service->moveItem(a, VXQtPath(c.dir + "/p/a2.jpg"), QStringLiteral("rename")), kVXNoErr);
     got = c.flushed();

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <algorithm>
@@ -521,3 +522,68 @@ TEST(CatalogMetadata, StoredRecordsReadAsQtsJsonReaderReadsThemWhateverTheirForm
 }
 
 } // namespace
+
+namespace {
+
+// An XMP sidecar whose dc:subject bag holds these keywords, padded with
+// whitespace to at least `padTo` bytes.
+QByteArray sidecarWithKeywords(const QStringList& keywords, qint64 padTo = 0) {
+    QByteArray xmp = "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
+                     "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
+                     "xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+                     "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+                     "<dc:subject><rdf:Bag>";
+    for (const QString& k : keywords)
+        xmp += "<rdf:li>" + k.toUtf8() + "</rdf:li>";
+    xmp += "</rdf:Bag></dc:subject></rdf:Description></rdf:RDF></x:xmpmeta>\n";
+    if (xmp.size() < padTo) xmp += QByteArray(int(padTo - xmp.size()), ' ');
+    xmp += "<?xpacket end=\"w\"?>";
+    return xmp;
+}
+
+} // namespace
+
+// What one photo's sidecar may hold is bounded when it is read: repeated
+// keywords count once (first one first), keywords past the limit are left
+// out, a sidecar past the size limit is left out whole, each with one log
+// line naming the photo.
+TEST(CatalogMetadata, ASidecarsKeywordsAndSizeAreBoundedWhenRead) {
+    QTemporaryDir dir;
+    QStringList distinct;
+    for (int i = 0; i < kVXExploreMaxKeywords + 2000; ++i)
+        distinct << QString("kw%1").arg(i);
+    const QStringList few = distinct.mid(0, 100);
+    struct Case {
+        const char* what;
+        QByteArray sidecar;
+        QStringList expected;
+        const char* logged; // empty: nothing logged
+    } cases[] = {
+        {"repeats count once", sidecarWithKeywords(few + few + few), few, ""},
+        {"past the keyword limit", sidecarWithKeywords(distinct + few),
+         distinct.mid(0, kVXExploreMaxKeywords), "2000 keywords"},
+        {"past the size limit",
+         sidecarWithKeywords({"big"}, (8LL << 20) + 1) /* the stated 8 MB */,
+         {},
+         "left out"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString image = dir.filePath(QString("p%1.jpg").arg(n++));
+        QFile f(QString(image).replace(".jpg", ".xmp"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(c.sidecar);
+        f.close();
+        scalora_test::LogCapture log;
+        VXExploreMetadata m;
+        ASSERT_EQ(VXExploreMetadataReadSidecar(image.toStdString(), &m), kVXNoErr);
+        EXPECT_EQ(m.keywords, c.expected);
+        if (*c.logged) {
+            EXPECT_EQ(log.count(image.toStdString()), 1);
+            EXPECT_TRUE(log.contains(c.logged));
+        } else {
+            EXPECT_EQ(log.count(image.toStdString()), 0);
+        }
+    }
+}

@@ -20,11 +20,16 @@
 #include <QUndoStack>
 #include <QUrl>
 
+#include <cerrno>
+#include <cstring>
+
 #include "log_capture.h"
 #include "qt_pump.h"
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
+#include "sxfileutils.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/os/VXFileSys.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "catalog_fixture.h"
 
@@ -422,10 +427,9 @@ TEST_F(FileOps, PasteCopiesWhatTheClipboardNamesAndSaysWhenNothingIsThere) {
                    QUrl("https://example.com/x.jpg")});
     QApplication::clipboard()->setMimeData(data);
     ASSERT_EQ(service->pasteToFolder(VXQtPath(p("dest"), true)), kVXNoErr);
-    // The photo came with its XMP sidecar (the settings sidecar is the
-    // settings service's, not started here); a vanished file and a web
-    // address are left out.
-    EXPECT_EQ(names(p("dest")), (QStringList{"IMG_1.CR2", "IMG_1.xmp"}));
+    // The photo came with its XMP and settings sidecars; a vanished file
+    // and a web address are left out.
+    EXPECT_EQ(names(p("dest")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp"}));
     EXPECT_TRUE(answers.asked.isEmpty());
     ASSERT_TRUE(service->canUndo());
     service->undo();
@@ -454,7 +458,10 @@ TEST_F(FileOps, ANewFolderWithItemsIsOneUndoStepAndVersionsAloneAreRefused) {
     ASSERT_EQ(service->createFolderWith(VXQtPath(p("shoot/picked"), true), {raw, jpeg, version},
                                         SXFileOpService::kNewFolderMove),
               kVXNoErr);
-    EXPECT_EQ(names(p("shoot/picked")), (QStringList{"IMG_1.CR2", "IMG_1.xmp", "a.jpg"}));
+    // The sidecars moved with their photo: none stays behind for a later
+    // photo of that name to take over.
+    EXPECT_EQ(names(p("shoot/picked")), (QStringList{"IMG_1.CR2", "IMG_1.varnel", "IMG_1.xmp", "a.jpg"}));
+    EXPECT_EQ(names(p("shoot")), QStringList{"picked"});
     EXPECT_EQ(keyOf("shoot/picked/IMG_1.CR2"), raw);
     EXPECT_EQ(service->undoStack()->undoText(), "Create Folder and Move");
     service->undo(); // both parts at once
@@ -533,4 +540,50 @@ TEST_F(FileOps, BatchAnswersArePairedByFileAndFoldersWithFilesAreRefused) {
               "Folders and files cannot be renamed in the same action.\n\nPlease choose "
               "only folders or only files and try again.");
     SXFileOpService::setBatchRenamer({});
+}
+
+// A folder moved to another file system whose copy stands complete but
+// whose source cannot be removed whole is a move the user can trust: what
+// can go goes, the files that stayed are named with their reason, the
+// catalog names the new place, and undo moves back only what moved.
+TEST_F(FileOps, AFolderMovedAcrossFileSystemsThatLeavesFilesBehindIsReportedAndUndoneByWhatMoved) {
+    write(p("trip/a.jpg"), "a");
+    write(p("trip/b.jpg"), "b");
+    write(p("trip/sub/c.jpg"), "c");
+    QDir().mkpath(p("dest"));
+    VXExploreKey folderKey;
+    ASSERT_EQ(catalog()->discoverFolder(VXQtPath(p("trip"), true), &folderKey), kVXNoErr);
+    const QString stuck = p("trip/sub/c.jpg");
+    // The folder's rename crosses file systems; one of its files cannot go.
+    VXFileSys::setFaultHook([&](const char* step, const std::string& path) {
+        if (!std::strcmp(step, "rename") && path == p("trip").toStdString()) return EXDEV;
+        if (!std::strcmp(step, "unlink") && path == stuck.toStdString()) return EACCES;
+        return 0;
+    });
+    SXFileOpService* service = SXFileOpService::instance();
+    Answers answers;
+    const SXFileOpItemGroups groups = SXFileUtils::createFileOpItemGroups(
+        {SXFileOpLocation::forPath(VXQtPath(p("trip"), true))}, VXQtPath(p("dest"), true), nullptr);
+    EXPECT_EQ(service->moveGroups(groups), kVXErrMovedLeftFiles);
+    VXFileSys::setFaultHook({});
+    EXPECT_EQ(names(p("dest/trip")), (QStringList{"a.jpg", "b.jpg", "sub"}));
+    EXPECT_EQ(read(p("dest/trip/sub/c.jpg")), "c");
+    EXPECT_EQ(names(p("trip")), QStringList{"sub"}) << "the rest of the source went";
+    EXPECT_EQ(names(p("trip/sub")), QStringList{"c.jpg"});
+    ASSERT_EQ(answers.asked.size(), 1);
+    EXPECT_TRUE(answers.asked[0].text.contains(stuck + ": Permission denied"))
+        << answers.asked[0].text.toStdString();
+    VXExploreKey moved;
+    catalog()->keyFromPath(VXQtPath(p("dest/trip"), true), &moved);
+    EXPECT_EQ(moved, folderKey);
+    ASSERT_TRUE(service->canUndo());
+
+    service->undo();
+    EXPECT_FALSE(QFileInfo::exists(p("dest/trip")));
+    EXPECT_EQ(names(p("trip")), (QStringList{"a.jpg", "b.jpg", "sub"}));
+    EXPECT_EQ(read(p("trip/a.jpg")), "a");
+    EXPECT_EQ(read(p("trip/sub/c.jpg")), "c");
+    VXExploreKey back;
+    catalog()->keyFromPath(VXQtPath(p("trip"), true), &back);
+    EXPECT_EQ(back, folderKey);
 }

@@ -251,6 +251,23 @@ TEST_F(PluginMgrTest, AnUndecidedExitIsReportedAsUndecidedWhileTheModuleGetsItsD
         EXPECT_EQ(args[0].value<SXPluginDeactivateInfo>().exitMode, kKMFExitUndecided);
 }
 
+// A switch that fails in itself (here the module's preset cannot be read
+// for the open document) answers false, so a caller never reports the photo
+// as opened in the module; the current module stays.
+TEST_F(PluginMgrTest, ASwitchThatFailsAnswersFalse) {
+    startInBrowse();
+    docs.docs.push_back(std::make_unique<TestDoc>(VXQtPath(photo(QStringLiteral("a.jpg"))), docs.returnID));
+    auto* preset = new KMFPreset;
+    preset->setExtendedData(QByteArray("\x00\x01garbage", 9));
+    SXPluginSwitchInfo toWatermark(kWatermarkID);
+    toWatermark.setPreset(preset);
+    preset->Release();
+    EXPECT_FALSE(mgr->switchToPlugin(toWatermark));
+    EXPECT_EQ(mgr->currentPluginID(), qsID(kVXKMFPluginIDBrowse));
+    ASSERT_FALSE(dialogs.isEmpty());
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("Cannot Edit Smart Photo"));
+}
+
 TEST_F(PluginMgrTest, AModuleThatRefusesToBeLeftKeepsTheSwitchFromHappening) {
     switchToResizeWithTwoPhotos();
     resize->allowLeave = false;

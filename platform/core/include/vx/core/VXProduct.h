@@ -75,6 +75,13 @@ int32_t VXProductEditionGetNumber(VXProductEditionRef edition);
 VXResult VXProductGetLogFilePathCopy(VXProductRef product, CFURLRef* url);
 // The per-user data folder ($XDG_DATA_HOME/Varnel/<name>), not created.
 VXResult VXProductGetUserDataFolderCopy(VXProductRef product, CFURLRef* url);
+// The user's private runtime folder that every product's runtime folder and
+// the single-instance marker live in: $XDG_RUNTIME_DIR when it is a folder
+// of this user that nobody else may enter, else "scalora-runtime-<uid>" in
+// $TMPDIR (or /tmp) when it is one, else a private "scalora-runtime-<uid>-
+// XXXXXX" of this user beside it (the first by name; made when create is
+// set and there is none). 1016 without create when there is none.
+VXResult VXRuntimeBaseFolder(std::string* path, bool create = true);
 // The runtime folder of the product and version (created user-only).
 VXResult VXProductGetRuntimeFolder(VXProductRef product, std::string* path);
 

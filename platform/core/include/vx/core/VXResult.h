@@ -105,6 +105,7 @@ enum : VXResult {
     kVXErrFileOverFolder = 1001, // a move would put a file over a folder
     kVXErrCannotRecycle = 1084,  // no trash on the item's volume
     kVXErrMountPoint = 1085,     // the item is a mounted volume
+    kVXErrMovedLeftFiles = 1086, // a folder moved across file systems whole, some source files stayed
 
     // The filter plug-in (its host's codes and its own; four-character codes
     // are 'ABCD' as a 32-bit number).

@@ -22,9 +22,14 @@ VXResult VXMetaDataMergeXMP(const std::string& rawXMP, VXMetaDataRef metaData, s
 
 // The sidecar of an image: the same path with the extension ".xmp".
 std::string VXMetaDataSidecarPathForImage(const std::string& imagePath);
+// The largest sidecar that is read. Real sidecars, develop settings and
+// all, stay far below it; one beyond it would hold the reader (and whoever
+// waits for it) for seconds to minutes, so it is left out as a whole.
+constexpr long long kVXMetaDataMaxSidecarBytes = 8LL * 1024 * 1024;
 // Reads the image's sidecar into new metadata (the XMP packet and the named
 // values it gives). kVXErrFileOpen when there is no sidecar, kVXErrMetadata
-// when it does not parse.
+// when it does not parse. A sidecar over kVXMetaDataMaxSidecarBytes is not
+// read: one log line names it and its size, and the metadata is empty.
 VXResult VXMetaDataReadXMPSidecarForImage(const std::string& imagePath, VXMetaDataRef* outMetaData);
 // Writes the metadata's XMP (named values applied) as the image's sidecar,
 // through a temporary file.

@@ -94,12 +94,17 @@ public:
     // request and hangs up; one silent for a minute after an exchange has been
     // forgotten by its client and only holds a thread.
     static constexpr std::chrono::milliseconds kIdleTimeout{60000};
+    // A peer that stops reading fills its socket's buffer and would hold
+    // the writing thread for good: a write that cannot go on for ten seconds
+    // fails, and the connection is closed. Whole seconds (at least one).
+    static constexpr std::chrono::milliseconds kWriteTimeout{10000};
 
     struct Limits {
         size_t maxConnections = kMaxConnections;
         size_t maxUnverified = kMaxUnverified;
         std::chrono::milliseconds headDeadline = kHeadDeadline;
         std::chrono::milliseconds idleTimeout = kIdleTimeout;
+        std::chrono::milliseconds writeTimeout = kWriteTimeout;
     };
     // Before Start (tests shorten the times). Counts below 1 become 1, and
     // the unverified share never exceeds the whole.

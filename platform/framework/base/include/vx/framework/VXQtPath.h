@@ -35,6 +35,8 @@ public:
     bool isWriteable() const;
     // A camera raw file by its extension (DNG included).
     bool isRawPhoto() const;
+    // A video file by its extension, as the catalog files videos.
+    bool isVideo() const;
     // A Photoshop document (".psd" or ".psb") by its extension.
     bool isPhotoshop() const;
     // When the file was created (its birth time where the file system

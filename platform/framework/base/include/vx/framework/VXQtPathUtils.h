@@ -2,6 +2,7 @@
 // The folders of the maker's products on this machine (XDG locations).
 
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -68,9 +69,15 @@ public:
                              const CancelCheck& cancelled = {});
     // Moves without replacing anything at `target` (80). Across file systems
     // the item is copied as above and the source removed after the copy is in
-    // place; a cancel leaves the source untouched.
+    // place; a cancel leaves the source untouched. A folder whose copy stands
+    // complete but whose source cannot be removed whole stays moved: every
+    // source entry that can go goes, the rest is named in `leftBehind`
+    // (path and the reason in words, one log line each) and the answer is
+    // 1086. A file that cannot be removed stays at its source and its copy
+    // goes, so it exists once.
+    using LeftBehind = QList<QPair<QString, QString>>;
     static VXResult moveFile(const VXQtPath& source, const VXQtPath& target,
-                             const CancelCheck& cancelled = {});
+                             const CancelCheck& cancelled = {}, LeftBehind* leftBehind = nullptr);
     // Deletes a file, link or folder for good. A link is removed, never
     // followed, also inside a folder.
     static VXResult deleteItem(const VXQtPath& path);

@@ -4,6 +4,7 @@
 // question some rules depend on, and the natural order of names.
 
 #include <QString>
+#include <QStringList>
 
 class VXQtLocale {
 public:
@@ -22,3 +23,6 @@ public:
 // Natural, case-insensitive order: "img2" before "IMG10"; ties broken by the
 // plain text so the order is total.
 bool NaturalStringCaseInsensitiveCompareLessThan(const QString& a, const QString& b);
+// Sorts the texts in the order NaturalStringCaseInsensitiveCompareLessThan
+// gives, with one collation key per text (for long lists).
+void NaturalStringCaseInsensitiveSort(QStringList* list);

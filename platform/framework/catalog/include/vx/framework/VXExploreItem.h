@@ -282,6 +282,15 @@ VXResult VXExploreMetadataFromVXMetaData(VXMetaData* metadata, VXExploreMetadata
 // The catalog's properties of the XMP sidecar that stands beside the image
 // at `imagePath` (the image itself need not exist).
 VXResult VXExploreMetadataReadSidecar(const std::string& imagePath, VXExploreMetadata* properties);
+// The most keywords (and hierarchical keywords) one photo keeps when its
+// metadata is read. Real photos carry tens; a file with very many would make
+// every selection, search and edit of that photo slow for nothing.
+constexpr int kVXExploreMaxKeywords = 10000;
+// Drops repeated keywords (the first of each stays, in order) and cuts each
+// keyword list at kVXExploreMaxKeywords, in time linear in the keywords. When
+// anything beyond the limit is left out, one log line names `photo` and how
+// many were left out.
+void VXExploreMetadataLimitKeywords(VXExploreMetadata* properties, const std::string& photo);
 // What a sidecar says over the catalog's properties: its orientation, its
 // camera and lens texts, its keywords and every descriptive field it has
 // replace those in `properties`.
