@@ -3,11 +3,16 @@
 # The test programs link large static libraries, and the default linker
 # (GNU ld) spends most of a test program's link time reading them: gold,
 # which binutils ships beside it, links the same programs about three times
-# faster. Clang's sanitizer runtimes make gold warn, so Clang builds (the
-# fuzz targets) keep their default. SCALORA_LINKER picks another (bfd, lld,
-# mold) or, empty, the toolchain's default; a linker the compiler cannot use
+# faster, and mold (scripts/install-deps installs it) in about a third of
+# gold's processor time again (0.3 s against 0.8 s for a browse test
+# program). Clang's sanitizer runtimes make gold warn, so Clang builds (the
+# fuzz targets) keep their default. SCALORA_LINKER picks another (bfd, gold,
+# lld) or, empty, the toolchain's default; a linker the compiler cannot use
 # is left out with a message, so a build never fails for want of it.
-if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+find_program(SCALORA_MOLD_PROGRAM mold)
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND SCALORA_MOLD_PROGRAM)
+  set(_scalora_default_linker "mold")
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(_scalora_default_linker "gold")
 else()
   set(_scalora_default_linker "")
@@ -36,8 +41,19 @@ endif()
 #
 # SCALORA_PCH=OFF builds without them (for instance to check that every file
 # includes what it uses).
+#
+# A precompiled header hides a missing include: a file that uses QDir without
+# including it compiles while the header brings it in, and fails on a machine
+# or in a build without it. So in every target that gets one, one C++ file
+# is compiled without it, which costs that file's share of the header (about
+# a second) and fails the build on such a file. Which file is checked follows
+# from the target's file list (a hash of its name and length), so it moves
+# whenever a target gains or loses a file; a whole build with SCALORA_PCH=OFF
+# checks every file at once. SCALORA_PCH_CHECK=OFF leaves them all on the
+# header.
 
 option(SCALORA_PCH "Precompile the headers most files of a target include" ON)
+option(SCALORA_PCH_CHECK "Compile one file of each target with a precompiled header without it" ON)
 
 set(_SCALORA_PCH_MIN_SOURCES 5)
 set(_SCALORA_PCH_STD <algorithm> <atomic> <cstdint> <cstring> <functional> <map> <memory> <mutex> <string>
@@ -134,6 +150,7 @@ function(scalora_precompile_headers)
     _scalora_link_closure(${target} compile_links COMPILE)
     _scalora_pch_signature(${target} "${compile_links}" "${headers}" signature)
     string(MD5 key "${signature}")
+    list(APPEND _scalora_pch_targets ${target})
     get_property(owner GLOBAL PROPERTY _SCALORA_PCH_OWNER_${key})
     if(owner)
       target_precompile_headers(${target} REUSE_FROM ${owner})
@@ -144,6 +161,32 @@ function(scalora_precompile_headers)
     list(TRANSFORM headers APPEND ">")
     target_precompile_headers(${target} PRIVATE ${headers})
   endforeach()
+  if(SCALORA_PCH_CHECK)
+    foreach(target IN LISTS _scalora_pch_targets)
+      _scalora_compile_one_without_pch(${target})
+    endforeach()
+  endif()
+endfunction()
+
+# Marks one of <target>'s own C++ files (generated ones left out) to compile
+# without the precompiled header.
+function(_scalora_compile_one_without_pch target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+  list(FILTER sources EXCLUDE REGEX "(_autogen/|\\$<)")
+  list(LENGTH sources count)
+  if(count EQUAL 0)
+    return()
+  endif()
+  string(MD5 hash "${target}:${count}")
+  string(SUBSTRING "${hash}" 0 6 hash)
+  math(EXPR index "0x${hash} % ${count}")
+  list(GET sources ${index} file)
+  if(NOT IS_ABSOLUTE "${file}")
+    set(file "${dir}/${file}")
+  endif()
+  set_source_files_properties("${file}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
 endfunction()
 
 set(_SCALORA_QT_BRINGS_Gui Core)

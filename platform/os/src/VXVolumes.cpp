@@ -11,6 +11,8 @@
 #include <QtDBus/QDBusReply>
 #include <QtDBus/QDBusVariant>
 
+#include <sys/statvfs.h>
+
 #include <atomic>
 
 #include "vx/core/VXLog.h"
@@ -69,7 +71,7 @@ public:
                           v.rootPath.startsWith(QStringLiteral("/run/media/"));
             out.append(v);
         }
-        return out;
+        return VXVolumes::withRootFileSystem(out);
     }
 
     VXResult eject(const QString& rootPath) override {
@@ -170,6 +172,23 @@ bool VXVolumes::isRemovable(const QString& path) {
 VXResult VXVolumes::eject(const QString& rootPath) {
     if (rootPath.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     return provider()->eject(cleanRoot(rootPath));
+}
+
+QList<VXVolumeInfo> VXVolumes::withRootFileSystem(QList<VXVolumeInfo> mounted) {
+    for (const VXVolumeInfo& v : mounted)
+        if (cleanRoot(v.rootPath) == QLatin1String("/")) return mounted;
+    // Inside a chroot the mount table holds only the mounts below the new
+    // root, and in a container "/" is an overlay, which is left out as a
+    // pseudo file system: the user's files must still be reachable from a
+    // drive, so the root file system is listed first as the system would.
+    VXVolumeInfo root;
+    root.rootPath = QStringLiteral("/");
+    root.name = root.rootPath;
+    struct statvfs st {};
+    if (statvfs("/", &st) == 0) root.readOnly = (st.f_flag & ST_RDONLY) != 0;
+    root.ready = QFileInfo(root.rootPath).isReadable();
+    mounted.prepend(root);
+    return mounted;
 }
 
 bool VXVolumes::isPseudoFileSystem(const QString& fileSystem, const QString& rootPath) {

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QActionGroup>
+#include <QCoreApplication>
 #include <QStandardItemModel>
 
 #include "vx/document/VXLayer.h"

@@ -1,5 +1,6 @@
 #include "sxrestoredlg.h"
 
+#include <QEvent>
 #include <QFileDialog>
 
 #include <algorithm>

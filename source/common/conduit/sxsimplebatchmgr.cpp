@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 #include <QTimer>
+#include <QWidget>
 
 #include <atomic>
 

@@ -1,6 +1,7 @@
 #include "sxfileopservice.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QClipboard>
 #include <QMimeData>
 #include <QUrl>

@@ -1,6 +1,7 @@
 #include "sxautomarkrulespane.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>

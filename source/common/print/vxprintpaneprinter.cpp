@@ -496,12 +496,16 @@ void VXPrintPanePrinter::onPrintIntentChanged(int index) {
 
 void VXPrintPanePrinter::applyCopiesText(const QString& text) {
     if (!mController) return;
+    // The printer shown becomes the controller's first: a change of printer
+    // loads that printer's stored settings, copies included, which would
+    // undo a count set before it (a fresh CUPS without a default printer
+    // shows its first queue while the controller has none yet).
+    const QString name = mPrinterComboBox->currentData().toString();
+    if (!name.isEmpty()) mController->setPrinterName(name);
     bool ok = false;
     const int n = text.trimmed().toInt(&ok);
     if (ok && n > 0)
         mController->setCopyCount(n);
     else
         QApplication::beep();
-    const QString name = mPrinterComboBox->currentData().toString();
-    if (!name.isEmpty()) mController->setPrinterName(name);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -128,6 +129,24 @@ inline int maxDifference(VXImageRef a, VXImageRef b) {
 }
 
 // Mean absolute sample difference (8-bit steps when the depths differ).
+// Peak signal-to-noise ratio in dB of two 8-bit images of one size.
+inline double psnr8(VXImageRef a, VXImageRef b) {
+    const VXRect ba = VXImageGetBounds(a), bb = VXImageGetBounds(b);
+    double squares = 0;
+    size_t count = 0;
+    for (int y = 0; y < ba.height; ++y)
+        for (int x = 0; x < ba.width; ++x)
+            for (int p = 0; p < VXImageGetNumPlanes(a); ++p) {
+                const double d =
+                    double(sampleAt(a, ba.x + x, ba.y + y, p)) - double(sampleAt(b, bb.x + x, bb.y + y, p));
+                squares += d * d;
+                ++count;
+            }
+    if (!count) return 0;
+    if (squares == 0) return 99;
+    return 10 * std::log10(255.0 * 255.0 * double(count) / squares);
+}
+
 inline double meanDifference(VXImageRef a, VXImageRef b) {
     const VXRect ba = VXImageGetBounds(a), bb = VXImageGetBounds(b);
     double total = 0;

@@ -14,10 +14,11 @@ struct RoundTrip {
     int depth, colorSpace, alpha;
     uint32_t profile;
     int expectDepth;
-    int tolerance; // largest difference: 8-bit steps for lossy files, native steps otherwise
+    int tolerance; // largest difference: 8-bit steps for lossy files, native steps otherwise; -1: none
     int compress;
     int quality = 95;
     double meanTolerance = -1; // mean difference in 8-bit steps, for lossy files
+    double minPsnr = 0;        // for lossy files whose codec bounds no single sample, in dB
 };
 
 const RoundTrip kRoundTrips[] = {
@@ -46,8 +47,18 @@ const RoundTrip kRoundTrips[] = {
      100},
     {"jp2_grey8", kVXImageFormatJPEG2000, "jp2", 8, kVXColorSpaceGray, 0, kVXColorProfileGray22, 8, 0, 0,
      100},
-    {"jp2_rgb8_lossy", kVXImageFormatJPEG2000, "jp2", 8, kVXColorSpaceRGB, 0, kVXColorProfileSRGB, 8, 24, 0,
-     80, 2.0},
+    // Below 100 the JPEG 2000 writer asks OpenJPEG for a compression ratio
+    // (about 5.8:1 at 80, some 4 bits a pixel) and the codec's rate
+    // allocation truncates each code block where that ratio is met with the
+    // least squared error: it bounds the file's size and minimises the mean
+    // squared error, never the error of one sample, and where the truncation
+    // falls can move with the order its encoding threads finish in. So the
+    // check is on the measure the codec minimises: at 4 bits a pixel the 9/7
+    // wavelet keeps a smooth picture above 40 dB (the mean difference of at
+    // most 2 levels follows from it: the mean absolute error is at most the
+    // root mean square one, 2.55 levels at 40 dB).
+    {"jp2_rgb8_lossy", kVXImageFormatJPEG2000, "jp2", 8, kVXColorSpaceRGB, 0, kVXColorProfileSRGB, 8, -1, 0,
+     80, 2.0, 40.0},
 };
 
 class FlatRoundTrip : public ::testing::TestWithParam<RoundTrip> {};
@@ -82,8 +93,13 @@ TEST_P(FlatRoundTrip, KeepsPixelsDepthProfileAndDensity) {
         VXImageRef a = nullptr, b = nullptr;
         ASSERT_EQ(VXImageConvertToDepth(image, 8, &a), kVXNoErr);
         ASSERT_EQ(VXImageConvertToDepth(got, 8, &b), kVXNoErr);
-        EXPECT_LE(maxDifference(a, b), c.tolerance);
+        if (c.tolerance >= 0) {
+            EXPECT_LE(maxDifference(a, b), c.tolerance);
+        }
         EXPECT_LE(meanDifference(a, b), c.meanTolerance);
+        if (c.minPsnr > 0) {
+            EXPECT_GE(psnr8(a, b), c.minPsnr);
+        }
         VXImageRelease(a);
         VXImageRelease(b);
     } else {

@@ -16,6 +16,8 @@
 #include <QSettings>
 #include <QStringList>
 
+#include "vx/os/VXVolumes.h"
+
 namespace {
 
 using apptest::ask;
@@ -67,10 +69,15 @@ TEST(ScaloraFoldersPane, ANewUserOpensFavoursAndCatalogsFoldersFromThePane) {
     // shows after a scan round, and on a loaded machine the shared
     // temporary folder changes all the time, which keeps the scans busy.
     ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(QDir::cleanPath(trips + "/..")) + ")"), "0");
+    // The chain starts at the drive that holds the folder, as this machine
+    // lists it ("/" where it is the root file system; "/tmp" where the
+    // temporary folder is a mount of its own, as in a container).
+    VXVolumeInfo drive;
+    ASSERT_TRUE(VXVolumes::volumeForPath(trips, &drive)) << trips.toStdString();
     QStringList chain;
     for (QString p = QDir::cleanPath(trips + "/..");; p = QDir::cleanPath(p + "/..")) {
         chain.prepend(p);
-        if (p == "/") break;
+        if (p == drive.rootPath || p == "/") break;
     }
     for (const QString& p : chain)
         ASSERT_TRUE(waitFor("BRFoldersPane.expandPath(" + quoted(p) + ", 'drive', true)", "true", 60000))

@@ -1,5 +1,6 @@
 #include "brthumbviewoptionsdlg.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QSpacerItem>

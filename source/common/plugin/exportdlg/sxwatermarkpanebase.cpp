@@ -1,6 +1,7 @@
 #include "sxwatermarkpanebase.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>

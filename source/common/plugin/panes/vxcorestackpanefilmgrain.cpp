@@ -1,5 +1,6 @@
 #include "vxcorestackpanefilmgrain.h"
 
+#include <QCoreApplication>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QSpacerItem>

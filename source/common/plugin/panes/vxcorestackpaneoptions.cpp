@@ -2,6 +2,7 @@
 // options' dropper and Reset, the masking section's values and the mask
 // commands (which the module carries out).
 
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QMenu>
 #include <QSignalBlocker>

@@ -339,6 +339,28 @@ TEST_F(PrintCups, ThePrinterPaneListsEachPrintersSizesAndKeepsACustomOne) {
     mSettings->setPrintGroupNameV2(QStringLiteral("ScaloraFile"));
 }
 
+TEST_F(PrintCups, CopiesTypedForTheShownPrinterAreKept) {
+    mSettings->setPrintGroupNameV2(QStringLiteral("ScaloraFile"));
+    VXPrintController c;
+    c.beginRun();
+    ASSERT_EQ(c.setupPrinter(), kVXNoErr);
+    VXPrintPanePrinter pane(&c, nullptr);
+    pane.restoreSettings();
+    auto* printers = pane.findChild<QComboBox*>("printerComboBox");
+    auto* copies = pane.findChild<QComboBox*>("copiesComboBox");
+    ASSERT_EQ(printers->currentData().toString(), "ScaloraFile");
+    // The controller on another printer than the one shown, as when CUPS
+    // names no default printer and the pane shows its first queue.
+    c.setPrinterName(QStringLiteral("ScaloraFile2"));
+    copies->setEditText("12");
+    EXPECT_EQ(c.printerName(), "ScaloraFile");
+    EXPECT_EQ(c.copyCount(), 12);
+    copies->setEditText("0");
+    EXPECT_EQ(c.copyCount(), 12);
+    c.setCopyCount(1);
+    c.endRun();
+}
+
 namespace {
 // Adds or removes the scheduler's queue as a user's printer settings would.
 bool lpadmin(const QStringList& arguments) {

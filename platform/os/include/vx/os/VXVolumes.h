@@ -60,6 +60,10 @@ public:
     // The system's provider rules, for its tests: whether a mount is one the
     // user never sees as a drive.
     static bool isPseudoFileSystem(const QString& fileSystem, const QString& rootPath);
+    // The mounts listed as drives, with the root file system first when none
+    // of them is "/" (a chroot, where "/" is no mount of its own; a
+    // container, whose overlay root is left out as a pseudo file system).
+    static QList<VXVolumeInfo> withRootFileSystem(QList<VXVolumeInfo> mounted);
 };
 
 // A provider of made-up volumes for tests: volumes are added and removed at

@@ -20,6 +20,7 @@
 
 #include <memory>
 
+#include "unprivileged.h"
 #include "../../../../../bench/support/benchphoto.h"
 #include "SXRenameDialog.h"
 #include "brcontroller.h"
@@ -438,8 +439,17 @@ TEST_F(BrowseFileOps, AReadOnlyFolderGivesPermissionDeniedAndWritesNothing) {
     Messages messages;
     select({"root/a.jpg"});
     const QStringList before = files("root");
-    ASSERT_TRUE(QFile::setPermissions(p("root"), QFile::ReadOwner | QFile::ExeOwner));
-    if (QFileInfo(p("root")).isWritable()) GTEST_SKIP() << "running as a user who writes anywhere";
+    // Permission bits do not bind the superuser: the commands run as the
+    // unprivileged user, who owns the folder but may not write it.
+    scalora_test::handToUnprivilegedUser(p("root").toStdString());
+    // The test's own temporary folder (outside the isolated tree) lets that
+    // user pass, so only the folder's own bits refuse the writes.
+    QFile::setPermissions(mDir.path(), QFile::permissions(mDir.path()) | QFile::ExeOther);
+    ASSERT_TRUE(QFile::setPermissions(p("root"), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                     QFile::ExeOther));
+    scalora_test::AsUnprivilegedUser nobody;
+    ASSERT_TRUE(nobody.ok());
+    ASSERT_FALSE(QFileInfo(p("root")).isWritable());
     const std::pair<const char*, std::function<void()>> commands[] = {
         {"rename",
          [&] {

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "unprivileged.h"
 #include "brcontroller.h"
 #include "brembedmetadata.h"
 #include "brfakes.h"
@@ -426,11 +427,22 @@ TEST_F(EmbedMetadata, TheQuestionCountsThePhotosAndCancelWritesNothing) {
 // A folder that cannot be written gives "Permission Denied" before
 // anything is asked or written.
 TEST_F(EmbedMetadata, AReadOnlyFolderGivesPermissionDeniedAndWritesNothing) {
-    ASSERT_TRUE(QFile::setPermissions(folderPath(), QFile::ReadOwner | QFile::ExeOwner));
-    if (QFileInfo(folderPath()).isWritable()) GTEST_SKIP() << "permissions do not bind this user";
+    // Permission bits do not bind the superuser: the check runs as the
+    // unprivileged user, who owns the folder but may not write it.
+    scalora_test::handToUnprivilegedUser(folderPath().toStdString());
+    // The test's own temporary folder (outside the isolated tree) lets that
+    // user pass, so only the folder's own bits refuse the writes.
+    QFile::setPermissions(mDir.path(), QFile::permissions(mDir.path()) | QFile::ExeOther);
+    ASSERT_TRUE(QFile::setPermissions(folderPath(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther |
+                                                        QFile::ExeOther));
     const QByteArray jpeg = bytesOf(path("photo one.jpg"));
     BREmbedMetaData command({key("photo one.jpg")});
-    EXPECT_FALSE(command.checkTargets(true));
+    {
+        scalora_test::AsUnprivilegedUser nobody;
+        ASSERT_TRUE(nobody.ok());
+        ASSERT_FALSE(QFileInfo(folderPath()).isWritable());
+        EXPECT_FALSE(command.checkTargets(true));
+    }
     EXPECT_EQ(mDialogs.titles(), QStringList{"Permission Denied"});
     EXPECT_EQ(bytesOf(path("photo one.jpg")), jpeg);
 }

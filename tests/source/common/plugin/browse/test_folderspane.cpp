@@ -7,7 +7,6 @@
 #include <QAbstractItemModelTester>
 #include <QCoreApplication>
 #include <QDir>
-#include <QStorageInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMimeData>
@@ -858,22 +857,48 @@ TEST(FoldersPaneVolumes, PseudoFileSystemsAreNoDrives) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(VXVolumes::isPseudoFileSystem(c.fs, c.root), c.pseudo) << c.fs << " " << c.root;
-    // The real provider lists the root file system and no pseudo ones.
+    // The real provider lists the root file system and no pseudo ones, also
+    // where "/" is no mount of its own (a chroot) or an overlay (a container).
     VXVolumes::setProvider(nullptr);
     bool sawPseudo = false;
-    for (const VXVolumeInfo& v : VXVolumes::volumes())
+    int roots = 0;
+    for (const VXVolumeInfo& v : VXVolumes::volumes()) {
         sawPseudo |= v.fileSystem == "proc" || v.fileSystem == "sysfs";
-    EXPECT_FALSE(sawPseudo);
-    // The home folder's volume is online, where the mount table names one
-    // (inside a chroot the table holds only the mounts below its root).
-    if (QStorageInfo(QDir::homePath()).isValid()) {
-        EXPECT_TRUE(VXVolumes::isVolumeOnline(QDir::homePath()));
+        roots += v.rootPath == "/";
     }
+    EXPECT_FALSE(sawPseudo);
+    EXPECT_EQ(roots, 1);
+    EXPECT_TRUE(VXVolumes::isVolumeOnline(QDir::homePath()));
     // Folders the tree never lists.
     for (const char* hidden : {"/proc", "/sys/kernel", "/run/user", "/home/me/.cache", "/mnt/lost+found"})
         EXPECT_TRUE(BRFoldersPaneModel::isDirectoryFiltered(VXQtPath(hidden, true))) << hidden;
     for (const char* shown : {"/home", "/media/me/CARD/DCIM", "/srv/photos"})
         EXPECT_FALSE(BRFoldersPaneModel::isDirectoryFiltered(VXQtPath(shown, true))) << shown;
+}
+
+TEST(FoldersPaneVolumes, TheRootFileSystemIsADriveWhenNoMountIsSlash) {
+    const auto volume = [](const char* root) {
+        VXVolumeInfo v;
+        v.rootPath = root;
+        v.name = root;
+        return v;
+    };
+    struct Case {
+        QList<VXVolumeInfo> mounted;
+        QStringList roots;
+    } cases[] = {
+        // A chroot with nothing mounted below it, and one with its own /tmp.
+        {{}, {"/"}},
+        {{volume("/tmp")}, {"/", "/tmp"}},
+        // A machine whose "/" is a mount: listed once, where it was.
+        {{volume("/boot"), volume("/"), volume("/media/me/CARD")}, {"/boot", "/", "/media/me/CARD"}},
+    };
+    for (const Case& c : cases) {
+        QStringList roots;
+        for (const VXVolumeInfo& v : VXVolumes::withRootFileSystem(c.mounted))
+            roots << v.rootPath;
+        EXPECT_EQ(roots, c.roots) << c.roots.join(' ').toStdString();
+    }
 }
 
 TEST(FoldersPaneVolumes, TheVolumeManagerKeepsItsListInTheSettings) {
