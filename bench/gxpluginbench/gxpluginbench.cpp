@@ -18,9 +18,11 @@
 //
 //   gxpluginbench [--mp 24] [--threads 1,2,4] [--batch 3] [--skip100]
 //                 [--scales 2,4] [--algorithms 0,1] [--only scales|export]
+//   gxpluginbench --only quality --photo FILE [--out DIR]
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QStringList>
 #include <QThread>
@@ -40,6 +42,7 @@
 #include "GXFilterDocumentSize.h"
 #include "GXModel.h"
 #include "GXStackBundleDocumentSize.h"
+#include "GXStackCtrlr.h"
 #include "MXAction.h"
 #include "MXCustomDataSource.h"
 #include "SXDoc.h"
@@ -312,11 +315,24 @@ void benchScales(double mp, const std::vector<double>& scales, int32_t algorithm
         const VXResult err = plugin.renderIntoDocument(doc, true);
         const double apply = ms(t);
         const VXRect written = VXDocGetBounds(doc->document());
+        // A checksum of what Done wrote: a faster road must write the same.
+        uint64_t sum = 1469598103934665603ull;
+        VXImageOwner pixels;
+        if (!err && !doc->layerPixels(doc->targetLayerId(), 0, kKMFPixelsRead, pixels.out())) {
+            const VXRect b = VXImageGetBounds(pixels.get());
+            const size_t rowBytes = size_t(b.width) * VXImageGetColBytes(pixels.get());
+            for (int32_t y = 0; y < b.height; ++y) {
+                const uint8_t* row = VXImageGetSamplePointer(pixels.get(), b.x, b.y + y, 0);
+                for (size_t i = 0; i < rowBytes; ++i)
+                    sum = (sum ^ row[i]) * 1099511628211ull;
+            }
+        }
         const double bare = bareEngine(working, int32_t(target.width), int32_t(target.height), source);
-        std::printf(
-            "%5.0f MP  x%-4g algorithm %d  Done %9.1f ms  (%d x %d)  bare engine %9.1f ms  ratio %.2f%s\n",
-            mp, scale, algorithm, apply, written.width, written.height, bare, bare > 0 ? apply / bare : 0.0,
-            err ? "  (apply failed)" : "");
+        std::printf("%5.0f MP  x%-4g algorithm %d  Done %9.1f ms  (%d x %d)  bare engine %9.1f ms  ratio "
+                    "%.2f  checksum %016llx%s\n",
+                    mp, scale, algorithm, apply, written.width, written.height, bare,
+                    bare > 0 ? apply / bare : 0.0, static_cast<unsigned long long>(sum),
+                    err ? "  (apply failed)" : "");
     }
     plugin.deactivate(run, kKMFExitCancel);
     doc->Release();
@@ -402,6 +418,82 @@ void benchExport(double mp) {
         mp, m, median(renders), b, b > 0 ? m / b : 0.0);
 }
 
+// Writes an 8-bit RGB image as a binary PPM.
+bool writePpm(VXImageRef image, const QString& path) {
+    const VXRect b = VXImageGetBounds(image);
+    FILE* f = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (!f) return false;
+    std::fprintf(f, "P6\n%d %d\n255\n", b.width, b.height);
+    std::vector<uint8_t> row(size_t(b.width) * 3);
+    for (int y = 0; y < b.height; ++y) {
+        for (int x = 0; x < b.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                row[size_t(x) * 3 + size_t(c)] = *VXImageGetSamplePointer(image, b.x + x, b.y + y, c);
+        std::fwrite(row.data(), 1, row.size(), f);
+    }
+    return std::fclose(f) == 0;
+}
+
+// *Quality*: the full-size results of a real photo file at x1.5 and x2
+// written as PPM files into `out` for comparison with another resampler:
+// Done with each algorithm (the engine), and the plain smooth blit of the
+// same working pixels brought back to the photo's profile the same way.
+void benchQuality(const QString& file, const QString& out) {
+    VXDocOwner loaded;
+    if (VXImageFormatCreateDocFromFile(QFile::encodeName(file).constData(), nullptr, nullptr, loaded.out())) {
+        std::printf("could not read %s\n", qPrintable(file));
+        return;
+    }
+    auto* doc = new SXDoc();
+    doc->loadNativeDoc(loaded.get(), 0, 0, 1, false);
+    BenchHost host;
+    host.target = doc;
+    GXPlugin plugin;
+    plugin.startup(&host, nullptr);
+    KMFRunInfo run;
+    run.setRunMode(GXPlugin::kRunModeApplication);
+    if (plugin.activate(run)) {
+        std::printf("activation failed\n");
+        return;
+    }
+    QDir().mkpath(out);
+    GXStackCtrlr* stack = plugin.targetStackCtrlr();
+    const VXRectF photo = stack->origImageRectAt100();
+    VXImageRef working = stack->documentSizeBundle()->sourceImage();
+    MXCustomDataSource* source = stack->model()->dataSource();
+    for (double scale : {1.5, 2.0}) {
+        stack->model()->setTargetWidth(photo.width * scale, kMXUnitPixels);
+        stack->documentSizeBundle()->updateFromModel();
+        const VXRectF t = stack->documentSizeBundle()->targetRect();
+        const VXRect target{0, 0, int32_t(t.width), int32_t(t.height)};
+        for (int32_t algorithm : {0, 1}) {
+            source->algorithm = algorithm;
+            source->engineSettingsChanged();
+            VXImageOwner pixels;
+            if (plugin.renderIntoDocument(doc, true) ||
+                doc->layerPixels(doc->targetLayerId(), 0, kKMFPixelsRead, pixels.out())) {
+                std::printf("x%g algorithm %d: Done failed\n", scale, algorithm);
+                continue;
+            }
+            writePpm(pixels.get(),
+                     QStringLiteral("%1/engine-a%2-x%3.ppm").arg(out).arg(algorithm).arg(scale));
+        }
+        VXImageOwner blitted, pixels;
+        if (VXImageCreateWithParams2(target, VXImageGetDepth(working), VXImageGetNumPlanes(working),
+                                     kVXColorSpaceRGB, VXImageGetTransparency(working), kVXImageInterleaved,
+                                     blitted.out()) ||
+            VXImageBlit(working, VXImageGetBounds(working), blitted.get(), target, kVXBlitSmooth) ||
+            GXStackCtrlr::createDocumentPixels(blitted.get(), doc->colorProfile(), 8, pixels.out())) {
+            std::printf("x%g: blit failed\n", scale);
+            continue;
+        }
+        writePpm(pixels.get(), QStringLiteral("%1/blit-x%2.ppm").arg(out).arg(scale));
+        std::printf("x%g written (%d x %d)\n", scale, target.width, target.height);
+    }
+    plugin.deactivate(run, kKMFExitCancel);
+    doc->Release();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -419,8 +511,10 @@ int main(int argc, char** argv) {
     int photos = 3;
     std::vector<double> scales{2, 4};
     std::vector<int32_t> algorithms{0, 1};
-    QString only;
+    QString only, photoFile, outDir = QDir::temp().filePath(QStringLiteral("gxpluginbench-quality"));
     for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--photo") && i + 1 < argc) photoFile = QString::fromLocal8Bit(argv[++i]);
+        if (!std::strcmp(argv[i], "--out") && i + 1 < argc) outDir = QString::fromLocal8Bit(argv[++i]);
         if (!std::strcmp(argv[i], "--mp") && i + 1 < argc) mp = std::atof(argv[++i]);
         if (!std::strcmp(argv[i], "--batch") && i + 1 < argc) photos = std::max(1, std::atoi(argv[++i]));
         if (!std::strcmp(argv[i], "--skip100")) with100 = false;
@@ -449,6 +543,7 @@ int main(int argc, char** argv) {
         for (int32_t algorithm : algorithms)
             benchScales(mp, scales, algorithm);
     if (only.isEmpty() || only == "export") benchExport(mp);
+    if (only == "quality") benchQuality(photoFile, outDir);
     if (with100 && only.isEmpty()) benchPhoto(100, {threads.back()});
     std::printf("peak memory %ld MiB\n", peakKiB() / 1024);
     PCPixelCreator::shutdownPixelCreator();

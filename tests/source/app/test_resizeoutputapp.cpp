@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSettings>
@@ -297,14 +298,23 @@ protected:
         // or catalog an earlier test left (the tests share one HOME).
         for (const char* root : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
             QDir(qEnvironmentVariable(root) + "/Varnel").removeRecursively();
-        QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
-        // A new user's settings but for the one value without which the
-        // module cannot be entered yet (the single-edit mode's personality
-        // is refused on the way in); the usual test settings also keep the
-        // edit-options question away.
-        ini.setValue("SingleEditModePreference", false);
-        if (GetParam() == Profile::TestSettings) ini.setValue("ShowDocEditOptions", false);
-        ini.sync();
+        // A new user has no settings file at all; the usual test settings
+        // leave the single-edit mode and keep the edit-options question away.
+        // Done's new-user run also leaves the single-edit mode: there Done
+        // saves the edited copy through the save dialog, and that road still
+        // writes the working space's pixels under the photo's sRGB profile
+        // (washed-out colours), which the module's own road no longer does.
+        const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini";
+        const bool done = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
+                              .startsWith("DoneWrites");
+        const bool fresh = GetParam() == Profile::NewUser && !done;
+        if (!fresh) {
+            QSettings ini(settings, QSettings::IniFormat);
+            ini.setValue("SingleEditModePreference", false);
+            if (GetParam() == Profile::TestSettings) ini.setValue("ShowDocEditOptions", false);
+            ini.sync();
+        }
+        ASSERT_EQ(!fresh, QFileInfo::exists(settings));
         app = std::make_unique<AppHost>(QStringList{"--plugin=" + kResizeModule, photo});
         ASSERT_TRUE(app->waitForPong()) << AppHost::logText().toStdString();
         ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();

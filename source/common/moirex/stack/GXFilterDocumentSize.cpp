@@ -134,8 +134,14 @@ VXResult GXFilterDocumentSize::applyToCPUImage(VXImageRef output, const MXRectF&
     if (VXResult err =
             mObjects.action->prepare(mObjects.document, mObjects.host, mObjects.model, ds, progress))
         return err;
-    const float rx = float(out.width) / float(in.width), ry = float(out.height) / float(in.height);
-    if (rx <= 2.0f && ry <= 2.0f)
+    // A reduction (or the same size) is the scaled blit's area average,
+    // which is what the engine's reduction scaler gives too. Every
+    // enlargement, also the small ones, is the engine's: the algorithm and
+    // its values the user chose make the picture, and the blit's bilinear
+    // would make it alike (and softer) for every choice. Sharpening and
+    // film grain are bundles of their own after this filter, so both roads
+    // get them.
+    if (out.width <= in.width && out.height <= in.height)
         return VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, VXImageGetBounds(output),
                            kVXBlitSmooth);
     // The engine writes the input's planes, resampled to the output's size,

@@ -3,8 +3,8 @@
 //
 // GXFilterCrop passes its input through inside the crop rectangle (or
 // whole, with ignoreCrop). GXFilterDocumentSize is the resize itself: a plain
-// smooth blit for enlargements up to 2x and for every reduction, the scaling
-// engine through the data source otherwise. GXFilterTiling writes the tile
+// smooth blit for reductions, the scaling engine through the data source for
+// every enlargement. GXFilterTiling writes the tile
 // files at full size and passes the image through; its preview draws the
 // tile grid over the image.
 
@@ -69,8 +69,8 @@ public:
     QString description() const override;
     bool outputExtent(MXRectF* extent) const override;
     // Prepares the action, then scales the input into the output: a smooth
-    // blit when neither side grows more than 2x, else the engine writes the
-    // input's planes, resampled, into the output.
+    // blit when neither side grows, else the engine writes the input's
+    // planes, resampled, into the output.
     VXResult applyToCPUImage(VXImageRef output, const MXRectF& rect, MXProgress* progress) override;
     // The same picture without the action: a smooth blit at the preview scale.
     VXResult renderPreview(VXImageRef output, const MXRectF& rect) override;

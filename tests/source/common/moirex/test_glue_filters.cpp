@@ -152,15 +152,16 @@ struct StackRun {
 
 } // namespace
 
-TEST(GlueFilters, DocumentSizeBlitsUpToTwiceAndUsesTheEngineBeyond) {
+TEST(GlueFilters, DocumentSizeBlitsReductionsAndUsesTheEngineForEveryEnlargement) {
     moirextest::clearPrefs();
     struct Case {
         int dw, dh;
         bool engine;
     };
-    // Exactly 2x and any reduction: the plain blit; a pixel more: the engine.
-    for (const Case& c :
-         {Case{200, 160, false}, Case{50, 40, false}, Case{201, 160, true}, Case{250, 200, true}}) {
+    // The same size and any reduction: the plain blit; a pixel more on
+    // either side, also within twice the photo: the engine.
+    for (const Case& c : {Case{100, 80, false}, Case{50, 40, false}, Case{101, 40, true},
+                          Case{150, 120, true}, Case{200, 160, true}, Case{250, 200, true}}) {
         SCOPED_TRACE(::testing::Message() << c.dw << " x " << c.dh);
         StackRun run(100, 80);
         Held<GXFilterDocumentSize> filter(

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -24,6 +27,7 @@
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/document/VXLayer.h"
 #include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackBundles.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/moduleframework/KMFBatchInfo.h"
@@ -344,6 +348,77 @@ TEST_F(GXPluginModule, AppliedPixelsAreTheGluesResizeInTheDocumentsProfile) {
                         worst, std::abs(int(*VXImageGetSamplePointer(applied.get(), b.x + x, b.y + y, c)) -
                                         int(*VXImageGetSamplePointer(expected.get(), e.x + x, e.y + y, c))));
         EXPECT_LE(worst, 1);
+    }
+    EXPECT_EQ(0, plugin.deactivate(run, kKMFExitCancel));
+}
+
+// What the user chose in the panes shows in what Done writes at every
+// scale: the algorithm in every enlargement (also those of at most twice
+// the photo, which a plain scaled blit would make alike for both
+// algorithms), sharpening and film grain in enlargements and reductions.
+TEST_F(GXPluginModule, DoneHonoursTheAlgorithmSharpeningAndGrainAtEveryScale) {
+    const QString path = QDir(folder).filePath("cat.jpg");
+    ASSERT_TRUE(QFile::copy(QDir(QStringLiteral(SCALORA_IMAGE_FIXTURES)).filePath("cat.jpg"), path));
+    VXDocRef loaded = nullptr;
+    ASSERT_EQ(0, VXImageFormatCreateDocFromFile(path.toUtf8().constData(), nullptr, nullptr, &loaded));
+    VXDocOwner held(loaded);
+    Counted<SXDoc> doc(new SXDoc());
+    ASSERT_EQ(0, doc->loadNativeDoc(loaded, 0, 0, 1, false));
+    doc->setDocumentPath(VXQtPath(path));
+    KMFRunInfo run;
+    ASSERT_EQ(0, enter(doc.get(), run));
+    GXStackCtrlr* stack = plugin.targetStackCtrlr();
+    ASSERT_NE(nullptr, stack);
+    MXCustomDataSource* data = stack->model()->dataSource();
+    ASSERT_NE(nullptr, data);
+    ASSERT_EQ(0, stack->setDefaultSharpeningAndGrain());
+
+    struct Choice {
+        const char* name;
+        int32_t algorithm;
+        bool sharpening, grain;
+    };
+    auto render = [&](const Choice& c, VXImageOwner* out) {
+        data->algorithm = c.algorithm;
+        data->engineSettingsChanged();
+        stack->sharpeningBundle()->setEnabled(c.sharpening);
+        stack->filmGrainBundle()->setEnabled(c.grain);
+        ASSERT_EQ(0, plugin.renderIntoDocument(doc.get(), true));
+        ASSERT_EQ(0, doc->layerPixels(doc->targetLayerId(), 0, kKMFPixelsRead, out->out()));
+    };
+    // The mean absolute difference of two 8-bit results of one size.
+    auto difference = [](VXImageRef a, VXImageRef b) {
+        const VXRect ra = VXImageGetBounds(a), rb = VXImageGetBounds(b);
+        EXPECT_EQ(ra.width, rb.width);
+        EXPECT_EQ(ra.height, rb.height);
+        double sum = 0;
+        for (int y = 0; y < std::min(ra.height, rb.height); ++y)
+            for (int x = 0; x < std::min(ra.width, rb.width); ++x)
+                for (int c = 0; c < 3; ++c)
+                    sum += std::abs(int(*VXImageGetSamplePointer(a, ra.x + x, ra.y + y, c)) -
+                                    int(*VXImageGetSamplePointer(b, rb.x + x, rb.y + y, c)));
+        return sum / (3.0 * ra.width * ra.height);
+    };
+    const Choice plain{"plain", 0, false, false};
+    const Choice others[] = {
+        {"other algorithm", 1, false, false}, {"sharpening", 0, true, false}, {"film grain", 0, false, true}};
+    for (double factor : {0.5, 1.5, 2.0, 4.0}) {
+        SCOPED_TRACE(factor);
+        ASSERT_EQ(0, stack->model()->setTargetWidth(96 * factor, kMXUnitPixels));
+        stack->documentSizeBundle()->updateFromModel();
+        VXImageOwner base;
+        render(plain, &base);
+        ASSERT_TRUE(base);
+        EXPECT_EQ(int(std::lround(96 * factor)), VXImageGetBounds(base.get()).width);
+        for (const Choice& c : others) {
+            // Both algorithms take the same reduction road.
+            if (c.algorithm != plain.algorithm && factor < 1) continue;
+            SCOPED_TRACE(c.name);
+            VXImageOwner chosen;
+            render(c, &chosen);
+            ASSERT_TRUE(chosen);
+            EXPECT_GT(difference(base.get(), chosen.get()), 0.25) << "the choice left the result alone";
+        }
     }
     EXPECT_EQ(0, plugin.deactivate(run, kKMFExitCancel));
 }
