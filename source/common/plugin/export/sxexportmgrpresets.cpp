@@ -155,6 +155,18 @@ VXResult SXExportMgr::expandPlaceholders(SXExportPhoto* photo, SXExportParams2* 
 
 // ---------------------------------------------------------------- presets
 
+namespace {
+
+// Whether the store holds a factory preset under the identifier.
+bool isFactoryPreset(VXNDService* service, const QByteArray& identifier) {
+    if (!service || identifier.isEmpty()) return false;
+    VXNDPresetOwner stored;
+    if (service->getPresetCopy(QString::fromUtf8(identifier), stored.out()) || !stored) return false;
+    return stored.get()->isFactory();
+}
+
+} // namespace
+
 VXResult SXExportMgr::getExportCategory(VXNDPresetCategory** category) {
     if (!category) return VX_LOG_EVENT(kVXErrNullObject);
     *category = nullptr;
@@ -247,7 +259,11 @@ VXResult SXExportMgr::saveExportPreset(SXExportParams2* preset, std::string* ide
                                                                          : preset->mName);
     wrapper.get()->setVisibleToUser(true);
     wrapper.get()->setPluginIDs({QLatin1String(kPluginID)});
-    if (!preset->mUuid.isEmpty()) wrapper.get()->setUUID(QString::fromUtf8(preset->mUuid));
+    // A factory preset is read-only: saving one keeps the user's changes as
+    // a preset of their own, so the factory one stays as shipped (it is read
+    // again from the installation on every start anyway).
+    if (!preset->mUuid.isEmpty() && !isFactoryPreset(ref.service, preset->mUuid))
+        wrapper.get()->setUUID(QString::fromUtf8(preset->mUuid));
     wrapper.get()->addCategoryID(category.get()->getUUID());
     if (VXResult err = ref.service->savePreset(wrapper.get(), false, kSaveSender))
         return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
@@ -260,6 +276,13 @@ VXResult SXExportMgr::saveExportPreset(SXExportParams2* preset, std::string* ide
 VXResult SXExportMgr::deletePreset(const std::string& identifier) {
     ServiceRef ref;
     if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
+    // Deleting a factory preset would only last until the next start, which
+    // reads it from the installation again: it is refused.
+    if (isFactoryPreset(ref.service, QByteArray::fromStdString(identifier))) {
+        VXLogWithParams(kVXLogError, "SXExportMgr", kVXErrBadArgument,
+                        "The factory export preset %s cannot be deleted.", identifier.c_str());
+        return kVXErrBadArgument;
+    }
     const VXResult err = ref.service->deletePreset(QString::fromStdString(identifier), true, kDeleteSender);
     if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
     return err;
