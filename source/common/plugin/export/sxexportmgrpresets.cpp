@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include <functional>
+#include <mutex>
+#include <set>
 
 #include "SXDocEditOptionsPlist.h"
 #include "sxexportjson.h"
@@ -157,6 +159,26 @@ VXResult SXExportMgr::expandPlaceholders(SXExportPhoto* photo, SXExportParams2* 
 
 namespace {
 
+// The presets found unreadable in this run, each reported once.
+std::mutex sUnreadableLock;
+std::set<QString> sUnreadable;
+
+bool unreadableReported(const QString& id) {
+    std::lock_guard<std::mutex> lock(sUnreadableLock);
+    return sUnreadable.count(id) > 0;
+}
+
+void markUnreadable(const QString& id) {
+    std::lock_guard<std::mutex> lock(sUnreadableLock);
+    sUnreadable.insert(id);
+}
+
+// A preset saved again is read afresh.
+void clearUnreadable(const QString& id) {
+    std::lock_guard<std::mutex> lock(sUnreadableLock);
+    sUnreadable.erase(id);
+}
+
 // Whether the store holds a factory preset under the identifier.
 bool isFactoryPreset(VXNDService* service, const QByteArray& identifier) {
     if (!service || identifier.isEmpty()) return false;
@@ -204,8 +226,13 @@ VXResult SXExportMgr::getExportPresets(std::vector<SXExportOwner<SXExportParams2
     for (const VXNDPresetOwner& wrapper : wrappers) {
         if (wrapper.get()->name().isEmpty() || isDefaultPresetID(wrapper.get()->getUUID())) continue;
         SXExportParams2* preset = nullptr;
-        // An unreadable preset is left out; the others still list.
-        if (presetFromWrapper(wrapper.get(), &preset)) continue;
+        // An unreadable preset is left out; the others still list. It is
+        // reported once a run: the list is read on every opening of a menu.
+        if (unreadableReported(wrapper.get()->getUUID())) continue;
+        if (presetFromWrapper(wrapper.get(), &preset)) {
+            markUnreadable(wrapper.get()->getUUID());
+            continue;
+        }
         presets->emplace_back(preset);
     }
     return kVXNoErr;
@@ -267,6 +294,7 @@ VXResult SXExportMgr::saveExportPreset(SXExportParams2* preset, std::string* ide
     wrapper.get()->addCategoryID(category.get()->getUUID());
     if (VXResult err = ref.service->savePreset(wrapper.get(), false, kSaveSender))
         return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
+    clearUnreadable(wrapper.get()->getUUID());
     preset->mUuid = wrapper.get()->getUUID().toUtf8();
     preset->setChanged(false);
     if (identifier) *identifier = preset->mUuid.toStdString();

@@ -248,8 +248,20 @@ TEST_F(ExportStore, StoredNameWinsAndUnreadablePresetsAreLeftOut) {
     const QString renamed = storeRaw("Web", R"({"name": "Old", "quality": 55})");
     const QString broken = storeRaw("Broken", "{ not json");
     std::vector<Owner<SXExportParams2>> presets;
+    {
+        scalora_test::LogCapture log;
+        ASSERT_EQ(mgr.getExportPresets(&presets), kVXNoErr);
+        EXPECT_EQ(log.entries().size(), 1u);
+    }
+    {
+        // Menus read the list on every opening: the damaged one is told once.
+        std::vector<Owner<SXExportParams2>> again;
+        scalora_test::LogCapture log;
+        ASSERT_EQ(mgr.getExportPresets(&again), kVXNoErr);
+        EXPECT_EQ(names(again), QStringList{"Web"});
+        EXPECT_TRUE(log.entries().empty());
+    }
     scalora_test::LogCapture log;
-    ASSERT_EQ(mgr.getExportPresets(&presets), kVXNoErr);
     EXPECT_EQ(names(presets), QStringList{"Web"});
     EXPECT_EQ(presets[0].get()->mQuality, 55);
     SXExportParams2* loaded = nullptr;
