@@ -21,6 +21,7 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/widgets/TessolMessageBox.h"
 
 namespace {
 
@@ -309,6 +310,9 @@ VXResult SXExportMgr::deletePreset(const std::string& identifier) {
     if (isFactoryPreset(ref.service, QByteArray::fromStdString(identifier))) {
         VXLogWithParams(kVXLogError, "SXExportMgr", kVXErrBadArgument,
                         "The factory export preset %s cannot be deleted.", identifier.c_str());
+        TessolMessageBox::warning(mainWindow(), QStringLiteral("Delete Preset"),
+                                  QStringLiteral("This preset comes with the application and cannot be "
+                                                 "deleted. You can hide it in the preset list."));
         return kVXErrBadArgument;
     }
     const VXResult err = ref.service->deletePreset(QString::fromStdString(identifier), true, kDeleteSender);

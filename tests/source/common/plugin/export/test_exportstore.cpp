@@ -223,9 +223,18 @@ TEST_F(ExportStore, FactoryPresetsListAndStayAsShipped) {
 
     const std::string web = choices.last().first.toStdString();
     {
+        // Refused, and the user is told why.
+        QStringList told;
+        TessolDialogSeam::setResponder([&told](const TessolDialogRequest& request) {
+            told << request.text;
+            return int(QMessageBox::Ok);
+        });
         scalora_test::LogCapture log;
         EXPECT_EQ(mgr.deletePreset(web), kVXErrBadArgument);
-        EXPECT_EQ(log.entries().size(), 1u);
+        EXPECT_EQ(log.count("The factory export preset"), 1);
+        TessolDialogSeam::setResponder({});
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains("comes with the application")) << told[0].toStdString();
     }
     SXExportParams2* edited = nullptr;
     ASSERT_EQ(mgr.getExportPreset(web, &edited), kVXNoErr);
