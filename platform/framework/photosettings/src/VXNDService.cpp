@@ -402,15 +402,7 @@ VXResult VXNDService::ingestPresets(bool firstLaunch) {
                                     "Preset file %s cannot be read.", qPrintable(path));
                     continue;
                 }
-                VXSQLiteStatement s = d->db.prepare(
-                    "INSERT OR REPLACE INTO presets(id, name, category, archive, factory, modified) "
-                    "VALUES(?, ?, ?, ?, ?, ?)");
-                s.bind(1, QFileInfo(path).completeBaseName())
-                    .bind(2, name)
-                    .bind(3, category)
-                    .bind(4, archive);
-                s.bind(5, factory).bind(6, nowText());
-                err = s.exec();
+                err = storeIngestedPreset(path, name, category, archive, factory);
                 if (!err) ++count;
             }
         }
@@ -463,12 +455,7 @@ VXResult VXNDService::ingestPresets(const VXQtPath& folder, bool firstLaunch, bo
                     unreadable = true;
                 }
             }
-            VXSQLiteStatement s = d->db.prepare(
-                "INSERT OR REPLACE INTO presets(id, name, category, archive, factory, modified) "
-                "VALUES(?, ?, ?, ?, ?, ?)");
-            s.bind(1, QFileInfo(path).completeBaseName()).bind(2, name).bind(3, category).bind(4, archive);
-            s.bind(5, !user).bind(6, nowText());
-            err = s.exec();
+            err = storeIngestedPreset(path, name, category, archive, !user);
             if (!err) ++count;
         }
         if (!err) err = d->db.commit();
@@ -599,6 +586,47 @@ bool pluginsMatch(const QStringList& plugins, const QString& wanted) {
 }
 
 } // namespace
+
+VXResult VXNDService::storeIngestedPreset(const QString& path, const QString& name, const QString& category,
+                                          const QByteArray& archive, bool factory) {
+    const QString id = QFileInfo(path).completeBaseName();
+    // "usage;type;plug-in;name[;hidden]": a member of that category. The category is
+    // found as getCategoryCopy finds it and made when missing, so a preset
+    // shipped for a category nobody opened yet still lists.
+    const QStringList parts = category.split(QLatin1Char(';'));
+    bool isKey = false;
+    const int32_t usage = parts.size() == 4 || parts.size() == 5 ? parts[0].trimmed().toInt(&isKey) : 0;
+    QString categoryID;
+    QStringList plugins;
+    if (isKey && usage > 0 && !parts[1].trimmed().isEmpty()) {
+        const QString type = parts[1].trimmed();
+        const QString plugin = parts[2].trimmed();
+        VXNDCategoryOwner found;
+        if (VXResult err = getCategoryCopy(usage, type, plugin, found.out())) return err;
+        if (!found) {
+            found.reset(new VXNDPresetCategory());
+            found.get()->setUsage(usage);
+            found.get()->setType(type);
+            found.get()->setName(parts[3].trimmed().isEmpty() ? type : parts[3].trimmed());
+            if (!plugin.isEmpty()) found.get()->setPluginIDs({plugin});
+            found.get()->setVisibleToUser(parts.size() < 5 || parts[4].trimmed() != QLatin1String("hidden"));
+            if (VXResult err = saveCategory(found.get(), QString())) return err;
+        }
+        categoryID = found.get()->getUUID();
+        if (!plugin.isEmpty()) plugins.append(plugin);
+    }
+    VXSQLiteStatement s =
+        d->db.prepare("INSERT OR REPLACE INTO presets(id, name, category, archive, factory, modified, usage, "
+                      "visible, plugins) VALUES(?, ?, ?, ?, ?, ?, ?, 1, ?)");
+    s.bind(1, id).bind(2, name).bind(3, category).bind(4, archive);
+    s.bind(5, factory).bind(6, nowText()).bind(7, usage).bind(8, joinIDs(plugins));
+    if (VXResult err = s.exec()) return err;
+    if (categoryID.isEmpty()) return kVXNoErr;
+    VXSQLiteStatement m =
+        d->db.prepare("INSERT OR IGNORE INTO preset_category_members(preset_id, category_id) VALUES(?, ?)");
+    m.bind(1, id).bind(2, categoryID);
+    return m.exec();
+}
 
 // Reads one preset row (id, name, archive, factory, usage, visible, plugins) and its categories.
 static VXNDPresetWrapper* presetFromRow(VXSQLiteDatabase& db, const VXSQLiteStatement& s) {

@@ -7,6 +7,8 @@
 #include <algorithm>
 
 #include <functional>
+#include <mutex>
+#include <set>
 
 #include "SXDocEditOptionsPlist.h"
 #include "sxexportjson.h"
@@ -19,6 +21,7 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/widgets/TessolMessageBox.h"
 
 namespace {
 
@@ -155,6 +158,38 @@ VXResult SXExportMgr::expandPlaceholders(SXExportPhoto* photo, SXExportParams2* 
 
 // ---------------------------------------------------------------- presets
 
+namespace {
+
+// The presets found unreadable in this run, each reported once.
+std::mutex sUnreadableLock;
+std::set<QString> sUnreadable;
+
+bool unreadableReported(const QString& id) {
+    std::lock_guard<std::mutex> lock(sUnreadableLock);
+    return sUnreadable.count(id) > 0;
+}
+
+void markUnreadable(const QString& id) {
+    std::lock_guard<std::mutex> lock(sUnreadableLock);
+    sUnreadable.insert(id);
+}
+
+// A preset saved again is read afresh.
+void clearUnreadable(const QString& id) {
+    std::lock_guard<std::mutex> lock(sUnreadableLock);
+    sUnreadable.erase(id);
+}
+
+// Whether the store holds a factory preset under the identifier.
+bool isFactoryPreset(VXNDService* service, const QByteArray& identifier) {
+    if (!service || identifier.isEmpty()) return false;
+    VXNDPresetOwner stored;
+    if (service->getPresetCopy(QString::fromUtf8(identifier), stored.out()) || !stored) return false;
+    return stored.get()->isFactory();
+}
+
+} // namespace
+
 VXResult SXExportMgr::getExportCategory(VXNDPresetCategory** category) {
     if (!category) return VX_LOG_EVENT(kVXErrNullObject);
     *category = nullptr;
@@ -192,8 +227,13 @@ VXResult SXExportMgr::getExportPresets(std::vector<SXExportOwner<SXExportParams2
     for (const VXNDPresetOwner& wrapper : wrappers) {
         if (wrapper.get()->name().isEmpty() || isDefaultPresetID(wrapper.get()->getUUID())) continue;
         SXExportParams2* preset = nullptr;
-        // An unreadable preset is left out; the others still list.
-        if (presetFromWrapper(wrapper.get(), &preset)) continue;
+        // An unreadable preset is left out; the others still list. It is
+        // reported once a run: the list is read on every opening of a menu.
+        if (unreadableReported(wrapper.get()->getUUID())) continue;
+        if (presetFromWrapper(wrapper.get(), &preset)) {
+            markUnreadable(wrapper.get()->getUUID());
+            continue;
+        }
         presets->emplace_back(preset);
     }
     return kVXNoErr;
@@ -247,10 +287,15 @@ VXResult SXExportMgr::saveExportPreset(SXExportParams2* preset, std::string* ide
                                                                          : preset->mName);
     wrapper.get()->setVisibleToUser(true);
     wrapper.get()->setPluginIDs({QLatin1String(kPluginID)});
-    if (!preset->mUuid.isEmpty()) wrapper.get()->setUUID(QString::fromUtf8(preset->mUuid));
+    // A factory preset is read-only: saving one keeps the user's changes as
+    // a preset of their own, so the factory one stays as shipped (it is read
+    // again from the installation on every start anyway).
+    if (!preset->mUuid.isEmpty() && !isFactoryPreset(ref.service, preset->mUuid))
+        wrapper.get()->setUUID(QString::fromUtf8(preset->mUuid));
     wrapper.get()->addCategoryID(category.get()->getUUID());
     if (VXResult err = ref.service->savePreset(wrapper.get(), false, kSaveSender))
         return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
+    clearUnreadable(wrapper.get()->getUUID());
     preset->mUuid = wrapper.get()->getUUID().toUtf8();
     preset->setChanged(false);
     if (identifier) *identifier = preset->mUuid.toStdString();
@@ -260,6 +305,16 @@ VXResult SXExportMgr::saveExportPreset(SXExportParams2* preset, std::string* ide
 VXResult SXExportMgr::deletePreset(const std::string& identifier) {
     ServiceRef ref;
     if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
+    // Deleting a factory preset would only last until the next start, which
+    // reads it from the installation again: it is refused.
+    if (isFactoryPreset(ref.service, QByteArray::fromStdString(identifier))) {
+        VXLogWithParams(kVXLogError, "SXExportMgr", kVXErrBadArgument,
+                        "The factory export preset %s cannot be deleted.", identifier.c_str());
+        TessolMessageBox::warning(mainWindow(), QStringLiteral("Delete Preset"),
+                                  QStringLiteral("This preset comes with the application and cannot be "
+                                                 "deleted. You can hide it in the preset list."));
+        return kVXErrBadArgument;
+    }
     const VXResult err = ref.service->deletePreset(QString::fromStdString(identifier), true, kDeleteSender);
     if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
     return err;

@@ -218,6 +218,58 @@ TEST(NDService, PresetsAreIngestedAndAPresetIdNeverReachesOutsideItsFolder) {
     params->Release();
 }
 
+// A category line "usage;type;plug-in;name[;hidden]" files the preset in that
+// category, made once and found again on the next start, so the modules
+// that list a category's presets see shipped presets; reading the folders
+// again replaces the presets instead of adding them twice.
+TEST(NDService, IngestedPresetsJoinTheCategoryTheirFileNamesOnce) {
+    const QString dir = tempRoot();
+    write(dir + "/Factory/web.vxpreset", "For the Web\n3;export_style;export.styles;Export;hidden\n{}");
+    write(dir + "/Factory/tiff.vxpreset", "TIFF\n3; export_style ;export.styles;Export;hidden\n{}");
+    write(dir + "/Factory/damaged.vxpreset", "only a name");
+    write(dir + "/Factory/plain.vxpreset", "Plain\nBasics\nARCHIVE");
+    write(dir + "/Presets/mine.vxpreset",
+          "For the Web\n3;export_style;export.styles;Export;hidden\n{\"q\":1}");
+    VXNDServiceParams* params = makeParams(dir, false);
+    auto* service = new VXNDService();
+    ASSERT_EQ(service->open(params), kVXNoErr);
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        ASSERT_EQ(service->ingestPresets(start == 0), kVXNoErr);
+        std::vector<VXNDCategoryOwner> categories;
+        ASSERT_EQ(service->categoriesCopy(&categories), kVXNoErr);
+        ASSERT_EQ(categories.size(), 1u);
+        const VXNDPresetCategory* category = categories[0].get();
+        EXPECT_EQ(category->usage(), 3);
+        EXPECT_EQ(category->type(), "export_style");
+        EXPECT_EQ(category->name(), "Export");
+        EXPECT_EQ(category->pluginIDs(), QStringList{"export.styles"});
+        EXPECT_FALSE(category->isVisibleToUser());
+        std::vector<VXNDPresetOwner> members;
+        ASSERT_EQ(service->presetsByCategoryCopy(category->getUUID(), &members), kVXNoErr);
+        QStringList seen;
+        for (const VXNDPresetOwner& m : members)
+            seen << QStringLiteral("%1 %2 %3 %4")
+                        .arg(m.get()->getUUID(), m.get()->name())
+                        .arg(m.get()->isFactory())
+                        .arg(m.get()->usage());
+        seen.sort();
+        // The user's preset of the same name is a preset of its own.
+        EXPECT_EQ(seen, (QStringList{"mine For the Web 0 3", "tiff TIFF 1 3", "web For the Web 1 3"}));
+        VXNDPresetOwner web;
+        ASSERT_EQ(service->getPresetCopy("web", web.out()), kVXNoErr);
+        EXPECT_EQ(web.get()->pluginIDs(), QStringList{"export.styles"});
+        EXPECT_TRUE(web.get()->isVisibleToUser());
+        QStringList ids;
+        ASSERT_EQ(service->presetIDs(&ids), kVXNoErr);
+        ids.sort();
+        EXPECT_EQ(ids, (QStringList{"mine", "plain", "tiff", "web"}));
+    }
+    service->shutdown();
+    service->Release();
+    params->Release();
+}
+
 TEST(NDService, PresetsFromAnotherFolderBecomeUserPresetsThatSurviveAFullIngestion) {
     const QString dir = tempRoot();
     write(dir + "/Unpacked/r1.vxpreset", "Raw One\nPackage\nARCHIVE3");

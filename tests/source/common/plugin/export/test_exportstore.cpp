@@ -13,12 +13,14 @@
 
 #include <deque>
 #include <functional>
+#include <iterator>
 
 #include "SXDocEditOptionsPlist.h"
 #include "log_capture.h"
 #include "sxexportmgr.h"
 #include "sxexportparams2.h"
 #include "sxexportphoto.h"
+#include "sxexportresizeparams.h"
 #include "sxexportresult.h"
 #include "sxsettings.h"
 #include "vx/corefoundation/CFRef.h"
@@ -162,12 +164,113 @@ TEST_F(ExportStore, SaveListLoadDelete) {
     EXPECT_EQ(mgr.saveExportPreset(nullptr, &id), kVXErrBadArgument);
 }
 
+// The presets the product ships: read from the installation's factory
+// folder, each lists and loads as an export preset with the settings its
+// name promises, and none can be changed or deleted by the user (saving one
+// keeps the user's changes as a preset of their own).
+TEST_F(ExportStore, FactoryPresetsListAndStayAsShipped) {
+    auto* params = new VXNDServiceParams();
+    params->setDatabaseLocation(VXQtPath(dir + "/Factory-NDService", true));
+    params->setFactoryPresetFileLocation(VXQtPath(QStringLiteral(SCALORA_FACTORY_EXPORT_PRESETS), true));
+    params->setUserPresetFileLocation(VXQtPath(dir + "/Presets", true));
+    auto* factoryStore = new VXNDService();
+    ASSERT_EQ(factoryStore->open(params), kVXNoErr);
+    params->Release();
+    VXNDService::setSharedInstance(factoryStore);
+    store->Release();
+    store = factoryStore;
+    ASSERT_EQ(store->ingestPresets(true), kVXNoErr);
+    ASSERT_EQ(store->ingestPresets(false), kVXNoErr); // a second start adds nothing
+
+    struct Shipped {
+        const char* name;
+        int32_t fileType;
+        double longEdge; // 0: full size
+        const char* profile;
+    };
+    const Shipped shipped[] = {
+        {"Full-Size JPEG", SXExportMgr::kFileTypeJPEG, 0, ""},
+        {"Full-Size PNG", SXExportMgr::kFileTypePNG, 0, ""},
+        {"Full-Size TIFF (16-bit)", SXExportMgr::kFileTypeTIFF, 0, ""},
+        {"JPEG for E-mail (1024 px)", SXExportMgr::kFileTypeJPEG, 1024, "sRGB"},
+        {"JPEG for the Web (2048 px)", SXExportMgr::kFileTypeJPEG, 2048, "sRGB"},
+    };
+    const QList<QPair<QString, QString>> choices = mgr.exportPresetChoices();
+    ASSERT_EQ(choices.size(), int(std::size(shipped)));
+    for (int i = 0; i < choices.size(); ++i) {
+        const Shipped& want = shipped[i];
+        SCOPED_TRACE(want.name);
+        EXPECT_EQ(choices[i].second, QString::fromUtf8(want.name));
+        SXExportParams2* loaded = nullptr;
+        ASSERT_EQ(mgr.getExportPreset(choices[i].first.toStdString(), &loaded), kVXNoErr);
+        Owner<SXExportParams2> owner(loaded);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(loaded->mName, QString::fromUtf8(want.name));
+        EXPECT_EQ(loaded->mFileType, want.fileType);
+        EXPECT_EQ(loaded->mColorProfile, QString::fromUtf8(want.profile));
+        // Beside the photo, in a subfolder, never over a file.
+        EXPECT_EQ(loaded->mDest, int32_t(SXExportParams2::kDestSameFolder));
+        EXPECT_TRUE(loaded->mSubfolderEnabled && !loaded->mSubfolder.isEmpty());
+        EXPECT_EQ(loaded->mCollisionAction, int32_t(SXExportParams2::kKeepBoth));
+        ASSERT_TRUE(loaded->resizeParams());
+        EXPECT_EQ(loaded->resizeParams()->mEnabled, want.longEdge > 0);
+        if (want.longEdge > 0) {
+            EXPECT_EQ(loaded->resizeParams()->mType, int32_t(SXExportResizeParams::kRuleLongEdge));
+            EXPECT_EQ(loaded->resizeParams()->mLongEdge, want.longEdge);
+            EXPECT_TRUE(loaded->resizeParams()->mDontEnlarge);
+        }
+    }
+
+    const std::string web = choices.last().first.toStdString();
+    {
+        // Refused, and the user is told why.
+        QStringList told;
+        TessolDialogSeam::setResponder([&told](const TessolDialogRequest& request) {
+            told << request.text;
+            return int(QMessageBox::Ok);
+        });
+        scalora_test::LogCapture log;
+        EXPECT_EQ(mgr.deletePreset(web), kVXErrBadArgument);
+        EXPECT_EQ(log.count("The factory export preset"), 1);
+        TessolDialogSeam::setResponder({});
+        ASSERT_EQ(told.size(), 1);
+        EXPECT_TRUE(told[0].contains("comes with the application")) << told[0].toStdString();
+    }
+    SXExportParams2* edited = nullptr;
+    ASSERT_EQ(mgr.getExportPreset(web, &edited), kVXNoErr);
+    Owner<SXExportParams2> editedOwner(edited);
+    edited->mQuality = 12;
+    std::string mine;
+    ASSERT_EQ(mgr.saveExportPreset(edited, &mine), kVXNoErr);
+    EXPECT_NE(mine, web);
+    SXExportParams2* original = nullptr;
+    ASSERT_EQ(mgr.getExportPreset(web, &original), kVXNoErr);
+    Owner<SXExportParams2> originalOwner(original);
+    EXPECT_EQ(original->mQuality, 80);
+    VXNDPresetOwner userCopy;
+    ASSERT_EQ(store->getPresetCopy(QString::fromStdString(mine), userCopy.out()), kVXNoErr);
+    EXPECT_FALSE(userCopy.get()->isFactory());
+    EXPECT_EQ(mgr.exportPresetChoices().size(), int(std::size(shipped)) + 1);
+}
+
 TEST_F(ExportStore, StoredNameWinsAndUnreadablePresetsAreLeftOut) {
     const QString renamed = storeRaw("Web", R"({"name": "Old", "quality": 55})");
     const QString broken = storeRaw("Broken", "{ not json");
     std::vector<Owner<SXExportParams2>> presets;
+    {
+        scalora_test::LogCapture log;
+        ASSERT_EQ(mgr.getExportPresets(&presets), kVXNoErr);
+        EXPECT_EQ(log.entries().size(), 1u);
+    }
+    {
+        // Menus read the list on every opening: the damaged one is told once.
+        std::vector<Owner<SXExportParams2>> again;
+        scalora_test::LogCapture log;
+        ASSERT_EQ(mgr.getExportPresets(&again), kVXNoErr);
+        EXPECT_EQ(names(again), QStringList{"Web"});
+        EXPECT_TRUE(log.entries().empty());
+    }
     scalora_test::LogCapture log;
-    ASSERT_EQ(mgr.getExportPresets(&presets), kVXNoErr);
     EXPECT_EQ(names(presets), QStringList{"Web"});
     EXPECT_EQ(presets[0].get()->mQuality, 55);
     SXExportParams2* loaded = nullptr;

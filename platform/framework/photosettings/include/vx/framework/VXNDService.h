@@ -398,7 +398,15 @@ public:
     // The identifier a shipped style is installed under.
     static QString defaultStyleID(const QString& categoryType, const QString& pluginID, const QString& name);
     // Reads the preset files of the factory and user folders ("*.vxpreset":
-    // a name line, a category line, the archive) into the database.
+    // a name line, a category line, the archive) into the database, each
+    // under its file's base name, so reading them again replaces them. A
+    // category line "usage;type;plug-in;name[;hidden]" (such as
+    // "3;export_style;export.styles;Export;hidden") makes the preset a
+    // member of that category (created when missing, hidden from the user
+    // when the line says so) with the category's usage and
+    // plug-in, which is how the export manager and the modules find
+    // presets; any other line is kept as the preset's category text only.
+    // An unreadable file is logged and skipped.
     VXResult ingestPresets(bool firstLaunch);
     // Reads the preset files ("*.vxpreset") of another folder, such as one
     // unpacked from a preset package, into the database. With user set they
@@ -437,6 +445,11 @@ protected:
     ~VXNDService() override;
 
 private:
+    // Stores one preset file read by ingestion; the caller holds the lock
+    // and the open transaction.
+    VXResult storeIngestedPreset(const QString& path, const QString& name, const QString& category,
+                                 const QByteArray& archive, bool factory);
+
     struct Impl;
     std::unique_ptr<Impl> d;
     VXNDServiceParams* mParamsRef = nullptr;
