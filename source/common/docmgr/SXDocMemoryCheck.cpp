@@ -15,18 +15,25 @@ SXDocMemoryProbe gProbe;
 
 // A run through the test route may pretend to be another machine:
 // "SCALORA_TEST_MEMORY=<available bytes>,<total bytes>". Only honoured when
-// the route is on, so a user's environment never changes the decision.
-bool testMemory(uint64_t* available, uint64_t* total) {
-    if (qEnvironmentVariableIsEmpty("SCALORA_TEST_TOKEN")) return false;
+// the route's token is set, so a user's environment never changes the
+// decision. Read before main: the route takes its token out of the
+// environment at start-up.
+struct TestMemory {
+    bool set = false;
+    uint64_t available = 0, total = 0;
+};
+TestMemory readTestMemory() {
+    TestMemory m;
+    if (qEnvironmentVariableIsEmpty("SCALORA_TEST_TOKEN")) return m;
     const QStringList parts = qEnvironmentVariable("SCALORA_TEST_MEMORY").split(QLatin1Char(','));
-    if (parts.size() != 2) return false;
+    if (parts.size() != 2) return m;
     bool okA = false, okT = false;
-    const uint64_t a = parts[0].trimmed().toULongLong(&okA), t = parts[1].trimmed().toULongLong(&okT);
-    if (!okA || !okT) return false;
-    *available = a;
-    *total = t;
-    return true;
+    m.available = parts[0].trimmed().toULongLong(&okA);
+    m.total = parts[1].trimmed().toULongLong(&okT);
+    m.set = okA && okT;
+    return m;
 }
+const TestMemory kTestMemory = readTestMemory();
 
 } // namespace
 
@@ -69,7 +76,11 @@ void SXDocReadMemory(uint64_t* available, uint64_t* total) {
             return;
         }
     }
-    if (testMemory(available, total)) return;
+    if (kTestMemory.set) {
+        *available = kTestMemory.available;
+        *total = kTestMemory.total;
+        return;
+    }
     *available = VXProcessGetAvailableMem();
     *total = VXProcessGetPhysicalMem();
 }
