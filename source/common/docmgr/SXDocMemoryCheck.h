@@ -1,12 +1,12 @@
 #pragma once
 // Whether a photo fits in memory, decided from its file's header before it
 // is decoded. Opening a photo in a module costs more than its decoded
-// pixels: the document's own image, a second whole copy while it is
-// converted to the module's colour profile (or, for a PSD without a
-// composite, while its layers are merged), and the module's working image
-// and screen rendering. Measured on a 30000 x 30000 RGB PNG (2.7 GB of
-// pixels) the resize module reached 10.2 GB, so the estimate counts four
-// copies.
+// pixels: the decode itself, the module's document (a new user edits a copy
+// at 16 bits, twice the bytes of an 8-bit file), a whole-size copy while it
+// is converted to the chosen colour profile (or, for a PSD without a
+// composite, while its layers are merged), and the module's rendering. A
+// 30000 x 30000 RGB PNG (2.7 GB of pixels) took the resize module to 9.5 GB
+// resident, so the estimate counts four copies of the decoded pixels.
 //
 // Above kSXDocMemoryAskShare of the memory the system can still give, the
 // user is asked; above the hard limit (the machine's physical memory, or for
