@@ -83,7 +83,9 @@ void TessolProgressMgr::runProgressIndeterminate(const QString& text) {
         show();
     QEventLoop loop;
     mLoop = &loop;
-    if (!mEnded) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // The dialog is application-modal, so input reaches only it: its Cancel
+    // button must be pressable while the work runs.
+    if (!mEnded) loop.exec();
     mLoop = nullptr;
 }
 

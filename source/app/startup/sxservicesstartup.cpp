@@ -407,9 +407,11 @@ VXResult SXServicesStartup::initializePreviewService(const Context& ctx) {
     SX_NEEDS(kPreviewService);
     VXResult err = svc->previewInitialize(ctx.productName, ctx.settings->sRGBDisplayName());
     if (err) return err;
-    svc->previewSetMemoryCacheMaxSizeKB(
+    // The settings' share of memory, within the decoded previews' budget.
+    svc->previewSetMemoryCacheMaxSizeKB(std::min(
         VXImageCacheSizes::previewMemoryCacheKB(ctx.physicalMemory, ctx.settings->vxImageCacheMemoryPercent(),
-                                                ctx.settings->previewServiceMaxMemCachSizePercent()));
+                                                ctx.settings->previewServiceMaxMemCachSizePercent()),
+        VXImageCacheSizes::previewRamBudgetKB(ctx.physicalMemory)));
     svc->previewSetThreads(std::max(1, ctx.processors - 2));
     // Paused until the post-splash start-up resumes it.
     svc->previewPause();

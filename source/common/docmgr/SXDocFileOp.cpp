@@ -212,7 +212,9 @@ void SXDocFileOp::load() {
 
         VXDocOwner doc;
         code = decodePhoto(record.path, mFormatOptions, loadComposite, doc.out());
-        if (code && progressCancelled()) break; // the current photo is dropped
+        // Cancelled while it decoded: the photo is dropped before any
+        // further copy of it (a profile conversion) is made.
+        if (progressCancelled()) break;
         // A decode that succeeds always gives a document.
         if (!code) {
             VX_SOFT_ASSERT(doc, code = kVXErrNoMemory);

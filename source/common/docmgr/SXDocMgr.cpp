@@ -16,6 +16,7 @@
 
 #include "SXDoc.h"
 #include "SXDocFileOp.h"
+#include "SXDocMemoryCheck.h"
 #include "SXEmitter.h"
 #include "sxhostconfig.h"
 #include "sxplugin.h"
@@ -27,6 +28,7 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/toolbox/VXToolbox.h"
@@ -328,6 +330,58 @@ QString SXDocMgr::targetDisplayName(const SXOpenInfo& request) {
     return request.pluginID;
 }
 
+bool SXDocMgr::confirmMemoryFor(QWidget* parent, const VXQtPath& path, bool quiet) {
+    const QByteArray file = QFile::encodeName(path.toString());
+    VXImageFormatImageInfo info;
+    if (VXImageFormatGetImageInfo(file.constData(), &info) != kVXNoErr) return true;
+    const SXDocMemoryEstimate estimate = SXDocEstimateMemory(info);
+    uint64_t available = 0, total = 0;
+    SXDocReadMemory(&available, &total);
+    const uint64_t imageLimit = VXImageMaxBytes();
+    const SXDocMemoryDecision decision = SXDocDecideMemory(estimate, available, total, imageLimit);
+    if (decision == SXDocMemoryDecision::kOpen) return true;
+    const QString name = QFileInfo(path.toString()).fileName();
+    const QString needed = SXDocMemoryInWords(estimate.neededBytes);
+    if (decision == SXDocMemoryDecision::kRefuse) {
+        const bool tooBigAnImage = imageLimit && estimate.imageBytes > imageLimit;
+        const QString text =
+            tooBigAnImage
+                ? QCoreApplication::translate("SXDocMgr",
+                                              "\"%1\" (%2 x %3 pixels) cannot be opened: its pixels alone "
+                                              "need about %4 of memory, more than the %5 one picture may "
+                                              "take on this computer.")
+                      .arg(name)
+                      .arg(info.width)
+                      .arg(info.height)
+                      .arg(SXDocMemoryInWords(estimate.imageBytes), SXDocMemoryInWords(imageLimit))
+                : QCoreApplication::translate("SXDocMgr",
+                                              "\"%1\" (%2 x %3 pixels) cannot be opened: it needs about %4 "
+                                              "of memory, and this computer has %5 in all.")
+                      .arg(name)
+                      .arg(info.width)
+                      .arg(info.height)
+                      .arg(needed, SXDocMemoryInWords(total));
+        VXLogWithParams(kVXLogInfo, "SXDocMgr", kVXErrImageTooLarge, "%s", text.toUtf8().constData());
+        if (!quiet) TessolMessageBox::warning(parent, displayName(), text, QMessageBox::Ok);
+        return false;
+    }
+    const QString text =
+        QCoreApplication::translate("SXDocMgr", "Opening \"%1\" (%2 x %3 pixels) needs about %4 of "
+                                                "memory; this computer has %5 available. The computer "
+                                                "may slow down while it is open. Open it anyway?")
+            .arg(name)
+            .arg(info.width)
+            .arg(info.height)
+            .arg(needed, SXDocMemoryInWords(available));
+    VXLogWithParams(kVXLogInfo, "SXDocMgr", 0, "%s", text.toUtf8().constData());
+    if (quiet) return true;
+    const bool yes =
+        TessolMessageBox::question(parent, displayName(), text, QMessageBox::Yes | QMessageBox::No,
+                                   QMessageBox::No) == QMessageBox::Yes;
+    VXLog("Large photo %s: %s", yes ? "opened" : "not opened", file.constData());
+    return yes;
+}
+
 QString SXDocMgr::unreadablePhotoReason(const QString& path) {
     const QFileInfo info(path);
     if (!info.exists()) return QCoreApplication::translate("SXDocMgr", "The file cannot be found.");
@@ -487,7 +541,13 @@ int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
     if (options.action == SXDocEditOptions::kActionEditCopy) task->targetProfile = options.colorProfile;
     if (previews && !previews->isShutDown() && !previews->isPaused())
         pausedHere = previews->pause() == kVXNoErr;
-    task->setLoadLocations(request.photoLocations(), compositeOnly);
+    // Photos that will not fit are left out before anything is decoded.
+    QList<VXPhotoLocation*> locations;
+    for (VXPhotoLocation* location : request.photoLocations())
+        if (location && confirmMemoryFor(activeWindow(), location->path(), request.quiet))
+            locations << location;
+    if (locations.isEmpty()) return finish(0);
+    task->setLoadLocations(locations, compositeOnly);
 
     if (VXResult err = runTask(activeWindow(), task, request.progressDelay)) {
         if (err != kVXErrCancelled) kept = err;

@@ -131,6 +131,13 @@ public:
     // The warning for five or more photos; true when the answer is Yes (and
     // always for fewer than five).
     bool confirmMultiplePhotos(int32_t count);
+    // Whether the photo fits in memory, from its file's header before it is
+    // decoded (SXDocMemoryCheck.h): true opens it; above the share of the
+    // available memory the user is asked (true on Yes), beyond the hard
+    // limit it is refused with a message (false). A quiet request is never
+    // asked: it opens what fits the hard limit. Files whose header cannot
+    // tell are left to the readers.
+    bool confirmMemoryFor(QWidget* parent, const VXQtPath& path, bool quiet);
     // Settles how the photos of a request are edited; false when a dialog
     // was cancelled.
     bool settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options);

@@ -9,6 +9,7 @@
 
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -136,6 +137,11 @@ uint64_t VXImageCacheSizes::previewMemoryCacheKB(uint64_t physicalMem, double ca
     const float kb = base * (percent / 100.0f) * (1.0f / 1024.0f);
     const uint64_t size = kb > 0 ? static_cast<uint64_t>(kb) : 0;
     return size < kPreviewFloorKB ? kPreviewFloorKB : size;
+}
+
+uint64_t VXImageCacheSizes::previewRamBudgetKB(uint64_t physicalMem) {
+    const uint64_t share = physicalMem / 1024 / 100 * kPreviewBudgetPercent;
+    return std::max(kPreviewBudgetFloorKB, std::min(kPreviewBudgetCapKB, share));
 }
 
 int64_t VXImageCacheSizes::exportCacheLimit(int64_t browseDiskCacheSize) {

@@ -522,6 +522,11 @@ VXPreviewSvcEntry* VXPreviewSvcEngine::getPreviewCopy(VXPreviewSvcParams* params
         }
     }
     if (!needed) {
+        // Served from memory: a preview in use is the last to be evicted.
+        {
+            std::lock_guard<std::mutex> entryGuard(entry->mLock);
+            if (entry->mThumbnail.image) entry->mThumbnail.order = ++previewOrder;
+        }
         memento->Release();
         return entry;
     }

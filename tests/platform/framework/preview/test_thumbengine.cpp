@@ -975,3 +975,49 @@ TEST_F(ThumbEngine, EveryKindOfFileTheGridShowsGetsAThumbnail) {
 }
 
 } // namespace
+
+TEST_F(ThumbEngine, TheBudgetEvictsTheLeastRecentlyUsedFirstAndHolds) {
+    // 96 x 64 thumbnails of 18,432 bytes: a 64 KB budget holds three.
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(writePhoto(path(QString("u%1.jpg").arg(i)), 96, 64));
+    svc->setMemoryCacheMaxSize(64);
+    svc->setEngineThreads(1);
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    auto load = [&](int i, size_t delivered) {
+        ask(QString("u%1.jpg").arg(i));
+        ASSERT_TRUE(recorder.waitFor(delivered));
+        ASSERT_TRUE(svc->waitForThumbnails(30000));
+    };
+    for (int i = 0; i < 3; ++i)
+        load(i, size_t(i + 1));
+    // u0, the oldest made, is shown again: served from memory, it becomes
+    // the most recently used.
+    const int64_t decodes = svc->counts().decodes;
+    ask("u0.jpg");
+    EXPECT_EQ(svc->counts().decodes, decodes);
+    load(3, 4);
+    load(4, 5);
+    EXPECT_LE(svc->getMemoryCacheCount(), 3);
+    VXImageOwner used(thumbnailOf("u0.jpg")), first(thumbnailOf("u1.jpg")), second(thumbnailOf("u2.jpg")),
+        newest(thumbnailOf("u4.jpg"));
+    EXPECT_TRUE(used);
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(second);
+    EXPECT_TRUE(newest);
+}
+
+TEST(ImageCacheSizes, ThePreviewBudgetIsAShareOfMemoryWithinItsBounds) {
+    constexpr uint64_t kGiB = 1ull << 30;
+    struct Row {
+        uint64_t physical, expectedKB;
+    };
+    const Row rows[] = {
+        {0, VXImageCacheSizes::kPreviewBudgetFloorKB},
+        {256ull << 20, VXImageCacheSizes::kPreviewBudgetFloorKB},
+        {8 * kGiB, 8 * kGiB / 1024 / 100 * 15}, // 1.2 GiB
+        {23 * kGiB, VXImageCacheSizes::kPreviewBudgetCapKB},
+        {256 * kGiB, VXImageCacheSizes::kPreviewBudgetCapKB},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(VXImageCacheSizes::previewRamBudgetKB(r.physical), r.expectedKB) << r.physical;
+}

@@ -193,3 +193,27 @@ bool VXImageFormatIsDNGRaw(const char* path);
 // Process-wide; each raw read takes the value current when it starts.
 void VXImageFormatDisableMatchReference(bool disable);
 bool VXImageFormatMatchReferenceDisabled();
+
+// --- Header information ------------------------------------------------------
+
+// What a file's header says about the picture it holds, read without
+// decoding any pixel: enough to tell how much memory opening it will take.
+struct VXImageFormatImageInfo {
+    int32_t type = kVXImageFormatNone; // by content (kVXImageFormatCameraRaw by extension)
+    int32_t width = 0;
+    int32_t height = 0;
+    // Samples per pixel as a document holds them once read (a palette PNG
+    // reads as RGB, a camera raw develops to RGB), and bytes per sample
+    // (1 for files of 8 bits or fewer, 2 above).
+    int32_t channels = 0;
+    int32_t bytesPerSample = 0;
+};
+// Reads the header of a JPEG, PNG, TIFF, PSD/PSB, DNG or camera raw. 0 and
+// the information; 2 no file, 1201 unreadable, 1203 not an image, 1204 a
+// header that is cut short or corrupt, 1025 (logged once per format) for
+// the formats without a header reader here (HEIF, JPEG 2000, the layered
+// photo format).
+VXResult VXImageFormatGetImageInfo(const char* path, VXImageFormatImageInfo* outInfo);
+// Bytes of one decoded copy of the picture: width x height x channels x
+// bytes per sample; 0 when the information is empty.
+uint64_t VXImageFormatImageInfoBytes(const VXImageFormatImageInfo& info);

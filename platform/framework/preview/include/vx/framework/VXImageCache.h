@@ -68,12 +68,22 @@ struct VXImageCacheSizes {
     // never below 1200000 (a negative percent counts as 0).
     static uint64_t previewMemoryCacheKB(uint64_t physicalMem, double cacheMemoryPercent,
                                          int32_t previewPercent);
+    // The RAM budget of the decoded previews in KB, whatever the settings
+    // above allow: 15 % of physical memory, at most 1.5 GiB (at least
+    // 64 MiB). The grid needs far less: the cells in view and a few screens
+    // either side (1,000 photos of 2-6 MP, paged through in a 1600 x 1000
+    // window, need about 40 cells of decoded previews); the rest is a warm
+    // cache that must not crowd out the documents a module opens.
+    static uint64_t previewRamBudgetKB(uint64_t physicalMem);
     // The export cache limit: BrowseDiskCacheSize × 0.1, truncated, never
     // negative.
     static int64_t exportCacheLimit(int64_t browseDiskCacheSize);
 
     static constexpr uint64_t kDetailViewFloor = 2147483648ull;
     static constexpr uint64_t kPreviewFloorKB = 1200000ull;
+    static constexpr uint64_t kPreviewBudgetCapKB = 1572864ull; // 1.5 GiB
+    static constexpr uint64_t kPreviewBudgetFloorKB = 65536ull; // 64 MiB
+    static constexpr uint64_t kPreviewBudgetPercent = 15;
 };
 
 // The checks of a cache folder.
