@@ -132,6 +132,9 @@ public:
     bool askEditOptions = true;
     bool useSavedEditOptions = true;
     bool confirmed = false;
+    // Set by the load when the user said no (the Edit In question, the
+    // many-photos question, the progress): nothing opened and nothing failed.
+    bool userCancelled = false;
     SXDocEditOptions editOptions;
     bool quiet = false;
     int32_t progressDelay = -1;

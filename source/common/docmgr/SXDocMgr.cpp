@@ -526,8 +526,11 @@ int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
         return result;
     };
     if (kept) return finish(0);
-    if (n >= 5 && !confirmMultiplePhotos(n)) return finish(0);
-    if (!settleEditOptions(request, options)) return finish(0);
+    request.userCancelled = false;
+    if ((n >= 5 && !confirmMultiplePhotos(n)) || !settleEditOptions(request, options)) {
+        request.userCancelled = true;
+        return finish(0);
+    }
     if (request.docContexts) options.setDocContexts(request.docContexts);
     const bool effects = SXHostConfig::sharedInstance() && SXHostConfig::sharedInstance()->isEffectsProduct();
     if (request.confirmed && options.action == SXDocEditOptions::kActionEditOriginal && !effects)
@@ -551,6 +554,7 @@ int32_t SXDocMgr::loadDocs(SXOpenInfo& request) {
 
     if (VXResult err = runTask(activeWindow(), task, request.progressDelay)) {
         if (err != kVXErrCancelled) kept = err;
+        request.userCancelled = err == kVXErrCancelled;
         return finish(0);
     }
     if (request.pluginID == pluginIDText(kVXKMFPluginIDGrowix)) options.smart = false;

@@ -109,9 +109,16 @@ int SXSendTo::runDialog(QDialog* dialog, const QString& text, const QList<QAbstr
         request.customDefault = 0;
         request.customEscape = int(buttons.size()) - 1;
         const int answer = TessolDialogSeam::answer(request);
-        const int index = answer - TessolDialogSeam::kCustomButtonAnswerBase;
+        // A button named by its text answers with its index; a plain accept
+        // (QDialog::Accepted) is the dialog's own default button, so the
+        // choice it stands for is made as a click on it would make it.
+        int index = -1;
+        if (TessolDialogSeam::isCustomButtonAnswer(answer))
+            index = answer - TessolDialogSeam::kCustomButtonAnswerBase;
+        else if (answer == QDialog::Accepted)
+            index = request.customDefault;
         dialog->setResult(QDialog::Rejected);
-        if (TessolDialogSeam::isCustomButtonAnswer(answer) && index < buttons.size()) buttons[index]->click();
+        if (index >= 0 && index < buttons.size()) buttons[index]->click();
         // A click that leaves the dialog open (a folder question answered
         // with nothing) ends it here: nobody is there to try again.
         return dialog->result();

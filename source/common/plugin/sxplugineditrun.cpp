@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include "SXDocEditOptions.h"
+
 #include "sxhostconfig.h"
 #include "sxplugininternal.h"
 #include "sxpluginmgr.h"
@@ -222,8 +224,12 @@ void SXPluginMgr::switchToPluginSlot(const QString& key) {
         if (err) VXLogEvent(err, __FILE__, __LINE__);
     }
     logUnlessCancelled(collectSwitchPhotos(request), __FILE__, __LINE__);
+    // The switch opens the photos with this request, which tells afterwards
+    // whether the user declined the open (a Cancel is no failure to log).
+    SXOpenInfoOwner open(new SXOpenInfo());
+    request.setOpenInfo(open.get());
     if (!switchToPlugin(request)) {
-        VXLogEvent(kVXErrModule, __FILE__, __LINE__);
+        if (!open->userCancelled) VXLogEvent(kVXErrModule, __FILE__, __LINE__);
         checkCurrentModuleButton();
     }
 }

@@ -315,6 +315,51 @@ TEST(ResizeMenusShots, TheShortcutsDialogAssignsAKeyThatThenWorks) {
     }
 }
 
+// A new user's Edit in Resize from browse (the menu entry clicks the
+// module's button, the road the Resize button and the context menu take):
+// the edit-options question is asked once; its accept opens the photo in
+// the resize module, its Cancel opens nothing and logs no failure.
+TEST(ResizeMenusAppNewUser, EditInResizeAsksOnceThenOpensOnAcceptAndNothingOnCancel) {
+    const struct {
+        const char* name;
+        int selected;
+        const char* answer;
+    } kRoads[] = {
+        {"one photo, accepted", 1, "accept"},
+        {"three photos, accepted", 3, "accept"},
+        {"one photo, cancelled", 1, "reject"},
+        {"three photos, cancelled", 3, "reject"},
+    };
+    for (const auto& road : kRoads) {
+        SCOPED_TRACE(road.name);
+        ModuleRun r("resize-menus-editin", Profile::NewUser);
+        ASSERT_TRUE(r.app->waitForPong() && waitFor("BRPlugin.isModuleActive()", "true"));
+        ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(r.folder) + ")"), "0");
+        const QStringList chosen = r.photos.mid(0, road.selected);
+        ASSERT_EQ(ask("BRController.selectPaths(" + jsList(chosen) + ")"), QString::number(road.selected));
+        ASSERT_EQ(ask("BRController.openDetailViewOnSelection()"), "true");
+        const int from = AppHost::logText().size();
+        ask(QString("answerDialog({button: '%1'})").arg(road.answer));
+        ask("BRMenus.triggerItem(601)");
+        const bool accepted = QLatin1String(road.answer) == "accept";
+        if (accepted) {
+            ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+            EXPECT_EQ(ask("SXMainWindow.files.documentCount()"), "1");
+            EXPECT_TRUE(ask("SXMainWindow.files.documentPaths().join('|')").contains(r.folder + "/IMG_"));
+        } else {
+            ASSERT_TRUE(waitFor("pendingDialogAnswers()", "0"));
+            QThread::msleep(500);
+            EXPECT_EQ(ask("GXPlugin.isModuleActive()"), "false");
+            EXPECT_EQ(ask("BRPlugin.isModuleActive()"), "true");
+            EXPECT_EQ(ask("SXMainWindow.files.documentCount()"), "0");
+        }
+        ask("answerDialog(null)");
+        const QString log = AppHost::logText().mid(from);
+        EXPECT_EQ(log.count("Answered dialog \"Edit In"), 1) << log.toStdString();
+        EXPECT_FALSE(log.contains("[error]")) << log.toStdString();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Profiles, ResizeMenusApp, ::testing::Values(Profile::NewUser, Profile::Usual),
                          [](const ::testing::TestParamInfo<Profile>& info) {
                              return info.param == Profile::NewUser ? "NewUser" : "UsualSettings";
