@@ -985,8 +985,12 @@ TEST(SXCacheSizes, TheServicesStepHandsTheSizesOver) {
     ASSERT_EQ(SXServicesStartup::initializeServices(ctx, state), kVXNoErr);
     EXPECT_EQ(services->lastWriteQueueKB(), 0u);
     EXPECT_EQ(services->lastDetailViewCacheBytes(), VXImageCacheSizes::kDetailViewFloor);
-    // 0 percent: the whole memory is the base.
-    EXPECT_EQ(services->lastPreviewCacheKB(), VXImageCacheSizes::previewMemoryCacheKB(8ull << 30, 0, 60));
+    // 0 percent: the whole memory is the base, within the machine's
+    // preview budget (the smaller of the two holds).
+    EXPECT_EQ(services->lastPreviewCacheKB(),
+              std::min<uint64_t>(VXImageCacheSizes::previewMemoryCacheKB(8ull << 30, 0, 60),
+                                 VXImageCacheSizes::previewRamBudgetKB(8ull << 30)));
+    EXPECT_LT(services->lastPreviewCacheKB(), VXImageCacheSizes::previewMemoryCacheKB(8ull << 30, 0, 60));
     EXPECT_EQ(services->lastExportCacheLimit(), 500);
     s->setDiskCacheWriteQueueSizePercent(35);
     ASSERT_EQ(SXServicesStartup::initializeServices(ctx, state), kVXNoErr);
