@@ -432,6 +432,13 @@ TEST_P(ResizeOutput, DoneWritesTheWholePictureAtTheShownSize) {
     run("GXPlugin.setToolModeSlot(9);");
     EXPECT_EQ("false", ask("GXPlugin.cropBoxShown()"));
     setUp({400, 0});
+    if (GetParam() == Profile::NewUser) {
+        // Done with its Save Photo dialog dismissed writes nothing and keeps
+        // the module open: the edit is not lost.
+        run("SXMainWindow.files.answerSaveDialogs([]); GXPlugin.OnApply();");
+        EXPECT_TRUE(newFiles(dir, seen, 1, 2000).isEmpty());
+        EXPECT_EQ("true", ask("GXPlugin.isModuleActive()"));
+    }
     run("GXPlugin.OnCancel();");
     ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "false"));
     EXPECT_EQ(seen.size(), QDir(dir).entryList(QDir::Files).size());
