@@ -153,6 +153,7 @@ VXResult SXQuickExport::exportPhoto(QWidget* window, const VXExploreKey& key) {
 }
 
 VXResult SXQuickExport::exportDocument(QWidget* window, VXCoreStackDocCtrlr* doc) {
+    mWrote = false;
     if (!doc) return VX_LOG_EVENT(kVXErrBadArgument);
     const VXQtPath path = doc->docPath();
     const bool large = isLargeDocument(doc);
@@ -225,5 +226,6 @@ VXResult SXQuickExport::exportDocument(QWidget* window, VXCoreStackDocCtrlr* doc
     const VXResult err = save.get()->save(window, target, doc, nullptr);
     // The save logged its failure.
     if (err && err != kVXErrCancelled) showSaveError(window, target, err);
+    mWrote = err == kVXNoErr;
     return err;
 }

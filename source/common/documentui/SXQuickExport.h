@@ -35,6 +35,10 @@ public:
     // Asks for a name and type and writes the document. 0 also when the user
     // cancels the save dialog or the quality dialog (nothing written).
     VXResult exportDocument(QWidget* window, VXCoreStackDocCtrlr* doc);
+    // Whether the last exportDocument wrote the file (a 0 after a cancelled
+    // dialog wrote nothing: a caller that must not go on without the file
+    // asks here).
+    bool wrote() const { return mWrote; }
 
     // The dialog filter of a format code (PSD's for codes not offered).
     QString fileFilter(int32_t code);
@@ -56,4 +60,5 @@ public:
 private:
     void fillFilters();
     QMap<int32_t, QString> mFilters;
+    bool mWrote = false;
 };

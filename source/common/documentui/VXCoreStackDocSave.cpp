@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "GXStackCtrlr.h"
 #include "VXCoreDocExporter.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
@@ -16,6 +17,10 @@ namespace {
 // The render id of full-size saves: the stacks keep no preview levels for it.
 const char* const kSaveRenderID = "VXCoreStackDocSave";
 
+// A full-size render as the document's pixels: the stacks render in their
+// working space, which the document's own profile takes back exactly as
+// the module's other outputs do (a document without a profile keeps the
+// working pixels). 16 bits: the writer brings them to the file's depth.
 VXResult renderAt100(VXCoreStackDocCtrlr* doc, VXCoreStackCtrlr* layerStack, VXImageRef* image) {
     *image = nullptr;
     VXCoreStackCreateImageParams params(1.0f, QString::fromLatin1(kSaveRenderID));
@@ -24,8 +29,9 @@ VXResult renderAt100(VXCoreStackDocCtrlr* doc, VXCoreStackCtrlr* layerStack, VXI
     VXCoreImageOwner held(out);
     if (err) return err; // the stack logged it
     if (!out || !out->vxImage()) return VX_LOG_EVENT(kVXErrNullObject);
-    *image = out->copyVXImage();
-    return kVXNoErr;
+    VXImageOwner rendered(out->copyVXImage());
+    if (!rendered) return VX_LOG_EVENT(kVXErrNoMemory);
+    return GXStackCtrlr::createDocumentPixels(rendered.get(), doc->docColorProfile(), 16, image);
 }
 
 // The stack document as the document exporter reads it.
@@ -40,6 +46,7 @@ public:
     int32_t densityUnit() const override { return mSave.densityUnit(); }
     double resolutionX() const override { return mSave.resolution(); }
     double resolutionY() const override { return mSave.resolution(); }
+    // The profile the renders above are in.
     VXColorProfileRef createWorkingProfile() const override {
         if (VXColorProfileRef own = mDoc->docColorProfile()) return VXColorProfileRetain(own);
         return VXCoreDocExportStack::createWorkingProfile();

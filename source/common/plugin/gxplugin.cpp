@@ -398,9 +398,11 @@ VXResult GXPlugin::activateStackCtrlr(KMFDoc* doc, int32_t targetLayerId, const 
 bool GXPlugin::shouldDeactivate(KMFRunInfo&, KMFExitMode mode) {
     if (mController->editSingleImage() && mode != kKMFExitCancel) {
         // The photo is saved as a new file before the module goes; a save
-        // that failed or was cancelled keeps the module open.
+        // that failed or was cancelled (the save dialog dismissed, a
+        // replacement refused: nothing written) keeps the module open.
         SXQuickExport exporter;
-        if (exporter.exportDocument(host() ? host()->mainWindow() : nullptr, mStackDocCtrlr.get()))
+        if (exporter.exportDocument(host() ? host()->mainWindow() : nullptr, mStackDocCtrlr.get()) ||
+            !exporter.wrote())
             return false;
     }
     if (mode <= kKMFExitApply) {

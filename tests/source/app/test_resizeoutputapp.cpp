@@ -1,11 +1,12 @@
 // What the resize module writes, in the real application through the test
 // route, for a real photo (a JPEG with an sRGB profile, EXIF and a GPS
 // position): Done, the module's Export dialog and its Export with Preset
-// at 50 %, 200 % and 400 %, with either engine algorithm, once with a new
-// user's settings and once with the settings the other application tests
-// use. Every file has the size the module showed, the whole picture (close
-// to a plain Lanczos resize of the photo), the photo's colours, its EXIF
-// and GPS and its profile; Cancel leaves the photo as it was, byte for byte.
+// at 50 %, 200 % and 400 %, with either engine algorithm: with a new
+// user's settings (no settings file: Done saves through the save dialog),
+// with single-edit mode turned off (Done writes the edit copy) and with the
+// settings the other application tests use. Every file has the size the module showed, the whole picture
+// (close to a plain Lanczos resize of the photo), the photo's colours, its EXIF and GPS and its profile;
+// Cancel leaves the photo as it was, byte for byte.
 
 #include "apphost.h"
 #include "apptestfiles.h"
@@ -268,10 +269,21 @@ QStringList newFiles(const QString& dir, const QStringList& before, int count, i
     return files;
 }
 
-enum class Profile { NewUser, TestSettings };
+// NewUser: no settings file at all (single-edit mode, the edit-options
+// question asked); SingleEditOff: a new user who turned single-edit mode
+// off (Done writes the edit copy); TestSettings: that and no question.
+enum class Profile { NewUser, SingleEditOff, TestSettings };
 
 std::string profileName(const ::testing::TestParamInfo<Profile>& info) {
-    return info.param == Profile::NewUser ? "NewUser" : "TestSettings";
+    switch (info.param) {
+    case Profile::NewUser:
+        return "NewUser";
+    case Profile::SingleEditOff:
+        return "SingleEditOff";
+    case Profile::TestSettings:
+        break;
+    }
+    return "TestSettings";
 }
 
 // One of the roads out of the module at one size.
@@ -298,23 +310,15 @@ protected:
         // or catalog an earlier test left (the tests share one HOME).
         for (const char* root : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
             QDir(qEnvironmentVariable(root) + "/Varnel").removeRecursively();
-        // A new user has no settings file at all; the usual test settings
-        // leave the single-edit mode and keep the edit-options question away.
-        // Done's new-user run also leaves the single-edit mode: there Done
-        // saves the edited copy through the save dialog, and that road still
-        // writes the working space's pixels under the photo's sRGB profile
-        // (washed-out colours), which the module's own road no longer does.
-        const QString settings = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini";
-        const bool done = QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())
-                              .startsWith("DoneWrites");
-        const bool fresh = GetParam() == Profile::NewUser && !done;
-        if (!fresh) {
-            QSettings ini(settings, QSettings::IniFormat);
+        const QString settingsPath = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini";
+        if (GetParam() == Profile::NewUser) {
+            ASSERT_FALSE(QFileInfo::exists(settingsPath));
+        } else {
+            QSettings ini(settingsPath, QSettings::IniFormat);
             ini.setValue("SingleEditModePreference", false);
             if (GetParam() == Profile::TestSettings) ini.setValue("ShowDocEditOptions", false);
             ini.sync();
         }
-        ASSERT_EQ(!fresh, QFileInfo::exists(settings));
         app = std::make_unique<AppHost>(QStringList{"--plugin=" + kResizeModule, photo});
         ASSERT_TRUE(app->waitForPong()) << AppHost::logText().toStdString();
         ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
@@ -405,6 +409,13 @@ TEST_P(ResizeOutput, DoneWritesTheWholePictureAtTheShownSize) {
         // later opening (whose view still holds the box of an earlier one).
         EXPECT_EQ("false", ask("GXPlugin.cropBoxShown()"));
         const QString shown = setUp(c);
+        // In single-edit mode Done saves a new file through the save
+        // dialog, and outside it the edit copy the question made is saved
+        // through one: answered with a name only, the offered type stands.
+        if (GetParam() != Profile::TestSettings)
+            run(QStringLiteral("SXMainWindow.files.answerSaveDialogs([%1]); "
+                               "SXMainWindow.files.answerValueDialogs([95]);")
+                    .arg(quoted(QStringLiteral("%1/done-%2-%3").arg(dir).arg(c.percent).arg(c.algorithm))));
         run("GXPlugin.OnApply();");
         const QStringList files = newFiles(dir, seen, 1);
         ASSERT_EQ(1, files.size()) << AppHost::logText().toStdString();
@@ -421,6 +432,13 @@ TEST_P(ResizeOutput, DoneWritesTheWholePictureAtTheShownSize) {
     run("GXPlugin.setToolModeSlot(9);");
     EXPECT_EQ("false", ask("GXPlugin.cropBoxShown()"));
     setUp({400, 0});
+    if (GetParam() == Profile::NewUser) {
+        // Done with its Save Photo dialog dismissed writes nothing and keeps
+        // the module open: the edit is not lost.
+        run("SXMainWindow.files.answerSaveDialogs([]); GXPlugin.OnApply();");
+        EXPECT_TRUE(newFiles(dir, seen, 1, 2000).isEmpty());
+        EXPECT_EQ("true", ask("GXPlugin.isModuleActive()"));
+    }
     run("GXPlugin.OnCancel();");
     ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "false"));
     EXPECT_EQ(seen.size(), QDir(dir).entryList(QDir::Files).size());
@@ -474,5 +492,6 @@ TEST_P(ResizeOutput, TheExportDialogWritesTheWholePictureAtTheShownSize) {
     EXPECT_EQ(original, bytesOf(photo));
 }
 
-INSTANTIATE_TEST_SUITE_P(Settings, ResizeOutput, ::testing::Values(Profile::NewUser, Profile::TestSettings),
+INSTANTIATE_TEST_SUITE_P(Settings, ResizeOutput,
+                         ::testing::Values(Profile::NewUser, Profile::SingleEditOff, Profile::TestSettings),
                          profileName);

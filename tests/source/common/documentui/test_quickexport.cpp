@@ -146,6 +146,7 @@ TEST_F(QuickExportTest, WritesTheResizedDocumentAsTheSelectedTypeWithTheAskedQua
         seam.filterAnswer = qe.fileFilter(kVXImageFormatJPEG);
         seam.valueAnswer = quality;
         ASSERT_EQ(0, qe.exportDocument(nullptr, r.doc.get()));
+        EXPECT_TRUE(qe.wrote());
 
         ASSERT_EQ(1u, seam.files.size());
         const TessolFileDialogRequest& ask = seam.files[0];
@@ -211,6 +212,7 @@ TEST_F(QuickExportTest, CancelledDialogsWriteNothing) {
     {
         Seam seam; // no name: the save dialog was cancelled
         EXPECT_EQ(0, qe.exportDocument(nullptr, r.doc.get()));
+        EXPECT_FALSE(qe.wrote());
         EXPECT_EQ(0, settings()->lastQuickExportFileType());
         EXPECT_TRUE(settings()->lastQuickExportDir().isEmpty());
         EXPECT_TRUE(seam.values.empty());
@@ -219,6 +221,7 @@ TEST_F(QuickExportTest, CancelledDialogsWriteNothing) {
         Seam seam; // the quality dialog dismissed
         seam.fileAnswer = QDir(folder).filePath(QStringLiteral("q.jpg"));
         EXPECT_EQ(kVXErrCancelled, qe.exportDocument(nullptr, r.doc.get()));
+        EXPECT_FALSE(qe.wrote());
         EXPECT_EQ(1u, seam.values.size());
         EXPECT_FALSE(QFileInfo::exists(seam.fileAnswer));
     }
@@ -233,6 +236,7 @@ TEST_F(QuickExportTest, CancelledDialogsWriteNothing) {
         seam.filterAnswer = qe.fileFilter(kVXImageFormatPNG);
         seam.message = [](const TessolDialogRequest&) { return int(QMessageBox::No); };
         EXPECT_EQ(0, qe.exportDocument(nullptr, r.doc.get()));
+        EXPECT_FALSE(qe.wrote());
         EXPECT_EQ(1, seam.countMessages(QStringLiteral("already exists")));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(QByteArray("precious"), f.readAll());
