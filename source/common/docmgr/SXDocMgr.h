@@ -182,6 +182,13 @@ public:
     // Stops the queue at quit: waiting tasks end with 1007, and later loads
     // and saves fail with the queue's code (never success).
     void stopQueue() { mQueue->Stop(); }
+    // Starts the queue again after stopQueue (a test that stopped it leaves
+    // the next test of its process a manager that works).
+    VXResult restartQueue() {
+        mQueue->Stop();
+        mQueueReady = false;
+        return initialize();
+    }
 
     // --- Naming copies -----------------------------------------------------------------
     // "<base> smart.<ext>" beside the source unless the base holds "smart".

@@ -84,6 +84,13 @@ QString js(const QString& text) {
     return out;
 }
 
+// The program starts as a new user's would: no settings, presets or catalog
+// from an earlier test of this process (whose folders are gone).
+void startAsNewUser() {
+    QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel").removeRecursively();
+    QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Varnel").removeRecursively();
+}
+
 } // namespace
 
 TEST(ScaloraExportDialogApp, ScriptedExportAndTheStateAfterARestart) {
@@ -257,6 +264,7 @@ void writeNoise(const QString& path, int w, int h, int seed) {
 // file is still whole (the old one or a complete new one), and after a
 // restart the next export into the folder leaves no temporary behind.
 TEST(ScaloraExportDialogApp, AKillDuringAnExportLeavesGoodFilesWholeAndTheNextExportCleansUp) {
+    startAsNewUser();
     QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/expkill-XXXXXX");
     const QString shoot = dir.path() + "/shoot", out = dir.path() + "/out";
     QDir().mkpath(shoot);
@@ -355,6 +363,7 @@ TEST(ScaloraExportDialogApp, AKillDuringAnExportLeavesGoodFilesWholeAndTheNextEx
 // Replace: the original stays, the 10-pixel export gets a name of its own,
 // and the report says so.
 TEST(ScaloraExportDialogApp, ReplaceIntoThePhotosOwnFolderKeepsTheOriginal) {
+    startAsNewUser();
     QTemporaryDir dir(qEnvironmentVariable("SCALORA_TEST_TMP") + "/expsame-XXXXXX");
     const QString photo = dir.path() + "/orig.jpg";
     writePhotoWithGps(photo);

@@ -75,8 +75,11 @@ protected:
     void SetUp() override {
         // The program run from the build tree: its data folder first.
         qputenv("XDG_DATA_DIRS", QByteArray(SCALORA_TEST_DATA_DIR) + ":/usr/share");
-        // A new user: no settings file.
-        ASSERT_FALSE(QFileInfo::exists(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini"));
+        // A new user: no settings file (an earlier test of this program
+        // left one).
+        const QString ini = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini";
+        QFile::remove(ini);
+        ASSERT_FALSE(QFileInfo::exists(ini));
         ASSERT_TRUE(dir.isValid());
         shoot = dir.path() + "/shoot";
         ASSERT_TRUE(QDir().mkpath(shoot));

@@ -748,7 +748,7 @@ TEST(SXDocMgrSaveTest, ASaveThatNeverRanIsAFailure) {
     SXDoc* doc = mgr->targetDocument();
     doc->setDocState(1);
     const QByteArray before = fileBytes(photos.front());
-    mgr->stopQueue(); // as at quit; each test runs in its own process
+    mgr->stopQueue(); // as at quit
     SXDocSaveOptions options;
     options.fileType = kVXImageFormatJPEG;
     options.directSave = true;
@@ -758,6 +758,8 @@ TEST(SXDocMgrSaveTest, ASaveThatNeverRanIsAFailure) {
     SXOpenInfo again;
     fillRequest(again, photos);
     EXPECT_EQ(0, mgr->loadDocs(again));
+    // The next test of this program gets a manager that works.
+    EXPECT_EQ(kVXNoErr, mgr->restartQueue());
 }
 
 TEST(SXDocMgrSaveTest, DefaultOptionsAskWhereNeeded) {
