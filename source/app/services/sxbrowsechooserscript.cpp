@@ -3,6 +3,7 @@
 #include <QScriptContext>
 #include <QScriptEngine>
 #include <QScriptValue>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include "brgridcontroller.h"
@@ -27,14 +28,20 @@ QScriptValue SXBrowseChooserScriptChoose(QScriptContext* context, QScriptEngine*
         return result;
     }
     SXBrowseChooser chooser(SXMainWindow::instance());
-    // Once the chooser's own loop runs (its folder is shown): select all,
-    // then add or cancel.
+    // Once the chooser's own loop runs and its grid holds the folder's
+    // photos (they arrive after the loop starts; on a busy machine later):
+    // select all, then add or cancel. A folder that shows nothing within
+    // ten seconds is taken as it is.
     QTimer poll;
     poll.setInterval(10);
-    QObject::connect(&poll, &QTimer::timeout, &chooser, [&chooser, &poll, add] {
+    QElapsedTimer running;
+    QObject::connect(&poll, &QTimer::timeout, &chooser, [&chooser, &poll, &running, add] {
         if (!chooser.isRunning()) return;
+        if (!running.isValid()) running.start();
+        BRGridController* grid = chooser.controller()->gridController();
+        if (add && grid && grid->itemCount() == 0 && running.elapsed() < 10000) return;
         poll.stop();
-        if (BRGridController* grid = chooser.controller()->gridController()) grid->selectAllBrowseItems();
+        if (grid) grid->selectAllBrowseItems();
         if (add)
             chooser.onAddLayer();
         else
