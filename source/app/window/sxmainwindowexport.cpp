@@ -15,6 +15,7 @@
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPhotoLocation.h"
 #include "vx/moduleframework/KMFExportItem.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -49,7 +50,15 @@ VXResult SXMainWindow::exportPhotos(const QList<KMFExportItem*>& items, bool ren
         SXExportOwner<SXExportPhoto> photo(new SXExportPhoto());
         photo.get()->mKey = item->key;
         photo.get()->setDoc(item->document);
-        if (item->data && !item->path.isEmpty()) photo.get()->setPathWithData(item->path, item->data);
+        if (item->data && !item->path.isEmpty()) {
+            photo.get()->setPathWithData(item->path, item->data);
+        } else if (!item->path.isEmpty()) {
+            // A rendering with its photo's file: the file is where the photo
+            // lives (destinations beside the original, file names).
+            VXPhotoLocation* location = VXPhotoLocation::createWithKey(item->key, VXQtPath(item->path));
+            photo.get()->setLocation(location);
+            if (location) location->Release();
+        }
         if (item->renderSource) {
             VXCoreStackDocCtrlr* controller = nullptr;
             err = item->renderSource->stackDocCtrlr(render, &controller);

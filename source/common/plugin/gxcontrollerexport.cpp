@@ -121,9 +121,18 @@ VXResult GXController::renderCurrentForExport(VXDoc** outDoc) {
 
 namespace {
 
+// The file of the photo being resized: the one it was opened from (in
+// single-edit mode the module edits an unsaved copy that has no file of
+// its own), else the document's own; empty when neither is known.
+VXQtPath sourceFileOf(KMFDoc* doc) {
+    if (!doc) return VXQtPath();
+    const VXQtPath source = doc->sourcePath();
+    return source.isEmpty() ? doc->path() : source;
+}
+
 // The current photo as the last of the export photos, with its document
 // and the module's settings.
-VXResult exportPhotosForCurrent(IGXControllerPlugin* plugin,
+VXResult exportPhotosForCurrent(IGXControllerPlugin* plugin, KMFDoc* doc,
                                 std::vector<SXExportOwner<SXExportPhoto>>* photos) {
     // Without the host's filmstrip there is no selection: the current photo
     // alone.
@@ -131,6 +140,15 @@ VXResult exportPhotosForCurrent(IGXControllerPlugin* plugin,
     if (plugin) {
         // The photo's key names it in the log and the file names.
         current.get()->mKey = VXExploreKey(plugin->currentPhotoKey());
+    }
+    // The rendered document has no file: the photo's own location is what
+    // destinations beside the original and the file names go by.
+    if (const VXQtPath source = sourceFileOf(doc); !source.isEmpty()) {
+        VXPhotoLocation* location = VXPhotoLocation::createWithKey(current.get()->mKey, source);
+        current.get()->setLocation(location);
+        if (location) location->Release();
+    }
+    if (plugin) {
         VXDoc* doc = nullptr;
         VXResult err = plugin->createNativeDoc(&doc);
         if (err == kVXErrCancelled) return err;
@@ -206,11 +224,14 @@ void GXController::onExport() {
     // selected in the host's filmstrip.
     const VXExploreKey current = mPlugin ? VXExploreKey(mPlugin->currentPhotoKey()) : VXExploreKey();
     std::vector<SXExportOwner<SXExportPhoto>> rendered;
-    const VXResult err = exportPhotosForCurrent(mPlugin, &rendered);
+    const VXResult err = exportPhotosForCurrent(mPlugin, mDoc, &rendered);
     if (err == kVXErrCancelled) return;
     SXExportPhoto* photo = rendered.empty() ? nullptr : rendered.front().get();
     QList<KMFExportItem> items;
-    items.append(KMFExportItem{current, nullptr, photo ? photo->mDoc : nullptr, nullptr, QString()});
+    // The photo's file goes with its rendering (the dialog's destinations
+    // beside the original and its file names need it).
+    items.append(KMFExportItem{current, nullptr, photo ? photo->mDoc : nullptr, nullptr,
+                               sourceFileOf(mDoc).toString()});
     for (const VXExploreKey& key : otherSelectedKeys(mHost, current))
         items.append(KMFExportItem{key, nullptr, nullptr, nullptr, QString()});
     QList<KMFExportItem*> pointers;
@@ -226,7 +247,7 @@ void GXController::onExportWithPreset(const QString& presetId) {
                                 ? settings->exportInBackground()
                                 : false;
     std::vector<SXExportOwner<SXExportPhoto>> photos;
-    if (exportPhotosForCurrent(mPlugin, &photos)) return;
+    if (exportPhotosForCurrent(mPlugin, mDoc, &photos)) return;
     if (addFilmstripSelection(mHost, photos.front().get()->mKey, &photos)) return;
     const VXResult err = SXExportMgr::instance()->exportWithPresets(
         borrowed(photos), QStringList{presetId}, background, mHost ? mHost->mainWindow() : nullptr);
@@ -238,7 +259,7 @@ void GXController::onExportWithPreviousSlot() {
     bool background = false;
     if (!SXExportMgr::instance()->getEnabledPresets(&presets, &background)) return;
     std::vector<SXExportOwner<SXExportPhoto>> photos;
-    if (exportPhotosForCurrent(mPlugin, &photos)) return;
+    if (exportPhotosForCurrent(mPlugin, mDoc, &photos)) return;
     if (addFilmstripSelection(mHost, photos.front().get()->mKey, &photos)) return;
     SXExportMgr::instance()->exportWithPresets(borrowed(photos), presets, background,
                                                mHost ? mHost->mainWindow() : nullptr);

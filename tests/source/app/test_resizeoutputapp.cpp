@@ -340,15 +340,17 @@ protected:
                   run(QStringLiteral("testlog(String(GXPlugin.setOutputWidthPercent(%1)));").arg(c.percent)));
         return run("testlog(GXPlugin.outputSize());");
     }
-    // A JPEG preset that keeps everything and writes sRGB into `out`.
+    // A JPEG preset that keeps everything and writes sRGB into `out`, or
+    // where `destination`'s keys say.
     QString makePreset(const QString& name = QStringLiteral("Whole"),
-                       const QString& profile = QStringLiteral("sRGB")) {
+                       const QString& profile = QStringLiteral("sRGB"),
+                       const QJsonObject& destination = QJsonObject()) {
         QJsonObject allMetadata;
         for (const char* key :
              {"keywords", "descriptions", "ratingsLabels", "EXIF_UserComments", "EXIF_GPS", "IPTC_Contact",
               "IPTC_Content", "IPTC_Image", "IPTC_Status", "IPTC_Copyright", "cameraInfo"})
             allMetadata.insert(QLatin1String(key), true);
-        const QJsonObject preset{
+        QJsonObject preset{
             {"name", name},
             {"fileType", 2},
             {"quality", 95},
@@ -358,6 +360,8 @@ protected:
             // "All Metadata" ticked.
             {"metadata", QJsonObject{{"enabled", true}, {"filter", allMetadata}}},
         };
+        for (auto it = destination.begin(); it != destination.end(); ++it)
+            preset.insert(it.key(), it.value());
         return run("testlog(SXExportDialog.createPreset(" +
                    quoted(QString::fromUtf8(QJsonDocument(preset).toJson(QJsonDocument::Compact))) + "));");
     }
@@ -490,6 +494,47 @@ TEST_P(ResizeOutput, TheExportDialogWritesTheWholePictureAtTheShownSize) {
     }
     EXPECT_EQ("true", ask("GXPlugin.isModuleActive()"));
     EXPECT_EQ(original, bytesOf(photo));
+}
+
+// A preset that writes beside the original, into a subfolder: every road
+// out of the module writes into the photo's folder under the photo's name,
+// also for a new user, whose single-edit mode has the module edit a copy
+// without a file of its own. The original stays as it was.
+TEST_P(ResizeOutput, ExportBesideTheOriginalWritesIntoThePhotosFolder) {
+    const QString id =
+        makePreset(QStringLiteral("Beside"), QStringLiteral("sRGB"),
+                   QJsonObject{{"dest", 0}, {"subfolder", "Resized"}, {"subfolderEnabled", true}});
+    ASSERT_FALSE(id.isEmpty()) << AppHost::logText().toStdString();
+    const QString sub = dir + "/Resized";
+    const Case c{200, 0};
+    const QString shown = setUp(c);
+    run("GXPlugin.exportWithPreset(" + quoted(id) + ");");
+    QStringList seen = newFiles(sub, {}, 1);
+    ASSERT_EQ(QStringList{"photo.jpg"}, seen) << AppHost::logText().toStdString();
+    expectWholePicture(sub + "/photo.jpg", shown, c);
+    EXPECT_EQ(original, bytesOf(photo));
+
+    // The Export dialog, then Export with Previous (the presets the dialog
+    // ran): their files too go beside the first, named after the photo.
+    const auto expectBeside = [&](const QString& what) {
+        SCOPED_TRACE(what.toStdString());
+        const QStringList files = newFiles(sub, seen, 1);
+        ASSERT_FALSE(files.isEmpty()) << AppHost::logText().toStdString();
+        for (const QString& file : files) {
+            EXPECT_TRUE(file.startsWith("photo")) << file.toStdString();
+            expectWholePicture(sub + "/" + file, shown, c);
+        }
+        seen << files;
+    };
+    run("SXExportDialog.answerNextDialog('{\"check\":[\"Beside\"]}');\nGXPlugin.exportFromModule();");
+    expectBeside(QStringLiteral("the Export dialog"));
+    ASSERT_EQ("true", ask("GXPlugin.triggerMenuItem('File/Export with Previous')"));
+    expectBeside(QStringLiteral("Export with Previous"));
+
+    EXPECT_EQ(original, bytesOf(photo));
+    EXPECT_EQ(QStringList{"photo.jpg"}, QDir(dir).entryList(QDir::Files));
+    EXPECT_TRUE(QDir(out).isEmpty());
+    EXPECT_EQ("true", ask("GXPlugin.isModuleActive()"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ResizeOutput,

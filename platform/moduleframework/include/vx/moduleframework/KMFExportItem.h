@@ -2,7 +2,9 @@
 // What a module hands the host to export (KMFHost::exportPhotos): a photo by
 // its catalog key, optionally with an object that renders it (its edit-stack
 // document controller), an open document, and a file path with a data block
-// (the photo's settings, for a photo the catalog does not hold).
+// (the photo's settings, for a photo the catalog does not hold). A path
+// without a data block is the file the item's photo comes from (a module's
+// rendering of a photo keeps its original's folder and name that way).
 //
 // Items are plain records: the module that builds them keeps what they point
 // to alive until exportPhotos returns.
