@@ -1175,7 +1175,7 @@ public:
     QList<QPair<QString, QString>> exportPresetChoices();
     VXResult exportWithPreset(const QString& presetID);
     // The selection exported again with the presets the export dialog
-    // last had enabled (1025 when it never had any).
+    // last had enabled (1016 when it never had any).
     VXResult exportWithPrevious();
     // The selected photos exported with those stored presets.
     VXResult exportSelectionWith(const QStringList& presetIDs, bool background);

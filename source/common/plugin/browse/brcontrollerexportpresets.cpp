@@ -31,8 +31,9 @@ VXResult BRController::exportWithPreset(const QString& presetID) {
 VXResult BRController::exportWithPrevious() {
     QStringList presets;
     bool background = false;
+    // Nothing exported yet: nothing to repeat (the menu item is disabled).
     if (!SXExportMgr::instance()->getEnabledPresets(&presets, &background) || presets.isEmpty())
-        return kVXErrNotSupported;
+        return kVXErrNotFound;
     return exportSelectionWith(presets, background);
 }
 

@@ -193,7 +193,8 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
          [](const Context& c) -> VXResult {
              BRController* controller = controllerOf(c);
              const QString preset = c.action ? c.action->data().toString() : QString();
-             if (!controller || preset.isEmpty()) return kVXErrNotSupported;
+             if (!controller) return kVXErrNullObject;
+             if (preset.isEmpty()) return kVXErrBadArgument;
              return controller->exportWithPreset(preset);
          }},
         {"exportWithPrevious", onController(&BRController::exportWithPrevious)},
