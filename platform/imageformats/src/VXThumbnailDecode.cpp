@@ -207,39 +207,28 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
         // No embedded preview: decode the file.
     }
 
-    if (found.type == kVXImageFormatJPEG) {
-        VXImageOwner image;
-        VXColorProfileOwner profile;
-        err = decodeJpegScaled(data, size, minLongSide, image.out(), profile.out(), &found.fullWidth,
-                               &found.fullHeight);
-        if (err == kVXNoErr) {
+    // A scaled decoder's answer ends the decode unless the file is of a
+    // mode it does not take (1207: the whole decode follows).
+    VXImageOwner scaledImage;
+    VXColorProfileOwner scaledProfile;
+    const auto scaledAnswer = [&](VXResult answer) {
+        if (answer == kVXNoErr) {
             found.orientation = orientationOf(data, size, nullptr);
-            *outImage = image.release();
-            *outProfile = profile.release();
-            if (info) *info = found;
-            return kVXNoErr;
+            *outImage = scaledImage.release();
+            *outProfile = scaledProfile.release();
         }
-        if (err != kVXErrUnsupportedMode) {
-            if (info) *info = found;
-            return err; // logged by the decoder
-        }
+        if (info) *info = found;
+        return answer; // a failure is logged by the decoder
+    };
+    if (found.type == kVXImageFormatJPEG) {
+        err = decodeJpegScaled(data, size, minLongSide, scaledImage.out(), scaledProfile.out(),
+                               &found.fullWidth, &found.fullHeight);
+        if (err != kVXErrUnsupportedMode) return scaledAnswer(err);
     }
     if (found.type == kVXImageFormatPNG) {
-        VXImageOwner image;
-        VXColorProfileOwner profile;
-        err = decodePngScaled(data, size, minLongSide, image.out(), profile.out(), &found.fullWidth,
-                              &found.fullHeight, &found.workBytes);
-        if (err == kVXNoErr) {
-            found.orientation = orientationOf(data, size, nullptr);
-            *outImage = image.release();
-            *outProfile = profile.release();
-            if (info) *info = found;
-            return kVXNoErr;
-        }
-        if (err != kVXErrUnsupportedMode) {
-            if (info) *info = found;
-            return err; // logged by the decoder
-        }
+        err = decodePngScaled(data, size, minLongSide, scaledImage.out(), scaledProfile.out(),
+                              &found.fullWidth, &found.fullHeight, &found.workBytes);
+        if (err != kVXErrUnsupportedMode) return scaledAnswer(err);
         // Interlaced: its rows come in seven passes, so it decodes whole,
         // and only when that fits a thumbnail's budget.
         const uint64_t whole = uint64_t(found.fullWidth) * uint64_t(found.fullHeight) * 8u;
