@@ -38,7 +38,9 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/ipc/VXLink.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
 
@@ -229,7 +231,17 @@ VXResult SXFunctionalTestProvider::handleRequest(VXHttpMessageRef request, VXHtt
         mTestMessage.clear();
         authorised = !mAccessToken.isEmpty() && authParam &&
                      VXProductTokensEqual(VXCFStringToStd(authParam), mAccessToken.toStdString());
-        if (authorised) {
+        // Before the launch has finished, a start-up step may hold the modal
+        // progress and serve requests from inside its loop: a script run in
+        // there would find the window half made and every command that needs
+        // the progress refused as busy. It is refused in words, to be sent
+        // again.
+        const SXMainWindow* window = SXMainWindow::instance();
+        const bool starting = window && !window->hasFinishedLaunching() &&
+                              TessolProgressMgr::sharedInstance()->progressRunning();
+        if (authorised && starting) {
+            message = QString::fromLatin1(kVXLinkTestStarting);
+        } else if (authorised) {
             if (!VXHttpMessageGetParamString(request, "file"))
                 message = QStringLiteral("No test was specified.");
             else

@@ -8,6 +8,10 @@
 // SCALORA_TEST_TOKEN of the process (read once at start-up and removed from
 // the environment so that programs started later do not inherit it), never
 // from the settings file. Without a token every request is refused.
+//
+// While the launch has not finished and a start-up step holds the modal
+// progress, an authorised request runs nothing and its "Message" is
+// kVXLinkTestStarting: the sender tries again a moment later.
 
 #include <QObject>
 #include <QString>

@@ -10,6 +10,7 @@
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/ipc/VXHttpMessage.h"
+#include "vx/ipc/VXLink.h"
 #include "vx/ipc/VXSocket.h"
 
 QString AppHost::executable() {
@@ -123,7 +124,16 @@ QMap<QString, QString> AppHost::runScript(const QString& name, const QString& so
     f.close();
     QMap<QString, QString> params{{"file", path}};
     if (!auth.isNull()) params.insert("auth", auth);
-    return request("test", "run", params);
+    // A start-up step holding the progress refuses scripts until the launch
+    // has finished: the same script goes again.
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        QMap<QString, QString> answer = request("test", "run", params);
+        if (answer.value("Message") != QLatin1String(kVXLinkTestStarting) || waited.elapsed() > 120000)
+            return answer;
+        QThread::msleep(50);
+    }
 }
 
 bool AppHost::waitForExit(int timeoutMs, int* exitCode) {

@@ -24,6 +24,9 @@ inline constexpr const char* kVXLinkRouteProxy = "plugin_proxy"; // the filter p
 inline constexpr const char* kVXLinkRouteCamera = "camera";
 inline constexpr const char* kVXLinkRouteFilterHost = "run_photoshop_plugin";
 inline constexpr const char* kVXLinkRouteTest = "test";
+// The "Message" of a test-route answer that ran nothing because the
+// application is still starting: the sender sends the same request again.
+inline constexpr const char* kVXLinkTestStarting = "Scalora is still starting: send the test again.";
 // The route on which a client pairs its two streams (see LINK_PROTOCOL.md).
 inline constexpr const char* kVXLinkRoutePairing = "_link";
 
