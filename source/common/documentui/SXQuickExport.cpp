@@ -13,6 +13,7 @@
 #include "VXCoreStackDocSave.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXPhotoLocation.h"
@@ -55,7 +56,31 @@ bool mayReplace(QWidget* parent, const QString& path) {
     return answer == QMessageBox::Yes;
 }
 
+// Whether writing `target` would write over the photo the document came
+// from: the same file (by device and inode, so another spelling of the
+// path or a link to it counts too) or the link the photo was opened as.
+bool isSourcePhoto(const QString& source, const QString& target) {
+    if (source.isEmpty()) return false;
+    const std::string from = QFile::encodeName(source).toStdString();
+    const std::string to = QFile::encodeName(target).toStdString();
+    const VXFileMgr::FileIdentity file = VXFileMgr::identityOf(to, true);
+    if (!file.valid()) return false; // nothing there yet
+    return VXFileMgr::identityOf(from, true) == file ||
+           VXFileMgr::identityOf(from, false) == VXFileMgr::identityOf(to, false);
+}
+
 } // namespace
+
+QString SXQuickExport::keptName(const QString& target) {
+    const QFileInfo info(target);
+    const QString stem = info.completeBaseName(), suffix = info.suffix();
+    for (int n = 1;; ++n) {
+        const QString name = suffix.isEmpty() ? QStringLiteral("%1 %2").arg(stem).arg(n)
+                                              : QStringLiteral("%1 %2.%3").arg(stem).arg(n).arg(suffix);
+        const QString candidate = info.dir().filePath(name);
+        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) return candidate;
+    }
+}
 
 void SXQuickExport::fillFilters() {
     if (!mFilters.isEmpty()) return;
@@ -205,8 +230,19 @@ VXResult SXQuickExport::exportDocument(QWidget* window, VXCoreStackDocCtrlr* doc
     if (answer.isEmpty()) return kVXNoErr;
 
     const int32_t code = formatForFileName(answer, selected);
-    const QString target = fileNameWithExtension(answer, code);
-    if (target != answer && QFileInfo::exists(target) && !mayReplace(window, target)) return kVXNoErr;
+    QString target = fileNameWithExtension(answer, code);
+    // An export never writes over its own photo, even when the user agreed
+    // to replace that name: it goes beside it under the next free number.
+    const bool ownPhoto = isSourcePhoto(path.toString(), target);
+    if (ownPhoto) {
+        const QString kept = keptName(target);
+        VXLogWithParams(kVXLogInfo, "SXQuickExport", 0,
+                        "Not replacing %s, the photo being exported: saving as %s.",
+                        target.toUtf8().constData(), kept.toUtf8().constData());
+        target = kept;
+    } else if (target != answer && QFileInfo::exists(target) && !mayReplace(window, target)) {
+        return kVXNoErr;
+    }
     settings()->setLastQuickExportDir(QFileInfo(target).absolutePath());
     if (!forcedPSB) settings()->setLastQuickExportFileType(code);
 
@@ -227,5 +263,12 @@ VXResult SXQuickExport::exportDocument(QWidget* window, VXCoreStackDocCtrlr* doc
     // The save logged its failure.
     if (err && err != kVXErrCancelled) showSaveError(window, target, err);
     mWrote = err == kVXNoErr;
+    mWrittenPath = mWrote ? target : QString();
+    if (mWrote && ownPhoto)
+        TessolMessageBox::information(window, displayName(),
+                                      tr("%1 is the photo being exported, so it was not replaced. The export "
+                                         "was saved as %2.")
+                                          .arg(QFileInfo(answer).fileName(), QFileInfo(target).fileName()),
+                                      QMessageBox::Ok);
     return err;
 }

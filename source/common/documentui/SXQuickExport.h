@@ -39,6 +39,11 @@ public:
     // dialog wrote nothing: a caller that must not go on without the file
     // asks here).
     bool wrote() const { return mWrote; }
+    // The file the last exportDocument wrote (empty when it wrote none): the
+    // name asked for, or beside it when that name was the exported photo.
+    QString writtenPath() const { return mWrittenPath; }
+    // `target` numbered past existing files ("name 1.jpg", "name 2.jpg"...).
+    static QString keptName(const QString& target);
 
     // The dialog filter of a format code (PSD's for codes not offered).
     QString fileFilter(int32_t code);
@@ -61,4 +66,5 @@ private:
     void fillFilters();
     QMap<int32_t, QString> mFilters;
     bool mWrote = false;
+    QString mWrittenPath;
 };

@@ -243,6 +243,58 @@ TEST_F(QuickExportTest, CancelledDialogsWriteNothing) {
     }
 }
 
+// The photo being exported is never written over, whichever way its name
+// is given (as it is, another spelling of the path, a link to it): the
+// export goes beside it under the next free number and the user is told;
+// another file with the name the user agreed to replace is replaced.
+TEST_F(QuickExportTest, TheExportedPhotoItselfIsNeverReplaced) {
+    const QString folder = freshFolder(QStringLiteral("own"));
+    const QString photo = writePhoto(folder, "photo.png", kVXImageFormatPNG, 8);
+    const QByteArray original = [&] {
+        QFile f(photo);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_FALSE(original.isEmpty());
+    Resized r(photo);
+    ASSERT_TRUE(r.doc);
+    ASSERT_TRUE(QFile::link(photo, QDir(folder).filePath(QStringLiteral("link.png"))));
+    ASSERT_TRUE(QDir(folder).mkdir(QStringLiteral("sub")));
+    SXQuickExport qe;
+    const struct {
+        QString answer, written;
+    } cases[] = {
+        {photo, QStringLiteral("photo 1.png")},
+        {QDir(folder).filePath(QStringLiteral("sub/../photo.png")), QStringLiteral("photo 2.png")},
+        {QDir(folder).filePath(QStringLiteral("link.png")), QStringLiteral("link 1.png")},
+        {QDir(folder).filePath(QStringLiteral("photo")), QStringLiteral("photo 3.png")}, // suffix added
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer.toStdString());
+        Seam seam;
+        seam.fileAnswer = c.answer;
+        seam.filterAnswer = qe.fileFilter(kVXImageFormatPNG);
+        ASSERT_EQ(0, qe.exportDocument(nullptr, r.doc.get()));
+        EXPECT_TRUE(qe.wrote());
+        EXPECT_EQ(QFileInfo(QDir(folder).filePath(c.written)).canonicalFilePath(),
+                  QFileInfo(qe.writtenPath()).canonicalFilePath());
+        EXPECT_EQ(48, VXDocGetBounds(VXDocOwner(readBack(qe.writtenPath())).get()).width);
+        EXPECT_EQ(1, seam.countMessages(QStringLiteral("was not replaced")));
+        EXPECT_EQ(0, seam.countMessages(QStringLiteral("already exists")));
+        QFile f(photo);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(original, f.readAll());
+        EXPECT_TRUE(QFileInfo(QDir(folder).filePath(QStringLiteral("link.png"))).isSymLink());
+    }
+    // Any other file keeps Replace's meaning.
+    Seam seam;
+    seam.fileAnswer = QDir(folder).filePath(QStringLiteral("photo 1.png"));
+    seam.filterAnswer = qe.fileFilter(kVXImageFormatPNG);
+    ASSERT_EQ(0, qe.exportDocument(nullptr, r.doc.get()));
+    EXPECT_EQ(seam.fileAnswer, qe.writtenPath());
+    EXPECT_EQ(0, seam.countMessages(QStringLiteral("was not replaced")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("photo 4.png"))));
+}
+
 // A large document: from a Photoshop file only PSB and the flat types are
 // offered, PSB preselected after the warning, the remembered type kept;
 // from a TIFF no warning and no PSD or PSB.
