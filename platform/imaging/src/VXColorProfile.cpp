@@ -160,6 +160,37 @@ std::vector<uint8_t> saveToMemory(cmsHPROFILE p) {
     return bytes;
 }
 
+// Where an ICC header keeps its creation date and time (six big-endian
+// 16-bit numbers) and the profile's MD5 identifier.
+constexpr size_t kHeaderDateAt = 24, kHeaderDateSize = 12;
+constexpr size_t kHeaderIdAt = 84, kHeaderIdSize = 16;
+constexpr size_t kHeaderSize = 128;
+
+// A standard profile is the same bytes in every session: lcms2 stamps the
+// time a profile is made into its header, so without a fixed date the sRGB
+// this program embedded yesterday would not be the sRGB it makes today.
+void stampStandardDate(std::vector<uint8_t>* bytes) {
+    if (bytes->size() < kHeaderSize) return;
+    const uint16_t date[6] = {2020, 1, 1, 0, 0, 0};
+    for (size_t i = 0; i < 6; ++i) {
+        (*bytes)[kHeaderDateAt + 2 * i] = uint8_t(date[i] >> 8);
+        (*bytes)[kHeaderDateAt + 2 * i + 1] = uint8_t(date[i] & 0xFF);
+    }
+}
+
+// Whether two ICC byte strings are one profile: equal apart from the date
+// the profile was made and its identifier (a digest that some writers fill
+// in and others leave zero), which say nothing of its colours.
+bool sameProfileBytes(const uint8_t* a, size_t aSize, const uint8_t* b, size_t bSize) {
+    if (aSize != bSize) return false;
+    if (aSize < kHeaderSize) return aSize == 0 || std::memcmp(a, b, aSize) == 0;
+    return std::memcmp(a, b, kHeaderDateAt) == 0 &&
+           std::memcmp(a + kHeaderDateAt + kHeaderDateSize, b + kHeaderDateAt + kHeaderDateSize,
+                       kHeaderIdAt - kHeaderDateAt - kHeaderDateSize) == 0 &&
+           std::memcmp(a + kHeaderIdAt + kHeaderIdSize, b + kHeaderIdAt + kHeaderIdSize,
+                       aSize - kHeaderIdAt - kHeaderIdSize) == 0;
+}
+
 // The ICC bytes of a standard profile, made once.
 const std::vector<uint8_t>* standardBytes(uint32_t code) {
     static std::mutex mutex;
@@ -171,6 +202,7 @@ const std::vector<uint8_t>* standardBytes(uint32_t code) {
     if (!p) return nullptr;
     cache.emplace_back(code, saveToMemory(p));
     cmsCloseProfile(p);
+    stampStandardDate(&cache.back().second);
     return &cache.back().second;
 }
 
@@ -212,7 +244,7 @@ bool describe(VXColorProfile* profile, const uint8_t* data, size_t size) {
     profile->standard = 0;
     for (const auto& entry : kStandards) {
         const std::vector<uint8_t>* bytes = standardBytes(entry.code);
-        if (bytes && bytes->size() == size && std::memcmp(bytes->data(), data, size) == 0) {
+        if (bytes && sameProfileBytes(bytes->data(), bytes->size(), data, size)) {
             profile->standard = entry.code;
             break;
         }
@@ -406,7 +438,7 @@ int32_t VXColorProfileGetColorSpaceType(VXColorProfileRef profile) {
 bool VXColorProfileEqual(VXColorProfileRef a, VXColorProfileRef b) {
     if (a == b) return true;
     if (!a || !b) return false;
-    return a->icc == b->icc;
+    return sameProfileBytes(a->icc.data(), a->icc.size(), b->icc.data(), b->icc.size());
 }
 
 namespace {

@@ -98,6 +98,43 @@ TEST(VXColorProfile, StandardProfilesAndNames) {
     EXPECT_EQ(none, nullptr);
 }
 
+// A profile read from a file another session wrote is that session's
+// standard profile: made at another time (the header's date) or with its
+// identifier filled in, it is still equal and still the standard one, and
+// a standard profile's bytes are the same whenever they are made.
+TEST(VXColorProfile, TheSameProfileMadeAtAnotherTimeIsEqual) {
+    for (uint32_t code : {kVXColorProfileSRGB, kVXColorProfileAdobeRGB, kVXColorProfileProPhoto22}) {
+        SCOPED_TRACE(code);
+        ProfilePtr made = standard(code);
+        size_t size = 0;
+        const uint8_t* data = VXColorProfileGetICCData(made.get(), &size);
+        ASSERT_GT(size, 128u);
+        std::vector<uint8_t> bytes(data, data + size);
+        // The fixed date: the same bytes in every session.
+        EXPECT_EQ(bytes[24], 2020 >> 8);
+        EXPECT_EQ(bytes[25], 2020 & 0xFF);
+        std::vector<uint8_t> later = bytes;
+        later[27] = 7;  // another month
+        later[35] = 42; // another second
+        for (size_t i = 84; i < 100; ++i)
+            later[i] = uint8_t(i); // an identifier filled in
+        VXColorProfileRef read = nullptr;
+        ASSERT_EQ(VXColorProfileCreateWithICCData(later.data(), later.size(), &read), kVXNoErr);
+        ProfilePtr other(read);
+        EXPECT_TRUE(VXColorProfileEqual(made.get(), other.get()));
+        EXPECT_EQ(VXColorProfileGetStandard(other.get()), code);
+        // Any other byte makes another profile.
+        std::vector<uint8_t> changed = bytes;
+        changed[size - 5] ^= 0x40;
+        changed[44] ^= 1; // the header's flags
+        VXColorProfileRef third = nullptr;
+        if (VXColorProfileCreateWithICCData(changed.data(), changed.size(), &third) == kVXNoErr) {
+            ProfilePtr different(third);
+            EXPECT_FALSE(VXColorProfileEqual(made.get(), different.get()));
+        }
+    }
+}
+
 TEST(VXColorProfile, GarbageICCDataIsRefusedAndKeepsTheOldData) {
     ProfilePtr p = standard(kVXColorProfileSRGB);
     std::vector<uint8_t> garbage(300, 0x5A);

@@ -401,13 +401,6 @@ protected:
 } // namespace
 
 TEST_P(ResizeOutput, DoneWritesTheWholePictureAtTheShownSize) {
-    // Known fault, open: with single-edit mode off, Done's save of the edit
-    // copy ("photo copy N.psd") now and then embeds no sRGB profile (about
-    // one run in two; its pixels and size are right). Until it is found this
-    // setup is left out rather than failing at random; the new user's own
-    // setup (single-edit mode on) and the usual test settings run.
-    if (GetParam() == Profile::SingleEditOff)
-        GTEST_SKIP() << "the edit copy's profile is not always embedded";
     QStringList seen{"photo.jpg"};
     bool first = true;
     for (const Case& c : kCases) {

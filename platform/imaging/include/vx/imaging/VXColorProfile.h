@@ -75,7 +75,8 @@ uint32_t VXColorProfileGetStandard(VXColorProfileRef profile);
 std::string VXColorProfileGetDisplayName(VXColorProfileRef profile);
 // kVXColorSpaceGray, RGB, CMYK, Lab, or kVXColorSpaceNone.
 int32_t VXColorProfileGetColorSpaceType(VXColorProfileRef profile);
-// Same ICC data.
+// Same ICC data, apart from the header's creation date and profile
+// identifier (the same profile made or written at another time is equal).
 bool VXColorProfileEqual(VXColorProfileRef a, VXColorProfileRef b);
 
 // Rendering intents, the `flags` of the conversions: perceptual, or relative
