@@ -243,12 +243,13 @@ void BRController::selectionInfo(SelectionSummary& summary,
             ++summary.containerCount;
             summary.allPhotos = false;
         } else {
-            if (mPreviewSvc) {
-                VXPreviewSvcEntry* entry = mPreviewSvc->checkCacheCopy(key);
-                if (!entry || entry->lastError() != kVXNoErr) summary.allPreviewsValid = false;
-                if (entry) entry->Release();
-            } else {
-                summary.allPreviewsValid = false;
+            // Only a preview that failed counts against the selection: a
+            // photo whose preview is not made yet, or was dropped from the
+            // cache to stay within its budget, can still be exported and
+            // printed.
+            if (VXPreviewSvcEntry* entry = mPreviewSvc ? mPreviewSvc->checkCacheCopy(key) : nullptr) {
+                if (entry->lastError() != kVXNoErr) summary.allPreviewsValid = false;
+                entry->Release();
             }
             if (mCatalog && mCatalog->isPhotoAnalog(key))
                 ++summary.photoCount;

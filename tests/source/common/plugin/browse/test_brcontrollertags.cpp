@@ -441,6 +441,13 @@ TEST_F(BrowseTags, SelectionSummary) {
     EXPECT_FALSE(summary.allContainers);
     EXPECT_FALSE(summary.singleContainer);
     EXPECT_EQ(visited.size(), 2);
+    // A photo without a preview (not made yet, or dropped from the cache
+    // to stay within its budget) is no reason to refuse Export, Quick
+    // Export or Print: only a failed preview is.
+    EXPECT_TRUE(summary.allPreviewsValid);
+    ASSERT_EQ(VXPreviewSvc::sharedInstance()->removePreview(keyOf(1)), kVXNoErr);
+    controller->selectionInfo(summary);
+    EXPECT_TRUE(summary.allPreviewsValid);
 }
 
 TEST_F(BrowseTags, TheNavigatorWidgetsAreBoundOnceAndDoNotAdvance) {
