@@ -225,6 +225,13 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
                                &found.fullWidth, &found.fullHeight);
         if (err != kVXErrUnsupportedMode) return scaledAnswer(err);
     }
+    if (found.type == kVXImageFormatTIFF && !raw) {
+        // Palettes, YCbCr and the like take the whole reader.
+        err = decodeTiffScaled(data, size, minLongSide, scaledImage.out(), scaledProfile.out(),
+                               &found.fullWidth, &found.fullHeight, &found.workBytes);
+        if (err != kVXErrUnsupportedMode) return scaledAnswer(err);
+        found.workBytes = 0;
+    }
     if (found.type == kVXImageFormatPNG) {
         err = decodePngScaled(data, size, minLongSide, scaledImage.out(), scaledProfile.out(),
                               &found.fullWidth, &found.fullHeight, &found.workBytes);
