@@ -7,7 +7,10 @@
 
 #include <tiffio.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +22,7 @@
 #include "../src/VXFormatCodec.h"
 #include "../src/VXRowDownsample.h"
 #include "vx/core/VXLog.h"
+#include "vx/document/VXMetaData.h"
 
 namespace vxformats {
 namespace {
@@ -702,16 +706,15 @@ Reduced findReduced(TIFF* tiff, const Layout& main, int32_t minLongSide) {
 
 } // namespace
 
-VXResult decodeTiffScaled(const uint8_t* data, size_t size, int32_t minLongSide, VXImageRef* outImage,
-                          VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
-                          uint64_t* workBytes) {
+namespace {
+
+// The thumbnail decode of an open file: see decodeTiffScaled.
+VXResult decodeScaled(TIFF* tiff, int32_t minLongSide, VXImageRef* outImage, VXColorProfileRef* outProfile,
+                      int32_t* fullWidth, int32_t* fullHeight, uint64_t* workBytes) {
     *outImage = nullptr;
     *outProfile = nullptr;
     uint64_t work = 0;
     if (workBytes) *workBytes = 0;
-    MemoryStream stream{data, size, 0};
-    TiffCloser closer{openMemory(&stream)};
-    TIFF* tiff = closer.tiff;
     if (!tiff) return logCodecError(kVXErrFormatCorrupt, "TIFF", gLastError);
     Layout main;
     const char* why = "";
@@ -739,6 +742,90 @@ VXResult decodeTiffScaled(const uint8_t* data, size_t size, int32_t minLongSide,
     *outImage = image.release();
     *outProfile = profile.release();
     return kVXNoErr;
+}
+
+// Reading an open file by pread, never mapped: a photo that shrinks while it
+// is read (one still being copied into the folder) reads short and fails as
+// truncated, where a mapping would fault on the pages that are gone.
+struct FileStream {
+    int fd;
+    uint64_t size;
+    uint64_t offset;
+};
+
+extern "C" tmsize_t tiffFileRead(thandle_t h, void* buf, tmsize_t size) {
+    auto* f = static_cast<FileStream*>(h);
+    size_t done = 0;
+    while (size > 0 && done < size_t(size)) {
+        const ssize_t got =
+            pread(f->fd, static_cast<uint8_t*>(buf) + done, size_t(size) - done, off_t(f->offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    f->offset += done;
+    return tmsize_t(done);
+}
+extern "C" toff_t tiffFileSeek(thandle_t h, toff_t off, int whence) {
+    auto* f = static_cast<FileStream*>(h);
+    const uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->offset : f->size;
+    f->offset = whence != SEEK_SET && int64_t(off) < 0 ? base - uint64_t(-int64_t(off)) : base + off;
+    return f->offset;
+}
+extern "C" toff_t tiffFileSize(thandle_t h) {
+    return static_cast<FileStream*>(h)->size;
+}
+extern "C" int tiffFileMap(thandle_t, void**, toff_t*) {
+    return 0;
+}
+
+// The orientation the whole decode's metadata gives: the first directory's
+// Orientation tag (EXIF's), else its XMP packet's.
+int32_t orientationOf(TIFF* tiff) {
+    uint16_t orientation = 0;
+    if (TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) && orientation >= 1 && orientation <= 8)
+        return orientation;
+    uint32_t size = 0;
+    const char* packet = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_XMLPACKET, &size, &packet) || !packet || size == 0) return 0;
+    VXMetaDataOwner md;
+    if (VXMetaDataCreate(md.out()) != kVXNoErr) return 0;
+    VXMetaDataSetRawXMP(md, std::string(packet, size));
+    deriveNamedValues(md);
+    const int32_t o = VXMetaDataGetOrientation(md);
+    return o >= 1 && o <= 8 ? o : 0;
+}
+
+} // namespace
+
+VXResult decodeTiffScaled(const uint8_t* data, size_t size, int32_t minLongSide, VXImageRef* outImage,
+                          VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
+                          uint64_t* workBytes) {
+    MemoryStream stream{data, size, 0};
+    TiffCloser closer{openMemory(&stream)};
+    return decodeScaled(closer.tiff, minLongSide, outImage, outProfile, fullWidth, fullHeight, workBytes);
+}
+
+VXResult decodeTiffScaledFromFile(int fd, uint64_t size, int32_t minLongSide, VXImageRef* outImage,
+                                  VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
+                                  uint64_t* workBytes, int32_t* orientation) {
+    *outImage = nullptr;
+    *outProfile = nullptr;
+    *orientation = 0;
+    FileStream stream{fd, size, 0};
+    gLastError[0] = 0;
+    TIFFOpenOptions* o = openOptions();
+    TiffCloser closer{TIFFClientOpenExt("file", "rm", &stream, tiffFileRead, tiffMemWrite, tiffFileSeek,
+                                        tiffMemClose, tiffFileSize, tiffFileMap, tiffMemUnmap, o)};
+    TIFFOpenOptionsFree(o);
+    // A DNG is developed by the raw reader.
+    uint8_t* dngVersion = nullptr;
+    if (closer.tiff && TIFFGetField(closer.tiff, TIFFTAG_DNGVERSION, &dngVersion))
+        return kVXErrUnsupportedMode;
+    const VXResult err =
+        decodeScaled(closer.tiff, minLongSide, outImage, outProfile, fullWidth, fullHeight, workBytes);
+    if (err == kVXNoErr) *orientation = orientationOf(closer.tiff);
+    return err;
 }
 
 std::unique_ptr<Codec> makeTiffCodec() {

@@ -263,8 +263,9 @@ struct TiffLayout {
     uint32_t rowsPerStrip = 16; // strips
     bool planar = false;
     uint16_t compression = COMPRESSION_LZW;
-    bool associated = false; // transparency premultiplied into the colour
-    uint16_t orientation = ORIENTATION_TOPLEFT;
+    bool associated = false;                    // transparency premultiplied into the colour
+    uint16_t orientation = ORIENTATION_TOPLEFT; // 0: no tag
+    uint16_t xmpOrientation = 0;                // in an XMP packet, when above 0
 };
 
 extern "C" int quietTiff(TIFF*, void*, const char*, const char*, va_list) {
@@ -286,7 +287,16 @@ bool writeTiffDirectory(TIFF* tiff, VXImageRef image, const TiffLayout& t, uint3
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, colour == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, t.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, t.compression);
-    TIFFSetField(tiff, TIFFTAG_ORIENTATION, t.orientation);
+    if (t.orientation) TIFFSetField(tiff, TIFFTAG_ORIENTATION, t.orientation);
+    if (t.xmpOrientation) {
+        const std::string packet =
+            "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?><x:xmpmeta xmlns:x=\"adobe:ns:meta/\">"
+            "<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\"><rdf:Description "
+            "rdf:about=\"\" "
+            "xmlns:tiff=\"http://ns.adobe.com/tiff/1.0/\" tiff:Orientation=\"" +
+            std::to_string(t.xmpOrientation) + "\"/></rdf:RDF></x:xmpmeta><?xpacket end=\"w\"?>";
+        TIFFSetField(tiff, TIFFTAG_XMLPACKET, uint32_t(packet.size()), packet.data());
+    }
     if (alpha) {
         const uint16_t extra = t.associated ? EXTRASAMPLE_ASSOCALPHA : EXTRASAMPLE_UNASSALPHA;
         TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
@@ -467,7 +477,18 @@ TEST(ThumbnailDecode, TiffThumbnailsAreADownsampleOfTheWholePictureWithinABandBu
          800,
          2,
          false},
-        {"grey-alpha-16", 1200, 800, 16, kVXColorSpaceGray, 1, {}, Reduced::None, 0, 300, 4, false},
+        {"grey-alpha-16-xmp-turned",
+         1200,
+         800,
+         16,
+         kVXColorSpaceGray,
+         1,
+         {0, 16, false, COMPRESSION_LZW, false, 0, 8},
+         Reduced::None,
+         0,
+         300,
+         4,
+         false},
         {"premultiplied-alpha",
          1600,
          1200,
@@ -529,7 +550,7 @@ TEST(ThumbnailDecode, TiffThumbnailsAreADownsampleOfTheWholePictureWithinABandBu
         EXPECT_EQ(info.fullWidth, r.width);
         EXPECT_EQ(info.fullHeight, r.height);
         EXPECT_EQ(info.orientation, wholeOrientation);
-        EXPECT_EQ(info.orientation, r.layout.orientation);
+        EXPECT_EQ(info.orientation, r.layout.orientation ? r.layout.orientation : r.layout.xmpOrientation);
         ASSERT_EQ(VXImageGetWidth(thumb), VXImageGetWidth(reference));
         ASSERT_EQ(VXImageGetHeight(thumb), VXImageGetHeight(reference));
         EXPECT_GE(std::max(VXImageGetWidth(thumb), VXImageGetHeight(thumb)), r.asked);
