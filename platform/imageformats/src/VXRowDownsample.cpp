@@ -43,24 +43,46 @@ VXResult RowDownsample::start(uint32_t width, uint32_t height, uint32_t factor, 
     return kVXNoErr;
 }
 
+namespace {
+
+// Adds a row to the sums, cell by cell (no division a pixel); the channel
+// count fixed where it can be, so the inner loop unrolls.
+template <int Channels, typename T>
+void accumulate(const T* src, uint64_t* sums, uint32_t width, uint32_t factor, size_t channels) {
+    const size_t n = Channels > 0 ? size_t(Channels) : channels;
+    for (uint32_t x0 = 0; x0 < width; x0 += factor, sums += n) {
+        const uint32_t end = std::min(width, x0 + factor);
+        for (uint32_t x = x0; x < end; ++x)
+            for (size_t c = 0; c < n; ++c)
+                sums[c] += src[size_t(x) * n + c];
+    }
+}
+
+template <typename T>
+void accumulateRow(const T* src, uint64_t* sums, uint32_t width, uint32_t factor, size_t channels) {
+    switch (channels) {
+    case 1:
+        return accumulate<1>(src, sums, width, factor, channels);
+    case 2:
+        return accumulate<2>(src, sums, width, factor, channels);
+    case 3:
+        return accumulate<3>(src, sums, width, factor, channels);
+    case 4:
+        return accumulate<4>(src, sums, width, factor, channels);
+    default:
+        return accumulate<0>(src, sums, width, factor, channels);
+    }
+}
+
+} // namespace
+
 void RowDownsample::addRow(const void* row) {
     if (!mBase || mRow >= mHeight) return;
     const size_t channels = size_t(mChannels);
-    if (mWide) {
-        const auto* src = static_cast<const uint16_t*>(row);
-        for (uint32_t x = 0; x < mWidth; ++x) {
-            uint64_t* sum = mSums + size_t(x / mFactor) * channels;
-            for (size_t c = 0; c < channels; ++c)
-                sum[c] += src[size_t(x) * channels + c];
-        }
-    } else {
-        const auto* src = static_cast<const uint8_t*>(row);
-        for (uint32_t x = 0; x < mWidth; ++x) {
-            uint64_t* sum = mSums + size_t(x / mFactor) * channels;
-            for (size_t c = 0; c < channels; ++c)
-                sum[c] += src[size_t(x) * channels + c];
-        }
-    }
+    if (mWide)
+        accumulateRow(static_cast<const uint16_t*>(row), mSums, mWidth, mFactor, channels);
+    else
+        accumulateRow(static_cast<const uint8_t*>(row), mSums, mWidth, mFactor, channels);
     const uint32_t y = mRow++;
     // A band of rows is complete (the last may be shorter).
     if ((y + 1) % mFactor != 0 && y + 1 != mHeight) return;
