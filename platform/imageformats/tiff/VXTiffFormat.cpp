@@ -564,7 +564,7 @@ VXResult streamDirectory(TIFF* tiff, const Layout& l, int32_t minLongSide, VXIma
             const uint32_t rows = std::min(th, h - ty);
             for (int plane = 0; plane < planes; ++plane)
                 for (uint32_t tx = 0; tx < w; tx += tw) {
-                    if (failed(TIFFReadTile(tiff, tile.get(), tx, ty, 0, uint16_t(plane)), 0))
+                    if (failed(TIFFReadTile(tiff, tile.get(), tx, ty, 0, uint16_t(plane)), tileSize))
                         return kVXErrFormatCorrupt;
                     const uint32_t cols = std::min(tw, w - tx);
                     for (uint32_t y = 0; y < rows; ++y) {

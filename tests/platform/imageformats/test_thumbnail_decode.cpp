@@ -284,7 +284,11 @@ bool writeTiffDirectory(TIFF* tiff, VXImageRef image, const TiffLayout& t, uint3
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, h);
     TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(depth));
     TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(spp));
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, colour == 1 ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                 colour == 1   ? PHOTOMETRIC_MINISBLACK
+                 : colour == 4 ? PHOTOMETRIC_SEPARATED
+                               : PHOTOMETRIC_RGB);
+    if (colour == 4) TIFFSetField(tiff, TIFFTAG_INKSET, INKSET_CMYK);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, t.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, t.compression);
     if (t.orientation) TIFFSetField(tiff, TIFFTAG_ORIENTATION, t.orientation);
@@ -356,9 +360,9 @@ bool writeTiffDirectory(TIFF* tiff, VXImageRef image, const TiffLayout& t, uint3
 
 enum class Reduced { None, NextDirectory, SubIFD };
 
-// A TIFF of `image` with its profile, and optionally a reduced image after it
-// (in the main chain or as a SubIFD, flagged as a reduced image, without
-// a profile of its own).
+// A TIFF of `image` with a profile (none for CMYK), and optionally a reduced
+// image after it (in the main chain or as a SubIFD, flagged as a reduced
+// image, without a profile of its own).
 std::string writeTiff(const std::string& name, VXImageRef image, const TiffLayout& t,
                       Reduced reduced = Reduced::None, VXImageRef small = nullptr) {
     const std::string path = tempPath(name);
@@ -370,11 +374,12 @@ std::string writeTiff(const std::string& name, VXImageRef image, const TiffLayou
     EXPECT_NE(tiff, nullptr);
     if (!tiff) return path;
     VXColorProfileRef profile = nullptr;
-    EXPECT_EQ(VXColorProfileCreateStandard(VXImageGetNumPlanes(image) - VXImageGetTransparency(image) == 1
-                                               ? kVXColorProfileGray22
-                                               : kVXColorProfileAdobeRGB,
-                                           &profile),
-              kVXNoErr);
+    const int32_t colour = VXImageGetNumPlanes(image) - VXImageGetTransparency(image);
+    if (colour != 4) {
+        EXPECT_EQ(VXColorProfileCreateStandard(colour == 1 ? kVXColorProfileGray22 : kVXColorProfileAdobeRGB,
+                                               &profile),
+                  kVXNoErr);
+    }
     if (reduced == Reduced::SubIFD) {
         uint64_t placeholder = 0;
         TIFFSetField(tiff, TIFFTAG_SUBIFD, uint16_t(1), &placeholder);
@@ -410,7 +415,7 @@ int32_t levelOf(int32_t factor) {
 } // namespace
 
 // A TIFF thumbnail streams into the same box downsample as PNG's: strips,
-// tiles, separate planes, grey, 16 bits and transparency, or a reduced image
+// tiles, separate planes, grey, CMYK, 16 bits and transparency, or a reduced image
 // the file carries when one is at least the size asked for. Against the
 // whole decode reduced by the image library's 2 x 2 mip steps every sample
 // is within 2 levels in 256 (512 in 65536), as for PNG; the profile is the
@@ -501,6 +506,7 @@ TEST(ThumbnailDecode, TiffThumbnailsAreADownsampleOfTheWholePictureWithinABandBu
          400,
          4,
          false},
+        {"cmyk-alpha", 1600, 1200, 8, kVXColorSpaceCMYK, 1, {}, Reduced::None, 0, 400, 4, false},
         {"one-strip-16", 2400, 1800, 16, kVXColorSpaceRGB, 0, {0, 1800}, Reduced::None, 0, 600, 4, false},
         {"reduced-next", 1600, 1200, 8, kVXColorSpaceRGB, 0, {}, Reduced::NextDirectory, 2, 300, 1, true},
         {"reduced-subifd", 1600, 1200, 16, kVXColorSpaceRGB, 0, {}, Reduced::SubIFD, 2, 200, 2, true},
@@ -528,9 +534,9 @@ TEST(ThumbnailDecode, TiffThumbnailsAreADownsampleOfTheWholePictureWithinABandBu
             whole = VXImageRetain(compositeOf(doc.get()));
             wholeOrientation = VXMetaDataGetOrientation(VXDocGetMetaData(doc.get()));
             size_t iccSize = 0;
-            const uint8_t* icc = VXColorProfileGetICCData(VXDocGetColorProfile(doc.get()), &iccSize);
-            ASSERT_NE(icc, nullptr);
-            wholeICC.assign(icc, icc + iccSize);
+            if (const uint8_t* icc = VXColorProfileGetICCData(VXDocGetColorProfile(doc.get()), &iccSize))
+                wholeICC.assign(icc, icc + iccSize);
+            EXPECT_EQ(wholeICC.empty(), r.cs == kVXColorSpaceCMYK);
         }
         const int32_t level = levelOf(r.factor) + (r.fromReduced ? r.reducedLevel : 0);
         VXImageRef reference = nullptr;
@@ -561,10 +567,9 @@ TEST(ThumbnailDecode, TiffThumbnailsAreADownsampleOfTheWholePictureWithinABandBu
         // Each reduction of the reference rounds once more.
         const uint32_t tolerance = r.depth == 16 ? 512 : 2;
         EXPECT_LE(worstDifference(thumb, reference), tolerance);
-        ASSERT_NE(profile, nullptr);
         size_t iccSize = 0;
-        const uint8_t* icc = VXColorProfileGetICCData(profile, &iccSize);
-        EXPECT_EQ(std::vector<uint8_t>(icc, icc + iccSize), wholeICC);
+        const uint8_t* icc = profile ? VXColorProfileGetICCData(profile, &iccSize) : nullptr;
+        EXPECT_EQ(icc ? std::vector<uint8_t>(icc, icc + iccSize) : std::vector<uint8_t>(), wholeICC);
 
         // The budget: a band of rows of the directory read, plus one tile
         // and one interleaved row, and a row of 64-bit sums.
