@@ -142,9 +142,11 @@ VXResult decodeTiffScaled(const uint8_t* data, size_t size, int32_t minLongSide,
                           VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
                           uint64_t* workBytes);
 // The same from an open file, read by pread a strip or tile at a time (the
-// file is never held whole nor mapped), with the EXIF orientation the whole
-// decode's metadata would give (the Orientation tag, else the XMP packet's;
-// 0 for none). kVXErrUnsupportedMode, not logged, also for a DNG.
+// file is never held whole nor mapped; libtiff's own buffer of one
+// compressed strip or tile comes beside *workBytes), with the EXIF
+// orientation the whole decode's metadata would give (the Orientation tag,
+// else the XMP packet's; 0 for none). kVXErrUnsupportedMode, not logged,
+// also for a DNG.
 VXResult decodeTiffScaledFromFile(int fd, uint64_t size, int32_t minLongSide, VXImageRef* outImage,
                                   VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
                                   uint64_t* workBytes, int32_t* orientation);

@@ -3,7 +3,9 @@
 // profiles and resolutions; other layouts (palettes, 1-bit, YCbCr JPEG) are
 // read through libtiff's RGBA reader at 8 bits. Written with LZW, ZIP or no
 // compression (with the horizontal predictor), BigTIFF above 4 GiB; EXIF, IPTC
-// and XMP through the metadata module.
+// and XMP through the metadata module. Thumbnails come from a reduced image
+// the file carries or stream the photo a strip or a row of tiles at a time
+// into the downsample the PNG thumbnails use.
 
 #include <tiffio.h>
 
