@@ -11,6 +11,14 @@
 //   direct full   - VXImageFormatCreateDocFromFile (whole decode) + fit
 //   vipsthumbnail - when it is on the PATH (one process per file)
 // and the resident memory of 10,000 keys (entries with a queued job each).
+//
+//   thumbbench --tiff WxH [--depth 8|16] [--size S] [--dir FOLDER] [--keep]
+//
+// Instead writes one large RGB TIFF in four layouts (LZW strips,
+// uncompressed strips, LZW tiles, strips with a reduced image as a SubIFD),
+// then times each in a fresh process (so each peak resident size is its
+// own): the thumbnail decode + fit, and the whole decode + fit, with the
+// peak resident size (VmHWM).
 
 #include <QCoreApplication>
 #include <QDir>
@@ -21,7 +29,11 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <tiffio.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -88,12 +100,190 @@ double engineRun(const QStringList& files, int size, int threads, VXImageCachePa
     return took;
 }
 
+// --- Large TIFFs --------------------------------------------------------------
+
+enum class TiffKind { Strips, Uncompressed, Tiles, StripsWithReduced };
+
+// A photo-like sample: smooth gradients and a soft disc, with a few bits of
+// noise below them (16-bit photographs are mostly noise in their low bits,
+// which keeps LZW's gain realistic).
+inline uint16_t sampleOf(uint32_t x, uint32_t y, int c, uint32_t w, uint32_t h, int depth) {
+    const double dx = double(x) - w / 2.0, dy = double(y) - h / 2.0;
+    const double disc = std::max(0.0, 1.0 - (dx * dx + dy * dy) / (0.2 * double(w) * w));
+    const double v = c == 0 ? 0.1 + 0.8 * x / w : c == 1 ? 0.1 + 0.6 * y / h + 0.2 * disc : 0.9 - 0.7 * disc;
+    const uint32_t noise = (x * 2654435761u ^ y * 40503u ^ uint32_t(c) * 97u) >> 27; // 0 ... 31
+    if (depth == 8) return uint16_t(std::min(255.0, v * 250 + (noise & 3)));
+    return uint16_t(std::min(65535.0, v * 64000 + noise * 16));
+}
+
+// Rows [y0, y0 + rows) of columns [x0, x0 + cols) of a picture of w x h,
+// interleaved RGB, into `out` (stride `stride` pixels).
+void fillRect(std::vector<uint8_t>& out, uint32_t x0, uint32_t y0, uint32_t cols, uint32_t rows,
+              uint32_t stride, uint32_t w, uint32_t h, int depth) {
+    const size_t pb = size_t(depth / 8);
+    out.assign(size_t(stride) * rows * 3 * pb, 0);
+    for (uint32_t y = 0; y < rows && y0 + y < h; ++y)
+        for (uint32_t x = 0; x < cols && x0 + x < w; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const uint16_t v = sampleOf(x0 + x, y0 + y, c, w, h, depth);
+                uint8_t* at = out.data() + ((size_t(y) * stride + x) * 3 + size_t(c)) * pb;
+                if (depth == 16)
+                    std::memcpy(at, &v, 2);
+                else
+                    *at = uint8_t(v);
+            }
+}
+
+bool writeTiffDirectory(TIFF* tiff, uint32_t w, uint32_t h, int depth, bool tiled, bool compressed,
+                        uint32_t subfileType) {
+    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, subfileType);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(depth));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(3));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, compressed ? COMPRESSION_LZW : COMPRESSION_NONE);
+    if (compressed) TIFFSetField(tiff, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    std::vector<uint8_t> buffer;
+    if (tiled) {
+        const uint32_t side = 512;
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, side);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, side);
+        for (uint32_t y = 0; y < h; y += side)
+            for (uint32_t x = 0; x < w; x += side) {
+                fillRect(buffer, x, y, side, side, side, w, h, depth);
+                if (TIFFWriteTile(tiff, buffer.data(), x, y, 0, 0) < 0) return false;
+            }
+    } else {
+        // Strips of about 256 KiB, as our own writer makes them.
+        const uint32_t rowBytes = w * 3 * uint32_t(depth / 8);
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, std::max<uint32_t>(1, (256u << 10) / rowBytes));
+        for (uint32_t y = 0; y < h; ++y) {
+            fillRect(buffer, 0, y, w, 1, w, w, h, depth);
+            if (TIFFWriteScanline(tiff, buffer.data(), y, 0) < 0) return false;
+        }
+    }
+    return TIFFWriteDirectory(tiff) != 0;
+}
+
+bool writeBigTiff(const QString& path, uint32_t w, uint32_t h, int depth, TiffKind kind) {
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    if (!tiff) return false;
+    if (kind == TiffKind::StripsWithReduced) {
+        uint64_t placeholder = 0;
+        TIFFSetField(tiff, TIFFTAG_SUBIFD, uint16_t(1), &placeholder);
+    }
+    bool ok =
+        writeTiffDirectory(tiff, w, h, depth, kind == TiffKind::Tiles, kind != TiffKind::Uncompressed, 0);
+    // The reduced image: an eighth of each side (a picture of its own
+    // pattern; only its size matters here).
+    if (ok && kind == TiffKind::StripsWithReduced)
+        ok = writeTiffDirectory(tiff, w / 8, h / 8, depth, false, true, FILETYPE_REDUCEDIMAGE);
+    TIFFClose(tiff);
+    return ok;
+}
+
+long peakResidentKiB() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+    return -1;
+}
+
+// One measurement in this (fresh) process: prints seconds, peak KiB and the
+// decoder's work bytes.
+int measureTiff(const QByteArray& file, const QString& road, int size) {
+    const double start = benchstats::now();
+    VXImageRef fitted = nullptr;
+    VXResult err = kVXNoErr;
+    uint64_t work = 0;
+    if (road == "thumb") {
+        VXImageRef image = nullptr;
+        VXColorProfileRef profile = nullptr;
+        VXImageFormatThumbInfo info;
+        err = VXImageFormatDecodeForThumbnail(file.constData(), size, kVXThumbDecodeAccurate, 1, &image,
+                                              &profile, &info);
+        if (!err)
+            err = VXImageFormatCreateThumbnailFromScaledImage(image, info.fullWidth, info.fullHeight, size,
+                                                              size, &fitted);
+        work = info.workBytes;
+        VXImageRelease(image);
+        VXColorProfileRelease(profile);
+    } else {
+        VXDocRef doc = nullptr;
+        VXImageFormatOptionsRef options = nullptr;
+        VXImageFormatOptionsCreate(&options);
+        VXImageFormatOptionsSetThreadCount(options, 1);
+        VXImageFormatOptionsSetCompositeOnly(options, true);
+        err = VXImageFormatCreateDocFromFile(file.constData(), options, nullptr, &doc);
+        if (!err)
+            err = VXImageFormatCreateThumbnailFromImage(VXDocGetCompositeImage(doc), size, size, &fitted);
+        VXDocRelease(doc);
+        VXImageFormatOptionsRelease(options);
+    }
+    const double took = benchstats::now() - start;
+    VXImageRelease(fitted);
+    std::printf("%.3f %ld %llu %d\n", took, peakResidentKiB(), (unsigned long long)work, err);
+    return err ? 1 : 0;
+}
+
+int tiffBench(const QString& dir, uint32_t w, uint32_t h, int depth, int size) {
+    const struct {
+        TiffKind kind;
+        const char* name;
+    } kinds[] = {{TiffKind::Strips, "LZW strips (256 KiB)"},
+                 {TiffKind::Uncompressed, "uncompressed strips"},
+                 {TiffKind::Tiles, "LZW tiles 512 x 512"},
+                 {TiffKind::StripsWithReduced, "LZW strips + 1/8 reduced SubIFD"}};
+    std::printf("%u x %u %d-bit RGB TIFF, %d px thumbnails, one thread, a fresh process per run\n\n", w, h,
+                depth, size);
+    std::printf("| layout | file MiB | road | s (median of 3) | peak RSS MiB | decoder work KiB |\n"
+                "|---|---|---|---|---|---|\n");
+    for (const auto& k : kinds) {
+        const QString path = QString("%1/big-%2.tif").arg(dir).arg(int(k.kind));
+        if (!QFile::exists(path) && !writeBigTiff(path, w, h, depth, k.kind)) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+        const double mib = QFileInfo(path).size() / 1048576.0;
+        for (const char* road : {"thumb", "whole"}) {
+            std::vector<double> times;
+            long peak = 0;
+            unsigned long long work = 0;
+            for (int run = 0; run < 3; ++run) {
+                QProcess p;
+                p.start(QCoreApplication::applicationFilePath(),
+                        {"--tiff-one", path, road, QString::number(size)});
+                if (!p.waitForFinished(600000) || p.exitCode() != 0) {
+                    std::fprintf(stderr, "%s %s failed: %s\n", road, qPrintable(path),
+                                 p.readAllStandardOutput().constData());
+                    return 1;
+                }
+                const QStringList f = QString(p.readAllStandardOutput()).split(' ');
+                times.push_back(f.value(0).toDouble());
+                peak = std::max(peak, f.value(1).toLong());
+                work = f.value(2).toULongLong();
+            }
+            std::printf("| %s | %.0f | %s | %.2f | %.0f | %s |\n", k.name, mib,
+                        std::strcmp(road, "thumb") == 0 ? "thumbnail decode + fit" : "whole decode + fit",
+                        benchstats::median(times), peak / 1024.0,
+                        work ? qPrintable(QString::number(work / 1024.0, 'f', 0)) : "-");
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    if (argc == 5 && std::strcmp(argv[1], "--tiff-one") == 0)
+        return measureTiff(QFile::encodeName(argv[2]), argv[3], atoi(argv[4]));
     int files = 48, size = 256, threads = int(std::thread::hardware_concurrency());
-    QString dirArg, photosArg;
+    QString dirArg, photosArg, tiffArg;
+    int depth = 16;
     bool keep = false;
     for (int i = 1; i < argc; ++i) {
         const QString a = argv[i];
@@ -109,9 +299,19 @@ int main(int argc, char** argv) {
             photosArg = argv[++i];
         else if (a == "--keep")
             keep = true;
+        else if (a == "--tiff" && i + 1 < argc)
+            tiffArg = argv[++i];
+        else if (a == "--depth" && i + 1 < argc)
+            depth = atoi(argv[++i]) == 8 ? 8 : 16;
     }
     QTemporaryDir temp;
     const QString dir = dirArg.isEmpty() ? temp.path() : dirArg;
+    if (!tiffArg.isEmpty()) {
+        const QStringList wh = tiffArg.split('x');
+        const int result = tiffBench(dir, wh.value(0).toUInt(), wh.value(1).toUInt(), depth, size);
+        if (!keep && dirArg.isEmpty()) temp.remove();
+        return result;
+    }
     QDir().mkpath(dir + "/photos");
     QStringList paths;
     const double mps[] = {12, 16, 20, 24};

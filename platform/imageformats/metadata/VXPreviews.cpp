@@ -78,12 +78,18 @@ VXResult previewFromData(const uint8_t* data, size_t size, int32_t maxSize, int3
     }
     // The photo's own size when a reduced decode stands in for it.
     int32_t fullWidth = 0, fullHeight = 0;
+    const int32_t type = VXImageFormatGetTypeFromData(data, size);
     if (!source && !(types & kVXPreviewTypeEmbeddedOnly) && maxSize > 0 &&
-        VXImageFormatGetTypeFromData(data, size) == kVXImageFormatJPEG) {
-        // A JPEG decodes at the DCT reduction that still covers maxSize;
-        // CMYK files (kVXErrUnsupportedMode, not logged) take the whole reader.
+        (type == kVXImageFormatJPEG || type == kVXImageFormatTIFF)) {
+        // A JPEG decodes at the DCT reduction that still covers maxSize, a
+        // TIFF from a reduced image or strip by strip into a downsample;
+        // what they do not take (kVXErrUnsupportedMode, not logged: CMYK
+        // JPEGs, palette TIFFs) takes the whole reader.
         const VXResult err =
-            decodeJpegScaled(data, size, maxSize, picture.out(), profile.out(), &fullWidth, &fullHeight);
+            type == kVXImageFormatJPEG
+                ? decodeJpegScaled(data, size, maxSize, picture.out(), profile.out(), &fullWidth, &fullHeight)
+                : decodeTiffScaled(data, size, maxSize, picture.out(), profile.out(), &fullWidth, &fullHeight,
+                                   nullptr);
         if (err != kVXNoErr && err != kVXErrUnsupportedMode) return err; // logged by the decoder
         if (err != kVXNoErr) fullWidth = fullHeight = 0;
     }

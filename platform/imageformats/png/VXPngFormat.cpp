@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "../src/VXFormatCodec.h"
+#include "../src/VXRowDownsample.h"
 #include "vx/core/VXLog.h"
 
 namespace vxformats {
@@ -318,7 +319,6 @@ VXResult decodePngScaled(const uint8_t* data, size_t size, int32_t minLongSide, 
     VXColorProfileOwner profile;
     VXResult err = checkHeader(s, data, size);
     uint8_t* row = nullptr;
-    uint64_t* sums = nullptr;
     if (!err) {
         if (fullWidth) *fullWidth = int32_t(s->width);
         if (fullHeight) *fullHeight = int32_t(s->height);
@@ -326,69 +326,32 @@ VXResult decodePngScaled(const uint8_t* data, size_t size, int32_t minLongSide, 
     }
     if (!err) {
         const uint32_t w = s->width, h = s->height;
-        const uint32_t longSide = std::max(w, h);
-        // The largest whole factor that keeps the long side at minLongSide
-        // or more: the box average over whole source pixels is exact, and
-        // the cell's own smooth fit does the rest.
-        const uint32_t factor = minLongSide > 0 ? std::max<uint32_t>(1, longSide / uint32_t(minLongSide)) : 1;
-        const uint32_t ow = (w + factor - 1) / factor, oh = (h + factor - 1) / factor;
         const int32_t channels = s->channels;
         const size_t rowBytes = png_get_rowbytes(s->png, s->info);
-        const size_t sumCount = size_t(ow) * size_t(channels);
         const bool grey = channels <= 2;
         const int32_t alpha = (channels == 2 || channels == 4) ? 1 : 0;
-        err = VXImageCreateWithParams2(VXRect{0, 0, int32_t(ow), int32_t(oh)}, s->bitDepth, channels,
-                                       grey ? kVXColorSpaceGray : kVXColorSpaceRGB, alpha,
-                                       kVXImageInterleaved, image.out());
+        RowDownsample downsample;
+        err = downsample.start(w, h, RowDownsample::factorFor(w, h, minLongSide), s->bitDepth, channels,
+                               grey ? kVXColorSpaceGray : kVXColorSpaceRGB, alpha);
         if (!err) {
             row = static_cast<uint8_t*>(std::malloc(rowBytes));
-            sums = static_cast<uint64_t*>(std::calloc(sumCount, sizeof(uint64_t)));
-            if (!row || !sums) err = VX_LOG_EVENT(kVXErrNoMemory);
-            if (workBytes) *workBytes = rowBytes + sumCount * sizeof(uint64_t);
+            if (!row) err = VX_LOG_EVENT(kVXErrNoMemory);
+            if (workBytes) *workBytes = rowBytes + downsample.workBytes();
         }
-        if (!err) {
-            auto* base = static_cast<uint8_t*>(VXImageLockBuffer(image));
-            const size_t outRowBytes = VXImageGetRowBytes(image);
-            const bool wide = s->bitDepth == 16;
-            for (uint32_t y = 0; y < h && !err; ++y) {
-                if (readRow(s, row) != 0) {
-                    err = logCodecError(kVXErrFormatCorrupt, "PNG", s->message);
-                    break;
-                }
-                for (uint32_t x = 0; x < w; ++x) {
-                    uint64_t* sum = sums + size_t(x / factor) * size_t(channels);
-                    for (int32_t c = 0; c < channels; ++c) {
-                        const size_t i = size_t(x) * size_t(channels) + size_t(c);
-                        sum[c] += wide ? reinterpret_cast<const uint16_t*>(row)[i] : row[i];
-                    }
-                }
-                // A band of rows is complete (the last may be shorter).
-                if ((y + 1) % factor != 0 && y + 1 != h) continue;
-                const uint32_t bandRows = y % factor + 1;
-                uint8_t* out = base + size_t(y / factor) * outRowBytes;
-                for (uint32_t ox = 0; ox < ow; ++ox) {
-                    const uint32_t bandCols = std::min(factor, w - ox * factor);
-                    const uint64_t n = uint64_t(bandRows) * bandCols;
-                    for (int32_t c = 0; c < channels; ++c) {
-                        const size_t i = size_t(ox) * size_t(channels) + size_t(c);
-                        const uint64_t v = (sums[i] + n / 2) / n;
-                        if (wide)
-                            reinterpret_cast<uint16_t*>(out)[i] = uint16_t(v);
-                        else
-                            out[i] = uint8_t(v);
-                        sums[i] = 0;
-                    }
-                }
+        for (uint32_t y = 0; y < h && !err; ++y) {
+            if (readRow(s, row) != 0) {
+                err = logCodecError(kVXErrFormatCorrupt, "PNG", s->message);
+                break;
             }
-            VXImageUnlockBuffer(image);
+            downsample.addRow(row);
         }
+        if (!err) image.reset(downsample.finish());
         if (!err) {
             profile.reset(profileFromICC(s->icc, s->iccSize));
             if (!profile && s->srgb) VXColorProfileCreateStandard(kVXColorProfileSRGB, profile.out());
         }
     }
     std::free(row);
-    std::free(sums);
     destroyRead(s);
     std::free(s);
     if (err) return err;

@@ -127,6 +127,30 @@ VXResult decodePngScaled(const uint8_t* data, size_t size, int32_t minLongSide, 
                          VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
                          uint64_t* workBytes);
 
+// Decodes a TIFF for a thumbnail into the same running box downsample
+// (RowDownsample), from the smallest reduced-resolution image the file
+// carries (a SubIFD or a later directory flagged as one) whose long side is
+// still at least minLongSide, else from the photo itself, a strip or a tile
+// row at a time: only those, a row of sums and the result are held
+// (*workBytes, may be null). Samples as the whole reader gives them (8 or
+// 16 bits, grey, RGB, CMYK or Lab, transparency unpremultiplied), as stored
+// (not turned upright), the first directory's profile. kVXErrUnsupportedMode,
+// not logged, for what the whole reader takes through libtiff's RGBA reader
+// (palettes, YCbCr, old-style JPEG, low depths) and for separate planes in
+// huge strips.
+VXResult decodeTiffScaled(const uint8_t* data, size_t size, int32_t minLongSide, VXImageRef* outImage,
+                          VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
+                          uint64_t* workBytes);
+// The same from an open file, read by pread a strip or tile at a time (the
+// file is never held whole nor mapped; libtiff's own buffer of one
+// compressed strip or tile comes beside *workBytes), with the EXIF
+// orientation the whole decode's metadata would give (the Orientation tag,
+// else the XMP packet's; 0 for none). kVXErrUnsupportedMode, not logged,
+// also for a DNG.
+VXResult decodeTiffScaledFromFile(int fd, uint64_t size, int32_t minLongSide, VXImageRef* outImage,
+                                  VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
+                                  uint64_t* workBytes, int32_t* orientation);
+
 // Decodes a camera raw or DNG file through LibRaw into a 16-bit document in
 // the ProPhoto gamma 2.2 working space (the raw folder's).
 VXResult decodeRaw(const uint8_t* data, size_t size, const VXImageFormatOptions& options, VXDocRef* outDoc);

@@ -76,6 +76,8 @@ public:
         mHeadSize = got > 0 ? size_t(got) : 0;
         return kVXNoErr;
     }
+    int fd() const { return mFd; }
+    uint64_t fileSize() const { return mFileSize; }
     const uint8_t* head() const { return mHead; }
     size_t headSize() const { return mHeadSize; }
     // Reads the whole file; what is there when it ends early.
@@ -171,6 +173,29 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
         if (info) *info = found;
         return err;
     }
+    // A TIFF is read a strip or a tile at a time from the file itself, so
+    // that a large one costs its thumbnail and a band of rows, not its
+    // bytes (a DNG, or a layout the streaming read does not take, reads the
+    // file below). Previews a TIFF embeds are looked for in the whole file.
+    if (mode != kVXThumbDecodeEmbedded &&
+        VXImageFormatGetTypeFromData(file.head(), file.headSize()) == kVXImageFormatTIFF &&
+        VXImageFormatGetTypeFromPath(path) != kVXImageFormatCameraRaw) {
+        VXImageOwner image;
+        VXColorProfileOwner profile;
+        found.type = kVXImageFormatTIFF;
+        const VXResult err = decodeTiffScaledFromFile(file.fd(), file.fileSize(), minLongSide, image.out(),
+                                                      profile.out(), &found.fullWidth, &found.fullHeight,
+                                                      &found.workBytes, &found.orientation);
+        if (err != kVXErrUnsupportedMode) {
+            if (err == kVXNoErr) {
+                *outImage = image.release();
+                *outProfile = profile.release();
+            }
+            if (info) *info = found;
+            return err; // a failure is logged by the decoder
+        }
+        found = VXImageFormatThumbInfo();
+    }
     if (VXResult err = file.readAll(path)) return err;
     const uint8_t* data = file.data();
     const size_t size = file.size();
@@ -224,6 +249,13 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
         err = decodeJpegScaled(data, size, minLongSide, scaledImage.out(), scaledProfile.out(),
                                &found.fullWidth, &found.fullHeight);
         if (err != kVXErrUnsupportedMode) return scaledAnswer(err);
+    }
+    if (found.type == kVXImageFormatTIFF && !raw) {
+        // Palettes, YCbCr and the like take the whole reader.
+        err = decodeTiffScaled(data, size, minLongSide, scaledImage.out(), scaledProfile.out(),
+                               &found.fullWidth, &found.fullHeight, &found.workBytes);
+        if (err != kVXErrUnsupportedMode) return scaledAnswer(err);
+        found.workBytes = 0;
     }
     if (found.type == kVXImageFormatPNG) {
         err = decodePngScaled(data, size, minLongSide, scaledImage.out(), scaledProfile.out(),

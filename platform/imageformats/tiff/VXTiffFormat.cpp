@@ -3,19 +3,28 @@
 // profiles and resolutions; other layouts (palettes, 1-bit, YCbCr JPEG) are
 // read through libtiff's RGBA reader at 8 bits. Written with LZW, ZIP or no
 // compression (with the horizontal predictor), BigTIFF above 4 GiB; EXIF, IPTC
-// and XMP through the metadata module.
+// and XMP through the metadata module. Thumbnails come from a reduced image
+// the file carries or stream the photo a strip or a row of tiles at a time
+// into the downsample the PNG thumbnails use.
 
 #include <tiffio.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "../src/VXFormatCodec.h"
+#include "../src/VXRowDownsample.h"
 #include "vx/core/VXLog.h"
+#include "vx/document/VXMetaData.h"
 
 namespace vxformats {
 namespace {
@@ -117,6 +126,142 @@ VXResult readGeneric(TIFF* tiff, uint32_t width, uint32_t height, VXImageRef* ou
     return kVXNoErr;
 }
 
+// A directory's pixel layout, as both the whole reader and the thumbnail
+// reader take it.
+struct Layout {
+    uint32_t width = 0, height = 0;
+    uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG,
+             sampleFormat = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE, inkset = INKSET_CMYK;
+    int32_t colorSpace = kVXColorSpaceNone, colour = 0, alpha = 0;
+    bool invert = false, labSigned = false, associated = false;
+    // Samples we take as they are (8 or 16 bits, unsigned, our colour
+    // spaces); the others go through libtiff's RGBA reader.
+    bool direct = false;
+    bool separate() const { return planar == PLANARCONFIG_SEPARATE && spp > 1; }
+};
+
+// The layout of the current directory: 0, or the failure and its words in
+// *why (not logged: the caller decides whether it is one).
+VXResult readLayout(TIFF* tiff, Layout* l, const char** why) {
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &l->width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &l->height);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &l->bps);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &l->spp);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &l->planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &l->sampleFormat);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &l->compression);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &l->inkset);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &l->photometric))
+        l->photometric = l->spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    if (l->width == 0 || l->height == 0) {
+        *why = "no image size";
+        return kVXErrFormatCorrupt;
+    }
+    if (VXResult err = VXImageCheckDimensions(l->width, l->height, l->bps == 16 ? 16 : 8,
+                                              std::max<int>(1, std::min<int>(l->spp, 5)))) {
+        *why = "dimensions beyond the limits";
+        return err;
+    }
+    uint16_t extraCount = 0;
+    uint16_t* extraTypes = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+    switch (l->photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+        l->colorSpace = kVXColorSpaceGray, l->colour = 1;
+        break;
+    case PHOTOMETRIC_MINISWHITE:
+        l->colorSpace = kVXColorSpaceGray, l->colour = 1, l->invert = true;
+        break;
+    case PHOTOMETRIC_RGB:
+        l->colorSpace = kVXColorSpaceRGB, l->colour = 3;
+        break;
+    case PHOTOMETRIC_SEPARATED:
+        if (l->inkset == INKSET_CMYK && l->spp >= 4) l->colorSpace = kVXColorSpaceCMYK, l->colour = 4;
+        break;
+    case PHOTOMETRIC_ICCLAB:
+        l->colorSpace = kVXColorSpaceLab, l->colour = 3;
+        break;
+    case PHOTOMETRIC_CIELAB:
+        l->colorSpace = kVXColorSpaceLab, l->colour = 3, l->labSigned = true;
+        break;
+    default:
+        break;
+    }
+    l->direct = l->colorSpace != kVXColorSpaceNone && (l->bps == 8 || l->bps == 16) &&
+                l->sampleFormat == SAMPLEFORMAT_UINT && l->spp >= l->colour && l->spp <= l->colour + 1 &&
+                !(l->compression == COMPRESSION_OJPEG);
+    if ((l->bps == 32 || l->bps == 64) && l->sampleFormat == SAMPLEFORMAT_IEEEFP) {
+        *why = "floating-point samples";
+        return kVXErrUnsupportedDepth;
+    }
+    if (!l->direct && l->bps > 16) {
+        *why = "more than 16 bits a sample";
+        return kVXErrUnsupportedDepth;
+    }
+    l->alpha = l->spp > l->colour ? 1 : 0;
+    l->associated = l->alpha && extraCount > 0 && extraTypes && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
+    return kVXNoErr;
+}
+
+// Turns `pixels` interleaved pixels of a direct layout into ours: grey
+// stored white-is-zero inverted, CIELAB's signed a and b offset by half the
+// range, associated transparency unpremultiplied.
+void conformSamples(uint8_t* base, size_t pixels, const Layout& l) {
+    const size_t spp = l.spp, samples = pixels * spp;
+    const bool wide = l.bps == 16;
+    auto* wbase = reinterpret_cast<uint16_t*>(base);
+    if (l.invert) {
+        for (size_t i = 0; i < samples; i += spp) {
+            if (wide)
+                wbase[i] = uint16_t(65535 - wbase[i]);
+            else
+                base[i] = uint8_t(255 - base[i]);
+        }
+    }
+    if (l.labSigned) {
+        for (size_t i = 0; i < samples; i += spp)
+            for (int c = 1; c < 3; ++c) {
+                if (wide)
+                    wbase[i + c] ^= 0x8000;
+                else
+                    base[i + c] ^= 0x80;
+            }
+    }
+    if (l.associated) {
+        for (size_t i = 0; i < samples; i += spp) {
+            if (wide)
+                unpremultiply(wbase + i, l.colour, 65535.0);
+            else
+                unpremultiply(base + i, l.colour, 255.0);
+        }
+    }
+}
+
+// Opens a file held in memory for reading; null (the words in gLastError)
+// when libtiff refuses it.
+TIFF* openMemory(MemoryStream* stream) {
+    gLastError[0] = 0;
+    TIFFOpenOptions* o = openOptions();
+    TIFF* tiff = TIFFClientOpenExt("memory", "rm", stream, tiffMemRead, tiffMemWrite, tiffMemSeek,
+                                   tiffMemClose, tiffMemSize, tiffMemMap, tiffMemUnmap, o);
+    TIFFOpenOptionsFree(o);
+    return tiff;
+}
+
+// The embedded profile of the current directory when it is of the colour
+// space, else null.
+VXColorProfileRef profileOf(TIFF* tiff, int32_t colorSpace) {
+    uint32_t iccSize = 0;
+    void* icc = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc)) return nullptr;
+    VXColorProfileRef profile = profileFromICC(icc, iccSize);
+    if (profile && VXColorProfileGetColorSpaceType(profile) != colorSpace) {
+        VXColorProfileRelease(profile);
+        profile = nullptr;
+    }
+    return profile;
+}
+
 class TiffCodec final : public Codec {
 public:
     const char* formatName() const override { return "TIFF"; }
@@ -132,120 +277,28 @@ public:
     VXResult read(const uint8_t* data, size_t size, const VXImageFormatOptions& options,
                   VXDocRef* outDoc) override {
         MemoryStream stream{data, size, 0};
-        gLastError[0] = 0;
-        TIFFOpenOptions* o = openOptions();
-        TiffCloser closer{TIFFClientOpenExt("memory", "rm", &stream, tiffMemRead, tiffMemWrite, tiffMemSeek,
-                                            tiffMemClose, tiffMemSize, tiffMemMap, tiffMemUnmap, o)};
-        TIFFOpenOptionsFree(o);
+        TiffCloser closer{openMemory(&stream)};
         TIFF* tiff = closer.tiff;
         if (!tiff) return logCodecError(kVXErrFormatCorrupt, "TIFF", gLastError);
-        uint32_t width = 0, height = 0;
-        uint16_t bps = 1, spp = 1, photometric = PHOTOMETRIC_MINISBLACK, planar = PLANARCONFIG_CONTIG,
-                 sampleFormat = SAMPLEFORMAT_UINT, compression = COMPRESSION_NONE, inkset = INKSET_CMYK;
-        TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bps);
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &spp);
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &sampleFormat);
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inkset);
-        if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
-            photometric = spp >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
-        if (width == 0 || height == 0) return logCodecError(kVXErrFormatCorrupt, "TIFF", "no image size");
-        if (VXResult err = VXImageCheckDimensions(width, height, bps == 16 ? 16 : 8,
-                                                  std::max<int>(1, std::min<int>(spp, 5))))
-            return logCodecError(err, "TIFF", "dimensions beyond the limits");
-        uint16_t extraCount = 0;
-        uint16_t* extraTypes = nullptr;
-        TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
-
-        int32_t colorSpace = kVXColorSpaceNone, colour = 0;
-        bool invert = false, labSigned = false;
-        switch (photometric) {
-        case PHOTOMETRIC_MINISBLACK:
-            colorSpace = kVXColorSpaceGray, colour = 1;
-            break;
-        case PHOTOMETRIC_MINISWHITE:
-            colorSpace = kVXColorSpaceGray, colour = 1, invert = true;
-            break;
-        case PHOTOMETRIC_RGB:
-            colorSpace = kVXColorSpaceRGB, colour = 3;
-            break;
-        case PHOTOMETRIC_SEPARATED:
-            if (inkset == INKSET_CMYK && spp >= 4) colorSpace = kVXColorSpaceCMYK, colour = 4;
-            break;
-        case PHOTOMETRIC_ICCLAB:
-            colorSpace = kVXColorSpaceLab, colour = 3;
-            break;
-        case PHOTOMETRIC_CIELAB:
-            colorSpace = kVXColorSpaceLab, colour = 3, labSigned = true;
-            break;
-        default:
-            break;
-        }
-        const bool direct = colorSpace != kVXColorSpaceNone && (bps == 8 || bps == 16) &&
-                            sampleFormat == SAMPLEFORMAT_UINT && spp >= colour && spp <= colour + 1 &&
-                            !(compression == COMPRESSION_OJPEG);
-        if ((bps == 32 || bps == 64) && sampleFormat == SAMPLEFORMAT_IEEEFP)
-            return logCodecError(kVXErrUnsupportedDepth, "TIFF", "floating-point samples");
-        if (!direct && bps > 16)
-            return logCodecError(kVXErrUnsupportedDepth, "TIFF", "more than 16 bits a sample");
+        Layout l;
+        const char* why = "";
+        if (VXResult err = readLayout(tiff, &l, &why)) return logCodecError(err, "TIFF", why);
 
         VXImageOwner image;
-        if (!direct) {
-            if (VXResult err = readGeneric(tiff, width, height, image.out())) return err;
+        if (!l.direct) {
+            if (VXResult err = readGeneric(tiff, l.width, l.height, image.out())) return err;
         } else {
-            const int32_t alpha = spp > colour ? 1 : 0;
-            const bool associated =
-                alpha && extraCount > 0 && extraTypes && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
-            const int32_t depth = bps;
             if (VXResult err =
-                    VXImageCreateWithParams2(VXRect{0, 0, int32_t(width), int32_t(height)}, depth, spp,
-                                             colorSpace, alpha, kVXImageInterleaved, image.out()))
+                    VXImageCreateWithParams2(VXRect{0, 0, int32_t(l.width), int32_t(l.height)}, l.bps, l.spp,
+                                             l.colorSpace, l.alpha, kVXImageInterleaved, image.out()))
                 return err;
-            if (VXResult err =
-                    readPixels(tiff, image, width, height, spp, depth, planar == PLANARCONFIG_SEPARATE))
+            if (VXResult err = readPixels(tiff, image, l.width, l.height, l.spp, l.bps, l.separate()))
                 return err;
-            auto* base = static_cast<uint8_t*>(VXImageLockBuffer(image));
-            const size_t samples = size_t(width) * height * spp;
-            if (invert) {
-                for (size_t i = 0; i < samples; i += size_t(spp)) {
-                    if (depth == 16)
-                        reinterpret_cast<uint16_t*>(base)[i] =
-                            uint16_t(65535 - reinterpret_cast<uint16_t*>(base)[i]);
-                    else
-                        base[i] = uint8_t(255 - base[i]);
-                }
-            }
-            if (labSigned) {
-                // CIELAB stores a and b as signed numbers; ours are offset by half the range.
-                for (size_t i = 0; i < samples; i += size_t(spp))
-                    for (int c = 1; c < 3; ++c) {
-                        if (depth == 16)
-                            reinterpret_cast<uint16_t*>(base)[i + c] ^= 0x8000;
-                        else
-                            base[i + c] ^= 0x80;
-                    }
-            }
-            if (associated) {
-                for (size_t i = 0; i < samples; i += size_t(spp)) {
-                    if (depth == 16)
-                        unpremultiply(reinterpret_cast<uint16_t*>(base) + i, colour, 65535.0);
-                    else
-                        unpremultiply(base + i, colour, 255.0);
-                }
-            }
+            conformSamples(static_cast<uint8_t*>(VXImageLockBuffer(image)), size_t(l.width) * l.height, l);
             VXImageUnlockBuffer(image);
         }
 
-        VXColorProfileOwner profile;
-        uint32_t iccSize = 0;
-        void* icc = nullptr;
-        if (TIFFGetField(tiff, TIFFTAG_ICCPROFILE, &iccSize, &icc))
-            profile.reset(profileFromICC(icc, iccSize));
-        if (profile && VXColorProfileGetColorSpaceType(profile) != VXImageGetColorSpaceType(image))
-            profile.reset();
+        VXColorProfileOwner profile(profileOf(tiff, VXImageGetColorSpaceType(image)));
         float rx = 0, ry = 0;
         uint16_t unit = RESUNIT_INCH;
         const bool hasRes =
@@ -259,7 +312,7 @@ public:
             VXMetaDataSetResolutionUnits(md, unit == RESUNIT_CENTIMETER ? kVXResolutionUnitCentimeter
                                                                         : kVXResolutionUnitInch);
         }
-        return docFromImage(image, profile, md, bps, outDoc);
+        return docFromImage(image, profile, md, l.bps, outDoc);
     }
 
     VXResult write(const std::string& path, int32_t type, VXDocRef doc,
@@ -447,7 +500,335 @@ private:
     }
 };
 
+// --- Thumbnails ----------------------------------------------------------------
+
+// Strips above this are read a scanline at a time (one strip of a whole
+// compressed photo would be the photo); below it a strip is one call. Our
+// writer's strips are 256 KiB, and most writers' are smaller than this.
+constexpr tmsize_t kMaxStripBytes = tmsize_t(4) << 20;
+// Reduced images looked at: SubIFDs of the first directory and directories
+// after it (writers put a few; a hostile chain is cut short).
+constexpr int kMaxReducedCandidates = 16;
+
+// Reads the current directory, a direct layout, a strip or a tile row at a
+// time into a running downsample whose long side stays at least
+// minLongSide. 0, kVXErrUnsupportedMode before anything is decoded for
+// separate planes in strips too large to hold (the whole reader takes
+// them), or the failure with its words in *why (not logged).
+VXResult streamDirectory(TIFF* tiff, const Layout& l, int32_t minLongSide, VXImageRef* outImage,
+                         uint64_t* workBytes, const char** why) {
+    const uint32_t w = l.width, h = l.height;
+    const size_t pb = l.bps / 8, spp = l.spp;
+    const bool separate = l.separate();
+    const int planes = separate ? int(spp) : 1;
+    const size_t planeSamples = separate ? 1 : spp;
+    const size_t pixelBytes = pb * spp, planeRowBytes = size_t(w) * pb * planeSamples;
+    const size_t rowBytes = size_t(w) * pixelBytes;
+    // A decoder that reports an error ends the read even when it answers
+    // with data, as in the whole reader.
+    const unsigned errorsBefore = gErrorCount;
+    auto failed = [&](tmsize_t got, tmsize_t wanted) {
+        if (got >= wanted && gErrorCount == errorsBefore) return false;
+        *why = gLastError[0] ? gLastError : "truncated data";
+        return true;
+    };
+    RowDownsample downsample;
+    std::unique_ptr<uint8_t[]> buffer, row;
+    size_t held = 0;
+    const auto allocate = [&](std::unique_ptr<uint8_t[]>& to, size_t bytes) {
+        to.reset(new (std::nothrow) uint8_t[std::max<size_t>(bytes, 1)]);
+        held += bytes;
+        return to != nullptr;
+    };
+    const auto begin = [&]() {
+        return downsample.start(w, h, RowDownsample::factorFor(w, h, minLongSide), l.bps, l.spp, l.colorSpace,
+                                l.alpha);
+    };
+    if (TIFFIsTiled(tiff)) {
+        uint32_t tw = 0, th = 0;
+        TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(tiff, TIFFTAG_TILELENGTH, &th);
+        const tmsize_t tileSize = TIFFTileSize(tiff);
+        if (tw == 0 || th == 0 || tileSize <= 0 ||
+            uint64_t(tileSize) < uint64_t(tw) * th * pb * planeSamples) {
+            *why = "bad tile size";
+            return kVXErrFormatCorrupt;
+        }
+        // A row of tiles, interleaved as our rows are.
+        const uint32_t bandRows = std::min(th, h);
+        if (VXResult err = begin()) return err;
+        std::unique_ptr<uint8_t[]> tile;
+        if (!allocate(tile, size_t(tileSize)) || !allocate(buffer, rowBytes * bandRows))
+            return VX_LOG_EVENT(kVXErrNoMemory);
+        *workBytes = held + downsample.workBytes();
+        const size_t tilePixel = pb * planeSamples;
+        for (uint32_t ty = 0; ty < h; ty += th) {
+            const uint32_t rows = std::min(th, h - ty);
+            for (int plane = 0; plane < planes; ++plane)
+                for (uint32_t tx = 0; tx < w; tx += tw) {
+                    if (failed(TIFFReadTile(tiff, tile.get(), tx, ty, 0, uint16_t(plane)), tileSize))
+                        return kVXErrFormatCorrupt;
+                    const uint32_t cols = std::min(tw, w - tx);
+                    for (uint32_t y = 0; y < rows; ++y) {
+                        const uint8_t* src = tile.get() + size_t(y) * tw * tilePixel;
+                        uint8_t* dst = buffer.get() + size_t(y) * rowBytes + size_t(tx) * pixelBytes;
+                        if (!separate) {
+                            std::memcpy(dst, src, size_t(cols) * tilePixel);
+                        } else {
+                            for (uint32_t x = 0; x < cols; ++x)
+                                std::memcpy(dst + size_t(x) * pixelBytes + size_t(plane) * pb,
+                                            src + size_t(x) * pb, pb);
+                        }
+                    }
+                }
+            for (uint32_t y = 0; y < rows; ++y) {
+                uint8_t* r = buffer.get() + size_t(y) * rowBytes;
+                conformSamples(r, w, l);
+                downsample.addRow(r);
+            }
+        }
+    } else {
+        uint32_t rps = h;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rps);
+        rps = std::max<uint32_t>(1, std::min(rps, h));
+        const tmsize_t stripSize = TIFFStripSize(tiff);
+        if (stripSize <= 0 || uint64_t(stripSize) < uint64_t(rps) * planeRowBytes) {
+            *why = "bad strip size";
+            return kVXErrFormatCorrupt;
+        }
+        if (stripSize > kMaxStripBytes) {
+            // Planes one after the other in huge strips: a row would need
+            // every plane's strip decoded up to it.
+            if (separate) return kVXErrUnsupportedMode;
+            const tmsize_t scanline = TIFFScanlineSize(tiff);
+            if (scanline <= 0 || size_t(scanline) < rowBytes) {
+                *why = "bad scanline size";
+                return kVXErrFormatCorrupt;
+            }
+            if (VXResult err = begin()) return err;
+            if (!allocate(row, size_t(scanline))) return VX_LOG_EVENT(kVXErrNoMemory);
+            *workBytes = held + downsample.workBytes();
+            for (uint32_t y = 0; y < h; ++y) {
+                if (failed(TIFFReadScanline(tiff, row.get(), y, 0) < 0 ? -1 : 0, 0))
+                    return kVXErrFormatCorrupt;
+                conformSamples(row.get(), w, l);
+                downsample.addRow(row.get());
+            }
+        } else {
+            if (VXResult err = begin()) return err;
+            if (!allocate(buffer, size_t(stripSize) * size_t(planes)) ||
+                (separate && !allocate(row, rowBytes)))
+                return VX_LOG_EVENT(kVXErrNoMemory);
+            *workBytes = held + downsample.workBytes();
+            for (uint32_t y0 = 0; y0 < h; y0 += rps) {
+                const uint32_t rows = std::min(rps, h - y0);
+                for (int plane = 0; plane < planes; ++plane) {
+                    const uint32_t strip = TIFFComputeStrip(tiff, y0, uint16_t(plane));
+                    uint8_t* to = buffer.get() + size_t(plane) * size_t(stripSize);
+                    if (failed(TIFFReadEncodedStrip(tiff, strip, to, stripSize),
+                               tmsize_t(rows * planeRowBytes)))
+                        return kVXErrFormatCorrupt;
+                }
+                for (uint32_t r = 0; r < rows; ++r) {
+                    uint8_t* out = buffer.get() + size_t(r) * planeRowBytes;
+                    if (separate) {
+                        for (int plane = 0; plane < planes; ++plane) {
+                            const uint8_t* src =
+                                buffer.get() + size_t(plane) * size_t(stripSize) + size_t(r) * planeRowBytes;
+                            for (uint32_t x = 0; x < w; ++x)
+                                std::memcpy(row.get() + size_t(x) * pixelBytes + size_t(plane) * pb,
+                                            src + size_t(x) * pb, pb);
+                        }
+                        out = row.get();
+                    }
+                    conformSamples(out, w, l);
+                    downsample.addRow(out);
+                }
+            }
+        }
+    }
+    if (gErrorCount != errorsBefore) {
+        *why = gLastError;
+        return kVXErrFormatCorrupt;
+    }
+    *outImage = downsample.finish();
+    return *outImage ? kVXNoErr : VX_LOG_EVENT(kVXErrInternal);
+}
+
+// Where a reduced image lies: a directory of the main chain, or a SubIFD.
+struct Reduced {
+    bool found = false;
+    bool subIFD = false;
+    tdir_t index = 0;
+    uint64_t offset = 0;
+    uint32_t longSide = 0;
+};
+
+// Whether the current directory is a reduced image of `main` that can stand
+// in for it at minLongSide: flagged as one, read directly, the same colour
+// space and planes, the same shape (within the rounding of its size), no
+// smaller than asked and smaller than the photo.
+bool standsIn(TIFF* tiff, const Layout& main, int32_t minLongSide, uint32_t* longSide) {
+    uint32_t subfile = 0;
+    if (!TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &subfile) || !(subfile & FILETYPE_REDUCEDIMAGE))
+        return false;
+    Layout l;
+    const char* why = "";
+    if (readLayout(tiff, &l, &why) != kVXNoErr || !l.direct) return false;
+    if (l.colorSpace != main.colorSpace || l.spp != main.spp) return false;
+    const uint64_t cross = uint64_t(l.width) * main.height, other = uint64_t(l.height) * main.width;
+    if ((cross > other ? cross - other : other - cross) > std::max(main.width, main.height)) return false;
+    *longSide = std::max(l.width, l.height);
+    return *longSide >= uint32_t(minLongSide) && *longSide < std::max(main.width, main.height);
+}
+
+// The smallest reduced image that stands in for the first directory at
+// minLongSide. Leaves the first directory current.
+Reduced findReduced(TIFF* tiff, const Layout& main, int32_t minLongSide) {
+    Reduced best;
+    const auto consider = [&](bool subIFD, tdir_t index, uint64_t offset) {
+        uint32_t longSide = 0;
+        if (standsIn(tiff, main, minLongSide, &longSide) && (!best.found || longSide < best.longSide))
+            best = Reduced{true, subIFD, index, offset, longSide};
+    };
+    uint16_t count = 0;
+    uint64_t* offsets = nullptr;
+    std::vector<uint64_t> subIFDs;
+    if (TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets) && offsets)
+        subIFDs.assign(offsets, offsets + std::min<int>(count, kMaxReducedCandidates));
+    int looked = 0;
+    for (uint64_t offset : subIFDs)
+        if (TIFFSetSubDirectory(tiff, offset) && ++looked) consider(true, 0, offset);
+    if (TIFFSetDirectory(tiff, 0))
+        for (tdir_t index = 1; looked < kMaxReducedCandidates && TIFFReadDirectory(tiff); ++index, ++looked)
+            consider(false, index, 0);
+    TIFFSetDirectory(tiff, 0);
+    return best;
+}
+
 } // namespace
+
+namespace {
+
+// The thumbnail decode of an open file: see decodeTiffScaled.
+VXResult decodeScaled(TIFF* tiff, int32_t minLongSide, VXImageRef* outImage, VXColorProfileRef* outProfile,
+                      int32_t* fullWidth, int32_t* fullHeight, uint64_t* workBytes) {
+    *outImage = nullptr;
+    *outProfile = nullptr;
+    uint64_t work = 0;
+    if (workBytes) *workBytes = 0;
+    if (!tiff) return logCodecError(kVXErrFormatCorrupt, "TIFF", gLastError);
+    Layout main;
+    const char* why = "";
+    if (VXResult err = readLayout(tiff, &main, &why)) return logCodecError(err, "TIFF", why);
+    if (fullWidth) *fullWidth = int32_t(main.width);
+    if (fullHeight) *fullHeight = int32_t(main.height);
+    if (!main.direct) return kVXErrUnsupportedMode;
+    VXColorProfileOwner profile(profileOf(tiff, main.colorSpace));
+    VXImageOwner image;
+    VXResult err = kVXErrNotFound;
+    const Reduced reduced = minLongSide > 0 ? findReduced(tiff, main, minLongSide) : Reduced{};
+    if (reduced.found && (reduced.subIFD ? TIFFSetSubDirectory(tiff, reduced.offset)
+                                         : TIFFSetDirectory(tiff, reduced.index))) {
+        Layout l;
+        if (readLayout(tiff, &l, &why) == kVXNoErr)
+            err = streamDirectory(tiff, l, minLongSide, image.out(), &work, &why);
+    }
+    // Without a reduced image, or with one that does not read: the photo itself.
+    if (err && reduced.found && !TIFFSetDirectory(tiff, 0))
+        return logCodecError(kVXErrFormatCorrupt, "TIFF", gLastError);
+    if (err) err = streamDirectory(tiff, main, minLongSide, image.out(), &work, &why);
+    if (workBytes) *workBytes = work;
+    if (err == kVXErrUnsupportedMode) return err;
+    if (err) return logCodecError(err, "TIFF", why);
+    *outImage = image.release();
+    *outProfile = profile.release();
+    return kVXNoErr;
+}
+
+// Reading an open file by pread, never mapped: a photo that shrinks while it
+// is read (one still being copied into the folder) reads short and fails as
+// truncated, where a mapping would fault on the pages that are gone.
+struct FileStream {
+    int fd;
+    uint64_t size;
+    uint64_t offset;
+};
+
+extern "C" tmsize_t tiffFileRead(thandle_t h, void* buf, tmsize_t size) {
+    auto* f = static_cast<FileStream*>(h);
+    size_t done = 0;
+    while (size > 0 && done < size_t(size)) {
+        const ssize_t got =
+            pread(f->fd, static_cast<uint8_t*>(buf) + done, size_t(size) - done, off_t(f->offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) break;
+        done += size_t(got);
+    }
+    f->offset += done;
+    return tmsize_t(done);
+}
+extern "C" toff_t tiffFileSeek(thandle_t h, toff_t off, int whence) {
+    auto* f = static_cast<FileStream*>(h);
+    const uint64_t base = whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->offset : f->size;
+    f->offset = whence != SEEK_SET && int64_t(off) < 0 ? base - uint64_t(-int64_t(off)) : base + off;
+    return f->offset;
+}
+extern "C" toff_t tiffFileSize(thandle_t h) {
+    return static_cast<FileStream*>(h)->size;
+}
+extern "C" int tiffFileMap(thandle_t, void**, toff_t*) {
+    return 0;
+}
+
+// The orientation the whole decode's metadata gives: the first directory's
+// Orientation tag (EXIF's), else its XMP packet's.
+int32_t orientationOf(TIFF* tiff) {
+    uint16_t orientation = 0;
+    if (TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation) && orientation >= 1 && orientation <= 8)
+        return orientation;
+    uint32_t size = 0;
+    const char* packet = nullptr;
+    if (!TIFFGetField(tiff, TIFFTAG_XMLPACKET, &size, &packet) || !packet || size == 0) return 0;
+    VXMetaDataOwner md;
+    if (VXMetaDataCreate(md.out()) != kVXNoErr) return 0;
+    VXMetaDataSetRawXMP(md, std::string(packet, size));
+    deriveNamedValues(md);
+    const int32_t o = VXMetaDataGetOrientation(md);
+    return o >= 1 && o <= 8 ? o : 0;
+}
+
+} // namespace
+
+VXResult decodeTiffScaled(const uint8_t* data, size_t size, int32_t minLongSide, VXImageRef* outImage,
+                          VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
+                          uint64_t* workBytes) {
+    MemoryStream stream{data, size, 0};
+    TiffCloser closer{openMemory(&stream)};
+    return decodeScaled(closer.tiff, minLongSide, outImage, outProfile, fullWidth, fullHeight, workBytes);
+}
+
+VXResult decodeTiffScaledFromFile(int fd, uint64_t size, int32_t minLongSide, VXImageRef* outImage,
+                                  VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
+                                  uint64_t* workBytes, int32_t* orientation) {
+    *outImage = nullptr;
+    *outProfile = nullptr;
+    *orientation = 0;
+    FileStream stream{fd, size, 0};
+    gLastError[0] = 0;
+    TIFFOpenOptions* o = openOptions();
+    TiffCloser closer{TIFFClientOpenExt("file", "rm", &stream, tiffFileRead, tiffMemWrite, tiffFileSeek,
+                                        tiffMemClose, tiffFileSize, tiffFileMap, tiffMemUnmap, o)};
+    TIFFOpenOptionsFree(o);
+    // A DNG is developed by the raw reader.
+    uint8_t* dngVersion = nullptr;
+    if (closer.tiff && TIFFGetField(closer.tiff, TIFFTAG_DNGVERSION, &dngVersion))
+        return kVXErrUnsupportedMode;
+    const VXResult err =
+        decodeScaled(closer.tiff, minLongSide, outImage, outProfile, fullWidth, fullHeight, workBytes);
+    if (err == kVXNoErr) *orientation = orientationOf(closer.tiff);
+    return err;
+}
 
 std::unique_ptr<Codec> makeTiffCodec() {
     return std::make_unique<TiffCodec>();

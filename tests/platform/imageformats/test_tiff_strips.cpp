@@ -2,7 +2,8 @@
 // comes in (LZW, deflate, PackBits, CCITT fax 3 and 4): whenever libtiff
 // itself reports an error decoding the file's strips, our reader refuses the
 // file with the corrupt-data code and hands out no document, whichever of
-// its paths (direct samples or libtiff's RGBA reader) decodes it.
+// its paths (direct samples or libtiff's RGBA reader) decodes it, and so
+// does the thumbnail decode, which streams the strips into a downsample.
 
 #include <tiffio.h>
 
@@ -169,6 +170,15 @@ TEST_P(TiffCorruptStrip, IsRefusedWheneverLibtiffReportsAnError) {
             << c.name << " " << damages[i].what << " #" << i;
         EXPECT_EQ(doc, nullptr);
         if (doc) VXDocRelease(doc);
+        VXImageRef thumb = nullptr;
+        VXColorProfileRef profile = nullptr;
+        EXPECT_EQ(VXImageFormatDecodeForThumbnail(path.c_str(), 16, kVXThumbDecodeAccurate, 1, &thumb,
+                                                  &profile, nullptr),
+                  kVXErrFormatCorrupt)
+            << c.name << " " << damages[i].what << " #" << i << " (thumbnail)";
+        EXPECT_EQ(thumb, nullptr);
+        VXImageRelease(thumb);
+        VXColorProfileRelease(profile);
     }
     EXPECT_GT(reported, 0) << "no damage of " << c.name << " was seen by libtiff: the test checks nothing";
 }

@@ -800,15 +800,25 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
             VXImageOwner upright;
             err = VXImageFormatOrientImage(pixels, orientation, upright.out());
             pixels.reset();
+            QSize full = info.fullSize;
+            if (orientation >= 5) full.transpose();
             if (!err) {
                 const int32_t w = VXImageGetWidth(upright), h = VXImageGetHeight(upright);
                 const int32_t bw = longSide > 0 ? box.width() : w, bh = longSide > 0 ? box.height() : h;
-                err = VXImageFormatCreateThumbnailFromImage(upright, bw, bh, thumbnail.out());
+                // A reduced decode (JPEG's DCT scales, the PNG and TIFF
+                // downsamples) rounds its sides up, so its shape is the
+                // photo's only nearly: the thumbnail takes its size from
+                // the photo's own, as the whole decode's would be.
+                const bool reduced =
+                    !info.embedded && full.isValid() && !full.isEmpty() &&
+                    (info.fileType == kVXImageFormatJPEG || info.fileType == kVXImageFormatPNG ||
+                     info.fileType == kVXImageFormatTIFF);
+                err = reduced ? VXImageFormatCreateThumbnailFromScaledImage(
+                                    upright, full.width(), full.height(), bw, bh, thumbnail.out())
+                              : VXImageFormatCreateThumbnailFromImage(upright, bw, bh, thumbnail.out());
             }
             if (!err) err = convertInPlace(thumbnail, profile, srgbProfile());
             if (!err) {
-                QSize full = info.fullSize;
-                if (orientation >= 5) full.transpose();
                 std::lock_guard<std::mutex> guard(entry->mLock);
                 if (full.isValid() && !full.isEmpty()) entry->mDocSize = full;
             }

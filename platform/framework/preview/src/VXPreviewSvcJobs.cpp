@@ -128,14 +128,20 @@ VXResult fitInto(VXImageRef image, const QSize& full, const QSize& box, bool kee
 }
 
 // Whether a file's format decodes at a reduced scale for less work (the
-// format layer's thumbnail decode: JPEG by its scaled DCT). Other formats
-// decode whole; camera raws are left out, their reduced decode is a fixed
-// half size that may fall below the box.
+// format layer's thumbnail decode: JPEG by its scaled DCT, TIFF from a
+// reduced image or strip by strip, falling back to the whole decode for
+// layouts it does not stream). Other formats decode whole; camera raws are
+// left out, their reduced decode is a fixed half size that may fall below
+// the box (TIFF-structured ones and DNGs are told by their names, as the
+// first bytes do not tell them from a TIFF).
 bool decodesReduced(const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false; // the whole reader reports it
     const QByteArray head = file.read(64);
-    return VXImageFormatGetTypeFromData(head.constData(), size_t(head.size())) == kVXImageFormatJPEG;
+    const int32_t type = VXImageFormatGetTypeFromData(head.constData(), size_t(head.size()));
+    if (type == kVXImageFormatJPEG) return true;
+    return type == kVXImageFormatTIFF &&
+           VXImageFormatGetTypeFromPath(QFile::encodeName(path).constData()) == kVXImageFormatTIFF;
 }
 
 // A file decoded at the smallest scale its format offers that still covers

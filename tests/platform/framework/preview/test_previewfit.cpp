@@ -1,5 +1,5 @@
 // Preview-service jobs that fit a photo into a box smaller than the photo:
-// formats with a reduced decode (JPEG) give the same size, orientation and
+// formats with a reduced decode (JPEG, TIFF) give the same size, orientation and
 // nearly the same pixels as decoding the whole photo and fitting it; the
 // others, full-size jobs and failures stay as they were.
 

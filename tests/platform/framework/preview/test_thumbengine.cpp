@@ -595,6 +595,41 @@ TEST_F(ThumbEngine, FastTakesTheEmbeddedPreviewAndAccurateDecodesAtTheSizeNeeded
     VXColorProfileRelease(profile);
 }
 
+// A reduced decode rounds its sides up (1006 x 753 in thirds is 336 x 251,
+// which fits 256 as 256 x 191): the thumbnail still has the size the whole
+// photo's has (256 x 192), for each format that decodes reduced.
+TEST_F(ThumbEngine, ReducedDecodesGiveTheWholePhotosThumbnailSize) {
+    VXImageOwner image(markedImage(1006, 753));
+    const struct {
+        const char* file;
+        int32_t type;
+    } rows[] = {{"odd.png", kVXImageFormatPNG}, {"odd.tif", kVXImageFormatTIFF}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        ASSERT_TRUE(saveImage(image.get(), path(r.file), r.type));
+        VXImageRef decoded = nullptr;
+        VXColorProfileRef profile = nullptr;
+        VXImageFormatThumbInfo info;
+        ASSERT_EQ(VXImageFormatDecodeForThumbnail(QFile::encodeName(path(r.file)).constData(), 256,
+                                                  kVXThumbDecodeAccurate, 1, &decoded, &profile, &info),
+                  kVXNoErr);
+        EXPECT_EQ(VXImageGetWidth(decoded), 336);
+        EXPECT_EQ(VXImageGetHeight(decoded), 251);
+        VXImageRelease(decoded);
+        VXColorProfileRelease(profile);
+        ask(r.file);
+    }
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    ASSERT_TRUE(recorder.waitFor(2));
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        VXImageOwner thumb(thumbnailOf(r.file));
+        ASSERT_TRUE(thumb);
+        EXPECT_EQ(VXImageGetWidth(thumb.get()), 256);
+        EXPECT_EQ(VXImageGetHeight(thumb.get()), 192);
+    }
+}
+
 TEST_F(ThumbEngine, DamagedMisnamedEmptyAndTruncatedFilesGiveACodeNotACrash) {
     ASSERT_TRUE(writePhoto(path("good.jpg"), 300, 200));
     const QByteArray good = readAll(path("good.jpg"));

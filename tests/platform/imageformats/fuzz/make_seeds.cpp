@@ -1,8 +1,13 @@
 // Writes a small seed file of every type with our own writers, one folder
-// per fuzz target: layered files with masks, 8 and 16 bits.
+// per fuzz target: layered files with masks, 8 and 16 bits; and TIFFs in the
+// layouts our writer does not make (tiles, separate planes, reduced images
+// as a SubIFD or the next directory), through libtiff.
 // usage: make_seeds <folder>
 
+#include <tiffio.h>
+
 #include <cstdio>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -36,6 +41,61 @@ static VXDocRef makeDoc(int depth, bool layered) {
     return doc;
 }
 
+// One directory of a w x h RGB picture (spp 3 or 4, 8 or 16 bits).
+static bool writeDirectory(TIFF* tiff, uint32_t w, uint32_t h, int spp, int depth, bool tiled, bool planar,
+                           uint32_t subfileType) {
+    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, subfileType);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, w);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, h);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(depth));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(spp));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    if (spp == 4) {
+        const uint16_t extra = EXTRASAMPLE_ASSOCALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, uint16_t(1), &extra);
+    }
+    const uint32_t side = 16;
+    if (tiled) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, side);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, side);
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(4));
+    }
+    const int planes = planar ? spp : 1;
+    const size_t samples = planar ? 1 : size_t(spp);
+    const size_t unit = size_t(depth / 8) * samples;
+    std::vector<uint8_t> buffer(size_t(tiled ? side * side : w) * unit);
+    for (size_t i = 0; i < buffer.size(); ++i)
+        buffer[i] = uint8_t(i * 7 + 3);
+    for (int plane = 0; plane < planes; ++plane) {
+        if (tiled) {
+            for (uint32_t y = 0; y < h; y += side)
+                for (uint32_t x = 0; x < w; x += side)
+                    if (TIFFWriteTile(tiff, buffer.data(), x, y, 0, uint16_t(plane)) < 0) return false;
+        } else {
+            for (uint32_t y = 0; y < h; ++y)
+                if (TIFFWriteScanline(tiff, buffer.data(), y, uint16_t(plane)) < 0) return false;
+        }
+    }
+    return TIFFWriteDirectory(tiff) != 0;
+}
+
+// A 40 x 30 photo in a layout, with a 20 x 15 reduced image after it.
+static bool writeTiffSeed(const std::string& path, int spp, int depth, bool tiled, bool planar, bool subIFD) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (!tiff) return false;
+    if (subIFD) {
+        uint64_t placeholder = 0;
+        TIFFSetField(tiff, TIFFTAG_SUBIFD, uint16_t(1), &placeholder);
+    }
+    const bool ok = writeDirectory(tiff, 40, 30, spp, depth, tiled, planar, 0) &&
+                    writeDirectory(tiff, 20, 15, spp, depth, false, false, FILETYPE_REDUCEDIMAGE);
+    TIFFClose(tiff);
+    return ok;
+}
+
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     const std::string root = argv[1];
@@ -59,5 +119,15 @@ int main(int argc, char** argv) {
             if (VXImageFormatSaveDoc(path.c_str(), s.type, nullptr, doc, nullptr) != kVXNoErr) ++failures;
             VXDocRelease(doc);
         }
+    const struct {
+        const char* name;
+        int spp, depth;
+        bool tiled, planar, subIFD;
+    } layouts[] = {{"tiled-subifd", 3, 8, true, false, true},
+                   {"planar-next", 3, 16, false, true, false},
+                   {"planar-tiled-alpha", 4, 8, true, true, true}};
+    for (const auto& l : layouts)
+        if (!writeTiffSeed(root + "/tiff/" + l.name + ".tif", l.spp, l.depth, l.tiled, l.planar, l.subIFD))
+            ++failures;
     return failures ? 1 : 0;
 }

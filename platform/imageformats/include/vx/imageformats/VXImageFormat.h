@@ -149,12 +149,18 @@ enum : int32_t {
 // thumbnail and a few rows, not its whole decode; an interlaced PNG, whose
 // rows come in seven passes, decodes whole when that fits the thumbnail
 // budget, kVXThumbWholeDecodeMaxBytes, and is refused as too large beyond
-// it); the others decode whole. Videos give a frame from near their start. The
-// pixels are as stored (not yet turned upright: see info->orientation) and
-// in their own colour profile (*outProfile, a new reference; null when the
-// file embeds none). Dimension bombs are refused before any pixel buffer is
-// allocated. Failures: 2 no file, 1201 unreadable, 1203 not an image,
-// 1204 truncated or corrupt, 1205 too large, 1025 videos without FFmpeg.
+// it), TIFF from the smallest reduced-resolution image it carries that
+// still covers minLongSide, else strip by strip or tile row by tile row
+// into the same downsample, read from the file as it goes in the accurate
+// mode (so neither the picture nor the file's bytes are held whole; layouts
+// that go through libtiff's RGBA reader, such as palettes and YCbCr, decode
+// whole); the others decode whole. Videos give a frame from near their
+// start. The pixels are as stored (not yet turned upright: see
+// info->orientation) and in their own colour profile (*outProfile, a new
+// reference; null when the file embeds none). Dimension bombs are refused
+// before any pixel buffer is allocated. Failures: 2 no file, 1201
+// unreadable, 1203 not an image, 1204 truncated or corrupt, 1205 too
+// large, 1025 videos without FFmpeg.
 constexpr uint64_t kVXThumbWholeDecodeMaxBytes = uint64_t(256) << 20;
 VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, int32_t mode, int32_t threads,
                                          VXImageRef* outImage, VXColorProfileRef* outProfile,
