@@ -19,6 +19,7 @@
 #include "brmenuview.h"
 #include "brplugin.h"
 #include "sxhostconfig.h"
+#include "vx/framework/VXNimbrel.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXQtPathUtils.h"
@@ -518,8 +519,11 @@ bool hasEnabledExportPresets() {
 }
 
 bool nimbrelAvailable() {
+    // The menu is for a service the user can use: a product that offers it
+    // and servers this build can reach.
     const SXHostConfig* c = SXHostConfig::sharedInstance();
-    return c && c->supportsCloudSync();
+    const VXNimbrel* service = VXNimbrel::sharedInstance();
+    return c && c->supportsCloudSync() && service && service->isServiceAvailable();
 }
 
 bool nimbrelSignedIn() {
