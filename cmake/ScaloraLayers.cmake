@@ -38,7 +38,7 @@ set(_SCALORA_LAYER_RANKS
   # Application libraries (source/), above the framework they stand on.
   sx_imagedatasource=100 sx_doceditoptions=100 sx_brushes=100
   sx_openinfo=105 sx_photobuilder=106
-  sx_hostconfig=110
+  sx_hostconfig_product=109 sx_hostconfig_suite=109 sx_hostconfig=110
   # The browse library's records that stand on the catalog alone; the
   # settings keep one of them (the last view location).
   sx_browse=115
@@ -140,7 +140,7 @@ set(_SCALORA_LAYER_RANKS
   sx_cameraapi=45 capture_core=46 VarnelCapture=47 sx_cameractrl=165
   # The application's frame and the executable on top.
   sx_app=190
-  Scalora=200
+  Scalora=200 ScaloraSuite=200
   # Linux-only helper programs beside the application.
   sx_filterhost=200)
 

@@ -17,8 +17,20 @@ QString AppHost::executable() {
     return QStringLiteral(SCALORA_APP_PATH);
 }
 
+// The product the executable is: its name names the log and the runtime
+// folder where it publishes its port.
+#ifdef SCALORA_APP_SUITE
+#define SCALORA_APP_PRODUCT kVXProductPhotavia
+#else
+#define SCALORA_APP_PRODUCT kVXProductGrowix
+#endif
+
+QString AppHost::productName() {
+    return QString::fromStdString(VXCFStringToStd(SCALORA_APP_PRODUCT));
+}
+
 QString AppHost::logPath() {
-    return qEnvironmentVariable("XDG_STATE_HOME") + "/Scalora/Scalora.log";
+    return qEnvironmentVariable("XDG_STATE_HOME") + "/" + productName() + "/" + productName() + ".log";
 }
 
 QString AppHost::logText() {
@@ -80,7 +92,7 @@ QMap<QString, QString> AppHost::request(const QString& uri, const QString& comma
     QMap<QString, QString> out;
     uint16_t port = 0;
     int err =
-        VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr), kVXIPCChannelInstance, &port);
+        VXProductGetIPCPort2(VXProductGetProduct(SCALORA_APP_PRODUCT, nullptr), kVXIPCChannelInstance, &port);
     VXSocketRef socket = VXSocketCreate();
     VXStreamRef stream = VXStreamCreateForSocket(socket);
     if (!err) err = VXSocketSetAddressHostName(socket, "127.0.0.1", port);

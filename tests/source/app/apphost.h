@@ -12,6 +12,9 @@
 class AppHost {
 public:
     static QString executable();
+    // "Scalora", or the suite's product name for a program built with
+    // SCALORA_APP_SUITE.
+    static QString productName();
     static QString logPath();
     static QString logText();
     // The access token the harness hands the application for the test route.
