@@ -429,6 +429,32 @@ QString SXFileOpMove::errorText(VXResult code) const {
 
 // ---- Recycle ---------------------------------------------------------------------------------------
 
+SXFileOpRecycle::~SXFileOpRecycle() = default;
+
+VXResult SXFileOpRecycle::perform() {
+    mErrorCount = 0;
+    QList<SXFileOpItemGroup>& groups = mWorkGroups.groups;
+    for (int first = 0; first < groups.size();) {
+        // The next batch: whole groups, so a photo and its sidecars share one.
+        QList<VXQtPath> paths;
+        int end = first;
+        while (end < groups.size() && (end == first || paths.size() < kBatchItems)) {
+            for (const SXFileOpItem& item : groups[end].items)
+                if (!item.location.isVersion && !item.keepSource) paths.append(item.location.path);
+            ++end;
+        }
+        mBatch = std::make_unique<VXQtPathUtils::RecycleBatch>(paths);
+        for (int i = first; i < end; ++i)
+            if (const VXResult err = performGroup(groups[i], i)) {
+                mBatch.reset(); // what was not moved in is released
+                return err;     // logged where it was detected
+            }
+        mBatch.reset();
+        first = end;
+    }
+    return kVXNoErr;
+}
+
 VXResult SXFileOpRecycle::performGroup(SXFileOpItemGroup& group, int index) {
     for (SXFileOpItem& item : group.items) {
         if (const VXResult err = step(index, item.location.path.filename())) return err;
@@ -447,7 +473,8 @@ VXResult SXFileOpRecycle::performGroup(SXFileOpItemGroup& group, int index) {
             return kVXErrFileNotFound;
         }
         VXQtPath trashed;
-        if (const VXResult err = VXQtPathUtils::recyleItem(source, &trashed))
+        if (const VXResult err =
+                mBatch ? mBatch->recycle(source, &trashed) : VXQtPathUtils::recyleItem(source, &trashed))
             return err; // logged by the trash
         item.destinationPath = trashed;
         item.done = true;

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -392,6 +393,40 @@ bool VXQtPathUtils::canRecycleItems(const QList<VXQtPath>& paths) {
 VXResult VXQtPathUtils::recyleItem(const VXQtPath& path, VXQtPath* recycledPath) {
     std::string trashed;
     const VXResult err = VXTrash::trash(bytes(path), &trashed);
+    if (recycledPath) *recycledPath = err ? VXQtPath() : fromBytes(trashed, path.isFolder());
+    return err;
+}
+
+struct VXQtPathUtils::RecycleBatch::Reserved {
+    std::map<std::string, VXTrash::Reservation> byPath;
+};
+
+VXQtPathUtils::RecycleBatch::RecycleBatch(const QList<VXQtPath>& paths) : mReserved(new Reserved) {
+    std::vector<std::string> items;
+    items.reserve(static_cast<size_t>(paths.size()));
+    for (const VXQtPath& p : paths)
+        if (!p.isEmpty()) items.push_back(bytes(p));
+    for (const VXTrash::Reservation& r : VXTrash::reserve(items)) {
+        // The same path twice keeps its first reservation.
+        if (mReserved->byPath.count(r.path))
+            VXTrash::release(r);
+        else
+            mReserved->byPath.emplace(r.path, r);
+    }
+}
+
+VXQtPathUtils::RecycleBatch::~RecycleBatch() {
+    for (const auto& entry : mReserved->byPath)
+        VXTrash::release(entry.second);
+}
+
+VXResult VXQtPathUtils::RecycleBatch::recycle(const VXQtPath& path, VXQtPath* recycledPath) {
+    const auto at = mReserved->byPath.find(bytes(path));
+    if (at == mReserved->byPath.end()) return recyleItem(path, recycledPath);
+    const VXTrash::Reservation reservation = at->second;
+    mReserved->byPath.erase(at);
+    std::string trashed;
+    const VXResult err = VXTrash::moveReserved(reservation, &trashed);
     if (recycledPath) *recycledPath = err ? VXQtPath() : fromBytes(trashed, path.isFolder());
     return err;
 }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXQtPath.h"
@@ -97,4 +98,22 @@ public:
     static bool canRecycleItems(const QList<VXQtPath>& paths);
     static VXResult recyleItem(const VXQtPath& path, VXQtPath* recycledPath);
     static VXResult restoreRecycledItem(const VXQtPath& formerPath, const VXQtPath& recycledPath);
+
+    // Many items to the trash with one sync of their info files instead of
+    // one each (VXTrash::reserve): the batch reserves room for the paths it
+    // is made with; recycle() then moves a reserved item in, and any other
+    // path through recyleItem. What is not moved in is released when the
+    // batch goes. One thread.
+    class RecycleBatch {
+    public:
+        explicit RecycleBatch(const QList<VXQtPath>& paths);
+        ~RecycleBatch();
+        RecycleBatch(const RecycleBatch&) = delete;
+        RecycleBatch& operator=(const RecycleBatch&) = delete;
+        VXResult recycle(const VXQtPath& path, VXQtPath* recycledPath);
+
+    private:
+        struct Reserved;
+        std::unique_ptr<Reserved> mReserved;
+    };
 };
