@@ -81,11 +81,15 @@ bool SXFileOp::cancelRequested() const {
 
 VXResult SXFileOp::step(int index, const QString& name) {
     if (cancelRequested()) return kVXErrCancelled;
-    if (!mRunInPlace)
-        if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance()) {
-            progress->beginStage(0, name, std::max(1, mWorkGroups.count()));
-            progress->updateStage(index);
-        }
+    // One label per group: a photo's sidecars are part of its step. Each
+    // label costs the GUI thread a text layout, which for a photo and two
+    // small sidecars took longer than renaming the three files.
+    if (mRunInPlace || index == mShownGroup) return kVXNoErr;
+    if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance()) {
+        progress->beginStage(0, name, std::max(1, mWorkGroups.count()));
+        progress->updateStage(index);
+    }
+    mShownGroup = index;
     return kVXNoErr;
 }
 
@@ -124,6 +128,7 @@ VXResult SXFileOp::runWithProgress() {
 }
 
 void SXFileOp::run() {
+    mShownGroup = -1;
     mResult = perform();
     if (!mRunInPlace)
         if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance()) progress->endProgress();

@@ -65,7 +65,8 @@ protected:
     virtual VXResult perform();
     virtual VXResult performGroup(SXFileOpItemGroup& group, int index) = 0;
 
-    // Progress between items: 1007 once the user cancelled.
+    // Progress between items: 1007 once the user cancelled. The label
+    // shows the first item of each group.
     VXResult step(int index, const QString& name);
     bool cancelRequested() const;
 
@@ -90,6 +91,7 @@ protected:
     QStringList mLeftBehind;
     bool mIsUndo = false;
     bool mRunInPlace = false;
+    int mShownGroup = -1; // the group whose name the progress shows
     VXResult mResult = kVXNoErr;
     int mErrorCount = 0;
     SXFileOpItemGroups mSourceGroups;
