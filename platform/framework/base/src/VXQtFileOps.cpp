@@ -328,9 +328,29 @@ VXResult VXQtPathUtils::moveFile(const VXQtPath& source, const VXQtPath& target,
     }
     // The folder's complete copy stands: the move is done there. What of
     // the source can go goes, and what cannot is named, so no file is left
-    // twice unknowingly.
+    // twice unknowingly. The source first takes the name of one of the
+    // application's hidden temporaries beside it: a kill while it is being
+    // emptied then leaves no half-emptied folder standing where the photos
+    // were (their complete copy is at the target), and the next writer into
+    // that folder removes the rest. What stays takes its own name again, for
+    // the report and the undo.
     std::vector<std::pair<std::string, int>> left;
-    removeWhatCan(AT_FDCWD, from, from, &left);
+    std::string aside;
+    if (VXFileMgr::createTempFolder(VXFileSys::parentOf(from), &aside)) {
+        ::rmdir(aside.c_str()); // the source takes its place
+        if (VXFileSys::renameNoReplace(from, aside) != 0) {
+            VXFileMgr::releaseTemp(aside);
+            aside.clear();
+        }
+    }
+    removeWhatCan(AT_FDCWD, aside.empty() ? from : aside, from, &left);
+    if (!aside.empty()) {
+        if (!left.empty() && VXFileSys::renameNoReplace(aside, from) != 0)
+            VXLogWithParams(kVXLogError, "VXQtPathUtils", kVXErrMovedLeftFiles,
+                            "What stayed of %s is in %s (its name is taken again)", from.c_str(),
+                            aside.c_str());
+        VXFileMgr::releaseTemp(aside);
+    }
     if (left.empty()) return kVXNoErr;
     if (leftBehind) leftBehind->clear();
     for (const auto& [path, err] : left) {

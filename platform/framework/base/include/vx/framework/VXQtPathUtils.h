@@ -74,8 +74,12 @@ public:
     // complete but whose source cannot be removed whole stays moved: every
     // source entry that can go goes, the rest is named in `leftBehind`
     // (path and the reason in words, one log line each) and the answer is
-    // 1086. A file that cannot be removed stays at its source and its copy
-    // goes, so it exists once.
+    // 1086. While a folder's source is removed it carries a hidden
+    // temporary name (VXFileMgr::kTempPrefix), so a kill then leaves every
+    // file once where a user looks (its complete copy at the target; the
+    // rest is removed by the next writer into the source's folder); what
+    // stays gets its own name back. A file that cannot be removed stays at
+    // its source and its copy goes, so it exists once.
     using LeftBehind = QList<QPair<QString, QString>>;
     static VXResult moveFile(const VXQtPath& source, const VXQtPath& target,
                              const CancelCheck& cancelled = {}, LeftBehind* leftBehind = nullptr);
