@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 #include "sxfileopservice.h"
@@ -65,6 +66,9 @@ Times round(const QString& root, int photos, bool sidecars) {
     SXFileOpService* service = SXFileOpService::instance();
     Times t;
     QElapsedTimer clock;
+    // The photos just written are on disk before the clock starts: a sync
+    // in a step (the trash's) must not pay for the set-up's write-back.
+    ::sync();
 
     clock.start();
     SXFileOpItemGroups groups =

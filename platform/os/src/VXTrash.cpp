@@ -1,9 +1,11 @@
 #include "vx/os/VXTrash.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +104,21 @@ std::string candidateName(const std::string& name, int n) {
     return name.substr(0, dot) + "." + std::to_string(n) + name.substr(dot);
 }
 
+// The "Path=" value of an item: relative to the volume's top folder for a
+// volume's own trash, absolute for the home trash.
+std::string recordedPath(const std::string& path, const std::string& relativeTo) {
+    if (!relativeTo.empty() && relativeTo != "/" &&
+        path.compare(0, relativeTo.size() + 1, relativeTo + "/") == 0)
+        return path.substr(relativeTo.size() + 1);
+    if (relativeTo == "/" && !path.empty() && path[0] == '/') return path.substr(1);
+    return path;
+}
+
+std::string infoText(const std::string& path, const std::string& relativeTo) {
+    return "[Trash Info]\nPath=" + VXTrash::percentEncode(recordedPath(path, relativeTo)) +
+           "\nDeletionDate=" + deletionDate() + "\n";
+}
+
 bool writeAll(int fd, const std::string& text) {
     size_t done = 0;
     while (done < text.size()) {
@@ -174,14 +191,7 @@ VXResult VXTrash::trash(const std::string& path, std::string* trashedPath) {
     const std::string folder = trashFor(path, true, &relativeTo);
     if (folder.empty()) return VX_LOG_EVENT(kVXErrCannotRecycle);
 
-    std::string recorded = path;
-    if (!relativeTo.empty() && relativeTo != "/" &&
-        path.compare(0, relativeTo.size() + 1, relativeTo + "/") == 0)
-        recorded = path.substr(relativeTo.size() + 1);
-    else if (relativeTo == "/" && !path.empty() && path[0] == '/')
-        recorded = path.substr(1);
-    const std::string info =
-        "[Trash Info]\nPath=" + percentEncode(recorded) + "\nDeletionDate=" + deletionDate() + "\n";
+    const std::string info = infoText(path, relativeTo);
 
     const std::string name = VXFileSys::nameOf(path);
     for (int n = 1; n < 100000; ++n) {
@@ -216,6 +226,94 @@ VXResult VXTrash::trash(const std::string& path, std::string* trashedPath) {
         return kVXNoErr;
     }
     return VX_LOG_EVENT(kVXErrFileExists);
+}
+
+std::vector<VXTrash::Reservation> VXTrash::reserve(const std::vector<std::string>& paths) {
+    struct Place {
+        std::string folder; // empty: no trash for the items of this folder
+        std::string relativeTo;
+        long long device = -1; // the folder's
+    };
+    // Items of one folder share their trash: it is looked up once per folder.
+    std::map<std::string, Place> places;
+    std::vector<Reservation> reserved;
+    std::vector<std::string> infoFolders;
+    for (const std::string& path : paths) {
+        struct stat st {};
+        if (path.empty() || ::lstat(path.c_str(), &st) != 0) continue;
+        const std::string parent = VXFileSys::parentOf(path);
+        auto at = places.find(parent);
+        if (at == places.end()) {
+            Place place;
+            place.device = VXFileSys::deviceOf(parent);
+            place.folder = trashFor(path, true, &place.relativeTo);
+            at = places.emplace(parent, place).first;
+        }
+        const Place& place = at->second;
+        // A mounted volume (its device is not its folder's) has no trash.
+        if (place.folder.empty() || static_cast<long long>(st.st_dev) != place.device) continue;
+        const std::string info = infoText(path, place.relativeTo);
+        const std::string name = VXFileSys::nameOf(path);
+        for (int n = 1; n < 100000; ++n) {
+            const std::string candidate = candidateName(name, n);
+            const std::string infoPath = place.folder + "/info/" + candidate + ".trashinfo";
+            const int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                break; // trash() meets the same failure and logs it
+            }
+            const bool written = writeAll(fd, info);
+            if (::close(fd) != 0 || !written) {
+                ::unlink(infoPath.c_str());
+                break;
+            }
+            reserved.push_back({path, infoPath, place.folder + "/files/" + candidate});
+            const std::string infoFolder = place.folder + "/info";
+            if (std::find(infoFolders.begin(), infoFolders.end(), infoFolder) == infoFolders.end())
+                infoFolders.push_back(infoFolder);
+            break;
+        }
+    }
+    // One sync per file system makes every info file's bytes and its entry
+    // in "info" durable. A file system that cannot sync gets nothing
+    // reserved: trash() syncs each item's info file on its own.
+    for (const std::string& folder : infoFolders) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        int failed = fd < 0 ? errno : 0;
+        if (fd >= 0) {
+            if (::syncfs(fd) != 0) failed = errno ? errno : EIO;
+            ::close(fd);
+        }
+        if (!failed) continue;
+        VXLogWithParams(kVXLogError, "VXTrash", VXFileSys::resultFromErrno(failed),
+                        "The trash's info files in %s could not be synced together; each item is synced "
+                        "on its own",
+                        folder.c_str());
+        for (const Reservation& r : reserved)
+            ::unlink(r.infoPath.c_str());
+        return {};
+    }
+    return reserved;
+}
+
+VXResult VXTrash::moveReserved(const Reservation& reservation, std::string* trashedPath) {
+    if (trashedPath) trashedPath->clear();
+    const int renamed = VXFileSys::renameNoReplace(reservation.path, reservation.targetPath);
+    if (renamed == 0) {
+        if (trashedPath) *trashedPath = reservation.targetPath;
+        return kVXNoErr;
+    }
+    release(reservation);
+    // A stray file without its info file took the name: the item takes the
+    // next free one, as trash() finds it.
+    if (renamed == EEXIST) return trash(reservation.path, trashedPath);
+    const VXResult err = VXFileSys::resultFromErrno(renamed);
+    if (err == kVXErrFileNotFound) return err;
+    return VX_LOG_EVENT(err == kVXErrNotSameDevice ? kVXErrCannotRecycle : err);
+}
+
+void VXTrash::release(const Reservation& reservation) {
+    if (!reservation.infoPath.empty()) ::unlink(reservation.infoPath.c_str());
 }
 
 VXResult VXTrash::restore(const std::string& originalPath, const std::string& trashedPath) {

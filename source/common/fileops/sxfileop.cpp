@@ -81,11 +81,15 @@ bool SXFileOp::cancelRequested() const {
 
 VXResult SXFileOp::step(int index, const QString& name) {
     if (cancelRequested()) return kVXErrCancelled;
-    if (!mRunInPlace)
-        if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance()) {
-            progress->beginStage(0, name, std::max(1, mWorkGroups.count()));
-            progress->updateStage(index);
-        }
+    // One label per group: a photo's sidecars are part of its step. Each
+    // label costs the GUI thread a text layout, which for a photo and two
+    // small sidecars took longer than renaming the three files.
+    if (mRunInPlace || index == mShownGroup) return kVXNoErr;
+    if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance()) {
+        progress->beginStage(0, name, std::max(1, mWorkGroups.count()));
+        progress->updateStage(index);
+    }
+    mShownGroup = index;
     return kVXNoErr;
 }
 
@@ -124,6 +128,7 @@ VXResult SXFileOp::runWithProgress() {
 }
 
 void SXFileOp::run() {
+    mShownGroup = -1;
     mResult = perform();
     if (!mRunInPlace)
         if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance()) progress->endProgress();
@@ -429,6 +434,32 @@ QString SXFileOpMove::errorText(VXResult code) const {
 
 // ---- Recycle ---------------------------------------------------------------------------------------
 
+SXFileOpRecycle::~SXFileOpRecycle() = default;
+
+VXResult SXFileOpRecycle::perform() {
+    mErrorCount = 0;
+    QList<SXFileOpItemGroup>& groups = mWorkGroups.groups;
+    for (int first = 0; first < groups.size();) {
+        // The next batch: whole groups, so a photo and its sidecars share one.
+        QList<VXQtPath> paths;
+        int end = first;
+        while (end < groups.size() && (end == first || paths.size() < kBatchItems)) {
+            for (const SXFileOpItem& item : groups[end].items)
+                if (!item.location.isVersion && !item.keepSource) paths.append(item.location.path);
+            ++end;
+        }
+        mBatch = std::make_unique<VXQtPathUtils::RecycleBatch>(paths);
+        for (int i = first; i < end; ++i)
+            if (const VXResult err = performGroup(groups[i], i)) {
+                mBatch.reset(); // what was not moved in is released
+                return err;     // logged where it was detected
+            }
+        mBatch.reset();
+        first = end;
+    }
+    return kVXNoErr;
+}
+
 VXResult SXFileOpRecycle::performGroup(SXFileOpItemGroup& group, int index) {
     for (SXFileOpItem& item : group.items) {
         if (const VXResult err = step(index, item.location.path.filename())) return err;
@@ -447,7 +478,8 @@ VXResult SXFileOpRecycle::performGroup(SXFileOpItemGroup& group, int index) {
             return kVXErrFileNotFound;
         }
         VXQtPath trashed;
-        if (const VXResult err = VXQtPathUtils::recyleItem(source, &trashed))
+        if (const VXResult err =
+                mBatch ? mBatch->recycle(source, &trashed) : VXQtPathUtils::recyleItem(source, &trashed))
             return err; // logged by the trash
         item.destinationPath = trashed;
         item.done = true;

@@ -17,8 +17,11 @@
 #include <QString>
 #include <QThread>
 
+#include <memory>
+
 #include "sxfileopitems.h"
 #include "vx/core/VXResult.h"
+#include "vx/framework/VXQtPathUtils.h"
 
 class SXFileOp : public QThread {
     Q_OBJECT
@@ -62,7 +65,8 @@ protected:
     virtual VXResult perform();
     virtual VXResult performGroup(SXFileOpItemGroup& group, int index) = 0;
 
-    // Progress between items: 1007 once the user cancelled.
+    // Progress between items: 1007 once the user cancelled. The label
+    // shows the first item of each group.
     VXResult step(int index, const QString& name);
     bool cancelRequested() const;
 
@@ -87,6 +91,7 @@ protected:
     QStringList mLeftBehind;
     bool mIsUndo = false;
     bool mRunInPlace = false;
+    int mShownGroup = -1; // the group whose name the progress shows
     VXResult mResult = kVXNoErr;
     int mErrorCount = 0;
     SXFileOpItemGroups mSourceGroups;
@@ -125,13 +130,25 @@ private:
 // takes them out of the catalog; each item's destination becomes its place
 // in the trash. An item whose volume has no trash fails the group with
 // kVXErrCannotRecycle (the service asks for a permanent delete instead).
+//
+// The groups go in batches of about kBatchItems items: the trash's info
+// files of a batch are made durable with one sync before its first item
+// moves (VXQtPathUtils::RecycleBatch), rather than with one sync per file.
 class SXFileOpRecycle : public SXFileOp {
     Q_OBJECT
 public:
     explicit SXFileOpRecycle(const SXFileOpItemGroups& groups) : SXFileOp(kSXFileOpRecycle, groups) {}
+    ~SXFileOpRecycle() override;
 
 protected:
+    VXResult perform() override;
     VXResult performGroup(SXFileOpItemGroup& group, int index) override;
+
+private:
+    // Enough that the sync is a small part of a batch's time, few enough
+    // that a kill leaves few unused info files behind.
+    static constexpr int kBatchItems = 500;
+    std::unique_ptr<VXQtPathUtils::RecycleBatch> mBatch;
 };
 
 // Type 4: brings recycled items back (destination: the place in the trash;

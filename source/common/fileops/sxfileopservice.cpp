@@ -5,13 +5,16 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QUrl>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QPushButton>
 #include <QSet>
 #include <QUndoStack>
 
 #include <algorithm>
 #include <memory>
+#include <sys/stat.h>
 
 #include "sxfileop.h"
 #include "sxfileopundocmd.h"
@@ -126,22 +129,42 @@ VXResult SXFileOpService::push(QUndoCommand* command, VXResult* result) {
 }
 
 bool SXFileOpService::sourcesWritable(const SXFileOpItemGroups& groups) const {
+    // A photo and its sidecars share a folder: each folder is asked once.
+    QSet<QString> writable;
     for (const SXFileOpItemGroup& group : groups.groups)
         for (const SXFileOpItem& item : group.items) {
             if (item.location.isVersion) continue;
             // Moving or removing an item changes its folder.
-            if (!item.location.path.pathOnly().isWriteable()) return false;
+            const VXQtPath folder = item.location.path.pathOnly();
+            if (writable.contains(folder.toString())) continue;
+            if (!folder.isWriteable()) return false;
+            writable.insert(folder.toString());
         }
     return true;
 }
 
 bool SXFileOpService::containsMountedVolume(const SXFileOpItemGroups& groups) {
+    // An item is a mounted volume when its device is not its folder's; the
+    // folder's device is read once per folder.
+    QHash<QString, long long> folderDevices; // -1: the folder cannot be read
     for (const SXFileOpItemGroup& group : groups.groups)
-        for (const SXFileOpItem& item : group.items)
-            if (!item.location.isVersion && VXQtPathUtils::isMountPoint(item.location.path)) {
+        for (const SXFileOpItem& item : group.items) {
+            if (item.location.isVersion) continue;
+            const QByteArray path = QFile::encodeName(item.location.path.toString());
+            struct stat st {};
+            if (::lstat(path.constData(), &st) != 0) continue; // nothing there: no volume
+            const QString folder = item.location.path.pathOnly().toString();
+            auto at = folderDevices.find(folder);
+            if (at == folderDevices.end()) {
+                struct stat parent {};
+                const bool read = ::lstat(QFile::encodeName(folder).constData(), &parent) == 0;
+                at = folderDevices.insert(folder, read ? static_cast<long long>(parent.st_dev) : -1);
+            }
+            if (static_cast<long long>(st.st_dev) != at.value()) {
                 showPermissionDenied(true);
                 return true;
             }
+        }
     return false;
 }
 

@@ -12,6 +12,7 @@
 #include <map>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/imageformats/VXMetaDataIO.h"
@@ -34,6 +35,22 @@ void logNotBuiltOnce(std::atomic<bool>& said, const char* what) {
 } // namespace
 
 // ---- Records ------------------------------------------------------------------------------------
+
+namespace {
+
+// A sidecar the folder listing found (it lists files only): the location
+// forPath gives a file, without asking the disk again what the path is.
+SXFileOpLocation sidecarLocation(const QString& path) {
+    SXFileOpLocation location;
+    location.path = VXQtPath(path);
+    location.key = VXExploreKey(location.path.toString(), VXExploreKey::kOriginClient, kVXExploreItemPhoto);
+    location.isFile = true;
+    location.isRaw = location.path.isRawPhoto();
+    location.isVideo = location.path.isVideo();
+    return location;
+}
+
+} // namespace
 
 SXFileOpLocation SXFileOpLocation::forPath(const VXQtPath& path) {
     SXFileOpLocation location;
@@ -210,7 +227,7 @@ SXFileOpItemGroups SXFileUtils::createFileOpItemGroups(const QList<SXFileOpLocat
                 bool sharedWithOneStaying = false;
                 for (const QString& other : index.photosByStem.value(stem))
                     if (!chosenFiles.contains(folder + '/' + other)) sharedWithOneStaying = true;
-                group.addItem(SXFileOpLocation::forPath(VXQtPath(sidecar)), VXQtPath(), sharedWithOneStaying,
+                group.addItem(sidecarLocation(sidecar), VXQtPath(), sharedWithOneStaying,
                               SXFileOpItem::kCompanion);
             }
         }

@@ -154,6 +154,37 @@ TEST_F(FileLayer, CrossDeviceMoveCopiesThenRemovesAndACancelKeepsTheSource) {
     EXPECT_EQ(read(path("outside/keep.txt")), "outside");
 }
 
+// A folder moved across devices is emptied at its source under one of the
+// application's hidden temporary names, so a kill meanwhile leaves no
+// half-emptied folder where the photos were; a file that cannot go is back
+// under its own name afterwards, and no temporary stays.
+TEST_F(FileLayer, CrossDeviceFolderMoveEmptiesTheSourceUnderATemporaryNameAndWhatStaysKeepsItsPlace) {
+    write(path("src/trip/a.jpg"), "a");
+    write(path("src/trip/sub/c.jpg"), "c");
+    QDir().mkpath(path("dst"));
+    const std::string source = QFile::encodeName(path("src/trip")).toStdString();
+    const std::string stuck = QFile::encodeName(path("src/trip/sub/c.jpg")).toStdString();
+    int renames = 0;
+    QStringList seenWhileEmptying;
+    FaultScope faults([&](const char* step, const std::string& p) {
+        if (std::string(step) == "rename" && p == source) return ++renames == 1 ? EXDEV : 0;
+        if (std::string(step) != "unlink") return 0;
+        seenWhileEmptying = tree(path("src"));
+        return p == stuck ? EACCES : 0;
+    });
+    VXQtPathUtils::LeftBehind left;
+    EXPECT_EQ(VXQtPathUtils::moveFile(VXQtPath(path("src/trip")), VXQtPath(path("dst/trip")), {}, &left),
+              kVXErrMovedLeftFiles);
+    ASSERT_FALSE(seenWhileEmptying.isEmpty());
+    EXPECT_FALSE(seenWhileEmptying.contains("trip")) << seenWhileEmptying.join(", ").toStdString();
+    EXPECT_TRUE(seenWhileEmptying.first().startsWith(".scalora-tmp-"))
+        << seenWhileEmptying.join(", ").toStdString();
+    EXPECT_EQ(tree(path("dst")), (QStringList{"trip", "trip/a.jpg", "trip/sub", "trip/sub/c.jpg"}));
+    EXPECT_EQ(tree(path("src")), (QStringList{"trip", "trip/sub", "trip/sub/c.jpg"}));
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left[0].first, path("src/trip/sub/c.jpg"));
+}
+
 TEST_F(FileLayer, DeleteNeverFollowsLinksAndReportsMissingItems) {
     write(path("outside/keep.jpg"), "keep");
     write(path("victim/inner/a.jpg"), "a");

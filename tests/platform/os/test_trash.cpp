@@ -96,6 +96,44 @@ TEST(VXTrash, ItemsOfOneNameGetDistinctNamesAndARestoreNeverReplaces) {
 
 // Another volume needs a mount: a tmpfs in a private mount namespace, in a
 // child process so the namespace never touches the other tests.
+// Reserved room: each item's info file stands (and says where the item was)
+// before the item moves; a name a stray file took meanwhile falls back to
+// the next free one; a released reservation leaves the item and no info
+// file; an item that is not there gets no reservation.
+TEST(VXTrash, ReservedItemsHaveTheirInfoFileBeforeTheyMoveAndReleasedOnesLeaveNothing) {
+    const std::string home = qEnvironmentVariable("XDG_DATA_HOME").toStdString() + "/Trash";
+    const std::string a = tmp("reserve/a.jpg"), b = tmp("reserve/b.jpg"), c = tmp("reserve/c.jpg");
+    for (const std::string& p : {a, b, c})
+        write(p, QByteArray::fromStdString(VXFileSys::nameOf(p)));
+    const std::vector<VXTrash::Reservation> reserved = VXTrash::reserve({a, b, tmp("reserve/gone.jpg"), c});
+    ASSERT_EQ(reserved.size(), 3u);
+    for (const VXTrash::Reservation& r : reserved) {
+        SCOPED_TRACE(r.path);
+        EXPECT_TRUE(QFileInfo::exists(QFile::decodeName(r.path.c_str()))) << "nothing moved yet";
+        QFile info(QFile::decodeName(r.infoPath.c_str()));
+        ASSERT_TRUE(info.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(info.readAll().contains(("\nPath=" + VXTrash::percentEncode(r.path) + "\n").c_str()));
+        EXPECT_EQ(r.targetPath, home + "/files/" + VXFileSys::nameOf(r.path));
+    }
+    std::string trashed;
+    ASSERT_EQ(VXTrash::moveReserved(reserved[0], &trashed), kVXNoErr);
+    EXPECT_EQ(trashed, home + "/files/a.jpg");
+    EXPECT_EQ(read(trashed), "a.jpg");
+    // A stray file without an info file took b's name.
+    write(home + "/files/b.jpg", "stray");
+    ASSERT_EQ(VXTrash::moveReserved(reserved[1], &trashed), kVXNoErr);
+    EXPECT_EQ(trashed, home + "/files/b.2.jpg");
+    EXPECT_EQ(read(trashed), "b.jpg");
+    EXPECT_EQ(read(home + "/files/b.jpg"), "stray");
+    EXPECT_EQ(trashInfo(home + "/files/b.jpg"), QString()) << "the stray's name got no info file";
+    VXTrash::release(reserved[2]);
+    EXPECT_EQ(read(c), "c.jpg");
+    EXPECT_EQ(QDir(QFile::decodeName((home + "/info").c_str())).entryList(QDir::Files),
+              (QStringList{"a.jpg.trashinfo", "b.2.jpg.trashinfo"}));
+    ASSERT_EQ(VXTrash::restore(a, home + "/files/a.jpg"), kVXNoErr);
+    EXPECT_EQ(read(a), "a.jpg");
+}
+
 TEST(VXTrash, OtherVolumesUseTheirStickyTrashOrTheirOwnAndAMountPointHasNone) {
     const std::string top = tmp("volume");
     QDir().mkpath(QString::fromStdString(top));

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <sys/stat.h>
@@ -327,9 +328,29 @@ VXResult VXQtPathUtils::moveFile(const VXQtPath& source, const VXQtPath& target,
     }
     // The folder's complete copy stands: the move is done there. What of
     // the source can go goes, and what cannot is named, so no file is left
-    // twice unknowingly.
+    // twice unknowingly. The source first takes the name of one of the
+    // application's hidden temporaries beside it: a kill while it is being
+    // emptied then leaves no half-emptied folder standing where the photos
+    // were (their complete copy is at the target), and the next writer into
+    // that folder removes the rest. What stays takes its own name again, for
+    // the report and the undo.
     std::vector<std::pair<std::string, int>> left;
-    removeWhatCan(AT_FDCWD, from, from, &left);
+    std::string aside;
+    if (VXFileMgr::createTempFolder(VXFileSys::parentOf(from), &aside)) {
+        ::rmdir(aside.c_str()); // the source takes its place
+        if (VXFileSys::renameNoReplace(from, aside) != 0) {
+            VXFileMgr::releaseTemp(aside);
+            aside.clear();
+        }
+    }
+    removeWhatCan(AT_FDCWD, aside.empty() ? from : aside, from, &left);
+    if (!aside.empty()) {
+        if (!left.empty() && VXFileSys::renameNoReplace(aside, from) != 0)
+            VXLogWithParams(kVXLogError, "VXQtPathUtils", kVXErrMovedLeftFiles,
+                            "What stayed of %s is in %s (its name is taken again)", from.c_str(),
+                            aside.c_str());
+        VXFileMgr::releaseTemp(aside);
+    }
     if (left.empty()) return kVXNoErr;
     if (leftBehind) leftBehind->clear();
     for (const auto& [path, err] : left) {
@@ -392,6 +413,40 @@ bool VXQtPathUtils::canRecycleItems(const QList<VXQtPath>& paths) {
 VXResult VXQtPathUtils::recyleItem(const VXQtPath& path, VXQtPath* recycledPath) {
     std::string trashed;
     const VXResult err = VXTrash::trash(bytes(path), &trashed);
+    if (recycledPath) *recycledPath = err ? VXQtPath() : fromBytes(trashed, path.isFolder());
+    return err;
+}
+
+struct VXQtPathUtils::RecycleBatch::Reserved {
+    std::map<std::string, VXTrash::Reservation> byPath;
+};
+
+VXQtPathUtils::RecycleBatch::RecycleBatch(const QList<VXQtPath>& paths) : mReserved(new Reserved) {
+    std::vector<std::string> items;
+    items.reserve(static_cast<size_t>(paths.size()));
+    for (const VXQtPath& p : paths)
+        if (!p.isEmpty()) items.push_back(bytes(p));
+    for (const VXTrash::Reservation& r : VXTrash::reserve(items)) {
+        // The same path twice keeps its first reservation.
+        if (mReserved->byPath.count(r.path))
+            VXTrash::release(r);
+        else
+            mReserved->byPath.emplace(r.path, r);
+    }
+}
+
+VXQtPathUtils::RecycleBatch::~RecycleBatch() {
+    for (const auto& entry : mReserved->byPath)
+        VXTrash::release(entry.second);
+}
+
+VXResult VXQtPathUtils::RecycleBatch::recycle(const VXQtPath& path, VXQtPath* recycledPath) {
+    const auto at = mReserved->byPath.find(bytes(path));
+    if (at == mReserved->byPath.end()) return recyleItem(path, recycledPath);
+    const VXTrash::Reservation reservation = at->second;
+    mReserved->byPath.erase(at);
+    std::string trashed;
+    const VXResult err = VXTrash::moveReserved(reservation, &trashed);
     if (recycledPath) *recycledPath = err ? VXQtPath() : fromBytes(trashed, path.isFolder());
     return err;
 }

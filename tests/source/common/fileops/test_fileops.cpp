@@ -291,6 +291,46 @@ TEST_F(FileOps, AHalfDoneRecycleKeepsUndoForWhatItDid) {
     EXPECT_FALSE(service->canUndo());
 }
 
+// Many photos go to the trash in batches whose info files are synced
+// together. A run that stops half way (a photo vanished in the third batch)
+// leaves every file once, in the trash with its info file or where it was,
+// and no info file without its item; undo brings back all that went.
+TEST_F(FileOps, AStoppedTrashOfManyPhotosLeavesEachFileOnceAndNoInfoFileAlone) {
+    constexpr int kPhotos = 600; // 1,200 files: more than two batches
+    constexpr int kGone = 550;
+    SXFileOpItemGroups groups;
+    for (int i = 0; i < kPhotos; ++i) {
+        const QString photo = p(QString("many/IMG_%1.jpg").arg(i));
+        const QString xmp = p(QString("many/IMG_%1.xmp").arg(i));
+        if (i != kGone) write(photo, QByteArray::number(i));
+        write(xmp, "<xmp/>");
+        groups.groups.append(group(photo, {xmp}));
+    }
+    const QString trash = qEnvironmentVariable("XDG_DATA_HOME") + "/Trash";
+    SXFileOpService* service = SXFileOpService::instance();
+    Answers answers;
+    answers.button = "Delete";
+    EXPECT_EQ(service->deleteGroups(groups), kVXErrFileNotFound);
+    const QStringList trashed = names(trash + "/files");
+    EXPECT_EQ(trashed.size(), 2 * kGone) << "every group before the vanished photo";
+    QStringList infos;
+    for (const QString& name : trashed)
+        infos << name + ".trashinfo";
+    EXPECT_EQ(names(trash + "/info"), infos) << "one info file for each item, none left unused";
+    for (int i = 0; i < kPhotos; ++i) {
+        const QString name = QString("IMG_%1.jpg").arg(i);
+        if (i == kGone) continue;
+        EXPECT_NE(QFileInfo::exists(p("many/" + name)), trashed.contains(name)) << name.toStdString();
+    }
+    ASSERT_TRUE(service->canUndo());
+    service->undo();
+    EXPECT_TRUE(names(trash + "/files").isEmpty());
+    EXPECT_TRUE(names(trash + "/info").isEmpty());
+    EXPECT_EQ(names(p("many")).size(), 2 * kPhotos - 1);
+    EXPECT_EQ(read(p("many/IMG_0.jpg")), "0");
+    EXPECT_EQ(read(p("many/IMG_599.jpg")), "599");
+}
+
 TEST_F(FileOps, RenameGivesTheGroupOneBaseNameAndRefusesWithoutChangingAnything) {
     shoot("shoot");
     const VXExploreKey key = catalogue("shoot/IMG_1.CR2");

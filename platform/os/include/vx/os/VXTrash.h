@@ -18,6 +18,7 @@
 // Paths are byte strings.
 
 #include <string>
+#include <vector>
 
 #include "vx/core/VXResult.h"
 
@@ -32,6 +33,27 @@ public:
     // Moves the item to the trash; *trashedPath receives its place in
     // "files". Nothing is moved on failure.
     static VXResult trash(const std::string& path, std::string* trashedPath);
+    // Room in the trash for many items at once (a selection going to the
+    // trash together): each item's info file is written as trash() writes
+    // it, and then all of them are made durable by one sync of their file
+    // system instead of one sync each. Only after that sync is any item moved
+    // in (moveReserved), so an item in "files" always has its info file on
+    // disk, whatever happens to the process or the machine. Items that
+    // cannot be reserved (gone, a mounted volume, no trash, a failed write
+    // or sync) get no reservation: trash() answers for them. A reservation
+    // that is not moved in must be released (its info file goes).
+    struct Reservation {
+        std::string path;       // the item
+        std::string infoPath;   // its info file, written and synced
+        std::string targetPath; // its place in "files"
+    };
+    static std::vector<Reservation> reserve(const std::vector<std::string>& paths);
+    // Moves a reserved item into its place; *trashedPath as for trash(). A
+    // name taken meanwhile in "files" falls back to trash(); on failure the
+    // reservation is released and nothing is moved.
+    static VXResult moveReserved(const Reservation& reservation, std::string* trashedPath);
+    static void release(const Reservation& reservation);
+
     // Puts a trashed item back at originalPath; 80 when something stands
     // there now (nothing is replaced), 2 when the trashed item is gone.
     static VXResult restore(const std::string& originalPath, const std::string& trashedPath);

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXQtPath.h"
@@ -73,8 +74,12 @@ public:
     // complete but whose source cannot be removed whole stays moved: every
     // source entry that can go goes, the rest is named in `leftBehind`
     // (path and the reason in words, one log line each) and the answer is
-    // 1086. A file that cannot be removed stays at its source and its copy
-    // goes, so it exists once.
+    // 1086. While a folder's source is removed it carries a hidden
+    // temporary name (VXFileMgr::kTempPrefix), so a kill then leaves every
+    // file once where a user looks (its complete copy at the target; the
+    // rest is removed by the next writer into the source's folder); what
+    // stays gets its own name back. A file that cannot be removed stays at
+    // its source and its copy goes, so it exists once.
     using LeftBehind = QList<QPair<QString, QString>>;
     static VXResult moveFile(const VXQtPath& source, const VXQtPath& target,
                              const CancelCheck& cancelled = {}, LeftBehind* leftBehind = nullptr);
@@ -97,4 +102,22 @@ public:
     static bool canRecycleItems(const QList<VXQtPath>& paths);
     static VXResult recyleItem(const VXQtPath& path, VXQtPath* recycledPath);
     static VXResult restoreRecycledItem(const VXQtPath& formerPath, const VXQtPath& recycledPath);
+
+    // Many items to the trash with one sync of their info files instead of
+    // one each (VXTrash::reserve): the batch reserves room for the paths it
+    // is made with; recycle() then moves a reserved item in, and any other
+    // path through recyleItem. What is not moved in is released when the
+    // batch goes. One thread.
+    class RecycleBatch {
+    public:
+        explicit RecycleBatch(const QList<VXQtPath>& paths);
+        ~RecycleBatch();
+        RecycleBatch(const RecycleBatch&) = delete;
+        RecycleBatch& operator=(const RecycleBatch&) = delete;
+        VXResult recycle(const VXQtPath& path, VXQtPath* recycledPath);
+
+    private:
+        struct Reserved;
+        std::unique_ptr<Reserved> mReserved;
+    };
 };
