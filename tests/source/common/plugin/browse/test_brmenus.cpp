@@ -23,6 +23,7 @@
 #include "brmenuview.h"
 #include "brplugin.h"
 #include "log_capture.h"
+#include "nimbrel_fake.h"
 #include "sxhostconfig.h"
 #include "sxexportmgr.h"
 #include "vx/framework/VXNDService.h"
@@ -612,11 +613,23 @@ TEST_F(BrowseMenus, RemovingTwiceOrRefreshingAfterwardsTouchesNothing) {
     EXPECT_TRUE(host.titles().isEmpty());
 }
 
-// The suite gets its own items and the cloud-sync menu.
+// The suite gets its own items, and the cloud-sync menu where the
+// service's servers can be reached.
 TEST(BrowseMenusSuite, TheSuitesMenuBarHasItsOwnItems) {
     SXHostConfig* config = SXHostConfig::sharedInstance();
     ASSERT_EQ(config->loadFromText("<------,01,03,00,------>"), 0);
     {
+        // Out of reach: no menu for a service that cannot be used.
+        MenuHost host;
+        BRPlugin plugin;
+        KMFRunInfo run;
+        ASSERT_EQ(plugin.startup(&host, nullptr), kVXNoErr);
+        ASSERT_EQ(plugin.activate(run), kVXNoErr);
+        EXPECT_EQ(host.titles(), (QStringList{"File", "Edit", "Album", "Photo", "View", "Window", "Help"}));
+        plugin.deactivate(run, KMFExitMode(0));
+    }
+    {
+        scalora_test::FakeNimbrelScope cloud;
         MenuHost host;
         BRPlugin plugin;
         KMFRunInfo run;
