@@ -1025,7 +1025,9 @@ VXResult VXColorTransformApplyInPlace(VXColorTransformRef transform, VXImageRef 
     for (int32_t a = 0; a < b.height; a = a == 0 ? 1 : 2 * a) {
         const int32_t end = a == 0 ? 1 : std::min(b.height, 2 * a);
         const VXRect round{b.x, b.y + a, b.width, end - a};
-        vximaging::parallelRows(round.height, threads, 32, [&](int32_t first, int32_t last) {
+        // Few rows a thread: the early rounds are short, and every round
+        // waits for the one before.
+        vximaging::parallelRows(round.height, threads, 4, [&](int32_t first, int32_t last) {
             tables->run(image, &narrow, round, first, last);
         });
     }
