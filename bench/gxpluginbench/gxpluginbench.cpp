@@ -14,10 +14,12 @@
 // them. *Export*: the module's export of a photo opened from a JPEG (the
 // export document rendered, then the export runner with a JPEG preset)
 // against browse's export of the same file with the same preset (load,
-// render, save through the same runner).
+// render, save through the same runner). *Open*: a photo opened from a JPEG
+// in the module (read, activation) to the first tile the progressive
+// preview refines at the fit magnification of a x2 resize.
 //
 //   gxpluginbench [--mp 24] [--threads 1,2,4] [--batch 3] [--skip100]
-//                 [--scales 2,4] [--algorithms 0,1] [--only scales|export]
+//                 [--scales 2,4] [--algorithms 0,1] [--only scales|export|open]
 //   gxpluginbench --only quality --photo FILE [--out DIR]
 
 #include <QApplication>
@@ -249,9 +251,11 @@ void benchBatch(double mp, int photos) {
 }
 
 // The bare engine over the working image's planes to w x h: one planar
-// 16-bit job per plane on every processor, each into fresh memory as the
-// module's render writes into a fresh image (the planes are read out before
-// the clock starts).
+// 16-bit job per plane on every processor, each into a fresh image made as
+// the module's render makes its own (the image allocator's lazily mapped
+// huge pages; a zero-filled vector would add a one-thread pass over the
+// whole output that no road of the module makes). The planes are read out
+// before the clock starts.
 double bareEngine(VXImageRef working, int32_t w, int32_t h, const MXCustomDataSource* source) {
     const VXRect b = VXImageGetBounds(working);
     const int32_t planes = std::min(3, VXImageGetNumPlanes(working));
@@ -270,7 +274,12 @@ double bareEngine(VXImageRef working, int32_t w, int32_t h, const MXCustomDataSo
     QElapsedTimer t;
     t.start();
     for (int32_t p = 0; p < planes; ++p) {
-        std::vector<uint16_t> out(size_t(w) * h);
+        VXImageOwner out;
+        if (VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 1, kVXColorSpaceGray, 0, kVXImageInterleaved,
+                                     out.out()))
+            return 0;
+        uint8_t* dst = VXImageGetSamplePointer(out.get(), 0, 0, 0);
+        const int32_t dstRowBytes = int32_t(VXImageGetRowBytes(out.get()));
         ScaleParameterRecord r;
         std::memset(&r, 0, sizeof r);
         r.size = sizeof r;
@@ -281,8 +290,7 @@ double bareEngine(VXImageRef working, int32_t w, int32_t h, const MXCustomDataSo
         r.mode = kScaleLayoutPlanar | kScaleRowsTopDown | kScaleFormatGray16;
         r.quality = quality;
         stng::ScaleJob job;
-        if (job.Setup(options, &r) ||
-            job.RunWhole(in[size_t(p)].data(), b.width * 2, 2, out.data(), w * 2, 2))
+        if (job.Setup(options, &r) || job.RunWhole(in[size_t(p)].data(), b.width * 2, 2, dst, dstRowBytes, 2))
             return 0;
     }
     return ms(t);
@@ -418,6 +426,91 @@ void benchExport(double mp) {
         mp, m, median(renders), b, b > 0 ? m / b : 0.0);
 }
 
+// Counts the queued calls that reach the controller: the progressive job
+// asks for one redraw per refined tile (and one at its end) that way.
+class QueuedCalls : public QObject {
+public:
+    int count = 0;
+    QElapsedTimer clock;
+    double firstMs = -1;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall && ++count == 1) firstMs = ms(clock);
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// *Open*: from the JPEG on disk to the first refined tile of the preview:
+// the file read into a document, the module's activation (the stack and
+// its 16-bit working image), a x2 size, the view's first request at the fit
+// magnification (a level about 2000 pixels wide, answered at once with a
+// quick image; the request starts the refinement job), and the job's first
+// tile (its queued redraw reaching the controller). Median of three opens,
+// each with a document and an activation of its own.
+void benchOpen(double mp) {
+    QTemporaryDir tmp;
+    const QString file = tmp.path() + "/photo.jpg";
+    int32_t w = 0, h = 0;
+    benchphoto::sizeForMegapixels(mp, &w, &h);
+    if (!benchphoto::writeJpeg(file, w, h)) {
+        std::printf("could not write the photo\n");
+        return;
+    }
+    BenchHost host;
+    GXPlugin plugin;
+    plugin.startup(&host, nullptr);
+    std::vector<double> reads, activations, requests, tiles;
+    for (int k = 0; k < 3; ++k) {
+        QCoreApplication::processEvents();
+        QElapsedTimer t;
+        t.start();
+        VXDocOwner loaded;
+        if (VXImageFormatCreateDocFromFile(QFile::encodeName(file).constData(), nullptr, nullptr,
+                                           loaded.out())) {
+            std::printf("could not read the photo\n");
+            return;
+        }
+        auto* doc = new SXDoc();
+        doc->loadNativeDoc(loaded.get(), 0, 0, 1, false);
+        reads.push_back(ms(t));
+        host.target = doc;
+        KMFRunInfo run;
+        run.setRunMode(GXPlugin::kRunModeApplication);
+        if (plugin.activate(run)) {
+            std::printf("activation failed\n");
+            doc->Release();
+            return;
+        }
+        activations.push_back(ms(t));
+        GXStackCtrlr* stack = plugin.targetStackCtrlr();
+        const VXRectF photo = stack->origImageRectAt100();
+        stack->model()->setTargetWidth(photo.width * 2, kMXUnitPixels);
+        stack->documentSizeBundle()->updateFromModel();
+        QueuedCalls calls;
+        // What activation and the new size queued is not the job's.
+        QCoreApplication::processEvents();
+        plugin.controller()->installEventFilter(&calls);
+        calls.clock.start();
+        const double before = ms(t);
+        VXCoreImage* out = nullptr;
+        stack->createImage(
+            VXCoreStackCreateImageParams(float(2000.0 / (photo.width * 2)), QStringLiteral("view")), &out);
+        if (out) out->Release();
+        requests.push_back(ms(t));
+        while (calls.count == 0 && ms(calls.clock) < 60000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        plugin.controller()->removeEventFilter(&calls);
+        tiles.push_back(calls.firstMs < 0 ? -1 : before + calls.firstMs);
+        stack->documentSizeBundle()->waitForJob();
+        plugin.deactivate(run, kKMFExitCancel);
+        QCoreApplication::processEvents();
+        host.target = nullptr;
+        doc->Release();
+    }
+    std::printf("%5.0f MP  open: read %8.1f ms  activated %8.1f ms  first request answered %8.1f ms  first "
+                "refined tile %8.1f ms (from the file, medians of 3)\n",
+                mp, median(reads), median(activations), median(requests), median(tiles));
+}
+
 // Writes an 8-bit RGB image as a binary PPM.
 bool writePpm(VXImageRef image, const QString& path) {
     const VXRect b = VXImageGetBounds(image);
@@ -543,6 +636,7 @@ int main(int argc, char** argv) {
         for (int32_t algorithm : algorithms)
             benchScales(mp, scales, algorithm);
     if (only.isEmpty() || only == "export") benchExport(mp);
+    if (only.isEmpty() || only == "open") benchOpen(mp);
     if (only == "quality") benchQuality(photoFile, outDir);
     if (with100 && only.isEmpty()) benchPhoto(100, {threads.back()});
     std::printf("peak memory %ld MiB\n", peakKiB() / 1024);

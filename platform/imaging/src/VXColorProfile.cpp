@@ -485,28 +485,51 @@ cmsUInt32Number formatFor(VXImageRef image, int32_t colorSpace) {
 // is checked against lcms2's own on a set of probe colours (a grid,
 // saturated and near-black ramps); any difference beyond one step of the
 // output falls back to lcms2.
+//
+// 8-bit results skip the 16-bit value: within one of the inverse table's
+// intervals the 8-bit result can change only a few times, so each interval
+// keeps its first result and the points where it steps up, found from the
+// 16-bit road itself (the bytes are the same, a table read and a compare or
+// two instead of the interpolation and the reduction).
 class MatrixShaperTransform {
 public:
-    // Null when the profiles or images do not qualify.
-    static std::unique_ptr<MatrixShaperTransform> create(cmsHPROFILE in, cmsHPROFILE out, VXImageRef src,
-                                                         VXImageRef dst);
+    // Null when the profiles or layouts do not qualify.
+    static std::unique_ptr<MatrixShaperTransform> create(cmsHPROFILE in, cmsHPROFILE out, int32_t srcDepth,
+                                                         int32_t srcPlanes, int32_t dstDepth,
+                                                         int32_t dstPlanes);
     void run(VXImageRef src, VXImageRef dst, const VXRect& area, int32_t first, int32_t end) const;
 
 private:
     static constexpr int32_t kMantissaBits = 7;
     static constexpr uint32_t kLowestExponent = 127 - 40; // 2^-40
     static constexpr size_t kOutEntries = (size_t(127 - kLowestExponent) << kMantissaBits) + 2;
+    // The intervals of the 8-bit tables: every one below 1.0, and 1.0.
+    static constexpr size_t kTo8Entries = kOutEntries - 1;
+    static constexpr int32_t kLowBits = 23 - kMantissaBits;
+    // An 8-bit entry: the first result (8 bits), then up to three step
+    // points as the low bits of the linear value (17 bits each; 1 << 16
+    // never reached).
+    static constexpr int32_t kStepBits = 17;
+    static constexpr int32_t kMaxSteps = 3;
 
     bool build(cmsHPROFILE in, cmsHPROFILE out, int32_t srcDepth);
+    bool buildTo8();
     uint16_t encode(int32_t channel, float linear) const;
     void pixel(const uint32_t* rgb, uint16_t* out) const;
     bool matches(cmsHTRANSFORM reference, int32_t srcDepth, int32_t dstDepth) const;
+    template <typename S, typename D>
+    void runRow(const uint8_t* s, uint8_t* d, int32_t width, size_t sCol, size_t sPlane, size_t dCol,
+                size_t dPlane) const;
+    void runRowTo8(const uint8_t* s, uint8_t* d, int32_t width, size_t sCol, size_t sPlane, size_t dCol,
+                   size_t dPlane) const;
 
     int32_t mSrcDepth = 16, mDstDepth = 16;
-    std::vector<float> mIn[3];  // linear value of every input sample
-    float mMatrix[9] = {};      // destination RGB from source RGB, both linear
-    std::vector<float> mOut[3]; // encoded value (0..65535) by the linear value's float bits
-    float mOutZero[3] = {};     // encoded value below 2^-40
+    std::vector<float> mIn[3];     // linear value of every input sample
+    float mMatrix[9] = {};         // destination RGB from source RGB, both linear
+    std::vector<float> mOut[3];    // encoded value (0..65535) by the linear value's float bits
+    float mOutZero[3] = {};        // encoded value below 2^-40
+    std::vector<uint64_t> mTo8[3]; // 8-bit results by interval (empty: through the 16-bit value)
+    uint8_t mZero8[3] = {};        // 8-bit result below 2^-40
 };
 
 bool readMatrix(cmsHPROFILE p, double m[9]) {
@@ -594,15 +617,61 @@ inline uint16_t MatrixShaperTransform::encode(int32_t channel, float linear) con
     return uint16_t(std::clamp(v + 0.5f, 0.0f, 65535.0f));
 }
 
+// lcms2's reduction of a 16-bit value to 8 bits.
+inline uint8_t to8(uint16_t v) {
+    return uint8_t((uint32_t(v) * 65281u + 8388608u) >> 24);
+}
+
+// Each interval's steps are found by bisection of the 16-bit road, which
+// rises with the linear value when the interval's table entries do; an
+// interval whose entries fall or whose result steps more than three times
+// leaves the 8-bit tables unused (false).
+bool MatrixShaperTransform::buildTo8() {
+    constexpr uint32_t kSpan = 1u << kLowBits;
+    for (int c = 0; c < 3; ++c) {
+        auto result = [&](uint32_t bits) {
+            float x = 0;
+            std::memcpy(&x, &bits, sizeof x);
+            return to8(encode(c, x));
+        };
+        mTo8[c].assign(kTo8Entries, 0);
+        mZero8[c] = to8(encode(c, 0.0f));
+        for (size_t k = 0; k < kTo8Entries; ++k) {
+            const uint32_t base = uint32_t((k + (size_t(kLowestExponent) << kMantissaBits)) << kLowBits);
+            const uint8_t first = result(base);
+            uint64_t entry = first;
+            int32_t steps = 0;
+            // 1.0 is the last entry's only value (larger ones are taken as 1.0).
+            if (k + 1 < kTo8Entries) {
+                if (mOut[c][k + 1] < mOut[c][k]) return false;
+                const uint8_t last = result(base + kSpan - 1);
+                if (last < first || last - first > kMaxSteps) return false;
+                for (int32_t level = first + 1; level <= last; ++level) {
+                    // The lowest offset whose result reaches `level`.
+                    uint32_t lo = 0, hi = kSpan - 1;
+                    while (lo < hi) {
+                        const uint32_t mid = lo + (hi - lo) / 2;
+                        if (result(base + mid) >= level)
+                            hi = mid;
+                        else
+                            lo = mid + 1;
+                    }
+                    entry |= uint64_t(lo) << (8 + kStepBits * steps);
+                    ++steps;
+                }
+            }
+            for (; steps < kMaxSteps; ++steps)
+                entry |= uint64_t(kSpan) << (8 + kStepBits * steps);
+            mTo8[c][k] = entry;
+        }
+    }
+    return true;
+}
+
 inline void MatrixShaperTransform::pixel(const uint32_t* rgb, uint16_t* out) const {
     const float r = mIn[0][rgb[0]], g = mIn[1][rgb[1]], b = mIn[2][rgb[2]];
     for (int c = 0; c < 3; ++c)
         out[c] = encode(c, mMatrix[c * 3] * r + mMatrix[c * 3 + 1] * g + mMatrix[c * 3 + 2] * b);
-}
-
-// lcms2's reduction of a 16-bit value to 8 bits.
-inline uint8_t to8(uint16_t v) {
-    return uint8_t((uint32_t(v) * 65281u + 8388608u) >> 24);
 }
 
 bool MatrixShaperTransform::matches(cmsHTRANSFORM reference, int32_t srcDepth, int32_t dstDepth) const {
@@ -650,61 +719,358 @@ bool MatrixShaperTransform::matches(cmsHTRANSFORM reference, int32_t srcDepth, i
 }
 
 std::unique_ptr<MatrixShaperTransform> MatrixShaperTransform::create(cmsHPROFILE in, cmsHPROFILE out,
-                                                                     VXImageRef src, VXImageRef dst) {
-    if (src->colorSpace != kVXColorSpaceRGB || dst->colorSpace != kVXColorSpaceRGB) return nullptr;
-    if (src->depth != 16 && dst->depth != 16) return nullptr; // lcms2's own 8-bit path is quick
+                                                                     int32_t srcDepth, int32_t srcPlanes,
+                                                                     int32_t dstDepth, int32_t dstPlanes) {
+    if (srcDepth != 16 && dstDepth != 16) return nullptr; // lcms2's own 8-bit path is quick
     // Extra planes (transparency) are carried over unchanged: only between
     // images of one depth.
-    if (src->planes != dst->planes || (src->planes > 3 && src->depth != dst->depth)) return nullptr;
+    if (srcPlanes != dstPlanes || (srcPlanes > 3 && srcDepth != dstDepth)) return nullptr;
     if (!cmsIsMatrixShaper(in) || !cmsIsMatrixShaper(out)) return nullptr;
     if (cmsGetColorSpace(in) != cmsSigRgbData || cmsGetColorSpace(out) != cmsSigRgbData) return nullptr;
     auto t = std::make_unique<MatrixShaperTransform>();
-    t->mSrcDepth = src->depth;
-    t->mDstDepth = dst->depth;
-    if (!t->build(in, out, src->depth)) return nullptr;
+    t->mSrcDepth = srcDepth;
+    t->mDstDepth = dstDepth;
+    if (!t->build(in, out, srcDepth)) return nullptr;
     // The reference: lcms2's full pipeline on three-channel pixels of these
     // depths, with the flags of the conversion itself.
-    const cmsUInt32Number inFormat = src->depth == 16 ? TYPE_RGB_16 : TYPE_RGB_8;
-    const cmsUInt32Number outFormat = dst->depth == 16 ? TYPE_RGB_16 : TYPE_RGB_8;
+    const cmsUInt32Number inFormat = srcDepth == 16 ? TYPE_RGB_16 : TYPE_RGB_8;
+    const cmsUInt32Number outFormat = dstDepth == 16 ? TYPE_RGB_16 : TYPE_RGB_8;
     cmsHTRANSFORM reference =
         cmsCreateTransform(in, inFormat, out, outFormat, INTENT_RELATIVE_COLORIMETRIC,
                            cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_NOCACHE | cmsFLAGS_NOOPTIMIZE);
     if (!reference) return nullptr;
-    const bool ok = t->matches(reference, src->depth, dst->depth);
+    const bool ok = t->matches(reference, srcDepth, dstDepth);
     cmsDeleteTransform(reference);
-    return ok ? std::move(t) : nullptr;
+    if (!ok) return nullptr;
+    if (dstDepth == 8 && !t->buildTo8())
+        for (auto& table : t->mTo8)
+            table.clear();
+    return t;
+}
+
+template <typename S, typename D>
+void MatrixShaperTransform::runRow(const uint8_t* s, uint8_t* d, int32_t width, size_t sCol, size_t sPlane,
+                                   size_t dCol, size_t dPlane) const {
+    const float* in0 = mIn[0].data();
+    const float* in1 = mIn[1].data();
+    const float* in2 = mIn[2].data();
+    for (int32_t x = 0; x < width; ++x, s += sCol, d += dCol) {
+        S v[3];
+        for (int c = 0; c < 3; ++c)
+            std::memcpy(&v[c], s + size_t(c) * sPlane, sizeof(S));
+        const float r = in0[v[0]], g = in1[v[1]], b = in2[v[2]];
+        for (int c = 0; c < 3; ++c) {
+            const float linear = mMatrix[c * 3] * r + mMatrix[c * 3 + 1] * g + mMatrix[c * 3 + 2] * b;
+            uint8_t* p = d + size_t(c) * dPlane;
+            if constexpr (sizeof(D) == 2) {
+                const uint16_t o = encode(c, linear);
+                std::memcpy(p, &o, sizeof o);
+            } else {
+                *p = to8(encode(c, linear));
+            }
+        }
+    }
+}
+
+// The 16-bit to 8-bit road of the 8-bit tables, the one a photo's way out
+// of the working space takes. Every table and factor is a local: a byte
+// store may alias any member, which would have them read again for every
+// sample.
+void MatrixShaperTransform::runRowTo8(const uint8_t* s, uint8_t* d, int32_t width, size_t sCol, size_t sPlane,
+                                      size_t dCol, size_t dPlane) const {
+    const float* in0 = mIn[0].data();
+    const float* in1 = mIn[1].data();
+    const float* in2 = mIn[2].data();
+    const uint64_t* out0 = mTo8[0].data();
+    const uint64_t* out1 = mTo8[1].data();
+    const uint64_t* out2 = mTo8[2].data();
+    const float m0 = mMatrix[0], m1 = mMatrix[1], m2 = mMatrix[2], m3 = mMatrix[3], m4 = mMatrix[4],
+                m5 = mMatrix[5], m6 = mMatrix[6], m7 = mMatrix[7], m8 = mMatrix[8];
+    const uint8_t z0 = mZero8[0], z1 = mZero8[1], z2 = mZero8[2];
+    constexpr uint64_t kMask = (uint64_t(1) << kStepBits) - 1;
+    constexpr uint32_t kFirst = kLowestExponent << kMantissaBits;
+    auto result = [](const uint64_t* table, uint8_t zero, float linear) -> uint8_t {
+        linear = std::min(linear, 1.0f);
+        if (!(linear >= 0x1p-40f)) return zero;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &linear, sizeof bits);
+        const uint64_t e = table[(bits >> kLowBits) - kFirst];
+        const uint32_t low = bits & ((1u << kLowBits) - 1);
+        return uint8_t((e & 0xFF) + (low >= ((e >> 8) & kMask)) + (low >= ((e >> (8 + kStepBits)) & kMask)) +
+                       (low >= ((e >> (8 + 2 * kStepBits)) & kMask)));
+    };
+    for (int32_t x = 0; x < width; ++x, s += sCol, d += dCol) {
+        uint16_t v0, v1, v2;
+        std::memcpy(&v0, s, 2);
+        std::memcpy(&v1, s + sPlane, 2);
+        std::memcpy(&v2, s + 2 * sPlane, 2);
+        const float r = in0[v0], g = in1[v1], b = in2[v2];
+        const uint8_t o0 = result(out0, z0, m0 * r + m1 * g + m2 * b);
+        const uint8_t o1 = result(out1, z1, m3 * r + m4 * g + m5 * b);
+        const uint8_t o2 = result(out2, z2, m6 * r + m7 * g + m8 * b);
+        d[0] = o0;
+        d[dPlane] = o1;
+        d[2 * dPlane] = o2;
+    }
 }
 
 void MatrixShaperTransform::run(VXImageRef src, VXImageRef dst, const VXRect& area, int32_t first,
                                 int32_t end) const {
     const int32_t extra = src->planes - 3;
     for (int32_t y = area.y + first; y < area.y + end; ++y) {
-        for (int32_t x = area.x; x < area.x + area.width; ++x) {
-            const uint8_t* s = src->at(x, y, 0);
-            uint8_t* d = dst->at(x, y, 0);
-            uint32_t rgb[3];
-            for (int c = 0; c < 3; ++c)
-                rgb[c] = mSrcDepth == 16
-                             ? *reinterpret_cast<const uint16_t*>(s + size_t(c) * src->planeStride)
-                             : s[size_t(c) * src->planeStride];
-            uint16_t out[3];
-            pixel(rgb, out);
-            for (int c = 0; c < 3; ++c) {
-                uint8_t* p = d + size_t(c) * dst->planeStride;
-                if (mDstDepth == 16)
-                    *reinterpret_cast<uint16_t*>(p) = out[c];
-                else
-                    *p = to8(out[c]);
-            }
-            if (src != dst)
+        const uint8_t* s = src->at(area.x, y, 0);
+        uint8_t* d = dst->at(area.x, y, 0);
+        const int32_t w = area.width;
+        if (mSrcDepth == 16 && mDstDepth == 8 && !mTo8[0].empty())
+            runRowTo8(s, d, w, src->colBytes, src->planeStride, dst->colBytes, dst->planeStride);
+        else if (mSrcDepth == 16 && mDstDepth == 8)
+            runRow<uint16_t, uint8_t>(s, d, w, src->colBytes, src->planeStride, dst->colBytes,
+                                      dst->planeStride);
+        else if (mSrcDepth == 16)
+            runRow<uint16_t, uint16_t>(s, d, w, src->colBytes, src->planeStride, dst->colBytes,
+                                       dst->planeStride);
+        else
+            runRow<uint8_t, uint16_t>(s, d, w, src->colBytes, src->planeStride, dst->colBytes,
+                                      dst->planeStride);
+        if (src != dst && extra > 0)
+            for (int32_t x = 0; x < w; ++x)
                 for (int32_t e = 0; e < extra; ++e)
-                    std::memcpy(d + size_t(3 + e) * dst->planeStride, s + size_t(3 + e) * src->planeStride,
+                    std::memcpy(d + size_t(x) * dst->colBytes + size_t(3 + e) * dst->planeStride,
+                                s + size_t(x) * src->colBytes + size_t(3 + e) * src->planeStride,
                                 size_t(src->planeBytes()));
-        }
     }
 }
 
 } // namespace
+
+// ---- transforms made once ------------------------------------------------------
+
+struct VXColorTransform {
+    std::atomic<int32_t> refCount{1};
+    cmsUInt32Number inFormat = 0, outFormat = 0;
+    // The quick tables when the profiles allow them, else lcms2's transform.
+    std::unique_ptr<MatrixShaperTransform> tables;
+    cmsHTRANSFORM lcms = nullptr;
+    ~VXColorTransform() {
+        if (lcms) cmsDeleteTransform(lcms);
+    }
+};
+
+namespace {
+
+// The recent transforms. A photo's road converts the same two or three
+// pairs of profiles over and over (the photo into the working space, the
+// working space back, the display's); a few entries keep them, each a
+// megabyte at most.
+constexpr size_t kTransformCacheSize = 8;
+
+struct TransformKey {
+    std::vector<uint8_t> srcIcc, dstIcc;
+    cmsUInt32Number inFormat = 0, outFormat = 0;
+    int32_t intent = 0;
+    bool operator==(const TransformKey& o) const {
+        return inFormat == o.inFormat && outFormat == o.outFormat && intent == o.intent &&
+               srcIcc == o.srcIcc && dstIcc == o.dstIcc;
+    }
+};
+
+struct TransformCache {
+    std::mutex mutex;
+    // Most recently used last.
+    std::vector<std::pair<TransformKey, VXColorTransformRef>> entries;
+    ~TransformCache() {
+        for (auto& entry : entries)
+            VXColorTransformRelease(entry.second);
+    }
+};
+
+TransformCache& transformCache() {
+    static TransformCache cache;
+    return cache;
+}
+
+// The cached transform for `key` (retained), or null.
+VXColorTransformRef findTransform(const TransformKey& key) {
+    TransformCache& cache = transformCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    for (size_t i = 0; i < cache.entries.size(); ++i) {
+        if (!(cache.entries[i].first == key)) continue;
+        auto entry = std::move(cache.entries[i]);
+        cache.entries.erase(cache.entries.begin() + std::ptrdiff_t(i));
+        cache.entries.push_back(std::move(entry));
+        return VXColorTransformRetain(cache.entries.back().second);
+    }
+    return nullptr;
+}
+
+// Keeps `made` for `key` and returns the kept one (retained): another
+// thread may have made the same meanwhile, and then its own is kept.
+VXColorTransformRef keepTransform(TransformKey key, VXColorTransformRef made) {
+    TransformCache& cache = transformCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    for (auto& entry : cache.entries)
+        if (entry.first == key) return VXColorTransformRetain(entry.second);
+    if (cache.entries.size() >= kTransformCacheSize) {
+        VXColorTransformRelease(cache.entries.front().second);
+        cache.entries.erase(cache.entries.begin());
+    }
+    cache.entries.emplace_back(std::move(key), VXColorTransformRetain(made));
+    return VXColorTransformRetain(made);
+}
+
+} // namespace
+
+VXResult VXColorTransformCreate(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile,
+                                VXImageRef srcLike, VXImageRef dstLike, int32_t flags,
+                                VXColorTransformRef* outTransform) {
+    if (!outTransform) return VX_LOG_EVENT(kVXErrInternal);
+    *outTransform = nullptr;
+    if (!srcProfile || !dstProfile || !srcLike || !dstLike) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!VXColorProfileIsValid(srcProfile) || !VXColorProfileIsValid(dstProfile))
+        return VX_LOG_EVENT(kVXErrColorProfile);
+    if (srcLike->colorSpace != srcProfile->colorSpace || dstLike->colorSpace != dstProfile->colorSpace)
+        return VX_LOG_EVENT(kVXErrImageMode);
+    TransformKey key;
+    key.inFormat = formatFor(srcLike, srcLike->colorSpace);
+    key.outFormat = formatFor(dstLike, dstLike->colorSpace);
+    if (!key.inFormat || !key.outFormat || T_EXTRA(key.inFormat) != T_EXTRA(key.outFormat))
+        return VX_LOG_EVENT(kVXErrImageMode);
+    key.intent = flags == kVXColorProfileIntentPerceptual ? kVXColorProfileIntentPerceptual
+                                                          : kVXColorProfileIntentRelativeColorimetric;
+    key.srcIcc = srcProfile->icc;
+    key.dstIcc = dstProfile->icc;
+    if ((*outTransform = findTransform(key))) return kVXNoErr;
+
+    lcmsReady();
+    cmsHPROFILE in = cmsOpenProfileFromMem(srcProfile->icc.data(), cmsUInt32Number(srcProfile->icc.size()));
+    cmsHPROFILE out = cmsOpenProfileFromMem(dstProfile->icc.data(), cmsUInt32Number(dstProfile->icc.size()));
+    VXColorTransformOwner made(new (std::nothrow) VXColorTransform);
+    if (made) {
+        made->inFormat = key.inFormat;
+        made->outFormat = key.outFormat;
+    }
+    if (made && in && out) {
+        // The one-pixel cache of a transform is shared state: transforms used by
+        // several threads at once are made without it.
+        // 16-bit pixels go through the full pipeline: the precalculated
+        // tables that lcms2 otherwise builds lose up to a tenth of the range
+        // near black on steep tone curves (ProPhoto at gamma 2.2).
+        const int32_t srcDepth = srcLike->depth, dstDepth = dstLike->depth;
+        cmsUInt32Number transformFlags =
+            cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE;
+        if (srcDepth == 16 || dstDepth == 16) transformFlags |= cmsFLAGS_NOOPTIMIZE;
+        const cmsUInt32Number intent =
+            key.intent == kVXColorProfileIntentPerceptual ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;
+        made->lcms = cmsCreateTransform(in, key.inFormat, out, key.outFormat, intent, transformFlags);
+        // The quick tables reproduce the relative colorimetric pipeline only.
+        if (made->lcms && key.intent != kVXColorProfileIntentPerceptual &&
+            srcLike->colorSpace == kVXColorSpaceRGB && dstLike->colorSpace == kVXColorSpaceRGB)
+            made->tables =
+                MatrixShaperTransform::create(in, out, srcDepth, srcLike->planes, dstDepth, dstLike->planes);
+        if (made->tables) {
+            cmsDeleteTransform(made->lcms);
+            made->lcms = nullptr;
+        }
+    }
+    if (in) cmsCloseProfile(in);
+    if (out) cmsCloseProfile(out);
+    if (!made) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (!made->lcms && !made->tables) return VX_LOG_EVENT(kVXErrColorProfile);
+    *outTransform = keepTransform(std::move(key), made.get());
+    return kVXNoErr;
+}
+
+VXColorTransformRef VXColorTransformRetain(VXColorTransformRef transform) {
+    if (transform) transform->refCount.fetch_add(1, std::memory_order_relaxed);
+    return transform;
+}
+
+void VXColorTransformRelease(VXColorTransformRef transform) {
+    if (transform && transform->refCount.fetch_sub(1, std::memory_order_acq_rel) == 1) delete transform;
+}
+
+VXResult VXColorTransformApply(VXColorTransformRef transform, VXImageRef srcImage, VXImageRef dstImage,
+                               const VXRect& rect, int32_t threads) {
+    if (!transform || !srcImage || !dstImage) return VX_LOG_EVENT(kVXErrNullObject);
+    if (formatFor(srcImage, srcImage->colorSpace) != transform->inFormat ||
+        formatFor(dstImage, dstImage->colorSpace) != transform->outFormat)
+        return VX_LOG_EVENT(kVXErrImageMode);
+    if (srcImage == dstImage && transform->inFormat != transform->outFormat)
+        return VX_LOG_EVENT(kVXErrImageMode);
+    VXRect area;
+    if (!VXRectIntersect(rect, srcImage->bounds, &area)) return kVXNoErr;
+    if (!VXRectContains(dstImage->bounds, area)) return VX_LOG_EVENT(kVXErrInternal);
+    if (const MatrixShaperTransform* tables = transform->tables.get()) {
+        vximaging::parallelRows(area.height, threads, 32, [&](int32_t first, int32_t end) {
+            tables->run(srcImage, dstImage, area, first, end);
+        });
+        return kVXNoErr;
+    }
+    cmsHTRANSFORM lcms = transform->lcms;
+    vximaging::parallelRows(area.height, threads, 32, [&](int32_t first, int32_t end) {
+        cmsDoTransformLineStride(
+            lcms, srcImage->at(area.x, area.y + first, 0), dstImage->at(area.x, area.y + first, 0),
+            cmsUInt32Number(area.width), cmsUInt32Number(end - first), cmsUInt32Number(srcImage->rowBytes),
+            cmsUInt32Number(dstImage->rowBytes),
+            cmsUInt32Number(srcImage->planeStride * (srcImage->dataSourceType == kVXImagePlanar)),
+            cmsUInt32Number(dstImage->planeStride * (dstImage->dataSourceType == kVXImagePlanar)));
+    });
+    return kVXNoErr;
+}
+
+bool VXColorTransformCanApplyInPlace(VXColorTransformRef transform, VXImageRef image) {
+    if (!transform || !image || !transform->tables) return false;
+    if (formatFor(image, image->colorSpace) != transform->inFormat) return false;
+    const cmsUInt32Number in = transform->inFormat, out = transform->outFormat;
+    if (T_PLANAR(in) || T_PLANAR(out) || T_BYTES(in) != 2 || T_BYTES(out) != 1) return false;
+    if (T_CHANNELS(in) + T_EXTRA(in) != T_CHANNELS(out) + T_EXTRA(out)) return false;
+    return image->ownsData && image->dataSourceType == kVXImageInterleaved &&
+           image->rowBytes == size_t(image->bounds.width) * image->colBytes &&
+           image->refCount.load(std::memory_order_acquire) == 1 &&
+           image->lockCount.load(std::memory_order_acquire) == 0;
+}
+
+VXResult VXColorTransformApplyInPlace(VXColorTransformRef transform, VXImageRef image, int32_t threads) {
+    if (!transform || !image) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!VXColorTransformCanApplyInPlace(transform, image)) return VX_LOG_EVENT(kVXErrImageMode);
+    // The same memory seen with 8-bit samples: row y of the result starts
+    // at half the offset of row y of the source.
+    VXImage narrow;
+    narrow.bounds = image->bounds;
+    narrow.depth = 8;
+    narrow.planes = image->planes;
+    narrow.colorSpace = image->colorSpace;
+    narrow.transparency = image->transparency;
+    narrow.data = image->data;
+    narrow.ownsData = false;
+    narrow.colBytes = size_t(image->planes);
+    narrow.planeStride = 1;
+    narrow.rowBytes = size_t(image->bounds.width) * narrow.colBytes;
+    narrow.byteSize = narrow.rowBytes * size_t(image->bounds.height);
+    // Result rows [a, 2a) land where source rows [a/2, a) were, and read
+    // source rows [a, 2a): so row 0 first (within one row every pixel is
+    // read before its result is written over it or over any pixel left of
+    // it), then row 1, rows 2-3, 4-7, ...; the rows of one round overwrite
+    // only rows an earlier round has read, and run side by side.
+    const MatrixShaperTransform* tables = transform->tables.get();
+    const VXRect& b = image->bounds;
+    for (int32_t a = 0; a < b.height; a = a == 0 ? 1 : 2 * a) {
+        const int32_t end = a == 0 ? 1 : std::min(b.height, 2 * a);
+        const VXRect round{b.x, b.y + a, b.width, end - a};
+        // Few rows a thread: the early rounds are short, and every round
+        // waits for the one before.
+        vximaging::parallelRows(round.height, threads, 4, [&](int32_t first, int32_t last) {
+            tables->run(image, &narrow, round, first, last);
+        });
+    }
+    image->depth = 8;
+    image->colBytes = narrow.colBytes;
+    image->planeStride = 1;
+    image->rowBytes = narrow.rowBytes;
+    image->byteSize = narrow.byteSize;
+    vximaging::shrinkBlock(image->data, image->byteSize);
+    return kVXNoErr;
+}
 
 VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile,
                                        VXImageRef srcImage, VXImageRef dstImage, const VXRect& rect,
@@ -723,51 +1089,11 @@ VXResult VXColorProfileConvertProfile2(VXColorProfileRef srcProfile, VXColorProf
         if (srcImage == dstImage) return kVXNoErr;
         return VXImageBlit(srcImage, area, dstImage, area, kVXBlitCopy);
     }
-    const cmsUInt32Number inFormat = formatFor(srcImage, srcImage->colorSpace);
-    const cmsUInt32Number outFormat = formatFor(dstImage, dstImage->colorSpace);
-    if (!inFormat || !outFormat || T_EXTRA(inFormat) != T_EXTRA(outFormat))
-        return VX_LOG_EVENT(kVXErrImageMode);
-    lcmsReady();
-    cmsHPROFILE in = cmsOpenProfileFromMem(srcProfile->icc.data(), cmsUInt32Number(srcProfile->icc.size()));
-    cmsHPROFILE out = cmsOpenProfileFromMem(dstProfile->icc.data(), cmsUInt32Number(dstProfile->icc.size()));
-    cmsHTRANSFORM transform = nullptr;
-    if (in && out) {
-        // The one-pixel cache of a transform is shared state: transforms used by
-        // several threads at once are made without it.
-        // 16-bit pixels go through the full pipeline: the precalculated
-        // tables that lcms2 otherwise builds lose up to a tenth of the range
-        // near black on steep tone curves (ProPhoto at gamma 2.2).
-        cmsUInt32Number transformFlags =
-            cmsFLAGS_BLACKPOINTCOMPENSATION | cmsFLAGS_COPY_ALPHA | cmsFLAGS_NOCACHE;
-        if (srcImage->depth == 16 || dstImage->depth == 16) transformFlags |= cmsFLAGS_NOOPTIMIZE;
-        const cmsUInt32Number intent =
-            flags == kVXColorProfileIntentPerceptual ? INTENT_PERCEPTUAL : INTENT_RELATIVE_COLORIMETRIC;
-        transform = cmsCreateTransform(in, inFormat, out, outFormat, intent, transformFlags);
-    }
-    std::unique_ptr<MatrixShaperTransform> tables;
-    // The quick tables reproduce the relative colorimetric pipeline only.
-    if (transform && flags != kVXColorProfileIntentPerceptual)
-        tables = MatrixShaperTransform::create(in, out, srcImage, dstImage);
-    if (in) cmsCloseProfile(in);
-    if (out) cmsCloseProfile(out);
-    if (!transform) return VX_LOG_EVENT(kVXErrColorProfile);
-    if (tables) {
-        cmsDeleteTransform(transform);
-        vximaging::parallelRows(area.height, threads, 32, [&](int32_t first, int32_t end) {
-            tables->run(srcImage, dstImage, area, first, end);
-        });
-        return kVXNoErr;
-    }
-    vximaging::parallelRows(area.height, threads, 32, [&](int32_t first, int32_t end) {
-        cmsDoTransformLineStride(
-            transform, srcImage->at(area.x, area.y + first, 0), dstImage->at(area.x, area.y + first, 0),
-            cmsUInt32Number(area.width), cmsUInt32Number(end - first), cmsUInt32Number(srcImage->rowBytes),
-            cmsUInt32Number(dstImage->rowBytes),
-            cmsUInt32Number(srcImage->planeStride * (srcImage->dataSourceType == kVXImagePlanar)),
-            cmsUInt32Number(dstImage->planeStride * (dstImage->dataSourceType == kVXImagePlanar)));
-    });
-    cmsDeleteTransform(transform);
-    return kVXNoErr;
+    VXColorTransformOwner transform;
+    if (VXResult err =
+            VXColorTransformCreate(srcProfile, dstProfile, srcImage, dstImage, flags, transform.out()))
+        return err; // logged there
+    return VXColorTransformApply(transform.get(), srcImage, dstImage, area, threads);
 }
 
 VXResult VXColorProfileConvertProfile(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile,

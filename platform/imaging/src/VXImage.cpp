@@ -69,6 +69,18 @@ void freeBlock(uint8_t* block) {
         std::free(base);
 }
 
+void shrinkBlock(uint8_t* block, size_t bytes) {
+    if (!block) return;
+    uint8_t* base = block - 64;
+    const size_t total = *reinterpret_cast<size_t*>(base);
+    if (!total) return;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    const size_t kept = (bytes + 64 + page - 1) / page * page;
+    if (kept >= total) return;
+    // Shrinking a mapping never moves it.
+    if (mremap(base, total, kept, 0) != MAP_FAILED) *reinterpret_cast<size_t*>(base) = kept;
+}
+
 VXResult createLike(VXImageRef like, const VXRect& bounds, VXImageRef* outImage) {
     return VXImageCreateWithParams2(
         bounds, like->depth, like->planes, like->colorSpace, like->transparency,

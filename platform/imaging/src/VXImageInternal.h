@@ -44,6 +44,9 @@ namespace vximaging {
 // zero pages, so untouched parts of a big image cost no memory.
 uint8_t* allocateZeroed(size_t bytes);
 void freeBlock(uint8_t* block);
+// Gives back the memory of `block` beyond its first `bytes` where it was
+// mapped from the system (a heap block keeps its size).
+void shrinkBlock(uint8_t* block, size_t bytes);
 
 // Samples as 16-bit values and back.
 inline uint32_t readSample(const uint8_t* p, int32_t depth) {

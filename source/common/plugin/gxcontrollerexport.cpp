@@ -68,12 +68,17 @@ VXResult GXController::renderFullSizePixels(bool wholeImage, KMFDoc* into, VXIma
     VXResult err = renderJob(creator, job.get(), mHost ? mHost->mainWindow() : nullptr, tr("Rendering"));
     clone.get()->prepareToClose();
     if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    if (!job.get()->image()) return VX_LOG_EVENT(kVXErrNullObject);
+    VXImageOwner rendered(job.get()->copyImage());
+    if (!rendered) return VX_LOG_EVENT(kVXErrNullObject);
+    // The job and the copy let go of the render, so the conversion can
+    // reuse its memory instead of making a second full-size image.
+    job.reset();
+    clone.reset();
     // The stack renders in its working space; the document's own profile
     // takes the pixels back (the stack's own profile is the photo's, so the
     // job converts nothing by itself).
-    return GXStackCtrlr::createDocumentPixels(job.get()->image(), into->colorProfile(), VXDocGetDepth(native),
-                                              outImage);
+    return GXStackCtrlr::createDocumentPixels(std::move(rendered), into->colorProfile(),
+                                              VXDocGetDepth(native), outImage);
 }
 
 VXResult GXController::renderCurrentForExport(VXDoc** outDoc) {

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -359,6 +360,151 @@ TEST(VXColorProfile, SixteenBitConversionsMatchTheFullPipeline) {
         }
         cmsCloseProfile(in);
         cmsCloseProfile(out);
+    }
+}
+
+// 8-bit results of 16-bit pixels come from tables of their own; they must
+// be the 16-bit results reduced to 8 bits as lcms2 reduces them, for every
+// grey level and for colours across the range, near black and outside the
+// smaller gamut.
+TEST(VXColorProfile, EightBitResultsOfSixteenBitPixelsAreTheSixteenBitResultsReduced) {
+    const int w = 512, h = 256; // every grey level, then mixed colours
+    VXImageRef src = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2({0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, 0, &src), kVXNoErr);
+    ImagePtr srcHeld(src);
+    uint32_t seed = 99;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint16_t* p = reinterpret_cast<uint16_t*>(VXImageGetSamplePointer(src, x, y, 0));
+            const uint32_t i = uint32_t(y) * w + x;
+            for (int c = 0; c < 3; ++c) {
+                seed = seed * 1664525u + 1013904223u;
+                p[c] = i < 65536 ? uint16_t(i) : uint16_t(y % 4 == 0 ? (seed >> 16) % 2048 : seed >> 16);
+            }
+        }
+    const uint32_t pairs[][2] = {{kVXColorProfileProPhoto22, kVXColorProfileSRGB},
+                                 {kVXColorProfileProPhoto22, kVXColorProfileAdobeRGB},
+                                 {kVXColorProfileSRGB, kVXColorProfileProPhotoLinear}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(std::to_string(pair[0]) + " -> " + std::to_string(pair[1]));
+        ProfilePtr from = standard(pair[0]), to = standard(pair[1]);
+        VXImageRef wide = nullptr, narrow = nullptr;
+        ASSERT_EQ(VXImageCreateWithParams2({0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, 0, &wide), kVXNoErr);
+        ImagePtr wideHeld(wide);
+        ASSERT_EQ(VXImageCreateWithParams2({0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, 0, &narrow), kVXNoErr);
+        ImagePtr narrowHeld(narrow);
+        ASSERT_EQ(VXColorProfileConvertProfile2(from.get(), to.get(), src, wide, {0, 0, w, h}, 3, 0),
+                  kVXNoErr);
+        ASSERT_EQ(VXColorProfileConvertProfile2(from.get(), to.get(), src, narrow, {0, 0, w, h}, 3, 0),
+                  kVXNoErr);
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const uint32_t v = sample(wide, x, y, c);
+                    const uint32_t reduced = (v * 65281u + 8388608u) >> 24;
+                    differing += sample(narrow, x, y, c) != reduced;
+                }
+        EXPECT_EQ(differing, 0);
+    }
+}
+
+// A transform made once converts an image band by band, from several
+// threads at once, to the same pixels as one conversion of the whole; the
+// same conversion asked for again is the same transform; images of another
+// layout than the transform's are refused and left as they were.
+TEST(VXColorProfile, ATransformMadeOnceConvertsBandsLikeTheWholeImage) {
+    ProfilePtr pp22 = standard(kVXColorProfileProPhoto22);
+    ProfilePtr srgb = standard(kVXColorProfileSRGB);
+    for (int srcDepth : {16, 8}) {
+        SCOPED_TRACE("source depth " + std::to_string(srcDepth));
+        ImagePtr src = gradient(srcDepth, 3, 0, kVXImageInterleaved);
+        const VXRect all = VXImageGetBounds(src.get());
+        VXImageRef whole = nullptr, banded = nullptr;
+        ASSERT_EQ(VXImageCreateWithParams2(all, 8, 3, kVXColorSpaceRGB, 0, 0, &whole), kVXNoErr);
+        ImagePtr wholeHeld(whole);
+        ASSERT_EQ(VXImageCreateWithParams2(all, 8, 3, kVXColorSpaceRGB, 0, 0, &banded), kVXNoErr);
+        ImagePtr bandedHeld(banded);
+        ASSERT_EQ(VXColorProfileConvertProfile2(pp22.get(), srgb.get(), src.get(), whole, all, 1, 0),
+                  kVXNoErr);
+
+        VXColorTransformOwner transform, again;
+        ASSERT_EQ(VXColorTransformCreate(pp22.get(), srgb.get(), src.get(), banded, 0, transform.out()),
+                  kVXNoErr);
+        ASSERT_EQ(VXColorTransformCreate(pp22.get(), srgb.get(), src.get(), banded, 0, again.out()),
+                  kVXNoErr);
+        EXPECT_EQ(transform.get(), again.get());
+        std::vector<std::thread> bands;
+        for (int y = 0; y < all.height; y += 7)
+            bands.emplace_back([&, y] {
+                EXPECT_EQ(VXColorTransformApply(transform.get(), src.get(), banded, {0, y, all.width, 7}, 1),
+                          kVXNoErr);
+            });
+        for (std::thread& t : bands)
+            t.join();
+        for (int y = 0; y < all.height; ++y)
+            ASSERT_EQ(std::memcmp(VXImageGetSamplePointer(whole, 0, y, 0),
+                                  VXImageGetSamplePointer(banded, 0, y, 0), size_t(all.width) * 3),
+                      0)
+                << "row " << y;
+
+        ImagePtr planar = gradient(8, 3, 0, kVXImagePlanar);
+        const uint32_t before = sample(planar.get(), 20, 20, 0);
+        EXPECT_EQ(VXColorTransformApply(transform.get(), src.get(), planar.get(), all, 1), kVXErrImageMode);
+        EXPECT_EQ(sample(planar.get(), 20, 20, 0), before);
+    }
+    // A grey image cannot be the source of an RGB profile's transform.
+    VXImageRef grey = nullptr;
+    ASSERT_EQ(VXImageCreateWithParams2({0, 0, 4, 4}, 8, 1, kVXColorSpaceGray, 0, 0, &grey), kVXNoErr);
+    ImagePtr greyHeld(grey);
+    VXColorTransformOwner refused;
+    EXPECT_EQ(VXColorTransformCreate(srgb.get(), pp22.get(), grey, grey, 0, refused.out()), kVXErrImageMode);
+    EXPECT_FALSE(refused);
+}
+
+// A 16-bit image its caller alone holds becomes the 8-bit result in place,
+// with the same pixels as a conversion into a second image (heights that
+// are and are not powers of two: the rows are taken in rounds; the last
+// image is large enough to be mapped from the system, whose unused half is
+// given back); an image held twice is left as it was.
+TEST(VXColorProfile, ASixteenBitImageHeldOnceIsConvertedToEightBitsInPlace) {
+    ProfilePtr pp22 = standard(kVXColorProfileProPhoto22);
+    ProfilePtr srgb = standard(kVXColorProfileSRGB);
+    for (int h : {1, 2, 64, 97, 700}) {
+        SCOPED_TRACE("height " + std::to_string(h));
+        const int w = 300;
+        VXImageRef src = nullptr, expected = nullptr;
+        ASSERT_EQ(VXImageCreateWithParams2({5, 7, w, h}, 16, 3, kVXColorSpaceRGB, 0, 0, &src), kVXNoErr);
+        ImagePtr srcHeld(src);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    *reinterpret_cast<uint16_t*>(VXImageGetSamplePointer(src, 5 + x, 7 + y, c)) =
+                        uint16_t((x * 211 + y * 977 + c * 5003) * 37 % 65536);
+        ASSERT_EQ(VXImageCreateWithParams2({5, 7, w, h}, 8, 3, kVXColorSpaceRGB, 0, 0, &expected), kVXNoErr);
+        ImagePtr expectedHeld(expected);
+        VXColorTransformOwner transform;
+        ASSERT_EQ(VXColorTransformCreate(pp22.get(), srgb.get(), src, expected, 0, transform.out()),
+                  kVXNoErr);
+        ASSERT_EQ(VXColorTransformApply(transform.get(), src, expected, VXImageGetBounds(src), 2), kVXNoErr);
+
+        VXImageRetain(src); // a second holder
+        const uint16_t before = *reinterpret_cast<uint16_t*>(VXImageGetSamplePointer(src, 5, 7, 0));
+        EXPECT_FALSE(VXColorTransformCanApplyInPlace(transform.get(), src));
+        EXPECT_EQ(VXColorTransformApplyInPlace(transform.get(), src, 2), kVXErrImageMode);
+        EXPECT_EQ(VXImageGetDepth(src), 16);
+        EXPECT_EQ(*reinterpret_cast<uint16_t*>(VXImageGetSamplePointer(src, 5, 7, 0)), before);
+        VXImageRelease(src);
+
+        ASSERT_TRUE(VXColorTransformCanApplyInPlace(transform.get(), src));
+        ASSERT_EQ(VXColorTransformApplyInPlace(transform.get(), src, 4), kVXNoErr);
+        EXPECT_EQ(VXImageGetDepth(src), 8);
+        EXPECT_TRUE(VXRectEqual(VXImageGetBounds(src), VXRect{5, 7, w, h}));
+        for (int y = 0; y < h; ++y)
+            ASSERT_EQ(std::memcmp(VXImageGetSamplePointer(src, 5, 7 + y, 0),
+                                  VXImageGetSamplePointer(expected, 5, 7 + y, 0), size_t(w) * 3),
+                      0)
+                << "row " << y;
     }
 }
 

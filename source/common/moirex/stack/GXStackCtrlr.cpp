@@ -375,8 +375,12 @@ VXResult GXStackCtrlr::createImage(const VXCoreStackCreateImageParams& params, V
     return createColorProfileForImage(current.get(), outImage);
 }
 
-VXResult GXStackCtrlr::createDocumentPixels(VXImageRef rendered, VXColorProfileRef docProfile,
-                                            int32_t docDepth, VXImageRef* outImage) {
+namespace {
+
+// The document's pixels of a render; `handedOver`: the caller gives its
+// reference up, so a render nobody else holds may be converted in place.
+VXResult documentPixels(VXImageRef rendered, bool handedOver, VXColorProfileRef docProfile, int32_t docDepth,
+                        VXImageRef* outImage) {
     if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
     *outImage = nullptr;
     if (!rendered) return VX_LOG_EVENT(kVXErrNullObject);
@@ -389,16 +393,31 @@ VXResult GXStackCtrlr::createDocumentPixels(VXImageRef rendered, VXColorProfileR
         if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out())) return err;
         convert = !VXColorProfileEqual(working.get(), docProfile);
     }
+    bool ours = false; // `result` is the render, and nobody else holds it
     if (convert) {
-        // Converted and brought to the document's depth together.
+        // Converted and brought to the document's depth together, by a
+        // transform made once for these two profiles and layouts.
         const VXRect bounds = VXImageGetBounds(rendered);
-        if (VXResult err =
-                VXImageCreateWithParams2(bounds, depth, VXImageGetNumPlanes(rendered), kVXColorSpaceRGB,
-                                         VXImageGetTransparency(rendered), kVXImageInterleaved, result.out()))
+        const int32_t planes = VXImageGetNumPlanes(rendered), transparency = VXImageGetTransparency(rendered);
+        VXImageOwner layout;
+        if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, 1, 1}, depth, planes, kVXColorSpaceRGB,
+                                                    transparency, kVXImageInterleaved, layout.out()))
             return VX_LOG_EVENT(err);
-        if (VXResult err = VXColorProfileConvertProfile2(working.get(), docProfile, rendered, result.get(),
-                                                         bounds, 0, 2))
-            return VX_LOG_EVENT(err);
+        VXColorTransformOwner transform;
+        if (VXResult err = VXColorTransformCreate(working.get(), docProfile, rendered, layout.get(),
+                                                  kVXColorProfileIntentRelativeColorimetric, transform.out()))
+            return err; // logged there
+        if (handedOver && VXColorTransformCanApplyInPlace(transform.get(), rendered)) {
+            if (VXResult err = VXColorTransformApplyInPlace(transform.get(), rendered, 0)) return err;
+            result.reset(VXImageRetain(rendered));
+            ours = true;
+        } else {
+            if (VXResult err = VXImageCreateWithParams2(bounds, depth, planes, kVXColorSpaceRGB, transparency,
+                                                        kVXImageInterleaved, result.out()))
+                return VX_LOG_EVENT(err);
+            if (VXResult err = VXColorTransformApply(transform.get(), rendered, result.get(), bounds, 0))
+                return err; // logged there
+        }
     } else if (depth != VXImageGetDepth(rendered)) {
         if (VXResult err = VXImageConvertToDepthWithTransparency(rendered, depth, result.out())) return err;
     } else {
@@ -407,7 +426,7 @@ VXResult GXStackCtrlr::createDocumentPixels(VXImageRef rendered, VXColorProfileR
     const VXRect b = VXImageGetBounds(result.get());
     if (b.x != 0 || b.y != 0) {
         // Never moved in place when it is the caller's render.
-        if (result.get() == rendered) {
+        if (result.get() == rendered && !ours) {
             VXImageOwner moved;
             if (VXResult err = VXImageCreateCopy(rendered, moved.out())) return VX_LOG_EVENT(err);
             result = std::move(moved);
@@ -416,6 +435,18 @@ VXResult GXStackCtrlr::createDocumentPixels(VXImageRef rendered, VXColorProfileR
     }
     *outImage = result.release();
     return kVXNoErr;
+}
+
+} // namespace
+
+VXResult GXStackCtrlr::createDocumentPixels(VXImageRef rendered, VXColorProfileRef docProfile,
+                                            int32_t docDepth, VXImageRef* outImage) {
+    return documentPixels(rendered, false, docProfile, docDepth, outImage);
+}
+
+VXResult GXStackCtrlr::createDocumentPixels(VXImageOwner rendered, VXColorProfileRef docProfile,
+                                            int32_t docDepth, VXImageRef* outImage) {
+    return documentPixels(rendered.get(), true, docProfile, docDepth, outImage);
 }
 
 VXResult GXStackCtrlr::updateDocumentForOutput(VXDocRef doc, const VXRect& bounds, GXModel* model) {

@@ -86,6 +86,12 @@ public:
     // writes the result (Done, export, quick export, batch) goes through it.
     static VXResult createDocumentPixels(VXImageRef rendered, VXColorProfileRef docProfile, int32_t docDepth,
                                          VXImageRef* outImage);
+    // The same for a render handed over: when nobody else holds it and the
+    // document takes 8-bit samples, it is converted in place (no second
+    // full-size image, and the half of its memory the 8-bit samples do not
+    // need is given back).
+    static VXResult createDocumentPixels(VXImageOwner rendered, VXColorProfileRef docProfile,
+                                         int32_t docDepth, VXImageRef* outImage);
     // Writes the output size and the model's resolution into a document's
     // metadata and densities (the document that receives those pixels).
     static VXResult updateDocumentForOutput(VXDoc* doc, const VXRect& bounds, GXModel* model);

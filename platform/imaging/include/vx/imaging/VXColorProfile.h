@@ -97,6 +97,46 @@ VXResult VXColorProfileConvertProfile(VXColorProfileRef srcProfile, VXColorProfi
                                       VXImageRef srcImage, VXImageRef dstImage, const VXRect& rect,
                                       int32_t flags);
 
+// A conversion between two profiles for images of one layout each (depth,
+// planes, interleaved or planar), made once and applied to any number of
+// rectangles: a large image converted band by band, or from several threads
+// at once, pays for the conversion's set-up (lcms2's pipeline, the quick
+// tables of matrix-shaper profiles and their check against lcms2) once.
+// VXColorProfileConvertProfile2 runs through the same transforms. Recent
+// transforms are kept (by the profiles' ICC data, the two layouts and the
+// intent), so a second create of the same conversion returns the same one.
+struct VXColorTransform;
+using VXColorTransformRef = VXColorTransform*;
+// `srcLike` and `dstLike` give the layouts (their pixels are not read);
+// their colour spaces must be the profiles'. `flags` is the intent, as for
+// the conversions. kVXErrColorProfile when lcms2 cannot join the profiles,
+// kVXErrImageMode when an image does not fit its profile.
+VXResult VXColorTransformCreate(VXColorProfileRef srcProfile, VXColorProfileRef dstProfile,
+                                VXImageRef srcLike, VXImageRef dstLike, int32_t flags,
+                                VXColorTransformRef* outTransform);
+VXColorTransformRef VXColorTransformRetain(VXColorTransformRef transform);
+void VXColorTransformRelease(VXColorTransformRef transform);
+using VXColorTransformOwner = VXHandle<VXColorTransformRef, VXColorTransformRelease>;
+// Converts `rect` of `srcImage` into the same rectangle of `dstImage`
+// (which may be `srcImage` when both have one layout), as
+// VXColorProfileConvertProfile2 does; the images must have the layouts the
+// transform was made for (kVXErrImageMode otherwise). `threads` 0 or less:
+// one per processor; 1 on the caller's thread only (a caller that runs
+// bands on workers of its own).
+VXResult VXColorTransformApply(VXColorTransformRef transform, VXImageRef srcImage, VXImageRef dstImage,
+                               const VXRect& rect, int32_t threads);
+// Converts the whole of `image` in place into the transform's destination
+// layout where that layout's pixels are smaller (16-bit samples to 8-bit
+// ones, same planes): no second image is made, and the memory the smaller
+// pixels no longer need goes back to the system. The image must be the
+// caller's alone (one reference, unlocked, interleaved rows without padding
+// in memory of its own) and the transform one of the quick matrix-shaper
+// ones; VXColorTransformCanApplyInPlace says whether both are so, and
+// VXColorTransformApplyInPlace answers kVXErrImageMode (the image left as
+// it was) when they are not.
+bool VXColorTransformCanApplyInPlace(VXColorTransformRef transform, VXImageRef image);
+VXResult VXColorTransformApplyInPlace(VXColorTransformRef transform, VXImageRef image, int32_t threads);
+
 // The ICC profiles installed in the colour folders ($XDG_DATA_HOME/color/icc
 // or ~/.local/share/color/icc, ~/.color/icc, /usr/local/share/color/icc,
 // /usr/share/color/icc), by display name within each folder; a name found in
