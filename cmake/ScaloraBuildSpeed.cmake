@@ -168,9 +168,10 @@ function(scalora_precompile_headers)
   endif()
 endfunction()
 
-# Marks one of <target>'s own C++ files (generated ones left out) to compile
-# without the precompiled header.
-function(_scalora_compile_one_without_pch target)
+# The one of <target>'s own C++ files (generated ones left out) that is
+# compiled on its own to check its includes, or "" when it has none.
+function(_scalora_include_check_file target out)
+  set(${out} "" PARENT_SCOPE)
   get_target_property(sources ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
   list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
@@ -186,7 +187,18 @@ function(_scalora_compile_one_without_pch target)
   if(NOT IS_ABSOLUTE "${file}")
     set(file "${dir}/${file}")
   endif()
-  set_source_files_properties("${file}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  set(${out} "${file}" PARENT_SCOPE)
+endfunction()
+
+# Marks that file of <target> to compile without the precompiled header. A
+# unity batch would hand it the includes of the files before it, which hides
+# a missing include as well as the header does, so it stays out of them.
+function(_scalora_compile_one_without_pch target)
+  _scalora_include_check_file(${target} file)
+  if(file)
+    set_source_files_properties("${file}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+                                                                                SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
 endfunction()
 
 set(_SCALORA_QT_BRINGS_Gui Core)
@@ -238,4 +250,61 @@ function(_scalora_pch_signature target links headers out)
   list(REMOVE_DUPLICATES inherited)
   list(SORT inherited)
   set(${out} "${parts}|${inherited}" PARENT_SCOPE)
+endfunction()
+
+#
+# Unity builds: each of the project's own targets compiles its C++ files in
+# batches of SCALORA_UNITY_BATCH_SIZE, one compiler run per batch, so the
+# headers a batch's files share are parsed and their inline code optimised
+# once per batch instead of once per file. Files of one target therefore
+# share one translation unit: helpers in anonymous namespaces carry names of
+# their own or come from the library's shared helpers, and no file leaks a
+# macro or a using-directive into the next. The file compiled without the
+# precompiled header stays outside the batches (see above), so it still
+# catches a missing include, and so does one file of every other target;
+# a build with SCALORA_UNITY=OFF and SCALORA_PCH=OFF checks every file. C
+# files are left alone.
+option(SCALORA_UNITY "Compile each target's C++ files in batches (unity build)" OFF)
+set(SCALORA_UNITY_BATCH_SIZE 8 CACHE STRING "C++ files per unity batch")
+
+function(scalora_unity_builds)
+  if(NOT SCALORA_UNITY)
+    return()
+  endif()
+  _scalora_collect_targets(${PROJECT_SOURCE_DIR} targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(imported ${target} IMPORTED)
+    if(imported)
+      continue()
+    endif()
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SCALORA_UNITY_BATCH_SIZE})
+    # GCC takes a batch's later files for headers, and warns when a class
+    # there derives from one of the file's own (anonymous-namespace) classes,
+    # as every test fixture's tests do; the ordinary build keeps the warning.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Wno-subobject-linkage>)
+    endif()
+    # Targets without a precompiled header get their checked file too: in a
+    # batch, a file leans on its neighbours' includes as it would on the
+    # header.
+    if(SCALORA_PCH_CHECK)
+      _scalora_include_check_file(${target} file)
+      if(file)
+        set_source_files_properties("${file}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+      endif()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(dir ${target} SOURCE_DIR)
+    list(FILTER sources INCLUDE REGEX "\\.c$")
+    foreach(file IN LISTS sources)
+      if(NOT IS_ABSOLUTE "${file}")
+        set(file "${dir}/${file}")
+      endif()
+      set_source_files_properties("${file}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endforeach()
+  endforeach()
 endfunction()

@@ -17,11 +17,12 @@ namespace mxps {
 
 namespace {
 
-constexpr const char* kSource = "photoshop/engine/mx_action";
+constexpr const char* kActionSource = "photoshop/engine/mx_action";
 
 VXResult logFail(VXResult code, int line) {
     // A cancel is the user's choice, not a failure.
-    if (code != kVXErrCancelled && code != kVXErrPSCancelled) VXLogError("VXImaging", code, kSource, line);
+    if (code != kVXErrCancelled && code != kVXErrPSCancelled)
+        VXLogError("VXImaging", code, kActionSource, line);
     return code;
 }
 
@@ -868,7 +869,7 @@ PIErr32 EngineAutomationEntry(const char* caller, const char* selector, void* me
         } else if (gDestroyed) {
             // The slot still holds an object this library already deleted:
             // the host kept stale data. It is never touched.
-            VXLogError("VXImaging", kVXErrPSParam, kSource, __LINE__);
+            VXLogError("VXImaging", kVXErrPSParam, kActionSource, __LINE__);
             showEngineError(kVXErrPSParam);
             return kVXErrPSParam;
         }

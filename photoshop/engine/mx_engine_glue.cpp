@@ -12,10 +12,10 @@
 namespace mxps {
 
 namespace {
-constexpr const char* kSource = "photoshop/engine/mx_engine_glue";
+constexpr const char* kEngineGlueSource = "photoshop/engine/mx_engine_glue";
 
-VXResult fail(VXResult code, int line) {
-    VXLogError("VXImaging", code, kSource, line);
+VXResult glueFailed(VXResult code, int line) {
+    VXLogError("VXImaging", code, kEngineGlueSource, line);
     return code;
 }
 } // namespace
@@ -79,7 +79,7 @@ VXResult MXWrapFormat(int32_t mode, int32_t bpc, uint32_t& format) {
         }
         return 0;
     }
-    return fail(kVXErrPSParam, __LINE__);
+    return glueFailed(kVXErrPSParam, __LINE__);
 }
 
 VXResult MXAlphaFormat(int32_t bpc, uint32_t& format) {
@@ -88,7 +88,7 @@ VXResult MXAlphaFormat(int32_t bpc, uint32_t& format) {
     else if (bpc == 2)
         format = 0x2115;
     else
-        return fail(kVXErrPSParam, __LINE__);
+        return glueFailed(kVXErrPSParam, __LINE__);
     return 0;
 }
 
@@ -98,7 +98,7 @@ VXResult MXLayerFormat(int32_t bpc, uint32_t& format) {
     else if (bpc == 2)
         format = 0x1115;
     else
-        return fail(kVXErrPSParam, __LINE__);
+        return glueFailed(kVXErrPSParam, __LINE__);
     return 0;
 }
 
@@ -108,11 +108,11 @@ VXResult MXOneShotFormat(int32_t channels, int32_t bpc, uint32_t& format) {
         return 0;
     }
     if (bpc == 2) {
-        if (channels == 1) return fail(kVXErrPSParam, __LINE__);
+        if (channels == 1) return glueFailed(kVXErrPSParam, __LINE__);
         format = channels == 3 ? 0x2113 : channels == 4 ? 0x2114 : 0x2100;
         return 0;
     }
-    return fail(kVXErrPSParam, __LINE__);
+    return glueFailed(kVXErrPSParam, __LINE__);
 }
 
 VXResult ScaleNearestRect(uint8_t* dst, const uint8_t* src, const MXRect& d, const MXRect& s,
@@ -192,7 +192,7 @@ VXResult ScaleCopyRect(uint8_t* dst, const uint8_t* src, const MXRect& d, const 
         result =
             ScaleResampleRect(dst, src, d, s, dstRowBytes, srcRowBytes, bpc, channels, mode == 2 ? 16 : 0);
     } else {
-        return fail(kVXErrPSParam, __LINE__);
+        return glueFailed(kVXErrPSParam, __LINE__);
     }
     if (mirror & 1) {
         std::vector<uint8_t> px(static_cast<size_t>(pixelBytes));

@@ -11,20 +11,20 @@ namespace mxps {
 
 namespace {
 
-constexpr const char* kSource = "photoshop/engine/mx_filter";
+constexpr const char* kFilterSource = "photoshop/engine/mx_filter";
 
 VXResult logged(VXResult code, int line) {
-    if (code != kVXErrCancelled) VXLogError("VXImaging", code, kSource, line);
+    if (code != kVXErrCancelled) VXLogError("VXImaging", code, kFilterSource, line);
     return code;
 }
 
-#define MX_THROW(code) throw MXException((code), kSource, __LINE__)
+#define MX_THROW(code) throw MXException((code), kFilterSource, __LINE__)
 
 void checkHost(PIErr32 err, int line) {
     if (err != 0) {
         VXResult code = PSWiden(err);
-        VXLogError("VXImaging", code, kSource, line);
-        throw MXException(code, kSource, line);
+        VXLogError("VXImaging", code, kFilterSource, line);
+        throw MXException(code, kFilterSource, line);
     }
 }
 
@@ -173,7 +173,7 @@ VXResult MXFilter::start() {
         code = r ? writeGalleryWrapData(*r) : logged(kVXErrPSParam, __LINE__);
     }
     if (VXResult err = putResult(result.get(), code)) return err;
-    if (code != 0) throw MXException(code, kSource, __LINE__);
+    if (code != 0) throw MXException(code, kFilterSource, __LINE__);
     return 0;
 }
 

@@ -8,7 +8,7 @@
 namespace mxps {
 
 namespace {
-constexpr const char* kSource = "photoshop/engine/mx_image_tile";
+constexpr const char* kImageTileSource = "photoshop/engine/mx_image_tile";
 }
 
 const PIBufferProcs*& CurrentBufferProcs() {
@@ -20,18 +20,18 @@ VXResult MXBuffer::allocateBytes(int64_t bytes) {
     free();
     const PIBufferProcs* procs = CurrentBufferProcs();
     if (!procs || bytes < 1 || bytes > INT32_MAX) {
-        VXLogError("VXImaging", kVXErrPSParam, kSource, __LINE__);
+        VXLogError("VXImaging", kVXErrPSParam, kImageTileSource, __LINE__);
         return kVXErrPSParam;
     }
     PIBufferID id = nullptr;
     if (procs->allocateProc(int32_t(bytes), &id) != 0 || !id) {
-        VXLogError("VXImaging", kVXErrPSMemory, kSource, __LINE__);
+        VXLogError("VXImaging", kVXErrPSMemory, kImageTileSource, __LINE__);
         return kVXErrPSMemory;
     }
     void* p = procs->lockProc(id, 1);
     if (!p) {
         procs->freeProc(id);
-        VXLogError("VXImaging", kVXErrPSMemory, kSource, __LINE__);
+        VXLogError("VXImaging", kVXErrPSMemory, kImageTileSource, __LINE__);
         return kVXErrPSMemory;
     }
     mBuffer = id;
@@ -100,14 +100,14 @@ VXResult MXImageTile::copyOverlap(MXScene& dest, const MXImageTile& source) {
 
 MXImageTile* MXImageTile::extractChannel(int32_t index) const {
     if (index < 0 || index >= channelCount) {
-        VXLogError("VXImaging", kVXErrInternal, kSource, __LINE__);
+        VXLogError("VXImaging", kVXErrInternal, kImageTileSource, __LINE__);
         return nullptr;
     }
     auto* tile = new (std::nothrow) MXImageTile;
     if (!tile) return nullptr;
     tile->setGeometry(geometry, 1, bytesPerChannel);
     if (tile->allocate() != 0) {
-        VXLogError("VXImaging", kVXErrNoMemory, kSource, __LINE__);
+        VXLogError("VXImaging", kVXErrNoMemory, kImageTileSource, __LINE__);
         delete tile;
         return nullptr;
     }

@@ -11,11 +11,11 @@ namespace mxps {
 
 namespace {
 
-constexpr const char* kSource = "photoshop/engine/mx_psfilter_data_source";
+constexpr const char* kDataSourceLogName = "photoshop/engine/mx_psfilter_data_source";
 constexpr int32_t kWingSetCount = 20;
 
-VXResult fail(VXResult code, int line) {
-    VXLogError("VXImaging", code, kSource, line);
+VXResult dataSourceFailed(VXResult code, int line) {
+    VXLogError("VXImaging", code, kDataSourceLogName, line);
     return code;
 }
 
@@ -85,7 +85,7 @@ VXResult MXPSFilterRecordDataSource::attach(const PIFilterRecord* rec, int32_t w
             wingSets.swap(sets);
         }
     } catch (const std::bad_alloc&) {
-        return fail(kVXErrPSMemory, __LINE__);
+        return dataSourceFailed(kVXErrPSMemory, __LINE__);
     }
     return 0;
 }
@@ -110,7 +110,8 @@ bool MXPSFilterRecordDataSource::aborted() {
 }
 
 VXResult MXPSFilterRecordDataSource::readStoredRegion(MXTileFileRecord* file, MXImageTile& tile) {
-    if (tile.geometry.scaleX != 1.0f || tile.geometry.scaleY != 1.0f) return fail(kVXErrPSParam, __LINE__);
+    if (tile.geometry.scaleX != 1.0f || tile.geometry.scaleY != 1.0f)
+        return dataSourceFailed(kVXErrPSParam, __LINE__);
     const int32_t left = tile.geometry.pixelLeft(), top = tile.geometry.pixelTop();
     const int32_t right = left + tile.pixelWidth(), bottom = top + tile.pixelHeight();
     if (right <= left || bottom <= top) return 0;
@@ -134,7 +135,7 @@ VXResult MXPSFilterRecordDataSource::readStoredRegion(MXTileFileRecord* file, MX
             MXRect s{ot - st, ol - sl, ob - st, orr - sl};
             if (VXResult err = ScaleCopyRect(tile.data(), stored.data(), d, s, tile.rowBytes, stored.rowBytes,
                                              tile.bytesPerChannel, tile.channelCount, 0, 0))
-                VXLogError("VXImaging", err, kSource, __LINE__);
+                VXLogError("VXImaging", err, kDataSourceLogName, __LINE__);
         }
     CloseTileFile(file);
     return result;
@@ -144,7 +145,7 @@ VXResult MXPSFilterRecordDataSource::writeStoredChannel(MXTileFileRecord* file, 
                                                         uint32_t format, const ScaleGlobalOptions& options,
                                                         const MXChannelRef* target, int32_t channel,
                                                         int32_t channels) {
-    if (mJob.Active()) return fail(kVXErrPSParam, __LINE__);
+    if (mJob.Active()) return dataSourceFailed(kVXErrPSParam, __LINE__);
     const MXScene& r = request.scene;
     const MXScene src = sceneOf(1, 1, r.left, r.top, r.width, r.height);
     const MXScene dst = sceneOf(r.scaleX, r.scaleY, r.left, r.top, r.width, r.height);
@@ -184,7 +185,7 @@ VXResult MXPSFilterRecordDataSource::writeStoredChannel(MXTileFileRecord* file, 
             break;
         }
         if (!target) {
-            result = fail(kVXErrPSParam, __LINE__);
+            result = dataSourceFailed(kVXErrPSParam, __LINE__);
             break;
         }
         if ((result = access.writeChannel(target, dstBandTile)) != 0) break;
@@ -214,7 +215,8 @@ VXResult MXPSFilterRecordDataSource::writeLayerData(const MXWriteRequest& reques
     progress(0);
     uint32_t format = 0;
     VXResult result = MXLayerFormat(store.bytesPerChannel, format);
-    if (result == 0 && (!request.files || request.index <= 0)) result = fail(kVXErrPSParam, __LINE__);
+    if (result == 0 && (!request.files || request.index <= 0))
+        result = dataSourceFailed(kVXErrPSParam, __LINE__);
     for (int32_t i = 0; result == 0 && i < request.index; ++i) {
         const MXChannelRef* target = i < int32_t(access.target.size()) ? &access.target[size_t(i)] : nullptr;
         result = writeStoredChannel(&request.files[i], request, format, request.engineOptions, target, i,
@@ -228,7 +230,7 @@ VXResult MXPSFilterRecordDataSource::writeLayerData(const MXWriteRequest& reques
 // ---- Gallery-wrap wings -----------------------------------------------------------------------------
 
 VXResult MXPSFilterRecordDataSource::writeWings() {
-    if (wingSets.empty()) return fail(kVXErrPSParam, __LINE__);
+    if (wingSets.empty()) return dataSourceFailed(kVXErrPSParam, __LINE__);
     if (!wingSets[0].valid)
         if (VXResult err = buildWings()) return err;
     MXWingSet& set = wingSets[0];
@@ -236,7 +238,7 @@ VXResult MXPSFilterRecordDataSource::writeWings() {
     for (int32_t i = 0; i < int32_t(access.merged.size()); ++i)
         for (MXImageTile& wing : set.tiles) {
             MXImageTile* one = wing.extractChannel(i);
-            if (!one) return fail(kVXErrNoMemory, __LINE__);
+            if (!one) return dataSourceFailed(kVXErrNoMemory, __LINE__);
             VXResult err = access.writeTargetChannel(i, *one);
             if (err == 0 && i == 0 && transparency) {
                 // The wings are opaque, whatever the layer held there. In the
@@ -259,7 +261,8 @@ VXResult MXPSFilterRecordDataSource::buildWings() {
     const int32_t T = wrapThickness;
     int32_t D = 0;
     bool blur = false;
-    if (T <= 0 || !MXWrapMethodStrip(wrapMethod, T, D, blur)) return fail(kVXErrBadArgument, __LINE__);
+    if (T <= 0 || !MXWrapMethodStrip(wrapMethod, T, D, blur))
+        return dataSourceFailed(kVXErrBadArgument, __LINE__);
     const bool crop = !cropScene.isEmpty();
     const MXScene& s = crop ? cropScene : documentScene;
     const float x = s.left, y = s.top, w = s.width, h = s.height;
@@ -329,7 +332,7 @@ VXResult MXPSFilterRecordDataSource::renderRegion(MXImageTile& tile) {
     const int32_t rl = std::max(0, tl - 8), rt = std::max(0, tt - 8);
     const int32_t rr = std::min(docW, tl + tile.pixelWidth() + 8),
                   rb = std::min(docH, tt + tile.pixelHeight() + 8);
-    if (rr <= rl || rb <= rt) return fail(kVXErrPSParam, __LINE__);
+    if (rr <= rl || rb <= rt) return dataSourceFailed(kVXErrPSParam, __LINE__);
     const MXScene region = sceneOf(1, 1, float(rl), float(rt), float(rr - rl), float(rb - rt));
     renderTile.setGeometry(
         sceneOf(wingScaleX, wingScaleY, float(rl), float(rt), float(rr - rl), float(rb - rt)), channels, bpc);
@@ -337,7 +340,7 @@ VXResult MXPSFilterRecordDataSource::renderRegion(MXImageTile& tile) {
     uint32_t format = 0;
     const int32_t imageMode = record ? record->imageMode : 0;
     if (VXResult err = MXWrapFormat(imageMode, bpc, format)) return err;
-    if (mJob.Active()) return fail(kVXErrPSParam, __LINE__);
+    if (mJob.Active()) return dataSourceFailed(kVXErrPSParam, __LINE__);
     ScaleParameterRecord params;
     std::memset(&params, 0, sizeof params);
     params.size = sizeof params;
@@ -377,9 +380,9 @@ VXResult MXPSFilterRecordDataSource::blendOverlay(MXImageTile& tile) {
     try {
         suite = PSColorSpaceSuite();
     } catch (uint32_t code) {
-        return fail(VXResult(code), __LINE__);
+        return dataSourceFailed(VXResult(code), __LINE__);
     } catch (...) {
-        return fail(-1, __LINE__);
+        return dataSourceFailed(-1, __LINE__);
     }
     const int32_t mode = record ? record->imageMode : 0;
     int32_t space = kPISpaceRGB, first = 0;
@@ -413,7 +416,8 @@ VXResult MXPSFilterRecordDataSource::blendOverlay(MXImageTile& tile) {
     if (tile.bytesPerChannel == 1) {
         uint8_t color[4] = {0, uint8_t(int(overlayRed * 255 + 0.5f)), uint8_t(int(overlayGreen * 255 + 0.5f)),
                             uint8_t(int(overlayBlue * 255 + 0.5f))};
-        if (PIErr32 err = suite->Convert8(kPISpaceRGB, space, color, 1)) return fail(PSWiden(err), __LINE__);
+        if (PIErr32 err = suite->Convert8(kPISpaceRGB, space, color, 1))
+            return dataSourceFailed(PSWiden(err), __LINE__);
         uint8_t picked[4] = {};
         for (int k = 0; k < tile.channelCount && first + k < 4; ++k)
             picked[k] = color[first + k];
@@ -423,7 +427,8 @@ VXResult MXPSFilterRecordDataSource::blendOverlay(MXImageTile& tile) {
         uint16_t color[4] = {0, uint16_t(int(full * overlayRed + 0.5f)),
                              uint16_t(int(full * overlayGreen + 0.5f)),
                              uint16_t(int(full * overlayBlue + 0.5f))};
-        if (PIErr32 err = suite->Convert16(kPISpaceRGB, space, color, 1)) return fail(PSWiden(err), __LINE__);
+        if (PIErr32 err = suite->Convert16(kPISpaceRGB, space, color, 1))
+            return dataSourceFailed(PSWiden(err), __LINE__);
         uint16_t picked[4] = {};
         for (int k = 0; k < tile.channelCount && first + k < 4; ++k)
             picked[k] = color[first + k];
@@ -436,13 +441,13 @@ VXResult boxBlurTile(MXImageTile& tile) {
     const int32_t w = tile.pixelWidth(), h = tile.pixelHeight(), n = tile.channelCount,
                   bpc = tile.bytesPerChannel;
     if (w <= 0 || h <= 0) return 0;
-    if (bpc != 1 && bpc != 2 && bpc != 4) return fail(kVXErrPSParam, __LINE__);
+    if (bpc != 1 && bpc != 2 && bpc != 4) return dataSourceFailed(kVXErrPSParam, __LINE__);
     constexpr int32_t kRadius = 5, kWindow = 2 * kRadius + 1;
     std::vector<double> rows;
     try {
         rows.resize(size_t(w) * size_t(h) * size_t(n));
     } catch (const std::bad_alloc&) {
-        return fail(kVXErrNoMemory, __LINE__);
+        return dataSourceFailed(kVXErrNoMemory, __LINE__);
     }
     auto get = [&](int32_t x, int32_t y, int32_t c) -> double {
         const uint8_t* p = tile.data() + int64_t(y) * tile.rowBytes + int64_t(x) * tile.pixelBytes + c * bpc;

@@ -12,7 +12,7 @@
 namespace mxps {
 
 namespace {
-constexpr const char* kSource = "photoshop/engine/mx_action";
+constexpr const char* kScratchSource = "photoshop/engine/mx_action";
 }
 
 std::string MXScratchFolder::temporaryFolder() {
@@ -32,7 +32,7 @@ VXResult MXScratchFolder::recreate() {
     // other user can predict.
     if (!::mkdtemp(buffer.data())) {
         VXResult code = errno == ENOENT ? kVXErrPSScratchParent : kVXErrPSScratch;
-        VXLogError("VXImaging", code, kSource, __LINE__);
+        VXLogError("VXImaging", code, kScratchSource, __LINE__);
         return code;
     }
     mPath = buffer.data();
@@ -41,18 +41,18 @@ VXResult MXScratchFolder::recreate() {
 
 VXResult MXScratchFolder::createFile(const std::string& name, char* path, size_t capacity) {
     if (mPath.empty() || name.find('/') != std::string::npos) {
-        VXLogError("VXImaging", kVXErrPSScratch, kSource, __LINE__);
+        VXLogError("VXImaging", kVXErrPSScratch, kScratchSource, __LINE__);
         return kVXErrPSScratch;
     }
     std::string full = mPath + '/' + name;
     if (full.size() + 1 > capacity) {
         // Never cut: a cut path would name another file.
-        VXLogError("VXImaging", kVXErrPSScratch, kSource, __LINE__);
+        VXLogError("VXImaging", kVXErrPSScratch, kScratchSource, __LINE__);
         return kVXErrPSScratch;
     }
     int fd = ::open(full.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
-        VXLogError("VXImaging", kVXErrPSScratch, kSource, __LINE__);
+        VXLogError("VXImaging", kVXErrPSScratch, kScratchSource, __LINE__);
         return kVXErrPSScratch;
     }
     ::close(fd);

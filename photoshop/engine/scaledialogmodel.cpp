@@ -18,7 +18,7 @@ namespace mxps {
 
 namespace {
 
-constexpr const char* kSource = "photoshop/engine/scaledialogmodel";
+constexpr const char* kScaleDialogSource = "photoshop/engine/scaledialogmodel";
 
 // Typed reads: a key is taken only when its value has the expected kind (an
 // integer that is not a floating-point number, a floating-point number, a
@@ -118,8 +118,8 @@ double ScaleDialogModel::galleryWrapThicknessPixels() const {
     const MXScene& r = referenceScene();
     double m = std::min(double(r.scaleX * r.width), double(r.scaleY * r.height));
     if (m == 0) {
-        VXLogError("VXImaging", kVXErrBadUnit, kSource, __LINE__);
-        throw MXException(kVXErrBadUnit, kSource, __LINE__);
+        VXLogError("VXImaging", kVXErrBadUnit, kScaleDialogSource, __LINE__);
+        throw MXException(kVXErrBadUnit, kScaleDialogSource, __LINE__);
     }
     return resolution * galleryWrapThicknessInches;
 }
@@ -207,21 +207,21 @@ VXResult ScaleDialogModel::loadPreferences(CFDictionaryRef d) {
 VXResult ScaleDialogModel::loadPreferencesData(const uint8_t* bytes, size_t length) {
     CFRef<CFDataRef> data(CFDataCreate(nullptr, bytes, CFIndex(length)));
     if (!data) {
-        VXLogError("VXImaging", kVXErrNoMemory, kSource, __LINE__);
+        VXLogError("VXImaging", kVXErrNoMemory, kScaleDialogSource, __LINE__);
         return kVXErrNoMemory;
     }
     CFRef<CFPropertyListRef> plist(
         CFPropertyListCreateFromXMLData(nullptr, data.get(), kCFPropertyListImmutable, nullptr));
     if (!plist) {
-        VXLogError("VXImaging", kVXErrNoMemory, kSource, __LINE__);
+        VXLogError("VXImaging", kVXErrNoMemory, kScaleDialogSource, __LINE__);
         return kVXErrNoMemory;
     }
     if (CFGetTypeID(plist.get()) != CFDictionaryGetTypeID()) {
-        VXLogError("VXImaging", kVXErrPSParam, kSource, __LINE__);
+        VXLogError("VXImaging", kVXErrPSParam, kScaleDialogSource, __LINE__);
         return kVXErrPSParam;
     }
     VXResult err = loadPreferences(static_cast<CFDictionaryRef>(plist.get()));
-    if (err) VXLogError("VXImaging", err, kSource, __LINE__);
+    if (err) VXLogError("VXImaging", err, kScaleDialogSource, __LINE__);
     return err;
 }
 

@@ -34,7 +34,7 @@ namespace mxps {
 
 namespace {
 
-constexpr const char* kSource = "photoshop/proxy/ps_ctrlr";
+constexpr const char* kCtrlrSource = "photoshop/proxy/ps_ctrlr";
 constexpr const char* kLog = "Proxy";
 using namespace ProxyProtocol;
 
@@ -128,7 +128,7 @@ VXResult CPSCtrlr::Startup(CRunInfo* runInfo, bool& proceed) {
     mRunInfo = runInfo;
     const std::string key = VXCFStringToStd(runInfo->hostKey());
     mProduct = key.empty() ? runInfo->mProduct : VXProductGetProduct(runInfo->hostKey(), nullptr);
-    if (!mProduct) return VXLogEvent(-1, kSource, __LINE__);
+    if (!mProduct) return VXLogEvent(-1, kCtrlrSource, __LINE__);
     // A replay of recorded settings: the engine resizes, the application is
     // not involved.
     if (runInfo->mProductType == kProductTypeGrowix && runInfo->mDisplayOptions != kPIDialogDisplay &&
@@ -163,7 +163,7 @@ VXResult CPSCtrlr::Startup(CRunInfo* runInfo, bool& proceed) {
     CPluginInfo* first = runInfo->firstPlugin();
     if (VXResult err = mFilterAPI->BuildDocument(&mDoc, first ? first->type() : 0, runInfo->mSelectionDoc))
         return err;
-    if (!mDoc.doc) return VXLogEvent(kVXErrNullObject, kSource, __LINE__);
+    if (!mDoc.doc) return VXLogEvent(kVXErrNullObject, kCtrlrSource, __LINE__);
     // 16-bit samples of channel ports are in the host's range (the
     // application widens them); the filter record's are widened already.
     if (VXDocGetDepth(mDoc.doc) == 16) VXDocSetOptions(mDoc.doc, mDoc.filterRecordTransfer ? 3 : 1);
@@ -401,11 +401,11 @@ VXResult CPSCtrlr::RestoreHistory() {
 VXResult CPSCtrlr::ApplyPresetWithEngine(CFDataRef data) {
     std::vector<uint8_t> prefs;
     if (VXResult err = EnginePreferencesFromScriptingParams(data, &prefs))
-        return VXLogEvent(err, kSource, __LINE__);
+        return VXLogEvent(err, kCtrlrSource, __LINE__);
     // A private file of this run in the product's support folder, made
     // exclusively and removed on every path.
     const std::string folder = VXProductGetSupportPath(VXProductGetProduct(kVXProductGrowix, nullptr), 1, 1);
-    if (folder.empty()) return VXLogEvent(kVXErrFileWrite, kSource, __LINE__);
+    if (folder.empty()) return VXLogEvent(kVXErrFileWrite, kCtrlrSource, __LINE__);
     std::string made;
     for (size_t at = folder.find('/', 1);; at = folder.find('/', at + 1)) {
         made = folder.substr(0, at);
@@ -414,7 +414,7 @@ VXResult CPSCtrlr::ApplyPresetWithEngine(CFDataRef data) {
     }
     std::string path = folder + "/ProxyPreset-XXXXXX.mxp";
     int fd = ::mkstemps(path.data(), 4);
-    if (fd < 0) return VXLogEvent(kVXErrFileWrite, kSource, __LINE__);
+    if (fd < 0) return VXLogEvent(kVXErrFileWrite, kCtrlrSource, __LINE__);
     struct Remove {
         std::string path;
         ~Remove() { ::unlink(path.c_str()); }
@@ -426,13 +426,13 @@ VXResult CPSCtrlr::ApplyPresetWithEngine(CFDataRef data) {
         done += size_t(n);
     }
     ::close(fd);
-    if (done != prefs.size()) return VXLogEvent(kVXErrFileWrite, kSource, __LINE__);
+    if (done != prefs.size()) return VXLogEvent(kVXErrFileWrite, kCtrlrSource, __LINE__);
     try {
         const PIActionDescriptorProcs* d = PSActionDescriptorSuite();
         CFRef<CFURLRef> url(CFURLCreateFromFileSystemRepresentation(
             nullptr, reinterpret_cast<const UInt8*>(path.c_str()), CFIndex(path.size()), false));
         const std::string text = url ? VXCFStringToStd(CFURLGetString(url)) : std::string();
-        if (text.empty()) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+        if (text.empty()) return VXLogEvent(kVXErrBadArgument, kCtrlrSource, __LINE__);
         PSDescriptorHolder desc;
         if (PIErr32 err = d->Make(desc.out())) return PSWiden(err);
         PIZString z = nullptr;
@@ -443,7 +443,7 @@ VXResult CPSCtrlr::ApplyPresetWithEngine(CFDataRef data) {
         if (err) return PSWiden(err);
         PICode event = 0;
         const std::string id = VXCFStringToStd(mRunInfo->engineAutomationID());
-        if (id.empty() || id.size() > 1023) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+        if (id.empty() || id.size() > 1023) return VXLogEvent(kVXErrBadArgument, kCtrlrSource, __LINE__);
         if ((err = PSActionControlSuite()->StringIDToTypeID(id.c_str(), &event))) return PSWiden(err);
         PSDescriptorHolder result;
         err = PSActionControlSuite()->Play(result.out(), event, desc.get(), kPIDialogSilent);

@@ -17,7 +17,7 @@ namespace mxps {
 
 namespace {
 
-constexpr const char* kSource = "photoshop/proxy/docbuilder";
+constexpr const char* kDocBuilderSource = "photoshop/proxy/docbuilder";
 
 int32_t countOf(const PIReadChannelDesc* d) {
     int32_t n = 0;
@@ -92,7 +92,7 @@ std::vector<VXChannelRef> channelsFromDescs(VXDocRef doc, PIReadChannelDesc* fir
 VXResult readChannelsIntoImage(const PIChannelPortProcs* ports, VXImageRef image,
                                const std::vector<PIReadChannelDesc*>& descs, const VXRect& rect,
                                int32_t firstPlane = 0) {
-    if (!ports || !ports->readPixels) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    if (!ports || !ports->readPixels) return VXLogEvent(kVXErrBadArgument, kDocBuilderSource, __LINE__);
     const int32_t bytes = VXImageGetPlaneBytes(image);
     const int32_t depth = bytes * 8;
     if (rect.width <= 0 || rect.height <= 0) return 0;
@@ -108,7 +108,7 @@ VXResult readChannelsIntoImage(const PIChannelPortProcs* ports, VXImageRef image
         PIScaling scaling{host, host};
         PIVRect wrote{};
         if (PIErr16 err = ports->readPixels(descs[i]->port, &scaling, &host, &memory, &wrote)) {
-            VXLogError("VXImaging", PSWiden(err), kSource, __LINE__);
+            VXLogError("VXImaging", PSWiden(err), kDocBuilderSource, __LINE__);
             return PSWiden(err);
         }
         const int32_t plane = firstPlane + int32_t(i);
@@ -122,7 +122,7 @@ VXResult writeImageToChannels(const PIChannelPortProcs* ports, VXImageRef image,
                               const std::vector<VXChannelRef>& channels,
                               const std::vector<PIReadChannelDesc*>& descs, const VXRect& rect,
                               bool useReadPort = false) {
-    if (!ports || !ports->writeBasePixels) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    if (!ports || !ports->writeBasePixels) return VXLogEvent(kVXErrBadArgument, kDocBuilderSource, __LINE__);
     const int32_t bytes = VXImageGetPlaneBytes(image);
     if (rect.width <= 0 || rect.height <= 0) return 0;
     std::vector<uint8_t> buffer(size_t(rect.width) * size_t(rect.height) * size_t(bytes));
@@ -133,11 +133,11 @@ VXResult writeImageToChannels(const PIChannelPortProcs* ports, VXImageRef image,
         // The new selection is written through the ports it was offered by.
         PIChannelWritePort port =
             useReadPort ? reinterpret_cast<PIChannelWritePort>(descs[i]->port) : descs[i]->writePort;
-        if (!port) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+        if (!port) return VXLogEvent(kVXErrBadArgument, kDocBuilderSource, __LINE__);
         if (VXResult err = VXImageRead2(image, rect, int32_t(i), int32_t(i), buffer.data(), 0, 0)) return err;
         PIPixelMemoryDesc memory{buffer.data(), rect.width * bytes * 8, bytes * 8, 0, bytes * 8};
         if (PIErr16 err = ports->writeBasePixels(port, &host, &memory)) {
-            VXLogError("VXImaging", PSWiden(err), kSource, __LINE__);
+            VXLogError("VXImaging", PSWiden(err), kDocBuilderSource, __LINE__);
             return PSWiden(err);
         }
         VXChannelSetDirty(channels[i], false);
@@ -196,7 +196,7 @@ VXResult CDocBuilder::RunCommand() {
         if ((err = d->GetLargeInteger(desc.get(), PIFourCC("Doc "), &docHandle))) return PSWiden(err);
         // The handle names a document of this run, or nothing.
         PSProxyDocument* doc = MXRequestRegistry::find<PSProxyDocument>(uint64_t(docHandle));
-        if (!doc) return VXLogEvent(kVXErrPSParam, kSource, __LINE__);
+        if (!doc) return VXLogEvent(kVXErrPSParam, kDocBuilderSource, __LINE__);
         switch (cmd) {
         case kPSCmdBuildDocument: {
             int32_t type = 0, selection = 0;
@@ -241,7 +241,7 @@ VXResult CDocBuilder::RunCommand() {
 
 VXResult CDocBuilder::BuildDocument(PSProxyDocument* holder, int32_t pluginType, int32_t selectionDoc) {
     PIReadImageDocumentDesc* desc = info();
-    if (!holder || !desc || !filterRecord) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    if (!holder || !desc || !filterRecord) return VXLogEvent(kVXErrBadArgument, kDocBuilderSource, __LINE__);
     const int32_t depth = desc->depth == 16 ? 16 : 8;
     VXRect bounds = toProxy(desc->bounds);
     const bool asSelection = selectionDoc != 0 && desc->selection;
@@ -249,14 +249,15 @@ VXResult CDocBuilder::BuildDocument(PSProxyDocument* holder, int32_t pluginType,
         const VXRect s = toProxy(desc->selection->bounds);
         bounds = VXRect{0, 0, s.width, s.height};
     }
-    if (bounds.width <= 0 || bounds.height <= 0) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    if (bounds.width <= 0 || bounds.height <= 0)
+        return VXLogEvent(kVXErrBadArgument, kDocBuilderSource, __LINE__);
     double hres = 72, vres = 72;
     if (desc->hResolution && desc->vResolution) {
         hres = desc->hResolution / 65536.0;
         vres = desc->vResolution / 65536.0;
     }
     VXDocRef doc = VXDocCreateWithParams(bounds, kVXColorSpaceRGB, depth, 4, kVXDensityUnitInch, hres, vres);
-    if (!doc) return VXLogEvent(kVXErrNoMemory, kSource, __LINE__);
+    if (!doc) return VXLogEvent(kVXErrNoMemory, kDocBuilderSource, __LINE__);
     VXDocRelease(holder->doc);
     holder->doc = doc;
     VXDocSetImageMode(doc, desc->imageMode);
@@ -323,12 +324,12 @@ VXResult CDocBuilder::CreateRGBColorProfile(VXDocRef doc) {
         return 0;
     }
     if (!filterRecord->handleProcs || !filterRecord->sSPBasic || !desc) {
-        VXLogError("VXImaging", kVXErrInternal, kSource, 341);
+        VXLogError("VXImaging", kVXErrInternal, kDocBuilderSource, 341);
         return kVXErrInternal;
     }
     VXColorProfileRef profile = nullptr;
     if (VXColorProfileCreate(&profile) != 0 || !profile) {
-        VXLogError("VXImaging", kVXErrNoMemory, kSource, 348);
+        VXLogError("VXImaging", kVXErrNoMemory, kDocBuilderSource, 348);
         return kVXErrNoMemory;
     }
     std::vector<uint8_t> data;
@@ -355,7 +356,7 @@ VXResult CDocBuilder::CreateRGBColorProfile(VXDocRef doc) {
     } else if (VXResult err = VXColorProfileSetICCData(profile, data.data(), data.size())) {
         // A profile the colour library cannot read: the document goes
         // without one rather than with a broken one.
-        VXLogError("VXImaging", err, kSource, __LINE__);
+        VXLogError("VXImaging", err, kDocBuilderSource, __LINE__);
         VXColorProfileRelease(profile);
         VXDocSetColorProfile(doc, nullptr);
         return 0;
@@ -369,7 +370,7 @@ VXResult CDocBuilder::AddLayer(PSProxyDocument* holder, const std::string& name,
                                int32_t layerType, int32_t target, int32_t channelSet, int32_t insertIndex) {
     PIReadImageDocumentDesc* desc = info();
     if (!holder || !holder->doc || !desc || !filterRecord)
-        return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+        return VXLogEvent(kVXErrBadArgument, kDocBuilderSource, __LINE__);
     VXDocRef doc = holder->doc;
     PIReadChannelDesc* composite = desc->targetCompositeChannels;
     PIReadChannelDesc* transparency = desc->targetTransparency;
@@ -391,7 +392,7 @@ VXResult CDocBuilder::AddLayer(PSProxyDocument* holder, const std::string& name,
     }
     if (!channelPorts()) return AddPlainLayer(holder, name, hostLayerID, layerType, target, insertIndex);
     const int32_t colors = countOf(composite);
-    if (colors != 3) return VXLogEvent(kVXErrImageMode, kSource, __LINE__);
+    if (colors != 3) return VXLogEvent(kVXErrImageMode, kDocBuilderSource, __LINE__);
     const bool selectionDoc = VXDocGetSelectionDoc(doc);
     const VXRect bounds = VXDocGetBounds(doc);
     int32_t index = 0;
@@ -418,7 +419,7 @@ VXResult CDocBuilder::AddLayer(PSProxyDocument* holder, const std::string& name,
         releaseAll(image);
         releaseAll(alpha);
         releaseAll(masks);
-        return VXLogEvent(kVXErrNoMemory, kSource, __LINE__);
+        return VXLogEvent(kVXErrNoMemory, kDocBuilderSource, __LINE__);
     }
     int32_t hostID = hostLayerID;
     if (hostID == 0xFFFFFF && target && foundID != -1) hostID = foundID;
@@ -489,7 +490,7 @@ VXResult CDocBuilder::AddPlainLayer(PSProxyDocument* holder, const std::string& 
     if (!layer) {
         releaseAll(image);
         releaseAll(alpha);
-        return VXLogEvent(kVXErrNoMemory, kSource, __LINE__);
+        return VXLogEvent(kVXErrNoMemory, kDocBuilderSource, __LINE__);
     }
     VXLayerSetHostLayerID(layer, hostLayerID);
     VXLayerSetLayerType(layer, layerType);
@@ -508,21 +509,21 @@ VXResult CDocBuilder::AddPlainLayer(PSProxyDocument* holder, const std::string& 
     // The record's planes must be what the layer holds: three colours and
     // the transparency the layer was made with.
     if (VXImageGetNumPlanes(pixels) != int32_t(all.size()))
-        return VXLogEvent(kVXErrImageMode, kSource, __LINE__);
+        return VXLogEvent(kVXErrImageMode, kDocBuilderSource, __LINE__);
     return VXLayerSetImage(layer, pixels);
 }
 
 VXResult CDocBuilder::WriteLayer(PSProxyDocument* holder, int32_t layerID, bool mask) {
     PIReadImageDocumentDesc* desc = info();
     if (!holder || !holder->doc || !desc || !filterRecord)
-        return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+        return VXLogEvent(kVXErrBadArgument, kDocBuilderSource, __LINE__);
     VXLayerRef layer = VXDocGetLayerWithID(holder->doc, layerID);
-    if (!layer) return VXLogEvent(kVXErrNoSuchItem, kSource, __LINE__);
+    if (!layer) return VXLogEvent(kVXErrNoSuchItem, kDocBuilderSource, __LINE__);
     if (!channelPorts()) {
         VXImageRef image =
             mask ? (VXLayerGetLayerMask(layer) ? VXMaskGetImage(VXLayerGetLayerMask(layer)) : nullptr)
                  : VXLayerGetImage(layer);
-        if (!image) return VXLogEvent(kVXErrNoSuchItem, kSource, __LINE__);
+        if (!image) return VXLogEvent(kVXErrNoSuchItem, kDocBuilderSource, __LINE__);
         return WriteFilterRecordImage(filterRecord, image);
     }
     // The host selected the layer before this command: its lists are the
@@ -532,7 +533,7 @@ VXResult CDocBuilder::WriteLayer(PSProxyDocument* holder, int32_t layerID, bool 
     std::vector<VXChannelRef> channels;
     if (mask) {
         VXMaskRef m = VXLayerGetLayerMask(layer);
-        if (!m) return VXLogEvent(kVXErrNoSuchItem, kSource, __LINE__);
+        if (!m) return VXLogEvent(kVXErrNoSuchItem, kDocBuilderSource, __LINE__);
         image = VXMaskGetImage(m);
         channels = VXLayerGetMaskChannels(layer);
         descs = listOf(desc->targetLayerMask);
@@ -543,7 +544,7 @@ VXResult CDocBuilder::WriteLayer(PSProxyDocument* holder, int32_t layerID, bool 
         for (PIReadChannelDesc* t : listOf(desc->targetTransparency))
             descs.push_back(t);
     }
-    if (!image) return VXLogEvent(kVXErrNoSuchItem, kSource, __LINE__);
+    if (!image) return VXLogEvent(kVXErrNoSuchItem, kDocBuilderSource, __LINE__);
     return writeImageToChannels(filterRecord->channelPortProcs, image, channels, descs,
                                 VXLayerGetBounds(layer));
 }
@@ -551,7 +552,7 @@ VXResult CDocBuilder::WriteLayer(PSProxyDocument* holder, int32_t layerID, bool 
 VXResult CDocBuilder::WriteAlphaChannels(PSProxyDocument* holder) {
     PIReadImageDocumentDesc* desc = info();
     if (!holder || !holder->doc || !desc || !filterRecord)
-        return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+        return VXLogEvent(kVXErrBadArgument, kDocBuilderSource, __LINE__);
     VXChannelGroupRef group = VXDocGetAlphaGroup(holder->doc);
     if (!group) return 0;
     return writeImageToChannels(filterRecord->channelPortProcs, VXChannelGroupGetImage(group),
@@ -560,14 +561,15 @@ VXResult CDocBuilder::WriteAlphaChannels(PSProxyDocument* holder) {
 }
 
 VXResult CDocBuilder::WriteNewSelection(PSProxyDocument* holder) {
-    if (!holder || !holder->doc || !selectionRecord) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    if (!holder || !holder->doc || !selectionRecord)
+        return VXLogEvent(kVXErrBadArgument, kDocBuilderSource, __LINE__);
     VXChannelGroupRef group = VXDocGetNewSelection(holder->doc);
     if (!group) return 0;
     const std::vector<VXChannelRef> channels = VXChannelGroupGetChannels(group);
     const std::vector<PIReadChannelDesc*> descs = listOf(selectionRecord->newSelection);
     // Every dirty channel needs a host channel to go to.
     for (size_t i = descs.size(); i < channels.size(); ++i)
-        if (VXChannelGetDirty(channels[i])) return VXLogEvent(kVXErrNoSuchItem, kSource, __LINE__);
+        if (VXChannelGetDirty(channels[i])) return VXLogEvent(kVXErrNoSuchItem, kDocBuilderSource, __LINE__);
     try {
         const PIChannelPortProcs* ports = PSChannelPortsSuite();
         return writeImageToChannels(ports, VXChannelGroupGetImage(group), channels, descs,
@@ -578,12 +580,12 @@ VXResult CDocBuilder::WriteNewSelection(PSProxyDocument* holder) {
 }
 
 VXResult CDocBuilder::WriteSelectionPath(PSProxyDocument* holder) {
-    if (!holder || !selectionRecord) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    if (!holder || !selectionRecord) return VXLogEvent(kVXErrBadArgument, kDocBuilderSource, __LINE__);
     try {
         const PIHandleProcs* h = PSHandleSuite();
         const int32_t size = int32_t(holder->selectionPath.size());
         PIHandle handle = h->newProc(size);
-        if (!handle) return VXLogEvent(kVXErrNoMemory, kSource, __LINE__);
+        if (!handle) return VXLogEvent(kVXErrNoMemory, kDocBuilderSource, __LINE__);
         void* p = h->lockProc(handle, 0);
         if (!p) {
             h->disposeProc(handle);

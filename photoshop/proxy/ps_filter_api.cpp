@@ -9,12 +9,12 @@
 namespace mxps {
 
 namespace {
-constexpr const char* kSource = "photoshop/proxy/ps_filter_api";
+constexpr const char* kFilterApiSource = "photoshop/proxy/ps_filter_api";
 } // namespace
 
 VXResult CFilterAPI::SetHiddenFilterID(const std::string& id) {
     mHiddenFilterID = id.size() > 1023 ? std::string() : id;
-    if (mHiddenFilterID.empty()) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    if (mHiddenFilterID.empty()) return VXLogEvent(kVXErrBadArgument, kFilterApiSource, __LINE__);
     try {
         PICode event = 0;
         if (PIErr32 err = PSActionControlSuite()->StringIDToTypeID(mHiddenFilterID.c_str(), &event))
@@ -28,7 +28,7 @@ VXResult CFilterAPI::SetHiddenFilterID(const std::string& id) {
 
 VXResult CFilterAPI::SetHiddenSelectionID(const std::string& id) {
     mHiddenSelectionID = id.size() > 1023 ? std::string() : id;
-    if (mHiddenSelectionID.empty()) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    if (mHiddenSelectionID.empty()) return VXLogEvent(kVXErrBadArgument, kFilterApiSource, __LINE__);
     try {
         PICode event = 0;
         if (PIErr32 err = PSActionControlSuite()->StringIDToTypeID(mHiddenSelectionID.c_str(), &event))
@@ -43,7 +43,7 @@ VXResult CFilterAPI::SetHiddenSelectionID(const std::string& id) {
 template <typename Fill>
 VXResult CFilterAPI::play(int32_t command, PSProxyDocument* doc, Fill fill, bool selection) {
     const uint32_t event = selection ? mHiddenSelectionEvent : mHiddenFilterEvent;
-    if (!event || !doc) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    if (!event || !doc) return VXLogEvent(kVXErrBadArgument, kFilterApiSource, __LINE__);
     try {
         const PIActionDescriptorProcs* d = PSActionDescriptorSuite();
         MXRegisteredRequest<PSProxyDocument> handle(doc);
@@ -89,9 +89,9 @@ VXResult CFilterAPI::AddLayer(PSProxyDocument* doc, int32_t layerType, const std
 }
 
 VXResult CFilterAPI::WriteLayer(PSProxyDocument* doc, int32_t layerID, bool mask) {
-    if (!doc || !doc->doc) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    if (!doc || !doc->doc) return VXLogEvent(kVXErrBadArgument, kFilterApiSource, __LINE__);
     VXLayerRef layer = VXDocGetLayerWithID(doc->doc, layerID);
-    if (!layer) return VXLogEvent(kVXErrNoSuchItem, kSource, __LINE__);
+    if (!layer) return VXLogEvent(kVXErrNoSuchItem, kFilterApiSource, __LINE__);
     int32_t remembered = 0;
     PSGetTargetLayerID(remembered);
     const int32_t hostID = VXLayerGetHostLayerID(layer);

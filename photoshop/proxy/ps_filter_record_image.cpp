@@ -12,7 +12,7 @@ namespace mxps {
 
 namespace {
 
-constexpr const char* kSource = "photoshop/proxy/filterrecordimage";
+constexpr const char* kFilterRecordImageSource = "photoshop/proxy/filterrecordimage";
 constexpr VXResult kNoMemory = -148;
 
 struct ModeInfo {
@@ -82,16 +82,17 @@ VXResult ReadFilterRecordImage(PIFilterRecord* r, VXImageRef* layerOut, VXImageR
     if (layerOut) *layerOut = nullptr;
     if (selectionOut) *selectionOut = nullptr;
     if (maskOut) *maskOut = nullptr;
-    if (!r || !r->advanceState || !layerOut) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    if (!r || !r->advanceState || !layerOut)
+        return VXLogEvent(kVXErrBadArgument, kFilterRecordImageSource, __LINE__);
     const ModeInfo m = modeInfo(r->imageMode);
-    if (m.bytes == 0) return VXLogEvent(kVXErrUnsupportedDepth, kSource, __LINE__);
+    if (m.bytes == 0) return VXLogEvent(kVXErrUnsupportedDepth, kFilterRecordImageSource, __LINE__);
     const int32_t width = r->wholeSize.h, height = r->wholeSize.v;
     const int32_t alpha = r->inTransparencyMask > 0 ? 1 : 0;
     const int32_t planes = m.colors + alpha;
     const int32_t maskPlanes = std::max<int32_t>(r->inLayerMasks, 0);
     const bool selection = r->filterCase == 2 || r->filterCase == 5 || r->filterCase == 7;
     if (width <= 0 || height <= 0 || planes > 5 || maskPlanes > 4)
-        return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+        return VXLogEvent(kVXErrBadArgument, kFilterRecordImageSource, __LINE__);
     const VXRect bounds{0, 0, width, height};
     const int32_t depth = 8 * m.bytes;
     VXImageOwner layer, sel, mask;
@@ -121,7 +122,7 @@ VXResult ReadFilterRecordImage(PIFilterRecord* r, VXImageRef* layerOut, VXImageR
                         const uint8_t* data, int32_t rowBytes) -> VXResult {
         const size_t bytes = size_t(right - x) * size_t(n) * size_t(m.bytes);
         if (!data || rowBytes < 0 || size_t(rowBytes) < bytes)
-            return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+            return VXLogEvent(kVXErrBadArgument, kFilterRecordImageSource, __LINE__);
         for (int32_t yy = y; yy < bottom; ++yy, data += rowBytes) {
             std::memcpy(row.data(), data, bytes);
             if (m.bytes == 2) ExpandHostRange16(reinterpret_cast<uint16_t*>(row.data()), (right - x) * n);
@@ -150,7 +151,8 @@ VXResult ReadFilterRecordImage(PIFilterRecord* r, VXImageRef* layerOut, VXImageR
             const PIVRect mr = r->maskRect;
             if (selection && r->maskData && mr.right > mr.left && mr.bottom > mr.top) {
                 const int32_t w = mr.right - mr.left;
-                if (r->maskRowBytes < w) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+                if (r->maskRowBytes < w)
+                    return VXLogEvent(kVXErrBadArgument, kFilterRecordImageSource, __LINE__);
                 const auto* data = static_cast<const uint8_t*>(r->maskData);
                 std::vector<uint16_t> wide(static_cast<size_t>(w), 0);
                 for (int32_t yy = mr.top; yy < mr.bottom; ++yy, data += r->maskRowBytes) {
@@ -183,12 +185,13 @@ VXResult ReadFilterRecordImage(PIFilterRecord* r, VXImageRef* layerOut, VXImageR
 }
 
 VXResult WriteFilterRecordImage(PIFilterRecord* r, VXImageRef image) {
-    if (!r || !r->advanceState || !image) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    if (!r || !r->advanceState || !image)
+        return VXLogEvent(kVXErrBadArgument, kFilterRecordImageSource, __LINE__);
     const VXRect b = VXImageGetBounds(image);
     const int32_t width = b.width, height = b.height;
     const int32_t bytes = VXImageGetPlaneBytes(image);
     const int32_t planes = std::min<int32_t>(r->planes, VXImageGetNumPlanes(image));
-    if (planes < 1) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    if (planes < 1) return VXLogEvent(kVXErrBadArgument, kFilterRecordImageSource, __LINE__);
     int32_t tw = 0, th = 0;
     tileSize(r, tw, th);
     r->inRect = r->maskRect = PIVRect{0, 0, 0, 0};
@@ -202,7 +205,7 @@ VXResult WriteFilterRecordImage(PIFilterRecord* r, VXImageRef image) {
             if (PIErr16 err = r->advanceState()) return err;
             const size_t rowSize = size_t(right - x) * size_t(planes) * size_t(bytes);
             if (!r->outData || r->outRowBytes < 0 || size_t(r->outRowBytes) < rowSize)
-                return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+                return VXLogEvent(kVXErrBadArgument, kFilterRecordImageSource, __LINE__);
             auto* out = static_cast<uint8_t*>(r->outData);
             for (int32_t yy = y; yy < bottom; ++yy, out += r->outRowBytes) {
                 if (VXResult err = VXImageRead2(image, VXRect{b.x + x, b.y + yy, right - x, 1}, 0, planes - 1,

@@ -16,7 +16,7 @@ namespace mxps {
 
 namespace {
 
-constexpr const char* kSource = "photoshop/proxy/ps_preset_catalogue";
+constexpr const char* kPresetCatalogueSource = "photoshop/proxy/ps_preset_catalogue";
 
 struct KindKeys {
     int32_t kind;
@@ -95,7 +95,7 @@ VXResult readText(PIActionDescriptor d, PICode key, std::string& out) {
     const PIActionDescriptorProcs* p = PSActionDescriptorSuite();
     uint32_t length = 0;
     if (PIErr32 err = p->GetStringLength(d, key, &length)) return PSWiden(err);
-    if (length > 4096) return VXLogEvent(kVXErrBadArgument, kSource, __LINE__);
+    if (length > 4096) return VXLogEvent(kVXErrBadArgument, kPresetCatalogueSource, __LINE__);
     std::string text(size_t(length) + 1, '\0');
     if (PIErr32 err = p->GetString(d, key, text.data(), length + 1)) return PSWiden(err);
     text.resize(std::char_traits<char>::length(text.c_str()));

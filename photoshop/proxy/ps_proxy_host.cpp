@@ -7,12 +7,12 @@ namespace mxps {
 
 namespace {
 
-constexpr const char* kSource = "photoshop/proxy/ps_proxy_host";
+constexpr const char* kProxyHostSource = "photoshop/proxy/ps_proxy_host";
 
 #define PROXY_HOST(call)                                                                                     \
     do {                                                                                                     \
         if (PIErr32 e_ = (call)) {                                                                           \
-            VXLogError("VXImaging", PSWiden(e_), kSource, __LINE__);                                         \
+            VXLogError("VXImaging", PSWiden(e_), kProxyHostSource, __LINE__);                                \
             return PSWiden(e_);                                                                              \
         }                                                                                                    \
     } while (0)

@@ -10,13 +10,13 @@ namespace mxps {
 
 namespace {
 
-constexpr const char* kSource = "shared/common/tessollayerviewhandler";
+constexpr const char* kLayerViewSource = "shared/common/tessollayerviewhandler";
 constexpr const char* kAboveMarker = "--vx-layer_above--";
 constexpr const char* kBelowMarker = "--vx-layer_below--";
 constexpr const char* kGroupEndName = "</Layer group>";
 
 VXResult logged(VXResult err, int line) {
-    if (err) VXLogError("VXImaging", err, kSource, line);
+    if (err) VXLogError("VXImaging", err, kLayerViewSource, line);
     return err;
 }
 

@@ -30,16 +30,11 @@ SXBrowseChooserController::ExtrasFolderProvider& extrasProvider() {
 
 // Whether the path is the folder or lies inside it (a whole-component test:
 // "/a/Extras2" is not inside "/a/Extras").
-bool pathInside(const QString& path, const QString& folder) {
+bool pathInsideFolder(const QString& path, const QString& folder) {
     if (path.isEmpty() || folder.isEmpty()) return false;
     const QString p = QDir::cleanPath(path);
     const QString f = QDir::cleanPath(folder);
     return p == f || p.startsWith(f.endsWith(QLatin1Char('/')) ? f : f + QLatin1Char('/'));
-}
-
-VXResult logged(VXResult err, const char* file, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
-    return err;
 }
 
 } // namespace
@@ -154,11 +149,11 @@ VXResult SXBrowseChooserController::showDirectory(const VXExploreKey& key, bool 
     const VXExploreSortParams kept = mModel->sortParams();
 
     VXQtPath path;
-    if (VXResult err = mCatalog->pathFromKey(key, &path)) return logged(err, __FILE__, __LINE__);
+    if (VXResult err = mCatalog->pathFromKey(key, &path)) return VX_LOG_EVENT(err);
 
     const QString pathText = path.toString();
-    const bool inInstalled = pathInside(pathText, extrasFolder(false).toString());
-    const bool inUser = pathInside(pathText, extrasFolder(true).toString());
+    const bool inInstalled = pathInsideFolder(pathText, extrasFolder(false).toString());
+    const bool inUser = pathInsideFolder(pathText, extrasFolder(true).toString());
     const bool extrasMode = inInstalled || inUser || extras;
     if (inUser) ensureExtrasSubfolders();
 
@@ -167,7 +162,7 @@ VXResult SXBrowseChooserController::showDirectory(const VXExploreKey& key, bool 
         // The folder as it is on disk now. A folder that cannot be read
         // leaves the grid as it was.
         TessolProcessDirCmd scan{VXQtPathFilter()};
-        if (VXResult err = scan.process(path, mModel, shownKey)) return logged(err, __FILE__, __LINE__);
+        if (VXResult err = scan.process(path, mModel, shownKey)) return VX_LOG_EVENT(err);
         if (!shownKey.isValid()) shownKey = key;
     }
 
@@ -194,7 +189,7 @@ VXResult SXBrowseChooserController::showDirectory(const VXExploreKey& key, bool 
         result = mGrid->openContainer(mCurrentKey);
     }
     mModel->setSortParams(kept);
-    if (result) logged(result, __FILE__, __LINE__);
+    if (result) VX_LOG_EVENT(result);
 
     // The folders shown get a photo for their cells in the background.
     QList<VXExploreKey> folders;

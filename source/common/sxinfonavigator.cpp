@@ -63,10 +63,6 @@ QString cloudClientName(const QString& guid) {
     return config->getClientName();
 }
 
-void logFailure(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-}
-
 // Metadata texts come from files: control characters (a camera's padding,
 // a broken editor's line breaks) become blanks so a line stays one line.
 // A crafted file may carry texts of many kilobytes: a line shows at most
@@ -333,17 +329,17 @@ void SXInfoNavigator::loadSettings(const VXExploreKey& key, TessolInfoNavigator*
     VXNDService* settings = VXNDService::sharedInstance();
     if (!catalog || catalog->isShutdown()) return;
     if (!settings) {
-        logFailure(kVXErrNullObject, __LINE__);
+        VX_LOG_EVENT(kVXErrNullObject);
         return;
     }
     QString guid;
     if (VXResult err = catalog->guidForKey(key, &guid)) {
-        logFailure(err, __LINE__);
+        VX_LOG_EVENT(err);
         return;
     }
     VXNDSettingsWrapper* wrapper = nullptr;
     if (VXResult err = settings->getSettingForPhotoCopy(guid, &wrapper, QString(), false)) {
-        logFailure(err, __LINE__);
+        VX_LOG_EVENT(err);
         return;
     }
     const QByteArray archive = wrapper ? wrapper->archive() : QByteArray();
@@ -356,13 +352,13 @@ void SXInfoNavigator::loadSettings(const VXExploreKey& key, TessolInfoNavigator*
     // rectangle only gives the layer a size, the settings keep their own.
     PCStackDocCtrlrOwner ctrlr(new PCStackDocCtrlr());
     if (VXResult err = ctrlr.get()->initializeWithEmptyLayer(VXRect{0, 0, 1, 1}, 1)) {
-        logFailure(err, __LINE__);
+        VX_LOG_EVENT(err);
         return;
     }
     CFRef<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), CFIndex(archive.size())));
     if (VXResult err = ctrlr.get()->loadArchive(data.get())) {
-        logFailure(err, __LINE__);
+        VX_LOG_EVENT(err);
         return;
     }
     setSettingsModel(createSettingsModel(ctrlr.get()), panel);
@@ -381,7 +377,7 @@ void SXInfoNavigator::loadInfo(const VXExploreKey& key, TessolInfoNavigator* pan
     VXExploreService* catalog = VXExploreService::sharedInstance();
     if (!catalog || catalog->isShutdown()) return;
     VXExploreBaseItem* read = nullptr;
-    if (VXResult err = catalog->readCopy(key, 16, &read)) logFailure(err, __LINE__);
+    if (VXResult err = catalog->readCopy(key, 16, &read)) VX_LOG_EVENT(err);
     VXExploreBaseItemOwner item(read);
     if (!read) return;
 

@@ -19,10 +19,6 @@
 
 namespace {
 
-void logUnlessCancelled(VXResult err, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-}
-
 // A reference to the shared catalog for the length of a call.
 struct CatalogRef {
     VXExploreService* s = VXExploreService::sharedInstanceAddRef();
@@ -103,7 +99,7 @@ void SXSourcesModel::catalogSources(SourceList* out, bool existingOnly) const {
     QList<VXExploreFolder*> roots;
     const VXResult err = catalog->getRootCatalogedFolders(&roots);
     if (err != kVXNoErr) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return;
     }
     for (VXExploreFolder* folder : roots) {
@@ -194,19 +190,19 @@ bool SXSourcesModel::setCataloged(const VXQtPath& path, bool cataloged, int poli
         QList<VXExploreKey> children;
         err = catalog->explore(folderPath, 0, &children);
         if (err != kVXNoErr) {
-            logUnlessCancelled(err, __LINE__);
+            VX_LOG_EVENT(err);
             return false;
         }
         err = catalog->keyFromPath(folderPath, &key);
     }
     if (err != kVXNoErr) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return false;
     }
     Ref<VXExploreFolder> folder;
     err = catalog->readFolderCopy(key, &folder.p);
     if (err != kVXNoErr) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return false;
     }
     if (!folder.p) return false; // not a folder: nothing changes
@@ -214,7 +210,7 @@ bool SXSourcesModel::setCataloged(const VXQtPath& path, bool cataloged, int poli
     if (!watcher) return false;
     err = watcher->suspendFolder(folderPath, true, true);
     if (err != kVXNoErr) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return false;
     }
     // Watching resumes on every way out, or the folder would stay deaf to
@@ -236,7 +232,7 @@ bool SXSourcesModel::setCataloged(const VXQtPath& path, bool cataloged, int poli
     folder.p->setWatched(cataloged);
     err = catalog->update(folder.p, kVXExploreWriteFolder, QString());
     if (err != kVXNoErr) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return false;
     }
     return true;
@@ -260,13 +256,13 @@ bool SXSourcesModel::renameCatalog(const VXQtPath& oldPath, const VXQtPath& newP
     VXExploreKey oldKey;
     VXResult err = catalog->keyFromPath(from, &oldKey);
     if (err != kVXNoErr) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return false;
     }
     Ref<VXExploreFolder> oldItem;
     err = catalog->readFolderCopy(oldKey, &oldItem.p);
     if (err != kVXNoErr || !oldItem.p) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return false;
     }
     VXExploreKey newKey;
@@ -281,14 +277,14 @@ bool SXSourcesModel::renameCatalog(const VXQtPath& oldPath, const VXQtPath& newP
         if (newItem.p) {
             err = catalog->removeItem(newKey, QStringLiteral("renameCatalog"));
             if (err != kVXNoErr) {
-                logUnlessCancelled(err, __LINE__);
+                VX_LOG_EVENT(err);
                 return false;
             }
         }
     }
     err = catalog->moveItem(oldKey, to, QStringLiteral("renameCatalog"));
     if (err != kVXNoErr) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return false;
     }
     return true;
@@ -320,7 +316,7 @@ VXResult SXSourcesModel::setPreviewSizePolicy(const VXQtPath& path, int policy) 
     if (!folder.p || !folder.p->catalog()) return kVXErrNotFound;
     if (!folder.p->setPreviewPolicy(policy)) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     err = catalog->update(folder.p, kVXExploreWriteFolder, QString());
-    if (err != kVXNoErr) logUnlessCancelled(err, __LINE__);
+    if (err != kVXNoErr) VX_LOG_EVENT(err);
     return err;
 }
 

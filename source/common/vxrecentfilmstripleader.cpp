@@ -22,10 +22,6 @@ const QString kUserRequestID = QStringLiteral("RecentFilmstrip");
 constexpr int32_t kPriority = 100;
 const QSize kPreviewSize(800, 600);
 
-void logUnlessCancelled(VXResult err, const char* file, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
-}
-
 // The preview fitted into the cell (never enlarged).
 QImage fitted(VXImageRef image, const QSize& size) {
     QImage out = VXQtImageUtils::createQImageFromVXImage(image);
@@ -83,12 +79,12 @@ VXResult VXRecentFilmstripLeader::presetFor(const VXExploreKey& key, VXNDPresetW
     if (!mCatalog || !mSettingsSvc) return kVXNoErr;
     QString guid;
     if (const VXResult err = mCatalog->guidForKey(key, &guid)) {
-        logUnlessCancelled(err, __FILE__, __LINE__);
+        VX_LOG_EVENT(err);
         return err;
     }
     VXNDSettingsWrapper* settings = nullptr;
     if (const VXResult err = mSettingsSvc->getSettingForPhotoCopy(guid, &settings, QString(), true)) {
-        logUnlessCancelled(err, __FILE__, __LINE__);
+        VX_LOG_EVENT(err);
         return err;
     }
     if (settings && !settings->archive().isEmpty())
@@ -105,7 +101,7 @@ QImage VXRecentFilmstripLeader::imageForItem(const VXExploreKey& key, const QSiz
     if (!mCatalog || !key.isValid()) return {};
     VXExplorePhoto* photo = nullptr;
     if (const VXResult err = mCatalog->readPhotoCopy(key, &photo)) {
-        logUnlessCancelled(err, __FILE__, __LINE__);
+        VX_LOG_EVENT(err);
         return {};
     }
     if (!photo) return {};
@@ -119,7 +115,7 @@ QImage VXRecentFilmstripLeader::imageForItem(const VXExploreKey& key, const QSiz
     VXPreviewSvcEntry* entry = mPreviewSvc ? mPreviewSvc->checkCacheCopy(key) : nullptr;
     if (entry) {
         VXNDPresetWrapper* settings = nullptr;
-        logUnlessCancelled(presetFor(key, &settings), __FILE__, __LINE__);
+        VX_LOG_EVENT(presetFor(key, &settings));
         const QString uuid = settings ? settings->getUUID() : QString();
         if (settings) settings->Release();
         int32_t entrySerial = 0;
@@ -141,7 +137,7 @@ QImage VXRecentFilmstripLeader::imageForItem(const VXExploreKey& key, const QSiz
         }
     }
     if (!image) {
-        logUnlessCancelled(requestThumbnail(photo, kPreviewSize, profile), __FILE__, __LINE__);
+        VX_LOG_EVENT(requestThumbnail(photo, kPreviewSize, profile));
         photo->Release();
         return {};
     }
@@ -184,7 +180,7 @@ VXResult VXRecentFilmstripLeader::requestThumbnail(VXExploreBaseItem* item, cons
         return VX_LOG_EVENT(kVXErrNotFound);
     }
     VXNDPresetWrapper* settings = nullptr;
-    logUnlessCancelled(presetFor(key, &settings), __FILE__, __LINE__);
+    VX_LOG_EVENT(presetFor(key, &settings));
     VXImageCacheCollection* collection = mModel ? mModel->createCacheCollection(key, item) : nullptr;
     auto* params = new VXPreviewSvcParams();
     params->setUrl(path);
@@ -219,7 +215,7 @@ VXResult VXRecentFilmstripLeader::requestThumbnail(VXExploreBaseItem* item, cons
             pending.value() = jobID;
         }
     }
-    logUnlessCancelled(err, __FILE__, __LINE__);
+    VX_LOG_EVENT(err);
     params->Release();
     if (collection) collection->Release();
     if (settings) settings->Release();

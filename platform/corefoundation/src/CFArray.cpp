@@ -2,16 +2,6 @@
 
 namespace {
 
-const void* retainCF(CFAllocatorRef, const void* v) {
-    return CFRetain(v);
-}
-void releaseCF(CFAllocatorRef, const void* v) {
-    CFRelease(v);
-}
-Boolean equalCF(const void* a, const void* b) {
-    return CFEqual(a, b);
-}
-
 const __CFArray* asArray(CFArrayRef a, const char* fn) {
     if (!a) return nullptr;
     if (!cfIs(a, kCFArrayTypeID)) {
@@ -36,7 +26,8 @@ bool rangeOK(const __CFArray* a, CFRange r) {
 
 } // namespace
 
-const CFArrayCallBacks kCFTypeArrayCallBacks = {0, retainCF, releaseCF, CFCopyDescription, equalCF};
+const CFArrayCallBacks kCFTypeArrayCallBacks = {0, cfRetainCallBack, cfReleaseCallBack, CFCopyDescription,
+                                                cfEqualCallBack};
 
 __CFArray::__CFArray(bool isMutable, const CFArrayCallBacks* cb) : CFObject(kCFArrayTypeID, isMutable) {
     if (cb) callBacks = *cb;
@@ -73,7 +64,7 @@ void __CFArray::describe(std::string& out, int indent) const {
     out += "(\n";
     for (size_t i = 0; i < values.size(); ++i) {
         out.append(static_cast<size_t>(indent + 1) * 4, ' ');
-        if (callBacks.retain == retainCF) {
+        if (callBacks.retain == cfRetainCallBack) {
             if (values[i])
                 cfObject(values[i])->describe(out, indent + 1);
             else

@@ -67,6 +67,16 @@ void cfMisuse(const char* function, const char* what) {
         std::fprintf(stderr, "%s: %s; the call was ignored\n", function, what);
 }
 
+const void* cfRetainCallBack(CFAllocatorRef, const void* value) {
+    return CFRetain(value);
+}
+void cfReleaseCallBack(CFAllocatorRef, const void* value) {
+    CFRelease(value);
+}
+Boolean cfEqualCallBack(const void* a, const void* b) {
+    return CFEqual(a, b);
+}
+
 CFHashCode cfHashBytes(const void* data, size_t size) {
     // FNV-1a: cheap, and good enough for dictionary buckets.
     uint64_t h = 1469598103934665603ull;

@@ -2,20 +2,11 @@
 
 namespace {
 
-const void* retainCF(CFAllocatorRef, const void* v) {
-    return CFRetain(v);
-}
 const void* copyStringKey(CFAllocatorRef, const void* v) {
     // Keys must not change behind the dictionary's back: a mutable string key
     // is copied, an immutable one retained.
     if (cfIs(v, kCFStringTypeID)) return CFStringCreateCopy(nullptr, static_cast<CFStringRef>(v));
     return CFRetain(v);
-}
-void releaseCF(CFAllocatorRef, const void* v) {
-    CFRelease(v);
-}
-Boolean equalCF(const void* a, const void* b) {
-    return CFEqual(a, b);
 }
 CFHashCode hashCF(const void* v) {
     return CFHash(v);
@@ -44,11 +35,11 @@ constexpr size_t kIndexFrom = 16; // below this a linear search is faster than h
 } // namespace
 
 const CFDictionaryKeyCallBacks kCFTypeDictionaryKeyCallBacks = {
-    0, retainCF, releaseCF, CFCopyDescription, equalCF, hashCF};
+    0, cfRetainCallBack, cfReleaseCallBack, CFCopyDescription, cfEqualCallBack, hashCF};
 const CFDictionaryKeyCallBacks kCFCopyStringDictionaryKeyCallBacks = {
-    0, copyStringKey, releaseCF, CFCopyDescription, equalCF, hashCF};
-const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, retainCF, releaseCF, CFCopyDescription,
-                                                                    equalCF};
+    0, copyStringKey, cfReleaseCallBack, CFCopyDescription, cfEqualCallBack, hashCF};
+const CFDictionaryValueCallBacks kCFTypeDictionaryValueCallBacks = {0, cfRetainCallBack, cfReleaseCallBack,
+                                                                    CFCopyDescription, cfEqualCallBack};
 
 __CFDictionary::__CFDictionary(bool isMutable, const CFDictionaryKeyCallBacks* kcb,
                                const CFDictionaryValueCallBacks* vcb)
@@ -134,8 +125,8 @@ CFHashCode __CFDictionary::hash() const {
 }
 
 void __CFDictionary::describe(std::string& out, int indent) const {
-    bool cfKeys = keyCallBacks.retain == retainCF || keyCallBacks.retain == copyStringKey;
-    bool cfValues = valueCallBacks.retain == retainCF;
+    bool cfKeys = keyCallBacks.retain == cfRetainCallBack || keyCallBacks.retain == copyStringKey;
+    bool cfValues = valueCallBacks.retain == cfRetainCallBack;
     out += "{\n";
     for (size_t i = 0; i < keys.size(); ++i) {
         out.append(static_cast<size_t>(indent + 1) * 4, ' ');

@@ -139,3 +139,9 @@ std::string cfSanitizeUtf8(std::string_view text); // invalid sequences -> U+FFF
 std::u16string cfUtf8To16(const std::string& text);
 std::string cfUtf16To8(const UniChar* chars, size_t count);
 CFHashCode cfHashBytes(const void* data, size_t size);
+
+// The value callbacks of arrays and dictionaries of CF values (kCFType...):
+// retain, release and compare through the values' own functions.
+const void* cfRetainCallBack(CFAllocatorRef, const void* value);
+void cfReleaseCallBack(CFAllocatorRef, const void* value);
+Boolean cfEqualCallBack(const void* a, const void* b);

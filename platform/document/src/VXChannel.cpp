@@ -6,6 +6,8 @@
 #include "vx/core/VXLog.h"
 #include "vx/document/VXChannel.h"
 
+#include "doc_info_values.h"
+
 struct VXChannel {
     std::atomic<int32_t> refCount{1};
     VXRect bounds;
@@ -127,17 +129,6 @@ const void* value(CFDictionaryRef d, const char* key) {
     if (k) CFRelease(k);
     return v;
 }
-bool getInt(CFDictionaryRef d, const char* key, int32_t* out) {
-    const void* v = value(d, key);
-    if (!v || CFGetTypeID(v) != CFNumberGetTypeID() || CFNumberIsFloatType(static_cast<CFNumberRef>(v)))
-        return false;
-    int64_t n = 0;
-    if (!CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt64Type, &n) || n < INT32_MIN ||
-        n > INT32_MAX)
-        return false;
-    *out = int32_t(n);
-    return true;
-}
 std::string getString(CFDictionaryRef d, const char* key) {
     const void* v = value(d, key);
     if (!v || CFGetTypeID(v) != CFStringGetTypeID()) return {};
@@ -181,17 +172,18 @@ VXResult VXChannelCreateWithInfo(CFDictionaryRef info, VXChannelRef* outChannel)
         return VX_LOG_EVENT(kVXErrNullObject);
     VXRect b;
     int32_t depth = 0, kind = 0, index = 0, type = 0, tw = 0, th = 0;
-    if (!getInt(info, "x", &b.x) || !getInt(info, "y", &b.y) || !getInt(info, "width", &b.width) ||
-        !getInt(info, "height", &b.height) || !getInt(info, "depth", &depth) || !getInt(info, "kind", &kind))
+    if (!docInfoInt32(info, "x", &b.x) || !docInfoInt32(info, "y", &b.y) ||
+        !docInfoInt32(info, "width", &b.width) || !docInfoInt32(info, "height", &b.height) ||
+        !docInfoInt32(info, "depth", &depth) || !docInfoInt32(info, "kind", &kind))
         return VX_LOG_EVENT(kVXErrInternal);
     if (b.width < 0 || b.height < 0 || b.width > kVXImageMaxDimension || b.height > kVXImageMaxDimension ||
         (depth != 1 && depth != 8 && depth != 16 && depth != 32) || kind < kVXChannelKindImage ||
         kind > kVXChannelKindNewSelection)
         return VX_LOG_EVENT(kVXErrInternal);
-    getInt(info, "index", &index);
-    getInt(info, "host_channel_type", &type);
-    getInt(info, "tile_width", &tw);
-    getInt(info, "tile_height", &th);
+    docInfoInt32(info, "index", &index);
+    docInfoInt32(info, "host_channel_type", &type);
+    docInfoInt32(info, "tile_width", &tw);
+    docInfoInt32(info, "tile_height", &th);
     VXChannelRef c = VXChannelCreate();
     if (!c) return VX_LOG_EVENT(kVXErrNoMemory);
     c->bounds = b;

@@ -6,6 +6,8 @@
 #include "vx/core/VXLog.h"
 #include "vx/document/VXDoc.h"
 
+#include "doc_info_values.h"
+
 namespace {
 
 constexpr CFIndex kMaxLayers = 10000;
@@ -60,20 +62,9 @@ const void* get(CFDictionaryRef d, const char* name) {
     if (k) CFRelease(k);
     return v;
 }
-bool getInt(CFDictionaryRef d, const char* name, int32_t* out) {
-    const void* v = get(d, name);
-    if (!v || CFGetTypeID(v) != CFNumberGetTypeID() || CFNumberIsFloatType(static_cast<CFNumberRef>(v)))
-        return false;
-    int64_t n = 0;
-    if (!CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt64Type, &n) || n < INT32_MIN ||
-        n > INT32_MAX)
-        return false;
-    *out = int32_t(n);
-    return true;
-}
 int32_t intOr(CFDictionaryRef d, const char* name, int32_t fallback) {
     int32_t v = fallback;
-    return getInt(d, name, &v) ? v : fallback;
+    return docInfoInt32(d, name, &v) ? v : fallback;
 }
 bool boolOr(CFDictionaryRef d, const char* name, bool fallback) {
     const void* v = get(d, name);
@@ -92,8 +83,8 @@ bool rectOf(CFDictionaryRef d, const char* name, VXRect* out) {
     const void* v = get(d, name);
     if (!v || CFGetTypeID(v) != CFDictionaryGetTypeID()) return false;
     CFDictionaryRef r = static_cast<CFDictionaryRef>(v);
-    if (!getInt(r, "x", &out->x) || !getInt(r, "y", &out->y) || !getInt(r, "width", &out->width) ||
-        !getInt(r, "height", &out->height))
+    if (!docInfoInt32(r, "x", &out->x) || !docInfoInt32(r, "y", &out->y) ||
+        !docInfoInt32(r, "width", &out->width) || !docInfoInt32(r, "height", &out->height))
         return false;
     return out->width >= 0 && out->height >= 0 && out->width <= kVXImageMaxDimension &&
            out->height <= kVXImageMaxDimension;
@@ -129,6 +120,18 @@ struct ChannelList {
 };
 
 } // namespace
+
+bool docInfoInt32(CFDictionaryRef d, const char* name, int32_t* out) {
+    const void* v = get(d, name);
+    if (!v || CFGetTypeID(v) != CFNumberGetTypeID() || CFNumberIsFloatType(static_cast<CFNumberRef>(v)))
+        return false;
+    int64_t n = 0;
+    if (!CFNumberGetValue(static_cast<CFNumberRef>(v), kCFNumberSInt64Type, &n) || n < INT32_MIN ||
+        n > INT32_MAX)
+        return false;
+    *out = int32_t(n);
+    return true;
+}
 
 CFDictionaryRef VXDocGetInfoCopy(VXDocRef doc) {
     if (!doc) return nullptr;
@@ -183,10 +186,10 @@ VXResult VXDocCreateWithInfo(CFDictionaryRef info, VXDocRef* outDoc) {
         return VX_LOG_EVENT(kVXErrNullObject);
     VXRect bounds;
     int32_t depth = 0, colorSpace = kVXColorSpaceRGB;
-    if (!rectOf(info, "bounds", &bounds) || VXRectEmpty(bounds) || !getInt(info, "depth", &depth) ||
+    if (!rectOf(info, "bounds", &bounds) || VXRectEmpty(bounds) || !docInfoInt32(info, "depth", &depth) ||
         (depth != 8 && depth != 16))
         return VX_LOG_EVENT(kVXErrInternal);
-    getInt(info, "color_space", &colorSpace);
+    docInfoInt32(info, "color_space", &colorSpace);
     const int32_t planes = intOr(info, "planes", 4);
     VXDocOwner doc(VXDocCreateWithParams(bounds, colorSpace, depth, planes, kVXDensityUnitInch, 72, 72));
     if (!doc) return kVXErrInternal; // the create call logged why
@@ -213,7 +216,7 @@ VXResult VXDocCreateWithInfo(CFDictionaryRef info, VXDocRef* outDoc) {
             break;
         }
         CFDictionaryRef l = static_cast<CFDictionaryRef>(item);
-        if (!rectOf(l, "bounds", &lb) || !getInt(l, "id", &id) || id <= 0 || !ids.insert(id).second) {
+        if (!rectOf(l, "bounds", &lb) || !docInfoInt32(l, "id", &id) || id <= 0 || !ids.insert(id).second) {
             err = VX_LOG_EVENT(kVXErrInternal);
             break;
         }

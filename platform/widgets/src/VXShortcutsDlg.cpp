@@ -18,7 +18,7 @@
 
 namespace {
 
-enum Column { kCommand = 0, kKeys = 1, kDefault = 2, kAlso = 3 };
+enum ShortcutColumn { kCommand = 0, kKeys = 1, kDefault = 2, kAlso = 3 };
 constexpr int kKeyRole = Qt::UserRole + 1;
 
 QString shown(const QKeySequence& keys) {

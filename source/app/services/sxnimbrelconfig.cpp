@@ -50,7 +50,7 @@ VXResult logWriteError(const QString& path, const QString& why) {
     return kVXErrUnreadable;
 }
 
-SXSettings* settings() {
+SXSettings* nimbrelSettings() {
     return SXSettings::hasSharedInstance() ? SXSettings::sharedInstance() : nullptr;
 }
 
@@ -72,7 +72,7 @@ VXResult SXNimbrelConfig::create(const QString& productName) {
     }
     if (old) old->Release();
     VXResult err = config->load(productName);
-    if (SXSettings* s = settings()) config->setWriteSidecars(s->writeNonDestructiveSidecars());
+    if (SXSettings* s = nimbrelSettings()) config->setWriteSidecars(s->writeNonDestructiveSidecars());
     return err;
 }
 
@@ -258,49 +258,49 @@ bool SXNimbrelConfig::canSignIn() const {
 // ---- Settings kept in the application's settings ---------------------------------------------
 
 bool SXNimbrelConfig::nimbrelSyncPairs() const {
-    SXSettings* s = settings();
+    SXSettings* s = nimbrelSettings();
     return s && s->nimbrelSyncPairs();
 }
 
 void SXNimbrelConfig::setNimbrelSyncPairs(bool sync) {
-    if (SXSettings* s = settings()) {
+    if (SXSettings* s = nimbrelSettings()) {
         s->setNimbrelSyncPairs(sync);
         saveSettings(s);
     }
 }
 
 bool SXNimbrelConfig::nimbrelFirstRun() const {
-    SXSettings* s = settings();
+    SXSettings* s = nimbrelSettings();
     return s ? s->nimbrelFirstRun() > 0 : VXNimbrelConfig::nimbrelFirstRun();
 }
 
 void SXNimbrelConfig::setNimbrelFirstRun(bool firstRun) {
     VXNimbrelConfig::setNimbrelFirstRun(firstRun);
-    if (SXSettings* s = settings()) {
+    if (SXSettings* s = nimbrelSettings()) {
         s->setNimbrelFirstRun(firstRun ? 1 : 0);
         saveSettings(s);
     }
 }
 
 QString SXNimbrelConfig::nimbrelLastCheckIdx() const {
-    SXSettings* s = settings();
+    SXSettings* s = nimbrelSettings();
     return s ? s->nimbrelLastCheckIdx() : QString();
 }
 
 void SXNimbrelConfig::setNimbrelLastCheckIdx(const QString& index) {
-    if (SXSettings* s = settings()) {
+    if (SXSettings* s = nimbrelSettings()) {
         s->setNimbrelLastCheckIdx(index);
         saveSettings(s);
     }
 }
 
 QDateTime SXNimbrelConfig::nimbrelLastCheckTS() const {
-    SXSettings* s = settings();
+    SXSettings* s = nimbrelSettings();
     return s ? s->nimbrelLastCheckTS() : QDateTime();
 }
 
 void SXNimbrelConfig::setNimbrelLastCheckTS(const QDateTime& when) {
-    if (SXSettings* s = settings()) {
+    if (SXSettings* s = nimbrelSettings()) {
         s->setNimbrelLastCheckTS(when);
         saveSettings(s);
     }
@@ -310,7 +310,7 @@ VXResult SXNimbrelConfig::storageCredentials(int32_t service, QString* clientID,
     if (!clientID || !clientSecret) return VX_LOG_EVENT(kVXErrBadArgument);
     clientID->clear();
     clientSecret->clear();
-    SXSettings* s = settings();
+    SXSettings* s = nimbrelSettings();
     if (!s) return kVXErrNotSupported;
     QString id, secret;
     QRegularExpression idForm, secretForm;

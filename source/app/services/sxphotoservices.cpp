@@ -4,19 +4,19 @@
 #include <QMutexLocker>
 
 namespace {
-QMutex gMutex;
+QMutex gPhotoServicesMutex;
 std::shared_ptr<SXPhotoServices> gShared;
 } // namespace
 
 SXPhotoServices::~SXPhotoServices() = default;
 
 std::shared_ptr<SXPhotoServices> SXPhotoServices::shared() {
-    QMutexLocker lock(&gMutex);
+    QMutexLocker lock(&gPhotoServicesMutex);
     return gShared;
 }
 
 void SXPhotoServices::setShared(std::shared_ptr<SXPhotoServices> services) {
-    QMutexLocker lock(&gMutex);
+    QMutexLocker lock(&gPhotoServicesMutex);
     gShared = std::move(services);
 }
 

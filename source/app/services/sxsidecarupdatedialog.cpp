@@ -17,8 +17,8 @@
 
 namespace {
 
-QMutex gInstanceLock;
-SXSidecarUpdateDialog* gInstance = nullptr;
+QMutex gDialogLock;
+SXSidecarUpdateDialog* gDialog = nullptr;
 // Questions put on the GUI thread itself run one at a time.
 QMutex gQuestionLock;
 
@@ -51,18 +51,18 @@ SXSidecarUpdateDialog::SXSidecarUpdateDialog(QObject* parent) : QObject(parent),
 }
 
 SXSidecarUpdateDialog::~SXSidecarUpdateDialog() {
-    QMutexLocker lock(&gInstanceLock);
-    if (gInstance == this) gInstance = nullptr;
+    QMutexLocker lock(&gDialogLock);
+    if (gDialog == this) gDialog = nullptr;
 }
 
 void SXSidecarUpdateDialog::install() {
-    QMutexLocker lock(&gInstanceLock);
-    gInstance = this;
+    QMutexLocker lock(&gDialogLock);
+    gDialog = this;
 }
 
 SXSidecarUpdateDialog* SXSidecarUpdateDialog::instance() {
-    QMutexLocker lock(&gInstanceLock);
-    return gInstance;
+    QMutexLocker lock(&gDialogLock);
+    return gDialog;
 }
 
 void SXSidecarUpdateDialog::setHooks(const Hooks& hooks) {

@@ -21,7 +21,7 @@
 
 namespace {
 
-SXSettings* settings() {
+SXSettings* toolboxSettings() {
     return SXSettings::sharedInstance();
 }
 
@@ -41,7 +41,7 @@ void debugLog(const QString& text) {
 SXToolbox::Hooks defaultHooks() {
     SXToolbox::Hooks h;
     h.analyticsAllowed = [] { return SXHostConfig::sharedInstance()->analyticsAllowed(); };
-    h.analyticsEnabled = [] { return settings()->analyticsEnabled(); };
+    h.analyticsEnabled = [] { return toolboxSettings()->analyticsEnabled(); };
     h.supportsAutoUpdate = [] { return SXHostConfig::sharedInstance()->supportsAutoUpdate(); };
     h.supportsCloudSync = [] { return SXHostConfig::sharedInstance()->supportsCloudSync(); };
     h.productId = []() -> int32_t {
@@ -95,7 +95,8 @@ bool SXToolbox::isAnalyticsEnabled() const {
 }
 
 void SXToolbox::startAnalytics() {
-    if (!isAnalyticsEnabled() || settings()->analyticsPrivacyState() != kVXAnalyticsPrivacyAllowed) return;
+    if (!isAnalyticsEnabled() || toolboxSettings()->analyticsPrivacyState() != kVXAnalyticsPrivacyAllowed)
+        return;
     const SXHostConfig* host = SXHostConfig::sharedInstance();
     if (VXAnalyticsStartup(mAnalytics, utf8(productName()).constData(), host->typeValue(), 0) != kVXNoErr)
         return;
@@ -114,8 +115,8 @@ void SXToolbox::startAnalytics() {
 
 void SXToolbox::updateAnalyticsPrivacy() {
     if (!isAnalyticsEnabled()) return;
-    settings()->setAnalyticsPrivacyState(VXAnalyticsQueryUserPrivacy(mAnalytics, mOwnerWindow));
-    const int32_t state = settings()->analyticsPrivacyState();
+    toolboxSettings()->setAnalyticsPrivacyState(VXAnalyticsQueryUserPrivacy(mAnalytics, mOwnerWindow));
+    const int32_t state = toolboxSettings()->analyticsPrivacyState();
     if (state == kVXAnalyticsPrivacyAllowed && !mAnalyticsRunning) {
         startAnalytics();
     } else if (state == kVXAnalyticsPrivacyDeclined && mAnalyticsRunning && isAnalyticsEnabled()) {
@@ -160,7 +161,7 @@ void SXToolbox::shutdownAnalytics() {
 void SXToolbox::startAutoUpdate() {
     if (!mHooks.supportsAutoUpdate() || mAutoUpdate) return;
     mAutoUpdate = VXAutoUpdateCreate(mOwnerWindow, mHooks.launchHost() == 0);
-    VXAutoUpdateSetFeedServer(mAutoUpdate, utf8(settings()->updateFeedServer()).constData());
+    VXAutoUpdateSetFeedServer(mAutoUpdate, utf8(toolboxSettings()->updateFeedServer()).constData());
     const SXHostConfig* host = SXHostConfig::sharedInstance();
     QString edition;
     if (VXProductRef product = VXProductGetProduct(host->productName(), nullptr)) {
@@ -174,14 +175,14 @@ void SXToolbox::startAutoUpdate() {
                         utf8(buildText).constData());
     // Reading the next check time writes now plus one day when it is
     // missing, so a first launch never checks at once.
-    if (settings()->checkForUpdatesOnLaunch() &&
-        QDateTime::currentDateTimeUtc() > settings()->nextUpdateCheckDateTime())
+    if (toolboxSettings()->checkForUpdatesOnLaunch() &&
+        QDateTime::currentDateTimeUtc() > toolboxSettings()->nextUpdateCheckDateTime())
         checkForUpdates(false);
 }
 
 VXResult SXToolbox::checkForUpdates(bool interactive) {
     if (!mHooks.supportsAutoUpdate() || !mAutoUpdate) return kVXNoErr;
-    SXSettings* s = settings();
+    SXSettings* s = toolboxSettings();
     s->setNextUpdateCheckDateTime(QDateTime::currentDateTimeUtc().addDays(1));
     CFStringRef version = nullptr, modified = nullptr, pubDate = nullptr;
     s->updateFeedInfo(&version, &modified, &pubDate);
@@ -258,7 +259,7 @@ bool SXToolbox::openSyncAccount() {
 }
 
 QUrl SXToolbox::lernixUrl() const {
-    const QString test = settings()->testLernixUrl();
+    const QString test = toolboxSettings()->testLernixUrl();
     if (!test.isEmpty()) return QUrl(test);
     if (mSiteUrl.isEmpty()) return QUrl();
     const QUrl url(mSiteUrl.toString(QUrl::StripTrailingSlash) + QStringLiteral("/lernix/"));
@@ -326,7 +327,7 @@ void SXToolbox::runStartupGreeting(std::function<void()> callback, int option) {
         return;
     }
     mGreetingRunning = true;
-    SXSettings* s = settings();
+    SXSettings* s = toolboxSettings();
     const int32_t n = s->applicationLaunchCount();
     bool callbackPending = false;
     if (mHooks.productId() == 11) {
@@ -351,7 +352,7 @@ void SXToolbox::runStartupGreeting(std::function<void()> callback, int option) {
 
 void SXToolbox::offerSyncDialogs(bool forced) {
     if (!mHooks.supportsCloudSync()) return;
-    SXSettings* s = settings();
+    SXSettings* s = toolboxSettings();
     VXNimbrel* sync = VXNimbrel::sharedInstance();
     const bool signedIn = sync && sync->isSignedIn();
     if (signedIn && (forced || s->showFirstRunGettingStartedOrbis())) {
@@ -374,7 +375,7 @@ void SXToolbox::showSyncGettingStarted(bool forced) {
 }
 
 bool SXToolbox::queryAppMessages(std::function<void()> callback) {
-    const QString test = settings()->marketingMsgTestUrl();
+    const QString test = toolboxSettings()->marketingMsgTestUrl();
     QUrl url;
     if (!test.isEmpty())
         url = QUrl(test);
@@ -404,7 +405,7 @@ void SXToolbox::handleAppMessageReply(int status, const QByteArray& body) {
         const QJsonObject json = QJsonDocument::fromJson(body).object();
         const QString url = json.value(QStringLiteral("url")).toString();
         const QString lastUpdated = json.value(QStringLiteral("lastUpdated")).toString();
-        SXSettings* s = settings();
+        SXSettings* s = toolboxSettings();
         bool counts = true;
         if (s->marketingMsgTestUrl().isEmpty()) {
             const QString last = s->lastMarketingMsgDate();

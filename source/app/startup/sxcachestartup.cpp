@@ -15,27 +15,27 @@
 
 namespace {
 
-QMutex gMutex;
+QMutex gCacheMutex;
 uint64_t gMinimumFree = VXCacheFolderCheck::kMinimumFreeBytes;
 QString gBase;
 
 } // namespace
 
 void SXCacheStartup::setMinimumFreeBytes(uint64_t bytes) {
-    QMutexLocker lock(&gMutex);
+    QMutexLocker lock(&gCacheMutex);
     gMinimumFree = bytes ? bytes : VXCacheFolderCheck::kMinimumFreeBytes;
 }
 
 QString SXCacheStartup::defaultBaseFolder() {
     {
-        QMutexLocker lock(&gMutex);
+        QMutexLocker lock(&gCacheMutex);
         if (!gBase.isEmpty()) return gBase;
     }
     return VXQtPathUtils::getUserAppDataPath().toString();
 }
 
 void SXCacheStartup::setDefaultBaseFolder(const QString& folder) {
-    QMutexLocker lock(&gMutex);
+    QMutexLocker lock(&gCacheMutex);
     gBase = folder;
 }
 
@@ -46,7 +46,7 @@ VXResult SXCacheStartup::chooseImageCacheFolder(SXSettings* settings, const QStr
     const QString bookmarked = bookmark ? bookmark->path() : QString();
     uint64_t minimumFree;
     {
-        QMutexLocker lock(&gMutex);
+        QMutexLocker lock(&gCacheMutex);
         minimumFree = gMinimumFree;
     }
     const QString base = defaultBaseFolder();

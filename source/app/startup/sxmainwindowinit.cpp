@@ -51,7 +51,7 @@
 
 namespace {
 
-QByteArray productCategory() {
+QByteArray initProductCategory() {
     return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str();
 }
 
@@ -248,9 +248,9 @@ VXResult SXMainWindow::initialize() {
     if (mInitResult.code) {
         // The step logged its failure where it arose; these lines say which
         // step stopped the start-up.
-        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), mInitResult.code,
+        VXLogWithParams(kVXLogInitFailure, initProductCategory().constData(), mInitResult.code,
                         "SXMainWindow::initialize() ");
-        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), mInitResult.code, "%s: %s",
+        VXLogWithParams(kVXLogInitFailure, initProductCategory().constData(), mInitResult.code, "%s: %s",
                         mInitResult.failedStep.toUtf8().constData(),
                         mInitResult.message.toUtf8().constData());
     }
@@ -423,7 +423,7 @@ VXResult SXMainWindow::appDidFinishLaunching(bool) {
     if (r.code) {
         // The failing step's own result (and message) stays the one to read.
         if (r.failedStep != QLatin1String("initialize") || mInitResult.code != r.code) mInitResult = r;
-        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), r.code,
+        VXLogWithParams(kVXLogInitFailure, initProductCategory().constData(), r.code,
                         "SXMainWindow::appDidFinishLaunching() ");
         return r.code;
     }

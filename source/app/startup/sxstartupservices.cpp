@@ -12,7 +12,7 @@
 
 namespace {
 
-QMutex gMutex;
+QMutex gServicesMutex;
 std::shared_ptr<SXStartupServices> gShared;
 
 } // namespace
@@ -20,13 +20,13 @@ std::shared_ptr<SXStartupServices> gShared;
 SXStartupServices::~SXStartupServices() = default;
 
 SXStartupServices* SXStartupServices::shared() {
-    QMutexLocker lock(&gMutex);
+    QMutexLocker lock(&gServicesMutex);
     if (!gShared) gShared = std::make_shared<SXFrameworkStartupServices>();
     return gShared.get();
 }
 
 void SXStartupServices::setShared(std::shared_ptr<SXStartupServices> services) {
-    QMutexLocker lock(&gMutex);
+    QMutexLocker lock(&gServicesMutex);
     gShared = std::move(services);
 }
 

@@ -55,11 +55,11 @@ QString qs(CFStringRef s) {
     return QString::fromStdString(VXCFStringToStd(s));
 }
 
-SXSettings* settings() {
+SXSettings* filesSettings() {
     return SXSettings::sharedInstance();
 }
 
-QByteArray productCategory() {
+QByteArray filesProductCategory() {
     return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str();
 }
 
@@ -268,7 +268,7 @@ void SXMainWindowFiles::openFileList(const QStringList& files) {
     SXPluginMgr* plugins = SXPluginMgr::instance();
     const QString browseID = qs(kVXKMFPluginIDBrowse);
     if (request.pluginID.isNull()) {
-        const bool singleEdit = settings()->singleEditModePreference();
+        const bool singleEdit = filesSettings()->singleEditModePreference();
         if (request.photoCount() > 0) {
             if (!singleEdit && !config->isEffectsProduct()) {
                 // Leaving the current module closes its documents: the user
@@ -352,7 +352,7 @@ void SXMainWindowFiles::fileOpen(SXOpenInfo& request) {
         VXLogWithParams(kVXLogInitFailure, "SXMainWindow::fileOpen", 1059, "Could not open files for %s",
                         productDisplayName().toUtf8().constData());
         tellNotOpened(request, tr("This build cannot open photos for %1.").arg(productDisplayName()));
-    } else if (request.photoCount() == 1 && settings()->singleEditModePreference()) {
+    } else if (request.photoCount() == 1 && filesSettings()->singleEditModePreference()) {
         // Single-edit mode edits one photo. A selection of several goes the
         // module's way below, with the question five or more photos ask,
         // instead of quietly keeping only one of them.
@@ -572,12 +572,12 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
     int32_t type = currentType;
     if (info.origin == 1 && options.askForLocation) {
         // The suggested name.
-        const QString lastDir = settings()->lastQuickExportDir();
+        const QString lastDir = filesSettings()->lastQuickExportDir();
         QString selected;
         if (forcedPSB) {
             selected = psbFilter;
         } else {
-            switch (settings()->lastQuickExportFileType()) {
+            switch (filesSettings()->lastQuickExportFileType()) {
             case kJPEG:
                 selected = mSaveFileFilters.value(3);
                 break;
@@ -598,7 +598,7 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
         QString base;
         if ((!lastDir.isEmpty() && QFileInfo(lastDir).isDir()) || document->isUntitled()) {
             QString folder = lastDir;
-            if (folder.isEmpty()) folder = settings()->lastOpenPath().pathOnly().toString();
+            if (folder.isEmpty()) folder = filesSettings()->lastOpenPath().pathOnly().toString();
             base = QDir(folder).filePath(displayName);
         } else {
             base = docPath.toString();
@@ -646,8 +646,8 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
                                               tr("The layers in this exported document will be lost."),
                                               QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
             }
-            settings()->setLastQuickExportDir(QFileInfo(chosen).path());
-            if (!forcedPSB) settings()->setLastQuickExportFileType(type);
+            filesSettings()->setLastQuickExportDir(QFileInfo(chosen).path());
+            if (!forcedPSB) filesSettings()->setLastQuickExportFileType(type);
             if (accepted) {
                 name = chosen;
                 break;
@@ -693,7 +693,7 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
         QFile touched(name);
         if (touched.open(QIODevice::Append)) touched.close();
     } else {
-        VXBookmark* bookmark = settings()->addRecentFile(name);
+        VXBookmark* bookmark = filesSettings()->addRecentFile(name);
         if (!options.saveAsNewFile) document->setBookmark(bookmark);
         KMFDocSaveMsg message;
         message.path = name;
@@ -975,8 +975,8 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
 
     if (!err) {
         if (opened && !opened->path().isEmpty() && docInfo(opened).origin == 1) {
-            if (opened->exploreKey().isValid()) settings()->addRecentItem(opened->exploreKey());
-            settings()->setLastOpenPath(opened->path());
+            if (opened->exploreKey().isValid()) filesSettings()->addRecentItem(opened->exploreKey());
+            filesSettings()->setLastOpenPath(opened->path());
         }
         SXEmitter::instance()->emitHideToolbarCommitWidget();
     } else {
@@ -988,7 +988,7 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
                               currentPlugin() ? currentPlugin()->pluginInfo()->displayName() : QString());
             box.show();
         }
-        VXLogWithParams(kVXLogInitFailure, productCategory().constData(), err,
+        VXLogWithParams(kVXLogInitFailure, filesProductCategory().constData(), err,
                         "SXMainWindow::handleDocOpened(docName: %s, docPath: %s)", shown.toUtf8().constData(),
                         docPath.toString().toUtf8().constData());
     }

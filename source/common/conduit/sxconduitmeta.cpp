@@ -15,15 +15,15 @@
 #include "vx/ipc/VXLink.h"
 
 namespace {
-const char* const kCategory = "SXConduitMgr";
+const char* const kMetaCategory = "SXConduitMgr";
 constexpr uint32_t kStoreWithSidecars = 0x4000;
 
-void logFailure(VXResult err, int line) {
+void logMetaFailure(VXResult err, int line) {
     VXLogEvent(err, "sxconduitmeta.qt", line);
 }
 
 void logText(const char* text) {
-    VXLogWithParams(kVXLogInfo, kCategory, 0, "%s", text);
+    VXLogWithParams(kVXLogInfo, kMetaCategory, 0, "%s", text);
 }
 
 uint32_t storeFlags() {
@@ -176,7 +176,7 @@ QByteArray xmpPacketFromBody(CFDictionaryRef body) {
                     if (key == QLatin1String(moved.first)) prefix = QLatin1String(moved.second);
             QString local = domain.second ? key : key.section(QLatin1Char(':'), 1);
             if (!knownPrefix(prefix) || !isXmlName(local)) {
-                VXLogWithParams(kVXLogTrace, kCategory, kVXErrBadArgument,
+                VXLogWithParams(kVXLogTrace, kMetaCategory, kVXErrBadArgument,
                                 "send_meta: metadata key %s left out", key.toUtf8().constData());
                 continue;
             }
@@ -258,19 +258,19 @@ VXResult SXConduitMgr::existingVersionNames(const SXConduitCatalogItem& photo, Q
     if (photo.type == SXConduitCatalogItem::kVersion) {
         if (photo.originalID.isEmpty()) return VXLogEvent(kVXErrNoOriginal, "sxconduitmeta.qt", __LINE__);
         if (VXResult err = catalog()->readItemByID(photo.originalID, &original)) {
-            logFailure(err, __LINE__);
+            logMetaFailure(err, __LINE__);
             return err;
         }
     }
     QList<VXExploreKey> keys;
     if (VXResult err = catalog()->versionKeys(original.key, &keys)) {
-        logFailure(err, __LINE__);
+        logMetaFailure(err, __LINE__);
         return err;
     }
     for (const VXExploreKey& key : keys) {
         SXConduitCatalogItem version;
         if (VXResult err = catalog()->readItem(key, &version)) {
-            logFailure(err, __LINE__);
+            logMetaFailure(err, __LINE__);
             return err;
         }
         names->append(version.name);
@@ -327,7 +327,7 @@ VXResult SXConduitMgr::createVersion(const VXExploreKey& photoKey, SXConduitCata
     version.modified = photo.fileModified;
     version.fileModified = photo.fileModified;
     if (VXResult err = catalog()->update(&version, storeFlags())) {
-        logFailure(err, __LINE__);
+        logMetaFailure(err, __LINE__);
         return err;
     }
     *out = version;
@@ -339,7 +339,7 @@ VXResult SXConduitMgr::copyMetadataToVersion(const VXExploreKey& photo, const SX
         return VXLogEvent(kVXErrBadArgument, "sxconduitmeta.qt", __LINE__);
     if (!catalog()->available()) return VXLogEvent(kVXErrNotFound, "sxconduitmeta.qt", __LINE__);
     VXResult err = catalog()->copyMetadata(photo, version, storeFlags());
-    logFailure(err, __LINE__);
+    logMetaFailure(err, __LINE__);
     return err;
 }
 
@@ -395,11 +395,11 @@ VXResult SXConduitMgr::handleSendCollection(VXHttpMessageRef request, CFMutableD
             }
         } else if (!err) {
             albumPhotos.append(key);
-            VXLogWithParams(kVXLogInfo, kCategory, 0, "SXConduitMgr::CreateAlbum -> adding path %s",
+            VXLogWithParams(kVXLogInfo, kMetaCategory, 0, "SXConduitMgr::CreateAlbum -> adding path %s",
                             e.path.toUtf8().constData());
         }
         if (err) {
-            logFailure(err, __LINE__);
+            logMetaFailure(err, __LINE__);
             return err;
         }
     }
@@ -407,7 +407,7 @@ VXResult SXConduitMgr::handleSendCollection(VXHttpMessageRef request, CFMutableD
     if (paramString(request, "host").compare(QLatin1String("lightroom"), Qt::CaseInsensitive) == 0)
         mHostKind = kHostLightroom;
     QString name = paramString(request, "collectionName");
-    VXLogWithParams(kVXLogInfo, kCategory, 0, "SXConduitMgr::CreateAlbum -> AlbumName %s",
+    VXLogWithParams(kVXLogInfo, kMetaCategory, 0, "SXConduitMgr::CreateAlbum -> AlbumName %s",
                     name.toUtf8().constData());
     const QString parent = paramString(request, "collectionParent");
     for (int attempt = 0; attempt < 5; ++attempt) {
@@ -416,9 +416,9 @@ VXResult SXConduitMgr::handleSendCollection(VXHttpMessageRef request, CFMutableD
             continue;
         }
         if (VXResult err = albums()->createMigrationAlbum(name, albumPhotos)) {
-            logFailure(err, __LINE__);
+            logMetaFailure(err, __LINE__);
         } else if (!parent.isEmpty() && parent != QLatin1String("0")) {
-            logFailure(albums()->moveMigrationAlbumToParent(name, parent), __LINE__);
+            logMetaFailure(albums()->moveMigrationAlbumToParent(name, parent), __LINE__);
         }
         break;
     }
@@ -458,7 +458,7 @@ VXResult SXConduitMgr::sendMetaBody(CFDictionaryRef body, const VXQtPath& photoP
         return VXLogEvent(kVXErrFileWrite, "sxconduitmeta.qt", __LINE__);
     if (VXResult err =
             catalog()->fastForwardMetafiles(sidecar, QFileInfo(sidecar.toString()).lastModified())) {
-        logFailure(err, __LINE__);
+        logMetaFailure(err, __LINE__);
         return err;
     }
     logText("SXConduitMgr::handleSendMetaData - > Writing out varnelx");
@@ -480,7 +480,7 @@ VXResult SXConduitMgr::sendMetaBody(CFDictionaryRef body, const VXQtPath& photoP
         if (!err) logText("SXConduitMgr::handleSendMetaData - > Found photo");
     }
     if (err) {
-        logFailure(err, __LINE__);
+        logMetaFailure(err, __LINE__);
         return err;
     }
 
@@ -507,27 +507,27 @@ VXResult SXConduitMgr::sendMetaBody(CFDictionaryRef body, const VXQtPath& photoP
         if ((err = migrationCache()->store(photoPath, versionID, bodyXml)) ||
             (err = catalog()->readItem(key, &item)) ||
             (err = catalog()->mergeSidecarMetadata(key, sidecar))) {
-            logFailure(err, __LINE__);
+            logMetaFailure(err, __LINE__);
             return err;
         }
         QFile::remove(sidecar.toString());
     } else {
         logText("SXConduitMgr::handleSendMetaData - > Sending metadata to migration cache");
         if ((err = migrationCache()->store(photoPath, QString(), bodyXml))) {
-            logFailure(err, __LINE__);
+            logMetaFailure(err, __LINE__);
             return err;
         }
         logText("SXConduitMgr::handleSendMetaData - > Updating sidecar");
         QList<VXQtPath> files;
-        logFailure(catalog()->metadataFiles(key, &files), __LINE__);
-        VXLogWithParams(kVXLogInfo, kCategory, 0,
+        logMetaFailure(catalog()->metadataFiles(key, &files), __LINE__);
+        VXLogWithParams(kVXLogInfo, kMetaCategory, 0,
                         "SXConduitMgr::handleSendMetaData number of meta data files %i", int(files.size()));
         if ((err = catalog()->updateFromSidecar(key, QStringLiteral("varnelx")))) {
-            logFailure(err, __LINE__);
+            logMetaFailure(err, __LINE__);
             return err;
         }
     }
-    VXLogWithParams(kVXLogInfo, kCategory, 0, "SXConduitMgr::handleSendMetaData -> Saving MetaData %s",
+    VXLogWithParams(kVXLogInfo, kMetaCategory, 0, "SXConduitMgr::handleSendMetaData -> Saving MetaData %s",
                     sidecar.toString().toUtf8().constData());
     return kVXNoErr;
 }

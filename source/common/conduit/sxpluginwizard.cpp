@@ -20,13 +20,13 @@
 #include "vx/moduleframework/KMFRunInfo.h"
 
 namespace {
-const char* const kCategory = "SXPluginWizard";
+const char* const kWizardCategory = "SXPluginWizard";
 
 QString id(CFStringRef ref) {
     return VXQtStringFromCF(ref);
 }
 
-void logFailure(VXResult err, int line) {
+void logWizardFailure(VXResult err, int line) {
     VXLogEvent(err, "sxpluginwizard.qt", line);
 }
 
@@ -131,7 +131,7 @@ VXResult SXPluginWizard::discoverPhotos(SXPluginSwitchInfo& info, const SXPlugin
     for (SXPluginWizardFileDesc* file : files) {
         bool found = false;
         if (VXResult err = catalog()->discoverPhoto(file->sourcePath, &found)) {
-            logFailure(err, __LINE__);
+            logWizardFailure(err, __LINE__);
             return err;
         }
         VXPhotoLocation* location = VXPhotoLocation::createWithPath(file->sourcePath);
@@ -149,7 +149,7 @@ VXResult SXPluginWizard::switchToModule(SXPluginSwitchInfo& info) {
         mConnected = true;
     }
     if (!mgr()->switchToPlugin(info)) {
-        VXLogWithParams(kVXLogError, kCategory, kVXErrModule,
+        VXLogWithParams(kVXLogError, kWizardCategory, kVXErrModule,
                         "SXPluginWizard: the switch to %s did not happen",
                         info.pluginID.toUtf8().constData());
         return kVXErrModule;
@@ -158,7 +158,7 @@ VXResult SXPluginWizard::switchToModule(SXPluginSwitchInfo& info) {
 }
 
 VXResult SXPluginWizard::failStart(VXResult err) {
-    logFailure(err, __LINE__);
+    logWizardFailure(err, __LINE__);
     // A start that failed must not leave the run active: the main window
     // refuses to quit while it is, and no module would ever end it.
     finish();
@@ -185,7 +185,7 @@ VXResult SXPluginWizard::mergeHdrThenEdit(const SXPluginWizardFiles& files, cons
     mTargetPath = target;
     // The light-browse HDR merge is not part of this build: the run ends at
     // once rather than wait for a merge that never comes.
-    VXLogWithParams(kVXLogError, kCategory, kVXErrNotSupported,
+    VXLogWithParams(kVXLogError, kWizardCategory, kVXErrNotSupported,
                     "SXPluginWizard::mergeHdrThenEdit: no HDR merge");
     return failStart(kVXErrNotSupported);
 }
@@ -239,7 +239,7 @@ VXResult SXPluginWizard::autoSettingsForFaces(const SXPluginWizardFiles& files, 
     // The settings come from portrait face detection on the first photo;
     // the edit module's portrait group is not part of this build, so no
     // settings can be made and no batch runs on made-up settings.
-    VXLogWithParams(kVXLogError, kCategory, kVXErrNotSupported,
+    VXLogWithParams(kVXLogError, kWizardCategory, kVXErrNotSupported,
                     "SXPluginWizard::autoSettingsForFaces: face detection is not available");
     return kVXErrNotSupported;
 }
@@ -271,7 +271,7 @@ void SXPluginWizard::processNext() {
         return;
     }
     if (VXResult err = switchToModule(info)) {
-        logFailure(err, __LINE__);
+        logWizardFailure(err, __LINE__);
         mStopped = true;
         QTimer::singleShot(0, this, &SXPluginWizard::pluginFinishedWithImage);
     }
@@ -304,7 +304,7 @@ void SXPluginWizard::pluginDeactivatedSlot(const SXPluginDeactivateInfo& info) {
             KMFPreset* preset = nullptr;
             const QByteArray data = info.preset() ? info.preset()->combinedSettingsData() : QByteArray();
             if (VXResult err = KMFPreset::createFromSettingsData(data, &preset)) {
-                logFailure(err, __LINE__);
+                logWizardFailure(err, __LINE__);
                 mStopped = true;
                 QTimer::singleShot(0, this, &SXPluginWizard::pluginFinishedWithImage);
                 return;
@@ -346,7 +346,7 @@ void SXPluginWizard::continueBatch() {
         QList<VXQtPath> written;
         VXResult err = batch->run(rest, mPersonaId, mPreset ? mPreset->settingsData() : QByteArray(),
                                   fileOptions, &written);
-        logFailure(err, __LINE__);
+        logWizardFailure(err, __LINE__);
         mResultPaths.append(written);
     }
     finish();
@@ -374,7 +374,7 @@ bool SXPluginWizard::saveWithModuleSettings() {
     QList<VXQtPath> written;
     const VXResult err = mBatch.get()->run({{file->sourcePath, file->outputPath}}, mPluginId,
                                            preset->settingsData(), fileOptions, &written);
-    logFailure(err, __LINE__);
+    logWizardFailure(err, __LINE__);
     mResultPaths.append(written);
     return true;
 }
@@ -412,14 +412,14 @@ void SXPluginWizard::saveDoc() {
         // the photo (or an earlier result).
         path = VXQtPathUtils::createPathWithUniqueName(path, true);
         if (path.isEmpty()) {
-            logFailure(kVXErrBadArgument, __LINE__);
+            logWizardFailure(kVXErrBadArgument, __LINE__);
             return;
         }
     }
     VXQtPath written;
     SXPluginWizardSaver* saver = mSaver.get();
     if (VXResult err = saver->save(documentPath, path, fileOptions, useOptions, &written)) {
-        logFailure(err, __LINE__);
+        logWizardFailure(err, __LINE__);
         return;
     }
     mResultPaths.append(written.isEmpty() ? path : written);

@@ -22,10 +22,10 @@
 
 namespace {
 
-constexpr const char* kSource = "conduit/sxsimplebatchjob";
+constexpr const char* kBatchJobSource = "conduit/sxsimplebatchjob";
 
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, kSource, line);
+VXResult batchJobLogged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, kBatchJobSource, line);
     return err;
 }
 
@@ -66,14 +66,14 @@ struct ProgressOwner {
 VXResult SXSimpleBatchJob::buildDocCtrlr(GXStackDocCtrlr** outCtrlr) {
     *outCtrlr = nullptr;
     VXPhotoLocation* location = VXPhotoLocation::createWithPath(mSourcePath);
-    if (!location) return logged(kVXErrNullObject, __LINE__);
+    if (!location) return batchJobLogged(kVXErrNullObject, __LINE__);
     GXStackDocBuilderOwner builder(new GXStackDocBuilder());
     GXStackDocBuilder* b = builder.get();
     b->setThreads(std::max(1, VXProcessGetNumProcessors()));
     b->setLoadComposite(true);
     VXResult err = b->loadPhoto(location);
     location->Release();
-    if (err) return logged(err, __LINE__);
+    if (err) return batchJobLogged(err, __LINE__);
     if (isCancelled()) return kVXErrCancelled;
     // The batch's settings rule, not the ones saved with the photo.
     const bool archive = !mPhotoSettings.isEmpty() && isStackArchive(mPhotoSettings);
@@ -81,12 +81,12 @@ VXResult SXSimpleBatchJob::buildDocCtrlr(GXStackDocCtrlr** outCtrlr) {
     GXStackDocCtrlr* made = nullptr;
     err = b->makeDocCtrlr(&made);
     GXStackDocCtrlrOwner doc(made);
-    if (err) return logged(err, __LINE__);
-    if (archive && b->settingsFallback()) return logged(b->settingsResult(), __LINE__);
+    if (err) return batchJobLogged(err, __LINE__);
+    if (archive && b->settingsFallback()) return batchJobLogged(b->settingsResult(), __LINE__);
     if (!archive && !mPhotoSettings.isEmpty()) {
         auto* layer = dynamic_cast<GXStackLayer*>(made->targetLayer());
         GXStackCtrlr* stack = layer ? layer->resizeStackCtrlr() : nullptr;
-        if (!stack) return logged(kVXErrNullObject, __LINE__);
+        if (!stack) return batchJobLogged(kVXErrNullObject, __LINE__);
         CFRef<CFDataRef> data(CFDataCreate(nullptr,
                                            reinterpret_cast<const UInt8*>(mPhotoSettings.constData()),
                                            CFIndex(mPhotoSettings.size())));
@@ -94,7 +94,7 @@ VXResult SXSimpleBatchJob::buildDocCtrlr(GXStackDocCtrlr** outCtrlr) {
         // Settings that cannot be read are a failure of this file: the
         // batch never writes a result without the settings it was asked for.
         if (err == -1) err = kVXErrUnreadable;
-        if (err) return logged(err, __LINE__);
+        if (err) return batchJobLogged(err, __LINE__);
         if (GXStackBundleDocumentSize* size = stack->documentSizeBundle()) size->updateFromModel();
         made->setCanvasRectAt100(stack->origImageRectAt100());
     }
@@ -126,7 +126,7 @@ VXResult SXSimpleBatchJob::chooseSave(const VXQtPath& source, const VXQtPath& ou
     // Type 0 keeps the source's format; a camera raw cannot be written, so
     // it becomes a TIFF.
     if (!c.fileType) c.fileType = raw ? kVXImageFormatTIFF : typeOfSource(source);
-    if (!c.fileType) return logged(kVXErrFormatUnknown, __LINE__);
+    if (!c.fileType) return batchJobLogged(kVXErrFormatUnknown, __LINE__);
 
     c.target = output;
     if (c.target.isEmpty()) {
@@ -134,12 +134,12 @@ VXResult SXSimpleBatchJob::chooseSave(const VXQtPath& source, const VXQtPath& ou
         // name of its own: the source (or an earlier result) is never
         // overwritten.
         const std::vector<std::string> ext = VXImageFormatDescGetExtensionsByType(c.fileType);
-        if (ext.empty()) return logged(kVXErrFormatUnknown, __LINE__);
+        if (ext.empty()) return batchJobLogged(kVXErrFormatUnknown, __LINE__);
         c.target = VXQtPathUtils::createPathWithUniqueName(
             source.pathOnly().append(source.baseName() + QLatin1Char('.') +
                                      QString::fromStdString(ext.front())),
             true);
-        if (c.target.isEmpty()) return logged(kVXErrBadArgument, __LINE__);
+        if (c.target.isEmpty()) return batchJobLogged(kVXErrBadArgument, __LINE__);
     }
     *choice = c;
     return kVXNoErr;
@@ -165,7 +165,7 @@ VXResult SXSimpleBatchJob::save(GXStackDocCtrlr* doc) {
     // The saver writes a temporary file beside the target and replaces the
     // target only once it is complete.
     if (VXResult err = s->save(nullptr, choice.target.toString(), doc, progress.progress))
-        return logged(err, __LINE__);
+        return batchJobLogged(err, __LINE__);
     mResultPath = choice.target;
     return kVXNoErr;
 }

@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr const char* kSource = "conduit/sxsimplebatchmgr";
+constexpr const char* kBatchMgrSource = "conduit/sxsimplebatchmgr";
 // Files worked on at once: each job already spreads its rendering over the
 // processors, so a few jobs keep them busy without holding many photos.
 constexpr int32_t kJobThreads = 3;
 // How often the run looks at the progress dialog's cancel button.
 constexpr int kCancelPollMilliseconds = 100;
 
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, kSource, line);
+VXResult batchMgrLogged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, kBatchMgrSource, line);
     return err;
 }
 
@@ -65,7 +65,7 @@ VXResult SXSimpleBatchMgr::initialize(QWidget* window) {
     const VXResult err = taskMgr->initialize();
     if (err) {
         taskMgr->Release();
-        return logged(err, __LINE__);
+        return batchMgrLogged(err, __LINE__);
     }
     mTaskMgr = taskMgr;
     mInitialized = true;
@@ -98,7 +98,7 @@ VXResult SXSimpleBatchMgr::run(const QList<SXPluginWizardFileDesc*>& items, cons
     }
     if (mRunning) {
         if (!result) made->Release();
-        return logged(kVXErrBadArgument, __LINE__);
+        return batchMgrLogged(kVXErrBadArgument, __LINE__);
     }
     if (!mInitialized)
         if (VXResult err = initialize(mWindow)) {
@@ -155,7 +155,7 @@ VXResult SXSimpleBatchMgr::run(const QList<SXPluginWizardFileDesc*>& items, cons
 
 VXResult SXSimpleBatchMgr::addJob(int32_t index, SXPluginWizardFileDesc* item, const QString& pluginId,
                                   const QByteArray& settings, const SXConduitFileOptions& options) {
-    if (!item) return logged(kVXErrNullObject, __LINE__);
+    if (!item) return batchMgrLogged(kVXErrNullObject, __LINE__);
     auto* job = new SXSimpleBatchJob(item->sourcePath.toString());
     job->setSourcePath(item->sourcePath);
     job->setOutputPath(item->outputPath);
@@ -168,7 +168,7 @@ VXResult SXSimpleBatchMgr::addJob(int32_t index, SXPluginWizardFileDesc* item, c
     const VXResult err = mTaskMgr->addTask(mClientId, job);
     if (err) {
         job->Release();
-        return logged(err, __LINE__);
+        return batchMgrLogged(err, __LINE__);
     }
     job->setJobId(id);
     if (SXSimpleBatchJob* old = mJobs.value(id)) old->Release();

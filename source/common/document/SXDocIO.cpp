@@ -37,7 +37,7 @@ namespace {
 // A failure an operation of the document finds itself: one line naming the
 // operation. Codes that come back from the calls it makes were logged where
 // they were found and are passed up as they are.
-VXResult logFound(VXResult code, const char* literal) {
+VXResult logFoundInIO(VXResult code, const char* literal) {
     VXLogWithParams(kVXLogInitFailure, "SXDoc", code, "%s", literal);
     return code;
 }
@@ -108,7 +108,7 @@ void SXDoc::setFileReplacer(FileReplacer replacer) {
 VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex, int32_t rawOnly,
                               bool takeComposite) {
     constexpr const char* kLiteral = "SXDoc::loadNativeDoc() ";
-    if (!source) return logFound(kVXErrNullObject, kLiteral);
+    if (!source) return logFoundInIO(kVXErrNullObject, kLiteral);
     VXLayerRef sourceTarget = VXDocGetTargetLayer(source);
     const int32_t sourceTargetIndex = sourceTarget ? VXDocGetIndexOfLayer(source, sourceTarget) : -1;
 
@@ -163,7 +163,8 @@ VXResult SXDoc::loadNativeDoc(VXDocRef source, int32_t mode, int32_t insertIndex
 }
 
 VXResult SXDoc::loadLayers(VXDocRef source, int32_t mode, int32_t insertIndex, int32_t addFlags) {
-    if (!source) return logFound(kVXErrNullObject, "SXDoc::loadLayers() There was an issue loading layers");
+    if (!source)
+        return logFoundInIO(kVXErrNullObject, "SXDoc::loadLayers() There was an issue loading layers");
     if (insertIndex < 0) insertIndex = int32_t(mLayers.size());
     const int32_t count = VXDocGetLayerCount(source);
     int32_t inserted = 0;
@@ -415,13 +416,13 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
     // A format-options dialog that was cancelled answers quality -1: that is
     // the user's cancel, not a request for the lowest quality.
     if (options.quality < 0) return kVXErrCancelled;
-    if (path.isEmpty()) return logFound(kVXErrBadArgument, kLiteral);
-    if (!mDocument) return logFound(kVXErrNullObject, kLiteral);
+    if (path.isEmpty()) return logFoundInIO(kVXErrBadArgument, kLiteral);
+    if (!mDocument) return logFoundInIO(kVXErrNullObject, kLiteral);
     const QString target = path.toString();
     const QString folder = QFileInfo(target).absolutePath();
     int32_t fileType = options.fileType ? options.fileType
                                         : VXImageFormatGetTypeFromPath(QFile::encodeName(target).constData());
-    if (fileType == 0) return logFound(kVXErrFormatUnknown, kLiteral);
+    if (fileType == 0) return logFoundInIO(kVXErrFormatUnknown, kLiteral);
     const bool layered = fileType == kVXImageFormatPSD || fileType == kVXImageFormatPSB;
     // A layered file whose groups, text, adjustments or damaged layers could
     // not be read still holds them; this document does not. Writing over that
@@ -431,8 +432,8 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
         const QString original =
             QFileInfo(QString::fromStdString(VXDocGetPath(mDocument))).canonicalFilePath();
         if (!original.isEmpty() && original == QFileInfo(target).canonicalFilePath())
-            return logFound(kVXErrWouldLoseElements,
-                            "SXDoc::save() the file holds elements that were not read ");
+            return logFoundInIO(kVXErrWouldLoseElements,
+                                "SXDoc::save() the file holds elements that were not read ");
     }
 
     std::lock_guard<std::recursive_mutex> lock(mLayerMutex);
@@ -445,7 +446,7 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
         compositeShared = true;
     else
         err = VXDocCreateFlattenedImage(mDocument, composite.out());
-    if (!err && !composite) err = logFound(kVXErrUnreadable, kLiteral);
+    if (!err && !composite) err = logFoundInIO(kVXErrUnreadable, kLiteral);
     if (err) return err;
 
     QString temp;
@@ -600,8 +601,8 @@ VXResult SXDoc::save(const VXQtPath& path, const SXDocSaveOptions& options, VXPr
 
 VXResult SXDoc::exportToPath(const VXQtPath& path, SXDocSaveOptions& options, VXProgress* progress) {
     constexpr const char* kLiteral = "SXDoc::exportToPath() ";
-    if (path.isEmpty()) return logFound(kVXErrBadArgument, kLiteral);
-    if (!mDocument) return logFound(kVXErrNullObject, kLiteral);
+    if (path.isEmpty()) return logFoundInIO(kVXErrBadArgument, kLiteral);
+    if (!mDocument) return logFoundInIO(kVXErrNullObject, kLiteral);
     if (options.quality < 0) return kVXErrCancelled;
     if (options.directSave) return save(path, options, progress);
 
@@ -635,7 +636,7 @@ VXResult SXDoc::exportToPath(const VXQtPath& path, SXDocSaveOptions& options, VX
 VXResult SXDoc::createDocAtMipLevel(const QList<int>& layerIds, int32_t level, int32_t flags, VXDocRef* out) {
     constexpr const char* kLiteral = "SXDoc::createDocAtMipLevel() ";
     *out = nullptr;
-    if (!mDocument) return logFound(kVXErrNullObject, kLiteral);
+    if (!mDocument) return logFoundInIO(kVXErrNullObject, kLiteral);
     const double m = std::ldexp(1.0, -std::max(0, level));
     const VXRect b = VXDocGetBounds(mDocument);
     const VXRect scaled{int32_t(b.x * m), int32_t(b.y * m), int32_t(b.width * m), int32_t(b.height * m)};

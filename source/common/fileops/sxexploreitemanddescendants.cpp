@@ -9,14 +9,14 @@
 
 namespace {
 
-const char kContext[] = "fileop-restore";
+const char kRestoreContext[] = "fileop-restore";
 
 VXResult logged(VXResult err) {
     if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
     return err;
 }
 
-bool isPhotoLike(int32_t type) {
+bool isPhotoLikeType(int32_t type) {
     return type == kVXExploreItemPhoto || type == kVXExploreItemVideo || type == kVXExploreItemVersion;
 }
 
@@ -80,7 +80,7 @@ VXResult SXExploreItemAndDescendants::capture(const VXQtPath& location) {
         if ((err = catalog->albumMembership(item->key(), &albums))) return logged(err);
         for (const auto& [album, position] : albums)
             mMemberships.append({item->guid(), album, position});
-        if (isPhotoLike(item->type())) {
+        if (isPhotoLikeType(item->type())) {
             if (settings) {
                 VXNDSettingsWrapper* wrapper = nullptr;
                 if ((err = settings->getSettingForPhotoCopy(item->guid(), &wrapper, QString(), false)))
@@ -120,9 +120,9 @@ VXResult SXExploreItemAndDescendants::restore() {
         VXExploreKey found;
         if (!item->path().isEmpty() && catalog->keyFromPath(item->path(), &found) == kVXNoErr &&
             found.isValid() && found.value() != item->guid())
-            catalog->removeItem(found, QString::fromLatin1(kContext));
+            catalog->removeItem(found, QString::fromLatin1(kRestoreContext));
         if (catalog->exists(item->key()) == kVXNoErr) continue; // still known
-        if (const VXResult err = catalog->restoreItem(item, QString::fromLatin1(kContext)))
+        if (const VXResult err = catalog->restoreItem(item, QString::fromLatin1(kRestoreContext)))
             return logged(err);
         // Settings are put back only where they went missing, so a settings
         // sidecar that came back with its photo keeps its bytes.
@@ -133,7 +133,7 @@ VXResult SXExploreItemAndDescendants::restore() {
             if (current)
                 current->Release();
             else if (const VXResult err = settings->setSettingForPhoto(item->guid(), *archive, QString(),
-                                                                       QString::fromLatin1(kContext)))
+                                                                       QString::fromLatin1(kRestoreContext)))
                 return logged(err);
         }
     }
@@ -154,7 +154,7 @@ VXResult SXExploreItemAndDescendants::restore() {
         VXResult err = catalog->readFolderCopy(preview.container, &folder);
         if (!err && folder && folder->previewPhoto() != preview.previewKey) {
             folder->setPreviewPhoto(preview.previewKey);
-            err = catalog->update(folder, kVXExploreWriteFolder, QString::fromLatin1(kContext));
+            err = catalog->update(folder, kVXExploreWriteFolder, QString::fromLatin1(kRestoreContext));
         }
         if (folder) folder->Release();
         if (err) result = logged(err); // the other covers are still set
@@ -171,7 +171,7 @@ VXResult carryFields(VXExploreService* catalog, VXExploreBaseItem* from, const V
     if (err || !target) return err ? err : kVXErrNotFound;
     if (from->hasMetadata()) target->setMetadata(from->metadata());
     target->setNdeSettings(from->ndeSettings());
-    err = catalog->update(target, kVXExploreWriteProperties, QString::fromLatin1(kContext));
+    err = catalog->update(target, kVXExploreWriteProperties, QString::fromLatin1(kRestoreContext));
     const QString guid = target->guid();
     target->Release();
     if (err) return err;
@@ -180,7 +180,7 @@ VXResult carryFields(VXExploreService* catalog, VXExploreBaseItem* from, const V
         if ((err = settings->getSettingForPhotoCopy(from->guid(), &wrapper, QString(), false))) return err;
         if (wrapper) {
             err = settings->setSettingForPhoto(guid, wrapper->archive(), QString(),
-                                               QString::fromLatin1(kContext));
+                                               QString::fromLatin1(kRestoreContext));
             wrapper->Release();
         }
     }

@@ -23,12 +23,6 @@ const QString kPhotoSettingsKey;
 // few enough to cost nothing on large catalogs.
 constexpr int kProgressEvery = 100;
 
-VXResult logged(VXResult err, const char* file, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
-    return err;
-}
-#define SX_LOGGED(err) logged((err), __FILE__, __LINE__)
-
 template <typename T> struct Ref {
     T* p = nullptr;
     explicit Ref(T* value) : p(value) {}
@@ -58,7 +52,7 @@ VXResult SXSetPerCameraDefaultsCmd::applyToPhoto(VXExploreBaseItem* item, bool* 
     // A photo somebody has edited keeps what it has.
     VXNDSettingsWrapper* current = nullptr;
     if (VXResult err = nd->getSettingForPhotoCopy(guid, &current, kPhotoSettingsKey, false)) {
-        SX_LOGGED(err);
+        VX_LOG_EVENT(err);
         return kVXNoErr;
     }
     const bool hasSettings = current && !current->archive().isEmpty();
@@ -76,8 +70,8 @@ VXResult SXSetPerCameraDefaultsCmd::applyToPhoto(VXExploreBaseItem* item, bool* 
 
     // The photo's size and orientation as the catalog has them now.
     VXExplorePhoto* photo = nullptr;
-    if (VXResult err = catalog->readPhotoCopy(guid, &photo, false)) return SX_LOGGED(err);
-    if (!photo) return SX_LOGGED(kVXErrNoMemory);
+    if (VXResult err = catalog->readPhotoCopy(guid, &photo, false)) return VX_LOG_EVENT(err);
+    if (!photo) return VX_LOG_EVENT(kVXErrNoMemory);
     int32_t width = 0, height = 0, orientation = 0;
     bool hasMetadata = false;
     VXQtPath path;
@@ -90,7 +84,7 @@ VXResult SXSetPerCameraDefaultsCmd::applyToPhoto(VXExploreBaseItem* item, bool* 
         path = photo->path();
     }
     photo->Release();
-    if (!hasMetadata) return SX_LOGGED(kVXErrNotFound);
+    if (!hasMetadata) return VX_LOG_EVENT(kVXErrNotFound);
 
     PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
     if (VXResult err = doc.get()->initializeWithEmptyLayer(VXRect{0, 0, width, height}, orientation))
@@ -102,20 +96,20 @@ VXResult SXSetPerCameraDefaultsCmd::applyToPhoto(VXExploreBaseItem* item, bool* 
     CFDataRef archive = nullptr;
     if (VXResult err = doc.get()->createArchive(nullptr, archive)) return err;
     CFRef<CFDataRef> archiveHolder(archive);
-    if (!archive || CFDataGetLength(archive) == 0) return SX_LOGGED(kVXErrNoMemory);
+    if (!archive || CFDataGetLength(archive) == 0) return VX_LOG_EVENT(kVXErrNoMemory);
 
     // The photo's settings: complete photo settings (usage 1) under the
     // default key, built from the preset for this photo's size.
     const QByteArray settings(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)),
                               int(CFDataGetLength(archive)));
     if (VXResult err = nd->setSettingForPhoto(guid, settings, kPhotoSettingsKey, QString()))
-        return SX_LOGGED(err);
+        return VX_LOG_EVENT(err);
     if (changed) *changed = true;
 
     // No browse module in this product, so no preview disk caches to clear;
     // the preview service's own preview of the photo goes.
     if (!path.isEmpty()) {
-        if (VXResult err = previews->emptyMemoryCache({path.toString()})) return SX_LOGGED(err);
+        if (VXResult err = previews->emptyMemoryCache({path.toString()})) return VX_LOG_EVENT(err);
     }
     return kVXNoErr;
 }
@@ -127,7 +121,7 @@ VXResult SXSetPerCameraDefaultsCmd::applyToPhotoKey(const VXExploreKey& key, boo
     Ref<VXExploreService> catalog(VXExploreService::sharedInstanceAddRef());
     if (!catalog) return kVXErrCatalogUnavailable;
     VXExploreBaseItem* item = nullptr;
-    if (VXResult err = catalog->readCopy(key, 0, &item)) return SX_LOGGED(err);
+    if (VXResult err = catalog->readCopy(key, 0, &item)) return VX_LOG_EVENT(err);
     if (!item) return VX_LOG_EVENT(kVXErrNotFound);
     Ref<VXExploreBaseItem> held(item);
     return applyToPhoto(item, changed, preset);
@@ -139,7 +133,7 @@ VXResult SXSetPerCameraDefaultsCmd::applyToPhotoGuid(const QString& guid, bool* 
     Ref<VXExploreService> catalog(VXExploreService::sharedInstanceAddRef());
     if (!catalog) return kVXErrCatalogUnavailable;
     VXExploreBaseItem* item = nullptr;
-    if (VXResult err = catalog->readCopy(guid, 0, &item)) return SX_LOGGED(err);
+    if (VXResult err = catalog->readCopy(guid, 0, &item)) return VX_LOG_EVENT(err);
     if (!item) return VX_LOG_EVENT(kVXErrNotFound);
     Ref<VXExploreBaseItem> held(item);
     return applyToPhoto(item, changed, preset);
@@ -155,7 +149,7 @@ void SXSetPerCameraDefaultsCmd::run() {
             progress->beginStage(1, QCoreApplication::translate("QThread", "Finding Photos"), 2);
             QList<VXExploreKey> keys;
             if (VXResult err = catalog->itemsOfType(kVXExploreItemPhoto, &keys)) {
-                SX_LOGGED(err);
+                VX_LOG_EVENT(err);
             } else {
                 progress->beginStage(2, QCoreApplication::translate("QThread", "Applying Camera Presets"),
                                      int(keys.size()));
@@ -164,7 +158,7 @@ void SXSetPerCameraDefaultsCmd::run() {
                 for (int i = 0; i < keys.size(); ++i) {
                     VXExploreBaseItem* item = nullptr;
                     if (VXResult err = catalog->readCopy(keys[i], 0, &item)) {
-                        SX_LOGGED(err);
+                        VX_LOG_EVENT(err);
                         continue;
                     }
                     if (!item) continue; // removed since the search

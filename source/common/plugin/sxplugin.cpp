@@ -7,6 +7,7 @@
 #include "SXDocEditOptions.h"
 #include "sxhostconfig.h"
 #include "sxpluginconfig.h"
+#include "sxplugininternal.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
@@ -28,10 +29,6 @@ template <class T> void exchange(T*& slot, T* value) {
 
 bool hasID(const SXPlugin* p, CFStringRef id) {
     return p && p->pluginID() == VXQtStringFromCF(id);
-}
-
-QByteArray productCategory() {
-    return VXCFStringToStd(SXHostConfig::sharedInstance()->productName()).c_str();
 }
 
 // Module buttons stand in the module tool bar: their height and stretch are
@@ -171,7 +168,9 @@ VXResult SXPlugin::load(const QFileInfo& file, QString& error) {
         }
     }
     if (url) CFRelease(url);
-    if (result) VXLogWithParams(kVXLogInitFailure, productCategory().constData(), result, "SXPlugin::load()");
+    if (result)
+        VXLogWithParams(kVXLogInitFailure, SXPluginInternal::productCategory().constData(), result,
+                        "SXPlugin::load()");
     return result;
 }
 

@@ -33,12 +33,6 @@
 
 namespace {
 
-VXResult logged(VXResult code, int line) {
-    if (code && code != kVXErrCancelled) VXLogEvent(code, __FILE__, line);
-    return code;
-}
-#define WM_LOG(code) logged((code), __LINE__)
-
 const char* const kIntKeys[] = {"size", "inset", "opacity", "location"};
 
 // A property-list number as a whole int32; 0 for anything else.
@@ -73,7 +67,7 @@ VXResult matchColorPlanes(VXImageRef logo, int32_t colors, int32_t colorSpace, V
         *out = VXImageRetain(logo);
         return kVXNoErr;
     }
-    if (logoColors != 1) return WM_LOG(kVXErrImageMode);
+    if (logoColors != 1) return VX_LOG_EVENT(kVXErrImageMode);
     const int32_t alpha = VXImageGetTransparency(logo) ? 1 : 0;
     const VXRect b = VXImageGetBounds(logo);
     VXImageOwner made;
@@ -104,9 +98,9 @@ VXResult matchColorPlanes(VXImageRef logo, int32_t colors, int32_t colorSpace, V
 VXResult loadLogo(const QString& path, VXColorProfileRef docProfile, int32_t depth, VXProgress* progress,
                   VXImageRef* out) {
     *out = nullptr;
-    if (!QFileInfo(path).isFile()) return WM_LOG(kVXErrFileOpen);
+    if (!QFileInfo(path).isFile()) return VX_LOG_EVENT(kVXErrFileOpen);
     VXImageFormatOptionsOwner options;
-    if (VXResult err = VXImageFormatOptionsCreate(options.out())) return WM_LOG(err);
+    if (VXResult err = VXImageFormatOptionsCreate(options.out())) return VX_LOG_EVENT(err);
     VXDocOwner file;
     if (VXResult err = VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), options, progress,
                                                       file.out()))
@@ -126,7 +120,7 @@ VXResult loadLogo(const QString& path, VXColorProfileRef docProfile, int32_t dep
     VXLayerRef first = VXDocGetLayerCount(normalized) > 0 ? VXDocGetLayerAtIndex(normalized, 0) : nullptr;
     VXImageRef image = first && VXLayerGetImage(first) ? VXLayerGetImage(first)
                                                        : VXDocGetCompositeOrFirstLayerImage(normalized);
-    if (!image) return WM_LOG(kVXErrUnreadable);
+    if (!image) return VX_LOG_EVENT(kVXErrUnreadable);
     // A logo of another depth than the document's (an 8-bit PNG on a
     // 16-bit photo) is converted rather than refused.
     if (VXImageGetDepth(image) == depth) {
@@ -154,13 +148,13 @@ int32_t SXWatermarkPreset::intValue(const char* name) const {
 }
 
 VXResult SXWatermarkPreset::initWithPresetData(CFDictionaryRef data) {
-    if (!mData) return WM_LOG(kVXErrNoMemory);
+    if (!mData) return VX_LOG_EVENT(kVXErrNoMemory);
     CFDictionaryRemoveAllValues(mData);
     if (mBookmark) {
         mBookmark->Release();
         mBookmark = nullptr;
     }
-    if (!data || CFGetTypeID(data) != CFDictionaryGetTypeID()) return WM_LOG(kVXErrBadArgument);
+    if (!data || CFGetTypeID(data) != CFDictionaryGetTypeID()) return VX_LOG_EVENT(kVXErrBadArgument);
     for (const char* name : kIntKeys) {
         const int32_t value = wholeInt(CFDictionaryGetValue(data, key(name).get()));
         CFRef<CFNumberRef> number(CFNumberCreate(nullptr, kCFNumberSInt32Type, &value));
@@ -169,7 +163,7 @@ VXResult SXWatermarkPreset::initWithPresetData(CFDictionaryRef data) {
     const CFRef<CFStringRef> bookmarkKey = key("file_bookmark");
     CFTypeRef info = CFDictionaryGetValue(data, bookmarkKey.get());
     if (!info) return kVXNoErr;
-    if (CFGetTypeID(info) != CFDictionaryGetTypeID()) return WM_LOG(kVXErrBadArgument);
+    if (CFGetTypeID(info) != CFDictionaryGetTypeID()) return VX_LOG_EVENT(kVXErrBadArgument);
     auto* bookmark = new VXBookmark;
     if (VXResult err = bookmark->load(static_cast<CFDictionaryRef>(info))) {
         bookmark->Release();
@@ -188,7 +182,7 @@ SXWatermarkPreset* SXWatermarkPresetFactory::createPreset() const {
 // --- SXWatermark --------------------------------------------------------------------------------
 
 VXResult SXWatermark::applyToDoc(KMFDoc* doc, KMFPreset* preset, VXProgress* progress) {
-    if (!doc || !preset) return WM_LOG(kVXErrNullObject);
+    if (!doc || !preset) return VX_LOG_EVENT(kVXErrNullObject);
     const QByteArray bytes = preset->settingsData();
     CFRef<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size()));
@@ -196,7 +190,7 @@ VXResult SXWatermark::applyToDoc(KMFDoc* doc, KMFPreset* preset, VXProgress* pro
         data ? CFPropertyListCreateWithData(nullptr, data, kCFPropertyListMutableContainersAndLeaves, nullptr,
                                             nullptr)
              : nullptr);
-    if (!plist || CFGetTypeID(plist.get()) != CFDictionaryGetTypeID()) return WM_LOG(kVXErrBadArgument);
+    if (!plist || CFGetTypeID(plist.get()) != CFDictionaryGetTypeID()) return VX_LOG_EVENT(kVXErrBadArgument);
     auto* settings = new SXWatermarkPreset;
     struct Drop {
         SXWatermarkPreset* p;
@@ -205,8 +199,8 @@ VXResult SXWatermark::applyToDoc(KMFDoc* doc, KMFPreset* preset, VXProgress* pro
     if (VXResult err = settings->initWithPresetData(static_cast<CFDictionaryRef>(plist.get()))) return err;
 
     VXBookmark* bookmark = settings->bookmark();
-    if (!bookmark) return WM_LOG(kVXErrNotFound);
-    if (VXResult err = bookmark->checkout()) return WM_LOG(err);
+    if (!bookmark) return VX_LOG_EVENT(kVXErrNotFound);
+    if (VXResult err = bookmark->checkout()) return VX_LOG_EVENT(err);
 
     const int32_t target = doc->targetLayerId();
     const VXRect docBounds = doc->bounds();
@@ -221,7 +215,7 @@ VXResult SXWatermark::applyToDoc(KMFDoc* doc, KMFPreset* preset, VXProgress* pro
     int32_t layerId = 0;
     if (VXResult err = doc->createNewLayer(QString::fromLatin1(layerName()), doc->layerCount(),
                                            kKMFNewLayerTransparent, nullptr, nullptr, &layerId))
-        return WM_LOG(err);
+        return VX_LOG_EVENT(err);
     VXResult err = kVXNoErr;
     {
         VXImageOwner pixels;
@@ -246,7 +240,7 @@ VXResult SXWatermark::applyToDoc(KMFDoc* doc, KMFPreset* preset, VXProgress* pro
                 matched, VXRect{b.x + r.x(), b.y + r.y(), r.width(), r.height()}, pixels, kVXBlitSmooth);
         }
         if (!err) err = doc->layerChanged(layerId, docBounds, kKMFChangeAll);
-        if (err) WM_LOG(err);
+        if (err) VX_LOG_EVENT(err);
     }
     if (err) {
         // No half-made watermark stays behind.

@@ -28,13 +28,6 @@
 
 namespace {
 
-// Logs a failure where it was found (never a cancel) and passes it on.
-VXResult logged(VXResult code, int line) {
-    if (code && code != kVXErrCancelled) VXLogEvent(code, __FILE__, line);
-    return code;
-}
-#define WM_LOG(code) logged((code), __LINE__)
-
 // A float cut toward zero into the int32 range (NaN gives 0): sizes and
 // places come from presets and may be absurd, never undefined.
 int32_t toInt(double v) {
@@ -82,7 +75,7 @@ VXResult blitVisible(VXImageRef logo, const VXRect& source, const VXRect& dest, 
 VXResult imageFromQImage(const QImage& image, const VXRect& bounds, int32_t colors, int32_t colorSpace,
                          VXImageRef* out) {
     *out = nullptr;
-    if (colors != 1 && colors != 3) return WM_LOG(kVXErrImageMode);
+    if (colors != 1 && colors != 3) return VX_LOG_EVENT(kVXErrImageMode);
     VXImageOwner made;
     if (VXResult err =
             VXImageCreateWithParams2(bounds, 8, colors + 1, colorSpace, 1, kVXImageInterleaved, made.out()))
@@ -187,14 +180,14 @@ VXResult SXWatermarkPreset2::toData(bool withStyleID, CFDataRef* out) const {
     QByteArray bytes;
     if (VXResult err = toJson(withStyleID, &bytes)) return err;
     *out = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size());
-    if (!*out) return WM_LOG(kVXErrNoMemory);
+    if (!*out) return VX_LOG_EVENT(kVXErrNoMemory);
     return kVXNoErr;
 }
 
 VXResult SXWatermarkPreset2::fromJson(const QByteArray& json) {
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) return WM_LOG(kVXErrInternal);
+    if (error.error != QJsonParseError::NoError || !doc.isObject()) return VX_LOG_EVENT(kVXErrInternal);
     const QJsonObject o = doc.object();
     // Every key is required and read in this order; members read before a
     // missing key keep their new values.
@@ -205,18 +198,18 @@ VXResult SXWatermarkPreset2::fromJson(const QByteArray& json) {
         return true;
     };
     QJsonValue v;
-    if (!need("version", &v)) return WM_LOG(kVXErrNotFound);
-    if (!need("image_name", &v)) return WM_LOG(kVXErrNotFound);
+    if (!need("version", &v)) return VX_LOG_EVENT(kVXErrNotFound);
+    if (!need("image_name", &v)) return VX_LOG_EVENT(kVXErrNotFound);
     mFile = v.toString();
-    if (!need("user", &v)) return WM_LOG(kVXErrNotFound);
+    if (!need("user", &v)) return VX_LOG_EVENT(kVXErrNotFound);
     mUserFile = v.isBool() ? v.toBool() : false;
-    if (!need("opacity", &v)) return WM_LOG(kVXErrNotFound);
+    if (!need("opacity", &v)) return VX_LOG_EVENT(kVXErrNotFound);
     mOpacity = jsonInt(v);
-    if (!need("size", &v)) return WM_LOG(kVXErrNotFound);
+    if (!need("size", &v)) return VX_LOG_EVENT(kVXErrNotFound);
     mSize = jsonInt(v);
-    if (!need("inset", &v)) return WM_LOG(kVXErrNotFound);
+    if (!need("inset", &v)) return VX_LOG_EVENT(kVXErrNotFound);
     mInset = jsonInt(v);
-    if (!need("location", &v)) return WM_LOG(kVXErrNotFound);
+    if (!need("location", &v)) return VX_LOG_EVENT(kVXErrNotFound);
     mLocation = jsonInt(v);
     const auto style = o.constFind(QLatin1String("style_id"));
     if (style != o.constEnd()) mStyleID = style.value().toString();
@@ -225,7 +218,7 @@ VXResult SXWatermarkPreset2::fromJson(const QByteArray& json) {
 
 VXResult SXWatermarkPreset2::initWithData(CFDataRef data) {
     reset();
-    if (!data) return WM_LOG(kVXErrInternal);
+    if (!data) return VX_LOG_EVENT(kVXErrInternal);
     const QByteArray bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
     return fromJson(bytes); // logged there
 }
@@ -288,7 +281,7 @@ VXResult SXWatermarkPreset2::applyToImage(VXImageRef photo, VXImageRef logo, con
                                           VXImageRef* out) const {
     VX_SOFT_ASSERT(out, return kVXErrInternal);
     *out = nullptr;
-    if (!photo || !logo) return WM_LOG(kVXErrInternal);
+    if (!photo || !logo) return VX_LOG_EVENT(kVXErrInternal);
     const VXRect bounds = VXImageGetBounds(photo);
     const int32_t depth = VXImageGetDepth(photo);
     VXImageOwner logoAtDepth;
@@ -339,13 +332,13 @@ VXResult SXWatermarkPreset2::applyToImage(VXImageRef photo, VXImageRef logo, con
     logoAtDepth.reset();
     if (VXResult err = VXEffectsBlendImagesWithOpacitiesAndMasks(layer, opacity, nullptr, result, 1.0f,
                                                                  nullptr, blendRect, kVXBlendModeNormal))
-        return WM_LOG(err);
+        return VX_LOG_EVENT(err);
     *out = result.release();
     return kVXNoErr;
 }
 
 VXResult SXWatermarkPreset2::drawLogo(VXImageRef logo, const VXRect& placed, VXImageRef layer, int32_t mode) {
-    if (!logo || !layer) return WM_LOG(kVXErrInternal);
+    if (!logo || !layer) return VX_LOG_EVENT(kVXErrInternal);
     VXRect visible;
     if (VXRectEmpty(placed) || !VXRectIntersect(placed, VXImageGetBounds(layer), &visible)) return kVXNoErr;
     return blitVisible(logo, VXImageGetBounds(logo), placed, layer, visible, mode);
@@ -367,7 +360,7 @@ VXResult SXWatermarkPreset2::renderTextBox(int32_t W, int32_t H, QRect* box, QIm
     *box = QRect();
     *image = QImage();
     // Fonts need the application's font database.
-    if (!qGuiApp) return WM_LOG(kVXErrNotSupported);
+    if (!qGuiApp) return VX_LOG_EVENT(kVXErrNotSupported);
     const int32_t flags = mTextAlignment == 0   ? (Qt::AlignLeft | Qt::AlignVCenter)
                           : mTextAlignment == 1 ? (Qt::AlignHCenter | Qt::AlignVCenter)
                           : mTextAlignment == 2 ? (Qt::AlignRight | Qt::AlignVCenter)
@@ -387,7 +380,7 @@ VXResult SXWatermarkPreset2::renderTextBox(int32_t W, int32_t H, QRect* box, QIm
     font.setUnderline(mFontStyle & kFontUnderline);
 
     QImage probe(1, 1, QImage::Format_ARGB32);
-    if (probe.isNull()) return WM_LOG(kVXErrNoMemory);
+    if (probe.isNull()) return VX_LOG_EVENT(kVXErrNoMemory);
     QSize text = QFontMetrics(font, &probe).size(0, mText);
     if (text.width() > 0) {
         const double factor = double(bw0) / text.width();
@@ -436,7 +429,7 @@ VXResult SXWatermarkPreset2::renderTextBox(int32_t W, int32_t H, QRect* box, QIm
     if (boxW <= 0 || boxH <= 0 || drawn.isEmpty()) return kVXNoErr;
 
     QImage canvas(drawn.size(), QImage::Format_ARGB32);
-    if (canvas.isNull()) return WM_LOG(kVXErrNoMemory);
+    if (canvas.isNull()) return VX_LOG_EVENT(kVXErrNoMemory);
     canvas.fill(0x00FFFFE1u);
     {
         QPainter painter(&canvas);
@@ -458,7 +451,7 @@ VXResult SXWatermarkPreset2::renderTextBox(int32_t W, int32_t H, QRect* box, QIm
 }
 
 VXResult SXWatermarkPreset2::renderText(VXImageRef canvas) const {
-    if (!canvas) return WM_LOG(kVXErrInternal);
+    if (!canvas) return VX_LOG_EVENT(kVXErrInternal);
     const VXRect bounds = VXImageGetBounds(canvas);
     QRect box;
     QImage drawn;
@@ -477,7 +470,7 @@ VXResult SXWatermarkPreset2::renderText(VXImageRef canvas) const {
 VXResult SXWatermarkPreset2::applyText(VXImageRef photo, float opacity, VXImageRef* out) const {
     VX_SOFT_ASSERT(out, return kVXErrInternal);
     *out = nullptr;
-    if (!photo) return WM_LOG(kVXErrInternal);
+    if (!photo) return VX_LOG_EVENT(kVXErrInternal);
     const VXRect bounds = VXImageGetBounds(photo);
     QRect box;
     QImage drawn;
@@ -495,7 +488,7 @@ VXResult SXWatermarkPreset2::applyText(VXImageRef photo, float opacity, VXImageR
         if (VXResult err = atDepth(text, VXImageGetDepth(photo), converted.out())) return err;
         if (VXResult err = VXEffectsBlendImagesWithOpacitiesAndMasks(converted, opacity, nullptr, result,
                                                                      1.0f, nullptr, at, kVXBlendModeNormal))
-            return WM_LOG(err);
+            return VX_LOG_EVENT(err);
     }
     *out = result.release();
     return kVXNoErr;
@@ -507,11 +500,11 @@ VXResult SXWatermarkPreset2::watermarkFolder(bool userFolder, bool create, VXQtP
     VX_SOFT_ASSERT(path, return kVXErrInternal);
     *path = VXQtPath();
     VXProductRef product = VXProductGetProduct(SXHostConfig::sharedInstance()->productName(), nullptr);
-    if (!product) return WM_LOG(kVXErrNullObject);
+    if (!product) return VX_LOG_EVENT(kVXErrNullObject);
     const std::string folder = VXProductGetSupportPath(product, userFolder ? 1 : 0, kWatermarkFolderKind);
-    if (folder.empty()) return WM_LOG(kVXErrNotFound);
+    if (folder.empty()) return VX_LOG_EVENT(kVXErrNotFound);
     const QString text = QString::fromStdString(folder);
-    if (create && !QDir().mkpath(text)) return WM_LOG(kVXErrFileWrite);
+    if (create && !QDir().mkpath(text)) return VX_LOG_EVENT(kVXErrFileWrite);
     *path = VXQtPath(text, true);
     return kVXNoErr;
 }
@@ -522,7 +515,7 @@ VXResult SXWatermarkPreset2::logoPath(VXQtPath* path) const {
     // Names come from presets and settings files: a plain file name only.
     if (mFile.isEmpty() || mFile == QLatin1String(".") || mFile == QLatin1String("..") ||
         mFile.contains(QLatin1Char('/')) || mFile.contains(QLatin1Char('\\')) || mFile.contains(QChar(0)))
-        return WM_LOG(kVXErrInternal);
+        return VX_LOG_EVENT(kVXErrInternal);
     VXQtPath folder;
     if (VXResult err = watermarkFolder(mUserFile, false, &folder)) return err;
     const VXQtPath joined = folder.append(mFile);
@@ -531,7 +524,7 @@ VXResult SXWatermarkPreset2::logoPath(VXQtPath* path) const {
     if (info.exists()) {
         const QString root = QFileInfo(folder.toString()).canonicalFilePath();
         const QString real = info.canonicalFilePath();
-        if (root.isEmpty() || !real.startsWith(root + QLatin1Char('/'))) return WM_LOG(kVXErrInternal);
+        if (root.isEmpty() || !real.startsWith(root + QLatin1Char('/'))) return VX_LOG_EVENT(kVXErrInternal);
     }
     *path = joined;
     return kVXNoErr;
@@ -543,13 +536,13 @@ VXResult SXWatermarkPreset2::loadImage(VXImageRef* out) const {
     VXQtPath path;
     if (VXResult err = logoPath(&path)) return err;
     const QFileInfo info(path.toString());
-    if (!info.isFile()) return WM_LOG(kVXErrFileOpen);
+    if (!info.isFile()) return VX_LOG_EVENT(kVXErrFileOpen);
     VXDocOwner doc;
     if (VXResult err = VXImageFormatCreateDocFromFile(QFile::encodeName(path.toString()).constData(), nullptr,
                                                       nullptr, doc.out()))
         return err; // the reader logged why
     VXImageRef image = VXDocGetCompositeOrFirstLayerImage(doc);
-    if (!image) return WM_LOG(kVXErrUnreadable);
+    if (!image) return VX_LOG_EVENT(kVXErrUnreadable);
     *out = VXImageRetain(image);
     return kVXNoErr;
 }
@@ -573,19 +566,19 @@ bool copyIntoPlace(const QString& source, const QString& target) {
 
 VXResult SXWatermarkPreset2::importFile(const VXQtPath& source) {
     const QFileInfo from(source.toString());
-    if (!from.isFile()) return WM_LOG(kVXErrFileOpen);
+    if (!from.isFile()) return VX_LOG_EVENT(kVXErrFileOpen);
     VXQtPath folder;
     if (VXResult err = watermarkFolder(true, true, &folder)) return err;
     const QString target = folder.append(from.fileName()).toString();
     if (QFileInfo(target).canonicalFilePath() == from.canonicalFilePath()) return kVXNoErr;
-    if (!copyIntoPlace(from.filePath(), target)) return WM_LOG(kVXErrFileWrite);
+    if (!copyIntoPlace(from.filePath(), target)) return VX_LOG_EVENT(kVXErrFileWrite);
     return kVXNoErr;
 }
 
 VXResult SXWatermarkPreset2::importFileKeepingExisting(const VXQtPath& source, QString* storedName) {
     VX_SOFT_ASSERT(storedName, return kVXErrInternal);
     const QFileInfo from(source.toString());
-    if (!from.isFile()) return WM_LOG(kVXErrFileOpen);
+    if (!from.isFile()) return VX_LOG_EVENT(kVXErrFileOpen);
     VXQtPath folder;
     if (VXResult err = watermarkFolder(true, true, &folder)) return err;
     const QDir dir(folder.toString());
@@ -609,7 +602,7 @@ VXResult SXWatermarkPreset2::importFileKeepingExisting(const VXQtPath& source, Q
                    : QStringLiteral("%1 %2.%3").arg(from.completeBaseName()).arg(n).arg(from.suffix());
     }
     const QString target = dir.filePath(name);
-    if (!copyIntoPlace(from.filePath(), target)) return WM_LOG(kVXErrFileWrite);
+    if (!copyIntoPlace(from.filePath(), target)) return VX_LOG_EVENT(kVXErrFileWrite);
     *storedName = name;
     return kVXNoErr;
 }

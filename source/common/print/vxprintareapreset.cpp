@@ -10,10 +10,10 @@
 
 namespace {
 
-const char* const kSourcePath = "source/common/vxprintareapreset";
+const char* const kAreaPresetSource = "source/common/vxprintareapreset";
 
-VXResult logged(VXResult code, int line) {
-    return VXLogEvent(code, kSourcePath, line);
+VXResult areaPresetLogged(VXResult code, int line) {
+    return VXLogEvent(code, kAreaPresetSource, line);
 }
 
 QString printPrefix(const VXQtLog::LogParams& channel) {
@@ -192,7 +192,7 @@ QByteArray VXPrintAreaPreset::createJson(bool includeStyleID) const {
 }
 
 VXResult VXPrintAreaPreset::createData(bool includeStyleID, CFDataRef* out) const {
-    if (!out) return logged(kVXErrNullObject, __LINE__);
+    if (!out) return areaPresetLogged(kVXErrNullObject, __LINE__);
     const QByteArray json = createJson(includeStyleID);
     *out = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(json.constData()), CFIndex(json.size()));
     return kVXNoErr;
@@ -203,7 +203,7 @@ VXResult VXPrintAreaPreset::setJson(const QByteArray& json) {
     QJsonParseError parse{};
     const QJsonDocument doc = QJsonDocument::fromJson(json, &parse);
     if (parse.error != QJsonParseError::NoError || !doc.isObject())
-        return logged(kVXErrBadArgument, __LINE__);
+        return areaPresetLogged(kVXErrBadArgument, __LINE__);
     const QJsonObject o = doc.object();
     auto num = [](const QJsonValue& v) { return v.isDouble() ? v.toDouble() : 0.0; };
     auto integer = [&](const QJsonValue& v) { return int32_t(num(v)); };
@@ -214,7 +214,7 @@ VXResult VXPrintAreaPreset::setJson(const QByteArray& json) {
     double width = 0;
     for (const char* key : kOrder) {
         const QString k = QLatin1String(key);
-        if (!o.contains(k)) return logged(kVXErrNotFound, __LINE__);
+        if (!o.contains(k)) return areaPresetLogged(kVXErrNotFound, __LINE__);
         const QJsonValue v = o.value(k);
         if (k == QLatin1String("mode"))
             settings.mMode = integer(v);
@@ -246,6 +246,6 @@ VXResult VXPrintAreaPreset::setData(CFDataRef data) {
     if (data)
         bytes = QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
     const VXResult err = setJson(bytes);
-    if (err) return logged(err, __LINE__);
+    if (err) return areaPresetLogged(err, __LINE__);
     return kVXNoErr;
 }

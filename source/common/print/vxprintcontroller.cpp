@@ -24,12 +24,13 @@
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
 
-namespace {
-const char* const kSourcePath = "source/common/vxprintcontroller.qt";
+const char* const kVXPrintControllerLogName = "source/common/vxprintcontroller.qt";
 
-VXResult logged(VXResult code, int line) {
-    return VXLogEvent(code, kSourcePath, line);
+VXResult VXPrintControllerLogged(VXResult code, int line) {
+    return VXLogEvent(code, kVXPrintControllerLogName, line);
 }
+
+namespace {
 
 VXPrintController::DialogFactory& dialogFactory() {
     static VXPrintController::DialogFactory factory;
@@ -153,7 +154,7 @@ VXResult VXPrintController::collectItems() {
             mPrintItems->setCurrent(VXExploreKey());
         }
         item->Release();
-        if (err && err != kVXErrCancelled) return logged(err, __LINE__);
+        if (err && err != kVXErrCancelled) return VXPrintControllerLogged(err, __LINE__);
         return err;
     }
     std::lock_guard<std::recursive_mutex> lock(mMutex);
@@ -187,12 +188,12 @@ VXResult VXPrintController::collectItems() {
         item->Release();
     }
     if (result) {
-        if (result != kVXErrCancelled) logged(result, __LINE__);
+        if (result != kVXErrCancelled) VXPrintControllerLogged(result, __LINE__);
         return result;
     }
     mPrintItems->setCurrent(start);
     VXExploreResultView* view = nullptr;
-    if (VXResult err = mPrintItems->createResultView(&view)) return logged(err, __LINE__);
+    if (VXResult err = mPrintItems->createResultView(&view)) return VXPrintControllerLogged(err, __LINE__);
     if (mResultView) mResultView->Release();
     mResultView = view;
     return kVXNoErr;
@@ -250,11 +251,11 @@ void VXPrintController::updateWatermarkBaseImage() {
     // The preview keeps its own colours; the pane gets a display copy.
     VXImageRef copy = nullptr;
     if (VXResult err = VXImageCreateCopy(image, &copy)) {
-        logged(err, __LINE__);
+        VXPrintControllerLogged(err, __LINE__);
         return;
     }
     if (VXResult err = VXColorProfileApplyToImage(item->colorProfile(), copy)) {
-        logged(err, __LINE__);
+        VXPrintControllerLogged(err, __LINE__);
         VXImageRelease(copy);
         return;
     }
@@ -500,7 +501,7 @@ VXResult VXPrintController::print(QWidget* window) {
     }
     if (VXResult err = setupPrinter()) {
         if (err != kVXErrCancelled) {
-            logged(err, __LINE__);
+            VXPrintControllerLogged(err, __LINE__);
             TessolMessageBox::critical(window, title, tr("Error %1 occurred while printing photo.").arg(err),
                                        QMessageBox::Ok);
         }
@@ -511,7 +512,7 @@ VXResult VXPrintController::print(QWidget* window) {
     if (!hasDialogFactory()) {
         // The dialog's library is not part of this build.
         static std::once_flag once;
-        std::call_once(once, [] { VXLogEvent(kVXErrNotSupported, kSourcePath, __LINE__); });
+        std::call_once(once, [] { VXLogEvent(kVXErrNotSupported, kVXPrintControllerLogName, __LINE__); });
         result = kVXErrNotSupported;
     } else {
         dialogWillShow();
@@ -525,7 +526,7 @@ VXResult VXPrintController::print(QWidget* window) {
 }
 
 VXResult VXPrintController::setupPrinter() {
-    if (!mPrinter) return logged(kVXErrNullObject, __LINE__);
+    if (!mPrinter) return VXPrintControllerLogged(kVXErrNullObject, __LINE__);
     SXSettings* settings = SXSettings::sharedInstance();
     QString group = settings ? settings->printGroupNameV2() : QString();
     if (mFileOnly) {

@@ -67,6 +67,12 @@ struct VXPrintPageSet {
     VXPrintCellLayout layout;
 };
 
+// The log name the controller's files (vxprintcontroller, vxprintload,
+// vxprintpaint) write under, and a failing code logged there (a cancel is
+// not) and returned.
+extern const char* const kVXPrintControllerLogName;
+VXResult VXPrintControllerLogged(VXResult code, int line);
+
 class VXPrintController : public QObject {
     Q_OBJECT
 public:

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr const char* kSourcePath = "source/common/vxprintfilmstripleader";
+constexpr const char* kFilmstripSource = "source/common/vxprintfilmstripleader";
 constexpr int kCellGap = 6;
 constexpr int kCheckSize = 16;
 
@@ -85,7 +85,7 @@ QImage VXPrintFilmstripLeader::imageForItem(const VXExploreKey& key, int size, b
     QMutexLocker lock(&mMutex);
     ++mImageLoads;
     if (image.isNull()) {
-        if (err && err != kVXErrCancelled) VXLogEvent(err, kSourcePath, __LINE__);
+        if (err && err != kVXErrCancelled) VXLogEvent(err, kFilmstripSource, __LINE__);
         mUnavailable[key] = true;
         if (available) *available = false;
         return QImage();

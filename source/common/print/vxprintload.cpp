@@ -25,11 +25,6 @@
 #include "vxprintcontroller.h"
 
 namespace {
-const char* const kSourcePath = "source/common/vxprintcontroller.qt";
-
-VXResult logged(VXResult code, int line) {
-    return VXLogEvent(code, kSourcePath, line);
-}
 
 constexpr const char* kUserRequestID = "PRINT";
 // Job priorities: an embedded preview is cheap and shown first; a fit-size
@@ -111,7 +106,7 @@ VXPreviewSvc* VXPrintController::previewService() const {
 }
 
 VXResult VXPrintController::load(VXPrintViewItem* item, bool force) {
-    if (!item) return logged(kVXErrNullObject, __LINE__);
+    if (!item) return VXPrintControllerLogged(kVXErrNullObject, __LINE__);
     VXExploreKey key;
     bool supported;
     {
@@ -119,8 +114,8 @@ VXResult VXPrintController::load(VXPrintViewItem* item, bool force) {
         key = item->mKey;
         supported = item->mSupported;
     }
-    if (!key.isValid()) return logged(kVXErrBadArgument, __LINE__);
-    if (item->mPath.toString().isEmpty()) return logged(kVXErrBadArgument, __LINE__);
+    if (!key.isValid()) return VXPrintControllerLogged(kVXErrBadArgument, __LINE__);
+    if (item->mPath.toString().isEmpty()) return VXPrintControllerLogged(kVXErrBadArgument, __LINE__);
     if (!force) return kVXNoErr;
     trace(QStringLiteral("VXPrintController::load(%1,true) %2")
               .arg(keyText(key), QFileInfo(item->mPath.toString()).fileName()));
@@ -176,7 +171,7 @@ VXResult VXPrintController::load(VXPrintViewItem* item, bool force) {
 
 VXResult VXPrintController::loadThumbnail(VXPrintViewItem* item, bool force, bool* found) {
     if (found) *found = false;
-    if (!item) return logged(kVXErrNullObject, __LINE__);
+    if (!item) return VXPrintControllerLogged(kVXErrNullObject, __LINE__);
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     item->mColorConverted = true;
     trace(QStringLiteral("VXPrintController::loadThumbnail(%1,%2)")
@@ -186,7 +181,7 @@ VXResult VXPrintController::loadThumbnail(VXPrintViewItem* item, bool force, boo
     QImage held;
     if (!service->cachedPreview(item->mPath, &held) || held.isNull()) return kVXNoErr;
     VXImageOwner image(imageFromQImage(held));
-    if (!image) return logged(kVXErrNoMemory, __LINE__);
+    if (!image) return VXPrintControllerLogged(kVXErrNoMemory, __LINE__);
     trace(QStringLiteral("VXPrintController::loadThumbnail() Proxy image found in PreviewService: %1x%2")
               .arg(held.width())
               .arg(held.height()));
@@ -204,9 +199,9 @@ VXResult VXPrintController::loadThumbnail(VXPrintViewItem* item, bool force, boo
 }
 
 VXResult VXPrintController::loadEmbeddedJpeg(VXPrintViewItem* item) {
-    if (!item) return logged(kVXErrBadArgument, __LINE__);
+    if (!item) return VXPrintControllerLogged(kVXErrBadArgument, __LINE__);
     VXPreviewSvc* service = previewService();
-    if (!service) return logged(kVXErrNotSupported, __LINE__);
+    if (!service) return VXPrintControllerLogged(kVXErrNotSupported, __LINE__);
     VXExploreKey key;
     QSize half;
     {
@@ -244,7 +239,7 @@ VXResult VXPrintController::loadEmbeddedJpeg(VXPrintViewItem* item) {
     int32_t id = 0;
     const VXResult err = service->queueJob(params, &id);
     params->Release();
-    if (err) return logged(err, __LINE__);
+    if (err) return VXPrintControllerLogged(err, __LINE__);
     if (id > 0) mEmbeddedJobs[key] = id;
     ++mEmbeddedQueued;
     trace(QStringLiteral("VXPrintController::loadEmbeddedJpeg(%1) job: %2")
@@ -254,9 +249,9 @@ VXResult VXPrintController::loadEmbeddedJpeg(VXPrintViewItem* item) {
 }
 
 VXResult VXPrintController::loadFit(VXPrintViewItem* item) {
-    if (!item) return logged(kVXErrNullObject, __LINE__);
+    if (!item) return VXPrintControllerLogged(kVXErrNullObject, __LINE__);
     VXPreviewSvc* service = previewService();
-    if (!service) return logged(kVXErrNotSupported, __LINE__);
+    if (!service) return VXPrintControllerLogged(kVXErrNotSupported, __LINE__);
     // Twice the page in points: enough for the preview at any zoom the
     // dialog offers.
     const QSizeF page = pageSize().size(QPageSize::Point);
@@ -287,7 +282,7 @@ VXResult VXPrintController::loadFit(VXPrintViewItem* item) {
     int32_t id = 0;
     const VXResult err = service->queueJob(params, &id);
     params->Release();
-    if (err) return logged(err, __LINE__);
+    if (err) return VXPrintControllerLogged(err, __LINE__);
     item->mPreviewPending = token;
     item->mPreviewJobId = id;
     ++mFitQueued;
@@ -365,7 +360,7 @@ void VXPrintController::onJobDone(int kind, const VXPreviewSvcJobResult& result)
 }
 
 VXResult VXPrintController::cancelItemLoad(VXPrintViewItem* item) {
-    if (!item) return logged(kVXErrNullObject, __LINE__);
+    if (!item) return VXPrintControllerLogged(kVXErrNullObject, __LINE__);
     std::lock_guard<std::recursive_mutex> lock(mMutex);
     if (item->mPreviewPending == 0) return kVXNoErr;
     QElapsedTimer clock;

@@ -43,11 +43,6 @@
 #include "vxprintcontroller.h"
 
 namespace {
-const char* const kSourcePath = "source/common/vxprintcontroller.qt";
-
-VXResult logged(VXResult code, int line) {
-    return VXLogEvent(code, kSourcePath, line);
-}
 
 // The missing printer profile: no print in the wrong colours.
 constexpr VXResult kPrintErrNoProfile = 1002;
@@ -181,7 +176,7 @@ VXPrintPageSet VXPrintController::pageSet(int itemCount) const {
 // ---- painting ---------------------------------------------------------------------------------
 
 VXResult VXPrintController::paintPages(QPrinter* printer) {
-    if (!printer) return logged(kVXErrNullObject, __LINE__);
+    if (!printer) return VXPrintControllerLogged(kVXErrNullObject, __LINE__);
     bool idle = false;
     if (!gPainting.compare_exchange_strong(idle, true)) return kVXNoErr; // a paint is running
     struct Done {
@@ -215,7 +210,7 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
         // page is written: no print in the wrong colours.
         ProfileRef check;
         if (VXColorProfileCreateWithName(mColorProfileName.toUtf8().constData(), &check.p) || !check.p) {
-            const VXResult err = logged(kPrintErrNoProfile, __LINE__);
+            const VXResult err = VXPrintControllerLogged(kPrintErrNoProfile, __LINE__);
             TessolMessageBox::critical(
                 nullptr, tr("Print"),
                 tr("The printer profile \"%1\" is not installed.").arg(mColorProfileName), QMessageBox::Ok);
@@ -254,7 +249,7 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
                 printer->setOutputFormat(oldFormat);
             }
             if (err != kVXErrCancelled) {
-                logged(err, __LINE__);
+                VXPrintControllerLogged(err, __LINE__);
                 TessolMessageBox::critical(nullptr, tr("Print"),
                                            tr("Error %1 occurred while printing photo.").arg(err),
                                            QMessageBox::Ok);
@@ -293,12 +288,12 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
         printer->setOutputFormat(oldFormat);
         if (result == kVXNoErr) {
             if (QFileInfo::exists(target)) QFile::remove(target);
-            if (!QFile::rename(partial, target)) result = logged(kVXErrUnknown, __LINE__);
+            if (!QFile::rename(partial, target)) result = VXPrintControllerLogged(kVXErrUnknown, __LINE__);
         }
         if (result != kVXNoErr) QFile::remove(partial);
     }
     if (result && result != kVXErrCancelled) {
-        logged(result, __LINE__);
+        VXPrintControllerLogged(result, __LINE__);
         TessolMessageBox::critical(
             nullptr, tr("Print"), tr("Error %1 occurred while printing photo.").arg(result), QMessageBox::Ok);
     }
@@ -308,11 +303,12 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
 VXResult VXPrintController::paintPageRange(QPrinter* printer, const std::vector<VXPrintViewItem*>& items,
                                            const VXPrintPageSet& set, bool printing) {
     QPainter painter;
-    if (!painter.begin(printer)) return logged(kVXErrUnknown, __LINE__);
+    if (!painter.begin(printer)) return VXPrintControllerLogged(kVXErrUnknown, __LINE__);
     const VXPrintCellLayout& L = set.layout;
     if (!printing && mSoftProof->isEnabled()) {
         // The page shows the paper the printer profile prints on.
-        if (VXResult err = mSoftProof->buildColorCube(); err && err != kVXErrCancelled) logged(err, __LINE__);
+        if (VXResult err = mSoftProof->buildColorCube(); err && err != kVXErrCancelled)
+            VXPrintControllerLogged(err, __LINE__);
         const QRectF page = printer->pageRect(QPrinter::DevicePixel);
         painter.fillRect(QRectF(0, 0, page.width(), page.height()), mSoftProof->paperColor());
     }
@@ -341,7 +337,7 @@ VXResult VXPrintController::paintPageRange(QPrinter* printer, const std::vector<
                 err = renderPrintImage(item, &image);
             else if (visible)
                 err = renderDisplayImage(item, &image);
-            if (err && err != kVXErrCancelled) logged(err, __LINE__);
+            if (err && err != kVXErrCancelled) VXPrintControllerLogged(err, __LINE__);
             if (printing &&
                 (err == kVXErrCancelled || mCancel.load() || (mProgress && mProgress->cancelled()))) {
                 // Cancelled while the photo rendered.
@@ -422,7 +418,7 @@ void VXPrintController::drawWatermark(QPainter* painter, double scale, bool rota
         if (!mWatermarkImage) {
             VXImageRef loaded = nullptr;
             if (VXResult err = mWatermark->loadImage(&loaded)) {
-                logged(err, __LINE__);
+                VXPrintControllerLogged(err, __LINE__);
                 return;
             }
             mWatermarkImage = loaded;
@@ -442,9 +438,9 @@ void VXPrintController::drawWatermark(QPainter* painter, double scale, bool rota
 }
 
 VXResult VXPrintController::applyPrintSharpening(VXImageRef image, VXImageRef* out) {
-    if (!out) return logged(kVXErrNullObject, __LINE__);
+    if (!out) return VXPrintControllerLogged(kVXErrNullObject, __LINE__);
     *out = nullptr;
-    if (!image) return logged(kVXErrNullObject, __LINE__);
+    if (!image) return VXPrintControllerLogged(kVXErrNullObject, __LINE__);
     // The edit stack's sharpening bundle with the saved style's settings
     // (a new bundle's are the default style's).
     VXCoreStackBundleSharpening* bundle = new VXCoreStackBundleSharpening();
@@ -456,31 +452,33 @@ VXResult VXPrintController::applyPrintSharpening(VXImageRef image, VXImageRef* o
         CFPropertyListRef settings = nullptr;
         if (VXResult err = styleSettingsCopy(mSharpeningStyleID, &settings)) return err; // logged there
         CFRef<CFPropertyListRef> owner(settings);
-        if (CFGetTypeID(settings) != CFDictionaryGetTypeID()) return logged(kVXErrBadArgument, __LINE__);
+        if (CFGetTypeID(settings) != CFDictionaryGetTypeID())
+            return VXPrintControllerLogged(kVXErrBadArgument, __LINE__);
         if (VXResult err = bundle->reloadInfo(static_cast<CFDictionaryRef>(settings)))
-            return logged(err, __LINE__);
+            return VXPrintControllerLogged(err, __LINE__);
     }
     bundle->setEnabled(true);
     // The stack works in 16 bits; the print render keeps its own depth.
     VXImageOwner working;
     if (VXResult err = VXCoreImageUtils::createWorkingImage(image, working.out()))
-        return logged(err, __LINE__);
+        return VXPrintControllerLogged(err, __LINE__);
     const VXCoreStackCreateImageParams params(1.0f, QStringLiteral("print_printing"));
-    if (VXResult err = bundle->prepareToCreateImage(params)) return logged(err, __LINE__);
+    if (VXResult err = bundle->prepareToCreateImage(params)) return VXPrintControllerLogged(err, __LINE__);
     VXCoreImageOwner input(VXCoreImage::imageFromVXImage(working));
     VXCoreImage* made = nullptr;
-    if (VXResult err = bundle->createFiltersImage(params, input.get(), &made)) return logged(err, __LINE__);
+    if (VXResult err = bundle->createFiltersImage(params, input.get(), &made))
+        return VXPrintControllerLogged(err, __LINE__);
     VXCoreImageOwner result(made);
-    if (!made || !made->vxImage()) return logged(kVXErrNoMemory, __LINE__);
+    if (!made || !made->vxImage()) return VXPrintControllerLogged(kVXErrNoMemory, __LINE__);
     // Back to the bounds and depth of the image it started from.
     const VXRect bounds = VXImageGetBounds(image);
     VXImageOwner sharpened;
     if (VXResult err = VXImageCreateWithParams2(
             bounds, VXImageGetDepth(image), VXImageGetNumPlanes(image), VXImageGetColorSpaceType(image),
             VXImageGetTransparency(image), kVXImageInterleaved, sharpened.out()))
-        return logged(err, __LINE__);
+        return VXPrintControllerLogged(err, __LINE__);
     if (VXResult err = VXImageBlit(made->vxImage(), bounds, sharpened, bounds, kVXBlitCopy))
-        return logged(err, __LINE__);
+        return VXPrintControllerLogged(err, __LINE__);
     *out = sharpened.release();
     return kVXNoErr;
 }
@@ -541,7 +539,7 @@ VXResult VXPrintController::loadSource(VXPrintViewItem* item, bool preview, VXIm
         QSize size;
         const int err = item->mPluginInterface->createCompositeImage(preview, image, profile, size, nullptr);
         if (err) return VXResult(err);
-        if (!*image) return logged(kVXErrUnreadable, __LINE__);
+        if (!*image) return VXPrintControllerLogged(kVXErrUnreadable, __LINE__);
         // The module tells the document's pixel size with either image.
         std::lock_guard<std::recursive_mutex> lock(mMutex);
         item->mPixelSize = size;
@@ -565,15 +563,15 @@ VXResult VXPrintController::loadSource(VXPrintViewItem* item, bool preview, VXIm
             // which printing does not drive yet: the photo is left out
             // rather than printed without its edits.
             static std::once_flag once;
-            std::call_once(once, [] { VXLogEvent(kVXErrNotSupported, kSourcePath, __LINE__); });
+            std::call_once(once, [] { VXLogEvent(kVXErrNotSupported, kVXPrintControllerLogName, __LINE__); });
             return kVXErrNotSupported;
         }
-        if (!builder.doc()) return logged(kVXErrUnreadable, __LINE__);
+        if (!builder.doc()) return VXPrintControllerLogged(kVXErrUnreadable, __LINE__);
         doc = VXDocRetain(builder.doc());
     }
     VXDocOwner owner(doc);
     VXImageRef composite = VXDocGetCompositeImage(doc);
-    if (!composite) return logged(kVXErrUnreadable, __LINE__);
+    if (!composite) return VXPrintControllerLogged(kVXErrUnreadable, __LINE__);
     *image = VXImageRetain(composite);
     if (VXColorProfileRef p = VXDocGetColorProfile(doc); p && VXColorProfileIsValid(p))
         *profile = VXColorProfileRetain(p);
@@ -633,7 +631,8 @@ VXResult VXPrintController::renderDisplayImage(VXPrintViewItem* item, QImage* ou
         VXImageGetColorSpaceType(image) == kVXColorSpaceRGB) {
         // The preview keeps the pixels as loaded; the proofed copy is shown.
         VXImageOwner proofed;
-        if (VXResult err = VXImageCreateCopy(image, proofed.out())) return logged(err, __LINE__);
+        if (VXResult err = VXImageCreateCopy(image, proofed.out()))
+            return VXPrintControllerLogged(err, __LINE__);
         if (VXResult err = mSoftProof->proofImage(proofed, item->colorProfile())) return err;
         item->setImage(proofed);
         item->mColorConverted = true;
@@ -655,19 +654,19 @@ VXResult VXPrintController::convertToPrinterProfile(VXImageRef image, VXColorPro
     if (!mColorProfileName.isEmpty()) {
         if (VXColorProfileCreateWithName(mColorProfileName.toUtf8().constData(), &destination.p) ||
             !destination.p)
-            return logged(kPrintErrNoProfile, __LINE__);
+            return VXPrintControllerLogged(kPrintErrNoProfile, __LINE__);
     } else if (VXColorProfileCreateStandard(kVXColorProfileSRGB, &destination.p)) {
-        return logged(kPrintErrNoProfile, __LINE__);
+        return VXPrintControllerLogged(kPrintErrNoProfile, __LINE__);
     }
     if (!source) {
         // Pixels without a profile are taken as sRGB, as every viewer does.
         if (VXColorProfileCreateStandard(kVXColorProfileSRGB, &fallback.p))
-            return logged(kPrintErrNoProfile, __LINE__);
+            return VXPrintControllerLogged(kPrintErrNoProfile, __LINE__);
         source = fallback.p;
     }
     if (VXColorProfileGetColorSpaceType(source) != VXImageGetColorSpaceType(image) ||
         VXColorProfileGetColorSpaceType(destination.p) != kVXColorSpaceRGB)
-        return logged(kVXErrUnreadable, __LINE__);
+        return VXPrintControllerLogged(kVXErrUnreadable, __LINE__);
     const VXRect b = VXImageGetBounds(image);
     VXImageRef made = nullptr;
     if (VXResult err = VXImageCreateWithParams2(b, VXImageGetDepth(image), 3 + VXImageGetTransparency(image),
@@ -683,7 +682,7 @@ VXResult VXPrintController::convertToPrinterProfile(VXImageRef image, VXColorPro
                 VXColorProfileConvertProfile2(source, destination.p, image, made, b, threads, intent))
             return err;
     } else {
-        return logged(kVXErrNotSupported, __LINE__);
+        return VXPrintControllerLogged(kVXErrNotSupported, __LINE__);
     }
     owner.p = nullptr;
     *out = made;
@@ -721,6 +720,6 @@ VXResult VXPrintController::renderPrintImage(VXPrintViewItem* item, QImage* out)
     ImageRef converted;
     if (VXResult err = convertToPrinterProfile(image.p, profile.p, &converted.p)) return err;
     *out = toQImage(converted.p);
-    if (out->isNull()) return logged(kVXErrNoMemory, __LINE__);
+    if (out->isNull()) return VXPrintControllerLogged(kVXErrNoMemory, __LINE__);
     return kVXNoErr;
 }

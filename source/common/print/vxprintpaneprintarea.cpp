@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr const char* kSourcePath = "source/common/vxprintpaneprintarea.qt";
+constexpr const char* kPrintAreaPaneSource = "source/common/vxprintpaneprintarea.qt";
 
 bool fuzzyEqual(const QSizeF& a, const QSizeF& b) {
     return qFuzzyCompare(a.width() + 1.0, b.width() + 1.0) &&
@@ -302,7 +302,7 @@ void VXPrintPanePrintArea::setupStyles() {
                                     QStringLiteral("Print Area"),
                                     QString::fromLatin1(kVXPrintAreaStylePluginID));
     if (VXResult err = mStylesMgr.initialize(this, setup))
-        if (err != kVXErrCancelled) VXLogEvent(err, kSourcePath, __LINE__);
+        if (err != kVXErrCancelled) VXLogEvent(err, kPrintAreaPaneSource, __LINE__);
     mStylesMgr.bindToolButtonGroup(mStyleGroup);
     connect(mMoreButton, &TessolToolButtonItem::triggerMenu, this,
             &VXPrintPanePrintArea::onStyleMenuTriggered);

@@ -12,10 +12,10 @@
 #include "vxprintstyles.h"
 
 namespace {
-constexpr const char* kSourcePath = "source/common/vxprintpanesharpening.qt";
+constexpr const char* kSharpeningPaneSource = "source/common/vxprintpanesharpening.qt";
 
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, kSourcePath, line);
+VXResult sharpeningPaneLogged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, kSharpeningPaneSource, line);
     return err;
 }
 } // namespace
@@ -64,9 +64,9 @@ VXResult VXPrintPaneSharpening::loadSharpeningStyles(const QString& selectedID) 
     const VXStyleMgrSetupInfo setup(QStringLiteral("sharpening"), tr("Sharpening"),
                                     VXQtStringFromCF(kVXKMFPluginIDChromix));
     const QSignalBlocker blocker(mSharpeningTypeComboBox);
-    if (VXResult err = styles.initialize(nullptr, setup)) return logged(err, __LINE__);
+    if (VXResult err = styles.initialize(nullptr, setup)) return sharpeningPaneLogged(err, __LINE__);
     QList<VXStyleRecord> records;
-    if (VXResult err = styles.styleList(&records)) return logged(err, __LINE__);
+    if (VXResult err = styles.styleList(&records)) return sharpeningPaneLogged(err, __LINE__);
     int selection = -1;
     int categoryDefault = -1;
     bool defaultFound = false;

@@ -28,10 +28,10 @@
 
 namespace {
 
-constexpr const char* kSourcePath = "source/common/vxprintpanewatermark.qt";
+constexpr const char* kWatermarkPaneSource = "source/common/vxprintpanewatermark.qt";
 
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, kSourcePath, line);
+VXResult watermarkPaneLogged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, kWatermarkPaneSource, line);
     return err;
 }
 
@@ -255,7 +255,7 @@ VXResult VXPrintPaneWatermark::initialize(const SXWatermarkPreset2& watermark) {
     const VXStyleMgrSetupInfo setup(QString::fromLatin1(kVXWatermarkStyleCategory),
                                     QStringLiteral("Watermark"),
                                     QString::fromLatin1(kVXWatermarkStylePluginID));
-    if (VXResult err = mStylesMgr.initialize(this, setup)) return logged(err, __LINE__);
+    if (VXResult err = mStylesMgr.initialize(this, setup)) return watermarkPaneLogged(err, __LINE__);
     mLabelPreview->setText(tr("Loading..."));
     locationButton(4)->setChecked(true);
     if (VXResult err = fillLogoFileComboBox()) return err;
@@ -276,7 +276,7 @@ VXResult VXPrintPaneWatermark::initialize(const SXWatermarkPreset2& watermark) {
 
 VXResult VXPrintPaneWatermark::fillLogoFileComboBox() {
     QList<QPair<QString, bool>> files;
-    if (VXResult err = SXWatermarkPreset2::listFiles(&files)) return logged(err, __LINE__);
+    if (VXResult err = SXWatermarkPreset2::listFiles(&files)) return watermarkPaneLogged(err, __LINE__);
     const QSignalBlocker blocker(mLogoFileComboBox);
     mLogoFileComboBox->clear();
     for (const auto& [name, user] : files)
@@ -289,7 +289,7 @@ bool VXPrintPaneWatermark::loadStyle(const QString& id, SXWatermarkPreset2* targ
     VXNDPresetOwner style(mStylesMgr.getStyle(id));
     if (!style) return false;
     if (VXResult err = target->fromJson(style.get()->data())) {
-        logged(err, __LINE__);
+        watermarkPaneLogged(err, __LINE__);
         return false;
     }
     target->setStyleID(id);
@@ -342,20 +342,20 @@ void VXPrintPaneWatermark::applyWatermarkToControls() {
 }
 
 VXResult VXPrintPaneWatermark::setBaseImage(VXImageRef image, const QSize& photoSize) {
-    if (!image) return logged(kVXErrNullObject, __LINE__);
+    if (!image) return watermarkPaneLogged(kVXErrNullObject, __LINE__);
     if (photoSize.width() <= 0 || photoSize.height() <= 0) {
         // Nothing to scale the logo by: no preview, nothing else changes.
-        return logged(kVXErrBadArgument, __LINE__);
+        return watermarkPaneLogged(kVXErrBadArgument, __LINE__);
     }
     const QSize area = mWidgetPreview->size();
     VXImageRef thumbnail = nullptr;
     if (VXResult err = VXImageFormatCreateThumbnailFromImage(image, area.width(), area.height(), &thumbnail))
-        return logged(err, __LINE__);
+        return watermarkPaneLogged(err, __LINE__);
     const VXRect b = VXImageGetBounds(thumbnail);
     const int tw = b.width, th = b.height;
     if (tw <= 0 || th <= 0) {
         VXImageRelease(thumbnail);
-        return logged(kVXErrBadArgument, __LINE__);
+        return watermarkPaneLogged(kVXErrBadArgument, __LINE__);
     }
     mPhotoSize = photoSize;
     mScaleX = double(tw) / double(photoSize.width());
@@ -379,14 +379,14 @@ VXResult VXPrintPaneWatermark::loadWatermarkImage() {
     // The logo is read once and kept at preview size while only its size,
     // inset, opacity or place change.
     VXImageRef full = nullptr;
-    if (VXResult err = mWatermark->loadImage(&full)) return logged(err, __LINE__);
+    if (VXResult err = mWatermark->loadImage(&full)) return watermarkPaneLogged(err, __LINE__);
     const VXRect b = VXImageGetBounds(full);
     mWatermarkImageSize = QSize(b.width, b.height);
     VXImageRef small = nullptr;
     const VXResult err = VXImageFormatCreateThumbnailFromImage(full, mPreviewLabelSize.width(),
                                                                mPreviewLabelSize.height(), &small);
     VXImageRelease(full);
-    if (err) return logged(err, __LINE__);
+    if (err) return watermarkPaneLogged(err, __LINE__);
     mWatermarkImage = small;
     return kVXNoErr;
 }
@@ -404,7 +404,7 @@ VXResult VXPrintPaneWatermark::refreshPreview() {
         if (placed.width() > 0 && placed.height() > 0) {
             if (VXResult err = mWatermark->applyToImage(mBaseImage, mWatermarkImage, placed,
                                                         float(mWatermark->opacity() / 100.0), &result))
-                return logged(err, __LINE__);
+                return watermarkPaneLogged(err, __LINE__);
         }
     }
     if (!result) result = VXImageRetain(mBaseImage);
@@ -431,7 +431,7 @@ void VXPrintPaneWatermark::onFileChooseButtonClicked() {
     if (path.isEmpty()) return;
     QString stored;
     if (VXResult err = SXWatermarkPreset2::importFileKeepingExisting(VXQtPath(path), &stored)) {
-        logged(err, __LINE__);
+        watermarkPaneLogged(err, __LINE__);
         return;
     }
     fillLogoFileComboBox();

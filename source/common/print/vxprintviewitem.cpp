@@ -16,10 +16,10 @@
 #include "vx/imageformats/VXMetaDataIO.h"
 
 namespace {
-const char* const kSourcePath = "source/common/vxprintviewitem";
+const char* const kViewItemSource = "source/common/vxprintviewitem";
 
-VXResult logged(VXResult code, int line) {
-    return VXLogEvent(code, kSourcePath, line); // 1007 is passed without a line
+VXResult viewItemLogged(VXResult code, int line) {
+    return VXLogEvent(code, kViewItemSource, line); // 1007 is passed without a line
 }
 
 // A format the image-format layer reads.
@@ -54,16 +54,16 @@ void VXPrintViewItem::setPhoto(VXExplorePhoto* photo) {
 
 VXResult VXPrintViewItem::readFromCatalog(VXExploreService* service, const VXExploreKey& key) {
     mKey = key;
-    if (!service) return logged(kVXErrNullObject, __LINE__);
+    if (!service) return viewItemLogged(kVXErrNullObject, __LINE__);
     VXExploreBaseItem* read = nullptr;
-    if (VXResult err = service->readCopy(key, 16, &read)) return logged(err, __LINE__);
+    if (VXResult err = service->readCopy(key, 16, &read)) return viewItemLogged(err, __LINE__);
     VXExploreBaseItemOwner owner(read);
-    if (!read) return logged(kVXErrBadArgument, __LINE__);
+    if (!read) return viewItemLogged(kVXErrBadArgument, __LINE__);
     VXQtPath path;
-    if (VXResult err = service->pathFromKey(key, &path)) return logged(err, __LINE__);
+    if (VXResult err = service->pathFromKey(key, &path)) return viewItemLogged(err, __LINE__);
     mPath = path;
     auto* photo = dynamic_cast<VXExplorePhoto*>(read);
-    if (!photo) return logged(kVXErrBadArgument, __LINE__);
+    if (!photo) return viewItemLogged(kVXErrBadArgument, __LINE__);
     setPhoto(photo);
     mSupported = !photo->corrupt() && readableFormat(path.toString());
     const int32_t orientation = photo->hasMetadata() ? photo->metadata().orientation : 0;
@@ -76,7 +76,7 @@ VXResult VXPrintViewItem::readFromPath(const VXQtPath& path) {
     const QString text = path.toString();
     mKey = VXExploreKey(text, VXExploreKey::kOriginClient, 2);
     mPath = path;
-    if (text.isEmpty() || !QFileInfo(text).isFile()) return logged(kVXErrNotFound, __LINE__);
+    if (text.isEmpty() || !QFileInfo(text).isFile()) return viewItemLogged(kVXErrNotFound, __LINE__);
     mSupported = readableFormat(text);
     mOrientation = 1;
     // The photo's pixel size, as a catalogued photo's metadata gives it: the

@@ -25,10 +25,6 @@
 
 namespace {
 
-void logFailure(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-}
-
 // The photo the example is made for when the owner names none: our own
 // sample texts, the rest as a camera writes them.
 VXExploreBaseItem* createSamplePhoto() {
@@ -181,7 +177,7 @@ QWidget* SXRenameWidget::dialogParent() {
 }
 
 void SXRenameWidget::fillPresets() {
-    logFailure(SXRenameRules::fillStyleMenu(categoryID(), mPresetsComboBox), __LINE__);
+    VX_LOG_EVENT(SXRenameRules::fillStyleMenu(categoryID(), mPresetsComboBox));
 }
 
 void SXRenameWidget::setCurrentPreset(SXRenameRules* rules) {
@@ -240,13 +236,13 @@ void SXRenameWidget::showExample(const QString& pattern) {
     QString result;
     if (mFolderMode) {
         VXQtPath path;
-        logFailure(engine.makePath(pattern, &path, context), __LINE__);
+        VX_LOG_EVENT(engine.makePath(pattern, &path, context));
         result = mSettings.basePath.isEmpty()
                      ? path.platformSpecificPath()
                      : mSettings.basePath.append(path.toString(), true).platformSpecificPath();
     } else {
         QString name;
-        logFailure(engine.makeName(pattern, &name, context), __LINE__);
+        VX_LOG_EVENT(engine.makeName(pattern, &name, context));
         const bool capitalize = mExtensionBox->currentIndex() == 0;
         if (mSettings.fileType != 0) {
             QString ext = SXExportMgr::extensionForFileType(mSettings.fileType);
@@ -310,7 +306,7 @@ void SXRenameWidget::setRenameRules(SXRenameRules* rules) {
         setCommandEnabled(SXExportStyleCommands::rename(), true);
         SXRenameRules* stored = nullptr;
         const VXResult err = SXRenameRules::loadStyle(rules->mStyleUuid, &stored);
-        logFailure(err, __LINE__);
+        VX_LOG_EVENT(err);
         if (stored) {
             selectPreset(rules->mStyleUuid, *stored != *rules);
             stored->Release();
@@ -367,7 +363,7 @@ void SXRenameWidget::refreshModifiedMark() {
     const bool blocked = mPresetsComboBox->blockSignals(true);
     getRenameRules(mCurrentPreset);
     SXRenameRules* stored = nullptr;
-    logFailure(SXRenameRules::loadStyle(mCurrentPreset->mStyleUuid, &stored), __LINE__);
+    VX_LOG_EVENT(SXRenameRules::loadStyle(mCurrentPreset->mStyleUuid, &stored));
     selectPreset(mCurrentPreset->mStyleUuid, stored && *stored != *mCurrentPreset);
     if (stored) stored->Release();
     mPresetsComboBox->blockSignals(blocked);
@@ -377,7 +373,7 @@ void SXRenameWidget::updateCurrentPreset() {
     if (!mCurrentPreset) return;
     getRenameRules(mCurrentPreset);
     SXRenameRules* stored = nullptr;
-    logFailure(SXRenameRules::loadStyle(mCurrentPreset->mStyleUuid, &stored), __LINE__);
+    VX_LOG_EVENT(SXRenameRules::loadStyle(mCurrentPreset->mStyleUuid, &stored));
     if (!stored) return;
     // The stored start number stays: a preset names where numbering
     // starts, a run only where it went on.
@@ -386,7 +382,7 @@ void SXRenameWidget::updateCurrentPreset() {
         stored->mChanged = true;
     stored->mCapitalizeExtension = mCurrentPreset->mCapitalizeExtension;
     stored->mPattern = mCurrentPreset->mPattern;
-    logFailure(SXRenameRules::saveStyle(categoryID(), stored), __LINE__);
+    VX_LOG_EVENT(SXRenameRules::saveStyle(categoryID(), stored));
     stored->Release();
 }
 
@@ -395,7 +391,7 @@ void SXRenameWidget::renameCurrentPreset() {
     const int index = presetIndex(mCurrentPreset->mStyleUuid);
     const QString before = mCurrentPreset->mStyleName;
     bool saved = false;
-    logFailure(SXRenameRules::renameStyle(categoryID(), mCurrentPreset, dialogParent(), &saved), __LINE__);
+    VX_LOG_EVENT(SXRenameRules::renameStyle(categoryID(), mCurrentPreset, dialogParent(), &saved));
     if (saved && mCurrentPreset->mStyleName != before && index != -1)
         mPresetsComboBox->setItemText(index, mCurrentPreset->mStyleName);
 }
@@ -403,7 +399,7 @@ void SXRenameWidget::renameCurrentPreset() {
 void SXRenameWidget::deletePresetFlow() {
     bool deleted = false;
     QByteArray id;
-    logFailure(SXRenameRules::deleteStyleDialog(categoryID(), dialogParent(), &deleted, &id), __LINE__);
+    VX_LOG_EVENT(SXRenameRules::deleteStyleDialog(categoryID(), dialogParent(), &deleted, &id));
     if (!id.isEmpty()) {
         if (mCurrentPreset && mCurrentPreset->mStyleUuid == id) setCurrentPreset(nullptr);
         fillPresets();
@@ -426,7 +422,7 @@ void SXRenameWidget::onStylesChanged(int index) {
     if (!id.isEmpty()) {
         SXRenameRules* stored = nullptr;
         const VXResult err = SXRenameRules::loadStyle(id.toUtf8(), &stored);
-        logFailure(err, __LINE__);
+        VX_LOG_EVENT(err);
         if (!stored) return;
         setRenameRules(stored);
         stored->Release();
@@ -456,10 +452,10 @@ void SXRenameWidget::onStylesChanged(int index) {
         SXRenameRules* rules = new SXRenameRules();
         getRenameRules(rules);
         bool saved = false;
-        logFailure(SXRenameRules::saveNewStyle(categoryID(), rules, dialogParent(), &saved), __LINE__);
+        VX_LOG_EVENT(SXRenameRules::saveNewStyle(categoryID(), rules, dialogParent(), &saved));
         if (saved) {
             SXRenameRules* stored = nullptr;
-            logFailure(SXRenameRules::loadStyle(rules->mStyleUuid, &stored), __LINE__);
+            VX_LOG_EVENT(SXRenameRules::loadStyle(rules->mStyleUuid, &stored));
             setCurrentPreset(stored ? stored : rules);
             if (stored) stored->Release();
             fillPresets();

@@ -13,17 +13,14 @@
 #include <thread>
 #include <vector>
 
+#include "image_test_support.h"
+
 namespace {
 
 struct ProfileDeleter {
     void operator()(VXColorProfile* p) const { VXColorProfileRelease(p); }
 };
 using ProfilePtr = std::unique_ptr<VXColorProfile, ProfileDeleter>;
-struct ImageDeleter {
-    void operator()(VXImage* image) const { VXImageRelease(image); }
-};
-using ImagePtr = std::unique_ptr<VXImage, ImageDeleter>;
-
 ProfilePtr standard(uint32_t code) {
     VXColorProfileRef p = nullptr;
     EXPECT_EQ(VXColorProfileCreateStandard(code, &p), kVXNoErr);
@@ -50,11 +47,6 @@ ImagePtr gradient(int depth, int planes, int transparency, int layout) {
                     *s = uint8_t(v);
             }
     return ImagePtr(image);
-}
-
-uint32_t sample(VXImageRef image, int x, int y, int plane) {
-    const uint8_t* p = VXImageGetSamplePointer(image, x, y, plane);
-    return VXImageGetDepth(image) == 16 ? *reinterpret_cast<const uint16_t*>(p) : *p;
 }
 
 } // namespace

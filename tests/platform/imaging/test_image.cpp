@@ -7,23 +7,15 @@
 #include <memory>
 #include <vector>
 
-namespace {
+#include "image_test_support.h"
 
-struct ImageDeleter {
-    void operator()(VXImage* image) const { VXImageRelease(image); }
-};
-using ImagePtr = std::unique_ptr<VXImage, ImageDeleter>;
+namespace {
 
 ImagePtr make(VXRect bounds, int depth, int planes, int cs, int transparency,
               int layout = kVXImageInterleaved) {
     VXImageRef image = nullptr;
     EXPECT_EQ(VXImageCreateWithParams2(bounds, depth, planes, cs, transparency, layout, &image), kVXNoErr);
     return ImagePtr(image);
-}
-
-uint32_t sample(VXImageRef image, int x, int y, int plane = 0) {
-    const uint8_t* p = VXImageGetSamplePointer(image, x, y, plane);
-    return VXImageGetDepth(image) == 16 ? *reinterpret_cast<const uint16_t*>(p) : *p;
 }
 
 void setSample(VXImageRef image, int x, int y, int plane, uint32_t v) {

@@ -16,7 +16,7 @@
 
 namespace {
 
-class RecordingHost : public KMFHost {
+class PluginRecordingHost : public KMFHost {
 public:
     QStringList calls;
     bool left = true;
@@ -71,7 +71,7 @@ public:
 
 TEST(KMFPluginBaseTest, ModuleGetsTheFrameworkDefaults) {
     TestModule module;
-    RecordingHost host;
+    PluginRecordingHost host;
     EXPECT_EQ(module.host(), nullptr);
     EXPECT_EQ(module.startup(&host, nullptr), 0);
     EXPECT_EQ(module.host(), &host);
@@ -135,7 +135,7 @@ TEST(KMFPluginBaseTest, MenuHandlersReachTheHost) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestModule module;
-        RecordingHost host;
+        PluginRecordingHost host;
         module.startup(&host, nullptr);
         c.run(module);
         EXPECT_EQ(host.calls, c.expected) << host.calls.join(',').toStdString();
@@ -155,7 +155,7 @@ TEST(KMFPluginBaseTest, HandlersWithoutAHostDoNothing) {
 
 TEST(KMFPluginBaseTest, CrashTestsReachTheHostOnlyInBuildsWithCrashReporting) {
     TestModule module;
-    RecordingHost host;
+    PluginRecordingHost host;
     module.startup(&host, nullptr);
     module.testCrashReport();
     module.testCrashReportThrowStdOverflowError();
@@ -175,7 +175,7 @@ TEST(KMFPluginBaseTest, LeftGroupButtonIsRememberedAndOnlyAChoiceClicksTheHost) 
     const QString file = dir.filePath(QStringLiteral("module.ini"));
     {
         TestModule module;
-        RecordingHost host;
+        PluginRecordingHost host;
         // The module owns the store from here on.
         module.startup(&host, new KMFSettings(file, QSettings::IniFormat));
         EXPECT_EQ(module.leftGroupButtonSetting(), TessolGroupButtonsWidget::kBrowseButton);

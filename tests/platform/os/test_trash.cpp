@@ -32,7 +32,7 @@ void write(const std::string& path, const QByteArray& data) {
     f.write(data);
 }
 
-QByteArray read(const std::string& path) {
+QByteArray readFile(const std::string& path) {
     QFile f(QFile::decodeName(path.c_str()));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
@@ -64,7 +64,7 @@ TEST(VXTrash, FileManagerSeesTheItemAndARestoreBringsBackTheSameBytes) {
     EXPECT_EQ(VXTrash::percentDecode(path.toStdString()), original);
 
     ASSERT_EQ(VXTrash::restore(original, trashed), kVXNoErr);
-    EXPECT_EQ(read(original), "jpeg bytes");
+    EXPECT_EQ(readFile(original), "jpeg bytes");
     EXPECT_TRUE(QDir(QFile::decodeName((home + "/info").c_str())).isEmpty());
     EXPECT_TRUE(QDir(QFile::decodeName((home + "/files").c_str())).isEmpty());
 }
@@ -86,8 +86,8 @@ TEST(VXTrash, ItemsOfOneNameGetDistinctNamesAndARestoreNeverReplaces) {
     // Something new stands at the old place: the restore refuses, both stay.
     write(tmp("same/two/IMG_1.CR2"), "newer");
     EXPECT_EQ(VXTrash::restore(tmp("same/two/IMG_1.CR2"), trashed[1]), kVXErrFileExists);
-    EXPECT_EQ(read(tmp("same/two/IMG_1.CR2")), "newer");
-    EXPECT_EQ(read(trashed[1]), "two");
+    EXPECT_EQ(readFile(tmp("same/two/IMG_1.CR2")), "newer");
+    EXPECT_EQ(readFile(trashed[1]), "two");
     EXPECT_FALSE(trashInfo(trashed[1]).isEmpty());
     // The item left the trash meanwhile: not found.
     ASSERT_EQ(::unlink(trashed[2].c_str()), 0);
@@ -151,7 +151,7 @@ TEST(VXTrash, OtherVolumesUseTheirStickyTrashOrTheirOwnAndAMountPointHasNone) {
         std::string t;
         check(VXTrash::trash(top + "/a.jpg", &t) == kVXNoErr && t == top + "/.Trash-" + uid + "/files/a.jpg");
         check(trashInfo(t).contains("\nPath=a.jpg\n")); // relative to the volume's top
-        check(VXTrash::restore(top + "/a.jpg", t) == kVXNoErr && read(top + "/a.jpg") == "a");
+        check(VXTrash::restore(top + "/a.jpg", t) == kVXNoErr && readFile(top + "/a.jpg") == "a");
         // A ".Trash" without the sticky bit is not trusted.
         ::mkdir((top + "/.Trash").c_str(), 0777);
         ::chmod((top + "/.Trash").c_str(), 0777);

@@ -13,7 +13,7 @@
 
 namespace {
 
-QApplication* ensureApp() {
+QApplication* ensureFormApp() {
     if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) return app;
     static int argc = 1;
     static char name[] = "vx_formcontrols_tests";
@@ -34,7 +34,7 @@ void press(QWidget* w, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier
 // accepted, Return starts a line and Ctrl+Return ends the edit; leaving the
 // field ends it too, except for a popup taking the focus for a moment.
 TEST(FormControls, TheTextEditReportsTheEndOfAnEdit) {
-    ensureApp();
+    ensureFormApp();
     struct Row {
         bool acceptEnter;
         Qt::KeyboardModifiers modifiers;
@@ -70,7 +70,7 @@ TEST(FormControls, TheTextEditReportsTheEndOfAnEdit) {
 // stops ignoring the locale's separator, "." while it ignores it; the main
 // keyboard's "." is always a ".".
 TEST(FormControls, TheKeypadDecimalKeyFollowsTheLocaleWhenAsked) {
-    ensureApp();
+    ensureFormApp();
     struct Row {
         bool ignore;
         Qt::KeyboardModifiers modifiers;
@@ -91,7 +91,7 @@ TEST(FormControls, TheKeypadDecimalKeyFollowsTheLocaleWhenAsked) {
 }
 
 TEST(FormControls, TheGpsValidatorJudgesWithoutRefusingKeystrokes) {
-    ensureApp();
+    ensureFormApp();
     TessolGPSValidator validator;
     EXPECT_TRUE(validator.validate(QString()));
     EXPECT_TRUE(validator.validate(QStringLiteral("48.85667, 2.35083")));

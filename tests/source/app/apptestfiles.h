@@ -10,6 +10,9 @@
 
 namespace apptest {
 
+// The resize module's id, as the host configuration and the command line name it.
+inline const QString kResizeModule = QStringLiteral("com.tessolsoftware.kmf.growixplugin");
+
 // A text as a single-quoted script string.
 inline QString quoted(const QString& text) {
     return "'" + QString(text).replace("\\", "\\\\").replace("'", "\\'") + "'";

@@ -7,6 +7,7 @@
 // "camera" route answers with an error; quitting writes the controller's
 // shutdown lines in their order.
 
+#include "apptestfiles.h"
 #include "apphost.h"
 
 #include <gtest/gtest.h>
@@ -30,8 +31,6 @@ namespace {
 using apptest::ask;
 using apptest::quit;
 using apptest::waitFor;
-
-const QString kResizeModule = QStringLiteral("com.tessolsoftware.kmf.growixplugin");
 
 class FreshLogPerTest : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { QFile::remove(AppHost::logPath()); }
@@ -121,7 +120,7 @@ TEST(ScaloraBrowseModule, EnteringAndLeavingManyTimesKeepsShortcutsAndUndoToBrow
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
     for (int visit = 0; visit < 3; ++visit) {
-        AppHost second({"--plugin=" + kResizeModule, photo}, dir);
+        AppHost second({"--plugin=" + apptest::kResizeModule, photo}, dir);
         second.waitForExit(60000);
         ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true"))
             << visit << AppHost::logText().toStdString();

@@ -20,8 +20,6 @@ using apptest::quit;
 using apptest::quoted;
 using apptest::waitFor;
 
-const QString kResizeModule = QStringLiteral("com.tessolsoftware.kmf.growixplugin");
-
 void prepareSettings() {
     QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
     ini.setValue("SingleEditModePreference", false);
@@ -37,14 +35,14 @@ QString run(const QString& script) {
 // A script list literal of paths.
 QString quotedList(const QStringList& paths);
 
-QString makeFolder(const QString& name) {
+QString makeNavFolder(const QString& name) {
     QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
     QDir(root.filePath(name)).removeRecursively();
     root.mkpath(name + "/inner");
     return QDir::cleanPath(root.filePath(name));
 }
 
-void writePhoto(const QString& path) {
+void writeNavPhoto(const QString& path) {
     const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
     QFile::remove(path);
     ASSERT_TRUE(QFile::copy(source, path)) << source.toStdString();
@@ -65,9 +63,9 @@ TEST(ScaloraBrowseNavigation, OpensPathsPhotosTopLevelsAndGoesUp) {
     ini.setValue("SingleEditModePreference", false);
     ini.setValue("ShowDocEditOptions", false);
     ini.sync();
-    const QString folder = makeFolder("nav shots");
-    writePhoto(folder + "/one.jpg");
-    writePhoto(folder + "/inner/two.jpg");
+    const QString folder = makeNavFolder("nav shots");
+    writeNavPhoto(folder + "/one.jpg");
+    writeNavPhoto(folder + "/inner/two.jpg");
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
@@ -94,9 +92,9 @@ TEST(ScaloraBrowseNavigation, OpensPathsPhotosTopLevelsAndGoesUp) {
 // the same place again.
 TEST(ScaloraBrowseNavigation, ARoundTripThroughResizeAndARestartComeBackToTheSamePlace) {
     prepareSettings();
-    const QString folder = makeFolder("round trip");
+    const QString folder = makeNavFolder("round trip");
     for (const char* name : {"one.jpg", "two.jpg", "three.jpg"})
-        writePhoto(folder + "/" + name);
+        writeNavPhoto(folder + "/" + name);
     const QString photo = folder + "/two.jpg";
     QString state, selection, mode;
     {
@@ -111,7 +109,7 @@ TEST(ScaloraBrowseNavigation, ARoundTripThroughResizeAndARestartComeBackToTheSam
 
         // The photo goes to the resize module as a second start hands it
         // over; Done writes the resized copy beside it.
-        AppHost second({"--plugin=" + kResizeModule, photo}, folder);
+        AppHost second({"--plugin=" + apptest::kResizeModule, photo}, folder);
         second.waitForExit(60000);
         ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
         EXPECT_EQ(ask("BRPlugin.isModuleActive()"), "false");
@@ -159,10 +157,10 @@ TEST(ScaloraBrowseNavigation, TheGridUnderTheOptionsBarWithTheFilterPaneOpen) {
         ini.setValue("BrowseFilterPaneExpanded", true);
         ini.sync();
     }
-    const QString folder = makeFolder("filtered shoot");
+    const QString folder = makeNavFolder("filtered shoot");
     for (int i = 0; i < 6; ++i)
-        writePhoto(folder + QString("/IMG_%1.jpg").arg(i));
-    writePhoto(folder + "/inner/IMG_inner.jpg");
+        writeNavPhoto(folder + QString("/IMG_%1.jpg").arg(i));
+    writeNavPhoto(folder + "/inner/IMG_inner.jpg");
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));

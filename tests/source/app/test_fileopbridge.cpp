@@ -29,7 +29,7 @@
 
 namespace {
 
-QApplication* app() {
+QApplication* bridgeApp() {
     static int argc = 1;
     static char name[] = "sx_fileops_tests";
     static char* argv[] = {name, nullptr};
@@ -63,7 +63,7 @@ public:
 class Bridge : public ::testing::Test {
 protected:
     void SetUp() override {
-        app();
+        bridgeApp();
         ASSERT_TRUE(mDir.isValid());
         QDir(qEnvironmentVariable("XDG_DATA_HOME") + "/Trash").removeRecursively();
         ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);

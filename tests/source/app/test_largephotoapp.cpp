@@ -3,6 +3,7 @@
 // disk. The machine's memory is set for the run through
 // SCALORA_TEST_MEMORY, which only a run with the test route honours.
 
+#include "apptestfiles.h"
 #include "apphost.h"
 
 #include <gtest/gtest.h>
@@ -20,8 +21,6 @@ using apptest::ask;
 using apptest::quit;
 
 namespace {
-
-const QString kResizeModule = QStringLiteral("com.tessolsoftware.kmf.growixplugin");
 
 void putBE32(std::vector<uint8_t>& v, uint32_t x) {
     for (int s = 24; s >= 0; s -= 8)
@@ -126,7 +125,7 @@ TEST(ScaloraLargePhoto, TheResizeModuleAsksBeforeAPhotoThatWillNotFitAndRefusesO
             ini.sync();
         }
         qputenv("SCALORA_TEST_MEMORY", c.memory);
-        AppHost app(QStringList{"--plugin=" + kResizeModule, photo});
+        AppHost app(QStringList{"--plugin=" + apptest::kResizeModule, photo});
         qunsetenv("SCALORA_TEST_MEMORY");
         ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
         // Headless, the question is answered with its default, No; the

@@ -35,8 +35,6 @@ using apptest::ask;
 using apptest::quit;
 using apptest::waitFor;
 
-const QString kResizeModule = QStringLiteral("com.tessolsoftware.kmf.growixplugin");
-
 class FreshProfilePerTest : public ::testing::EmptyTestEventListener {
     // Each test starts as a new user: no settings file, no log of an
     // earlier test's runs.
@@ -162,7 +160,7 @@ TEST_P(ScaloraNewUserOpen, OpensInTheModuleAndDoneWritesTheChosenFormat) {
         ASSERT_FALSE(QFileInfo::exists(FreshProfilePerTest::settingsPath()));
     }
     UmaskScope mask(022);
-    const QStringList request{"--plugin=" + kResizeModule, photo};
+    const QStringList request{"--plugin=" + apptest::kResizeModule, photo};
     std::unique_ptr<AppHost> app;
     if (road.handOff) {
         app = std::make_unique<AppHost>();
@@ -274,7 +272,7 @@ TEST(ScaloraNewUserFiles, PhotosThatCannotBeReadSayWhy) {
 // quietly.
 TEST(ScaloraNewUserFiles, SixPhotosAskFirstAndAllOpen) {
     const QString dir = apptest::folderUnderTmp("newuser-six");
-    QStringList request{"--plugin=" + kResizeModule};
+    QStringList request{"--plugin=" + apptest::kResizeModule};
     for (int i = 0; i < 6; ++i)
         request << writeJpegWithExif(dir + QString("/p%1.jpg").arg(i));
     AppHost app;

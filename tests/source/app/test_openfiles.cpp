@@ -4,6 +4,7 @@
 // the window's save path; the window's document services answer the test
 // route.
 
+#include "apptestfiles.h"
 #include "apphost.h"
 
 #include <gtest/gtest.h>
@@ -176,8 +177,6 @@ bool waitForLog(const QString& text, int timeoutMs = 20000) {
     return false;
 }
 
-const QString kResizeModule = QStringLiteral("com.tessolsoftware.kmf.growixplugin");
-
 // The open documents by folder and base name, sorted: the photos are opened
 // as copies for editing (the saved edit options' default), which keep the
 // photo's folder and name with the copy's type.
@@ -214,10 +213,11 @@ TEST(ScaloraOpenFiles, AHandOffOpensAllItsPhotosInTheModuleItNames) {
     EXPECT_TRUE(AppHost::logText().contains("SXMainWindow::openFiles> --plugin= | " + a + " | " + b));
 
     // The named module's request enters that module with the photos.
-    AppHost third({"--plugin=" + kResizeModule, a, b});
+    AppHost third({"--plugin=" + apptest::kResizeModule, a, b});
     ASSERT_TRUE(third.waitForExit(60000, &code));
     EXPECT_EQ(code, 0);
-    const QString line = "SXMainWindow::openFiles> --plugin=" + kResizeModule + " | " + a + " | " + b;
+    const QString line =
+        "SXMainWindow::openFiles> --plugin=" + apptest::kResizeModule + " | " + a + " | " + b;
     ASSERT_TRUE(waitForLog(line)) << AppHost::logText().toStdString();
     const QString entered = "[GXPlugin] (0) activated '" + dir;
     EXPECT_TRUE(waitForLog(entered)) << AppHost::logText().toStdString();

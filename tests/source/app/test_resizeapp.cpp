@@ -10,6 +10,7 @@
 // keeps the module's settings gets them back and restores them; "Export
 // with Preset" writes the photo at the module's size.
 
+#include "apptestfiles.h"
 #include "apphost.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,6 @@ namespace {
 using apptest::ask;
 using apptest::quit;
 using apptest::waitFor;
-
-const QString kResizeModule = QStringLiteral("com.tessolsoftware.kmf.growixplugin");
 
 class FreshLogPerTest : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override { QFile::remove(AppHost::logPath()); }
@@ -115,7 +114,7 @@ struct ResizeRun {
     explicit ResizeRun(const QString& name) : dir(folder(name)), photo(writeJpeg(dir + "/photo.jpg")) {
         original = bytesOf(photo);
         prepareSettings();
-        app = std::make_unique<AppHost>(QStringList{"--plugin=" + kResizeModule, photo});
+        app = std::make_unique<AppHost>(QStringList{"--plugin=" + apptest::kResizeModule, photo});
     }
     ~ResizeRun() { quit(*app); }
     bool entered() { return app->waitForPong() && waitFor("GXPlugin.isModuleActive()", "true"); }
@@ -265,7 +264,7 @@ CRunInfo* resizeRun(int32_t productType, bool smartFilter, const std::vector<uin
     auto* run = new CRunInfo;
     run->mProductType = productType;
     run->mHostID = ProxyProtocol::kHostPhotoshop;
-    CFRef<CFStringRef> id(VXCFStringCreateFromStd(kResizeModule.toStdString()));
+    CFRef<CFStringRef> id(VXCFStringCreateFromStd(apptest::kResizeModule.toStdString()));
     run->setPluginID(id.get());
     if (smartFilter) {
         CFRef<CFStringRef> filter(VXCFStringCreateFromStd("smart-filter"));

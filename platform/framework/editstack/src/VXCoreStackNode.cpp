@@ -18,7 +18,7 @@ namespace {
 
 // One lock over the factories and the once-keys. Recursive: a registrar run
 // by registerOnce registers nodes itself.
-std::recursive_mutex& registryMutex() {
+std::recursive_mutex& nodeRegistryMutex() {
     static std::recursive_mutex m;
     return m;
 }
@@ -35,19 +35,19 @@ std::set<QString>& doneKeys() {
 
 VXResult VXCoreStackNode::registerNode(const QString& classID, Factory factory) {
     if (classID.isEmpty() || !factory) return VX_LOG_EVENT(kVXErrInternal);
-    std::lock_guard<std::recursive_mutex> lock(registryMutex());
+    std::lock_guard<std::recursive_mutex> lock(nodeRegistryMutex());
     factories()[classID] = std::move(factory);
     return kVXNoErr;
 }
 
 bool VXCoreStackNode::isNodeRegistered(const QString& classID) {
-    std::lock_guard<std::recursive_mutex> lock(registryMutex());
+    std::lock_guard<std::recursive_mutex> lock(nodeRegistryMutex());
     return factories().count(classID) != 0;
 }
 
 VXResult VXCoreStackNode::registerOnce(const QString& key, const std::function<VXResult()>& registrar) {
     if (!registrar) return VX_LOG_EVENT(kVXErrInternal);
-    std::lock_guard<std::recursive_mutex> lock(registryMutex());
+    std::lock_guard<std::recursive_mutex> lock(nodeRegistryMutex());
     if (doneKeys().count(key)) return kVXNoErr;
     const VXResult err = registrar();
     if (err == kVXNoErr) doneKeys().insert(key);
@@ -59,7 +59,7 @@ VXResult VXCoreStackNode::createNodeOfType(int32_t kind, const QString& classID,
     *outNode = nullptr;
     Factory factory;
     {
-        std::lock_guard<std::recursive_mutex> lock(registryMutex());
+        std::lock_guard<std::recursive_mutex> lock(nodeRegistryMutex());
         auto it = factories().find(classID);
         if (it == factories().end()) return VX_LOG_EVENT(kVXErrNotFound);
         factory = it->second;

@@ -25,12 +25,6 @@ const char* const kResizeBundles[] = {
     PCModel::kBundleTiling,          PCModel::kBundleGalleryWrap,
 };
 
-template <typename T> void replaceRef(T*& member, T* value) {
-    VXCoreRetain(value);
-    VXCoreRelease(member);
-    member = value;
-}
-
 VXResult registerResizeNodes() {
     struct Entry {
         const char* classID;
@@ -208,9 +202,9 @@ VXResult GXStackCtrlr::ensureBundle(GXStackGroupResize* group, const char* class
             effect->setup(this, mModel, mAction, mName, mController);
         bundle = made;
     }
-    if (auto* ds = dynamic_cast<GXStackBundleDocumentSize*>(bundle)) replaceRef(mDocumentSizeBundle, ds);
-    if (auto* tiling = dynamic_cast<GXStackBundleTiling*>(bundle)) replaceRef(mTilingBundle, tiling);
-    if (auto* wrap = dynamic_cast<GXStackBundleGalleryWrap*>(bundle)) replaceRef(mGalleryWrapBundle, wrap);
+    if (auto* ds = dynamic_cast<GXStackBundleDocumentSize*>(bundle)) VXCoreReplace(mDocumentSizeBundle, ds);
+    if (auto* tiling = dynamic_cast<GXStackBundleTiling*>(bundle)) VXCoreReplace(mTilingBundle, tiling);
+    if (auto* wrap = dynamic_cast<GXStackBundleGalleryWrap*>(bundle)) VXCoreReplace(mGalleryWrapBundle, wrap);
     return kVXNoErr;
 }
 

@@ -19,12 +19,6 @@
 
 namespace {
 
-template <typename T> void replaceRef(T*& member, T* value) {
-    VXCoreRetain(value);
-    VXCoreRelease(member);
-    member = value;
-}
-
 // The target rectangle of a scene: each side rounded as a 32-bit float, as
 // the document-size bundle places its image.
 VXRectF targetRectOf(const MXScene& scene) {
@@ -48,7 +42,7 @@ public:
     void didLoadNode(VXCoreStackNode* node) override {
         GXStackCtrlr* c = mCtrlr;
         if (auto* ds = dynamic_cast<GXStackBundleDocumentSize*>(node)) {
-            replaceRef(c->mDocumentSizeBundle, ds);
+            VXCoreReplace(c->mDocumentSizeBundle, ds);
             ds->setProgressive(mInteractive);
             ds->setKeepOriginalImage(c->mKeepOriginalImage);
             ds->setup(c, c->mModel, c->mAction, c->mName, c->mController);
@@ -56,11 +50,11 @@ public:
         } else if (auto* tiling = dynamic_cast<GXStackBundleTiling*>(node)) {
             tiling->setPreview(mInteractive);
             tiling->setup(c, c->mModel, c->mAction, c->mName, c->mController);
-            replaceRef(c->mTilingBundle, tiling);
+            VXCoreReplace(c->mTilingBundle, tiling);
         } else if (auto* wrap = dynamic_cast<GXStackBundleGalleryWrap*>(node)) {
             wrap->setPreview(mInteractive);
             wrap->setup(c, c->mModel, c->mAction, c->mName, c->mController);
-            replaceRef(c->mGalleryWrapBundle, wrap);
+            VXCoreReplace(c->mGalleryWrapBundle, wrap);
         } else if (auto* crop = dynamic_cast<GXStackBundleCrop*>(node)) {
             crop->setup(c, c->mModel);
         }
@@ -272,9 +266,10 @@ VXResult GXStackCtrlr::loadArchive(CFDataRef archive) {
             for (int32_t i = 0; i < group->bundleCount(); ++i) {
                 VXCoreStackBundle* b = group->bundleAtIndex(i);
                 if (auto* ds = dynamic_cast<GXStackBundleDocumentSize*>(b))
-                    replaceRef(mDocumentSizeBundle, ds);
-                if (auto* t = dynamic_cast<GXStackBundleTiling*>(b)) replaceRef(mTilingBundle, t);
-                if (auto* w = dynamic_cast<GXStackBundleGalleryWrap*>(b)) replaceRef(mGalleryWrapBundle, w);
+                    VXCoreReplace(mDocumentSizeBundle, ds);
+                if (auto* t = dynamic_cast<GXStackBundleTiling*>(b)) VXCoreReplace(mTilingBundle, t);
+                if (auto* w = dynamic_cast<GXStackBundleGalleryWrap*>(b))
+                    VXCoreReplace(mGalleryWrapBundle, w);
             }
         }
         return err;

@@ -15,11 +15,6 @@
 
 namespace {
 
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-    return err;
-}
-
 VXPhotoLocation* folderLocation(const VXQtPath& path) {
     return VXPhotoLocation::createWithPath(VXQtPath(path.toString(), true));
 }
@@ -217,7 +212,7 @@ VXResult SXBatchFileLoader::loadFromKeyAndPath(const VXExploreKey& key, const VX
     if (key.isValid()) {
         VXPhotoLocation* location = nullptr;
         if (VXResult err = VXPhotoLocationFactory::initialize(key, &location)) {
-            if (path.isEmpty()) return logged(err, __LINE__);
+            if (path.isEmpty()) return VX_LOG_EVENT(err);
             // A key the catalog does not know: the path still names the file.
         } else {
             const VXQtPath file = location->path();
@@ -225,7 +220,7 @@ VXResult SXBatchFileLoader::loadFromKeyAndPath(const VXExploreKey& key, const VX
             if (!file.isEmpty()) return loadFile(file, subfolders);
         }
     }
-    if (!path.isEmpty()) return logged(loadFile(path, subfolders), __LINE__);
+    if (!path.isEmpty()) return VX_LOG_EVENT(loadFile(path, subfolders));
     newRoot(SXBatchEntry::kListRoot, VXQtPath());
     return kVXNoErr;
 }
@@ -241,8 +236,8 @@ VXResult SXBatchFileLoader::loadFromHostDoc(SXBatchHostDoc* hostDoc, bool subfol
     if (!hostDoc) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
     VXExploreKey key;
     VXQtPath path;
-    if (VXResult err = hostDoc->keyAndPath(&key, &path)) return logged(err, __LINE__);
-    if (key.isValid() || !path.isEmpty()) return logged(loadFromKeyAndPath(key, path, subfolders), __LINE__);
+    if (VXResult err = hostDoc->keyAndPath(&key, &path)) return VX_LOG_EVENT(err);
+    if (key.isValid() || !path.isEmpty()) return VX_LOG_EVENT(loadFromKeyAndPath(key, path, subfolders));
     return kVXNoErr;
 }
 
@@ -311,7 +306,7 @@ VXResult SXBatchParams::gatherInputFiles(const QList<VXPhotoLocation*>& items, S
         if (VXResult e = checkOut(destPath)) return e;
         err = loader.loadFromItems(items, includeSubfolders);
     }
-    if (err) return logged(err, __LINE__);
+    if (err) return VX_LOG_EVENT(err);
     if (outFileCount) *outFileCount = loader.fileCount;
     SXBatchEntry* root = loader.takeRoot();
     if (outRoot)

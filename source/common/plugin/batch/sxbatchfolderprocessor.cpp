@@ -40,11 +40,6 @@ QString tr(const char* text) {
     return QCoreApplication::translate("SXBatchFolderProcessor", text);
 }
 
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-    return err;
-}
-
 QByteArray urlText(const VXQtPath& path) {
     return path.toUrl().toString().toUtf8();
 }
@@ -317,7 +312,7 @@ VXResult SXBatchFolderProcessor::processFile(SXBatchParams* params, SXBatchEntry
             if (status == kVXErrCancelled) {
                 ended = true;
             } else if (status) {
-                logged(status, __LINE__);
+                VX_LOG_EVENT(status);
                 failed = true;
             } else if (key.isValid()) {
                 isHostDoc = location && key == location->key();
@@ -337,7 +332,7 @@ VXResult SXBatchFolderProcessor::processFile(SXBatchParams* params, SXBatchEntry
                     status = VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
                 } else {
                     doc = new SXDoc();
-                    status = logged(doc->loadNativeDoc(copy.get(), 0, -1, 0, true), __LINE__);
+                    status = VX_LOG_EVENT(doc->loadNativeDoc(copy.get(), 0, -1, 0, true));
                 }
             } else if (isHostDoc) {
                 status = renderSourceDocument(params, mProgress, &doc);
@@ -434,13 +429,13 @@ VXResult SXBatchFolderProcessor::applyStep(SXBatchParams* params, VXPhotoLocatio
                                          QString());
             preset->Release();
         }
-        if (err) return logged(err, __LINE__);
+        if (err) return VX_LOG_EVENT(err);
     }
     if (step->preset()) {
         const VXResult err =
             mModules->applyInBatch(step->pluginId, doc, step->preset(), threadCount, mProgress,
                                    params->destPath.toString(), params->colorProfileName);
-        return logged(err, __LINE__);
+        return VX_LOG_EVENT(err);
     }
     return kVXNoErr;
 }
@@ -463,7 +458,7 @@ VXResult SXBatchFolderProcessor::checkDocument(SXBatchParams* params, VXDocRef d
             VXLogEvent(-2, __FILE__, __LINE__);
             return -2;
         }
-        if (VXResult err = VXDocSimplifyAllLayers(doc, false)) return logged(err, __LINE__);
+        if (VXResult err = VXDocSimplifyAllLayers(doc, false)) return VX_LOG_EVENT(err);
     }
     return kVXNoErr;
 }
@@ -476,7 +471,7 @@ VXResult SXBatchFolderProcessor::loadInput(SXBatchParams* params, VXPhotoLocatio
     SXBatchSource* source = params->source();
     if (source && source->sourceDoc()) {
         // The ready document serves every file: each gets its own copy.
-        if (VXResult err = VXDocCreateCopy(source->sourceDoc(), loaded.out())) return logged(err, __LINE__);
+        if (VXResult err = VXDocCreateCopy(source->sourceDoc(), loaded.out())) return VX_LOG_EVENT(err);
     } else {
         // The export cache holds rendered copies only for edited photos; the
         // edit module that fills it is not part of this product, so every
@@ -490,7 +485,7 @@ VXResult SXBatchFolderProcessor::loadInput(SXBatchParams* params, VXPhotoLocatio
         builder.setProgress(progress);
         VXResult err = builder.loadFromInfo(location);
         if (err == -1) logNotSupported(location->path());
-        if (err) return logged(err, __LINE__);
+        if (err) return VX_LOG_EVENT(err);
         if (!builder.doc()) return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
         loaded.reset(VXDocRetain(builder.doc()));
         if (VXMetaDataRef meta = builder.metadata(); meta && !VXDocGetMetaData(loaded.get()))
@@ -500,7 +495,7 @@ VXResult SXBatchFolderProcessor::loadInput(SXBatchParams* params, VXPhotoLocatio
     SXDoc* doc = nullptr;
     VXResult err = makeDocFromComposite(loaded.get(), &doc);
     if (err == -1) logNotSupported(location->path());
-    if (err) return logged(err, __LINE__);
+    if (err) return VX_LOG_EVENT(err);
     if (!doc) return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
     doc->setExploreKey(location->key());
     doc->setSourcePath(location->path());
@@ -535,7 +530,7 @@ VXResult SXBatchFolderProcessor::makeDocFromComposite(VXDocRef doc, SXDoc** outD
     auto* made = new SXDoc();
     if (VXResult err = made->loadNativeDoc(layered.get(), 0, -1, 0, true)) {
         made->Release();
-        return logged(err, __LINE__);
+        return VX_LOG_EVENT(err);
     }
     made->setTargetLayerIndex(0);
     *outDoc = made;
@@ -551,7 +546,7 @@ VXResult SXBatchFolderProcessor::renderSourceDocument(SXBatchParams* params, VXP
     VXColorProfileOwner profile;
     SXDoc* metadataFrom = nullptr;
     if (SXDoc* app = source->appDoc()) {
-        if (VXResult err = app->createCompositePixels(progress, image.out())) return logged(err, __LINE__);
+        if (VXResult err = app->createCompositePixels(progress, image.out())) return VX_LOG_EVENT(err);
         if (!image && app->document()) image.reset(VXImageRetain(VXDocGetCompositeImage(app->document())));
         if (!image) return kVXNoErr;
         if (app->document()) profile.reset(VXColorProfileRetain(VXDocGetColorProfile(app->document())));
@@ -562,7 +557,7 @@ VXResult SXBatchFolderProcessor::renderSourceDocument(SXBatchParams* params, VXP
         VXResult err = kVXNoErr;
         SXBatchHostDoc* host = source->hostDoc;
         onGuiThread([&] { err = host->renderComposite(progress, image.out(), profile.out()); });
-        if (err) return logged(err, __LINE__);
+        if (err) return VX_LOG_EVENT(err);
         if (!image) return kVXNoErr;
     } else {
         return -1;
@@ -582,7 +577,7 @@ VXResult SXBatchFolderProcessor::renderSourceDocument(SXBatchParams* params, VXP
     auto* made = new SXDoc();
     if (VXResult err = made->loadNativeDoc(layered.get(), 0, -1, 0, false)) {
         made->Release();
-        return logged(err, __LINE__);
+        return VX_LOG_EVENT(err);
     }
     made->setTargetLayerIndex(0);
     if (metadataFrom) made->mergeMetadataFrom(metadataFrom);
@@ -716,7 +711,7 @@ VXResult SXBatchFolderProcessor::saveResult(SXBatchParams* params, SXDoc* doc, S
                     0, kCategory, err,
                     "(Export) The color profile for file %s failed to be applied.  File was not saved.",
                     urlText(target).constData());
-            return logged(err, __LINE__);
+            return VX_LOG_EVENT(err);
         }
     }
 
@@ -749,7 +744,7 @@ VXResult SXBatchFolderProcessor::saveResult(SXBatchParams* params, SXDoc* doc, S
         if (err != kVXErrCancelled)
             VXLogWithParams(0, kCategory, err, "(Export) The file %s failed to save.",
                             urlText(target).constData());
-        return logged(err, __LINE__);
+        return VX_LOG_EVENT(err);
     }
     savedPaths.append(target);
     const VXFileMgr::FileIdentity written =

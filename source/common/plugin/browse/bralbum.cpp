@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "source/common/plugin/bralbum";
+constexpr const char* kAlbumSource = "source/common/plugin/bralbum";
 
 CFStringRef stringValue(CFDictionaryRef dict, CFStringRef key) {
     CFTypeRef value = CFDictionaryGetValue(dict, key);
@@ -31,20 +31,20 @@ VXResult BRAlbum::read(const VXQtPath& file) {
     if (!in.open(QIODevice::ReadOnly)) {
         const VXResult err =
             in.error() == QFileDevice::OpenError && !in.exists() ? kVXErrFileNotFound : kVXErrFileOpen;
-        VXLogWithParams(kVXLogInfo, nullptr, err, "%s: the album file %s could not be opened", kSourceFile,
+        VXLogWithParams(kVXLogInfo, nullptr, err, "%s: the album file %s could not be opened", kAlbumSource,
                         qPrintable(file.toString()));
         return err;
     }
     if (in.size() > kMaxFileBytes) {
         VXLogWithParams(kVXLogInfo, nullptr, kVXErrBadArgument,
-                        "%s: the album file %s is too large (%lld bytes)", kSourceFile,
+                        "%s: the album file %s is too large (%lld bytes)", kAlbumSource,
                         qPrintable(file.toString()), static_cast<long long>(in.size()));
         return kVXErrBadArgument;
     }
     const QByteArray bytes = in.readAll();
     if (in.error() != QFileDevice::NoError) {
         VXLogWithParams(kVXLogInfo, nullptr, kVXErrFileOpen, "%s: the album file %s could not be read",
-                        kSourceFile, qPrintable(file.toString()));
+                        kAlbumSource, qPrintable(file.toString()));
         return kVXErrFileOpen;
     }
     CFRef<CFDataRef> data(
@@ -90,7 +90,7 @@ VXResult BRAlbum::read(const VXQtPath& file) {
     }
     if (dropped)
         VXLogWithParams(kVXLogInfo, nullptr, kVXErrFormatCorrupt,
-                        "%s: %d of %ld photos of %s could not be read", kSourceFile, dropped,
+                        "%s: %d of %ld photos of %s could not be read", kAlbumSource, dropped,
                         static_cast<long>(count), qPrintable(file.toString()));
     return kVXNoErr;
 }
@@ -132,7 +132,7 @@ VXResult BRAlbum::save(const VXQtPath& file) {
         !out.commit()) {
         out.cancelWriting();
         VXLogWithParams(kVXLogInfo, nullptr, kVXErrFileWrite,
-                        "%s: the album file %s could not be written: %s", kSourceFile,
+                        "%s: the album file %s could not be written: %s", kAlbumSource,
                         qPrintable(file.toString()), qPrintable(out.errorString()));
         return kVXErrFileWrite;
     }

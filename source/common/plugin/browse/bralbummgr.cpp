@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "source/common/plugin/bralbummgr";
+constexpr const char* kAlbumMgrSource = "source/common/plugin/bralbummgr";
 constexpr const char* kExtension = ".album";
 constexpr const char* kTrash = "__trash__";
 
@@ -82,7 +82,7 @@ VXResult BRAlbumMgr::albumPath(const QString& name, VXQtPath& out) {
     const VXQtPath path = folder.append(file);
     // Whatever the name, its file lies directly in the albums folder.
     if (QDir::cleanPath(QFileInfo(path.toString()).absolutePath()) != QDir::cleanPath(folder.toString())) {
-        VXLogWithParams(kVXLogInfo, nullptr, kVXErrBadArgument, "%s: refused album file %s", kSourceFile,
+        VXLogWithParams(kVXLogInfo, nullptr, kVXErrBadArgument, "%s: refused album file %s", kAlbumMgrSource,
                         qPrintable(path.toString()));
         return kVXErrBadArgument;
     }
@@ -216,7 +216,7 @@ VXResult BRAlbumMgr::writeAlbum(const VXExploreKey& albumKey, VXExploreService* 
             if (QFileInfo::exists(file.toString())) {
                 const VXResult read = cached->read(file);
                 if (read)
-                    VXLogWithParams(kVXLogInfo, nullptr, read, "%s: %s is written anew", kSourceFile,
+                    VXLogWithParams(kVXLogInfo, nullptr, read, "%s: %s is written anew", kAlbumMgrSource,
                                     qPrintable(file.toString()));
             }
             mAlbums.insert(catalogAlbum->name(), cached);

@@ -22,11 +22,9 @@
 #include "vx/widgets/TessolIcons.h"
 #include "vxdroptargeteventfilter.h"
 
-namespace {
-void logFailure(VXResult err, int line) {
+void BRAlbumsPaneLogFailure(VXResult err, int line) {
     if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, "bralbumspane.qt", line);
 }
-} // namespace
 
 Q_DECLARE_METATYPE(VXExploreServiceChange)
 
@@ -189,7 +187,7 @@ void BRAlbumsPane::onFolderOpened(const VXExploreKey& key) {
     }
     VXRefOwner<VXExploreBaseItem> item;
     const VXResult err = mService->readCopy(key, kVXExploreReadWithoutChildren, item.out());
-    logFailure(err, __LINE__);
+    BRAlbumsPaneLogFailure(err, __LINE__);
     if (item && item->type() == kVXExploreItemStaticAlbum)
         selectAlbum(item->key());
     else
@@ -245,7 +243,7 @@ bool BRAlbumsPane::isTopLevelAlbumKey(const VXExploreKey& key) const {
     if (!mService) return false;
     VXRefOwner<VXExploreBaseItem> item;
     const VXResult err = mService->readCopy(key, kVXExploreReadWithoutChildren, item.out());
-    logFailure(err, __LINE__);
+    BRAlbumsPaneLogFailure(err, __LINE__);
     return item && isTopLevelItem(item.get());
 }
 
@@ -348,7 +346,7 @@ void BRAlbumsPane::handleChanges(const QList<VXExploreServiceChange>& changes) {
 }
 
 void BRAlbumsPane::onAlbumAdded(const VXExploreKey& key) {
-    logFailure(mModel->addAlbum(key), __LINE__);
+    BRAlbumsPaneLogFailure(mModel->addAlbum(key), __LINE__);
     if (!mModel->hasNodeForKey(key)) return;
     // The first album opens the pane again.
     if (!isExpanded()) setExpanded(true);
@@ -356,7 +354,7 @@ void BRAlbumsPane::onAlbumAdded(const VXExploreKey& key) {
 }
 
 void BRAlbumsPane::onAddAlbum(const VXExploreKey& key) {
-    logFailure(mModel->addAlbum(key), __LINE__);
+    BRAlbumsPaneLogFailure(mModel->addAlbum(key), __LINE__);
     if (mVisibleRows != 0) {
         updateRowCount();
         return;
@@ -402,7 +400,7 @@ void BRAlbumsPane::onUpdateAlbum(const VXExploreServiceChange& change) {
 void BRAlbumsPane::refresh() {
     if (mRefreshed) return;
     mTree->setUpdatesEnabled(false);
-    logFailure(mModel->reload(), __LINE__);
+    BRAlbumsPaneLogFailure(mModel->reload(), __LINE__);
     mTree->setUpdatesEnabled(true);
     mVisibleRows = visibleRowCount();
     updateRowCount();
@@ -424,7 +422,7 @@ void BRAlbumsPane::onNimbrelReset() {
 
 void BRAlbumsPane::onUpdateStaticAlbumTreeSignal() {
     mTree->setUpdatesEnabled(false);
-    logFailure(mModel->mergeStaticAlbumTree(), __LINE__);
+    BRAlbumsPaneLogFailure(mModel->mergeStaticAlbumTree(), __LINE__);
     mTree->setUpdatesEnabled(true);
     // The album shown may have moved: its row is selected again.
     if (mController && mController->viewLocation()) selectAlbum(mController->viewLocation()->key());

@@ -38,6 +38,10 @@ class VXExploreBaseItem;
 class VXExploreService;
 class VXPhotoLocation;
 
+// A failing code of the albums pane's files (not a cancel), logged under
+// the pane's name.
+void BRAlbumsPaneLogFailure(VXResult err, int line);
+
 class BRAlbumsPane : public TessolPaneControlsWidget {
     Q_OBJECT
 public:

@@ -44,10 +44,6 @@
 
 namespace {
 
-void logFailure(VXResult err, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, "bralbumspane.qt", line);
-}
-
 void releaseAll(QList<VXPhotoLocation*>& locations) {
     for (VXPhotoLocation* location : locations)
         location->Release();
@@ -62,7 +58,7 @@ QList<VXPhotoLocation*> locationsForKeys(const QList<VXExploreKey>& keys) {
         if (err == kVXNoErr && location)
             locations.append(location);
         else
-            logFailure(err, __LINE__);
+            BRAlbumsPaneLogFailure(err, __LINE__);
     }
     return locations;
 }
@@ -100,7 +96,7 @@ void pushOrDelete(BRUndoCmdMoveAlbum* command) {
     }
     // Without the plug-in's stack the move runs once, not undoably.
     command->redo();
-    logFailure(command->result(), __LINE__);
+    BRAlbumsPaneLogFailure(command->result(), __LINE__);
     delete command;
 }
 
@@ -138,7 +134,7 @@ void BRAlbumsPane::createAlbum(const VXExploreKey& parentKey, const QList<VXPhot
     BRUndoCmdCreateAlbum command(mController);
     if (command.prepare(this, addSelected, parentKey, locations)) {
         command.redo();
-        logFailure(command.result(), __LINE__);
+        BRAlbumsPaneLogFailure(command.result(), __LINE__);
     }
 }
 
@@ -277,7 +273,7 @@ void BRAlbumsPane::renameAlbumItem(VXExploreBaseItem* item) {
         return;
     }
     command->redo();
-    logFailure(command->result(), __LINE__);
+    BRAlbumsPaneLogFailure(command->result(), __LINE__);
     delete command;
 }
 
@@ -295,7 +291,8 @@ void BRAlbumsPane::deleteAlbum(VXExploreBaseItem* item) {
         item = selected.get();
     }
     if (!isAlbumItem(item)) return;
-    logFailure(BRUndoCmdDeleteAlbum::deleteAlbum(BRPlugin::existingInstance(), item->key()), __LINE__);
+    BRAlbumsPaneLogFailure(BRUndoCmdDeleteAlbum::deleteAlbum(BRPlugin::existingInstance(), item->key()),
+                           __LINE__);
 }
 
 void BRAlbumsPane::moveAlbumToTop(VXExploreBaseItem* item) {
@@ -304,18 +301,18 @@ void BRAlbumsPane::moveAlbumToTop(VXExploreBaseItem* item) {
 }
 
 void BRAlbumsPane::publishAlbum(VXExploreBaseItem* item) {
-    if (item && mController) logFailure(mController->publishToNimbrel(item->key()), __LINE__);
+    if (item && mController) BRAlbumsPaneLogFailure(mController->publishToNimbrel(item->key()), __LINE__);
 }
 
 void BRAlbumsPane::unpublishAlbum(VXExploreBaseItem* item) {
-    if (item && mController) logFailure(mController->unpublishFromNimbrel(item->key()), __LINE__);
+    if (item && mController) BRAlbumsPaneLogFailure(mController->unpublishFromNimbrel(item->key()), __LINE__);
 }
 
 void BRAlbumsPane::changeSyncPolicy(VXExploreBaseItem* album, int32_t policy) {
     if (!album) return;
     VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
     if (nimbrel && nimbrel->isServiceAvailable()) {
-        logFailure(nimbrel->publishObject(album->guid(), policy), __LINE__);
+        BRAlbumsPaneLogFailure(nimbrel->publishObject(album->guid(), policy), __LINE__);
         return;
     }
     QWidget* parent = mController && mController->host() ? mController->host()->mainWindow() : this;
@@ -334,7 +331,7 @@ int BRAlbumsPane::setAlbumPublished(const QString& albumId, bool published) {
     if (!state) return kVXNoErr;
     VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
     if (!nimbrel) {
-        logFailure(kVXErrNotSupported, __LINE__); // no cloud-sync service in this run
+        BRAlbumsPaneLogFailure(kVXErrNotSupported, __LINE__); // no cloud-sync service in this run
         return kVXErrNotSupported;
     }
     const VXResult err = published ? nimbrel->publishObject(albumId, 1) : nimbrel->unpublishObject(albumId);
@@ -344,7 +341,7 @@ int BRAlbumsPane::setAlbumPublished(const QString& albumId, bool published) {
         const QModelIndex index = mModel->indexForNode(node.get());
         if (index.isValid()) mModel->refreshIndex(index);
     } else {
-        logFailure(err, __LINE__);
+        BRAlbumsPaneLogFailure(err, __LINE__);
     }
     return err;
 }
@@ -428,7 +425,8 @@ void BRAlbumsPane::dropKeysAt(const QModelIndex& index, int position, const QLis
     }
     if (!isAlbumItem(target.get()) || !mController) return;
     QList<VXPhotoLocation*> locations = locationsForKeys(keys);
-    if (!locations.isEmpty()) logFailure(mController->addPhotosToAlbum(targetKey, locations, true), __LINE__);
+    if (!locations.isEmpty())
+        BRAlbumsPaneLogFailure(mController->addPhotosToAlbum(targetKey, locations, true), __LINE__);
     releaseAll(locations);
 }
 

@@ -19,7 +19,7 @@
 
 namespace {
 
-VXResult logged(VXResult err, int line) {
+VXResult albumsModelLogged(VXResult err, int line) {
     if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, "bralbumspanemodel.qt", line);
     return err;
 }
@@ -156,11 +156,11 @@ bool BRAlbumsPaneModel::nodeBeginMove(BRAlbumsPaneModelNode* parent, int from, i
 
 BRAlbumsPaneModelNode* BRAlbumsPaneModel::createNode(BRAlbumsPaneModelNode* parent, VXExploreBaseItem* item) {
     if (!parent || !item) {
-        logged(kVXErrBadArgument, __LINE__);
+        albumsModelLogged(kVXErrBadArgument, __LINE__);
         return nullptr;
     }
     if (item->type() != kVXExploreItemStaticAlbum && item->type() != kVXExploreItemSmartAlbum) {
-        logged(kVXErrBadArgument, __LINE__);
+        albumsModelLogged(kVXErrBadArgument, __LINE__);
         return nullptr;
     }
     // Date albums are nodes of the smart-albums pane's tree; every other
@@ -221,9 +221,9 @@ VXResult BRAlbumsPaneModel::rebuildAlbums() {
 }
 
 VXResult BRAlbumsPaneModel::loadAlbums() {
-    if (!mExploreService) return logged(kVXErrNotFound, __LINE__);
+    if (!mExploreService) return albumsModelLogged(kVXErrNotFound, __LINE__);
     QList<VXExploreAlbum*> albums;
-    if (VXResult err = mExploreService->getAllAlbums(&albums)) return logged(err, __LINE__);
+    if (VXResult err = mExploreService->getAllAlbums(&albums)) return albumsModelLogged(err, __LINE__);
     QHash<QString, VXExploreAlbum*> byGuid;
     QHash<QString, QList<VXExploreAlbum*>> byParent;
     for (VXExploreAlbum* album : albums)
@@ -266,10 +266,10 @@ VXResult BRAlbumsPaneModel::loadAlbums() {
 }
 
 VXResult BRAlbumsPaneModel::syncStaticAlbumTree() {
-    if (!mExploreService) return logged(kVXErrNotFound, __LINE__);
+    if (!mExploreService) return albumsModelLogged(kVXErrNotFound, __LINE__);
     if (!mRootNode) return rebuildAlbums();
     QList<VXExploreAlbum*> albums;
-    if (VXResult err = mExploreService->getAllAlbums(&albums)) return logged(err, __LINE__);
+    if (VXResult err = mExploreService->getAllAlbums(&albums)) return albumsModelLogged(err, __LINE__);
     QHash<QString, QString> parentOf;
     for (VXExploreAlbum* album : albums) {
         if (isStaticAlbumItem(album)) {
@@ -310,10 +310,11 @@ VXResult BRAlbumsPaneModel::syncStaticAlbumTree() {
 VXResult BRAlbumsPaneModel::addAlbum(const VXExploreKey& key) {
     if (!mPopulated) return kVXNoErr;
     if (hasNodeForKey(key)) return kVXNoErr;
-    if (!mExploreService) return logged(kVXErrNotFound, __LINE__);
+    if (!mExploreService) return albumsModelLogged(kVXErrNotFound, __LINE__);
     VXRefOwner<VXExploreAlbum> album;
-    if (VXResult err = mExploreService->readAlbumCopy(key, album.out())) return logged(err, __LINE__);
-    if (!album) return logged(kVXErrNotFound, __LINE__);
+    if (VXResult err = mExploreService->readAlbumCopy(key, album.out()))
+        return albumsModelLogged(err, __LINE__);
+    if (!album) return albumsModelLogged(kVXErrNotFound, __LINE__);
     // Smart albums are the other pane's.
     if (!isStaticAlbumItem(album.get())) return kVXNoErr;
     QString parentGuid;
@@ -326,7 +327,7 @@ VXResult BRAlbumsPaneModel::addAlbum(const VXExploreKey& key) {
         return kVXNoErr; // the build read the album too
     }
     VXRefOwner<BRAlbumsPaneModelNode> parent(nodeForGuid(parentGuid));
-    if (!parent) return logged(kVXErrNotFound, __LINE__);
+    if (!parent) return albumsModelLogged(kVXErrNotFound, __LINE__);
     VXRefOwner<BRAlbumsPaneModelNode> node(createNode(parent.get(), album.get()));
     if (!node) return kVXErrBadArgument;
     registerNode(node.get());
@@ -346,12 +347,12 @@ VXResult BRAlbumsPaneModel::updateAlbum(const QString& guid, const VXExploreServ
     if (!mPopulated) return kVXNoErr;
     VXRefOwner<BRAlbumsPaneModelNode> node(nodeForGuid(guid));
     if (!node || node.get() == mRootNode) {
-        if (!(change.flags & kVXExploreFlagPublished)) return logged(kVXErrNotFound, __LINE__);
+        if (!(change.flags & kVXExploreFlagPublished)) return albumsModelLogged(kVXErrNotFound, __LINE__);
         VXExploreKey key;
         if (mExploreService) mExploreService->keyForGuid(guid, &key);
         if (VXResult err = addAlbum(key)) return err;
         node.reset(nodeForGuid(guid));
-        if (!node) return logged(kVXErrNotFound, __LINE__);
+        if (!node) return albumsModelLogged(kVXErrNotFound, __LINE__);
     }
     // The node's copy of the album is read again: a new name, parent or
     // publish state shows at once.
@@ -360,8 +361,8 @@ VXResult BRAlbumsPaneModel::updateAlbum(const QString& guid, const VXExploreServ
     if ((change.flags & reread) && mExploreService) {
         VXRefOwner<VXExploreAlbum> album;
         const VXResult err = mExploreService->readAlbumCopy(node->key(), album.out());
-        if (err) return logged(err, __LINE__);
-        if (!album) return logged(kVXErrNotFound, __LINE__);
+        if (err) return albumsModelLogged(err, __LINE__);
+        if (!album) return albumsModelLogged(kVXErrNotFound, __LINE__);
         node->setItem(album.get());
         if (BRAlbumsPaneModelNode* parent = node->parent()) {
             QString wanted;
@@ -399,9 +400,9 @@ VXResult BRAlbumsPaneModel::moveAlbum(const VXExploreKey& albumKey, const VXExpl
     VXRefOwner<BRAlbumsPaneModelNode> from(fromKey.isValid() ? nodeForKey(fromKey) : nodeForGuid(QString()));
     VXRefOwner<BRAlbumsPaneModelNode> to(toKey.isValid() ? nodeForKey(toKey) : nodeForGuid(QString()));
     if (!node || !from || !to || node.get() == mRootNode || node->parent() != from.get())
-        return logged(kVXErrNotFound, __LINE__);
+        return albumsModelLogged(kVXErrNotFound, __LINE__);
     for (BRAlbumsPaneModelNode* p = to.get(); p; p = p->parent())
-        if (p == node.get()) return logged(kVXErrBadArgument, __LINE__);
+        if (p == node.get()) return albumsModelLogged(kVXErrBadArgument, __LINE__);
     if (from.get() == to.get()) return kVXNoErr;
     from->removeChild(node.get());
     to->addChild(node.get());

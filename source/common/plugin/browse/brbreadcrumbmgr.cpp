@@ -28,10 +28,6 @@ bool oneDriveFound() {
     return SXUtils::findOneDriveFolder(nullptr);
 }
 
-void logUnlessCancelled(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-}
-
 bool samePath(const QString& a, const QString& b) {
     return !a.isEmpty() && !b.isEmpty() && QDir::cleanPath(a) == QDir::cleanPath(b);
 }
@@ -139,7 +135,7 @@ void BRBreadcrumbMgr::appendSourceBreadcrumb(const VXExploreKey& item) {
     VXExploreService* service = catalog();
     if (!item.isValid() || !service) return;
     VXExploreBaseItem* read = nullptr;
-    logUnlessCancelled(service->readCopy(item, kVXExploreReadWithoutChildren, &read), __LINE__);
+    VX_LOG_EVENT(service->readCopy(item, kVXExploreReadWithoutChildren, &read));
     if (!read) return;
     addBreadcrumb(false, VXExploreKey(), read->name());
     read->Release();
@@ -174,7 +170,7 @@ void BRBreadcrumbMgr::albumChain(VXExploreService* service, const VXExploreKey& 
     };
     VXExploreBaseItem* item = nullptr;
     if (VXResult err = service->readCopy(key, 0, &item)) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         service->Release();
         return;
     }
@@ -188,7 +184,7 @@ void BRBreadcrumbMgr::albumChain(VXExploreService* service, const VXExploreKey& 
     while (chain.size() < kMaxDepth) {
         QList<QPair<VXExploreKey, int32_t>> parents;
         if (VXResult err = service->albumMembership(chain.first()->key(), &parents)) {
-            logUnlessCancelled(err, __LINE__);
+            VX_LOG_EVENT(err);
             releaseAll();
             service->Release();
             return;
@@ -200,7 +196,7 @@ void BRBreadcrumbMgr::albumChain(VXExploreService* service, const VXExploreKey& 
         if (cycle) break;
         VXExploreBaseItem* parent = nullptr;
         if (VXResult err = service->readCopy(parents.first().first, 0, &parent)) {
-            logUnlessCancelled(err, __LINE__);
+            VX_LOG_EVENT(err);
             releaseAll();
             service->Release();
             return;

@@ -24,7 +24,7 @@
 
 namespace {
 
-const char* const kSourceFile = "plugin/brcapturedatedialog";
+const char* const kCaptureDateSource = "plugin/brcapturedatedialog";
 
 // One undo step for a whole correction: redo writes the new dates (the
 // push runs it), undo the old ones, each in the order the dialog planned.
@@ -268,7 +268,7 @@ QList<BRCaptureDateChange> BRCaptureDateDialog::planChanges(const QList<VXPhotoL
         // would erase the photo's capture date: it is left as it is.
         if (!newDate.isValid()) {
             VXLogWithParams(kVXLogInfo, nullptr, kVXErrBadArgument,
-                            "%s: no valid new capture date for %s; left unchanged", kSourceFile,
+                            "%s: no valid new capture date for %s; left unchanged", kCaptureDateSource,
                             qUtf8Printable(location->path().toString()));
             continue;
         }
@@ -318,6 +318,7 @@ int32_t BRCaptureDateDialog::writeCaptureDate(const VXExploreKey& key, const QDa
     const VXResult err =
         catalog->update(photo, sidecars ? kVXExploreWriteSidecar : kVXExploreWriteProperties, QString());
     if (err != kVXNoErr && err != kVXErrCancelled)
-        VXLogWithParams(kVXLogError, nullptr, err, "%s: the capture date could not be written", kSourceFile);
+        VXLogWithParams(kVXLogError, nullptr, err, "%s: the capture date could not be written",
+                        kCaptureDateSource);
     return err;
 }

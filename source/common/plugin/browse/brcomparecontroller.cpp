@@ -47,7 +47,7 @@
 
 namespace {
 
-VXResult logged(VXResult err, int line) {
+VXResult compareLogged(VXResult err, int line) {
     if (err && err != kVXErrCancelled) VXLogEvent(err, "brcomparecontroller.qt", line);
     return err;
 }
@@ -109,7 +109,7 @@ BRCompareController::BRCompareController(IBRController* client, VXCoreView* view
 
     // The image-unavailable picture, the detail view's own.
     mPlaceholderImage = BRUtils::createUnavailableImage();
-    if (!mPlaceholderImage) logged(kVXErrNoMemory, __LINE__);
+    if (!mPlaceholderImage) compareLogged(kVXErrNoMemory, __LINE__);
 
     mReloadTimer.setInterval(100);
     mReloadTimer.setSingleShot(true);
@@ -252,7 +252,7 @@ bool BRCompareController::prepareCompareSelection() {
         }
     }
     if (!first.isValid()) {
-        logged(kVXErrNoWorker, __LINE__);
+        compareLogged(kVXErrNoWorker, __LINE__);
         return false;
     }
     g->selectBrowseItem(first, true, 1);
@@ -438,11 +438,11 @@ VXResult BRCompareController::rebuildItems() {
     for (BRCompareViewItem* item : mItems->sortedItems()) {
         if (!item->inSelection) {
             if (VXResult err = cancelItemLoad(item); err && err != kVXErrCancelled)
-                return logged(err, __LINE__);
+                return compareLogged(err, __LINE__);
             removeLoadRequests(item->key);
             mItems->removeItem(item->key);
         } else if (item->isIdle()) {
-            if (VXResult err = load(item); err && err != kVXErrCancelled) return logged(err, __LINE__);
+            if (VXResult err = load(item); err && err != kVXErrCancelled) return compareLogged(err, __LINE__);
         }
     }
     pushItemsToView();
@@ -458,7 +458,7 @@ void BRCompareController::pushItemsToView() {
     QMutexLocker lock(&mItemsMutex);
     BRCompareViewItems* copy = nullptr;
     if (VXResult err = mItems ? mItems->copyItems(&copy) : kVXErrNullObject) {
-        logged(err, __LINE__);
+        compareLogged(err, __LINE__);
         return;
     }
     mViewController->setItems(copy);
@@ -676,7 +676,7 @@ void BRCompareController::onMouseDoubleClick(QMouseEvent* event) {
 void BRCompareController::refreshCurrentItem() {
     QMutexLocker lock(&mItemsMutex);
     if (BRCompareViewItem* item = mItems ? mItems->currentItem() : nullptr)
-        logged(readMetadata(item), __LINE__);
+        compareLogged(readMetadata(item), __LINE__);
 }
 
 void BRCompareController::onRatingChanged(int rating) {

@@ -26,7 +26,7 @@
 
 namespace {
 
-VXResult logged(VXResult err, int line) {
+VXResult compareLoadingLogged(VXResult err, int line) {
     if (err && err != kVXErrCancelled) VXLogEvent(err, "brcomparecontrollerloading.qt", line);
     return err;
 }
@@ -112,7 +112,7 @@ void BRCompareController::removeLoadRequests(const VXExploreKey& key) {
 
 VXResult BRCompareController::load(BRCompareViewItem* item) {
     if (!item) return kVXErrNullObject;
-    if (!item->key.isValid()) return logged(kVXErrInternal, __LINE__);
+    if (!item->key.isValid()) return compareLoadingLogged(kVXErrInternal, __LINE__);
     VXQtPath path;
     if (!mCatalog || mCatalog->pathForKey(item->key, &path) || !QFileInfo::exists(path.toString())) {
         // Deleted, moved away or not catalogued: the placeholder, no job.
@@ -126,7 +126,7 @@ VXResult BRCompareController::load(BRCompareViewItem* item) {
             queueLoadRequest(0, item->key, false, true);
             return kVXNoErr;
         }
-        logged(readMetadata(item), __LINE__);
+        compareLoadingLogged(readMetadata(item), __LINE__);
         VXDocRef doc = nullptr;
         bool burned = false, fullSize = false;
         int32_t serial = 0;
@@ -148,14 +148,14 @@ VXResult BRCompareController::load(BRCompareViewItem* item) {
         return kVXNoErr;
     }
     if (item->loadState == BRCompareViewItem::kLoadFull) return loadActualPixels(item);
-    if (VXResult err = readMetadata(item)) return logged(err, __LINE__);
+    if (VXResult err = readMetadata(item)) return compareLoadingLogged(err, __LINE__);
     bool shown = false;
-    logged(loadThumbnail(item, &shown), __LINE__);
+    compareLoadingLogged(loadThumbnail(item, &shown), __LINE__);
     const bool raw = path.isRawPhoto();
     const bool edited = raw && !photoSettings(item->key).isEmpty();
     if (raw && !edited) {
         // The camera's JPEG first; in Fast mode it is all a raw photo shows.
-        if (VXResult err = loadEmbeddedJpeg(item)) return logged(err, __LINE__);
+        if (VXResult err = loadEmbeddedJpeg(item)) return compareLoadingLogged(err, __LINE__);
         if (mPreviewMode == 1) return kVXNoErr;
     }
     return loadFit(item);
@@ -182,7 +182,7 @@ VXResult BRCompareController::loadThumbnail(BRCompareViewItem* item, bool* shown
     const int32_t h = VXImageGetHeight(image);
     VXResult err = loadImageIntoPreviewer(item, image);
     VXImageRelease(image);
-    if (err) return logged(err, __LINE__);
+    if (err) return compareLoadingLogged(err, __LINE__);
     if (item->stackController()) {
         VXQtPath path;
         const bool raw = mCatalog && !mCatalog->pathForKey(item->key, &path) && path.isRawPhoto();
@@ -199,7 +199,7 @@ VXResult BRCompareController::loadImageIntoPreviewer(BRCompareViewItem* item, VX
     if (!item || !image) return kVXErrNullObject;
     if (item->needsDocSize()) return kVXNoErr;
     VXDocRef doc = documentForImage(image, item->docWidth, item->docHeight);
-    if (!doc) return logged(kVXErrNoMemory, __LINE__);
+    if (!doc) return compareLoadingLogged(kVXErrNoMemory, __LINE__);
     auto* job = new BRCompareViewLoadCmdJob();
     job->setDocument(doc);
     VXDocRelease(doc);
@@ -218,12 +218,12 @@ VXResult BRCompareController::loadImageIntoPreviewer(BRCompareViewItem* item, VX
 void BRCompareController::showPlaceholder(BRCompareViewItem* item) {
     if (!item) return;
     if (!mPlaceholderImage) {
-        logged(kVXErrNullObject, __LINE__);
+        compareLoadingLogged(kVXErrNullObject, __LINE__);
         return;
     }
     item->docWidth = VXImageGetWidth(mPlaceholderImage);
     item->docHeight = VXImageGetHeight(mPlaceholderImage);
-    logged(loadImageIntoPreviewer(item, mPlaceholderImage), __LINE__);
+    compareLoadingLogged(loadImageIntoPreviewer(item, mPlaceholderImage), __LINE__);
     item->previewLevel = BRCompareViewItem::kPreviewDocument;
     item->loadState = BRCompareViewItem::kLoadNothing;
     item->requestToken = 0;
@@ -249,12 +249,12 @@ VXResult BRCompareController::loadEmbeddedJpeg(BRCompareViewItem* item) {
 VXResult BRCompareController::queueJob(BRCompareViewItem* item, int32_t priority, int32_t threads,
                                        bool fullSize, bool embedded) {
     if (!item) return kVXErrNullObject;
-    if (!mPreviewSvc) return logged(kVXErrNullObject, __LINE__);
+    if (!mPreviewSvc) return compareLoadingLogged(kVXErrNullObject, __LINE__);
     SXPhotoBuilder builder;
     VXPreviewSvcParams* params = nullptr;
     if (VXResult err = builder.makeParams(item->key, &params)) {
         // A photo that cannot be read at all shows the placeholder.
-        logged(err, __LINE__);
+        compareLoadingLogged(err, __LINE__);
         queueLoadRequest(0, item->key, true, true);
         return kVXNoErr;
     }
@@ -307,7 +307,7 @@ VXResult BRCompareController::queueJob(BRCompareViewItem* item, int32_t priority
     params->Release();
     if (err) {
         item->requestToken = 0;
-        logged(err, __LINE__);
+        compareLoadingLogged(err, __LINE__);
         queueLoadRequest(0, item->key, false, true);
         return kVXNoErr;
     }
@@ -349,7 +349,7 @@ void BRCompareController::jobDone(const VXPreviewSvcJobResult& result, bool full
     if (!doc) return;
     if (mCache) mCache->store(result.key, doc, false, token, nullptr, fullSize);
     VXDocRelease(doc);
-    logged(buildItemController(item), __LINE__);
+    compareLoadingLogged(buildItemController(item), __LINE__);
 }
 
 // ---- The load thread -------------------------------------------------------------------------
@@ -364,7 +364,7 @@ VXResult BRCompareController::buildItemController(BRCompareViewItem* item) {
     if (cached) cached->Release();
     if (!doc) return load(item);
     const QByteArray settings = burned && item->settingsBurned ? QByteArray() : photoSettings(item->key);
-    if (!item->metadata()) logged(readMetadata(item), __LINE__);
+    if (!item->metadata()) compareLoadingLogged(readMetadata(item), __LINE__);
     auto* job = new BRCompareViewLoadCmdJob();
     job->setDocument(doc);
     VXDocRelease(doc);
@@ -431,18 +431,18 @@ void BRCompareController::onLoadPreview() {
             if (!mActive) break;
             if (isUnchangedSinceLoad(item)) {
                 const VXResult err = showLoadedItem(item, request.rebuild);
-                if (err != 1066) logged(err, __LINE__);
+                if (err != 1066) compareLoadingLogged(err, __LINE__);
             } else {
                 // Rotated or changed since its job was queued: load again.
                 if (mCache) mCache->remove(item->key);
                 item->setStackController(nullptr);
                 item->loadState = BRCompareViewItem::kLoadNothing;
-                logged(loadFit(item), __LINE__);
+                compareLoadingLogged(loadFit(item), __LINE__);
             }
             break;
         case 2:
             if (item->previewLevel == BRCompareViewItem::kPreviewThumbnail) {
-                logged(loadThumbnail(item, nullptr), __LINE__);
+                compareLoadingLogged(loadThumbnail(item, nullptr), __LINE__);
                 counted = true;
             }
             break;
@@ -489,7 +489,7 @@ VXResult BRCompareController::setIntermediatePreview(const VXExploreKey& key, VX
     if (!mFilmstrip || !image || !mFilmstrip->sortedSelectionKeys().contains(key)) return kVXNoErr;
     if (mCache) mCache->cancelClearTimer();
     VXDocRef doc = documentForImage(image, VXImageGetWidth(image), VXImageGetHeight(image));
-    if (!doc) return logged(kVXErrNoMemory, __LINE__);
+    if (!doc) return compareLoadingLogged(kVXErrNoMemory, __LINE__);
     if (profile) VXDocSetColorProfile(doc, profile);
     if (mCache) mCache->store(key, doc, settingsBurned, serial, nullptr, false);
     VXDocRelease(doc);
@@ -538,8 +538,8 @@ VXResult BRCompareController::updateRotation(const VXExploreKey& key, int32_t ol
     if (!item || !mActive) return kVXNoErr;
     // The turned photo is loaded again at fit size; its old picture stays
     // until the new one is there.
-    if (VXResult err = cancelItemLoad(item)) return logged(err, __LINE__);
+    if (VXResult err = cancelItemLoad(item)) return compareLoadingLogged(err, __LINE__);
     item->loadState = BRCompareViewItem::kLoadNothing;
-    logged(readMetadata(item), __LINE__);
+    compareLoadingLogged(readMetadata(item), __LINE__);
     return loadFit(item);
 }

@@ -29,7 +29,7 @@
 
 namespace {
 
-VXResult logged(VXResult err, int line) {
+VXResult controllerLogged(VXResult err, int line) {
     if (err && err != kVXErrCancelled) VXLogEvent(err, "brcompareviewcontroller.qt", line);
     return err;
 }
@@ -273,7 +273,7 @@ void BRCompareViewController::renderLayer(int32_t index) {
     QImage pixels = renderPhoto(ctrlr, r.size(), std::clamp(m, 1e-4f, 1.0f), layer.renderID, &err);
     if (pixels.isNull()) {
         // The layer keeps what it showed.
-        logged(err ? err : kVXErrNullObject, __LINE__);
+        controllerLogged(err ? err : kVXErrNullObject, __LINE__);
         return;
     }
     ++mRenderCount;

@@ -10,7 +10,7 @@
 
 namespace {
 
-VXResult logged(VXResult err, int line) {
+VXResult loadCmdLogged(VXResult err, int line) {
     if (err && err != kVXErrCancelled) VXLogEvent(err, "brcompareviewloadcmd.qt", line);
     return err;
 }
@@ -39,13 +39,13 @@ void BRCompareViewLoadCmdJob::setPhotoSettings(CFDataRef settings) {
 
 VXResult BRCompareViewLoadCmdJob::defaultBuild(BRCompareViewLoadCmdJob& job, VXCoreStackDocCtrlr** outCtrlr) {
     *outCtrlr = nullptr;
-    if (!job.mDocument) return logged(kVXErrNullObject, __LINE__);
+    if (!job.mDocument) return loadCmdLogged(kVXErrNullObject, __LINE__);
     // The pixels: the preview the service rendered, else the document's
     // own image. A document with neither (an unreadable photo) builds
     // nothing; the caller shows the placeholder.
     VXImageRef image = VXDocGetBestPreview(job.mDocument);
     if (!image) image = VXDocGetCompositeOrFirstLayerImage(job.mDocument);
-    if (!image) return logged(kVXErrNullObject, __LINE__);
+    if (!image) return loadCmdLogged(kVXErrNullObject, __LINE__);
     int32_t width = job.canvasWidth;
     int32_t height = job.canvasHeight;
     if (width <= 0 || height <= 0) {
@@ -53,7 +53,7 @@ VXResult BRCompareViewLoadCmdJob::defaultBuild(BRCompareViewLoadCmdJob& job, VXC
         width = bounds.width;
         height = bounds.height;
     }
-    if (width <= 0 || height <= 0) return logged(kVXErrBadArgument, __LINE__);
+    if (width <= 0 || height <= 0) return loadCmdLogged(kVXErrBadArgument, __LINE__);
 
     auto* ctrlr = new PCStackDocCtrlr();
     VXResult err = ctrlr->initializeWithEmptyLayer(VXRect{0, 0, width, height}, 0);
@@ -77,7 +77,7 @@ VXResult BRCompareViewLoadCmdJob::defaultBuild(BRCompareViewLoadCmdJob& job, VXC
     }
     if (err) {
         ctrlr->Release();
-        return logged(err, __LINE__);
+        return loadCmdLogged(err, __LINE__);
     }
     *outCtrlr = ctrlr;
     return kVXNoErr;
@@ -91,7 +91,7 @@ VXResult BRCompareViewLoadCmdJob::buildController() {
         if (built) built->Release();
         return err;
     }
-    if (!built) return logged(kVXErrNullObject, __LINE__);
+    if (!built) return loadCmdLogged(kVXErrNullObject, __LINE__);
     if (mStackController) mStackController->Release();
     mStackController = built; // the creation reference becomes the job's
     return kVXNoErr;
@@ -111,7 +111,7 @@ BRCompareViewLoadCmd::~BRCompareViewLoadCmd() {
 }
 
 VXResult BRCompareViewLoadCmd::addJob(BRCompareViewLoadCmdJob* job) {
-    if (!job) return logged(kVXErrInternal, __LINE__);
+    if (!job) return loadCmdLogged(kVXErrInternal, __LINE__);
     QMutexLocker lock(&mMutex);
     job->AddRef();
     if (job->key.isValid()) {

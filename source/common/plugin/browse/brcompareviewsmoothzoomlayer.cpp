@@ -19,7 +19,7 @@ bool floatsEqual(float a, float b) {
     return std::fabs(a - b) < kTolerance;
 }
 
-VXResult logged(VXResult err, int line) {
+VXResult zoomLayerLogged(VXResult err, int line) {
     if (err && err != kVXErrCancelled) VXLogEvent(err, "brcompareviewsmoothzoomlayer.qt", line);
     return err;
 }
@@ -76,7 +76,7 @@ VXResult BRCompareViewSmoothZoomLayer::zoomStart(BRCompareViewController* contro
     mSliderZoom = params.sliderZoom;
     mZoomAboutPoint = params.zoomAboutPoint;
     mZoomPoint = params.point;
-    if (!mController) return logged(kVXErrNoTargetLayer, __LINE__);
+    if (!mController) return zoomLayerLogged(kVXErrNoTargetLayer, __LINE__);
 
     VXLogUTF8("BRCompareViewSmoothZoomLayer::zoomStart>\n");
     mZooming = true;
@@ -271,7 +271,7 @@ const QImage* BRCompareViewSmoothZoomLayer::capture() {
     if (mCapture.isNull()) {
         // The zoom goes on over a plain background.
         mCaptureFailed = true;
-        logged(err ? err : kVXErrNullObject, __LINE__);
+        zoomLayerLogged(err ? err : kVXErrNullObject, __LINE__);
         return nullptr;
     }
     ++mCaptureCount;

@@ -16,7 +16,7 @@
 
 namespace {
 
-QString tr(const char* text) {
+QString trController(const char* text) {
     return QCoreApplication::translate("BRController", text);
 }
 QString menuText(const char* constant) {
@@ -62,7 +62,7 @@ void BRContextMenu::populate(QMenu* menu, const BRContextMenuSurvey& s, const BR
     addSeparator(menu);
 
     // Rating, colour label and like: the tag menus of the browse utilities.
-    QMenu* rating = addSubmenu(menu, "ctxRating", tr("Rating"), s.selected >= 1 && s.photos >= 1);
+    QMenu* rating = addSubmenu(menu, "ctxRating", trController("Rating"), s.selected >= 1 && s.photos >= 1);
     BRUtils::addRatingMenu(rating, f.tagReceiver, f.tagReceiver ? SLOT(onMenuRatingChanged()) : nullptr,
                            f.singleMetadata, true, true);
     QMenu* colour = addSubmenu(menu, "ctxColorLabel", menuText(VXMenuText::kColorMenu),
@@ -92,10 +92,10 @@ void BRContextMenu::populate(QMenu* menu, const BRContextMenuSurvey& s, const BR
     addSeparator(menu);
 
     if (!f.detailOrCompare) {
-        QMenu* rotate = addSubmenu(menu, "ctxRotate", tr("Rotate"),
+        QMenu* rotate = addSubmenu(menu, "ctxRotate", trController("Rotate"),
                                    s.selected >= 1 && s.selected != s.photoshopFiles && s.photos > 0);
-        addEntry(rotate, "ctxRotateCW", tr("Rotate CW"), true, "rotateCW");
-        addEntry(rotate, "ctxRotateCCW", tr("Rotate CCW"), true, "rotateCCW");
+        addEntry(rotate, "ctxRotateCW", trController("Rotate CW"), true, "rotateCW");
+        addEntry(rotate, "ctxRotateCCW", trController("Rotate CCW"), true, "rotateCCW");
     }
     addSeparator(menu);
     addEntry(menu, "ctxEditCaptureDate", menuText(VXMenuText::kPhotoMenuEditCaptureDate),
@@ -104,8 +104,8 @@ void BRContextMenu::populate(QMenu* menu, const BRContextMenuSurvey& s, const BR
 
     if (suiteSettings) {
         const bool notLayered = !s.currentLayered;
-        addEntry(menu, "ctxResetSettings", tr("Reset Settings"), s.photos == 1 ? notLayered : s.photos > 0,
-                 "onResetPreset");
+        addEntry(menu, "ctxResetSettings", trController("Reset Settings"),
+                 s.photos == 1 ? notLayered : s.photos > 0, "onResetPreset");
         addEntry(menu, "ctxCopySettings", menuText(VXMenuText::kSettingsMenuCopySettings),
                  s.photos > 0 && !s.settingsAreDefaults && notLayered, "copySettings");
         addEntry(menu, "ctxPasteSettings", menuText(VXMenuText::kSettingsMenuPasteSettings),
@@ -139,34 +139,34 @@ void BRContextMenu::populate(QMenu* menu, const BRContextMenuSurvey& s, const BR
              !f.busy && allows(&IBRViewStrategy::canRename) && f.renameAllowed, "onRenameClicked");
     addEntry(menu, "ctxDelete", menuText(VXMenuText::kEditMenuDelete),
              !f.busy && allows(&IBRViewStrategy::canDelete) && s.selected > 0, "onDeleteSelectionClicked");
-    addEntry(menu, "ctxAddSubfolder", tr("Add Subfolder"),
+    addEntry(menu, "ctxAddSubfolder", trController("Add Subfolder"),
              !f.busy && allows(&IBRViewStrategy::canAddSubfolder), "onAddSubfolderClicked");
     if (f.locationType == BRViewLocation::kAlbum)
-        addEntry(menu, "ctxAddAlbum", tr("Add Album"), true, "onAddSubalbum");
-    addEntry(menu, "ctxCopyToCatalog", tr("Copy to my Catalogs..."),
+        addEntry(menu, "ctxAddAlbum", trController("Add Album"), true, "onAddSubalbum");
+    addEntry(menu, "ctxCopyToCatalog", trController("Copy to my Catalogs..."),
              (s.photos > 0 || s.folders > 0) && f.hasRootCatalogedFolders, "onCopyToCatalog");
-    addEntry(menu, "ctxMakeCatalogedFolder", tr("Make Cataloged Folder"),
+    addEntry(menu, "ctxMakeCatalogedFolder", trController("Make Cataloged Folder"),
              allows(&IBRViewStrategy::canMakeCatalogedFolder) && s.selected > 0 && s.singleFolderSelection,
              "onAddCatalog");
-    addEntry(menu, "ctxAddToFavorites", tr("Add to Favorites"), s.folders > 0, "onAddFavorite");
+    addEntry(menu, "ctxAddToFavorites", trController("Add to Favorites"), s.folders > 0, "onAddFavorite");
 
     if (f.cloudSyncEnabled) {
         const QString name = f.cloudName;
         if (s.published < 1)
-            addEntry(menu, "ctxPublishCloud", tr("Publish to %1").arg(name), s.catalogedFolders == 1,
-                     "onPublishWithNimbrel");
+            addEntry(menu, "ctxPublishCloud", trController("Publish to %1").arg(name),
+                     s.catalogedFolders == 1, "onPublishWithNimbrel");
         else
-            addEntry(menu, "ctxUnpublishCloud", tr("Unpublish from %1").arg(name), s.singleFolderSelection,
-                     "onUnpublishWithNimbrel");
+            addEntry(menu, "ctxUnpublishCloud", trController("Unpublish from %1").arg(name),
+                     s.singleFolderSelection, "onUnpublishWithNimbrel");
         if (f.syncDebug) {
-            addEntry(menu, "ctxRefreshSync", tr("Refresh Sync with %1").arg(name), s.published > 0,
+            addEntry(menu, "ctxRefreshSync", trController("Refresh Sync with %1").arg(name), s.published > 0,
                      "onSyncWithNimbrel");
-            addEntry(menu, "ctxUploadOriginal", tr("Upload Original to %1").arg(name),
+            addEntry(menu, "ctxUploadOriginal", trController("Upload Original to %1").arg(name),
                      f.network && s.published > 0, "onSyncUploadOriginal");
-            addEntry(menu, "ctxSyncDebugDialog", tr("%1 Debug Dialog...").arg(name), s.published == 1,
-                     "onSyncDebugDialog");
+            addEntry(menu, "ctxSyncDebugDialog", trController("%1 Debug Dialog...").arg(name),
+                     s.published == 1, "onSyncDebugDialog");
         }
-        addEntry(menu, "ctxDownloadOriginal", tr("Download Original..."),
+        addEntry(menu, "ctxDownloadOriginal", trController("Download Original..."),
                  f.network && s.photos > 0 && s.cloudObjects > 0, "onSyncDownloadOriginal");
     }
 
@@ -175,29 +175,29 @@ void BRContextMenu::populate(QMenu* menu, const BRContextMenuSurvey& s, const BR
     const bool previewStrategy = !st || (st->type() != kBRViewStrategySearch && st->canSetPreview());
     if ((s.photos > 0 || s.videos > 0) && !f.showSubfolders && previewStrategy && folderOrAlbum)
         addEntry(menu, "ctxSetPreview",
-                 f.locationType == BRViewLocation::kAlbum ? tr("Set Album Preview")
-                                                          : tr("Set Directory Preview"),
+                 f.locationType == BRViewLocation::kAlbum ? trController("Set Album Preview")
+                                                          : trController("Set Directory Preview"),
                  true, "onSetFolderPreview");
     const bool one = s.photos == 1 || s.folders == 1 || s.videos == 1;
     if (allows(&IBRViewStrategy::canRevealInFolders))
-        addEntry(menu, "ctxRevealInFolders", tr("Reveal in Folders"), one, "revealInFolders");
+        addEntry(menu, "ctxRevealInFolders", trController("Reveal in Folders"), one, "revealInFolders");
     if (f.canShowInFileBrowser)
-        addEntry(menu, "ctxShowInFileBrowser", tr("Show in File Manager"), one,
+        addEntry(menu, "ctxShowInFileBrowser", trController("Show in File Manager"), one,
                  "onShowSelectionInFileBrowser");
     addSeparator(menu);
 
     const bool addToAlbum =
         s.selected >= 1 && !s.allFolders && allows(&IBRViewStrategy::canAddToAlbum) && s.albums == 0;
-    QMenu* albums = addSubmenu(menu, "ctxAddToAlbum", tr("Add to Album"), addToAlbum);
+    QMenu* albums = addSubmenu(menu, "ctxAddToAlbum", trController("Add to Album"), addToAlbum);
     if (addToAlbum) {
         for (const auto& album : f.albums)
             addEntry(albums, "ctxAddToAlbumItem", album.second, true, "addSelectionToAlbum")
                 ->setProperty("album", album.first);
-        if (f.albums.isEmpty()) addEntry(albums, "ctxNoAlbums", tr("No Albums"), false, nullptr);
+        if (f.albums.isEmpty()) addEntry(albums, "ctxNoAlbums", trController("No Albums"), false, nullptr);
     }
     if (allows(&IBRViewStrategy::canRemoveFromAlbum)) {
         const BRViewStrategyType type = st->type();
-        addEntry(menu, "ctxRemoveFromAlbum", tr("Remove from Album"),
+        addEntry(menu, "ctxRemoveFromAlbum", trController("Remove from Album"),
                  s.selected >= 1 && (s.photos >= 1 || s.videos >= 1) &&
                      (type == kBRViewStrategyAlbum || type == kBRViewStrategyNimbrelAlbum),
                  "removeSelectionFromAlbum", VXKeySequence::kRemoveFromAlbumDelete);
@@ -207,40 +207,40 @@ void BRContextMenu::populate(QMenu* menu, const BRContextMenuSurvey& s, const BR
     if (allows(&IBRViewStrategy::canEditExternally)) {
         int index = 0;
         for (const BRContextEditTool& tool : f.editTools) {
-            QAction* a = addEntry(menu, "ctxEditIn", tr("Edit in %1").arg(tool.text), s.settingsLoaded,
-                                  "editIn", tool.shortcut);
+            QAction* a = addEntry(menu, "ctxEditIn", trController("Edit in %1").arg(tool.text),
+                                  s.settingsLoaded, "editIn", tool.shortcut);
             a->setObjectName(QStringLiteral("ctxEditIn%1").arg(index++));
             a->setProperty("toolButton", QVariant::fromValue(tool.button));
         }
     }
-    addEntry(menu, "ctxOpenAsLayers", tr("Open As Layers"), s.photos > 1, "onOpenAsLayers");
+    addEntry(menu, "ctxOpenAsLayers", trController("Open As Layers"), s.photos > 1, "onOpenAsLayers");
     if (suiteSettings) {
         addSeparator(menu);
         const int32_t panoramaCount = s.noContainers ? s.selected : 0;
         addEntry(menu, "ctxCreatePanorama", menuText(VXMenuText::kFileMenuCreatePanorama),
                  panoramaCount > 1 || s.folders > 0, "createPanorama");
-        addEntry(menu, "ctxCreateHdr", tr("Create HDR..."),
+        addEntry(menu, "ctxCreateHdr", trController("Create HDR..."),
                  s.folders > 0 || (s.selected > 1 && s.noContainers), "createHdr");
-        addEntry(menu, "ctxCreateFocusStack", tr("Create Focus Stack..."), s.selected > 1 && s.noContainers,
-                 "createFocusStack");
-        addEntry(menu, "ctxCreateTimelapse", tr("Create Time-Lapse..."), s.selected >= 2 && s.noContainers,
-                 "onTimelapse");
+        addEntry(menu, "ctxCreateFocusStack", trController("Create Focus Stack..."),
+                 s.selected > 1 && s.noContainers, "createFocusStack");
+        addEntry(menu, "ctxCreateTimelapse", trController("Create Time-Lapse..."),
+                 s.selected >= 2 && s.noContainers, "onTimelapse");
     }
     addSeparator(menu);
     if (allows(&IBRViewStrategy::canSendToApplication) && f.addSendTo) f.addSendTo(menu, s.photos, s.videos);
-    addEntry(menu, "ctxPublishSmugMug", tr("Publish to SmugMug..."), s.photos > 0 || s.videos > 0,
+    addEntry(menu, "ctxPublishSmugMug", trController("Publish to SmugMug..."), s.photos > 0 || s.videos > 0,
              "onPublish");
     addSeparator(menu);
     if (allows(&IBRViewStrategy::canQuickExport))
-        addEntry(menu, "ctxQuickExport", tr("Quick Export..."),
+        addEntry(menu, "ctxQuickExport", trController("Quick Export..."),
                  !f.busy && s.photos >= 1 && s.selected == 1 && !s.singleContainer, "onQuickExport");
     if (f.exportOffered)
-        addEntry(menu, "ctxExport", tr("Export..."),
+        addEntry(menu, "ctxExport", trController("Export..."),
                  !f.busy && (s.photos >= 1 || s.folders >= 1) && s.selected >= 1 &&
                      allows(&IBRViewStrategy::canExport),
                  "exportSelection");
     if (allows(&IBRViewStrategy::canPrint) && f.printOffered)
-        addEntry(menu, "ctxPrint", tr("Print..."),
+        addEntry(menu, "ctxPrint", trController("Print..."),
                  !f.busy && s.photos >= 1 && s.selected >= 1 && s.noContainers &&
                      allows(&IBRViewStrategy::canPrint),
                  "print");

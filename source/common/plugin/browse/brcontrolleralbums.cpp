@@ -24,7 +24,7 @@
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
-void logFailure(VXResult err, int line) {
+void logAlbumsFailure(VXResult err, int line) {
     if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, "brcontrolleralbums.cpp", line);
 }
 
@@ -40,7 +40,7 @@ VXResult runAdd(BRUndoCmdAddToAlbum* command, bool undoable, bool browseActive) 
     bool ok = false;
     const VXResult err = command->prepare(ok);
     if (err != kVXNoErr || !ok) {
-        logFailure(err, __LINE__);
+        logAlbumsFailure(err, __LINE__);
         command->deleteLater();
         return err;
     }
@@ -50,7 +50,7 @@ VXResult runAdd(BRUndoCmdAddToAlbum* command, bool undoable, bool browseActive) 
         return command->result();
     }
     const VXResult run = command->runWithProgress();
-    logFailure(run, __LINE__);
+    logAlbumsFailure(run, __LINE__);
     command->deleteLater();
     return run;
 }
@@ -158,7 +158,7 @@ VXResult BRController::addKeysToAlbum(const VXExploreKey& album, const QList<VXE
 void BRController::addSelectionToAlbum(const VXExploreKey& album) {
     const QList<VXExploreKey> keys = targetKeys(true, true);
     if (keys.isEmpty() || !album.isValid()) return;
-    logFailure(runAdd(new BRUndoCmdAddToAlbum(this, album, keys), true, isActive()), __LINE__);
+    logAlbumsFailure(runAdd(new BRUndoCmdAddToAlbum(this, album, keys), true, isActive()), __LINE__);
 }
 
 VXResult BRController::dropUrls(const VXExploreKey& targetKey, const QList<QUrl>& urls, bool undoable) {
@@ -173,7 +173,7 @@ void BRController::onAddSubalbum() {
     const VXExploreKey parent = mViewLocation ? mViewLocation->key() : VXExploreKey();
     if (command.prepare(mHost ? mHost->mainWindow() : nullptr, false, parent, {})) {
         command.redo();
-        logFailure(command.result(), __LINE__);
+        logAlbumsFailure(command.result(), __LINE__);
     }
 }
 
@@ -193,7 +193,7 @@ void BRController::removeSelectionFromAlbum(bool ignoreBusy) {
             if (!command->isUndoable()) plugin->clearUndoStack();
         } else {
             command->redo();
-            logFailure(command->result(), __LINE__);
+            logAlbumsFailure(command->result(), __LINE__);
             delete command;
         }
         if (showSubfolders() && mGridLink) mGridLink->scheduleRefreshGrid(500);

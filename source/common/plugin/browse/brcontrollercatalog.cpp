@@ -30,10 +30,6 @@
 
 namespace {
 
-void logUnlessCancelled(VXResult err, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-}
-
 QString nimbrelName() {
     return VXNimbrel::displayName();
 }
@@ -71,7 +67,7 @@ public:
                 if (!SXSourcesModel::instance()->renameCatalog(from, to)) return VX_LOG_EVENT(kVXErrUnknown);
                 // What changed in the folder while it was away.
                 const VXResult err = mCatalog->catalogFolderSync(to, true);
-                logUnlessCancelled(err, __LINE__);
+                VX_LOG_EVENT(err);
                 return err;
             },
             parent);
@@ -85,7 +81,7 @@ public:
             QCoreApplication::translate("SXMissingFoldersDlg", "Removing Folder"), true,
             [this, key](TessolProgressMgr*) -> VXResult {
                 const VXResult err = mCatalog->removeItem(key, QStringLiteral("BRController"));
-                logUnlessCancelled(err, __LINE__);
+                VX_LOG_EVENT(err);
                 return err;
             },
             parent);
@@ -142,7 +138,7 @@ VXResult BRController::onCopyToCatalog() {
     for (VXExploreFolder* root : roots)
         root->Release();
     if (err != kVXNoErr) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return err;
     }
     if (none) {
@@ -185,7 +181,7 @@ VXResult BRController::findMissingCatalogFolders(VXExploreService* catalog,
     if (!catalog) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     QList<VXExploreKey> keys;
     if (VXResult err = catalog->missingFolders(&keys)) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return err;
     }
     for (const VXExploreKey& key : keys) {
@@ -193,7 +189,7 @@ VXResult BRController::findMissingCatalogFolders(VXExploreService* catalog,
         const VXResult err = catalog->readCopy(key, 64, &item);
         if (err != kVXNoErr) {
             // Gone between the two reads: nothing to resolve for it.
-            logUnlessCancelled(err, __LINE__);
+            VX_LOG_EVENT(err);
             continue;
         }
         if (item) folders->append(item);
@@ -226,7 +222,7 @@ VXResult BRController::onResolveMissingFolders() {
     }
     for (VXExploreBaseItem* item : missing)
         item->Release();
-    logUnlessCancelled(result, __LINE__);
+    VX_LOG_EVENT(result);
     return result;
 }
 
@@ -235,7 +231,7 @@ bool BRController::makeCatalogedFolder(const QString& path) {
     if (path.isEmpty() || !mCatalog || !QFileInfo(folder.toString()).isDir()) return false;
     if (!SXSourcesModel::instance()->catalogFolder(folder, 0)) return false;
     const VXResult err = mCatalog->catalogFolderSync(folder, true);
-    logUnlessCancelled(err, __LINE__);
+    VX_LOG_EVENT(err);
     return err == kVXNoErr;
 }
 
@@ -253,7 +249,7 @@ VXResult BRController::findDuplicateFolderPaths(VXExploreService* catalog, QStri
     params.setTypes({kVXExploreItemFolder});
     QList<VXExploreKey> folders;
     if (VXResult err = catalog->searchAdvancedSync(params, &folders)) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return err;
     }
     QMap<QString, int> countByPath; // ordered by path
@@ -345,11 +341,11 @@ VXResult BRController::unpublishFromNimbrel(const VXExploreKey& key) {
 VXResult BRController::runNimbrelPublish(const VXExploreKey& key, bool publish, QWidget* parent) {
     QString guid;
     const VXResult lookup = mCatalog ? mCatalog->guidForKey(key, &guid) : kVXErrCatalogUnavailable;
-    logUnlessCancelled(lookup, __LINE__); // the command is told of an empty GUID then
+    VX_LOG_EVENT(lookup); // the command is told of an empty GUID then
     const auto& run = neighbours().publishToNimbrel;
     if (!run) return notBuilt("publishToNimbrel: the publish command");
     const VXResult err = run(this, guid, publish, parent);
-    logUnlessCancelled(err, __LINE__);
+    VX_LOG_EVENT(err);
     return err;
 }
 
@@ -360,11 +356,11 @@ VXResult BRController::onSyncWithNimbrel() {
     if (!nimbrelOrTell(parent, tr("Sync to Nimbrel"))) return kVXErrNotSupported;
     if (!mCatalog) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     QStringList guids;
-    logUnlessCancelled(mCatalog->guidsForKeys(keys, &guids), __LINE__);
+    VX_LOG_EVENT(mCatalog->guidsForKeys(keys, &guids));
     const auto& run = neighbours().syncWithNimbrel;
     if (!run) return notBuilt("onSyncWithNimbrel: the sync command");
     const VXResult err = run(this, guids);
-    logUnlessCancelled(err, __LINE__);
+    VX_LOG_EVENT(err);
     return err;
 }
 
@@ -382,7 +378,7 @@ VXResult BRController::onSyncUploadOriginal() {
         QString guid;
         VXResult err = mCatalog->guidForKey(key, &guid);
         if (err == kVXNoErr) err = nimbrel->syncObject(guid, true, false, 0);
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         if (first == kVXNoErr) first = err;
     }
     return first;
@@ -405,7 +401,7 @@ void BRController::handleVarnelsyncReset() {
     // to the default one.
     if (mPreviewSvc) {
         const VXResult err = mPreviewSvc->emptyMemoryCache(QStringList());
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
     }
     reloadAlbumsPane();
     selectDefaultSource();
@@ -421,7 +417,7 @@ VXResult BRController::syncClearBackblaze() {
             // A storage the servers did not clear is not reported as
             // cleared.
             const VXResult err = nimbrel->resetCloudAccount(nullptr);
-            logUnlessCancelled(err, __LINE__);
+            VX_LOG_EVENT(err);
             return err;
         },
         mHost ? mHost->mainWindow() : nullptr);

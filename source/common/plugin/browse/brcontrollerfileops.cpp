@@ -38,10 +38,6 @@ namespace {
 constexpr int kSelectPollMs = 50;
 constexpr int kSelectTries = 40;
 
-void logUnlessCancelled(VXResult err, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-}
-
 bool isJpegPath(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
     return suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg");
@@ -161,7 +157,7 @@ VXResult BRController::fileOpLocationsForKeys(const QList<VXExploreKey>& keys,
         if (!err && mCatalog) err = mCatalog->typeFromKey(key, &type);
         if (err) {
             if (made) made->Release();
-            logUnlessCancelled(err, __LINE__);
+            VX_LOG_EVENT(err);
             if (!first) first = err;
             continue;
         }
@@ -210,7 +206,7 @@ void BRController::onRenameClicked() {
         SXFileUtils::createFileOpItemGroups(locations, VXQtPath(), resolver.get());
     const ServiceStackMark mark;
     const VXResult err = SXFileOpService::instance()->renameGroupsAsking(groups, 0, resolver.get());
-    logUnlessCancelled(err, __LINE__);
+    VX_LOG_EVENT(err);
     BRPlugin* plugin = BRPlugin::existingInstance();
     if (!plugin) return;
     // A batch rename is never undone from browse.
@@ -242,7 +238,7 @@ void BRController::onDuplicate() {
     if (err == kVXNoErr)
         followWithProxy(mark);
     else
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
 }
 
 // ---- Delete
@@ -285,7 +281,7 @@ void BRController::onDeleteSelectionClicked() {
         const ServiceStackMark mark;
         const VXResult err =
             SXFileOpService::instance()->deleteGroups(groups, album ? &removeFromAlbum : nullptr);
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         // A permanent delete (a volume without trash) cannot be undone: the
         // browse stack then empties.
         if (err == kVXNoErr && !removedFromAlbum) followWithProxy(mark);
@@ -327,7 +323,7 @@ void BRController::pasteFilesToFolder() {
     if (err == kVXNoErr && mark.pushedNew())
         followWithProxy(mark);
     else
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
 }
 
 // ---- New folder
@@ -339,7 +335,7 @@ void BRController::onAddSubfolderClicked() {
     if (fileCommandsBlocked() || !mGridController || !mCatalog || !mViewLocation) return;
     VXQtPath parent;
     if (const VXResult err = mCatalog->pathForKey(mViewLocation->key(), &parent)) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return;
     }
     QString proposed;
@@ -358,7 +354,7 @@ void BRController::onAddSubfolderClicked() {
     if (err == kVXNoErr)
         followWithProxy(mark);
     else
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
     if (err == kVXNoErr && !created.isEmpty() && QFileInfo(created.toString()).isDir())
         selectPathInGridWhenShown(VXQtPath(created.toString(), true), kSelectTries);
 }
@@ -384,7 +380,7 @@ void BRController::selectPathInGridWhenShown(const VXQtPath& path, int tries) {
 void BRController::onShowSelectionInFileBrowser() {
     const QStringList paths = selectedPaths();
     if (paths.isEmpty()) return;
-    if (const VXResult err = SXUtils::showInExplorer(paths.first())) logUnlessCancelled(err, __LINE__);
+    if (const VXResult err = SXUtils::showInExplorer(paths.first())) VX_LOG_EVENT(err);
 }
 
 // ---- After an operation
@@ -448,7 +444,7 @@ void BRController::onResolveSidecarConflicts() {
         done.append(key);
         // The sidecar was changed outside the program: its values are the
         // newer ones.
-        logUnlessCancelled(mCatalog->resolveSidecarConflict(key, true), __LINE__);
+        VX_LOG_EVENT(mCatalog->resolveSidecarConflict(key, true));
     }
 }
 

@@ -33,10 +33,10 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "plugin/brcontrollerhandoff";
+constexpr const char* kHandoffSource = "plugin/brcontrollerhandoff";
 
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, kSourceFile, line);
+VXResult handoffLogged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, kHandoffSource, line);
     return err;
 }
 
@@ -46,7 +46,7 @@ VXResult notOffered(const char* operation) {
     static std::set<std::string> seen;
     QMutexLocker lock(&mutex);
     if (seen.insert(operation).second)
-        VXLogWithParams(kVXLogInfo, kSourceFile, kVXErrNotSupported,
+        VXLogWithParams(kVXLogInfo, kHandoffSource, kVXErrNotSupported,
                         "BRController::%s is not offered by this product", operation);
     return kVXErrNotSupported;
 }
@@ -60,7 +60,7 @@ BRHandOffNeighbours withDefaults(BRHandOffNeighbours n) {
     if (!n.editPhoto)
         n.editPhoto = [](VXPhotoLocation* location, const QString& pluginID) -> VXResult {
             SXPluginMgr* plugins = SXPluginMgr::instance();
-            if (!plugins) return logged(kVXErrNullObject, __LINE__);
+            if (!plugins) return handoffLogged(kVXErrNullObject, __LINE__);
             return plugins->editPhoto(location, pluginID, false);
         };
     if (!n.quickExport)
@@ -140,7 +140,7 @@ QString BRController::productModuleID() {
 }
 
 VXResult BRController::editFileInProductModule(VXPhotoLocation* location) {
-    if (!location || !location->isValid()) return logged(kVXErrBadArgument, __LINE__);
+    if (!location || !location->isValid()) return handoffLogged(kVXErrBadArgument, __LINE__);
     const QString module = productModuleID();
     if (module.isEmpty()) return notOffered("editFileInProductModule");
     return effectiveHandOffs().editPhoto(location, module);
@@ -152,12 +152,12 @@ VXResult BRController::editSingleImage(const QString& path) {
     // spaces, quotes or a leading "-" opens like any other.
     const QFileInfo file(path);
     if (!file.isFile()) {
-        VXLogWithParams(kVXLogError, kSourceFile, kVXErrFileNotFound, "Edit Single Photo: no file %s",
+        VXLogWithParams(kVXLogError, kHandoffSource, kVXErrFileNotFound, "Edit Single Photo: no file %s",
                         QFile::encodeName(path).constData());
         return kVXErrFileNotFound;
     }
     VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(file.absoluteFilePath()));
-    if (!location) return logged(kVXErrNoMemory, __LINE__);
+    if (!location) return handoffLogged(kVXErrNoMemory, __LINE__);
     const VXResult err = editFileInProductModule(location);
     location->Release();
     return err;
@@ -191,7 +191,7 @@ VXResult BRController::quickExportSelected() {
     if (err == kVXNoErr)
         effectiveHandOffs().quickExportDone();
     else
-        logged(err, __LINE__);
+        handoffLogged(err, __LINE__);
     return err;
 }
 

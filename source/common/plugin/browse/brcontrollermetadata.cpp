@@ -35,13 +35,6 @@
 
 namespace {
 
-// Catalog and preset failures are logged where they arise, except a
-// cancel, and handed back.
-VXResult logged(VXResult err, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-    return err;
-}
-
 // The first number of a text ("-12.3 m" -> -12.3), the locale's decimal
 // comma taken as a point; false when it has none.
 bool leadingNumber(const QString& text, double* value) {
@@ -132,7 +125,7 @@ void BRController::updateMetaDataInfo(const QList<VXExploreKey>& keys) {
     mMetadataTitle.clear();
     if (keys.size() == 1 && keys.first().isValid() && mCatalog) {
         VXExploreBaseItemOwner item;
-        if (logged(mCatalog->readCopy(keys.first(), 64, item.out()), __LINE__) == kVXNoErr && item) {
+        if (VX_LOG_EVENT(mCatalog->readCopy(keys.first(), 64, item.out())) == kVXNoErr && item) {
             const int32_t type = item.get()->type();
             if (type == kVXExploreItemFolder || type == kVXExploreItemPhoto || type == kVXExploreItemVersion)
                 mMetadataTitle = item.get()->name();
@@ -215,7 +208,7 @@ void BRController::setLocationFromGps() {
     if (!mMapController) return;
     const QList<VXExploreKey> keys = targetKeys(false, true);
     if (keys.isEmpty() || !confirmMetadataChange(keys)) return;
-    logged(mMapController->lookUpPlaceNames(keys), __LINE__);
+    VX_LOG_EVENT(mMapController->lookUpPlaceNames(keys));
 }
 
 void BRController::showGpsFormatError() {
@@ -244,7 +237,7 @@ VXResult BRController::saveMetadataPreset(const VXExploreKey& key, QString* iden
     if (identifier) identifier->clear();
     if (!key.isValid() || !mCatalog) return kVXNoErr;
     VXExploreBaseItemOwner item;
-    if (VXResult err = logged(mCatalog->readCopy(key, 16, item.out()), __LINE__)) return err;
+    if (VXResult err = VX_LOG_EVENT(mCatalog->readCopy(key, 16, item.out()))) return err;
     if (!item) return kVXNoErr;
     VXExploreMetadataCopyOwner copy(item.get()->metadataCopy());
     if (!copy) return kVXNoErr;
@@ -256,8 +249,8 @@ VXResult BRController::saveMetadataPreset(const VXExploreKey& key, QString* iden
     // The user names the preset and picks the blocks of the photo's values
     // it keeps.
     QByteArray id;
-    if (VXResult err = logged(
-            BRMetaDataPresets().saveAsPreset(mHost ? mHost->mainWindow() : nullptr, &record, &id), __LINE__))
+    if (VXResult err = VX_LOG_EVENT(
+            BRMetaDataPresets().saveAsPreset(mHost ? mHost->mainWindow() : nullptr, &record, &id)))
         return err;
     if (id.isEmpty()) return kVXErrCancelled;
     if (identifier) *identifier = QString::fromUtf8(id);
@@ -285,7 +278,7 @@ VXResult BRController::deleteMetadataPreset(QString* name, std::string* identifi
     if (identifier) identifier->clear();
     BRMetaDataPresets presets;
     BRMetaDataPresets::PresetList list;
-    if (VXResult err = logged(presets.listPresets(&list, nullptr), __LINE__)) return err;
+    if (VXResult err = VX_LOG_EVENT(presets.listPresets(&list, nullptr))) return err;
     BRMetaDataPresets::sortPresets(&list);
     QList<QPair<QString, QString>> offered;
     for (VXNDPresetWrapper* preset : list.items)
@@ -296,7 +289,7 @@ VXResult BRController::deleteMetadataPreset(QString* name, std::string* identifi
     if (chosen.isEmpty()) return kVXNoErr;
     for (const auto& entry : std::as_const(offered))
         if (entry.second == chosen && name) *name = entry.first;
-    if (VXResult err = logged(presets.deletePreset(chosen.toUtf8()), __LINE__)) return err;
+    if (VXResult err = VX_LOG_EVENT(presets.deletePreset(chosen.toUtf8()))) return err;
     if (identifier) *identifier = chosen.toStdString();
     return kVXNoErr;
 }

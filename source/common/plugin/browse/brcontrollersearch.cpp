@@ -44,11 +44,6 @@ constexpr int32_t kSortMenuDescending = 10;
 constexpr int32_t kSortCustom = 8;
 constexpr int32_t kSortFileName = 4;
 
-VXResult logged(VXResult err, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-    return err;
-}
-
 } // namespace
 
 // =====================================================================================
@@ -108,7 +103,7 @@ QLineEdit* BRController::searchEditWidget() const {
 
 void BRController::fillFromFilterPane(VXExploreSearchNode* node) const {
     if (!node || !mFilterPane || mFilterPane->filterPerspective() == kBRFilterPerspectiveOff) return;
-    logged(mFilterPane->fillSearchNode(node), __LINE__);
+    VX_LOG_EVENT(mFilterPane->fillSearchNode(node));
 }
 
 void BRController::onFilterPaneParamsChanged() {
@@ -193,7 +188,7 @@ VXResult BRController::updateSearch() {
             setViewStrategyType(wanted, false);
             IBRViewStrategy* now = currentViewStrategy();
             if (!now) return VX_LOG_EVENT(kBRErrNoCurrentStrategy);
-            if (VXResult err = now->open(viewLocation())) return logged(err, __LINE__);
+            if (VXResult err = now->open(viewLocation())) return VX_LOG_EVENT(err);
             // The node of the source now shown.
             node.reset(searchNode());
         }
@@ -219,7 +214,7 @@ VXResult BRController::searchForKey(const VXExploreKey& key, bool& matches) {
     matches = true;
     if (!mCatalog) return kVXErrCatalogUnavailable;
     VXRefOwner<VXExploreBaseItem> item;
-    if (VXResult err = mCatalog->readCopy(key, 0, item.out())) return logged(err, __LINE__);
+    if (VXResult err = mCatalog->readCopy(key, 0, item.out())) return VX_LOG_EVENT(err);
     if (!item) return kVXNoErr;
     IVXExploreToolsForFilter* tools = nullptr;
     if (IVXExploreToolsForFilterFactory* factory = mCatalog->toolsForFilterFactory())
@@ -231,7 +226,7 @@ VXResult BRController::searchForKey(const VXExploreKey& key, bool& matches) {
         VXRefOwner<VXExploreSmartAlbum> album;
         if (location) {
             if (VXResult err = mCatalog->readSmartAlbumCopy(location->key(), album.out())) {
-                logged(err, __LINE__);
+                VX_LOG_EVENT(err);
                 matches = false;
                 return kVXNoErr;
             }
@@ -260,11 +255,11 @@ void BRController::onAddResultAsync(VXExploreKey key, bool refreshGrid) {
     if (mGridController->resultsContain(key)) return;
     VXRefOwner<VXExploreBaseItem> item;
     if (VXResult err = mCatalog->readCopy(key, 64, item.out())) {
-        logged(err, __LINE__);
+        VX_LOG_EVENT(err);
         return;
     }
     if (!item) return;
-    logged(mGridController->addItem(item.get(), refreshGrid), __LINE__);
+    VX_LOG_EVENT(mGridController->addItem(item.get(), refreshGrid));
 }
 
 // =====================================================================================
@@ -330,7 +325,7 @@ void BRController::resort(int32_t showProgress) {
     if (BRViewLocation* location = viewLocation(); location && location->key().isValid())
         params.setParentViewKey(location->key());
     mModel->setSortParams(params);
-    logged(BRSortCmd(mGridController.get()).sort(params, showProgress != 0), __LINE__);
+    VX_LOG_EVENT(BRSortCmd(mGridController.get()).sort(params, showProgress != 0));
     if (mDetailIterator) mDetailIterator->onSelectionChanged();
 }
 

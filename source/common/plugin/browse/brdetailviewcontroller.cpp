@@ -38,10 +38,10 @@
 
 namespace {
 
-const char* const kSource = "brdetailviewcontroller";
+const char* const kDetailSource = "brdetailviewcontroller";
 
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, kSource, line);
+VXResult detailLogged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, kDetailSource, line);
     return err;
 }
 
@@ -181,7 +181,7 @@ void BRDetailViewController::setDisplayProfileName(const QString& name) {
         mDeviceProfile = nullptr;
         if (mUnresolvedDisplayProfile != name) {
             mUnresolvedDisplayProfile = name;
-            VXLogWithParams(kVXLogError, kSource, kVXErrColorProfile,
+            VXLogWithParams(kVXLogError, kDetailSource, kVXErrColorProfile,
                             "BRDetailViewController::setDisplayProfileName() the display profile \"%s\" "
                             "cannot be read; photos are shown without conversion.",
                             qPrintable(name));
@@ -194,9 +194,9 @@ void BRDetailViewController::setDisplayProfileName(const QString& name) {
     // would clip what the first cannot show); its picture stays until then.
     forgetCachedEntry(mCurrentKey);
     if (mZoomState == kZoomActual || mLoadedLevel == kLevelFullSize)
-        logged(loadActualPixels(mCurrentKey), __LINE__);
+        detailLogged(loadActualPixels(mCurrentKey), __LINE__);
     else
-        logged(loadFit(mCurrentKey, !isFastPreviewMode()), __LINE__);
+        detailLogged(loadFit(mCurrentKey, !isFastPreviewMode()), __LINE__);
 }
 
 // ---- Life cycle --------------------------------------------------------------
@@ -412,7 +412,7 @@ VXResult BRDetailViewController::load(const VXExploreKey& key, bool force, bool 
     if (!key.isValid()) {
         if (mHost && mHost->isSecondaryWindowVisible())
             showMessage(QCoreApplication::translate("BRDetailViewController", "No Photo Selected"));
-        return logged(unload(true), __LINE__);
+        return detailLogged(unload(true), __LINE__);
     }
     hideMessage();
     if (mCache) mCache->cancelClearTimer();
@@ -420,13 +420,13 @@ VXResult BRDetailViewController::load(const VXExploreKey& key, bool force, bool 
     if (key == mCurrentKey && !force) return kVXNoErr;
 
     VXQtPath path;
-    if (VXResult err = pathForKey(key, &path)) return logged(err, __LINE__);
+    if (VXResult err = pathForKey(key, &path)) return detailLogged(err, __LINE__);
     logTrace("load",
              QStringLiteral("key %1 force %2 file %3").arg(key.show()).arg(force).arg(path.filename()));
 
     const int32_t oldZoom = mZoomState;
     mPreflight->updateDirection(mCurrentKey, key);
-    if (VXResult err = unload(false)) return logged(err, __LINE__);
+    if (VXResult err = unload(false)) return detailLogged(err, __LINE__);
 
     mCurrentKey = key;
     // The photo's document: its tool manager runs the view's tools (the
@@ -436,12 +436,12 @@ VXResult BRDetailViewController::load(const VXExploreKey& key, bool force, bool 
     if (mView) mDocument->createToolManager(mView);
     if (!(mSlideshow && mSlideshow->isSlideshowRunning())) reattachZoomTool();
 
-    if (VXResult err = readMetadata(key)) return logged(err, __LINE__);
+    if (VXResult err = readMetadata(key)) return detailLogged(err, __LINE__);
 
     VXResult first = kVXNoErr;
     auto keep = [&first](VXResult err, int line) {
         if (err && err != kVXErrCancelled) {
-            VXLogEvent(err, kSource, line);
+            VXLogEvent(err, kDetailSource, line);
             if (!first) first = err;
         }
     };
@@ -456,7 +456,7 @@ VXResult BRDetailViewController::load(const VXExploreKey& key, bool force, bool 
             bool shown = false;
             keep(loadThumbnail(key, true, resetView, &shown), __LINE__);
             if (!shown && isCurrent(key)) {
-                if (VXResult err = fetchAndShowExif(key, path, resetView)) logged(err, __LINE__);
+                if (VXResult err = fetchAndShowExif(key, path, resetView)) detailLogged(err, __LINE__);
             }
             if (mLoadedLevel <= kLevelRendered)
                 queueCommand(BRDetailViewCommand::kLoadPreview, key, false, false);
@@ -472,7 +472,7 @@ VXResult BRDetailViewController::load(const VXExploreKey& key, bool force, bool 
     bool shown = false;
     keep(loadThumbnail(key, true, resetView, &shown), __LINE__);
     if (!shown && !mShowingPlaceholder) {
-        if (VXResult err = fetchAndShowExif(key, path, resetView)) logged(err, __LINE__);
+        if (VXResult err = fetchAndShowExif(key, path, resetView)) detailLogged(err, __LINE__);
     }
     if (mShowingPlaceholder) return first; // a listed bad file: nothing to decode
     const VXResult fit = loadFit(key, !isFastPreviewMode());
@@ -501,13 +501,13 @@ void BRDetailViewController::setPreviewMode(int32_t mode) {
     if (!(old == 1 && mode == 2)) return;
     if (mCache) mCache->reduce();
     if (mActive && mCurrentKey.isValid()) {
-        logged(loadFit(mCurrentKey, true), __LINE__);
+        detailLogged(loadFit(mCurrentKey, true), __LINE__);
         startPreflight();
     }
 }
 
 void BRDetailViewController::refreshMetadata() {
-    if (mCurrentKey.isValid()) logged(readMetadata(mCurrentKey), __LINE__);
+    if (mCurrentKey.isValid()) detailLogged(readMetadata(mCurrentKey), __LINE__);
 }
 
 QSize BRDetailViewController::maxViewSize() const {
@@ -607,7 +607,7 @@ VXResult BRDetailViewController::cacheExternalPreview(const VXExploreKey& key, V
     mCache->cancelClearTimer();
     VXDocRef doc = VXDocCreateWithParams({0, 0, std::max(1, bounds.width), std::max(1, bounds.height)},
                                          kVXImageModeRGB, 8, 3, 1, 72, 72);
-    if (!doc) return logged(kVXErrNoMemory, __LINE__);
+    if (!doc) return detailLogged(kVXErrNoMemory, __LINE__);
     if (profile) VXDocSetColorProfile(doc, profile);
     VXDocSetThumbnail(doc, image);
     // Filed under the photo it shows: another photo's entry must never take
@@ -679,7 +679,7 @@ void BRDetailViewController::dispatchCommands() {
             break;
         case BRDetailViewCommand::kLoadThumbnail:
             if (isCurrent(command.key) && mLoadedLevel == kLevelThumbnail)
-                logged(loadThumbnail(command.key, command.thumbnail, false, nullptr), __LINE__);
+                detailLogged(loadThumbnail(command.key, command.thumbnail, false, nullptr), __LINE__);
             break;
         case BRDetailViewCommand::kPrepare:
             onPreparePreviewForGPU(command.key);
@@ -697,7 +697,7 @@ VXResult BRDetailViewController::onLoadPreview(const VXExploreKey& key, bool ign
     QElapsedTimer timer;
     timer.start();
     const VXResult err = loadCachedEntryIntoPreviewer(key, ignoreCachedCtrlr);
-    if (err && err != kVXErrCancelled && err != kBusy) VXLogEvent(err, kSource, __LINE__);
+    if (err && err != kVXErrCancelled && err != kBusy) VXLogEvent(err, kDetailSource, __LINE__);
     logTrace("onLoadPreview", QStringLiteral("%1 %2 ms").arg(key.show()).arg(timer.elapsed()));
     return err;
 }
@@ -745,9 +745,9 @@ void BRDetailViewController::onReload() {
     logTrace("onReload", QStringLiteral(")::onReload()"));
     if (mShownPreviewHasSettings || !mStackCtrlr) {
         if (mZoomState == kZoomActual)
-            logged(loadActualPixels(mCurrentKey), __LINE__);
+            detailLogged(loadActualPixels(mCurrentKey), __LINE__);
         else
-            logged(loadFit(mCurrentKey, !isFastPreviewMode()), __LINE__);
+            detailLogged(loadFit(mCurrentKey, !isFastPreviewMode()), __LINE__);
         if (mCache) mCache->remove(mCurrentKey);
         mShownPreviewHasSettings = false;
     } else {
@@ -772,6 +772,6 @@ void BRDetailViewController::onReloadPreviewsBecauseViewportChanged() {
     logTrace("onReloadPreviewsBecauseViewportChanged",
              QStringLiteral(")::onReloadPreviewsBecauseViewportChanged() need to reload."));
     if (mCurrentKey.isValid() && mLoadedLevel != kLevelFullSize)
-        logged(loadFit(mCurrentKey, !isFastPreviewMode()), __LINE__);
+        detailLogged(loadFit(mCurrentKey, !isFastPreviewMode()), __LINE__);
     if (mView) mLastViewSize = mView->size();
 }

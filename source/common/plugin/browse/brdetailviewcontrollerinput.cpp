@@ -34,10 +34,10 @@
 
 namespace {
 
-const char* const kSource = "brdetailviewcontrollerinput";
+const char* const kDetailInputSource = "brdetailviewcontrollerinput";
 
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, kSource, line);
+VXResult detailInputLogged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, kDetailInputSource, line);
     return err;
 }
 
@@ -122,7 +122,7 @@ void BRDetailViewController::reattachZoomTool() {
         tool = new SXPanZoomToolCtrlr();
         own = true;
         if (VXResult err = tool->Init(nullptr, mHost, mViewController)) {
-            logged(err, __LINE__);
+            detailInputLogged(err, __LINE__);
             tool->Release();
             return;
         }
@@ -146,7 +146,7 @@ void BRDetailViewController::onZoomChanged(float mag) {
         mZoomState = kZoomFit;
     } else if (mag >= 1.0f && !mFullSizeLoaded && mCurrentKey.isValid()) {
         logTrace("onZoomChanged", mViewName);
-        logged(loadActualPixels(mCurrentKey), __LINE__);
+        detailInputLogged(loadActualPixels(mCurrentKey), __LINE__);
     }
     emit zoomMagChanged(mag);
     emit titleChanged(zoomTitle());
@@ -299,7 +299,7 @@ void BRDetailViewController::onRatingChanged(int rating) {
         if (mRatingWidget) mRatingWidget->setRating(mMetadata ? mMetadata->rating : 0);
         return;
     }
-    if (mCurrentKey.isValid()) logged(readMetadata(mCurrentKey), __LINE__);
+    if (mCurrentKey.isValid()) detailInputLogged(readMetadata(mCurrentKey), __LINE__);
 }
 
 void BRDetailViewController::onLikeDislikeStateChanged(BrowserItemUserFlag state) {
@@ -308,7 +308,7 @@ void BRDetailViewController::onLikeDislikeStateChanged(BrowserItemUserFlag state
         setLikeDislikeState(mMetadata ? mMetadata->userFlag : 0);
         return;
     }
-    if (mCurrentKey.isValid()) logged(readMetadata(mCurrentKey), __LINE__);
+    if (mCurrentKey.isValid()) detailInputLogged(readMetadata(mCurrentKey), __LINE__);
 }
 
 void BRDetailViewController::onColorButtonPressed() {
@@ -326,7 +326,7 @@ void BRDetailViewController::onColorChanged() {
 void BRDetailViewController::chooseColorLabel(const QString& label) {
     if (!mBrowse || !mBrowse->setColorLabel(mCurrentKey, label)) return; // the button stays as it was
     setColorLabelButton(label);
-    if (mCurrentKey.isValid()) logged(readMetadata(mCurrentKey), __LINE__);
+    if (mCurrentKey.isValid()) detailInputLogged(readMetadata(mCurrentKey), __LINE__);
 }
 
 void BRDetailViewController::setColorLabelButton(const QString& label) {
@@ -382,7 +382,7 @@ VXResult BRDetailViewController::rotate(const VXExploreKey& key, int32_t oldOrie
         forgetCachedEntry(key);
         return kVXNoErr;
     }
-    if (VXResult err = readMetadata(key)) return logged(err, __LINE__);
+    if (VXResult err = readMetadata(key)) return detailInputLogged(err, __LINE__);
     // The catalog's size may still be the old orientation's: the view's
     // rectangle follows the turn.
     const int32_t direction = VXMetaDataCalcRotateDirection(oldOrientation, newOrientation);
@@ -407,7 +407,8 @@ VXResult BRDetailViewController::rotate(const VXExploreKey& key, int32_t oldOrie
 
     if (!doc && !cached && mPendingDoc) doc = VXDocRetain(mPendingDoc); // the result not yet shown
     if (doc) {
-        if (VXResult err = turnDocument(doc, oldOrientation, newOrientation)) return logged(err, __LINE__);
+        if (VXResult err = turnDocument(doc, oldOrientation, newOrientation))
+            return detailInputLogged(err, __LINE__);
         if (!cached) {
             // Turned on screen now, and shown again from the turned pixels
             // by the next tick (a render over them when one is due).
@@ -415,8 +416,8 @@ VXResult BRDetailViewController::rotate(const VXExploreKey& key, int32_t oldOrie
             if (mImageProvider && !mStackCtrlr) {
                 const QSizeF size(turnedBounds.width, turnedBounds.height);
                 if (VXResult err = mImageProvider->rotate(oldOrientation, newOrientation, size))
-                    return logged(err, __LINE__);
-                return logged(refreshView(), __LINE__);
+                    return detailInputLogged(err, __LINE__);
+                return detailInputLogged(refreshView(), __LINE__);
             }
             if (!mStackCtrlr) return kVXNoErr;
         }
@@ -424,7 +425,7 @@ VXResult BRDetailViewController::rotate(const VXExploreKey& key, int32_t oldOrie
     VXCoreStackDocCtrlr* ctrlr = cached ? cached : mStackCtrlr;
     if (ctrlr) {
         if (VXResult err = turnController(ctrlr, oldOrientation, newOrientation))
-            return logged(err, __LINE__);
+            return detailInputLogged(err, __LINE__);
         if (ctrlr == mStackCtrlr && mViewController) {
             if (auto* provider =
                     static_cast<VXCoreStackDocDataProvider*>(mViewController->imageDataProvider()))
@@ -434,13 +435,13 @@ VXResult BRDetailViewController::rotate(const VXExploreKey& key, int32_t oldOrie
         }
         if (turnedBounds.width > 0) mDocBounds = turnedBounds;
         mShownImage = mDocBounds;
-        return logged(refreshView(), __LINE__);
+        return detailInputLogged(refreshView(), __LINE__);
     }
     if (mImageProvider) {
         const QSizeF size(turnedBounds.width, turnedBounds.height);
         if (VXResult err = mImageProvider->rotate(oldOrientation, newOrientation, size))
-            return logged(err, __LINE__);
-        return logged(refreshView(), __LINE__);
+            return detailInputLogged(err, __LINE__);
+        return detailInputLogged(refreshView(), __LINE__);
     }
     return kVXNoErr;
 }

@@ -35,10 +35,11 @@
 
 namespace {
 
-const char* const kSource = "brdetailviewcontrollerlevels";
+const char* const kDetailLevelsSource = "brdetailviewcontrollerlevels";
 
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled && err != BRDetailViewController::kBusy) VXLogEvent(err, kSource, line);
+VXResult detailLevelsLogged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled && err != BRDetailViewController::kBusy)
+        VXLogEvent(err, kDetailLevelsSource, line);
     return err;
 }
 
@@ -145,7 +146,7 @@ void BRDetailViewController::addThumbnailHQ(const VXExploreKey& key, VXImageRef 
     if (std::max(w, h) > kThumbnailHQMaxSide) {
         if (VXResult err = VXImageFormatCreateThumbnailFromImage(image, kThumbnailHQMaxSide,
                                                                  kThumbnailHQMaxSide, small.out())) {
-            logged(err, __LINE__);
+            detailLevelsLogged(err, __LINE__);
             entry->Release();
             return;
         }
@@ -166,7 +167,8 @@ VXResult BRDetailViewController::saveToThumbnailHQ(const VXExploreKey& key, int3
     }
     QByteArray archive;
     QString settingsId;
-    if (VXResult err = photoSettingsPreset(key, &archive, &settingsId)) return logged(err, __LINE__);
+    if (VXResult err = photoSettingsPreset(key, &archive, &settingsId))
+        return detailLevelsLogged(err, __LINE__);
     if (hasThumbnailHQ(key, settingsId, serial)) return kVXNoErr;
     VXCoreStackCtrlr* stack = ctrlr->targetStackCtrlr();
     if (!stack) return kVXNoErr;
@@ -186,7 +188,7 @@ VXResult BRDetailViewController::saveToThumbnailHQ(const VXExploreKey& key, int3
     stack->setWorkerCount(VXProcessGetNumProcessors());
     const VXResult err = creator->renderJobSync(job.get());
     stack->setWorkerCount(workers);
-    if (err) return logged(err, __LINE__);
+    if (err) return detailLevelsLogged(err, __LINE__);
     addThumbnailHQ(key, job.get()->image(), settingsId, serial);
     logTrace("saveToThumbnailHQ", key.show());
     return kVXNoErr;
@@ -238,9 +240,9 @@ VXResult BRDetailViewController::copyMetadataProperties(const VXExploreKey& key,
                 VXExplorePhoto* photo = nullptr;
                 if (mCatalog->readPhotoCopy(key, &photo) == kVXNoErr && photo) {
                     if (photo->setDimensions(size.width(), size.height()))
-                        logged(mCatalog->update(photo, kVXExploreWriteDimensions,
-                                                QStringLiteral("BRDetailViewController")),
-                               __LINE__);
+                        detailLevelsLogged(mCatalog->update(photo, kVXExploreWriteDimensions,
+                                                            QStringLiteral("BRDetailViewController")),
+                                           __LINE__);
                     photo->Release();
                 }
             } else {
@@ -260,7 +262,7 @@ VXResult BRDetailViewController::readMetadata(const VXExploreKey& key) {
         if (mRatingWidget) mRatingWidget->setRating(0);
         setLikeDislikeState(0);
         setColorLabelButton(QString());
-        return logged(err, __LINE__);
+        return detailLevelsLogged(err, __LINE__);
     }
     mMetadata = properties;
     mDocBounds = VXSize{std::max(0, properties.width), std::max(0, properties.height)};
@@ -368,7 +370,7 @@ VXResult BRDetailViewController::loadCachedEntryIntoPreviewer(const VXExploreKey
         QMutex* m;
         ~Unlock() { m->unlock(); }
     } unlock{&mLoadMutex};
-    if (!mCache) return logged(kNoCache, __LINE__);
+    if (!mCache) return detailLevelsLogged(kNoCache, __LINE__);
     QElapsedTimer timer;
     timer.start();
     mBusy = true;
@@ -412,7 +414,8 @@ VXResult BRDetailViewController::renderEntry(const VXExploreKey& key, VXDocRef d
                                              int32_t serial, int32_t type, bool displayMatched) {
     QByteArray archive;
     QString settingsId;
-    if (VXResult err = photoSettingsPreset(key, &archive, &settingsId)) return logged(err, __LINE__);
+    if (VXResult err = photoSettingsPreset(key, &archive, &settingsId))
+        return detailLevelsLogged(err, __LINE__);
     if (!mMetadata) {
         if (VXResult err = readMetadata(key)) return err;
     }
@@ -432,7 +435,7 @@ VXResult BRDetailViewController::renderEntry(const VXExploreKey& key, VXDocRef d
         if (forThisDisplay)
             shown.reset(VXImageRetain(best));
         else if (VXResult err = convertForDisplay(best, docProfile, shown.out()))
-            return logged(err, __LINE__);
+            return detailLevelsLogged(err, __LINE__);
         if (VXResult err = loadVXImageIntoPreviewer(key, shown.get(), false)) return err;
         mShowingPlainImage = false; // a rendered level, not a quick picture
         mShowingPlaceholder = false;
@@ -458,7 +461,8 @@ VXResult BRDetailViewController::renderEntry(const VXExploreKey& key, VXDocRef d
             // Converted twice (the photo's profile, the other display's,
             // this one's): decode it again for this display.
             mCache->remove(key);
-            logged(type == kFullSize ? loadActualPixels(key) : loadFit(key, !isFastPreviewMode()), __LINE__);
+            detailLevelsLogged(type == kFullSize ? loadActualPixels(key) : loadFit(key, !isFastPreviewMode()),
+                               __LINE__);
         }
         mPreflight->preflightInDirection();
         return kVXNoErr;
@@ -475,7 +479,7 @@ VXResult BRDetailViewController::renderEntry(const VXExploreKey& key, VXDocRef d
     const VXResult err = mLoadCmd->load(doc, type == kFullSize, settings, mDocBounds.width, mDocBounds.height,
                                         nullptr, true, VXExploreKey(key), &built);
     if (settings) CFRelease(settings);
-    if (err) return logged(err, __LINE__); // the picture on screen stays
+    if (err) return detailLevelsLogged(err, __LINE__); // the picture on screen stays
     if (!built) {
         // Neither pixels nor raw data: nothing to render; the quick picture
         // stays, or the placeholder when there is none.
@@ -492,7 +496,7 @@ VXResult BRDetailViewController::renderEntry(const VXExploreKey& key, VXDocRef d
     mLoadedLevel = type == kFullSize ? kLevelFullSize : (VXDocGetRawData(doc) ? kLevelRaw : kLevelRendered);
     mCache->store(key, doc, mShownPreviewHasSettings, serial, mStackCtrlr, type == kFullSize);
     showCurrent(doc, type);
-    logged(saveToThumbnailHQ(key, serial, mStackCtrlr), __LINE__);
+    detailLevelsLogged(saveToThumbnailHQ(key, serial, mStackCtrlr), __LINE__);
     return kVXNoErr;
 }
 
@@ -547,7 +551,7 @@ void BRDetailViewController::showCurrent(VXDocRef doc, int32_t type) {
 
 VXResult BRDetailViewController::loadVXImageIntoPreviewer(const VXExploreKey& key, VXImageRef image,
                                                           bool resetView) {
-    if (!image) return logged(kVXErrBadArgument, __LINE__);
+    if (!image) return detailLevelsLogged(kVXErrBadArgument, __LINE__);
     if (mDocBounds.width <= 0 || mDocBounds.height <= 0) return kVXNoErr;
     logTrace("loadVXImageIntoPreviewer", key.show());
     releaseStackCtrlr();
@@ -556,7 +560,7 @@ VXResult BRDetailViewController::loadVXImageIntoPreviewer(const VXExploreKey& ke
     auto* provider = new SXImageDataProvider();
     if (VXResult err = provider->setImage(image)) {
         provider->Release();
-        return logged(err, __LINE__);
+        return detailLevelsLogged(err, __LINE__);
     }
     provider->setKey(key);
     // The image stands for the photo's rectangle at 100 % (the provider
@@ -587,7 +591,7 @@ VXResult BRDetailViewController::loadThumbnail(const VXExploreKey& key, bool fla
     if (outShown) *outShown = false;
     logTrace("loadThumbnail", QStringLiteral("%1 %2").arg(key.show()).arg(flag));
     VXQtPath path;
-    if (VXResult err = pathForKey(key, &path)) return logged(err, __LINE__);
+    if (VXResult err = pathForKey(key, &path)) return detailLevelsLogged(err, __LINE__);
     if (SXBadFileTracker* tracker = SXBadFileTracker::existingInstance();
         tracker && tracker->isBadFile(path)) {
         showImageUnavailable();
@@ -601,7 +605,7 @@ VXResult BRDetailViewController::loadThumbnail(const VXExploreKey& key, bool fla
     QString settingsId;
     if (VXResult err = photoSettingsPreset(key, &archive, &settingsId)) {
         entry->Release();
-        return logged(err, __LINE__);
+        return detailLevelsLogged(err, __LINE__);
     }
     if (entry->getState() == 5) {
         entry->Release();
@@ -620,7 +624,7 @@ VXResult BRDetailViewController::loadThumbnail(const VXExploreKey& key, bool fla
         if (entry->getPreviewCopyBySN(plain.out(), settingsId, QString(), 0, from.out()) && plain.get()) {
             if (VXResult err = convertForDisplay(plain.get(), from.get(), image.out())) {
                 entry->Release();
-                return logged(err, __LINE__);
+                return detailLevelsLogged(err, __LINE__);
             }
         }
     }
@@ -637,7 +641,8 @@ VXResult BRDetailViewController::loadThumbnail(const VXExploreKey& key, bool fla
             VXQtImageUtils::correctAspectRatio(image.get(), mDocBounds.width, mDocBounds.height, 0.01));
     else
         shown.reset(VXImageRetain(image.get()));
-    if (VXResult err = loadVXImageIntoPreviewer(key, shown.get(), resetView)) return logged(err, __LINE__);
+    if (VXResult err = loadVXImageIntoPreviewer(key, shown.get(), resetView))
+        return detailLevelsLogged(err, __LINE__);
     if (mDocBounds.width <= 0) return kVXNoErr; // nothing was shown
     mZoomState = kZoomQuick;
     const VXSize view = maxViewSizePixels();
@@ -662,12 +667,15 @@ VXResult BRDetailViewController::fetchAndShowExif(const VXExploreKey& key, const
     } else {
         image.reset();
         VXImageFormatOptionsOwner options;
-        if (VXResult err = VXImageFormatOptionsCreate(options.out())) return logged(err, __LINE__);
+        if (VXResult err = VXImageFormatOptionsCreate(options.out()))
+            return detailLevelsLogged(err, __LINE__);
         VXImageFormatOptionsSetPreviewTypes(options.get(), kVXPreviewTypeEmbeddedOnly);
         VXDocOwner doc;
         const VXResult err =
             VXImageFormatGetPreviews2(path.toString().toUtf8().constData(), options.get(), doc.out());
-        if (err) return err == kVXErrNotFound ? kVXNoErr : logged(err, __LINE__); // no embedded preview
+        if (err)
+            return err == kVXErrNotFound ? kVXNoErr
+                                         : detailLevelsLogged(err, __LINE__); // no embedded preview
         if (VXImageRef thumbnail = doc.get() ? VXDocGetThumbnail(doc.get()) : nullptr) {
             image.reset(VXImageRetain(thumbnail));
             if (VXColorProfileRef profile = VXDocGetColorProfile(doc.get()))
@@ -677,10 +685,11 @@ VXResult BRDetailViewController::fetchAndShowExif(const VXExploreKey& key, const
     if (!image.get()) return kVXNoErr;
     VXImageOwner converted;
     if (VXResult err = convertForDisplay(image.get(), from.get(), converted.out()))
-        return logged(err, __LINE__);
+        return detailLevelsLogged(err, __LINE__);
     VXImageOwner shown(
         VXQtImageUtils::correctAspectRatio(converted.get(), mDocBounds.width, mDocBounds.height, 0.02));
-    if (VXResult err = loadVXImageIntoPreviewer(key, shown.get(), resetView)) return logged(err, __LINE__);
+    if (VXResult err = loadVXImageIntoPreviewer(key, shown.get(), resetView))
+        return detailLevelsLogged(err, __LINE__);
     if (mDocBounds.width > 0) {
         mZoomState = kZoomQuick;
         mLoadedLevel = kLevelThumbnail;
@@ -704,7 +713,7 @@ void BRDetailViewController::showImageUnavailable() {
         }
     }
     mDocBounds = VXSize{VXImageGetWidth(shown), VXImageGetHeight(shown)};
-    logged(loadVXImageIntoPreviewer(VXExploreKey(), shown, true), __LINE__);
+    detailLevelsLogged(loadVXImageIntoPreviewer(VXExploreKey(), shown, true), __LINE__);
     mZoomState = kZoomNone;
     mLoadedLevel = kLevelNone;
     mShowingPlaceholder = true;
@@ -716,11 +725,11 @@ VXResult BRDetailViewController::loadFit(const VXExploreKey& key, bool accurate)
     QSize target = maxViewSize();
     VXExploreMetadataProperties properties;
     if (VXResult err = copyMetadataProperties(key, &properties))
-        logged(err, __LINE__);
+        detailLevelsLogged(err, __LINE__);
     else if (properties.width / 2 > target.width() || properties.height / 2 > target.height())
         target = QSize(properties.width / 2, properties.height / 2);
     if (target.isEmpty()) target = QSize(1024, 1024);
-    return logged(mLoader->queueFit(key, target, accurate, isCurrent(key)), __LINE__);
+    return detailLevelsLogged(mLoader->queueFit(key, target, accurate, isCurrent(key)), __LINE__);
 }
 
 VXResult BRDetailViewController::loadActualPixels(const VXExploreKey& key) {
@@ -731,7 +740,7 @@ VXResult BRDetailViewController::loadActualPixels(const VXExploreKey& key) {
         if (mViewController) mViewController->zoomToMag(1.0f, false);
     } else {
         bool corrupt = false;
-        result = logged(mLoader->loadActualPixels(key, &corrupt), __LINE__);
+        result = detailLevelsLogged(mLoader->loadActualPixels(key, &corrupt), __LINE__);
         if (corrupt && isCurrent(key)) {
             VXLogWithParams(kVXLogInfo, nullptr, 0,
                             "BRDetailViewController:loadActualPixels() photo is corrupt.");
@@ -754,12 +763,12 @@ void BRDetailViewController::onPreparePreviewForGPU(const VXExploreKey& key) {
     QByteArray archive;
     QString settingsId;
     if (VXResult err = photoSettingsPreset(key, &archive, &settingsId)) {
-        logged(err, __LINE__);
+        detailLevelsLogged(err, __LINE__);
         return;
     }
     QSize size;
     if (VXResult err = photoSize(key, &size)) {
-        logged(err, __LINE__);
+        detailLevelsLogged(err, __LINE__);
         return;
     }
     CFDataRef settings = nullptr;
@@ -772,9 +781,9 @@ void BRDetailViewController::onPreparePreviewForGPU(const VXExploreKey& key) {
     if (!err && built) {
         logTrace("onPreparePreviewForGPU", QStringLiteral(") Storing result in cache."));
         mCache->insert(key, hold.doc, settingsApplied, type, serial, built, type == kFullSize, profile);
-        logged(saveToThumbnailHQ(key, serial, built), __LINE__);
+        detailLevelsLogged(saveToThumbnailHQ(key, serial, built), __LINE__);
         built->Release();
     } else if (err) {
-        logged(err, __LINE__);
+        detailLevelsLogged(err, __LINE__);
     }
 }

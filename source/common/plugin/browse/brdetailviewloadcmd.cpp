@@ -10,7 +10,7 @@
 
 namespace {
 
-VXResult logged(VXResult err, int line) {
+VXResult loadCmdLogged(VXResult err, int line) {
     if (err && err != kVXErrCancelled) VXLogEvent(err, "brdetailviewloadcmd.qt", line);
     return err;
 }
@@ -42,7 +42,7 @@ PCStackDocCtrlr* BRDetailViewLoadThread::takeCtrlr() {
 VXResult BRDetailViewLoadThread::defaultBuild(const BRDetailViewLoadRequest& request,
                                               PCStackDocCtrlr** outCtrlr) {
     *outCtrlr = nullptr;
-    if (request.width <= 0 || request.height <= 0) return logged(kVXErrBadArgument, __LINE__);
+    if (request.width <= 0 || request.height <= 0) return loadCmdLogged(kVXErrBadArgument, __LINE__);
     auto* ctrlr = new PCStackDocCtrlr();
     VXResult err = ctrlr->initializeWithEmptyLayer(VXRect{0, 0, request.width, request.height}, 0);
     if (!err) {
@@ -65,15 +65,15 @@ void BRDetailViewLoadThread::onLoad(void* data) {
     if (mCtrlr) mCtrlr->Release();
     mCtrlr = nullptr;
     if (!request->doc) {
-        err = logged(kVXErrNullObject, __LINE__);
+        err = loadCmdLogged(kVXErrNullObject, __LINE__);
     } else {
         PCStackDocCtrlr* ctrlr = nullptr;
         err = mBuilder(*request, &ctrlr);
         if (err) {
             if (ctrlr) ctrlr->Release();
-            logged(err, __LINE__);
+            loadCmdLogged(err, __LINE__);
         } else if (!ctrlr) {
-            err = logged(kVXErrNullObject, __LINE__);
+            err = loadCmdLogged(kVXErrNullObject, __LINE__);
         } else {
             mCtrlr = ctrlr;
         }
@@ -113,11 +113,11 @@ void BRDetailViewLoadCmd::start() {
 VXResult BRDetailViewLoadCmd::load(VXDocRef doc, bool fullSize, CFDataRef settings, int32_t width,
                                    int32_t height, void* lensData, bool showProgress, const VXExploreKey& key,
                                    PCStackDocCtrlr** outCtrlr) {
-    if (!outCtrlr) return logged(kVXErrBadArgument, __LINE__);
+    if (!outCtrlr) return loadCmdLogged(kVXErrBadArgument, __LINE__);
     *outCtrlr = nullptr;
-    if (!doc) return logged(kVXErrBadArgument, __LINE__);
+    if (!doc) return loadCmdLogged(kVXErrBadArgument, __LINE__);
     if (!VXDocGetBestPreview(doc) && !VXDocGetRawData(doc)) return kVXNoErr; // nothing to build from
-    if (!mThread) return logged(kVXErrNoWorker, __LINE__);
+    if (!mThread) return loadCmdLogged(kVXErrNoWorker, __LINE__);
     if (!mBusy.tryLock(1)) return kVXErrBusy;
 
     TessolProgressMgr* progress = nullptr;
@@ -125,7 +125,7 @@ VXResult BRDetailViewLoadCmd::load(VXDocRef doc, bool fullSize, CFDataRef settin
         progress = mProgressMgr ? mProgressMgr : TessolProgressMgr::sharedInstance();
         if (progress->progressRunning()) {
             mBusy.unlock();
-            return logged(kVXErrBusy, __LINE__);
+            return loadCmdLogged(kVXErrBusy, __LINE__);
         }
         progress->beginProgress(TessolMainWindow::activeWindow(), 0);
         progress->setCancelEnabled(false);
@@ -148,7 +148,7 @@ VXResult BRDetailViewLoadCmd::load(VXDocRef doc, bool fullSize, CFDataRef settin
                                                   Q_ARG(void*, static_cast<void*>(&request)));
     if (!posted) {
         mWaitMutex.unlock();
-        err = logged(kVXErrNoWorker, __LINE__);
+        err = loadCmdLogged(kVXErrNoWorker, __LINE__);
     } else if (progress) {
         mWaitMutex.unlock();
         // Returns once the load thread has ended the progress (at once when

@@ -18,7 +18,7 @@ const char* const BRDetailViewLoader::kClientName = "BRDetailViewLoader";
 namespace {
 
 // Logs a failure where it arises; cancellations stay quiet.
-VXResult logged(VXResult err, int line) {
+VXResult loaderLogged(VXResult err, int line) {
     if (err && err != kVXErrCancelled) VXLogEvent(err, "brdetailviewloader", line);
     return err;
 }
@@ -112,9 +112,9 @@ void BRDetailViewLoader::stop() {
 VXResult BRDetailViewLoader::loadFit(const VXExploreKey& key, int32_t width, int32_t height, bool render,
                                      bool current, bool* outCorrupt) {
     if (outCorrupt) *outCorrupt = false;
-    if (!key.isValid()) return logged(kVXErrBadArgument, __LINE__);
+    if (!key.isValid()) return loaderLogged(kVXErrBadArgument, __LINE__);
     if (current) {
-        if (VXResult err = clearQueuedEntries(0)) return logged(err, __LINE__);
+        if (VXResult err = clearQueuedEntries(0)) return loaderLogged(err, __LINE__);
     }
     auto* entry = new BRDetailViewLoaderEntry;
     entry->kind = 0;
@@ -200,8 +200,8 @@ void BRDetailViewLoader::fillCommonParams(VXPreviewSvcParams* params, const VXEx
 
 VXResult BRDetailViewLoader::loadFitImpl(const BRDetailViewLoaderEntry& entry, bool* outCorrupt) {
     if (outCorrupt) *outCorrupt = false;
-    if (!entry.key.isValid()) return logged(kVXErrBadArgument, __LINE__);
-    if (!mPreviewSvc) return logged(kVXErrNullObject, __LINE__);
+    if (!entry.key.isValid()) return loaderLogged(kVXErrBadArgument, __LINE__);
+    if (!mPreviewSvc) return loaderLogged(kVXErrNullObject, __LINE__);
     int32_t priority = kFitPriority;
     if (entry.current) {
         cancelCurrentJob();
@@ -213,12 +213,12 @@ VXResult BRDetailViewLoader::loadFitImpl(const BRDetailViewLoaderEntry& entry, b
         if (inFlight != mFitJobs.constEnd() && inFlight.value() > 0) {
             VXResult err = mPreviewSvc->setJobPriority(inFlight.value(), priority);
             // A job that already runs keeps its priority; that is no failure.
-            return err == kVXErrNotFound ? kVXNoErr : logged(err, __LINE__);
+            return err == kVXErrNotFound ? kVXNoErr : loaderLogged(err, __LINE__);
         }
     }
     SXPhotoBuilder builder;
     VXPreviewSvcParams* params = nullptr;
-    if (VXResult err = builder.makeParams(entry.key, &params)) return logged(err, __LINE__);
+    if (VXResult err = builder.makeParams(entry.key, &params)) return loaderLogged(err, __LINE__);
     if (builder.corrupt()) {
         params->Release();
         if (outCorrupt) *outCorrupt = true;
@@ -258,13 +258,13 @@ VXResult BRDetailViewLoader::loadFitImpl(const BRDetailViewLoaderEntry& entry, b
                 pending.value() = jobID;
         }
     }
-    return logged(err, __LINE__);
+    return loaderLogged(err, __LINE__);
 }
 
 VXResult BRDetailViewLoader::loadActualPixels(const VXExploreKey& key, bool* outCorrupt) {
     if (outCorrupt) *outCorrupt = false;
-    if (!key.isValid()) return logged(kVXErrBadArgument, __LINE__);
-    if (!mPreviewSvc) return logged(kVXErrNullObject, __LINE__);
+    if (!key.isValid()) return loaderLogged(kVXErrBadArgument, __LINE__);
+    if (!mPreviewSvc) return loaderLogged(kVXErrNullObject, __LINE__);
     bool other = false;
     {
         QMutexLocker lock(&mActualPixelsLock);
@@ -276,7 +276,7 @@ VXResult BRDetailViewLoader::loadActualPixels(const VXExploreKey& key, bool* out
     if (other) cancelCurrentJob();
     SXPhotoBuilder builder;
     VXPreviewSvcParams* params = nullptr;
-    if (VXResult err = builder.makeParams(key, &params)) return logged(err, __LINE__);
+    if (VXResult err = builder.makeParams(key, &params)) return loaderLogged(err, __LINE__);
     if (builder.corrupt()) {
         params->Release();
         if (outCorrupt) *outCorrupt = true;
@@ -306,18 +306,18 @@ VXResult BRDetailViewLoader::loadActualPixels(const VXExploreKey& key, bool* out
             if (err) mActualPixelsKey = VXExploreKey();
         }
     }
-    return logged(err, __LINE__);
+    return loaderLogged(err, __LINE__);
 }
 
 VXResult BRDetailViewLoader::loadEmbeddedJpeg(const VXExploreKey& key, int32_t width, int32_t height,
                                               bool highPriority, bool* outQueued, bool* outCorrupt) {
     if (outCorrupt) *outCorrupt = false;
     if (outQueued) *outQueued = false;
-    if (!key.isValid()) return logged(kVXErrBadArgument, __LINE__);
-    if (!mPreviewSvc) return logged(kVXErrNullObject, __LINE__);
+    if (!key.isValid()) return loaderLogged(kVXErrBadArgument, __LINE__);
+    if (!mPreviewSvc) return loaderLogged(kVXErrNullObject, __LINE__);
     SXPhotoBuilder builder;
     VXPreviewSvcParams* params = nullptr;
-    if (VXResult err = builder.makeParams(key, &params)) return logged(err, __LINE__);
+    if (VXResult err = builder.makeParams(key, &params)) return loaderLogged(err, __LINE__);
     if (builder.corrupt()) {
         params->Release();
         if (outCorrupt) *outCorrupt = true;
@@ -326,7 +326,7 @@ VXResult BRDetailViewLoader::loadEmbeddedJpeg(const VXExploreKey& key, int32_t w
     VXPreviewSvcEntry* entry = mPreviewSvc->makeCacheCopy(params->url(), key);
     if (!entry) {
         params->Release();
-        return logged(kVXErrNullObject, __LINE__);
+        return loaderLogged(kVXErrNullObject, __LINE__);
     }
     VXImageRef held = nullptr;
     int32_t serial = 0;
@@ -365,7 +365,7 @@ VXResult BRDetailViewLoader::loadEmbeddedJpeg(const VXExploreKey& key, int32_t w
     }
     entry->Release();
     params->Release();
-    return logged(err, __LINE__);
+    return loaderLogged(err, __LINE__);
 }
 
 VXResult BRDetailViewLoader::cancelCurrentJob() {
@@ -379,7 +379,7 @@ VXResult BRDetailViewLoader::cancelCurrentJob() {
     if (jobID <= 0 || !mPreviewSvc) return kVXNoErr;
     VXResult err = mPreviewSvc->cancelJob(jobID);
     if (err == kVXErrNotFound) return kVXNoErr; // it finished meanwhile
-    return logged(err, __LINE__);
+    return loaderLogged(err, __LINE__);
 }
 
 VXResult BRDetailViewLoader::clearQueuedEntries(int32_t kind) {
@@ -401,7 +401,7 @@ void BRDetailViewLoader::cancelEmbeddedJpegJobsExcept(const QList<VXExploreKey>&
         }
         if (it.value() > 0 && mPreviewSvc) {
             VXResult err = mPreviewSvc->cancelJob(it.value());
-            if (err != kVXErrNotFound) logged(err, __LINE__);
+            if (err != kVXErrNotFound) loaderLogged(err, __LINE__);
         }
         it = mEmbeddedJobs.erase(it);
     }
@@ -430,7 +430,7 @@ void BRDetailViewLoader::cancelQueuedJobsExcept(const QList<VXExploreKey>& keys)
     }
     for (int32_t jobID : cancel) {
         VXResult err = mPreviewSvc ? mPreviewSvc->cancelJob(jobID) : kVXNoErr;
-        if (err != kVXErrNotFound) logged(err, __LINE__);
+        if (err != kVXErrNotFound) loaderLogged(err, __LINE__);
     }
 }
 

@@ -30,15 +30,15 @@
 
 namespace {
 
-constexpr const char* kSourceFile = "plugin/brembedmetadata";
+constexpr const char* kEmbedSource = "plugin/brembedmetadata";
 
 // Every failure is logged once, where it is found, with this file's name.
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, kSourceFile, line);
+VXResult embedLogged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, kEmbedSource, line);
     return err;
 }
 
-QString tr(const char* text) {
+QString trEmbed(const char* text) {
     return QCoreApplication::translate("BREmbedMetaData", text);
 }
 
@@ -59,11 +59,12 @@ void showPhotoError(const QString& title, VXResult code) {
         errorReporter()(title, code);
         return;
     }
-    TessolMessageBox box(QMessageBox::Warning, tr("Photo Error"), VXQtErrorText::getFileSystemErrorText(code),
-                         QMessageBox::NoButton, activeMainWindow());
+    TessolMessageBox box(QMessageBox::Warning, trEmbed("Photo Error"),
+                         VXQtErrorText::getFileSystemErrorText(code), QMessageBox::NoButton,
+                         activeMainWindow());
     box.setInformativeText(title);
-    box.addButton(tr("Close"), QMessageBox::AcceptRole);
-    QPushButton* showLog = box.addButton(tr("Show Log"), QMessageBox::ActionRole);
+    box.addButton(trEmbed("Close"), QMessageBox::AcceptRole);
+    QPushButton* showLog = box.addButton(trEmbed("Show Log"), QMessageBox::ActionRole);
     box.exec();
     if (box.clickedButton() == showLog) SXUtils::showLogFile();
 }
@@ -84,7 +85,7 @@ VXResult makeBlock(const VXExploreMetadataProperties& record, VXMetaDataOwner* b
 VXResult removeSidecar(const std::string& file) {
     const int32_t removed = VXMetaDataRemoveXMPSidecarForImage(nullptr, file, 0);
     if (removed == 0 || removed == ENOENT) return kVXNoErr;
-    VXLogWithParams(kVXLogError, kSourceFile, kVXErrFileWrite,
+    VXLogWithParams(kVXLogError, kEmbedSource, kVXErrFileWrite,
                     "The metadata of %s was embedded but its sidecar could not be removed (errno %d).",
                     file.c_str(), removed);
     return kVXErrFileWrite;
@@ -131,19 +132,19 @@ VXResult turnUpright(VXDocRef doc, int32_t orientation, int32_t* width, int32_t*
 // The temporary file never stays behind.
 VXResult saveInPlace(VXDocRef doc, const QString& path, int32_t type, VXProgress* progress) {
     const QFileInfo info(path);
-    if (!QFileInfo(info.absolutePath()).isDir()) return logged(kVXErrNoMemory, __LINE__);
+    if (!QFileInfo(info.absolutePath()).isDir()) return embedLogged(kVXErrNoMemory, __LINE__);
     // The application's own kind of temporary (its extension kept for the
     // writer), removed unless it went into place.
     const QByteArray suffix = info.suffix().isEmpty() ? QByteArray() : "." + QFile::encodeName(info.suffix());
     VXFileMgr::TempFile unique(QFile::encodeName(info.absolutePath()).toStdString(), suffix.toStdString());
-    if (!unique.ok()) return logged(kVXErrFileWrite, __LINE__);
+    if (!unique.ok()) return embedLogged(kVXErrFileWrite, __LINE__);
     const QString temp = QFile::decodeName(QByteArray::fromStdString(unique.path()));
     if (VXResult err =
             VXImageFormatSaveDoc(QFile::encodeName(temp).constData(), type, nullptr, doc, progress))
-        return logged(err, __LINE__);
+        return embedLogged(err, __LINE__);
     QFile::setPermissions(temp, QFile(path).permissions());
     if (std::rename(QFile::encodeName(temp).constData(), QFile::encodeName(path).constData()) != 0) {
-        VXLogWithParams(kVXLogError, kSourceFile, kVXErrFileWrite, "Could not replace %s (errno %d).",
+        VXLogWithParams(kVXLogError, kEmbedSource, kVXErrFileWrite, "Could not replace %s (errno %d).",
                         localPath(path).c_str(), errno);
         return kVXErrFileWrite;
     }
@@ -158,19 +159,19 @@ VXResult embedByResaving(const QString& path, int32_t type, VXMetaDataRef block,
     // The whole document, its layers included: what is saved again is what
     // was read.
     if (VXResult err = VXImageFormatCreateDocFromFile(file.c_str(), nullptr, progress, doc.out()))
-        return logged(err, __LINE__);
-    if (!doc) return logged(kVXErrNoMemory, __LINE__);
+        return embedLogged(err, __LINE__);
+    if (!doc) return embedLogged(kVXErrNoMemory, __LINE__);
     // Saving again would lose what the reader could not take in.
     if (VXDocGetStatus(doc.get()) == kVXDocStatusUnsupportedElements)
-        return logged(BREmbedMetaData::kUnsupportedElements, __LINE__);
+        return embedLogged(BREmbedMetaData::kUnsupportedElements, __LINE__);
     VXMetaDataRef own = VXDocGetMetaData(doc.get());
     if (!own) return kVXNoErr;
-    if (VXResult err = VXMetaDataMerge(own, block)) return logged(err, __LINE__);
+    if (VXResult err = VXMetaDataMerge(own, block)) return embedLogged(err, __LINE__);
     if (type == kVXImageFormatTIFF) {
         const int32_t orientation = VXMetaDataGetOrientation(own);
         if (orientation > 1 && orientation <= 8) {
             int32_t w = 0, h = 0;
-            if (VXResult err = turnUpright(doc.get(), orientation, &w, &h)) return logged(err, __LINE__);
+            if (VXResult err = turnUpright(doc.get(), orientation, &w, &h)) return embedLogged(err, __LINE__);
             if (turned) *turned = true;
             if (width) *width = w;
             if (height) *height = h;
@@ -205,30 +206,30 @@ bool BREmbedMetaData::canWriteBeside(const QString& path) {
 bool BREmbedMetaData::checkTargets(bool askUser) {
     VXExploreService* catalog = VXExploreService::sharedInstance();
     if (!catalog) {
-        logged(kVXErrCatalogUnavailable, __LINE__);
+        embedLogged(kVXErrCatalogUnavailable, __LINE__);
         return false;
     }
     for (const VXExploreKey& key : mKeys) {
         VXQtPath path;
         if (VXResult err = catalog->pathFromKey(key, &path)) {
-            logged(err, __LINE__);
+            embedLogged(err, __LINE__);
             return false;
         }
         const bool version = key.itemType() == kVXExploreItemVersion;
         if (!version && !canWriteBeside(path.toString())) {
-            VXLogWithParams(kVXLogInfo, kSourceFile, kVXErrAccessDenied,
+            VXLogWithParams(kVXLogInfo, kEmbedSource, kVXErrAccessDenied,
                             "Embed Metadata: %s cannot be written", localPath(path.toString()).c_str());
             SXFileOpService::instance()->showPermissionDenied(true);
             return false;
         }
         VXExploreBaseItem* read = nullptr;
         if (VXResult err = catalog->readCopy(key, 0, &read)) {
-            logged(err, __LINE__);
+            embedLogged(err, __LINE__);
             return false;
         }
         VXExploreBaseItemOwner item(read);
         if (!item) {
-            logged(kVXErrNotFound, __LINE__);
+            embedLogged(kVXErrNotFound, __LINE__);
             return false;
         }
         if (item->type() == kVXExploreItemPhoto && static_cast<VXExplorePhoto*>(item.get())->corrupt())
@@ -238,12 +239,13 @@ bool BREmbedMetaData::checkTargets(bool askUser) {
 }
 
 bool BREmbedMetaData::confirm(int count) {
-    const QString noun = count < 2 ? tr("Photo") : tr("Photos");
-    TessolMessageBox box(QMessageBox::NoIcon, QString(), tr("Embed Metadata in %1 %2?").arg(count).arg(noun),
-                         QMessageBox::NoButton, activeMainWindow());
-    box.setInformativeText(
-        tr("You are about to embed metadata into supported photo types. Metadata cannot be embedded in "
-           "video or RAW files, but sidecars will be written for those formats. This cannot be undone."));
+    const QString noun = count < 2 ? trEmbed("Photo") : trEmbed("Photos");
+    TessolMessageBox box(QMessageBox::NoIcon, QString(),
+                         trEmbed("Embed Metadata in %1 %2?").arg(count).arg(noun), QMessageBox::NoButton,
+                         activeMainWindow());
+    box.setInformativeText(trEmbed(
+        "You are about to embed metadata into supported photo types. Metadata cannot be embedded in "
+        "video or RAW files, but sidecars will be written for those formats. This cannot be undone."));
     box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::NoButton);
     return box.exec() == QMessageBox::Ok;
@@ -251,7 +253,7 @@ bool BREmbedMetaData::confirm(int count) {
 
 VXResult BREmbedMetaData::execute() {
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-    const QString title = tr("Embed Metadata");
+    const QString title = trEmbed("Embed Metadata");
     progress->beginProgress(activeMainWindow(), 0);
     progress->setCancelEnabled(false);
     progress->setTitle(title);
@@ -260,12 +262,13 @@ VXResult BREmbedMetaData::execute() {
     progress->endProgress();
     wait();
     if (mResult == kUnsupportedElements) {
-        TessolMessageBox::critical(activeMainWindow(), tr("Embed Metadata Error"),
-                                   tr("A photo contains unsupported elements. These could include:") +
-                                       tr("SmartObjects\nText Layers\nAdjustment Layers and Styles\nAlpha "
-                                          "Channels\n") +
-                                       tr("Unsupported Blending Modes\nUnsupported Masks\nLayer Groups\n\n"),
-                                   QMessageBox::Ok);
+        TessolMessageBox::critical(
+            activeMainWindow(), trEmbed("Embed Metadata Error"),
+            trEmbed("A photo contains unsupported elements. These could include:") +
+                trEmbed("SmartObjects\nText Layers\nAdjustment Layers and Styles\nAlpha "
+                        "Channels\n") +
+                trEmbed("Unsupported Blending Modes\nUnsupported Masks\nLayer Groups\n\n"),
+            QMessageBox::Ok);
     } else if (mResult != kVXNoErr && mResult != kVXErrCancelled) {
         showPhotoError(title, mResult);
     }
@@ -278,21 +281,21 @@ void BREmbedMetaData::run() {
     progress->beginStage(0, QString(), count);
     VXResult result = kVXNoErr;
     VXExploreService* catalog = VXExploreService::sharedInstanceAddRef();
-    if (!catalog) result = logged(kVXErrCatalogUnavailable, __LINE__);
+    if (!catalog) result = embedLogged(kVXErrCatalogUnavailable, __LINE__);
     for (int i = 0; catalog && i < count; ++i) {
         VXExploreBaseItem* read = nullptr;
         VXResult err = catalog->readCopy(mKeys.at(i), 16, &read);
         VXExploreBaseItemOwner item(read);
-        if (!err && !item) err = logged(kVXErrNotFound, __LINE__);
+        if (!err && !item) err = embedLogged(kVXErrNotFound, __LINE__);
         if (err) {
-            result = logged(err, __LINE__);
+            result = embedLogged(err, __LINE__);
             break;
         }
         const VXExploreItemType type = item->type();
         if (type == kVXExploreItemVersion) continue;
         if (type == kVXExploreItemVideo) {
             if ((err = catalog->writeXmpSidecar(item->key()))) {
-                result = logged(err, __LINE__);
+                result = embedLogged(err, __LINE__);
                 break;
             }
         } else if (type == kVXExploreItemPhoto) {
@@ -319,11 +322,11 @@ void BREmbedMetaData::run() {
 }
 
 VXResult BREmbedMetaData::embedInPhoto(VXExploreBaseItem* item, VXProgress* progress) {
-    if (!item) return logged(kVXErrBadArgument, __LINE__);
+    if (!item) return embedLogged(kVXErrBadArgument, __LINE__);
     VXExploreMetadataCopyOwner copy(item->metadataCopy());
     if (!copy) return kVXNoErr;
     const VXQtPath path = item->path();
-    if (path.isEmpty()) return logged(kVXErrNotFound, __LINE__);
+    if (path.isEmpty()) return embedLogged(kVXErrNotFound, __LINE__);
     bool turned = false;
     int32_t width = 0, height = 0;
     if (VXResult err = embedInFile(path.toString(), copy->properties(), progress, &turned, &width, &height))
@@ -332,7 +335,7 @@ VXResult BREmbedMetaData::embedInPhoto(VXExploreBaseItem* item, VXProgress* prog
     if (type != kVXImageFormatTIFF) return kVXNoErr;
     // The file says orientation 1 now; so does its catalog entry.
     VXExploreService* catalog = VXExploreService::sharedInstance();
-    if (!catalog) return logged(kVXErrCatalogUnavailable, __LINE__);
+    if (!catalog) return embedLogged(kVXErrCatalogUnavailable, __LINE__);
     uint32_t mask = kVXExploreWriteProperties;
     {
         VXExploreItemLocker lock(item);
@@ -341,7 +344,7 @@ VXResult BREmbedMetaData::embedInPhoto(VXExploreBaseItem* item, VXProgress* prog
         item->setMetadata(metadata);
         if (turned && item->setDimensions(width, height)) mask |= kVXExploreWriteDimensions;
     }
-    if (VXResult err = catalog->update(item, mask, QString())) return logged(err, __LINE__);
+    if (VXResult err = catalog->update(item, mask, QString())) return embedLogged(err, __LINE__);
     return kVXNoErr;
 }
 
@@ -353,26 +356,26 @@ VXResult BREmbedMetaData::embedInFile(const QString& path, const VXExploreMetada
     switch (type) {
     case kVXImageFormatJPEG: {
         VXMetaDataOwner block;
-        if (VXResult err = makeBlock(record, &block)) return logged(err, __LINE__);
+        if (VXResult err = makeBlock(record, &block)) return embedLogged(err, __LINE__);
         // In place: the file's own XMP takes the record's properties on a
         // copy beside it, which then replaces it.
         // The sidecar stays: it may hold what the catalog does not (another
         // program's settings), and nothing here was saved again.
-        if (VXResult err = VXMetaDataWriteXMPIntoFile(file, block.get())) return logged(err, __LINE__);
+        if (VXResult err = VXMetaDataWriteXMPIntoFile(file, block.get())) return embedLogged(err, __LINE__);
         return kVXNoErr;
     }
     case kVXImageFormatTIFF:
     case kVXImageFormatPSD:
     case kVXImageFormatPSB: {
         VXMetaDataOwner block;
-        if (VXResult err = makeBlock(record, &block)) return logged(err, __LINE__);
+        if (VXResult err = makeBlock(record, &block)) return embedLogged(err, __LINE__);
         return embedByResaving(path, type, block.get(), progress, turned, width, height);
     }
     case kVXImageFormatDNG: {
         const std::string xmp = VXExploreMetadataCreateXMPPacket(record);
         if (xmp.empty()) return kVXNoErr;
         if (VXResult err = VXMetaDataMergeDng(file, std::vector<uint8_t>(xmp.begin(), xmp.end())))
-            return logged(err, __LINE__);
+            return embedLogged(err, __LINE__);
         return removeSidecar(file);
     }
     default:

@@ -35,12 +35,6 @@ VXQtPath newPathOf(const SXFileOpItem& item) {
     return item.destinationPath;
 }
 
-// Logs a failing step's code where it arose (never a cancel) and hands it on.
-VXResult logged(VXResult err, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-    return err;
-}
-
 // The catalog key of a path; 1016 when the catalog knows no such item.
 VXResult keyOfPath(VXExploreService* catalog, const VXQtPath& path, VXExploreKey* key) {
     if (!catalog) return kVXErrNoCatalogService;
@@ -131,7 +125,7 @@ VXResult BRFileOpServiceDelegate::fileOpWillRun(SXFileOpMsg& message) {
         QMutexLocker lock(&mRekeyMutex);
         mRekeys.clear();
     }
-    const VXResult result = logged(SXGridControllerFileOpDelegate::fileOpWillRun(message), __LINE__);
+    const VXResult result = VX_LOG_EVENT(SXGridControllerFileOpDelegate::fileOpWillRun(message));
     // The folders tree waits for the operation's end before it chooses
     // another folder for one that went.
     if (BRFoldersPane* pane = mController ? mController->foldersPane() : nullptr)
@@ -151,7 +145,7 @@ VXResult BRFileOpServiceDelegate::fileOpWillRun(SXFileOpMsg& message) {
 }
 
 VXResult BRFileOpServiceDelegate::fileOpDidFinish(SXFileOpMsg& message) {
-    const VXResult result = logged(SXGridControllerFileOpDelegate::fileOpDidFinish(message), __LINE__);
+    const VXResult result = VX_LOG_EVENT(SXGridControllerFileOpDelegate::fileOpDidFinish(message));
     if (!mController) return result;
     if (BRFoldersPane* pane = mController->foldersPane()) pane->onFileOperationEnd();
     if (message.type == kSXFileOpRename && !message.groups.groups.isEmpty()) {
@@ -184,11 +178,11 @@ VXResult BRFileOpServiceDelegate::didCopyOrMove(SXFileOpMsg& message) {
         // A Replace took the place of another photo: its previews are the
         // old photo's and must go.
         if (group.mode == 2 && first->key.isValid())
-            logged(mController->invalidateCachedPreview(first->key, true, true), __LINE__);
+            VX_LOG_EVENT(mController->invalidateCachedPreview(first->key, true, true));
         if (!first->location.isFile && shown.isValid() && first->location.key == shown) shownMoved = true;
     }
     if (shownMoved) return kVXNoErr;
-    const VXResult result = logged(SXGridControllerFileOpDelegate::didCopyOrMove(message), __LINE__);
+    const VXResult result = VX_LOG_EVENT(SXGridControllerFileOpDelegate::didCopyOrMove(message));
     // Photos moved out of the shown folder (into a new sub-folder, say)
     // leave the grid: it reads its container again.
     if (message.type == kSXFileOpMove)
@@ -201,20 +195,20 @@ VXResult BRFileOpServiceDelegate::updateItemPath(const SXFileOpItem& item) {
     BRViewLocation* location = mController ? mController->viewLocation() : nullptr;
     if (!location || item.location.key != location->key())
         if (const VXResult err = SXGridControllerFileOpDelegate::updateItemPath(item))
-            return logged(err, __LINE__);
+            return VX_LOG_EVENT(err);
     if (item.kind != SXFileOpItem::kChosen || !mController) return kVXNoErr;
     VXExploreKey oldKey = item.location.key;
     VXExploreKey newKey;
-    if (const VXResult err = keyOfPath(mCatalog, newPathOf(item), &newKey)) return logged(err, __LINE__);
+    if (const VXResult err = keyOfPath(mCatalog, newPathOf(item), &newKey)) return VX_LOG_EVENT(err);
     if (!oldKey.isValid() || oldKey.origin() != VXExploreKey::kOriginCatalog) oldKey = newKey;
     if (oldKey == newKey) return kVXNoErr; // the catalog kept the key: the caches stay valid
-    return logged(mController->renameInDiskCaches(oldKey, newKey), __LINE__);
+    return VX_LOG_EVENT(mController->renameInDiskCaches(oldKey, newKey));
 }
 
 // ---- Removal and restore
 
 VXResult BRFileOpServiceDelegate::didRemove(SXFileOpMsg& message) {
-    const VXResult result = logged(SXGridControllerFileOpDelegate::didRemove(message), __LINE__);
+    const VXResult result = VX_LOG_EVENT(SXGridControllerFileOpDelegate::didRemove(message));
     if (!mController) return result;
     BRViewLocation* location = mController->viewLocation();
     for (const SXFileOpItem& item : message.groups.allItems(SXFileOpItem::kChosen)) {
@@ -271,7 +265,7 @@ VXResult BRFileOpServiceDelegate::didRename(SXFileOpMsg& message) {
             if (!oldKey.isValid() || !item.key.isValid() || oldKey == item.key) continue;
             VXResult err = grid->rename(oldKey, item.key, false);
             if (err == kVXErrNotFound) err = kVXNoErr; // not shown in this grid
-            if (err != kVXNoErr) return logged(err, __LINE__);
+            if (err != kVXNoErr) return VX_LOG_EVENT(err);
         }
     if (!mController) return kVXNoErr;
     VXResult result = kVXNoErr;
@@ -288,14 +282,14 @@ VXResult BRFileOpServiceDelegate::didRename(SXFileOpMsg& message) {
                 if (const VXResult err = keyOfPath(mCatalog, newPathOf(item), &newKey)) {
                     // One photo the catalog cannot find does not leave the
                     // other groups stale: log it and go on.
-                    logged(err, __LINE__);
+                    VX_LOG_EVENT(err);
                     result = err;
                     continue;
                 }
                 const VXExploreKey oldKey = item.location.key.isValid() ? item.location.key : newKey;
                 if (oldKey != newKey)
                     if (const VXResult err = mController->renameInDiskCaches(oldKey, newKey))
-                        logged(err, __LINE__);
+                        VX_LOG_EVENT(err);
                 mController->itemRenamed(oldKey, newKey);
             }
             continue;
@@ -313,13 +307,13 @@ VXResult BRFileOpServiceDelegate::didRename(SXFileOpMsg& message) {
             model->onRenamePathsEnd({oldPath}, {newPath});
         VXExploreKey newKey;
         if (const VXResult err = keyOfPath(mCatalog, VXQtPath(newPath.toString(), true), &newKey)) {
-            logged(err, __LINE__);
+            VX_LOG_EVENT(err);
             result = err;
             continue;
         }
         const VXExploreKey oldKey = first.location.key.isValid() ? first.location.key : newKey;
         if (oldKey != newKey) {
-            if (const VXResult err = mController->renameInDiskCaches(oldKey, newKey)) logged(err, __LINE__);
+            if (const VXResult err = mController->renameInDiskCaches(oldKey, newKey)) VX_LOG_EVENT(err);
             if (BRModelAdaptor* model = mController->browserModel()) {
                 const QList<VXExploreKey> mapped = model->mappedKeys(oldKey);
                 if (!mapped.isEmpty()) {
@@ -367,7 +361,7 @@ VXResult BRFileOpServiceDelegate::fixDuplicatedFolderPreview(const SXFileOpItem&
     if (!mCatalog) return kVXNoErr;
     VXExploreFolder* source = nullptr;
     if (const VXResult err = mCatalog->readFolderCopy(folderItem.location.key, &source))
-        return logged(err, __LINE__);
+        return VX_LOG_EVENT(err);
     VXResult result = kVXNoErr;
     VXExploreFolder* copy = nullptr;
     VXExploreKey newKey = folderItem.key;
@@ -397,7 +391,7 @@ VXResult BRFileOpServiceDelegate::fixDuplicatedFolderPreview(const SXFileOpItem&
     }
     if (source) source->Release();
     if (copy) copy->Release();
-    return logged(result, __LINE__);
+    return VX_LOG_EVENT(result);
 }
 
 // ---- Drops

@@ -34,10 +34,6 @@ bool under(const QString& path, const QString& folder) {
     return VXQtPathUtils::isPathInsideFolder(path, folder);
 }
 
-void logFailure(VXResult err, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-}
-
 VXQtPath parentFolder(const VXQtPath& path) {
     const QString clean = QDir::cleanPath(path.toString());
     const int slash = clean.lastIndexOf('/');
@@ -881,13 +877,13 @@ bool BRFoldersPaneModel::getChildFoldersForPathFromExploreService(const VXQtPath
     VXExploreKey key;
     VXResult err = catalog->keyFromPath(VXQtPath(QDir::cleanPath(path.toString()), true), &key);
     if (err != kVXNoErr) {
-        if (err != kVXErrNotFound) logFailure(err, __LINE__);
+        if (err != kVXErrNotFound) VX_LOG_EVENT(err);
         return false;
     }
     VXExploreFolder* folder = nullptr;
     err = catalog->readFolderCopy(key, &folder);
     if (err != kVXNoErr || !folder) {
-        logFailure(err, __LINE__);
+        VX_LOG_EVENT(err);
         return false;
     }
     folder->Release();
@@ -895,7 +891,7 @@ bool BRFoldersPaneModel::getChildFoldersForPathFromExploreService(const VXQtPath
     err = catalog->childFolders(key, &children);
     if (err != kVXNoErr) {
         // Not an empty list: that would take every child row away.
-        logFailure(err, __LINE__);
+        VX_LOG_EVENT(err);
         return false;
     }
     QStringList guids;
@@ -1024,7 +1020,7 @@ void BRFoldersPaneModel::stopWatchingAll() {
     if (watcher) {
         for (auto it = mWatchedPaths.constBegin(); it != mWatchedPaths.constEnd(); ++it) {
             const VXResult err = watcher->unwatchPath(VXQtPath(it.key().toString(), true), mObserver);
-            if (err != kVXNoErr && err != kVXErrNotFound) logFailure(err, __LINE__);
+            if (err != kVXNoErr && err != kVXErrNotFound) VX_LOG_EVENT(err);
         }
     }
     // Forgotten too, or a later registration of the same folder would be

@@ -20,12 +20,8 @@
 
 namespace {
 
-QString tr(const char* text) {
+QString trHiddenRoot(const char* text) {
     return QCoreApplication::translate("BRFoldersPaneModelHiddenRoot", text);
-}
-
-BRFoldersPaneModel* model() {
-    return BRFoldersPaneModel::currentModel();
 }
 
 VXQtPath pathOf(const BRFoldersPaneModelNode* node) {
@@ -68,7 +64,7 @@ void BRFoldersPaneModelHiddenRoot::sortChildren() {
 void BRFoldersPaneModelHiddenRoot::dataSourceChangedCallback(const QList<VXExploreDSPathResult>&,
                                                              const VXExploreDSClientInfo&) {
     // Any thread: only a timer on the model's thread is started.
-    if (BRFoldersPaneModel* m = model())
+    if (BRFoldersPaneModel* m = BRFoldersPaneModel::currentModel())
         QMetaObject::invokeMethod(
             m, [m] { m->rootChanged(1000); }, Qt::QueuedConnection);
 }
@@ -95,18 +91,20 @@ void BRFoldersPaneModelHiddenRoot::update() {
         }
     }
     const bool first = mChildren.isEmpty();
-    if (first) adoptChild(new BRFoldersPaneModelHeader(this, tr("Cataloged Folders"), kTypeCatalog));
+    if (first)
+        adoptChild(new BRFoldersPaneModelHeader(this, trHiddenRoot("Cataloged Folders"), kTypeCatalog));
     updateCatalogSources(catalogs);
-    if (first) adoptChild(new BRFoldersPaneModelHeader(this, tr("Favorites"), kTypeFavorite));
+    if (first) adoptChild(new BRFoldersPaneModelHeader(this, trHiddenRoot("Favorites"), kTypeFavorite));
     updateFavoriteSources(favourites);
     if (BRFoldersPaneUtils::showsVolumeSources()) {
-        if (first) adoptChild(new BRFoldersPaneModelHeader(this, tr("Local Drives"), kTypeVolume));
+        if (first) adoptChild(new BRFoldersPaneModelHeader(this, trHiddenRoot("Local Drives"), kTypeVolume));
         updateVolumeSources(volumes);
     }
     // The cloud-sync section exists only where the service is available,
     // which it is not in this product.
     if (BRFoldersPaneUtils::showsCloudSources()) {
-        if (first) adoptChild(new BRFoldersPaneModelHeader(this, tr("Cloud Storage"), kTypeCloudService));
+        if (first)
+            adoptChild(new BRFoldersPaneModelHeader(this, trHiddenRoot("Cloud Storage"), kTypeCloudService));
         updateCloudSources(clouds);
     }
     // The cataloged folders and favourites kept or added: which of their
@@ -152,12 +150,12 @@ void BRFoldersPaneModelHiddenRoot::updateCatalogSources(const QList<BRFoldersPan
                 item->Release();
             }
         }
-        if (BRFoldersPaneModel* m = model()) m->addCatalogPath(s->path);
+        if (BRFoldersPaneModel* m = BRFoldersPaneModel::currentModel()) m->addCatalogPath(s->path);
     }
     for (BRFoldersPaneModelNode* n : current) {
         if (sourcePaths.contains(pathOf(n))) continue;
         BRFP_TRACE(1, QStringLiteral("Remove source: ") + n->name());
-        if (BRFoldersPaneModel* m = model()) m->removeCatalogPath(pathOf(n));
+        if (BRFoldersPaneModel* m = BRFoldersPaneModel::currentModel()) m->removeCatalogPath(pathOf(n));
         removeRoot(n, "Warning: catalog node not found.");
     }
     SXSourcesModel::deleteSources(&sources);
@@ -195,7 +193,8 @@ void BRFoldersPaneModelHiddenRoot::updateFavoriteSources(const QList<BRFoldersPa
             root->setPublished(item->getNimbrel() == kVXExploreNimbrelPublished);
             root->setKey(item->guid());
             if (adoptChild(root) >= 0) {
-                if (BRFoldersPaneModel* m = model()) m->addFavoritePath(root->path());
+                if (BRFoldersPaneModel* m = BRFoldersPaneModel::currentModel())
+                    m->addFavoritePath(root->path());
             }
         }
         item->Release();
@@ -203,7 +202,7 @@ void BRFoldersPaneModelHiddenRoot::updateFavoriteSources(const QList<BRFoldersPa
     for (BRFoldersPaneModelNode* n : current) {
         if (guids.contains(n->key())) continue;
         BRFP_TRACE(1, QStringLiteral("Remove favorite: ") + n->name());
-        if (BRFoldersPaneModel* m = model()) m->removeFavoritePath(pathOf(n));
+        if (BRFoldersPaneModel* m = BRFoldersPaneModel::currentModel()) m->removeFavoritePath(pathOf(n));
         removeRoot(n, "Warning: favorite node not found.");
     }
 }
@@ -240,7 +239,8 @@ void BRFoldersPaneModelHiddenRoot::updateVolumeSources(const QList<BRFoldersPane
         QString guid;
         if (catalog && catalog->guidFromPath(VXQtPath(it.key(), true), &guid) == kVXNoErr) root->setKey(guid);
         if (adoptChild(root) >= 0) {
-            if (BRFoldersPaneModel* m = model()) m->layoutChangedFor(QModelIndex());
+            if (BRFoldersPaneModel* m = BRFoldersPaneModel::currentModel())
+                m->layoutChangedFor(QModelIndex());
         }
     }
     SXSourcesModel::deleteSources(&sources);
@@ -279,7 +279,7 @@ void BRFoldersPaneModelHiddenRoot::updateCloudSources(const QList<BRFoldersPaneM
 
 QList<QModelIndex> BRFoldersPaneModelHiddenRoot::topLevelIndexes() const {
     QList<QModelIndex> out;
-    BRFoldersPaneModel* m = model();
+    BRFoldersPaneModel* m = BRFoldersPaneModel::currentModel();
     if (!m) return out;
     for (BRFoldersPaneModelNode* c : mChildren)
         out << m->indexFromNode(c);
@@ -287,14 +287,14 @@ QList<QModelIndex> BRFoldersPaneModelHiddenRoot::topLevelIndexes() const {
 }
 
 QModelIndex BRFoldersPaneModelHiddenRoot::headerIndex(const QString& text) const {
-    BRFoldersPaneModel* m = model();
+    BRFoldersPaneModel* m = BRFoldersPaneModel::currentModel();
     for (BRFoldersPaneModelNode* c : mChildren)
         if (c->type() == kTypeHeader && c->displayName() == text && m) return m->indexFromNode(c);
     return QModelIndex();
 }
 
 QModelIndex BRFoldersPaneModelHiddenRoot::indexOfSourcePath(int type, const VXQtPath& path) const {
-    BRFoldersPaneModel* m = model();
+    BRFoldersPaneModel* m = BRFoldersPaneModel::currentModel();
     for (BRFoldersPaneModelNode* c : mChildren)
         if (c->type() == type && c->asLocalNode() && pathOf(c) == path && m) return m->indexFromNode(c);
     return QModelIndex();
@@ -303,7 +303,7 @@ QModelIndex BRFoldersPaneModelHiddenRoot::indexOfSourcePath(int type, const VXQt
 void BRFoldersPaneModelHiddenRoot::indexesWithoutPath(int type, QList<QModelIndex>* out) const {
     if (!out) return;
     out->clear();
-    BRFoldersPaneModel* m = model();
+    BRFoldersPaneModel* m = BRFoldersPaneModel::currentModel();
     if (!m) return;
     // Every root of the type: those with a path and those without one.
     for (BRFoldersPaneModelNode* c : mChildren)

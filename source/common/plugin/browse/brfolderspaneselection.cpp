@@ -24,7 +24,7 @@
 namespace {
 // "Inside" by whole components: equal, or the folder plus "/" (a text
 // prefix would take "/a/bc" for a folder inside "/a/b").
-bool within(const VXQtPath& path, const VXQtPath& folder) {
+bool pathWithin(const VXQtPath& path, const VXQtPath& folder) {
     if (path.isEmpty() || folder.isEmpty()) return false;
     return SXSourcesModel::pathHolds(folder.toString(), path.toString());
 }
@@ -55,7 +55,7 @@ QModelIndex BRFoldersPane::getSourceIndexGivenPath(const VXQtPath& path, const Q
     int bestLength = -1;
     for (const QModelIndex& source : mModel->topLevelIndexes()) {
         const VXQtPath sourcePath = mModel->filePath(source);
-        if (!within(path, sourcePath)) continue;
+        if (!pathWithin(path, sourcePath)) continue;
         if (hint.isValid() && mModel->isSameOrAncestor(source, hint)) {
             BRFP_TRACE(3, QStringLiteral("Found Source as ancestor: ") + sourcePath.toString());
             return source;
@@ -88,7 +88,7 @@ QModelIndex BRFoldersPane::getSourceIndexGivenKey(const QString& keyText, const 
             if (hint.isValid() && mModel->isSameOrAncestor(source, hint)) return source;
             continue;
         }
-        if (!within(wanted, sourcePath)) continue;
+        if (!pathWithin(wanted, sourcePath)) continue;
         if (hint.isValid() && mModel->isSameOrAncestor(source, hint)) return source;
         if (sourcePath.toString().size() > bestLength) {
             best = source;
@@ -127,7 +127,7 @@ QModelIndex BRFoldersPane::findIndexForPath(const VXQtPath& path, bool expand, c
         return QModelIndex();
     }
     const QString wanted = QDir::cleanPath(path.toString());
-    if (!within(path, mModel->filePath(current))) return QModelIndex();
+    if (!pathWithin(path, mModel->filePath(current))) return QModelIndex();
     mModel->nodeSelected(current);
     if (QDir::cleanPath(mModel->filePath(current).toString()) == wanted) return current;
     if (expand) mTree->expand(current);
@@ -135,7 +135,7 @@ QModelIndex BRFoldersPane::findIndexForPath(const VXQtPath& path, bool expand, c
         current, expand, onlyThroughExpanded,
         [&](const QModelIndex& child) {
             const VXQtPath childPath = mModel->filePath(child);
-            return !childPath.isEmpty() && within(path, childPath);
+            return !childPath.isEmpty() && pathWithin(path, childPath);
         },
         [&](const QModelIndex& row) { return QDir::cleanPath(mModel->filePath(row).toString()) == wanted; });
 }
@@ -175,7 +175,7 @@ bool BRFoldersPane::isKeyWithin(const QString& wanted, const QString& candidate)
     if (mExploreService->readCopy(wanted, 64, a.out()) != kVXNoErr || !a) return false;
     if (mExploreService->readCopy(candidate, 64, b.out()) != kVXNoErr || !b) return false;
     if (a->type() != kVXExploreItemFolder || b->type() != kVXExploreItemFolder) return false;
-    return within(a->path(), b->path());
+    return pathWithin(a->path(), b->path());
 }
 
 QModelIndex BRFoldersPane::findIndexForKey(const QString& keyText, bool expand, const QModelIndex& source,

@@ -30,10 +30,6 @@ std::function<bool()>& networkProbe() {
     return probe;
 }
 
-void logUnlessCancelled(VXResult err, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-}
-
 VXNimbrel* publishingService() {
     VXNimbrel* sync = VXNimbrel::sharedInstance();
     return sync && sync->isEnabled() && sync->canPublish() ? sync : nullptr;
@@ -127,11 +123,11 @@ void BRFoldersPane::onPublishToNimbrel() {
     VXExploreKey key;
     VXResult err = mExploreService->keyFromPath(path, &key);
     if (err != kVXNoErr || !key.isValid()) {
-        logUnlessCancelled(err ? err : kVXErrNotFound, __LINE__);
+        VX_LOG_EVENT(err ? err : kVXErrNotFound);
         return;
     }
     err = mController->publishToNimbrel(key);
-    logUnlessCancelled(err, __LINE__);
+    VX_LOG_EVENT(err);
 }
 
 void BRFoldersPane::onUnpublishFromNimbrel() {
@@ -140,14 +136,14 @@ void BRFoldersPane::onUnpublishFromNimbrel() {
     VXExploreKey key;
     VXResult err = mExploreService->keyFromPath(path, &key);
     if (err != kVXNoErr || !key.isValid()) {
-        logUnlessCancelled(err ? err : kVXErrNotFound, __LINE__);
+        VX_LOG_EVENT(err ? err : kVXErrNotFound);
         return;
     }
     QString name;
     {
         VXRefOwner<VXExploreFolder> folder;
         err = mExploreService->readFolderCopy(key, folder.out());
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         if (folder) {
             VXExploreItemLocker lock(folder.get());
             name = folder->name();
@@ -164,7 +160,7 @@ void BRFoldersPane::onUnpublishFromNimbrel() {
         return;
     }
     err = mController->unpublishFromNimbrel(key);
-    logUnlessCancelled(err, __LINE__);
+    VX_LOG_EVENT(err);
 }
 
 void BRFoldersPane::changeSyncPolicy(const QString& keyText, int policy) {
@@ -172,7 +168,7 @@ void BRFoldersPane::changeSyncPolicy(const QString& keyText, int policy) {
     if (keyText.isEmpty() || !sync || !mExploreService || (policy != 1 && policy != 2)) return;
     VXExploreBaseItem* item = nullptr;
     VXResult err = mExploreService->readCopy(keyText, kVXExploreReadWithoutChildren, &item);
-    logUnlessCancelled(err, __LINE__);
+    VX_LOG_EVENT(err);
     const int current = item ? item->getNimbrelPolicy() : 0;
     if (item) item->Release();
     if (!item || current == policy) return;
@@ -183,7 +179,7 @@ void BRFoldersPane::changeSyncPolicy(const QString& keyText, int policy) {
         return;
     }
     err = sync->changePolicy(keyText, policy);
-    logUnlessCancelled(err, __LINE__);
+    VX_LOG_EVENT(err);
 }
 
 void BRFoldersPane::removeDevice(BRFoldersPaneModelNode* device) {
@@ -222,7 +218,7 @@ void BRFoldersPane::removeDevice(BRFoldersPaneModelNode* device) {
         if (index.isValid()) emit mModel->dataChanged(index, index);
     }
     const VXResult err = sync->removeClient(keyText, true);
-    logUnlessCancelled(err, __LINE__);
+    VX_LOG_EVENT(err);
 }
 
 void BRFoldersPane::handleDeleteSyncClient(const QString& keyText) {
@@ -231,7 +227,7 @@ void BRFoldersPane::handleDeleteSyncClient(const QString& keyText) {
     VXResult err = mExploreService->keyForGuid(keyText, &key);
     if (err == kVXNoErr && key.isValid())
         err = mExploreService->removeItem(key, QStringLiteral("handleDeleteSyncClient"));
-    logUnlessCancelled(err, __LINE__);
+    VX_LOG_EVENT(err);
 }
 
 // ---- Export
@@ -272,7 +268,7 @@ VXResult BRFoldersPane::folderLocation(VXPhotoLocation** location, bool byKey) c
                          : mExploreService->keyFromPath(mContextPath, &key);
     if (err == kVXNoErr && !key.isValid()) err = kVXErrNotFound;
     if (err == kVXNoErr) err = VXPhotoLocationFactory::initialize(key, location);
-    if (err != kVXNoErr) logUnlessCancelled(err, __LINE__);
+    if (err != kVXNoErr) VX_LOG_EVENT(err);
     return err;
 }
 
@@ -282,7 +278,7 @@ void BRFoldersPane::onExportSlot() {
         if (folderLocation(&location, false) == kVXNoErr && location) {
             const VXResult err =
                 SXExportMgr::instance()->showExportDialog(VXExploreKey(), {location}, hostWindow());
-            logUnlessCancelled(err, __LINE__);
+            VX_LOG_EVENT(err);
             location->Release();
         }
     }
@@ -304,6 +300,6 @@ void BRFoldersPane::exportWithPreset(const QString& presetID) {
     SXExportMgr* exports = SXExportMgr::instance();
     exports->getEnabledPresets(nullptr, &background);
     const VXResult err = exports->exportPhotosWithPresets({location}, {presetID}, background, hostWindow());
-    logUnlessCancelled(err, __LINE__);
+    VX_LOG_EVENT(err);
     location->Release();
 }

@@ -11,7 +11,7 @@
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
-QString tr(const char* text) {
+QString trFoldersPane(const char* text) {
     return QCoreApplication::translate("BRFoldersPaneUtils", text);
 }
 } // namespace
@@ -34,8 +34,9 @@ bool BRFoldersPaneUtils::isValidFavoritePath(QWidget* parent, const VXQtPath& pa
     if (!QFileInfo(path.toString()).isDir()) {
         if (showMessages)
             TessolMessageBox::critical(
-                parent, tr("Cannot Index Folder"),
-                tr("%1 cannot be added because it is not a folder.").arg(path.filename()), QMessageBox::Ok);
+                parent, trFoldersPane("Cannot Index Folder"),
+                trFoldersPane("%1 cannot be added because it is not a folder.").arg(path.filename()),
+                QMessageBox::Ok);
         else
             VXLogWithParams(kVXLogError, "BRFoldersPaneUtils", kVXErrNotFound,
                             "%s cannot become a source: it is not a folder.", qPrintable(path.toString()));
@@ -43,9 +44,10 @@ bool BRFoldersPaneUtils::isValidFavoritePath(QWidget* parent, const VXQtPath& pa
     }
     if (ignoreDuplicates || !isCatalogedPath(path, model)) return true;
     if (showMessages)
-        TessolMessageBox::warning(parent, tr("Cannot add new Cataloged Folder"),
-                                  tr("The Cataloged Folder could not be added because it already exists."),
-                                  QMessageBox::Ok);
+        TessolMessageBox::warning(
+            parent, trFoldersPane("Cannot add new Cataloged Folder"),
+            trFoldersPane("The Cataloged Folder could not be added because it already exists."),
+            QMessageBox::Ok);
     else
         VXLogWithParams(kVXLogError, "BRFoldersPaneUtils", kVXErrBadArgument,
                         "%s cannot become a source: it is a cataloged folder already.",

@@ -11,11 +11,6 @@ namespace {
 // The origin text of the browse module's own file operations.
 constexpr const char* kFileOpOrigin = "SXFileOp";
 
-bool isPhotoLikeType(int32_t itemType) {
-    return itemType == kVXExploreItemPhoto || itemType == kVXExploreItemVersion ||
-           itemType == kVXExploreItemVideo;
-}
-
 } // namespace
 
 BRFolderViewStrategy::~BRFolderViewStrategy() {
@@ -171,11 +166,11 @@ void BRFolderViewStrategy::catalogChanged(const VXExploreServiceChange& change) 
     }
     // The catalog tells of a photo catalogued into a folder as an added
     // record naming its folder: it joins the grid when it matches.
-    if (change.type == kVXExploreChangeAdded && isPhotoLikeType(itemType) && isInShownTree(change.parent) &&
+    if (change.type == kVXExploreChangeAdded && BRIsPhotoLikeType(itemType) && isInShownTree(change.parent) &&
         !mController->gridContains(change.key))
         VX_LOG_EVENT(mController->addResultIfMatching(change.key, true));
     if ((change.type == kVXExploreChangeRemoved || change.type == kVXExploreChangeGone) &&
-        isPhotoLikeType(itemType) && mController->gridContains(change.key))
+        BRIsPhotoLikeType(itemType) && mController->gridContains(change.key))
         mController->scheduleRefreshGrid(500);
     // The shown folder itself went from the disk: the opener shows the
     // folder that held it.

@@ -51,13 +51,6 @@ struct BRGridPlaceGuard {
 
 namespace {
 
-// Failures are logged where they arise; 1007 passes silently.
-VXResult logged(VXResult err, const char* file, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, file, line);
-    return err;
-}
-#define GC_LOG(err) logged((err), __FILE__, __LINE__)
-
 constexpr int kUpdateGridDelayMs = 500;
 constexpr int kRetryIntervalMs = 500;
 constexpr int kPendingSearchPollMs = 50;
@@ -419,7 +412,7 @@ VXResult BRGridController::sceneFromKeys(const QList<VXExploreKey>& keys,
 
 VXResult BRGridController::performSearch() {
     BRModelAdaptor* m = browseModel();
-    if (!m) return GC_LOG(kVXErrNullObject);
+    if (!m) return VX_LOG_EVENT(kVXErrNullObject);
     VXExploreSearchNode* node = m->searchNode();
     if (node) {
         VXExploreSearchNode* copy = node->deepCopy();
@@ -428,7 +421,7 @@ VXResult BRGridController::performSearch() {
         copy->Release();
         // Busy is no failure: the search runs once the progress ends.
         if (err == kBRGridBusy) return err;
-        if (err != kVXNoErr) return GC_LOG(err);
+        if (err != kVXNoErr) return VX_LOG_EVENT(err);
     }
     if (IBRController* o = owner()) o->updateNavigationButtons();
     return kVXNoErr;
@@ -455,7 +448,7 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
     VXResult err = runSearch(node, found);
     if (err != kVXNoErr) {
         if (found) found->Release();
-        return GC_LOG(err);
+        return VX_LOG_EVENT(err);
     }
     if (filterNode && !filterNode->isUserCriteriaEmpty() && found) {
         VXExploreResultView* filtered = nullptr;
@@ -464,7 +457,7 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
         found = nullptr;
         if (err != kVXNoErr) {
             if (filtered) filtered->Release();
-            return GC_LOG(err);
+            return VX_LOG_EVENT(err);
         }
         {
             QWriteLocker lock(&mResultsLock);
@@ -481,7 +474,7 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
         attachScene(scene, true);
         refreshFilmstrip();
     } else {
-        GC_LOG(err);
+        VX_LOG_EVENT(err);
     }
     if (scene) scene->Release();
     return err;
@@ -495,7 +488,7 @@ void BRGridController::onPendingSearchTimer() {
     VXExploreSearchNode* filter = std::exchange(mPendingFilter, nullptr);
     if (node) {
         const VXResult err = search(node, filter);
-        if (err != kBRGridBusy) GC_LOG(err);
+        if (err != kBRGridBusy) VX_LOG_EVENT(err);
         node->Release();
     }
     if (filter) filter->Release();
@@ -536,7 +529,7 @@ VXResult BRGridController::runSearch(VXExploreSearchNode* node, VXExploreResultV
     if (err != kVXNoErr) {
         if (out) out->Release();
         out = nullptr;
-        return GC_LOG(err);
+        return VX_LOG_EVENT(err);
     }
     {
         QWriteLocker lock(&mResultsLock);
@@ -562,12 +555,12 @@ VXResult BRGridController::searchInResults(VXExploreSearchNode* node, VXExploreR
     node->setThreadCount(std::max(1, QThread::idealThreadCount()));
     // The narrowed set: the shown keys, in their order, that match the node.
     VXExploreService* catalog = VXExploreService::sharedInstance();
-    if (!catalog) return GC_LOG(kVXErrCatalogUnavailable);
+    if (!catalog) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     QList<VXExploreKey> kept;
     for (const VXExploreKey& key : shown) {
         VXExploreBaseItem* item = nullptr;
         const VXResult err = catalog->readCopy(key, 0, &item);
-        if (err != kVXNoErr) return GC_LOG(err);
+        if (err != kVXNoErr) return VX_LOG_EVENT(err);
         if (!item) continue;
         if (VXExploreFilter::matchAdvanced(node, item, false, true, nullptr)) kept.append(key);
         item->Release();
@@ -625,7 +618,7 @@ VXResult BRGridController::sortResults(const VXExploreSortParams& params, bool f
         QWriteLocker lock(&mResultsLock);
         if (!mResultView) return kVXNoErr;
         const VXResult err = mResultView->sort(sort, 0);
-        if (err != kVXNoErr) return GC_LOG(err);
+        if (err != kVXNoErr) return VX_LOG_EVENT(err);
         all = mResultView->keys();
     }
     refreshFilmstrip();
@@ -648,7 +641,7 @@ VXResult BRGridController::sortResults(const VXExploreSortParams& params, bool f
     }
     TessolBrowserControllerScene* scene = nullptr;
     const VXResult err = sceneFromKeys(shown, &scene);
-    if (err != kVXNoErr) return GC_LOG(err);
+    if (err != kVXNoErr) return VX_LOG_EVENT(err);
     BRGridPlaceGuard guard(this);
     // The same photos in a new order: the selection stays.
     TessolBrowserController::attachScene(scene, true);
@@ -718,7 +711,7 @@ VXResult BRGridController::openContainer(const VXExploreKey& key) {
         node->Release();
         // Busy: the grid runs the search itself once the progress ends.
         if (err == kBRGridBusy) return kBRGridBusy;
-        if (err != kVXNoErr) return GC_LOG(err);
+        if (err != kVXNoErr) return VX_LOG_EVENT(err);
         o->cancelPreviewRequests(sortedKeys());
     }
     // The folder left behind freed its cells, results and decode buffers;
@@ -742,7 +735,7 @@ VXResult BRGridController::addItem(VXExploreBaseItem* item, bool showInGrid) {
             BRModelAdaptor* m = browseModel();
             const VXExploreSortParams sort = m ? m->sortParams() : mResultView->sortParams();
             const VXResult err = mResultView->add(item, sort, &added, &displaced);
-            if (err != kVXNoErr) return GC_LOG(err);
+            if (err != kVXNoErr) return VX_LOG_EVENT(err);
             if (added) index = mResultView->indexOf(key);
         }
     }
@@ -751,7 +744,7 @@ VXResult BRGridController::addItem(VXExploreBaseItem* item, bool showInGrid) {
         IBRController* o = owner();
         if (o) {
             const VXResult err = o->searchForKey(key, matches);
-            if (err != kVXNoErr) return GC_LOG(err);
+            if (err != kVXNoErr) return VX_LOG_EVENT(err);
         }
     }
     bool inserted = false;
@@ -926,7 +919,7 @@ void BRGridController::processPreview(const VXExploreKey& key) {
     if (!m || !catalog || !key.isValid()) return;
     VXExploreBaseItem* item = nullptr;
     if (catalog->readCopy(key, 0, &item) != kVXNoErr || !item) return;
-    GC_LOG(m->processPreview(item, displayProfiles(), nullptr));
+    VX_LOG_EVENT(m->processPreview(item, displayProfiles(), nullptr));
     item->Release();
 }
 
@@ -991,13 +984,13 @@ VXExploreKey BRGridController::successorSelection(const QList<VXExploreKey>& lea
 void BRGridController::updateBrowserItemFilterSlot(const VXExploreKey& key) {
     IBRController* o = owner();
     if (!o) {
-        GC_LOG(kVXErrNoWorker);
+        VX_LOG_EVENT(kVXErrNoWorker);
         return;
     }
     bool matches = false;
     const VXResult err = o->searchForKey(key, matches);
     if (err != kVXNoErr) {
-        GC_LOG(err);
+        VX_LOG_EVENT(err);
         return;
     }
     if (matches) {
@@ -1172,7 +1165,7 @@ void BRGridController::urlsDroppedSlot(QDropEvent* event) {
     // An album: files are the owner's to add; catalog keys move albums.
     const QMimeData* mime = event->mimeData();
     if (mime && mime->hasUrls()) {
-        if (IBRController* o = owner()) GC_LOG(o->dropUrls(target, mime->urls(), true));
+        if (IBRController* o = owner()) VX_LOG_EVENT(o->dropUrls(target, mime->urls(), true));
         return;
     }
     const QList<VXExploreKey> keys =
@@ -1239,5 +1232,5 @@ void BRGridController::dropKeysOnAlbum(QDropEvent* event, const QList<VXExploreK
     }
     if (!photos.isEmpty() && target.isValid())
         if (auto* controller = dynamic_cast<BRController*>(owner()))
-            GC_LOG(controller->addKeysToAlbum(target, photos));
+            VX_LOG_EVENT(controller->addKeysToAlbum(target, photos));
 }

@@ -44,18 +44,11 @@
 
 namespace {
 
-constexpr uint32_t kReadFlags = 64;
+constexpr uint32_t kGridReadFlags = 64;
 
 bool onGuiThread() {
     return QCoreApplication::instance() && QThread::currentThread() == QCoreApplication::instance()->thread();
 }
-
-// A failure worth a log line: not success and not a silent cancel.
-VXResult logged(VXResult err, const char* file, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, file, line);
-    return err;
-}
-#define BR_LOGGED(err) logged((err), __FILE__, __LINE__)
 
 bool isPhotoLike(int32_t type) {
     return type == kVXExploreItemPhoto || type == kVXExploreItemVersion;
@@ -243,7 +236,7 @@ void BRGridControllerBase::onReorderTimer() {
     const QList<VXExploreKey> keys = visibleKeysCopy();
     VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
     if (keys.isEmpty() || !previews || previews->isShutdown()) return;
-    BR_LOGGED(previews->reorderJobsByKey(keys));
+    VX_LOG_EVENT(previews->reorderJobsByKey(keys));
 }
 
 void BRGridControllerBase::onUpdateTimer() {
@@ -326,7 +319,7 @@ template <typename Step> void BRGridControllerBase::moveVisibleWindow(Step&& ste
     const QList<VXExploreKey> before = visibleKeysCopy();
     if (outer) {
         if (mBrowserCache) mBrowserCache->setPurgeable(before, true);
-        BR_LOGGED(cacheHintsForKeys(before, false));
+        VX_LOG_EVENT(cacheHintsForKeys(before, false));
     }
     step();
     if (!outer) return;
@@ -345,9 +338,9 @@ template <typename Step> void BRGridControllerBase::moveVisibleWindow(Step&& ste
             });
         }
         previews->setPriorityByClientID(previews->getFSMClientID(), 0);
-        BR_LOGGED(previews->reorderJobsByKey(after));
+        VX_LOG_EVENT(previews->reorderJobsByKey(after));
     }
-    BR_LOGGED(cacheHintsForKeys(after, true));
+    VX_LOG_EVENT(cacheHintsForKeys(after, true));
     if (mBrowserCache) mBrowserCache->setPurgeable(after, false);
     mMovingWindow = false;
 }
@@ -371,7 +364,7 @@ int32_t BRGridControllerBase::updatePreviewCacheHints(bool raise) {
         moveVisibleWindow([] {});
         return kVXNoErr;
     }
-    return BR_LOGGED(cacheHintsForKeys(visibleKeysCopy(), false));
+    return VX_LOG_EVENT(cacheHintsForKeys(visibleKeysCopy(), false));
 }
 
 VXResult BRGridControllerBase::cacheHintsForKeys(const QList<VXExploreKey>& keys, bool raise) {
@@ -386,7 +379,7 @@ VXResult BRGridControllerBase::cacheHintsForKeys(const QList<VXExploreKey>& keys
             // A key the catalog no longer knows (gone meanwhile) has no
             // preview to rank.
             if (err == kVXErrNotFound) continue;
-            return BR_LOGGED(err);
+            return VX_LOG_EVENT(err);
         }
         VXPreviewSvcEntry* entry = previews->makeCacheCopy(path, key);
         if (!entry) continue;
@@ -399,9 +392,9 @@ VXResult BRGridControllerBase::cacheHintsForKeys(const QList<VXExploreKey>& keys
     if (raise) {
         VXResult err = previews->rebalancePriorities();
         if (err == kVXNoErr) err = previews->reorderJobsByKey(TessolBrowserController::visibleKeys());
-        if (err != kVXNoErr) return BR_LOGGED(err);
+        if (err != kVXNoErr) return VX_LOG_EVENT(err);
     }
-    if (mOwner) return BR_LOGGED(mOwner->reprioritizePreviewJobs(keys));
+    if (mOwner) return VX_LOG_EVENT(mOwner->reprioritizePreviewJobs(keys));
     return kVXNoErr;
 }
 
@@ -677,7 +670,7 @@ void BRGridControllerBase::setBrowserItemMetaData(BrowserItem* item, bool redraw
             return;
         }
         if (err != kVXNoErr) {
-            BR_LOGGED(err);
+            VX_LOG_EVENT(err);
             return;
         }
         adjustItemMetadata(params, key);
@@ -687,9 +680,9 @@ void BRGridControllerBase::setBrowserItemMetaData(BrowserItem* item, bool redraw
         return;
     }
     VXExploreBaseItem* catalogItem = nullptr;
-    const VXResult err = mCatalogService->readCopy(key, kReadFlags, &catalogItem);
+    const VXResult err = mCatalogService->readCopy(key, kGridReadFlags, &catalogItem);
     if (err != kVXNoErr) {
-        BR_LOGGED(err);
+        VX_LOG_EVENT(err);
         return;
     }
     if (!catalogItem) return;
@@ -709,7 +702,7 @@ VXResult BRGridControllerBase::fillItemMetadata(const VXExploreKey& key, BItemMe
     if (!m) return kVXErrNotFound;
     VXExploreMetadataCopy* metadata = nullptr;
     const VXResult err = m->metadataFor(key, &metadata);
-    if (err != kVXNoErr) return BR_LOGGED(err);
+    if (err != kVXNoErr) return VX_LOG_EVENT(err);
     if (!metadata) return kVXErrNotFound;
     if (mShowMetadataControls) {
         QMutexLocker lock(metadata->metadataLock());

@@ -30,12 +30,6 @@
 
 namespace {
 
-VXResult logged(VXResult err, const char* file, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, file, line);
-    return err;
-}
-#define GC_LOG(err) logged((err), __FILE__, __LINE__)
-
 const char* const kPreflightRequest = "Preflight";
 
 // Tries the results lock this many times, this long each, so an item
@@ -143,7 +137,7 @@ bool BRGridController::isVisibleKey(const VXExploreKey& key) {
 int32_t BRGridController::updatePreviewCacheHints(bool raise) {
     QList<VXExploreKey> keys = visibleKeysCopy();
     forEachLinked([&keys](TessolBrowserController* c) { keys += c->visibleKeys(); });
-    return GC_LOG(cacheHintsForKeys(keys, raise));
+    return VX_LOG_EVENT(cacheHintsForKeys(keys, raise));
 }
 
 void BRGridController::updateCacheSize() {
@@ -252,17 +246,17 @@ void BRGridController::clearFolderPreviewPhoto(const VXExploreKey& key) {
     const VXExploreKey location = locationKey();
     if (!catalog || !location.isValid()) return;
     QList<VXExploreKey> children;
-    if (GC_LOG(catalog->getChildren(location, &children)) != kVXNoErr) return;
+    if (VX_LOG_EVENT(catalog->getChildren(location, &children)) != kVXNoErr) return;
     for (const VXExploreKey& child : children) {
         VXExploreBaseItem* item = nullptr;
-        if (GC_LOG(catalog->readCopy(child, 0, &item)) != kVXNoErr) return;
+        if (VX_LOG_EVENT(catalog->readCopy(child, 0, &item)) != kVXNoErr) return;
         if (!item) continue;
         auto* folder = item->type() == 1 ? static_cast<VXExploreFolder*>(item) : nullptr;
         if (folder && folder->previewPhoto() == key) {
             folder->setPreviewPhoto(VXExploreKey());
             const VXResult err = catalog->update(folder, kVXExploreWriteFolder, QString());
             item->Release();
-            GC_LOG(err);
+            VX_LOG_EVENT(err);
             return;
         }
         item->Release();
@@ -391,7 +385,7 @@ void BRGridController::resetPreviewCaches() {
 int32_t BRGridController::removePreviewCacheHints() {
     VXPreviewSvc* svc = VXPreviewSvc::sharedInstance();
     if (gridKeysCount() == 0 || !svc) return kVXNoErr;
-    return GC_LOG(svc->removePreviewSvcCacheHints(sortedKeys()));
+    return VX_LOG_EVENT(svc->removePreviewSvcCacheHints(sortedKeys()));
 }
 
 VXResult BRGridController::performanceStats(TessolBrowserController* controller,
@@ -457,7 +451,7 @@ void BRGridController::openLatencyLog() {
     const VXQtPath folder = VXQtPathUtils::getUserAppDataPathForProduct(product, QString(), true);
     const QString path = BRGridLatencyMonitor::filePathIn(folder.toString(), QDateTime::currentDateTime());
     // A file that cannot be written is logged; shutdown goes on.
-    GC_LOG(monitor->writeCsv(path));
+    VX_LOG_EVENT(monitor->writeCsv(path));
 }
 
 // =====================================================================================

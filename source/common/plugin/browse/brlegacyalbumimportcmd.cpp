@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr const char* kSource = "source/common/plugin/brlegacyalbumimportcmd";
+constexpr const char* kLegacyImportSource = "source/common/plugin/brlegacyalbumimportcmd";
 
-#define FAIL(code) BRAlbumCmd::logFailure((code), kSource, __LINE__)
+#define FAIL(code) BRAlbumCmd::logFailure((code), kLegacyImportSource, __LINE__)
 
 QString trImport(const char* text) {
     return QCoreApplication::translate("BRLegacyAlbumImportCmd", text);
@@ -93,3 +93,6 @@ VXResult BRLegacyAlbumImportCmd::importAll(bool withProgress) {
     }
     return last;
 }
+
+// FAIL is this file's own: a unity build compiles the next file in the same unit.
+#undef FAIL

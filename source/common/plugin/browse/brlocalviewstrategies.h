@@ -18,6 +18,13 @@
 
 #include "brviewstrategy.h"
 #include "vx/framework/VXExploreSearch.h"
+
+// Whether the strategies list a catalog item of this type as a photo
+// (photos, versions and videos).
+inline bool BRIsPhotoLikeType(int32_t itemType) {
+    return itemType == kVXExploreItemPhoto || itemType == kVXExploreItemVersion ||
+           itemType == kVXExploreItemVideo;
+}
 #include "vx/framework/VXExploreServiceChange.h"
 
 class VXExploreAlbum;

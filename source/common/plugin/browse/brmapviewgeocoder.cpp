@@ -18,14 +18,9 @@
 
 namespace {
 
-constexpr const char* kLogCategory = "BRMapViewController";
+constexpr const char* kGeocoderCategory = "BRMapViewController";
 constexpr VXResult kMalformedReply = 1002;
 constexpr const char* kLookupFeature = "kVXAnalyticsBrowseLocationLookup";
-
-VXResult logged(VXResult code, const char* file, int line) {
-    if (code && code != kVXErrCancelled) VXLogEvent(code, file, line);
-    return code;
-}
 
 bool tokenCharactersAllowed(const QString& token) {
     for (const QChar c : token) {
@@ -97,7 +92,7 @@ void BRMapViewGeocoder::setOfflinePlaces(std::shared_ptr<const BRMapViewOfflineP
 VXResult BRMapViewGeocoder::startPlaceNameJob(const QList<VXExploreKey>& keys) {
     if (keys.isEmpty()) return kVXNoErr;
     if (!mTaskMgr) {
-        VXLogWithParams(kVXLogError, kLogCategory, kVXErrNotFound,
+        VXLogWithParams(kVXLogError, kGeocoderCategory, kVXErrNotFound,
                         "No background task manager: place names are not looked up");
         return kVXErrNotFound;
     }
@@ -113,7 +108,7 @@ VXResult BRMapViewGeocoder::startPlaceNameJob(const QList<VXExploreKey>& keys) {
         if (alive.expired() || !mJobDone) return;
         mJobDone(status, errors);
     });
-    const VXResult err = logged(mTaskMgr->addTask(mClientId, job), __FILE__, __LINE__);
+    const VXResult err = VX_LOG_EVENT(mTaskMgr->addTask(mClientId, job));
     job->Release();
     return err;
 }
@@ -124,7 +119,7 @@ VXResult BRMapViewGeocoder::readMetadataCopy(const VXExploreKey& key, VXExploreM
     VXExploreService* service = VXExploreService::sharedInstance();
     if (!service || service->isShutDown()) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     VXExplorePhoto* photo = nullptr;
-    if (VXResult err = logged(service->readPhotoCopy(key, &photo), __FILE__, __LINE__)) return err;
+    if (VXResult err = VX_LOG_EVENT(service->readPhotoCopy(key, &photo))) return err;
     if (!photo) return kVXNoErr;
     *copy = photo->metadataCopy();
     photo->Release();
@@ -143,8 +138,8 @@ VXResult BRMapViewGeocoder::readPhotoCoordinate(const VXExploreKey& key, QGeoCoo
     if (gps.isEmpty()) return kVXNoErr;
     if (!VXQtLocationUtils::parseCoordinate(gps, coordinate) || !coordinate->isValid()) {
         *coordinate = QGeoCoordinate();
-        VXLogWithParams(kVXLogError, kLogCategory, kVXErrBadArgument, "The GPS text of %s is not a position",
-                        key.value().toUtf8().constData());
+        VXLogWithParams(kVXLogError, kGeocoderCategory, kVXErrBadArgument,
+                        "The GPS text of %s is not a position", key.value().toUtf8().constData());
         return kVXErrBadArgument;
     }
     return kVXNoErr;
@@ -167,13 +162,13 @@ VXResult BRMapViewGeocoder::makeGeocodingUrl(const QGeoCoordinate& coordinate, Q
         token = mToken;
     }
     if (host.isEmpty()) {
-        VXLogWithParams(kVXLogError, kLogCategory, kVXErrNoWorker, "No geocoding host is set");
+        VXLogWithParams(kVXLogError, kGeocoderCategory, kVXErrNoWorker, "No geocoding host is set");
         return kVXErrNoWorker;
     }
     if (!tokenCharactersAllowed(token)) {
         // The token itself is never written to the log.
         VXLogWithParams(
-            kVXLogError, kLogCategory, kVXErrBadArgument,
+            kVXLogError, kGeocoderCategory, kVXErrBadArgument,
             "The geocoding access token holds characters other than letters, digits, '.', '_' and "
             "'-'");
         return kVXErrBadArgument;
@@ -184,7 +179,7 @@ VXResult BRMapViewGeocoder::makeGeocodingUrl(const QGeoCoordinate& coordinate, Q
     const bool usable = root.isValid() && !root.host().isEmpty() && root.userInfo().isEmpty() &&
                         !root.hasQuery() && !root.hasFragment();
     if (!usable || (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
-        VXLogWithParams(kVXLogError, kLogCategory, kVXErrNoWorker,
+        VXLogWithParams(kVXLogError, kGeocoderCategory, kVXErrNoWorker,
                         "The geocoding host \"%s\" is not a host name or an http(s) address",
                         host.toUtf8().constData());
         return kVXErrNoWorker;
@@ -192,7 +187,7 @@ VXResult BRMapViewGeocoder::makeGeocodingUrl(const QGeoCoordinate& coordinate, Q
     if (scheme == QLatin1String("http") && !isLoopbackHost(root.host())) {
         // The token travels in the query: only over HTTPS, save to this
         // machine.
-        VXLogWithParams(kVXLogError, kLogCategory, kVXErrNoWorker,
+        VXLogWithParams(kVXLogError, kGeocoderCategory, kVXErrNoWorker,
                         "Plain HTTP to the geocoding host %s is refused; use https",
                         root.host().toUtf8().constData());
         return kVXErrNoWorker;
@@ -315,7 +310,7 @@ VXResult BRMapViewGeocoder::storePlaceNames(const VXExploreKey& key, const QByte
     if (reply.isEmpty()) return VX_LOG_EVENT(kVXErrNotFound);
     PlaceNames names;
     if (VXResult err = parseGeocodingReply(reply, &names)) {
-        VXLogWithParams(kVXLogError, kLogCategory, err, "The geocoding reply (%d bytes) is not usable",
+        VXLogWithParams(kVXLogError, kGeocoderCategory, err, "The geocoding reply (%d bytes) is not usable",
                         int(reply.size()));
         return err;
     }
@@ -325,7 +320,7 @@ VXResult BRMapViewGeocoder::storePlaceNames(const VXExploreKey& key, const QByte
     // The photo as it is now, not as it was before the request: an edit
     // made meanwhile stays, and only the three empty fields change.
     VXExplorePhoto* read = nullptr;
-    if (VXResult err = logged(service->readPhotoCopy(key, &read), __FILE__, __LINE__)) return err;
+    if (VXResult err = VX_LOG_EVENT(service->readPhotoCopy(key, &read))) return err;
     VXExploreBaseItemOwner photo(read);
     if (!photo.get()) return kVXNoErr;
     VXExploreItemLocker lock(photo.get());
@@ -342,7 +337,6 @@ VXResult BRMapViewGeocoder::storePlaceNames(const VXExploreKey& key, const QByte
     fill(metadata.locationCountry, names.country);
     if (!changed) return kVXNoErr;
     photo.get()->setMetadata(metadata);
-    return logged(
-        service->update(photo.get(), kVXExploreWriteSidecar, QStringLiteral("BRMapViewSetLocationJob")),
-        __FILE__, __LINE__);
+    return VX_LOG_EVENT(
+        service->update(photo.get(), kVXExploreWriteSidecar, QStringLiteral("BRMapViewSetLocationJob")));
 }

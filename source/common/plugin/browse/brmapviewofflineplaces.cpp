@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kLogCategory = "BRMapViewOfflinePlaces";
+constexpr const char* kOfflinePlacesCategory = "BRMapViewOfflinePlaces";
 constexpr double kEarthRadiusKm = 6371.0088;
 // The tables are a few tens of kilobytes; a file far larger is not one.
 constexpr qint64 kMaxTableBytes = 4 * 1024 * 1024;
@@ -108,7 +108,7 @@ VXResult BRMapViewOfflinePlaces::load(const QString& folder) {
     VXResult err = readRows(folder + QStringLiteral("/iso3166.tab"), &countries);
     if (!err) err = readRows(folder + QStringLiteral("/zone1970.tab"), &zones1970);
     if (err) {
-        VXLogWithParams(kVXLogError, kLogCategory, err, "Cannot read the time-zone tables in %s",
+        VXLogWithParams(kVXLogError, kOfflinePlacesCategory, err, "Cannot read the time-zone tables in %s",
                         folder.toUtf8().constData());
         return err;
     }
@@ -150,11 +150,11 @@ VXResult BRMapViewOfflinePlaces::load(const QString& folder) {
     for (const QStringList& row : zones)
         add(row);
     if (skipped)
-        VXLogWithParams(kVXLogInfo, kLogCategory, 0,
+        VXLogWithParams(kVXLogInfo, kOfflinePlacesCategory, 0,
                         "Skipped %d malformed rows of the time-zone tables in %s", skipped,
                         folder.toUtf8().constData());
     if (mLocations.isEmpty() || mCountries.isEmpty()) {
-        VXLogWithParams(kVXLogError, kLogCategory, kVXErrMetadata,
+        VXLogWithParams(kVXLogError, kOfflinePlacesCategory, kVXErrMetadata,
                         "No usable rows in the time-zone tables in %s", folder.toUtf8().constData());
         mLocations.clear();
         mCountries.clear();

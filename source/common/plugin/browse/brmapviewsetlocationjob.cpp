@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr const char* kLogCategory = "BRMapViewSetLocationJob";
+constexpr const char* kSetLocationCategory = "BRMapViewSetLocationJob";
 
 QString jobTitle() {
     return QCoreApplication::translate("BRMapViewController", "Set GPS Location");
@@ -92,7 +92,7 @@ void BRMapViewSetLocationJob::finished(VXResult result) {
 VXResult BRMapViewSetLocationJob::processNextPhoto(bool* exhausted, QString* fatal) {
     if (exhausted) *exhausted = false;
     if (!mParams || !mController) {
-        VXLogWithParams(kVXLogError, kLogCategory, kVXErrNoWorker, "The job has no %s",
+        VXLogWithParams(kVXLogError, kSetLocationCategory, kVXErrNoWorker, "The job has no %s",
                         mParams ? "controller" : "parameters");
         if (exhausted) *exhausted = true;
         return kVXErrNoWorker;
@@ -136,7 +136,7 @@ VXResult BRMapViewSetLocationJob::processNextPhoto(bool* exhausted, QString* fat
             return err;
         }
         if (!url.isValid()) {
-            VXLogWithParams(kVXLogError, kLogCategory, kVXErrNoWorker, "No valid geocoding URL");
+            VXLogWithParams(kVXLogError, kSetLocationCategory, kVXErrNoWorker, "No valid geocoding URL");
             return kVXErrNoWorker;
         }
         if (!mHttp) {
@@ -151,7 +151,7 @@ VXResult BRMapViewSetLocationJob::processNextPhoto(bool* exhausted, QString* fat
         if (err == kVXErrCancelled) return err;
         if (err || mHttp->httpResultCode() != 200) {
             if (!err)
-                VXLogWithParams(kVXLogError, kLogCategory, kVXErrNoWorker,
+                VXLogWithParams(kVXLogError, kSetLocationCategory, kVXErrNoWorker,
                                 "The geocoder answered HTTP %d for %s", int(mHttp->httpResultCode()),
                                 VXHttp::loggableUrl(url).toUtf8().constData());
             return kVXErrNoWorker;

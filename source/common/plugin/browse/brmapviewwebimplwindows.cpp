@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr VXResult kNoPageFile = 1059;
-constexpr VXResult kEmptyPage = 1002;
+constexpr VXResult kWebNoPageFile = 1059;
+constexpr VXResult kWebEmptyPage = 1002;
 
 } // namespace
 
@@ -52,14 +52,14 @@ QWidget* BRMapViewWebImplWindows::createBrowserView(QWidget* parent, const VXQtL
 VXResult BRMapViewWebImplWindows::loadPage() {
     if (!mController || !mBrowserView) return kVXErrNotFound;
     const VXQtPath path = mController->mapPagePath();
-    if (path.isEmpty()) return kNoPageFile;
+    if (path.isEmpty()) return kWebNoPageFile;
     QString text;
     const VXResult err = mController->readMapPage(path, &text);
     if (err != kVXNoErr) {
         if (err != kVXErrCancelled) VX_LOG_EVENT(err);
         return err;
     }
-    if (text.isEmpty()) return kEmptyPage;
+    if (text.isEmpty()) return kWebEmptyPage;
     text = mController->fillPageTokens(text);
     // A new page each time: the old one (and its channel) goes with it.
     if (mChannel) mChannel->deregisterObject(this);

@@ -27,15 +27,15 @@
 
 namespace {
 
-QString mt(const char* source) {
+QString photoMenuText(const char* source) {
     return VXMenuText::text(source);
 }
 
-QString own(const char* source) {
+QString photoOwnText(const char* source) {
     return QCoreApplication::translate("BRMenuView", source);
 }
 
-const SXHostConfig* hostConfig() {
+const SXHostConfig* photoHostConfig() {
     return SXHostConfig::sharedInstance();
 }
 
@@ -51,17 +51,17 @@ bool isPhotoshopPath(const VXQtPath& path) {
 // =====================================================================================
 
 VXResult BRMenuView::buildPhotoMenu() {
-    QMenu* m = newMenu(kMenuPhoto, mt(VXMenuText::kPhotoMenu));
+    QMenu* m = newMenu(kMenuPhoto, photoMenuText(VXMenuText::kPhotoMenu));
     connect(m, &QMenu::aboutToShow, this, &BRMenuView::updatePhotoMenu);
-    QMenu* rating = newSubMenu(m, kPhotoRatingMenu, mt(VXMenuText::kRatingMenu));
-    QMenu* color = newSubMenu(m, kPhotoColorMenu, mt(VXMenuText::kColorMenu));
+    QMenu* rating = newSubMenu(m, kPhotoRatingMenu, photoMenuText(VXMenuText::kRatingMenu));
+    QMenu* color = newSubMenu(m, kPhotoColorMenu, photoMenuText(VXMenuText::kColorMenu));
     if (mBrowseController) {
         BRUtils::addRatingMenu(rating, mBrowseController, SLOT(onMenuRatingChanged()), nullptr, true, true);
         BRUtils::addColorLabelMenu(color, mBrowseController, SLOT(onMenuColorChanged()), nullptr, true, true);
     }
     rating->menuAction()->setProperty("brCommand", QStringLiteral("BRController::onMenuRatingChanged"));
     color->menuAction()->setProperty("brCommand", QStringLiteral("BRController::onMenuColorChanged"));
-    QMenu* like = newSubMenu(m, kPhotoLikeMenu, mt(VXMenuText::kLikeMenu));
+    QMenu* like = newSubMenu(m, kPhotoLikeMenu, photoMenuText(VXMenuText::kLikeMenu));
     const struct {
         int32_t id;
         const char* text;
@@ -73,7 +73,7 @@ VXResult BRMenuView::buildPhotoMenu() {
         {kPhotoClearLike, VXMenuText::kLikeMenuClear, VXKeySequence::kClearLikeDislike, false},
     };
     for (const auto& l : likes) {
-        QAction* a = addItem(like, l.id, mt(l.text), l.keys);
+        QAction* a = addItem(like, l.id, photoMenuText(l.text), l.keys);
         a->setCheckable(l.checkable);
         a->setShortcutVisibleInContextMenu(true);
         a->setProperty("brCommand", QStringLiteral("BRController::onMenuUserFlagChanged"));
@@ -81,34 +81,38 @@ VXResult BRMenuView::buildPhotoMenu() {
         if (mBrowseController)
             connect(a, &QAction::triggered, mBrowseController, &BRController::onMenuUserFlagChanged);
     }
-    QAction* advance = addItem(m, kPhotoAutoAdvance, mt(VXMenuText::kPhotoMenuAutoAdvance), {});
+    QAction* advance = addItem(m, kPhotoAutoAdvance, photoMenuText(VXMenuText::kPhotoMenuAutoAdvance), {});
     advance->setCheckable(true);
     connectCommand(advance, BRMenuCommand::AutoAdvance);
     m->addSeparator();
-    connectCommand(addItem(m, kPhotoRotateCW, mt(VXMenuText::kPhotoMenuRotate90DegreesCW),
+    connectCommand(addItem(m, kPhotoRotateCW, photoMenuText(VXMenuText::kPhotoMenuRotate90DegreesCW),
                            VXKeySequence::kRotate90DegreesCW),
                    BRMenuCommand::RotateCW, true);
-    connectCommand(addItem(m, kPhotoRotateCCW, mt(VXMenuText::kPhotoMenuRotate90DegreesCCW),
+    connectCommand(addItem(m, kPhotoRotateCCW, photoMenuText(VXMenuText::kPhotoMenuRotate90DegreesCCW),
                            VXKeySequence::kRotate90DegreesCCW),
                    BRMenuCommand::RotateCCW, true);
     m->addSeparator();
-    connectCommand(addItem(m, kPhotoEditCaptureDate, mt(VXMenuText::kPhotoMenuEditCaptureDate), {}),
-                   BRMenuCommand::EditCaptureDate);
-    m->addSeparator();
     connectCommand(
-        addItem(m, kPhotoSetLocationFromGps, mt(VXMenuText::kPhotoMenuSetLocationFromGPSCoordinates), {}),
-        BRMenuCommand::SetLocationFromGps);
+        addItem(m, kPhotoEditCaptureDate, photoMenuText(VXMenuText::kPhotoMenuEditCaptureDate), {}),
+        BRMenuCommand::EditCaptureDate);
     m->addSeparator();
-    connectCommand(addItem(m, kPhotoEmbedMetadata, mt(VXMenuText::kPhotoMenuEmbedMetadata), {}),
+    connectCommand(addItem(m, kPhotoSetLocationFromGps,
+                           photoMenuText(VXMenuText::kPhotoMenuSetLocationFromGPSCoordinates), {}),
+                   BRMenuCommand::SetLocationFromGps);
+    m->addSeparator();
+    connectCommand(addItem(m, kPhotoEmbedMetadata, photoMenuText(VXMenuText::kPhotoMenuEmbedMetadata), {}),
                    BRMenuCommand::EmbedMetadata);
-    connectCommand(addItem(m, kPhotoReadMetadata, mt(VXMenuText::kPhotoMenuReadMetadataFromPhoto), {}),
-                   BRMenuCommand::ReadMetadata);
-    connectCommand(addItem(m, kPhotoSaveMetadataPreset, mt(VXMenuText::kPhotoMenuSaveMetadataPreset), {}),
-                   BRMenuCommand::SaveMetadataPreset);
-    connectCommand(addItem(m, kPhotoDeleteMetadataPreset, mt(VXMenuText::kPhotoMenuDeleteMetadataPreset), {}),
-                   BRMenuCommand::DeleteMetadataPreset);
+    connectCommand(
+        addItem(m, kPhotoReadMetadata, photoMenuText(VXMenuText::kPhotoMenuReadMetadataFromPhoto), {}),
+        BRMenuCommand::ReadMetadata);
+    connectCommand(
+        addItem(m, kPhotoSaveMetadataPreset, photoMenuText(VXMenuText::kPhotoMenuSaveMetadataPreset), {}),
+        BRMenuCommand::SaveMetadataPreset);
+    connectCommand(
+        addItem(m, kPhotoDeleteMetadataPreset, photoMenuText(VXMenuText::kPhotoMenuDeleteMetadataPreset), {}),
+        BRMenuCommand::DeleteMetadataPreset);
     m->addSeparator();
-    connectCommand(addItem(m, kPhotoRefreshPreview, mt(VXMenuText::kPhotoMenuRefreshPreview), {}),
+    connectCommand(addItem(m, kPhotoRefreshPreview, photoMenuText(VXMenuText::kPhotoMenuRefreshPreview), {}),
                    BRMenuCommand::RefreshPreview);
     return kVXNoErr;
 }
@@ -196,32 +200,34 @@ void BRMenuView::applyPhotoMenu(const PhotoState& st) {
 // =====================================================================================
 
 VXResult BRMenuView::buildViewMenu() {
-    const SXHostConfig* c = hostConfig();
-    QMenu* m = newMenu(kMenuView, mt(VXMenuText::kViewMenu));
+    const SXHostConfig* c = photoHostConfig();
+    QMenu* m = newMenu(kMenuView, photoMenuText(VXMenuText::kViewMenu));
     connect(m, &QMenu::aboutToShow, this, &BRMenuView::updateViewMenu);
-    QAction* bigger = addItem(m, kViewBiggerThumbnails, mt(VXMenuText::kViewMenuBiggerThumbnails), {});
+    QAction* bigger =
+        addItem(m, kViewBiggerThumbnails, photoMenuText(VXMenuText::kViewMenuBiggerThumbnails), {});
     bigger->setShortcuts({VXKeySequence::kThumbnailsBiggerPlus, VXKeySequence::kThumbnailsBiggerEqual});
     connectCommand(bigger, BRMenuCommand::BiggerThumbnails);
-    connectCommand(addItem(m, kViewSmallerThumbnails, mt(VXMenuText::kViewMenuThumbnailsSmaller),
+    connectCommand(addItem(m, kViewSmallerThumbnails, photoMenuText(VXMenuText::kViewMenuThumbnailsSmaller),
                            VXKeySequence::kThumbnailsSmaller),
                    BRMenuCommand::SmallerThumbnails);
     mViewSizeAnchor = m->addSeparator();
-    QAction* zoomIn = addItem(m, kViewZoomIn, mt(VXMenuText::kViewMenuZoomIn), {});
+    QAction* zoomIn = addItem(m, kViewZoomIn, photoMenuText(VXMenuText::kViewMenuZoomIn), {});
     zoomIn->setShortcuts({VXKeySequence::kZoomInPlus, VXKeySequence::kZoomInEqual});
     connectCommand(zoomIn, BRMenuCommand::ZoomIn);
-    connectCommand(addItem(m, kViewZoomOut, mt(VXMenuText::kViewMenuZoomOut), VXKeySequence::kZoomOut),
-                   BRMenuCommand::ZoomOut);
     connectCommand(
-        addItem(m, kViewZoomFit, mt(VXMenuText::kViewMenuZoomFitToScreen), VXKeySequence::kZoomFitToScreen),
-        BRMenuCommand::ZoomFit);
-    connectCommand(addItem(m, kViewZoomActualPixels, mt(VXMenuText::kViewMenuZoomActualPixels),
+        addItem(m, kViewZoomOut, photoMenuText(VXMenuText::kViewMenuZoomOut), VXKeySequence::kZoomOut),
+        BRMenuCommand::ZoomOut);
+    connectCommand(addItem(m, kViewZoomFit, photoMenuText(VXMenuText::kViewMenuZoomFitToScreen),
+                           VXKeySequence::kZoomFitToScreen),
+                   BRMenuCommand::ZoomFit);
+    connectCommand(addItem(m, kViewZoomActualPixels, photoMenuText(VXMenuText::kViewMenuZoomActualPixels),
                            VXKeySequence::kZoomActualPixels),
                    BRMenuCommand::ZoomActualPixels);
     for (int32_t id : {kViewZoomIn, kViewZoomOut, kViewZoomFit, kViewZoomActualPixels})
         mActions.value(id)->setEnabled(false);
     if (c && c->isSuiteEffectsHDROrPortraitProduct()) {
         m->addSeparator();
-        QMenu* presets = newSubMenu(m, kViewPresetBrowserMenu, mt(VXMenuText::kPresetBrowserMenu));
+        QMenu* presets = newSubMenu(m, kViewPresetBrowserMenu, photoMenuText(VXMenuText::kPresetBrowserMenu));
         const struct {
             int32_t id;
             const char* text;
@@ -244,14 +250,15 @@ VXResult BRMenuView::buildViewMenu() {
                 presets->addSeparator();
                 continue;
             }
-            QAction* a = addItem(presets, i.id, mt(i.text), {});
+            QAction* a = addItem(presets, i.id, photoMenuText(i.text), {});
             a->setCheckable(true);
             a->setProperty("value", i.value);
             connectCommand(a, i.command, true);
         }
     }
     m->addSeparator();
-    QAction* options = addItem(m, kViewThumbnailOptions, mt(VXMenuText::kViewMenuThumbnailViewOptions), {});
+    QAction* options =
+        addItem(m, kViewThumbnailOptions, photoMenuText(VXMenuText::kViewMenuThumbnailViewOptions), {});
     options->setMenuRole(QAction::NoRole);
     connectCommand(options, BRMenuCommand::ThumbnailViewOptions, true);
     m->addSeparator();
@@ -259,16 +266,16 @@ VXResult BRMenuView::buildViewMenu() {
     m->addSeparator();
     buildViewSortItems(m);
     m->addSeparator();
-    QAction* clipping = addItem(m, kViewShowClipping, mt(VXMenuText::kViewMenuShowClipping),
+    QAction* clipping = addItem(m, kViewShowClipping, photoMenuText(VXMenuText::kViewMenuShowClipping),
                                 VXKeySequence::kMaskShowClipping);
     clipping->setCheckable(true);
     connectCommand(clipping, BRMenuCommand::ShowClipping);
-    QAction* focus = addItem(m, kViewShowFocusMask, mt(VXMenuText::kViewMenuShowFocusMask),
+    QAction* focus = addItem(m, kViewShowFocusMask, photoMenuText(VXMenuText::kViewMenuShowFocusMask),
                              VXKeySequence::kMaskShowFocusMask);
     focus->setCheckable(true);
     connectCommand(focus, BRMenuCommand::ShowFocusMask);
     m->addSeparator();
-    QMenu* modes = newSubMenu(m, kViewModeMenu, mt(VXMenuText::kViewModeMenu));
+    QMenu* modes = newSubMenu(m, kViewModeMenu, photoMenuText(VXMenuText::kViewModeMenu));
     const struct {
         int32_t id;
         const char* text;
@@ -288,7 +295,7 @@ VXResult BRMenuView::buildViewMenu() {
          Varnel::kShortcutKeyViewModeMap, BRMenuCommand::ViewModeMap},
     };
     for (const auto& v : viewModes) {
-        QAction* a = addItem(modes, v.id, mt(v.text), v.keys);
+        QAction* a = addItem(modes, v.id, photoMenuText(v.text), v.keys);
         a->setCheckable(true);
         if (v.id == kViewModeThumbnail) a->setShortcutContext(Qt::WidgetShortcut);
         connectCommand(a, v.command);
@@ -300,13 +307,14 @@ VXResult BRMenuView::buildViewMenu() {
 }
 
 VXResult BRMenuView::buildViewSearchItems(QMenu* m) {
-    QAction* enable = addItem(m, kViewEnableAdvancedSearch, mt(VXMenuText::kViewMenuEnableAdvancedSearch),
-                              VXKeySequence::kSearchAdvancedEnable);
+    QAction* enable =
+        addItem(m, kViewEnableAdvancedSearch, photoMenuText(VXMenuText::kViewMenuEnableAdvancedSearch),
+                VXKeySequence::kSearchAdvancedEnable);
     connectCommand(enable, BRMenuCommand::EnableAdvancedSearch);
-    connectCommand(
-        addItem(m, kViewSearchText, mt(VXMenuText::kViewMenuSearchText), VXKeySequence::kSearchText),
-        BRMenuCommand::SearchText);
-    QMenu* rating = newSubMenu(m, kViewSearchByRatingMenu, mt(VXMenuText::kSearchByRatingMenu));
+    connectCommand(addItem(m, kViewSearchText, photoMenuText(VXMenuText::kViewMenuSearchText),
+                           VXKeySequence::kSearchText),
+                   BRMenuCommand::SearchText);
+    QMenu* rating = newSubMenu(m, kViewSearchByRatingMenu, photoMenuText(VXMenuText::kSearchByRatingMenu));
     // The star items carry "stars"; the menu's own handler hands them on.
     BRUtils::addRatingMenu(rating, this, nullptr, nullptr, false, false);
     for (QAction* a : rating->actions()) {
@@ -328,12 +336,12 @@ VXResult BRMenuView::buildViewSearchItems(QMenu* m) {
         {kViewRatingLessOrEqual, VXMenuText::kSearchByRatingMenuLessThanOrEqualTo, 2},
     };
     for (const auto& cmp : compares) {
-        QAction* a = addItem(rating, cmp.id, mt(cmp.text), {});
+        QAction* a = addItem(rating, cmp.id, photoMenuText(cmp.text), {});
         a->setCheckable(true);
         a->setData(cmp.data);
         connectCommand(a, BRMenuCommand::FilterRatingComparison);
     }
-    QMenu* label = newSubMenu(m, kViewSearchByLabelMenu, mt(VXMenuText::kSearchByLabelMenu));
+    QMenu* label = newSubMenu(m, kViewSearchByLabelMenu, photoMenuText(VXMenuText::kSearchByLabelMenu));
     BRUtils::addColorLabelMenu(label, this, nullptr, nullptr, false, false);
     for (QAction* a : label->actions()) {
         a->setCheckable(true);
@@ -343,7 +351,7 @@ VXResult BRMenuView::buildViewSearchItems(QMenu* m) {
             if (self) BRMenuCommands::run(BRMenuCommand::FilterLabel, {self.data(), a, checked});
         });
     }
-    QMenu* likes = newSubMenu(m, kViewSearchByLikesMenu, mt(VXMenuText::kSearchByLikesMenu));
+    QMenu* likes = newSubMenu(m, kViewSearchByLikesMenu, photoMenuText(VXMenuText::kSearchByLikesMenu));
     const struct {
         int32_t id;
         const char* text;
@@ -355,21 +363,22 @@ VXResult BRMenuView::buildViewSearchItems(QMenu* m) {
         {kViewLikesNotSet, VXMenuText::kSearchByLikesMenuNotSet, 0, Varnel::kShortcutKeyFilterNotSet},
     };
     for (const auto& f : flags) {
-        QAction* a = addItem(likes, f.id, mt(f.text), {});
+        QAction* a = addItem(likes, f.id, photoMenuText(f.text), {});
         a->setCheckable(true);
         a->setData(f.data);
         connectCommand(a, BRMenuCommand::FilterLikes);
     }
     for (const auto& f : flags)
         VXShortcutManager::instance()->attachShortcutKey(mActions.value(f.id), f.shortcutKey);
-    connectCommand(addItem(m, kViewResetAdvancedSearch, mt(VXMenuText::kViewMenuResetAdvancedSearch),
+    connectCommand(addItem(m, kViewResetAdvancedSearch,
+                           photoMenuText(VXMenuText::kViewMenuResetAdvancedSearch),
                            VXKeySequence::kSearchAdvancedReset),
                    BRMenuCommand::ResetAdvancedSearch);
     return kVXNoErr;
 }
 
 VXResult BRMenuView::buildViewSortItems(QMenu* m) {
-    QMenu* sort = newSubMenu(m, kViewSortMenu, mt(VXMenuText::kSortMenu));
+    QMenu* sort = newSubMenu(m, kViewSortMenu, photoMenuText(VXMenuText::kSortMenu));
     const struct {
         int32_t id;
         const char* text;
@@ -392,20 +401,20 @@ VXResult BRMenuView::buildViewSortItems(QMenu* m) {
             sort->addSeparator();
             continue;
         }
-        QAction* a = addItem(sort, so.id, mt(so.text), {});
+        QAction* a = addItem(sort, so.id, photoMenuText(so.text), {});
         a->setCheckable(true);
         a->setProperty("value", so.code);
         connectCommand(a, BRMenuCommand::SortBy, true);
     }
     QAction* first =
-        addItem(m, kViewSortSubfoldersFirst, mt(VXMenuText::kViewMenuSortSubfoldersAtTheTop), {});
+        addItem(m, kViewSortSubfoldersFirst, photoMenuText(VXMenuText::kViewMenuSortSubfoldersAtTheTop), {});
     first->setCheckable(true);
     connectCommand(first, BRMenuCommand::SortSubfoldersFirst, true);
     return kVXNoErr;
 }
 
 VXResult BRMenuView::buildViewBackgroundItems(QMenu* m) {
-    QMenu* bg = newSubMenu(m, kViewBackgroundMenu, mt(VXMenuText::kPreviewBackgroundColorMenu));
+    QMenu* bg = newSubMenu(m, kViewBackgroundMenu, photoMenuText(VXMenuText::kPreviewBackgroundColorMenu));
     const struct {
         int32_t id;
         const char* text;
@@ -417,7 +426,7 @@ VXResult BRMenuView::buildViewBackgroundItems(QMenu* m) {
     };
     int index = 0;
     for (const auto& col : colours) {
-        QAction* a = addItem(bg, col.id, mt(col.text), {});
+        QAction* a = addItem(bg, col.id, photoMenuText(col.text), {});
         a->setCheckable(true);
         a->setProperty("value", index++);
         connectCommand(a, BRMenuCommand::PreviewBackground, true);
@@ -540,8 +549,8 @@ void BRMenuView::applyViewMenu(const ViewState& st) {
     setChecked(kViewModeMap, M);
     for (int32_t id : {kViewModePhoto, kViewModeFilmstrip, kViewModeCompare})
         setEnabled(id, st.supportedCount > 0);
-    setText(kViewEnableAdvancedSearch,
-            st.filterPaneEnabled ? own("Disable Advanced Search") : own("Enable Advanced Search"));
+    setText(kViewEnableAdvancedSearch, st.filterPaneEnabled ? photoOwnText("Disable Advanced Search")
+                                                            : photoOwnText("Enable Advanced Search"));
     setEnabled(kViewEnableAdvancedSearch, true);
     for (int32_t id :
          {kViewSearchByLabelMenu, kViewSearchByRatingMenu, kViewSearchByLikesMenu, kViewResetAdvancedSearch})
@@ -601,35 +610,38 @@ void BRMenuView::applyViewMenu(const ViewState& st) {
 // =====================================================================================
 
 VXResult BRMenuView::buildWindowMenu() {
-    const SXHostConfig* c = hostConfig();
-    QMenu* m = newMenu(kMenuWindow, mt(VXMenuText::kWindowMenu));
+    const SXHostConfig* c = photoHostConfig();
+    QMenu* m = newMenu(kMenuWindow, photoMenuText(VXMenuText::kWindowMenu));
     connect(m, &QMenu::aboutToShow, this, &BRMenuView::updateWindowMenu);
-    connectCommand(
-        addItem(m, kWindowMinimize, mt(VXMenuText::kWindowMenuMinimize), VXKeySequence::kWindowMinimize),
-        BRMenuCommand::Minimize, true);
-    connectCommand(addItem(m, kWindowMaximize, mt(VXMenuText::kWindowMenuMaximize), {}),
+    connectCommand(addItem(m, kWindowMinimize, photoMenuText(VXMenuText::kWindowMenuMinimize),
+                           VXKeySequence::kWindowMinimize),
+                   BRMenuCommand::Minimize, true);
+    connectCommand(addItem(m, kWindowMaximize, photoMenuText(VXMenuText::kWindowMenuMaximize), {}),
                    BRMenuCommand::Maximize, true);
-    connectCommand(addItem(m, kWindowFullScreen, mt(VXMenuText::kWindowMenuFullScreen),
+    connectCommand(addItem(m, kWindowFullScreen, photoMenuText(VXMenuText::kWindowMenuFullScreen),
                            VXKeySequence::kWindowFullScreen),
                    BRMenuCommand::FullScreen, true);
     if (c && c->isSuiteProduct()) {
-        QMenu* dual = newSubMenu(m, kWindowDualModeMenu, mt(VXMenuText::kDualModeMenu));
-        QAction* show = addItem(dual, kWindowDualModeShow, mt(VXMenuText::kDualModeMenuShow),
+        QMenu* dual = newSubMenu(m, kWindowDualModeMenu, photoMenuText(VXMenuText::kDualModeMenu));
+        QAction* show = addItem(dual, kWindowDualModeShow, photoMenuText(VXMenuText::kDualModeMenuShow),
                                 VXKeySequence::kDualModeShow);
         show->setCheckable(true);
         connectCommand(show, BRMenuCommand::DualModeShow, true);
-        QAction* full = addItem(dual, kWindowDualModeFullScreen, mt(VXMenuText::kDualModeMenuFullScreenMode),
-                                VXKeySequence::kDualModeFullScreenMode);
+        QAction* full =
+            addItem(dual, kWindowDualModeFullScreen, photoMenuText(VXMenuText::kDualModeMenuFullScreenMode),
+                    VXKeySequence::kDualModeFullScreenMode);
         full->setCheckable(true);
         connectCommand(full, BRMenuCommand::DualModeFullScreen, true);
     }
     if (c && c->isNotNoiseProduct())
-        connectCommand(addItem(m, kWindowFullScreenPreview, mt(VXMenuText::kWindowMenuFullScreenPreview),
+        connectCommand(addItem(m, kWindowFullScreenPreview,
+                               photoMenuText(VXMenuText::kWindowMenuFullScreenPreview),
                                VXKeySequence::kFullScreenPreview),
                        BRMenuCommand::FullScreenPreview, true);
     m->addSeparator();
-    QMenu* show = newSubMenu(m, kWindowSlideshowMenu, mt(VXMenuText::kQuickSlideshowMenu));
-    connectCommand(addItem(show, kWindowSlideshowStart, mt(VXMenuText::kQuickSlideshowMenuStartSlideshow),
+    QMenu* show = newSubMenu(m, kWindowSlideshowMenu, photoMenuText(VXMenuText::kQuickSlideshowMenu));
+    connectCommand(addItem(show, kWindowSlideshowStart,
+                           photoMenuText(VXMenuText::kQuickSlideshowMenuStartSlideshow),
                            VXKeySequence::kQuickSlideshowStart),
                    BRMenuCommand::Slideshow, true);
     show->addSeparator();
@@ -644,7 +656,7 @@ VXResult BRMenuView::buildWindowMenu() {
         {kWindowSlideshowManual, VXMenuText::kQuickSlideshowMenuManual, -1},
     };
     for (const auto& d : durations) {
-        QAction* a = addItem(show, d.id, mt(d.text), {});
+        QAction* a = addItem(show, d.id, photoMenuText(d.text), {});
         a->setCheckable(true);
         a->setProperty("value", d.value);
         connectCommand(a, BRMenuCommand::SlideDuration, true);
@@ -659,7 +671,7 @@ VXResult BRMenuView::buildWindowMenu() {
         {kWindowTransitionFade, VXMenuText::kQuickSlideshowMenuTransitionFade, 1},
     };
     for (const auto& t : transitions) {
-        QAction* a = addItem(show, t.id, mt(t.text), {});
+        QAction* a = addItem(show, t.id, photoMenuText(t.text), {});
         a->setCheckable(true);
         a->setProperty("value", t.value);
         connectCommand(a, BRMenuCommand::SlideTransition, true);
@@ -695,12 +707,13 @@ VXResult BRMenuView::buildWindowMenu() {
             continue;
         }
         if (p.id == kWindowTetheredShooting && c && c->isResizeProduct()) continue;
-        connectCommand(addItem(m, p.id, mt(p.text), p.keys), p.command, true);
+        connectCommand(addItem(m, p.id, photoMenuText(p.text), p.keys), p.command, true);
     }
     m->addSeparator();
     SXSettings* s = SXSettings::sharedInstance();
     if (s && s->language() == QLocale::English) {
-        QAction* labels = addItem(m, kWindowBumperLabels, mt(VXMenuText::kWindowMenuShowBumperLabels), {});
+        QAction* labels =
+            addItem(m, kWindowBumperLabels, photoMenuText(VXMenuText::kWindowMenuShowBumperLabels), {});
         labels->setCheckable(true);
         connectCommand(labels, BRMenuCommand::BumperLabels, true);
         mHasBumperLabelsItem = true;
@@ -708,16 +721,17 @@ VXResult BRMenuView::buildWindowMenu() {
         host->setToolWellButtonLabelsVisible(false);
     }
     if (c && c->isSuiteResizeEffectsHDROrPortraitProduct()) {
-        QAction* left = addItem(m, kWindowBrowserPanel, mt(VXMenuText::kWindowMenuShowBrowserPanel),
-                                VXKeySequence::kTogglePanelLeft);
+        QAction* left =
+            addItem(m, kWindowBrowserPanel, photoMenuText(VXMenuText::kWindowMenuShowBrowserPanel),
+                    VXKeySequence::kTogglePanelLeft);
         left->setCheckable(true);
         connectCommand(left, BRMenuCommand::LeftPanel);
     }
-    QAction* right = addItem(m, kWindowPhotoPanel, mt(VXMenuText::kWindowMenuShowPhotoPanel),
+    QAction* right = addItem(m, kWindowPhotoPanel, photoMenuText(VXMenuText::kWindowMenuShowPhotoPanel),
                              VXKeySequence::kTogglePanelRight);
     right->setCheckable(true);
     connectCommand(right, BRMenuCommand::RightPanel);
-    QAction* hide = addItem(m, kWindowHidePanels, mt(VXMenuText::kWindowMenuHidePanels),
+    QAction* hide = addItem(m, kWindowHidePanels, photoMenuText(VXMenuText::kWindowMenuHidePanels),
                             VXKeySequence::kTogglePanelLeftAndRight);
     hide->setCheckable(true);
     connectCommand(hide, BRMenuCommand::HidePanels);
@@ -758,12 +772,13 @@ void BRMenuView::updateWindowMenu() {
 }
 
 void BRMenuView::updateSlideshowText(bool running) {
-    setText(kWindowSlideshowStart, running ? own("Stop Slideshow") : own("Start Slideshow"));
+    setText(kWindowSlideshowStart,
+            running ? photoOwnText("Stop Slideshow") : photoOwnText("Start Slideshow"));
 }
 
 void BRMenuView::applyWindowMenu(const WindowState& st) {
     if (!menusBuiltFor("updateWindowMenu")) return;
-    setText(kWindowInfo, st.detail ? own("Info/Navigator") : own("Info"));
+    setText(kWindowInfo, st.detail ? photoOwnText("Info/Navigator") : photoOwnText("Info"));
     if (mHasBumperLabelsItem) setChecked(kWindowBumperLabels, st.bumperLabelsVisible);
     if (mActions.contains(kWindowBrowserPanel)) setChecked(kWindowBrowserPanel, st.leftPanelExpanded);
     setChecked(kWindowPhotoPanel, st.rightPanelExpanded);

@@ -19,14 +19,8 @@
 
 namespace {
 
-QString tr(const char* text) {
+QString trPaneBase(const char* text) {
     return QCoreApplication::translate("BRMetaDataPaneBase", text);
-}
-
-// Failures are logged where they arise, except a cancel.
-VXResult logged(VXResult err, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-    return err;
 }
 
 QStandardItemModel* itemModel(QComboBox* combo) {
@@ -151,7 +145,7 @@ void BRMetaDataPaneBase::fillPresetsCombo(TessolComboBoxBase* combo) {
     const QSignalBlocker block(combo);
     uncheckPresets(combo);
     combo->clear();
-    combo->addItem(tr("None"));
+    combo->addItem(trPaneBase("None"));
     setRowFlag(combo, 0, Qt::ItemIsSelectable, false);
     std::vector<std::string> ids;
     int current = 0;
@@ -219,7 +213,7 @@ void BRMetaDataPaneBase::presetActivated(TessolComboBoxBase* combo, int row, boo
         std::optional<VXExploreMetadataProperties> preset;
         {
             BRMetaDataPresets presets;
-            logged(presets.loadPresetMetadata(id.toUtf8(), &preset), __LINE__);
+            VX_LOG_EVENT(presets.loadPresetMetadata(id.toUtf8(), &preset));
         }
         if (!preset) {
             // The row the user picked is not what the photos carry.
@@ -230,7 +224,7 @@ void BRMetaDataPaneBase::presetActivated(TessolComboBoxBase* combo, int row, boo
         if (err == kVXNoErr) {
             setRowChecked(combo, row, true);
         } else {
-            logged(err, __LINE__);
+            VX_LOG_EVENT(err);
             selectPreset(combo, appliedPresetId(), includeGpsAndComments);
         }
         return;
@@ -244,7 +238,7 @@ void BRMetaDataPaneBase::presetActivated(TessolComboBoxBase* combo, int row, boo
         if (mSaveNewPreset) {
             const VXResult err = mSaveNewPreset(newId);
             if (err != kVXNoErr && err != kVXErrCancelled) {
-                logged(err, __LINE__);
+                VX_LOG_EVENT(err);
                 return;
             }
         }
@@ -296,18 +290,17 @@ void BRMetaDataPaneBase::updatePreset(TessolComboBoxBase* combo) {
     if (presets.getPreset(id, &preset) != kVXNoErr || !preset) return;
     QWidget* parent = mController && mController->host() ? mController->host()->mainWindow() : nullptr;
     TessolMessageBox box(parent);
-    box.setWindowTitle(tr("Update Preset"));
-    box.setText(tr("Update Preset?"));
+    box.setWindowTitle(trPaneBase("Update Preset"));
+    box.setText(trPaneBase("Update Preset?"));
     box.setInformativeText(
-        tr("Would you like to update the %1 preset with the current settings?").arg(preset->name()));
+        trPaneBase("Would you like to update the %1 preset with the current settings?").arg(preset->name()));
     box.setStandardButtons(QMessageBox::Save | QMessageBox::Cancel);
     box.setDefaultButton(QMessageBox::Save);
-    if (QAbstractButton* save = box.button(QMessageBox::Save)) save->setText(tr("Update"));
+    if (QAbstractButton* save = box.button(QMessageBox::Save)) save->setText(trPaneBase("Update"));
     if (box.exec() == QMessageBox::Save) {
         if (const std::optional<VXExploreMetadataProperties> shown = currentMetadata()) {
             bool updated = false;
-            if (logged(presets.updatePreset(parent, id, &*shown, &updated), __LINE__) == kVXNoErr &&
-                updated) {
+            if (VX_LOG_EVENT(presets.updatePreset(parent, id, &*shown, &updated)) == kVXNoErr && updated) {
                 fillPresetsCombo(combo);
                 presetUpdated(applied);
             }

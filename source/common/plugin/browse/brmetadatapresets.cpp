@@ -20,7 +20,7 @@
 
 namespace {
 
-QString tr(const char* text) {
+QString trPresets(const char* text) {
     return QCoreApplication::translate("BRMetaDataPresets", text);
 }
 
@@ -419,7 +419,7 @@ void BRMetaDataPresets::fillCombo(QComboBox* combo, bool withActions, const QByt
     sortPresets(&list);
     const bool blocked = combo->blockSignals(true);
     combo->clear();
-    combo->addItem(tr("None"));
+    combo->addItem(trPresets("None"));
     setRowEnabled(combo, 0, false);
     int current = -1;
     for (VXNDPresetWrapper* p : list.items) {

@@ -28,13 +28,11 @@
 
 namespace {
 
-constexpr uint32_t kReadFlags = 64;
-
-bool logged(VXResult err, const char* file, int line) {
+bool loggedFailure(VXResult err, const char* file, int line) {
     if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, file, line);
     return err != kVXNoErr;
 }
-#define BR_FAILED(err) logged((err), __FILE__, __LINE__)
+#define BR_FAILED(err) loggedFailure((err), __FILE__, __LINE__)
 
 // The placeholder artwork: a rounded frame with a crossed picture (photos)
 // or a crossed film strip (videos), drawn once at construction.

@@ -266,6 +266,8 @@ protected:
     virtual QString previewQuality() const;
 
 private:
+    // The catalog read flags of the items the adaptor reads.
+    static constexpr uint32_t kReadFlags = 64;
     // The preview service finished (or failed) a photo: its cells are asked
     // again on the GUI thread, where the lookup hands the new preview to the
     // cache.

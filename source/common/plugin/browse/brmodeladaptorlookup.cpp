@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr uint32_t kReadFlags = 64;
-
 // The process clock in milliseconds (32 bits, as the request table keeps it).
 int32_t processClockMs() {
     static QElapsedTimer timer = [] {
@@ -44,10 +42,6 @@ bool isPhotoLike(int32_t type) {
 }
 bool isVideoLike(int32_t type) {
     return type == 7;
-}
-
-void logFailure(VXResult err, const char* file, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, file, line);
 }
 
 } // namespace
@@ -115,7 +109,7 @@ QImage BRModelAdaptor::folderPreview(VXExploreBaseItem* folderItem, TessolBrowse
     VXExploreBaseItem* photo = nullptr;
     const VXResult err = readItem(keys.first(), kReadFlags, &photo);
     if (err != kVXNoErr) {
-        logFailure(err, __FILE__, __LINE__);
+        VX_LOG_EVENT(err);
         return {};
     }
     if (photo) {
@@ -129,7 +123,7 @@ QImage BRModelAdaptor::folderPreview(VXExploreBaseItem* folderItem, TessolBrowse
             QMutexLocker lock(folder->itemLock());
             folder->setPreviewPhoto(VXExploreKey());
         }
-        logFailure(mExploreService->update(folder, kVXExploreWriteFolder, QString()), __FILE__, __LINE__);
+        VX_LOG_EVENT(mExploreService->update(folder, kVXExploreWriteFolder, QString()));
     }
     return {};
 }
@@ -148,8 +142,7 @@ QImage BRModelAdaptor::albumPreview(VXExploreBaseItem* albumItem, TessolBrowserR
     const QList<VXExploreKey> keys = mappedKeys(album->key());
     QImage image;
     if (!keys.isEmpty())
-        logFailure(photoImageForKey(keys.first(), renderContext, cellSize, name, false, true, &image),
-                   __FILE__, __LINE__);
+        VX_LOG_EVENT(photoImageForKey(keys.first(), renderContext, cellSize, name, false, true, &image));
     return image;
 }
 
@@ -162,8 +155,7 @@ QImage BRModelAdaptor::smartAlbumPreview(VXExploreBaseItem* albumItem,
     // Smart albums may share a name: their previews are cached under the
     // album's GUID.
     QImage image;
-    logFailure(photoImageForKey(keys.first(), renderContext, cellSize, album->guid(), false, true, &image),
-               __FILE__, __LINE__);
+    VX_LOG_EVENT(photoImageForKey(keys.first(), renderContext, cellSize, album->guid(), false, true, &image));
     return image;
 }
 
@@ -174,7 +166,7 @@ VXResult BRModelAdaptor::photoImageForKey(const VXExploreKey& key, TessolBrowser
     VXExploreBaseItem* item = nullptr;
     const VXResult err = readItem(key, 0, &item);
     if (err != kVXNoErr) {
-        logFailure(err, __FILE__, __LINE__);
+        VX_LOG_EVENT(err);
         return err;
     }
     if (item) {
@@ -250,8 +242,8 @@ QImage BRModelAdaptor::getPhotoImage(VXExploreBaseItem* item, const QString& ref
                         VXLogMessage("   Preview is marked stale in cache %s  sn:%d", qPrintable(name),
                                      itemSerial);
                     bool queued = false;
-                    logFailure(queueResizeFromCurrentPreview(item, key, renderContext, devSize, ref, &queued),
-                               __FILE__, __LINE__);
+                    VX_LOG_EVENT(
+                        queueResizeFromCurrentPreview(item, key, renderContext, devSize, ref, &queued));
                     markRequest(key, true);
                     report(key, image);
                     return image;
@@ -296,8 +288,7 @@ QImage BRModelAdaptor::getPhotoImage(VXExploreBaseItem* item, const QString& ref
             VXImageRef current = nullptr;
             int32_t currentSerial = 0;
             bool hadErrors = false;
-            logFailure(currentPreview(item, renderContext, &current, &currentSerial, &hadErrors), __FILE__,
-                       __LINE__);
+            VX_LOG_EVENT(currentPreview(item, renderContext, &current, &currentSerial, &hadErrors));
             force = hadErrors;
             if (current) {
                 if (currentSerial >= itemSerial) {
@@ -320,8 +311,7 @@ QImage BRModelAdaptor::getPhotoImage(VXExploreBaseItem* item, const QString& ref
             }
             if (mustResize) {
                 bool queued = false;
-                logFailure(queueResizeFromCurrentPreview(item, key, renderContext, devSize, ref, &queued),
-                           __FILE__, __LINE__);
+                VX_LOG_EVENT(queueResizeFromCurrentPreview(item, key, renderContext, devSize, ref, &queued));
                 if (queued) {
                     markRequest(key, true);
                     report(key, image);
@@ -372,7 +362,7 @@ VXResult BRModelAdaptor::queueResizeFromCurrentPreview(VXExploreBaseItem* item, 
     bool hadErrors = false;
     const VXResult err = currentPreview(item, renderContext, &image, &imageSerial, &hadErrors);
     if (err != kVXNoErr) {
-        logFailure(err, __FILE__, __LINE__);
+        VX_LOG_EVENT(err);
         return err;
     }
     if (!image) return kVXNoErr;

@@ -48,12 +48,6 @@ constexpr int32_t kLevelLarge = 4;
 constexpr int32_t kThumbnailWidth = 160;
 constexpr int32_t kThumbnailHeight = 120;
 
-VXResult logged(VXResult err, const char* file, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, file, line);
-    return err;
-}
-#define PV_LOG(err) logged((err), __FILE__, __LINE__)
-
 int32_t planesOf(int32_t colorSpace) {
     switch (colorSpace) {
     case kVXColorSpaceGray:
@@ -182,10 +176,10 @@ VXResult BRPlugin::updatePreviewsForEdit(const QString& photoId, VXImage* image,
     VXRefOwner<VXNDSettingsWrapper> settings;
     if (settingsService)
         if (VXResult err = settingsService->getSettingForPhotoCopy(photoId, settings.out(), QString(), false))
-            return PV_LOG(err);
+            return VX_LOG_EVENT(err);
     // A photo the catalog cannot read leaves every cache as it was.
     VXRefOwner<VXExplorePhoto> photo;
-    if (VXResult err = catalog->readPhotoCopy(photoId, photo.out(), true)) return PV_LOG(err);
+    if (VXResult err = catalog->readPhotoCopy(photoId, photo.out(), true)) return VX_LOG_EVENT(err);
     if (!photo) return kVXNoErr;
     const VXExploreKey key = photo->key();
 
@@ -211,13 +205,13 @@ VXResult BRPlugin::updatePreviewsForEdit(const QString& photoId, VXImage* image,
 
     BRGridController* grid = mController->gridController();
     if (grid)
-        if (VXResult err = grid->updateThumbnail(key, serial)) return PV_LOG(err);
+        if (VXResult err = grid->updateThumbnail(key, serial)) return VX_LOG_EVENT(err);
 
     if (caches) {
         Refresh r;
         r.image = image;
         VXColorProfileOwner source;
-        if (VXResult err = sourceProfile(image, profile, source.out())) return PV_LOG(err);
+        if (VXResult err = sourceProfile(image, profile, source.out())) return VX_LOG_EVENT(err);
         r.source = source;
         r.caches = caches.get();
         r.entry = entry.get();
@@ -229,7 +223,7 @@ VXResult BRPlugin::updatePreviewsForEdit(const QString& photoId, VXImage* image,
         names.sort();
         for (const QString& name : names) {
             // Caches already written for the profiles before stay written.
-            if (VXResult err = refreshForProfile(r, name)) return PV_LOG(err);
+            if (VXResult err = refreshForProfile(r, name)) return VX_LOG_EVENT(err);
         }
     }
     // Every profile is written: the grid takes the entry's new preview, and
@@ -243,7 +237,7 @@ VXResult BRPlugin::updatePreviewsForEdit(const QString& photoId, VXImage* image,
     if (BRDetailViewController* detail = mController->detailViewController()) {
         const VXSize bounds{VXImageGetWidth(image), VXImageGetHeight(image)};
         if (VXResult err = detail->cacheExternalPreview(key, image, profile, true, serial, bounds))
-            return PV_LOG(err);
+            return VX_LOG_EVENT(err);
         if (detail->currentKey() == key) detail->requestReload();
     }
     return kVXNoErr;

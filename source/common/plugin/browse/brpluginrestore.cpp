@@ -34,13 +34,6 @@
 
 namespace {
 
-// A failing code, logged where the restore meets it (cancellations are not).
-VXResult logged(VXResult code, int line) {
-    if (code != kVXNoErr && code != kVXErrCancelled) VXLogEvent(code, __FILE__, line);
-    return code;
-}
-#define BR_LOGGED(code) logged((code), __LINE__)
-
 // The primary window's view modes the restore reads.
 constexpr int32_t kPrimaryDetail = 2;
 constexpr int32_t kPrimaryFilmstrip = 3;
@@ -65,19 +58,19 @@ bool BRPlugin::itemMadeCopy(const VXQtPath& original, const VXQtPath& result) {
 
 VXResult BRPlugin::openFolderPath(const VXQtPath& folder, bool force, bool selectFirst) {
     VXExploreService* catalog = VXExploreService::sharedInstance();
-    if (!mController || !mController->preview()) return BR_LOGGED(kVXErrInternal);
-    if (!catalog) return BR_LOGGED(kVXErrNotSupported);
+    if (!mController || !mController->preview()) return VX_LOG_EVENT(kVXErrInternal);
+    if (!catalog) return VX_LOG_EVENT(kVXErrNotSupported);
     if (folder.isEmpty() || !QFileInfo(folder.toString()).isDir()) return kVXErrNotFound;
     VXExploreKey key;
     if (catalog->keyFromPath(VXQtPath(folder.toString(), true), &key) != kVXNoErr || !key.isValid()) {
-        if (VXResult err = BR_LOGGED(catalog->discoverFolder(VXQtPath(folder.toString(), true), &key)))
+        if (VXResult err = VX_LOG_EVENT(catalog->discoverFolder(VXQtPath(folder.toString(), true), &key)))
             return err;
     }
     return mController->preview()->openFolder(key, force, selectFirst);
 }
 
 VXResult BRPlugin::addTransactionToAlbum(const VXExploreKey& album, KMFPluginTransaction* transaction) {
-    if (!transaction) return BR_LOGGED(kVXErrInternal);
+    if (!transaction) return VX_LOG_EVENT(kVXErrInternal);
     if (transaction->canceled()) return kVXNoErr;
     QList<VXQtPath> paths;
     for (int i = 0; i < transaction->numItems(); ++i) {
@@ -89,8 +82,8 @@ VXResult BRPlugin::addTransactionToAlbum(const VXExploreKey& album, KMFPluginTra
     if (paths.isEmpty()) return kVXNoErr;
     // The results join the album at once, not undoably: the run that made
     // them is not the browser's to undo.
-    if (!mController) return BR_LOGGED(kVXErrInternal);
-    return BR_LOGGED(mController->addPathsToAlbum(album, paths, false));
+    if (!mController) return VX_LOG_EVENT(kVXErrInternal);
+    return VX_LOG_EVENT(mController->addPathsToAlbum(album, paths, false));
 }
 
 VXResult BRPlugin::openSavedLocation(BRViewLocation* location, KMFPluginTransaction* transaction,
@@ -114,8 +107,8 @@ void BRPlugin::selectCreatedCopy(KMFPluginTransaction* transaction) {
     VXExploreKey key;
     if (catalog->keyFromPath(item.result, &key) != kVXNoErr || !key.isValid()) {
         bool found = false;
-        if (BR_LOGGED(catalog->discoverPhoto(item.result, &found)) != kVXNoErr || !found) return;
-        if (BR_LOGGED(catalog->keyFromPath(item.result, &key)) != kVXNoErr) return;
+        if (VX_LOG_EVENT(catalog->discoverPhoto(item.result, &found)) != kVXNoErr || !found) return;
+        if (VX_LOG_EVENT(catalog->keyFromPath(item.result, &key)) != kVXNoErr) return;
     }
     const QString copyFolder = QFileInfo(item.result.toString()).absolutePath();
     if (QFileInfo(mController->currentFolder()).absoluteFilePath() != copyFolder ||
@@ -178,7 +171,7 @@ void BRPlugin::restoreLocation(KMFPluginTransaction* transaction) {
         const QByteArray data = s->browseLastBrowsedLocationData();
         if (!data.isEmpty()) {
             saved = new BRViewLocation();
-            if (BR_LOGGED(saved->setData(data)) != kVXNoErr) {
+            if (VX_LOG_EVENT(saved->setData(data)) != kVXNoErr) {
                 saved->Release();
                 saved = nullptr;
             }
@@ -293,8 +286,8 @@ void BRPlugin::docDidSave(const KMFDocSaveMsg& message) {
     if (catalog->keyFromPath(path, &key) != kVXNoErr || !key.isValid()) {
         // A new file: the catalog learns of it now.
         bool found = false;
-        if (BR_LOGGED(catalog->discoverPhoto(path, &found)) != kVXNoErr || !found) return;
-        if (BR_LOGGED(catalog->keyFromPath(path, &key)) != kVXNoErr) return;
+        if (VX_LOG_EVENT(catalog->discoverPhoto(path, &found)) != kVXNoErr || !found) return;
+        if (VX_LOG_EVENT(catalog->keyFromPath(path, &key)) != kVXNoErr) return;
     } else {
         mController->invalidateCachedPreview(key, true, true);
     }
@@ -303,13 +296,13 @@ void BRPlugin::docDidSave(const KMFDocSaveMsg& message) {
     // The saved pixels stand upright: the catalog's orientation follows, so
     // the grid does not turn the new rendering a second time.
     VXExploreBaseItem* item = nullptr;
-    if (BR_LOGGED(catalog->readCopy(key, 0, &item)) != kVXNoErr || !item) return;
+    if (VX_LOG_EVENT(catalog->readCopy(key, 0, &item)) != kVXNoErr || !item) return;
     VXResult written = kVXNoErr;
     if (item->hasMetadata() && item->metadata().orientation != 1) {
         VXExploreMetadata metadata = item->metadata();
         metadata.orientation = 1;
         item->setMetadata(metadata);
-        written = BR_LOGGED(catalog->update(item, kVXExploreWriteProperties, QString()));
+        written = VX_LOG_EVENT(catalog->update(item, kVXExploreWriteProperties, QString()));
     }
     item->Release();
     if (written != kVXNoErr) return;
@@ -317,5 +310,5 @@ void BRPlugin::docDidSave(const KMFDocSaveMsg& message) {
         if (BRDetailViewIterator* iterator = mController->detailViewIterator();
             iterator && iterator->currentKey() == key)
             if (BRDetailViewController* detail = mController->detailViewController())
-                BR_LOGGED(detail->load(key, false, false));
+                VX_LOG_EVENT(detail->load(key, false, false));
 }

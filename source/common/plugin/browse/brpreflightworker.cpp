@@ -13,7 +13,7 @@
 #include "vx/framework/VXPreviewSvcParams.h"
 
 namespace {
-constexpr uint32_t kReadFlags = 64;
+constexpr uint32_t kPreflightReadFlags = 64;
 
 bool isPreviewable(int32_t type) {
     // photos, versions and videos
@@ -59,7 +59,7 @@ void BRPreflightWorker::run() {
         if (shouldStop()) break;
         if (!key.isValid()) continue;
         VXExploreBaseItem* item = nullptr;
-        const VXResult err = mCatalog->readCopy(key, kReadFlags, &item);
+        const VXResult err = mCatalog->readCopy(key, kPreflightReadFlags, &item);
         if (err != kVXNoErr) {
             VX_LOG_EVENT(err);
             break;

@@ -8,15 +8,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
 
-namespace {
-
-// A failure worth a line: anything but success and a cancel.
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-    return err;
-}
-
-} // namespace
+namespace {} // namespace
 
 BRPreviewWatcher::BRPreviewWatcher(BRController* controller, int32_t delayMs, Callback folderChangedCallback)
     : QObject(nullptr), mController(controller), mFolderChangedCallback(std::move(folderChangedCallback)) {
@@ -60,14 +52,14 @@ VXResult BRPreviewWatcher::watchPath(const VXQtPath& path) {
     QMutexLocker lock(&mPathsMutex);
     if (path.isEmpty()) return kVXNoErr;
     IVXExploreWatcher* w = watcher();
-    if (!w) return logged(kVXErrCatalogUnavailable, __LINE__);
+    if (!w) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     bool watching = false;
     // Not recursive: the folders a view shows, not what lies below them.
     const VXResult err = w->watchPath(path, this, 0, true, QString::fromLatin1(kClientName), &watching);
     if (err == kVXNoErr)
         mWatchedPaths.append(path);
     else if (err != kVXErrNotFound) // a folder that is gone: the folder watcher said so
-        logged(err, __LINE__);
+        VX_LOG_EVENT(err);
     return err;
 }
 
@@ -80,7 +72,7 @@ VXResult BRPreviewWatcher::unwatchAll() {
         for (const VXQtPath& path : std::as_const(mWatchedPaths)) {
             const VXResult err = w->unwatchPath(path, this);
             // A path registered twice was dropped by its first unwatch.
-            if (err != kVXErrNotFound) logged(err, __LINE__);
+            if (err != kVXErrNotFound) VX_LOG_EVENT(err);
         }
     }
     mWatchedPaths.clear();
@@ -90,7 +82,7 @@ VXResult BRPreviewWatcher::unwatchAll() {
 VXResult BRPreviewWatcher::suspend() {
     ++mSuspended;
     if (IVXExploreWatcher* w = mService ? mService->dataSourceWatcher() : nullptr)
-        return logged(w->suspendObserver(this), __LINE__);
+        return VX_LOG_EVENT(w->suspendObserver(this));
     return kVXNoErr;
 }
 
@@ -100,7 +92,7 @@ VXResult BRPreviewWatcher::resume() {
     }
     if (now <= 0) return kVXNoErr; // not suspended: nothing to undo
     if (IVXExploreWatcher* w = mService ? mService->dataSourceWatcher() : nullptr)
-        return logged(w->resumeObserver(this), __LINE__);
+        return VX_LOG_EVENT(w->resumeObserver(this));
     return kVXNoErr;
 }
 
@@ -210,7 +202,7 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
                 break;
             }
             if (result.changeType == kVXExploreDSChangeRemoved) {
-                if (previewsUsable()) logged(previews->removePreview(key), __LINE__);
+                if (previewsUsable()) VX_LOG_EVENT(previews->removePreview(key));
                 uncache.append(key);
             } else if (mService->isPhotoAnalog(key)) {
                 rewrite(key, result.path);
@@ -256,7 +248,7 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
             mService->catalogFileAsync(result.path, VXExploreService::kVXExploreCatalogReread);
         if (queued == kVXErrCancelled) return queued;
         if (queued) {
-            logged(queued, __LINE__);
+            VX_LOG_EVENT(queued);
             err = queued;
         }
     }

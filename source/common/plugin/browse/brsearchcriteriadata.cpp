@@ -74,7 +74,7 @@ constexpr FileTypeRow kFileTypes[] = {
     {15, "HEIC", 11, nullptr},
 };
 
-QString tr(const char* text) {
+QString trCriteria(const char* text) {
     return QCoreApplication::translate(kContext, text);
 }
 
@@ -122,7 +122,7 @@ QStringList catalogOptions(int32_t field) {
 
 BRSearchCriteriaData::BRSearchCriteriaData() {
     for (const FieldRow& row : kFieldTable)
-        mFields.append({row.field, tr(row.name)});
+        mFields.append({row.field, trCriteria(row.name)});
 }
 
 BRSearchCriteriaData::~BRSearchCriteriaData() = default;
@@ -136,32 +136,41 @@ QList<QPair<int32_t, QString>> BRSearchCriteriaData::valueTable(int32_t field) {
     switch (field) {
     case kFileType:
         for (const FileTypeRow& r : kFileTypes)
-            rows.append({r.id, tr(r.text)});
+            rows.append({r.id, trCriteria(r.text)});
         break;
     case kOrientation:
-        rows = {{0, QString()}, {1, tr("Landscape")}, {2, tr("Portrait")}, {3, tr("Square")}};
+        rows = {{0, QString()},
+                {1, trCriteria("Landscape")},
+                {2, trCriteria("Portrait")},
+                {3, trCriteria("Square")}};
         break;
     case kTimeOfDay:
         rows = {{0, QString()},
-                {1, tr("Morning (6:00-11:59am)")},
-                {2, tr("Afternoon (12:00-5:59pm)")},
-                {3, tr("Evening (6:00-11:59pm)")},
-                {4, tr("Night (12:00-5:59am)")}};
+                {1, trCriteria("Morning (6:00-11:59am)")},
+                {2, trCriteria("Afternoon (12:00-5:59pm)")},
+                {3, trCriteria("Evening (6:00-11:59pm)")},
+                {4, trCriteria("Night (12:00-5:59am)")}};
         break;
     case kObjectType:
         rows = {{0, QString()},
-                {kVXExploreItemPhoto, tr("Photo")},
-                {kVXExploreItemVersion, tr("Version")},
-                {kVXExploreItemVideo, tr("Video")}};
+                {kVXExploreItemPhoto, trCriteria("Photo")},
+                {kVXExploreItemVersion, trCriteria("Version")},
+                {kVXExploreItemVideo, trCriteria("Video")}};
         break;
     case kSettings:
-        rows = {{0, QString()},     {2, tr("None")},         {4, tr("Any")},
-                {8, tr("Develop")}, {16, tr("Effects")},     {32, tr("Portrait")},
-                {64, tr("Crop")},   {128, tr("Retouching")}, {256, tr("Local Adjustments")},
-                {512, tr("Text")}};
+        rows = {{0, QString()},
+                {2, trCriteria("None")},
+                {4, trCriteria("Any")},
+                {8, trCriteria("Develop")},
+                {16, trCriteria("Effects")},
+                {32, trCriteria("Portrait")},
+                {64, trCriteria("Crop")},
+                {128, trCriteria("Retouching")},
+                {256, trCriteria("Local Adjustments")},
+                {512, trCriteria("Text")}};
         break;
     case kPublished:
-        rows = {{-1, QString()}, {0, tr("Not Published")}, {1, tr("SmugMug")}};
+        rows = {{-1, QString()}, {0, trCriteria("Not Published")}, {1, trCriteria("SmugMug")}};
         break;
     default:
         break;

@@ -8,14 +8,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
 
-namespace {
-
-bool isPhotoLikeType(int32_t itemType) {
-    return itemType == kVXExploreItemPhoto || itemType == kVXExploreItemVersion ||
-           itemType == kVXExploreItemVideo;
-}
-
-} // namespace
+namespace {} // namespace
 
 BRSearchViewStrategy::BRSearchViewStrategy(IBRViewStrategyController* controller)
     : BRViewStrategy(controller), mAddTimer(std::make_unique<QTimer>()) {
@@ -56,13 +49,13 @@ void BRSearchViewStrategy::search(VXExploreSearchNode* filter, int32_t) {
 
 void BRSearchViewStrategy::catalogChanged(const VXExploreServiceChange& change) {
     if (!mActive || !mController) return;
-    if (change.type == kVXExploreChangeRemoved && isPhotoLikeType(change.kind) &&
+    if (change.type == kVXExploreChangeRemoved && BRIsPhotoLikeType(change.kind) &&
         mController->gridContains(change.key)) {
         mController->scheduleRefreshGrid(100);
         return;
     }
     if ((change.type == kVXExploreChangeAdded || change.type == kVXExploreChangeUpdated) &&
-        isPhotoLikeType(change.kind) && change.key.isValid()) {
+        BRIsPhotoLikeType(change.kind) && change.key.isValid()) {
         QWriteLocker lock(&mPendingLock);
         mPendingKeys.insert(change.key);
         return;

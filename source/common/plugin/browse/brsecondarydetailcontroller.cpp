@@ -11,10 +11,10 @@
 #include "vx/framework/VXCoreViewController.h"
 
 namespace {
-const char* const kSource = "source/common/plugin/brsecondarydetailcontroller.qt";
+const char* const kSecondaryDetailSource = "source/common/plugin/brsecondarydetailcontroller.qt";
 
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, kSource, line);
+VXResult secondaryLogged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, kSecondaryDetailSource, line);
     return err;
 }
 } // namespace
@@ -42,14 +42,14 @@ BRSecondaryDetailController::~BRSecondaryDetailController() {
 }
 
 VXResult BRSecondaryDetailController::showPhoto(const VXExploreKey& key) {
-    if (isActive()) return logged(load(key, false, false), __LINE__);
+    if (isActive()) return secondaryLogged(load(key, false, false), __LINE__);
     BRModelAdaptor* model = mBrowseController ? mBrowseController->browserModel() : nullptr;
     if (mIterator && model && mIterator->currentKey().isValid() &&
         model->isContainer(mIterator->currentKey()))
         mIterator->next(nullptr, false);
     activate();
     if (mIterator && mIterator->currentKey() != currentKey()) {
-        if (VXResult err = unload(false)) return logged(err, __LINE__);
+        if (VXResult err = unload(false)) return secondaryLogged(err, __LINE__);
         activateViews();
     }
     if (key.isValid() && mIterator && !mIterator->currentKey().isValid()) {
@@ -68,6 +68,6 @@ VXResult BRSecondaryDetailController::showPhoto(const VXExploreKey& key) {
     if (err == kVXNoErr)
         startPreflight();
     else
-        logged(err, __LINE__);
+        secondaryLogged(err, __LINE__);
     return err;
 }

@@ -28,7 +28,7 @@
 #include "vx/widgets/TessolSmallBigSliderWidget.h"
 
 namespace {
-const char* const kSource = "source/common/plugin/brsecondarywindowcontroller.qt";
+const char* const kSecondaryViewsSource = "source/common/plugin/brsecondarywindowcontroller.qt";
 }
 
 void BRSecondaryWindowController::setViewMode(int mode) {
@@ -105,7 +105,7 @@ void BRSecondaryWindowController::onSelectionChanged() {
             // A hidden window loads nothing; the detail page loads on show.
             if (windowActive() && mDetailController->isActive()) {
                 const VXResult err = mDetailController->load(it->currentKey(), false, false);
-                if (err && err != kVXErrCancelled) VXLogEvent(err, kSource, __LINE__);
+                if (err && err != kVXErrCancelled) VXLogEvent(err, kSecondaryViewsSource, __LINE__);
             }
         }
         updateBreadcrumbs();
@@ -272,7 +272,7 @@ void BRSecondaryWindowController::reprocessPhotoPreview(const VXExploreKey& key)
     if (mWindow->isDetailViewShown() && mDetailController) {
         if (mGridController && key == mGridController->mostSelectedKey()) {
             const VXResult err = mDetailController->requestReload();
-            if (err && err != kVXErrCancelled) VXLogEvent(err, kSource, __LINE__);
+            if (err && err != kVXErrCancelled) VXLogEvent(err, kSecondaryViewsSource, __LINE__);
         } else {
             mDetailController->forgetCachedEntry(key);
         }

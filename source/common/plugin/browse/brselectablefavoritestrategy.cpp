@@ -20,17 +20,17 @@
 
 namespace {
 
-constexpr const char* kLogCategory = "explore_service";
-constexpr const char* kUserRequestID = "PreviewBridge";
+constexpr const char* kFavoriteCategory = "explore_service";
+constexpr const char* kFavoriteRequestID = "PreviewBridge";
 // Metadata sizes below this many pixels on a side are loaded whole.
 constexpr int32_t kSmallPhotoSide = 301;
 
-bool isQuietCode(VXResult code) {
+bool isQuietFavoriteCode(VXResult code) {
     return code == kVXNoErr || code == kVXErrCancelled;
 }
 
-VXResult logged(VXResult code, int line) {
-    if (!isQuietCode(code)) VXLogEvent(code, __FILE__, line);
+VXResult favoriteLogged(VXResult code, int line) {
+    if (!isQuietFavoriteCode(code)) VXLogEvent(code, __FILE__, line);
     return code;
 }
 
@@ -132,7 +132,8 @@ bool BRSelectableFavoriteStrategy::needsRefit(const VXExploreKey& key) const {
 }
 
 void BRSelectableFavoriteStrategy::logAtLevel(const char* format, const QString& path) const {
-    if (mCatalogLogLevel.load() > 0) VXLogWithParams(0, kLogCategory, 0, format, path.toUtf8().constData());
+    if (mCatalogLogLevel.load() > 0)
+        VXLogWithParams(0, kFavoriteCategory, 0, format, path.toUtf8().constData());
 }
 
 VXResult BRSelectableFavoriteStrategy::generatePreview(const BRFavoritePreviewContext& context,
@@ -152,14 +153,14 @@ VXResult BRSelectableFavoriteStrategy::generatePreview(const BRFavoritePreviewCo
     const bool analog = mCatalog->isPhotoAnalog(key);
 
     VXExploreBaseItem* read = nullptr;
-    if (VXResult err = mCatalog->readCopy(key, 0, &read)) return logged(err, __LINE__);
+    if (VXResult err = mCatalog->readCopy(key, 0, &read)) return favoriteLogged(err, __LINE__);
     if (!read) return kVXNoErr;
     std::unique_ptr<VXExploreBaseItem, Released<VXExploreBaseItem>> item(read);
 
     int32_t folderPolicy = 0;
     bool cataloged = false;
     if (VXResult err = mCatalog->previewPolicyFor(key, &folderPolicy, &cataloged))
-        return logged(err, __LINE__);
+        return favoriteLogged(err, __LINE__);
     if (!cataloged) return kVXNoErr;
 
     const QString path = request->path().toString();
@@ -183,7 +184,7 @@ VXResult BRSelectableFavoriteStrategy::generatePreview(const BRFavoritePreviewCo
     bool exists = false;
     int32_t policy = 3;
     if (VXResult err = checkCachedPreview(key, context.imageCache, &exists, &policy))
-        return logged(err, __LINE__);
+        return favoriteLogged(err, __LINE__);
     if (exists) {
         *cached = true;
         return kVXNoErr;
@@ -193,19 +194,20 @@ VXResult BRSelectableFavoriteStrategy::generatePreview(const BRFavoritePreviewCo
         item->setDates(item->dateCreated(), item->dateModified(), modified);
         if (VXResult err = mCatalog->update(item.get(), kVXExploreWriteDates,
                                             QStringLiteral("BRSelectableFavoriteStrategy")))
-            return logged(err, __LINE__);
+            return favoriteLogged(err, __LINE__);
     }
     (void)folderPolicy;
     const VXResult result = queuePreviewJob(context, request, policy, analog);
     if (result == kVXErrNotFound) {
         // The catalog has no file for the photo any more: not asked again.
         if (mCatalogLogLevel.load() > 0)
-            VXLogWithParams(0, kLogCategory, 0, "Catalog could not find path for photo: %s (version=%s).\n",
+            VXLogWithParams(0, kFavoriteCategory, 0,
+                            "Catalog could not find path for photo: %s (version=%s).\n",
                             path.toUtf8().constData(), item->type() == kVXExploreItemVersion ? "yes" : "no");
         *again = false;
         return kVXNoErr;
     }
-    return logged(result, __LINE__);
+    return favoriteLogged(result, __LINE__);
 }
 
 VXResult BRSelectableFavoriteStrategy::checkCachedPreview(const VXExploreKey& key, VXImageCache* cache,
@@ -245,7 +247,7 @@ VXResult BRSelectableFavoriteStrategy::queuePreviewJob(const BRFavoritePreviewCo
     SXPhotoBuilder builder;
     VXPreviewSvcParams* made = nullptr;
     if (VXResult err = builder.makeParams(key, &made)) {
-        if (err != kVXErrNotFound) logged(err, __LINE__);
+        if (err != kVXErrNotFound) favoriteLogged(err, __LINE__);
         return fail(err);
     }
     std::unique_ptr<VXPreviewSvcParams, Released<VXPreviewSvcParams>> params(made);
@@ -298,7 +300,7 @@ VXResult BRSelectableFavoriteStrategy::queuePreviewJob(const BRFavoritePreviewCo
     params->setSharpeningEnabled(false);
     params->setCacheOriginal(true);
     params->setAlwaysWriteThumbnail(true);
-    params->setUserRequestID(QString::fromLatin1(kUserRequestID));
+    params->setUserRequestID(QString::fromLatin1(kFavoriteRequestID));
     params->setPriority(priorityOf(key));
     params->setDefaultColorProfile(mPreviews->srgbProfileName());
 
@@ -320,7 +322,7 @@ VXResult BRSelectableFavoriteStrategy::queuePreviewJob(const BRFavoritePreviewCo
     int32_t jobID = -1;
     if (VXResult err = mPreviews->queueJob(params.get(), &jobID)) {
         params->setJobDoneCallback({});
-        return fail(logged(err, __LINE__));
+        return fail(favoriteLogged(err, __LINE__));
     }
     return kVXNoErr;
 }
@@ -333,7 +335,7 @@ void BRSelectableFavoriteStrategy::onJobDone(const Job& job, const VXPreviewSvcJ
         {
             QMutexLocker lock(&mRefitLock);
             if (!image || result.result != kVXNoErr) {
-                VXLogWithParams(0, kLogCategory, result.result,
+                VXLogWithParams(0, kFavoriteCategory, result.result,
                                 "Catalog did not generate a preview for: %s.\n", path.toUtf8().constData());
                 mRefit.insert(job.key);
             } else if (job.policy == 3) {
@@ -383,11 +385,11 @@ VXResult BRSelectableFavoriteStrategy::storePreviews(const Job& job, VXImage* im
     for (const Entry& entry : entries) {
         VXImageOwner fitted;
         if (VXResult err = fittedInto(source.get(), entry.box, fitted.out())) {
-            last = logged(err, __LINE__);
+            last = favoriteLogged(err, __LINE__);
             continue;
         }
         if (VXResult err = job.cache->write(pk, entry.type, 0, QString(), fitted.get()))
-            last = logged(err, __LINE__);
+            last = favoriteLogged(err, __LINE__);
         source = std::move(fitted);
     }
     return last;
@@ -395,7 +397,7 @@ VXResult BRSelectableFavoriteStrategy::storePreviews(const Job& job, VXImage* im
 
 VXResult BRSelectableFavoriteStrategy::computeHistogram(const Job& job, VXImage* image) {
     std::vector<std::vector<double>> bins;
-    if (VXResult err = MakeHistogram(image, 256, &bins)) return logged(err, __LINE__);
+    if (VXResult err = MakeHistogram(image, 256, &bins)) return favoriteLogged(err, __LINE__);
     VXExplorePhotoHistogram histogram;
     histogram.bins = 256;
     // The catalog keeps three planes: a grey photo shows its one plane in all.
@@ -404,8 +406,8 @@ VXResult BRSelectableFavoriteStrategy::computeHistogram(const Job& job, VXImage*
         histogram.planes.emplace_back(source.begin(), source.end());
     }
     if (histogram.planes.empty()) return kVXNoErr;
-    return logged(mCatalog->setPhotoHistogram(job.key, histogram, QStringLiteral("ComputeHistogram")),
-                  __LINE__);
+    return favoriteLogged(mCatalog->setPhotoHistogram(job.key, histogram, QStringLiteral("ComputeHistogram")),
+                          __LINE__);
 }
 
 void BRSelectableFavoriteStrategy::validateCacheEntries(const Job& job) {
@@ -425,7 +427,7 @@ void BRSelectableFavoriteStrategy::validateCacheEntries(const Job& job) {
         photo->Release();
     }
     VXLogWithParams(
-        0, kLogCategory, 0, ">>> Catalog photo %s (%dx%d) is missing a cache entry. (%s). Policy %d.\n",
+        0, kFavoriteCategory, 0, ">>> Catalog photo %s (%dx%d) is missing a cache entry. (%s). Policy %d.\n",
         job.path.toString().toUtf8().constData(), width, height, missing.toUtf8().constData(), job.policy);
 }
 

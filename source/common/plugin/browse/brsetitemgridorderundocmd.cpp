@@ -13,15 +13,7 @@
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 
-namespace {
-
-// Logs a failure where it arises; 1007 passes silently.
-VXResult logged(VXResult err, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-    return err;
-}
-
-} // namespace
+namespace {} // namespace
 
 BRSetItemGridOrderUndoCmd::BRSetItemGridOrderUndoCmd(IBRController* browseController,
                                                      BRGridControllerBase* gridController,
@@ -48,10 +40,10 @@ VXResult BRSetItemGridOrderUndoCmd::prepare() {
         mContainer->Release();
         mContainer = nullptr;
     }
-    if (VXResult err = mService->readCopy(mContainerKey, 0, &mContainer)) return logged(err, __LINE__);
+    if (VXResult err = mService->readCopy(mContainerKey, 0, &mContainer)) return VX_LOG_EVENT(err);
     if (!mContainer) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
     VXExploreItemLocker lock(mContainer);
-    return logged(mContainer->getChildrenOrder(mSavedOrder), __LINE__);
+    return VX_LOG_EVENT(mContainer->getChildrenOrder(mSavedOrder));
 }
 
 void BRSetItemGridOrderUndoCmd::redo() {
@@ -129,16 +121,15 @@ VXResult BRSetItemGridOrderUndoCmd::seedOrder(VXExploreResultView* view) {
     // Positions run in ascending order; in a descending grid the photo shown
     // first takes the last one, so the grid keeps what the user saw.
     if (mDescending) std::reverse(shown.begin(), shown.end());
-    if (VXResult err = mContainer->clearChildrenOrder()) return logged(err, __LINE__);
+    if (VXResult err = mContainer->clearChildrenOrder()) return VX_LOG_EVENT(err);
     int32_t position = 0;
     for (const VXExploreResultRow& row : shown) {
         // The JPEG follows its raw photo, in either direction.
-        if (VXResult err = mContainer->setChildOrder(row.key, position++)) return logged(err, __LINE__);
+        if (VXResult err = mContainer->setChildOrder(row.key, position++)) return VX_LOG_EVENT(err);
         if (row.partner.isValid())
-            if (VXResult err = mContainer->setChildOrder(row.partner, position++))
-                return logged(err, __LINE__);
+            if (VXResult err = mContainer->setChildOrder(row.partner, position++)) return VX_LOG_EVENT(err);
     }
-    return logged(mContainer->getChildrenOrder(mSavedOrder), __LINE__);
+    return VX_LOG_EVENT(mContainer->getChildrenOrder(mSavedOrder));
 }
 
 VXResult BRSetItemGridOrderUndoCmd::apply() {
@@ -164,20 +155,20 @@ VXResult BRSetItemGridOrderUndoCmd::apply() {
             reorderedKeys(mSavedOrder, mMovedKeys, target, mInsertAfter, mDescending, &missing);
         // Dropped onto one of the dragged photos: nothing moves.
         if (missing) return kVXNoErr;
-        if (VXResult err = mContainer->clearChildrenOrder()) return logged(err, __LINE__);
+        if (VXResult err = mContainer->clearChildrenOrder()) return VX_LOG_EVENT(err);
         for (int i = 0; i < list.size(); ++i)
-            if (VXResult err = mContainer->setChildOrder(list[i], i)) return logged(err, __LINE__);
+            if (VXResult err = mContainer->setChildOrder(list[i], i)) return VX_LOG_EVENT(err);
     }
-    return logged(mService->update(mContainer, 0, QString()), __LINE__);
+    return VX_LOG_EVENT(mService->update(mContainer, 0, QString()));
 }
 
 VXResult BRSetItemGridOrderUndoCmd::restore() {
     if (!mContainer || !mService) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     {
         VXExploreItemLocker lock(mContainer);
-        if (VXResult err = mContainer->clearChildrenOrder()) return logged(err, __LINE__);
+        if (VXResult err = mContainer->clearChildrenOrder()) return VX_LOG_EVENT(err);
         for (auto it = mSavedOrder.constBegin(); it != mSavedOrder.constEnd(); ++it)
-            if (VXResult err = mContainer->setChildOrder(it.key(), it.value())) return logged(err, __LINE__);
+            if (VXResult err = mContainer->setChildOrder(it.key(), it.value())) return VX_LOG_EVENT(err);
     }
-    return logged(mService->update(mContainer, 0, QString()), __LINE__);
+    return VX_LOG_EVENT(mService->update(mContainer, 0, QString()));
 }

@@ -3,14 +3,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
 
-namespace {
-
-bool isPhotoLikeType(int32_t itemType) {
-    return itemType == kVXExploreItemPhoto || itemType == kVXExploreItemVersion ||
-           itemType == kVXExploreItemVideo;
-}
-
-} // namespace
+namespace {} // namespace
 
 BRSmartAlbumViewStrategy::~BRSmartAlbumViewStrategy() {
     if (mSmartAlbum) mSmartAlbum->Release();
@@ -42,7 +35,7 @@ std::set<VXExploreKey> BRSmartAlbumViewStrategy::shownPhotoFolders() {
             VX_LOG_EVENT(err);
             break;
         }
-        if (!item || !isPhotoLikeType(item->type()) || item->parentGuid().isEmpty()) continue;
+        if (!item || !BRIsPhotoLikeType(item->type()) || item->parentGuid().isEmpty()) continue;
         VXExploreKey parent;
         if (mExploreService->keyForGuid(item->parentGuid(), &parent) == kVXNoErr && parent.isValid())
             folders.insert(parent);
@@ -145,11 +138,11 @@ void BRSmartAlbumViewStrategy::catalogChanged(const VXExploreServiceChange& chan
         mController->scheduleRefreshGrid(100);
         return;
     }
-    if (change.type == kVXExploreChangeRemoved && isPhotoLikeType(change.kind) &&
+    if (change.type == kVXExploreChangeRemoved && BRIsPhotoLikeType(change.kind) &&
         mController->gridContains(change.key))
         mController->scheduleRefreshGrid(1000);
     // A photo catalogued meanwhile joins when it matches.
-    if (change.type == kVXExploreChangeAdded && isPhotoLikeType(change.kind) &&
+    if (change.type == kVXExploreChangeAdded && BRIsPhotoLikeType(change.kind) &&
         !mController->gridContains(change.key))
         VX_LOG_EVENT(mController->addResultIfMatching(change.key, true));
 }

@@ -63,7 +63,7 @@ namespace {
 
 const char* const kContext = "BRThumbViewOptionsDlg";
 
-QString tr(const char* text) {
+QString trOptions(const char* text) {
     return QCoreApplication::translate(kContext, text);
 }
 
@@ -87,7 +87,7 @@ QHBoxLayout* row(QDialog* dialog, QWidget** widget, const char* widgetName, cons
 
 TessolLabel* label(QWidget* parent, const char* name, const char* text, int maxWidth = -1) {
     auto* l = named(new TessolLabel(parent), name);
-    l->setText(tr(text));
+    l->setText(trOptions(text));
     // The form's widths, unless this platform's font needs more: a label is
     // never cut.
     if (maxWidth > 0) l->setMaximumWidth(std::max(maxWidth, l->sizeHint().width()));
@@ -223,9 +223,9 @@ void BRThumbViewOptionsDlgForm::setupUi(QDialog* dialog) {
     QWidget* widget_6 = nullptr;
     QHBoxLayout* horizontalLayout_6 = row(dialog, &widget_6, "widget_6", "horizontalLayout_6");
     mShowRotateArrows = named(new TessolCheckBox(widget_6), "mShowRotateArrows");
-    mShowRotateArrows->setText(tr("Show Rotate Arrows"));
+    mShowRotateArrows->setText(trOptions("Show Rotate Arrows"));
     mShowEditBadges = named(new TessolCheckBox(widget_6), "mShowEditBadges");
-    mShowEditBadges->setText(tr("Show Edit Badges"));
+    mShowEditBadges->setText(trOptions("Show Edit Badges"));
     horizontalLayout_6->addWidget(mShowRotateArrows);
     horizontalLayout_6->addWidget(mShowEditBadges);
     verticalLayout->addWidget(widget_6);
@@ -233,9 +233,9 @@ void BRThumbViewOptionsDlgForm::setupUi(QDialog* dialog) {
     QWidget* widget_7 = nullptr;
     QHBoxLayout* horizontalLayout_7 = row(dialog, &widget_7, "widget_7", "horizontalLayout_7");
     mShowFolderPreviews = named(new TessolCheckBox(widget_7), "mShowFolderPreviews");
-    mShowFolderPreviews->setText(tr("Show Folder Previews"));
+    mShowFolderPreviews->setText(trOptions("Show Folder Previews"));
     mDebug = named(new TessolCheckBox(widget_7), "mDebug");
-    mDebug->setText(tr("Debug"));
+    mDebug->setText(trOptions("Debug"));
     horizontalLayout_7->addWidget(mShowFolderPreviews);
     horizontalLayout_7->addWidget(mDebug);
     verticalLayout->addWidget(widget_7);
@@ -244,10 +244,10 @@ void BRThumbViewOptionsDlgForm::setupUi(QDialog* dialog) {
     QHBoxLayout* horizontalLayout_8 = row(dialog, &widget_8, "widget_8", "horizontalLayout_8");
     horizontalLayout_8->addItem(spacer());
     mCancel = named(new TessolButton(widget_8), "mCancel");
-    mCancel->setText(tr("Cancel"));
+    mCancel->setText(trOptions("Cancel"));
     mCancel->setFixedWidth(std::max(50, mCancel->sizeHint().width()));
     mOK = named(new TessolButton(widget_8), "mOK");
-    mOK->setText(tr("OK"));
+    mOK->setText(trOptions("OK"));
     mOK->setFixedWidth(std::max(50, mOK->sizeHint().width()));
     horizontalLayout_8->addWidget(mCancel);
     horizontalLayout_8->addWidget(mOK);
@@ -258,7 +258,7 @@ BRThumbViewOptionsDlg::BRThumbViewOptionsDlg(bool showDebug, IBRController* cont
     : QDialog(parent), mController(controller), mForm(new BRThumbViewOptionsDlgForm()) {
     setObjectName(QStringLiteral("BRThumbViewOptionsDlg"));
     mForm->setupUi(this);
-    setWindowTitle(tr("Thumbnail View Options"));
+    setWindowTitle(trOptions("Thumbnail View Options"));
     setStyleSheet(
         QStringLiteral(" BRThumbViewOptionsDlg { background-color: %1; }"
                        " QFrame[frameShape=\"4\"][frameShadow=\"16\"],"
@@ -270,20 +270,20 @@ BRThumbViewOptionsDlg::BRThumbViewOptionsDlg(bool showDebug, IBRController* cont
     connect(mForm->mCancel, &QPushButton::clicked, this, &QDialog::reject, Qt::DirectConnection);
     connect(mForm->mOK, &QPushButton::clicked, this, &QDialog::accept, Qt::DirectConnection);
 
-    mForm->mSize->addItem(tr("Normal"), 0);
-    mForm->mSize->addItem(tr("Small"), 1);
-    mForm->mFitting->addItem(tr("Fit"), 0);
-    mForm->mFitting->addItem(tr("Fill"), 1);
-    mForm->mTheme->addItem(tr("Dark"), QString::fromLatin1(TessolBrowserThemeFactory::kDefaultTheme));
-    mForm->mTheme->addItem(tr("Light"), QString::fromLatin1(TessolBrowserThemeFactory::kLightTheme));
+    mForm->mSize->addItem(trOptions("Normal"), 0);
+    mForm->mSize->addItem(trOptions("Small"), 1);
+    mForm->mFitting->addItem(trOptions("Fit"), 0);
+    mForm->mFitting->addItem(trOptions("Fill"), 1);
+    mForm->mTheme->addItem(trOptions("Dark"), QString::fromLatin1(TessolBrowserThemeFactory::kDefaultTheme));
+    mForm->mTheme->addItem(trOptions("Light"), QString::fromLatin1(TessolBrowserThemeFactory::kLightTheme));
     for (QComboBox* box : {mForm->mLeftLabel, mForm->mRightLabel, mForm->mBottomLabel}) {
         for (const LabelKind& kind : kLabelKinds)
-            box->addItem(tr(kind.text), kind.type);
-        if (showDebug) box->addItem(tr("GUID"), int32_t(kTessolLabelGUID));
+            box->addItem(trOptions(kind.text), kind.type);
+        if (showDebug) box->addItem(trOptions("GUID"), int32_t(kTessolLabelGUID));
     }
     for (QComboBox* box : {mForm->mLeftShow, mForm->mRightShow, mForm->mBottomShow}) {
-        box->addItem(tr("Always"), int32_t(kTessolLabelShowAlways));
-        box->addItem(tr("Mouse Over"), int32_t(kTessolLabelShowMouseOver));
+        box->addItem(trOptions("Always"), int32_t(kTessolLabelShowAlways));
+        box->addItem(trOptions("Mouse Over"), int32_t(kTessolLabelShowMouseOver));
     }
     mForm->mDebug->setVisible(showDebug);
 }

@@ -15,10 +15,10 @@
 
 namespace {
 
-constexpr const char* kSource = "source/common/plugin/brundocmdaddtoalbum.qt";
-const QString kContext = QStringLiteral("BRUndoCmdAddToAlbum");
+constexpr const char* kAddToAlbumSource = "source/common/plugin/brundocmdaddtoalbum.qt";
+const QString kAddToAlbumContext = QStringLiteral("BRUndoCmdAddToAlbum");
 
-#define FAIL(code) BRAlbumCmd::logFailure((code), kSource, __LINE__)
+#define FAIL(code) BRAlbumCmd::logFailure((code), kAddToAlbumSource, __LINE__)
 
 } // namespace
 
@@ -238,7 +238,7 @@ VXResult BRUndoCmdAddToAlbum::addItems() {
                     item->setNimbrelRefCount(std::max(0, item->nimbrelRefCount()) + 1);
                 }
             }
-            if (!err) err = service->update(item, item->changedMask(), kContext);
+            if (!err) err = service->update(item, item->changedMask(), kAddToAlbumContext);
             if (err) {
                 FAIL(err);
                 break;
@@ -248,7 +248,7 @@ VXResult BRUndoCmdAddToAlbum::addItems() {
         }
     }
     // The album is written once, after its photos.
-    if (!err) err = FAIL(service->update(album, kVXExploreWriteAlbum, kContext));
+    if (!err) err = FAIL(service->update(album, kVXExploreWriteAlbum, kAddToAlbumContext));
     if (err) {
         // Nothing of this run stays: the photos handled so far leave the
         // album again, so no photo names an album that does not list it.
@@ -274,7 +274,7 @@ void BRUndoCmdAddToAlbum::rollBack(const QList<VXExploreKey>& handled, bool publ
             ref.item->removeAlbumMembership(mAlbumKey, mAlbumKey.value());
             if (published) ref.item->decrementNimbrelRefCount();
         }
-        FAIL(service->update(ref.item, ref.item->changedMask(), kContext));
+        FAIL(service->update(ref.item, ref.item->changedMask(), kAddToAlbumContext));
     }
 }
 
@@ -307,11 +307,14 @@ VXResult BRUndoCmdAddToAlbum::removeItems() {
             ref.item->removeAlbumMembership(album->key(), album->guid());
             if (published) ref.item->decrementNimbrelRefCount();
         }
-        FAIL(service->update(ref.item, ref.item->changedMask(), kContext));
+        FAIL(service->update(ref.item, ref.item->changedMask(), kAddToAlbumContext));
         if (i % 64 == 0) progress->updateStage(i);
     }
-    const VXResult err = FAIL(service->update(album, kVXExploreWriteAlbum, kContext));
+    const VXResult err = FAIL(service->update(album, kVXExploreWriteAlbum, kAddToAlbumContext));
     album->Release();
     if (!err) mAdded.clear();
     return err;
 }
+
+// FAIL is this file's own: a unity build compiles the next file in the same unit.
+#undef FAIL

@@ -13,10 +13,10 @@
 
 namespace {
 
-constexpr const char* kSource = "source/common/plugin/brundocmdcreatealbum";
-const QString kContext = QStringLiteral("BRUndoCmdCreateAlbum");
+constexpr const char* kCreateAlbumSource = "source/common/plugin/brundocmdcreatealbum";
+const QString kCreateAlbumContext = QStringLiteral("BRUndoCmdCreateAlbum");
 
-#define FAIL(code) BRAlbumCmd::logFailure((code), kSource, __LINE__)
+#define FAIL(code) BRAlbumCmd::logFailure((code), kCreateAlbumSource, __LINE__)
 
 QMutex gRunnerLock;
 BRUndoCmdCreateAlbum::NameDialogRunner gRunner;
@@ -113,7 +113,7 @@ VXResult BRUndoCmdCreateAlbum::create(const BRAlbumParams& params, const QList<V
         album->setName(params.name);
         if (parent) album->addAlbumMembership(parent->key(), parent->guid());
     }
-    if (VXResult err = mService->update(album, kVXExploreWriteAll, kContext)) {
+    if (VXResult err = mService->update(album, kVXExploreWriteAll, kCreateAlbumContext)) {
         album->Release();
         if (parent) parent->Release();
         return FAIL(err);
@@ -167,3 +167,6 @@ VXResult BRUndoCmdCreateAlbum::create(const BRAlbumParams& params, const QList<V
     if (add) add->deleteLater();
     return result;
 }
+
+// FAIL is this file's own: a unity build compiles the next file in the same unit.
+#undef FAIL

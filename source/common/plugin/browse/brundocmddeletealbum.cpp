@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr const char* kSource = "source/common/plugin/brundocmddeletealbum";
+constexpr const char* kDeleteAlbumSource = "source/common/plugin/brundocmddeletealbum";
 
-#define FAIL(code) BRAlbumCmd::logFailure((code), kSource, __LINE__)
+#define FAIL(code) BRAlbumCmd::logFailure((code), kDeleteAlbumSource, __LINE__)
 
 QString trDelete(const char* text) {
     return QCoreApplication::translate("BRUndoCmdDeleteAlbum", text);
@@ -258,3 +258,6 @@ VXResult BRUndoCmdDeleteAlbum::restore() {
     mAlbumKey = mRecords.first()->item()->key();
     return kVXNoErr;
 }
+
+// FAIL is this file's own: a unity build compiles the next file in the same unit.
+#undef FAIL

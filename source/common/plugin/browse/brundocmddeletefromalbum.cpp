@@ -10,11 +10,11 @@
 
 namespace {
 
-constexpr const char* kSource = "source/common/plugin/brundocmddeletefromalbum.qt";
+constexpr const char* kDeleteFromAlbumSource = "source/common/plugin/brundocmddeletefromalbum.qt";
 const QString kRedoContext = QStringLiteral("BRUndoCmdDeleteFromAlbum.redo");
 const QString kUndoContext = QStringLiteral("BRUndoCmdDeleteFromAlbum.undo");
 
-#define FAIL(code) BRAlbumCmd::logFailure((code), kSource, __LINE__)
+#define FAIL(code) BRAlbumCmd::logFailure((code), kDeleteFromAlbumSource, __LINE__)
 
 // Gives photos their membership of an album back (after the album could not
 // be written without them).
@@ -245,3 +245,6 @@ VXResult BRUndoCmdDeleteFromAlbum::restore() {
     }
     return kVXNoErr;
 }
+
+// FAIL is this file's own: a unity build compiles the next file in the same unit.
+#undef FAIL

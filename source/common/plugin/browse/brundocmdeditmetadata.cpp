@@ -26,11 +26,6 @@ bool isPhotoOrVideo(const VXExploreBaseItem* item) {
     return t == kVXExploreItemPhoto || t == kVXExploreItemVersion || t == kVXExploreItemVideo;
 }
 
-VXResult logged(VXResult err, const char* file, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
-    return err;
-}
-
 // A text as a field stores it: control characters (pasted line breaks,
 // stray escape codes) become blanks in one-line fields (keywords, the
 // label, creators, which files and searches take line by line) and are
@@ -211,7 +206,7 @@ VXResult BRUndoCmdEditMetaData::redoItems(VXExploreService* service, TessolProgr
         }
         const VXExploreKey& key = mKeys[i];
         VXExploreBaseItem* read = nullptr;
-        err = logged(service->readCopy(key, kReadForEdit, &read), __FILE__, __LINE__);
+        err = VX_LOG_EVENT(service->readCopy(key, kReadForEdit, &read));
         if (!err && read && isPhotoOrVideo(read) && !read->hasMetadata()) {
             // A photo whose file was never read gets the file's record
             // first, so the edit lands on it rather than on an empty one.
@@ -219,7 +214,7 @@ VXResult BRUndoCmdEditMetaData::redoItems(VXExploreService* service, TessolProgr
             read = nullptr;
             // A file that cannot be read still takes the edit (logged there).
             service->fillMissingMetadata(key);
-            err = logged(service->readCopy(key, kReadForEdit, &read), __FILE__, __LINE__);
+            err = VX_LOG_EVENT(service->readCopy(key, kReadForEdit, &read));
         }
         VXExploreBaseItemOwner item(read);
         if (err) break;
@@ -231,13 +226,13 @@ VXResult BRUndoCmdEditMetaData::redoItems(VXExploreService* service, TessolProgr
                 VXExploreItemLocker lock(item.get());
                 metadata = item.get()->metadata();
             }
-            if ((err = logged(applyEdit(key, metadata), __FILE__, __LINE__))) break;
+            if ((err = VX_LOG_EVENT(applyEdit(key, metadata)))) break;
             {
                 VXExploreItemLocker lock(item.get());
                 item.get()->setMetadata(metadata);
             }
-            err = logged(service->update(item.get(), kVXExploreWriteSidecar, "BRUndoCmdEditMetaDataRedo"),
-                         __FILE__, __LINE__);
+            err = VX_LOG_EVENT(
+                service->update(item.get(), kVXExploreWriteSidecar, "BRUndoCmdEditMetaDataRedo"));
             // The catalog keeps the edit when only the sidecar failed.
             mRefreshKeys << key;
             if (err) break;
@@ -267,7 +262,7 @@ VXResult BRUndoCmdEditMetaData::undoItems(VXExploreService* service, TessolProgr
             // Only items the redo changed are written back.
             if (!hasUndoValue(key)) continue;
             VXExploreBaseItem* read = nullptr;
-            err = logged(service->readCopy(key, 0, &read), __FILE__, __LINE__);
+            err = VX_LOG_EVENT(service->readCopy(key, 0, &read));
             VXExploreBaseItemOwner item(read);
             if (err) break;
             if (item.get() && item.get()->type() == kVXExploreItemFolder) {
@@ -282,13 +277,13 @@ VXResult BRUndoCmdEditMetaData::undoItems(VXExploreService* service, TessolProgr
                 VXExploreItemLocker lock(item.get());
                 metadata = item.get()->metadata();
             }
-            if ((err = logged(restoreEdit(key, metadata), __FILE__, __LINE__))) break;
+            if ((err = VX_LOG_EVENT(restoreEdit(key, metadata)))) break;
             {
                 VXExploreItemLocker lock(item.get());
                 item.get()->setMetadata(metadata);
             }
-            err = logged(service->update(item.get(), kVXExploreWriteSidecar, "BRUndoCmdEditMetaDataUndo"),
-                         __FILE__, __LINE__);
+            err = VX_LOG_EVENT(
+                service->update(item.get(), kVXExploreWriteSidecar, "BRUndoCmdEditMetaDataUndo"));
             mRefreshKeys << key;
             if (err) break;
         }
@@ -371,5 +366,5 @@ VXResult BRUndoCmdEditMetaData::editFolderColor(const VXExploreKey& key, VXExplo
         folder->setDisplayColor(color.trimmed());
     }
     if (!item->isChanged()) return kVXNoErr;
-    return logged(mService->update(item, kVXExploreWriteFolder, QString()), __FILE__, __LINE__);
+    return VX_LOG_EVENT(mService->update(item, kVXExploreWriteFolder, QString()));
 }

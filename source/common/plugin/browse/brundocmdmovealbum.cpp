@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr const char* kSource = "source/common/plugin/brundocmdmovealbum";
+constexpr const char* kMoveAlbumSource = "source/common/plugin/brundocmdmovealbum";
 
-#define FAIL(code) BRAlbumCmd::logFailure((code), kSource, __LINE__)
+#define FAIL(code) BRAlbumCmd::logFailure((code), kMoveAlbumSource, __LINE__)
 
 } // namespace
 
@@ -150,3 +150,6 @@ void BRUndoCmdMoveAlbum::undo() {
     }
     if (mController) mController->locationChanged();
 }
+
+// FAIL is this file's own: a unity build compiles the next file in the same unit.
+#undef FAIL

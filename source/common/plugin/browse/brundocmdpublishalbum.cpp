@@ -9,9 +9,9 @@
 
 namespace {
 
-constexpr const char* kSource = "source/common/plugin/brundocmdpublishalbum";
+constexpr const char* kPublishAlbumSource = "source/common/plugin/brundocmdpublishalbum";
 
-#define FAIL(code) BRAlbumCmd::logFailure((code), kSource, __LINE__)
+#define FAIL(code) BRAlbumCmd::logFailure((code), kPublishAlbumSource, __LINE__)
 
 } // namespace
 
@@ -93,3 +93,6 @@ void BRUndoCmdPublishAlbum::redo() {
 void BRUndoCmdPublishAlbum::undo() {
     mResult = apply(!mPublish);
 }
+
+// FAIL is this file's own: a unity build compiles the next file in the same unit.
+#undef FAIL

@@ -15,12 +15,6 @@ QString trRead(const char* text) {
     return QCoreApplication::translate("BRUndoCmdReadMetadata", text);
 }
 
-// Logs a failure at its source (a cancel is not one).
-VXResult logged(VXResult err, const char* file, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
-    return err;
-}
-
 // `into` followed by the entries of `more` it lacks.
 QStringList united(QStringList into, const QStringList& more) {
     for (const QString& s : more)
@@ -107,7 +101,7 @@ void BRUndoCmdReadMetadata::run() {
         stage("Loading Photos", static_cast<int>(mKeys.size()));
         for (const VXExploreKey& key : mKeys) {
             VXExplorePhoto* read = nullptr;
-            if ((err = logged(mService->readPhotoCopy(key, &read), __FILE__, __LINE__))) break;
+            if ((err = VX_LOG_EVENT(mService->readPhotoCopy(key, &read)))) break;
             VXExploreBaseItemOwner item(read);
             if (!read || read->type() != kVXExploreItemPhoto) continue;
             PhotoRead p;
@@ -144,7 +138,7 @@ void BRUndoCmdReadMetadata::run() {
                 PhotoRead& p = photos[i];
                 if (p.extracted) {
                     VXExplorePhoto* read = nullptr;
-                    err = logged(mService->readPhotoCopy(p.key, &read), __FILE__, __LINE__);
+                    err = VX_LOG_EVENT(mService->readPhotoCopy(p.key, &read));
                     VXExploreBaseItemOwner item(read);
                     if (!err && read) {
                         {
@@ -161,9 +155,8 @@ void BRUndoCmdReadMetadata::run() {
                             m.setMetadataTemplateGUID(now.metadataTemplateGUID);
                             read->setMetadata(m);
                         }
-                        err = logged(mService->update(read, kVXExploreWriteProperties,
-                                                      QStringLiteral("BRUndoCmdReadMetadata")),
-                                     __FILE__, __LINE__);
+                        err = VX_LOG_EVENT(mService->update(read, kVXExploreWriteProperties,
+                                                            QStringLiteral("BRUndoCmdReadMetadata")));
                         if (!err) {
                             p.updated = true;
                             ++mUpdatedCount;
@@ -181,10 +174,10 @@ void BRUndoCmdReadMetadata::run() {
                 const PhotoRead& p = photos[i];
                 if (p.extracted) {
                     QList<VXExploreKey> versions;
-                    err = logged(mService->versionsOfPhoto(p.key, &versions), __FILE__, __LINE__);
+                    err = VX_LOG_EVENT(mService->versionsOfPhoto(p.key, &versions));
                     for (int v = 0; !err && v < versions.size(); ++v) {
                         VXExplorePhoto* read = nullptr;
-                        err = logged(mService->readPhotoCopy(versions[v], &read), __FILE__, __LINE__);
+                        err = VX_LOG_EVENT(mService->readPhotoCopy(versions[v], &read));
                         VXExploreBaseItemOwner item(read);
                         if (err || !read || read->type() != kVXExploreItemVersion) continue;
                         {
@@ -192,9 +185,8 @@ void BRUndoCmdReadMetadata::run() {
                             // A version takes the file's values as they are.
                             read->setMetadata(p.fromFile);
                         }
-                        err = logged(mService->update(read, kVXExploreWriteProperties,
-                                                      QStringLiteral("BRUndoCmdReadMetadata")),
-                                     __FILE__, __LINE__);
+                        err = VX_LOG_EVENT(mService->update(read, kVXExploreWriteProperties,
+                                                            QStringLiteral("BRUndoCmdReadMetadata")));
                     }
                 }
                 step(i + 1);
@@ -209,9 +201,7 @@ void BRUndoCmdReadMetadata::run() {
             for (const PhotoRead& p : photos) {
                 if (!p.updated) continue;
                 bool updated = true;
-                if ((err = logged(mNDService->updateFromSidecarByPhotoPath(p.path, &updated), __FILE__,
-                                  __LINE__)))
-                    break;
+                if ((err = VX_LOG_EVENT(mNDService->updateFromSidecarByPhotoPath(p.path, &updated)))) break;
                 step(++done);
             }
         }

@@ -11,10 +11,10 @@
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
-constexpr const char* kSource = "source/common/plugin/brundocmdsetfavorite";
+constexpr const char* kSetFavoriteSource = "source/common/plugin/brundocmdsetfavorite";
 void logFailure(VXResult err, const QString& what) {
     if (err != kVXNoErr && err != kVXErrCancelled)
-        VXLogWithParams(kVXLogError, kSource, err, "%s", qPrintable(what));
+        VXLogWithParams(kVXLogError, kSetFavoriteSource, err, "%s", qPrintable(what));
 }
 // The folder an identifier names, or null.
 VXExploreFolder* readFolder(VXExploreService* catalog, const QString& guid) {

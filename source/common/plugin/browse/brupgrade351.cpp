@@ -10,14 +10,7 @@
 #include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
-namespace {
-
-VXResult logged(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-    return err;
-}
-
-} // namespace
+namespace {} // namespace
 
 BRUpgrade351::BRUpgrade351(VXImageCache* primary, VXImageCache* secondary)
     : mService(VXExploreService::sharedInstanceAddRef()), mPrimary(primary), mSecondary(secondary) {
@@ -44,13 +37,13 @@ VXResult BRUpgrade351::runWithProgress(QWidget* window) {
 }
 
 VXResult BRUpgrade351::findPhotos(QList<VXExploreKey>* photos) {
-    if (!photos) return logged(kVXErrBadArgument, __LINE__);
-    if (!mService) return logged(kVXErrCatalogUnavailable, __LINE__);
+    if (!photos) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!mService) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     VXExploreSearchParams params;
     params.setTypes({kVXExploreItemPhoto, kVXExploreItemVersion});
     QList<VXExploreKey> found;
     const VXResult err = mService->searchAdvancedSync(params, &found);
-    if (err) return logged(err, __LINE__);
+    if (err) return VX_LOG_EVENT(err);
     photos->append(found);
     return kVXNoErr;
 }
@@ -65,7 +58,7 @@ void BRUpgrade351::run() {
     QList<VXExploreKey> photos;
     VXResult err = findPhotos(&photos);
     int32_t updated = 0;
-    if (!err && !settings) err = logged(kVXErrNotFound, __LINE__);
+    if (!err && !settings) err = VX_LOG_EVENT(kVXErrNotFound);
     if (!err) {
         progress->beginStage(0, QStringLiteral("Updating Cache"), int(photos.size()));
         for (int i = 0; i < photos.size(); ++i) {
@@ -77,14 +70,14 @@ void BRUpgrade351::run() {
                 continue;
             }
             if (err) {
-                logged(err, __LINE__);
+                VX_LOG_EVENT(err);
                 break;
             }
             VXNDSettingsWrapper* wrapper = nullptr;
             err = settings->getSettingForPhotoCopy(guid, &wrapper, QString(), false);
             if (err == kVXErrNotFound) err = kVXNoErr; // no settings
             if (err) {
-                logged(err, __LINE__);
+                VX_LOG_EVENT(err);
                 if (wrapper) wrapper->Release();
                 break;
             }

@@ -11,9 +11,9 @@
 
 namespace {
 
-constexpr const char* kSource = "source/common/plugin/brverifyalbumcmd";
+constexpr const char* kVerifyAlbumSource = "source/common/plugin/brverifyalbumcmd";
 
-#define FAIL(code) BRAlbumCmd::logFailure((code), kSource, __LINE__)
+#define FAIL(code) BRAlbumCmd::logFailure((code), kVerifyAlbumSource, __LINE__)
 
 } // namespace
 
@@ -91,3 +91,6 @@ VXResult BRVerifyAlbumCmd::check() {
     session->Release();
     return err;
 }
+
+// FAIL is this file's own: a unity build compiles the next file in the same unit.
+#undef FAIL

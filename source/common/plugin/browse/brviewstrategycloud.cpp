@@ -15,10 +15,6 @@
 
 namespace {
 
-void logUnlessCancelled(VXResult err, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-}
-
 // This computer's client GUID as the service's configuration holds it.
 QString configClientGuid() {
     VXNimbrel* nimbrel = VXNimbrel::sharedInstance();
@@ -84,7 +80,7 @@ VXResult BRTopNimbrelViewStrategy::rebuild() {
     if (!service || !service->canListPublished() || !mRoot || !mExploreService) return kVXNoErr;
     QList<VXExploreKey> published;
     if (VXResult err = service->publishedKeys(&published)) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return err;
     }
     const QString thisClient = service->clientGUID();
@@ -93,13 +89,13 @@ VXResult BRTopNimbrelViewStrategy::rebuild() {
         VXRefOwner<VXExploreBaseItem> item;
         VXResult err = mExploreService->readCopy(key, 64, item.out());
         if (err != kVXNoErr || !item) {
-            logUnlessCancelled(err, __LINE__);
+            VX_LOG_EVENT(err);
             continue;
         }
         const QString clientGuid = item->getNimbrelClientGuid();
         VXNimbrelClientData record;
         err = service->getClientData(clientGuid, false, &record);
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         // Only items of computers the service knows, and not this one's.
         if (record.clientGuid.isEmpty() || clientGuid.isEmpty() || clientGuid == thisClient) continue;
         if (addToClientFolder(key, clientGuid, record.name, published) != kVXNoErr) continue;
@@ -117,7 +113,7 @@ VXResult BRTopNimbrelViewStrategy::addToClientFolder(const VXExploreKey& key, co
                                                      const QList<VXExploreKey>& published) {
     VXRefOwner<VXExploreBaseItem> found;
     VXResult err = mExploreService->readCopy(clientGuid, 64, found.out());
-    logUnlessCancelled(err, __LINE__);
+    VX_LOG_EVENT(err);
     VXRefOwner<VXExploreFolder> folder;
     if (found && found->type() == kVXExploreItemFolder) {
         found->AddRef();
@@ -145,7 +141,7 @@ VXResult BRTopNimbrelViewStrategy::addToClientFolder(const VXExploreKey& key, co
         folder->setChildren(kept);
     }
     err = mExploreService->update(folder.get(), 0, QString());
-    logUnlessCancelled(err, __LINE__);
+    VX_LOG_EVENT(err);
     return err;
 }
 
@@ -153,7 +149,7 @@ VXResult BRTopNimbrelViewStrategy::open(BRViewLocation* location) {
     const bool exists = VXNimbrel::sharedInstance() != nullptr;
     if (exists) {
         if (VXResult err = rebuild()) {
-            logUnlessCancelled(err, __LINE__);
+            VX_LOG_EVENT(err);
             return err;
         }
     }
@@ -176,7 +172,7 @@ void BRTopNimbrelViewStrategy::catalogChanged(const VXExploreServiceChange& chan
     switch (change.type) {
     case kBRNimbrelChangeRebuild:
     case kVXExploreChangeSyncClient: // a computer of the account changed (its name, its items)
-        logUnlessCancelled(rebuild(), __LINE__);
+        VX_LOG_EVENT(rebuild());
         break;
     case kBRNimbrelChangeClientRemoved: {
         // A computer left the account: its folder goes.
@@ -191,7 +187,7 @@ void BRTopNimbrelViewStrategy::catalogChanged(const VXExploreServiceChange& chan
         item.reset();
         removeRootChild(key);
         const VXResult err = mExploreService->removeItem(key, QStringLiteral("BRTopNimbrelViewStrategy"));
-        if (err != kVXErrNotFound) logUnlessCancelled(err, __LINE__);
+        if (err != kVXErrNotFound) VX_LOG_EVENT(err);
         break;
     }
     case kVXExploreChangeUpdated: {
@@ -199,7 +195,7 @@ void BRTopNimbrelViewStrategy::catalogChanged(const VXExploreServiceChange& chan
             break;
         bool local = true;
         if (mExploreService->isLocal(change.guid, &local) != kVXNoErr || local) break;
-        logUnlessCancelled(addRootChild(change.key), __LINE__);
+        VX_LOG_EVENT(addRootChild(change.key));
         if (mController) mController->scheduleRefreshGrid(100);
         break;
     }
@@ -207,15 +203,15 @@ void BRTopNimbrelViewStrategy::catalogChanged(const VXExploreServiceChange& chan
         if (change.guid.isEmpty()) break;
         VXRefOwner<VXExploreBaseItem> item;
         VXResult err = mExploreService->readCopy(change.guid, 0, item.out());
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         if (!item) break;
         const QString clientGuid = item->getNimbrelClientGuid();
         if (clientGuid.isEmpty() || clientGuid == configClientGuid()) break;
         // A computer not listed yet: the tree is built again.
         VXRefOwner<VXExploreBaseItem> folder;
         err = mExploreService->readCopy(clientGuid, 64, folder.out());
-        logUnlessCancelled(err, __LINE__);
-        if (!folder) logUnlessCancelled(rebuild(), __LINE__);
+        VX_LOG_EVENT(err);
+        if (!folder) VX_LOG_EVENT(rebuild());
         break;
     }
     default:
@@ -243,7 +239,7 @@ bool BRNimbrelClientViewStrategy::handlesKey(const VXExploreKey& key) {
     VXRefOwner<VXExploreBaseItem> item;
     const VXResult err = mExploreService->readCopy(key, kVXExploreReadWithoutChildren, item.out());
     if (err != kVXNoErr) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return false;
     }
     return item && !item->parentGuid().isEmpty() && item->parentGuid() == top.value();
@@ -259,7 +255,7 @@ VXResult BRNimbrelClientViewStrategy::open(BRViewLocation* location) {
     mClientKey = location->key();
     releaseClientFolder();
     const VXResult err = mExploreService->readFolderCopy(mClientKey, &mClientFolder);
-    logUnlessCancelled(err, __LINE__);
+    VX_LOG_EVENT(err);
     if (err == kVXNoErr && !mClientFolder) return VX_LOG_EVENT(kVXErrNullObject);
     return err;
 }

@@ -14,10 +14,6 @@
 
 namespace {
 
-void logUnlessCancelled(VXResult err, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-}
-
 // The usage events of opening a published folder or album.
 constexpr const char* kVXAnalyticsVarnelSyncBrowseFolder = "VarnelSyncBrowseFolder";
 constexpr const char* kVXAnalyticsVarnelSyncBrowseAlbum = "VarnelSyncBrowseAlbum";
@@ -50,7 +46,7 @@ bool BRNimbrelItemViewStrategy::handlesKey(const VXExploreKey& key) {
     VXRefOwner<VXExploreBaseItem> item;
     const VXResult err = mExploreService->readCopy(key, kVXExploreReadWithoutChildren, item.out());
     if (err != kVXNoErr) {
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return false;
     }
     return item && item->isNimbrelObject() && int32_t(item->type()) == mItemType;
@@ -68,7 +64,7 @@ VXResult BRNimbrelItemViewStrategy::open(BRViewLocation* location) {
         if (!mExploreService) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
         VXResult err = mExploreService->readCopy(key, 64, &mItem);
         if (err != kVXNoErr) {
-            logUnlessCancelled(err, __LINE__);
+            VX_LOG_EVENT(err);
             return err;
         }
         if (!mItem) {
@@ -77,7 +73,7 @@ VXResult BRNimbrelItemViewStrategy::open(BRViewLocation* location) {
             if (!guid.isEmpty() && service->isClientGuid(guid)) {
                 err = mExploreService->readCopy(guid, 64, &mItem);
                 if (err != kVXNoErr) {
-                    logUnlessCancelled(err, __LINE__);
+                    VX_LOG_EVENT(err);
                     return err;
                 }
             }
@@ -147,7 +143,7 @@ bool BRNimbrelFolderViewStrategy::buildBreadcrumbs(BRBreadcrumbMgr* crumbs) {
         if (at->getNimbrelRoot() || at->parentGuid().isEmpty()) break;
         VXExploreBaseItem* parent = nullptr;
         const VXResult err = mExploreService->readCopy(at->parentGuid(), 64, &parent);
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         if (!parent) break;
         chain.prepend(parent);
         at = parent;
@@ -173,7 +169,7 @@ void BRNimbrelFolderViewStrategy::catalogChanged(const VXExploreServiceChange& c
         const VXResult err =
             mExploreService ? mExploreService->update(mItem, 0, QStringLiteral("BRNimbrelFolderViewStrategy"))
                             : kVXErrCatalogUnavailable;
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         return;
     }
     BRNimbrelItemViewStrategy::catalogChanged(change);
@@ -227,7 +223,7 @@ bool BRNimbrelAlbumViewStrategy::buildBreadcrumbs(BRBreadcrumbMgr* crumbs) {
         if (at->parentGuid().isEmpty()) break;
         VXExploreBaseItem* parent = nullptr;
         const VXResult err = mExploreService->readCopy(at->parentGuid(), 64, &parent);
-        logUnlessCancelled(err, __LINE__);
+        VX_LOG_EVENT(err);
         if (!parent) break;
         chain.prepend(parent);
         at = parent;

@@ -17,7 +17,7 @@
 namespace {
 
 // The catalog's read flags for a cell's item.
-constexpr uint32_t kReadFlags = 64;
+constexpr uint32_t kCellReadFlags = 64;
 
 // Whether the cloud-sync service runs for this user.
 bool cloudSyncActive() {
@@ -90,7 +90,7 @@ VXResult SXBrowseMetadataDelegate::fillMetadata(const VXExploreKey& key, BItemMe
     VXExploreService* catalog = VXExploreService::sharedInstanceAddRef();
     if (!catalog) return kVXErrCatalogUnavailable;
     VXExploreBaseItem* read = nullptr;
-    const VXResult err = catalog->readCopy(key, kReadFlags, &read);
+    const VXResult err = catalog->readCopy(key, kCellReadFlags, &read);
     catalog->Release();
     VXExploreBaseItemOwner owner(read);
     VXExploreBaseItem* item = read;

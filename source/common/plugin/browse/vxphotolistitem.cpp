@@ -8,7 +8,7 @@
 namespace {
 
 // The catalog's read flags for an entry's item.
-constexpr uint32_t kReadFlags = 16;
+constexpr uint32_t kListItemReadFlags = 16;
 
 } // namespace
 
@@ -50,7 +50,7 @@ VXResult VXPhotoListItem::init(const VXExploreKey& key) {
     if (!catalog) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
     VXExploreBaseItem* item = nullptr;
     VXQtPath path;
-    VXResult err = catalog->readCopy(key, kReadFlags, &item);
+    VXResult err = catalog->readCopy(key, kListItemReadFlags, &item);
     // A key whose item was deleted meanwhile reads as no item.
     if (err == kVXNoErr && !item) err = kErrNoItem;
     if (err == kVXNoErr) err = catalog->pathFromKey(key, &path);

@@ -32,10 +32,6 @@ const QString kUserRequestID = QStringLiteral("RecentFilmstrip");
 // under any key).
 constexpr bool kCreateSettings = true;
 
-void logUnlessCancelled(VXResult err, const char* file, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, file, line);
-}
-
 // The preview fitted into the cell (never enlarged).
 QImage fitted(VXImageRef image, const QSize& size) {
     QImage out = VXQtImageUtils::createQImageFromVXImage(image);
@@ -186,7 +182,7 @@ QImage VXStandaloneEditFilmstripLeader::imageForItem(const VXExploreKey& key, co
     if (!mCatalog || !key.isValid()) return QImage();
     VXExplorePhoto* photo = nullptr;
     if (const VXResult err = mCatalog->readPhotoCopy(key, &photo)) {
-        logUnlessCancelled(err, __FILE__, __LINE__);
+        VX_LOG_EVENT(err);
         return QImage();
     }
     if (!photo) return QImage();
@@ -201,7 +197,7 @@ QImage VXStandaloneEditFilmstripLeader::imageForItem(const VXExploreKey& key, co
     VXPreviewSvcEntry* entry = mPreviewSvc ? mPreviewSvc->checkCacheCopy(key) : nullptr;
     if (entry) {
         VXNDPresetWrapper* settings = nullptr;
-        logUnlessCancelled(settingsFor(key, &settings), __FILE__, __LINE__);
+        VX_LOG_EVENT(settingsFor(key, &settings));
         const QString uuid = settings ? settings->getUUID() : QString();
         if (settings) settings->Release();
         int32_t entrySerial = 0;
@@ -229,8 +225,7 @@ QImage VXStandaloneEditFilmstripLeader::imageForItem(const VXExploreKey& key, co
         }
     }
     if (!image) {
-        logUnlessCancelled(requestPreview(photo, QSize(kPreviewWidth, kPreviewHeight), profile), __FILE__,
-                           __LINE__);
+        VX_LOG_EVENT(requestPreview(photo, QSize(kPreviewWidth, kPreviewHeight), profile));
         if (entry) entry->Release();
         photo->Release();
         return QImage();
@@ -255,7 +250,7 @@ VXResult VXStandaloneEditFilmstripLeader::requestPreview(VXExploreBaseItem* item
     const VXQtPath path = item->path();
     if (path.toString().isEmpty()) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
     VXNDPresetWrapper* settings = nullptr;
-    logUnlessCancelled(settingsFor(key, &settings), __FILE__, __LINE__);
+    VX_LOG_EVENT(settingsFor(key, &settings));
     VXImageCacheCollection* collection = mModel ? mModel->createCacheCollection(key, item) : nullptr;
 
     auto makeParams = [&]() {
@@ -385,7 +380,7 @@ void VXStandaloneEditFilmstripLeader::openKey(const VXExploreKey& key) {
     // A module switch may run the event loop: a pick that arrives meanwhile
     // is dropped.
     if (!mOpenLock.tryLock(1)) return;
-    logUnlessCancelled(owner()->switchPhoto(key), __FILE__, __LINE__);
+    VX_LOG_EVENT(owner()->switchPhoto(key));
     mOpenLock.unlock();
 }
 
@@ -421,13 +416,13 @@ VXResult VXStandaloneEditFilmstripLeader::settingsFor(const VXExploreKey& key, V
     if (!mCatalog || !mSettingsSvc) return kVXNoErr;
     QString guid;
     if (const VXResult err = mCatalog->guidForKey(key, &guid)) {
-        logUnlessCancelled(err, __FILE__, __LINE__);
+        VX_LOG_EVENT(err);
         return err;
     }
     VXNDSettingsWrapper* settings = nullptr;
     if (const VXResult err =
             mSettingsSvc->getSettingForPhotoCopy(guid, &settings, QString(), kCreateSettings)) {
-        logUnlessCancelled(err, __FILE__, __LINE__);
+        VX_LOG_EVENT(err);
         return err;
     }
     *preset = learnSettings(key, settings);
@@ -460,13 +455,13 @@ void VXStandaloneEditFilmstripLeader::updatePhotoSettings(const VXExploreKey& ke
     }
     QString guid;
     if (const VXResult err = mCatalog->guidForKey(key, &guid)) {
-        logUnlessCancelled(err, __FILE__, __LINE__);
+        VX_LOG_EVENT(err);
         return;
     }
     VXNDSettingsWrapper* settings = nullptr;
     if (const VXResult err =
             mSettingsSvc->getSettingForPhotoCopy(guid, &settings, QString(), kCreateSettings)) {
-        logUnlessCancelled(err, __FILE__, __LINE__);
+        VX_LOG_EVENT(err);
         return;
     }
     if (VXNDPresetWrapper* preset = learnSettings(key, settings)) preset->Release();
@@ -487,7 +482,7 @@ void VXStandaloneEditFilmstripLeader::reprocess() {
     for (const QString& queued : std::as_const(mReprocessQueue)) {
         VXExploreBaseItem* item = nullptr;
         if (const VXResult err = mCatalog->readCopy(queued, 64, &item)) {
-            logUnlessCancelled(err, __FILE__, __LINE__);
+            VX_LOG_EVENT(err);
             continue;
         }
         // A photo deleted meanwhile has nothing to make again.
@@ -504,7 +499,7 @@ void VXStandaloneEditFilmstripLeader::reprocess() {
             QString settingsID;
             VXNDSettingsWrapper* settings = nullptr;
             if (const VXResult err = mSettingsSvc->getSettingForPhotoCopy(guid, &settings, QString(), false))
-                logUnlessCancelled(err, __FILE__, __LINE__);
+                VX_LOG_EVENT(err);
             // The settings record has no identifier of its own (see
             // settingsFor): its previews are filed under the empty one.
             if (settings) settings->Release();
@@ -517,9 +512,8 @@ void VXStandaloneEditFilmstripLeader::reprocess() {
                 }
             }
             if (mModel)
-                logUnlessCancelled(
-                    mModel->processPreview(item, owner()->displayTransforms(), jobDoneCallback(key)),
-                    __FILE__, __LINE__);
+                VX_LOG_EVENT(
+                    mModel->processPreview(item, owner()->displayTransforms(), jobDoneCallback(key)));
         }
         item->Release();
     }

@@ -10,11 +10,11 @@ using namespace SXExportJson;
 
 namespace {
 
-QString tr(const char* text) {
+QString trSharpening(const char* text) {
     return QCoreApplication::translate("SXExportSharpeningParams", text);
 }
 
-const SXExportStyleKind& kind() {
+const SXExportStyleKind& sharpeningKind() {
     return SXExportStyleKinds::sharpening();
 }
 
@@ -67,11 +67,11 @@ CFDataRef SXExportSharpeningParams::toData() const {
 }
 
 VXResult SXExportSharpeningParams::styleCategory(VXNDPresetCategory** category) {
-    return SXExportStyles::styleCategory(kind(), category);
+    return SXExportStyles::styleCategory(sharpeningKind(), category);
 }
 
 VXResult SXExportSharpeningParams::loadStyles(std::vector<SXExportOwner<SXExportSharpeningParams>>* styles) {
-    return SXExportStyles::loadAll(kind(), styles);
+    return SXExportStyles::loadAll(sharpeningKind(), styles);
 }
 
 VXResult SXExportSharpeningParams::loadStyle(const QByteArray& styleID, SXExportSharpeningParams** params) {
@@ -79,7 +79,7 @@ VXResult SXExportSharpeningParams::loadStyle(const QByteArray& styleID, SXExport
 }
 
 bool SXExportSharpeningParams::styleNameExists(const QString& name) {
-    return SXExportStyles::styleNameExists(kind(), name);
+    return SXExportStyles::styleNameExists(sharpeningKind(), name);
 }
 
 VXResult SXExportSharpeningParams::fillStyleMenu(QComboBox* menu, bool withCommands) {
@@ -89,13 +89,13 @@ VXResult SXExportSharpeningParams::fillStyleMenu(QComboBox* menu, bool withComma
     QList<QPair<QString, QByteArray>> entries;
     for (const auto& style : styles)
         entries.append({style.get()->mStyleName, style.get()->mStyleUuid});
-    SXExportStyles::fillStyleMenu(kind(), menu, entries, withCommands);
+    SXExportStyles::fillStyleMenu(sharpeningKind(), menu, entries, withCommands);
     return kVXNoErr;
 }
 
 VXResult SXExportSharpeningParams::saveStyle(SXExportSharpeningParams* params, bool factory) {
     if (!params) return VX_LOG_EVENT(kVXErrBadArgument);
-    return SXExportStyles::saveStyle(kind(), params->mStyleName, &params->mStyleUuid,
+    return SXExportStyles::saveStyle(sharpeningKind(), params->mStyleName, &params->mStyleUuid,
                                      toBytes(params->toJson()), factory);
 }
 
@@ -106,8 +106,8 @@ VXResult SXExportSharpeningParams::saveNewStyle(SXExportSharpeningParams* params
     if (!params) return VX_LOG_EVENT(kVXErrBadArgument);
     QString name;
     bool accepted = false;
-    SXExportStyles::askStyleName(kind(), parent, tr("Preset"), tr("Save Preset"), QString(), &name,
-                                 &accepted);
+    SXExportStyles::askStyleName(sharpeningKind(), parent, trSharpening("Preset"),
+                                 trSharpening("Save Preset"), QString(), &name, &accepted);
     if (!accepted) return kVXNoErr;
     params->mStyleName = name;
     params->mStyleUuid.clear();
@@ -123,8 +123,8 @@ VXResult SXExportSharpeningParams::renameStyle(SXExportSharpeningParams* params,
     if (!params) return VX_LOG_EVENT(kVXErrBadArgument);
     QString name;
     bool accepted = false;
-    SXExportStyles::askStyleName(kind(), parent, tr("Style"), tr("Rename Preset"), params->mStyleName, &name,
-                                 &accepted);
+    SXExportStyles::askStyleName(sharpeningKind(), parent, trSharpening("Style"),
+                                 trSharpening("Rename Preset"), params->mStyleName, &name, &accepted);
     if (!accepted) return kVXNoErr;
     params->mStyleName = name;
     if (VXResult err = saveStyle(params, false)) return err;
@@ -133,5 +133,5 @@ VXResult SXExportSharpeningParams::renameStyle(SXExportSharpeningParams* params,
 }
 
 VXResult SXExportSharpeningParams::deleteStyleDialog(QWidget* parent, bool* deleted, QByteArray* styleID) {
-    return SXExportStyles::deleteStyleDialog(kind(), parent, deleted, styleID);
+    return SXExportStyles::deleteStyleDialog(sharpeningKind(), parent, deleted, styleID);
 }

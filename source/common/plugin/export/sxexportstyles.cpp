@@ -23,7 +23,7 @@ struct ServiceRef {
     ServiceRef& operator=(const ServiceRef&) = delete;
 };
 
-QString tr(const char* text) {
+QString trStyles(const char* text) {
     return QCoreApplication::translate("SXExportStyles", text);
 }
 
@@ -67,19 +67,19 @@ SXExportStyleKind SXExportStyleKinds::renameRules(const QString& categoryID) {
 }
 
 QString SXExportStyleCommands::update() {
-    static const QString text = tr("Update Preset With Current Settings");
+    static const QString text = trStyles("Update Preset With Current Settings");
     return text;
 }
 QString SXExportStyleCommands::rename() {
-    static const QString text = tr("Rename Preset...");
+    static const QString text = trStyles("Rename Preset...");
     return text;
 }
 QString SXExportStyleCommands::saveNew() {
-    static const QString text = tr("Save New Preset...");
+    static const QString text = trStyles("Save New Preset...");
     return text;
 }
 QString SXExportStyleCommands::remove() {
-    static const QString text = tr("Delete Preset...");
+    static const QString text = trStyles("Delete Preset...");
     return text;
 }
 
@@ -188,7 +188,7 @@ VXResult SXExportStyles::deleteStyleDialog(const SXExportStyleKind& kind, QWidge
     QList<QPair<QString, QString>> styles;
     for (const VXNDPresetOwner& r : records)
         if (!r.get()->isFactory()) styles.append({r.get()->name(), r.get()->getUUID()});
-    VXCoreDeleteStyleDialog dialog(parent, styles, tr("Preset"));
+    VXCoreDeleteStyleDialog dialog(parent, styles, trStyles("Preset"));
     if (!dialog.exec()) return listed;
     const QString chosen = dialog.selectedStyle();
     if (chosen.isEmpty()) return listed;

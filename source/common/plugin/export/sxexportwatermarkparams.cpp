@@ -17,11 +17,11 @@ namespace {
 QMutex gFolderLock;
 SXExportWatermarkEntry::LogoFolderResolver gFolderResolver;
 
-QString tr(const char* text) {
+QString trWatermark(const char* text) {
     return QCoreApplication::translate("SXExportWatermarkParams", text);
 }
 
-const SXExportStyleKind& kind() {
+const SXExportStyleKind& watermarkKind() {
     return SXExportStyleKinds::watermark();
 }
 
@@ -227,11 +227,11 @@ CFDataRef SXExportWatermarkParams::toData() const {
 }
 
 VXResult SXExportWatermarkParams::styleCategory(VXNDPresetCategory** category) {
-    return SXExportStyles::styleCategory(kind(), category);
+    return SXExportStyles::styleCategory(watermarkKind(), category);
 }
 
 VXResult SXExportWatermarkParams::loadStyles(std::vector<SXExportOwner<SXExportWatermarkParams>>* styles) {
-    return SXExportStyles::loadAll(kind(), styles);
+    return SXExportStyles::loadAll(watermarkKind(), styles);
 }
 
 VXResult SXExportWatermarkParams::loadStyle(const QByteArray& styleID, SXExportWatermarkParams** params) {
@@ -239,7 +239,7 @@ VXResult SXExportWatermarkParams::loadStyle(const QByteArray& styleID, SXExportW
 }
 
 bool SXExportWatermarkParams::styleNameExists(const QString& name) {
-    return SXExportStyles::styleNameExists(kind(), name);
+    return SXExportStyles::styleNameExists(watermarkKind(), name);
 }
 
 VXResult SXExportWatermarkParams::fillStyleMenu(QComboBox* menu) {
@@ -249,13 +249,13 @@ VXResult SXExportWatermarkParams::fillStyleMenu(QComboBox* menu) {
     QList<QPair<QString, QByteArray>> entries;
     for (const auto& style : styles)
         entries.append({style.get()->mStyleName, style.get()->mStyleUuid});
-    SXExportStyles::fillStyleMenu(kind(), menu, entries, true);
+    SXExportStyles::fillStyleMenu(watermarkKind(), menu, entries, true);
     return kVXNoErr;
 }
 
 VXResult SXExportWatermarkParams::saveStyle(SXExportWatermarkParams* params) {
     if (!params) return VX_LOG_EVENT(kVXErrBadArgument);
-    return SXExportStyles::saveStyle(kind(), params->mStyleName, &params->mStyleUuid,
+    return SXExportStyles::saveStyle(watermarkKind(), params->mStyleName, &params->mStyleUuid,
                                      toBytes(params->toJson()), false);
 }
 
@@ -266,8 +266,8 @@ VXResult SXExportWatermarkParams::saveNewStyle(SXExportWatermarkParams* params, 
     if (!params) return VX_LOG_EVENT(kVXErrBadArgument);
     QString name;
     bool accepted = false;
-    SXExportStyles::askStyleName(kind(), parent, tr("Preset"), tr("Save Preset"), QString(), &name,
-                                 &accepted);
+    SXExportStyles::askStyleName(watermarkKind(), parent, trWatermark("Preset"), trWatermark("Save Preset"),
+                                 QString(), &name, &accepted);
     if (!accepted) return kVXNoErr;
     params->mStyleName = name;
     params->mStyleUuid.clear();
@@ -282,8 +282,8 @@ VXResult SXExportWatermarkParams::renameStyle(SXExportWatermarkParams* params, Q
     if (!params) return VX_LOG_EVENT(kVXErrBadArgument);
     QString name;
     bool accepted = false;
-    SXExportStyles::askStyleName(kind(), parent, tr("Style"), tr("Rename Preset"), params->mStyleName, &name,
-                                 &accepted);
+    SXExportStyles::askStyleName(watermarkKind(), parent, trWatermark("Style"), trWatermark("Rename Preset"),
+                                 params->mStyleName, &name, &accepted);
     if (!accepted) return kVXNoErr;
     params->mStyleName = name;
     if (VXResult err = saveStyle(params)) return err;
@@ -292,5 +292,5 @@ VXResult SXExportWatermarkParams::renameStyle(SXExportWatermarkParams* params, Q
 }
 
 VXResult SXExportWatermarkParams::deleteStyleDialog(QWidget* parent, bool* deleted, QByteArray* styleID) {
-    return SXExportStyles::deleteStyleDialog(kind(), parent, deleted, styleID);
+    return SXExportStyles::deleteStyleDialog(watermarkKind(), parent, deleted, styleID);
 }

@@ -56,7 +56,7 @@ CFDataRef SXRenameRules::toData() const {
 
 namespace {
 
-QString tr(const char* text) {
+QString trRename(const char* text) {
     return QCoreApplication::translate("SXRenameRules", text);
 }
 
@@ -105,8 +105,8 @@ VXResult SXRenameRules::saveNewStyle(const QString& categoryID, SXRenameRules* r
     if (!rules) return VX_LOG_EVENT(kVXErrBadArgument);
     QString name;
     bool accepted = false;
-    SXExportStyles::askStyleName(SXExportStyleKinds::renameRules(categoryID), parent, tr("Preset"),
-                                 tr("Save Preset"), QString(), &name, &accepted);
+    SXExportStyles::askStyleName(SXExportStyleKinds::renameRules(categoryID), parent, trRename("Preset"),
+                                 trRename("Save Preset"), QString(), &name, &accepted);
     if (!accepted) return kVXNoErr;
     // A new style: the store gives it its own identifier.
     rules->mStyleName = name;
@@ -123,8 +123,8 @@ VXResult SXRenameRules::renameStyle(const QString& categoryID, SXRenameRules* ru
     if (!rules) return VX_LOG_EVENT(kVXErrBadArgument);
     QString name;
     bool accepted = false;
-    SXExportStyles::askStyleName(SXExportStyleKinds::renameRules(categoryID), parent, tr("Style"),
-                                 tr("Rename Preset"), rules->mStyleName, &name, &accepted);
+    SXExportStyles::askStyleName(SXExportStyleKinds::renameRules(categoryID), parent, trRename("Style"),
+                                 trRename("Rename Preset"), rules->mStyleName, &name, &accepted);
     if (!accepted) return kVXNoErr;
     rules->mStyleName = name;
     if (VXResult err = saveStyle(categoryID, rules)) return err;

@@ -25,10 +25,10 @@
 
 namespace {
 
-constexpr const char* kLogSource = "sxexportpresetlistwidget.qt";
+constexpr const char* kPresetListSource = "sxexportpresetlistwidget.qt";
 
-VXResult logFailure(VXResult err, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, kLogSource, line);
+VXResult logPresetListFailure(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, kPresetListSource, line);
     return err;
 }
 
@@ -455,10 +455,10 @@ void SXExportPresetListWidget::onSelectionChanged(const QItemSelection& selected
                     QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
                 if (answer == QMessageBox::Yes) {
                     std::string id;
-                    logFailure(SXExportMgr::instance()->saveExportPreset(s, &id), __LINE__);
+                    logPresetListFailure(SXExportMgr::instance()->saveExportPreset(s, &id), __LINE__);
                 } else {
                     SXExportParams2* stored = nullptr;
-                    const VXResult err = logFailure(
+                    const VXResult err = logPresetListFailure(
                         SXExportMgr::instance()->getExportPreset(s->mUuid.toStdString(), &stored), __LINE__);
                     if (!err && stored) {
                         if (auto* e = qobject_cast<SXExportPresetEntry*>(itemWidget(gone)))
@@ -532,7 +532,8 @@ void SXExportPresetListWidget::confirmAndDeletePreset(SXExportParams2* preset, b
             QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
         if (answer != QMessageBox::Yes) return;
     }
-    if (logFailure(SXExportMgr::instance()->deletePreset(preset->mUuid.toStdString()), __LINE__)) return;
+    if (logPresetListFailure(SXExportMgr::instance()->deletePreset(preset->mUuid.toStdString()), __LINE__))
+        return;
     if (!containsPreset(preset)) return;
     {
         // The row goes without the selection handling (no save question
@@ -552,6 +553,6 @@ void SXExportPresetListWidget::renamePreset(SXExportParams2* preset) {
     SXExportPresetNameDlg dialog(this, preset);
     if (dialog.exec() != SXExportPresetNameDlg::kAccepted) return;
     std::string id;
-    logFailure(SXExportMgr::instance()->saveExportPreset(preset, &id), __LINE__);
+    logPresetListFailure(SXExportMgr::instance()->saveExportPreset(preset, &id), __LINE__);
     updatePreset(preset);
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-VXResult logFailure(VXResult err, int line) {
+VXResult logSharpeningPaneFailure(VXResult err, int line) {
     if (err && err != kVXErrCancelled) VXLogEvent(err, "sxexportsharpeningpane.qt", line);
     return err;
 }
@@ -124,7 +124,8 @@ QWidget* SXExportSharpeningPane::createHeader() {
 
 void SXExportSharpeningPane::fillStyles() {
     const QSignalBlocker block(mPresetsComboBox);
-    logFailure(SXExportSharpeningParams::fillStyleMenu(mPresetsComboBox, mManagement), __LINE__);
+    logSharpeningPaneFailure(SXExportSharpeningParams::fillStyleMenu(mPresetsComboBox, mManagement),
+                             __LINE__);
 }
 
 void SXExportSharpeningPane::setCommandEnabled(const QString& text, bool enabled) {
@@ -196,7 +197,9 @@ void SXExportSharpeningPane::loadSettings(SXExportSharpeningParams* s) {
     setCommandEnabled(SXExportStyleCommands::update(), true);
     setCommandEnabled(SXExportStyleCommands::rename(), true);
     SXExportSharpeningParams* stored = nullptr;
-    if (logFailure(SXExportSharpeningParams::loadStyle(s->mStyleUuid, &stored), __LINE__) || !stored) return;
+    if (logSharpeningPaneFailure(SXExportSharpeningParams::loadStyle(s->mStyleUuid, &stored), __LINE__) ||
+        !stored)
+        return;
     SXExportOwner<SXExportSharpeningParams> hold(stored);
     selectStyle(s->mStyleUuid, QString(), !(*stored == *s));
 }
@@ -283,13 +286,14 @@ void SXExportSharpeningPane::onSaveStyle() {
     style.get()->mExpanded = true;
     style.get()->mManualPaneOpen = false;
     bool saved = false;
-    logFailure(SXExportSharpeningParams::saveNewStyle(style.get(), messageParent(), &saved, true), __LINE__);
+    logSharpeningPaneFailure(
+        SXExportSharpeningParams::saveNewStyle(style.get(), messageParent(), &saved, true), __LINE__);
     if (!saved) {
         if (mStyle) selectCurrentStyle(false);
         return;
     }
     SXExportSharpeningParams* stored = nullptr;
-    logFailure(SXExportSharpeningParams::loadStyle(style.get()->mStyleUuid, &stored), __LINE__);
+    logSharpeningPaneFailure(SXExportSharpeningParams::loadStyle(style.get()->mStyleUuid, &stored), __LINE__);
     if (stored) mStyle = SXExportOwner<SXExportSharpeningParams>(stored);
     fillStyles();
     selectCurrentStyle(false);
@@ -302,7 +306,8 @@ void SXExportSharpeningPane::onStylesChanged(int index) {
     const QByteArray id = itemIdentifier(mPresetsComboBox, index);
     if (!id.isEmpty()) {
         SXExportSharpeningParams* stored = nullptr;
-        if (logFailure(SXExportSharpeningParams::loadStyle(id, &stored), __LINE__) || !stored) return;
+        if (logSharpeningPaneFailure(SXExportSharpeningParams::loadStyle(id, &stored), __LINE__) || !stored)
+            return;
         SXExportOwner<SXExportSharpeningParams> hold(stored);
         loadSettings(stored);
         emit paramsChanged();
@@ -325,7 +330,7 @@ void SXExportSharpeningPane::onStylesChanged(int index) {
             writeSettings(copy.get());
             copy.get()->mEnabled = true;
             copy.get()->mExpanded = true;
-            logFailure(SXExportSharpeningParams::saveStyle(copy.get(), false), __LINE__);
+            logSharpeningPaneFailure(SXExportSharpeningParams::saveStyle(copy.get(), false), __LINE__);
             writeSettings(mStyle.get());
         }
         selectCurrentStyle(!update);
@@ -335,7 +340,8 @@ void SXExportSharpeningPane::onStylesChanged(int index) {
         copy.get()->mStyleName = mStyle.get()->mStyleName;
         const int row = mPresetsComboBox->findText(mStyle.get()->mStyleName);
         bool saved = false;
-        logFailure(SXExportSharpeningParams::renameStyle(copy.get(), messageParent(), &saved), __LINE__);
+        logSharpeningPaneFailure(SXExportSharpeningParams::renameStyle(copy.get(), messageParent(), &saved),
+                                 __LINE__);
         if (saved) {
             mStyle.get()->mStyleName = copy.get()->mStyleName;
             if (row >= 0) mPresetsComboBox->setItemText(row, copy.get()->mStyleName);
@@ -345,11 +351,12 @@ void SXExportSharpeningPane::onStylesChanged(int index) {
         SXExportOwner<SXExportSharpeningParams> style(new SXExportSharpeningParams());
         writeSettings(style.get());
         bool saved = false;
-        logFailure(SXExportSharpeningParams::saveNewStyle(style.get(), messageParent(), &saved, false),
-                   __LINE__);
+        logSharpeningPaneFailure(
+            SXExportSharpeningParams::saveNewStyle(style.get(), messageParent(), &saved, false), __LINE__);
         if (saved) {
             SXExportSharpeningParams* stored = nullptr;
-            logFailure(SXExportSharpeningParams::loadStyle(style.get()->mStyleUuid, &stored), __LINE__);
+            logSharpeningPaneFailure(SXExportSharpeningParams::loadStyle(style.get()->mStyleUuid, &stored),
+                                     __LINE__);
             if (stored) mStyle = SXExportOwner<SXExportSharpeningParams>(stored);
             fillStyles();
             selectCurrentStyle(false);
@@ -361,7 +368,7 @@ void SXExportSharpeningPane::onStylesChanged(int index) {
     } else if (command == SXExportStyleCommands::remove()) {
         bool deleted = false;
         QByteArray chosen;
-        const VXResult err = logFailure(
+        const VXResult err = logSharpeningPaneFailure(
             SXExportSharpeningParams::deleteStyleDialog(messageParent(), &deleted, &chosen), __LINE__);
         if (!chosen.isEmpty()) {
             if (mStyle && mStyle.get()->mStyleUuid == chosen && deleted) mStyle.reset();

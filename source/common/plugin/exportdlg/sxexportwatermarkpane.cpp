@@ -69,7 +69,7 @@ constexpr int kJobPriority = 120;
 constexpr uint32_t kBasePreviewFlags = kVXPreviewJobHighQuality | kVXPreviewJobRenderPhoto; // 516
 constexpr uint32_t kLogoFlags = kVXPreviewJobLoadImage;                                     // 128
 
-VXResult logFailure(VXResult err, int line) {
+VXResult logWatermarkPaneFailure(VXResult err, int line) {
     if (err && err != kVXErrCancelled) VXLogEvent(err, "sxexportwatermarkpane.cpp", line);
     return err;
 }
@@ -350,8 +350,8 @@ void SXExportWatermarkPane::showWatermarkParams(SXExportWatermarkParams* params)
         }
         setStyleCommandsEnabled(true);
         SXExportWatermarkParams* stored = nullptr;
-        if (logFailure(SXExportWatermarkParams::loadStyle(params->mStyleUuid, &stored), __LINE__) ==
-                kVXNoErr &&
+        if (logWatermarkPaneFailure(SXExportWatermarkParams::loadStyle(params->mStyleUuid, &stored),
+                                    __LINE__) == kVXNoErr &&
             stored) {
             selectStyleItem(params->mStyleUuid, !(*stored == *params));
             stored->Release();
@@ -582,7 +582,8 @@ VXResult SXExportWatermarkPane::requestPreview(bool force) {
     SXPhotoBuilder builder;
     builder.setThreadCount(QThread::idealThreadCount());
     if (photo->mKey.isValid()) {
-        if (VXResult err = builder.makeParams(photo->mKey, &params)) return logFailure(err, __LINE__);
+        if (VXResult err = builder.makeParams(photo->mKey, &params))
+            return logWatermarkPaneFailure(err, __LINE__);
     } else {
         params = new VXPreviewSvcParams();
     }
@@ -626,7 +627,7 @@ VXResult SXExportWatermarkPane::requestPreview(bool force) {
         if (!err) mState->pendingJob = id;
     }
     params->Release();
-    if (err) return logFailure(err, __LINE__);
+    if (err) return logWatermarkPaneFailure(err, __LINE__);
     if (isLoggingEnabled()) VXLog("Export: Queued watermark job: %d.\n", id);
     return kVXNoErr;
 }
@@ -679,7 +680,7 @@ void SXExportWatermarkPane::queueLogoLoad(const VXQtPath& path) {
     const VXResult err = service->queueJob(params, &id);
     params->Release();
     if (err) {
-        logFailure(err, __LINE__);
+        logWatermarkPaneFailure(err, __LINE__);
         return;
     }
     if (id != -1) {
@@ -723,7 +724,7 @@ VXResult SXExportWatermarkPane::expandText(const QString& pattern, QString* text
     photo->fillRenameContext(context);
     SXRenameEngine engine;
     engine.totalCount = exportItemCount();
-    return logFailure(engine.makeName(pattern, text, context), __LINE__);
+    return logWatermarkPaneFailure(engine.makeName(pattern, text, context), __LINE__);
 }
 
 int SXExportWatermarkPane::composeEntries(VXImageRef base, const VXRect& photoSize,
@@ -791,7 +792,7 @@ int SXExportWatermarkPane::composeEntries(VXImageRef base, const VXRect& photoSi
             continue;
         }
         if (err) {
-            logFailure(err, __LINE__);
+            logWatermarkPaneFailure(err, __LINE__);
             continue;
         }
         if (made && made.get() != working.get()) {
@@ -863,7 +864,7 @@ void SXExportWatermarkPane::releaseCurrentStyle() {
 
 void SXExportWatermarkPane::refillStyles() {
     const QSignalBlocker blocker(mStylesComboBox);
-    logFailure(SXExportWatermarkParams::fillStyleMenu(mStylesComboBox), __LINE__);
+    logWatermarkPaneFailure(SXExportWatermarkParams::fillStyleMenu(mStylesComboBox), __LINE__);
     mStylesComboBox->setCurrentIndex(-1);
 }
 
@@ -894,8 +895,8 @@ void SXExportWatermarkPane::refreshStyleMark() {
     if (!mCurrentStyle || mCurrentStyle->mStyleUuid.isEmpty()) return;
     storeWatermarkParams(mCurrentStyle);
     SXExportWatermarkParams* stored = nullptr;
-    const VXResult err =
-        logFailure(SXExportWatermarkParams::loadStyle(mCurrentStyle->mStyleUuid, &stored), __LINE__);
+    const VXResult err = logWatermarkPaneFailure(
+        SXExportWatermarkParams::loadStyle(mCurrentStyle->mStyleUuid, &stored), __LINE__);
     selectStyleItem(mCurrentStyle->mStyleUuid, err == kVXNoErr && stored && !(*stored == *mCurrentStyle));
     if (stored) stored->Release();
 }
@@ -904,7 +905,8 @@ void SXExportWatermarkPane::updateStyle() {
     if (!mCurrentStyle) return;
     storeWatermarkParams(mCurrentStyle);
     SXExportWatermarkParams* stored = nullptr;
-    if (logFailure(SXExportWatermarkParams::loadStyle(mCurrentStyle->mStyleUuid, &stored), __LINE__) ||
+    if (logWatermarkPaneFailure(SXExportWatermarkParams::loadStyle(mCurrentStyle->mStyleUuid, &stored),
+                                __LINE__) ||
         !stored)
         return;
     stored->mEnabled = mCurrentStyle->mEnabled;
@@ -914,14 +916,15 @@ void SXExportWatermarkPane::updateStyle() {
         entries.push_back(e.get());
     stored->setEntries(entries);
     stored->mChanged = true;
-    logFailure(SXExportWatermarkParams::saveStyle(stored), __LINE__);
+    logWatermarkPaneFailure(SXExportWatermarkParams::saveStyle(stored), __LINE__);
     stored->Release();
 }
 
 void SXExportWatermarkPane::deleteStyle() {
     bool deleted = false;
     QByteArray chosen;
-    logFailure(SXExportWatermarkParams::deleteStyleDialog(messageParent(), &deleted, &chosen), __LINE__);
+    logWatermarkPaneFailure(SXExportWatermarkParams::deleteStyleDialog(messageParent(), &deleted, &chosen),
+                            __LINE__);
     if (!chosen.isEmpty()) {
         if (mCurrentStyle && mCurrentStyle->mStyleUuid == chosen && deleted) releaseCurrentStyle();
         refillStyles();
@@ -949,7 +952,8 @@ void SXExportWatermarkPane::onStylesChanged(int index) {
     const QString id = mStylesComboBox->itemData(index, Qt::UserRole).toString();
     if (!id.isEmpty()) {
         SXExportWatermarkParams* style = nullptr;
-        if (logFailure(SXExportWatermarkParams::loadStyle(id.toUtf8(), &style), __LINE__) == kVXNoErr &&
+        if (logWatermarkPaneFailure(SXExportWatermarkParams::loadStyle(id.toUtf8(), &style), __LINE__) ==
+                kVXNoErr &&
             style) {
             showWatermarkParams(style);
             style->Release();
@@ -972,18 +976,20 @@ void SXExportWatermarkPane::onStylesChanged(int index) {
         if (!mCurrentStyle) return;
         const int row = mStylesComboBox->findText(mCurrentStyle->mStyleName);
         bool saved = false;
-        logFailure(SXExportWatermarkParams::renameStyle(mCurrentStyle, messageParent(), &saved), __LINE__);
+        logWatermarkPaneFailure(SXExportWatermarkParams::renameStyle(mCurrentStyle, messageParent(), &saved),
+                                __LINE__);
         if (saved && row >= 0) mStylesComboBox->setItemText(row, mCurrentStyle->mStyleName);
         selectStyleItem(mCurrentStyle->mStyleUuid, false);
     } else if (command == SXExportStyleCommands::saveNew()) {
         SXExportOwner<SXExportWatermarkParams> fresh(new SXExportWatermarkParams());
         storeWatermarkParams(fresh.get());
         bool saved = false;
-        logFailure(SXExportWatermarkParams::saveNewStyle(fresh.get(), messageParent(), &saved), __LINE__);
+        logWatermarkPaneFailure(SXExportWatermarkParams::saveNewStyle(fresh.get(), messageParent(), &saved),
+                                __LINE__);
         if (saved) {
             SXExportWatermarkParams* stored = nullptr;
-            if (logFailure(SXExportWatermarkParams::loadStyle(fresh.get()->mStyleUuid, &stored), __LINE__) ==
-                    kVXNoErr &&
+            if (logWatermarkPaneFailure(SXExportWatermarkParams::loadStyle(fresh.get()->mStyleUuid, &stored),
+                                        __LINE__) == kVXNoErr &&
                 stored) {
                 releaseCurrentStyle();
                 mCurrentStyle = stored;

@@ -13,12 +13,12 @@
 
 namespace {
 
-QString trText(const char* text) {
+QString trReset(const char* text) {
     return QCoreApplication::translate("BRNimbrelResetCmd", text);
 }
 
 QString resetTitle() {
-    return trText("Reset %1").arg(BRNimbrelSupport::serviceName());
+    return trReset("Reset %1").arg(BRNimbrelSupport::serviceName());
 }
 
 } // namespace
@@ -37,12 +37,13 @@ VXResult BRNimbrelResetCmd::resetAccount(QWidget* parent) {
     const QString name = BRNimbrelSupport::serviceName();
     const QMessageBox::StandardButton answer = TessolMessageBox::question(
         parent, title,
-        trText("This will reset your %1 account. All published albums and cataloged folders will be "
-               "unpublished. "
-               "Any originals stored in %1 will be removed as well. All metadata, edits, and original photos "
-               "will "
-               "be maintained on the devices that own them. This operation can take some time and cannot be "
-               "undone.")
+        trReset(
+            "This will reset your %1 account. All published albums and cataloged folders will be "
+            "unpublished. "
+            "Any originals stored in %1 will be removed as well. All metadata, edits, and original photos "
+            "will "
+            "be maintained on the devices that own them. This operation can take some time and cannot be "
+            "undone.")
             .arg(name),
         QMessageBox::Reset | QMessageBox::Cancel);
     if (answer == QMessageBox::Cancel) return kVXNoErr;
@@ -52,7 +53,7 @@ VXResult BRNimbrelResetCmd::resetAccount(QWidget* parent) {
     if (err != kVXNoErr) {
         TessolMessageBox::critical(
             parent, title,
-            trText("Reset of %1 failed. Error: %2. See log for more information.").arg(name).arg(err),
+            trReset("Reset of %1 failed. Error: %2. See log for more information.").arg(name).arg(err),
             QMessageBox::Ok);
     }
     return err;

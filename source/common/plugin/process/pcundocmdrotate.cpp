@@ -25,11 +25,6 @@ std::atomic<bool> PCUndoCmdRotate::sRunning{false};
 
 namespace {
 
-VXResult logged(VXResult err, int line) {
-    if (err != kVXNoErr && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
-    return err;
-}
-
 // The image layer's turn for one of the command's directions.
 int32_t imageTurn(int32_t direction) {
     return direction == PCUndoCmdRotate::kRotate90CW ? kVXRotate90CW : kVXRotate90CCW;
@@ -67,12 +62,12 @@ VXResult PCUndoCmdRotate::initialize(BRPlugin* plugin, const QList<VXExploreKey>
     mDirection = direction;
     mPlugin = plugin;
     VXExploreService* catalog = VXExploreService::sharedInstance();
-    if (!catalog) return logged(kVXErrNullObject, __LINE__);
+    if (!catalog) return VX_LOG_EVENT(kVXErrNullObject);
     for (const VXExploreKey& key : keys) {
         QString guid;
-        if (VXResult err = catalog->guidForKey(key, &guid)) return logged(err, __LINE__);
+        if (VXResult err = catalog->guidForKey(key, &guid)) return VX_LOG_EVENT(err);
         VXQtPath path;
-        if (VXResult err = catalog->pathFromKey(key, &path)) return logged(err, __LINE__);
+        if (VXResult err = catalog->pathFromKey(key, &path)) return VX_LOG_EVENT(err);
         if (path.isPhotoshop()) continue;
         if (!mGuids.contains(guid)) mGuids.append(guid);
     }
@@ -113,7 +108,7 @@ VXResult PCUndoCmdRotate::rotateSettingsArchive(const QByteArray& archive, int32
     // the archive's own model size stands and only the orientation turns.
     const bool sized = oldWidth > 0 && oldHeight > 0;
     PCStackDocCtrlrOwner doc(new (std::nothrow) PCStackDocCtrlr());
-    if (!doc.get()) return logged(kVXErrNullObject, __LINE__);
+    if (!doc.get()) return VX_LOG_EVENT(kVXErrNullObject);
     // The photo's rectangle and orientation first; the archive then gives
     // the stack its own model (its canvas when it has one).
     if (VXResult err = doc.get()->initializeWithEmptyLayer(
@@ -121,19 +116,19 @@ VXResult PCUndoCmdRotate::rotateSettingsArchive(const QByteArray& archive, int32
         return err; // logged by the controller
     CFRef<CFDataRef> data(makeData(archive));
     VXCoreStackCtrlr* stack = doc.get()->targetStackCtrlr();
-    if (!stack) return logged(kVXErrNullObject, __LINE__);
-    if (VXResult err = stack->configureArchive(nullptr, data.get())) return logged(err, __LINE__);
+    if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
+    if (VXResult err = stack->configureArchive(nullptr, data.get())) return VX_LOG_EVENT(err);
     // A stack saved without a model size gets the photo's; the stack then
     // starts from the photo's orientation as the catalog had it.
     if (sized && (stack->modelWidth() <= 0 || stack->modelHeight() <= 0))
         stack->setModelDimensions(oldWidth, oldHeight);
     stack->setOrientation(oldOrientation);
-    if (VXResult err = doc.get()->rotate(newOrientation, false, true)) return logged(err, __LINE__);
+    if (VXResult err = doc.get()->rotate(newOrientation, false, true)) return VX_LOG_EVENT(err);
     CFDataRef out = nullptr;
-    if (VXResult err = doc.get()->createArchive(nullptr, out)) return logged(err, __LINE__);
+    if (VXResult err = doc.get()->createArchive(nullptr, out)) return VX_LOG_EVENT(err);
     CFRef<CFDataRef> outHolder(out);
     *turned = bytesOf(out);
-    return turned->isEmpty() ? logged(kVXErrNoMemory, __LINE__) : kVXNoErr;
+    return turned->isEmpty() ? VX_LOG_EVENT(kVXErrNoMemory) : kVXNoErr;
 }
 
 // ---- redo and undo (GUI thread)
@@ -167,7 +162,7 @@ void PCUndoCmdRotate::showError() {
 VXResult PCUndoCmdRotate::rotateDocument() {
     const int32_t direction = mUndoMode ? reverseDirection(mDirection) : mDirection;
     if (direction == 0 || !mDocCtrlr) return kVXNoErr;
-    return logged(mDocCtrlr->rotateDirection(imageTurn(direction), false, true), __LINE__);
+    return VX_LOG_EVENT(mDocCtrlr->rotateDirection(imageTurn(direction), false, true));
 }
 
 void PCUndoCmdRotate::runWithProgress() {
@@ -211,7 +206,7 @@ VXResult PCUndoCmdRotate::rotateAll() {
     VXResult err = kVXNoErr;
     mItems.clear();
     if (!settings || !catalog) {
-        err = logged(settings ? kVXErrNullObject : kVXErrNotFound, __LINE__);
+        err = VX_LOG_EVENT(settings ? kVXErrNullObject : kVXErrNotFound);
     } else {
         VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
         for (const QString& guid : mGuids) {
@@ -226,7 +221,7 @@ VXResult PCUndoCmdRotate::rotateAll() {
             if (err != kVXNoErr) break;
             if (item.include) mItems.append(item);
         }
-        logged(err, __LINE__);
+        VX_LOG_EVENT(err);
     }
     if (mPlugin && mPlugin->controller()) {
         // Whatever the result, the views take what was turned.
@@ -246,11 +241,11 @@ VXResult PCUndoCmdRotate::rotatePhoto(PCUndoCmdRotateItem& item, int32_t directi
                                       VXNDService* settings) {
     const QString origin = updateOrigin(item.key);
     VXExploreBaseItem* read = nullptr;
-    if (VXResult err = catalog->readCopy(item.key, 16, &read)) return logged(err, __LINE__);
+    if (VXResult err = catalog->readCopy(item.key, 16, &read)) return VX_LOG_EVENT(err);
     VXExploreBaseItemOwner owner(read);
-    if (!read) return logged(kVXErrNotFound, __LINE__);
+    if (!read) return VX_LOG_EVENT(kVXErrNotFound);
     VXQtPath path;
-    if (VXResult err = catalog->pathFromKey(item.key, &path)) return logged(err, __LINE__);
+    if (VXResult err = catalog->pathFromKey(item.key, &path)) return VX_LOG_EVENT(err);
     if (path.isPhotoshop()) {
         item.include = false;
         return kVXNoErr;
@@ -284,7 +279,7 @@ VXResult PCUndoCmdRotate::rotatePhoto(PCUndoCmdRotateItem& item, int32_t directi
     // whose settings cannot be turned is refused and stays as it was.
     VXNDSettingsWrapper* stored = nullptr;
     if (VXResult err = settings->getSettingForPhotoCopy(item.guid, &stored, QString(), false))
-        return logged(err, __LINE__);
+        return VX_LOG_EVENT(err);
     QByteArray oldArchive;
     if (stored) {
         oldArchive = stored->archive();
@@ -306,7 +301,7 @@ VXResult PCUndoCmdRotate::rotatePhoto(PCUndoCmdRotateItem& item, int32_t directi
         read->setDimensions(item.newWidth, item.newHeight);
     }
     if (VXResult err = catalog->update(read, kVXExploreWriteSidecar | kVXExploreWriteDimensions, origin))
-        return logged(err, __LINE__);
+        return VX_LOG_EVENT(err);
 
     if (!item.newSettingsArchive.isEmpty()) {
         if (VXResult err =
@@ -319,9 +314,8 @@ VXResult PCUndoCmdRotate::rotatePhoto(PCUndoCmdRotateItem& item, int32_t directi
             back.height = item.oldHeight;
             read->setMetadata(back);
             read->setDimensions(item.oldWidth, item.oldHeight);
-            logged(catalog->update(read, kVXExploreWriteSidecar | kVXExploreWriteDimensions, origin),
-                   __LINE__);
-            return logged(err, __LINE__);
+            VX_LOG_EVENT(catalog->update(read, kVXExploreWriteSidecar | kVXExploreWriteDimensions, origin));
+            return VX_LOG_EVENT(err);
         }
     }
 

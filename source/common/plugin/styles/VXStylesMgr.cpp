@@ -15,12 +15,6 @@
 
 namespace {
 
-// Failures are logged where they are found; a cancel is never logged.
-VXResult logUnlessCancelled(VXResult err, const char* file, int line) {
-    if (err && err != kVXErrCancelled) VXLogEvent(err, file, line);
-    return err;
-}
-
 bool styleOrderBefore(const VXStyleRecord& a, const VXStyleRecord& b) {
     if (a.user != b.user) return !a.user; // factory styles first
     return VXWidgetsCompareStrings(a.name, b.name) < 0;
@@ -93,8 +87,7 @@ VXResult VXStylesMgr::styleList(QList<VXStyleRecord>* styles) {
     styles->clear();
     if (!mService || mCategoryID.isEmpty()) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     std::vector<VXNDPresetOwner> presets;
-    if (VXResult err = mService->presetsByCategoryCopy(mCategoryID, &presets))
-        return logUnlessCancelled(err, __FILE__, __LINE__);
+    if (VXResult err = mService->presetsByCategoryCopy(mCategoryID, &presets)) return VX_LOG_EVENT(err);
     for (const VXNDPresetOwner& p : presets) {
         VXStyleRecord r;
         r.name = p.get()->name();
@@ -200,7 +193,7 @@ VXNDPresetWrapper* VXStylesMgr::styleWithName(const QString& name, bool factory)
     if (!mService || mCategoryID.isEmpty()) return nullptr;
     std::vector<VXNDPresetOwner> presets;
     if (VXResult err = mService->presetsByCategoryCopy(mCategoryID, &presets)) {
-        logUnlessCancelled(err, __FILE__, __LINE__);
+        VX_LOG_EVENT(err);
         return nullptr;
     }
     for (VXNDPresetOwner& p : presets)
@@ -219,7 +212,7 @@ bool VXStylesMgr::styleNameExists(const QString& name) {
     params.usage = kVXNDUsageStyle;
     std::vector<VXNDPresetOwner> found;
     if (VXResult err = mService->searchPresets(params, &found)) {
-        logUnlessCancelled(err, __FILE__, __LINE__);
+        VX_LOG_EVENT(err);
         return false;
     }
     return !found.empty();
@@ -251,8 +244,7 @@ VXResult VXStylesMgr::saveNewStyle() {
     if (!mDelegate) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
 
     QByteArray data;
-    if (VXResult err = mDelegate->currentSettingsData(&data))
-        return logUnlessCancelled(err, __FILE__, __LINE__);
+    if (VXResult err = mDelegate->currentSettingsData(&data)) return VX_LOG_EVENT(err);
     VXNDPresetOwner style;
     // Nothing stored: the owner's current style stays as it was and the
     // caller learns that the save failed.
@@ -262,8 +254,7 @@ VXResult VXStylesMgr::saveNewStyle() {
     // Asked again now that the owner's current style is the new one, so the
     // stored settings carry their own style identifier.
     QByteArray again;
-    if (VXResult err = mDelegate->currentSettingsData(&again))
-        return logUnlessCancelled(err, __FILE__, __LINE__);
+    if (VXResult err = mDelegate->currentSettingsData(&again)) return VX_LOG_EVENT(err);
     style.get()->setData(again);
     VXResult err = savePreset(style.get(), true);
     refreshStyleState();
@@ -286,8 +277,7 @@ VXResult VXStylesMgr::updateStyle() {
     if (box.exec() != QMessageBox::Save) return kVXNoErr;
 
     QByteArray data;
-    if (VXResult err = mDelegate->currentSettingsData(&data))
-        return logUnlessCancelled(err, __FILE__, __LINE__);
+    if (VXResult err = mDelegate->currentSettingsData(&data)) return VX_LOG_EVENT(err);
     style.get()->setData(data);
     if (VXResult err = savePreset(style.get(), false)) return err;
     refreshStyleState();
@@ -305,7 +295,7 @@ VXResult VXStylesMgr::deleteStyle() {
     const QString id = dialog.selectedStyle();
     if (id.isEmpty() || !mService) return kVXNoErr;
     if (VXResult err = mService->deletePreset(id, true, QString())) {
-        logUnlessCancelled(err, __FILE__, __LINE__);
+        VX_LOG_EVENT(err);
         return kVXNoErr;
     }
     if (mDelegate) mDelegate->setCurrentStyleID(mDelegate->defaultStyleID());
@@ -351,7 +341,7 @@ VXResult styleSettingsCopy(const QString& id, CFPropertyListRef* settings) {
     VXNDPresetWrapper* style = nullptr;
     VXResult err = service->getPresetCopy(id, &style);
     service->Release();
-    if (err) return logUnlessCancelled(err, __FILE__, __LINE__);
+    if (err) return VX_LOG_EVENT(err);
     const QByteArray bytes = style->data();
     style->Release();
     CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size());

@@ -117,6 +117,10 @@ struct Selection {
     Maker make;
 };
 
+// The translators' makers are named here without their namespace; the
+// using-directive stays inside this namespace (files of a unity build share
+// the anonymous one).
+namespace table {
 using namespace internal;
 
 // Every pair the engine converts. Pairs of a format with itself are plain
@@ -302,6 +306,7 @@ constexpr Selection kSelections[] = {
     {27, 6, GetNone16ToNone17Translator},
     {27, 27, GetNone16ToNone16Translator},
 };
+} // namespace table
 
 } // namespace
 
@@ -312,7 +317,7 @@ ColorTranslator* CreateColorTranslator(int32_t sourceFormat, int32_t destination
     // As a source a dithering format is its plain counterpart.
     if (sourceFormat == ColorRGB_Index_Dither) sourceFormat = ColorRGB_Index;
     if (sourceFormat == ColorRGB_5_Dither) sourceFormat = ColorRGB_5;
-    for (const Selection& s : kSelections)
+    for (const Selection& s : table::kSelections)
         if (s.source == sourceFormat && s.destination == destinationFormat) return s.make();
     return nullptr;
 }

@@ -176,6 +176,15 @@ constexpr int32_t EqualY(int32_t r, int32_t g, int32_t b) {
     return (r + 2 * g + b + 3) >> 2;
 }
 
+// Errors of the wanted (y, u, v) against the colour (r, g, b) written,
+// measured in the source's YUV space: coarse quantisation shows up as chroma
+// errors for the neighbours (the dithering translators).
+inline void YUVErrors(int32_t y, int32_t u, int32_t v, int32_t r, int32_t g, int32_t b, int32_t* e) {
+    e[0] = y - EqualY(r, g, b);
+    e[1] = u - (g - r);
+    e[2] = v - (g - b);
+}
+
 // Y and the full differences (ColorYUVequal_9, ColorYUVequal_17).
 constexpr YUVValue RGBToEqualYUV(int32_t r, int32_t g, int32_t b) {
     return {EqualY(r, g, b), g - r, g - b};

@@ -19,21 +19,9 @@ namespace stng {
 
 namespace {
 
-constexpr const char* kSourceFile = "stng/stng_core/filtercopier";
+constexpr const char* kFilterCopierSource = "stng/stng_core/filtercopier";
 
 // Logs the code against this file and line and evaluates to it.
-
-// Samples are read and written through memcpy: client views may put 16- and
-// 32-bit samples at odd addresses, and a fixed-size memcpy is a single move.
-template <typename T> inline T LoadSample(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
-
-template <typename T> inline void StoreSample(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof(T));
-}
 
 // floor(x + 0.5) limited to [lo, hi] (integers); x not above lo, a NaN
 // included, gives lo. The sum is widened to double before the half is added,
@@ -191,14 +179,6 @@ void StoreRow(const A* acc, int32_t columns, uint8_t* out, ptrdiff_t step, doubl
     }
 }
 
-// True when every sample the view exposes (0..count-1) has memory.
-bool HasSamples(const ImageView& view, uint16_t count) {
-    if (!view.Storage()) return false;
-    for (uint16_t i = 0; i < count; ++i)
-        if (!view.RowAddress(i, 0)) return false;
-    return true;
-}
-
 } // namespace
 
 // ===========================================================================
@@ -306,7 +286,7 @@ template class ScaleWorkingMemory<int32_t>;
 // ===========================================================================
 
 template <typename T, typename A>
-FilterScaleCopierTemplate<T, A>::FilterScaleCopierTemplate() : ScaleWorkingMemory<A>(kSourceFile) {}
+FilterScaleCopierTemplate<T, A>::FilterScaleCopierTemplate() : ScaleWorkingMemory<A>(kFilterCopierSource) {}
 
 template <typename T, typename A> FilterScaleCopierTemplate<T, A>::~FilterScaleCopierTemplate() = default;
 

@@ -6,8 +6,10 @@
 // Byte offsets are formed in 64-bit (ptrdiff_t), so a component larger than
 // 4 GiB is addressed correctly.
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "stng_core/imagestore.h"
 #include "stng_core/platformtypes.h"
@@ -110,5 +112,34 @@ public:
 private:
     void SetIdentityComponents();
 };
+
+// Samples are read and written through memcpy: client views may put 16- and
+// 32-bit samples at odd addresses, and a fixed-size memcpy is a single move.
+template <typename T> inline T LoadSample(const uint8_t* p) {
+    T v;
+    std::memcpy(&v, p, sizeof(T));
+    return v;
+}
+
+template <typename T> inline void StoreSample(uint8_t* p, T v) {
+    std::memcpy(p, &v, sizeof(T));
+}
+
+// A double truncated toward zero and held inside lo..hi before it becomes T
+// (a conversion out of the integer's range would be undefined); a NaN gives
+// lo.
+template <typename T> inline T TruncateInto(double v, double lo, double hi) {
+    if (!(v >= lo)) return T(lo); // a NaN included
+    if (v > hi) return T(hi);
+    return T(std::trunc(v));
+}
+
+// True when every sample the view exposes (0..count-1) has memory.
+inline bool HasSamples(const ImageView& view, uint16_t count) {
+    if (!view.Storage()) return false;
+    for (uint16_t i = 0; i < count; ++i)
+        if (!view.RowAddress(i, 0)) return false;
+    return true;
+}
 
 } // namespace stng

@@ -17,25 +17,7 @@ namespace stng {
 
 namespace {
 
-constexpr const char* kSourceFile = "stng/stng_core/intbicubic";
-
-template <typename T> inline T LoadSample(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
-
-template <typename T> inline void StoreSample(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof(T));
-}
-
-// Every sample the view exposes has memory behind it.
-bool HasSamples(const ImageView& view, uint16_t count) {
-    if (!view.Storage()) return false;
-    for (uint16_t i = 0; i < count; ++i)
-        if (!view.RowAddress(i, 0)) return false;
-    return true;
-}
+constexpr const char* kIntBicubicSource = "stng/stng_core/intbicubic";
 
 } // namespace
 
@@ -45,7 +27,7 @@ bool HasSamples(const ImageView& view, uint16_t count) {
 
 template <typename T, typename A>
 IntegerFilterScaleCopierTemplate<T, A>::IntegerFilterScaleCopierTemplate()
-    : ScaleWorkingMemory<A>(kSourceFile) {}
+    : ScaleWorkingMemory<A>(kIntBicubicSource) {}
 
 template <typename T, typename A>
 IntegerFilterScaleCopierTemplate<T, A>::~IntegerFilterScaleCopierTemplate() = default;

@@ -15,24 +15,6 @@ namespace stng {
 
 namespace {
 
-template <typename T> inline T LoadSample(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
-
-template <typename T> inline void StoreSample(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof(T));
-}
-
-// A double truncated toward zero and held inside lo..hi (a conversion out of
-// the integer's range would be undefined).
-template <typename T> inline T TruncateInto(double v, double lo, double hi) {
-    if (!(v >= lo)) return T(lo); // a NaN included
-    if (v > hi) return T(hi);
-    return T(std::trunc(v));
-}
-
 uint64_t Mix64(uint64_t x) {
     x += 0x9E3779B97F4A7C15ull;
     x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;

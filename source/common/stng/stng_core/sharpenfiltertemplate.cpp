@@ -20,24 +20,6 @@ namespace {
 // be made.
 constexpr int32_t kSharpenNoWorkingImage = 1002;
 
-template <typename T> inline T LoadSample(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
-
-template <typename T> inline void StoreSample(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof(T));
-}
-
-// A double truncated toward zero and held inside lo..hi before it becomes T
-// (a conversion out of range would be undefined).
-template <typename T> inline T TruncateInto(double v, double lo, double hi) {
-    if (!(v >= lo)) return T(lo); // a NaN included
-    if (v > hi) return T(hi);
-    return T(std::trunc(v));
-}
-
 // The view restricted to its first `count` samples.
 ImageView FirstSamples(const ImageView& view, uint16_t count) {
     if (view.SamplesPerPixel() == count) return view;

@@ -90,13 +90,6 @@ inline void WantedYUV8(const int32_t* in, const int32_t* a, int32_t& y, int32_t&
     v = ClampSigned9(int16_t(ExpandChroma8(in[2]) + (a[2] >> 5)));
 }
 
-// Errors of the wanted (y, u, v) against the colour (r, g, b) written.
-inline void YUVErrors(int32_t y, int32_t u, int32_t v, int32_t r, int32_t g, int32_t b, int32_t* e) {
-    e[0] = y - EqualY(r, g, b);
-    e[1] = u - (g - r);
-    e[2] = v - (g - b);
-}
-
 class YUV8ToRGB5DitherTranslator final : public DitherColorTranslator {
 public:
     YUV8ToRGB5DitherTranslator() : DitherColorTranslator(ColorYUVequal_8, ColorRGB_5_Dither) {}

@@ -17,16 +17,6 @@ namespace {
 
 using internal::ConvertPixels;
 
-// The vector loop of a translator (translate_kernels.h) as ConvertPixels'
-// row kernel.
-template <int32_t (*Kernel)(const kernels::ChannelRows&, int32_t)> struct VectorRows {
-    int32_t operator()(const uint8_t* const* in, ptrdiff_t inStep, uint8_t* const* out, ptrdiff_t outStep,
-                       int32_t columns) const {
-        const kernels::ChannelRows rows{{in[0], in[1], in[2]}, inStep, {out[0], out[1], out[2]}, outStep};
-        return Kernel(rows, columns);
-    }
-};
-
 using internal::Shared;
 
 // The three fields of a ColorRGB_5 sample widened to 8 bits; bit 15 is ignored.
@@ -34,7 +24,7 @@ inline RGBValue ReadRGB5(int32_t p) {
     return {Widen5To8(uint32_t(p >> 10) & 31), Widen5To8(uint32_t(p >> 5) & 31), Widen5To8(uint32_t(p) & 31)};
 }
 
-inline void WriteYUV(const YUVValue& c, int32_t* out) {
+inline void WriteYUVValue(const YUVValue& c, int32_t* out) {
     out[0] = c.y;
     out[1] = c.u;
     out[2] = c.v;
@@ -50,7 +40,7 @@ public:
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         return ConvertPixels<uint16_t, 1, int16_t, 3>(s, d, [](const int32_t* in, int32_t* out) {
             const RGBValue c = ReadRGB5(in[0]);
-            WriteYUV(RGBToEqualYUV(c.r, c.g, c.b), out);
+            WriteYUVValue(RGBToEqualYUV(c.r, c.g, c.b), out);
         });
     }
 };
@@ -61,7 +51,7 @@ public:
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         return ConvertPixels<uint16_t, 1, uint8_t, 3>(s, d, [](const int32_t* in, int32_t* out) {
             const RGBValue c = ReadRGB5(in[0]);
-            WriteYUV(RGBToEqualYUV8(c.r, c.g, c.b), out);
+            WriteYUVValue(RGBToEqualYUV8(c.r, c.g, c.b), out);
         });
     }
 };
@@ -114,8 +104,9 @@ class RGBToYUVTranslator final : public ColorTranslator {
 public:
     RGBToYUVTranslator() : ColorTranslator(ColorRGB_8, ColorYUVequal_9) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
-        return ConvertPixels<uint8_t, 3, int16_t, 3>(
-            s, d, [](const int32_t* in, int32_t* out) { WriteYUV(RGBToEqualYUV(in[0], in[1], in[2]), out); });
+        return ConvertPixels<uint8_t, 3, int16_t, 3>(s, d, [](const int32_t* in, int32_t* out) {
+            WriteYUVValue(RGBToEqualYUV(in[0], in[1], in[2]), out);
+        });
     }
 };
 
@@ -124,7 +115,8 @@ public:
     RGBToYUV8Translator() : ColorTranslator(ColorRGB_8, ColorYUVequal_8) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         return ConvertPixels<uint8_t, 3, uint8_t, 3>(
-            s, d, [](const int32_t* in, int32_t* out) { WriteYUV(RGBToEqualYUV8(in[0], in[1], in[2]), out); },
+            s, d,
+            [](const int32_t* in, int32_t* out) { WriteYUVValue(RGBToEqualYUV8(in[0], in[1], in[2]), out); },
             VectorRows<kernels::RGB8ToYUV8Row>{});
     }
 };
@@ -178,7 +170,7 @@ public:
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
         return ConvertPixels<uint16_t, 3, uint16_t, 3>(
             s, d,
-            [](const int32_t* in, int32_t* out) { WriteYUV(RGBToEqualYUV16(in[0], in[1], in[2]), out); },
+            [](const int32_t* in, int32_t* out) { WriteYUVValue(RGBToEqualYUV16(in[0], in[1], in[2]), out); },
             VectorRows<kernels::RGB16ToYUV16Row>{});
     }
 };
@@ -187,8 +179,9 @@ class RGB16ToYUV17Translator final : public ColorTranslator {
 public:
     RGB16ToYUV17Translator() : ColorTranslator(ColorRGB_16, ColorYUVequal_17) {}
     int32_t DoCopy(const ImageView& s, const ImageView& d) override {
-        return ConvertPixels<uint16_t, 3, int32_t, 3>(
-            s, d, [](const int32_t* in, int32_t* out) { WriteYUV(RGBToEqualYUV(in[0], in[1], in[2]), out); });
+        return ConvertPixels<uint16_t, 3, int32_t, 3>(s, d, [](const int32_t* in, int32_t* out) {
+            WriteYUVValue(RGBToEqualYUV(in[0], in[1], in[2]), out);
+        });
     }
 };
 

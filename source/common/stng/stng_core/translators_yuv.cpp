@@ -17,16 +17,6 @@ namespace {
 
 using internal::ConvertPixels;
 
-// The vector loop of a translator (translate_kernels.h) as ConvertPixels'
-// row kernel.
-template <int32_t (*Kernel)(const kernels::ChannelRows&, int32_t)> struct VectorRows {
-    int32_t operator()(const uint8_t* const* in, ptrdiff_t inStep, uint8_t* const* out, ptrdiff_t outStep,
-                       int32_t columns) const {
-        const kernels::ChannelRows rows{{in[0], in[1], in[2]}, inStep, {out[0], out[1], out[2]}, outStep};
-        return Kernel(rows, columns);
-    }
-};
-
 using internal::Shared;
 
 // Grey is the luminance; U and V are not read.

@@ -92,14 +92,6 @@ inline void WantedYUV(const int32_t* in, const int32_t* a, int32_t& y, int32_t& 
     v = ClampSigned9(int16_t(in[2] + (a[2] >> 5)));
 }
 
-// The errors against the colour actually written, measured in the source's
-// YUV space: coarse quantisation shows up as chroma errors for the neighbours.
-inline void YUVErrors(int32_t y, int32_t u, int32_t v, int32_t r, int32_t g, int32_t b, int32_t* e) {
-    e[0] = y - EqualY(r, g, b);
-    e[1] = u - (g - r);
-    e[2] = v - (g - b);
-}
-
 class YUVToRGB5DitherTranslator final : public DitherColorTranslator {
 public:
     YUVToRGB5DitherTranslator() : DitherColorTranslator(ColorYUVequal_9, ColorRGB_5_Dither) {}

@@ -60,16 +60,6 @@ constexpr std::array<uint8_t, kLogoWidth * kLogoHeight> BuildMask() {
 constexpr std::array<uint8_t, kLogoWidth* kLogoHeight> kLogoMask = BuildMask();
 static_assert(kLogoMask.size() == 1378);
 
-template <typename T> inline T LoadSample(const uint8_t* p) {
-    T v;
-    std::memcpy(&v, p, sizeof(T));
-    return v;
-}
-
-template <typename T> inline void StoreSample(uint8_t* p, T v) {
-    std::memcpy(p, &v, sizeof(T));
-}
-
 } // namespace
 
 const uint8_t* LogoMask() {

@@ -22,7 +22,7 @@ int32_t Columns(const Rect& r) {
 
 // The top-left rows x columns part of a view, one sample: the view itself
 // when it already is that, an empty view unchanged.
-ImageView Part(const ImageView& view, int32_t rows, int32_t columns) {
+ImageView OneSamplePart(const ImageView& view, int32_t rows, int32_t columns) {
     if (view.IsEmpty()) return view;
     if (view.Height() == rows && view.Width() == columns && view.SamplesPerPixel() == 1) return view;
     return view.OffsetView(Rect{0, 0, rows, columns}, 1);
@@ -138,11 +138,11 @@ int32_t Zoom2XCopierTemplate<T>::CopyDoublings(const ImageView& source, const Im
         ImageView previous = sc;
         for (int32_t r = 0; r < n; ++r) {
             const int32_t inRows = int32_t(int64_t(sR) << r), inColumns = int32_t(int64_t(sC) << r);
-            const ImageView input = r == 0 ? sc : Part(previous, inRows, inColumns);
+            const ImageView input = r == 0 ? sc : OneSamplePart(previous, inRows, inColumns);
             // The last step always lands in the destination; before it the
             // steps alternate between the destination and the working store.
             const ImageView& target = ((n - r) & 1) ? dc : work;
-            const ImageView output = Part(target, 2 * inRows, 2 * inColumns);
+            const ImageView output = OneSamplePart(target, 2 * inRows, 2 * inColumns);
             if (int32_t status = Zoom2X(input, output)) return status;
             previous = target;
         }

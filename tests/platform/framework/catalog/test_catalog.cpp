@@ -27,28 +27,15 @@
 #include "unprivileged.h"
 
 #include "log_capture.h"
+#include "file_fixture.h"
 
 namespace {
 
 using scalora_test::LogCapture;
 
-QString tempRoot() {
-    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
-    const QString dir = root + "/catalog-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(dir);
-    return dir;
-}
-
 QByteArray readAll(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
-}
-
-void touch(const QString& path) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
 }
 
 struct Ref {
@@ -83,11 +70,11 @@ public:
 } // namespace
 
 TEST(Catalog, InitializeCreatesTheDatabaseAndReopenFindsTheSamePhotos) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("catalog-");
     const QString store = dir + "/ExploreService"; // made by the first start
-    touch(dir + "/photos/a.jpg");
-    touch(dir + "/photos/b.tif");
-    touch(dir + "/photos/notes.xmp");
+    testfiles::touch(dir + "/photos/a.jpg");
+    testfiles::touch(dir + "/photos/b.tif");
+    testfiles::touch(dir + "/photos/notes.xmp");
 
     VXExploreParams params;
     params.setValue(VXExploreParams::kDatastoreLocation, QVariant::fromValue(VXQtPath(store, true)));
@@ -147,7 +134,7 @@ TEST(Catalog, InitializeCreatesTheDatabaseAndReopenFindsTheSamePhotos) {
 }
 
 TEST(Catalog, AnOlderSchemaIsConvertedWithItsDataAndAMessage) {
-    const QString store = tempRoot();
+    const QString store = testfiles::tempRoot("catalog-");
     ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(store, true), 1), kVXNoErr);
     {
         // A photo as the first schema kept it.
@@ -265,7 +252,7 @@ TEST(Catalog, DamagedForeignOrNewerFilesAreRefusedAndLeftAsTheyWere) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const QString store = tempRoot();
+        const QString store = testfiles::tempRoot("catalog-");
         const QString file = store + "/ExploreService.db";
         c.make(file);
         const QByteArray before = QFileInfo(file).isFile() ? readAll(file) : QByteArray();
@@ -289,7 +276,7 @@ TEST(Catalog, DamagedForeignOrNewerFilesAreRefusedAndLeftAsTheyWere) {
 }
 
 TEST(Catalog, AFileTheUserCannotReadIsRefusedWithItsCode) {
-    const QString store = tempRoot();
+    const QString store = testfiles::tempRoot("catalog-");
     ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(store, true), 3), kVXNoErr);
     const QString file = store + "/ExploreService.db";
     scalora_test::handToUnprivilegedUser(store.toStdString());
@@ -307,7 +294,7 @@ TEST(Catalog, AFileTheUserCannotReadIsRefusedWithItsCode) {
 }
 
 TEST(Catalog, EmptyGuidsEmptyPathsAndMissingFoldersGetTheirCodes) {
-    const QString store = tempRoot();
+    const QString store = testfiles::tempRoot("catalog-");
     VXResult err = kVXNoErr;
     Ref catalog(openCatalog(store, &err));
     ASSERT_EQ(err, kVXNoErr);
@@ -339,8 +326,8 @@ TEST(Catalog, EmptyGuidsEmptyPathsAndMissingFoldersGetTheirCodes) {
 }
 
 TEST(Catalog, WritesTouchOnlyTheFieldsOfTheirMaskAndListenersGetOnlyTheirKinds) {
-    const QString dir = tempRoot();
-    touch(dir + "/p/one.jpg");
+    const QString dir = testfiles::tempRoot("catalog-");
+    testfiles::touch(dir + "/p/one.jpg");
     VXResult err = kVXNoErr;
     Ref catalog(openCatalog(dir, &err));
     ASSERT_EQ(err, kVXNoErr);
@@ -401,9 +388,9 @@ TEST(Catalog, WritesTouchOnlyTheFieldsOfTheirMaskAndListenersGetOnlyTheirKinds) 
 }
 
 TEST(Catalog, VersionsFollowTheirSourcePhotoAndAlbumsNestWithoutCycles) {
-    const QString dir = tempRoot();
-    touch(dir + "/p/IMG_1.CR2");
-    touch(dir + "/p/IMG_2.jpg");
+    const QString dir = testfiles::tempRoot("catalog-");
+    testfiles::touch(dir + "/p/IMG_1.CR2");
+    testfiles::touch(dir + "/p/IMG_2.jpg");
     VXResult err = kVXNoErr;
     Ref catalog(openCatalog(dir, &err));
     ASSERT_EQ(err, kVXNoErr);
@@ -472,7 +459,7 @@ TEST(Catalog, VersionsFollowTheirSourcePhotoAndAlbumsNestWithoutCycles) {
 }
 
 TEST(Catalog, AddPhotosBuildsFoldersAndSkipsKnownPaths) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("catalog-");
     VXResult err = kVXNoErr;
     Ref catalog(openCatalog(dir, &err));
     ASSERT_EQ(err, kVXNoErr);
@@ -496,7 +483,7 @@ TEST(Catalog, AddPhotosBuildsFoldersAndSkipsKnownPaths) {
 }
 
 TEST(Catalog, WorkerThreadsReadAndWriteAtOnceWithoutLosingAWrite) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("catalog-");
     VXResult err = kVXNoErr;
     Ref catalog(openCatalog(dir, &err));
     ASSERT_EQ(err, kVXNoErr);
@@ -564,8 +551,8 @@ TEST(Catalog, WorkerThreadsReadAndWriteAtOnceWithoutLosingAWrite) {
 }
 
 TEST(Catalog, SidecarMetadataReachesThePhotoAndItsVersions) {
-    const QString dir = tempRoot();
-    touch(dir + "/p/IMG_7.jpg");
+    const QString dir = testfiles::tempRoot("catalog-");
+    testfiles::touch(dir + "/p/IMG_7.jpg");
     const QByteArray xmp =
         "<?xpacket begin=\"\" id=\"W5M0MpCehiHzreSzNTczkc9d\"?>\n"
         "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF "
@@ -579,8 +566,8 @@ TEST(Catalog, SidecarMetadataReachesThePhotoAndItsVersions) {
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(xmp);
     }
-    touch(dir + "/p/IMG_7-version12.varnelx");
-    touch(dir + "/p/IMG_70.xmp"); // another photo's
+    testfiles::touch(dir + "/p/IMG_7-version12.varnelx");
+    testfiles::touch(dir + "/p/IMG_70.xmp"); // another photo's
     VXResult err = kVXNoErr;
     Ref catalog(openCatalog(dir, &err));
     ASSERT_EQ(err, kVXNoErr);
@@ -663,7 +650,7 @@ private:
 // listener that was removed hears nothing more.
 TEST(Catalog, VolumesThatComeAndGoAreToldToTheDataSourceListeners) {
     if (!scalora_test::privateMountNamespace()) GTEST_SKIP() << "no private mount namespace here";
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("catalog-");
     const QString volume = QDir::cleanPath(dir + "/volume");
     ASSERT_TRUE(QDir().mkpath(volume));
     ASSERT_TRUE(QDir().mkpath(dir + "/db"));
@@ -729,7 +716,7 @@ TEST(Catalog, LensCorrectionDataNameTheCameraAndTheLens) {
 }
 
 TEST(CatalogDatabase, AFailingMigrationLeavesTheFileAtItsVersion) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("catalog-");
     const QString file = dir + "/test.db";
     const std::vector<VXSQLiteMigration> good = {{1, "CREATE TABLE a (x INTEGER);"}};
     const std::vector<VXSQLiteMigration> broken = {
@@ -764,7 +751,7 @@ TEST(CatalogDatabase, AFailingMigrationLeavesTheFileAtItsVersion) {
 // starts fresh (no old row, no old binding), one text in use twice at once
 // gives two statements, and the schema may change under kept ones.
 TEST(CatalogDatabase, KeptStatementsStartFreshAndNeverShareAText) {
-    const QString file = tempRoot() + "/kept.db";
+    const QString file = testfiles::tempRoot("catalog-") + "/kept.db";
     VXSQLiteDatabase db;
     ASSERT_EQ(db.open(file, {{1, "CREATE TABLE t (k INTEGER, v TEXT);"}}, false, "test", nullptr, nullptr),
               kVXNoErr);
@@ -815,10 +802,10 @@ TEST(CatalogDatabase, KeptStatementsStartFreshAndNeverShareAText) {
 }
 
 TEST(Catalog, MovesKeepKeysAndFoldersTakeTheirContentAlong) {
-    const QString dir = tempRoot();
-    touch(dir + "/shoot/day1/a.jpg");
-    touch(dir + "/shoot/day1/sub/b.jpg");
-    touch(dir + "/shoot/other/c.jpg");
+    const QString dir = testfiles::tempRoot("catalog-");
+    testfiles::touch(dir + "/shoot/day1/a.jpg");
+    testfiles::touch(dir + "/shoot/day1/sub/b.jpg");
+    testfiles::touch(dir + "/shoot/other/c.jpg");
     VXResult err = kVXNoErr;
     Ref catalog(openCatalog(dir, &err));
     ASSERT_EQ(err, kVXNoErr);
@@ -845,7 +832,7 @@ TEST(Catalog, MovesKeepKeysAndFoldersTakeTheirContentAlong) {
     EXPECT_EQ(inBest, (QList<VXExploreKey>{a}));
 
     // A folder moved: what lies below follows, "day10"-like neighbours do not.
-    touch(dir + "/shoot/day10/z.jpg");
+    testfiles::touch(dir + "/shoot/day10/z.jpg");
     ASSERT_EQ(catalog->discoverPhoto(VXQtPath(dir + "/shoot/day10/z.jpg"), &found), kVXNoErr);
     ASSERT_EQ(catalog->moveItem(day1, VXQtPath(dir + "/archive/day1", true), QString()), kVXNoErr);
     ASSERT_EQ(catalog->pathForKey(b, &path), kVXNoErr);

@@ -18,24 +18,11 @@
 
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
+#include "file_fixture.h"
 
 namespace {
 
-QString tempRoot() {
-    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
-    const QString dir = root + "/browse-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void touch(const QString& path, const QByteArray& bytes = "x") {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
-
-class Recorder : public IVXExploreServiceListener {
+class BrowseRecorder : public IVXExploreServiceListener {
 public:
     void messagesReceived(const QList<VXExploreServiceChange>& batch) override {
         std::lock_guard<std::mutex> lock(mutex);
@@ -61,15 +48,15 @@ public:
     QList<VXExploreServiceChange> records;
 };
 
-struct Catalog {
-    Catalog() : dir(tempRoot()) { open(); }
-    ~Catalog() { close(); }
+struct BrowseCatalog {
+    BrowseCatalog() : dir(testfiles::tempRoot("browse-")) { open(); }
+    ~BrowseCatalog() { close(); }
     void open() {
         service = new VXExploreService();
         QDir().mkpath(dir + "/store");
         bool upgrade = false;
         EXPECT_EQ(service->open(VXQtPath(dir + "/store", true), &upgrade), kVXNoErr);
-        recorder = new Recorder();
+        recorder = new BrowseRecorder();
         service->addListener(recorder);
     }
     void close() {
@@ -92,7 +79,7 @@ struct Catalog {
         return k;
     }
     VXExploreKey photo(const QString& relative) {
-        touch(dir + "/" + relative);
+        testfiles::touch(dir + "/" + relative);
         bool found = false;
         EXPECT_EQ(service->discoverPhoto(VXQtPath(dir + "/" + relative), &found), kVXNoErr);
         return key(relative);
@@ -132,7 +119,7 @@ struct Catalog {
     }
     QString dir;
     VXExploreService* service = nullptr;
-    Recorder* recorder = nullptr;
+    BrowseRecorder* recorder = nullptr;
 };
 
 const VXExploreServiceChange* find(const QList<VXExploreServiceChange>& records, int32_t type,
@@ -145,7 +132,7 @@ const VXExploreServiceChange* find(const QList<VXExploreServiceChange>& records,
 } // namespace
 
 TEST(CatalogBrowse, EveryNewFieldIsWrittenAndReadBackFromTheFile) {
-    Catalog c;
+    BrowseCatalog c;
     const VXExploreKey photo = c.photo("p/a.vxphoto");
     const VXExploreKey folder = c.key("p");
     const VXExploreKey cover = c.photo("p/b.jpg");
@@ -234,7 +221,7 @@ TEST(CatalogBrowse, EveryNewFieldIsWrittenAndReadBackFromTheFile) {
 }
 
 TEST(CatalogBrowse, AnOlderCatalogsTopFoldersBecomeItsRootsWhenConverted) {
-    const QString store = tempRoot();
+    const QString store = testfiles::tempRoot("browse-");
     ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(store, true), 5), kVXNoErr);
     {
         VXSQLiteDatabase db;
@@ -265,7 +252,7 @@ TEST(CatalogBrowse, AnOlderCatalogsTopFoldersBecomeItsRootsWhenConverted) {
 }
 
 TEST(CatalogBrowse, LookupsChildrenInDisplayOrderAndAlbums) {
-    Catalog c;
+    BrowseCatalog c;
     const VXExploreKey img10 = c.photo("p/IMG_10.jpg");
     const VXExploreKey img2 = c.photo("p/img_2.jpg");
     const VXExploreKey sub = c.folder("p/zeta");
@@ -331,7 +318,7 @@ TEST(CatalogBrowse, LookupsChildrenInDisplayOrderAndAlbums) {
 // a client folder, a virtual folder made under the client's own GUID, read
 // through them.
 TEST(CatalogBrowse, KeysOfOtherOriginsNameAPathElseAGuid) {
-    Catalog c;
+    BrowseCatalog c;
     const VXExploreKey photo = c.photo("p/a.jpg");
     VXExploreKey album;
     ASSERT_EQ(c.service->createAlbum(QStringLiteral("Shared"), VXExploreKey(), {photo}, &album), kVXNoErr);
@@ -422,7 +409,7 @@ TEST(CatalogBrowse, KeysOfOtherOriginsNameAPathElseAGuid) {
 }
 
 TEST(CatalogBrowse, RootsCountersAndWholeComponentNesting) {
-    Catalog c;
+    BrowseCatalog c;
     const VXExploreKey ab = c.folder("a/b");
     const VXExploreKey abc = c.folder("a/bc");
     const VXExploreKey inner = c.folder("a/b/c");
@@ -477,7 +464,7 @@ TEST(CatalogBrowse, RootsCountersAndWholeComponentNesting) {
 }
 
 TEST(CatalogBrowse, FolderSyncAddsRemovesAndFollowsRenamesOnDisk) {
-    Catalog c;
+    BrowseCatalog c;
     c.photo("t/one.jpg");
     c.photo("t/gone.jpg");
     c.photo("t/sub/a.jpg");
@@ -492,8 +479,8 @@ TEST(CatalogBrowse, FolderSyncAddsRemovesAndFollowsRenamesOnDisk) {
     ASSERT_TRUE(QFile::rename(c.dir + "/t/one.jpg", c.dir + "/t/uno.jpg"));
     ASSERT_TRUE(QDir().rename(c.dir + "/t/sub", c.dir + "/t/renamed"));
     ASSERT_TRUE(QFile::remove(c.dir + "/t/gone.jpg"));
-    touch(c.dir + "/t/new/fresh.jpg");
-    touch(c.dir + "/t/notes.txt"); // not a photo: left out
+    testfiles::touch(c.dir + "/t/new/fresh.jpg");
+    testfiles::touch(c.dir + "/t/notes.txt"); // not a photo: left out
 
     VXExploreSyncResult result;
     ASSERT_EQ(c.service->catalogFolderSync(VXQtPath(c.dir + "/t", true), true, &result), kVXNoErr);
@@ -528,7 +515,7 @@ TEST(CatalogBrowse, FolderSyncAddsRemovesAndFollowsRenamesOnDisk) {
 }
 
 TEST(CatalogBrowse, TheWatchedRootsReportDiskChangesAsRecords) {
-    Catalog c;
+    BrowseCatalog c;
     const VXExploreKey root = c.folder("w");
     const VXExploreKey before = c.photo("w/before.jpg");
     c.catalogFolder(root, true);
@@ -536,7 +523,7 @@ TEST(CatalogBrowse, TheWatchedRootsReportDiskChangesAsRecords) {
     c.service->flushCatalogWatch(); // the root is watched
     c.flushed();
 
-    touch(c.dir + "/w/arrived.jpg");
+    testfiles::touch(c.dir + "/w/arrived.jpg");
     ASSERT_TRUE(c.recorder->waitFor([&](const VXExploreServiceChange& r) {
         return r.type == kVXExploreChangeAdded && r.kind == kVXExploreItemPhoto;
     }));
@@ -560,8 +547,8 @@ TEST(CatalogBrowse, TheWatchedRootsReportDiskChangesAsRecords) {
     c.catalogFolder(other, true);
     c.catalogFolder(root, false);
     c.service->flushCatalogWatch();
-    touch(c.dir + "/w/late.jpg");
-    touch(c.dir + "/w2/marker.jpg");
+    testfiles::touch(c.dir + "/w/late.jpg");
+    testfiles::touch(c.dir + "/w2/marker.jpg");
     ASSERT_TRUE(c.recorder->waitFor([&](const VXExploreServiceChange& r) {
         return r.type == kVXExploreChangeAdded && r.parent == other;
     }));
@@ -571,7 +558,7 @@ TEST(CatalogBrowse, TheWatchedRootsReportDiskChangesAsRecords) {
 }
 
 TEST(CatalogBrowse, SidecarConflictsAreFoundMarkedAndResolvedEitherWay) {
-    Catalog c;
+    BrowseCatalog c;
     const VXExploreKey photo = c.photo("s/a.jpg");
     const std::string image = (c.dir + "/s/a.jpg").toStdString();
     VXExploreBaseItem* item = c.read(photo);
@@ -635,7 +622,7 @@ TEST(CatalogBrowse, SidecarConflictsAreFoundMarkedAndResolvedEitherWay) {
 }
 
 TEST(CatalogBrowse, AReadSessionSeesOneSnapshotWhileAWriterCommits) {
-    Catalog c;
+    BrowseCatalog c;
     const VXExploreKey photo = c.photo("r/a.jpg");
     const VXExploreKey folder = c.key("r");
     VXExploreServiceSession* session = nullptr;
@@ -664,7 +651,7 @@ TEST(CatalogBrowse, AReadSessionSeesOneSnapshotWhileAWriterCommits) {
 }
 
 TEST(CatalogBrowse, TheDumpListsEveryItemWithItsFieldsOnOneLine) {
-    Catalog c;
+    BrowseCatalog c;
     const VXExploreKey photo = c.photo(QStringLiteral("d/tab\tname.jpg"));
     const VXExploreKey folder = c.key("d");
     c.catalogFolder(folder, true);
@@ -689,7 +676,7 @@ TEST(CatalogBrowse, TheDumpListsEveryItemWithItsFieldsOnOneLine) {
 }
 
 TEST(CatalogBrowse, TheRemainingChangeTypesCarryTheirFlagsAndContext) {
-    Catalog c;
+    BrowseCatalog c;
     const VXExploreKey photo = c.photo("k/a.jpg");
     const VXExploreKey folder = c.key("k");
     c.flushed();
@@ -772,7 +759,7 @@ TEST(CatalogBrowse, KeywordDisplayFormsAndLevelsOfTheHierarchy) {
 }
 
 TEST(CatalogBrowse, AContainersChildOrderIsStoredAndOrdersItsCustomSort) {
-    Catalog c;
+    BrowseCatalog c;
     const VXExploreKey a = c.photo("o/a.jpg");
     const VXExploreKey b = c.photo("o/b.jpg");
     const VXExploreKey d = c.photo("o/d.jpg");
@@ -856,7 +843,7 @@ TEST(CatalogBrowse, AContainersChildOrderIsStoredAndOrdersItsCustomSort) {
 // catalogued folder, the photos' histograms (gone with their photo, a
 // damaged row refused), and no generator to ask answering with nothing done.
 TEST(CatalogPreviews, PolicyOfTheNearestCataloguedFolderAndHistogramsThatGoWithTheirPhoto) {
-    Catalog c;
+    BrowseCatalog c;
     const VXExploreKey shoots = c.folder("Shoots");
     const VXExploreKey inner = c.folder("Shoots/2024/June");
     const VXExploreKey photo = c.photo("Shoots/2024/June/a.jpg");
@@ -916,7 +903,7 @@ TEST(CatalogPreviews, PolicyOfTheNearestCataloguedFolderAndHistogramsThatGoWithT
 }
 
 TEST(CatalogBrowse, ManyItemsReadAtOnceInTheKeysOrder) {
-    Catalog c;
+    BrowseCatalog c;
     const VXExploreKey a = c.photo("m/a.jpg");
     const VXExploreKey b = c.photo("m/b.jpg");
     const VXExploreKey folder = c.key("m");

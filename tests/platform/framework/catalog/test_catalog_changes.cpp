@@ -15,24 +15,11 @@
 #include <thread>
 
 #include "vx/framework/VXExploreService.h"
+#include "file_fixture.h"
 
 namespace {
 
-QString tempRoot() {
-    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
-    const QString dir = root + "/changes-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(dir);
-    return dir;
-}
-
-void touch(const QString& path) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
-}
-
-class Recorder : public IVXExploreServiceListener {
+class ChangesRecorder : public IVXExploreServiceListener {
 public:
     void messagesReceived(const QList<VXExploreServiceChange>& batch) override {
         std::lock_guard<std::mutex> lock(mutex);
@@ -50,22 +37,22 @@ public:
     std::vector<std::thread::id> threads;
 };
 
-struct Catalog {
-    Catalog() : dir(tempRoot()) {
+struct ChangesCatalog {
+    ChangesCatalog() : dir(testfiles::tempRoot("changes-")) {
         service = new VXExploreService();
         QDir().mkpath(dir + "/store");
         bool upgrade = false;
         EXPECT_EQ(service->open(VXQtPath(dir + "/store", true), &upgrade), kVXNoErr);
-        recorder = new Recorder();
+        recorder = new ChangesRecorder();
         service->addListener(recorder);
     }
-    ~Catalog() {
+    ~ChangesCatalog() {
         service->removeListener(recorder);
         recorder->Release();
         service->Release();
     }
     VXExploreKey photo(const QString& name) {
-        touch(dir + "/p/" + name);
+        testfiles::touch(dir + "/p/" + name);
         bool found = false;
         EXPECT_EQ(service->discoverPhoto(VXQtPath(dir + "/p/" + name), &found), kVXNoErr);
         VXExploreKey key;
@@ -78,13 +65,13 @@ struct Catalog {
     }
     QString dir;
     VXExploreService* service = nullptr;
-    Recorder* recorder = nullptr;
+    ChangesRecorder* recorder = nullptr;
 };
 
 } // namespace
 
 TEST(CatalogChanges, EachKindOfWriteReportsItsTypeFlagsParentAndContext) {
-    Catalog c;
+    ChangesCatalog c;
     const VXExploreKey a = c.photo("a.jpg");
     const VXExploreKey b = c.photo("b.jpg");
     VXExploreKey folder;
@@ -215,7 +202,7 @@ public:
 };
 
 TEST(CatalogChanges, RecordsComeAfterUpdateReturnsOnTheNotifierThread) {
-    Catalog c;
+    ChangesCatalog c;
     const VXExploreKey a = c.photo("a.jpg");
     c.flushed();
     auto* gate = new Gate();
@@ -251,7 +238,7 @@ public:
 };
 
 TEST(CatalogChanges, AListenerMayWriteBackAndFlushWaitsForItsRecordsToo) {
-    Catalog c;
+    ChangesCatalog c;
     const VXExploreKey a = c.photo("a.jpg");
     c.flushed();
     auto* echo = new Echo(c.service);
@@ -284,7 +271,7 @@ public:
 };
 
 TEST(CatalogChanges, ListenersAreToldInTheOrderOfTheirPriorityValues) {
-    Catalog c;
+    ChangesCatalog c;
     std::vector<int> log;
     std::mutex m;
     const int priorities[] = {5, -1, 0, 5};
@@ -307,7 +294,7 @@ TEST(CatalogChanges, ListenersAreToldInTheOrderOfTheirPriorityValues) {
 }
 
 TEST(CatalogChanges, ManyWritesFromSeveralThreadsAllArriveInOrderPerThread) {
-    Catalog c;
+    ChangesCatalog c;
     QList<VXExploreKey> keys;
     for (int i = 0; i < 8; ++i)
         keys.append(c.photo(QStringLiteral("p%1.jpg").arg(i)));

@@ -17,24 +17,18 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
+#include "file_fixture.h"
 
 namespace {
 
-QString tempRoot() {
-    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
-    const QString dir = root + "/catalog-edits-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(dir);
-    return dir;
-}
-
-struct Catalog {
-    explicit Catalog(const QString& store) {
+struct EditsCatalog {
+    explicit EditsCatalog(const QString& store) {
         service = new VXExploreService();
         bool upgrade = false;
         result = service->open(VXQtPath(store, true), &upgrade);
         VXExploreService::setSharedInstance(service);
     }
-    ~Catalog() {
+    ~EditsCatalog() {
         VXExploreService::setSharedInstance(nullptr);
         service->shutdown();
         service->Release();
@@ -101,12 +95,12 @@ std::vector<EditCase> editCases() {
 } // namespace
 
 TEST(CatalogEdits, EachFieldIsWrittenReadBackAfterAReopenAndFound) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("catalog-edits-");
     const QString store = dir + "/store";
     QDir().mkpath(store);
     QList<VXExploreKey> keys;
     {
-        Catalog c(store);
+        EditsCatalog c(store);
         ASSERT_EQ(c.result, kVXNoErr);
         QList<VXQtPath> paths;
         for (int i = 0; i < 4; ++i)
@@ -135,7 +129,7 @@ TEST(CatalogEdits, EachFieldIsWrittenReadBackAfterAReopenAndFound) {
         EXPECT_FALSE(VXExploreMetadataApplyEdit(-1, QString("x"), &untouched));
         EXPECT_TRUE(untouched == VXExploreMetadata());
     }
-    Catalog c(store);
+    EditsCatalog c(store);
     ASSERT_EQ(c.result, kVXNoErr);
     VXExplorePhoto* photo = nullptr;
     ASSERT_EQ(c.service->readPhotoCopy(keys[0], &photo), kVXNoErr);
@@ -207,7 +201,7 @@ TEST(CatalogEdits, ASelectionMergesIntoOneRecordWithMixedMarkers) {
 }
 
 TEST(CatalogEdits, TheSidecarOfAnEditReadsBackWithExiv2AndKeepsWhatItHad) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("catalog-edits-");
     const QString store = dir + "/store";
     QDir().mkpath(store);
     QDir().mkpath(dir + "/photos");
@@ -225,7 +219,7 @@ TEST(CatalogEdits, TheSidecarOfAnEditReadsBackWithExiv2AndKeepsWhatItHad) {
                 "xmp:CreatorTool=\"Other Program\" xmp:Rating=\"1\"/></rdf:RDF></x:xmpmeta><?xpacket "
                 "end=\"w\"?>");
     }
-    Catalog c(store);
+    EditsCatalog c(store);
     ASSERT_EQ(c.result, kVXNoErr);
     ASSERT_EQ(c.service->addPhotos({VXQtPath(image)}, nullptr), kVXNoErr);
     VXExploreKey key;
@@ -332,11 +326,11 @@ TEST(CatalogEdits, TheSidecarOfAnEditReadsBackWithExiv2AndKeepsWhatItHad) {
 // not allow: the sidecar drops them and stays readable, keeps line breaks
 // and tabs, and later edits of the photo still write it.
 TEST(CatalogEdits, ControlCharactersNeverMakeTheSidecarUnreadable) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("catalog-edits-");
     QDir().mkpath(dir + "/store");
     QDir().mkpath(dir + "/photos");
     const QString image = dir + "/photos/shot.jpg";
-    Catalog c(dir + "/store");
+    EditsCatalog c(dir + "/store");
     ASSERT_EQ(c.result, kVXNoErr);
     ASSERT_EQ(c.service->addPhotos({VXQtPath(image)}, nullptr), kVXNoErr);
     VXExploreKey key;

@@ -17,17 +17,11 @@
 
 #include "vx/core/VXProgress.h"
 #include "vx/framework/VXExploreService.h"
+#include "file_fixture.h"
 
 namespace {
 
-void touch(const QString& path) {
-    QDir().mkpath(QFileInfo(path).path());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("x");
-}
-
-class Recorder : public IVXExploreServiceListener {
+class TreeRecorder : public IVXExploreServiceListener {
 public:
     void messagesReceived(const QList<VXExploreServiceChange>& batch) override {
         std::lock_guard<std::mutex> lock(mutex);
@@ -48,18 +42,18 @@ public:
     QList<VXExploreServiceChange> records;
 };
 
-struct Catalog {
-    Catalog() {
+struct TreeCatalog {
+    TreeCatalog() {
         const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
         dir = root + "/tree-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
         QDir().mkpath(dir + "/store");
         service = new VXExploreService();
         bool upgrade = false;
         EXPECT_EQ(service->open(VXQtPath(dir + "/store", true), &upgrade), kVXNoErr);
-        recorder = new Recorder();
+        recorder = new TreeRecorder();
         service->addListener(recorder);
     }
-    ~Catalog() {
+    ~TreeCatalog() {
         service->removeListener(recorder);
         recorder->Release();
         service->shutdown();
@@ -81,7 +75,7 @@ struct Catalog {
         return k;
     }
     VXExploreKey photo(const QString& relative) {
-        touch(dir + "/" + relative);
+        testfiles::touch(dir + "/" + relative);
         bool found = false;
         EXPECT_EQ(service->discoverPhoto(at(relative), &found), kVXNoErr);
         return key(relative);
@@ -99,15 +93,15 @@ struct Catalog {
     }
     QString dir;
     VXExploreService* service = nullptr;
-    Recorder* recorder = nullptr;
+    TreeRecorder* recorder = nullptr;
 };
 
 TEST(CatalogFoldersTree, EveryOperationTheTreeCallsAnswersAsItShould) {
-    Catalog c;
+    TreeCatalog c;
     const VXExploreKey root = c.folder("r");
     const VXExploreKey sub = c.folder("r/sub");
     const VXExploreKey photo = c.photo("r/sub/a.jpg");
-    touch(c.dir + "/r/notes.txt");
+    testfiles::touch(c.dir + "/r/notes.txt");
     QString photoGuid;
     ASSERT_EQ(c.service->guidForKey(photo, &photoGuid), kVXNoErr);
     VXExploreKey album;
@@ -189,7 +183,7 @@ TEST(CatalogFoldersTree, EveryOperationTheTreeCallsAnswersAsItShould) {
          kVXNoErr, [&] { return k.isValid() && k == c.key("r/made"); }},
         {"makePhoto",
          [&] {
-             touch(c.dir + "/r/b.jpg");
+             testfiles::touch(c.dir + "/r/b.jpg");
              return c.service->makePhoto(c.at("r/b.jpg"), &made);
          },
          kVXNoErr, [&] { return made.isValid() && c.service->exists(made) == kVXNoErr; }},
@@ -221,11 +215,11 @@ TEST(CatalogFoldersTree, EveryOperationTheTreeCallsAnswersAsItShould) {
 }
 
 TEST(CatalogFoldersTree, AFoldersOnlyExploreReadsSubFoldersAndLeavesPhotosAsTheyAre) {
-    Catalog c;
+    TreeCatalog c;
     c.folder("f");
     const VXExploreKey kept = c.photo("f/kept.jpg");
     QDir().mkpath(c.dir + "/f/new");
-    touch(c.dir + "/f/unseen.jpg");
+    testfiles::touch(c.dir + "/f/unseen.jpg");
     ASSERT_TRUE(QFile::remove(c.dir + "/f/kept.jpg"));
     QList<VXExploreKey> children;
     ASSERT_EQ(c.service->explore(c.at("f", true), kVXExploreOptionFoldersOnly, &children), kVXNoErr);
@@ -239,7 +233,7 @@ TEST(CatalogFoldersTree, AFoldersOnlyExploreReadsSubFoldersAndLeavesPhotosAsThey
 }
 
 TEST(CatalogFoldersTree, AProgressThatCancelsStopsTheExploreOfAHugeFolderEarly) {
-    Catalog c;
+    TreeCatalog c;
     c.folder("huge");
     for (int i = 0; i < 1000; ++i)
         QDir().mkpath(QStringLiteral("%1/huge/d%2").arg(c.dir).arg(i));
@@ -271,10 +265,10 @@ TEST(CatalogFoldersTree, AProgressThatCancelsStopsTheExploreOfAHugeFolderEarly) 
 }
 
 TEST(CatalogFoldersTree, APausedCatalogerHoldsQueuedFilesUntilResumedAsOftenAsPaused) {
-    Catalog c;
+    TreeCatalog c;
     c.folder("q");
-    touch(c.dir + "/q/one.jpg");
-    touch(c.dir + "/q/two.jpg");
+    testfiles::touch(c.dir + "/q/one.jpg");
+    testfiles::touch(c.dir + "/q/two.jpg");
     ASSERT_EQ(c.service->pauseCataloger(), kVXNoErr);
     ASSERT_EQ(c.service->pauseCataloger(), kVXNoErr);
     EXPECT_TRUE(c.service->isCatalogerPaused());
@@ -293,7 +287,7 @@ TEST(CatalogFoldersTree, APausedCatalogerHoldsQueuedFilesUntilResumedAsOftenAsPa
 }
 
 TEST(CatalogFoldersTree, PausedWatchersHoldDiskReportsAndApplyThemAfterTheResume) {
-    Catalog c;
+    TreeCatalog c;
     const VXExploreKey root = c.folder("w");
     c.watch(root);
     ASSERT_EQ(c.service->watchCatalogedFolders(true), kVXNoErr);
@@ -305,7 +299,7 @@ TEST(CatalogFoldersTree, PausedWatchersHoldDiskReportsAndApplyThemAfterTheResume
     EXPECT_EQ(c.service->watcherPauseCount(), 2);
     ASSERT_EQ(c.service->resumeWatchers(false), kVXNoErr);
     EXPECT_EQ(c.service->watcherPauseCount(), 1);
-    touch(c.dir + "/w/arrived.jpg");
+    testfiles::touch(c.dir + "/w/arrived.jpg");
     c.service->flushCatalogWatch(); // held: returns at once
     EXPECT_FALSE(c.key("w/arrived.jpg").isValid());
     ASSERT_EQ(c.service->resumeWatchers(true), kVXNoErr);
@@ -321,7 +315,7 @@ TEST(CatalogFoldersTree, PausedWatchersHoldDiskReportsAndApplyThemAfterTheResume
 
 // The cataloguing-run records of one folder, in the order they came: the
 // progress of each, and the types once, in order (start, steps, end).
-QList<double> runSteps(Recorder& recorder, const VXExploreKey& folder, QList<int32_t>* types = nullptr) {
+QList<double> runSteps(TreeRecorder& recorder, const VXExploreKey& folder, QList<int32_t>* types = nullptr) {
     std::lock_guard<std::mutex> lock(recorder.mutex);
     QList<double> steps;
     for (const VXExploreServiceChange& r : recorder.records) {
@@ -348,13 +342,13 @@ TEST(CatalogFoldersTree, ACatalogingRunTellsItsStartStepsAndEndAlsoWhenCancelled
                         {"cancelled among the photos", true, kVXErrCancelled}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        Catalog c;
+        TreeCatalog c;
         const VXExploreKey quiet = c.folder("quiet");
         QDir().mkpath(c.dir + "/quiet/sub");
         const VXExploreKey shoot = c.folder("shoot");
         constexpr int kPhotos = 600;
         for (int i = 0; i < kPhotos; ++i)
-            touch(QStringLiteral("%1/shoot/p%2.jpg").arg(c.dir).arg(i));
+            testfiles::touch(QStringLiteral("%1/shoot/p%2.jpg").arg(c.dir).arg(i));
         QList<VXExploreKey> children;
         // The folder tree's sub-folders-only read catalogues nothing and says nothing.
         ASSERT_EQ(c.service->explore(c.at("quiet", true), kVXExploreOptionFoldersOnly, &children), kVXNoErr);
@@ -402,12 +396,12 @@ TEST(CatalogFoldersTree, ACatalogingRunTellsItsStartStepsAndEndAlsoWhenCancelled
 }
 
 TEST(CatalogFoldersTree, AFolderCatalogedWhileWatchingRunsIsCatalogedThroughInTheBackground) {
-    Catalog c;
+    TreeCatalog c;
     ASSERT_EQ(c.service->watchCatalogedFolders(true), kVXNoErr);
     c.service->flushCatalogWatch();
     const VXExploreKey shoot = c.folder("shoot");
-    touch(c.dir + "/shoot/top.jpg");
-    touch(c.dir + "/shoot/day 1/deep.jpg");
+    testfiles::touch(c.dir + "/shoot/top.jpg");
+    testfiles::touch(c.dir + "/shoot/day 1/deep.jpg");
     c.watch(shoot);
     ASSERT_TRUE(c.recorder->waitFor([&](const VXExploreServiceChange& r) { return isRunEnd(r, shoot); }));
     c.service->flushCatalogWatch();

@@ -13,15 +13,9 @@
 #include <vector>
 
 #include "vx/framework/VXExploreService.h"
+#include "file_fixture.h"
 
 namespace {
-
-QString tempRoot() {
-    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
-    const QString dir = root + "/catalog-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(dir);
-    return dir;
-}
 
 using Fact = std::tuple<int32_t, QString, bool, int32_t, bool>;
 
@@ -39,7 +33,7 @@ protected:
     void SetUp() override {
         mCatalog = new VXExploreService();
         bool upgrade = false;
-        ASSERT_EQ(mCatalog->open(VXQtPath(tempRoot(), true), &upgrade), kVXNoErr);
+        ASSERT_EQ(mCatalog->open(VXQtPath(testfiles::tempRoot("catalog-"), true), &upgrade), kVXNoErr);
         QList<VXQtPath> paths;
         for (int i = 0; i < kPhotos; ++i)
             paths << VXQtPath(QStringLiteral("/shoot/day%1/IMG_%2.%3")

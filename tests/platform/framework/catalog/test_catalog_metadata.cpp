@@ -35,13 +35,13 @@ QString tempFolder() {
     return dir;
 }
 
-struct Catalog {
-    explicit Catalog(const QString& folder) : service(new VXExploreService()) {
+struct MetadataCatalog {
+    explicit MetadataCatalog(const QString& folder) : service(new VXExploreService()) {
         QDir().mkpath(folder);
         bool upgrade = false;
         result = service->open(VXQtPath(folder, true), &upgrade);
     }
-    ~Catalog() {
+    ~MetadataCatalog() {
         service->shutdown();
         service->Release();
     }
@@ -165,14 +165,14 @@ TEST(CatalogMetadata, EveryFieldIsReadFromTheFileAtCatalogingAndKeptAcrossAReope
         paths.append(VXQtPath(path));
     }
     {
-        Catalog catalog(dir + "/catalog");
+        MetadataCatalog catalog(dir + "/catalog");
         ASSERT_EQ(catalog.result, kVXNoErr);
         int32_t added = 0;
         ASSERT_EQ(catalog.service->addPhotos(paths, &added), kVXNoErr);
         ASSERT_EQ(added, 4);
     }
     // Read back from the file the catalog wrote, not from a cache.
-    Catalog reopened(dir + "/catalog");
+    MetadataCatalog reopened(dir + "/catalog");
     ASSERT_EQ(reopened.result, kVXNoErr);
     for (const VXQtPath& path : paths) {
         VXExploreBaseItem* item = reopened.read(path.toString());
@@ -203,7 +203,7 @@ TEST(CatalogMetadata, IimTextsInLatin1AndSidecarsOverTheFileAreReadAsTheUserSees
 <dc:title><rdf:Alt><rdf:li xml:lang="x-default">Sidecar title</rdf:li></rdf:Alt></dc:title>
 </rdf:Description></rdf:RDF></x:xmpmeta>)");
     sidecar.close();
-    Catalog catalog(dir + "/catalog");
+    MetadataCatalog catalog(dir + "/catalog");
     ASSERT_EQ(catalog.result, kVXNoErr);
     bool found = false;
     ASSERT_EQ(catalog.service->discoverPhoto(VXQtPath(path), &found), kVXNoErr);
@@ -219,7 +219,7 @@ TEST(CatalogMetadata, AReReadTakesTheFilesNewValuesAndKeepsTheProfileName) {
     const QString dir = tempFolder();
     const QString path = dir + "/p.jpg";
     ASSERT_EQ(writePhotoFixture("jpg", path, {{"Xmp.photoshop.City", "Porto"}}), "");
-    Catalog catalog(dir + "/catalog");
+    MetadataCatalog catalog(dir + "/catalog");
     ASSERT_EQ(catalog.result, kVXNoErr);
     ASSERT_EQ(catalog.service->addPhotos({VXQtPath(path)}, nullptr), kVXNoErr);
     VXExploreBaseItem* item = catalog.read(path);
@@ -252,7 +252,7 @@ TEST(CatalogMetadata, AFileIsReadIntoAPhotoWithoutARecordButNeverOverAnEditMadeM
     QDir().mkpath(dir + "/shots");
     const QString fresh = dir + "/shots/fresh.jpg";
     const QString rated = dir + "/shots/rated.jpg";
-    Catalog catalog(dir + "/catalog");
+    MetadataCatalog catalog(dir + "/catalog");
     ASSERT_EQ(catalog.result, kVXNoErr);
     ASSERT_EQ(catalog.service->addPhotos({VXQtPath(fresh), VXQtPath(rated)}, nullptr), kVXNoErr);
     ASSERT_EQ(writePhotoFixture("jpg", fresh, {{"Xmp.photoshop.City", "Porto"}}), "");
@@ -444,7 +444,7 @@ TEST(CatalogMetadata, StoredRecordsReadAsQtsJsonReaderReadsThemWhateverTheirForm
     for (size_t i = 0; i < cases.size(); ++i)
         paths << VXQtPath(QStringLiteral("/shoot/IMG_%1.jpg").arg(i));
     {
-        Catalog c(dir);
+        MetadataCatalog c(dir);
         ASSERT_EQ(c.result, kVXNoErr);
         int32_t added = 0;
         ASSERT_EQ(c.service->addPhotos(paths, &added), kVXNoErr);
@@ -473,7 +473,7 @@ TEST(CatalogMetadata, StoredRecordsReadAsQtsJsonReaderReadsThemWhateverTheirForm
         }
     }
     EXPECT_GE(std::count(stored.begin(), stored.end(), true), 22);
-    Catalog c(dir);
+    MetadataCatalog c(dir);
     ASSERT_EQ(c.result, kVXNoErr);
     QList<VXExploreKey> keys;
     QList<Props> expected;

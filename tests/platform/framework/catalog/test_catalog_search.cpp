@@ -22,6 +22,7 @@
 #include "vx/framework/VXExploreService.h"
 
 #include "log_capture.h"
+#include "file_fixture.h"
 
 // Sets print as their sorted texts.
 void PrintTo(const QSet<QString>& set, std::ostream* os) {
@@ -31,13 +32,6 @@ void PrintTo(const QSet<QString>& set, std::ostream* os) {
 }
 
 namespace {
-
-QString tempRoot() {
-    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
-    const QString dir = root + "/catalog-search-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // What the generator gave one photo; the searches are checked against it.
 struct Photo {
@@ -61,7 +55,7 @@ const QStringList kFocal = {"24 mm", "50 mm", "70 mm", "135 mm"};
 class CatalogSearch : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        sDir = tempRoot();
+        sDir = testfiles::tempRoot("catalog-search-");
         sStore = sDir + "/store";
         QDir().mkpath(sStore);
         sService = new VXExploreService();

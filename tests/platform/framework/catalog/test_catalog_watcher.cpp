@@ -17,15 +17,9 @@
 
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXExploreWatcher.h"
+#include "file_fixture.h"
 
 namespace {
-
-QString tempRoot() {
-    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
-    const QString dir = root + "/watch-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(dir);
-    return dir;
-}
 
 void write(const QString& path) {
     QFile f(path);
@@ -96,7 +90,7 @@ const Step kSteps[] = {
 } // namespace
 
 TEST(CatalogWatcher, KernelWatchesReportEachChangeOnTheWatcherThread) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("watch-");
     // Observers outlive the watcher: its thread may still be reporting to them.
     Observer observer;
     VXExploreWatcher watcher;
@@ -121,7 +115,7 @@ TEST(CatalogWatcher, KernelWatchesReportEachChangeOnTheWatcherThread) {
 }
 
 TEST(CatalogWatcher, FoldersBeyondTheCapAreComparedByModificationTime) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("watch-");
     QDir().mkpath(dir + "/inner");
     write(dir + "/old.jpg");
     // Observers outlive the watcher: its thread may still be reporting to them.
@@ -146,7 +140,7 @@ TEST(CatalogWatcher, FoldersBeyondTheCapAreComparedByModificationTime) {
 }
 
 TEST(CatalogWatcher, SuspendedFoldersAndUnwatchedObserversHearNothing) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("watch-");
     QDir().mkpath(dir + "/quiet");
     QDir().mkpath(dir + "/quietly"); // shares the start of the name, not the folder
     // Observers outlive the watcher: its thread may still be reporting to them.
@@ -180,10 +174,11 @@ TEST(CatalogWatcher, BadRegistrationsAreRefusedAndTheServiceOwnsOneWatcher) {
     Observer observer;
     VXExploreWatcher watcher;
     EXPECT_EQ(watcher.watchPath(VXQtPath(), &observer, 0, true, QString(), nullptr), kVXErrBadArgument);
-    EXPECT_EQ(
-        watcher.watchPath(VXQtPath(tempRoot() + "/missing", true), &observer, 0, true, QString(), nullptr),
-        kVXErrNotFound);
-    EXPECT_EQ(watcher.watchPath(VXQtPath(tempRoot(), true), nullptr, 0, true, QString(), nullptr),
+    EXPECT_EQ(watcher.watchPath(VXQtPath(testfiles::tempRoot("watch-") + "/missing", true), &observer, 0,
+                                true, QString(), nullptr),
+              kVXErrNotFound);
+    EXPECT_EQ(watcher.watchPath(VXQtPath(testfiles::tempRoot("watch-"), true), nullptr, 0, true, QString(),
+                                nullptr),
               kVXErrBadArgument);
     auto* service = new VXExploreService();
     IVXExploreWatcher* first = service->dataSourceWatcher();

@@ -13,7 +13,7 @@
 
 namespace {
 
-QCoreApplication& app() {
+QCoreApplication& reachabilityApp() {
     static int argc = 1;
     static char name[] = "vx_fw_network_tests";
     static char* argv[] = {name, nullptr};
@@ -24,7 +24,7 @@ QCoreApplication& app() {
 }
 
 TEST(VXQtNetworkReachability, AListeningPortAnswersAndAClosedOneDoesNot) {
-    app();
+    reachabilityApp();
     VXQtNetwork* network = VXQtNetwork::sharedInstance();
     QSignalSpy changes(network, &VXQtNetwork::reachabilityChanged);
     QTcpServer open;

@@ -16,15 +16,9 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
+#include "file_fixture.h"
 
 namespace {
-
-QString tempRoot() {
-    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
-    const QString dir = root + "/nd-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(dir);
-    return dir;
-}
 
 QByteArray readAll(const QString& path) {
     QFile f(path);
@@ -85,7 +79,7 @@ VXNDServiceParams* makeParams(const QString& dir, bool sidecars) {
 } // namespace
 
 TEST(NDService, SettingsPerPhotoAndKeySurviveAReopen) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("nd-");
     VXNDServiceParams* params = makeParams(dir, false);
     ASSERT_EQ(VXNDService::initialize(params), kVXNoErr);
     VXNDService* service = VXNDService::sharedInstanceAddRef();
@@ -132,7 +126,7 @@ TEST(NDService, SettingsPerPhotoAndKeySurviveAReopen) {
 }
 
 TEST(NDService, ListenersGetOnlyTheCategoriesOfTheirMask) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("nd-");
     VXNDServiceParams* params = makeParams(dir, false);
     auto* service = new VXNDService();
     ASSERT_EQ(service->open(params), kVXNoErr);
@@ -164,7 +158,7 @@ TEST(NDService, ListenersGetOnlyTheCategoriesOfTheirMask) {
 }
 
 TEST(NDService, SidecarsAreWrittenReadBackAndRemoved) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("nd-");
     QDir().mkpath(dir + "/photos");
     write(dir + "/photos/g2.jpg", "jpeg");
     VXNDServiceParams* params = makeParams(dir, true);
@@ -196,7 +190,7 @@ TEST(NDService, SidecarsAreWrittenReadBackAndRemoved) {
 }
 
 TEST(NDService, PresetsAreIngestedAndAPresetIdNeverReachesOutsideItsFolder) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("nd-");
     write(dir + "/Factory/f1.vxpreset", "Factory One\nBasics\nARCHIVE1");
     write(dir + "/Presets/u1.vxpreset", "Mine\nFavourites\nARCHIVE2");
     write(dir + "/Presets/broken.vxpreset", "no lines");
@@ -223,7 +217,7 @@ TEST(NDService, PresetsAreIngestedAndAPresetIdNeverReachesOutsideItsFolder) {
 // that list a category's presets see shipped presets; reading the folders
 // again replaces the presets instead of adding them twice.
 TEST(NDService, IngestedPresetsJoinTheCategoryTheirFileNamesOnce) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("nd-");
     write(dir + "/Factory/web.vxpreset", "For the Web\n3;export_style;export.styles;Export;hidden\n{}");
     write(dir + "/Factory/tiff.vxpreset", "TIFF\n3; export_style ;export.styles;Export;hidden\n{}");
     write(dir + "/Factory/damaged.vxpreset", "only a name");
@@ -271,7 +265,7 @@ TEST(NDService, IngestedPresetsJoinTheCategoryTheirFileNamesOnce) {
 }
 
 TEST(NDService, PresetsFromAnotherFolderBecomeUserPresetsThatSurviveAFullIngestion) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("nd-");
     write(dir + "/Unpacked/r1.vxpreset", "Raw One\nPackage\nARCHIVE3");
     write(dir + "/Unpacked/broken.vxpreset", "no lines");
     VXNDServiceParams* params = makeParams(dir, false);
@@ -292,7 +286,7 @@ TEST(NDService, PresetsFromAnotherFolderBecomeUserPresetsThatSurviveAFullIngesti
 }
 
 TEST(NDService, ADamagedDatabaseIsRefusedAndLeftAsItWas) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("nd-");
     const QString file = dir + "/NDService/NDService.db";
     write(file, QByteArray(3000, '\x5a'));
     const QByteArray before = readAll(file);
@@ -312,7 +306,7 @@ TEST(NDService, ADamagedDatabaseIsRefusedAndLeftAsItWas) {
 }
 
 TEST(NDService, AnOlderDatabaseIsConvertedAtOpenKeepingItsSettings) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("nd-");
     QDir().mkpath(dir + "/NDService");
     ASSERT_EQ(VXNDService::buildDatabaseAtVersion(VXQtPath(dir + "/NDService", true), 1), kVXNoErr);
     {

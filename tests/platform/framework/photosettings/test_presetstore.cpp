@@ -8,20 +8,14 @@
 #include <QUuid>
 
 #include "vx/framework/VXNDService.h"
+#include "file_fixture.h"
 
 namespace {
-
-QString tempRoot() {
-    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
-    const QString dir = root + "/ps-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(dir);
-    return dir;
-}
 
 class PresetStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = tempRoot();
+        dir = testfiles::tempRoot("ps-");
         open();
     }
     void TearDown() override { close(); }

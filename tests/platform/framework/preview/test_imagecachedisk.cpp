@@ -20,15 +20,9 @@
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 #include "vx/imaging/VXImage.h"
+#include "file_fixture.h"
 
 namespace {
-
-QString tempRoot() {
-    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
-    const QString dir = root + "/imgcache-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(dir);
-    return dir;
-}
 
 // An RGB image whose first sample tells which one it is.
 VXImageRef makeImage(int32_t width, int32_t height, uint8_t value) {
@@ -110,7 +104,7 @@ QByteArray readAll(const QString& path) {
 } // namespace
 
 TEST(ImageCacheDisk, ParametersLiveBelowTheProductFolderAndAZeroLimitMakesNoCache) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     VXImageCacheParams* params = nullptr;
     auto b = buildOf(root, "FastBrowse", 4499);
     b.databaseRoot = VXQtPath(root + "/setting", true);
@@ -147,7 +141,7 @@ TEST(ImageCacheDisk, ParametersLiveBelowTheProductFolderAndAZeroLimitMakesNoCach
 }
 
 TEST(ImageCacheDisk, OneCachePerFolderAndThePrimaryKeyOfACatalogKey) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     Cache a, b;
     openCache(&a, root, "FastBrowse");
     openCache(&b, root, "FastBrowse");
@@ -160,7 +154,7 @@ TEST(ImageCacheDisk, OneCachePerFolderAndThePrimaryKeyOfACatalogKey) {
 }
 
 TEST(ImageCacheDisk, ReadsFallBackToTheNearestLevelAndKeepVariantsApart) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     Cache c;
     openCache(&c, root, "FastBrowse");
     ASSERT_EQ(put(c.cache, "p", 4, 1, 10), kVXNoErr);
@@ -214,7 +208,7 @@ TEST(ImageCacheDisk, ReadsFallBackToTheNearestLevelAndKeepVariantsApart) {
 }
 
 TEST(ImageCacheDisk, TheQuotaEvictsTheLeastRecentlyUsedAndReferencesPinEntries) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     Cache c;
     // Room for three 16 × 12 previews.
     openCache(&c, root, "FastBrowse", 3 * fileBytes(16, 12));
@@ -255,7 +249,7 @@ TEST(ImageCacheDisk, TheQuotaEvictsTheLeastRecentlyUsedAndReferencesPinEntries) 
 }
 
 TEST(ImageCacheDisk, UserReferencesDropTheEntriesMadeForThem) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     Cache c;
     openCache(&c, root, "WatchedContent");
     ASSERT_EQ(put(c.cache, "p", 4, 1, 1), kVXNoErr);               // no reference
@@ -295,7 +289,7 @@ TEST(ImageCacheDisk, UserReferencesDropTheEntriesMadeForThem) {
 }
 
 TEST(ImageCacheDisk, RenameFilesEntriesUnderTheNewKey) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     Cache c;
     openCache(&c, root, "FastBrowse");
     ASSERT_EQ(put(c.cache, "old", 4, 1, 1), kVXNoErr);
@@ -316,7 +310,7 @@ TEST(ImageCacheDisk, RenameFilesEntriesUnderTheNewKey) {
 }
 
 TEST(ImageCacheDisk, AMoveKeepsTheProductFolderAndFailsWhole) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     Cache c;
     openCache(&c, root + "/old", "FastBrowse");
     for (int i = 0; i < 40; ++i)
@@ -368,7 +362,7 @@ TEST(ImageCacheDisk, AMoveKeepsTheProductFolderAndFailsWhole) {
 }
 
 TEST(ImageCacheDisk, AMoveToAnotherFileSystemCopiesTheFiles) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     const QString other = "/dev/shm/imgcache-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
     struct stat a {
     }, b{};
@@ -393,7 +387,7 @@ TEST(ImageCacheDisk, AMoveToAnotherFileSystemCopiesTheFiles) {
 }
 
 TEST(ImageCacheDisk, SyncRepairsWhatACrashLeaves) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     Cache c;
     openCache(&c, root, "FastBrowse");
     for (int i = 0; i < 6; ++i)
@@ -450,7 +444,7 @@ TEST(ImageCacheDisk, SyncRepairsWhatACrashLeaves) {
 }
 
 TEST(ImageCacheDisk, ADamagedIndexRebuildsTheCacheAndAForeignDatabaseIsLeftAlone) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     // A catalog beside the caches, which nothing here may touch.
     const QString catalog = root + "/ScaloraSaImageCache/catalog.db";
     QDir().mkpath(root + "/ScaloraSaImageCache");
@@ -503,7 +497,7 @@ TEST(ImageCacheDisk, ADamagedIndexRebuildsTheCacheAndAForeignDatabaseIsLeftAlone
 }
 
 TEST(ImageCacheDisk, AFullVolumeStopsWritesAndSignalsOnce) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     Cache c;
     ASSERT_EQ(VXImageCacheParams::build(buildOf(root, "FastBrowse"), &c.params), kVXNoErr);
     std::atomic<uint64_t> freeBytes{1ull << 40};
@@ -557,7 +551,7 @@ TEST(ImageCacheDisk, AFullVolumeStopsWritesAndSignalsOnce) {
 }
 
 TEST(ImageCacheDisk, AFailingWriteSignalsItsCodeAndLeavesNoFile) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     Cache c;
     openCache(&c, root, "FastBrowse");
     std::atomic<int> lastCode{0};
@@ -581,7 +575,7 @@ TEST(ImageCacheDisk, AFailingWriteSignalsItsCodeAndLeavesNoFile) {
 }
 
 TEST(ImageCacheDisk, DumpsNeverOverwriteAndStayOutOfTheApplicationsFolders) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     Cache c;
     openCache(&c, root + "/caches", "FastBrowse");
     ASSERT_EQ(put(c.cache, "photo-1", 8, 1, 1, "", "s1"), kVXNoErr);
@@ -644,7 +638,7 @@ TEST(ImageCacheDisk, DumpsNeverOverwriteAndStayOutOfTheApplicationsFolders) {
 }
 
 TEST(ImageCacheDisk, CollectionsReadTheExactLevelFromAnyOfTheirCaches) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     Cache primary, secondary;
     openCache(&primary, root, "FastBrowse");
     openCache(&secondary, root, "WatchedContent");
@@ -694,7 +688,7 @@ TEST(ImageCacheDisk, CollectionsReadTheExactLevelFromAnyOfTheirCaches) {
 }
 
 TEST(ImageCacheDisk, ScheduledWritesLandBySyncAndBeforeTheCacheCloses) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     Cache c;
     openCache(&c, root, "WatchedContent");
     for (int i = 0; i < 50; ++i) {
@@ -718,7 +712,7 @@ TEST(ImageCacheDisk, ScheduledWritesLandBySyncAndBeforeTheCacheCloses) {
 }
 
 TEST(ImageCacheDisk, WritersAndReadersOnSeveralThreadsKeepIndexAndFilesTogether) {
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     Cache c;
     // Room for 60 of the 16 × 12 previews; 4 writers put 4 × 150 entries.
     openCache(&c, root, "FastBrowse", 60 * fileBytes(16, 12));
@@ -784,7 +778,7 @@ TEST(ImageCacheDisk, WritersAndReadersOnSeveralThreadsKeepIndexAndFilesTogether)
 // The manager's shutdown is once per process: it runs in a child.
 TEST(ImageCacheDiskDeathTest, ShutdownWritesTheQueuedPreviewsAndThenRefusesWrites) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const QString root = tempRoot();
+    const QString root = testfiles::tempRoot("imgcache-");
     EXPECT_EXIT(
         {
             Cache c;

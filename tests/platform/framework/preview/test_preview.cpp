@@ -14,15 +14,9 @@
 
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "file_fixture.h"
 
 namespace {
-
-QString tempRoot() {
-    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
-    const QString dir = root + "/preview-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(dir);
-    return dir;
-}
 
 void write(const QString& path) {
     QDir().mkpath(QFileInfo(path).path());
@@ -78,7 +72,7 @@ TEST(ImageCacheSizes, DetailAndPreviewCachesKeepTheirFloors) {
 }
 
 TEST(ImageCacheFolder, TheConfiguredFolderIsUsedOnlyWhenWritableWithRoomToSpare) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("preview-");
     const QString configured = dir + "/mine";
     QDir().mkpath(configured);
     const QString base = dir + "/appdata";
@@ -134,7 +128,7 @@ TEST(ImageCacheFolder, TheConfiguredFolderIsUsedOnlyWhenWritableWithRoomToSpare)
 }
 
 TEST(ImageCacheFolder, TheTileStoreWipeEmptiesTheStoreAndNothingElse) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("preview-");
     const QString store = dir + "/Scalora Cache";
     write(store + "/a.tile");
     write(store + "/.hidden");
@@ -158,7 +152,7 @@ TEST(ImageCacheFolder, TheTileStoreWipeEmptiesTheStoreAndNothingElse) {
 }
 
 TEST(ImageCacheSettings, RefusedValuesChangeNothing) {
-    const QString dir = tempRoot();
+    const QString dir = testfiles::tempRoot("preview-");
     ASSERT_EQ(VXImageSetCacheFolderPath(VXQtPath(dir, true)), kVXNoErr);
     EXPECT_EQ(VXImageSetCacheFolderPath(VXQtPath(dir + "/missing", true)), kVXErrNotFound);
     EXPECT_EQ(VXImageSetCacheFolderPath(VXQtPath()), kVXErrBadArgument);

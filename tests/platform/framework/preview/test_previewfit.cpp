@@ -24,12 +24,9 @@
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
+#include "file_fixture.h"
 
 namespace {
-
-QString fixture(const char* name) {
-    return qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/" + QLatin1String(name);
-}
 
 // A photo-like 8-bit RGB image: smooth gradients, a fine checker patch and
 // a hard diagonal edge, so a reduced decode has detail to lose.
@@ -251,7 +248,7 @@ TEST_F(PreviewFit, FitJobsMatchTheWholeDecodeInSizeAndNearlyInPixels) {
         {"gimp-rgba16.psd", kLoad, QSize(30, 30)},
     };
     for (const Row& r : rows) {
-        const QString path = r.file ? fixture(r.file) : big();
+        const QString path = r.file ? testfiles::imageFixture(r.file) : big();
         SCOPED_TRACE(QString("%1 flags %2 box %3x%4")
                          .arg(r.file ? r.file : "big.jpg")
                          .arg(r.flags)
@@ -303,7 +300,7 @@ TEST_F(PreviewFit, FullSizeJobsDeliverTheWholeDecodeUnchanged) {
         {"cat16.psd", kLoad}, {"cat.heic", kRender}, {"cat8.png", kLoad},
     };
     for (const Row& r : rows) {
-        const QString path = r.file ? fixture(r.file) : big();
+        const QString path = r.file ? testfiles::imageFixture(r.file) : big();
         SCOPED_TRACE((r.file ? r.file : "big.jpg") + std::string(" flags ") + std::to_string(r.flags));
         const Result got = run(path, r.flags, QSize());
         ASSERT_EQ(got.code, kVXNoErr);

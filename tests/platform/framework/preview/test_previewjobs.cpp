@@ -22,12 +22,9 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXPreviewSvcParams.h"
+#include "file_fixture.h"
 
 namespace {
-
-QString fixture(const char* name) {
-    return qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/" + QLatin1String(name);
-}
 
 struct Outcome {
     int32_t jobID = -1;
@@ -123,12 +120,13 @@ TEST_F(PreviewJobs, FilesAreRenderedIntoTheThumbnailBoxOrLoadedWhole) {
     for (const Row& r : rows) {
         SCOPED_TRACE(r.file);
         VXDocOwner doc;
-        ASSERT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(fixture(r.file)).constData(), nullptr,
-                                                 nullptr, doc.out()),
-                  kVXNoErr);
+        ASSERT_EQ(
+            VXImageFormatCreateDocFromFile(QFile::encodeName(testfiles::imageFixture(r.file)).constData(),
+                                           nullptr, nullptr, doc.out()),
+            kVXNoErr);
         const VXRect bounds = VXDocGetBounds(doc);
         const int fullW = bounds.width, fullH = bounds.height;
-        const Outcome o = collector.wait(queue(params(fixture(r.file), r.flags, r.box)));
+        const Outcome o = collector.wait(queue(params(testfiles::imageFixture(r.file), r.flags, r.box)));
         ASSERT_EQ(o.result, kVXNoErr);
         EXPECT_FALSE(o.cancelled);
         EXPECT_EQ(o.calls, 1);
@@ -171,8 +169,10 @@ TEST_F(PreviewJobs, BadInputIsRefusedOrReportedAsAFailureNeverAsAnImage) {
 TEST_F(PreviewJobs, CancelledJobsReportCancelledOnceAndUnknownIdsAreRefused) {
     // Paused: the jobs wait, so a cancel always finds them.
     svc->pause();
-    const int32_t a = queue(params(fixture("cat.jpg"), kVXPreviewJobRenderPhoto, QSize(200, 200)));
-    const int32_t b = queue(params(fixture("cat.jpg"), kVXPreviewJobRenderPhoto, QSize(200, 200)));
+    const int32_t a =
+        queue(params(testfiles::imageFixture("cat.jpg"), kVXPreviewJobRenderPhoto, QSize(200, 200)));
+    const int32_t b =
+        queue(params(testfiles::imageFixture("cat.jpg"), kVXPreviewJobRenderPhoto, QSize(200, 200)));
     EXPECT_NE(a, b);
     EXPECT_EQ(svc->jobCount(), 2);
     EXPECT_EQ(svc->cancelJob(a), kVXNoErr);
@@ -195,11 +195,11 @@ TEST_F(PreviewJobs, ShutdownReportsEveryWaitingJobAndRefusesNewOnes) {
     svc->pause();
     std::vector<int32_t> ids;
     for (int i = 0; i < 5; ++i)
-        ids.push_back(queue(params(fixture("cat.jpg"), kVXPreviewJobRenderPhoto)));
+        ids.push_back(queue(params(testfiles::imageFixture("cat.jpg"), kVXPreviewJobRenderPhoto)));
     svc->shutdown();
     for (int32_t id : ids)
         EXPECT_TRUE(collector.wait(id).cancelled);
-    auto* p = params(fixture("cat.jpg"), kVXPreviewJobRenderPhoto);
+    auto* p = params(testfiles::imageFixture("cat.jpg"), kVXPreviewJobRenderPhoto);
     int32_t id = 0;
     EXPECT_EQ(svc->queueJob(p, &id), kVXErrCatalogUnavailable);
     EXPECT_EQ(id, -1);
@@ -208,9 +208,10 @@ TEST_F(PreviewJobs, ShutdownReportsEveryWaitingJobAndRefusesNewOnes) {
 
 TEST_F(PreviewJobs, AnOpenDocumentIsRenderedWithoutItsFileAndLeftUnchanged) {
     VXDocOwner doc;
-    ASSERT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(fixture("cat.jpg")).constData(), nullptr,
-                                             nullptr, doc.out()),
-              kVXNoErr);
+    ASSERT_EQ(
+        VXImageFormatCreateDocFromFile(QFile::encodeName(testfiles::imageFixture("cat.jpg")).constData(),
+                                       nullptr, nullptr, doc.out()),
+        kVXNoErr);
     VXImageRef composite = VXDocGetCompositeImage(doc);
     auto* p = new VXPreviewSvcParams;
     p->setDocument(doc);
@@ -228,7 +229,7 @@ TEST_F(PreviewJobs, AnOpenDocumentIsRenderedWithoutItsFileAndLeftUnchanged) {
 TEST_F(PreviewJobs, TheDisplayProfileConvertsTheColours) {
     // The same file through a wider display space gives other numbers; a
     // display name that resolves to nothing is passed over.
-    auto* p = params(fixture("cat8.png"), kVXPreviewJobLoadImage);
+    auto* p = params(testfiles::imageFixture("cat8.png"), kVXPreviewJobLoadImage);
     std::mutex m;
     p->setDisplayTransforms({"no such display profile", "Adobe RGB (1998)"});
     VXImageOwner wide, narrow;
@@ -239,7 +240,7 @@ TEST_F(PreviewJobs, TheDisplayProfileConvertsTheColours) {
         wideResult.colorProfileICC = r.colorProfileICC;
         wideResult.displayProfile = r.displayProfile;
     });
-    auto* q = params(fixture("cat8.png"), kVXPreviewJobLoadImage);
+    auto* q = params(testfiles::imageFixture("cat8.png"), kVXPreviewJobLoadImage);
     q->setJobDoneCallback([&](const VXPreviewSvcJobResult& r) {
         std::lock_guard<std::mutex> g(m);
         if (!r.images.empty()) narrow.reset(VXImageRetain(r.images.front()));
@@ -317,11 +318,11 @@ TEST_F(PreviewJobs, ClientsKeepToTheirLimitAndPauseAndListenersHearEveryEnd) {
     };
     const QString other =
         QDir::temp().filePath("preview-client-" + QUuid::createUuid().toString(QUuid::Id128) + ".jpg");
-    ASSERT_TRUE(QFile::copy(fixture("cat.jpg"), other));
-    job("a", 1, fixture("cat.jpg"));
-    job("b", 2, fixture("cat.jpg"));
+    ASSERT_TRUE(QFile::copy(testfiles::imageFixture("cat.jpg"), other));
+    job("a", 1, testfiles::imageFixture("cat.jpg"));
+    job("b", 2, testfiles::imageFixture("cat.jpg"));
     job("c", 3, other);
-    job("d", 4, fixture("cat.jpg"));
+    job("d", 4, testfiles::imageFixture("cat.jpg"));
     EXPECT_EQ(svc->setJobPriority(VXExploreKey("a"), client, 10), kVXNoErr);
     EXPECT_EQ(svc->setJobPriority(VXExploreKey("a"), client + 1, 10), kVXErrNotFound); // not that client's
     EXPECT_EQ(svc->cancelJobByClientID(client, VXQtPath(other)), kVXNoErr);

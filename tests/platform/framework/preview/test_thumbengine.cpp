@@ -38,6 +38,7 @@ extern "C" {
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
+#include "file_fixture.h"
 
 namespace {
 
@@ -961,14 +962,10 @@ bool writeVideo(const QString& file, int w, int h, int rotation = 0) {
     return ok;
 }
 
-QString fixture(const char* name) {
-    return qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/" + QLatin1String(name);
-}
-
 TEST_F(ThumbEngine, EveryKindOfFileTheGridShowsGetsAThumbnail) {
-    ASSERT_TRUE(QFile::copy(fixture("cat.heic"), path("cat.heic")));
-    ASSERT_TRUE(QFile::copy(fixture("cat16.tif"), path("cat16.tif")));
-    ASSERT_TRUE(QFile::copy(fixture("cat8.png"), path("cat8.png")));
+    ASSERT_TRUE(QFile::copy(testfiles::imageFixture("cat.heic"), path("cat.heic")));
+    ASSERT_TRUE(QFile::copy(testfiles::imageFixture("cat16.tif"), path("cat16.tif")));
+    ASSERT_TRUE(QFile::copy(testfiles::imageFixture("cat8.png"), path("cat8.png")));
     {
         VXImageOwner image(markedImage(320, 200));
         ASSERT_TRUE(saveImage(image.get(), path("raw.dng"), kVXImageFormatDNG));

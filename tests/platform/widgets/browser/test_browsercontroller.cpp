@@ -19,17 +19,9 @@
 #include "vx/widgets/browser/TessolBrowserController.h"
 #include "vx/widgets/browser/TessolBrowserTheme.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
+#include "browser_test_app.h"
 
 namespace {
-
-void ensureApp() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "vx_widgets_browser_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
 
 class ControllerTest : public testing::Test {
 protected:

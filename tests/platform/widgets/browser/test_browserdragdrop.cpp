@@ -24,17 +24,9 @@
 #include "vx/widgets/browser/TessolBrowserController.h"
 #include "vx/widgets/browser/TessolBrowserItemEditHandler.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
+#include "browser_test_app.h"
 
 namespace {
-
-void ensureApp() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "vx_widgets_browser_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
 
 // A folder on disk as the grid shows it: its sub-folders first, then its
 // files; keys carry the file's name, paths are real.

@@ -24,17 +24,9 @@
 #include "vx/widgets/browser/TessolBrowserSerialModel.h"
 #include "vx/widgets/browser/TessolColorTransformThread.h"
 #include "vx/widgets/browser/TessolProcessDirCmd.h"
+#include "browser_test_app.h"
 
 namespace {
-
-void ensureApp() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "vx_widgets_browser_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
 
 VXExploreKey photo(int32_t i) {
     return VXExploreKey(QStringLiteral("p%1").arg(i), 0, 2);

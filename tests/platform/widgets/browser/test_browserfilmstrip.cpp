@@ -26,17 +26,9 @@
 #include "vx/widgets/browser/TessolFilmstripController.h"
 #include "vx/widgets/browser/TessolFilmstripModel.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
+#include "browser_test_app.h"
 
 namespace {
-
-void ensureApp() {
-    if (!QApplication::instance()) {
-        static int argc = 1;
-        static char name[] = "vx_widgets_browser_tests";
-        static char* argv[] = {name, nullptr};
-        new QApplication(argc, argv);
-    }
-}
 
 QList<VXExploreKey> photoKeys(int n, const QString& prefix = "photo") {
     QList<VXExploreKey> keys;

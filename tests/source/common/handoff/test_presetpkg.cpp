@@ -78,16 +78,16 @@ QString makePackage(const QString& path, const QStringList& entries, const QStri
 }
 
 // Answers the question and the report, recording both.
-struct Seam {
+struct PresetSeam {
     QList<TessolDialogRequest> asked;
     int answer = QMessageBox::Yes;
-    Seam() {
+    PresetSeam() {
         TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
             asked << r;
             return asked.size() == 1 ? answer : int(QMessageBox::Close);
         });
     }
-    ~Seam() { TessolDialogSeam::setResponder({}); }
+    ~PresetSeam() { TessolDialogSeam::setResponder({}); }
 };
 
 class PresetPkg : public ::testing::Test {
@@ -259,7 +259,7 @@ TEST_F(PresetPkg, HostileEntryNamesFailAndWriteNothingOutsideTheTargets) {
 
 TEST_F(PresetPkg, NoInstallsNothingAndShowsNoReport) {
     const QString package = makePackage(home.path() + "/Declined.vxpreset", {"Pack/Presets/Cat/a.gxp"});
-    Seam seam;
+    PresetSeam seam;
     seam.answer = QMessageBox::No;
     const SXPresetPkgReport r = install(package, true);
     ASSERT_EQ(seam.asked.size(), 1);
@@ -273,7 +273,7 @@ TEST_F(PresetPkg, NoInstallsNothingAndShowsNoReport) {
 TEST_F(PresetPkg, ASecondDropBeforeTheIntervalReplacesTheFirst) {
     const QString first = makePackage(home.path() + "/First.vxpreset", {"Pack/Presets/Cat/one.gxp"});
     const QString second = makePackage(home.path() + "/Second.vxpreset", {"Pack/Presets/Cat/two.gxp"});
-    Seam seam;
+    PresetSeam seam;
     SXPresetPkgMgr* m = SXPresetPkgMgr::instance();
     m->setQueueInterval(50);
     m->queueInstall({VXQtPath(first)});
@@ -292,7 +292,7 @@ TEST_F(PresetPkg, DamagedPackagesAndRefusedRawPresetsAreReported) {
         makePackage(home.path() + "/Cut.vxpreset", {"Pack/Presets/Cat/a.gxp", "Pack/Presets/Cat/b.gxp"});
     QFile f(package);
     ASSERT_TRUE(f.resize(f.size() / 2));
-    Seam seam;
+    PresetSeam seam;
     const SXPresetPkgReport cut = install(package, true);
     EXPECT_NE(cut.result, kVXNoErr);
     ASSERT_EQ(seam.asked.size(), 2);
@@ -305,7 +305,7 @@ TEST_F(PresetPkg, DamagedPackagesAndRefusedRawPresetsAreReported) {
     bool logShown = false;
     hooks.showLog = [&logShown] { logShown = true; };
     SXPresetPkgMgr::instance()->setHooks(hooks);
-    Seam again;
+    PresetSeam again;
     TessolDialogSeam::setResponder([&again](const TessolDialogRequest& r) {
         again.asked << r;
         return again.asked.size() == 1 ? int(QMessageBox::Yes) : TessolDialogSeam::customButtonAnswer(1);
@@ -356,7 +356,7 @@ TEST_F(PresetPkg, OversizedOrOverCompressedPackagesAreRefusedBeforeWriting) {
             EXPECT_LT(QFileInfo(path).size(), 1 << 20);
         }
         scalora_test::LogCapture log;
-        Seam seam;
+        PresetSeam seam;
         const SXPresetPkgReport r = install(path, true);
         if (row.installs) {
             EXPECT_EQ(r.result, kVXNoErr);

@@ -252,7 +252,7 @@ TEST(GlueRectOps, OverlayBlendsTheColourOverTheColourChannels) {
 
 namespace {
 
-constexpr int kW = 40, kH = 30, kT = 8;
+constexpr int kRectW = 40, kRectH = 30, kRectT = 8;
 
 struct Border {
     Counted<SXDoc> doc;
@@ -260,18 +260,18 @@ struct Border {
     VXImageRef source = nullptr;
     int depth, planes;
 
-    Border(int d, int p) : doc(makeDoc(kW, kH, d, 1, p)), depth(d), planes(p) {
+    Border(int d, int p) : doc(makeDoc(kRectW, kRectH, d, 1, p)), depth(d), planes(p) {
         EXPECT_EQ(0, doc->layerPixels(doc->layerIdAtIndex(0), 0, kKMFPixelsRead, &source));
-        ds->setGalleryWrapThickness(kT);
+        ds->setGalleryWrapThickness(kRectT);
     }
     ~Border() { VXImageRelease(source); }
 
     VXImageRef run(int method, VXResult expected = kVXNoErr) {
         VXImageRef out = nullptr;
-        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, kW + 2 * kT, kH + 2 * kT}, depth, planes,
-                                              planes >= 3 ? kVXColorSpaceRGB : kVXColorSpaceGray, 0,
+        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, kRectW + 2 * kRectT, kRectH + 2 * kRectT}, depth,
+                                              planes, planes >= 3 ? kVXColorSpaceRGB : kVXColorSpaceGray, 0,
                                               kVXImageInterleaved, &out));
-        EXPECT_EQ(0, ds->setImages(kW, kH, doc.get(), source, out));
+        EXPECT_EQ(0, ds->setImages(kRectW, kRectH, doc.get(), source, out));
         ds->setGalleryWrapMethod(method);
         EXPECT_EQ(expected, ds->writeGalleryWrap());
         return out;
@@ -290,10 +290,10 @@ TEST(GlueWrapPieces, OverlayTintsTheBorderAndLeavesTheImage) {
     VXImageRef red = b.run(0);
     for (int p = 0; p < 3; ++p) {
         const auto before = planeValues(plain, p), half = planeValues(tinted, p), full = planeValues(red, p);
-        for (int y = 0; y < kH + 2 * kT; ++y)
-            for (int x = 0; x < kW + 2 * kT; ++x) {
-                const size_t i = size_t(y) * (kW + 2 * kT) + x;
-                const bool border = x < kT || y < kT || x >= kT + kW || y >= kT + kH;
+        for (int y = 0; y < kRectH + 2 * kRectT; ++y)
+            for (int x = 0; x < kRectW + 2 * kRectT; ++x) {
+                const size_t i = size_t(y) * (kRectW + 2 * kRectT) + x;
+                const bool border = x < kRectT || y < kRectT || x >= kRectT + kRectW || y >= kRectT + kRectH;
                 ASSERT_EQ(border ? (before[i] + 1) / 2 : 0, half[i]) << p << ": " << x << "," << y;
                 ASSERT_EQ(border ? (p == 0 ? 255 : 0) : 0, full[i]);
             }
@@ -311,31 +311,32 @@ TEST(GlueWrapPieces, SixteenBitBordersKeepTheirDepth) {
         SCOPED_TRACE(planes);
         Border b(16, planes);
         VXImageRef mirrored = b.run(0);
-        const int s = int(kT * 0.25 + 0.5);
+        const int s = int(kRectT * 0.25 + 0.5);
         VXImageRef stretched = b.run(2);
         for (int p = 0; p < planes; ++p) {
             const auto src = planeValues(b.source, p), m = planeValues(mirrored, p),
                        st = planeValues(stretched, p);
             // The left edge piece: columns 0 ... kT - 1 of rows kT ... kT + kH - 1.
-            std::vector<uint16_t> strip(size_t(s) * kH);
-            for (int y = 0; y < kH; ++y)
+            std::vector<uint16_t> strip(size_t(s) * kRectH);
+            for (int y = 0; y < kRectH; ++y)
                 for (int x = 0; x < s; ++x)
-                    strip[size_t(y) * s + x] = src[size_t(y) * kW + x];
-            const std::vector<uint16_t> wide = directPlane(strip, s, kH, kT, kH, 2, 0);
+                    strip[size_t(y) * s + x] = src[size_t(y) * kRectW + x];
+            const std::vector<uint16_t> wide = directPlane(strip, s, kRectH, kRectT, kRectH, 2, 0);
             int worstMirrored = 0, worstStretched = 0;
-            for (int y = 0; y < kH; ++y)
-                for (int x = 0; x < kT; ++x) {
-                    const size_t o = size_t(kT + y) * (kW + 2 * kT) + x;
-                    worstMirrored = std::max(worstMirrored,
-                                             std::abs(int(src[size_t(y) * kW + (kT - 1 - x)]) - int(m[o])));
-                    worstStretched = std::max(
-                        worstStretched, std::abs(int(wide[size_t(y) * kT + (kT - 1 - x)]) - int(st[o])));
+            for (int y = 0; y < kRectH; ++y)
+                for (int x = 0; x < kRectT; ++x) {
+                    const size_t o = size_t(kRectT + y) * (kRectW + 2 * kRectT) + x;
+                    worstMirrored = std::max(
+                        worstMirrored, std::abs(int(src[size_t(y) * kRectW + (kRectT - 1 - x)]) - int(m[o])));
+                    worstStretched =
+                        std::max(worstStretched,
+                                 std::abs(int(wide[size_t(y) * kRectT + (kRectT - 1 - x)]) - int(st[o])));
                 }
             // The strips come from a 1:1 engine render (a unit either way);
             // RGB is stretched through the engine's colour path.
             EXPECT_LE(worstMirrored, 1) << "plane " << p;
             EXPECT_LE(worstStretched, planes == 1 ? 2 : 2 * 257) << "plane " << p;
-            EXPECT_GT(m[size_t(kT) * (kW + 2 * kT)], 255) << "16-bit values, not 8-bit ones";
+            EXPECT_GT(m[size_t(kRectT) * (kRectW + 2 * kRectT)], 255) << "16-bit values, not 8-bit ones";
         }
         VXImageRelease(mirrored);
         VXImageRelease(stretched);

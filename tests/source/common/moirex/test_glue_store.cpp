@@ -20,17 +20,17 @@ using namespace gluetest;
 
 namespace {
 
-constexpr int kW = 1000, kH = 700;
+constexpr int kStoreW = 1000, kStoreH = 700;
 
 struct Store {
-    Counted<SXDoc> doc{makeDoc(kW, kH, 16, 2, 3)};
+    Counted<SXDoc> doc{makeDoc(kStoreW, kStoreH, 16, 2, 3)};
     Counted<MXCustomDataSource> ds{new MXCustomDataSource()};
     VXImageRef source = nullptr, destination = nullptr;
     Store() {
         EXPECT_EQ(0, doc->layerPixels(doc->layerIdAtIndex(0), 0, kKMFPixelsRead, &source));
-        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, kW, kH}, 16, 4, kVXColorSpaceRGB, 1,
+        EXPECT_EQ(0, VXImageCreateWithParams2(VXRect{0, 0, kStoreW, kStoreH}, 16, 4, kVXColorSpaceRGB, 1,
                                               kVXImageInterleaved, &destination));
-        EXPECT_EQ(0, ds->setImages(kW, kH, doc.get(), source, destination));
+        EXPECT_EQ(0, ds->setImages(kStoreW, kStoreH, doc.get(), source, destination));
     }
     ~Store() {
         VXImageRelease(source);
@@ -74,7 +74,7 @@ TEST(GlueStore, PlanesGoToScratchRecordsAndComeBackByTile) {
         SCOPED_TRACE(::testing::Message() << "tile " << col << "," << row);
         MXImageTile tile;
         ASSERT_EQ(0, store.readTile(file, col, row, &tile));
-        const int w = col ? kW - 512 : 512, h = row ? kH - 512 : 512;
+        const int w = col ? kStoreW - 512 : 512, h = row ? kStoreH - 512 : 512;
         ASSERT_EQ(w, tile.pixelWidth()); // the last column is 488 wide
         ASSERT_EQ(h, tile.pixelHeight());
         EXPECT_EQ(512 * col, tile.pixelLeft());
@@ -82,7 +82,7 @@ TEST(GlueStore, PlanesGoToScratchRecordsAndComeBackByTile) {
             for (int x = 0; x < w; ++x) {
                 uint16_t v;
                 std::memcpy(&v, tile.data() + size_t(y) * tile.rowBytes + size_t(x) * 2, 2);
-                ASSERT_EQ(plane[size_t(512 * row + y) * kW + 512 * col + x], v) << x << "," << y;
+                ASSERT_EQ(plane[size_t(512 * row + y) * kStoreW + 512 * col + x], v) << x << "," << y;
             }
     }
     MXImageTile tile;

@@ -38,6 +38,7 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolMenus.h"
 #include "vxcategoryandpresetmodelforcameras.h"
+#include "file_fixture.h"
 
 namespace {
 
@@ -49,13 +50,6 @@ QApplication* ensureApp() {
     static char name[] = "sx_percamera_tests";
     static char* argv[] = {name, nullptr};
     return new QApplication(argc, argv);
-}
-
-QString tempRoot() {
-    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
-    const QString dir = root + "/pc-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(dir);
-    return dir;
 }
 
 // A preset archive: the test stack with a sharpening strength of its own.
@@ -78,7 +72,7 @@ class PerCamera : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureApp();
-        dir = tempRoot();
+        dir = testfiles::tempRoot("pc-");
         QDir().mkpath(dir + "/ExploreService");
         catalog = new VXExploreService();
         bool upgrade = false;

@@ -104,10 +104,10 @@ template <typename T> void ClassifiedRowsMatch(int32_t maxValue) {
 }
 
 // A one-component plane in a store of the given sample size.
-template <typename T> struct Plane {
+template <typename T> struct KernelPlane {
     SimpleImageStore store;
     ImageView view;
-    Plane(int16_t componentSize, int rows, int columns)
+    KernelPlane(int16_t componentSize, int rows, int columns)
         : store(componentSize, size_t(rows) * size_t(columns)) {
         EXPECT_EQ(store.Allocate(), 0);
         view = ImageView(Rect{0, 0, rows, columns}, &store);
@@ -132,7 +132,7 @@ template <typename T> void InterpolatedRowsMatch(int16_t componentSize) {
             const int rows = shape[0], columns = shape[1];
             SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + " fill " +
                          std::to_string(int(fill)));
-            Plane<T> src(componentSize, rows, columns);
+            KernelPlane<T> src(componentSize, rows, columns);
             const std::vector<T> samples = Samples<T>(size_t(rows) * size_t(columns), maxValue, fill, g);
             std::copy(samples.begin(), samples.end(), src.Samples());
             const size_t n = size_t(rows - 4) * size_t(columns - 4);
@@ -147,7 +147,7 @@ template <typename T> void InterpolatedRowsMatch(int16_t componentSize) {
                 EXPECT_EQ(f.ReserveMaps(n), 0);
                 std::copy(classes.begin(), classes.end(), f.Classes());
                 std::copy(strengths.begin(), strengths.end(), f.Strengths());
-                Plane<T> out(componentSize, 2 * rows, 2 * columns);
+                KernelPlane<T> out(componentSize, 2 * rows, 2 * columns);
                 std::fill(out.Samples(), out.Samples() + size_t(4) * size_t(rows) * size_t(columns),
                           T(0x5A)); // untouched outputs stay so
                 f.Interpolate(src.view, out.view);
@@ -157,7 +157,8 @@ template <typename T> void InterpolatedRowsMatch(int16_t componentSize) {
 }
 
 // A photograph-like plane: shading, straight edges, grain.
-template <typename T> void FillPicture(Plane<T>& p, int rows, int columns, int32_t maxValue, uint32_t seed) {
+template <typename T>
+void FillPicture(KernelPlane<T>& p, int rows, int columns, int32_t maxValue, uint32_t seed) {
     std::mt19937 g(seed);
     std::uniform_real_distribution<double> grain(-1.0, 1.0);
     for (int y = 0; y < rows; ++y)
@@ -179,7 +180,7 @@ template <typename T> void DoublingsMatch(int16_t componentSize) {
             const int rows = size[0], columns = size[1];
             SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) +
                          (picture ? " photo" : " noise"));
-            Plane<T> src(componentSize, rows, columns);
+            KernelPlane<T> src(componentSize, rows, columns);
             if (picture) {
                 FillPicture(src, rows, columns, maxValue, uint32_t(rows * columns));
             } else {
@@ -190,7 +191,7 @@ template <typename T> void DoublingsMatch(int16_t componentSize) {
             }
             ExpectSameOnEveryPath([&] {
                 FAZOO<T> f;
-                Plane<T> out(componentSize, 2 * rows, 2 * columns);
+                KernelPlane<T> out(componentSize, 2 * rows, 2 * columns);
                 EXPECT_EQ(f.Zoom(src.view, out.view), 0);
                 std::vector<T> bytes = out.Copy();
                 const size_t n = size_t(rows - 4) * size_t(columns - 4);

@@ -48,7 +48,7 @@ Picture To8(const Picture& p) {
 
 // Smooth shading, a soft-edged disc, a band of ripples, a hard diagonal edge
 // and a level of grain: the mix of flat and textured blocks a photograph has.
-Picture Scene(int w, int h) {
+Picture DepthScene(int w, int h) {
     Picture p = MakePicture(w, h, 1, 1);
     uint32_t state = 99;
     for (int y = 0; y < h; ++y)
@@ -66,7 +66,7 @@ Picture Scene(int w, int h) {
 }
 
 Picture Source(bool scene) {
-    return scene ? Scene(128, 96) : PhotoFixture(1, 1);
+    return scene ? DepthScene(128, 96) : PhotoFixture(1, 1);
 }
 
 struct Counted {
@@ -90,7 +90,7 @@ struct DepthCase {
     int factor;
 };
 
-const DepthCase kCases[] = {
+const DepthCase kDepthCases[] = {
     {"photo_q15_x2", false, 15, 2}, {"photo_q32_x2", false, 32, 2}, {"photo_q0_x2", false, 0, 2},
     {"scene_q15_x2", true, 15, 2},  {"scene_q32_x2", true, 32, 2},  {"scene_q0_x2", true, 0, 2},
     {"photo_q15_x4", false, 15, 4}, {"photo_q32_x4", false, 32, 4}, {"photo_q0_x4", false, 0, 4},
@@ -210,5 +210,6 @@ TEST_P(FractalDepthPicture, SixteenBitsGiveTheEightBitPicture) {
     EXPECT_LE(d.meanAbs, fast ? 0.1 : 0.75);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, FractalDepthPaths, testing::ValuesIn(kCases), CaseName);
-INSTANTIATE_TEST_SUITE_P(Pictures, FractalDepthPicture, testing::ValuesIn(kCases, kCases + 6), CaseName);
+INSTANTIATE_TEST_SUITE_P(Pictures, FractalDepthPaths, testing::ValuesIn(kDepthCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Pictures, FractalDepthPicture, testing::ValuesIn(kDepthCases, kDepthCases + 6),
+                         CaseName);

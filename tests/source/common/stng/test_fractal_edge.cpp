@@ -121,7 +121,7 @@ struct EdgeCase {
     bool transposed; // the edge runs nearer the horizontal: traced per column
 };
 
-const EdgeCase kCases[] = {
+const EdgeCase kEdgeCases[] = {
     {"q15_x2_slope04", 15, 2, 0.4, false},    {"q15_x4_slope04", 15, 4, 0.4, false},
     {"q15_x4_slope025", 15, 4, 0.25, false},  {"q15_x4_slope07", 15, 4, 0.7, false},
     {"q15_x4_slope_m04", 15, 4, -0.4, false}, {"q15_x4_flat04", 15, 4, 0.4, true},
@@ -157,7 +157,7 @@ TEST_P(FractalEdge, NoStairStepWiderThanOneOutputPixel) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(StraightEdge, FractalEdge, testing::ValuesIn(kCases),
+INSTANTIATE_TEST_SUITE_P(StraightEdge, FractalEdge, testing::ValuesIn(kEdgeCases),
                          [](const testing::TestParamInfo<EdgeCase>& i) { return std::string(i.param.name); });
 
 // The golden tier's diagonal edge: the fixture is the slope-0.4 edge above,

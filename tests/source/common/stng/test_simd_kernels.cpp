@@ -34,12 +34,12 @@ namespace {
 using testing::ExpectSameOnEveryPath;
 
 // An image in its own store, interleaved (chunky) or planar.
-struct Image {
+struct KernelImage {
     std::unique_ptr<ImageStore> store;
     ImageView view;
     uint16_t bytes;
 
-    Image(uint16_t n, uint16_t componentBytes, int32_t width, int32_t height, bool chunky)
+    KernelImage(uint16_t n, uint16_t componentBytes, int32_t width, int32_t height, bool chunky)
         : bytes(componentBytes) {
         const int16_t bits = componentBytes == 1 ? 8 : 16;
         const size_t length = size_t(width) * size_t(height);
@@ -80,7 +80,7 @@ struct Image {
 };
 
 // Widths around the vector sizes (4 to 64 lanes) and odd ones.
-const int32_t kWidths[] = {1, 3, 7, 15, 16, 17, 31, 33, 63, 65, 129};
+const int32_t kKernelWidths[] = {1, 3, 7, 15, 16, 17, 31, 33, 63, 65, 129};
 
 // ---------------------------------------------------------------------------
 // YUV translators
@@ -99,14 +99,14 @@ TEST(SimdKernels, YUVTranslatorsMatchThePortableRuleOnEveryLayout) {
     };
     std::mt19937 random(20);
     for (const Case& c : cases)
-        for (const int32_t width : kWidths)
+        for (const int32_t width : kKernelWidths)
             for (const bool sourceChunky : {true, false})
                 for (const bool destinationChunky : {true, false}) {
                     SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to) + " width " +
                                  std::to_string(width) + (sourceChunky ? " chunky" : " planar") +
                                  (destinationChunky ? " to chunky" : " to planar"));
                     const int32_t height = 3;
-                    Image source(3, c.bytes, width, height, sourceChunky);
+                    KernelImage source(3, c.bytes, width, height, sourceChunky);
                     source.Randomise(random, c.bytes == 1 ? 255 : 65535);
                     // The extremes too, where the clamps act.
                     const int64_t top = c.bytes == 1 ? 255 : 65535;
@@ -115,7 +115,7 @@ TEST(SimdKernels, YUVTranslatorsMatchThePortableRuleOnEveryLayout) {
                         zoomtest::StoreSampleBytes(source.At(k, width - 1, 1), c.bytes, k == 0 ? 0 : top);
                     }
                     ExpectSameOnEveryPath([&] {
-                        Image destination(3, c.bytes, width, height, destinationChunky);
+                        KernelImage destination(3, c.bytes, width, height, destinationChunky);
                         destination.Fill(0x5A);
                         ColorTranslator* t = CreateColorTranslator(c.from, c.to);
                         EXPECT_NE(t, nullptr);
@@ -131,7 +131,7 @@ TEST(SimdKernels, YUVTranslatorsMatchThePortableRuleOnEveryLayout) {
 // clamps' every branch is taken on the vector path too.
 TEST(SimdKernels, YUV8InverseMatchesOnEveryValue) {
     const int32_t width = 256, height = 256;
-    Image source(3, 1, width, height, true);
+    KernelImage source(3, 1, width, height, true);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
             *source.At(0, x, y) = uint8_t(x);
@@ -139,7 +139,7 @@ TEST(SimdKernels, YUV8InverseMatchesOnEveryValue) {
             *source.At(2, x, y) = uint8_t(255 - y);
         }
     ExpectSameOnEveryPath([&] {
-        Image destination(3, 1, width, height, true);
+        KernelImage destination(3, 1, width, height, true);
         ColorTranslator* t = CreateColorTranslator(ColorYUVequal_8, ColorRGB_8);
         EXPECT_EQ(t->Copy(source.view, destination.view), 0);
         ReleaseCopier(t);
@@ -151,7 +151,7 @@ TEST(SimdKernels, YUV8InverseMatchesOnEveryValue) {
 // forward transform: the vector path computes it by rounding averages.
 TEST(SimdKernels, YUV8ForwardMatchesOnEveryPair) {
     const int32_t width = 256, height = 256;
-    Image source(3, 1, width, height, true);
+    KernelImage source(3, 1, width, height, true);
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x) {
             *source.At(0, x, y) = uint8_t(x);
@@ -159,7 +159,7 @@ TEST(SimdKernels, YUV8ForwardMatchesOnEveryPair) {
             *source.At(2, x, y) = uint8_t(x * 7 + y);
         }
     ExpectSameOnEveryPath([&] {
-        Image destination(3, 1, width, height, false);
+        KernelImage destination(3, 1, width, height, false);
         ColorTranslator* t = CreateColorTranslator(ColorRGB_8, ColorYUVequal_8);
         EXPECT_EQ(t->Copy(source.view, destination.view), 0);
         ReleaseCopier(t);
@@ -176,15 +176,15 @@ TEST(SimdKernels, InterleavingCopiesMatchThePortableLoop) {
     for (const uint16_t bytes : {uint16_t(1), uint16_t(2)})
         for (const uint16_t components : {uint16_t(3), uint16_t(4)})
             for (const bool sourceChunky : {true, false})
-                for (const int32_t width : kWidths) {
+                for (const int32_t width : kKernelWidths) {
                     SCOPED_TRACE(std::to_string(bytes) + " bytes " + std::to_string(components) +
                                  " components width " + std::to_string(width) +
                                  (sourceChunky ? " chunky to planar" : " planar to chunky"));
-                    Image source(components, bytes, width, 3, sourceChunky);
+                    KernelImage source(components, bytes, width, 3, sourceChunky);
                     source.Randomise(random, bytes == 1 ? 255 : 65535);
                     const std::vector<int64_t> expected = source.Samples();
                     ExpectSameOnEveryPath([&] {
-                        Image destination(components, bytes, width, 3, !sourceChunky);
+                        KernelImage destination(components, bytes, width, 3, !sourceChunky);
                         destination.Fill(0x5A);
                         EXPECT_EQ(GetImageCopier(bytes)->Copy(source.view, destination.view), 0);
                         const std::vector<int64_t> copied = destination.Samples();
@@ -266,10 +266,10 @@ TEST(SimdKernels, ResamplersMatchThePortableLoops) {
                                      (chunky ? " chunky " : " planar ") + std::to_string(s.sw) + "x" +
                                      std::to_string(s.sh) + " -> " + std::to_string(s.dw) + "x" +
                                      std::to_string(s.dh));
-                        Image source(components, bytes, s.sw, s.sh, chunky);
+                        KernelImage source(components, bytes, s.sw, s.sh, chunky);
                         source.Randomise(random, bytes == 1 ? 255 : 65535);
                         ExpectSameOnEveryPath([&] {
-                            Image destination(components, bytes, s.dw, s.dh, chunky);
+                            KernelImage destination(components, bytes, s.dw, s.dh, chunky);
                             destination.Fill(0x5A);
                             std::unique_ptr<ImageCopier> copier(CreateScaleCopier(type, bytes));
                             EXPECT_NE(copier, nullptr);
@@ -296,8 +296,8 @@ TEST(SimdKernels, ResamplerReusedOverChangingShapesGivesFreshBytes) {
     const ScalerType types[] = {kBicubicScaler, kFastBicubicScaler, kIntegerBicubicScaler,
                                 kIntegerFastBicubicScaler};
     std::mt19937 random(77);
-    auto run = [](ImageCopier& copier, const Image& source, const Size& s, uint16_t bytes) {
-        Image destination(3, bytes, s.dw, s.dh, true);
+    auto run = [](ImageCopier& copier, const KernelImage& source, const Size& s, uint16_t bytes) {
+        KernelImage destination(3, bytes, s.dw, s.dh, true);
         destination.Fill(0x5A);
         EXPECT_EQ(copier.Prepare(source.view.GetRect(), destination.view.GetRect()), 0);
         EXPECT_EQ(copier.Copy(source.view, destination.view), 0);
@@ -311,7 +311,7 @@ TEST(SimdKernels, ResamplerReusedOverChangingShapesGivesFreshBytes) {
                 SCOPED_TRACE("scaler " + std::to_string(type) + " bytes " + std::to_string(bytes) + " " +
                              std::to_string(s.sw) + "x" + std::to_string(s.sh) + " -> " +
                              std::to_string(s.dw) + "x" + std::to_string(s.dh));
-                Image source(3, bytes, s.sw, s.sh, true);
+                KernelImage source(3, bytes, s.sw, s.sh, true);
                 source.Randomise(random, bytes == 1 ? 255 : 65535);
                 std::unique_ptr<ImageCopier> fresh(CreateScaleCopier(type, bytes));
                 ASSERT_NE(fresh, nullptr);
@@ -338,8 +338,8 @@ std::unique_ptr<ConvolutionKernel> DirectCopy(const ConvolutionKernel& k) {
     return copy;
 }
 
-std::vector<int64_t> Convolve(const ConvolutionKernel& kernel, const Image& source, int32_t bias) {
-    Image destination(1, source.bytes, source.view.Width(), source.view.Height(), true);
+std::vector<int64_t> Convolve(const ConvolutionKernel& kernel, const KernelImage& source, int32_t bias) {
+    KernelImage destination(1, source.bytes, source.view.Width(), source.view.Height(), true);
     int32_t status = 0;
     if (source.bytes == 1)
         status = Convolver<uint8_t>{&kernel, source.view, destination.view, bias}.ConvolveComponent(0);
@@ -362,7 +362,7 @@ TEST(SeparableBlurs, HighPassGivesTheDirectSumsBytes) {
             for (const int32_t height : {1, 5, 20}) {
                 SCOPED_TRACE(std::to_string(bytes) + " bytes " + std::to_string(width) + "x" +
                              std::to_string(height));
-                Image source(1, bytes, width, height, true);
+                KernelImage source(1, bytes, width, height, true);
                 source.Randomise(random, bytes == 1 ? 255 : 65535);
                 const int32_t mid = bytes == 1 ? 128 : 32768;
                 EXPECT_EQ(Convolve(*highPass, source, mid), Convolve(*direct, source, mid));
@@ -383,7 +383,7 @@ TEST(SeparableBlurs, GaussianWithinOneLevelOfTheDirectSum) {
                 std::unique_ptr<ConvolutionKernel> gaussian(GaussianKernel(radius));
                 ASSERT_TRUE(gaussian && gaussian->Factors());
                 const std::unique_ptr<ConvolutionKernel> direct = DirectCopy(*gaussian);
-                Image source(1, bytes, width, 23, true);
+                KernelImage source(1, bytes, width, 23, true);
                 source.Randomise(random, bytes == 1 ? 255 : 65535);
                 const std::vector<int64_t> twoPass = Convolve(*gaussian, source, 0);
                 const std::vector<int64_t> reference = Convolve(*direct, source, 0);

@@ -21,8 +21,8 @@ namespace {
 
 // An interleaved image of n channels over a buffer the test owns, with one
 // guard pixel row before and after so stray writes show up.
-template <typename T> struct Image {
-    Image(uint16_t channels, int16_t bits, int32_t width, int32_t height, T guard = T(0x5A))
+template <typename T> struct TranslatorImage {
+    TranslatorImage(uint16_t channels, int16_t bits, int32_t width, int32_t height, T guard = T(0x5A))
         : n(channels), w(width), h(height),
           data(size_t(channels) * size_t(width) * size_t(height + 2), guard),
           store(channels, bits, size_t(width) * size_t(height + 2), data.data()),
@@ -259,7 +259,7 @@ TEST(ColorTranslatorSelectionTest, PairsWithoutATranslatorSelectNone) {
 
 TEST(RGBWorkingFormatTest, EightBitRoundTripIsWithinOneForEveryColour) {
     // All 2^24 colours, one blue value per 256 × 256 image.
-    Image<uint8_t> rgb(3, 8, 256, 256), yuv(3, 8, 256, 256), back(3, 8, 256, 256);
+    TranslatorImage<uint8_t> rgb(3, 8, 256, 256), yuv(3, 8, 256, 256), back(3, 8, 256, 256);
     int64_t exact = 0;
     for (int32_t b = 0; b < 256; ++b) {
         for (int32_t y = 0; y < 256; ++y)
@@ -305,8 +305,8 @@ TEST(RGBWorkingFormatTest, SixteenBitRoundTrips) {
         r.push_back(uint16_t(any(rng))), g.push_back(uint16_t(any(rng))), b.push_back(uint16_t(any(rng)));
 
     const int32_t w = 512, h = 512;
-    Image<uint16_t> rgb(3, 16, w, h), yuv16(3, 16, w, h), back(3, 16, w, h), back17(3, 16, w, h);
-    Image<int32_t> yuv17(3, -17, w, h);
+    TranslatorImage<uint16_t> rgb(3, 16, w, h), yuv16(3, 16, w, h), back(3, 16, w, h), back17(3, 16, w, h);
+    TranslatorImage<int32_t> yuv17(3, -17, w, h);
     for (size_t i = 0; i < r.size(); ++i) {
         rgb.at(int32_t(i % w), int32_t(i / w), 0) = r[i];
         rgb.at(int32_t(i % w), int32_t(i / w), 1) = g[i];
@@ -332,8 +332,8 @@ TEST(RGBWorkingFormatTest, ColoursAsStoredInTheWorkingFormats) {
         uint8_t r, g, b, y, u, v;
     } rows[] = {{255, 255, 255, 255, 128, 128}, {0, 0, 0, 0, 128, 128},  {255, 0, 0, 64, 0, 128},
                 {0, 255, 0, 128, 255, 255},     {0, 0, 255, 64, 128, 0}, {10, 20, 30, 20, 133, 123}};
-    Image<uint8_t> rgb(3, 8, 6, 1), yuv(3, 8, 6, 1);
-    Image<int16_t> yuv9(3, -9, 6, 1);
+    TranslatorImage<uint8_t> rgb(3, 8, 6, 1), yuv(3, 8, 6, 1);
+    TranslatorImage<int16_t> yuv9(3, -9, 6, 1);
     for (int32_t i = 0; i < 6; ++i)
         rgb.at(i, 0, 0) = rows[i].r, rgb.at(i, 0, 1) = rows[i].g, rgb.at(i, 0, 2) = rows[i].b;
     ASSERT_EQ(Translate(ColorRGB_8, ColorYUVequal_8, rgb.view, yuv.view), 0);
@@ -355,7 +355,7 @@ TEST(RGBWorkingFormatTest, ComponentMapPicksTheChannels) {
     ChunkyImageStore store(4, 8, 2, bgrx.data());
     const uint16_t map[] = {2, 1, 0};
     const ImageView view(Rect{0, 0, 1, 2}, &store, 8, 1, 3, map, false);
-    Image<uint8_t> yuv(3, 8, 2, 1);
+    TranslatorImage<uint8_t> yuv(3, 8, 2, 1);
     ASSERT_EQ(Translate(ColorRGB_8, ColorYUVequal_8, view, yuv.view), 0);
     EXPECT_EQ(yuv.at(0, 0, 0), 64);
     EXPECT_EQ(yuv.at(0, 0, 1), 0); // red: U = G - R halved
@@ -369,7 +369,7 @@ TEST(RGBWorkingFormatTest, ComponentMapPicksTheChannels) {
 // ---------------------------------------------------------------------------
 
 TEST(GrayTranslatorTest, GreyThroughRGBComesBackUnchanged) {
-    Image<uint8_t> gray(1, 8, 256, 1), rgb(3, 8, 256, 1), back(1, 8, 256, 1);
+    TranslatorImage<uint8_t> gray(1, 8, 256, 1), rgb(3, 8, 256, 1), back(1, 8, 256, 1);
     for (int32_t i = 0; i < 256; ++i)
         gray.at(i, 0, 0) = uint8_t(i);
     ASSERT_EQ(Translate(ColorGray_8, ColorRGB_8, gray.view, rgb.view), 0);
@@ -381,7 +381,7 @@ TEST(GrayTranslatorTest, GreyThroughRGBComesBackUnchanged) {
         EXPECT_EQ(back.at(i, 0, 0), i);
     }
     // 16-bit samples widen into all three 16-bit channels.
-    Image<uint16_t> g16(1, 16, 3, 1), rgb16(3, 16, 3, 1);
+    TranslatorImage<uint16_t> g16(1, 16, 3, 1), rgb16(3, 16, 3, 1);
     g16.at(0, 0, 0) = 0, g16.at(1, 0, 0) = 32768, g16.at(2, 0, 0) = 65535;
     ASSERT_EQ(Translate(ColorNone_16, ColorRGB_16, g16.view, rgb16.view), 0);
     for (int32_t i = 0; i < 3; ++i)
@@ -401,8 +401,8 @@ TEST(GrayTranslatorTest, GreyLevelsOfColoursAndWidths) {
                 {0, 255, 0, 128, 2056, 32896},
                 {10, 20, 30, 20, 321, 5140}};
     const int32_t n = 5;
-    Image<uint8_t> rgb(3, 8, n, 1), g8(1, 8, n, 1), yuv(3, 8, n, 1), y8(1, 8, n, 1);
-    Image<uint16_t> g12(1, 12, n, 1), g16(1, 16, n, 1), y12(1, 12, n, 1), y16(1, 16, n, 1);
+    TranslatorImage<uint8_t> rgb(3, 8, n, 1), g8(1, 8, n, 1), yuv(3, 8, n, 1), y8(1, 8, n, 1);
+    TranslatorImage<uint16_t> g12(1, 12, n, 1), g16(1, 16, n, 1), y12(1, 12, n, 1), y16(1, 16, n, 1);
     for (int32_t i = 0; i < n; ++i)
         rgb.at(i, 0, 0) = rows[i].r, rgb.at(i, 0, 1) = rows[i].g, rgb.at(i, 0, 2) = rows[i].b;
     ASSERT_EQ(Translate(ColorRGB_8, ColorGray_8, rgb.view, g8.view), 0);
@@ -445,8 +445,8 @@ TEST(GrayTranslatorTest, GreyWidthsAndPackedGrey) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
         const int32_t n = int32_t(c.in.size());
         const bool in8 = c.from == ColorGray_8, out8 = c.to == ColorGray_8;
-        Image<uint8_t> s8(1, 8, n, 1), d8(1, 8, n, 1);
-        Image<uint16_t> s16(1, c.from == ColorNone_9 ? -9 : 16, n, 1), d16(1, 16, n, 1);
+        TranslatorImage<uint8_t> s8(1, 8, n, 1), d8(1, 8, n, 1);
+        TranslatorImage<uint16_t> s16(1, c.from == ColorNone_9 ? -9 : 16, n, 1), d16(1, 16, n, 1);
         for (int32_t i = 0; i < n; ++i)
             (in8 ? void(s8.at(i, 0, 0) = uint8_t(c.in[i])) : void(s16.at(i, 0, 0) = uint16_t(c.in[i])));
         ASSERT_EQ(Translate(c.from, c.to, in8 ? s8.view : s16.view, out8 ? d8.view : d16.view), 0);
@@ -456,8 +456,8 @@ TEST(GrayTranslatorTest, GreyWidthsAndPackedGrey) {
 }
 
 TEST(GrayTranslatorTest, SignedWorkingGreyIntoRGB) {
-    Image<int16_t> s(1, -9, 4, 1);
-    Image<uint8_t> d(3, 8, 4, 1);
+    TranslatorImage<int16_t> s(1, -9, 4, 1);
+    TranslatorImage<uint8_t> d(3, 8, 4, 1);
     const int16_t in[] = {400, 300, -5, 77};
     const uint8_t out[] = {0, 255, 0, 77};
     for (int32_t i = 0; i < 4; ++i)
@@ -467,8 +467,8 @@ TEST(GrayTranslatorTest, SignedWorkingGreyIntoRGB) {
         for (int32_t k = 0; k < 3; ++k)
             EXPECT_EQ(d.at(i, 0, k), out[i]) << i;
 
-    Image<int32_t> s17(1, -17, 3, 1);
-    Image<uint16_t> d16(3, 16, 3, 1);
+    TranslatorImage<int32_t> s17(1, -17, 3, 1);
+    TranslatorImage<uint16_t> d16(3, 16, 3, 1);
     s17.at(0, 0, 0) = 70000, s17.at(1, 0, 0) = -1, s17.at(2, 0, 0) = 1234;
     ASSERT_EQ(Translate(ColorNone_17, ColorRGB_16, s17.view, d16.view), 0);
     for (int32_t k = 0; k < 3; ++k) {
@@ -485,8 +485,8 @@ TEST(GrayTranslatorTest, SignedWorkingGreyIntoRGB) {
 TEST(RGB5TranslatorTest, PackedColoursUnpackAndRepack) {
     // Every packed value (bit 15 set on half of them, which is ignored).
     const int32_t w = 256, h = 256;
-    Image<uint16_t> packed(1, 16, w, h), again(1, 16, w, h);
-    Image<uint8_t> rgb(3, 8, w, h), yuv(3, 8, w, h), direct(3, 8, w, h);
+    TranslatorImage<uint16_t> packed(1, 16, w, h), again(1, 16, w, h);
+    TranslatorImage<uint8_t> rgb(3, 8, w, h), yuv(3, 8, w, h), direct(3, 8, w, h);
     for (int32_t i = 0; i < w * h; ++i)
         packed.at(i % w, i / w, 0) = uint16_t(i);
     ASSERT_EQ(Translate(ColorRGB_5, ColorRGB_8, packed.view, rgb.view), 0);
@@ -512,7 +512,7 @@ TEST(RGB5TranslatorTest, PackedColoursUnpackAndRepack) {
 
     // Working YUV back into packed RGB: the 8-bit round trip is within 1,
     // which moves a 5-bit field by at most one step.
-    Image<uint16_t> fromYUV(1, 16, w, h);
+    TranslatorImage<uint16_t> fromYUV(1, 16, w, h);
     ASSERT_EQ(Translate(ColorYUVequal_8, ColorRGB_5, yuv.view, fromYUV.view), 0);
     for (int32_t i = 0; i < w * h; ++i) {
         const int32_t p = fromYUV.at(i % w, i / w, 0);
@@ -523,8 +523,8 @@ TEST(RGB5TranslatorTest, PackedColoursUnpackAndRepack) {
 }
 
 TEST(RGB5TranslatorTest, PackedIntoTheFullWorkingYUV) {
-    Image<uint16_t> packed(1, 16, 3, 1);
-    Image<int16_t> yuv(3, -9, 3, 1);
+    TranslatorImage<uint16_t> packed(1, 16, 3, 1);
+    TranslatorImage<int16_t> yuv(3, -9, 3, 1);
     packed.at(0, 0, 0) = 0x7C00; // red
     packed.at(1, 0, 0) = 0x001F; // blue
     packed.at(2, 0, 0) = 0xFFFF; // white
@@ -568,9 +568,9 @@ TEST(NoneTranslatorTest, WidthAndBiasRules) {
         SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
         const int32_t n = int32_t(c.in.size());
         // Two channels: both are converted by the same rule.
-        Image<uint8_t> s8(2, c.fromBits, n, 1), d8(2, c.toBits, n, 1);
-        Image<uint16_t> s16(2, c.fromBits, n, 1), d16(2, c.toBits, n, 1);
-        Image<uint32_t> s32(2, c.fromBits, n, 1), d32(2, c.toBits, n, 1);
+        TranslatorImage<uint8_t> s8(2, c.fromBits, n, 1), d8(2, c.toBits, n, 1);
+        TranslatorImage<uint16_t> s16(2, c.fromBits, n, 1), d16(2, c.toBits, n, 1);
+        TranslatorImage<uint32_t> s32(2, c.fromBits, n, 1), d32(2, c.toBits, n, 1);
         auto bytes = [](int16_t bits) { return BytesForBits(bits); };
         for (int32_t i = 0; i < n; ++i)
             for (int32_t k = 0; k < 2; ++k) {
@@ -593,8 +593,8 @@ TEST(NoneTranslatorTest, WidthAndBiasRules) {
 }
 
 TEST(NoneTranslatorTest, BiasedFormsRoundTripThroughTheSignedOnes) {
-    Image<uint8_t> b8(1, 8, 256, 1), back8(1, 8, 256, 1);
-    Image<int16_t> s9(1, -9, 256, 1);
+    TranslatorImage<uint8_t> b8(1, 8, 256, 1), back8(1, 8, 256, 1);
+    TranslatorImage<int16_t> s9(1, -9, 256, 1);
     for (int32_t i = 0; i < 256; ++i)
         b8.at(i, 0, 0) = uint8_t(i);
     ASSERT_EQ(Translate(ColorNone_8bias128, ColorNone_9, b8.view, s9.view), 0);
@@ -602,8 +602,8 @@ TEST(NoneTranslatorTest, BiasedFormsRoundTripThroughTheSignedOnes) {
     for (int32_t i = 0; i < 256; ++i)
         ASSERT_EQ(back8.at(i, 0, 0), i);
 
-    Image<uint16_t> b16(1, 16, 256, 256), back16(1, 16, 256, 256);
-    Image<int32_t> s17(1, -17, 256, 256);
+    TranslatorImage<uint16_t> b16(1, 16, 256, 256), back16(1, 16, 256, 256);
+    TranslatorImage<int32_t> s17(1, -17, 256, 256);
     for (int32_t i = 0; i < 65536; ++i)
         b16.at(i % 256, i / 256, 0) = uint16_t(i);
     ASSERT_EQ(Translate(ColorNone_16bias32768, ColorNone_17, b16.view, s17.view), 0);
@@ -650,7 +650,7 @@ TEST(NoneTranslatorTest, SameFormatCopiesPassEveryChannelThrough) {
         const uint16_t bytes = BytesForBits(row.bits);
         auto run = [&](auto sample) {
             using T = decltype(sample);
-            Image<T> s(row.channels, row.bits, w, h), d(row.channels, row.bits, w, h, T(0x33));
+            TranslatorImage<T> s(row.channels, row.bits, w, h), d(row.channels, row.bits, w, h, T(0x33));
             for (T& v : s.data)
                 v = T(rng());
             // Rows stored bottom-up on the source side: the copy comes out
@@ -694,7 +694,7 @@ TEST_F(IndexTranslatorTest, GreyPicksTheNearestGreyEntry) {
     ASSERT_EQ(t->SetPalettes(nullptr, &palette), 0);
     EXPECT_TRUE(palette.HasGrayInverseTable());
 
-    Image<uint8_t> gray(1, 8, 5, 1), index(1, 8, 5, 1);
+    TranslatorImage<uint8_t> gray(1, 8, 5, 1), index(1, 8, 5, 1);
     const uint8_t levels[] = {0, 40, 100, 200, 255};
     const uint8_t want[] = {0, 0, 2, 1, 1};
     for (int32_t i = 0; i < 5; ++i)
@@ -706,7 +706,7 @@ TEST_F(IndexTranslatorTest, GreyPicksTheNearestGreyEntry) {
     // 12-bit and 16-bit grey use the top eight bits.
     std::unique_ptr<ColorTranslator> t16(CreateColorTranslator(ColorGray_16, ColorRGB_Index));
     ASSERT_EQ(t16->SetPalettes(nullptr, &palette), 0);
-    Image<uint16_t> g16(1, 16, 2, 1);
+    TranslatorImage<uint16_t> g16(1, 16, 2, 1);
     g16.at(0, 0, 0) = 0xC8FF; // 200
     g16.at(1, 0, 0) = 0x2800; // 40
     ASSERT_EQ(t16->Copy(g16.view, index.view), 0);
@@ -715,7 +715,7 @@ TEST_F(IndexTranslatorTest, GreyPicksTheNearestGreyEntry) {
 }
 
 TEST_F(IndexTranslatorTest, ColoursPickTheNearestEntryByRGBAndYUVCode) {
-    Image<uint8_t> rgb(3, 8, 4, 1), yuv(3, 8, 4, 1), byRGB(1, 8, 4, 1), byYUV(1, 8, 4, 1);
+    TranslatorImage<uint8_t> rgb(3, 8, 4, 1), yuv(3, 8, 4, 1), byRGB(1, 8, 4, 1), byYUV(1, 8, 4, 1);
     const uint8_t colours[4][3] = {{250, 10, 5}, {20, 20, 20}, {240, 240, 250}, {120, 130, 125}};
     const uint8_t want[] = {3, 0, 1, 2};
     for (int32_t i = 0; i < 4; ++i)
@@ -746,7 +746,7 @@ TEST_F(IndexTranslatorTest, MissingPaletteOrGreyEntriesAreReported) {
     EXPECT_EQ(t->SetPalettes(nullptr, &colours), kPaletteNoUsableEntry);
 
     // Converting before a usable palette was given writes nothing.
-    Image<uint8_t> gray(1, 8, 3, 1), index(1, 8, 3, 1, 0x77);
+    TranslatorImage<uint8_t> gray(1, 8, 3, 1), index(1, 8, 3, 1, 0x77);
     const int32_t status = t->Copy(gray.view, index.view);
     EXPECT_NE(status, 0);
     EXPECT_EQ(ScaleStatusToResult(status), kScaleErrPalette);
@@ -758,7 +758,7 @@ TEST_F(IndexTranslatorTest, MissingPaletteOrGreyEntriesAreReported) {
 // ---------------------------------------------------------------------------
 
 TEST(ColorTranslatorViewTest, CopyCutsToTheCommonSize) {
-    Image<uint8_t> rgb(3, 8, 6, 4), yuv(3, 8, 3, 2);
+    TranslatorImage<uint8_t> rgb(3, 8, 6, 4), yuv(3, 8, 3, 2);
     for (size_t i = 0; i < rgb.data.size(); ++i)
         rgb.data[i] = uint8_t(i);
     ASSERT_EQ(Translate(ColorRGB_8, ColorYUVequal_8, rgb.view, yuv.view), 0);
@@ -773,8 +773,8 @@ TEST(ColorTranslatorViewTest, CopyCutsToTheCommonSize) {
 }
 
 TEST(ColorTranslatorViewTest, ViewsThatCannotHoldTheFormatAreRefusedUntouched) {
-    Image<uint8_t> rgb(3, 8, 4, 2), gray(1, 8, 4, 2, 0x11), yuv(3, 8, 4, 2, 0x11);
-    Image<uint16_t> rgb16(3, 16, 4, 2, 0x11);
+    TranslatorImage<uint8_t> rgb(3, 8, 4, 2), gray(1, 8, 4, 2, 0x11), yuv(3, 8, 4, 2, 0x11);
+    TranslatorImage<uint16_t> rgb16(3, 16, 4, 2, 0x11);
     // Too few channels for RGB; samples of the wrong width; no store at all.
     EXPECT_EQ(Translate(ColorYUVequal_8, ColorRGB_8, yuv.view, gray.view), kTranslatorViewMismatch);
     EXPECT_EQ(Translate(ColorGray_8, ColorRGB_8, gray.view, gray.view), kTranslatorViewMismatch);

@@ -26,6 +26,7 @@
 #include "vx/widgets/browser/TessolBrowserController.h"
 #include "vx/widgets/browser/TessolBrowserModel.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
+#include "file_fixture.h"
 
 void PrintTo(const VXExploreKey& key, std::ostream* os) {
     *os << key.show().toStdString();
@@ -47,10 +48,6 @@ QString names(const QList<VXExploreKey>& keys) {
     for (const VXExploreKey& key : keys)
         out << key.value();
     return out.join(' ');
-}
-
-QString fixture(const char* name) {
-    return qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/" + QLatin1String(name);
 }
 
 // ---- Items ------------------------------------------------------------------------------
@@ -295,7 +292,8 @@ TEST(CompareLoadCmd, BuildsRealPhotosAndSurvivesBadDocuments) {
     };
 
     VXDocRef cat = nullptr;
-    ASSERT_EQ(VXImageFormatCreateDocFromFile(fixture("cat.jpg").toUtf8().constData(), nullptr, nullptr, &cat),
+    ASSERT_EQ(VXImageFormatCreateDocFromFile(testfiles::imageFixture("cat.jpg").toUtf8().constData(), nullptr,
+                                             nullptr, &cat),
               kVXNoErr);
     const VXRect bounds = VXDocGetBounds(cat);
     // An empty document (no pixels: a corrupt or unsupported photo) fails

@@ -27,12 +27,9 @@
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "file_fixture.h"
 
 namespace {
-
-QString fixture(const char* name) {
-    return qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/" + QLatin1String(name);
-}
 
 // A controller over the photo at path (null when it cannot be read).
 VXCoreStackDocCtrlr* controllerFor(const QString& path) {
@@ -67,7 +64,7 @@ struct Owner : BRCompareViewOwner {
 class CompareView : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        cat = controllerFor(fixture("cat.jpg"));
+        cat = controllerFor(testfiles::imageFixture("cat.jpg"));
         dir = new QTemporaryDir();
         // A large photo, written now: the fixtures stay small.
         const QString big = dir->filePath("big.jpg");

@@ -40,9 +40,9 @@
 namespace {
 
 // The recording host with a real grid view.
-class GridHost : public brtest::FakeHost {
+class RestoreHost : public brtest::FakeHost {
 public:
-    GridHost() { view.resize(400, 300); }
+    RestoreHost() { view.resize(400, 300); }
     QWidget* viewForViewIndex(KMFViewIndex index) override { return index == kKMFViewGrid ? &view : nullptr; }
     void setFilmstripVisible(bool visible) override { filmstrip = visible; }
     TessolGraphicsView view;
@@ -124,7 +124,7 @@ protected:
     QString shownFolder() { return QFileInfo(controller()->currentFolder()).absoluteFilePath(); }
 
     QTemporaryDir mDir;
-    GridHost mHost;
+    RestoreHost mHost;
     BRPlugin mPlugin;
 };
 

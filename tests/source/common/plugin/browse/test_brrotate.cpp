@@ -110,7 +110,7 @@ TEST(PCUndoCmdRotateRules, SettingsArchiveTurnsAndAnUnreadableOneIsRefused) {
 }
 
 // A host whose grid view is the test's.
-class GridHost : public brtest::FakeHost {
+class RotateHost : public brtest::FakeHost {
 public:
     QWidget* viewForViewIndex(KMFViewIndex index) override {
         return index == kKMFViewGrid ? grid : brtest::FakeHost::viewForViewIndex(index);
@@ -279,7 +279,7 @@ protected:
 
     QTemporaryDir mDir;
     VXExploreKey mFolder;
-    GridHost host;
+    RotateHost host;
     std::unique_ptr<BRPlugin> plugin;
     std::unique_ptr<TessolGraphicsView> view;
     BRController* controller = nullptr; // the plug-in's

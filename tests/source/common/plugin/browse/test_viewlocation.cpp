@@ -14,15 +14,9 @@
 #include "sxphotosettingslookup.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "file_fixture.h"
 
 namespace {
-
-QString tempRoot() {
-    const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
-    const QString dir = root + "/browse-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    QDir().mkpath(dir);
-    return dir;
-}
 
 VXExploreKey catalogKey(const QString& text, int type) {
     VXExploreKey k(text, VXExploreKey::kOriginCatalog, type);
@@ -45,7 +39,7 @@ Saved inspect(const QByteArray& data) {
 
 // A catalog installed as the shared service for one test.
 struct SharedCatalog {
-    SharedCatalog() : dir(tempRoot()) {
+    SharedCatalog() : dir(testfiles::tempRoot("browse-")) {
         QDir().mkpath(dir + "/store");
         service = new VXExploreService();
         bool upgrade = false;

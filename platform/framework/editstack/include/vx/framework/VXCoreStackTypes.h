@@ -89,3 +89,10 @@ template <typename T> T* VXCoreRetain(T* object) {
     if (object) object->AddRef();
     return object;
 }
+// Makes a held reference point at another object: the new one is retained
+// before the old one is released, so handing the same object back is safe.
+template <typename T> void VXCoreReplace(T*& member, T* value) {
+    VXCoreRetain(value);
+    VXCoreRelease(member);
+    member = value;
+}
