@@ -118,20 +118,20 @@ TEST(VXTrash, ReservedItemsHaveTheirInfoFileBeforeTheyMoveAndReleasedOnesLeaveNo
     std::string trashed;
     ASSERT_EQ(VXTrash::moveReserved(reserved[0], &trashed), kVXNoErr);
     EXPECT_EQ(trashed, home + "/files/a.jpg");
-    EXPECT_EQ(read(trashed), "a.jpg");
+    EXPECT_EQ(readFile(trashed), "a.jpg");
     // A stray file without an info file took b's name.
     write(home + "/files/b.jpg", "stray");
     ASSERT_EQ(VXTrash::moveReserved(reserved[1], &trashed), kVXNoErr);
     EXPECT_EQ(trashed, home + "/files/b.2.jpg");
-    EXPECT_EQ(read(trashed), "b.jpg");
-    EXPECT_EQ(read(home + "/files/b.jpg"), "stray");
+    EXPECT_EQ(readFile(trashed), "b.jpg");
+    EXPECT_EQ(readFile(home + "/files/b.jpg"), "stray");
     EXPECT_EQ(trashInfo(home + "/files/b.jpg"), QString()) << "the stray's name got no info file";
     VXTrash::release(reserved[2]);
-    EXPECT_EQ(read(c), "c.jpg");
+    EXPECT_EQ(readFile(c), "c.jpg");
     EXPECT_EQ(QDir(QFile::decodeName((home + "/info").c_str())).entryList(QDir::Files),
               (QStringList{"a.jpg.trashinfo", "b.2.jpg.trashinfo"}));
     ASSERT_EQ(VXTrash::restore(a, home + "/files/a.jpg"), kVXNoErr);
-    EXPECT_EQ(read(a), "a.jpg");
+    EXPECT_EQ(readFile(a), "a.jpg");
 }
 
 TEST(VXTrash, OtherVolumesUseTheirStickyTrashOrTheirOwnAndAMountPointHasNone) {
