@@ -128,7 +128,10 @@ TEST(VXTrash, ReservedItemsHaveTheirInfoFileBeforeTheyMoveAndReleasedOnesLeaveNo
     EXPECT_EQ(trashInfo(home + "/files/b.jpg"), QString()) << "the stray's name got no info file";
     VXTrash::release(reserved[2]);
     EXPECT_EQ(readFile(c), "c.jpg");
-    EXPECT_EQ(QDir(QFile::decodeName((home + "/info").c_str())).entryList(QDir::Files),
+    // This test's names only: the trash is the process's, shared with the
+    // tests before it.
+    EXPECT_EQ(QDir(QFile::decodeName((home + "/info").c_str()))
+                  .entryList(QStringList{"a.*", "b.*", "c.*", "gone.*"}, QDir::Files),
               (QStringList{"a.jpg.trashinfo", "b.2.jpg.trashinfo"}));
     ASSERT_EQ(VXTrash::restore(a, home + "/files/a.jpg"), kVXNoErr);
     EXPECT_EQ(readFile(a), "a.jpg");

@@ -27,6 +27,15 @@ inline QString folderUnderTmp(const QString& name) {
     return QDir::cleanPath(root.filePath(name));
 }
 
+// A profile of its own for a test that expects what a new user has: the
+// settings, catalogs, caches and the log an earlier test of the same
+// program left go (the tests of one program share HOME).
+inline void freshProfile() {
+    for (const char* root : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        QDir(qEnvironmentVariable(root) + "/Varnel").removeRecursively();
+    QDir(qEnvironmentVariable("XDG_STATE_HOME") + "/Scalora").removeRecursively();
+}
+
 // `count` copies of the cat photo, "photo 000.jpg" on.
 inline void copyPhotos(const QString& folder, int count) {
     const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";

@@ -6,6 +6,7 @@
 // record; the third start is quiet.
 
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -48,6 +49,7 @@ VXExploreService* openCatalog(const QString& folder) {
 } // namespace
 
 TEST(ScaloraBadFiles, APhotoThatCrashedTheLastRunIsNamedMarkedAndThenSkippedQuietly) {
+    apptest::freshProfile();
     QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
     ini.setValue("SingleEditModePreference", false);
     ini.setValue("ShowDocEditOptions", false);

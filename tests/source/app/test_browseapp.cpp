@@ -69,6 +69,7 @@ QString writeJpeg(const QString& path) {
 }
 
 void prepareSettings(int previewMode) {
+    apptest::freshProfile();
     QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
     ini.setValue("SingleEditModePreference", false);
     ini.setValue("ShowDocEditOptions", false);

@@ -5,6 +5,7 @@
 // rated in one step, written to their XMP sidecars and put back by one undo.
 
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ using apptest::quit;
 using apptest::waitFor;
 
 TEST(ScaloraBrowseTags, AnEmptySelectionIsCountedAndEditsNothing) {
+    apptest::freshProfile();
     QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
     ini.setValue("SingleEditModePreference", false);
     ini.setValue("ShowDocEditOptions", false);
