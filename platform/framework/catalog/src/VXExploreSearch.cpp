@@ -27,13 +27,6 @@
 
 namespace {
 
-// LIKE's own wildcards and its escape character are taken literally.
-QString likeEscaped(const QString& text) {
-    QString out = text;
-    out.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
-    return out;
-}
-
 // Full-text input as FTS5 phrases: each word quoted (quotes doubled), with
 // a prefix star, all words required. Operators and quotes in the input are
 // then plain text; an input without words is no criterion.
@@ -116,7 +109,7 @@ public:
     }
 
     QString textMatch(const QString& column, const QString& text, int32_t match) {
-        const QString esc = likeEscaped(text);
+        const QString esc = VXSQLiteLikeEscaped(text);
         QString pattern;
         switch (match) {
         case kVXExploreMatchEquals:
@@ -234,7 +227,7 @@ public:
         if (p.published == kVXExploreTriNo) terms << "i.nimbrel = 0";
         for (const QString& k : p.hierarchicalKeywords) {
             if (k.trimmed().isEmpty()) continue;
-            const QString esc = likeEscaped(k.trimmed());
+            const QString esc = VXSQLiteLikeEscaped(k.trimmed());
             const QString column = "(char(10) || coalesce(m.keywords, '') || char(10))";
             const QString nl = QStringLiteral("\n");
             switch (p.keywordOperator) {
@@ -248,7 +241,7 @@ public:
                 break;
             default:
                 values << "%" + nl + esc + nl + "%"
-                       << "%" + nl + esc + likeEscaped(kVXExploreKeywordSeparator) + "%";
+                       << "%" + nl + esc + VXSQLiteLikeEscaped(kVXExploreKeywordSeparator) + "%";
                 terms << "(" + column + " LIKE ? ESCAPE '\\' OR " + column + " LIKE ? ESCAPE '\\')";
                 break;
             }

@@ -1789,8 +1789,7 @@ VXResult VXExploreService::findPhotos(const QString& nameContains, QList<VXExplo
     keys->clear();
     VX_CATALOG_GUARD();
     // The text is a value, never SQL: LIKE's own wildcards in it are escaped.
-    QString pattern = nameContains;
-    pattern.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
+    const QString pattern = VXSQLiteLikeEscaped(nameContains);
     return listKeys(d->db,
                     "SELECT guid, type FROM items WHERE type IN (2, 6, 7) AND deleted = 0 "
                     "AND name LIKE ? ESCAPE '\\' ORDER BY name, id",

@@ -535,3 +535,9 @@ VXResult VXSQLiteDatabase::verify(const QString& path, int32_t latest, bool* pas
     if (passed) *passed = v >= 1 && v <= latest;
     return kVXNoErr;
 }
+
+QString VXSQLiteLikeEscaped(const QString& text) {
+    QString out = text;
+    out.replace('\\', "\\\\").replace('%', "\\%").replace('_', "\\_");
+    return out;
+}

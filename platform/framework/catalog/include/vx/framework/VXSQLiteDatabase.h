@@ -131,3 +131,7 @@ private:
     std::recursive_mutex mLock;
     std::shared_ptr<VXSQLiteStatementCache> mStatements;
 };
+
+// A text for a LIKE pattern whose own wildcards and escape character are
+// taken literally; the statement names the backslash as its ESCAPE.
+QString VXSQLiteLikeEscaped(const QString& text);
