@@ -26,6 +26,7 @@
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXKeySequence.h"
+#include "vx/framework/VXQtPath.h"
 #include "vx/framework/VXMenuText.h"
 #include "vx/framework/VXQtUtils.h"
 #include "vx/framework/VXShortcutManager.h"
@@ -72,8 +73,7 @@ void attachIds(QWidget* menu, const char* const texts[6], const int ids[6]) {
 }
 
 bool labelColor(const QString& name, QColor* color) {
-    const QByteArray utf8 = name.toUtf8();
-    CFRef<CFStringRef> text(VXCFStringCreateFromStd(std::string_view(utf8.constData(), size_t(utf8.size()))));
+    CFRef<CFStringRef> text(VXQtCreateCFString(name));
     float r = 0, g = 0, b = 0, a = 0;
     if (!VXMetaDataGetColorFromString(text.get(), &r, &g, &b, &a)) return false;
     *color = QColor(int(r), int(g), int(b), int(a));

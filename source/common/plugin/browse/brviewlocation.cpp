@@ -8,6 +8,7 @@
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXQtPath.h"
 
 namespace {
 
@@ -17,9 +18,7 @@ constexpr const char* kExploreKeyKey = "ExploreKey";
 constexpr const char* kSmartAlbumKey = "SmartAlbum";
 
 CFRef<CFStringRef> cfText(const QString& text) {
-    const QByteArray utf8 = text.toUtf8();
-    return CFRef<CFStringRef>(
-        VXCFStringCreateFromStd(std::string_view(utf8.constData(), size_t(utf8.size()))));
+    return CFRef<CFStringRef>(VXQtCreateCFString(text));
 }
 
 // The text of a dictionary value that is a string; null QString otherwise.
@@ -27,8 +26,7 @@ QString textValue(CFDictionaryRef dict, const char* key) {
     CFRef<CFStringRef> k = cfText(QString::fromLatin1(key));
     const void* value = CFDictionaryGetValue(dict, k.get());
     if (!value || CFGetTypeID(value) != CFStringGetTypeID()) return QString();
-    const std::string s = VXCFStringToStd(static_cast<CFStringRef>(value));
-    return QString::fromUtf8(s.data(), int(s.size()));
+    return VXQtStringFromCF(static_cast<CFStringRef>(value));
 }
 
 struct ServiceRef {
