@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <unistd.h>
 
 #include "../src/VXFileUtil.h"
@@ -233,9 +234,29 @@ void deriveNamedValues(VXMetaDataRef md) {
     }
 }
 
+// The pixel size a JPEG or PNG header gives for the photo, and a plain
+// TIFF's (not a DNG's, not a reduced first image) for one whose EXIF notes
+// no size; 0 x 0 otherwise: raw files keep the size their camera noted, as
+// their first image may be a reduced preview.
+std::pair<int32_t, int32_t> filePixelSize(const Exiv2::Image& image) {
+    const int type = image.imageType();
+    if (type == Exiv2::ImageType::tiff) {
+        const Exiv2::ExifData& exif = image.exifData();
+        const auto subfile = exif.findKey(Exiv2::ExifKey("Exif.Image.NewSubfileType"));
+        if (exif.findKey(Exiv2::ExifKey("Exif.Image.DNGVersion")) != exif.end() ||
+            (subfile != exif.end() && subfile->toLong() != 0) ||
+            exif.findKey(Exiv2::ExifKey("Exif.Photo.PixelXDimension")) != exif.end())
+            return {0, 0};
+    } else if (type != Exiv2::ImageType::jpeg && type != Exiv2::ImageType::png) {
+        return {0, 0};
+    }
+    return {int32_t(image.pixelWidth()), int32_t(image.pixelHeight())};
+}
+
 VXResult readMetaDataChecked(const uint8_t* data, size_t size, VXMetaDataRef md) {
     initExiv2();
     VXResult result = kVXNoErr;
+    std::pair<int32_t, int32_t> pixelSize{0, 0};
     try {
         auto image = Exiv2::ImageFactory::open(data, long(size));
         if (image.get()) {
@@ -250,6 +271,7 @@ VXResult readMetaDataChecked(const uint8_t* data, size_t size, VXMetaDataRef md)
             std::string packet = image->xmpPacket();
             if (packet.empty()) packet = encodeXmp(image->xmpData());
             VXMetaDataSetRawXMP(md, packet);
+            pixelSize = filePixelSize(*image);
         } else {
             result = kVXErrMetadata;
         }
@@ -260,6 +282,10 @@ VXResult readMetaDataChecked(const uint8_t* data, size_t size, VXMetaDataRef md)
         result = kVXErrMetadata;
     }
     deriveNamedValues(md);
+    // The file's own pixel size, where its header states it for the photo
+    // itself, over any size the camera noted.
+    if (pixelSize.first > 0 && pixelSize.second > 0)
+        VXMetaDataSetDimensions(md, pixelSize.first, pixelSize.second);
     return result;
 }
 

@@ -95,6 +95,28 @@ TEST(MetaData, SurvivesEveryFlatWriter) {
     }
 }
 
+// A file's metadata carries the pixel size its header gives even when no
+// EXIF block notes one (a PNG or TIFF rarely has one): the catalog shows it
+// before any preview is made.
+TEST(MetaData, TheFilesOwnPixelSizeIsRead) {
+    for (const auto& [type, ext] :
+         {std::pair{kVXImageFormatJPEG, "jpg"}, std::pair{kVXImageFormatTIFF, "tif"},
+          std::pair{kVXImageFormatPNG, "png"}}) {
+        VXImageRef image = makeImage(37, 21, 8, kVXColorSpaceRGB, 0);
+        DocPtr doc = makeDoc(image, kVXColorProfileSRGB);
+        const std::string path = tempPath(std::string("size.") + ext);
+        ASSERT_EQ(VXImageFormatSaveDoc(path.c_str(), type, nullptr, doc.get(), nullptr), kVXNoErr) << ext;
+        VXMetaDataRef md = nullptr;
+        ASSERT_EQ(VXMetaDataCreateFromFile(path, &md), kVXNoErr) << ext;
+        int32_t w = 0, h = 0;
+        VXMetaDataGetDimensions(md, &w, &h);
+        EXPECT_EQ(w, 37) << ext;
+        EXPECT_EQ(h, 21) << ext;
+        VXMetaDataRelease(md);
+        VXImageRelease(image);
+    }
+}
+
 TEST(MetaData, NamedValuesWinOverTheBlocks) {
     VXImageRef image = makeImage(32, 24, 8, kVXColorSpaceRGB, 0);
     DocPtr doc = makeDoc(image, kVXColorProfileSRGB);

@@ -206,7 +206,12 @@ TEST_F(RenameCatalog, EveryTokenReadsItsValueFromTheFileOfEachKind) {
         for (const Row& row : nameTable()) {
             QString name = "untouched";
             EXPECT_EQ(engine.makeName(row.pattern, &name, context), kVXNoErr) << kind << " " << row.pattern;
-            EXPECT_EQ(name, row.expected) << kind << " " << row.pattern;
+            // A JPEG's own header states its size (the fixture is 96 x 64),
+            // over the 6000 x 4000 its EXIF claims; the others keep the
+            // size their camera noted.
+            const bool header = QLatin1String(kind) == QLatin1String("jpg") &&
+                                QLatin1String(row.pattern) == QLatin1String("{dimensions}");
+            EXPECT_EQ(name, header ? QStringLiteral("96x64") : row.expected) << kind << " " << row.pattern;
         }
     }
 }
