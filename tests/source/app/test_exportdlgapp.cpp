@@ -313,7 +313,9 @@ TEST(ScaloraExportDialogApp, AKillDuringAnExportLeavesGoodFilesWholeAndTheNextEx
         ASSERT_EQ(AppHost::runScript("preset.js", preset.arg(js(out)).arg(2), AppHost::testToken())
                       .value("Success"),
                   "2");
-        std::thread exporting([&run] { AppHost::runScript("export.js", run, AppHost::testToken()); });
+        QMap<QString, QString> exported;
+        std::thread exporting(
+            [&run, &exported] { exported = AppHost::runScript("export.js", run, AppHost::testToken()); });
         // Killed once a write into the folder is under way.
         QElapsedTimer waited;
         waited.start();
@@ -325,7 +327,8 @@ TEST(ScaloraExportDialogApp, AKillDuringAnExportLeavesGoodFilesWholeAndTheNextEx
         ::kill(pid_t(app.process().processId()), SIGKILL);
         app.waitForExit(10000);
         exporting.join();
-        ASSERT_TRUE(writing) << "the export never wrote";
+        ASSERT_TRUE(writing) << "the export never wrote: " << exported.value("Test Message").toStdString()
+                             << exported.value("Message").toStdString() << AppHost::logText().toStdString();
     }
     // Whatever the kill cut short, each good file is whole: the old bytes
     // or a complete new TIFF of the photo.
