@@ -370,6 +370,11 @@ TessolPanes::TessolPanes(QWidget* parent) : QWidget(parent), mLayout(new QVBoxLa
     mLayout->addStretch(1);
 }
 
+TessolPanes::~TessolPanes() {
+    for (TessolPaneBase* pane : std::as_const(mPanes))
+        disconnect(pane, &QObject::destroyed, this, nullptr);
+}
+
 void TessolPanes::connectPane(TessolPaneBase* pane) {
     TessolPaneControlsWidget* body = qobject_cast<TessolPaneControlsWidget*>(pane);
     auto* wrapper = qobject_cast<TessolPane*>(pane);
@@ -418,6 +423,15 @@ int TessolPanes::insertPane(TessolPaneBase* pane, int index, bool) {
     mLayout->insertWidget(index, pane);
     mPanes.insert(index, pane);
     connectPane(pane);
+    // A pane its owner deletes leaves the column: the list never holds a
+    // pane that is gone (a later lookup by id would read freed memory).
+    connect(pane, &QObject::destroyed, this, [this, pane] {
+        mPanes.removeAll(pane);
+        if (mSelected == pane) {
+            mSelected = nullptr;
+            emit selectedPaneChanged(nullptr);
+        }
+    });
     pane->show();
     return index;
 }

@@ -451,6 +451,16 @@ TEST(TessolPanes, InsertMoveSelectAndFindByPaneID) {
     EXPECT_EQ(selected.count(), 2);
     EXPECT_EQ(panes.paneWithID(wrappers[2]->paneID()), nullptr);
     delete wrappers[2];
+    // A pane its owner deletes while the column holds it leaves the column
+    // (and the selection): finding another pane afterwards reads no freed
+    // memory.
+    const QString goneID = wrappers[3]->paneID();
+    panes.setSelectedPane(wrappers[3]);
+    delete wrappers[3];
+    EXPECT_EQ(panes.paneCount(), 2);
+    EXPECT_EQ(panes.paneWithID(goneID), nullptr);
+    EXPECT_EQ(panes.paneWithID(wrappers[0]->paneID()), wrappers[0]);
+    EXPECT_EQ(panes.getSelectedPane(), nullptr);
 
     // The column scrolls so a pane at the bottom shows.
     QApplication::processEvents();

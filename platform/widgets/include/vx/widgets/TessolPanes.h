@@ -188,6 +188,9 @@ class TessolPanes : public QWidget {
     Q_OBJECT
 public:
     explicit TessolPanes(QWidget* parent = nullptr);
+    // The panes it holds, its children, go with it; their going no longer
+    // reaches the list.
+    ~TessolPanes() override;
 
     // Appends a controls pane; answers its index (-1 for null or a pane the
     // column holds already).
