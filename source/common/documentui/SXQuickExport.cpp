@@ -18,6 +18,7 @@
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -72,14 +73,12 @@ bool isSourcePhoto(const QString& source, const QString& target) {
 } // namespace
 
 QString SXQuickExport::keptName(const QString& target) {
+    // Numbered as the program's other "keep both" names, from 1 on.
     const QFileInfo info(target);
-    const QString stem = info.completeBaseName(), suffix = info.suffix();
-    for (int n = 1;; ++n) {
-        const QString name = suffix.isEmpty() ? QStringLiteral("%1 %2").arg(stem).arg(n)
-                                              : QStringLiteral("%1 %2.%3").arg(stem).arg(n).arg(suffix);
-        const QString candidate = info.dir().filePath(name);
-        if (!QFileInfo::exists(candidate) && !QFileInfo(candidate).isSymLink()) return candidate;
-    }
+    const QString suffix = info.suffix();
+    const QString stem = VXQtPathUtils::uniqueBaseName(info.path(), info.completeBaseName(), {suffix}, {}, 1);
+    // The name itself is taken (it is the photo): the helper numbers it.
+    return info.dir().filePath(suffix.isEmpty() ? stem : stem + QLatin1Char('.') + suffix);
 }
 
 void SXQuickExport::fillFilters() {
