@@ -370,15 +370,20 @@ double runExport(SXExportPhoto* photo, const QString& out) {
     return err ? -1 : ms(t);
 }
 
+// A JPEG photo of about `mp` megapixels at `file`; false (said) when it
+// could not be written.
+bool writeBenchPhoto(const QString& file, double mp) {
+    int32_t w = 0, h = 0;
+    benchphoto::sizeForMegapixels(mp, &w, &h);
+    if (benchphoto::writeJpeg(file, w, h)) return true;
+    std::printf("could not write the photo\n");
+    return false;
+}
+
 void benchExport(double mp) {
     QTemporaryDir tmp;
     const QString file = tmp.path() + "/photo.jpg";
-    int32_t w = 0, h = 0;
-    benchphoto::sizeForMegapixels(mp, &w, &h);
-    if (!benchphoto::writeJpeg(file, w, h)) {
-        std::printf("could not write the photo\n");
-        return;
-    }
+    if (!writeBenchPhoto(file, mp)) return;
     VXDocOwner loaded;
     if (VXImageFormatCreateDocFromFile(QFile::encodeName(file).constData(), nullptr, nullptr, loaded.out())) {
         std::printf("could not read the photo\n");
@@ -449,12 +454,7 @@ public:
 void benchOpen(double mp) {
     QTemporaryDir tmp;
     const QString file = tmp.path() + "/photo.jpg";
-    int32_t w = 0, h = 0;
-    benchphoto::sizeForMegapixels(mp, &w, &h);
-    if (!benchphoto::writeJpeg(file, w, h)) {
-        std::printf("could not write the photo\n");
-        return;
-    }
+    if (!writeBenchPhoto(file, mp)) return;
     BenchHost host;
     GXPlugin plugin;
     plugin.startup(&host, nullptr);
