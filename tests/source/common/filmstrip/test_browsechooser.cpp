@@ -23,14 +23,14 @@
 
 #include <unistd.h>
 
-#include "../../../bench/support/benchphoto.h"
+#include "../../../../bench/support/benchphoto.h"
 #include "brbreadcrumbmgr.h"
 #include "brfolderpreviewdiscoverythread.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brviewlocation.h"
 #include "qt_pump.h"
-#include "settings/sxsettings.h"
+#include "sxsettings.h"
 #include "sxbrowsechooser.h"
 #include "sxbrowsechoosercontroller.h"
 #include "sxbrowseservices.h"

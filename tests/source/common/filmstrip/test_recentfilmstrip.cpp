@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "../../../bench/support/benchphoto.h"
+#include "../../../../bench/support/benchphoto.h"
 #include "catalog_fixture.h"
 #include "qt_pump.h"
 #include "vx/framework/VXExploreItem.h"

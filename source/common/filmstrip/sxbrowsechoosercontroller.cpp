@@ -12,7 +12,7 @@
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brviewlocation.h"
-#include "plugin/sxassetmgr.h"
+#include "sxassetmgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"

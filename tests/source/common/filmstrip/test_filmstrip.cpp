@@ -20,7 +20,7 @@
 
 #include <memory>
 
-#include "../../../bench/support/benchphoto.h"
+#include "../../../../bench/support/benchphoto.h"
 #include "brfilmstripleader.h"
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"

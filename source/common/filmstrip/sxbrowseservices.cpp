@@ -8,7 +8,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/imaging/VXImage.h"
 #include "brgridcontroller.h"
-#include "utils/sxutils.h"
+#include "sxutils.h"
 
 namespace {
 
