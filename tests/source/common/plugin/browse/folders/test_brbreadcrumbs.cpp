@@ -25,7 +25,7 @@
 #include <memory>
 #include <vector>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brbreadcrumbmgr.h"
 #include "brdragdroplistwidget.h"
 #include "brrecentpane.h"

@@ -25,7 +25,7 @@
 #include <mutex>
 #include <thread>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brbrowsepreflightcontroller.h"
 #include "brbrowsepreflighttaskbatch.h"
 #include "brcancelpreviewsthread.h"

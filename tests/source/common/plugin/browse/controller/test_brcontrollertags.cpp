@@ -17,7 +17,7 @@
 
 #include <memory>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brcommonmetadatacontroller.h"
 #include "brcontroller.h"
 #include "brdetailviewcontroller.h"

@@ -21,7 +21,7 @@
 #include <memory>
 
 #include "unprivileged.h"
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "SXRenameDialog.h"
 #include "brcontroller.h"
 #include "brfakes.h"

@@ -25,7 +25,7 @@
 #include <memory>
 #include <mutex>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brgridcontroller.h"
 #include "brgridlatencymonitor.h"
 #include "brmodeladaptor.h"

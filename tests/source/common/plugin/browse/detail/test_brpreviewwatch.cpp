@@ -23,7 +23,7 @@
 
 #include <exiv2/exiv2.hpp>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brcontroller.h"
 #include "brfakes.h"
 #include "brfolderpreviewdiscoverythread.h"

@@ -20,7 +20,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brmodeladapterpreviewthread.h"
 #include "brmodeladaptor.h"
 #include "brpendingkeystack.h"

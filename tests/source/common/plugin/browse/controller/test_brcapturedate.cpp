@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brcapturedatedialog.h"
 #include "brplugin.h"
 #include "catalog_fixture.h"

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brcomparecontroller.h"
 #include "brcompareviewcontroller.h"
 #include "brdetailviewcache.h"

@@ -18,7 +18,7 @@
 
 #include <memory>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brcontroller.h"
 #include "brfakes.h"
 #include "brgridcontroller.h"

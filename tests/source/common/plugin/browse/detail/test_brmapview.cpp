@@ -22,7 +22,7 @@
 #include <cmath>
 #include <memory>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brcontroller.h"
 #include "brfakes.h"
 #include "brgridcontroller.h"

@@ -19,7 +19,7 @@
 
 #include <memory>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "SXExternalEditor.h"
 #include "brcontextmenu.h"
 #include "brcontroller.h"

@@ -12,7 +12,7 @@
 #include <memory>
 #include <thread>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brcomparecontroller.h"
 #include "brcontroller.h"
 #include "brdetailviewiterator.h"

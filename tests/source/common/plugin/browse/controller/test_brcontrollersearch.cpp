@@ -23,7 +23,7 @@
 
 #include <memory>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brboundsearcheditwidgets.h"
 #include "brcontroller.h"
 #include "brfakes.h"

@@ -17,7 +17,7 @@
 
 #include <memory>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brcontroller.h"
 #include "brdetailviewcontroller.h"
 #include "brdetailviewiterator.h"

@@ -19,7 +19,7 @@
 
 #include <memory>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brcontroller.h"
 #include "brfolderspanemodel.h"
 #include "brfakes.h"

@@ -16,7 +16,7 @@
 
 #include <memory>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brcompareviewcontroller.h"
 #include "brcompareviewitem.h"
 #include "brcompareviewitems.h"

@@ -16,7 +16,7 @@
 #include <functional>
 #include <memory>
 
-#include "../../../../../bench/support/benchphoto.h"
+#include "../../../../../../bench/support/benchphoto.h"
 #include "brcontroller.h"
 #include "brfakes.h"
 #include "brgridcontroller.h"
