@@ -14,5 +14,6 @@ const CFStringRef kVXKMFPluginIDTovani = CFSTR("com.tessolsoftware.kmf.portraits
 const CFStringRef kVXKMFPluginIDHDR = CFSTR("com.tessolsoftware.kmf.hdrstandalone1");
 const CFStringRef kVXKMFPluginIDLocalAdjustments = CFSTR("com.tessolsoftware.kmf.localadjustments");
 const CFStringRef kVXKMFPluginIDReplaceSky = CFSTR("com.tessolsoftware.kmf.replacesky");
+const CFStringRef kVXKMFPluginIDHushel = CFSTR("com.tessolsoftware.kmf.hushel");
 const CFStringRef kVXKMFPluginIDFilterTest = CFSTR("com.tessolsoftware.kmf.filtertest");
 const CFStringRef kVXKMFPluginIDMarkelle = CFSTR("com.tessolsoftware.kmf.watermark");

@@ -69,6 +69,7 @@
 #include "sxmainwindowform.h"
 #include "sxplugin.h"
 #include "gxplugin.h"
+#include "pcplugin.h"
 #include "brcommonmetadatacontroller.h"
 #include "brcontroller.h"
 #include "brnimbrellistener.h"
@@ -463,6 +464,9 @@ VXResult SXMainWindow::initializePlugins() {
     };
     registerOwn(kVXKMFPluginIDGrowix, &GXPlugin::builtInModule);
     registerOwn(kVXKMFPluginIDBrowse, &BRPlugin::builtInModule);
+    // The edit module, which the plug-in manager makes only where the host
+    // configuration has it (the full suite).
+    registerOwn(kVXKMFPluginIDProcess, &PCPlugin::builtInModule);
     // The browse controller measures the disk-cache folder this window
     // verified, and closes the window the normal way when that volume is
     // full.
@@ -3027,6 +3031,43 @@ void SXMainWindow::moveWindowTo(int x, int y) {
 }
 void SXMainWindow::resizeWindowTo(int width, int height) {
     resize(width, height);
+}
+
+namespace {
+
+QList<QAbstractButton*> shownButtons(QWidget* well) {
+    QList<QAbstractButton*> buttons;
+    if (!well) return buttons;
+    for (QAbstractButton* b : well->findChildren<QAbstractButton*>())
+        if (b->isVisibleTo(well)) buttons.append(b);
+    std::stable_sort(buttons.begin(), buttons.end(), [well](QAbstractButton* a, QAbstractButton* b) {
+        return a->mapTo(well, QPoint()).y() < b->mapTo(well, QPoint()).y();
+    });
+    return buttons;
+}
+
+} // namespace
+
+QStringList SXMainWindow::rightBumperButtons(const QString& well) const {
+    QWidget* w = well == QLatin1String("modules")   ? static_cast<QWidget*>(mUi->mPluginsWell)
+                 : well == QLatin1String("utility") ? static_cast<QWidget*>(mUi->mUtilityToolWell)
+                                                    : nullptr;
+    QStringList texts;
+    for (QAbstractButton* b : shownButtons(w))
+        texts.append(b->text());
+    return texts;
+}
+
+bool SXMainWindow::clickRightBumperButton(const QString& well, const QString& text) {
+    QWidget* w = well == QLatin1String("modules")   ? static_cast<QWidget*>(mUi->mPluginsWell)
+                 : well == QLatin1String("utility") ? static_cast<QWidget*>(mUi->mUtilityToolWell)
+                                                    : nullptr;
+    for (QAbstractButton* b : shownButtons(w))
+        if (b->text() == text) {
+            b->click();
+            return true;
+        }
+    return false;
 }
 void SXMainWindow::showViewMode(int viewIndex, bool filmstripAvailable) {
     setViewMode(static_cast<KMFViewIndex>(viewIndex), filmstripAvailable);

@@ -182,6 +182,11 @@ public:
     Q_INVOKABLE void moveWindowTo(int x, int y);
     Q_INVOKABLE void resizeWindowTo(int width, int height);
     Q_INVOKABLE void showViewMode(int viewIndex, bool filmstripAvailable);
+    // The texts of the shown buttons of the right bumper: the module buttons
+    // ("modules") or the utility well under them ("utility"), top down.
+    Q_INVOKABLE QStringList rightBumperButtons(const QString& well) const;
+    // Clicks the shown button of that well with the text; false when none.
+    Q_INVOKABLE bool clickRightBumperButton(const QString& well, const QString& text);
 
     // ---- The window as the plug-in manager sees it (SXPluginWindow) --------------------------
     bool isClosing() const override { return mClosing; }

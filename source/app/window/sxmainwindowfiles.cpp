@@ -287,7 +287,12 @@ void SXMainWindowFiles::openFileList(const QStringList& files) {
                 request.setPluginID(config->productPluginID());
             }
         } else if (!request.folders.isEmpty()) {
-            if (config->isResizeProduct() || config->productPluginID() == browseID) {
+            // The suite shows folders in browse as well, as it does the
+            // folders of the photos it is given: its own module edits one
+            // photo and has nothing to show a folder in, so the folders
+            // would otherwise be dropped without a word.
+            if (config->isResizeProduct() || config->productPluginID() == browseID ||
+                config->isSuiteProduct()) {
                 request.setPluginID(browseID);
                 request.browseFolders += request.folders;
                 request.folders.clear();

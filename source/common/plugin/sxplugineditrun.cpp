@@ -213,6 +213,12 @@ void SXPluginMgr::switchToPluginSlot(const QString& key) {
         request.personalitySwitch = true;
     }
     if (!personality.personalityID().isEmpty()) request.personalityID = personality.personalityID();
+    // Before the current module stores its photo's settings for a switch
+    // that cannot happen.
+    if (refuseUnavailable(pluginWithID(request.pluginID), request.personalityID)) {
+        checkCurrentModuleButton();
+        return;
+    }
     SXPluginDoc* doc = mDocs->targetDocument();
     if (!request.personalitySwitch && doc && !doc->photoGuid().isEmpty() && mCurrentPlugin &&
         mCurrentPlugin->pluginInfo()->supportNonDestructiveEditing()) {

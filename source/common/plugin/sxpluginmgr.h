@@ -128,6 +128,10 @@ public:
     // --- Commands -------------------------------------------------------------
     void updatePluginButtons(bool enable, int personalitiesAllowed);
     void checkCurrentModuleButton();
+    // True when the module (and personality) may not be entered because its
+    // code is not built: logged once per module, the user is told, and the
+    // current module stays.
+    bool refuseUnavailable(SXPlugin* target, const QString& personalityID);
     void setModuleBusy(bool busy) { mModuleBusy = busy; }
     bool isModuleBusy() const { return mModuleBusy; }
     SXPlugin* setHomePlugin(const QString& id);

@@ -3,6 +3,7 @@
 // (enterPlugin) and filling its run description (activatePlugin).
 
 #include <QApplication>
+#include <QSet>
 
 #include <algorithm>
 
@@ -43,6 +44,23 @@ void warn(const QString& title, const QString& text) {
 
 } // namespace
 
+bool SXPluginMgr::refuseUnavailable(SXPlugin* target, const QString& personalityID) {
+    if (!target || !target->pluginInterface() || target->pluginInterface()->isAvailable()) return false;
+    QString name = target->pluginInfo()->displayName();
+    if (!personalityID.isEmpty())
+        if (const KMFPluginPersonality* p = target->pluginInfo()->personality(personalityID))
+            if (!p->displayName().isEmpty()) name = p->displayName();
+    static QSet<QString> logged;
+    if (!logged.contains(target->pluginID())) {
+        logged.insert(target->pluginID());
+        VXLogWithParams(kVXLogInfo, productCategory().constData(), kVXErrNotSupported,
+                        "SXPluginMgr: %s (%s) is not available in this build", name.toUtf8().constData(),
+                        target->pluginID().toUtf8().constData());
+    }
+    warn(SXHostConfig::sharedInstance()->displayName(), tr("%1 is not available in this build.").arg(name));
+    return true;
+}
+
 bool SXPluginMgr::switchToPlugin(SXPluginSwitchInfo& info) {
     SXHostConfig* config = SXHostConfig::sharedInstance();
     SXPlugin* target = pluginWithID(info.pluginID);
@@ -55,6 +73,7 @@ bool SXPluginMgr::switchToPlugin(SXPluginSwitchInfo& info) {
     }
     if (target && info.personalityID.isEmpty() && info.pluginID != target->pluginID())
         info.personalityID = info.pluginID;
+    if (refuseUnavailable(target, info.personalityID)) return false;
 
     bool openedDocs = false;
     if (!info.photoLocations.isEmpty()) {

@@ -33,7 +33,8 @@ inline QString folderUnderTmp(const QString& name) {
 inline void freshProfile() {
     for (const char* root : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         QDir(qEnvironmentVariable(root) + "/Varnel").removeRecursively();
-    QDir(qEnvironmentVariable("XDG_STATE_HOME") + "/Scalora").removeRecursively();
+    for (const char* product : {"Scalora", "Photavia"})
+        QDir(qEnvironmentVariable("XDG_STATE_HOME") + "/" + product).removeRecursively();
 }
 
 // `count` copies of the cat photo, "photo 000.jpg" on.

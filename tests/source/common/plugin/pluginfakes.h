@@ -53,6 +53,7 @@ public:
         out = info;
         return 0;
     }
+    bool isAvailable() const override { return available; }
     int startup(KMFHost*, KMFSettings* settings) override {
         calls << QStringLiteral("startup");
         delete settings;
@@ -113,6 +114,7 @@ public:
 
     KMFPluginInfo info;
     int startupResult = 0;
+    bool available = true;
     int deactivateResult = 0;
     bool allowLeave = true;
     bool personalityAllowed = true;

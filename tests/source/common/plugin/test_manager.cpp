@@ -656,3 +656,27 @@ TEST_F(PluginMgrTest, AnEditRunAsksTheEditOptionsWhileTheSettingsSaySo) {
     EXPECT_TRUE(open.useSavedEditOptions);
     EXPECT_EQ(open.pluginID, qsID(kVXKMFPluginIDGrowix));
 }
+
+TEST_F(PluginMgrTest, AModuleThatIsNotBuiltIsNeverEnteredAndSaysSo) {
+    resize->available = false;
+    startInBrowse();
+    browse->selection = {photoKey(photo(QStringLiteral("a.jpg")))};
+    mgr->updatePluginButtons(true, -1);
+    ASSERT_NE(resizeButton(), nullptr);
+    // Its button is there and a click is answered: the user is told, browse
+    // stays current and is not asked to store anything or to be left.
+    for (int click = 0; click < 2; ++click) {
+        resizeButton()->click();
+        EXPECT_EQ(mgr->currentPluginID(), qsID(kVXKMFPluginIDBrowse));
+        EXPECT_TRUE(mgr->browseModuleButton()->isChecked());
+        EXPECT_FALSE(resizeButton()->isChecked());
+    }
+    ASSERT_EQ(dialogs.size(), 2);
+    EXPECT_EQ(dialogs.last().text, QStringLiteral("Resize is not available in this build."));
+    EXPECT_FALSE(resize->calls.contains(QStringLiteral("activate")));
+    EXPECT_FALSE(browse->calls.contains(QStringLiteral("deactivate")));
+    // The other roads into a module refuse it the same way.
+    SXPluginSwitchInfo request(qsID(kVXKMFPluginIDGrowix));
+    EXPECT_FALSE(mgr->switchToPlugin(request));
+    EXPECT_EQ(mgr->currentPluginID(), qsID(kVXKMFPluginIDBrowse));
+}

@@ -16,5 +16,6 @@ extern const CFStringRef kVXKMFPluginIDTovani;      // the edit module's portrai
 extern const CFStringRef kVXKMFPluginIDHDR;         // the HDR module
 extern const CFStringRef kVXKMFPluginIDLocalAdjustments; // the edit module's local-adjustment personality
 extern const CFStringRef kVXKMFPluginIDReplaceSky;       // the edit module's sky personality
+extern const CFStringRef kVXKMFPluginIDHushel;           // the edit module's noise-reduction personality
 extern const CFStringRef kVXKMFPluginIDFilterTest;       // the filter-test module of development builds
 extern const CFStringRef kVXKMFPluginIDMarkelle;         // the watermark module (batch runs only)

@@ -75,6 +75,9 @@ public:
     virtual int startup(KMFHost*, KMFSettings*) { return kVXNoErr; }
     // At quit, for modules whose description asks for it.
     virtual int shutdown() { return kVXNoErr; }
+    // False for a module of the host configuration whose code is not built
+    // yet: it has its buttons, but the manager never makes it current.
+    virtual bool isAvailable() const { return true; }
     // The module became current; the run description is filled.
     virtual int activate(KMFRunInfo&) { return kVXNoErr; }
     // The module is left with the exit mode; non-zero turns the exit into a

@@ -60,6 +60,7 @@
 #include "vx/widgets/TessolPanes.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/TessolToolButton.h"
+#include "vx/widgets/TessolModuleButton.h"
 
 // =====================================================================================
 // Listeners: they run on the service's thread and hand each batch to the
@@ -806,8 +807,47 @@ void BRController::buildGettingStartedTiles() {
 void BRController::buildModuleToolButtons() {
     const SXHostConfig* config = SXHostConfig::sharedInstance();
     // Layers, Pano, HDR, Focus and Time belong to the suite (the edit
-    // module); this product has only the export button.
-    if (config && config->isSuiteProduct()) notBuilt("module buttons of the suite");
+    // module and the merges); this product has only the export button.
+    if (config && config->isSuiteProduct() && mModuleToolButtons.isEmpty()) {
+        struct ModuleTool {
+            const char* text;
+            const char* toolTip;
+            const char* objectName;
+            VXResult (*run)(BRController*);
+        };
+        static const ModuleTool tools[] = {
+            {QT_TR_NOOP("Layers"), QT_TR_NOOP("Layers"), "mLayersButton",
+             [](BRController* c) { return c->openAsLayers(); }},
+            {QT_TR_NOOP("Pano"), QT_TR_NOOP("Panorama"), "mPanoButton",
+             [](BRController* c) { return c->createPanorama(); }},
+            {QT_TR_NOOP("HDR"), QT_TR_NOOP("HDR"), "mHDRButton",
+             [](BRController* c) { return c->createHdr(); }},
+            {QT_TR_NOOP("Focus"), QT_TR_NOOP("Focus"), "mFocusButton",
+             [](BRController* c) { return c->createFocusStack(); }},
+            {QT_TR_NOOP("Time"), QT_TR_NOOP("Time-Lapse"), "mTimeButton",
+             [](BRController* c) { return c->createTimelapse(); }},
+        };
+        int position = 0;
+        for (const ModuleTool& tool : tools) {
+            auto* button = new TessolModuleButton(QString(), QString());
+            button->setText(tr(tool.text));
+            button->setToolTip(tr(tool.toolTip));
+            button->setObjectName(QString::fromLatin1(tool.objectName));
+            button->setCheckable(false);
+            const auto run = tool.run;
+            const QString name = button->toolTip();
+            // A merge or module that is not built yet says so to the user
+            // (the command itself logs once).
+            connect(button, &QAbstractButton::clicked, this, [this, run, name] {
+                if (run(this) == kVXErrNotSupported)
+                    TessolMessageBox::warning(mHost ? mHost->mainWindow() : nullptr,
+                                              SXHostConfig::sharedInstance()->displayName(),
+                                              tr("%1 is not available in this build.").arg(name));
+            });
+            mModuleToolButtons.append(button);
+            if (mHost) mHost->insertToolWellButton(button, kKMFToolWellUtility, position++);
+        }
+    }
     const bool exportOffered = !config || config->isSuiteProduct() || config->isResizeProduct();
     if (!exportOffered || mExportButton) return;
     mExportButton = new TessolToolButton(TessolIcons::kShare);
@@ -819,6 +859,12 @@ void BRController::buildModuleToolButtons() {
 }
 
 void BRController::removeModuleToolButtons() {
+    for (const QPointer<TessolToolButton>& button : std::as_const(mModuleToolButtons)) {
+        if (!button) continue;
+        if (mHost) mHost->removeToolWellItem(button, kKMFToolWellUtility);
+        delete button.data();
+    }
+    mModuleToolButtons.clear();
     if (!mExportButton) return;
     if (mHost) mHost->removeToolWellItem(mExportButton, kKMFToolWellRightBottom);
     delete mExportButton.data();

@@ -909,6 +909,9 @@ private:
     BRPendingKeyStack mPendingKeys;
     QList<QPointer<TessolToolButton>> mTiles;
     QPointer<TessolToolButton> mExportButton;
+    // The suite's module tool buttons (Layers, Pano, HDR, Focus, Time) while
+    // browse is active.
+    QList<QPointer<TessolToolButton>> mModuleToolButtons;
     bool mDetailViewShown = false;
     bool mCompareViewShown = false;
     bool mMapViewShown = false;
@@ -1462,6 +1465,8 @@ public:
     VXResult createHdr();
     VXResult createFocusStack();
     VXResult createPanorama();
+    VXResult openAsLayers();
+    VXResult createTimelapse();
     VXResult copySettings();
     VXResult syncSettings(bool withoutDialog);
     VXResult syncSettingsWithoutDialog() { return syncSettings(true); }

@@ -47,7 +47,7 @@ VXResult notOffered(const char* operation) {
     QMutexLocker lock(&mutex);
     if (seen.insert(operation).second)
         VXLogWithParams(kVXLogInfo, kHandoffSource, kVXErrNotSupported,
-                        "BRController::%s is not offered by this product", operation);
+                        "BRController::%s is not available in this build", operation);
     return kVXErrNotSupported;
 }
 
@@ -266,16 +266,24 @@ VXResult BRController::availableSettings(const VXExploreKey&, PCStackSettings*) 
     return notOffered("availableSettings");
 }
 
+VXResult BRController::openAsLayers() {
+    return notOffered("openAsLayers");
+}
+
 void BRController::onOpenAsLayers() {
-    notOffered("onOpenAsLayers");
+    openAsLayers();
 }
 
 void BRController::onNewCanvas() {
     notOffered("onNewCanvas");
 }
 
+VXResult BRController::createTimelapse() {
+    return notOffered("createTimelapse");
+}
+
 void BRController::onTimelapse() {
-    notOffered("onTimelapse");
+    createTimelapse();
 }
 
 void BRController::onFireTetheredCamera() {

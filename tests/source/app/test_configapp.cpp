@@ -1,0 +1,68 @@
+// What the two configurations of the program give a new user in the right
+// bumper and with a folder on the command line. The same tests run against
+// the product's executable and the full suite's: the suite has the edit
+// module's buttons (its personas) and browse's Layers, Pano, HDR, Focus and
+// Time; those modules are not built yet, so a click tells the user so, logs
+// once and leaves browse current.
+
+#include "apphost.h"
+#include "apptestfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+
+using namespace apptest;
+
+namespace {
+
+bool suite() {
+    return AppHost::productName() == QLatin1String("Photavia");
+}
+
+int countInLog(const QString& text) {
+    return AppHost::logText().count(text);
+}
+
+} // namespace
+
+TEST(Configurations, ANewUserSeesTheModulesOfTheConfigurationAndAFolderOnTheCommandLine) {
+    freshProfile();
+    const QString photos = folderUnderTmp("config-photos");
+    copyPhotos(photos, 2);
+    AppHost app({photos});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    // Both configurations show a folder they are given in browse.
+    EXPECT_TRUE(waitFor("BRController.currentFolder()", photos))
+        << ask("BRController.currentFolder()").toStdString() << AppHost::logText().toStdString();
+
+    const QString modules = ask("SXMainWindow.rightBumperButtons('modules').join(',')");
+    const QString utility = ask("SXMainWindow.rightBumperButtons('utility').join(',')");
+    if (suite()) {
+        EXPECT_EQ(modules, "Browse,Develop,Effects,Sky,Visara,Local");
+        EXPECT_EQ(utility, "Layers,Pano,HDR,Focus,Time");
+    } else {
+        EXPECT_EQ(modules, "Browse");
+        EXPECT_EQ(utility, "");
+    }
+    if (!suite()) {
+        quit(app);
+        return;
+    }
+
+    // A module that is not built: told, logged once, browse stays.
+    const QString told = "\"Develop is not available in this build.\"";
+    for (int click = 0; click < 2; ++click) {
+        EXPECT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Develop')"), "true");
+        EXPECT_EQ(ask("BRController.isControllerActive()"), "true");
+    }
+    EXPECT_EQ(countInLog(told), 2) << AppHost::logText().toStdString();
+    EXPECT_EQ(countInLog("Develop (com.tessolsoftware.kmf.processplugin5) is not available in this build"),
+              1);
+    // Browse's merge buttons answer the same way.
+    EXPECT_EQ(ask("SXMainWindow.clickRightBumperButton('utility', 'HDR')"), "true");
+    EXPECT_EQ(countInLog("\"HDR is not available in this build.\""), 1) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("BRController.isControllerActive()"), "true");
+    quit(app);
+}
