@@ -352,7 +352,10 @@ TEST_F(BrowseFileOps, DuplicateTrashAndNewFolderAreUndoneFromBrowse) {
              EXPECT_TRUE(exists("root/Picked/a.jpg"));
              EXPECT_TRUE(exists("root/Picked/b.jpg"));
              EXPECT_FALSE(exists("root/a.jpg"));
-             scalora_test::pumpFor(200);
+             // The selection follows once the grid holds the new folder,
+             // which takes longer on a loaded machine.
+             scalora_test::pumpUntil(
+                 [&] { return controller->selectedPaths() == QStringList{p("root/Picked")}; }, 10000);
              EXPECT_EQ(controller->selectedPaths(), QStringList{p("root/Picked")})
                  << "the new folder is selected";
          }},
