@@ -898,11 +898,6 @@ VXResult VXNDService::subCategoriesCopy(const VXNDServiceUUID& parentUUID, bool 
     if (!categories) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     categories->clear();
     VX_ND_GUARD();
-    if (!parentUUID.isEmpty()) {
-        VXSQLiteStatement c = d->db.prepare("SELECT id FROM preset_categories WHERE id = ?");
-        c.bind(1, parentUUID);
-        if (!c.next()) return c.error() ? VXLogEvent(c.error(), __FILE__, __LINE__) : kVXErrNotFound;
-    }
     VXSQLiteStatement s = d->db.prepare("SELECT " VX_ND_CATEGORY_COLUMNS
                                         " FROM preset_categories WHERE parent = ? AND (? OR user_hidden = 0) "
                                         "AND (? OR visible != 0) ORDER BY name, id");
@@ -914,6 +909,13 @@ VXResult VXNDService::subCategoriesCopy(const VXNDServiceUUID& parentUUID, bool 
     if (VXResult err = s.error()) {
         categories->clear();
         return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    // An empty list may be a parent that is not there (asked only then: a
+    // tree is walked one parent after the other).
+    if (categories->empty() && !parentUUID.isEmpty()) {
+        VXSQLiteStatement c = d->db.prepare("SELECT id FROM preset_categories WHERE id = ?");
+        c.bind(1, parentUUID);
+        if (!c.next()) return c.error() ? VXLogEvent(c.error(), __FILE__, __LINE__) : kVXErrNotFound;
     }
     return kVXNoErr;
 }
