@@ -243,7 +243,14 @@ TEST_F(PresetTree, UserCategoryNamesRepeatOnlyInDifferentParents) {
     ASSERT_EQ(service->getCategoryByNameCopy(VXNDPresetCategory::kUserCategoryType, "Small", 0, found.out()),
               kVXNoErr);
     ASSERT_TRUE(found);
-    EXPECT_TRUE(found.get()->uuid() == webSmall || found.get()->uuid() == printSmall);
+    // Only nested ones (three by now): one of them, the same one each time.
+    EXPECT_EQ(found.get()->name(), "Small");
+    EXPECT_FALSE(found.get()->parentUUID().isEmpty());
+    const QString first = found.get()->uuid();
+    ASSERT_EQ(service->getCategoryByNameCopy(VXNDPresetCategory::kUserCategoryType, "Small", 0, found.out()),
+              kVXNoErr);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found.get()->uuid(), first);
     ASSERT_EQ(service->getCategoryByNameCopy(VXNDPresetCategory::kUserCategoryType, "Sizes", kVXNDUsageStyle,
                                              found.out()),
               kVXNoErr);
