@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "file_fixture.h"
+#include "log_capture.h"
 #include "vx/framework/IVXNDServiceQItemModel.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
@@ -463,6 +464,34 @@ TEST_F(PresetTree, ADamagedOrNewerDatabaseIsRefusedAndLeftAsItWas) {
         service = nullptr;
         EXPECT_EQ(fileBytes(file()), before);
         EXPECT_EQ(QDir(folder()).entryList(QDir::Files), entriesBefore);
+    }
+}
+
+TEST_F(PresetTree, TreeQuestionsOfAServiceThatIsGoneAnswerNoAndLogTheCode) {
+    const QString web = makeCategory("Web");
+    makePreset("Web 1200", {web});
+    VXNDService::setSharedInstance(nullptr);
+    struct Case {
+        const char* what;
+        bool shutDown;
+        VXResult expected;
+    };
+    for (const Case& c : {Case{"no service at all", false, kVXErrNullObject},
+                          Case{"a service shut down", true, kVXErrCatalogUnavailable}}) {
+        SCOPED_TRACE(c.what);
+        if (c.shutDown) service->shutdown();
+        VXNDService* asked = c.shutDown ? service : nullptr;
+        scalora_test::LogCapture log;
+        EXPECT_FALSE(VXNDUtilities::hasCategories(QString(), asked));
+        EXPECT_FALSE(VXNDUtilities::hasPresets(web, asked));
+        VXNDCategoryIterator* categories = nullptr;
+        EXPECT_EQ(VXNDUtilities::categoryIteratorCreate(QString(), false, false, &categories, asked),
+                  c.expected);
+        EXPECT_EQ(categories, nullptr);
+        VXNDPresetIterator* presets = nullptr;
+        EXPECT_EQ(VXNDUtilities::presetIteratorCreate(web, &presets, asked), c.expected);
+        EXPECT_EQ(presets, nullptr);
+        EXPECT_GE(log.count(std::to_string(c.expected)), 4);
     }
 }
 
