@@ -35,6 +35,9 @@ set(_SCALORA_LAYER_RANKS
   vx_fw_photosettings=73 vx_fw_editstack=74 vx_fw_preview=75
   vx_widgets=80 vx_widgets_browser=81
   vx_kmf=90
+  # The framework's undoable preset commands: over the preset store, the
+  # widget library's dialog seam and the module framework's plug-in ids.
+  vx_fw_ndcommands=91
   # Application libraries (source/), above the framework they stand on.
   sx_imagedatasource=100 sx_doceditoptions=100 sx_brushes=100
   sx_openinfo=105 sx_photobuilder=106

@@ -61,9 +61,19 @@ CREATE TABLE preset_category_members (
 );
 )SQL";
 
+// 4: nested categories: each category's parent (empty at the top level)
+// and the user's hidden mark; indexes for walking the tree and listing a
+// category's members.
+const char* const kV4 = R"SQL(
+ALTER TABLE preset_categories ADD COLUMN parent TEXT NOT NULL DEFAULT '';
+ALTER TABLE preset_categories ADD COLUMN user_hidden INTEGER NOT NULL DEFAULT 0;
+CREATE INDEX preset_categories_by_parent ON preset_categories(parent, name);
+CREATE INDEX preset_category_members_by_category ON preset_category_members(category_id);
+)SQL";
+
 } // namespace
 
 const std::vector<VXSQLiteMigration>& VXNDSchemaMigrations() {
-    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3}};
+    static const std::vector<VXSQLiteMigration> migrations = {{1, kV1}, {2, kV2}, {3, kV3}, {4, kV4}};
     return migrations;
 }

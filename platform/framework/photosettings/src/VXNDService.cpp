@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QUuid>
 
 #include <atomic>
@@ -51,6 +52,8 @@ uint32_t VXNDServiceMsg::categoryOf(int32_t recordType) {
     case VXNDServiceRecord::kPresetAdded:
     case VXNDServiceRecord::kPresetDeleted:
     case VXNDServiceRecord::kPresetChanged:
+    case VXNDServiceRecord::kCategorySaved:
+    case VXNDServiceRecord::kCategoryDeleted:
     case VXNDServiceRecord::kPresetsIngested:
         return kCategoryPresets;
     default:
@@ -63,6 +66,17 @@ uint32_t VXNDServiceMsg::categories() const {
     for (const VXNDServiceRecord& r : records)
         c |= categoryOf(r.type);
     return c;
+}
+
+VXNDPresetWrapper* VXNDPresetWrapper::deepCopy() const {
+    auto* copy = new VXNDPresetWrapper(mPreset.data, mPreset.usage);
+    copy->mUUID = mUUID;
+    copy->mName = mName;
+    copy->mFactory = mFactory;
+    copy->mVisible = mVisible;
+    copy->mCategories = mCategories;
+    copy->mPlugins = mPlugins;
+    return copy;
 }
 
 VXNDPhotoMetadataTools::VXNDPhotoMetadataTools(VXExploreService* catalog) : mCatalog(catalog) {
@@ -628,19 +642,38 @@ VXResult VXNDService::storeIngestedPreset(const QString& path, const QString& na
     return m.exec();
 }
 
-// Reads one preset row (id, name, archive, factory, usage, visible, plugins) and its categories.
-static VXNDPresetWrapper* presetFromRow(VXSQLiteDatabase& db, const VXSQLiteStatement& s) {
+// The columns presetFromRow reads: the record, then its memberships as one
+// newline-separated text (one query for a list instead of one per preset).
+#define VX_ND_PRESET_COLUMNS                                                                                 \
+    "id, name, archive, factory, usage, visible, plugins, (SELECT group_concat(category_id, char(10)) FROM " \
+    "preset_category_members WHERE preset_id = presets.id)"
+
+static VXNDPresetWrapper* presetFromRow(const VXSQLiteStatement& s) {
     auto* p = new VXNDPresetWrapper(s.blob(2), s.int32(4));
     p->setUUID(s.text(0));
     p->setName(s.text(1));
     p->setFactory(s.int32(3) != 0);
     p->setVisibleToUser(s.int32(5) != 0);
     p->setPluginIDs(splitIDs(s.text(6)));
-    VXSQLiteStatement m = db.prepare("SELECT category_id FROM preset_category_members WHERE preset_id = ?");
-    m.bind(1, p->getUUID());
-    while (m.next())
-        p->addCategoryID(m.text(0));
+    p->setCategoryIDs(splitIDs(s.text(7)));
     return p;
+}
+
+// The columns categoryFromRow reads.
+#define VX_ND_CATEGORY_COLUMNS "id, usage, name, type, visible, plugins, default_preset, parent, user_hidden"
+
+static VXNDPresetCategory* categoryFromRow(const VXSQLiteStatement& s) {
+    auto* c = new VXNDPresetCategory();
+    c->setUUID(s.text(0));
+    c->setUsage(s.int32(1));
+    c->setName(s.text(2));
+    c->setType(s.text(3));
+    c->setVisibleToUser(s.int32(4) != 0);
+    c->setPluginIDs(splitIDs(s.text(5)));
+    c->setDefaultPreset(s.text(6));
+    c->setParentUUID(s.text(7));
+    c->setUserHidden(s.int32(8) != 0);
+    return c;
 }
 
 VXResult VXNDService::getCategoryCopy(int32_t usage, const QString& type, const QString& pluginID,
@@ -649,21 +682,12 @@ VXResult VXNDService::getCategoryCopy(int32_t usage, const QString& type, const 
     *category = nullptr;
     if (type.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     VX_ND_GUARD();
-    VXSQLiteStatement s = d->db.prepare("SELECT id, name, visible, plugins, default_preset FROM "
-                                        "preset_categories WHERE usage = ? AND type = ? ORDER BY id");
+    VXSQLiteStatement s = d->db.prepare("SELECT " VX_ND_CATEGORY_COLUMNS
+                                        " FROM preset_categories WHERE usage = ? AND type = ? ORDER BY id");
     s.bind(1, usage).bind(2, type);
     while (s.next()) {
-        const QStringList plugins = splitIDs(s.text(3));
-        if (!pluginsMatch(plugins, pluginID)) continue;
-        auto* c = new VXNDPresetCategory();
-        c->setUUID(s.text(0));
-        c->setUsage(usage);
-        c->setType(type);
-        c->setName(s.text(1));
-        c->setVisibleToUser(s.int32(2) != 0);
-        c->setPluginIDs(plugins);
-        c->setDefaultPreset(s.text(4));
-        *category = c;
+        if (!pluginsMatch(splitIDs(s.text(5)), pluginID)) continue;
+        *category = categoryFromRow(s);
         return kVXNoErr;
     }
     if (VXResult err = s.error()) return VXLogEvent(err, __FILE__, __LINE__);
@@ -675,19 +699,29 @@ VXResult VXNDService::getCategoryByUUIDCopy(const QString& id, VXNDPresetCategor
     *category = nullptr;
     if (id.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     VX_ND_GUARD();
-    VXSQLiteStatement s = d->db.prepare("SELECT usage, name, type, visible, plugins, default_preset FROM "
-                                        "preset_categories WHERE id = ?");
+    VXSQLiteStatement s =
+        d->db.prepare("SELECT " VX_ND_CATEGORY_COLUMNS " FROM preset_categories WHERE id = ?");
     s.bind(1, id);
     if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXNoErr;
-    auto* c = new VXNDPresetCategory();
-    c->setUUID(id);
-    c->setUsage(s.int32(0));
-    c->setName(s.text(1));
-    c->setType(s.text(2));
-    c->setVisibleToUser(s.int32(3) != 0);
-    c->setPluginIDs(splitIDs(s.text(4)));
-    c->setDefaultPreset(s.text(5));
-    *category = c;
+    *category = categoryFromRow(s);
+    return kVXNoErr;
+}
+
+VXResult VXNDService::getCategoryByNameCopy(const QString& type, const QString& name, int32_t usage,
+                                            VXNDPresetCategory** category) {
+    if (!category) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *category = nullptr;
+    if (type.isEmpty() || name.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    VX_ND_GUARD();
+    // Top-level categories first; among nested ones of the same name the
+    // order is fixed by the identifier, so the answer does not change
+    // between calls.
+    VXSQLiteStatement s = d->db.prepare("SELECT " VX_ND_CATEGORY_COLUMNS
+                                        " FROM preset_categories WHERE type = ? AND name = ? AND "
+                                        "(? = 0 OR usage = ?) ORDER BY parent != '', id LIMIT 1");
+    s.bind(1, type).bind(2, name).bind(3, usage).bind(4, usage);
+    if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXNoErr;
+    *category = categoryFromRow(s);
     return kVXNoErr;
 }
 
@@ -695,26 +729,82 @@ VXResult VXNDService::saveCategory(VXNDPresetCategory* category, const QString& 
     if (!category) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     if (category->usage() == 0 || (category->type().isEmpty() && category->getUUID().isEmpty()))
         return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const bool user = category->type() == QLatin1String(VXNDPresetCategory::kUserCategoryType);
     {
         VX_ND_GUARD();
-        // One category per usage, type and plug-in: a second one would split
-        // the styles of a panel in two. Untyped categories are found by
-        // identifier only, so any number of them may share a plug-in.
-        VXSQLiteStatement dup = d->db.prepare(
-            "SELECT id, plugins FROM preset_categories WHERE usage = ? AND type = ? AND type != ''");
-        dup.bind(1, category->usage()).bind(2, category->type());
-        while (dup.next()) {
-            if (dup.text(0) == category->getUUID()) continue;
-            const QStringList other = splitIDs(dup.text(1));
-            for (const QString& plugin :
-                 category->pluginIDs().isEmpty() ? QStringList{QString()} : category->pluginIDs())
-                if (pluginsMatch(other, plugin)) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+        if (user) {
+            // The user's categories are told apart by name within a parent;
+            // the same name may stand in different parents.
+            // Categories of different modules (no plug-in in common) never
+            // meet in one list, so they may share a name anywhere.
+            VXSQLiteStatement twin = d->db.prepare("SELECT plugins FROM preset_categories WHERE type = ? AND "
+                                                   "parent = ? AND name = ? AND id != ?");
+            twin.bind(1, category->type())
+                .bind(2, category->parentUUID().isNull() ? QStringLiteral("") : category->parentUUID())
+                .bind(3, category->name())
+                .bind(4, category->getUUID().isNull() ? QStringLiteral("") : category->getUUID());
+            while (twin.next()) {
+                const QStringList other = splitIDs(twin.text(0));
+                const QStringList mine = category->pluginIDs();
+                bool shared = other.isEmpty() && mine.isEmpty();
+                for (const QString& plugin : mine)
+                    shared |= other.contains(plugin);
+                if (!shared) continue;
+                VXLogWithParams(kVXLogError, "VXNDService", kVXErrBadArgument,
+                                "A category named %s is already in that parent.",
+                                category->name().toUtf8().constData());
+                return kVXErrBadArgument;
+            }
+            if (VXResult err = twin.error()) return VXLogEvent(err, __FILE__, __LINE__);
+        } else {
+            // One category per usage, type and plug-in: a second one would
+            // split the styles of a panel in two. Untyped categories are
+            // found by identifier only, so any number of them may share a
+            // plug-in.
+            VXSQLiteStatement dup = d->db.prepare(
+                "SELECT id, plugins FROM preset_categories WHERE usage = ? AND type = ? AND type != ''");
+            dup.bind(1, category->usage()).bind(2, category->type());
+            while (dup.next()) {
+                if (dup.text(0) == category->getUUID()) continue;
+                const QStringList other = splitIDs(dup.text(1));
+                for (const QString& plugin :
+                     category->pluginIDs().isEmpty() ? QStringList{QString()} : category->pluginIDs())
+                    if (pluginsMatch(other, plugin)) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+            }
+        }
+        // The parent must be there, and walking up from it must never meet
+        // the category itself: a category moved below one of its own
+        // descendants would make the tree a cycle that every walk of it
+        // follows without end.
+        QString ancestor = category->parentUUID();
+        QSet<QString> seen;
+        while (!ancestor.isEmpty()) {
+            if (ancestor == category->getUUID()) {
+                VXLogWithParams(kVXLogError, "VXNDService", kVXErrBadArgument,
+                                "Category %s cannot be placed below itself or one of its own categories.",
+                                category->name().toUtf8().constData());
+                return kVXErrBadArgument;
+            }
+            VXSQLiteStatement up = d->db.prepare("SELECT parent FROM preset_categories WHERE id = ?");
+            up.bind(1, ancestor);
+            if (!up.next()) {
+                if (VXResult err = up.error()) return VXLogEvent(err, __FILE__, __LINE__);
+                VXLogWithParams(kVXLogError, "VXNDService", kVXErrBadArgument,
+                                "The parent of category %s is not in the store.",
+                                category->name().toUtf8().constData());
+                return kVXErrBadArgument;
+            }
+            // A tree this store wrote never holds a cycle; one changed
+            // elsewhere might, and is not walked for ever.
+            seen.insert(ancestor);
+            ancestor = up.text(0);
+            if (seen.contains(ancestor)) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
         }
         QString id = category->getUUID();
         if (id.isEmpty()) id = QUuid::createUuid().toString(QUuid::WithoutBraces);
-        VXSQLiteStatement s =
-            d->db.prepare("INSERT OR REPLACE INTO preset_categories(id, usage, name, type, visible, plugins, "
-                          "default_preset, modified) VALUES(?, ?, ?, ?, ?, ?, ?, ?)");
+        VXSQLiteStatement s = d->db.prepare(
+            "INSERT OR REPLACE INTO preset_categories(id, usage, name, type, visible, plugins, "
+            "default_preset, modified, parent, user_hidden) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         s.bind(1, id)
             .bind(2, category->usage())
             .bind(3, category->name())
@@ -723,12 +813,52 @@ VXResult VXNDService::saveCategory(VXNDPresetCategory* category, const QString& 
             .bind(5, category->isVisibleToUser() ? 1 : 0)
             .bind(6, joinIDs(category->pluginIDs()))
             .bind(7, category->defaultPreset())
-            .bind(8, nowText());
+            .bind(8, nowText())
+            .bind(9, category->parentUUID().isNull() ? QStringLiteral("") : category->parentUUID())
+            .bind(10, category->userHidden() ? 1 : 0);
         if (VXResult err = s.exec()) return VXLogEvent(err, __FILE__, __LINE__);
         category->setUUID(id);
     }
     VXNDServiceMsg msg;
-    msg.records.append({VXNDServiceRecord::kPresetChanged, category->getUUID(), context});
+    msg.records.append({VXNDServiceRecord::kCategorySaved, category->getUUID(), context});
+    d->bus.post(msg);
+    return kVXNoErr;
+}
+
+VXResult VXNDService::deleteCategory(VXNDPresetCategory* category, const QString& context) {
+    if (!category) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    const QString id = category->getUUID();
+    if (id.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    {
+        VX_ND_GUARD();
+        VXSQLiteStatement child = d->db.prepare("SELECT 1 FROM preset_categories WHERE parent = ? LIMIT 1");
+        child.bind(1, id);
+        if (child.next()) {
+            VXLogWithParams(kVXLogError, "VXNDService", kVXErrBadArgument,
+                            "Category %s still holds categories and is kept.",
+                            category->name().toUtf8().constData());
+            return kVXErrBadArgument;
+        }
+        if (VXResult err = child.error()) return VXLogEvent(err, __FILE__, __LINE__);
+        // The row and its memberships go together or not at all.
+        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
+        VXSQLiteStatement s = d->db.prepare("DELETE FROM preset_categories WHERE id = ?");
+        s.bind(1, id);
+        VXResult err = s.exec();
+        const bool found = !err && d->db.changes() > 0;
+        if (!err && found) {
+            VXSQLiteStatement m = d->db.prepare("DELETE FROM preset_category_members WHERE category_id = ?");
+            m.bind(1, id);
+            err = m.exec();
+        }
+        if (!err && found) err = d->db.commit();
+        if (err || !found) {
+            d->db.rollback();
+            return err ? VXLogEvent(err, __FILE__, __LINE__) : kVXErrNotFound;
+        }
+    }
+    VXNDServiceMsg msg;
+    msg.records.append({VXNDServiceRecord::kCategoryDeleted, id, context});
     d->bus.post(msg);
     return kVXNoErr;
 }
@@ -742,12 +872,11 @@ VXResult VXNDService::presetsByCategoryCopy(const QString& categoryID,
     c.bind(1, categoryID);
     if (!c.next()) return c.error() ? VXLogEvent(c.error(), __FILE__, __LINE__) : kVXErrNotFound;
     VXSQLiteStatement s =
-        d->db.prepare("SELECT id, name, archive, factory, usage, visible, plugins FROM presets "
-                      "WHERE id IN (SELECT preset_id FROM preset_category_members WHERE "
-                      "category_id = ?) ORDER BY name, id");
+        d->db.prepare("SELECT " VX_ND_PRESET_COLUMNS " FROM presets WHERE id IN (SELECT preset_id FROM "
+                      "preset_category_members WHERE category_id = ?) ORDER BY name, id");
     s.bind(1, categoryID);
     while (s.next())
-        presets->emplace_back(presetFromRow(d->db, s));
+        presets->emplace_back(presetFromRow(s));
     if (VXResult err = s.error()) {
         presets->clear();
         return VXLogEvent(err, __FILE__, __LINE__);
@@ -755,23 +884,73 @@ VXResult VXNDService::presetsByCategoryCopy(const QString& categoryID,
     return kVXNoErr;
 }
 
+VXResult VXNDService::presetsByCategoryCopy(const QString& categoryID, VXNDPresetIterator** iterator) {
+    if (!iterator) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *iterator = nullptr;
+    std::vector<VXNDPresetOwner> presets;
+    if (VXResult err = presetsByCategoryCopy(categoryID, &presets)) return err;
+    *iterator = new VXNDPresetIterator(std::move(presets));
+    return kVXNoErr;
+}
+
+VXResult VXNDService::subCategoriesCopy(const VXNDServiceUUID& parentUUID, bool includeUserHidden,
+                                        bool includeNotVisible, std::vector<VXNDCategoryOwner>* categories) {
+    if (!categories) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    categories->clear();
+    VX_ND_GUARD();
+    VXSQLiteStatement s = d->db.prepare("SELECT " VX_ND_CATEGORY_COLUMNS
+                                        " FROM preset_categories WHERE parent = ? AND (? OR user_hidden = 0) "
+                                        "AND (? OR visible != 0) ORDER BY name, id");
+    s.bind(1, parentUUID.isNull() ? QStringLiteral("") : parentUUID)
+        .bind(2, includeUserHidden ? 1 : 0)
+        .bind(3, includeNotVisible ? 1 : 0);
+    while (s.next())
+        categories->emplace_back(categoryFromRow(s));
+    if (VXResult err = s.error()) {
+        categories->clear();
+        return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    // An empty list may be a parent that is not there (asked only then: a
+    // tree is walked one parent after the other).
+    if (categories->empty() && !parentUUID.isEmpty()) {
+        VXSQLiteStatement c = d->db.prepare("SELECT id FROM preset_categories WHERE id = ?");
+        c.bind(1, parentUUID);
+        if (!c.next()) return c.error() ? VXLogEvent(c.error(), __FILE__, __LINE__) : kVXErrNotFound;
+    }
+    return kVXNoErr;
+}
+
+VXResult VXNDService::hasSubCategories(const VXNDServiceUUID& categoryUUID, bool* has) {
+    if (!has) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *has = false;
+    VX_ND_GUARD();
+    VXSQLiteStatement s = d->db.prepare("SELECT 1 FROM preset_categories WHERE parent = ? LIMIT 1");
+    s.bind(1, categoryUUID.isNull() ? QStringLiteral("") : categoryUUID);
+    *has = s.next();
+    if (VXResult err = s.error()) return VXLogEvent(err, __FILE__, __LINE__);
+    return kVXNoErr;
+}
+
+VXResult VXNDService::hasMemberPresets(const VXNDServiceUUID& categoryUUID, bool* has) {
+    if (!has) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *has = false;
+    VX_ND_GUARD();
+    VXSQLiteStatement s =
+        d->db.prepare("SELECT 1 FROM preset_category_members WHERE category_id = ? LIMIT 1");
+    s.bind(1, categoryUUID);
+    *has = s.next();
+    if (VXResult err = s.error()) return VXLogEvent(err, __FILE__, __LINE__);
+    return kVXNoErr;
+}
+
 VXResult VXNDService::categoriesCopy(std::vector<VXNDCategoryOwner>* categories) {
     if (!categories) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     categories->clear();
     VX_ND_GUARD();
-    VXSQLiteStatement s = d->db.prepare("SELECT id, usage, name, type, visible, plugins, default_preset FROM "
-                                        "preset_categories ORDER BY name, id");
-    while (s.next()) {
-        auto* c = new VXNDPresetCategory();
-        c->setUUID(s.text(0));
-        c->setUsage(s.int32(1));
-        c->setName(s.text(2));
-        c->setType(s.text(3));
-        c->setVisibleToUser(s.int32(4) != 0);
-        c->setPluginIDs(splitIDs(s.text(5)));
-        c->setDefaultPreset(s.text(6));
-        categories->emplace_back(c);
-    }
+    VXSQLiteStatement s =
+        d->db.prepare("SELECT " VX_ND_CATEGORY_COLUMNS " FROM preset_categories ORDER BY name, id");
+    while (s.next())
+        categories->emplace_back(categoryFromRow(s));
     if (VXResult err = s.error()) {
         categories->clear();
         return VXLogEvent(err, __FILE__, __LINE__);
@@ -784,11 +963,10 @@ VXResult VXNDService::getPresetCopy(const QString& id, VXNDPresetWrapper** prese
     *preset = nullptr;
     if (id.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     VX_ND_GUARD();
-    VXSQLiteStatement s =
-        d->db.prepare("SELECT id, name, archive, factory, usage, visible, plugins FROM presets WHERE id = ?");
+    VXSQLiteStatement s = d->db.prepare("SELECT " VX_ND_PRESET_COLUMNS " FROM presets WHERE id = ?");
     s.bind(1, id);
     if (!s.next()) return s.error() ? VXLogEvent(s.error(), __FILE__, __LINE__) : kVXErrNotFound;
-    *preset = presetFromRow(d->db, s);
+    *preset = presetFromRow(s);
     return kVXNoErr;
 }
 
@@ -855,8 +1033,7 @@ VXResult VXNDService::searchPresets(const VXNDSearchParams& params, std::vector<
     if (!presets) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     presets->clear();
     VX_ND_GUARD();
-    VXSQLiteStatement s = d->db.prepare(
-        "SELECT id, name, archive, factory, usage, visible, plugins FROM presets ORDER BY name, id");
+    VXSQLiteStatement s = d->db.prepare("SELECT " VX_ND_PRESET_COLUMNS " FROM presets ORDER BY name, id");
     const QString wanted = params.text.trimmed();
     while (s.next()) {
         if (params.usage != 0 && s.int32(4) != params.usage) continue;
@@ -868,7 +1045,7 @@ VXResult VXNDService::searchPresets(const VXNDSearchParams& params, std::vector<
                                                    : name.compare(wanted, Qt::CaseInsensitive) == 0;
             if (!hit) continue;
         }
-        presets->emplace_back(presetFromRow(d->db, s));
+        presets->emplace_back(presetFromRow(s));
     }
     if (VXResult err = s.error()) {
         presets->clear();
@@ -915,4 +1092,68 @@ VXResult VXNDService::installDefaultStyle(const VXNDDefaultStyle& style, const Q
     preset.get()->addCategoryID(category.get()->getUUID());
     if (!style.pluginID.isEmpty()) preset.get()->setPluginIDs({style.pluginID});
     return savePreset(preset.get(), false, QStringLiteral("installDefaultStyles"));
+}
+
+// ---------------------------------------------------------------- utilities
+
+namespace {
+
+// The service asked, add-referenced for the call: the one given, else the
+// shared one; null (1026 logged) when there is none.
+VXNDService* serviceFor(VXNDService* given) {
+    VXNDService* service = given;
+    if (service)
+        service->AddRef();
+    else
+        service = VXNDService::sharedInstanceAddRef();
+    if (!service) VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    return service;
+}
+
+using ServiceRef = VXRefOwner<VXNDService>;
+
+// A failure as callers log it: every code but a cancel.
+VXResult logged(VXResult err, int line) {
+    if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, line);
+    return err;
+}
+
+} // namespace
+
+VXResult VXNDUtilities::categoryIteratorCreate(const VXNDServiceUUID& parentUUID, bool includeUserHidden,
+                                               bool includeNotVisible, VXNDCategoryIterator** iterator,
+                                               VXNDService* service) {
+    if (!iterator) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *iterator = nullptr;
+    ServiceRef ref(serviceFor(service));
+    if (!ref) return kVXErrNullObject;
+    std::vector<VXNDCategoryOwner> categories;
+    if (VXResult err =
+            ref.get()->subCategoriesCopy(parentUUID, includeUserHidden, includeNotVisible, &categories))
+        return logged(err, __LINE__);
+    *iterator = new VXNDCategoryIterator(std::move(categories));
+    return kVXNoErr;
+}
+
+VXResult VXNDUtilities::presetIteratorCreate(const VXNDServiceUUID& categoryUUID,
+                                             VXNDPresetIterator** iterator, VXNDService* service) {
+    if (!iterator) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    *iterator = nullptr;
+    ServiceRef ref(serviceFor(service));
+    if (!ref) return kVXErrNullObject;
+    return logged(ref.get()->presetsByCategoryCopy(categoryUUID, iterator), __LINE__);
+}
+
+bool VXNDUtilities::hasCategories(const VXNDServiceUUID& categoryUUID, VXNDService* service) {
+    ServiceRef ref(serviceFor(service));
+    bool has = false;
+    if (!ref || logged(ref.get()->hasSubCategories(categoryUUID, &has), __LINE__)) return false;
+    return has;
+}
+
+bool VXNDUtilities::hasPresets(const VXNDServiceUUID& categoryUUID, VXNDService* service) {
+    ServiceRef ref(serviceFor(service));
+    bool has = false;
+    if (!ref || logged(ref.get()->hasMemberPresets(categoryUUID, &has), __LINE__)) return false;
+    return has;
 }

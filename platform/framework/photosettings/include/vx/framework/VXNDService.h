@@ -32,6 +32,13 @@
 class VXConfig;
 class VXExploreService;
 
+// The identifier of a preset or category of the preset store: the text it
+// is filed under (a UUID without braces for everything the store makes;
+// ingested and shipped presets keep the identifiers they came with). Empty
+// names none or, for a parent, the top level. (VXNDServiceUuid is the QUuid
+// form the per-camera table uses.)
+using VXNDServiceUUID = QString;
+
 // Where a photo's settings sidecar lies, answered by the application from
 // the catalog. Called from any thread.
 class IVXNDSidecarPathResolver : public CBaseCore {
@@ -79,14 +86,31 @@ public:
     void setFactory(bool factory) { mFactory = factory; }
     bool isVisibleToUser() const { return mVisible; }
     void setVisibleToUser(bool visible) { mVisible = visible; }
-    // The identifiers of the categories the preset belongs to.
+    // The identifiers of the categories the preset belongs to (its
+    // memberships; a stored preset lists them by identifier); categories is
+    // the same list, addCategoryMembership the same as addCategoryID.
     QStringList categoryIDs() const { return mCategories; }
+    QStringList categories() const { return mCategories; }
     void setCategoryIDs(const QStringList& ids) { mCategories = ids; }
     void addCategoryID(const QString& id) {
         if (!id.isEmpty() && !mCategories.contains(id)) mCategories.append(id);
     }
+    void addCategoryMembership(const VXNDServiceUUID& id) { addCategoryID(id); }
+    void removeCategoryMembership(const VXNDServiceUUID& id) { mCategories.removeAll(id); }
     QStringList pluginIDs() const { return mPlugins; }
     void setPluginIDs(const QStringList& ids) { mPlugins = ids; }
+
+    // Other names of the values above: uuid is getUUID, factory isFactory,
+    // pluginID/setPluginID the plug-in list.
+    VXNDServiceUUID uuid() const { return mUUID; }
+    bool factory() const { return mFactory; }
+    QStringList pluginID() const { return mPlugins; }
+    void setPluginID(const QStringList& ids) { mPlugins = ids; }
+
+    // A new wrapper with every value of this one, the identifier included
+    // (saving it replaces the stored preset; clear its identifier to store
+    // it as a new preset). The caller releases it.
+    VXNDPresetWrapper* deepCopy() const;
 
 protected:
     ~VXNDPresetWrapper() override = default;
@@ -107,10 +131,20 @@ inline void VXNDPresetRelease(VXNDPresetWrapper* preset) {
 using VXNDPresetOwner = VXHandle<VXNDPresetWrapper*, VXNDPresetRelease>;
 
 // A category of presets: found by usage, type and plug-in identifier (the
-// styles of one settings panel or bundle class). defaultPreset names the
-// style the category falls back to.
+// styles of one settings panel or bundle class), or, for the user's own
+// categories (type kUserCategoryType), by identifier or by name within its
+// parent. Categories nest: parentUUID names the category it sits in, empty
+// at the top level. defaultPreset names the style the category falls back
+// to. Two marks keep a category out of lists: not visible to the user (the
+// program's own categories, such as hidden style categories) and hidden by
+// the user (userHidden).
 class VXNDPresetCategory : public CBaseCore {
 public:
+    // The name of the user's favourites category (at the top level).
+    static constexpr const char* kFavoritesCategoryName = "Favorites";
+    // The type of the categories the user makes (usage kVXNDUsageMerge).
+    static constexpr const char* kUserCategoryType = "User";
+
     VXNDPresetCategory() = default;
     QString getUUID() const { return mUUID; }
     void setUUID(const QString& uuid) { mUUID = uuid; }
@@ -126,6 +160,16 @@ public:
     void setPluginIDs(const QStringList& ids) { mPlugins = ids; }
     QString defaultPreset() const { return mDefault; }
     void setDefaultPreset(const QString& id) { mDefault = id; }
+    VXNDServiceUUID parentUUID() const { return mParent; }
+    void setParentUUID(const VXNDServiceUUID& id) { mParent = id; }
+    bool userHidden() const { return mUserHidden; }
+    void setUserHidden(bool hidden) { mUserHidden = hidden; }
+
+    // Other names of the values above: uuid is getUUID, pluginID/setPluginID
+    // the plug-in list.
+    VXNDServiceUUID uuid() const { return mUUID; }
+    QStringList pluginID() const { return mPlugins; }
+    void setPluginID(const QStringList& ids) { mPlugins = ids; }
 
 protected:
     ~VXNDPresetCategory() override = default;
@@ -138,6 +182,8 @@ private:
     bool mVisible = true;
     QStringList mPlugins;
     QString mDefault;
+    QString mParent;
+    bool mUserHidden = false;
 };
 
 inline void VXNDCategoryRelease(VXNDPresetCategory* category) {
@@ -281,6 +327,34 @@ private:
     QDateTime mModified;
 };
 
+// The objects a store query found, handed out one after the other: next
+// lends the next one (valid while the iterator lives; the caller does not
+// release it) and answers false after the last; count is how many there
+// are. Whoever created the iterator releases it.
+template <class T, class Owner> class VXNDIterator : public CBaseCore {
+public:
+    explicit VXNDIterator(std::vector<Owner> items) : mItems(std::move(items)) {}
+    bool next(T** item) {
+        if (item) *item = nullptr;
+        if (mNext >= mItems.size()) return false;
+        if (item) *item = mItems[mNext].get();
+        ++mNext;
+        return true;
+    }
+    int32_t count() const { return int32_t(mItems.size()); }
+    // Back before the first.
+    void reset() { mNext = 0; }
+
+protected:
+    ~VXNDIterator() override = default;
+
+private:
+    std::vector<Owner> mItems;
+    size_t mNext = 0;
+};
+using VXNDCategoryIterator = VXNDIterator<VXNDPresetCategory, VXNDCategoryOwner>;
+using VXNDPresetIterator = VXNDIterator<VXNDPresetWrapper, VXNDPresetOwner>;
+
 // One change of the service.
 struct VXNDServiceRecord {
     enum Type : int32_t {
@@ -288,18 +362,20 @@ struct VXNDServiceRecord {
         kPresetDeleted = 202,
         kPhotoSettingsChanged = 203,
         kPresetChanged = 204,
-        kPresetsIngested = 205,
+        kCategorySaved = 205,   // a category made or changed; guid: the category's
+        kCategoryDeleted = 206, // guid: the category's
+        kPresetsIngested = 207, // context: how many presets were read
         kPhotoSettingsRemoved = 208,
     };
     int32_t type = 0;
-    QString guid;    // the photo's or the preset's
+    QString guid;    // the photo's, the preset's or the category's
     QString context; // who made the change ("deletePhoto", ...)
 };
 
 struct VXNDServiceMsg {
     enum Category : uint32_t {
         kCategoryPhotoSettings = 1, // records 203 and 208
-        kCategoryPresets = 2,       // records 201, 202, 204, 205
+        kCategoryPresets = 2,       // records 201, 202, 204, 205, 206, 207
     };
     QList<VXNDServiceRecord> records;
     uint32_t categories() const;
@@ -370,13 +446,41 @@ public:
     // The category with an identifier; 0 with a null category when there
     // is none. The caller releases the category.
     VXResult getCategoryByUUIDCopy(const QString& id, VXNDPresetCategory** category);
-    // Stores a category (a new identifier when it has none; then set on the
-    // category). 1005 without usage, without a type unless the category has
-    // an identifier (such a category is found by identifier only), or when
-    // another category of the same usage, type and plug-in exists.
+    // The first category of a type and name (exact) of a usage (0: any),
+    // top-level categories before nested ones; 0 with a null category when
+    // there is none. The caller releases the category.
+    VXResult getCategoryByNameCopy(const QString& type, const QString& name, int32_t usage,
+                                   VXNDPresetCategory** category);
+    // Stores a category with its parent and marks (a new identifier when it
+    // has none; then set on the category) and announces it (record 205).
+    // 1005, storing nothing:
+    // - without usage, or without a type unless the category has an
+    //   identifier (such a category is found by identifier only);
+    // - for a typed category other than the user's when another category of
+    //   the same usage, type and plug-in exists;
+    // - for a user category (kUserCategoryType) when another one of the same
+    //   parent bears the same name (names repeat only in different parents);
+    // - for a parent the store does not hold, or one that is the category
+    //   itself or lies below it (the tree never holds a cycle).
     VXResult saveCategory(VXNDPresetCategory* category, const QString& context);
+    // Removes a category and its memberships (its presets stay, in their
+    // other categories or none) and announces it (record 206). 1016 for a
+    // category the store does not hold; 1005 while it still has
+    // sub-categories (delete those first: nothing is left without a parent).
+    VXResult deleteCategory(VXNDPresetCategory* category, const QString& context);
     // The presets of a category, by name; 1016 for an unknown category.
     VXResult presetsByCategoryCopy(const QString& categoryID, std::vector<VXNDPresetOwner>* presets);
+    // The same as an iterator (see VXNDPresetIterator) the caller releases.
+    VXResult presetsByCategoryCopy(const QString& categoryID, VXNDPresetIterator** iterator);
+    // The direct sub-categories of a parent (empty: the top level), by name;
+    // the flags as VXNDUtilities::categoryIteratorCreate. 1016 for a parent
+    // the store does not hold.
+    VXResult subCategoriesCopy(const VXNDServiceUUID& parentUUID, bool includeUserHidden,
+                               bool includeNotVisible, std::vector<VXNDCategoryOwner>* categories);
+    // Whether a category (empty: the top level) has any sub-category / any
+    // member preset, hidden ones included.
+    VXResult hasSubCategories(const VXNDServiceUUID& categoryUUID, bool* has);
+    VXResult hasMemberPresets(const VXNDServiceUUID& categoryUUID, bool* has);
     // Every category of the store, by name then identifier (the per-camera
     // preset menu lists them all).
     VXResult categoriesCopy(std::vector<VXNDCategoryOwner>* categories);
@@ -453,4 +557,30 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
     VXNDServiceParams* mParamsRef = nullptr;
+};
+
+// The preset store's tree as the item models walk it, on the shared service
+// unless a service is given. Failures are logged (except 1007); the
+// questions answer false on a failure.
+class VXNDUtilities {
+public:
+    // An iterator over the direct sub-categories of a parent (empty: the top
+    // level), by name. The flags widen the list:
+    //   includeUserHidden  also categories the user hid (userHidden);
+    //   includeNotVisible  also the program's own categories that are not
+    //                      visible to the user (isVisibleToUser false).
+    // Lists the user browses pass false, false; deleting a tree passes true,
+    // false; a developer's view true, true. 1026 without a service, 1016 for
+    // a parent the store does not hold.
+    static VXResult categoryIteratorCreate(const VXNDServiceUUID& parentUUID, bool includeUserHidden,
+                                           bool includeNotVisible, VXNDCategoryIterator** iterator,
+                                           VXNDService* service = nullptr);
+    // An iterator over the member presets of a category, by name. 1026
+    // without a service, 1016 for a category the store does not hold.
+    static VXResult presetIteratorCreate(const VXNDServiceUUID& categoryUUID, VXNDPresetIterator** iterator,
+                                         VXNDService* service = nullptr);
+    // Whether a category (empty: the top level) has sub-categories / member
+    // presets, hidden ones included.
+    static bool hasCategories(const VXNDServiceUUID& categoryUUID, VXNDService* service = nullptr);
+    static bool hasPresets(const VXNDServiceUUID& categoryUUID, VXNDService* service = nullptr);
 };

@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <tuple>
 
+#include "vx/framework/VXNDServiceUuid.h"
+
 // Which photos of a camera a row covers.
 enum EPerCameraFileType : int32_t {
     kPerCameraFileTypeRaw = 0,  // raw photos, DNG included
@@ -39,16 +41,6 @@ struct _tagECameraSettingsKey {
     }
 };
 using ECameraSettingsKey = _tagECameraSettingsKey;
-
-// The service form of a preset identifier.
-using VXNDServiceUuid = QUuid;
-
-// Text to the service form: accepts the identifier with or without braces;
-// anything else (an empty text included) gives the null identifier.
-VXNDServiceUuid QStringToNdServiceUuid(const QString& text);
-// The service form to the text the settings service files presets under
-// (lower case, no braces); empty for the null identifier.
-QString ndServiceUuidToQString(const VXNDServiceUuid& uuid);
 
 class VXQtPerCameraDefaultSettingsForCamera {
 public:
