@@ -13,6 +13,20 @@
 
 namespace {
 
+// A sheet with its top right corner folded, on the 24 x 24 grid.
+void drawPage(QPainter& p) {
+    QPainterPath sheet;
+    sheet.moveTo(6, 3.5);
+    sheet.lineTo(14.5, 3.5);
+    sheet.lineTo(18.5, 7.5);
+    sheet.lineTo(18.5, 20.5);
+    sheet.lineTo(6, 20.5);
+    sheet.closeSubpath();
+    p.drawPath(sheet);
+    p.drawLine(QPointF(14.5, 3.5), QPointF(14.5, 7.5));
+    p.drawLine(QPointF(14.5, 7.5), QPointF(18.5, 7.5));
+}
+
 void drawGlyph(QPainter& p, TessolIcons::Glyph g, const QColor& c) {
     // Glyphs are drawn on a 24 x 24 grid.
     QPen pen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -142,16 +156,7 @@ void drawGlyph(QPainter& p, TessolIcons::Glyph g, const QColor& c) {
         break;
     }
     case TessolIcons::kSoftProof: {
-        QPainterPath sheet;
-        sheet.moveTo(6, 3.5);
-        sheet.lineTo(14.5, 3.5);
-        sheet.lineTo(18.5, 7.5);
-        sheet.lineTo(18.5, 20.5);
-        sheet.lineTo(6, 20.5);
-        sheet.closeSubpath();
-        p.drawPath(sheet);
-        p.drawLine(QPointF(14.5, 3.5), QPointF(14.5, 7.5));
-        p.drawLine(QPointF(14.5, 7.5), QPointF(18.5, 7.5));
+        drawPage(p);
         p.drawEllipse(QPointF(12.2, 14), 3, 3);
         break;
     }
@@ -237,15 +242,7 @@ void drawGlyph(QPainter& p, TessolIcons::Glyph g, const QColor& c) {
         break;
     case TessolIcons::kPreset: {
         // A page with a folded corner and two slider rows: stored settings.
-        QPainterPath page;
-        page.moveTo(6, 3.5);
-        page.lineTo(14.5, 3.5);
-        page.lineTo(18.5, 7.5);
-        page.lineTo(18.5, 20.5);
-        page.lineTo(6, 20.5);
-        page.closeSubpath();
-        p.drawPath(page);
-        p.drawPolyline(QPolygonF({QPointF(14.5, 3.5), QPointF(14.5, 7.5), QPointF(18.5, 7.5)}));
+        drawPage(p);
         p.drawLine(QPointF(8.5, 11.5), QPointF(16, 11.5));
         p.drawLine(QPointF(8.5, 16), QPointF(16, 16));
         p.setBrush(c);
