@@ -79,6 +79,21 @@ protected:
         EXPECT_EQ(service->savePreset(p.get(), false, QString()), kVXNoErr) << name.toStdString();
         return p.get()->uuid();
     }
+    // Closes the service and puts a version 3 settings file in its place
+    // with the rows of sql, written without converting it.
+    void version3File(const char* sql) {
+        close();
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+        ASSERT_EQ(VXNDService::buildDatabaseAtVersion(VXQtPath(folder(), true), 3), kVXNoErr);
+        VXSQLiteDatabase db;
+        int32_t version = 0;
+        bool created = false;
+        // A list ending at 3: nothing is migrated.
+        ASSERT_EQ(db.open(file(), {{3, "SELECT 1"}}, false, "test", &version, &created), kVXNoErr);
+        ASSERT_EQ(version, 3);
+        ASSERT_EQ(db.execScript(sql), kVXNoErr);
+    }
     VXNDCategoryOwner category(const QString& id) {
         VXNDCategoryOwner c;
         EXPECT_EQ(service->getCategoryByUUIDCopy(id, c.out()), kVXNoErr);
@@ -334,19 +349,8 @@ TEST_F(PresetTree, CategoryChangesAreAnnouncedWithTheCategoryAndIngestionUnderIt
 }
 
 TEST_F(PresetTree, AVersion3DatabaseConvertsWithItsPresetsAndMemberships) {
-    close();
-    QDir(folder()).removeRecursively();
-    QDir().mkpath(folder());
-    ASSERT_EQ(VXNDService::buildDatabaseAtVersion(VXQtPath(folder(), true), 3), kVXNoErr);
-    {
-        // Rows as the service of version 3 wrote them; opened with a list
-        // ending at 3 so nothing is migrated.
-        VXSQLiteDatabase db;
-        int32_t version = 0;
-        bool created = false;
-        ASSERT_EQ(db.open(file(), {{3, "SELECT 1"}}, false, "test", &version, &created), kVXNoErr);
-        ASSERT_EQ(version, 3);
-        const char* rows = R"SQL(
+    // Rows as the service of version 3 wrote them.
+    version3File(R"SQL(
 INSERT INTO preset_categories(id, usage, name, type, visible, plugins, default_preset, modified)
   VALUES ('c-user', 2, 'My Sizes', 'User', 1, 'resize', '', '2024-01-01'),
          ('c-style', 3, 'Grain', 'filmgrain', 0, 'fx' || char(10) || 'fy', 'p-two', '2024-01-01');
@@ -356,9 +360,7 @@ INSERT INTO presets(id, name, category, archive, factory, modified, usage, visib
          ('p-old', 'Legacy', 'Basics', X'AA', 0, '2024-01-01', 0, 1, '');
 INSERT INTO preset_category_members(preset_id, category_id)
   VALUES ('p-one', 'c-user'), ('p-two', 'c-style'), ('p-two', 'c-user');
-)SQL";
-        ASSERT_EQ(db.execScript(rows), kVXNoErr);
-    }
+)SQL");
     ASSERT_EQ(open(), kVXNoErr);
     bool passed = false;
     ASSERT_EQ(VXNDService::verifyDatabase(VXQtPath(folder(), true), &passed), kVXNoErr);
@@ -417,20 +419,9 @@ INSERT INTO preset_category_members(preset_id, category_id)
 TEST_F(PresetTree, AFileThatCannotBeConvertedWhollyStaysAtItsVersion) {
     // A version 3 file that someone gave the new column already: the
     // conversion fails part way and changes nothing at all.
-    close();
-    QDir(folder()).removeRecursively();
-    QDir().mkpath(folder());
-    ASSERT_EQ(VXNDService::buildDatabaseAtVersion(VXQtPath(folder(), true), 3), kVXNoErr);
-    {
-        VXSQLiteDatabase db;
-        int32_t version = 0;
-        bool created = false;
-        ASSERT_EQ(db.open(file(), {{3, "SELECT 1"}}, false, "test", &version, &created), kVXNoErr);
-        ASSERT_EQ(db.execScript("ALTER TABLE preset_categories ADD COLUMN user_hidden TEXT;"
-                                "INSERT INTO preset_categories(id, usage, name, type, modified) "
-                                "VALUES ('c', 2, 'Kept', 'User', 'x')"),
-                  kVXNoErr);
-    }
+    version3File("ALTER TABLE preset_categories ADD COLUMN user_hidden TEXT;"
+                 "INSERT INTO preset_categories(id, usage, name, type, modified) "
+                 "VALUES ('c', 2, 'Kept', 'User', 'x')");
     EXPECT_EQ(open(), kVXErrCatalogConversion);
     service->Release();
     service = nullptr;
@@ -449,25 +440,15 @@ TEST_F(PresetTree, AFileThatCannotBeConvertedWhollyStaysAtItsVersion) {
 }
 
 TEST_F(PresetTree, ADamagedOrNewerDatabaseIsRefusedAndLeftAsItWas) {
-    close();
     struct Case {
         const char* what;
         VXResult expected;
     };
     for (const Case& c : {Case{"damaged", kVXErrDatabaseCorrupt}, Case{"newer", kVXErrDatabaseTooNew}}) {
         SCOPED_TRACE(c.what);
-        QDir(folder()).removeRecursively();
-        QDir().mkpath(folder());
-        if (c.expected == kVXErrDatabaseCorrupt) {
+        version3File("PRAGMA user_version = 9");
+        if (c.expected == kVXErrDatabaseCorrupt)
             testfiles::write(file(), QByteArray("SQLite format 3") + QByteArray(4000, '\x5a'));
-        } else {
-            ASSERT_EQ(VXNDService::buildDatabaseAtVersion(VXQtPath(folder(), true), 3), kVXNoErr);
-            VXSQLiteDatabase db;
-            int32_t version = 0;
-            bool created = false;
-            ASSERT_EQ(db.open(file(), {{3, "SELECT 1"}}, false, "test", &version, &created), kVXNoErr);
-            ASSERT_EQ(db.execScript("PRAGMA user_version = 9"), kVXNoErr);
-        }
         const QByteArray before = fileBytes(file());
         const QStringList entriesBefore = QDir(folder()).entryList(QDir::Files);
         EXPECT_EQ(open(), c.expected);

@@ -459,7 +459,8 @@ public:
     // - for a typed category other than the user's when another category of
     //   the same usage, type and plug-in exists;
     // - for a user category (kUserCategoryType) when another one of the same
-    //   parent bears the same name (names repeat only in different parents);
+    //   parent with a plug-in in common bears the same name (exact): names
+    //   repeat only in different parents or between modules;
     // - for a parent the store does not hold, or one that is the category
     //   itself or lies below it (the tree never holds a cycle).
     VXResult saveCategory(VXNDPresetCategory* category, const QString& context);
@@ -487,9 +488,11 @@ public:
     // One preset; 1016 (not logged: asking is how callers look) when no
     // preset has the identifier.
     VXResult getPresetCopy(const QString& id, VXNDPresetWrapper** preset);
-    // Stores a preset with its record. A preset without an identifier gets a
-    // new one (set on the preset). mustExist: the preset is a stored one
-    // being saved again (1016 when it is not there any more). 1005 for an
+    // Stores a preset with its record and memberships; a preset given the
+    // identifier of a stored one replaces it. A preset without an
+    // identifier gets a new one (set on the preset). mustExist: the preset
+    // is a stored one being saved again (1016 when it is not there any
+    // more; pass false for a new preset). 1005 for an
     // empty name or a category that does not exist.
     VXResult savePreset(VXNDPresetWrapper* preset, bool mustExist, const QString& context);
     VXResult searchPresets(const VXNDSearchParams& params, std::vector<VXNDPresetOwner>* presets);
