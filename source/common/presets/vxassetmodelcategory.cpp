@@ -98,14 +98,20 @@ bool VXAssetModelCategory::isValidCategoryName(const VXAssetItem* item, const QS
 }
 
 void VXAssetModelCategory::reload() {
-    reloadWithFilter([this](VXNDPresetCategory* category) { return acceptedByPluginIDs(category, true); });
+    rebuild([this](VXNDPresetCategory* category) { return acceptedByPluginIDs(category, true); }, false);
 }
 
 void VXAssetModelCategory::reloadWithFilter(const CategoryFilter& filter) {
+    // A category whose sub-categories the filter all left out keeps its
+    // expander: they are read again when it is expanded.
+    rebuild(filter, true);
+}
+
+void VXAssetModelCategory::rebuild(const CategoryFilter& accept, bool populateOnlyWhenFound) {
     beginResetModel();
     resetRoot();
     QSet<QString> visited;
-    buildBelow(mRoot, filter, true, visited);
+    buildBelow(mRoot, accept, populateOnlyWhenFound, visited);
     endResetModel();
 }
 

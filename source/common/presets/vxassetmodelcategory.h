@@ -99,6 +99,7 @@ protected slots:
 
 private:
     bool acceptedByPluginIDs(VXNDPresetCategory* category, bool leaveOutResizeOnly) const;
+    void rebuild(const CategoryFilter& accept, bool populateOnlyWhenFound);
     void buildBelow(VXAssetItem* item, const CategoryFilter& accept, bool populateOnlyWhenFound,
                     QSet<QString>& visited);
     VXResult deleteFromStore(VXNDPresetCategory* category, QSet<QString>& visited);

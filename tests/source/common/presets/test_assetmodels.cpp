@@ -341,6 +341,35 @@ TEST(VXAssetModelCategory, ReloadLeavesOutTheResizeModulesOwnCategoriesAndLoadCh
     EXPECT_TRUE(names(developer).contains("Hidden from the user"));
 }
 
+TEST(VXAssetModelCategory, ACategoryWhoseSubCategoriesAreAllHiddenShowsAnExpanderOnlyAfterAFilteredReload) {
+    Store store;
+    const QString parent = store.category("Parent");
+    VXNDCategoryOwner hidden(new VXNDPresetCategory);
+    hidden.get()->setName("Hidden");
+    hidden.get()->setUsage(2);
+    hidden.get()->setType(QString::fromLatin1(VXNDPresetCategory::kUserCategoryType));
+    hidden.get()->setParentUUID(parent);
+    hidden.get()->setUserHidden(true);
+    ASSERT_EQ(kVXNoErr, store.service->saveCategory(hidden.get(), QString()));
+    struct Case {
+        const char* what;
+        bool filtered;
+        int rows; // rows under Parent: a placeholder only after the filtered reload
+    };
+    for (const Case& c : {Case{"reload", false, 0}, Case{"reloadWithFilter", true, 1}}) {
+        SCOPED_TRACE(c.what);
+        VXAssetModelCategory model;
+        if (c.filtered)
+            model.reloadWithFilter([](VXNDPresetCategory*) { return true; });
+        else
+            model.reload();
+        const QModelIndex index = find(model, "Parent");
+        ASSERT_TRUE(index.isValid());
+        EXPECT_EQ(model.rowCount(index), c.rows);
+        EXPECT_FALSE(model.index(0, 0, index).isValid());
+    }
+}
+
 TEST(VXAssetModelCategory, CreatingAndFindingCategories) {
     Store store;
     const QString parent = store.category("Parent");
