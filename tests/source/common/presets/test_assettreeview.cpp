@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QPainter>
 #include <QScrollBar>
 #include <QSignalSpy>
 
 #include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/VXTheme.h"
 #include "vxassettreeview.h"
 
 namespace {
@@ -147,4 +149,35 @@ TEST(VXAssetTreeViewModel, SizeHintsFollowTheIconOrTheHeaderText) {
     const QSize header = model->index(1, 0).data(Qt::SizeHintRole).toSize();
     EXPECT_EQ(header.width(), 64);
     EXPECT_EQ(header.height(), QFontMetrics(font).boundingRect("Header").height());
+}
+
+TEST(VXAssetTreeViewItemDelegate, FramesOnlyHoveredOrSelectedIconRows) {
+    std::unique_ptr<VXAssetTreeViewModel> model(pickerModel({"Header"}, true));
+    VXAssetTreeViewItemDelegate delegate;
+    struct Case {
+        const char* what;
+        QModelIndex index;
+        QStyle::State state;
+        bool framed;
+    };
+    const Case cases[] = {
+        {"selected icon", model->index(0, 0), QStyle::State_Enabled | QStyle::State_Selected, true},
+        {"hovered icon", model->index(0, 0), QStyle::State_Enabled | QStyle::State_MouseOver, true},
+        {"plain icon", model->index(0, 0), QStyle::State_Enabled, false},
+        {"selected header", model->index(1, 0), QStyle::State_Enabled | QStyle::State_Selected, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        QStyleOptionViewItem option;
+        option.rect = QRect(0, 0, 80, 80);
+        option.state = c.state;
+        delegate.paint(&painter, option, c.index);
+        painter.end();
+        // The frame runs along the edges in the accent colour.
+        EXPECT_EQ(image.pixelColor(40, 0) == VXTheme::ACCENT_COLOR, c.framed);
+        EXPECT_EQ(image.pixelColor(0, 40) == VXTheme::ACCENT_COLOR, c.framed);
+    }
 }
