@@ -57,6 +57,9 @@ set(_SCALORA_LAYER_RANKS
   # The album files of the earlier generation of albums (they read the
   # browse debug setting).
   br_albums=122
+  # The models over the preset store, below the per-camera presets and
+  # the presets helpers that fill them.
+  sx_presetmodels=121
   sx_percamera=122 sx_presets=123
   # The filter pane, its criteria rows and date range dialog; the settings
   # remember its scope.

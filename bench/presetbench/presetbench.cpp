@@ -9,11 +9,11 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <sqlite3.h>
 
 #include <functional>
 #include <memory>
 
+#include "benchpresettree.h"
 #include "sximportpresetcmd.h"
 #include "vx/framework/VXNDPresetFile.h"
 #include "vx/framework/VXNDService.h"
@@ -67,54 +67,10 @@ void BM_Import500PresetFiles(benchmark::State& state) {
 }
 BENCHMARK(BM_Import500PresetFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The tree the reload figures read: 200 top-level user categories with 9
-// sub-categories each (2,000 in all), 10 presets of a 1 KB archive in each
-// category (20,000), every tenth preset also in a second category.
-struct Tree {
-    QTemporaryDir dir;
-    VXNDService* service = nullptr;
-    QString file;
-
-    Tree() {
-        service = new VXNDService;
-        auto* params = new VXNDServiceParams();
-        params->setDatabaseLocation(VXQtPath(dir.filePath("NDService"), true));
-        service->open(params);
-        params->Release();
-        file = dir.filePath("NDService/") + VXNDService::kDatabaseFileName;
-        QStringList all;
-        auto make = [&](const QString& name, const QString& parent) {
-            VXNDCategoryOwner c(new VXNDPresetCategory);
-            c.get()->setName(name);
-            c.get()->setUsage(kVXNDUsageMerge);
-            c.get()->setType(VXNDPresetCategory::kUserCategoryType);
-            c.get()->setParentUUID(parent);
-            c.get()->setPluginIDs({QStringLiteral("resize")});
-            service->saveCategory(c.get(), QString());
-            all << c.get()->uuid();
-            return c.get()->uuid();
-        };
-        for (int top = 0; top < 200; ++top) {
-            const QString parent = make(QStringLiteral("Category %1").arg(top), QString());
-            for (int sub = 0; sub < 9; ++sub)
-                make(QStringLiteral("Sub %1").arg(sub), parent);
-        }
-        for (int i = 0; i < 20000; ++i) {
-            VXNDPresetOwner p(new VXNDPresetWrapper(QByteArray(1024, char('a' + i % 26)), kVXNDUsageMerge));
-            p.get()->setName(QStringLiteral("Preset %1").arg(i));
-            p.get()->addCategoryMembership(all[i % all.size()]);
-            if (i % 10 == 0) p.get()->addCategoryMembership(all[(i / 10) % all.size()]);
-            service->savePreset(p.get(), false, QString());
-        }
-    }
-    ~Tree() {
-        service->shutdown();
-        service->Release();
-    }
-};
+using Tree = benchpresettree::Tree;
 
 Tree& tree() {
-    static std::unique_ptr<Tree> built(new Tree);
+    static std::unique_ptr<Tree> built(new Tree({QStringLiteral("resize")}));
     return *built;
 }
 
@@ -144,36 +100,6 @@ int64_t reloadThroughStore(VXNDService* service, bool presets) {
     return rows;
 }
 
-// The same rows with plain SQL: every category, then (with presets) every
-// membership's preset record with its archive, each column copied out.
-int64_t reloadThroughSqlite(const QString& file, bool presets) {
-    sqlite3* db = nullptr;
-    sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
-    int64_t rows = 0;
-    auto run = [&](const char* sql, int columns) {
-        sqlite3_stmt* s = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
-        while (sqlite3_step(s) == SQLITE_ROW) {
-            for (int i = 0; i < columns; ++i) {
-                const void* bytes = sqlite3_column_blob(s, i);
-                benchmark::DoNotOptimize(bytes);
-                benchmark::DoNotOptimize(sqlite3_column_bytes(s, i));
-            }
-            ++rows;
-        }
-        sqlite3_finalize(s);
-    };
-    run("SELECT id, usage, name, type, visible, plugins, default_preset, parent, user_hidden FROM "
-        "preset_categories ORDER BY parent, name, id",
-        9);
-    if (presets)
-        run("SELECT p.id, p.name, p.archive, p.factory, p.usage, p.visible, p.plugins, m.category_id FROM "
-            "preset_category_members m JOIN presets p ON p.id = m.preset_id ORDER BY m.category_id, p.name",
-            8);
-    sqlite3_close(db);
-    return rows;
-}
-
 void BM_ReloadCategoriesThroughStore(benchmark::State& state) {
     Tree& t = tree();
     for (auto _ : state)
@@ -184,7 +110,7 @@ BENCHMARK(BM_ReloadCategoriesThroughStore)->Unit(benchmark::kMillisecond)->Itera
 void BM_ReloadCategoriesThroughSqlite(benchmark::State& state) {
     Tree& t = tree();
     for (auto _ : state)
-        state.counters["rows"] = double(reloadThroughSqlite(t.file, false));
+        state.counters["rows"] = double(benchpresettree::readWithSqlite(t.file, false));
 }
 BENCHMARK(BM_ReloadCategoriesThroughSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -198,7 +124,7 @@ BENCHMARK(BM_ReloadCategoriesAndPresetsThroughStore)->Unit(benchmark::kMilliseco
 void BM_ReloadCategoriesAndPresetsThroughSqlite(benchmark::State& state) {
     Tree& t = tree();
     for (auto _ : state)
-        state.counters["rows"] = double(reloadThroughSqlite(t.file, true));
+        state.counters["rows"] = double(benchpresettree::readWithSqlite(t.file, true));
 }
 BENCHMARK(BM_ReloadCategoriesAndPresetsThroughSqlite)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -318,6 +318,12 @@ QFont TessolFont::mainFont() {
     return f;
 }
 
+QFont TessolFont::fontPlus() {
+    QFont f = mainFont();
+    f.setPointSizeF(10.0);
+    return f;
+}
+
 QFont TessolFont::largeFont() {
     QFont f = mainFont();
     f.setPointSizeF(11.0);

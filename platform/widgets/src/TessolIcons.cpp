@@ -13,6 +13,20 @@
 
 namespace {
 
+// A sheet with its top right corner folded, on the 24 x 24 grid.
+void drawPage(QPainter& p) {
+    QPainterPath sheet;
+    sheet.moveTo(6, 3.5);
+    sheet.lineTo(14.5, 3.5);
+    sheet.lineTo(18.5, 7.5);
+    sheet.lineTo(18.5, 20.5);
+    sheet.lineTo(6, 20.5);
+    sheet.closeSubpath();
+    p.drawPath(sheet);
+    p.drawLine(QPointF(14.5, 3.5), QPointF(14.5, 7.5));
+    p.drawLine(QPointF(14.5, 7.5), QPointF(18.5, 7.5));
+}
+
 void drawGlyph(QPainter& p, TessolIcons::Glyph g, const QColor& c) {
     // Glyphs are drawn on a 24 x 24 grid.
     QPen pen(c, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
@@ -142,16 +156,7 @@ void drawGlyph(QPainter& p, TessolIcons::Glyph g, const QColor& c) {
         break;
     }
     case TessolIcons::kSoftProof: {
-        QPainterPath sheet;
-        sheet.moveTo(6, 3.5);
-        sheet.lineTo(14.5, 3.5);
-        sheet.lineTo(18.5, 7.5);
-        sheet.lineTo(18.5, 20.5);
-        sheet.lineTo(6, 20.5);
-        sheet.closeSubpath();
-        p.drawPath(sheet);
-        p.drawLine(QPointF(14.5, 3.5), QPointF(14.5, 7.5));
-        p.drawLine(QPointF(14.5, 7.5), QPointF(18.5, 7.5));
+        drawPage(p);
         p.drawEllipse(QPointF(12.2, 14), 3, 3);
         break;
     }
@@ -235,6 +240,16 @@ void drawGlyph(QPainter& p, TessolIcons::Glyph g, const QColor& c) {
         p.drawPolyline(QPolygonF({QPointF(7, 5), QPointF(17, 10), QPointF(7, 15)}));
         p.drawLine(QPointF(7, 19), QPointF(17, 19));
         break;
+    case TessolIcons::kPreset: {
+        // A page with a folded corner and two slider rows: stored settings.
+        drawPage(p);
+        p.drawLine(QPointF(8.5, 11.5), QPointF(16, 11.5));
+        p.drawLine(QPointF(8.5, 16), QPointF(16, 16));
+        p.setBrush(c);
+        p.drawEllipse(QPointF(13, 11.5), 1.3, 1.3);
+        p.drawEllipse(QPointF(10.5, 16), 1.3, 1.3);
+        break;
+    }
     case TessolIcons::kNone:
         break;
     }
@@ -323,6 +338,7 @@ TessolIcons::Glyph TessolIcons::glyphForResource(const QString& path) {
         {"BrowseFilterEquals", kFilterEquals},
         {"BrowseFilterLessThan", kFilterLessThan},
         {"BrowseFilterGreaterThan", kFilterGreaterThan},
+        {"VXPreset", kPreset},
     };
     const QString base = path.section(QLatin1Char('/'), -1);
     for (const auto& row : table)
@@ -431,4 +447,50 @@ QPixmap VXWidgetsCreatePixmapWithBorder(const QImage& image, const QSize& size, 
     p.end();
     pm.setDevicePixelRatio(image.isNull() ? 1.0 : image.devicePixelRatio());
     return pm;
+}
+
+QIcon VXWidgetsGenerateColorIcon(const QIcon& icon, const QColor& color) {
+    if (icon.isNull() || !color.isValid()) return icon;
+    QIcon out;
+    const QList<QSize> sizes =
+        icon.availableSizes().isEmpty() ? QList<QSize>{QSize(16, 16), QSize(32, 32)} : icon.availableSizes();
+    for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+        for (const QSize& size : sizes) {
+            const QPixmap source = icon.pixmap(size, QIcon::Normal, state);
+            if (source.isNull()) continue;
+            // The colour over the image where it is drawn, at two thirds, so
+            // the folder's shading still shows through.
+            QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&image);
+            p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+            p.setOpacity(0.66);
+            p.fillRect(image.rect(), color);
+            p.end();
+            QPixmap tinted = QPixmap::fromImage(image);
+            tinted.setDevicePixelRatio(source.devicePixelRatio());
+            out.addPixmap(tinted, QIcon::Normal, state);
+        }
+    }
+    return out;
+}
+
+void VXWidgetsGenerateIconSelectedPixmaps(QIcon& icon) {
+    if (icon.isNull()) return;
+    const QList<QSize> sizes = icon.availableSizes();
+    for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
+        for (const QSize& size : sizes) {
+            const QPixmap source = icon.pixmap(size, QIcon::Normal, state);
+            if (source.isNull()) continue;
+            // Brighter on the accent-coloured selection, keeping the shape.
+            QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QPainter p(&image);
+            p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+            p.setOpacity(0.35);
+            p.fillRect(image.rect(), Qt::white);
+            p.end();
+            QPixmap selected = QPixmap::fromImage(image);
+            selected.setDevicePixelRatio(source.devicePixelRatio());
+            icon.addPixmap(selected, QIcon::Selected, state);
+        }
+    }
 }

@@ -8,6 +8,7 @@ QColor VXTheme::DISABLED_ACCENT_COLOR = QColor(0x1e, 0x90, 0xe6, 125);
 QColor VXTheme::PANE_BACKGROUND_COLOR = QColor(48, 48, 52);
 QColor VXTheme::PANE_HEADER_BACKGROUND_COLOR = QColor(44, 44, 48);
 QColor VXTheme::BORDER_COLOR = QColor(20, 20, 22);
+QColor VXTheme::POPUP_BACKGROUND_COLOR = QColor(60, 60, 66);
 
 QString VXTheme::toString(const QColor& color) {
     if (color.alpha() == 255) return color.name(QColor::HexRgb);

@@ -212,14 +212,15 @@ void SXPerCameraDefaultViewStyledDelegate::onPresetMenuActivated(const QModelInd
     if (!view || !proxyIndex.isValid()) return;
     VXCategoryAndPresetModelForCameras* categories = view->categoryModel();
     const QModelIndex index = proxyIndex.model() == mProxy ? mProxy->mapToSource(proxyIndex) : proxyIndex;
-    if (!categories || index.model() != categories || !categories->itemFromIndex(index)) return;
+    VXAssetItem* item = categories ? categories->itemForIndex(index) : nullptr;
+    if (!item || !index.isValid()) return;
     QAbstractItemModel* model = mView->model();
     const QModelIndex cell = mView->currentIndex();
     if (!model || !cell.isValid()) return;
     const QModelIndex presetCell = model->index(cell.row(), SXPerCameraDefaultModel::kColumnPreset);
-    if (categories->isPreset(index)) {
-        model->setData(presetCell, ndServiceUuidToQString(categories->uuidOfIndex(index)), Qt::EditRole);
-    } else if (categories->uuidOfIndex(index) == categories->defaultCategoryUuid()) {
+    if (item->isPreset()) {
+        model->setData(presetCell, categories->uuidForIndex(index), Qt::EditRole);
+    } else if (item->uuid() == categories->defaultEntryUUID()) {
         model->setData(presetCell, QString(), Qt::EditRole);
     }
 }
@@ -327,7 +328,7 @@ SXPerCameraDefaultView::SXPerCameraDefaultView(QWidget* parent) : QTableView(par
     verticalHeader()->setDefaultSectionSize(rowHeight);
     verticalHeader()->hide();
     mCategoryModel = new VXCategoryAndPresetModelForCameras(this);
-    mCategoryModel->fill();
+    mCategoryModel->reload();
     resizeColumns();
 }
 

@@ -1,43 +1,33 @@
 #pragma once
 // The presets a camera body can be given, for the per-camera preset menu: a
-// first category "Varnel Default" (choosing it clears the camera's preset),
-// then the settings service's categories with their presets, then presets
-// that belong to no category. Styles of the settings panels are left out:
-// they are not photo settings.
+// first entry "Varnel Default" (choosing it clears the camera's preset; it
+// is never stored and gets a new identifier at every reload), then the
+// preset store's categories with their presets, as the category-and-preset
+// tree lists them (module categories left out).
 
-#include <QSortFilterProxyModel>
-#include <QStandardItemModel>
-#include <QUuid>
+#include "vx/widgets/TessolSortFilterProxyModel.h"
+#include "vxassetmodelcategoryandpreset.h"
 
-class VXCategoryAndPresetModelForCameras : public QStandardItemModel {
+class VXCategoryAndPresetModelForCameras : public VXAssetModelCategoryAndPreset {
     Q_OBJECT
 public:
-    // A preset item's identifier text (the role the editor reads).
-    static constexpr int kPresetUuidRole = Qt::UserRole; // 256
-    // True for presets, false for categories.
-    static constexpr int kIsPresetRole = Qt::UserRole + 1;
-    // A category item's identifier text.
-    static constexpr int kCategoryUuidRole = Qt::UserRole + 2;
+    // The untranslated name of the default entry.
+    static const char* const kDefaultEntryName;
 
     explicit VXCategoryAndPresetModelForCameras(QObject* parent = nullptr);
 
-    // Reads the categories and presets of the settings service again (none
-    // when it is not there; a failure is logged and leaves the default
-    // entry only).
-    void fill();
-    QUuid defaultCategoryUuid() const { return mDefaultCategoryUuid; }
-
-    bool isPreset(const QModelIndex& index) const;
-    bool isCategory(const QModelIndex& index) const;
-    // The item's identifier in the service's form; null for an invalid index.
-    QUuid uuidOfIndex(const QModelIndex& index) const;
+    // The default entry first, then the store's categories.
+    void reload() override;
+    // The default entry's identifier (empty before the first reload).
+    QString defaultEntryUUID() const { return mDefaultEntryUUID; }
 
 private:
-    QUuid mDefaultCategoryUuid;
+    QString mDefaultEntryUUID;
 };
 
-// Sorts the preset menu: "Varnel Default" first, then by the base ordering.
-class VXCameraDefaultPresetsProxyModel : public QSortFilterProxyModel {
+// Sorts the preset menu: the top-level "Varnel Default" first, then as the
+// widget library sorts names.
+class VXCameraDefaultPresetsProxyModel : public TessolSortFilterProxyModel {
     Q_OBJECT
 public:
     explicit VXCameraDefaultPresetsProxyModel(QObject* parent = nullptr);

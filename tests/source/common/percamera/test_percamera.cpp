@@ -107,13 +107,27 @@ protected:
             catalog->Release();
         }
     }
+    QString presetCategory;
     static SXPerCameraDefaultSettings* table() { return SXPerCameraDefaultSettings::sharedInstance(); }
 
+    // A photo preset in the user's category "My Presets" (made on first use),
+    // where the preset menu lists it.
     QString addPreset(const QString& name, float strength = 150) {
+        if (presetCategory.isEmpty()) presetCategory = addCategory("My Presets");
         VXNDPresetOwner p(new VXNDPresetWrapper(presetArchive(strength), kVXNDUsagePhotoSettings));
         p.get()->setName(name);
+        p.get()->addCategoryMembership(presetCategory);
         EXPECT_EQ(nd->savePreset(p.get(), false, QString()), kVXNoErr);
         return p.get()->getUUID();
+    }
+    QString addCategory(const QString& name, const QStringList& plugins = {}) {
+        VXNDCategoryOwner category(new VXNDPresetCategory());
+        category.get()->setUsage(kVXNDUsageMerge);
+        category.get()->setType(QString::fromLatin1(VXNDPresetCategory::kUserCategoryType));
+        category.get()->setName(name);
+        category.get()->setPluginIDs(plugins);
+        EXPECT_EQ(nd->saveCategory(category.get(), QString()), kVXNoErr);
+        return category.get()->getUUID();
     }
     // A catalogued photo (the file need not exist) with camera metadata.
     VXExploreKey addPhoto(const QString& name, const QString& model, const QString& serial = QString(),
@@ -479,9 +493,12 @@ TEST_F(PerCamera, EditorMarksModifiedOnlyOnAChangeAndSavesOnlyRowsWithPresets) {
     ASSERT_GE(menu->actions().size(), 2);
     EXPECT_EQ(menu->actions().first()->text(), "Varnel Default");
     view.setCurrentIndex(model->index(2, 2));
+    // Presets sit in their category's submenu.
     QAction* studio = nullptr;
     for (QAction* a : menu->actions())
-        if (a->text() == "Studio") studio = a;
+        if (a->menu())
+            for (QAction* inner : a->menu()->actions())
+                if (inner->text() == "Studio") studio = inner;
     ASSERT_NE(studio, nullptr);
     studio->trigger();
     EXPECT_EQ(model->index(2, 2).data().toString(), "Studio");
@@ -528,39 +545,52 @@ TEST_F(PerCamera, EditorMarksModifiedOnlyOnAChangeAndSavesOnlyRowsWithPresets) {
     }
 }
 
-TEST_F(PerCamera, CategoryModelListsPhotoPresetsUnderTheDefaultEntryAndSkipsStyles) {
-    addPreset("Loose");
-    VXNDCategoryOwner category(new VXNDPresetCategory());
-    category.get()->setUsage(kVXNDUsagePhotoSettings);
-    category.get()->setType("looks");
-    category.get()->setName("Looks");
-    ASSERT_EQ(nd->saveCategory(category.get(), QString()), kVXNoErr);
-    VXNDPresetOwner inCategory(new VXNDPresetWrapper(presetArchive(10), kVXNDUsagePhotoSettings));
-    inCategory.get()->setName("Warm");
-    inCategory.get()->addCategoryID(category.get()->getUUID());
-    ASSERT_EQ(nd->savePreset(inCategory.get(), false, QString()), kVXNoErr);
-    VXNDPresetOwner style(new VXNDPresetWrapper(QByteArray("x"), kVXNDUsageStyle));
-    style.get()->setName("A Style");
-    ASSERT_EQ(nd->savePreset(style.get(), false, QString()), kVXNoErr);
+TEST_F(PerCamera, CategoryModelListsTheDefaultEntryThenCategoriesWithTheirPresets) {
+    const QString loose = addPreset("Loose");
+    const QString looks = addCategory("Aardvark Looks");
+    const QString styles = addCategory("Pane Styles", {"com.tessolsoftware.pane.sharpen"});
+    auto preset = [&](const char* name, const QString& category, int32_t usage) {
+        VXNDPresetOwner p(new VXNDPresetWrapper(presetArchive(10), usage));
+        p.get()->setName(name);
+        p.get()->addCategoryMembership(category);
+        EXPECT_EQ(nd->savePreset(p.get(), false, QString()), kVXNoErr);
+        return p.get()->getUUID();
+    };
+    const QString warm = preset("Warm", looks, kVXNDUsagePhotoSettings);
+    preset("A Style", styles, kVXNDUsageStyle);
 
     VXCategoryAndPresetModelForCameras model;
-    model.fill();
-    ASSERT_EQ(model.rowCount(), 3); // default, "Looks", "Loose"
+    model.reload();
     const QModelIndex first = model.index(0, 0);
     EXPECT_EQ(first.data().toString(), "Varnel Default");
-    EXPECT_TRUE(model.isCategory(first));
-    EXPECT_EQ(model.uuidOfIndex(first), model.defaultCategoryUuid());
-    const QModelIndex looks = model.index(1, 0);
-    ASSERT_EQ(model.rowCount(looks), 1);
-    const QModelIndex warm = model.index(0, 0, looks);
-    EXPECT_TRUE(model.isPreset(warm));
-    EXPECT_EQ(warm.data(256).toString(), inCategory.get()->getUUID());
-    EXPECT_EQ(model.uuidOfIndex(warm), QUuid(inCategory.get()->getUUID()));
+    EXPECT_EQ(model.uuidForIndex(first), model.defaultEntryUUID());
+    EXPECT_EQ(model.rowCount(first), 0);
+    EXPECT_FALSE(model.hasChildren(first));
+    // The module's style category stays out.
+    QStringList top;
+    for (int row = 0; row < model.rowCount(); ++row)
+        top << model.index(row, 0).data().toString();
+    EXPECT_EQ(top, (QStringList{"Varnel Default", "Aardvark Looks", "My Presets"}));
+    const QModelIndex looksIndex = model.index(1, 0);
+    ASSERT_EQ(model.rowCount(looksIndex), 1);
+    const QModelIndex warmIndex = model.index(0, 0, looksIndex);
+    EXPECT_TRUE(model.itemForIndex(warmIndex)->isPreset());
+    EXPECT_EQ(warmIndex.data(256).toString(), warm);
+    EXPECT_EQ(model.uuidForIndex(model.index(0, 0, model.index(2, 0))), loose);
 
+    // A new identifier for the default entry at every reload.
+    const QString before = model.defaultEntryUUID();
+    model.reload();
+    EXPECT_NE(model.defaultEntryUUID(), before);
+    EXPECT_FALSE(model.defaultEntryUUID().isEmpty());
+
+    // "Varnel Default" first although "Aardvark Looks" sorts before it.
     VXCameraDefaultPresetsProxyModel proxy;
     proxy.setSourceModel(&model);
     proxy.sort(0);
     EXPECT_EQ(proxy.index(0, 0).data().toString(), "Varnel Default");
+    EXPECT_EQ(proxy.index(1, 0).data().toString(), "Aardvark Looks");
+    EXPECT_EQ(proxy.index(2, 0).data().toString(), "My Presets");
 }
 
 // ---------------------------------------------------------------- applying

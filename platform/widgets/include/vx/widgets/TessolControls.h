@@ -304,6 +304,8 @@ private:
 class TessolFont {
 public:
     static QFont mainFont();
+    // One point above the main font (category rows over their presets).
+    static QFont fontPlus();
     static QFont largeFont();
     static QFont smallFont();
     static QFont boldFont();

@@ -4,6 +4,7 @@
 // resource path of the widget library (":/VXWidgets/ToolButtons/...") maps
 // to its glyph, so callers name images as the library does.
 
+#include <QColor>
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
@@ -46,6 +47,8 @@ public:
         kFilterEquals,
         kFilterLessThan,
         kFilterGreaterThan,
+        // A stored preset (":/VXWidgets/Files/VXPreset.png").
+        kPreset,
     };
     // An image of the glyph in the given colour; size is in device-independent
     // pixels.
@@ -72,6 +75,13 @@ QPixmap VXWidgetsTintedPixmap(const QImage& image, const QColor& color);
 // state, the on image for the checked one (resources, or their glyphs; a
 // glyph of an "...On..." image is drawn in the accent colour).
 QIcon VXWidgetsLoadIcon(const QString& offPath, const QString& onPath);
+// A copy of the icon with every normal-mode image tinted with the colour
+// (alpha kept, the shading still visible): the favourites and hidden
+// category folders. A null icon or an invalid colour answers the icon.
+QIcon VXWidgetsGenerateColorIcon(const QIcon& icon, const QColor& color);
+// Adds to the icon, for each size and state it has, a brightened image for
+// the selected mode, so it stays readable on the selection's accent colour.
+void VXWidgetsGenerateIconSelectedPixmaps(QIcon& icon);
 
 // The device pixel ratio a widget is drawn at (the primary screen's
 // without a widget).

@@ -1,0 +1,7 @@
+#include "vx/widgets/TessolTreeView.h"
+
+TessolTreeView::TessolTreeView(QWidget* parent) : QTreeView(parent) {
+    setAttribute(Qt::WA_MacShowFocusRect, false);
+    setAlternatingRowColors(false);
+    setUniformRowHeights(false);
+}
