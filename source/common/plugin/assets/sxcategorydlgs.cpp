@@ -138,8 +138,46 @@ QString SXChooseCategoryDlg::chooseCategory(const QString& kindName, const QStri
         mPopupCategory->setCurrentIndex(-1);
     }
     if (select < mPopupCategory->count()) mPopupCategory->setCurrentIndex(select);
+    if (TessolDialogSeam::usesValueResponder()) return chooseThroughSeam();
     if (exec() != QDialog::Accepted) return QString();
     return mPopupCategory->currentText();
+}
+
+QString SXChooseCategoryDlg::chooseThroughSeam() {
+    TessolValueDialogRequest request;
+    request.kind = QStringLiteral("category-choose");
+    request.title = windowTitle();
+    request.text = mKindName;
+    for (int attempt = 0; attempt < kMaxSeamAttempts; ++attempt) {
+        request.attempt = attempt;
+        request.initial = mPopupCategory->currentText();
+        request.choices = QStringList{mPopupCategory->itemText(0)};
+        for (int i = kFirstCategory; i < mPopupCategory->count(); ++i)
+            request.choices.append(mPopupCategory->itemText(i));
+        request.choiceTexts = request.choices;
+        QVariant answer;
+        if (!TessolDialogSeam::askValue(request, &answer)) break;
+        // The answer picks an entry as the list would; "Add Category..."
+        // asks for the new category's name.
+        // The current entry's text (empty when none) presses OK on it.
+        const QString text = answer.toString();
+        if (text != mPopupCategory->currentText()) {
+            int index = text == mPopupCategory->itemText(0) ? 0 : -1;
+            for (int i = kFirstCategory; index < 0 && i < mPopupCategory->count(); ++i)
+                if (mPopupCategory->itemText(i) == text) index = i;
+            if (index < 0) {
+                request.error = tr("There is no category \"%1\".").arg(text);
+                continue;
+            }
+            mPopupCategory->setCurrentIndex(index);
+        }
+        setResult(QDialog::Rejected);
+        accept();
+        if (result() == QDialog::Accepted) return mPopupCategory->currentText();
+        request.error = tr("A category needs to be created or chosen before continuing.");
+    }
+    setResult(QDialog::Rejected);
+    return QString();
 }
 
 void SXChooseCategoryDlg::accept() {

@@ -4,8 +4,11 @@
 // entry, "Add Category...", asks for a name with SXCategoryNameDlg, makes
 // the category's folder at once and announces it with categoryAdded. Both
 // run modally on the GUI thread. With a value responder on the dialog
-// seam, the name dialog asks it for a "category-name" value instead of
-// showing itself.
+// seam, the dialogs ask it instead of showing themselves: the name dialog
+// for a "category-name" value (the name), the choose dialog for a
+// "category-choose" value (the text of one of the offered entries, "Add
+// Category..." included, or the current entry's text for OK on it; asked
+// again, with the refusal in the request, while no category is chosen).
 
 #include <QDialog>
 #include <QString>
@@ -68,7 +71,10 @@ public slots:
 private:
     // Index of the first category entry.
     static constexpr int kFirstCategory = 2;
+    // A responder that never chooses a category is given up on.
+    static constexpr int kMaxSeamAttempts = 50;
 
+    QString chooseThroughSeam();
     void addCategory();
     void selectAndRecord(int index);
     void backToLastChoice();

@@ -13,10 +13,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QTimer>
 #include <QUuid>
-
-#include <functional>
 
 #include "sxcategorydlgs.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -46,6 +43,12 @@ protected:
             return int(QMessageBox::Ok);
         });
         TessolDialogSeam::setValueResponder([this](const TessolValueDialogRequest& r, QVariant* value) {
+            if (r.kind == "category-choose") {
+                chooseRequests << r;
+                if (picks.isEmpty()) return false;
+                *value = picks.takeFirst();
+                return true;
+            }
             nameRequests << r.initial.toString();
             if (r.kind != "category-name" || names.isEmpty()) return false;
             *value = names.takeFirst();
@@ -58,19 +61,14 @@ protected:
         QDir(kindFolder).removeRecursively();
     }
 
-    // Runs chooseCategory; `during` acts while the dialog is open, then OK
-    // is pressed (and Cancel, should OK leave it open).
+    // Runs chooseCategory, picking the given entries in turn.
     QString choose(SXChooseCategoryDlg& dialog, const QStringList& categories, const QString& toSelect,
-                   const QString& suggestion, const std::function<void()>& during) {
-        QTimer::singleShot(0, &dialog, [&] {
-            if (during) during();
-            dialog.accept();
-            if (dialog.isVisible()) {
-                stayedOpen = true;
-                dialog.reject();
-            }
-        });
-        return dialog.chooseCategory("Borders", categories, toSelect, kindFolder, suggestion);
+                   const QString& suggestion, const QStringList& entryPicks,
+                   const QString& folder = QString()) {
+        picks = entryPicks;
+        chooseRequests.clear();
+        return dialog.chooseCategory("Borders", categories, toSelect, folder.isEmpty() ? kindFolder : folder,
+                                     suggestion);
     }
     static QStringList entries(const QComboBox* combo) {
         QStringList texts;
@@ -83,7 +81,8 @@ protected:
     QStringList messages;
     QStringList names;
     QStringList nameRequests;
-    bool stayedOpen = false;
+    QStringList picks;
+    QList<TessolValueDialogRequest> chooseRequests;
 };
 
 } // namespace
@@ -161,26 +160,34 @@ TEST_F(CategoryDialogs, TheCategoryToSelectIsCurrentAndOkAnswersIt) {
     };
     for (const Case& c : cases) {
         SXChooseCategoryDlg dialog;
-        int current = -2;
-        const QString chosen = choose(dialog, c.categories, c.toSelect, "x",
-                                      [&] { current = dialog.popupCategory()->currentIndex(); });
-        EXPECT_EQ(current, c.current) << qPrintable(c.toSelect);
+        const QString chosen =
+            choose(dialog, c.categories, c.toSelect, "x", {c.categories.at(c.current - 2)});
+        EXPECT_EQ(dialog.popupCategory()->currentIndex(), c.current) << qPrintable(c.toSelect);
         EXPECT_EQ(dialog.lastChosenIndex(), c.current);
         EXPECT_EQ(chosen, c.categories.at(c.current - 2));
+        ASSERT_EQ(chooseRequests.size(), 1);
+        // What is current when the dialog opens, and what it offers.
+        EXPECT_EQ(chooseRequests[0].initial.toString(), c.categories.at(c.current - 2));
+        EXPECT_EQ(chooseRequests[0].choices, QStringList{"Add Category..."} + c.categories);
         EXPECT_EQ(dialog.popupCategory()->itemText(0), "Add Category...");
         EXPECT_TRUE(dialog.popupCategory()->itemText(1).isEmpty()); // the separator
     }
     EXPECT_TRUE(messages.isEmpty());
+    // Cancelled: nothing chosen.
+    SXChooseCategoryDlg dialog;
+    EXPECT_TRUE(choose(dialog, {"Film"}, "Film", "x", {}).isEmpty());
 }
 
 TEST_F(CategoryDialogs, WithoutCategoriesOkWarnsAndStaysOpen) {
     SXChooseCategoryDlg dialog;
-    int current = -2;
-    const QString chosen =
-        choose(dialog, {}, "", "x", [&] { current = dialog.popupCategory()->currentIndex(); });
-    EXPECT_EQ(current, -1);
+    // OK with nothing current, then a pick that is not offered.
+    const QString chosen = choose(dialog, {}, "", "x", {"", "Nowhere"});
+    EXPECT_EQ(dialog.popupCategory()->currentIndex(), -1);
     EXPECT_TRUE(chosen.isEmpty());
-    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(chooseRequests.size(), 3);
+    EXPECT_TRUE(chooseRequests[0].initial.toString().isEmpty());
+    EXPECT_EQ(chooseRequests[1].error, "A category needs to be created or chosen before continuing.");
+    EXPECT_FALSE(chooseRequests[2].error.isEmpty());
     EXPECT_EQ(messages,
               QStringList{"Choose Category: A category needs to be created or chosen before continuing."});
 }
@@ -201,8 +208,7 @@ TEST_F(CategoryDialogs, AddingACategoryMakesItsFolderAndInsertsItInNaturalOrder)
         SXChooseCategoryDlg dialog;
         QSignalSpy added(&dialog, &SXChooseCategoryDlg::categoryAdded);
         names = QStringList{c.name};
-        const QString chosen =
-            choose(dialog, c.categories, "", c.name, [&] { dialog.popupCategory()->setCurrentIndex(0); });
+        const QString chosen = choose(dialog, c.categories, "", c.name, {"Add Category..."});
         SCOPED_TRACE(qPrintable(c.name));
         EXPECT_EQ(entries(dialog.popupCategory()), c.after);
         EXPECT_EQ(chosen, c.name);
@@ -241,13 +247,8 @@ TEST_F(CategoryDialogs, AnAdditionThatMakesNothingReturnsToTheChoiceBefore) {
         QSignalSpy added(&dialog, &SXChooseCategoryDlg::categoryAdded);
         names = c.answers;
         messages.clear();
-        QTimer::singleShot(0, &dialog, [&] {
-            dialog.popupCategory()->setCurrentIndex(0);
-            dialog.accept();
-            if (dialog.isVisible()) dialog.reject();
-        });
         const QString chosen =
-            dialog.chooseCategory("Borders", {"Film", "Sky"}, "Film", c.folder, "Suggested");
+            choose(dialog, {"Film", "Sky"}, "Film", "Suggested", {"Add Category..."}, c.folder);
         SCOPED_TRACE(qPrintable(c.label));
         EXPECT_EQ(chosen, c.chosen);
         EXPECT_EQ(entries(dialog.popupCategory()), QStringList({"Film", "Sky"}));
