@@ -635,18 +635,18 @@ VXResult VXProductGetSupportFileUrlCopy(VXProductRef product, bool user, int32_t
     if ((!categoryText.empty() && !plainName(categoryText)) || !plainName(file))
         return VX_LOG_EVENT(kVXErrBadArgument);
     std::string path;
-    if (const int32_t standard = standardKindOfSmall(kind)) {
-        // A small copy lies in the "Small" folder of its file's category.
+    const int32_t standard = categoryText.empty() ? 0 : standardKindOfSmall(kind);
+    if (standard) {
+        // A small copy lies in the "Small" folder of its file's category
+        // (without a category there is no such folder: the small kind's own
+        // folder holds it, as before).
         // Copies kept at the earlier place, the small kind's own folder
         // ("<small folder>/<category>/<file>"), are still answered for
         // reading while the category has none of its own.
-        std::string legacy = folder;
-        if (!categoryText.empty()) legacy += "/" + categoryText;
-        legacy += "/" + file;
+        const std::string legacy = folder + "/" + categoryText + "/" + file;
         folder = VXProductGetSupportPath(product, user ? 1 : 0, standard);
         if (folder.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
-        if (!categoryText.empty()) folder += "/" + categoryText;
-        folder += "/Small";
+        folder += "/" + categoryText + "/Small";
         path = folder + "/" + file;
         if (!create && !isFile(path) && isFile(legacy)) path = legacy;
     } else {

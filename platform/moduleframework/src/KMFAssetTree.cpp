@@ -57,6 +57,12 @@ VXQtPath KMFAssetPath::file(const QString& fileName, bool small) const {
         return folder.isEmpty() ? VXQtPath() : folder.append(fileName);
     }
     if (!hasSmall()) return VXQtPath();
+    // A category inside a category has no place of the earlier layout: its
+    // small copies are only in its own Small folder.
+    if (mCategory.contains(QLatin1Char('/'))) {
+        const VXQtPath folder = smallPath();
+        return folder.isEmpty() ? VXQtPath() : folder.append(fileName);
+    }
     VXProductRef product = productOf(mProductKey);
     if (!product) return VXQtPath();
     CFRef<CFStringRef> category(mCategory.isEmpty() ? nullptr : VXQtCreateCFString(mCategory));

@@ -302,6 +302,13 @@ TEST(VXProduct, SupportFoldersByKindLieUnderTheDataFolders) {
         EXPECT_EQ(smallFile(row.kind, true), current) << row.kind;
         ASSERT_TRUE(touch(current));
         EXPECT_EQ(smallFile(row.kind, false), current) << row.kind;
+        // Without a category the small folder itself holds the copy.
+        CFRef<CFURLRef> url;
+        ASSERT_EQ(
+            VXProductGetSupportFileUrlCopy(growix, true, row.kind, nullptr, CFSTR("b.jpg"), false, url.out()),
+            0);
+        CFRef<CFStringRef> p(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
+        EXPECT_EQ(VXCFStringToStd(p), data + row.legacy + "/b.jpg") << row.kind;
     }
     for (CFStringRef bad : {CFSTR(".."), CFSTR("a/b"), CFSTR("")}) {
         CFRef<CFURLRef> refused;

@@ -201,7 +201,10 @@ TEST_F(KMFAssetTreeDisk, CategoriesAndItemsAreReadInNaturalOrder) {
     gone->Release();
 
     tree->loadCategories(true);
-    EXPECT_EQ(tree->childWithName("Film")->categoryNames(), QStringList({"Nested"}));
+    KMFAssetBase* nested = tree->childWithName("Film")->childWithName("Nested");
+    ASSERT_NE(nested, nullptr);
+    EXPECT_EQ(nested->assetPath().category(), "Film/Nested");
+    EXPECT_EQ(nested->assetPath().file("x.png", true).toString(), kindFolder + "/Film/Nested/Small/x.png");
     tree->Release();
 }
 
