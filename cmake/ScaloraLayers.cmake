@@ -70,6 +70,9 @@ set(_SCALORA_LAYER_RANKS
   # The bad-file tracker, over the utilities and the preview service.
   sx_badfiles=126
   sx_utils=125 sx_watermark=126 sx_rename=126 sx_assetmgr=126
+  # The extras tabs' item models and category dialogs, over the module
+  # framework's asset trees.
+  sx_assets=126
   # Breadcrumb trails and the folder-preview discovery thread: above the
   # asset manager and the utilities (the extras' support folders, the
   # OneDrive folder the crumbs name).

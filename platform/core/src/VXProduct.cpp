@@ -566,6 +566,26 @@ std::string supportBase(int32_t user) {
     return first + "/" + kMakerFolder;
 }
 
+// The standard kind of a small kind: the small copies of borders (5),
+// textures (7), sun flares (23) and skies (25) lie beside the files of the
+// kind after it. 0 for any other kind.
+int32_t standardKindOfSmall(int32_t kind) {
+    switch (kind) {
+    case 5:
+    case 7:
+    case 23:
+    case 25:
+        return kind + 1;
+    default:
+        return 0;
+    }
+}
+
+bool isFile(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 // One path component: not empty, no separator, not "." or "..".
 bool plainName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
@@ -614,9 +634,26 @@ VXResult VXProductGetSupportFileUrlCopy(VXProductRef product, bool user, int32_t
     const std::string file = fileName ? VXCFStringToStd(fileName) : std::string();
     if ((!categoryText.empty() && !plainName(categoryText)) || !plainName(file))
         return VX_LOG_EVENT(kVXErrBadArgument);
-    if (!categoryText.empty()) folder += "/" + categoryText;
+    std::string path;
+    const int32_t standard = categoryText.empty() ? 0 : standardKindOfSmall(kind);
+    if (standard) {
+        // A small copy lies in the "Small" folder of its file's category
+        // (without a category there is no such folder: the small kind's own
+        // folder holds it, as before).
+        // Copies kept at the earlier place, the small kind's own folder
+        // ("<small folder>/<category>/<file>"), are still answered for
+        // reading while the category has none of its own.
+        const std::string legacy = folder + "/" + categoryText + "/" + file;
+        folder = VXProductGetSupportPath(product, user ? 1 : 0, standard);
+        if (folder.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
+        folder += "/" + categoryText + "/Small";
+        path = folder + "/" + file;
+        if (!create && !isFile(path) && isFile(legacy)) path = legacy;
+    } else {
+        if (!categoryText.empty()) folder += "/" + categoryText;
+        path = folder + "/" + file;
+    }
     if (create && !makeFolders(folder, 0755)) return VX_LOG_EVENT(kVXErrFileWrite);
-    const std::string path = folder + "/" + file;
     *url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
                                                    static_cast<CFIndex>(path.size()), false);
     return *url ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);

@@ -258,14 +258,58 @@ TEST(VXProduct, SupportFoldersByKindLieUnderTheDataFolders) {
     // The installation's folders are apart from the user's.
     EXPECT_NE(VXProductGetSupportPath(stratix, 0, 2), VXProductGetSupportPath(stratix, 1, 2));
 
+    // A small copy lies in the "Small" folder of its category, beside the
+    // standard files; the folders are made on request.
     CFRef<CFURLRef> file;
     ASSERT_EQ(
         VXProductGetSupportFileUrlCopy(growix, true, 5, CFSTR("Film"), CFSTR("edge.png"), true, file.out()),
         0);
     CFRef<CFStringRef> filePath(CFURLCopyFileSystemPath(file, kCFURLPOSIXPathStyle));
-    EXPECT_EQ(VXCFStringToStd(filePath), data + "/Scalora/Borders/Small/Film/edge.png");
+    EXPECT_EQ(VXCFStringToStd(filePath), data + "/Scalora/Borders/Large/Film/Small/edge.png");
     struct stat st {};
-    EXPECT_EQ(stat((data + "/Scalora/Borders/Small/Film").c_str(), &st), 0);
+    EXPECT_EQ(stat((data + "/Scalora/Borders/Large/Film/Small").c_str(), &st), 0);
+    // Small kinds of every extras kind that keeps them, and a copy kept at
+    // the earlier place ("<small folder>/<category>/<file>") still read
+    // until the category has one of its own.
+    struct SmallRow {
+        int32_t kind;
+        std::string standard;
+        std::string legacy;
+    };
+    const SmallRow smallRows[] = {
+        {5, "/Scalora/Borders/Large", "/Scalora/Borders/Small"},
+        {7, "/Scalora/Textures/Large", "/Scalora/Textures/Small"},
+        {23, "/Scalora/Sun Flares/Large", "/Scalora/Sun Flares/Small"},
+        {25, "/Scalora/Skies/Large", "/Scalora/Skies/Small"},
+    };
+    auto smallFile = [&](int32_t kind, bool create) {
+        CFRef<CFURLRef> url;
+        if (VXProductGetSupportFileUrlCopy(growix, true, kind, CFSTR("Old"), CFSTR("a.jpg"), create,
+                                           url.out()))
+            return std::string("(failed)");
+        CFRef<CFStringRef> p(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
+        return VXCFStringToStd(p);
+    };
+    auto touch = [](const std::string& path) { return std::ofstream(path).good(); };
+    for (const SmallRow& row : smallRows) {
+        const std::string current = data + row.standard + "/Old/Small/a.jpg";
+        const std::string legacy = data + row.legacy + "/Old/a.jpg";
+        EXPECT_EQ(smallFile(row.kind, false), current) << row.kind;
+        ASSERT_EQ(std::system(("mkdir -p '" + data + row.legacy + "/Old'").c_str()), 0);
+        ASSERT_TRUE(touch(legacy));
+        EXPECT_EQ(smallFile(row.kind, false), legacy) << row.kind;
+        // Writing always goes to the current place, which then wins.
+        EXPECT_EQ(smallFile(row.kind, true), current) << row.kind;
+        ASSERT_TRUE(touch(current));
+        EXPECT_EQ(smallFile(row.kind, false), current) << row.kind;
+        // Without a category the small folder itself holds the copy.
+        CFRef<CFURLRef> url;
+        ASSERT_EQ(
+            VXProductGetSupportFileUrlCopy(growix, true, row.kind, nullptr, CFSTR("b.jpg"), false, url.out()),
+            0);
+        CFRef<CFStringRef> p(CFURLCopyFileSystemPath(url, kCFURLPOSIXPathStyle));
+        EXPECT_EQ(VXCFStringToStd(p), data + row.legacy + "/b.jpg") << row.kind;
+    }
     for (CFStringRef bad : {CFSTR(".."), CFSTR("a/b"), CFSTR("")}) {
         CFRef<CFURLRef> refused;
         EXPECT_EQ(VXProductGetSupportFileUrlCopy(growix, true, 3, nullptr, bad, false, refused.out()),

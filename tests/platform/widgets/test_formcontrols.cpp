@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QSignalSpy>
 
+#include "vx/widgets/TessolFilePathValidator.h"
 #include "vx/widgets/TessolFormControls.h"
 
 namespace {
@@ -102,4 +103,33 @@ TEST(FormControls, TheGpsValidatorJudgesWithoutRefusingKeystrokes) {
     EXPECT_EQ(validator.validate(partial, position), QValidator::Intermediate);
     QString done = QStringLiteral("48.8, 2.3");
     EXPECT_EQ(validator.validate(done, position), QValidator::Acceptable);
+}
+
+TEST(FormControls, AFilePathValidatorRefusesItsAddedCharactersOnly) {
+    TessolFilePathValidator plain;
+    TessolFilePathValidator extended;
+    extended.addInvalidCharacter(QLatin1Char('#'));
+    extended.addInvalidCharacter(QLatin1Char('#')); // listed once
+    EXPECT_EQ(extended.invalidCharacters().count(QStringLiteral("#")), 1);
+    EXPECT_FALSE(plain.invalidCharacters().contains(QStringLiteral("#")));
+    struct Case {
+        QString text;
+        QValidator::State plain;
+        QValidator::State extended;
+    };
+    const Case cases[] = {
+        {"Warm Tones", QValidator::Acceptable, QValidator::Acceptable},
+        {"No. #1", QValidator::Acceptable, QValidator::Invalid},
+        {"a*b", QValidator::Invalid, QValidator::Invalid},
+        {"a/b", QValidator::Invalid, QValidator::Invalid},
+        {QString("tab\there"), QValidator::Invalid, QValidator::Invalid},
+        {QString("back\\slash"), QValidator::Invalid, QValidator::Invalid},
+        {QString(QChar(0x7F)), QValidator::Invalid, QValidator::Invalid},
+    };
+    for (const Case& c : cases) {
+        QString text = c.text;
+        int pos = 0;
+        EXPECT_EQ(plain.validate(text, pos), c.plain) << qPrintable(c.text);
+        EXPECT_EQ(extended.validate(text, pos), c.extended) << qPrintable(c.text);
+    }
 }

@@ -185,10 +185,10 @@ VXResult SXExportStyles::deleteStyleDialog(const SXExportStyleKind& kind, QWidge
     const VXResult listed = styleRecords(kind, &records);
     if (listed) VXLogEvent(listed, __FILE__, __LINE__);
     // Factory styles are not the user's to delete.
-    QList<QPair<QString, QString>> styles;
+    std::vector<VXNDPresetWrapper*> list;
     for (const VXNDPresetOwner& r : records)
-        if (!r.get()->isFactory()) styles.append({r.get()->name(), r.get()->getUUID()});
-    VXCoreDeleteStyleDialog dialog(parent, styles, trStyles("Preset"));
+        list.push_back(r.get());
+    VXCoreDeleteStyleDialog dialog(parent, &list, trStyles("Preset"), true);
     if (!dialog.exec()) return listed;
     const QString chosen = dialog.selectedStyle();
     if (chosen.isEmpty()) return listed;

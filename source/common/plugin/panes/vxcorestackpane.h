@@ -23,6 +23,7 @@
 #include "vx/core/VXResult.h"
 #include "vx/corefoundation/CFBase.h"
 #include "vx/widgets/TessolPanes.h"
+#include "VXCoreStyleDialogs.h"
 #include "vx/widgets/TessolToolButtonGroup.h"
 #include "vxcorestackpanebindinfo.h"
 #include "vxcorestackpaneitemdesc.h"
@@ -57,7 +58,7 @@ inline constexpr const char* kVXStyleMenuUpdateCommand = "update_style_menu_comm
 inline constexpr const char* kVXStyleMenuSaveCommand = "save_style_menu_command";
 inline constexpr const char* kVXStyleMenuDeleteCommand = "delete_style_menu_command";
 
-class VXCoreStackPane : public TessolPaneControlsWidget, public CBaseCore {
+class VXCoreStackPane : public TessolPaneControlsWidget, public CBaseCore, public VXCoreStyleSource {
     Q_OBJECT
 public:
     explicit VXCoreStackPane(QWidget* parent = nullptr);
@@ -145,8 +146,14 @@ public:
     // The bundle's current settings as style data (the caller releases it).
     QByteArray styleSettingsData();
     VXNDPresetWrapper* styleWithID(const QString& styleID);
-    VXNDPresetWrapper* styleWithName(const QString& name, bool factory);
-    void collectStyleNames(QMap<QString, QString>& userStyles, QMap<QString, QString>& factoryStyles);
+    // The first style of the pane's category with that name (case ignored)
+    // and factory mark, one reference for the caller; null when none.
+    VXNDPresetWrapper* findStylePreset(const QString& name, bool factory) override;
+    VXNDPresetWrapper* styleWithName(const QString& name, bool factory) {
+        return findStylePreset(name, factory);
+    }
+    void collectStyleNames(QMap<QString, QString>& userStyles,
+                           QMap<QString, QString>& factoryStyles) override;
     // Saves a new user style of the bundle's settings; null (logged) when it
     // could not be saved. The caller releases it.
     VXNDPresetWrapper* createUserStyle(const QString& name, const QByteArray& data);

@@ -202,7 +202,7 @@ VXNDPresetWrapper* VXCoreStackPane::styleWithID(const QString& styleID) {
     return style;
 }
 
-VXNDPresetWrapper* VXCoreStackPane::styleWithName(const QString& name, bool factory) {
+VXNDPresetWrapper* VXCoreStackPane::findStylePreset(const QString& name, bool factory) {
     VXNDCategoryOwner category;
     std::vector<VXNDPresetOwner> styles;
     if (!categoryStyles(mStyleService, mCategoryType, mPluginID, &category, &styles)) return nullptr;
@@ -400,14 +400,9 @@ bool VXCoreStackPane::onStyleMenuTriggeredWithName(QAction* action, const QStrin
 
 void VXCoreStackPane::runSaveStyle() {
     if (!mBundle) return;
-    VXCoreSaveStyleDialog dialog(TessolMainWindow::activeWindow());
-    dialog.setLabels(tr("Style"), tr("Save New Style"), tr("Style Name"));
-    dialog.setNameCheck([this](const QString& name) {
-        // Taken names are refused whatever their case, user or factory.
-        for (bool factory : {false, true})
-            if (VXNDPresetOwner taken(styleWithName(name, factory)); taken) return false;
-        return true;
-    });
+    // The dialog refuses a name the pane already has, user or factory,
+    // whatever its case.
+    VXCoreSaveStyleDialog dialog(TessolMainWindow::activeWindow(), this);
     if (dialog.exec() != QDialog::Accepted) return;
     VXNDPresetOwner style(createUserStyle(dialog.styleName(), styleSettingsData()));
     if (!style || style.get()->getUUID().isEmpty()) return;
@@ -441,14 +436,7 @@ void VXCoreStackPane::runUpdateStyle() {
 
 void VXCoreStackPane::runDeleteStyle() {
     if (!mStyleService) return;
-    QMap<QString, QString> user, factory;
-    collectStyleNames(user, factory);
-    QStringList names = user.keys();
-    VXWidgetsSortStringList(names);
-    QList<QPair<QString, QString>> offered;
-    for (const QString& n : names)
-        offered.append({n, user.value(n)});
-    VXCoreDeleteStyleDialog dialog(TessolMainWindow::activeWindow(), offered, tr("Style"));
+    VXCoreDeleteStyleDialog dialog(TessolMainWindow::activeWindow(), this);
     if (dialog.exec() != QDialog::Accepted) return;
     const QString id = dialog.selectedStyle();
     if (id.isEmpty()) return;

@@ -189,7 +189,7 @@ VXResult VXStylesMgr::createStyleChecked(const QString& name, const QByteArray& 
     return kVXNoErr;
 }
 
-VXNDPresetWrapper* VXStylesMgr::styleWithName(const QString& name, bool factory) {
+VXNDPresetWrapper* VXStylesMgr::findStylePreset(const QString& name, bool factory) {
     if (!mService || mCategoryID.isEmpty()) return nullptr;
     std::vector<VXNDPresetOwner> presets;
     if (VXResult err = mService->presetsByCategoryCopy(mCategoryID, &presets)) {
@@ -236,8 +236,8 @@ VXResult VXStylesMgr::saveNewStyle() {
     VXCoreSaveStyleDialog dialog(dialogParent());
     dialog.setLabels(tr("Preset"), tr("Save Preset"), tr("Preset Name"));
     dialog.setNameCheck([this](const QString& name) {
-        VXNDPresetOwner user(styleWithName(name, false));
-        VXNDPresetOwner factory(styleWithName(name, true));
+        VXNDPresetOwner user(findStylePreset(name, false));
+        VXNDPresetOwner factory(findStylePreset(name, true));
         return !user && !factory;
     });
     if (dialog.exec() != QDialog::Accepted) return kVXNoErr;
@@ -285,12 +285,22 @@ VXResult VXStylesMgr::updateStyle() {
 }
 
 VXResult VXStylesMgr::deleteStyle() {
-    QList<QPair<QString, QString>> offered;
-    QList<VXStyleRecord> styles;
-    if (styleList(&styles) == kVXNoErr)
-        for (const VXStyleRecord& r : styles)
-            if (r.user) offered.append({r.name, r.id});
-    VXCoreDeleteStyleDialog dialog(dialogParent(), offered, tr("Preset"));
+    // The category's presets in the store's order; factory styles are not
+    // the user's to delete. A list that cannot be read leaves the dialog
+    // with nothing to offer.
+    std::vector<VXNDPresetOwner> presets;
+    std::vector<VXNDPresetWrapper*> list;
+    bool listed = false;
+    if (!mService || mCategoryID.isEmpty()) {
+        VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    } else if (VXResult err = mService->presetsByCategoryCopy(mCategoryID, &presets)) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+    } else {
+        listed = true;
+        for (const VXNDPresetOwner& p : presets)
+            list.push_back(p.get());
+    }
+    VXCoreDeleteStyleDialog dialog(dialogParent(), listed ? &list : nullptr, tr("Preset"), true);
     if (dialog.exec() != QDialog::Accepted) return kVXNoErr;
     const QString id = dialog.selectedStyle();
     if (id.isEmpty() || !mService) return kVXNoErr;
@@ -307,7 +317,7 @@ void VXStylesMgr::bindToolButtonGroup(TessolToolButtonGroup* group) {
     if (!group) return;
     group->initialize();
     for (TessolToolButtonItem* button : group->toolButtons()) {
-        VXNDPresetOwner style(styleWithName(button->text(), true));
+        VXNDPresetOwner style(findStylePreset(button->text(), true));
         if (style) {
             button->setUUID(style.get()->getUUID());
             connect(button, &TessolToolButtonItem::valueChanging, this, &VXStylesMgr::valueChanging);

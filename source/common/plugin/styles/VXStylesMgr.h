@@ -109,7 +109,10 @@ public:
     VXResult styleList(QList<VXStyleRecord>* styles);
     // The first style of the category with that name (case ignored) and
     // factory mark; null when none. One reference for the caller.
-    VXNDPresetWrapper* styleWithName(const QString& name, bool factory);
+    VXNDPresetWrapper* findStylePreset(const QString& name, bool factory);
+    VXNDPresetWrapper* styleWithName(const QString& name, bool factory) {
+        return findStylePreset(name, factory);
+    }
 
     bool isModified() const { return mModified; }
     QString categoryID() const { return mCategoryID; }

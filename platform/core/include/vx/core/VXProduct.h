@@ -139,6 +139,10 @@ std::string VXProductGetSupportPath(VXProductRef product, int32_t user, int32_t 
 // The URL of a file of a kind: the kind's folder, the category folder when
 // one is given, then the file name. With create set the folders up to the
 // file's are made. Names that would climb out of the folder ("..", "/")
-// are refused with 1005.
+// are refused with 1005. With a category, the small kinds (5, 7, 23, 25)
+// answer the small copy beside the standard files: "<standard kind's
+// folder>/<category>/Small/<file>" (the standard kind is the one after the
+// small one); without create, a copy found only at the earlier place
+// "<small kind's folder>/<category>/<file>" is answered from there.
 VXResult VXProductGetSupportFileUrlCopy(VXProductRef product, bool user, int32_t kind, CFStringRef category,
                                         CFStringRef fileName, bool create, CFURLRef* url);

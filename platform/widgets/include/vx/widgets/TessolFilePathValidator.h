@@ -15,7 +15,12 @@ public:
     // Characters the target file systems refuse in a name: both path
     // separators and those Windows and SMB shares refuse (: * ? " < > |).
     // A name is also refused for control characters (below U+0020, U+007F).
-    QStringList invalidCharacters() const { return invalidCharacterList(); }
+    // This validator's list: the common one and the characters added to it.
+    QStringList invalidCharacters() const;
+    // Refuses one more character in this validator's field (a name field
+    // that gives a character a meaning of its own, such as the "*" that
+    // marks a modified style).
+    void addInvalidCharacter(QChar c);
     static const QStringList& invalidCharacterList();
     // True for a character no name may hold (an invalid character or a
     // control character).
@@ -24,4 +29,7 @@ public:
     // Invalid as soon as the text holds one refused character: the field
     // keeps its previous text, so nothing refused can be typed or pasted.
     State validate(QString& input, int& pos) const override;
+
+private:
+    QString mExtraInvalid;
 };

@@ -280,15 +280,13 @@ VXResult BRController::deleteMetadataPreset(QString* name, std::string* identifi
     BRMetaDataPresets::PresetList list;
     if (VXResult err = VX_LOG_EVENT(presets.listPresets(&list, nullptr))) return err;
     BRMetaDataPresets::sortPresets(&list);
-    QList<QPair<QString, QString>> offered;
-    for (VXNDPresetWrapper* preset : list.items)
-        offered.append({preset->name(), preset->getUUID()});
-    VXCoreDeleteStyleDialog dialog(mHost ? mHost->mainWindow() : nullptr, offered, tr("Preset"));
+    const std::vector<VXNDPresetWrapper*>& offered = list.items;
+    VXCoreDeleteStyleDialog dialog(mHost ? mHost->mainWindow() : nullptr, &offered, tr("Preset"), false);
     if (!dialog.exec()) return kVXNoErr;
     const QString chosen = dialog.selectedStyle();
     if (chosen.isEmpty()) return kVXNoErr;
-    for (const auto& entry : std::as_const(offered))
-        if (entry.second == chosen && name) *name = entry.first;
+    for (VXNDPresetWrapper* preset : offered)
+        if (preset->getUUID() == chosen && name) *name = preset->name();
     if (VXResult err = VX_LOG_EVENT(presets.deletePreset(chosen.toUtf8()))) return err;
     if (identifier) *identifier = chosen.toStdString();
     return kVXNoErr;

@@ -10,5 +10,5 @@ target_link_libraries(sx_assetmgr
   PUBLIC scalora::vx_kmf scalora::vx_fw_catalog scalora::vx_core Qt5::Core Qt5::Widgets
   PRIVATE scalora::sx_hostconfig)
 include(GNUInstallDirs)
-install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/../resources/watermarks/
+install(DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}/../../resources/watermarks/
         DESTINATION ${CMAKE_INSTALL_DATADIR}/Varnel/Scalora/Watermarks FILES_MATCHING PATTERN "*.png")
