@@ -256,7 +256,8 @@ void benchBatch(double mp, int photos) {
 // huge pages; a zero-filled vector would add a one-thread pass over the
 // whole output that no road of the module makes). The planes are read out
 // before the clock starts.
-double bareEngine(VXImageRef working, int32_t w, int32_t h, const MXCustomDataSource* source) {
+double bareEngine(VXImageRef working, int32_t w, int32_t h, const MXCustomDataSource* source,
+                  double* cpuSeconds = nullptr) {
     const VXRect b = VXImageGetBounds(working);
     const int32_t planes = std::min(3, VXImageGetNumPlanes(working));
     if (VXImageGetPlaneBytes(working) != 2) return 0;
@@ -273,6 +274,7 @@ double bareEngine(VXImageRef working, int32_t w, int32_t h, const MXCustomDataSo
         source->engineQuality >= 0 ? source->engineQuality : (source->algorithm == 0 ? 0 : 16);
     QElapsedTimer t;
     t.start();
+    const double cpuStart = benchstats::processCpuSeconds();
     for (int32_t p = 0; p < planes; ++p) {
         VXImageOwner out;
         if (VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 1, kVXColorSpaceGray, 0, kVXImageInterleaved,
@@ -293,6 +295,7 @@ double bareEngine(VXImageRef working, int32_t w, int32_t h, const MXCustomDataSo
         if (job.Setup(options, &r) || job.RunWhole(in[size_t(p)].data(), b.width * 2, 2, dst, dstRowBytes, 2))
             return 0;
     }
+    if (cpuSeconds) *cpuSeconds = benchstats::processCpuSeconds() - cpuStart;
     return ms(t);
 }
 
@@ -320,8 +323,10 @@ void benchScales(double mp, const std::vector<double>& scales, int32_t algorithm
         const VXRectF target = stack->documentSizeBundle()->targetRect();
         QElapsedTimer t;
         t.start();
+        const double cpuStart = benchstats::processCpuSeconds();
         const VXResult err = plugin.renderIntoDocument(doc, true);
         const double apply = ms(t);
+        const double applyCpu = benchstats::processCpuSeconds() - cpuStart;
         const VXRect written = VXDocGetBounds(doc->document());
         // A checksum of what Done wrote: a faster road must write the same.
         uint64_t sum = 1469598103934665603ull;
@@ -335,12 +340,17 @@ void benchScales(double mp, const std::vector<double>& scales, int32_t algorithm
                     sum = (sum ^ row[i]) * 1099511628211ull;
             }
         }
-        const double bare = bareEngine(working, int32_t(target.width), int32_t(target.height), source);
+        double bareCpu = 0;
+        const double bare =
+            bareEngine(working, int32_t(target.width), int32_t(target.height), source, &bareCpu);
         std::printf("%5.0f MP  x%-4g algorithm %d  Done %9.1f ms  (%d x %d)  bare engine %9.1f ms  ratio "
                     "%.2f  checksum %016llx%s\n",
                     mp, scale, algorithm, apply, written.width, written.height, bare,
                     bare > 0 ? apply / bare : 0.0, static_cast<unsigned long long>(sum),
                     err ? "  (apply failed)" : "");
+        std::printf("%5.0f MP  x%-4g algorithm %d  processor time: Done %.2f s, bare engine %.2f s, ratio "
+                    "%.2f\n",
+                    mp, scale, algorithm, applyCpu, bareCpu, bareCpu > 0 ? applyCpu / bareCpu : 0.0);
     }
     plugin.deactivate(run, kKMFExitCancel);
     doc->Release();

@@ -43,6 +43,16 @@ template <typename Work> double medianTime(int runs, Work&& work) {
     return median(std::move(t));
 }
 
+// The processor time of the whole process so far (every thread, user and
+// system), in seconds: on a shared machine a steadier measure of work than
+// the wall clock.
+inline double processCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
 // The process's peak resident size so far, in KiB.
 inline long peakKiB() {
     rusage u{};

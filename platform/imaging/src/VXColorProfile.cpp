@@ -16,6 +16,9 @@
 #include <new>
 #include <string>
 #include <vector>
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "VXImageInternal.h"
 #include "vx/core/VXLog.h"
@@ -491,6 +494,11 @@ cmsUInt32Number formatFor(VXImageRef image, int32_t colorSpace) {
 // keeps its first result and the points where it steps up, found from the
 // 16-bit road itself (the bytes are the same, a table read and a compare or
 // two instead of the interpolation and the reduction).
+#if defined(__x86_64__)
+// Whether the processor has what the sixteen-pixel 8-bit road needs.
+bool haveWideTo8();
+#endif
+
 class MatrixShaperTransform {
 public:
     // Null when the profiles or layouts do not qualify.
@@ -522,6 +530,9 @@ private:
                 size_t dPlane) const;
     void runRowTo8(const uint8_t* s, uint8_t* d, int32_t width, size_t sCol, size_t sPlane, size_t dCol,
                    size_t dPlane) const;
+#if defined(__x86_64__)
+    int32_t runRowTo8Wide(const uint8_t* s, uint8_t* d, int32_t width) const;
+#endif
 
     int32_t mSrcDepth = 16, mDstDepth = 16;
     std::vector<float> mIn[3];     // linear value of every input sample
@@ -799,7 +810,16 @@ void MatrixShaperTransform::runRowTo8(const uint8_t* s, uint8_t* d, int32_t widt
         return uint8_t((e & 0xFF) + (low >= ((e >> 8) & kMask)) + (low >= ((e >> (8 + kStepBits)) & kMask)) +
                        (low >= ((e >> (8 + 2 * kStepBits)) & kMask)));
     };
-    for (int32_t x = 0; x < width; ++x, s += sCol, d += dCol) {
+    int32_t x = 0;
+#if defined(__x86_64__)
+    // Packed RGB rows, the way out of a render: sixteen pixels at a time.
+    if (sCol == 6 && sPlane == 2 && dCol == 3 && dPlane == 1 && haveWideTo8()) {
+        x = runRowTo8Wide(s, d, width);
+        s += size_t(x) * sCol;
+        d += size_t(x) * dCol;
+    }
+#endif
+    for (; x < width; ++x, s += sCol, d += dCol) {
         uint16_t v0, v1, v2;
         std::memcpy(&v0, s, 2);
         std::memcpy(&v1, s + sPlane, 2);
@@ -813,6 +833,104 @@ void MatrixShaperTransform::runRowTo8(const uint8_t* s, uint8_t* d, int32_t widt
         d[2 * dPlane] = o2;
     }
 }
+
+#if defined(__x86_64__)
+bool haveWideTo8() {
+    static const bool have = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                             __builtin_cpu_supports("avx512vl") && __builtin_cpu_supports("avx512vbmi");
+    return have;
+}
+
+// Byte and sample orders of the sixteen-pixel road.
+struct WideTo8Orders {
+    alignas(64) uint16_t planes[3][32]; // plane c of 16 pixels from the two loads (48 samples)
+    alignas(64) uint8_t interleave[64]; // RGB bytes from the three planes' 16 bytes each
+    constexpr WideTo8Orders() : planes{}, interleave{} {
+        for (int c = 0; c < 3; ++c)
+            for (int i = 0; i < 32; ++i)
+                planes[c][i] = uint16_t(i < 16 ? 3 * i + c : 0);
+        for (int j = 0; j < 64; ++j)
+            interleave[j] = uint8_t(j < 48 ? (j % 3) * 16 + j / 3 : 0);
+    }
+};
+
+// runRowTo8 for sixteen pixels at a time of packed 16-bit RGB into packed
+// 8-bit RGB: lane by lane the same table reads, the same products and sums
+// in the same order (the rounding forms are never fused into one
+// multiply-add) and the same step comparisons, so the bytes are the same.
+// Returns the pixels done; the caller does the rest of the row. (GCC 12
+// takes the intrinsics' undefined pass-through values for uninitialised
+// reads once they are inlined here.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wuninitialized"
+__attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t
+MatrixShaperTransform::runRowTo8Wide(const uint8_t* s, uint8_t* d, int32_t width) const {
+    static constexpr WideTo8Orders kOrders;
+    constexpr int kRound = _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC;
+    constexpr uint32_t kFirst = kLowestExponent << kMantissaBits;
+    const float* in[3] = {mIn[0].data(), mIn[1].data(), mIn[2].data()};
+    const long long* out[3] = {reinterpret_cast<const long long*>(mTo8[0].data()),
+                               reinterpret_cast<const long long*>(mTo8[1].data()),
+                               reinterpret_cast<const long long*>(mTo8[2].data())};
+    __m512 m[9];
+    for (int i = 0; i < 9; ++i)
+        m[i] = _mm512_set1_ps(mMatrix[i]);
+    const __m128i zero[3] = {_mm_set1_epi8(char(mZero8[0])), _mm_set1_epi8(char(mZero8[1])),
+                             _mm_set1_epi8(char(mZero8[2]))};
+    const __m512i order[3] = {_mm512_load_si512(kOrders.planes[0]), _mm512_load_si512(kOrders.planes[1]),
+                              _mm512_load_si512(kOrders.planes[2])};
+    const __m512i interleave = _mm512_load_si512(kOrders.interleave);
+    const __m512 one = _mm512_set1_ps(1.0f), lowest = _mm512_set1_ps(0x1p-40f);
+    const __m512i first = _mm512_set1_epi32(int32_t(kFirst)),
+                  lowMask = _mm512_set1_epi32((1 << kLowBits) - 1);
+    const __m512i byteMask = _mm512_set1_epi64(0xFF), stepMask = _mm512_set1_epi64((1 << kStepBits) - 1),
+                  one64 = _mm512_set1_epi64(1);
+    int32_t x = 0;
+    for (; x + 16 <= width; x += 16, s += 96, d += 48) {
+        const __m512i a = _mm512_loadu_si512(s);
+        const __m512i b = _mm512_maskz_loadu_epi16(0xFFFF, s + 64);
+        __m512 linearIn[3];
+        for (int c = 0; c < 3; ++c) {
+            const __m512i v =
+                _mm512_cvtepu16_epi32(_mm512_castsi512_si256(_mm512_permutex2var_epi16(a, order[c], b)));
+            linearIn[c] = _mm512_i32gather_ps(v, in[c], 4);
+        }
+        __m128i bytes[3];
+        for (int c = 0; c < 3; ++c) {
+            __m512 linear = _mm512_add_round_ps(
+                _mm512_add_round_ps(_mm512_mul_round_ps(m[3 * c], linearIn[0], kRound),
+                                    _mm512_mul_round_ps(m[3 * c + 1], linearIn[1], kRound), kRound),
+                _mm512_mul_round_ps(m[3 * c + 2], linearIn[2], kRound), kRound);
+            linear = _mm512_min_ps(linear, one);
+            const __mmask16 inTable = _mm512_cmp_ps_mask(linear, lowest, _CMP_GE_OQ);
+            const __m512i bits = _mm512_castps_si512(linear);
+            const __m512i index = _mm512_maskz_sub_epi32(inTable, _mm512_srli_epi32(bits, kLowBits), first);
+            const __m512i low = _mm512_and_si512(bits, lowMask);
+            __m128i halves[2];
+            for (int h = 0; h < 2; ++h) {
+                const __m256i index8 =
+                    h ? _mm512_extracti64x4_epi64(index, 1) : _mm512_castsi512_si256(index);
+                const __m512i low8 = _mm512_cvtepu32_epi64(h ? _mm512_extracti64x4_epi64(low, 1)
+                                                             : _mm512_castsi512_si256(low));
+                const __m512i e = _mm512_i32gather_epi64(index8, out[c], 8);
+                __m512i r = _mm512_and_si512(e, byteMask);
+                for (int k = 0; k < kMaxSteps; ++k) {
+                    const __m512i step = _mm512_and_si512(_mm512_srli_epi64(e, 8 + kStepBits * k), stepMask);
+                    r = _mm512_mask_add_epi64(r, _mm512_cmpge_epu64_mask(low8, step), r, one64);
+                }
+                halves[h] = _mm512_cvtepi64_epi8(r);
+            }
+            bytes[c] = _mm_mask_mov_epi8(zero[c], inTable, _mm_unpacklo_epi64(halves[0], halves[1]));
+        }
+        const __m512i planes = _mm512_inserti32x4(
+            _mm512_inserti32x4(_mm512_castsi128_si512(bytes[0]), bytes[1], 1), bytes[2], 2);
+        _mm512_mask_storeu_epi8(d, (__mmask64(1) << 48) - 1, _mm512_permutexvar_epi8(interleave, planes));
+    }
+    return x;
+}
+#pragma GCC diagnostic pop
+#endif
 
 void MatrixShaperTransform::run(VXImageRef src, VXImageRef dst, const VXRect& area, int32_t first,
                                 int32_t end) const {

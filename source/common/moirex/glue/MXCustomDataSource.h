@@ -213,6 +213,10 @@ protected:
         size_t size = 0;
     };
     PlaneScratch mPlaneScratch;
+    // The engine's output band when it is converted into the destination
+    // (whose samples are then of another size); grows only during one
+    // write-back and is given back at its end.
+    PlaneScratch mBandScratch;
     int32_t mLastQuality = -1;
     int32_t mLastBandCount = 0;
 

@@ -9,6 +9,8 @@
 #include "MXScene.h"
 #include "vx/imaging/VXImage.h"
 
+struct VXColorTransform;
+
 // What the filter context fills from the model and the data source.
 struct MXRunRecord {
     float resolution = 0; // pixels per inch
@@ -39,11 +41,15 @@ struct MXWrapRecord {
 
 // One layer of the size pass. The layer's pixels are read from `layerImage`
 // and the resized planes written into `destination`, or into the data
-// source's destination image when that is null.
+// source's destination image when that is null. With a `conversion`, each
+// band goes through it into the destination as soon as the engine has
+// written it (the destination then has the conversion's output layout,
+// which may have 8-bit samples where the layer has 16-bit ones).
 struct MXLayerRecord {
     int32_t layerId = 0;
-    VXImageRef layerImage = nullptr;  // not retained
-    VXImageRef destination = nullptr; // not retained
+    VXImageRef layerImage = nullptr;        // not retained
+    VXImageRef destination = nullptr;       // not retained
+    VXColorTransform* conversion = nullptr; // not retained
     MXScene scene{1, 1, 0, 0, 0, 0};
     int32_t documentWidth = 0;
     int32_t documentHeight = 0;

@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <sys/mman.h>
 #include <thread>
@@ -14,11 +15,16 @@
 #include "MXCustomDataSource.h"
 #include "MXGlueShared.h"
 #include "vx/core/VXLog.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/moduleframework/KMFDoc.h"
 
 using mxglue::nearlyOne;
 
 namespace {
+
+// How many bytes of engine output are interleaved before they are
+// converted: a few rows, well inside a core's second-level cache.
+constexpr size_t kConvertRowsBytes = size_t(128) << 10;
 
 // Runs fn(first, end) over row ranges: on this thread, or split over the
 // processors when the job runs on all of them (the engine's bands are then
@@ -196,22 +202,31 @@ void splitRows(const uint8_t* src, size_t srcRowBytes, uint8_t* planes, size_t p
 // The reverse, in place: rows [y0, y1) of `rows` hold n planes of w
 // samples one after the other (plane i at i x w samples into the row);
 // each row comes out interleaved. A row is copied aside first (it stays in
-// cache) and interleaved back from the copy.
-void interleaveRowsInPlace(uint8_t* rows, size_t rowBytes, int32_t n, int32_t bytes, int32_t w, int32_t y0,
-                           int32_t y1) {
+// cache) and interleaved back from the copy. After every `group` rows,
+// rowsDone(first, end) gets them while they are still in cache; false
+// stops.
+template <typename Fn>
+bool interleaveRowsInPlace(uint8_t* rows, size_t rowBytes, int32_t n, int32_t bytes, int32_t w, int32_t y0,
+                           int32_t y1, int32_t group, const Fn& rowsDone) {
     const size_t planeRowBytes = size_t(w) * size_t(bytes);
     std::vector<uint8_t> copy(planeRowBytes * size_t(n));
     std::vector<const uint8_t*> planes(static_cast<size_t>(n));
     for (int32_t i = 0; i < n; ++i)
         planes[size_t(i)] = copy.data() + planeRowBytes * size_t(i);
-    for (int32_t y = y0; y < y1; ++y) {
-        uint8_t* d = rows + size_t(y) * rowBytes;
-        std::memcpy(copy.data(), d, copy.size());
-        if (bytes == 2)
-            interleaveRow<uint16_t>(planes.data(), d, n, w);
-        else
-            interleaveRow<uint8_t>(planes.data(), d, n, w);
+    group = std::max(1, group);
+    for (int32_t first = y0; first < y1; first += group) {
+        const int32_t end = std::min(y1, first + group);
+        for (int32_t y = first; y < end; ++y) {
+            uint8_t* d = rows + size_t(y) * rowBytes;
+            std::memcpy(copy.data(), d, copy.size());
+            if (bytes == 2)
+                interleaveRow<uint16_t>(planes.data(), d, n, w);
+            else
+                interleaveRow<uint8_t>(planes.data(), d, n, w);
+        }
+        if (!rowsDone(first, end)) return false;
     }
+    return true;
 }
 
 } // namespace
@@ -249,9 +264,13 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
                                              VXImageRef destination) {
     const MXScene& D = record.scene;
     const int32_t n = VXImageGetNumPlanes(destination);
-    const int32_t bytes = VXImageGetPlaneBytes(destination);
+    // The engine's samples are the layer's; without a conversion the
+    // destination's must be the same.
+    VXColorTransformRef conversion = record.conversion;
+    const int32_t bytes = VXImageGetPlaneBytes(layerImage);
     if (bytes != 1 && bytes != 2) return VX_LOG_EVENT(kVXErrUnsupportedDepth);
-    if (VXImageGetPlaneBytes(layerImage) != bytes) return VX_LOG_EVENT(kVXErrUnsupportedDepth);
+    if (!conversion && VXImageGetPlaneBytes(destination) != bytes)
+        return VX_LOG_EVENT(kVXErrUnsupportedDepth);
     const int32_t srcX = mxPixelStart(D.left, 1), srcY = mxPixelStart(D.top, 1);
     const int32_t srcW = mxPixelCount(D.left, D.width, 1), srcH = mxPixelCount(D.top, D.height, 1);
     const int32_t dstW = mxPixelCount(D.left, D.width, D.scaleX),
@@ -323,12 +342,43 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
             direct = VXImageGetSamplePointer(destination, w.x, w.y, 0);
             directRowBytes = VXImageGetRowBytes(destination);
         }
-        if (!direct && mStripTile.reserve() != 0) {
-            err = VX_LOG_EVENT(kVXErrNoMemory);
-            break;
+        uint8_t* target = direct;
+        size_t targetRowBytes = directRowBytes;
+        VXImageOwner band; // with a conversion: the band's engine samples as an image
+        if (!direct && conversion) {
+            // The band goes through the conversion into samples of another
+            // size: the engine writes it into a scratch band, mapped for
+            // this band and grown only for a larger one (the engine's
+            // largest band is an upper bound that can be several times
+            // the bands it names, and every byte of it would be touched).
+            const size_t bandBytes = size_t(ow) * size_t(oh) * size_t(n) * size_t(bytes);
+            if (mBandScratch.size < bandBytes &&
+                !mBandScratch.reserve(bandBytes, options.multiThreaded != 0)) {
+                err = VX_LOG_EVENT(kVXErrNoMemory);
+                break;
+            }
+            target = mBandScratch.data;
+            targetRowBytes = size_t(ow) * size_t(n) * size_t(bytes);
+        } else if (!direct) {
+            if (mStripTile.reserve() != 0) {
+                err = VX_LOG_EVENT(kVXErrNoMemory);
+                break;
+            }
+            target = mStripTile.data();
+            targetRowBytes = size_t(mStripTile.rowBytes);
         }
-        uint8_t* target = direct ? direct : mStripTile.data();
-        const size_t targetRowBytes = direct ? directRowBytes : size_t(mStripTile.rowBytes);
+        if (conversion) {
+            // Converted in place when the engine wrote straight into the
+            // destination (the conversion then keeps the layout).
+            if (direct) {
+                band.reset(VXImageRetain(destination));
+            } else if ((err = VXImageCreateMemory(w, 8 * bytes, n, VXImageGetColorSpaceType(destination),
+                                                  VXImageGetTransparency(destination), target, targetRowBytes,
+                                                  band.out()))) {
+                err = VX_LOG_EVENT(err);
+                break;
+            }
+        }
         // The band's pixels: straight from the layer's rows when it keeps
         // exactly these planes side by side, else read into the input tile.
         const VXRect r = mxImageRect(layerImage, mInputTile.pixelLeft(), mInputTile.pixelTop(), iw, ih);
@@ -366,13 +416,32 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
                           &jobs[size_t(i)]);
         if (err) break;
         ++mLastBandCount;
-        if (n > 1)
-            forRows(oh, options.multiThreaded != 0, [=](int32_t y0, int32_t y1) {
-                interleaveRowsInPlace(target, targetRowBytes, n, bytes, ow, y0, y1);
+        if (conversion) {
+            // A few rows at a time, interleaved and converted while they are
+            // in cache: no second pass over the whole result.
+            const int32_t group = int32_t(std::max<size_t>(1, kConvertRowsBytes / targetRowBytes));
+            std::atomic<VXResult> failed{kVXNoErr};
+            VXImageRef src = band.get();
+            forRows(oh, options.multiThreaded != 0, [&, src](int32_t y0, int32_t y1) {
+                interleaveRowsInPlace(
+                    target, targetRowBytes, n, bytes, ow, y0, y1, group, [&](int32_t first, int32_t end) {
+                        const VXRect rows{w.x, w.y + first, w.width, end - first};
+                        const VXResult e = VXColorTransformApply(conversion, src, destination, rows, 1);
+                        if (e) failed.store(e);
+                        return e == kVXNoErr && failed.load() == kVXNoErr;
+                    });
             });
-        if (!direct && (err = VXImageWrite2(destination, w, 0, n - 1, mStripTile.data(),
-                                            size_t(mStripTile.rowBytes), 0)))
-            break;
+            if ((err = failed.load())) break; // logged by the conversion
+        } else {
+            if (n > 1)
+                forRows(oh, options.multiThreaded != 0, [=](int32_t y0, int32_t y1) {
+                    interleaveRowsInPlace(target, targetRowBytes, n, bytes, ow, y0, y1, oh,
+                                          [](int32_t, int32_t) { return true; });
+                });
+            if (!direct && (err = VXImageWrite2(destination, w, 0, n - 1, mStripTile.data(),
+                                                size_t(mStripTile.rowBytes), 0)))
+                break;
+        }
         if (!useWaitCursor && mProgress && !mProgress->updateStage(lead.percent())) {
             err = kVXErrCancelled; // the user's cancel: stop between bands
             break;
@@ -381,6 +450,9 @@ VXResult MXCustomDataSource::writeLayerBands(const MXLayerRecord& record, VXImag
     }
     for (Job& j : jobs)
         endJob(&j);
+    // The converted road's scratch band is as large as a band of the
+    // enlarged result: given back at once.
+    mBandScratch.release();
     return err;
 }
 

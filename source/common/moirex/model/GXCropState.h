@@ -77,6 +77,9 @@ public:
     VXResult rotate(const VXCoreStackRotateParams& params) override;
     VXResult createFiltersImage(const VXCoreStackCreateImageParams& params, VXCoreImage* input,
                                 VXCoreImage** outImage) override;
+    // Whether a render at `factor` passes an input over `whole` through as
+    // it is: upright, no angle, and no crop or one that keeps all of it.
+    bool keepsImage(const VXRectF& whole, float factor) const;
     VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info) override;
     VXResult loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) override;
     VXResult reloadInfo(CFDictionaryRef info) override;

@@ -59,10 +59,10 @@ VXResult GXFilter::outputImage(VXCoreImage** outImage) {
     const VXRect rect = mxRectFToRect(extent);
     if (VXRectEmpty(rect)) return VX_LOG_EVENT(kVXErrBadArgument);
     VXImageOwner output;
-    if (VXResult err =
-            VXImageCreateWithParams2(rect, VXImageGetDepth(mInput.image), VXImageGetNumPlanes(mInput.image),
-                                     VXImageGetColorSpaceType(mInput.image),
-                                     VXImageGetTransparency(mInput.image), kVXImageInterleaved, output.out()))
+    const int32_t depth = preview() ? VXImageGetDepth(mInput.image) : outputDepth();
+    if (VXResult err = VXImageCreateWithParams2(
+            rect, depth, VXImageGetNumPlanes(mInput.image), VXImageGetColorSpaceType(mInput.image),
+            VXImageGetTransparency(mInput.image), kVXImageInterleaved, output.out()))
         return err;
     const VXResult err =
         preview() ? renderPreview(output.get(), extent) : applyToCPUImage(output.get(), extent, nullptr);
@@ -73,6 +73,10 @@ VXResult GXFilter::outputImage(VXCoreImage** outImage) {
 
 VXResult GXFilter::applyToCPUImage(VXImageRef output, const MXRectF&, MXProgress*) {
     return copyInput(output);
+}
+
+int32_t GXFilter::outputDepth() const {
+    return VXImageGetDepth(mInput.image);
 }
 
 VXResult GXFilter::renderPreview(VXImageRef output, const MXRectF&) {

@@ -72,6 +72,8 @@ public:
     // Fills `output` (whose bounds are `rect` made whole) with the filter's
     // full result for that rectangle.
     virtual VXResult applyToCPUImage(VXImageRef output, const MXRectF& rect, MXProgress* progress);
+    // The depth of the image applyToCPUImage fills: the input's.
+    virtual int32_t outputDepth() const;
     // Draws the interactive preview of `rect` into `output` on the
     // processor: what the edit stack's shaders would draw.
     virtual VXResult renderPreview(VXImageRef output, const MXRectF& rect);

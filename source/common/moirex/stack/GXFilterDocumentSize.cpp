@@ -119,8 +119,24 @@ bool GXFilterDocumentSize::outputExtent(MXRectF* e) const {
     return !extent.isEmpty();
 }
 
+void GXFilterDocumentSize::setDocumentConversion(VXColorTransformRef conversion, int32_t depth) {
+    mConversion.reset(VXColorTransformRetain(conversion));
+    mConversionDepth = depth;
+}
+
+bool GXFilterDocumentSize::enlarges(const VXRect& in, const VXRect& out) {
+    return out.width > in.width || out.height > in.height;
+}
+
+int32_t GXFilterDocumentSize::outputDepth() const {
+    return mConversion && enlarges(mxRectFToRect(mInput.extent), mxRectFToRect(extent))
+               ? mConversionDepth
+               : GXFilter::outputDepth();
+}
+
 VXResult GXFilterDocumentSize::applyToCPUImage(VXImageRef output, const MXRectF& rect, MXProgress* progress) {
     mUsedEngine = false;
+    mWroteDocumentPixels = false;
     // Nothing to render with: an error, not an untouched output called done.
     if (!mObjects.action || !mObjects.dataSource) return VX_LOG_EVENT(kVXErrNullObject);
     if (!output || !mInput.image) return VX_LOG_EVENT(kVXErrNullObject);
@@ -141,7 +157,7 @@ VXResult GXFilterDocumentSize::applyToCPUImage(VXImageRef output, const MXRectF&
     // would make it alike (and softer) for every choice. Sharpening and
     // film grain are bundles of their own after this filter, so both roads
     // get them.
-    if (out.width <= in.width && out.height <= in.height)
+    if (!enlarges(in, out))
         return VXImageBlit(mInput.image, VXImageGetBounds(mInput.image), output, VXImageGetBounds(output),
                            kVXBlitSmooth);
     // The engine writes the input's planes, resampled to the output's size,
@@ -162,7 +178,13 @@ VXResult GXFilterDocumentSize::applyToCPUImage(VXImageRef output, const MXRectF&
     // The whole result at once, as the size pass renders it: on every
     // processor (the run record leaves that to its pass).
     record.engine.multiThreaded = true;
-    return context->runLayerSize(&record);
+    // An output made in the conversion's depth (outputDepth) takes the
+    // converted bands.
+    const bool convert = mConversion && VXImageGetDepth(output) == mConversionDepth;
+    record.conversion = convert ? mConversion.get() : nullptr;
+    if (VXResult err = context->runLayerSize(&record)) return err;
+    mWroteDocumentPixels = convert;
+    return kVXNoErr;
 }
 
 VXResult GXFilterDocumentSize::renderPreview(VXImageRef output, const MXRectF&) {

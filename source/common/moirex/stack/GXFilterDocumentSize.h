@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "GXFilter.h"
+#include "vx/imaging/VXColorProfile.h"
 
 class GXModel;
 class KMFDoc;
@@ -77,11 +78,28 @@ public:
     // Whether the last applyToCPUImage used the engine (for tests).
     bool usedEngine() const { return mUsedEngine; }
 
+    // An enlargement written straight as a document's pixels: each band the
+    // engine writes goes through `conversion` (from the working profile to
+    // the document's, see GXStackCtrlr::documentTransform) into an output
+    // of `depth`. Reductions keep the working pixels. Null: working pixels
+    // always (the default). The transform is retained.
+    void setDocumentConversion(VXColorTransformRef conversion, int32_t depth);
+    // Whether the last applyToCPUImage wrote the document's pixels.
+    bool wroteDocumentPixels() const { return mWroteDocumentPixels; }
+    // The conversion's depth for an enlargement with a conversion; the
+    // input's otherwise.
+    int32_t outputDepth() const override;
+
     MXRectF extent;
 
 protected:
     ~GXFilterDocumentSize() override = default;
+    // Whether `out` is larger than `in` on either side (the engine's case).
+    static bool enlarges(const VXRect& in, const VXRect& out);
     bool mUsedEngine = false;
+    VXColorTransformOwner mConversion;
+    int32_t mConversionDepth = 0;
+    bool mWroteDocumentPixels = false;
 };
 
 // The tile grid as the preview draws it: tile size and overlap at the

@@ -92,15 +92,17 @@ VXResult GXStackBundleCrop::createFiltersImage(const VXCoreStackCreateImageParam
         *outImage = VXCoreRetain(input);
         return VX_LOG_EVENT(kVXErrNoTargetLayer);
     }
-    // The turn from upright to the shown orientation, plus the crop angle.
-    const float extra = VXCoreStackUtils::calcRotateAngle(VXMetaDataCalcRotateDirection(1, newOrientation));
-    const float angle = mCropAngle + extra;
-    // Upright, no angle, nothing cropped: the input as it is (no copy of a
-    // preview that the resize job is still refining).
-    if (std::fabs(angle) <= 1e-6f && mCropRect.isEmpty()) {
+    // Upright, no angle, nothing cropped, or a crop rectangle that keeps
+    // the whole (upright) image, as the one set for the whole photo after a
+    // reset: the input as it is (no copy of a preview that the resize job
+    // is still refining; the filter's output would be a copy of every
+    // pixel, a full-size render's worth).
+    if (keepsImage(input->extent(), params.completeScaleFactor())) {
         *outImage = VXCoreRetain(input);
         return kVXNoErr;
     }
+    // The turn from upright to the shown orientation, plus the crop angle.
+    const float angle = mCropAngle + angleOf(newOrientation);
     VXCoreImageOwner turned(VXCoreRetain(input));
     if (std::fabs(angle) > 1e-6f) {
         mRotationFilter->setInputImageAtIndex(input, 0);
@@ -117,18 +119,6 @@ VXResult GXStackBundleCrop::createFiltersImage(const VXCoreStackCreateImageParam
     mCropFilter->setScaleFactor(params.completeScaleFactor());
     mCropFilter->setCropRect(mCropRect.isEmpty() ? GXFilterCrop::kDefaultCropRect
                                                  : mxRectFFromVXRectF(mCropRect));
-    // A crop rectangle that keeps the whole (upright) image, as the one set
-    // for the whole photo after a reset: the image as it is. The filter's
-    // output would be a copy of every pixel (a full-size render's worth).
-    if (std::fabs(angle) <= 1e-6f) {
-        const MXRectF keep = mCropFilter->cropRect();
-        const MXRectF whole = mxRectFFromVXRectF(turned.get()->extent());
-        if (!keep.isEmpty() && keep.left <= whole.left && keep.top <= whole.top &&
-            keep.right() >= whole.right() && keep.bottom() >= whole.bottom()) {
-            *outImage = turned.release();
-            return kVXNoErr;
-        }
-    }
     mCropFilter->setInputImageAtIndex(turned.get(), 0);
     mCropFilter->setPreview(true);
     VXCoreImage* out = nullptr;
@@ -136,6 +126,16 @@ VXResult GXStackBundleCrop::createFiltersImage(const VXCoreStackCreateImageParam
     mCropFilter->clearInputImages();
     *outImage = out ? out : turned.release();
     return err;
+}
+
+bool GXStackBundleCrop::keepsImage(const VXRectF& whole, float factor) const {
+    if (std::fabs(mCropAngle + angleOf(newOrientation)) > 1e-6f) return false;
+    if (mCropRect.isEmpty()) return true;
+    // The crop filter's rectangle at this scale, made whole.
+    const MXRectF keep = mxRectFWhole(mxRectFZoom(mxRectFFromVXRectF(mCropRect), double(factor)));
+    const MXRectF w = mxRectFFromVXRectF(whole);
+    return !keep.isEmpty() && keep.left <= w.left && keep.top <= w.top && keep.right() >= w.right() &&
+           keep.bottom() >= w.bottom();
 }
 
 VXResult GXStackBundleCrop::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,

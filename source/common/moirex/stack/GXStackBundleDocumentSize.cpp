@@ -220,28 +220,42 @@ VXResult GXStackBundleDocumentSize::progressiveImage(const VXCoreStackCreateImag
     return kVXNoErr;
 }
 
-VXResult GXStackBundleDocumentSize::oneShotImage(const VXCoreStackCreateImageParams& params,
-                                                 VXCoreImage** outImage) {
-    (void)params;
+VXRect GXStackBundleDocumentSize::fullSizeRect() const {
+    if (!mModel) return VXRect{};
     const MXScene scene = mModel->scene();
     const double W = int32_t(float((scene.left + scene.width) * scene.scaleX) + 0.5f) -
                      int32_t(float(scene.scaleX * scene.left) + 0.5f);
     const double H = int32_t(float((scene.top + scene.height) * scene.scaleY) + 0.5f) -
                      int32_t(float(scene.scaleY * scene.top) + 0.5f);
     const VXRect b = VXImageGetBounds(mImage100.get());
+    return mxRectFToRect(MXRectF{double(b.x), double(b.y), W, H});
+}
+
+VXResult GXStackBundleDocumentSize::oneShotImage(const VXCoreStackCreateImageParams& params,
+                                                 VXCoreImage** outImage) {
+    (void)params;
     // The filter renders the whole result from the full-size photo into an
     // image of its own: only the result's bounds are needed here (a scaled
     // copy made for them would be a second resize, thrown away).
-    const VXRect target = mxRectFToRect(MXRectF{double(b.x), double(b.y), W, H});
+    const VXRect target = fullSizeRect();
     if (VXRectEmpty(target)) return VX_LOG_EVENT(kVXErrNullObject);
     GXFilterObjects objects{mDocument, mHost, mModel, mAction, mDataSource};
-    VXCoreFilterOwner filter(new GXFilterDocumentSize(mxRectFFromRect(target), objects));
+    auto* size = new GXFilterDocumentSize(mxRectFFromRect(target), objects);
+    VXCoreFilterOwner filter(size);
+    // A render for a document may take the document's pixels straight
+    // from the engine's bands.
+    VXColorTransformOwner conversion;
+    int32_t depth = 0;
+    if (mStackCtrlr)
+        if (VXResult err = mStackCtrlr->bandConversion(mImage100.get(), conversion.out(), &depth)) return err;
+    size->setDocumentConversion(conversion.get(), depth);
     VXCoreImageOwner photo(VXCoreImage::imageFromVXImage(mImage100.get()));
     filter.get()->setInputImageAtIndex(photo.get(), 0);
     filter.get()->setPreview(false);
     VXCoreImage* out = nullptr;
     if (VXResult err = filter.get()->outputImage(&out)) return err;
     out->setName("GXStackBundleDocumentSize::createFiltersImage_5");
+    if (mStackCtrlr && size->wroteDocumentPixels()) mStackCtrlr->noteDocumentOutput(out->vxImage());
     *outImage = out;
     return kVXNoErr;
 }

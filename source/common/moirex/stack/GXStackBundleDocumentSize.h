@@ -79,6 +79,9 @@ public:
     bool keepOriginalImage() const { return mKeepOriginalImage; }
     void setKeepOriginalImage(bool keep) { mKeepOriginalImage = keep; }
     const VXRectF& targetRect() const { return mTargetRect; }
+    // The bounds of the full-size result a render that is no interactive
+    // preview makes (from the model's scene; empty without a model).
+    VXRect fullSizeRect() const;
     void setTargetRect(const VXRectF& rect) { mTargetRect = rect; }
     MXCustomDataSource* dataSource() const { return mDataSource; }
     // The full-size photo last handed to updateImage100 (borrowed).

@@ -88,17 +88,19 @@ VXResult GXStackBundleTiling::createFiltersImage(const VXCoreStackCreateImagePar
         err = VX_LOG_EVENT(kVXErrInternal);
     } else if (!mFilter || !mModel) {
         err = VX_LOG_EVENT(kVXErrNoTargetLayer);
-    } else {
-        const MXCustomDataSource* ds = mModel->dataSource();
-        const bool wrapShown = mPreview && ds && ds->galleryWrapPreview();
-        if (mModel->tilingEnabled() && !wrapShown) {
-            mFilter->showGrid = mPreview;
-            mFilter->setParamFloat("tilingDevicePixelRatioEnabled", float(mDevicePixelRatio));
-            err = runFilter(mFilter, input, params.completeScaleFactor(), mPreview, outImage);
-        }
+    } else if (writesTiles()) {
+        mFilter->showGrid = mPreview;
+        mFilter->setParamFloat("tilingDevicePixelRatioEnabled", float(mDevicePixelRatio));
+        err = runFilter(mFilter, input, params.completeScaleFactor(), mPreview, outImage);
     }
     if (!*outImage) *outImage = VXCoreRetain(input);
     return err;
+}
+
+bool GXStackBundleTiling::writesTiles() const {
+    const MXCustomDataSource* ds = mModel ? mModel->dataSource() : nullptr;
+    const bool wrapShown = mPreview && ds && ds->galleryWrapPreview();
+    return mModel && mModel->tilingEnabled() && !wrapShown;
 }
 
 VXResult GXStackBundleTiling::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,
@@ -174,7 +176,7 @@ VXResult GXStackBundleGalleryWrap::createFiltersImage(const VXCoreStackCreateIma
         err = VX_LOG_EVENT(kVXErrInternal);
     } else if (!mFilter) {
         err = VX_LOG_EVENT(kVXErrNoTargetLayer);
-    } else if (ds && ds->galleryWrapPreview() && !mModel->tilingEnabled()) {
+    } else if (wraps()) {
         const int32_t method = ds->galleryWrapMethod();
         VXCoreImageOwner wrapped(VXCoreRetain(input));
         if (mPreview && VXImageGetNumPlanes(input->vxImage()) == 3) {
@@ -219,6 +221,11 @@ VXResult GXStackBundleGalleryWrap::createFiltersImage(const VXCoreStackCreateIma
     }
     if (!*outImage) *outImage = VXCoreRetain(input);
     return err;
+}
+
+bool GXStackBundleGalleryWrap::wraps() const {
+    const MXCustomDataSource* ds = mModel ? mModel->dataSource() : nullptr;
+    return ds && ds->galleryWrapPreview() && !mModel->tilingEnabled();
 }
 
 VXResult GXStackBundleGalleryWrap::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,

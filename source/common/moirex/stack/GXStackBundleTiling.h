@@ -64,6 +64,9 @@ public:
     // Makes the filter again over the model's current data source (the
     // model gets its data source after the bundles are set up).
     VXResult setupFilter();
+    // Whether a render runs the tiling filter (tiling on, and no gallery
+    // wrap shown in its stead); otherwise the input passes through.
+    bool writesTiles() const;
 
 protected:
     ~GXStackBundleTiling() override;
@@ -88,6 +91,9 @@ public:
     void clearCache();
     GXFilterGalleryWrap* filter() const { return mFilter; }
     VXResult setupFilter();
+    // Whether a render adds the border (gallery wrap on and tiling off);
+    // otherwise the input passes through.
+    bool wraps() const;
     // How many copies with transparency were made (for tests).
     int32_t alphaCopies() const { return mAlphaCopies; }
 

@@ -1,6 +1,7 @@
 #include "GXStackCtrlr.h"
 
 #include <cmath>
+#include <typeinfo>
 
 #include "GXCropState.h"
 #include "GXModel.h"
@@ -354,9 +355,8 @@ VXResult GXStackCtrlr::createImage(const VXCoreStackCreateImageParams& params, V
             previewPixels = std::unique_lock<std::mutex>(mDocumentSizeBundle->previewMutex());
         return err;
     };
-    if (!full) {
-        if (VXResult err = step(mDocumentSizeBundle)) return err;
-    } else {
+    auto render = [&]() -> VXResult {
+        if (!full) return step(mDocumentSizeBundle);
         for (VXCoreStackGroup* group : mGroups) {
             if (!group->enabled()) continue;
             for (int32_t i = 0; i < group->bundleCount(); ++i) {
@@ -365,8 +365,95 @@ VXResult GXStackCtrlr::createImage(const VXCoreStackCreateImageParams& params, V
                 if (VXResult err = step(bundle)) return err;
             }
         }
+        return kVXNoErr;
+    };
+    // The document's pixels straight from the engine's bands, when this
+    // full-size render can give them (see setDocumentOutput).
+    mDocumentOutputID = mBandOutputID = -1;
+    mConvertInBands = mDocumentProfile && VXFloatsEqual(factor, 1.0) && mDocumentSizeBundle &&
+                      !mDocumentSizeBundle->progressive() && (!full || laterBundlesKeepPixels());
+    VXCoreImageOwner start(mConvertInBands ? VXCoreRetain(current.get()) : nullptr);
+    VXResult err = render();
+    mConvertInBands = false;
+    if (err) return err;
+    if (mBandOutputID >= 0) {
+        if (current && VXImageGetID(current.get()->vxImage()) == mBandOutputID) {
+            mDocumentOutputID = mBandOutputID;
+        } else {
+            // A bundle after the document size made new pixels from the
+            // converted ones: rendered again in the working pixels.
+            VX_LOG_EVENT(kVXErrInternal);
+            mBandOutputID = -1;
+            current.reset(start.release());
+            if ((err = render())) return err;
+        }
     }
     return createColorProfileForImage(current.get(), outImage);
+}
+
+bool GXStackCtrlr::laterBundlesKeepPixels() {
+    bool after = false;
+    VXCoreStackBundleCrop* crop = cropBundle();
+    for (VXCoreStackGroup* group : mGroups) {
+        if (!group->enabled()) continue;
+        for (int32_t i = 0; i < group->bundleCount(); ++i) {
+            VXCoreStackBundle* bundle = group->bundleAtIndex(i);
+            if (!bundle->enabled()) continue;
+            if (bundle == mDocumentSizeBundle) {
+                after = true;
+                continue;
+            }
+            if (!after) continue;
+            if (bundle == mTilingBundle) {
+                if (mTilingBundle->writesTiles()) return false;
+            } else if (bundle == mGalleryWrapBundle) {
+                if (mGalleryWrapBundle->wraps()) return false;
+            } else if (bundle == crop) {
+                auto* resizeCrop = dynamic_cast<GXStackBundleCrop*>(crop);
+                const VXRect whole = mDocumentSizeBundle->fullSizeRect();
+                const VXRectF extent{float(whole.x), float(whole.y), float(whole.width), float(whole.height)};
+                if (!resizeCrop || !resizeCrop->keepsImage(extent, 1.0f)) return false;
+            } else {
+                // The framework's own bundles render their enabled items
+                // (sharpening's colour protection only after another item):
+                // with none, the input passes through. Any other kind of
+                // bundle may change the pixels.
+                const std::type_info& kind = typeid(*bundle);
+                if (kind != typeid(VXCoreStackBundle) && kind != typeid(VXCoreStackBundleSharpening) &&
+                    kind != typeid(VXCoreStackBundleFilmGrain))
+                    return false;
+                auto* sharpening = dynamic_cast<VXCoreStackBundleSharpening*>(bundle);
+                VXCoreStackItem* protect = sharpening ? sharpening->protectColorsStackItem() : nullptr;
+                for (int32_t k = 0; k < bundle->stackItemCount(); ++k) {
+                    VXCoreStackItem* item = bundle->stackItemAtIndex(k);
+                    if (item->enabled() && item != protect) return false;
+                }
+            }
+        }
+    }
+    return after;
+}
+
+void GXStackCtrlr::setDocumentOutput(VXColorProfileRef docProfile, int32_t docDepth) {
+    mDocumentProfile.reset(VXColorProfileRetain(docProfile));
+    mDocumentDepth = docDepth;
+}
+
+bool GXStackCtrlr::isDocumentOutput(VXImageRef image) const {
+    return image && mDocumentOutputID >= 0 && VXImageGetID(image) == mDocumentOutputID;
+}
+
+VXResult GXStackCtrlr::bandConversion(VXImageRef renderLike, VXColorTransformRef* outTransform,
+                                      int32_t* outDepth) const {
+    if (!outTransform || !outDepth) return VX_LOG_EVENT(kVXErrInternal);
+    *outTransform = nullptr;
+    *outDepth = 0;
+    if (!mConvertInBands || !renderLike) return kVXNoErr;
+    return documentTransform(renderLike, mDocumentProfile.get(), mDocumentDepth, outTransform, outDepth);
+}
+
+void GXStackCtrlr::noteDocumentOutput(VXImageRef image) {
+    mBandOutputID = image ? VXImageGetID(image) : -1;
 }
 
 namespace {
@@ -378,29 +465,18 @@ VXResult documentPixels(VXImageRef rendered, bool handedOver, VXColorProfileRef 
     if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
     *outImage = nullptr;
     if (!rendered) return VX_LOG_EVENT(kVXErrNullObject);
-    const int32_t depth = docDepth == 8 || docDepth == 16 ? docDepth : VXImageGetDepth(rendered);
     VXImageOwner result;
-    bool convert = docProfile && VXImageGetColorSpaceType(rendered) == kVXColorSpaceRGB &&
-                   VXColorProfileGetColorSpaceType(docProfile) == kVXColorSpaceRGB;
-    VXColorProfileOwner working;
-    if (convert) {
-        if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out())) return err;
-        convert = !VXColorProfileEqual(working.get(), docProfile);
-    }
+    int32_t depth = 0;
+    VXColorTransformOwner transform;
+    if (VXResult err =
+            GXStackCtrlr::documentTransform(rendered, docProfile, docDepth, transform.out(), &depth))
+        return err;    // logged there
     bool ours = false; // `result` is the render, and nobody else holds it
-    if (convert) {
+    if (transform) {
         // Converted and brought to the document's depth together, by a
         // transform made once for these two profiles and layouts.
         const VXRect bounds = VXImageGetBounds(rendered);
         const int32_t planes = VXImageGetNumPlanes(rendered), transparency = VXImageGetTransparency(rendered);
-        VXImageOwner layout;
-        if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, 1, 1}, depth, planes, kVXColorSpaceRGB,
-                                                    transparency, kVXImageInterleaved, layout.out()))
-            return VX_LOG_EVENT(err);
-        VXColorTransformOwner transform;
-        if (VXResult err = VXColorTransformCreate(working.get(), docProfile, rendered, layout.get(),
-                                                  kVXColorProfileIntentRelativeColorimetric, transform.out()))
-            return err; // logged there
         if (handedOver && VXColorTransformCanApplyInPlace(transform.get(), rendered)) {
             if (VXResult err = VXColorTransformApplyInPlace(transform.get(), rendered, 0)) return err;
             result.reset(VXImageRetain(rendered));
@@ -432,6 +508,28 @@ VXResult documentPixels(VXImageRef rendered, bool handedOver, VXColorProfileRef 
 }
 
 } // namespace
+
+VXResult GXStackCtrlr::documentTransform(VXImageRef rendered, VXColorProfileRef docProfile, int32_t docDepth,
+                                         VXColorTransformRef* outTransform, int32_t* outDepth) {
+    if (!outTransform || !outDepth) return VX_LOG_EVENT(kVXErrInternal);
+    *outTransform = nullptr;
+    if (!rendered) return VX_LOG_EVENT(kVXErrNullObject);
+    const int32_t depth = docDepth == 8 || docDepth == 16 ? docDepth : VXImageGetDepth(rendered);
+    *outDepth = depth;
+    if (!docProfile || VXImageGetColorSpaceType(rendered) != kVXColorSpaceRGB ||
+        VXColorProfileGetColorSpaceType(docProfile) != kVXColorSpaceRGB)
+        return kVXNoErr;
+    VXColorProfileOwner working;
+    if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out())) return err;
+    if (VXColorProfileEqual(working.get(), docProfile)) return kVXNoErr;
+    VXImageOwner layout;
+    if (VXResult err = VXImageCreateWithParams2(VXRect{0, 0, 1, 1}, depth, VXImageGetNumPlanes(rendered),
+                                                kVXColorSpaceRGB, VXImageGetTransparency(rendered),
+                                                kVXImageInterleaved, layout.out()))
+        return VX_LOG_EVENT(err);
+    return VXColorTransformCreate(working.get(), docProfile, rendered, layout.get(),
+                                  kVXColorProfileIntentRelativeColorimetric, outTransform); // logged there
+}
 
 VXResult GXStackCtrlr::createDocumentPixels(VXImageRef rendered, VXColorProfileRef docProfile,
                                             int32_t docDepth, VXImageRef* outImage) {

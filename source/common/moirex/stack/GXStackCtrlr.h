@@ -22,6 +22,7 @@
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackSnapShot.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
+#include "vx/imaging/VXColorProfile.h"
 
 class GXModel;
 struct VXDoc;
@@ -92,6 +93,29 @@ public:
     // need is given back).
     static VXResult createDocumentPixels(VXImageOwner rendered, VXColorProfileRef docProfile,
                                          int32_t docDepth, VXImageRef* outImage);
+    // What createDocumentPixels does to a render of `rendered`'s layout:
+    // the colour transform into the document's profile at the document's
+    // depth (null when the colours stay as they are) and that depth.
+    static VXResult documentTransform(VXImageRef rendered, VXColorProfileRef docProfile, int32_t docDepth,
+                                      VXColorTransformRef* outTransform, int32_t* outDepth);
+    // Full-size renders of this controller come out as the pixels of a
+    // document in `docProfile` at `docDepth` (the arguments of
+    // createDocumentPixels) where they can: when the engine enlarges and no
+    // bundle after the document size changes the pixels, each band the
+    // engine writes is converted at once, into an image of the document's
+    // depth (no second pass over the result, and no full-size 16-bit image
+    // for an 8-bit document). Null: the working pixels (the default).
+    void setDocumentOutput(VXColorProfileRef docProfile, int32_t docDepth);
+    // Whether `image`, a render of this controller, already holds the
+    // document's pixels of setDocumentOutput (then only its origin is left
+    // to createDocumentPixels).
+    bool isDocumentOutput(VXImageRef image) const;
+    // For the document-size bundle while it renders: the conversion of
+    // setDocumentOutput for its output (null when this render keeps the
+    // working pixels), and the image it wrote with it.
+    VXResult bandConversion(VXImageRef renderLike, VXColorTransformRef* outTransform,
+                            int32_t* outDepth) const;
+    void noteDocumentOutput(VXImageRef image);
     // Writes the output size and the model's resolution into a document's
     // metadata and densities (the document that receives those pixels).
     static VXResult updateDocumentForOutput(VXDoc* doc, const VXRect& bounds, GXModel* model);
@@ -201,6 +225,9 @@ private:
                                       bool interactive, bool copyModel, VXImageRef sourceImage);
     // Records `working` as the working image made from `base` in `profile`.
     void setWorkingImage(VXImageRef working, VXImageRef base, VXColorProfileRef profile);
+    // Whether every enabled bundle after the document size passes its
+    // input through as it is (a render can then convert in the bands).
+    bool laterBundlesKeepPixels();
 
     QObject* mController = nullptr; // not owned
     QString mName;
@@ -227,5 +254,14 @@ private:
     VXImageRef mWorkingImageBase = nullptr;
     VXColorProfileRef mWorkingImageProfile = nullptr;
     bool mKeepOriginalImage = false;
+    // setDocumentOutput's arguments; the render in progress converts in
+    // its bands; the identifiers of the image the bundle converted and of
+    // the last render that is the document's pixels (-1: none). Used on
+    // the render thread.
+    VXColorProfileOwner mDocumentProfile;
+    int32_t mDocumentDepth = 0;
+    bool mConvertInBands = false;
+    int64_t mBandOutputID = -1;
+    int64_t mDocumentOutputID = -1;
 };
 using GXStackCtrlrOwner = VXHandle<GXStackCtrlr*, VXCoreRelease<GXStackCtrlr>>;

@@ -62,6 +62,8 @@ VXResult GXController::renderFullSizePixels(bool wholeImage, KMFDoc* into, VXIma
     GXStackCtrlr* copy = nullptr;
     if (VXResult err = stack->cloneFromArchive(&copy, false, false)) return err; // logged there
     GXStackCtrlrOwner clone(copy);
+    // The copy renders the document's pixels itself where it can.
+    clone.get()->setDocumentOutput(into->colorProfile(), VXDocGetDepth(native));
     VXCorePixelJobOwner job(new VXCorePixelJob(
         clone.get(), VXCoreStackCreateImageParams(1.0f, QStringLiteral("createVXImage100"))));
     VXCorePixelCreator* creator = PCPixelCreator::instance();
@@ -70,15 +72,16 @@ VXResult GXController::renderFullSizePixels(bool wholeImage, KMFDoc* into, VXIma
     if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     VXImageOwner rendered(job.get()->copyImage());
     if (!rendered) return VX_LOG_EVENT(kVXErrNullObject);
+    const bool converted = clone.get()->isDocumentOutput(rendered.get());
     // The job and the copy let go of the render, so the conversion can
     // reuse its memory instead of making a second full-size image.
     job.reset();
     clone.reset();
     // The stack renders in its working space; the document's own profile
     // takes the pixels back (the stack's own profile is the photo's, so the
-    // job converts nothing by itself).
-    return GXStackCtrlr::createDocumentPixels(std::move(rendered), into->colorProfile(),
-                                              VXDocGetDepth(native), outImage);
+    // job converts nothing by itself) unless the render did it already.
+    return GXStackCtrlr::createDocumentPixels(std::move(rendered), converted ? nullptr : into->colorProfile(),
+                                              converted ? 0 : VXDocGetDepth(native), outImage);
 }
 
 VXResult GXController::renderCurrentForExport(VXDoc** outDoc) {
