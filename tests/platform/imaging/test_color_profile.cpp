@@ -360,7 +360,10 @@ TEST(VXColorProfile, SixteenBitConversionsMatchTheFullPipeline) {
 // grey level and for colours across the range, near black and outside the
 // smaller gamut.
 TEST(VXColorProfile, EightBitResultsOfSixteenBitPixelsAreTheSixteenBitResultsReduced) {
-    const int w = 512, h = 256; // every grey level, then mixed colours
+    // Every grey level, then mixed colours; rows of a width that is no
+    // multiple of sixteen, so the rows' ends go through the one-pixel loop
+    // after the sixteen-pixel road where a processor has it.
+    const int w = 509, h = 260;
     VXImageRef src = nullptr;
     ASSERT_EQ(VXImageCreateWithParams2({0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, 0, &src), kVXNoErr);
     ImagePtr srcHeld(src);
