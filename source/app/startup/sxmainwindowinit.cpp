@@ -44,7 +44,7 @@
 #include "vxstandaloneeditfilmstripcontroller.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolPanes.h"
-#include "vx/widgets/TessolPresetBrowser.h"
+#include "vx/widgets/browser/TessolPresetBrowser.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolToolButton.h"

@@ -114,7 +114,7 @@
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolModuleButton.h"
 #include "vx/widgets/TessolPanes.h"
-#include "vx/widgets/TessolPresetBrowser.h"
+#include "vx/widgets/browser/TessolPresetBrowser.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/TessolSmallBigSliderWidget.h"
 #include "vx/widgets/TessolTabbedWidget.h"

@@ -51,7 +51,8 @@ struct TessolFileDialogRequest {
 // among choices), "custom-sizes" (the rows, QVariantList), "color" (a
 // QColor), "folder" (a path, QString); the preset dialogs'
 // "preset-category-select", "preset-save" and "preset-update"
-// (TessolNDPresetDialogs.h). A dialog that refuses an answer asks
+// (TessolNDPresetDialogs.h) and the preset browser's "preset-rename" (the
+// new name, QString; TessolPresetBrowserFacade.h). A dialog that refuses an answer asks
 // again with attempt raised and error holding the message it showed.
 struct TessolValueDialogRequest {
     QString kind;
