@@ -116,7 +116,8 @@ bool GXMenuTargetController::soloMode() {
     return settings && settings->soloMode();
 }
 int GXMenuTargetController::presetBrowserDisplayState() {
-    // The host's preset browser is not part of the system yet.
+    // The module turns the browser's quick view off while it is active, so
+    // Open Quick View Browser is never offered here.
     return -1;
 }
 std::string GXMenuTargetController::selectedPresetId() {
@@ -165,7 +166,7 @@ void GXMenuTargetController::updatePreset() {
 void GXMenuTargetController::deleteCurrentPreset() {
     if (!mController) return;
     if (IVXPresetBrowser* browser = presetBrowser()) {
-        if (VXResult err = browser->deleteCurrentPreset(); err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+        browser->deleteCurrentPreset(); // it asks first and logs its own failures
         return;
     }
     mController->deletePreset(QString());
@@ -173,7 +174,7 @@ void GXMenuTargetController::deleteCurrentPreset() {
 void GXMenuTargetController::renameCurrentPreset() {
     if (!mController) return;
     if (IVXPresetBrowser* browser = presetBrowser()) {
-        if (VXResult err = browser->renameCurrentPreset(); err && err != kVXErrCancelled) VX_LOG_EVENT(err);
+        browser->renameCurrentPreset();
         return;
     }
     mController->renamePreset(QString());

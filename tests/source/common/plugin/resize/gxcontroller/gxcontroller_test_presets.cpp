@@ -5,6 +5,7 @@
 // preset browser.
 
 #include "gxcontroller_test_util.h"
+#include "gxmenutargetcontroller.h"
 #include "log_capture.h"
 #include "settings_fixture.h"
 #include "file_fixture.h"
@@ -66,6 +67,15 @@ public:
     void removeListener(IVXPresetBrowserListener*) override {}
     QString selectedPresetId() const override { return selected; }
     QStringList getPluginFilter() const override { return filter; }
+    int deletes = 0, renames = 0;
+    VXResult deleteCurrentPreset() override {
+        ++deletes;
+        return kVXNoErr;
+    }
+    VXResult renameCurrentPreset() override {
+        ++renames;
+        return kVXNoErr;
+    }
 };
 
 class BrowserPlugin : public IGXControllerPlugin {
@@ -291,5 +301,31 @@ TEST(ControllerPresetStates, UpdateDeleteAndRenameFollowWhatThereIsToActOn) {
         EXPECT_EQ(states[24], row.update) << row.name;
         EXPECT_EQ(states[25], row.remove) << row.name;
         EXPECT_EQ(states[30], row.remove) << row.name;
+    }
+}
+
+// The Settings menu's preset commands: with a browser its selection, and
+// Rename and Delete by the browser's own rules (it asks); without one the
+// controller lets the user pick among the module's presets.
+TEST(ControllerPresetStates, TheMenusPresetCommandsGoThroughTheBrowserWhenThereIsOne) {
+    Store store;
+    for (const bool withBrowser : {true, false}) {
+        PresetRig rig(withBrowser);
+        rig.browser.selected = store.poster;
+        GXMenuTargetController target(rig.r.ctrl.get(), nullptr);
+        EXPECT_EQ(target.selectedPresetId(), withBrowser ? store.poster.toStdString() : std::string());
+        QStringList asked;
+        TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& q, QVariant*) {
+            asked << q.kind;
+            return false;
+        });
+        target.deleteCurrentPreset();
+        target.renameCurrentPreset();
+        EXPECT_EQ(rig.browser.deletes, withBrowser ? 1 : 0);
+        EXPECT_EQ(rig.browser.renames, withBrowser ? 1 : 0);
+        // Without a browser the user is asked to pick one of the module's
+        // presets, and a cancelled choice changes nothing.
+        EXPECT_EQ(asked, withBrowser ? QStringList() : (QStringList{"preset-choose", "preset-choose"}));
+        EXPECT_EQ(store.presetsIn(store.sizes), QStringList{"Poster=old"});
     }
 }
