@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "file_fixture.h"
+#include "settings_fixture.h"
 #include "vx/framework/IVXNDServiceQItemModel.h"
 #include "vx/framework/VXNDService.h"
-#include "vx/framework/VXQtPath.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolNDPresetDialogs.h"
 
@@ -56,13 +56,10 @@ public:
     }
     VXExploreKey createCategory(const QModelIndex&, const QString& name) override {
         ++created;
-        VXNDCategoryOwner c(new VXNDPresetCategory());
-        c.get()->setUsage(2);
-        c.get()->setType(VXNDPresetCategory::kUserCategoryType);
-        c.get()->setName(name);
-        if (mService->saveCategory(c.get(), QString())) return {};
+        const QString id = scalora_test::makeUserCategory(name);
+        if (id.isEmpty()) return {};
         reload();
-        return keyForUUID(c.get()->uuid());
+        return keyForUUID(id);
     }
     VXExploreKey findCategory(const QModelIndex&, const QString& name) override {
         for (const auto& row : mRows)
@@ -80,43 +77,20 @@ class PresetDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureApp();
-        dir = testfiles::tempRoot("pdlg-");
-        auto* params = new VXNDServiceParams();
-        params->setDatabaseLocation(VXQtPath(dir + "/NDService", true));
-        service = new VXNDService();
-        ASSERT_EQ(service->open(params), kVXNoErr);
-        params->Release();
-        VXNDService::setSharedInstance(service);
-        web = makeCategory("Web");
-        print = makeCategory("Print");
-        existing = makePreset("Web 1200", web);
+        ASSERT_EQ(scalora_test::startSharedSettingsService(testfiles::tempRoot("pdlg-")), kVXNoErr);
+        service = VXNDService::sharedInstance();
+        web = scalora_test::makeUserCategory("Web");
+        print = scalora_test::makeUserCategory("Print");
+        existing = scalora_test::makeMemberPreset("Web 1200", {web});
         model = std::make_unique<FlatCategoryModel>(service);
     }
     void TearDown() override {
         TessolDialogSeam::setResponder({});
         TessolDialogSeam::setValueResponder({});
         model.reset();
-        VXNDService::setSharedInstance(nullptr);
-        service->shutdown();
-        service->Release();
-    }
-    QString makeCategory(const QString& name) {
-        VXNDCategoryOwner c(new VXNDPresetCategory());
-        c.get()->setUsage(2);
-        c.get()->setType(VXNDPresetCategory::kUserCategoryType);
-        c.get()->setName(name);
-        EXPECT_EQ(service->saveCategory(c.get(), QString()), kVXNoErr);
-        return c.get()->uuid();
-    }
-    QString makePreset(const QString& name, const QString& category) {
-        VXNDPresetOwner p(new VXNDPresetWrapper(QByteArray("data"), 2));
-        p.get()->setName(name);
-        p.get()->setCategoryIDs({category});
-        EXPECT_EQ(service->savePreset(p.get(), false, QString()), kVXNoErr);
-        return p.get()->uuid();
+        scalora_test::stopSharedSettingsService();
     }
 
-    QString dir;
     VXNDService* service = nullptr;
     std::unique_ptr<FlatCategoryModel> model;
     QString web, print, existing;

@@ -68,6 +68,17 @@ int32_t TessolPresetBrowserFacade::viewMode() const {
     return mBrowser ? mBrowser->viewMode() : TessolPresetBrowser::kThumbnailView;
 }
 
+void TessolPresetBrowserFacade::setViewMode(int32_t mode) {
+    if (!mBrowser) return;
+    if (mode == TessolPresetBrowser::kThumbnailView)
+        mBrowser->setThumbnailView();
+    else if (mode == TessolPresetBrowser::kListView)
+        mBrowser->setListView();
+    else
+        return;
+    emit mBrowser->viewModeChanged(mode);
+}
+
 void TessolPresetBrowserFacade::setColumnMode(int32_t mode) {
     if (mBrowser && mBrowser->controller()) mBrowser->controller()->setColumnMode(mode);
     if (mSettings) mSettings->setIntValue(QStringLiteral("LastBrowserColumnMode"), mode);

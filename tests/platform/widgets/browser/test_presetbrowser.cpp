@@ -14,6 +14,7 @@
 
 #include "browser_test_app.h"
 #include "file_fixture.h"
+#include "settings_fixture.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -62,21 +63,16 @@ class PresetBrowser : public ::testing::Test {
 protected:
     void SetUp() override {
         ensureApp();
-        dir = testfiles::tempRoot("pbrw-");
-        auto* params = new VXNDServiceParams();
-        params->setDatabaseLocation(VXQtPath(dir + "/NDService", true));
-        service = new VXNDService();
-        ASSERT_EQ(service->open(params), kVXNoErr);
-        params->Release();
-        VXNDService::setSharedInstance(service);
-        web = makeCategory("Web", {kResize});
-        small = makeCategory("Small", {kResize}, web);
-        print = makeCategory("Print", {kResize});
-        mine = makeCategory("Mine", {});
-        web1200 = makePreset("Web 1200", {web});
-        web800 = makePreset("Web 800", {web});
-        thumb = makePreset("Thumb", {small});
-        looks = makePreset("Warm", {mine});
+        ASSERT_EQ(scalora_test::startSharedSettingsService(testfiles::tempRoot("pbrw-")), kVXNoErr);
+        service = VXNDService::sharedInstance();
+        web = scalora_test::makeUserCategory("Web", {kResize});
+        small = scalora_test::makeUserCategory("Small", {kResize}, web);
+        print = scalora_test::makeUserCategory("Print", {kResize});
+        mine = scalora_test::makeUserCategory("Mine");
+        web1200 = scalora_test::makeMemberPreset("Web 1200", {web});
+        web800 = scalora_test::makeMemberPreset("Web 800", {web});
+        thumb = scalora_test::makeMemberPreset("Thumb", {small});
+        looks = scalora_test::makeMemberPreset("Warm", {mine});
 
         browser = new TessolPresetBrowser();
         adapter = new VXNDModelAdapter(browser);
@@ -93,26 +89,7 @@ protected:
         facade->removeListener(&listener);
         facade->releaseBrowser();
         delete browser;
-        VXNDService::setSharedInstance(nullptr);
-        service->shutdown();
-        service->Release();
-    }
-    QString makeCategory(const QString& name, const QStringList& plugins, const QString& parent = QString()) {
-        VXNDCategoryOwner c(new VXNDPresetCategory());
-        c.get()->setUsage(2);
-        c.get()->setType(VXNDPresetCategory::kUserCategoryType);
-        c.get()->setName(name);
-        c.get()->setPluginIDs(plugins);
-        c.get()->setParentUUID(parent);
-        EXPECT_EQ(service->saveCategory(c.get(), QString()), kVXNoErr);
-        return c.get()->uuid();
-    }
-    QString makePreset(const QString& name, const QStringList& categories) {
-        VXNDPresetOwner p(new VXNDPresetWrapper(QByteArray("data"), 2));
-        p.get()->setName(name);
-        p.get()->setCategoryIDs(categories);
-        EXPECT_EQ(service->savePreset(p.get(), false, QString()), kVXNoErr);
-        return p.get()->uuid();
+        scalora_test::stopSharedSettingsService();
     }
     QStringList shown() const {
         QStringList out;
@@ -126,7 +103,6 @@ protected:
         return p.get()->name();
     }
 
-    QString dir;
     VXNDService* service = nullptr;
     TessolPresetBrowser* browser = nullptr;
     VXNDModelAdapter* adapter = nullptr;
@@ -319,6 +295,15 @@ TEST_F(PresetBrowser, ThumbnailsOnlyWhereSupportedAndTheStoreRefreshesTheList) {
     EXPECT_TRUE(browser->showsThumbnails());
     EXPECT_EQ(controller->itemCount(), 3);
     EXPECT_EQ(facade->viewMode(), 0);
+    QList<int32_t> remembered;
+    QObject::connect(browser, &TessolPresetBrowser::viewModeChanged,
+                     [&](int32_t mode) { remembered << mode; });
+    facade->setViewMode(1);
+    EXPECT_FALSE(browser->showsThumbnails());
+    facade->setViewMode(7); // not a view: nothing changes
+    facade->setViewMode(0);
+    EXPECT_TRUE(browser->showsThumbnails());
+    EXPECT_EQ(remembered, (QList<int32_t>{1, 0}));
     facade->setDoesBrowserSupportThumbs(false);
     EXPECT_FALSE(facade->doesBrowserSupportThumbs());
     EXPECT_FALSE(browser->showsThumbnails());
@@ -333,7 +318,7 @@ TEST_F(PresetBrowser, ThumbnailsOnlyWhereSupportedAndTheStoreRefreshesTheList) {
     EXPECT_EQ(controller->columnMode(), 0);
 
     // A preset saved elsewhere shows after the store's message arrives.
-    makePreset("Web 640", {web});
+    scalora_test::makeMemberPreset("Web 640", {web});
     for (int i = 0; i < 50 && browser->rows().size() < 4; ++i)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_EQ(shown(), (QStringList{"[Small]", "Web 1200", "Web 640", "Web 800"}));

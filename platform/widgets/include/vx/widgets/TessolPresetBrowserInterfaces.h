@@ -59,6 +59,7 @@ public:
     QString selectedPreset() const { return selectedPresetId(); }
     // 0 thumbnails, 1 list.
     virtual int32_t viewMode() const { return 0; }
+    virtual void setViewMode(int32_t) {}
     virtual void setColumnMode(int32_t) {}
     virtual void launchQuickView() {}
     virtual void setQuickViewState(int32_t) {}

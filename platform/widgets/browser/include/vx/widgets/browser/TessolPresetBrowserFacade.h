@@ -73,6 +73,9 @@ public:
     void setModuleWidget(QWidget* widget) override;
     QString selectedPresetId() const override;
     int32_t viewMode() const override;
+    // 0 thumbnails, 1 list (other values change nothing); the choice is
+    // announced as the user's (the host remembers it).
+    void setViewMode(int32_t mode) override;
     void setColumnMode(int32_t mode) override;
     void launchQuickView() override;
     void setQuickViewState(int32_t state) override { mQuickViewState = state; }
