@@ -5,6 +5,7 @@
 // ends.
 
 #include <QString>
+#include <QStringList>
 
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXNDService.h"
@@ -40,6 +41,40 @@ inline VXResult startSharedSettingsService(const QString& folder,
     const VXResult err = VXNDService::initialize(nd);
     nd->Release();
     return err;
+}
+
+// A user category of the shared service (usage 2) with plug-in ids and a
+// parent (empty: the top level); its identifier, empty when refused.
+inline QString makeUserCategory(const QString& name, const QStringList& plugins = {},
+                                const QString& parent = QString()) {
+    VXNDService* service = VXNDService::sharedInstance();
+    if (!service) return {};
+    VXNDCategoryOwner c(new VXNDPresetCategory());
+    c.get()->setUsage(2);
+    c.get()->setType(QString::fromLatin1(VXNDPresetCategory::kUserCategoryType));
+    c.get()->setName(name);
+    c.get()->setPluginIDs(plugins);
+    c.get()->setParentUUID(parent);
+    if (service->saveCategory(c.get(), QString())) return {};
+    return c.get()->uuid();
+}
+
+// A preset of the shared service in the categories; its identifier, empty
+// when refused.
+inline QString makeMemberPreset(const QString& name, const QStringList& categories) {
+    VXNDService* service = VXNDService::sharedInstance();
+    if (!service) return {};
+    VXNDPresetOwner p(new VXNDPresetWrapper(QByteArray("data"), 2));
+    p.get()->setName(name);
+    p.get()->setCategoryIDs(categories);
+    if (service->savePreset(p.get(), false, QString())) return {};
+    return p.get()->uuid();
+}
+
+// Shuts the shared service down and forgets it.
+inline void stopSharedSettingsService() {
+    if (VXNDService* nd = VXNDService::sharedInstance()) nd->shutdown();
+    VXNDService::setSharedInstance(nullptr);
 }
 
 } // namespace scalora_test

@@ -2,6 +2,7 @@
 
 #include "sxbrowsechooserscript.h"
 #include "sxdialoganswerscript.h"
+#include "sxpresetbrowserscript.h"
 
 #include "brcontroller.h"
 #include "brmenucontroller.h"
@@ -298,8 +299,13 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     pathCtor.setProperty("prototype", engine->newObject());
     global.setProperty("VXQtPath", pathCtor);
     // The main window, with its named widgets as properties.
-    if (SXMainWindow* window = SXMainWindow::instance())
+    if (SXMainWindow* window = SXMainWindow::instance()) {
         global.setProperty("SXMainWindow", engine->newQObject(window));
+        // The left panel's preset browser (listing, selection, apply, its
+        // context menu).
+        global.setProperty("PresetBrowser", engine->newQObject(new SXPresetBrowserScript(
+                                                window->presetBrowserFacade(), engine)));
+    }
     // The browse module and its controller (null before the module
     // started); its panes, grid controller and model join with them.
     if (BRPlugin* browse = BRPlugin::existingInstance()) {

@@ -44,7 +44,11 @@
 #include "vxstandaloneeditfilmstripcontroller.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolPanes.h"
-#include "vx/widgets/TessolPresetBrowser.h"
+#include "vx/widgets/browser/TessolPresetBrowser.h"
+#include "vx/widgets/browser/TessolPresetBrowserController.h"
+#include "vx/widgets/browser/TessolPresetBrowserFacade.h"
+#include "vx/widgets/browser/VXNDModelAdapter.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolToolButton.h"
@@ -357,12 +361,82 @@ VXResult SXMainWindow::initializeFilmstrip() {
     return kVXNoErr;
 }
 
+// The two preset browsers of the window are set up alike; BrowserSetup
+// holds what differs.
+struct SXMainWindow::BrowserSetup {
+    TessolPresetBrowser* browser = nullptr;
+    int32_t categoryKind = 0;
+    QStringList pluginFilter;
+    VXExploreKey lastCategory;
+    std::function<void(const VXExploreKey&)> rememberCategory;
+    QString pluginID;
+};
+
+VXResult SXMainWindow::setUpPresetBrowser(const BrowserSetup& setup, TessolPresetBrowserFacade** facade) {
+    SXSettings* s = SXSettings::sharedInstance();
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    const int32_t columnMode = s ? s->lastBrowserColumnMode() : 2;
+    const int32_t gridSetting = s ? s->lastQVBGridSetting() : 7;
+    TessolPresetBrowser* browser = setup.browser;
+    auto* adapter = new VXNDModelAdapter(browser);
+    adapter->setPluginFilter(setup.pluginFilter);
+    const bool rendersPreviews = !(config->isPortraitProduct() || config->isNoiseProduct());
+    auto* controller = new TessolPresetBrowserController(columnMode, browser->graphicsView(), adapter,
+                                                         rendersPreviews, browser);
+    controller->setPreviewController(viewController());
+    controller->setNavigationController(navigatorViewController());
+    if (!setup.pluginID.isEmpty()) controller->setPluginID(setup.pluginID);
+    browser->setController(controller);
+    browser->addModel(adapter, setup.categoryKind, VXExploreKey(), VXQtPath());
+    browser->setGridSetting(gridSetting);
+    TessolBrowserTheme* theme = TessolBrowserTheme::createPresetBrowserDefaultTheme();
+    controller->setCellStyle(theme);
+    theme->Release();
+    switch (s ? s->presetBrowserViewMode() : 0) {
+    case TessolPresetBrowser::kThumbnailView:
+        browser->setThumbnailView();
+        break;
+    case TessolPresetBrowser::kListView:
+        browser->setListView();
+        break;
+    default:
+        break;
+    }
+    // A remembered category that went away (or another module's) leaves
+    // the browser at the top level.
+    if (setup.lastCategory.isValid()) browser->enterPresetCategory(setup.categoryKind, setup.lastCategory);
+    connect(browser, &TessolPresetBrowser::categoryChanged, this, setup.rememberCategory);
+    connect(browser, &TessolPresetBrowser::viewModeChanged, this, [](int32_t mode) {
+        if (SXSettings* settings = SXSettings::sharedInstance()) settings->setPresetBrowserViewMode(mode);
+    });
+    auto* made = new TessolPresetBrowserFacade(browser, &mSettingsWrapper);
+    QString profile;
+    if (VXResult err = SXUtils::getMonitorColorProfile(this, &profile)) {
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+    } else {
+        made->setDisplayProfile(profile);
+    }
+    *facade = made;
+    return kVXNoErr;
+}
+
 VXResult SXMainWindow::initializePresetBrowser() {
     if (!mPresetBrowser) {
         SXInitChain::setFailureMessage(QStringLiteral("The preset browser is missing from the window."));
         return VX_LOG_EVENT(kVXErrNullObject);
     }
-    return kVXNoErr;
+    if (mPresetBrowserFacade) return kVXNoErr;
+    SXSettings* s = SXSettings::sharedInstance();
+    BrowserSetup setup;
+    setup.browser = mPresetBrowser;
+    setup.categoryKind = kPresetBrowserCategoryKind;
+    setup.lastCategory = s ? s->presetBrowserLastCategoryV2() : VXExploreKey();
+    setup.rememberCategory = [](const VXExploreKey& key) {
+        if (SXSettings* settings = SXSettings::sharedInstance())
+            settings->setPresetBrowserLastCategoryV2(key);
+    };
+    setup.pluginID = SXHostConfig::sharedInstance()->productPluginID();
+    return setUpPresetBrowser(setup, &mPresetBrowserFacade);
 }
 
 VXResult SXMainWindow::initializeFilterBrowser() {
@@ -370,7 +444,20 @@ VXResult SXMainWindow::initializeFilterBrowser() {
         SXInitChain::setFailureMessage(QStringLiteral("The filter browser is missing from the window."));
         return VX_LOG_EVENT(kVXErrNullObject);
     }
-    return kVXNoErr;
+    if (mFilterBrowserFacade) return kVXNoErr;
+    SXSettings* s = SXSettings::sharedInstance();
+    BrowserSetup setup;
+    setup.browser = mFilterBrowser;
+    setup.categoryKind = kFilterBrowserCategoryKind;
+    // The effects module's styles (the browse filter pane's and the
+    // effects personality's presets).
+    setup.pluginFilter = QStringList{VXQtStringFromCF(kVXKMFPluginIDChromix)};
+    setup.lastCategory = s ? s->filterBrowserLastCategoryV2() : VXExploreKey();
+    setup.rememberCategory = [](const VXExploreKey& key) {
+        if (SXSettings* settings = SXSettings::sharedInstance())
+            settings->setFilterBrowserLastCategoryV2(key);
+    };
+    return setUpPresetBrowser(setup, &mFilterBrowserFacade);
 }
 
 VXResult SXMainWindow::initializeImageCache() {

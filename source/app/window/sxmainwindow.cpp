@@ -114,7 +114,8 @@
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolModuleButton.h"
 #include "vx/widgets/TessolPanes.h"
-#include "vx/widgets/TessolPresetBrowser.h"
+#include "vx/widgets/browser/TessolPresetBrowser.h"
+#include "vx/widgets/browser/TessolPresetBrowserFacade.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/widgets/TessolSmallBigSliderWidget.h"
 #include "vx/widgets/TessolTabbedWidget.h"
@@ -383,6 +384,11 @@ SXMainWindow::~SXMainWindow() {
     if (SXPluginMgr::instance()->window() == this) SXPluginMgr::instance()->setWindow(nullptr);
     SXInstallDocumentHooks(nullptr);
     setBrowseServices(nullptr);
+    // A module still holding a browser keeps its own reference.
+    if (mPresetBrowserFacade) mPresetBrowserFacade->releaseBrowser();
+    mPresetBrowserFacade = nullptr;
+    if (mFilterBrowserFacade) mFilterBrowserFacade->releaseBrowser();
+    mFilterBrowserFacade = nullptr;
     // A share in its last two seconds, and whatever files of earlier shares
     // a service kept open, go with the window.
     delete mShareJob;
@@ -392,6 +398,14 @@ SXMainWindow::~SXMainWindow() {
     // here as those subsystems are added; the local server goes last of the
     // window's own services.
     VXQtServer::sharedInstance()->shutdown();
+}
+
+IVXPresetBrowser* SXMainWindow::presetBrowser() {
+    return mPresetBrowserFacade;
+}
+
+IVXPresetBrowser* SXMainWindow::filterBrowser() {
+    return mFilterBrowserFacade;
 }
 
 SXMainWindow* SXMainWindow::instance() {

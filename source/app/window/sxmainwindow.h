@@ -67,6 +67,7 @@ class TessolDoubleArrowButton;
 class TessolFilmstrip;
 class TessolFilterBrowser;
 class TessolPresetBrowser;
+class TessolPresetBrowserFacade;
 class TessolScrollArea;
 class TessolToolbar;
 class VXCoreViewControllerNav;
@@ -126,6 +127,9 @@ public:
     VXResult initializeFilmstrip();
     VXResult initializePresetBrowser();
     VXResult initializeFilterBrowser();
+    // What the two browser steps share; the setup differs by browser.
+    struct BrowserSetup;
+    VXResult setUpPresetBrowser(const BrowserSetup& setup, TessolPresetBrowserFacade** facade);
     // Chooses and prepares the image-cache folder (first part of the
     // plug-in step).
     VXResult initializeImageCache();
@@ -271,8 +275,15 @@ public:
     VXCoreViewController* secondViewController() override { return nullptr; }
     QWidget* compareView() override;
     TessolPanes* panes() override { return mPanes; }
-    IVXPresetBrowser* presetBrowser() override { return nullptr; }
-    IVXPresetBrowser* filterBrowser() override { return nullptr; }
+    // The left panel's preset and filter browsers as modules use them (null
+    // until the window's initialisation made them).
+    IVXPresetBrowser* presetBrowser() override;
+    IVXPresetBrowser* filterBrowser() override;
+    TessolPresetBrowserFacade* presetBrowserFacade() const { return mPresetBrowserFacade; }
+    TessolPresetBrowserFacade* filterBrowserFacade() const { return mFilterBrowserFacade; }
+    // The category kinds the two browsers answer to.
+    static constexpr int32_t kPresetBrowserCategoryKind = 8;
+    static constexpr int32_t kFilterBrowserCategoryKind = 128;
     // The application's asset manager (the extras collections).
     KMFAssetMgr* assetMgr() override;
     // The application's filmstrip, made by the window's initialisation (or
@@ -580,6 +591,9 @@ private:
     TessolScrollArea* mPanesScrollArea = nullptr;
     TessolPresetBrowser* mPresetBrowser = nullptr;
     TessolFilterBrowser* mFilterBrowser = nullptr;
+    // One reference each, released with the window.
+    TessolPresetBrowserFacade* mPresetBrowserFacade = nullptr;
+    TessolPresetBrowserFacade* mFilterBrowserFacade = nullptr;
     TessolFilmstrip* mFilmstrip = nullptr;
     SXToolViewCtrlr* mToolViewCtrlrBrowse = nullptr;
     SXToolViewCtrlr* mToolViewCtrlrNDE = nullptr;

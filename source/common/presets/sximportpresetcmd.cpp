@@ -1,12 +1,14 @@
 #include "sximportpresetcmd.h"
 
+#include "vxassetmodelcategory.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QInputDialog>
 #include <QLocale>
 #include <QPushButton>
 
+#include <algorithm>
 #include <vector>
 
 #include "vx/core/VXLog.h"
@@ -16,6 +18,7 @@
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolNDPresetDialogs.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
@@ -92,37 +95,27 @@ void SXImportPresetCmd::sortPaths() {
 }
 
 bool SXImportPresetCmd::chooseCategory(bool resize, QString* id, QString* name) {
-    std::vector<VXNDCategoryOwner> all;
-    if (mService) mService->categoriesCopy(&all);
+    // Raw presets go into any category but the resize module's own; resize
+    // presets only into the resize module's own.
     const QString resizeID = resizePluginID();
-    QStringList ids, names;
-    for (const VXNDCategoryOwner& c : all) {
-        const bool resizeOnly = c.get()->pluginIDs() == QStringList{resizeID};
-        if (resizeOnly != resize) continue;
-        ids << c.get()->getUUID();
-        names << c.get()->name();
-    }
-    TessolValueDialogRequest request;
-    request.kind = QStringLiteral("preset-category");
-    request.title = resize ? tr("Select Category For Imported Resize Presets") : tr("Select Category");
-    request.choices = ids;
-    request.choiceTexts = names;
-    QString chosen;
-    if (TessolDialogSeam::usesValueResponder()) {
-        QVariant value;
-        if (!TessolDialogSeam::askValue(request, &value)) return false;
-        chosen = value.toString();
+    auto resizeOwn = [&](VXNDPresetCategory* category) {
+        const QStringList ids = category->pluginIDs();
+        return !ids.isEmpty() &&
+               std::all_of(ids.begin(), ids.end(), [&](const QString& i) { return i == resizeID; });
+    };
+    VXAssetModelCategory categories;
+    if (resize) {
+        categories.addPluginIDs({resizeID});
+        categories.reloadWithFilter([&](VXNDPresetCategory* c) { return c && resizeOwn(c); });
     } else {
-        bool ok = false;
-        const QString picked = QInputDialog::getItem(QApplication::activeWindow(), request.title, QString(),
-                                                     names, 0, false, &ok);
-        if (!ok) return false;
-        chosen = ids.value(names.indexOf(picked));
+        categories.reloadWithFilter([&](VXNDPresetCategory* c) { return c && !resizeOwn(c); });
     }
-    const int at = ids.indexOf(chosen);
-    if (at < 0) return false;
-    *id = chosen;
-    *name = names[at];
+    TessolNDCategorySelectDialog dialog(QApplication::activeWindow());
+    dialog.setWindowTitle(resize ? tr("Select Category For Imported Resize Presets") : tr("Select Category"));
+    dialog.setCategoryModel(&categories);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedCategoryUUID().isEmpty()) return false;
+    *id = dialog.selectedCategoryUUID();
+    *name = dialog.selectedCategoryName();
     return true;
 }
 

@@ -9,9 +9,11 @@
 // failed.
 //
 // Never pushed onto an undo stack: build it, set the mode, call redo once,
-// destroy it. Dialogs go through the dialog seam: value kinds
-// "preset-files" (a QStringList of paths) and "preset-category" (the chosen
-// category's identifier among choices, names in choiceTexts).
+// destroy it. The categories are chosen in the widget library's category
+// chooser over the preset store's category tree. Dialogs go through the
+// dialog seam: value kinds "preset-files" (a QStringList of paths) and the
+// chooser's "preset-category-select" (the chosen category's identifier
+// among choices, names in choiceTexts, the dialog's title in title).
 //
 // Until the legacy effects converter exists, every ".VXEffects" file counts
 // as one error (1025, logged).

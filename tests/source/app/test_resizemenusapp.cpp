@@ -11,7 +11,8 @@
 // its suffix, becomes a preset of the module; Edit > Keyboard Shortcuts...
 // gives a command a key that its entry then carries, saved in the user's
 // set. Run once with a new user's settings (no settings file) and once with
-// the tests' usual settings.
+// the tests' usual settings. A new user saves the module's settings as a
+// preset in a new category, exports it, deletes it and imports it back.
 
 #include "apphost.h"
 
@@ -144,7 +145,6 @@ const struct {
     const char* waitsFor;
 } kNotInThisBuild[] = {
     {"File/Manage Extras...", "the Extras Manager dialog"},
-    {"Settings/Save Settings as Preset...", "the save-preset dialog and its category model"},
     {"Help/Scalora Online Help...", "the maker's web site (none in this build, as the README says)"},
     {"Help/Lernix...", "the maker's web site (none in this build, as the README says)"},
     {"Help/Video Tutorials", "the maker's web site (none in this build, as the README says)"},
@@ -278,6 +278,54 @@ TEST_P(ResizeMenusApp, AResizePresetFileInAnyCaseBecomesAPresetOfTheModule) {
     EXPECT_FALSE(names.join(',').contains("broken"));
     EXPECT_TRUE(AppHost::logText().contains("broken.VXResize was not imported"))
         << AppHost::logText().toStdString();
+}
+
+// A new user saves the module's settings as "Web 1200" in a new category
+// "Web" (the save dialog answered through the seam): the preset browser
+// lists it there, and the save is one undo step. Selected in the browser it
+// is exported to a file, deleted after the question, and Import Preset
+// reads the file back into "Web".
+TEST(ResizePresetsApp, SaveExportDeleteAndImportAPresetOfTheModule) {
+    ModuleRun r("resize-presets-save", Profile::NewUser);
+    ASSERT_TRUE(r.enterWithSelection()) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("GXPlugin.undoCount()"), "0");
+    ask("SXMainWindow.files.answerValueDialogs([{name: 'Web 1200', newCategory: 'Web'}])");
+    ASSERT_EQ(ask("GXPlugin.triggerMenuItem('Settings/Save Settings as Preset...')"), "true");
+    ASSERT_TRUE(waitFor("PresetBrowser.categories().indexOf('Web') >= 0", "true"))
+        << ask("PresetBrowser.categories().join(',')").toStdString() << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("GXPlugin.undoCount()"), "1");
+    const QString category = ask("PresetBrowser.idOf('Web')");
+    ASSERT_FALSE(category.isEmpty());
+    ASSERT_EQ(ask("PresetBrowser.enterCategory('Web')"), "true");
+    ASSERT_TRUE(waitFor("PresetBrowser.presets().join(',')", "Web 1200")) << AppHost::logText().toStdString();
+
+    // Export Preset acts on the preset selected in the browser.
+    ASSERT_EQ(ask("PresetBrowser.select('Web 1200')"), "true");
+    ASSERT_EQ(ask("GXPlugin.menuEntryEnabled(29)"), "true");
+    const QString out = freshFolder("resize-presets-export");
+    ask("SXMainWindow.files.answerSaveDialogs([" + quoted(out + "/web-1200") + "])");
+    ASSERT_EQ(ask("GXPlugin.triggerMenuItem('Settings/Export Preset')"), "true");
+    const QStringList exported = filesIn(out, {"*.vxrawresize"}, 1);
+    ASSERT_EQ(exported, QStringList{"web-1200.vxrawresize"}) << AppHost::logText().toStdString();
+
+    // Deleted after the question (answered Yes), then imported from the file
+    // into "Web" again.
+    ask("answerDialog({button: 'Yes'})");
+    ASSERT_EQ(ask("GXPlugin.triggerMenuItem('Settings/Delete Preset')"), "true");
+    ASSERT_TRUE(waitFor("PresetBrowser.presets().length", "0")) << AppHost::logText().toStdString();
+    ask("answerDialog(null)");
+    ask("SXMainWindow.files.answerValueDialogs([[" + quoted(out + "/web-1200.vxrawresize") + "], " +
+        quoted(category) + "])");
+    ASSERT_EQ(ask("GXPlugin.triggerMenuItem('Settings/Import Preset')"), "true");
+    ASSERT_TRUE(waitFor("(PresetBrowser.showTopLevel(), PresetBrowser.enterCategory('Web'), "
+                        "PresetBrowser.presets().join(','))",
+                        "Web 1200"))
+        << ask("PresetBrowser.currentCategory() + ': ' + PresetBrowser.presets().join(',') + ' / ' + "
+               "PresetBrowser.categories().join(',')")
+               .toStdString()
+        << AppHost::logText().toStdString();
+    ask("SXMainWindow.files.answerValueDialogs([])");
+    EXPECT_EQ(ask("GXPlugin.isModuleActive()"), "true");
 }
 
 // Under an X server (SCALORA_SHOTS_DIR set, SCALORA_TEST_APP_PLATFORM=xcb

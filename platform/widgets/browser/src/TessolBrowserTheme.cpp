@@ -9,6 +9,13 @@ TessolBrowserTheme* TessolBrowserTheme::createDefaultTheme() {
     return new TessolBrowserTheme();
 }
 
+TessolBrowserTheme* TessolBrowserTheme::createPresetBrowserDefaultTheme() {
+    auto* theme = new TessolBrowserTheme();
+    theme->setBottomLabel(kTessolLabelFilename);
+    theme->setShowBottomLabel(kTessolLabelShowAlways);
+    return theme;
+}
+
 TessolBrowserTheme* TessolBrowserTheme::copy() const {
     auto* t = new TessolBrowserTheme();
     t->mName = mName;

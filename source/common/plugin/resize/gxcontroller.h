@@ -346,19 +346,28 @@ public:
     // photo's profile, its metadata (EXIF, GPS, XMP) with the new size and
     // density, and its name.
     VXResult renderCurrentForExport(VXDoc** outDoc);
+    // Settings > Save Settings as Preset...: the save-preset dialog asks a
+    // name and a category (one can be made there; the last one saved into
+    // is preselected); the module's settings are saved as one undo step on
+    // the module's undo stack, replacing a same-named preset of that
+    // category when the user agreed in the dialog.
     VXResult savePreset();
-    // An empty id: the preset browser's selection, else the preset the
-    // user picks (see choosePreset).
+    // The preset takes the module's current settings after the update
+    // dialog. An empty id: the preset browser's selection (none selected:
+    // 1016); without a browser the preset the user picks (see choosePreset).
     VXResult updatePreset(const QString& presetId);
+    // The plug-in ids whose categories the module's presets go in: the
+    // preset browser's filter, else the module's own id.
+    QStringList presetPluginIDs() const;
     VXResult renamePreset(const QString& presetId);
     VXResult deletePreset(const QString& presetId);
     // The module's presets in the settings service (id, name), by name.
     QList<QPair<QString, QString>> modulePresets() const;
     // Whether a preset command has a preset to act on.
     bool canChoosePreset() const;
-    // The preset browser's selected preset, else one the user picks among
-    // the module's presets (dialog seam kind "preset-choose"); empty when
-    // there is none or the user cancelled.
+    // With a preset browser its selected preset (empty: none); without one
+    // a preset the user picks among the module's presets (dialog seam kind
+    // "preset-choose"), empty when there is none or the user cancelled.
     QString choosePreset(const QString& title);
     // The module's current settings as XML property-list data (one
     // reference for the caller).

@@ -28,8 +28,14 @@
 #include "vx/moduleframework/KMFDoc.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/framework/IVXNDServiceQItemModel.h"
+#include "vx/framework/IVXPreferences.h"
+#include "vx/framework/VXNDUndoCmdSaveSettings.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolNDPresetDialogs.h"
+#include "vx/widgets/TessolPresetBrowserInterfaces.h"
 #include "VXCoreDocExporter.h"
+#include "vxassetmodelcategory.h"
 
 namespace {
 
@@ -302,36 +308,82 @@ VXResult GXController::settingsData(CFDataRef* outData) {
     return kVXNoErr;
 }
 
+QStringList GXController::presetPluginIDs() const {
+    IVXPresetBrowser* browser = mPlugin ? mPlugin->presetBrowser() : nullptr;
+    const QStringList filter = browser ? browser->getPluginFilter() : QStringList();
+    return filter.isEmpty() ? QStringList{growixID()} : filter;
+}
+
 VXResult GXController::savePreset() {
-    // The save-preset dialog and its category model are not built yet.
-    return notYetBuilt("savePreset");
+    // The categories the browser lists for the module; the dialog makes a
+    // new one among them (it gets the same plug-in ids).
+    VXAssetModelCategory categories;
+    categories.addPluginIDs(presetPluginIDs());
+    categories.reload();
+    TessolNDSavePresetDialog dialog;
+    dialog.setCategoryModel(&categories);
+    IVXPreferences* preferences = mHost ? mHost->settingsWrapper() : nullptr;
+    if (!preferences) return kVXErrNullObject;
+    GXStackCtrlr* stack = mStackCtrlr.get();
+    if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
+    GXStackSettingsOwner described(new GXStackSettings());
+    if (VXResult err = stack->fillStackSettings(described.get())) return err; // logged there
+    const QString saveCategory = QLatin1String(VXPreferenceKeys::kResizeSettingsSaveCategory);
+    VXExploreKey last;
+    if (preferences->keyValue(saveCategory, &last) == kVXNoErr && last.isValid())
+        dialog.setSelectedCategory(last.value());
+    if (dialog.exec() != QDialog::Accepted) return kVXErrCancelled;
+    if (VXResult err =
+            preferences->setKeyValue(saveCategory, IVXNDServiceQItemModel::keyForUUID(dialog.categoryUUID())))
+        VX_LOG_EVENT(err); // the preset is still saved
+    CFDataRef data = nullptr;
+    if (VXResult err = settingsArchive(&data)) return err;
+    CFRef<CFDataRef> archive(data);
+    if (!data) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!mUndoStack) return VX_LOG_EVENT(kVXErrNullObject);
+    auto* command = new VXNDUndoCmdSaveSettings(
+        dialog.presetName(), {growixID()}, dialog.categoryUUID(),
+        QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data))),
+        dialog.presetUUID());
+    mUndoStack->push(command);
+    // A save that failed (logged there) marks the command obsolete and the
+    // stack drops it: the step is on the stack exactly when it saved.
+    const int top = mUndoStack->index() - 1;
+    if (top < 0 || mUndoStack->command(top) != command) return kVXErrInternal;
+    return command->result();
 }
 
 VXResult GXController::updatePreset(const QString& presetIdIn) {
-    const QString presetId = presetIdIn.isEmpty() ? choosePreset(tr("Update Preset")) : presetIdIn;
-    if (presetId.isEmpty()) return kVXErrCancelled; // none chosen
+    QString presetId = presetIdIn;
+    if (presetId.isEmpty()) {
+        if (mPlugin && mPlugin->presetBrowser()) {
+            presetId = mPlugin->presetBrowser()->selectedPresetId();
+            if (presetId.isEmpty()) return VX_LOG_EVENT(kVXErrNotFound); // nothing selected
+        } else {
+            presetId = choosePreset(tr("Update Preset"));
+            if (presetId.isEmpty()) return kVXErrCancelled; // none chosen
+        }
+    }
     if (!mStackCtrlr) return VX_LOG_EVENT(kVXErrNullObject);
+    GXStackSettingsOwner described(new GXStackSettings());
+    VXResult err = mStackCtrlr.get()->fillStackSettings(described.get());
+    if (err) return err; // logged there
     VXNDService* service = VXNDService::sharedInstance();
     if (!service) return VX_LOG_EVENT(kVXErrNullObject);
-    VXNDPresetWrapper* preset = nullptr;
-    VXResult err = service->getPresetCopy(presetId, &preset);
+    VXNDPresetOwner preset;
+    err = service->getPresetCopy(presetId, preset.out());
     if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
-    if (!preset) return VX_LOG_EVENT(kVXErrNotFound);
-    struct Held {
-        VXNDPresetWrapper* p;
-        ~Held() { p->Release(); }
-    } held{preset};
-    const int answer = TessolMessageBox::question(
-        dialogParent(), tr("Update Preset"),
-        tr("Update the preset \"%1\" with the current settings?").arg(preset->name()),
-        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
-    if (answer != QMessageBox::Ok) return kVXErrCancelled;
+    if (!preset.get()) return VX_LOG_EVENT(kVXErrNotFound);
+    TessolNDUpdatePresetDialog dialog(dialogParent());
+    dialog.setPresetName(preset.get()->name());
+    if (dialog.exec() != QDialog::Accepted) return kVXErrCancelled;
     CFDataRef data = nullptr;
     if ((err = settingsArchive(&data))) return err;
     CFRef<CFDataRef> archive(data);
-    preset->setData(
+    if (!data) return VX_LOG_EVENT(kVXErrNullObject);
+    preset.get()->setData(
         QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data))));
-    err = service->savePreset(preset, true, QString());
+    err = service->savePreset(preset.get(), true, QString());
     if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
     return err;
 }

@@ -62,14 +62,15 @@ QList<QPair<QString, QString>> GXController::modulePresets() const {
 }
 
 bool GXController::canChoosePreset() const {
-    IVXPresetBrowser* browser = mPlugin ? mPlugin->presetBrowser() : nullptr;
-    if (browser && !browser->selectedPresetId().isEmpty()) return true;
+    // With a browser the commands act on its selection only.
+    if (IVXPresetBrowser* browser = mPlugin ? mPlugin->presetBrowser() : nullptr)
+        return !browser->selectedPresetId().isEmpty();
     return !modulePresets().isEmpty();
 }
 
 QString GXController::choosePreset(const QString& title) {
-    IVXPresetBrowser* browser = mPlugin ? mPlugin->presetBrowser() : nullptr;
-    if (browser && !browser->selectedPresetId().isEmpty()) return browser->selectedPresetId();
+    if (IVXPresetBrowser* browser = mPlugin ? mPlugin->presetBrowser() : nullptr)
+        return browser->selectedPresetId();
     const QList<QPair<QString, QString>> presets = modulePresets();
     if (presets.isEmpty()) return QString();
     TessolValueDialogRequest request;

@@ -8,23 +8,23 @@
 
 #include "gxmenutarget.h"
 #include "gxndmenucontext.h"
-#include "vx/core/VXLog.h"
 #include "vx/framework/VXKeySequence.h"
 #include "vx/framework/VXMenuText.h"
+#include "vx/framework/VXNDUndoCmdExportPreset.h"
 #include "vx/framework/VXShortcutManager.h"
 
 namespace {
 
 using Getter = IVXNDPluginMenuContext::Command (IVXNDPluginMenuContext::*)();
 
-// The menu's own preset export is not part of this system yet: said once,
-// never a silent success.
-void defaultExportPreset() {
-    static bool reported = false;
-    if (reported) return;
-    reported = true;
-    VXLogWithParams(kVXLogError, "GXMenuProvider", kVXErrNotSupported,
-                    "Exporting a preset from the Settings menu is not available");
+// The menu's own preset export: the selected preset as one preset file,
+// its target chosen in the save dialog. Never undone, so it runs once here
+// and never reaches the undo stack.
+void defaultExportPreset(IVXNDPluginMenuContext* context) {
+    const QString presetId = QString::fromStdString(context->selectedPresetId());
+    if (presetId.isEmpty()) return; // the entry is disabled without a selection
+    VXNDUndoCmdExportPreset command(presetId, context->createPreferences(), context->parentWidget());
+    command.redo(); // a file that cannot be written is told to the user there
 }
 
 void run(IVXNDPluginMenuContext* context, Getter getter, int id) {
@@ -34,7 +34,7 @@ void run(IVXNDPluginMenuContext* context, Getter getter, int id) {
         command(context);
         return;
     }
-    if (id == kGXSettingsExportPreset) defaultExportPreset();
+    if (id == kGXSettingsExportPreset) defaultExportPreset(context);
     // Reset All's default (the framework's reset of the selected photos)
     // is not needed here: the resize context always answers its own reset.
 }
@@ -96,7 +96,7 @@ void GXMenuProvider::validate(QMenu* menu, IVXNDPluginMenuContext* context) {
     if (!menu || !context) return;
     VXNDMenuItemStates states;
     for (int id : {kGXSettingsResetAll, kGXSettingsResetResize, kGXSettingsDeletePreset,
-                   kGXSettingsSaveAsPreset, kGXSettingsUpdatePreset, kGXSettingsRenamePreset})
+                   kGXSettingsSaveAsPreset, kGXSettingsUpdatePreset})
         states.insert(id, new VXNDMenuItemState());
     context->menuItemStates(states);
     IGXMenuTarget* target = GXNDMenuContext::targetOf(context);
@@ -111,8 +111,10 @@ void GXMenuProvider::validate(QMenu* menu, IVXNDPluginMenuContext* context) {
             action->setEnabled(state->enabled != 0 && !cropMode);
         } else if (id == kGXSettingsResetCrop) {
             if (hasStack) action->setEnabled(target->imageIsCropped());
-        } else if (id == kGXSettingsExportPreset) {
-            action->setEnabled(presetSelected);
+        } else if (id == kGXSettingsExportPreset || id == kGXSettingsRenamePreset) {
+            // They act on the preset selected in the browser; while the crop
+            // tool is active no preset command runs.
+            action->setEnabled(presetSelected && !cropMode);
         }
     }
     qDeleteAll(states);

@@ -4,6 +4,8 @@
 
 #include "GXModel.h"
 #include "gxcontroller.h"
+#include "gxcontrollerplugin.h"
+#include "gxcontrollerpresetmenu.h"
 #include "sxexportmgr.h"
 #include "sxhostconfig.h"
 #include "sxplugin.h"
@@ -19,6 +21,11 @@
 
 GXMenuTargetController::GXMenuTargetController(GXController* controller, KMFPluginBase* plugin)
     : mController(controller), mPlugin(plugin) {}
+
+IVXPresetBrowser* GXMenuTargetController::presetBrowser() {
+    IGXControllerPlugin* plugin = mController ? mController->plugin() : nullptr;
+    return plugin ? plugin->presetBrowser() : nullptr;
+}
 
 KMFHost* GXMenuTargetController::host() {
     return mController ? mController->host() : nullptr;
@@ -109,11 +116,13 @@ bool GXMenuTargetController::soloMode() {
     return settings && settings->soloMode();
 }
 int GXMenuTargetController::presetBrowserDisplayState() {
-    // The host's preset browser is not part of the system yet.
+    // The module turns the browser's quick view off while it is active, so
+    // Open Quick View Browser is never offered here.
     return -1;
 }
 std::string GXMenuTargetController::selectedPresetId() {
-    return {};
+    IVXPresetBrowser* browser = presetBrowser();
+    return browser ? browser->selectedPresetId().toStdString() : std::string();
 }
 bool GXMenuTargetController::canHelpImproveProducts() {
     KMFHost* h = host();
@@ -152,11 +161,23 @@ void GXMenuTargetController::applyPresetById(const std::string& presetId) {
 void GXMenuTargetController::updatePreset() {
     if (mController) mController->updatePreset(QString());
 }
+// The browser asks, renames and deletes by its own rules; a host without a
+// browser has the controller let the user pick the preset.
 void GXMenuTargetController::deleteCurrentPreset() {
-    if (mController) mController->deletePreset(QString());
+    if (!mController) return;
+    if (IVXPresetBrowser* browser = presetBrowser()) {
+        browser->deleteCurrentPreset(); // it asks first and logs its own failures
+        return;
+    }
+    mController->deletePreset(QString());
 }
 void GXMenuTargetController::renameCurrentPreset() {
-    if (mController) mController->renamePreset(QString());
+    if (!mController) return;
+    if (IVXPresetBrowser* browser = presetBrowser()) {
+        browser->renameCurrentPreset();
+        return;
+    }
+    mController->renamePreset(QString());
 }
 void GXMenuTargetController::importPresets() {
     if (mController) mController->importPresets();

@@ -3,16 +3,15 @@
 // from the resize controller, the module plug-in (borrowed; may be null),
 // the plug-in manager, the host configuration and the settings.
 //
-// Where the controller has no entry yet for a command (updating a preset,
-// the Settings menu's states), the entry is looked up by name on the
-// controller, so it is reached as soon as the controller has it, and is
-// logged as not available until then.
+// The preset commands act on the selection of the preset browser the
+// plug-in borrowed; without a browser the controller lets the user pick.
 
 #include <QPointer>
 
 #include "gxmenutarget.h"
 
 class GXController;
+class IVXPresetBrowser;
 class KMFPluginBase;
 
 class GXMenuTargetController : public IGXMenuTarget {
@@ -56,6 +55,9 @@ public:
     QString importColorProfile(QWidget* parent) override;
 
 private:
+    // The browser the plug-in borrowed (null: none).
+    IVXPresetBrowser* presetBrowser();
+
     QPointer<GXController> mController;
     QPointer<KMFPluginBase> mPlugin;
 };

@@ -47,7 +47,9 @@
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPreset.h"
 #include "vx/moduleframework/KMFSettings.h"
+#include "vx/widgets/TessolIcons.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolPresetBrowserInterfaces.h"
 
 namespace {
 
@@ -150,6 +152,42 @@ void GXPlugin::releaseDocument() {
     mCurrentDoc = nullptr;
 }
 
+void GXPlugin::borrowPresetBrowser(KMFHost* host) {
+    IVXPresetBrowser* browser = host ? host->presetBrowser() : nullptr;
+    if (!browser) return; // the module works without one
+    mPresetBrowser = browser;
+    // The module always has its photo to apply a preset to.
+    browser->setModuleHasSelectionFn([] { return true; });
+    mSavedPluginFilter = browser->getPluginFilter();
+    browser->setPluginFilter({qs(kVXKMFPluginIDGrowix)});
+    // The widget library's resize-preset picture; the library's preset
+    // glyph while it has none of that name.
+    QImage placeholder = VXWidgetsLoadImage(QStringLiteral(":/VXWidgets/Cursors/ResizePreset.png"));
+    if (placeholder.isNull()) placeholder = TessolIcons::image(TessolIcons::kPreset, 48);
+    browser->setPlaceholderImage(placeholder);
+    browser->clearBrowser();
+    browser->showTopLevelCategories();
+    // A resize preset has no picture of its own: the browser lists rows.
+    mSavedThumbSupport = browser->doesBrowserSupportThumbs();
+    browser->setDoesBrowserSupportThumbs(false);
+    browser->setIsQvbAvailable(false);
+}
+
+void GXPlugin::handBackPresetBrowser() {
+    IVXPresetBrowser* browser = mPresetBrowser;
+    if (!browser) return;
+    browser->setIsQvbAvailable(true);
+    browser->setDoesBrowserSupportThumbs(mSavedThumbSupport);
+    browser->setPlaceholderImage(QImage());
+    browser->setPluginFilter(mSavedPluginFilter);
+    browser->clearBrowser();
+    browser->showCategories();
+    browser->setModuleHasSelectionFn({});
+    mPresetBrowser = nullptr;
+    mSavedPluginFilter.clear();
+    mSavedThumbSupport = false;
+}
+
 GXStackCtrlr* GXPlugin::targetStackCtrlr() const {
     auto* layer = mStackDocCtrlr ? dynamic_cast<GXStackLayer*>(mStackDocCtrlr.get()->targetLayer()) : nullptr;
     return layer ? layer->resizeStackCtrlr() : nullptr;
@@ -224,9 +262,13 @@ int GXPlugin::activate(KMFRunInfo& runInfo) {
     }
     if (err) {
         // A failed activation leaves no stack behind and the document as it
-        // was (the merge, the only change, is all or nothing).
+        // was (the merge, the only change, is all or nothing). The browser
+        // goes back as it was: no deactivation follows a failed activation,
+        // and the other modules' presets would stay hidden otherwise.
         mController->setStackCtrlr(nullptr, nullptr);
         mStackDocCtrlr.reset();
+        if (mPresetBrowser) mPresetBrowser->setModuleHasSelectionFn({});
+        handBackPresetBrowser();
         if (err != kVXErrCancelled)
             VXLogWithParams(kVXLogError, "GXPlugin", err, "activate failed '%s' (%s%s%s)",
                             runInfo.personalityID().toUtf8().constData(),
@@ -252,6 +294,7 @@ VXResult GXPlugin::activateSteps(KMFRunInfo& runInfo) {
     mUseDocComposite = runInfo.useDocComposite();
     mRunMode = runInfo.runMode();
     mController->setEditSingleImage(runInfo.editSingleImage());
+    if (!mPresetBrowser) borrowPresetBrowser(h);
 
     h->setDisplayMode(kDisplayModeSingle, true);
 
@@ -476,6 +519,7 @@ int GXPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
     if (mRunningInSuite && h && mCurrentDoc)
         if (KMFFilmstrip* strip = h->filmstrip())
             strip->refreshThumbnailAndPreview(mCurrentDoc->exploreKey());
+    handBackPresetBrowser();
 
     mController->setStackCtrlr(nullptr, nullptr);
     mStackDocCtrlr.reset();

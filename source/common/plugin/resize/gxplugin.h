@@ -104,6 +104,9 @@ public:
 
     // ---- what the controller asks of its plug-in ----
     QWidget* mainWidget() override { return mDocumentWidget; }
+    // The host's preset browser, borrowed while the module is active (null:
+    // the host has none, or the module is not active).
+    IVXPresetBrowser* presetBrowser() override { return mPresetBrowser; }
     VXCoreViewController* viewController() override;
     VXCoreViewController* navigatorViewController() override;
     QString currentPhotoKey() override { return mPhotoKey.value(); }
@@ -241,6 +244,10 @@ private:
     // pixels, or a new "Resize" layer at the bottom when there is none.
     static VXResult writeBatchImage(KMFDoc* doc, VXImageRef image, GXModel* model);
     void releaseDocument();
+    // Borrows the host's preset browser and shows the module's presets in
+    // it (plain rows, no thumbnails); gives it back as it was found.
+    void borrowPresetBrowser(KMFHost* host);
+    void handBackPresetBrowser();
 
     QString mDocName;
     VXQtPath mDocPath;
@@ -259,5 +266,9 @@ private:
     bool mApply = false;
     bool mFilterInstalled = false;
     int mTileQuestions = 0;
-    std::unique_ptr<IGXMenuController> mMenus; // the module's own menus
+    std::unique_ptr<IGXMenuController> mMenus;  // the module's own menus
+    IVXPresetBrowser* mPresetBrowser = nullptr; // borrowed from the host
+    // What the browser showed before the module took it.
+    QStringList mSavedPluginFilter;
+    bool mSavedThumbSupport = false;
 };

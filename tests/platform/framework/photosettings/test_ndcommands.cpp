@@ -216,7 +216,7 @@ TEST_F(PresetCommands, AnExportedPresetIsReadBackByTheImport) {
 
         ASSERT_EQ(service->deletePreset(id, false, QString()), kVXNoErr);
         TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& r, QVariant* value) {
-            if (r.kind != "preset-category" || !r.choices.contains(c.category)) return false;
+            if (r.kind != "preset-category-select" || !r.choices.contains(c.category)) return false;
             *value = c.category;
             return true;
         });

@@ -80,9 +80,13 @@ struct Store {
     // resize one with its category or, when cancelResize, not at all.
     void answerChoosers(bool cancelResize, QStringList* asked) {
         TessolDialogSeam::setValueResponder([=, this](const TessolValueDialogRequest& r, QVariant* value) {
-            if (r.kind != "preset-category") return false;
+            if (r.kind != "preset-category-select") return false;
             const bool resize = r.title.contains("Resize");
             *asked << (resize ? "resize" : "raw");
+            // Resize presets go only into the resize module's own
+            // categories, the others never into them.
+            EXPECT_EQ(r.choiceTexts.contains("My Sizes"), resize) << r.choiceTexts.join(", ").toStdString();
+            EXPECT_EQ(r.choiceTexts.contains("My Looks"), !resize) << r.choiceTexts.join(", ").toStdString();
             if (resize && cancelResize) return false;
             const QString wanted = resize ? resizeCategory : rawCategory;
             if (!r.choices.contains(wanted)) return false;

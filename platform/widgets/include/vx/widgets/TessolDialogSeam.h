@@ -49,7 +49,10 @@ struct TessolFileDialogRequest {
 // A dialog that asks for a value: "style-save" (a style name, QString),
 // "style-delete" (the identifier of the style to delete, QString, chosen
 // among choices), "custom-sizes" (the rows, QVariantList), "color" (a
-// QColor), "folder" (a path, QString). A dialog that refuses an answer asks
+// QColor), "folder" (a path, QString); the preset dialogs'
+// "preset-category-select", "preset-save" and "preset-update"
+// (TessolNDPresetDialogs.h) and the preset browser's "preset-rename" (the
+// new name, QString; TessolPresetBrowserFacade.h). A dialog that refuses an answer asks
 // again with attempt raised and error holding the message it showed.
 struct TessolValueDialogRequest {
     QString kind;

@@ -8,7 +8,7 @@
 #include "brgridcontroller.h"
 #include "brmodeladaptor.h"
 #include "brviewlocation.h"
-#include "../../resize/gxcontrollerpresetmenu.h"
+#include "vx/widgets/TessolPresetBrowserInterfaces.h"
 #include "ibrviewstrategy.h"
 #include "SXCopyPasteBuffer.h"
 #include "sxsettings.h"

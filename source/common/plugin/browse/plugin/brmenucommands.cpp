@@ -13,7 +13,7 @@
 #include "bralbumspane.h"
 #include "brcontroller.h"
 #include "brfilterpane.h"
-#include "../../resize/gxcontrollerpresetmenu.h"
+#include "vx/widgets/TessolPresetBrowserInterfaces.h"
 #include "brfullscreenpreviewcontroller.h"
 #include "brmenucontroller.h"
 #include "brmenuview.h"

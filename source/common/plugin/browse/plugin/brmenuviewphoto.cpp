@@ -12,7 +12,7 @@
 #include "brplugin.h"
 #include "brutils.h"
 #include "brviewlocation.h"
-#include "../../resize/gxcontrollerpresetmenu.h"
+#include "vx/widgets/TessolPresetBrowserInterfaces.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"

@@ -246,9 +246,10 @@ TEST(ControllerPresets, RenameAndDeleteActOnTheModulesPresets) {
     EXPECT_EQ(kinds, (QStringList{"preset-choose", "preset-rename", "preset-rename!", "preset-rename!"}));
     EXPECT_EQ(s.nameOf(web), QStringLiteral("Web Large"));
 
-    // Update: the picked preset takes the module's current settings (it
-    // answered "not found" without a preset browser before).
-    answers = {web};
+    // Update: the picked preset takes the module's current settings after
+    // the update dialog (it answered "not found" without a preset browser
+    // before).
+    answers = {web, true};
     EXPECT_EQ(r.ctrl->updatePreset(QString()), kVXNoErr);
     VXNDPresetWrapper* updated = nullptr;
     ASSERT_EQ(s.store->getPresetCopy(web, &updated), kVXNoErr);

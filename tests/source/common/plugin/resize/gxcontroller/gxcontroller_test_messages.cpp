@@ -353,16 +353,13 @@ TEST(ControllerMessages, WithoutAStackMessagesAnswerTheirCodesAndNothingBreaks) 
     EXPECT_FALSE(ctrl.isPaneExpanded(GXPaneKind::Tiling));
 }
 
-TEST(ControllerMessages, OperationsStillToComeAnswerNotSupportedAndLogOnce) {
+TEST(ControllerMessages, OkWithNeitherTilingNorGalleryWrapAsksNothing) {
     DialogRecorder dialogs;
     Rig r;
     LogCapture log;
-    // OK with neither tiling nor gallery wrap goes on without a question.
     EXPECT_EQ(1, r.send(14));
     EXPECT_TRUE(dialogs.texts.isEmpty());
-    EXPECT_EQ(kVXErrNotSupported, r.ctrl->savePreset());
-    EXPECT_EQ(kVXErrNotSupported, r.ctrl->savePreset());
-    EXPECT_EQ(1, log.count("savePreset"));
+    EXPECT_EQ(0, log.count("1025"));
 }
 
 TEST(ControllerMessages, TheBusyFlagNeverBlocks) {

@@ -5,12 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QMenu>
+#include <QMessageBox>
 
 #include "gxmenuprovider.h"
 #include "gxmenus_fakes.h"
 #include "gxndmenucontext.h"
+#include "file_fixture.h"
 #include "log_capture.h"
+#include "settings_fixture.h"
+#include "vx/framework/VXNDPresetFile.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolDialogSeam.h"
 
 using namespace gxmenutest;
 
@@ -63,12 +72,13 @@ TEST(GXSettingsMenu, ValidationTable) {
         // expected, in the order of ids
         bool on[10];
     } rows[] = {
-        // Rename follows the module's answer as Delete does (the module
-        // says whether there is a preset to pick); Export needs the
-        // browser's selection.
-        {"module allows, no preset", true, false, false, false, {1, 1, 0, 1, 1, 1, 1, 0, 1, 1}},
-        {"module refuses", false, false, true, true, {0, 0, 1, 0, 0, 0, 0, 1, 1, 1}},
-        {"crop tool active", true, true, true, true, {0, 0, 1, 0, 0, 0, 0, 1, 1, 1}},
+        // Update and Delete follow the module's answer; Rename and Export
+        // need the browser's selection; while the crop tool is active no
+        // preset command is offered (Import and Get More Presets always
+        // are), and Reset Crop follows the crop alone.
+        {"module allows, no preset", true, false, false, false, {1, 1, 0, 1, 1, 1, 0, 0, 1, 1}},
+        {"module refuses", false, false, true, true, {0, 0, 1, 0, 0, 0, 1, 1, 1, 1}},
+        {"crop tool active", true, true, true, true, {0, 0, 1, 0, 0, 0, 0, 0, 1, 1}},
         {"cropped, preset chosen", true, false, true, true, {1, 1, 1, 1, 1, 1, 1, 1, 1, 1}},
     };
     for (const Row& r : rows) {
@@ -99,12 +109,97 @@ TEST(GXSettingsMenu, CommandsReachTheModuleThroughTheContext) {
         s.entry(r.id)->trigger();
         EXPECT_EQ(s.target.ran[r.command], 1) << r.command;
     }
-    // Export Preset has no command of the module's: the menu's own export,
-    // which is not part of the system yet, says so once.
+    // Export Preset has no command of the module's: the menu's own export
+    // (below) runs, and without a selected preset it asks nothing.
+    int saveDialogs = 0;
+    TessolDialogSeam::setFileResponder([&](const TessolFileDialogRequest&, QString*) {
+        ++saveDialogs;
+        return QString();
+    });
     scalora_test::LogCapture log;
     s.entry(kGXSettingsExportPreset)->trigger();
-    s.entry(kGXSettingsExportPreset)->trigger();
-    EXPECT_EQ(log.count("1025"), 1);
+    TessolDialogSeam::setFileResponder({});
+    EXPECT_EQ(saveDialogs, 0);
+    EXPECT_EQ(log.count("1025"), 0);
+}
+
+namespace {
+
+// A preset store of the test's own with one resize preset in it.
+struct Store {
+    QString folder = testfiles::tempRoot("gxsettings-");
+    QString preset;
+    Store() {
+        EXPECT_EQ(scalora_test::startSharedSettingsService(folder), kVXNoErr);
+        VXNDService* service = VXNDService::sharedInstance();
+        VXNDCategoryOwner category(new VXNDPresetCategory());
+        category.get()->setName(QStringLiteral("Sizes"));
+        category.get()->setUsage(kVXNDUsageMerge);
+        category.get()->setType(VXNDPresetCategory::kUserCategoryType);
+        category.get()->setPluginIDs({VXQtStringFromCF(kVXKMFPluginIDGrowix)});
+        EXPECT_EQ(service->saveCategory(category.get(), QString()), kVXNoErr);
+        VXNDPresetOwner p(new VXNDPresetWrapper(QByteArray("<dict/>"), kVXNDUsageMerge));
+        p.get()->setName(QStringLiteral("Web: 1200/800"));
+        p.get()->setPluginIDs({VXQtStringFromCF(kVXKMFPluginIDGrowix)});
+        p.get()->addCategoryID(category.get()->getUUID());
+        EXPECT_EQ(service->savePreset(p.get(), false, QString()), kVXNoErr);
+        preset = p.get()->getUUID();
+    }
+    ~Store() {
+        TessolDialogSeam::setFileResponder({});
+        TessolDialogSeam::setResponder({});
+        if (VXNDService* service = VXNDService::sharedInstance()) {
+            service->shutdown();
+            VXNDService::setSharedInstance(nullptr);
+        }
+    }
+};
+
+} // namespace
+
+// Export Preset writes the selected preset as a resize preset file, its
+// place chosen in the save dialog (the preset's name, made safe for a file
+// name, offered), and nothing reaches the undo stack; a cancelled dialog
+// writes nothing, and a folder that cannot be written is told to the user.
+TEST(GXSettingsMenu, ExportPresetWritesTheSelectedPresetAsAFile) {
+    Store store;
+    Settings s;
+    s.target.preset = store.preset.toStdString();
+    struct Row {
+        const char* name;
+        QString answer; // the save dialog's answer, relative to the store's folder
+        bool written;
+        int warnings;
+    } rows[] = {
+        {"cancelled", QString(), false, 0},
+        {"chosen", QStringLiteral("out/web"), true, 0},
+        {"folder missing", QStringLiteral("missing/web"), false, 1},
+    };
+    ASSERT_TRUE(QDir(store.folder).mkpath(QStringLiteral("out")));
+    for (const Row& r : rows) {
+        QStringList offered;
+        TessolDialogSeam::setFileResponder([&](const TessolFileDialogRequest& q, QString*) {
+            offered << QFileInfo(q.directory).fileName();
+            return r.answer.isEmpty() ? QString() : store.folder + "/" + r.answer;
+        });
+        int warnings = 0;
+        TessolDialogSeam::setResponder([&](const TessolDialogRequest&) {
+            ++warnings;
+            return int(QMessageBox::Ok);
+        });
+        s.entry(kGXSettingsExportPreset)->trigger();
+        const QString extension = QLatin1String(VXNDPresetFile::kRawResizePresetExtension);
+        EXPECT_EQ(offered, QStringList{"Web_ 1200_800" + extension}) << r.name;
+        const QString file = store.folder + "/" + r.answer + extension;
+        EXPECT_EQ(!r.answer.isEmpty() && QFileInfo::exists(file), r.written) << r.name;
+        EXPECT_EQ(warnings, r.warnings) << r.name;
+        if (r.written) {
+            QStringList types;
+            EXPECT_EQ(VXNDPresetFile::readTypesFromFile(file, &types), kVXNoErr);
+            EXPECT_FALSE(types.isEmpty());
+        }
+    }
+    EXPECT_EQ(s.target.undo.count(), 0);
 }
 
 TEST(GXMenuContext, AnswersOfTheResizeModule) {

@@ -32,7 +32,9 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/moduleframework/KMFBatchInfo.h"
 #include "vx/moduleframework/KMFPreset.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFRunInfo.h"
+#include "vx/widgets/TessolPresetBrowserInterfaces.h"
 
 using namespace stacktest;
 
@@ -77,6 +79,38 @@ public:
     bool setDisplayMode(VXPreviewDisplayMode, bool) override { return true; }
     void setSoftProofEnabled(bool) override {}
     bool trackFeatureOncePerRun(const QString&) override { return true; }
+    IVXPresetBrowser* browser = nullptr;
+    IVXPresetBrowser* presetBrowser() override { return browser; }
+};
+
+// The host's preset browser: what the module sets on it and takes back.
+class RecordingBrowser : public IVXPresetBrowser {
+public:
+    int references = 0;
+    IVXPresetBrowserMenuContext* context = nullptr;
+    QList<IVXPresetBrowserListener*> listeners;
+    QStringList filter{QStringLiteral("com.example.develop")};
+    bool thumbs = true, quickView = true;
+    std::function<bool()> hasSelection;
+    bool placeholderSet = false;
+    QStringList shown; // "clear", "top", "categories" in order
+
+    void retainBrowser() override { ++references; }
+    void releaseBrowser() override { --references; }
+    void setMenuClientContext(IVXPresetBrowserMenuContext* c) override { context = c; }
+    void addListener(IVXPresetBrowserListener* l) override { listeners.append(l); }
+    void removeListener(IVXPresetBrowserListener* l) override { listeners.removeAll(l); }
+    QStringList getPluginFilter() const override { return filter; }
+    void setPluginFilter(const QStringList& f) override { filter = f; }
+    void setModuleHasSelectionFn(std::function<bool()> fn) override { hasSelection = std::move(fn); }
+    void setPlaceholderImage(const QImage& image) override { placeholderSet = !image.isNull(); }
+    void clearBrowser() override { shown << QStringLiteral("clear"); }
+    void showTopLevelCategories() override { shown << QStringLiteral("top"); }
+    void showCategories() override { shown << QStringLiteral("categories"); }
+    bool doesBrowserSupportThumbs() const override { return thumbs; }
+    void setDoesBrowserSupportThumbs(bool on) override { thumbs = on; }
+    bool isQvbAvailable() const override { return quickView; }
+    void setIsQvbAvailable(bool on) override { quickView = on; }
 };
 
 // A photo written as a file of `format` and opened as the application opens
@@ -542,6 +576,70 @@ TEST_F(GXPluginModule, ABatchRunFinishesTheModuleAtOnce) {
     ASSERT_EQ(0, enter(doc.get(), run));
     EXPECT_EQ(QList<int>{kKMFExitApply}, host.endedSessions);
     EXPECT_EQ(0, plugin.deactivate(run, kKMFExitCancel));
+}
+
+// While the module is active the host's preset browser lists the resize
+// presets as rows (no thumbnails, no quick view) and its menus are the
+// module's; leaving gives it back as it was, every time.
+TEST_F(GXPluginModule, ThePresetBrowserShowsTheModulesPresetsAndIsGivenBackAsItWas) {
+    RecordingBrowser browser;
+    host.browser = &browser;
+    Counted<SXDoc> doc(openPhoto(folder, "browser.jpg", kVXImageFormatJPEG, 8, 1, 64, 48));
+    for (int round = 0; round < 2; ++round) {
+        KMFRunInfo run;
+        ASSERT_EQ(0, enter(doc.get(), run)) << round;
+        EXPECT_EQ(plugin.presetBrowser(), &browser);
+        EXPECT_EQ(browser.filter, QStringList{VXQtStringFromCF(kVXKMFPluginIDGrowix)});
+        EXPECT_FALSE(browser.thumbs);
+        EXPECT_FALSE(browser.quickView);
+        EXPECT_TRUE(browser.placeholderSet);
+        ASSERT_TRUE(browser.hasSelection);
+        EXPECT_TRUE(browser.hasSelection());
+        EXPECT_EQ(browser.shown, (QStringList{"clear", "top"}));
+        EXPECT_NE(browser.context, nullptr);
+        EXPECT_EQ(browser.listeners.size(), 1);
+        EXPECT_EQ(browser.references, 1); // the module's menu context holds one
+        browser.shown.clear();
+
+        EXPECT_EQ(0, plugin.deactivate(run, kKMFExitCancel));
+        EXPECT_EQ(plugin.presetBrowser(), nullptr);
+        EXPECT_EQ(browser.filter, QStringList{"com.example.develop"});
+        EXPECT_TRUE(browser.thumbs);
+        EXPECT_TRUE(browser.quickView);
+        EXPECT_FALSE(browser.placeholderSet);
+        EXPECT_FALSE(browser.hasSelection);
+        EXPECT_EQ(browser.shown, (QStringList{"clear", "categories"}));
+        EXPECT_EQ(browser.context, nullptr);
+        EXPECT_TRUE(browser.listeners.isEmpty());
+        EXPECT_EQ(browser.references, 0);
+        browser.shown.clear();
+    }
+}
+
+// A failed activation gives the browser back too: no deactivation follows
+// it, and the other modules' presets would stay hidden.
+TEST_F(GXPluginModule, AFailedActivationGivesTheBrowserBack) {
+    RecordingBrowser browser;
+    host.browser = &browser;
+    KMFRunInfo run;
+    EXPECT_NE(0, enter(nullptr, run)); // no photo to resize
+    EXPECT_EQ(plugin.presetBrowser(), nullptr);
+    EXPECT_EQ(browser.filter, QStringList{"com.example.develop"});
+    EXPECT_TRUE(browser.thumbs);
+    EXPECT_FALSE(browser.hasSelection);
+}
+
+// A host without a preset browser: entering and leaving twice in a row
+// work as with one.
+TEST_F(GXPluginModule, EnteringTwiceWithoutABrowserWorks) {
+    Counted<SXDoc> doc(openPhoto(folder, "nobrowser.jpg", kVXImageFormatJPEG, 8, 1, 64, 48));
+    for (int round = 0; round < 2; ++round) {
+        KMFRunInfo run;
+        ASSERT_EQ(0, enter(doc.get(), run)) << round;
+        EXPECT_EQ(plugin.presetBrowser(), nullptr);
+        EXPECT_TRUE(plugin.isModuleActive());
+        EXPECT_EQ(0, plugin.deactivate(run, kKMFExitCancel)) << round;
+    }
 }
 
 } // namespace

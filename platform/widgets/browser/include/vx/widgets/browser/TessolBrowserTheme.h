@@ -95,6 +95,9 @@ class TessolBrowserTheme : public CBaseCore {
 public:
     // The built-in dark look (one reference for the caller).
     static TessolBrowserTheme* createDefaultTheme();
+    // The preset browsers' look: the default with every cell's name shown
+    // below it (one reference for the caller).
+    static TessolBrowserTheme* createPresetBrowserDefaultTheme();
     // A copy with every value (one reference for the caller).
     TessolBrowserTheme* copy() const;
 

@@ -1,0 +1,151 @@
+#pragma once
+// The preset and filter browsers of the left panel's "Presets" and
+// "Filters" tabs. A browser shows one category of its model at a time (the
+// top level first): its sub-categories, then its presets, as thumbnails (a
+// grid of the browser engine) or as a list. A double click enters a
+// category or activates a preset; the bar above goes back up and switches
+// the view. Until a model is added the browser says there is nothing to
+// browse.
+//
+// GUI thread only.
+
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+#include <cstdint>
+
+#include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/widgets/browser/VXNDModelAdapter.h"
+
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class TessolGraphicsView;
+class TessolPresetBrowserController;
+
+class TessolPresetBrowser : public QWidget {
+    Q_OBJECT
+public:
+    enum ViewMode : int32_t { kThumbnailView = 0, kListView = 1 };
+
+    explicit TessolPresetBrowser(QWidget* parent = nullptr);
+    ~TessolPresetBrowser() override;
+    void setEmptyText(const QString& text);
+    QString emptyText() const;
+
+    // The grid view the thumbnail controller draws into, and the list.
+    TessolGraphicsView* graphicsView() const { return mGraphicsView; }
+    QListWidget* listWidget() const { return mList; }
+    // The thumbnail controller (borrowed; a child of the browser).
+    void setController(TessolPresetBrowserController* controller);
+    TessolPresetBrowserController* controller() const { return mController; }
+    // The model, with the category kind the browser answers to and the
+    // catalog key and path of the place it shows (empty: the store's own).
+    void addModel(VXNDModelAdapter* adapter, int32_t categoryKind, const VXExploreKey& catalogKey,
+                  const VXQtPath& path);
+    VXNDModelAdapter* adapter() const { return mAdapter; }
+    int32_t categoryKind() const { return mCategoryKind; }
+    void setGridSetting(int32_t setting) { mGridSetting = setting; }
+    int32_t gridSetting() const { return mGridSetting; }
+
+    void setThumbnailView();
+    void setListView();
+    // The chosen view (thumbnails may still show as a list, below).
+    int32_t viewMode() const { return mViewMode; }
+    // Whether thumbnails are offered at all (a module without preset
+    // pictures switches them off: the list shows whatever the view mode).
+    void setThumbnailsSupported(bool supported);
+    bool thumbnailsSupported() const { return mThumbnailsSupported; }
+    // Whether the grid is what shows now.
+    bool showsThumbnails() const { return mThumbnailsSupported && mViewMode == kThumbnailView; }
+
+    // Enters a category of the browser's kind; false (the browser stays)
+    // for another kind or a category the model does not list.
+    bool enterPresetCategory(int32_t kind, const VXExploreKey& key);
+    VXExploreKey currentCategory() const { return mCategory; }
+    QString currentCategoryPath() const;
+    void showTopLevel();
+    // Lists the current category again (the top level when it went away).
+    void refresh();
+    // Lists nothing until a category or the top level is shown again.
+    void clear();
+    bool isCleared() const { return mCleared; }
+    // Goes up one level; false at the top.
+    bool goUp();
+
+    // What is listed now, in order.
+    const QList<VXNDModelAdapter::Row>& rows() const { return mRows; }
+    VXExploreKey selectedKey() const;
+    QString selectedPresetId() const;
+    // Selects a listed row; false when the key is not listed.
+    bool selectKey(const VXExploreKey& key);
+    // What a double click does: a category is entered, a preset activated.
+    bool activateKey(const VXExploreKey& key);
+
+    // A widget of the active module shown above the list (null: none). The
+    // module keeps it: the browser gives it back (hidden, without parent)
+    // when another one, or none, is set.
+    void setModuleWidget(QWidget* widget);
+    QWidget* moduleWidget() const { return mModuleWidget; }
+
+signals:
+    // The category shown changed (the empty key: the top level).
+    void categoryChanged(const VXExploreKey& key);
+    void presetActivated(const QString& presetId);
+    void selectionChanged();
+    void viewModeChanged(int32_t mode);
+    // A right click on a listed row or the empty area (global position).
+    void contextMenuRequested(const QPoint& globalPos);
+
+protected:
+    QLabel* mEmpty;
+
+private:
+    void showCategory(const VXExploreKey& category, bool announce);
+    void updateViews();
+    void fillList();
+    VXExploreKey keyOfItem(const QListWidgetItem* item) const;
+
+    QVBoxLayout* mModuleSlot = nullptr;
+    QToolButton* mUp = nullptr;
+    QLabel* mTitle = nullptr;
+    QToolButton* mThumbsButton = nullptr;
+    QToolButton* mListButton = nullptr;
+    QStackedWidget* mStack = nullptr;
+    TessolGraphicsView* mGraphicsView = nullptr;
+    QListWidget* mList = nullptr;
+    TessolPresetBrowserController* mController = nullptr;
+    VXNDModelAdapter* mAdapter = nullptr;
+    QPointer<QWidget> mModuleWidget;
+    int32_t mCategoryKind = -1;
+    int32_t mGridSetting = 0;
+    int32_t mViewMode = kThumbnailView;
+    bool mThumbnailsSupported = true;
+    bool mCleared = false;
+    VXExploreKey mCategory;
+    QList<VXNDModelAdapter::Row> mRows;
+};
+
+class TessolFilterBrowser : public TessolPresetBrowser {
+    Q_OBJECT
+public:
+    explicit TessolFilterBrowser(QWidget* parent = nullptr);
+    // Whether the description and preview of the selected filter are shown.
+    void setFilterStylePreviewEnabled(bool enabled);
+    bool isFilterStylePreviewEnabled() const { return mPreview; }
+
+public slots:
+    // The user's toggle: changes the state and reports it.
+    void toggleFilterStylePreview(bool enabled);
+
+signals:
+    void filterStylePreviewSettingChanged(bool enabled);
+
+private:
+    bool mPreview = false;
+};

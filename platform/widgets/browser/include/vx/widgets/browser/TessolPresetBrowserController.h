@@ -1,0 +1,45 @@
+#pragma once
+// The thumbnail grid of the preset browser: the browser engine's controller
+// over the preset model (VXNDModelAdapter). The column mode (1, 2 or 3
+// columns; 0 as many as fit) sets the grid's columns. It keeps the host's
+// preview and navigation view controllers and the module it belongs to for
+// the modules that render preset previews; cells show the model's images.
+// GUI thread only.
+
+#include <QString>
+
+#include "vx/widgets/browser/TessolBrowserController.h"
+
+class VXCoreViewController;
+class VXNDModelAdapter;
+
+class TessolPresetBrowserController : public TessolBrowserController {
+    Q_OBJECT
+public:
+    // rendersPreviews: whether the product renders preset previews at all
+    // (products without a preview engine pass false).
+    TessolPresetBrowserController(int32_t columnMode, TessolGraphicsView* view, VXNDModelAdapter* adapter,
+                                  bool rendersPreviews, QObject* parent = nullptr);
+
+    VXNDModelAdapter* adapter() const { return mAdapter; }
+    bool rendersPreviews() const { return mRendersPreviews; }
+
+    // 1, 2 or 3 columns; 0 (or any other value) as many as fit.
+    void setColumnMode(int32_t mode);
+    int32_t columnMode() const { return mColumnMode; }
+
+    void setPreviewController(VXCoreViewController* controller) { mPreviewController = controller; }
+    VXCoreViewController* previewController() const { return mPreviewController; }
+    void setNavigationController(VXCoreViewController* controller) { mNavigationController = controller; }
+    VXCoreViewController* navigationController() const { return mNavigationController; }
+    void setPluginID(const QString& id) { mPluginID = id; }
+    QString pluginID() const { return mPluginID; }
+
+private:
+    VXNDModelAdapter* mAdapter;
+    bool mRendersPreviews;
+    int32_t mColumnMode = 0;
+    VXCoreViewController* mPreviewController = nullptr;
+    VXCoreViewController* mNavigationController = nullptr;
+    QString mPluginID;
+};

@@ -1,0 +1,452 @@
+#include "vx/widgets/TessolNDPresetDialogs.h"
+
+#include <QAbstractItemModel>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <QVariantMap>
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/IVXNDServiceQItemModel.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolMessageBox.h"
+
+namespace {
+
+// How often a seam answer is asked again after a refused one.
+constexpr int kMaxAttempts = 5;
+
+QString rowId(const QModelIndex& index) {
+    return IVXNDServiceQItemModel::uuidFromValue(index.data(IVXNDServiceQItemModel::kUUIDRole));
+}
+
+void collectRows(const QAbstractItemModel* model, const QModelIndex& parent, const QString& prefix,
+                 QList<TessolNDCategoryRow>* rows) {
+    for (int r = 0; r < model->rowCount(parent); ++r) {
+        const QModelIndex index = model->index(r, 0, parent);
+        const QString id = rowId(index);
+        // Rows without an identifier are placeholders of unloaded branches
+        // (or presets of a mixed model): not categories to choose.
+        if (id.isEmpty()) continue;
+        const QString name = index.data(Qt::DisplayRole).toString();
+        const QString path = prefix.isEmpty() ? name : prefix + QLatin1Char('/') + name;
+        rows->append({id, name, path, QPersistentModelIndex(index)});
+        collectRows(model, index, path, rows);
+    }
+}
+
+QModelIndex findRow(const QAbstractItemModel* model, const QString& id) {
+    if (!model || id.isEmpty()) return {};
+    for (const TessolNDCategoryRow& row : TessolNDCategoryRows(model))
+        if (row.id == id) return row.index;
+    return {};
+}
+
+void fillRequestChoices(const QAbstractItemModel* model, TessolValueDialogRequest* request) {
+    if (!model) return;
+    for (const TessolNDCategoryRow& row : TessolNDCategoryRows(model)) {
+        request->choices << row.id;
+        request->choiceTexts << row.path;
+    }
+}
+
+QTreeView* makeCategoryTree(QWidget* parent) {
+    auto* tree = new QTreeView(parent);
+    tree->setObjectName(QStringLiteral("categoryTree"));
+    tree->setHeaderHidden(true);
+    tree->setSelectionMode(QAbstractItemView::SingleSelection);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tree->setMinimumHeight(160);
+    return tree;
+}
+
+QListView* makeSettingsList(QWidget* parent) {
+    auto* list = new QListView(parent);
+    list->setObjectName(QStringLiteral("settingsList"));
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->hide();
+    return list;
+}
+
+// The same-named preset of a category (exact name), empty when none.
+QString presetNamedIn(const QString& categoryId, const QString& name) {
+    if (categoryId.isEmpty() || !VXNDService::sharedInstance()) return {};
+    VXNDPresetIterator* it = nullptr;
+    if (VXResult err = VXNDUtilities::presetIteratorCreate(categoryId, &it)) {
+        // A category made a moment ago in this dialog may not be known
+        // everywhere yet; a failure only means no preset is replaced.
+        if (err != kVXErrCancelled) VX_LOG_EVENT(err);
+        return {};
+    }
+    QString found;
+    VXNDPresetWrapper* preset = nullptr;
+    while (found.isEmpty() && it->next(&preset)) {
+        if (preset && preset->name() == name) found = preset->getUUID();
+    }
+    it->Release();
+    return found;
+}
+
+} // namespace
+
+bool TessolNDPresetNames::isValidName(const QString& name, QString* message) {
+    const QString trimmed = name.trimmed();
+    if (trimmed.isEmpty()) {
+        if (message) *message = QObject::tr("Please enter a name.");
+        return false;
+    }
+    if (trimmed.size() > kMaxNameLength) {
+        if (message) *message = QObject::tr("A name can have at most %1 characters.").arg(kMaxNameLength);
+        return false;
+    }
+    return true;
+}
+
+QList<TessolNDCategoryRow> TessolNDCategoryRows(const QAbstractItemModel* model) {
+    QList<TessolNDCategoryRow> rows;
+    if (model) collectRows(model, QModelIndex(), QString(), &rows);
+    return rows;
+}
+
+// --- Category chooser --------------------------------------------------------
+
+TessolNDCategorySelectDialog::TessolNDCategorySelectDialog(QWidget* parent)
+    : QDialog(parent), mTree(makeCategoryTree(this)),
+      mButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
+    setObjectName(QStringLiteral("TessolNDCategorySelectDialog"));
+    setWindowTitle(tr("Select Category"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(tr("Category"), this));
+    layout->addWidget(mTree);
+    layout->addWidget(mButtons);
+    connect(mButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(mButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(mTree, &QTreeView::doubleClicked, this, [this] { accept(); });
+    updateButtons();
+}
+
+void TessolNDCategorySelectDialog::setCategoryModel(IVXNDServiceQItemModel* model) {
+    mModel = model;
+    mTree->setModel(model);
+    if (model) {
+        connect(mTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this] { updateButtons(); });
+    }
+    updateButtons();
+}
+
+void TessolNDCategorySelectDialog::setSelectedCategory(const QString& categoryId) {
+    const QModelIndex index = findRow(mModel, IVXNDServiceQItemModel::uuidFromValue(categoryId));
+    if (!index.isValid()) return;
+    mTree->setCurrentIndex(index);
+    mTree->scrollTo(index);
+    updateButtons();
+}
+
+void TessolNDCategorySelectDialog::updateButtons() {
+    const QModelIndex current = mTree->currentIndex();
+    mButtons->button(QDialogButtonBox::Ok)->setEnabled(current.isValid() && !rowId(current).isEmpty());
+}
+
+void TessolNDCategorySelectDialog::chooseCurrent() {
+    const QModelIndex current = mTree->currentIndex();
+    mChosenId = current.isValid() ? rowId(current) : QString();
+    mChosenName = mChosenId.isEmpty() ? QString() : current.data(Qt::DisplayRole).toString();
+}
+
+void TessolNDCategorySelectDialog::accept() {
+    chooseCurrent();
+    if (mChosenId.isEmpty()) return; // nothing chosen: the dialog stays
+    QDialog::accept();
+}
+
+int TessolNDCategorySelectDialog::exec() {
+    if (!TessolDialogSeam::usesValueResponder()) return QDialog::exec();
+    TessolValueDialogRequest request;
+    request.kind = QStringLiteral("preset-category-select");
+    request.title = windowTitle();
+    request.initial = mTree->currentIndex().isValid() ? rowId(mTree->currentIndex()) : QString();
+    fillRequestChoices(mModel, &request);
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        request.attempt = attempt;
+        QVariant answer;
+        if (!TessolDialogSeam::askValue(request, &answer)) break;
+        const QString id = IVXNDServiceQItemModel::uuidFromValue(answer);
+        const QModelIndex index = findRow(mModel, id);
+        if (index.isValid()) {
+            mTree->setCurrentIndex(index);
+            chooseCurrent();
+            setResult(QDialog::Accepted);
+            return QDialog::Accepted;
+        }
+        request.error = tr("A category needs to be chosen before continuing.");
+    }
+    mChosenId.clear();
+    mChosenName.clear();
+    setResult(QDialog::Rejected);
+    return QDialog::Rejected;
+}
+
+// --- Save preset ---------------------------------------------------------------
+
+TessolNDSavePresetDialog::TessolNDSavePresetDialog(QWidget* parent)
+    : QDialog(parent), mNameEdit(new QLineEdit(this)), mTree(makeCategoryTree(this)),
+      mNewCategory(new QPushButton(tr("New Category..."), this)), mSettings(makeSettingsList(this)),
+      mSettingsLabel(new QLabel(tr("Settings"), this)),
+      mButtons(new QDialogButtonBox(QDialogButtonBox::Save | QDialogButtonBox::Cancel, this)) {
+    setObjectName(QStringLiteral("TessolNDSavePresetDialog"));
+    setWindowTitle(tr("Save Preset"));
+    mNameEdit->setObjectName(QStringLiteral("presetNameEdit"));
+    mNameEdit->setMaxLength(TessolNDPresetNames::kMaxNameLength);
+    mNewCategory->setObjectName(QStringLiteral("newCategoryButton"));
+    mSettingsLabel->hide();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(tr("Preset Name"), this));
+    layout->addWidget(mNameEdit);
+    auto* categoryRow = new QHBoxLayout();
+    categoryRow->addWidget(new QLabel(tr("Category"), this), 1);
+    categoryRow->addWidget(mNewCategory);
+    layout->addLayout(categoryRow);
+    layout->addWidget(mTree);
+    layout->addWidget(mSettingsLabel);
+    layout->addWidget(mSettings);
+    layout->addWidget(mButtons);
+    connect(mButtons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(mButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(mNameEdit, &QLineEdit::textChanged, this, [this] { updateButtons(); });
+    connect(mNewCategory, &QPushButton::clicked, this, [this] { makeNewCategory(); });
+    updateButtons();
+}
+
+void TessolNDSavePresetDialog::setCategoryModel(IVXNDServiceQItemModel* model) {
+    mModel = model;
+    mTree->setModel(model);
+    if (model) {
+        connect(mTree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                [this] { updateButtons(); });
+        if (!mPreselect.isEmpty()) setSelectedCategory(mPreselect);
+    }
+    mNewCategory->setEnabled(model != nullptr);
+    updateButtons();
+}
+
+void TessolNDSavePresetDialog::setPresetName(const QString& name) {
+    mNameEdit->setText(name);
+}
+
+void TessolNDSavePresetDialog::setSelectedCategory(const QString& categoryId) {
+    mPreselect = IVXNDServiceQItemModel::uuidFromValue(categoryId);
+    const QModelIndex index = findRow(mModel, mPreselect);
+    if (!index.isValid()) return;
+    mTree->setCurrentIndex(index);
+    mTree->scrollTo(index);
+    updateButtons();
+}
+
+QString TessolNDSavePresetDialog::currentCategoryId() const {
+    const QModelIndex current = mTree->currentIndex();
+    return current.isValid() ? rowId(current) : QString();
+}
+
+void TessolNDSavePresetDialog::updateButtons() {
+    mButtons->button(QDialogButtonBox::Save)
+        ->setEnabled(!mNameEdit->text().trimmed().isEmpty() && !currentCategoryId().isEmpty());
+}
+
+void TessolNDSavePresetDialog::makeNewCategory() {
+    if (!mModel) return;
+    bool ok = false;
+    const QString name = QInputDialog::getText(this, tr("New Category"), tr("Category Name"),
+                                               QLineEdit::Normal, QString(), &ok);
+    if (!ok) return;
+    QString message;
+    QString categoryName;
+    const QString id = newCategoryId(name, &categoryName, &message);
+    if (id.isEmpty()) {
+        TessolMessageBox::warning(this, windowTitle(), message);
+        return;
+    }
+    setSelectedCategory(id);
+}
+
+QString TessolNDSavePresetDialog::newCategoryId(const QString& name, QString* categoryName,
+                                                QString* message) {
+    const QString wanted = name.trimmed();
+    QString nameMessage;
+    if (!TessolNDPresetNames::isValidName(wanted, &nameMessage)) {
+        *message = tr("The category name is not valid. %1").arg(nameMessage);
+        return {};
+    }
+    if (!mModel) {
+        *message = tr("A category needs to be created or chosen before continuing.");
+        return {};
+    }
+    // A top-level category of that name is taken rather than made twice.
+    VXExploreKey key = mModel->findCategory(QModelIndex(), wanted);
+    if (!key.isValid()) key = mModel->createCategory(QModelIndex(), wanted);
+    if (!key.isValid()) {
+        *message = tr("The category '%1' could not be created.").arg(wanted);
+        return {};
+    }
+    *categoryName = wanted;
+    return IVXNDServiceQItemModel::uuidFromValue(key.value());
+}
+
+bool TessolNDSavePresetDialog::resolve(const QString& name, const QString& categoryId,
+                                       const QString& newCategory, QString* message, QString* existingId) {
+    mCategoryId.clear();
+    mCategoryName.clear();
+    existingId->clear();
+    QString nameMessage;
+    // The name first: a refused name makes no category.
+    if (!TessolNDPresetNames::isValidName(name, &nameMessage)) {
+        *message = nameMessage;
+        return false;
+    }
+    if (!newCategory.trimmed().isEmpty()) {
+        mCategoryId = newCategoryId(newCategory, &mCategoryName, message);
+        if (mCategoryId.isEmpty()) return false;
+    } else {
+        const QModelIndex index = findRow(mModel, IVXNDServiceQItemModel::uuidFromValue(categoryId));
+        if (!index.isValid()) {
+            *message = tr("A category needs to be created or chosen before continuing.");
+            return false;
+        }
+        mCategoryId = rowId(index);
+        mCategoryName = index.data(Qt::DisplayRole).toString();
+    }
+    *existingId = presetNamedIn(mCategoryId, name.trimmed());
+    return true;
+}
+
+bool TessolNDSavePresetDialog::askReplace(const QString& name, const QString& category) {
+    const QMessageBox::StandardButton answer = TessolMessageBox::question(
+        this, windowTitle(),
+        tr("A preset named '%1' already exists in the category '%2'. Do you want to replace it?")
+            .arg(name, category),
+        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    return answer == QMessageBox::Yes;
+}
+
+void TessolNDSavePresetDialog::accept() {
+    QString message;
+    QString existing;
+    const QString name = mNameEdit->text().trimmed();
+    if (!resolve(name, currentCategoryId(), QString(), &message, &existing)) {
+        TessolMessageBox::warning(this, windowTitle(), message);
+        mNameEdit->setFocus();
+        return;
+    }
+    if (!existing.isEmpty() && !askReplace(name, mCategoryName)) {
+        mNameEdit->setFocus();
+        mNameEdit->selectAll();
+        return;
+    }
+    mName = name;
+    mReplacedId = existing;
+    QDialog::accept();
+}
+
+int TessolNDSavePresetDialog::run(QAbstractItemModel* settingsModel) {
+    mSettings->setModel(settingsModel);
+    mSettings->setVisible(settingsModel != nullptr);
+    mSettingsLabel->setVisible(settingsModel != nullptr);
+    return exec();
+}
+
+int TessolNDSavePresetDialog::exec() {
+    if (!TessolDialogSeam::usesValueResponder()) return QDialog::exec();
+    TessolValueDialogRequest request;
+    request.kind = QStringLiteral("preset-save");
+    request.title = windowTitle();
+    request.initial = QVariantMap{{QStringLiteral("name"), mNameEdit->text()},
+                                  {QStringLiteral("categoryId"), currentCategoryId()}};
+    fillRequestChoices(mModel, &request);
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        request.attempt = attempt;
+        QVariant answer;
+        if (!TessolDialogSeam::askValue(request, &answer)) break;
+        const QVariantMap map = answer.toMap();
+        const QString name = map.value(QStringLiteral("name")).toString().trimmed();
+        QString message;
+        QString existing;
+        if (!resolve(name, map.value(QStringLiteral("categoryId")).toString(),
+                     map.value(QStringLiteral("newCategory")).toString(), &message, &existing)) {
+            request.error = message;
+            continue;
+        }
+        if (!existing.isEmpty() && !askReplace(name, mCategoryName)) {
+            request.error =
+                tr("A preset named '%1' already exists in the category '%2'.").arg(name, mCategoryName);
+            continue;
+        }
+        mNameEdit->setText(name);
+        setSelectedCategory(mCategoryId);
+        mName = name;
+        mReplacedId = existing;
+        setResult(QDialog::Accepted);
+        return QDialog::Accepted;
+    }
+    mName.clear();
+    mCategoryId.clear();
+    mCategoryName.clear();
+    mReplacedId.clear();
+    setResult(QDialog::Rejected);
+    return QDialog::Rejected;
+}
+
+// --- Update preset -------------------------------------------------------------
+
+TessolNDUpdatePresetDialog::TessolNDUpdatePresetDialog(QWidget* parent)
+    : QDialog(parent), mText(new QLabel(this)), mSettings(makeSettingsList(this)) {
+    setObjectName(QStringLiteral("TessolNDUpdatePresetDialog"));
+    setWindowTitle(tr("Update Preset"));
+    mText->setObjectName(QStringLiteral("updateText"));
+    mText->setWordWrap(true);
+    auto* buttons = new QDialogButtonBox(this);
+    buttons->addButton(tr("Update"), QDialogButtonBox::AcceptRole)->setDefault(true);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(mText);
+    layout->addWidget(mSettings);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    setPresetName(QString());
+}
+
+void TessolNDUpdatePresetDialog::setPresetName(const QString& name) {
+    mName = name;
+    mText->setText(text());
+}
+
+QString TessolNDUpdatePresetDialog::text() const {
+    return tr("Update the preset '%1' with the current settings?").arg(mName);
+}
+
+int TessolNDUpdatePresetDialog::run(QAbstractItemModel* settingsModel) {
+    mSettings->setModel(settingsModel);
+    mSettings->setVisible(settingsModel != nullptr);
+    return exec();
+}
+
+int TessolNDUpdatePresetDialog::exec() {
+    if (!TessolDialogSeam::usesValueResponder()) return QDialog::exec();
+    TessolValueDialogRequest request;
+    request.kind = QStringLiteral("preset-update");
+    request.title = windowTitle();
+    request.text = mName;
+    request.initial = mName;
+    QVariant answer;
+    const int code = TessolDialogSeam::askValue(request, &answer) ? QDialog::Accepted : QDialog::Rejected;
+    setResult(code);
+    return code;
+}

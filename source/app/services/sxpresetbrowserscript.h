@@ -1,0 +1,49 @@
+#pragma once
+// The test route's PresetBrowser object: the left panel's preset browser
+// (the facade modules use) as a script drives it. It lists what the browser
+// shows, enters categories, selects, applies (as a double click does), and
+// lists and triggers the context menu's entries. Reached only through the
+// test route, which runs nothing without its token. GUI thread only.
+
+#include <QObject>
+#include <QStringList>
+
+class TessolPresetBrowserFacade;
+
+class SXPresetBrowserScript : public QObject {
+    Q_OBJECT
+public:
+    // The facade is borrowed; null answers empty values and false.
+    SXPresetBrowserScript(TessolPresetBrowserFacade* facade, QObject* parent);
+
+    // The names of the categories / presets the browser lists now, in order.
+    Q_INVOKABLE QStringList categories() const;
+    Q_INVOKABLE QStringList presets() const;
+    // The identifier of a listed row of that name (empty: none).
+    Q_INVOKABLE QString idOf(const QString& name) const;
+    // The shown category's path ("Web/Small"; empty at the top level).
+    Q_INVOKABLE QString currentCategory() const;
+    // Enters a listed category, by name or identifier.
+    Q_INVOKABLE bool enterCategory(const QString& nameOrId);
+    Q_INVOKABLE void showTopLevel();
+    Q_INVOKABLE bool goUp();
+    // Selects a listed row, by name or identifier.
+    Q_INVOKABLE bool select(const QString& nameOrId);
+    Q_INVOKABLE QString selectedId() const;
+    // Applies the selected preset (or the one named) as a double click
+    // does; the result code.
+    Q_INVOKABLE int apply(const QString& nameOrId = QString());
+    // The context menu for the selection: entry ids, and "id|text|0 or 1".
+    Q_INVOKABLE QStringList menuEntries() const;
+    Q_INVOKABLE QStringList menuEntryDetails() const;
+    Q_INVOKABLE int triggerMenuEntry(const QString& id);
+    Q_INVOKABLE QStringList pluginFilter() const;
+    Q_INVOKABLE void setPluginFilter(const QStringList& ids);
+    Q_INVOKABLE int viewMode() const;
+    Q_INVOKABLE bool supportsThumbnails() const;
+
+private:
+    QString resolve(const QString& nameOrId) const;
+
+    TessolPresetBrowserFacade* mFacade;
+};

@@ -1,0 +1,326 @@
+// The preset browser over a real preset store: what the plug-in filter
+// lists, categories entered and left, a double click that reaches the
+// module's listener (mode 0) only when the module has something to apply
+// it to, renames by the rules of preset names (trimmed, 1 to 255
+// characters, no exact duplicate in the category), a delete that asks
+// first, and the context menu made from the module's menu client context.
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QListWidget>
+
+#include <vector>
+
+#include "browser_test_app.h"
+#include "file_fixture.h"
+#include "settings_fixture.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
+#include "vx/widgets/browser/TessolPresetBrowser.h"
+#include "vx/widgets/browser/TessolPresetBrowserController.h"
+#include "vx/widgets/browser/TessolPresetBrowserFacade.h"
+#include "vx/widgets/browser/VXNDModelAdapter.h"
+
+namespace {
+
+const QString kResize = "com.varnel.resize";
+
+class RecordingListener : public IVXPresetBrowserListener {
+public:
+    VXResult applyPresetById(const QString& presetId, int32_t mode) override {
+        applied.append(presetId + "/" + QString::number(mode));
+        return kVXNoErr;
+    }
+    void presetBrowserSelectionChanged() override { ++selectionChanges; }
+    QStringList applied;
+    int selectionChanges = 0;
+};
+
+// A module's menu context offering apply, update and import.
+class MenuContext : public IVXPresetBrowserMenuContext {
+public:
+    QWidget* parentWidget() override { return nullptr; }
+    void pushUndoCommand(QUndoCommand*) override {}
+    int32_t contextKind() override { return 2; }
+    IVXPreferences* settings() override { return nullptr; }
+    bool allowsAction(int32_t action) override { return action != TessolPresetBrowserFacade::kActionUpdate; }
+    std::function<void(const QString&)> applyPresetFunction() override {
+        return [this](const QString& id) { calls << "apply " + id; };
+    }
+    std::function<void(const QString&)> updatePresetFunction() override {
+        return [this](const QString& id) { calls << "update " + id; };
+    }
+    std::function<void()> importPresetsFunction() override {
+        return [this] { calls << "import"; };
+    }
+    QStringList calls;
+};
+
+class PresetBrowser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ensureApp();
+        ASSERT_EQ(scalora_test::startSharedSettingsService(testfiles::tempRoot("pbrw-")), kVXNoErr);
+        service = VXNDService::sharedInstance();
+        web = scalora_test::makeUserCategory("Web", {kResize});
+        small = scalora_test::makeUserCategory("Small", {kResize}, web);
+        print = scalora_test::makeUserCategory("Print", {kResize});
+        mine = scalora_test::makeUserCategory("Mine");
+        web1200 = scalora_test::makeMemberPreset("Web 1200", {web});
+        web800 = scalora_test::makeMemberPreset("Web 800", {web});
+        thumb = scalora_test::makeMemberPreset("Thumb", {small});
+        looks = scalora_test::makeMemberPreset("Warm", {mine});
+
+        browser = new TessolPresetBrowser();
+        adapter = new VXNDModelAdapter(browser);
+        controller = new TessolPresetBrowserController(2, browser->graphicsView(), adapter, true, browser);
+        browser->setController(controller);
+        browser->addModel(adapter, 8, VXExploreKey(), VXQtPath());
+        browser->setListView();
+        facade = new TessolPresetBrowserFacade(browser, nullptr);
+        facade->addListener(&listener);
+    }
+    void TearDown() override {
+        TessolDialogSeam::setResponder({});
+        TessolDialogSeam::setValueResponder({});
+        facade->removeListener(&listener);
+        facade->releaseBrowser();
+        delete browser;
+        scalora_test::stopSharedSettingsService();
+    }
+    QStringList shown() const {
+        QStringList out;
+        for (const VXNDModelAdapter::Row& row : browser->rows())
+            out << (row.category ? "[" + row.name + "]" : row.name);
+        return out;
+    }
+    QString nameOf(const QString& id) {
+        VXNDPresetOwner p;
+        if (service->getPresetCopy(id, p.out())) return "none";
+        return p.get()->name();
+    }
+
+    VXNDService* service = nullptr;
+    TessolPresetBrowser* browser = nullptr;
+    VXNDModelAdapter* adapter = nullptr;
+    TessolPresetBrowserController* controller = nullptr;
+    TessolPresetBrowserFacade* facade = nullptr;
+    RecordingListener listener;
+    QString web, small, print, mine, web1200, web800, thumb, looks;
+};
+
+} // namespace
+
+TEST_F(PresetBrowser, PluginFilterChoosesTheCategoriesAndCategoriesAreEnteredAndLeft) {
+    // Without a filter: the user's own categories.
+    EXPECT_EQ(shown(), QStringList{"[Mine]"});
+    facade->setPluginFilter({kResize});
+    EXPECT_EQ(facade->getPluginFilter(), QStringList{kResize});
+    EXPECT_EQ(shown(), (QStringList{"[Print]", "[Web]"}));
+
+    QList<VXExploreKey> announced;
+    QObject::connect(browser, &TessolPresetBrowser::categoryChanged,
+                     [&](const VXExploreKey& key) { announced << key; });
+    ASSERT_TRUE(browser->enterPresetCategory(8, VXExploreKey(web)));
+    // Sub-categories first, then the presets, by name.
+    EXPECT_EQ(shown(), (QStringList{"[Small]", "Web 1200", "Web 800"}));
+    EXPECT_TRUE(browser->activateKey(VXNDModelAdapter::categoryKey(small)));
+    EXPECT_EQ(shown(), QStringList{"Thumb"});
+    EXPECT_EQ(browser->currentCategoryPath(), "Web/Small");
+    EXPECT_TRUE(browser->goUp());
+    EXPECT_EQ(browser->currentCategory().value(), web);
+    ASSERT_EQ(announced.size(), 3);
+    EXPECT_EQ(announced[1].value(), small);
+
+    // Another kind, a category the filter leaves out, an unknown one: the
+    // browser stays where it is.
+    EXPECT_FALSE(browser->enterPresetCategory(128, VXExploreKey(print)));
+    EXPECT_FALSE(browser->enterPresetCategory(8, VXExploreKey(mine)));
+    EXPECT_FALSE(browser->enterPresetCategory(8, VXExploreKey(QString("nope"))));
+    EXPECT_EQ(browser->currentCategory().value(), web);
+
+    // Cleared, it lists nothing until shown again; the filter given back
+    // shows the user's categories again.
+    facade->clearBrowser();
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_TRUE(facade->selectedPresetId().isEmpty());
+    facade->setPluginFilter({});
+    facade->showCategories();
+    EXPECT_EQ(shown(), QStringList{"[Mine]"});
+    facade->showTopLevelCategories();
+    EXPECT_FALSE(browser->currentCategory().isValid());
+}
+
+TEST_F(PresetBrowser, ADoubleClickAppliesWithModeZeroWhenTheModuleHasASelection) {
+    facade->setPluginFilter({kResize});
+    ASSERT_TRUE(browser->enterPresetCategory(8, VXExploreKey(web)));
+    ASSERT_TRUE(facade->selectItem(web800));
+    EXPECT_EQ(facade->selectedPreset(), web800);
+    EXPECT_GE(listener.selectionChanges, 1);
+
+    QListWidget* list = browser->listWidget();
+    QListWidgetItem* item = list->item(2);
+    ASSERT_EQ(item->text(), "Web 800");
+    emit list->itemDoubleClicked(item);
+    EXPECT_EQ(listener.applied, QStringList{web800 + "/0"});
+
+    bool hasSelection = false;
+    facade->setModuleHasSelectionFn([&] { return hasSelection; });
+    EXPECT_EQ(facade->applyPreset(web1200), kVXErrNullObject);
+    hasSelection = true;
+    EXPECT_EQ(facade->applyPreset(web1200), kVXNoErr);
+    EXPECT_EQ(listener.applied, (QStringList{web800 + "/0", web1200 + "/0"}));
+
+    // A category's double click enters it, never applies.
+    emit list->itemDoubleClicked(list->item(0));
+    EXPECT_EQ(browser->currentCategory().value(), small);
+    EXPECT_EQ(listener.applied.size(), 2);
+    facade->removeListener(&listener);
+    EXPECT_EQ(facade->applyPreset(thumb), kVXErrNullObject);
+}
+
+TEST_F(PresetBrowser, RenameFollowsTheNameRulesAndAsksAgainWithTheMessage) {
+    struct Case {
+        const char* what;
+        QString answer;
+        VXResult result;
+        QString stored;
+        QString error; // of the second request; empty when asked once
+    };
+    const QString max(255, QChar('m'));
+    const std::vector<Case> cases = {
+        {"trimmed", "  Web 1024  ", kVXNoErr, "Web 1024", ""},
+        {"255 characters", max, kVXNoErr, max, ""},
+        {"case variant of another", "web 800", kVXNoErr, "web 800", ""},
+        {"same name", " Web 1200 ", kVXNoErr, "Web 1200", ""},
+        {"exact duplicate", "Web 800", kVXErrCancelled, "Web 1200",
+         "Could not rename preset. The preset name 'Web 800' already exists."},
+        {"blanks", "   ", kVXErrCancelled, "Web 1200",
+         "Could not rename preset. The preset name '' is not valid."},
+        {"256 characters", QString(256, QChar('x')), kVXErrCancelled, "Web 1200",
+         "Could not rename preset. The preset name '" + QString(256, QChar('x')) + "' is not valid."},
+    };
+    facade->setPluginFilter({kResize});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Back to the starting name between cases.
+        VXNDPresetOwner p;
+        ASSERT_EQ(service->getPresetCopy(web1200, p.out()), kVXNoErr);
+        p.get()->setName("Web 1200");
+        ASSERT_EQ(service->savePreset(p.get(), true, QString()), kVXNoErr);
+        ASSERT_TRUE(browser->enterPresetCategory(8, VXExploreKey(web)));
+        ASSERT_TRUE(facade->selectItem(web1200));
+
+        QList<TessolValueDialogRequest> requests;
+        TessolDialogSeam::setValueResponder([&](const TessolValueDialogRequest& r, QVariant* value) {
+            requests << r;
+            if (requests.size() > 1) return false; // a refused name: the user gives up
+            *value = c.answer;
+            return true;
+        });
+        EXPECT_EQ(facade->renameCurrentPreset(), c.result);
+        EXPECT_EQ(nameOf(web1200), c.stored);
+        ASSERT_FALSE(requests.isEmpty());
+        EXPECT_EQ(requests[0].kind, "preset-rename");
+        EXPECT_EQ(requests[0].initial.toString(), "Web 1200");
+        if (c.error.isEmpty()) {
+            EXPECT_EQ(requests.size(), 1);
+        } else {
+            ASSERT_EQ(requests.size(), 2);
+            EXPECT_EQ(requests[1].error, c.error);
+        }
+    }
+    // Nothing selected: nothing to rename.
+    browser->showTopLevel();
+    EXPECT_EQ(facade->renameCurrentPreset(), kVXErrNotFound);
+}
+
+TEST_F(PresetBrowser, DeleteAsksFirstAndKeepsThePresetWhenRefused) {
+    facade->setPluginFilter({kResize});
+    ASSERT_TRUE(browser->enterPresetCategory(8, VXExploreKey(web)));
+    ASSERT_TRUE(facade->selectItem(web800));
+    QList<TessolDialogRequest> questions;
+    QMessageBox::StandardButton answer = QMessageBox::No;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        questions << r;
+        return answer;
+    });
+    EXPECT_EQ(facade->deleteCurrentPreset(), kVXErrCancelled);
+    EXPECT_EQ(nameOf(web800), "Web 800");
+    ASSERT_EQ(questions.size(), 1);
+    EXPECT_EQ(questions[0].title, "Delete Preset");
+    EXPECT_EQ(questions[0].text,
+              "Are you sure you want to delete the preset 'Web 800'? This can not be undone.");
+    answer = QMessageBox::Yes;
+    EXPECT_EQ(facade->deleteCurrentPreset(), kVXNoErr);
+    EXPECT_EQ(nameOf(web800), "none");
+    EXPECT_EQ(shown(), (QStringList{"[Small]", "Web 1200"}));
+}
+
+TEST_F(PresetBrowser, ContextMenuComesFromTheModulesMenuContext) {
+    facade->setPluginFilter({kResize});
+    ASSERT_TRUE(browser->enterPresetCategory(8, VXExploreKey(web)));
+    auto describe = [this] {
+        QStringList out;
+        for (const auto& e : facade->menuEntries())
+            out << e.id + (e.enabled ? "" : "(off)");
+        return out;
+    };
+    // Without a context: the browser's own entries for a preset only.
+    ASSERT_TRUE(facade->selectItem(web1200));
+    EXPECT_EQ(describe(), (QStringList{"renamePreset", "deletePreset"}));
+    MenuContext context;
+    facade->setMenuClientContext(&context);
+    EXPECT_EQ(facade->menuClientContext(), &context);
+    EXPECT_EQ(describe(), (QStringList{"applyPreset", "updatePreset(off)", "renamePreset", "deletePreset",
+                                       "importPresets"}));
+    EXPECT_EQ(facade->triggerMenuEntry("applyPreset"), kVXNoErr);
+    EXPECT_EQ(facade->triggerMenuEntry("updatePreset"), kVXErrNullObject);
+    EXPECT_EQ(facade->triggerMenuEntry("importPresets"), kVXNoErr);
+    EXPECT_EQ(facade->triggerMenuEntry("exportCategory"), kVXErrNotFound);
+    EXPECT_EQ(context.calls, (QStringList{"apply " + web1200, "import"}));
+    // On a category: no preset entries.
+    ASSERT_TRUE(facade->selectItem(small));
+    EXPECT_EQ(describe(), QStringList{"importPresets"});
+    facade->setMenuClientContext(nullptr);
+}
+
+TEST_F(PresetBrowser, ThumbnailsOnlyWhereSupportedAndTheStoreRefreshesTheList) {
+    facade->setPluginFilter({kResize});
+    ASSERT_TRUE(browser->enterPresetCategory(8, VXExploreKey(web)));
+    browser->setThumbnailView();
+    EXPECT_TRUE(browser->showsThumbnails());
+    EXPECT_EQ(controller->itemCount(), 3);
+    EXPECT_EQ(facade->viewMode(), 0);
+    QList<int32_t> remembered;
+    QObject::connect(browser, &TessolPresetBrowser::viewModeChanged,
+                     [&](int32_t mode) { remembered << mode; });
+    facade->setViewMode(1);
+    EXPECT_FALSE(browser->showsThumbnails());
+    facade->setViewMode(7); // not a view: nothing changes
+    facade->setViewMode(0);
+    EXPECT_TRUE(browser->showsThumbnails());
+    EXPECT_EQ(remembered, (QList<int32_t>{1, 0}));
+    facade->setDoesBrowserSupportThumbs(false);
+    EXPECT_FALSE(facade->doesBrowserSupportThumbs());
+    EXPECT_FALSE(browser->showsThumbnails());
+    EXPECT_EQ(controller->itemCount(), 0);
+    // The selection is read from what shows.
+    ASSERT_TRUE(facade->selectItem(web800));
+    EXPECT_EQ(facade->selectedPresetId(), web800);
+
+    facade->setColumnMode(3);
+    EXPECT_EQ(controller->columnMode(), 3);
+    facade->setColumnMode(9);
+    EXPECT_EQ(controller->columnMode(), 0);
+
+    // A preset saved elsewhere shows after the store's message arrives.
+    scalora_test::makeMemberPreset("Web 640", {web});
+    for (int i = 0; i < 50 && browser->rows().size() < 4; ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(shown(), (QStringList{"[Small]", "Web 1200", "Web 640", "Web 800"}));
+    EXPECT_EQ(facade->selectedPresetId(), web800); // kept across the refresh
+}

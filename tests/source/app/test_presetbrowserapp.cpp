@@ -1,0 +1,97 @@
+// The left panel's preset browser in the real application, as a new user
+// finds it: the factory resize presets (shipped preset files of the resize
+// module's categories) are listed by category once the browser's plug-in
+// filter is the resize module's, and not among the user's own categories;
+// a preset is selected, renamed through its context menu, and its deletion
+// is asked first (headless, the question is answered No).
+
+#include "apphost.h"
+#include "apptestfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+namespace {
+
+using apptest::ask;
+using apptest::quit;
+using apptest::waitFor;
+
+void writeFactoryPreset(const QString& folder, const QString& id, const QString& name,
+                        const QString& categoryLine) {
+    QFile file(folder + "/" + id + ".vxpreset");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write((name + "\n" + categoryLine + "\n{}\n").toUtf8());
+}
+
+class PresetBrowserApp : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(data.isValid());
+        factory = data.path() + "/Varnel/" + AppHost::productName() + "/Presets";
+        ASSERT_TRUE(QDir().mkpath(factory));
+        // Two categories of the resize module (a category line names its
+        // category by usage, type and plug-in) and one of the user's own.
+        const QString web = "2;resize.web;" + apptest::kResizeModule + ";Web";
+        const QString print = "2;resize.print;" + apptest::kResizeModule + ";Print";
+        writeFactoryPreset(factory, "factory.resize.web-1200", "Web 1200", web);
+        writeFactoryPreset(factory, "factory.resize.web-800", "Web 800", web);
+        writeFactoryPreset(factory, "factory.resize.print-300", "Print 300 ppi", print);
+        writeFactoryPreset(factory, "factory.looks.warm", "Warm", "2;looks;;Looks");
+        qputenv("XDG_DATA_DIRS", data.path().toUtf8() + ":/usr/share");
+        apptest::freshProfile();
+    }
+
+    QTemporaryDir data{qEnvironmentVariable("SCALORA_TEST_TMP") + "/pbdata-XXXXXX"};
+    QString factory;
+};
+
+} // namespace
+
+TEST_F(PresetBrowserApp, ANewUserFindsTheFactoryResizePresetsByCategory) {
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("typeof PresetBrowser != 'undefined'", "true", 60000));
+    // The user's own categories first (no module filters the browser).
+    EXPECT_EQ(ask("PresetBrowser.pluginFilter().join('|')"), "");
+    EXPECT_EQ(ask("PresetBrowser.categories().join('|')"), "Looks");
+
+    // The resize module's filter: its categories, by name, and their
+    // presets by name.
+    EXPECT_EQ(ask("(PresetBrowser.setPluginFilter([" + apptest::quoted(apptest::kResizeModule) +
+                  "]), PresetBrowser.categories().join('|'))"),
+              "Print|Web");
+    EXPECT_EQ(ask("PresetBrowser.presets().length"), "0");
+    EXPECT_EQ(ask("PresetBrowser.enterCategory('Web')"), "true");
+    EXPECT_EQ(ask("PresetBrowser.currentCategory()"), "Web");
+    EXPECT_EQ(ask("PresetBrowser.presets().join('|')"), "Web 1200|Web 800");
+    EXPECT_EQ(ask("PresetBrowser.goUp() && PresetBrowser.enterCategory('Print') && "
+                  "PresetBrowser.presets().join('|')"),
+              "Print 300 ppi");
+
+    // Selected, it is the browser's selected preset; without a module
+    // listening, applying answers that nothing took it (1026).
+    EXPECT_EQ(ask("PresetBrowser.select('Print 300 ppi') && PresetBrowser.selectedId()"),
+              "factory.resize.print-300");
+    EXPECT_EQ(ask("PresetBrowser.apply()"), "1026");
+    EXPECT_EQ(ask("PresetBrowser.menuEntries().join('|')"), "renamePreset|deletePreset");
+
+    // Renamed through the menu entry (the new name given to the dialog).
+    EXPECT_EQ(ask("(SXMainWindow.files.answerValueDialogs(['  Print 300 ']), "
+                  "PresetBrowser.triggerMenuEntry('renamePreset'))"),
+              "0");
+    EXPECT_EQ(ask("PresetBrowser.presets().join('|')"), "Print 300");
+    EXPECT_EQ(ask("PresetBrowser.selectedId()"), "factory.resize.print-300");
+    // Delete asks first: headless, the question takes its default (No).
+    EXPECT_EQ(ask("PresetBrowser.triggerMenuEntry('deletePreset')"), "1007");
+    EXPECT_EQ(ask("PresetBrowser.presets().join('|')"), "Print 300");
+    // The shipped file is left as it was.
+    QFile shipped(factory + "/factory.resize.print-300.vxpreset");
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(shipped.readLine().startsWith("Print 300 ppi"));
+    quit(app);
+}
