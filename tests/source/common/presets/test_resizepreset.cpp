@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "log_capture.h"
+#include "same_bits.h"
 #include "sxresizepreset.h"
 
 namespace {
@@ -64,6 +65,44 @@ TEST(ResizePreset, TargetSizesForEveryFitModeAndUnit) {
         EXPECT_NEAR(c.expectH, size.height(), 0.01 * std::max(1.0, c.expectH / 1000));
         EXPECT_TRUE(std::isfinite(size.width()) && std::isfinite(size.height()));
     }
+}
+
+TEST(ResizePreset, PixelsOfAStoredLengthKeepTheirFiguresToTheBit) {
+    // What convertToPixels has always given, pinned exactly (stored resize
+    // presets size photos by it): units 0-3 pixels, inches, centimetres,
+    // millimetres; resolutions per inch (0) or per centimetre (1). Another
+    // unit or resolution unit leaves the value as it is.
+    struct Row {
+        double value;
+        int32_t unit;
+        double resolution;
+        int32_t resolutionUnit;
+        double pinned;
+    };
+    const Row rows[] = {
+        {7.77, 0, 71.3, 0, 0x1.f147ae147ae14p+2},
+        {7.77, 0, 71.3, 1, 0x1.f147ae147ae14p+2},
+        {7.77, 0, 71.3, 5, 0x1.f147ae147ae14p+2},
+        {7.77, 1, 71.3, 0, 0x1.150020c49ba5ep+9},
+        {7.77, 1, 71.3, 1, 0x1.5fca66b588312p+10},
+        {7.77, 1, 71.3, 5, 0x1.f147ae147ae14p+2},
+        {7.77, 2, 71.3, 0, 0x1.b438a3d667efap+7},
+        {7.77, 2, 71.3, 1, 0x1.150020c49ba5ep+9},
+        {7.77, 2, 71.3, 5, 0x1.f147ae147ae14p+2},
+        {7.77, 3, 71.3, 0, 0x1.5cfa1d1a53333p+4},
+        {7.77, 3, 71.3, 1, 0x1.bb3367a0f9096p+5},
+        {7.77, 3, 71.3, 5, 0x1.f147ae147ae14p+2},
+        {7.77, 7, 71.3, 0, 0x1.f147ae147ae14p+2},
+        {7.77, 7, 71.3, 1, 0x1.f147ae147ae14p+2},
+        {7.77, 7, 71.3, 5, 0x1.f147ae147ae14p+2},
+        {1234.5678, 2, 0, 0, 0x0p+0},
+        {0.1, 3, 300, 1, 0x1.8p+1},
+    };
+    for (const Row& r : rows)
+        EXPECT_TRUE(samebits::same(
+            SXResizePreset::convertToPixels(r.value, r.unit, r.resolution, r.resolutionUnit), r.pinned))
+            << "pin " << (&r - rows) << ": " << r.value << " in " << r.unit << " at " << r.resolution << "/"
+            << r.resolutionUnit;
 }
 
 TEST(ResizePreset, LoadCopiesEveryKeyWithItsStoredType) {
