@@ -6,6 +6,7 @@
 
 #include "MXPrefs.h"
 #include "MXUtils.h"
+#include "vx/core/VXLength.h"
 #include "vx/core/VXLocale.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CoreFoundation.h"
@@ -485,42 +486,18 @@ void MXModel::setPixelUnits(int32_t code) {
 }
 
 double MXModel::convertUnits(double x, int32_t from, int32_t to, double r, double P) {
+    // The model's unit codes are the core library's length units.
+    static_assert(int32_t(kMXUnitPixels) == int32_t(kVXLengthPixels) &&
+                  int32_t(kMXUnitInches) == int32_t(kVXLengthInches) &&
+                  int32_t(kMXUnitCentimeters) == int32_t(kVXLengthCentimeters) &&
+                  int32_t(kMXUnitMillimeters) == int32_t(kVXLengthMillimeters) &&
+                  int32_t(kMXUnitPercent) == int32_t(kVXLengthPercent));
     if (from == to) return x;
+    const auto known = [](int32_t unit) { return unit >= kMXUnitPixels && unit <= kMXUnitPercent; };
+    if (!known(from) || !known(to)) return -1;
     if (!std::isfinite(r) || r <= 0) r = kMXDefaultResolution;
-    double q = 0;
-    switch (from) {
-    case kMXUnitPixels:
-        q = x;
-        break;
-    case kMXUnitInches:
-        q = x * r;
-        break;
-    case kMXUnitCentimeters:
-        q = x * r / 2.54;
-        break;
-    case kMXUnitMillimeters:
-        q = x * r / 25.4;
-        break;
-    case kMXUnitPercent:
-        q = P != 0 ? x / 100 * P : x;
-        break;
-    default:
-        return -1;
-    }
-    switch (to) {
-    case kMXUnitPixels:
-        return q;
-    case kMXUnitInches:
-        return q / r;
-    case kMXUnitCentimeters:
-        return q / (r / 2.54);
-    case kMXUnitMillimeters:
-        return q / (r / 25.4);
-    case kMXUnitPercent:
-        return P != 0 ? q / P * 100 : x;
-    default:
-        return -1;
-    }
+    return VXLengthConvert(x, VXLengthUnit(from), VXLengthUnit(to),
+                           {r, kVXLengthPerInch, VXLengthArithmetic::kDivide, P});
 }
 
 double MXModel::convertLength(double value, int32_t from, int32_t to, double percentReference) const {

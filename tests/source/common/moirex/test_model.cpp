@@ -293,6 +293,15 @@ TEST_F(ModelTest, UnitConversionsKeepTheirFiguresToTheBit) {
         {33.3, 4, 2, 71.3, 1777.7, 0x1.516abc36c9ae9p+4},
         {33.3, 4, 3, 71.3, 1777.7, 0x1.a5c56b447c1a3p+7},
         {33.3, 4, 4, 71.3, 1777.7, 0x1.0a66666666666p+5},
+        // Lengths at which dividing by 2.54 or 25.4 and multiplying by its
+        // inverse part in the last bit.
+        {3.3, 2, 0, 240.5, 0, 0x1.3875ebd7af5ecp+8},
+        {3.3, 3, 0, 240.5, 0, 0x1.f3efdfbf7efep+4},
+        {2999.9, 0, 2, 240.5, 0, 0x1.faed4dd408b3fp+4},
+        {2999.9, 0, 3, 240.5, 0, 0x1.3cd450a485708p+8},
+        {1.1, 0, 3, 96, 0, 0x1.2a06d3a06d3ap-2},
+        {1234.5678, 0, 2, 240.5, 0, 0x1.a13cdafaad90fp+3},
+        {7.77, 2, 3, 240.5, 0, 0x1.36ccccccccccdp+6},
         {3.3, 1, 0, 0, 0, 0x1.db33333333333p+7},
         {1234.5678, 0, 2, -3, 0, 0x1.5c6c26dce39b5p+5},
         {7.77, 2, 3, std::numeric_limits<double>::quiet_NaN(), 0, 0x1.36cccccccccccp+6},

@@ -400,6 +400,10 @@ TEST(ExportSizes, LengthConversionsKeepTheirFiguresToTheBit) {
         {2, 3.3f, 3, std::numeric_limits<double>::quiet_NaN(), 0x1.a66666p+1f},
         {1, 1234.5678f, 1, 0, 0x1.34a456p+10f},
         {1, 1234.5678f, 9, 0, 0x1.34a456p+10f},
+        // A physical unit to itself without a resolution keeps its value (it
+        // was once 0 / 0).
+        {3, 7.77f, 3, 0, 7.77f},
+        {2, 3.3f, 2, std::numeric_limits<double>::quiet_NaN(), 3.3f},
     };
     for (const Row& r : rows)
         EXPECT_TRUE(samebits::same(SXExportMgr::convertLength(r.from, r.value, r.to, r.resolution), r.pinned))
