@@ -26,17 +26,17 @@ double toPixels(double x, VXLengthUnit unit, const VXLengthRules& rules) {
     const double r = rules.resolution;
     const VXLengthArithmetic a = rules.arithmetic;
     switch (unit) {
-    case kVXLengthPercent:
+    case VXLengthUnit::kPercent:
         return rules.percentReference != 0 ? x / 100 * rules.percentReference : x;
-    case kVXLengthInches:
-        return rules.resolutionUnit == kVXLengthPerCentimeter ? x * cmPerInch(a) * r : x * r;
-    case kVXLengthCentimeters:
-        if (rules.resolutionUnit == kVXLengthPerCentimeter) return x * r;
+    case VXLengthUnit::kInches:
+        return rules.resolutionUnit == VXLengthResolutionUnit::kPerCentimeter ? x * cmPerInch(a) * r : x * r;
+    case VXLengthUnit::kCentimeters:
+        if (rules.resolutionUnit == VXLengthResolutionUnit::kPerCentimeter) return x * r;
         return multiplies(a) ? x * r * inchesPerCm(a) : x * r / kCmPerInch;
-    case kVXLengthMillimeters:
-        if (rules.resolutionUnit == kVXLengthPerCentimeter) return x * r / kMmPerCm;
+    case VXLengthUnit::kMillimeters:
+        if (rules.resolutionUnit == VXLengthResolutionUnit::kPerCentimeter) return x * r / kMmPerCm;
         return multiplies(a) ? x * r * inchesPerMm(a) : x * r / kMmPerInch;
-    case kVXLengthPixels:
+    case VXLengthUnit::kPixels:
     default:
         return x;
     }
@@ -52,16 +52,19 @@ double fromPixels(double q, double original, VXLengthUnit unit, const VXLengthRu
         return a == VXLengthArithmetic::kDivideViaInches ? q / r * perInch : q / (r / perInch);
     };
     switch (unit) {
-    case kVXLengthPercent:
+    case VXLengthUnit::kPercent:
         return rules.percentReference != 0 ? q / rules.percentReference * 100 : original;
-    case kVXLengthInches:
-        return rules.resolutionUnit == kVXLengthPerCentimeter ? q / r / cmPerInch(a) : q / r;
-    case kVXLengthCentimeters:
-        return rules.resolutionUnit == kVXLengthPerCentimeter ? q / r : metric(kCmPerInch, inchesPerCm(a));
-    case kVXLengthMillimeters:
-        return rules.resolutionUnit == kVXLengthPerCentimeter ? q / r * kMmPerCm
-                                                              : metric(kMmPerInch, inchesPerMm(a));
-    case kVXLengthPixels:
+    case VXLengthUnit::kInches:
+        return rules.resolutionUnit == VXLengthResolutionUnit::kPerCentimeter ? q / r / cmPerInch(a) : q / r;
+    case VXLengthUnit::kCentimeters:
+        return rules.resolutionUnit == VXLengthResolutionUnit::kPerCentimeter
+                   ? q / r
+                   : metric(kCmPerInch, inchesPerCm(a));
+    case VXLengthUnit::kMillimeters:
+        return rules.resolutionUnit == VXLengthResolutionUnit::kPerCentimeter
+                   ? q / r * kMmPerCm
+                   : metric(kMmPerInch, inchesPerMm(a));
+    case VXLengthUnit::kPixels:
     default:
         return q;
     }

@@ -214,19 +214,19 @@ QSize SXCanvasSizeDialog::canvasSize() const {
 VXLengthRules SXCanvasSizeDialog::lengthRules() const {
     // Centimetres divided by 2.54, and shown by way of inches, as the
     // dialog always converted.
-    return {mResolution, kVXLengthPerInch, VXLengthArithmetic::kDivideViaInches};
+    return {mResolution, VXLengthResolutionUnit::kPerInch, VXLengthArithmetic::kDivideViaInches};
 }
 
 double SXCanvasSizeDialog::toPixels(double value, char unit) const {
-    return VXLengthConvert(value, SXSizeUnitComboBox::lengthUnit(unit), kVXLengthPixels, lengthRules());
+    return VXLengthConvert(value, SXSizeUnitComboBox::lengthUnit(unit), VXLengthUnit::kPixels, lengthRules());
 }
 
 void SXCanvasSizeDialog::showSizeInUnit(char unit) {
     const VXLengthUnit to = SXSizeUnitComboBox::lengthUnit(unit);
-    double w = VXLengthConvert(mWidth, kVXLengthPixels, to, lengthRules());
-    double h = VXLengthConvert(mHeight, kVXLengthPixels, to, lengthRules());
+    double w = VXLengthConvert(mWidth, VXLengthUnit::kPixels, to, lengthRules());
+    double h = VXLengthConvert(mHeight, VXLengthUnit::kPixels, to, lengthRules());
     // Pixels are shown whole.
-    if (to == kVXLengthPixels) {
+    if (to == VXLengthUnit::kPixels) {
         w = std::trunc(w);
         h = std::trunc(h);
     }

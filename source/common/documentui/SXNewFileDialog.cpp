@@ -185,19 +185,19 @@ SXNewFileDialog::~SXNewFileDialog() = default;
 
 VXLengthRules SXNewFileDialog::lengthRules() const {
     // Centimetres as inches times 1/2.54, as the form always converted.
-    return {mResolution, kVXLengthPerInch, VXLengthArithmetic::kMultiply};
+    return {mResolution, VXLengthResolutionUnit::kPerInch, VXLengthArithmetic::kMultiply};
 }
 
 double SXNewFileDialog::toPixels(double value, char unit) const {
-    return VXLengthConvert(value, SXSizeUnitComboBox::lengthUnit(unit), kVXLengthPixels, lengthRules());
+    return VXLengthConvert(value, SXSizeUnitComboBox::lengthUnit(unit), VXLengthUnit::kPixels, lengthRules());
 }
 
 void SXNewFileDialog::showSizeInUnit(char unit) {
     const VXLengthUnit to = SXSizeUnitComboBox::lengthUnit(unit);
     mWidthEdit->setValueAndBlockSignals(
-        VXLengthConvert(mPixelSize.width(), kVXLengthPixels, to, lengthRules()));
+        VXLengthConvert(mPixelSize.width(), VXLengthUnit::kPixels, to, lengthRules()));
     mHeightEdit->setValueAndBlockSignals(
-        VXLengthConvert(mPixelSize.height(), kVXLengthPixels, to, lengthRules()));
+        VXLengthConvert(mPixelSize.height(), VXLengthUnit::kPixels, to, lengthRules()));
 }
 
 void SXNewFileDialog::onAccepted() {

@@ -15,11 +15,11 @@ char SXSizeUnitComboBox::sizeUnit() const {
 VXLengthUnit SXSizeUnitComboBox::lengthUnit(char unit) {
     switch (unit) {
     case kInches:
-        return kVXLengthInches;
+        return VXLengthUnit::kInches;
     case kCentimeters:
-        return kVXLengthCentimeters;
+        return VXLengthUnit::kCentimeters;
     default:
-        return kVXLengthPixels;
+        return VXLengthUnit::kPixels;
     }
 }
 

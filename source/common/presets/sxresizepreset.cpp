@@ -85,13 +85,15 @@ double SXResizePreset::convertToPixels(double v, int32_t unit, double r, int32_t
     // already pixels.
     if (unit != kUnitInches && unit != kUnitCentimeters && unit != kUnitMillimeters) return v;
     if (k != kResPerInch && k != kResPerCentimeter) return v;
-    static_assert(int32_t(kUnitInches) == int32_t(kVXLengthInches) &&
-                  int32_t(kUnitCentimeters) == int32_t(kVXLengthCentimeters) &&
-                  int32_t(kUnitMillimeters) == int32_t(kVXLengthMillimeters));
+    static_assert(int32_t(kUnitInches) == int32_t(VXLengthUnit::kInches) &&
+                  int32_t(kUnitCentimeters) == int32_t(VXLengthUnit::kCentimeters) &&
+                  int32_t(kUnitMillimeters) == int32_t(VXLengthUnit::kMillimeters));
     // Presets hold single-precision figures, made with the single-precision factors.
-    return VXLengthConvert(v, VXLengthUnit(unit), kVXLengthPixels,
-                           {r, k == kResPerCentimeter ? kVXLengthPerCentimeter : kVXLengthPerInch,
-                            VXLengthArithmetic::kMultiplySingle});
+    return VXLengthConvert(
+        v, VXLengthUnit(unit), VXLengthUnit::kPixels,
+        {r,
+         k == kResPerCentimeter ? VXLengthResolutionUnit::kPerCentimeter : VXLengthResolutionUnit::kPerInch,
+         VXLengthArithmetic::kMultiplySingle});
 }
 
 QSizeF SXResizePreset::computeTargetSize(double w, double h) const {

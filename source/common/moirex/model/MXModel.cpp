@@ -487,17 +487,17 @@ void MXModel::setPixelUnits(int32_t code) {
 
 double MXModel::convertUnits(double x, int32_t from, int32_t to, double r, double P) {
     // The model's unit codes are the core library's length units.
-    static_assert(int32_t(kMXUnitPixels) == int32_t(kVXLengthPixels) &&
-                  int32_t(kMXUnitInches) == int32_t(kVXLengthInches) &&
-                  int32_t(kMXUnitCentimeters) == int32_t(kVXLengthCentimeters) &&
-                  int32_t(kMXUnitMillimeters) == int32_t(kVXLengthMillimeters) &&
-                  int32_t(kMXUnitPercent) == int32_t(kVXLengthPercent));
+    static_assert(int32_t(kMXUnitPixels) == int32_t(VXLengthUnit::kPixels) &&
+                  int32_t(kMXUnitInches) == int32_t(VXLengthUnit::kInches) &&
+                  int32_t(kMXUnitCentimeters) == int32_t(VXLengthUnit::kCentimeters) &&
+                  int32_t(kMXUnitMillimeters) == int32_t(VXLengthUnit::kMillimeters) &&
+                  int32_t(kMXUnitPercent) == int32_t(VXLengthUnit::kPercent));
     if (from == to) return x;
     const auto known = [](int32_t unit) { return unit >= kMXUnitPixels && unit <= kMXUnitPercent; };
     if (!known(from) || !known(to)) return -1;
     if (!std::isfinite(r) || r <= 0) r = kMXDefaultResolution;
     return VXLengthConvert(x, VXLengthUnit(from), VXLengthUnit(to),
-                           {r, kVXLengthPerInch, VXLengthArithmetic::kDivide, P});
+                           {r, VXLengthResolutionUnit::kPerInch, VXLengthArithmetic::kDivide, P});
 }
 
 double MXModel::convertLength(double value, int32_t from, int32_t to, double percentReference) const {

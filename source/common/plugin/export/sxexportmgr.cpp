@@ -20,13 +20,13 @@ constexpr double kCentimetersPerInch = double(2.54f);
 VXLengthUnit lengthUnit(int32_t unit) {
     switch (unit) {
     case SXExportMgr::kUnitInches:
-        return kVXLengthInches;
+        return VXLengthUnit::kInches;
     case SXExportMgr::kUnitCentimeters:
-        return kVXLengthCentimeters;
+        return VXLengthUnit::kCentimeters;
     case SXExportMgr::kUnitMillimeters:
-        return kVXLengthMillimeters;
+        return VXLengthUnit::kMillimeters;
     default:
-        return kVXLengthPixels;
+        return VXLengthUnit::kPixels;
     }
 }
 
@@ -68,9 +68,10 @@ float SXExportMgr::convertLength(int32_t fromUnit, float value, int32_t toUnit, 
     // By way of single-precision pixels with the single-precision factors,
     // as lengths stored by earlier versions were converted, so sizes
     // computed now match theirs.
-    const VXLengthRules rules{resolution, kVXLengthPerInch, VXLengthArithmetic::kMultiplySingle};
-    const float pixels = float(VXLengthConvert(value, lengthUnit(fromUnit), kVXLengthPixels, rules));
-    return float(VXLengthConvert(pixels, kVXLengthPixels, lengthUnit(toUnit), rules));
+    const VXLengthRules rules{resolution, VXLengthResolutionUnit::kPerInch,
+                              VXLengthArithmetic::kMultiplySingle};
+    const float pixels = float(VXLengthConvert(value, lengthUnit(fromUnit), VXLengthUnit::kPixels, rules));
+    return float(VXLengthConvert(pixels, VXLengthUnit::kPixels, lengthUnit(toUnit), rules));
 }
 
 double SXExportMgr::convertResolution(int32_t fromUnit, double value, int32_t toUnit) {

@@ -216,48 +216,6 @@ TEST(NewFileDialog, ResolutionIsHeldPerInchAndResizesThePrintedSize) {
     EXPECT_DOUBLE_EQ(d.resolution(), 300);
 }
 
-TEST(NewFileDialog, SizesKeepTheirFiguresToTheBit) {
-    // What the form has always computed, pinned exactly: a length typed in
-    // a unit as pixels, and a pixel width shown in that unit.
-    struct Row {
-        double perInch;
-        char unit;
-        double typed, pinnedPixels;
-        double pixels, pinnedShown;
-    };
-    const Row rows[] = {
-        {71.3, SXSizeUnitComboBox::kInches, 3.3, 0x1.d6947ae147ae1p+7, 1234.5678, 0x1.150ab78116524p+4},
-        {71.3, SXSizeUnitComboBox::kCentimeters, 7.77, 0x1.b438a47c2b8a4p+7, 1234.5678, 0x1.5fd7d9b0bda0dp+5},
-        {71.3, SXSizeUnitComboBox::kPixels, 1234.5678, 0x1.34a456d5cfaadp+10, 1234.5678,
-         0x1.34a456d5cfaadp+10},
-        {300, SXSizeUnitComboBox::kInches, 3.3, 0x1.efp+9, 1234.5678, 0x1.075fdcdf69878p+2},
-        {300, SXSizeUnitComboBox::kCentimeters, 7.77, 0x1.cadbb76eddbb7p+9, 1234.5678, 0x1.4e7c4e44b18aep+3},
-        {300, SXSizeUnitComboBox::kPixels, 1234.5678, 0x1.34a456d5cfaadp+10, 1234.5678,
-         0x1.34a456d5cfaadp+10},
-        {118.11 * 2.54, SXSizeUnitComboBox::kInches, 3.3, 0x1.eeffbf1e8e607p+9, 1234.5678,
-         0x1.075fff64cf792p+2},
-        {118.11 * 2.54, SXSizeUnitComboBox::kCentimeters, 7.77, 0x1.cadb7b4a2339ap+9, 1234.5678,
-         0x1.4e7c7a1c30737p+3},
-        {118.11 * 2.54, SXSizeUnitComboBox::kPixels, 1234.5678, 0x1.34a456d5cfaadp+10, 1234.5678,
-         0x1.34a456d5cfaadp+10},
-    };
-    for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << "pin " << (&r - rows));
-        SXNewFileDialog d;
-        child<SXDensityUnitComboBox>(&d, "mResolutionComboBox")
-            ->setDensityUnit(SXDensityUnitComboBox::kPerInch);
-        d.onResolutionChanged(r.perInch);
-        auto* units = child<SXSizeUnitComboBox>(&d, "mWidthSizeUnitComboBox");
-        units->setSizeUnit(r.unit);
-        d.onWidthChanged(r.typed);
-        EXPECT_TRUE(samebits::same(d.pixelSize().width(), r.pinnedPixels));
-        units->setSizeUnit(SXSizeUnitComboBox::kPixels);
-        d.onWidthChanged(r.pixels);
-        d.showSizeInUnit(r.unit);
-        EXPECT_TRUE(samebits::same(child<TessolDoubleLineEdit>(&d, "mWidthEdit")->value(), r.pinnedShown));
-    }
-}
-
 TEST(NewFileDialog, CreatesTheDocumentTheFormDescribes) {
     SXNewFileDialog d;
     child<QLineEdit>(&d, "mNameEdit")->setText(QStringLiteral("Poster"));
@@ -491,45 +449,64 @@ TEST_F(CanvasSizeTest, ResolutionChangesThePixelsOnlyForPrintedUnits) {
     }
 }
 
-TEST_F(CanvasSizeTest, SizesKeepTheirFiguresToTheBit) {
-    // What the dialog has always computed, pinned exactly: a length typed
-    // in a unit, held as single-precision pixels and shown again in inches;
-    // and a pixel width shown in that unit (whole pixels in pixels).
+TEST_F(CanvasSizeTest, BothFormsKeepTheirFiguresToTheBit) {
+    // What the two forms have always computed, pinned exactly. A length is
+    // typed in a unit (3.3 inches, 7.77 cm or 1234.5678 pixels): the new-file
+    // form holds it as pixels; the canvas-size dialog holds single-precision
+    // pixels and shows them again in inches. Then 1234.5678 pixels are
+    // shown in that unit (the canvas-size dialog shows whole pixels).
     struct Row {
         double perInch;
         char unit;
-        double typed, pinnedInches;
-        float pixels;
-        double pinnedShown;
+        double newFilePixels, newFileShown;
+        double canvasInches, canvasShown;
     };
+    constexpr char in = SXSizeUnitComboBox::kInches, cm = SXSizeUnitComboBox::kCentimeters,
+                   px = SXSizeUnitComboBox::kPixels;
+    const double perCm = 118.11 * 2.54; // 118.11 per centimetre
     const Row rows[] = {
-        {71.3, SXSizeUnitComboBox::kInches, 3.3, 0x1.a666659c2f64fp+1, 1234.5678f, 0x1.150ab6c12abap+4},
-        {71.3, SXSizeUnitComboBox::kCentimeters, 7.77, 0x1.878f1dcd03f31p+1, 1234.5678f,
-         0x1.5fd7d8bd0080bp+5},
-        {71.3, SXSizeUnitComboBox::kPixels, 1234.5678, 0x1.150ab6c12abap+4, 1234.5678f, 0x1.348p+10},
-        {300, SXSizeUnitComboBox::kInches, 3.3, 0x1.a666666666666p+1, 1234.5678f, 0x1.075fdc28f5c29p+2},
-        {300, SXSizeUnitComboBox::kCentimeters, 7.77, 0x1.878f1eb851eb8p+1, 1234.5678f, 0x1.4e7c4d5cfaacep+3},
-        {300, SXSizeUnitComboBox::kPixels, 1234.5678, 0x1.075fdc28f5c29p+2, 1234.5678f, 0x1.348p+10},
-        {118.11 * 2.54, SXSizeUnitComboBox::kInches, 3.3, 0x1.a6666726c775p+1, 1234.5678f,
-         0x1.075ffeae5b9c4p+2},
-        {118.11 * 2.54, SXSizeUnitComboBox::kCentimeters, 7.77, 0x1.878f1ed7a978dp+1, 1234.5678f,
-         0x1.4e7c793479771p+3},
-        {118.11 * 2.54, SXSizeUnitComboBox::kPixels, 1234.5678, 0x1.075ffeae5b9c4p+2, 1234.5678f,
-         0x1.348p+10},
+        {71.3, in, 0x1.d6947ae147ae1p+7, 0x1.150ab78116524p+4, 0x1.a666659c2f64fp+1, 0x1.150ab6c12abap+4},
+        {71.3, cm, 0x1.b438a47c2b8a4p+7, 0x1.5fd7d9b0bda0dp+5, 0x1.878f1dcd03f31p+1, 0x1.5fd7d8bd0080bp+5},
+        {71.3, px, 0x1.34a456d5cfaadp+10, 0x1.34a456d5cfaadp+10, 0x1.150ab6c12abap+4, 0x1.348p+10},
+        {300, in, 0x1.efp+9, 0x1.075fdcdf69878p+2, 0x1.a666666666666p+1, 0x1.075fdc28f5c29p+2},
+        {300, cm, 0x1.cadbb76eddbb7p+9, 0x1.4e7c4e44b18aep+3, 0x1.878f1eb851eb8p+1, 0x1.4e7c4d5cfaacep+3},
+        {300, px, 0x1.34a456d5cfaadp+10, 0x1.34a456d5cfaadp+10, 0x1.075fdc28f5c29p+2, 0x1.348p+10},
+        {perCm, in, 0x1.eeffbf1e8e607p+9, 0x1.075fff64cf792p+2, 0x1.a6666726c775p+1, 0x1.075ffeae5b9c4p+2},
+        {perCm, cm, 0x1.cadb7b4a2339ap+9, 0x1.4e7c7a1c30737p+3, 0x1.878f1ed7a978dp+1, 0x1.4e7c793479771p+3},
+        {perCm, px, 0x1.34a456d5cfaadp+10, 0x1.34a456d5cfaadp+10, 0x1.075ffeae5b9c4p+2, 0x1.348p+10},
     };
+    const auto typed = [](char unit) {
+        return unit == SXSizeUnitComboBox::kInches        ? 3.3
+               : unit == SXSizeUnitComboBox::kCentimeters ? 7.77
+                                                          : 1234.5678;
+    };
+    const auto width = [](QWidget* form) { return child<TessolDoubleLineEdit>(form, "mWidthEdit")->value(); };
     for (const Row& r : rows) {
-        SCOPED_TRACE(testing::Message() << "pin " << (&r - rows));
+        SCOPED_TRACE(testing::Message() << r.perInch << " per inch, unit " << int(r.unit));
+        SXNewFileDialog form;
+        child<SXDensityUnitComboBox>(&form, "mResolutionComboBox")
+            ->setDensityUnit(SXDensityUnitComboBox::kPerInch);
+        form.onResolutionChanged(r.perInch);
+        auto* formUnits = child<SXSizeUnitComboBox>(&form, "mWidthSizeUnitComboBox");
+        formUnits->setSizeUnit(r.unit);
+        form.onWidthChanged(typed(r.unit));
+        EXPECT_TRUE(samebits::same(form.pixelSize().width(), r.newFilePixels));
+        formUnits->setSizeUnit(SXSizeUnitComboBox::kPixels);
+        form.onWidthChanged(1234.5678);
+        form.showSizeInUnit(r.unit);
+        EXPECT_TRUE(samebits::same(width(&form), r.newFileShown));
+
         Doc doc(4000, 3000, kVXDensityUnitInch, r.perInch);
-        SXCanvasSizeDialog d(nullptr, doc.doc, nullptr);
-        auto* units = child<SXSizeUnitComboBox>(&d, "mWidthSizeUnitComboBox");
-        units->setSizeUnit(r.unit);
-        d.onWidthChanged(r.typed);
-        d.showSizeInUnit(SXSizeUnitComboBox::kInches);
-        EXPECT_TRUE(samebits::same(child<TessolDoubleLineEdit>(&d, "mWidthEdit")->value(), r.pinnedInches));
-        units->setSizeUnit(SXSizeUnitComboBox::kPixels);
-        d.onWidthChanged(r.pixels);
-        d.showSizeInUnit(r.unit);
-        EXPECT_TRUE(samebits::same(child<TessolDoubleLineEdit>(&d, "mWidthEdit")->value(), r.pinnedShown));
+        SXCanvasSizeDialog canvas(nullptr, doc.doc, nullptr);
+        auto* canvasUnits = child<SXSizeUnitComboBox>(&canvas, "mWidthSizeUnitComboBox");
+        canvasUnits->setSizeUnit(r.unit);
+        canvas.onWidthChanged(typed(r.unit));
+        canvas.showSizeInUnit(SXSizeUnitComboBox::kInches);
+        EXPECT_TRUE(samebits::same(width(&canvas), r.canvasInches));
+        canvasUnits->setSizeUnit(SXSizeUnitComboBox::kPixels);
+        canvas.onWidthChanged(double(1234.5678f));
+        canvas.showSizeInUnit(r.unit);
+        EXPECT_TRUE(samebits::same(width(&canvas), r.canvasShown));
     }
 }
 

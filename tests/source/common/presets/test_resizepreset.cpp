@@ -69,40 +69,28 @@ TEST(ResizePreset, TargetSizesForEveryFitModeAndUnit) {
 
 TEST(ResizePreset, PixelsOfAStoredLengthKeepTheirFiguresToTheBit) {
     // What convertToPixels has always given, pinned exactly (stored resize
-    // presets size photos by it): units 0-3 pixels, inches, centimetres,
-    // millimetres; resolutions per inch (0) or per centimetre (1). Another
-    // unit or resolution unit leaves the value as it is.
-    struct Row {
-        double value;
-        int32_t unit;
-        double resolution;
-        int32_t resolutionUnit;
+    // presets size photos by it): 7.77 in units 0-3 (pixels, inches,
+    // centimetres, millimetres) and 7 (none) at 71.3 per inch (0), per
+    // centimetre (1) or per unit 5 (none); a unit or resolution unit that
+    // is none leaves the value as it is.
+    struct Pin {
+        int32_t unit, resolutionUnit;
         double pinned;
     };
-    const Row rows[] = {
-        {7.77, 0, 71.3, 0, 0x1.f147ae147ae14p+2},
-        {7.77, 0, 71.3, 1, 0x1.f147ae147ae14p+2},
-        {7.77, 0, 71.3, 5, 0x1.f147ae147ae14p+2},
-        {7.77, 1, 71.3, 0, 0x1.150020c49ba5ep+9},
-        {7.77, 1, 71.3, 1, 0x1.5fca66b588312p+10},
-        {7.77, 1, 71.3, 5, 0x1.f147ae147ae14p+2},
-        {7.77, 2, 71.3, 0, 0x1.b438a3d667efap+7},
-        {7.77, 2, 71.3, 1, 0x1.150020c49ba5ep+9},
-        {7.77, 2, 71.3, 5, 0x1.f147ae147ae14p+2},
-        {7.77, 3, 71.3, 0, 0x1.5cfa1d1a53333p+4},
-        {7.77, 3, 71.3, 1, 0x1.bb3367a0f9096p+5},
-        {7.77, 3, 71.3, 5, 0x1.f147ae147ae14p+2},
-        {7.77, 7, 71.3, 0, 0x1.f147ae147ae14p+2},
-        {7.77, 7, 71.3, 1, 0x1.f147ae147ae14p+2},
-        {7.77, 7, 71.3, 5, 0x1.f147ae147ae14p+2},
-        {1234.5678, 2, 0, 0, 0x0p+0},
-        {0.1, 3, 300, 1, 0x1.8p+1},
+    const Pin pins[] = {
+        {0, 0, 0x1.f147ae147ae14p+2}, {0, 1, 0x1.f147ae147ae14p+2},  {0, 5, 0x1.f147ae147ae14p+2},
+        {1, 0, 0x1.150020c49ba5ep+9}, {1, 1, 0x1.5fca66b588312p+10}, {1, 5, 0x1.f147ae147ae14p+2},
+        {2, 0, 0x1.b438a3d667efap+7}, {2, 1, 0x1.150020c49ba5ep+9},  {2, 5, 0x1.f147ae147ae14p+2},
+        {3, 0, 0x1.5cfa1d1a53333p+4}, {3, 1, 0x1.bb3367a0f9096p+5},  {3, 5, 0x1.f147ae147ae14p+2},
+        {7, 0, 0x1.f147ae147ae14p+2}, {7, 1, 0x1.f147ae147ae14p+2},  {7, 5, 0x1.f147ae147ae14p+2},
     };
-    for (const Row& r : rows)
-        EXPECT_TRUE(samebits::same(
-            SXResizePreset::convertToPixels(r.value, r.unit, r.resolution, r.resolutionUnit), r.pinned))
-            << "pin " << (&r - rows) << ": " << r.value << " in " << r.unit << " at " << r.resolution << "/"
-            << r.resolutionUnit;
+    for (const Pin& p : pins)
+        EXPECT_TRUE(
+            samebits::same(SXResizePreset::convertToPixels(7.77, p.unit, 71.3, p.resolutionUnit), p.pinned))
+            << "unit " << p.unit << " at 71.3/" << p.resolutionUnit;
+    // No resolution gives no pixels; millimetres per centimetre are tenths.
+    EXPECT_TRUE(samebits::same(SXResizePreset::convertToPixels(1234.5678, 2, 0, 0), 0x0p+0));
+    EXPECT_TRUE(samebits::same(SXResizePreset::convertToPixels(0.1, 3, 300, 1), 0x1.8p+1));
 }
 
 TEST(ResizePreset, LoadCopiesEveryKeyWithItsStoredType) {

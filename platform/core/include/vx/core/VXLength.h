@@ -9,16 +9,11 @@
 
 #include <cstdint>
 
-enum VXLengthUnit : int32_t {
-    kVXLengthPixels = 0,
-    kVXLengthInches = 1,
-    kVXLengthCentimeters = 2,
-    kVXLengthMillimeters = 3,
-    kVXLengthPercent = 4,
-};
+// In this order, from 0.
+enum class VXLengthUnit : int32_t { kPixels, kInches, kCentimeters, kMillimeters, kPercent };
 
 // What the resolution counts pixels per.
-enum VXLengthResolutionUnit : int32_t { kVXLengthPerInch = 0, kVXLengthPerCentimeter = 1 };
+enum class VXLengthResolutionUnit : int32_t { kPerInch, kPerCentimeter };
 
 // How 2.54 and 25.4 enter the arithmetic (x the length, r the resolution,
 // q pixels). Settings, presets and fields already hold figures each caller
@@ -41,7 +36,7 @@ struct VXLengthRules {
     // Pixels per resolutionUnit, used as given: a caller that meets no
     // usable resolution decides itself what stands in for one.
     double resolution = 72;
-    VXLengthResolutionUnit resolutionUnit = kVXLengthPerInch;
+    VXLengthResolutionUnit resolutionUnit = VXLengthResolutionUnit::kPerInch;
     VXLengthArithmetic arithmetic = VXLengthArithmetic::kDivide;
     // The pixels 100 percent stands for; with 0 a length to or from percent
     // passes through unchanged.
