@@ -28,6 +28,7 @@
 #include "scale_manager.h"
 #include "stng_core/simd_dispatch.h"
 #include "stng_core/zoom.h"
+#include "benchstats.h"
 
 #if SCALEBENCH_WITH_OPENCV
 #include <opencv2/core.hpp>
@@ -171,11 +172,7 @@ double CpuSeconds() {
 // Cores kept busy on average during the best repeat of the last RunJob.
 double gLastBusy = 0;
 
-long PeakKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+using benchstats::peakKiB;
 
 unsigned p_mode(uint32_t format, uint32_t bits) {
     return unsigned(format | bits);
@@ -556,7 +553,7 @@ int main(int argc, char** argv) {
     std::printf(
         "%dx%d %s -> %dx%d quality %d threads %u %s mode 0x%04x: %.3f s, %.1f MP/s out, peak %ld MiB\n",
         src.width, src.height, src.bytes == 2 ? "16-bit" : "8-bit", dw, dh, quality, processors,
-        tiled ? "tiled" : "untiled", p_mode(format, modeBits), best, mp / best, PeakKiB() / 1024);
+        tiled ? "tiled" : "untiled", p_mode(format, modeBits), best, mp / best, peakKiB() / 1024);
     const bool pnm =
         out.size() > 4 && (out.substr(out.size() - 4) == ".ppm" || out.substr(out.size() - 4) == ".pgm");
     if (!out.empty() && !(pnm ? WritePNM(out.c_str(), dst) : WritePNG(out.c_str(), dst)))
