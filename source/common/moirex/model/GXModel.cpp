@@ -325,21 +325,9 @@ void GXModel::setGalleryWrapPreview(bool on) {
 }
 
 VXResult GXModel::setGalleryWrapThickness(double v, int32_t unit) {
-    double r = effectiveResolution();
-    double t = 0;
-    switch (unit) {
-    case kGXTileUnitPixels:
-        t = v;
-        break;
-    case kGXTileUnitInches:
-        t = v * r;
-        break;
-    case kGXTileUnitCentimeters:
-        t = v * r / 2.54;
-        break;
-    default:
+    if (unit != kGXTileUnitPixels && unit != kGXTileUnitInches && unit != kGXTileUnitCentimeters)
         return VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
-    }
+    double t = convertLength(v, unit, kGXTileUnitPixels);
     if (!std::isfinite(t)) return VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
     double m = std::floor(smallerTargetSidePixels());
     if (!std::isfinite(m) || m < 0) m = 0;
@@ -352,7 +340,7 @@ VXResult GXModel::setGalleryWrapThickness(double v, int32_t unit) {
         t = m;
         result = kVXErrWrapLowered;
     }
-    mGalleryWrapThicknessInches = t / r;
+    mGalleryWrapThicknessInches = t / effectiveResolution();
     if (mDataSource) mDataSource->setGalleryWrapThickness(static_cast<int32_t>(t));
     return result;
 }
