@@ -49,7 +49,9 @@ double fromPixels(double q, double original, VXLengthUnit unit, const VXLengthRu
     const VXLengthArithmetic a = rules.arithmetic;
     const auto metric = [&](double perInch, double inchesPerUnit) {
         if (multiplies(a)) return q / (r * inchesPerUnit);
-        return a == VXLengthArithmetic::kDivideViaInches ? q / r * perInch : q / (r / perInch);
+        if (a == VXLengthArithmetic::kDivideViaInches) return q / r * perInch;
+        if (a == VXLengthArithmetic::kDivideLast) return q * perInch / r;
+        return q / (r / perInch);
     };
     switch (unit) {
     case VXLengthUnit::kPercent:

@@ -7,7 +7,8 @@
 namespace {
 
 constexpr VXLengthArithmetic kAll[] = {VXLengthArithmetic::kDivide, VXLengthArithmetic::kDivideViaInches,
-                                       VXLengthArithmetic::kMultiply, VXLengthArithmetic::kMultiplySingle};
+                                       VXLengthArithmetic::kDivideLast, VXLengthArithmetic::kMultiply,
+                                       VXLengthArithmetic::kMultiplySingle};
 
 } // namespace
 
@@ -45,6 +46,10 @@ TEST(Length, TheArithmeticDecidesTheLastBits) {
          1234.5678 / (r / 25.4)},
         {VXLengthArithmetic::kDivideViaInches, VXLengthUnit::kPixels, VXLengthUnit::kCentimeters, 1234.5678,
          1234.5678 / r * 2.54},
+        {VXLengthArithmetic::kDivideLast, VXLengthUnit::kPixels, VXLengthUnit::kCentimeters, 2999.9,
+         2999.9 * 2.54 / r},
+        {VXLengthArithmetic::kDivideLast, VXLengthUnit::kPixels, VXLengthUnit::kMillimeters, 2999.9,
+         2999.9 * 25.4 / r},
         {VXLengthArithmetic::kMultiply, VXLengthUnit::kCentimeters, VXLengthUnit::kPixels, 7.77,
          7.77 * r * (1 / 2.54)},
         {VXLengthArithmetic::kMultiply, VXLengthUnit::kPixels, VXLengthUnit::kCentimeters, 1234.5678,

@@ -34,21 +34,13 @@ constexpr double kShownValueTolerance = 0.00999999;
 // One side of the target in a size unit: `pixels` its target pixels,
 // `scale` its scale. An unknown unit is logged and gives 0.
 double sideInUnit(double pixels, double scale, int32_t unit, double resolution) {
-    switch (unit) {
-    case kMXUnitPixels:
-        return pixels;
-    case kMXUnitInches:
-        return pixels / resolution;
-    case kMXUnitCentimeters:
-        return pixels * 2.54 / resolution;
-    case kMXUnitMillimeters:
-        return pixels * 25.4 / resolution;
-    case kMXUnitPercent:
-        return scale * 100;
-    default:
+    if (unit == kMXUnitPercent) return scale * 100;
+    if (unit < kMXUnitPixels || unit > kMXUnitMillimeters) {
         VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
         return 0;
     }
+    return VXLengthConvert(pixels, VXLengthUnit::kPixels, VXLengthUnit(unit),
+                           {resolution, VXLengthResolutionUnit::kPerInch, VXLengthArithmetic::kDivideLast});
 }
 
 // The new scale of one side for a value in a size unit, against the

@@ -24,6 +24,8 @@ enum class VXLengthArithmetic : int32_t {
     kDivide,
     // To pixels x * r / 2.54; back q / r * 2.54 (by way of inches).
     kDivideViaInches,
+    // To pixels x * r / 2.54; back q * 2.54 / r (the resolution last).
+    kDivideLast,
     // To pixels x * r * (1 / 2.54); back q / (r * (1 / 2.54)).
     kMultiply,
     // kMultiply with 1/2.54 and 1/25.4 (and, for a resolution per
