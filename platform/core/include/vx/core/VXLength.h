@@ -1,11 +1,11 @@
 #pragma once
 // Lengths between pixels and printed units: the one conversion behind the
-// resize model, resize presets, export and the document size dialogs. Each
-// of those keeps its own unit codes and maps them onto VXLengthUnit; what
-// differs between them is only how the factors between inches and metric
-// units enter the arithmetic (VXLengthArithmetic) and how the result is
-// rounded afterwards (single precision, whole pixels), which stays with the
-// caller as its last step.
+// resize model and its tiles, resize presets, export and the document size
+// dialogs. Each of those keeps its own unit codes and maps them onto
+// VXLengthUnit; what differs between them is only how the factors between
+// inches and metric units enter the arithmetic (VXLengthArithmetic) and how
+// the result is rounded afterwards (single precision, whole pixels), which
+// stays with the caller as its last step.
 
 #include <cstdint>
 
