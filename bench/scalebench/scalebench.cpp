@@ -161,13 +161,7 @@ Image Blank(const Image& like, int w, int h, bool allocate = true) {
     return img;
 }
 
-// Processor time of the whole process (every thread), user and system.
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-}
+using benchstats::processCpuSeconds;
 
 // Cores kept busy on average during the best repeat of the last RunJob.
 double gLastBusy = 0;
@@ -268,7 +262,7 @@ double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, c
 
     double best = 1e30;
     for (int r = 0; r < plan.repeat; ++r) {
-        const double cpu0 = CpuSeconds();
+        const double cpu0 = processCpuSeconds();
         auto t0 = std::chrono::steady_clock::now();
         ScaleParameterRecord p{};
         p.size = sizeof p;
@@ -291,7 +285,7 @@ double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, c
         }
         job.End();
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (s < best) gLastBusy = (CpuSeconds() - cpu0) / s;
+        if (s < best) gLastBusy = (processCpuSeconds() - cpu0) / s;
         best = std::min(best, s);
     }
     if (plan.gather) gather(dstSide, dst);
