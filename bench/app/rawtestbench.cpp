@@ -21,12 +21,11 @@
 #include "vx/document/VXDoc.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXImage.h"
+#include "benchstats.h"
 
 namespace {
 
-double now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using benchstats::now;
 
 void writePhoto(const QString& path, int32_t type, int32_t side, int32_t depth, int seed) {
     const int32_t w = side, h = side * 2 / 3;
@@ -92,10 +91,8 @@ int main(int argc, char** argv) {
         if (test.runTests() != 0) std::fprintf(stderr, "the report could not be written\n");
         runner.push_back(now() - t0);
     }
-    std::sort(bare.begin(), bare.end());
-    std::sort(runner.begin(), runner.end());
-    const double b = files.size() / bare[bare.size() / 2];
-    const double t = files.size() / runner[runner.size() / 2];
+    const double b = files.size() / benchstats::median(bare);
+    const double t = files.size() / benchstats::median(runner);
     std::printf("rawtestbench: %d photos of %dx%d (JPEG and DNG), median of %d runs\n", photos, side,
                 side * 2 / 3, runs);
     std::printf("  bare decode   %8.2f photos/s\n", b);

@@ -37,6 +37,7 @@
 #include "vx/widgets/browser/TessolBrowserCache.h"
 #include "vx/widgets/browser/TessolBrowserTheme.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
+#include "benchstats.h"
 
 namespace {
 
@@ -173,10 +174,8 @@ int main(int argc, char** argv) {
         paint.push_back(r.firstPaintMs);
         complete.push_back(r.completeMs);
     }
-    std::sort(paint.begin(), paint.end());
-    std::sort(complete.begin(), complete.end());
     std::printf("median over %d runs, %d photos: first paint %.0f ms, all visible cells %.0f ms\n", runs,
-                photos, paint[paint.size() / 2], complete[complete.size() / 2]);
+                photos, benchstats::median(paint), benchstats::median(complete));
     catalog->shutdown();
     return 0;
 }

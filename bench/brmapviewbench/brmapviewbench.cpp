@@ -80,11 +80,7 @@ bool pumpUntil(const std::function<bool()>& done, int timeoutMs) {
     return true;
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(std::lround(p * double(v.size() - 1))))];
-}
+using benchstats::percentile;
 
 } // namespace
 

@@ -50,9 +50,8 @@ struct Percentiles {
 };
 
 Percentiles percentiles(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    auto at = [&](double q) { return v[std::min(v.size() - 1, size_t(q * double(v.size())))]; };
-    return {at(0.50), at(0.95), at(0.99), v.back()};
+    using benchstats::percentile;
+    return {percentile(v, 0.50), percentile(v, 0.95), percentile(v, 0.99), percentile(v, 1)};
 }
 
 // Frames of scrolling from the top to the bottom and back by `step` pixels.

@@ -24,6 +24,7 @@
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "benchstats.h"
 
 namespace {
 
@@ -33,11 +34,7 @@ double micros(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::micro>(b - a).count();
 }
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size())))];
-}
+using benchstats::percentile;
 
 bool pumpUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
     QElapsedTimer t;

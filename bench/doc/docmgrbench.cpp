@@ -20,6 +20,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "benchstats.h"
 
 namespace {
 
@@ -54,9 +55,7 @@ int openPhotos(const QStringList& paths) {
 }
 
 void reportPeak(benchmark::State& state) {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    state.counters["peak_MiB"] = double(usage.ru_maxrss) / 1024.0;
+    state.counters["peak_MiB"] = benchstats::peakMiB();
 }
 
 void BM_OpenToTarget(benchmark::State& state) {

@@ -11,17 +11,14 @@
 
 #include "SXDoc.h"
 #include "VXImageDataSource.h"
+#include "benchstats.h"
 
 namespace {
 
 // 8660 x 5773: 50.0 megapixels.
 constexpr int32_t kWidth = 8660, kHeight = 5773;
 
-double peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
+using benchstats::peakMiB;
 
 // A photo-like image: smooth gradients with some fine structure, so the
 // averaging does real work on every sample.

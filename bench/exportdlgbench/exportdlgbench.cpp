@@ -28,6 +28,7 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolPanes.h"
+#include "benchstats.h"
 
 namespace {
 
@@ -194,9 +195,7 @@ int main(int argc, char** argv) {
         dialog.onParamsChanged();
         round.push_back(millis(t));
     }
-    std::sort(bare.begin(), bare.end());
-    std::sort(round.begin(), round.end());
-    const double b = bare[bare.size() / 2], c = round[round.size() / 2];
+    const double b = benchstats::median(bare), c = benchstats::median(round);
     std::printf("estimate loop over %d photos: %.2f ms (median of %d)\n", photoCount, b, rounds);
     std::printf(
         "change round (panes stored, row refreshed, estimate): %.2f ms, ratio %.2f, %s a 16.7 ms frame\n", c,

@@ -27,14 +27,11 @@
 #include <thread>
 
 #include "vx/framework/VXQtPathUtils.h"
+#include "benchstats.h"
 
 namespace {
 
-int argValue(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
-    return fallback;
-}
+using benchstats::argValue;
 
 void writeFile(const QString& path, qint64 bytes) {
     QFile f(path);
@@ -44,9 +41,7 @@ void writeFile(const QString& path, qint64 bytes) {
         f.write(chunk.constData(), std::min<qint64>(chunk.size(), bytes - done));
 }
 
-double seconds(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e9;
-}
+using benchstats::seconds;
 
 } // namespace
 

@@ -30,18 +30,13 @@
 #include "vx/framework/VXExploreParams.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "benchstats.h"
 
 namespace {
 
-int argValue(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
-    return fallback;
-}
+using benchstats::argValue;
 
-double seconds(const QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e9;
-}
+using benchstats::seconds;
 
 struct NoSidecars : SXExploreSvcListener::SidecarTools {
     VXResult writeSidecar(const QString&) override { return kVXNoErr; }

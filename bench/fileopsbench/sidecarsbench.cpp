@@ -23,14 +23,11 @@
 
 #include "sxfileopservice.h"
 #include "sxfileutils.h"
+#include "benchstats.h"
 
 namespace {
 
-int argValue(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
-    return fallback;
-}
+using benchstats::argValue;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
@@ -100,10 +97,7 @@ Times round(const QString& root, int photos, bool sidecars) {
     return t;
 }
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
+using benchstats::median;
 
 } // namespace
 

@@ -24,7 +24,7 @@
 #include "AbrWriter.h"
 #include "AdobeBrushes.h"
 #include "PCPhotoshopPluginMgr.h"
-#include "bench_clock.h"
+#include "benchstats.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
@@ -138,16 +138,16 @@ int benchBrushes(double megabytes) {
             });
     });
     CFRef<CFDataRef> data(CFDataCreate(nullptr, w.bytes.data(), CFIndex(w.bytes.size())));
-    benchclock::resetPeak();
-    const long before = benchclock::peakMiB();
-    const double start = benchclock::seconds();
+    benchstats::resetPeak();
+    const long before = benchstats::resettablePeakMiB();
+    const double start = benchstats::now();
     VXStreamOwner stream(VXStreamCreateForData(data));
     Vigilon::ABRStream* abr = Vigilon::ABRStream::create(stream);
     Vigilon::IAdobeBrushes* set =
         Vigilon::readAdobeBrushes(abr, Vigilon::kAdobeSourceStream, Vigilon::kAdobeOutputRaw, nullptr);
     abr->Release();
-    const double seconds = benchclock::seconds() - start;
-    const long peak = benchclock::peakMiB();
+    const double seconds = benchstats::now() - start;
+    const long peak = benchstats::resettablePeakMiB();
     std::printf(
         "brush reader: %.1f MB file, %d brushes: %.1f ms, %.0f MB/s, peak %ld MiB (%ld MiB before the "
         "read)\n",

@@ -30,11 +30,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using benchstats::Clock;
+using benchstats::ms;
 
 // A view that does what the real refresh costs at least: the gate around
 // reading the model's values.

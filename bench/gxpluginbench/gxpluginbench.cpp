@@ -112,9 +112,7 @@ SXDoc* makePhoto(double mp) {
     return doc;
 }
 
-double ms(QElapsedTimer& t) {
-    return t.nsecsElapsed() / 1e6;
-}
+using benchstats::ms;
 
 using benchstats::median;
 

@@ -46,11 +46,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using benchstats::Clock;
+using benchstats::ms;
 
 using benchstats::median;
 

@@ -33,13 +33,11 @@
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
+#include "benchstats.h"
 
 namespace {
 
-int argValue(const QStringList& args, const QString& name, int fallback) {
-    const int i = args.indexOf(name);
-    return i >= 0 && i + 1 < args.size() ? args[i + 1].toInt() : fallback;
-}
+using benchstats::argValue;
 
 VXResult writePhoto(const QString& path, int w, int h) {
     const VXRect bounds{0, 0, w, h};

@@ -19,14 +19,14 @@
 #include <string>
 #include <vector>
 
-#include "bench_clock.h"
+#include "benchstats.h"
 #include "vx/imageformats/VXImageFormat.h"
 
 namespace {
 
-using benchclock::peakMiB;
-using benchclock::resetPeak;
-using benchclock::seconds;
+using benchstats::now;
+using benchstats::resetPeak;
+using benchstats::resettablePeakMiB;
 
 // A photo-like image: a soft scene (sky gradient, discs) with fine noise, so
 // the encoders see realistic entropy.
@@ -129,13 +129,13 @@ int main(int argc, char** argv) {
             }
             if (!wanted) continue;
             const std::string path = folder + "/imagebench." + f.ext;
-            double t0 = seconds();
+            double t0 = now();
             const VXResult w = VXImageFormatSaveDoc(path.c_str(), f.type, nullptr, doc, nullptr);
-            const double encode = seconds() - t0;
+            const double encode = now() - t0;
             VXDocRef back = nullptr;
-            t0 = seconds();
+            t0 = now();
             const VXResult r = w ? w : VXImageFormatCreateDocFromFile(path.c_str(), nullptr, nullptr, &back);
-            const double decode = seconds() - t0;
+            const double decode = now() - t0;
             const double mib =
                 std::filesystem::exists(path) ? std::filesystem::file_size(path) / 1048576.0 : 0;
             if (w || r)
@@ -167,17 +167,17 @@ int main(int argc, char** argv) {
             const int dw = int(width * op.scale), dh = int(height * op.scale);
             VXImageRef dst = nullptr;
             VXImageCreateWithParams2({0, 0, dw, dh}, 16, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, &dst);
-            const double t0 = seconds();
+            const double t0 = now();
             VXImageBlit(src, VXImageGetBounds(src), dst, {0, 0, dw, dh}, op.mode);
-            const double t = seconds() - t0;
+            const double t = now() - t0;
             std::printf("| %s | %.0f |\n", op.name, mp / t);
             VXImageRelease(dst);
         }
         for (int level = 1; level <= 3; ++level) {
             VXImageRef mip = nullptr;
-            const double t0 = seconds();
+            const double t0 = now();
             VXImageCreateOneMip(src, level, &mip);
-            const double t = seconds() - t0;
+            const double t = now() - t0;
             std::printf("| mip level %d | %.0f |\n", level, mp / t);
             VXImageRelease(mip);
         }
@@ -201,12 +201,12 @@ int main(int argc, char** argv) {
             }
             VXDocRef doc = docOf(big);
             const std::string path = folder + "/imagebench-large.psb";
-            const long before = peakMiB();
+            const long before = resettablePeakMiB();
             resetPeak();
-            const double t0 = seconds();
+            const double t0 = now();
             const VXResult err = VXImageFormatSaveDoc(path.c_str(), kVXImageFormatPSB, nullptr, doc, nullptr);
-            const double t = seconds() - t0;
-            const long peak = peakMiB();
+            const double t = now() - t0;
+            const long peak = resettablePeakMiB();
             const double gib = double(VXDocGetUncompressedSize(doc)) / (1u << 30);
             std::printf("\n| PSB write | document GiB | result | seconds | peak MiB before | peak MiB while "
                         "writing | file MiB |\n"
@@ -219,11 +219,11 @@ int main(int argc, char** argv) {
             if (!err) {
                 // Read it back (layers, not the composite) and check a pixel far in.
                 resetPeak();
-                const long held = peakMiB();
-                const double r0 = seconds();
+                const long held = resettablePeakMiB();
+                const double r0 = now();
                 VXDocRef back = nullptr;
                 const VXResult rerr = VXImageFormatCreateDocFromFile(path.c_str(), nullptr, nullptr, &back);
-                const double rt = seconds() - r0;
+                const double rt = now() - r0;
                 bool same = false;
                 if (!rerr && VXDocGetLayerCount(back) == 1) {
                     VXImageRef image = VXLayerGetImage(VXDocGetLayerAtIndex(back, 0));
@@ -234,7 +234,7 @@ int main(int argc, char** argv) {
                     "\n| PSB read | result | seconds | peak MiB before | peak MiB while reading | pixel "
                     "check |\n"
                     "|---|---|---|---|---|---|\n| %d x %d 16-bit RGBA | %d | %.1f | %ld | %ld | %s |\n",
-                    psbW, psbH, rerr, rt, held, peakMiB(), same ? "same" : "DIFFERENT");
+                    psbW, psbH, rerr, rt, held, resettablePeakMiB(), same ? "same" : "DIFFERENT");
                 VXDocRelease(back);
             }
             std::filesystem::remove(path);

@@ -18,14 +18,14 @@
 #include <string>
 #include <vector>
 
-#include "bench_clock.h"
+#include "benchstats.h"
 #include "vx/imageformats/VXImageFormat.h"
 
 namespace {
 
-using benchclock::peakMiB;
-using benchclock::resetPeak;
-using benchclock::seconds;
+using benchstats::now;
+using benchstats::resetPeak;
+using benchstats::resettablePeakMiB;
 
 void put(VXImageRef image, int x, int y, int p, uint32_t v) {
     uint8_t* s = VXImageGetSamplePointer(image, x, y, p);
@@ -89,9 +89,9 @@ double timeRead(const std::string& path, bool compositeOnly, int repeat, int* la
         VXImageFormatOptionsCreate(&options);
         VXImageFormatOptionsSetCompositeOnly(options, compositeOnly);
         VXDocRef doc = nullptr;
-        const double start = seconds();
+        const double start = now();
         const VXResult err = VXImageFormatCreateDocFromFile(path.c_str(), options, nullptr, &doc);
-        const double took = seconds() - start;
+        const double took = now() - start;
         VXImageFormatOptionsRelease(options);
         if (err || !doc) {
             std::fprintf(stderr, "read failed: %d\n", err);
@@ -107,9 +107,9 @@ double timeRead(const std::string& path, bool compositeOnly, int repeat, int* la
 double timeCommand(const std::string& command, int repeat) {
     double best = 1e30;
     for (int i = 0; i < repeat; ++i) {
-        const double start = seconds();
+        const double start = now();
         if (std::system(command.c_str()) != 0) return -1;
-        best = std::min(best, seconds() - start);
+        best = std::min(best, now() - start);
     }
     return best;
 }
@@ -155,7 +155,7 @@ int main(int argc, char** argv) {
         int layers = 0;
         resetPeak();
         const double ours = timeRead(path, compositeOnly, repeat, &layers);
-        const long peak = peakMiB();
+        const long peak = resettablePeakMiB();
         // ImageMagick reads the composite and every layer for the file, the
         // composite alone for its first image.
         double theirs = -1;

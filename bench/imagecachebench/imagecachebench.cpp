@@ -30,14 +30,11 @@
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/imaging/VXImage.h"
+#include "benchstats.h"
 
 namespace {
 
-int argValue(int argc, char** argv, const char* name, int fallback) {
-    for (int i = 1; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], name) == 0) return std::atoi(argv[i + 1]);
-    return fallback;
-}
+using benchstats::argValue;
 
 VXImageRef makeImage(int w, int h, int seed) {
     VXImageRef image = nullptr;

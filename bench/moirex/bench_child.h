@@ -10,13 +10,11 @@
 #include <functional>
 #include <type_traits>
 
+#include "benchstats.h"
+
 namespace benchchild {
 
-inline double peakMiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024.0;
-}
+using benchstats::peakMiB;
 
 // `job` runs in the child; its result (plain data with a `peak` member) comes
 // back over a pipe with the child's peak memory filled in. A child that fails

@@ -34,14 +34,12 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "benchstats.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using benchstats::Clock;
+using benchstats::ms;
 
 struct Measured {
     double loadMs = 0;

@@ -17,7 +17,6 @@
 
 #include <QApplication>
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +29,7 @@
 
 #include "bench_child.h"
 #include "bench_photo.h"
+#include "benchstats.h"
 #include "MXCustomDataSource.h"
 #include "SXDoc.h"
 #include "SXEmitter.h"
@@ -38,12 +38,6 @@
 #include "scale_job.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
 
 // Runs `job` in a child process; the child writes back its time (seconds),
 // the engine scaler it used and its own peak resident memory.
@@ -56,19 +50,31 @@ Measured inChild(const std::function<Measured()>& job) {
     return benchchild::inChild<Measured>(job);
 }
 
-SXDoc* makeDoc(int w, int h, VXImageRef* layer) {
-    SXDoc* doc = benchphoto::makeDoc(w, h, 8);
-    doc->layerPixels(doc->layerIdAtIndex(0), 0, kKMFPixelsRead, layer);
-    return doc;
+using DocOwner = VXRefOwner<SXDoc>;
+using SourceOwner = VXRefOwner<MXCustomDataSource>;
+
+// A photo document of w x h and its layer's pixels.
+struct Photo {
+    DocOwner doc;
+    VXImageOwner layer;
+    Photo(int w, int h) : doc(benchphoto::makeDoc(w, h, 8)) {
+        doc->layerPixels(doc->layerIdAtIndex(0), 0, kKMFPixelsRead, layer.out());
+    }
+};
+
+// An RGB 8-bit image of w x h.
+VXImageOwner rgbImage(int w, int h) {
+    VXImageOwner image;
+    VXImageCreateWithParams2(VXRect{0, 0, w, h}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, image.out());
+    return image;
 }
 
 // --- Preview tiles -------------------------------------------------------------------
 
 void previewTiles(bool quick) {
-    VXImageRef layer = nullptr;
-    SXDoc* doc = makeDoc(4000, 3000, &layer);
-    auto* ds = new MXCustomDataSource();
-    ds->setImages(4000, 3000, doc, layer, layer);
+    Photo photo(4000, 3000);
+    SourceOwner ds(new MXCustomDataSource());
+    ds->setImages(4000, 3000, photo.doc.get(), photo.layer, photo.layer);
     std::vector<uint8_t> buffer(size_t(512) * 512 * 3);
     std::printf(
         "\nPreview tile, 512 x 512 RGB 8-bit, of a 4000 x 3000 photo (one thread, as the preview runs):\n");
@@ -84,17 +90,14 @@ void previewTiles(bool quick) {
                 const int rows = std::max(1, int(3000 * scale * zoom) / 512);
                 const int columns = std::max(1, int(4000 * scale * zoom) / 512);
                 const int row = i % rows, column = (i / rows + i) % columns;
-                const auto t0 = Clock::now();
+                const double t0 = benchstats::now();
                 ds->renderTile(row, column, 512, zoom, buffer.data());
-                ms.push_back(seconds(t0, Clock::now()) * 1000);
+                ms.push_back((benchstats::now() - t0) * 1000);
             }
-            std::sort(ms.begin(), ms.end());
-            std::printf("| %.1f | x%.1f | %.1f | %.1f | %d |\n", zoom, scale, ms[ms.size() / 2], ms[0], n);
+            std::printf("| %.1f | x%.1f | %.1f | %.1f | %d |\n", zoom, scale, benchstats::median(ms),
+                        *std::min_element(ms.begin(), ms.end()), n);
         }
     }
-    ds->Release();
-    VXImageRelease(layer);
-    doc->Release();
 }
 
 // --- Full-size resize: glue and bare engine ------------------------------------------------
@@ -104,33 +107,26 @@ constexpr int kW = 6000, kH = 4000, kScale = 4;
 // The glue: the data source's write-back of every plane, band by band,
 // from the layer image into a destination image.
 double glueResize(int threads, int engineQuality, int* quality) {
-    VXImageRef layer = nullptr;
-    SXDoc* doc = makeDoc(kW, kH, &layer);
-    auto* ds = new MXCustomDataSource();
-    ds->setImages(kW, kH, doc, layer, layer);
+    Photo photo(kW, kH);
+    SourceOwner ds(new MXCustomDataSource());
+    ds->setImages(kW, kH, photo.doc.get(), photo.layer, photo.layer);
     ds->update(); // full size
     ds->useWaitCursor = false;
     ds->engineQuality = engineQuality; // -1: the glue's own choice
-    VXImageRef out = nullptr;
-    VXImageCreateWithParams2(VXRect{0, 0, kW * kScale, kH * kScale}, 8, 3, kVXColorSpaceRGB, 0,
-                             kVXImageInterleaved, &out);
+    VXImageOwner out = rgbImage(kW * kScale, kH * kScale);
     // Touched before the clock starts, as the bare engine's buffers are: a
     // fresh 1.15 GB image costs its page faults whoever writes it first.
     VXImageFill(out, 0);
     MXLayerRecord record;
-    record.layerImage = layer;
+    record.layerImage = photo.layer;
     record.destination = out;
     record.scene = MXScene(kScale, kScale, 0, 0, kW, kH);
     record.engine.multiThreaded = threads > 1;
-    const auto t0 = Clock::now();
+    const double t0 = benchstats::now();
     const VXResult err = ds->writeLayerPlanes(record);
-    const double t = seconds(t0, Clock::now());
+    const double t = benchstats::now() - t0;
     if (err) std::printf("glue resize failed: %d\n", err);
     *quality = ds->lastQuality();
-    VXImageRelease(out);
-    ds->Release();
-    VXImageRelease(layer);
-    doc->Release();
     return err ? -1 : t;
 }
 
@@ -140,7 +136,7 @@ double glueResize(int threads, int engineQuality, int* quality) {
 // each source and destination band; the pointers go to their top-left
 // pixels).
 double bareResize(int threads, int quality, bool tiled) {
-    VXImageRef photo = benchphoto::makePhoto(kW, kH, 8);
+    VXImageOwner photo(benchphoto::makePhoto(kW, kH, 8));
     const int dw = kW * kScale, dh = kH * kScale;
     std::vector<uint8_t> plane(size_t(kW) * kH), out(size_t(dw) * dh);
     // The options the glue gives its full-size jobs.
@@ -151,7 +147,7 @@ double bareResize(int threads, int quality, bool tiled) {
     for (int p = 0; p < 3; ++p) {
         VXImageRead2(photo, VXRect{0, 0, kW, kH}, p, p, plane.data(), 0,
                      0); // not timed: the glue reads as it goes
-        const auto t0 = Clock::now();
+        const double t0 = benchstats::now();
         ScaleParameterRecord r;
         std::memset(&r, 0, sizeof r);
         r.size = sizeof r;
@@ -172,9 +168,8 @@ double bareResize(int threads, int quality, bool tiled) {
             return -1;
         }
         job.End();
-        total += seconds(t0, Clock::now());
+        total += benchstats::now() - t0;
     }
-    VXImageRelease(photo);
     return total;
 }
 
@@ -242,22 +237,15 @@ void galleryWrap(bool quick) {
         Measured best;
         for (int r = 0; r < (quick ? 1 : 2); ++r) {
             Measured m = inChild([&] {
-                VXImageRef layer = nullptr;
-                SXDoc* doc = makeDoc(kW, kH, &layer);
-                auto* ds = new MXCustomDataSource();
-                VXImageRef out = nullptr;
-                VXImageCreateWithParams2(VXRect{0, 0, kW + 600, kH + 600}, 8, 3, kVXColorSpaceRGB, 0,
-                                         kVXImageInterleaved, &out);
-                ds->setImages(kW, kH, doc, layer, out);
+                Photo photo(kW, kH);
+                SourceOwner ds(new MXCustomDataSource());
+                VXImageOwner out = rgbImage(kW + 600, kH + 600);
+                ds->setImages(kW, kH, photo.doc.get(), photo.layer, out);
                 ds->setGalleryWrapThickness(300);
                 ds->setGalleryWrapMethod(method);
-                const auto t0 = Clock::now();
+                const double t0 = benchstats::now();
                 const VXResult err = ds->writeGalleryWrap();
-                const double t = seconds(t0, Clock::now());
-                VXImageRelease(out);
-                ds->Release();
-                VXImageRelease(layer);
-                doc->Release();
+                const double t = benchstats::now() - t0;
                 Measured result;
                 result.time = err ? -1.0 : t;
                 return result;

@@ -31,15 +31,13 @@
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/moduleframework/KMFBatchInfo.h"
 #include "vx/moduleframework/KMFPreset.h"
+#include "benchstats.h"
 
 namespace {
 
 using benchphoto::makeDoc;
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using benchstats::Clock;
+using benchstats::ms;
 
 struct Measured {
     double values[6] = {};

@@ -40,14 +40,12 @@
 #include "SXDoc.h"
 #include "SXEmitter.h"
 #include "vx/document/VXDoc.h"
+#include "benchstats.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
+using benchstats::Clock;
+using benchstats::ms;
 
 struct Measured {
     double values[8] = {};
@@ -195,9 +193,7 @@ void firstTileAndThroughput(bool quick) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
         first.push_back(ms(t0, client.tiles.empty() ? client.end : client.tiles.front()));
     }
-    std::sort(bare.begin(), bare.end());
-    std::sort(first.begin(), first.end());
-    const double b = bare[bare.size() / 2], f = first[first.size() / 2];
+    const double b = benchstats::median(bare), f = benchstats::median(first);
     std::printf("first refined tile %.1f ms (median), bare renderTile %.1f ms: ratio %.2f\n", f, b, f / b);
 
     std::printf("\n| scaler | tiles | tiles/s |\n|---|---|---|\n");
@@ -235,10 +231,8 @@ void firstTileAndThroughput(bool quick) {
         latency.push_back(ms(cancelled, client.end));
         tile.push_back(ms(client.tiles[0], client.tiles[1]));
     }
-    std::sort(latency.begin(), latency.end());
-    std::sort(tile.begin(), tile.end());
-    std::printf("\ncancel latency %.2f ms (median; one tile takes %.1f ms)\n", latency[latency.size() / 2],
-                tile[tile.size() / 2]);
+    std::printf("\ncancel latency %.2f ms (median; one tile takes %.1f ms)\n", benchstats::median(latency),
+                benchstats::median(tile));
 }
 
 void oneShot(bool quick) {

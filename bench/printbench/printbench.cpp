@@ -26,13 +26,10 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vxprintcontroller.h"
+#include "benchstats.h"
 
 namespace {
-long peakKb() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+using benchstats::peakKiB;
 
 bool writePhoto(const QString& path, int w, int h, int32_t type) {
     VXImageRef image = nullptr;
@@ -176,14 +173,14 @@ int main(int argc, char** argv) {
         const QString pdf = dir.filePath("big.pdf");
         c.setPrintToFilePath(pdf);
         c.setPrinting(true);
-        const long before = peakKb();
+        const long before = peakKiB();
         QElapsedTimer t;
         t.start();
         const VXResult err = c.paintPages(c.printer());
         const double ms = double(t.nsecsElapsed()) / 1e6;
         std::printf("%d photos of %dx%d (%.1f MP) to a 300-dpi PDF: %.2f s (%.2f s a photo), result %d, "
                     "peak RSS %ld MB (before %ld MB), file %.1f MB\n",
-                    big, w, h, w * double(h) / 1e6, ms / 1000, ms / 1000 / big, int(err), peakKb() / 1024,
+                    big, w, h, w * double(h) / 1e6, ms / 1000, ms / 1000 / big, int(err), peakKiB() / 1024,
                     before / 1024, QFileInfo(pdf).size() / 1e6);
 
         // 3. The print render of one photo against decoding its file.

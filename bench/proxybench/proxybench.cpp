@@ -25,15 +25,13 @@
 #include "vx/framework/VXQtServer.h"
 #include "vx/ipc/VXLink.h"
 #include "vx/ipc/VXLocalServer.h"
+#include "benchstats.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using benchstats::Clock;
+using benchstats::seconds;
 using namespace ProxyProtocol;
-
-double seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
 
 class Handler : public VXLocalServer::Handler {
 public:

@@ -22,14 +22,13 @@
 #include "PSTestHostDocument.h"
 #include "mx_engine_glue.h"
 #include "scale_job.h"
+#include "benchstats.h"
 
 using namespace pshost;
 
 namespace {
 
-double seconds(std::chrono::steady_clock::time_point since) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
+using benchstats::seconds;
 
 std::shared_ptr<Descriptor> magnification(double scale, const std::string& path) {
     auto d = std::make_shared<Descriptor>();

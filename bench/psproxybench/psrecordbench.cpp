@@ -20,9 +20,11 @@
 #include "ps_host_context.h"
 #include "tessollayerviewhandler.h"
 #include "vx/corefoundation/CFRef.h"
+#include "benchstats.h"
 
 using namespace pshost;
-using Clock = std::chrono::steady_clock;
+using benchstats::Clock;
+using benchstats::seconds;
 
 namespace {
 
@@ -37,10 +39,6 @@ void localFilter(int16_t selector, void* record, intptr_t* data, int16_t* result
     HostContext().basic = filter->sSPBasic;
     *result = CDocBuilder::RunFilterCall(selector, filter, data);
     HostContext().basic = previous;
-}
-
-double seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
 // Starts a controller of another product on the document: the document

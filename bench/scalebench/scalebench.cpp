@@ -28,6 +28,7 @@
 #include "scale_manager.h"
 #include "stng_core/simd_dispatch.h"
 #include "stng_core/zoom.h"
+#include "benchstats.h"
 
 #if SCALEBENCH_WITH_OPENCV
 #include <opencv2/core.hpp>
@@ -160,22 +161,12 @@ Image Blank(const Image& like, int w, int h, bool allocate = true) {
     return img;
 }
 
-// Processor time of the whole process (every thread), user and system.
-double CpuSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-           1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-}
+using benchstats::processCpuSeconds;
 
 // Cores kept busy on average during the best repeat of the last RunJob.
 double gLastBusy = 0;
 
-long PeakKiB() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
+using benchstats::peakKiB;
 
 unsigned p_mode(uint32_t format, uint32_t bits) {
     return unsigned(format | bits);
@@ -271,7 +262,7 @@ double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, c
 
     double best = 1e30;
     for (int r = 0; r < plan.repeat; ++r) {
-        const double cpu0 = CpuSeconds();
+        const double cpu0 = processCpuSeconds();
         auto t0 = std::chrono::steady_clock::now();
         ScaleParameterRecord p{};
         p.size = sizeof p;
@@ -294,7 +285,7 @@ double RunJob(const Image& src, Image& dst, const ScaleGlobalOptions& options, c
         }
         job.End();
         double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        if (s < best) gLastBusy = (CpuSeconds() - cpu0) / s;
+        if (s < best) gLastBusy = (processCpuSeconds() - cpu0) / s;
         best = std::min(best, s);
     }
     if (plan.gather) gather(dstSide, dst);
@@ -556,7 +547,7 @@ int main(int argc, char** argv) {
     std::printf(
         "%dx%d %s -> %dx%d quality %d threads %u %s mode 0x%04x: %.3f s, %.1f MP/s out, peak %ld MiB\n",
         src.width, src.height, src.bytes == 2 ? "16-bit" : "8-bit", dw, dh, quality, processors,
-        tiled ? "tiled" : "untiled", p_mode(format, modeBits), best, mp / best, PeakKiB() / 1024);
+        tiled ? "tiled" : "untiled", p_mode(format, modeBits), best, mp / best, peakKiB() / 1024);
     const bool pnm =
         out.size() > 4 && (out.substr(out.size() - 4) == ".ppm" || out.substr(out.size() - 4) == ".pgm");
     if (!out.empty() && !(pnm ? WritePNM(out.c_str(), dst) : WritePNG(out.c_str(), dst)))

@@ -53,11 +53,7 @@ public:
     void filmstripKeyChanged(const VXExploreKey&, const VXExploreKey&) override {}
 };
 
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
-}
+using benchstats::percentile;
 
 void report(const char* phase, const std::vector<double>& ms) {
     std::printf("%-8s requests %6zu  median %7.3f ms  p99 %7.3f ms  max %7.3f ms\n", phase, ms.size(),

@@ -184,13 +184,7 @@ bool writeBigTiff(const QString& path, uint32_t w, uint32_t h, int depth, TiffKi
     return ok;
 }
 
-long peakResidentKiB() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
-    return -1;
-}
+using benchstats::resettablePeakKiB;
 
 // One measurement in this (fresh) process: prints seconds, peak KiB and the
 // decoder's work bytes.
@@ -225,7 +219,7 @@ int measureTiff(const QByteArray& file, const QString& road, int size) {
     }
     const double took = benchstats::now() - start;
     VXImageRelease(fitted);
-    std::printf("%.3f %ld %llu %d\n", took, peakResidentKiB(), (unsigned long long)work, err);
+    std::printf("%.3f %ld %llu %d\n", took, resettablePeakKiB(), (unsigned long long)work, err);
     return err ? 1 : 0;
 }
 

@@ -28,10 +28,6 @@
 
 namespace {
 
-double median(int runs, const std::function<void()>& work) {
-    return benchstats::medianTime(runs, work);
-}
-
 VXImageOwner makeImage(int w, int h, int depth, int planes, uint32_t seed) {
     VXImageOwner image;
     VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, planes, kVXColorSpaceRGB, planes == 4 ? 1 : 0,
@@ -73,7 +69,7 @@ double fullLayerBlend(VXImageRef photo, VXImageRef part, int depth, int runs) {
     VXImageOwner full;
     VXImageCreateWithParams2(bounds, depth, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, full.out());
     VXImageBlit(part, VXImageGetBounds(part), full, VXImageGetBounds(part), kVXBlitCopy);
-    return median(runs, [&] {
+    return benchstats::medianTime(runs, [&] {
         VXImageOwner out;
         if (depth == 16)
             plainBlend<uint16_t>(photo, full, 0.5f, &out);
@@ -115,11 +111,11 @@ int main(int argc, char** argv) {
         const VXRect placed{rect.x(), rect.y(), rect.width(), rect.height()};
         VXImageCreateWithParams2(placed, depth, 4, kVXColorSpaceRGB, 1, kVXImageInterleaved, layer.out());
         SXWatermarkPreset2::drawLogo(logoAtDepth, placed, layer, kVXBlitAverage);
-        const double mark = median(runs, [&] {
+        const double mark = benchstats::medianTime(runs, [&] {
             VXImageOwner out;
             preset->applyToImage(photo, logo, rect, 0.5f, out.out());
         });
-        const double plain = median(runs, [&] {
+        const double plain = benchstats::medianTime(runs, [&] {
             VXImageOwner out;
             if (depth == 16)
                 plainBlend<uint16_t>(photo, layer, 0.5f, &out);
@@ -156,11 +152,11 @@ int main(int argc, char** argv) {
         drawn.height = std::min(h, bottom) - drawn.y;
         VXImageCreateCrop(canvas, drawn, box.out());
         canvas.reset();
-        const double text = median(runs, [&] {
+        const double text = benchstats::medianTime(runs, [&] {
             VXImageOwner out;
             preset->applyText(photo, 0.5f, out.out());
         });
-        const double plainText = median(runs, [&] {
+        const double plainText = benchstats::medianTime(runs, [&] {
             VXImageOwner out;
             if (depth == 16)
                 plainBlend<uint16_t>(photo, box, 0.5f, &out);

@@ -198,10 +198,8 @@ int main(int argc, char** argv) {
         j.push_back(firstPreviewMs(svc, jpeg));
         d.push_back(firstPreviewMs(svc, dng));
     }
-    std::sort(j.begin(), j.end());
-    std::sort(d.begin(), d.end());
     std::printf("first preview (350 px) of a 24-megapixel JPEG: %.0f ms; of a 24-megapixel DNG: %.0f ms\n",
-                j[j.size() / 2], d[d.size() / 2]);
+                benchstats::median(j), benchstats::median(d));
     svc->shutdown();
     svc->Release();
     return 0;

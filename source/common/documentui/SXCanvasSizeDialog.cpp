@@ -211,27 +211,22 @@ QSize SXCanvasSizeDialog::canvasSize() const {
     return QSize(roundSide(mWidth), roundSide(mHeight));
 }
 
+VXLengthRules SXCanvasSizeDialog::lengthRules() const {
+    // Centimetres divided by 2.54, and shown by way of inches, as the
+    // dialog always converted.
+    return {mResolution, VXLengthResolutionUnit::kPerInch, VXLengthArithmetic::kDivideViaInches};
+}
+
 double SXCanvasSizeDialog::toPixels(double value, char unit) const {
-    switch (unit) {
-    case SXSizeUnitComboBox::kInches:
-        return value * mResolution;
-    case SXSizeUnitComboBox::kCentimeters:
-        return value * mResolution / kCmPerInch;
-    default:
-        return value;
-    }
+    return VXLengthConvert(value, SXSizeUnitComboBox::lengthUnit(unit), VXLengthUnit::kPixels, lengthRules());
 }
 
 void SXCanvasSizeDialog::showSizeInUnit(char unit) {
-    double w = mWidth;
-    double h = mHeight;
-    if (unit == SXSizeUnitComboBox::kInches) {
-        w /= mResolution;
-        h /= mResolution;
-    } else if (unit == SXSizeUnitComboBox::kCentimeters) {
-        w = w / mResolution * kCmPerInch;
-        h = h / mResolution * kCmPerInch;
-    } else {
+    const VXLengthUnit to = SXSizeUnitComboBox::lengthUnit(unit);
+    double w = VXLengthConvert(mWidth, VXLengthUnit::kPixels, to, lengthRules());
+    double h = VXLengthConvert(mHeight, VXLengthUnit::kPixels, to, lengthRules());
+    // Pixels are shown whole.
+    if (to == VXLengthUnit::kPixels) {
         w = std::trunc(w);
         h = std::trunc(h);
     }

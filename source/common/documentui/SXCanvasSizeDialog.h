@@ -14,6 +14,7 @@
 
 #include <optional>
 
+#include "vx/core/VXLength.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXCoreStackTypes.h"
 
@@ -54,6 +55,8 @@ public slots:
 
 private:
     double toPixels(double value, char unit) const;
+    // How lengths and pixels convert at the current resolution.
+    VXLengthRules lengthRules() const;
     QSize referenceSize() const;
 
     TessolDoubleLineEdit* mWidthEdit = nullptr;

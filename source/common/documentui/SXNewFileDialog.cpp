@@ -183,29 +183,21 @@ SXNewFileDialog::SXNewFileDialog(QWidget* parent)
 
 SXNewFileDialog::~SXNewFileDialog() = default;
 
+VXLengthRules SXNewFileDialog::lengthRules() const {
+    // Centimetres as inches times 1/2.54, as the form always converted.
+    return {mResolution, VXLengthResolutionUnit::kPerInch, VXLengthArithmetic::kMultiply};
+}
+
 double SXNewFileDialog::toPixels(double value, char unit) const {
-    switch (unit) {
-    case SXSizeUnitComboBox::kInches:
-        return value * mResolution;
-    case SXSizeUnitComboBox::kCentimeters:
-        return value * mResolution * kInchPerCm;
-    default:
-        return value;
-    }
+    return VXLengthConvert(value, SXSizeUnitComboBox::lengthUnit(unit), VXLengthUnit::kPixels, lengthRules());
 }
 
 void SXNewFileDialog::showSizeInUnit(char unit) {
-    double w = mPixelSize.width();
-    double h = mPixelSize.height();
-    if (unit == SXSizeUnitComboBox::kInches) {
-        w /= mResolution;
-        h /= mResolution;
-    } else if (unit == SXSizeUnitComboBox::kCentimeters) {
-        w /= mResolution * kInchPerCm;
-        h /= mResolution * kInchPerCm;
-    }
-    mWidthEdit->setValueAndBlockSignals(w);
-    mHeightEdit->setValueAndBlockSignals(h);
+    const VXLengthUnit to = SXSizeUnitComboBox::lengthUnit(unit);
+    mWidthEdit->setValueAndBlockSignals(
+        VXLengthConvert(mPixelSize.width(), VXLengthUnit::kPixels, to, lengthRules()));
+    mHeightEdit->setValueAndBlockSignals(
+        VXLengthConvert(mPixelSize.height(), VXLengthUnit::kPixels, to, lengthRules()));
 }
 
 void SXNewFileDialog::onAccepted() {

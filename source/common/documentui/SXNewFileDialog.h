@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QSizeF>
 
+#include "vx/core/VXLength.h"
 #include "vx/core/VXResult.h"
 #include "vx/document/VXDoc.h"
 
@@ -57,6 +58,8 @@ public slots:
 protected:
     // A value shown in a size unit, in pixels at the current resolution.
     double toPixels(double value, char unit) const;
+    // How lengths and pixels convert at the current resolution.
+    VXLengthRules lengthRules() const;
 
     QLabel* mLabelProfile = nullptr;
     QLabel* mLabelDepth = nullptr;

@@ -12,6 +12,17 @@ char SXSizeUnitComboBox::sizeUnit() const {
     return char(currentData(Qt::UserRole).toInt());
 }
 
+VXLengthUnit SXSizeUnitComboBox::lengthUnit(char unit) {
+    switch (unit) {
+    case kInches:
+        return VXLengthUnit::kInches;
+    case kCentimeters:
+        return VXLengthUnit::kCentimeters;
+    default:
+        return VXLengthUnit::kPixels;
+    }
+}
+
 void SXSizeUnitComboBox::setSizeUnit(char unit) {
     const int index = findData(int(unit), Qt::UserRole);
     if (index >= 0) setCurrentIndex(index);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "vx/core/VXLength.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFNumber.h"
 
@@ -80,20 +81,19 @@ VXResult SXResizePreset::initWithPresetData(CFDictionaryRef data) {
 #undef SX_RESIZE_KEY
 
 double SXResizePreset::convertToPixels(double v, int32_t unit, double r, int32_t k) {
-    // 2.54, 1/2.54 and 1/25.4 as single floats, widened.
-    constexpr double kInch = 2.5399999618530273;
-    constexpr double kPerCm = 0.3937007784843445;
-    constexpr double kPerMm = 0.03937007859349251;
-    switch (unit) {
-    case kUnitInches:
-        return k == kResPerInch ? v * r : k == kResPerCentimeter ? v * kInch * r : v;
-    case kUnitCentimeters:
-        return k == kResPerInch ? v * r * kPerCm : k == kResPerCentimeter ? v * r : v;
-    case kUnitMillimeters:
-        return k == kResPerInch ? v * r * kPerMm : k == kResPerCentimeter ? v * r / 10.0 : v;
-    default:
-        return v;
-    }
+    // Lengths in another unit, or of a resolution in another unit, are
+    // already pixels.
+    if (unit != kUnitInches && unit != kUnitCentimeters && unit != kUnitMillimeters) return v;
+    if (k != kResPerInch && k != kResPerCentimeter) return v;
+    static_assert(int32_t(kUnitInches) == int32_t(VXLengthUnit::kInches) &&
+                  int32_t(kUnitCentimeters) == int32_t(VXLengthUnit::kCentimeters) &&
+                  int32_t(kUnitMillimeters) == int32_t(VXLengthUnit::kMillimeters));
+    // Presets hold single-precision figures, made with the single-precision factors.
+    return VXLengthConvert(
+        v, VXLengthUnit(unit), VXLengthUnit::kPixels,
+        {r,
+         k == kResPerCentimeter ? VXLengthResolutionUnit::kPerCentimeter : VXLengthResolutionUnit::kPerInch,
+         VXLengthArithmetic::kMultiplySingle});
 }
 
 QSizeF SXResizePreset::computeTargetSize(double w, double h) const {

@@ -238,6 +238,43 @@ TEST_F(FileLayer, UniqueNamesNumberTheBaseAndKeepTheExtension) {
               "c 1");
 }
 
+TEST_F(FileLayer, EachCallersNumberingOfUniqueNames) {
+    // Every keep-both namer of the program names through uniqueBaseName with
+    // its own first number, case rule and separator: the names each one
+    // gives beside "n.jpg" (on disk) and the names it already handed out.
+    write(path("n.jpg"), "x");
+    struct Case {
+        const char* caller;
+        int first;
+        Qt::CaseSensitivity takenCase;
+        const char* separator;
+        QStringList taken;
+        const char* expected;
+    };
+    const Case cases[] = {
+        // Copies, duplicates and shared copies: "n 2", "n 3", ...
+        {"file-op copy", 2, Qt::CaseSensitive, " ", {}, "n 2"},
+        {"file-op copy", 2, Qt::CaseSensitive, " ", {"n 2.jpg"}, "n 3"},
+        {"share manager", 2, Qt::CaseSensitive, " ", {"N 2.jpg"}, "n 2"},
+        // A share job's photos: names taken earlier count whatever their case.
+        {"share job", 2, Qt::CaseInsensitive, " ", {"N 2.JPG"}, "n 3"},
+        // New canvases and quick export: "n 1", "n 2", ...
+        {"new canvas", 1, Qt::CaseSensitive, " ", {}, "n 1"},
+        {"quick export", 1, Qt::CaseSensitive, " ", {"n 1.jpg"}, "n 2"},
+        // A unique path of a taken file: "n-1", "n-2", ...
+        {"unique path", 1, Qt::CaseSensitive, "-", {}, "n-1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caller);
+        EXPECT_EQ(VXQtPathUtils::uniqueBaseName(mDir.path(), "n", {"jpg"}, c.taken, c.first, c.takenCase,
+                                                QString::fromLatin1(c.separator)),
+                  c.expected);
+    }
+    EXPECT_EQ(VXQtPathUtils::createPathWithUniqueName(VXQtPath(path("n.jpg")), true).toString(),
+              path("n-1.jpg"));
+    EXPECT_TRUE(VXQtPathUtils::createPathWithUniqueName(VXQtPath(path("n.jpg")), false).isEmpty());
+}
+
 TEST(FileLayerNames, NewNamesAreCheckedAndEveryCodeHasAText) {
     const QString long256(256, QLatin1Char('x'));
     struct Case {

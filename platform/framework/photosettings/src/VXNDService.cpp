@@ -397,16 +397,33 @@ VXResult VXNDService::presetIDs(QStringList* ids) {
 VXResult VXNDService::ingestPresets(bool firstLaunch) {
     (void)firstLaunch;
     if (!mParamsRef) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    return ingestFolders({{mParamsRef->factoryPresetFileLocation().toString(), true},
+                          {mParamsRef->userPresetFileLocation().toString(), false}},
+                         QString(), nullptr);
+}
+
+VXResult VXNDService::ingestPresets(const VXQtPath& folder, bool firstLaunch, bool user) {
+    (void)firstLaunch;
+    if (!mParamsRef) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    if (folder.isEmpty() || !QFileInfo(folder.toString()).isDir())
+        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const QString userFolder = user ? mParamsRef->userPresetFileLocation().toString() : QString();
+    if (!userFolder.isEmpty()) QDir().mkpath(userFolder);
+    bool unreadable = false;
+    if (VXResult err = ingestFolders({{folder.toString(), !user}}, userFolder, &unreadable)) return err;
+    return unreadable ? kVXErrUnreadable : kVXNoErr;
+}
+
+VXResult VXNDService::ingestFolders(const std::vector<std::pair<QString, bool>>& folders,
+                                    const QString& copyTo, bool* unreadable) {
     int32_t count = 0;
     {
         VX_ND_GUARD();
         if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
         VXResult err = kVXNoErr;
-        const std::pair<VXQtPath, bool> folders[] = {{mParamsRef->factoryPresetFileLocation(), true},
-                                                     {mParamsRef->userPresetFileLocation(), false}};
         for (const auto& [folder, factory] : folders) {
-            if (folder.isEmpty() || !QFileInfo(folder.toString()).isDir()) continue;
-            QDirIterator it(folder.toString(), {"*.vxpreset"}, QDir::Files);
+            if (folder.isEmpty() || !QFileInfo(folder).isDir()) continue;
+            QDirIterator it(folder, {"*.vxpreset"}, QDir::Files);
             while (it.hasNext() && !err) {
                 const QString path = it.next();
                 QString name, category;
@@ -414,7 +431,22 @@ VXResult VXNDService::ingestPresets(bool firstLaunch) {
                 if (!readPresetFile(path, &name, &category, &archive)) {
                     VXLogWithParams(kVXLogError, "VXNDService", kVXErrUnreadable,
                                     "Preset file %s cannot be read.", qPrintable(path));
+                    if (unreadable) *unreadable = true;
                     continue;
+                }
+                if (!copyTo.isEmpty()) {
+                    // The copy keeps the preset after the next full
+                    // ingestion; without it the store would still hold it,
+                    // so the record is written either way and the failure
+                    // only reported.
+                    const QString target = copyTo + "/" + QFileInfo(path).fileName();
+                    QFile::remove(target);
+                    if (!QFile::copy(path, target)) {
+                        VXLogWithParams(kVXLogError, "VXNDService", kVXErrUnreadable,
+                                        "Preset file %s cannot be copied to %s.", qPrintable(path),
+                                        qPrintable(copyTo));
+                        if (unreadable) *unreadable = true;
+                    }
                 }
                 err = storeIngestedPreset(path, name, category, archive, factory);
                 if (!err) ++count;
@@ -430,58 +462,6 @@ VXResult VXNDService::ingestPresets(bool firstLaunch) {
     msg.records.append({VXNDServiceRecord::kPresetsIngested, QString(), QString::number(count)});
     d->bus.post(msg);
     return kVXNoErr;
-}
-
-VXResult VXNDService::ingestPresets(const VXQtPath& folder, bool firstLaunch, bool user) {
-    (void)firstLaunch;
-    if (!mParamsRef) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
-    if (folder.isEmpty() || !QFileInfo(folder.toString()).isDir())
-        return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
-    const QString userFolder = user ? mParamsRef->userPresetFileLocation().toString() : QString();
-    if (!userFolder.isEmpty()) QDir().mkpath(userFolder);
-    int32_t count = 0;
-    bool unreadable = false;
-    {
-        VX_ND_GUARD();
-        if (VXResult err = d->db.begin()) return VXLogEvent(err, __FILE__, __LINE__);
-        VXResult err = kVXNoErr;
-        QDirIterator it(folder.toString(), {"*.vxpreset"}, QDir::Files);
-        while (it.hasNext() && !err) {
-            const QString path = it.next();
-            QString name, category;
-            QByteArray archive;
-            if (!readPresetFile(path, &name, &category, &archive)) {
-                VXLogWithParams(kVXLogError, "VXNDService", kVXErrUnreadable,
-                                "Preset file %s cannot be read.", qPrintable(path));
-                unreadable = true;
-                continue;
-            }
-            if (!userFolder.isEmpty()) {
-                // The copy keeps the preset after the next full ingestion;
-                // without it the store would still hold it, so the record
-                // is written either way and the failure only reported.
-                const QString target = userFolder + "/" + QFileInfo(path).fileName();
-                QFile::remove(target);
-                if (!QFile::copy(path, target)) {
-                    VXLogWithParams(kVXLogError, "VXNDService", kVXErrUnreadable,
-                                    "Preset file %s cannot be copied to %s.", qPrintable(path),
-                                    qPrintable(userFolder));
-                    unreadable = true;
-                }
-            }
-            err = storeIngestedPreset(path, name, category, archive, !user);
-            if (!err) ++count;
-        }
-        if (!err) err = d->db.commit();
-        if (err) {
-            d->db.rollback();
-            return VXLogEvent(err, __FILE__, __LINE__);
-        }
-    }
-    VXNDServiceMsg msg;
-    msg.records.append({VXNDServiceRecord::kPresetsIngested, QString(), QString::number(count)});
-    d->bus.post(msg);
-    return unreadable ? kVXErrUnreadable : kVXNoErr;
 }
 
 VXResult VXNDService::sidecarPathForPhoto(const QString& guid, VXQtPath* path) {

@@ -351,7 +351,8 @@ VXResult mxTransferPlane(VXImageRef image, const VXRect& rect, int32_t plane, ui
 
 void MXImageAccess::init() {
     document = nullptr;
-    source = destination = nullptr;
+    source.reset();
+    destination.reset();
     imageMode = 0;
     imageDepth = 0;
     layerCount = sourcePlaneCount = destinationPlaneCount = -1;
@@ -362,8 +363,6 @@ void MXImageAccess::init() {
 }
 
 void MXImageAccess::release() {
-    VXImageRelease(source);
-    VXImageRelease(destination);
     init();
 }
 
@@ -373,12 +372,11 @@ VXResult MXImageAccess::attach(KMFDoc* doc, VXImageRef src, VXImageRef dst) {
     destinationPlanes.clear();
     extraPlanes.clear();
     document = doc;
+    // Retained before the old ones go, so attaching the same images again keeps them.
     VXImageRetain(src);
     VXImageRetain(dst);
-    VXImageRelease(source);
-    VXImageRelease(destination);
-    source = src;
-    destination = dst;
+    source.reset(src);
+    destination.reset(dst);
     VX_SOFT_ASSERT(src && dst, return kVXErrInternal);
     VXDocRef library = doc->document();
     imageMode = library ? VXDocGetImageMode(library) : 0;

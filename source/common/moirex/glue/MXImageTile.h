@@ -159,8 +159,8 @@ public:
     size_t columnBytes() const { return source ? VXImageGetColBytes(source) : 0; }
 
     KMFDoc* document = nullptr;
-    VXImageRef source = nullptr;      // retained
-    VXImageRef destination = nullptr; // retained
+    VXImageOwner source;      // a reference of its own
+    VXImageOwner destination; // a reference of its own
     int32_t imageMode = 0;
     int32_t imageDepth = 0;
     int32_t layerCount = -1;

@@ -5,6 +5,7 @@
 
 #include "MXCustomDataSource.h"
 #include "MXPrefs.h"
+#include "vx/core/VXLength.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/imaging/VXColorProfile.h"
@@ -166,34 +167,31 @@ double GXModel::toInches(double x, int32_t unit, double R) const {
 }
 
 double GXModel::convertLength(double x, int32_t from, int32_t to) const {
-    double r = effectiveResolution();
-    double q = 0;
-    switch (from) {
-    case kGXTileUnitPixels:
-        q = x;
-        break;
-    case kGXTileUnitInches:
-        q = x * r;
-        break;
-    case kGXTileUnitCentimeters:
-        q = x * r / 2.54;
-        break;
-    default:
-        VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
-        q = 0;
-        break;
-    }
-    switch (to) {
-    case kGXTileUnitPixels:
-        return q;
-    case kGXTileUnitInches:
-        return q / r;
-    case kGXTileUnitCentimeters:
-        return q * 2.54 / r;
-    default:
-        VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
-        return 0;
-    }
+    // Tile lengths in pixels, inches or centimetres; percent is not a length.
+    const auto lengthUnit = [](int32_t unit, VXLengthUnit* out) {
+        switch (unit) {
+        case kGXTileUnitPixels:
+            *out = VXLengthUnit::kPixels;
+            return true;
+        case kGXTileUnitInches:
+            *out = VXLengthUnit::kInches;
+            return true;
+        case kGXTileUnitCentimeters:
+            *out = VXLengthUnit::kCentimeters;
+            return true;
+        default:
+            VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
+            return false;
+        }
+    };
+    VXLengthUnit f = VXLengthUnit::kPixels, t = VXLengthUnit::kPixels;
+    const bool known = lengthUnit(from, &f);
+    if (!lengthUnit(to, &t) || !known) return 0;
+    // By way of pixels even between the same units, as always.
+    const VXLengthRules rules{effectiveResolution(), VXLengthResolutionUnit::kPerInch,
+                              VXLengthArithmetic::kDivideLast};
+    return VXLengthConvert(VXLengthConvert(x, f, VXLengthUnit::kPixels, rules), VXLengthUnit::kPixels, t,
+                           rules);
 }
 
 double GXModel::tileWidth(int32_t unit) const {
@@ -325,21 +323,9 @@ void GXModel::setGalleryWrapPreview(bool on) {
 }
 
 VXResult GXModel::setGalleryWrapThickness(double v, int32_t unit) {
-    double r = effectiveResolution();
-    double t = 0;
-    switch (unit) {
-    case kGXTileUnitPixels:
-        t = v;
-        break;
-    case kGXTileUnitInches:
-        t = v * r;
-        break;
-    case kGXTileUnitCentimeters:
-        t = v * r / 2.54;
-        break;
-    default:
+    if (unit != kGXTileUnitPixels && unit != kGXTileUnitInches && unit != kGXTileUnitCentimeters)
         return VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
-    }
+    double t = convertLength(v, unit, kGXTileUnitPixels);
     if (!std::isfinite(t)) return VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
     double m = std::floor(smallerTargetSidePixels());
     if (!std::isfinite(m) || m < 0) m = 0;
@@ -352,7 +338,7 @@ VXResult GXModel::setGalleryWrapThickness(double v, int32_t unit) {
         t = m;
         result = kVXErrWrapLowered;
     }
-    mGalleryWrapThicknessInches = t / r;
+    mGalleryWrapThicknessInches = t / effectiveResolution();
     if (mDataSource) mDataSource->setGalleryWrapThickness(static_cast<int32_t>(t));
     return result;
 }

@@ -6,6 +6,7 @@
 
 #include "MXPrefs.h"
 #include "MXUtils.h"
+#include "vx/core/VXLength.h"
 #include "vx/core/VXLocale.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CoreFoundation.h"
@@ -29,6 +30,50 @@ double pixelsPerUnit(int32_t unit, double resolution) {
 // Below this difference a typed value in inches, centimetres or millimetres
 // is the value already shown, so re-entering it must not drift the scale.
 constexpr double kShownValueTolerance = 0.00999999;
+
+// One side of the target in a size unit: `pixels` its target pixels,
+// `scale` its scale. An unknown unit is logged and gives 0.
+double sideInUnit(double pixels, double scale, int32_t unit, double resolution) {
+    if (unit == kMXUnitPercent) return scale * 100;
+    if (unit < kMXUnitPixels || unit > kMXUnitMillimeters) {
+        VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
+        return 0;
+    }
+    return VXLengthConvert(pixels, VXLengthUnit::kPixels, VXLengthUnit(unit),
+                           {resolution, VXLengthResolutionUnit::kPerInch, VXLengthArithmetic::kDivideLast});
+}
+
+// The new scale of one side for a value in a size unit, against the
+// reference's target pixels of that side, snapped to a whole scale within
+// `snap` (an unknown unit gives 0, which the extent check refuses). False
+// when a printed value is the one the side shows already (`shownPixels`):
+// re-entering it must change nothing.
+bool sideScale(double v, int32_t unit, double reference, double shownPixels, double resolution, double snap,
+               double* scale) {
+    double s = 0;
+    switch (unit) {
+    case kMXUnitPixels:
+        s = reference > 0 ? v / reference : 0;
+        break;
+    case kMXUnitInches:
+    case kMXUnitCentimeters:
+    case kMXUnitMillimeters: {
+        const double p = pixelsPerUnit(unit, resolution);
+        if (std::fabs(v - shownPixels / p) < kShownValueTolerance) return false;
+        s = reference > 0 ? v * p / reference : 0;
+        break;
+    }
+    case kMXUnitPercent:
+        s = v / 100;
+        break;
+    default:
+        break;
+    }
+    const double r = roundPixels(s);
+    if (std::fabs(r - s) <= snap) s = r;
+    *scale = s;
+    return true;
+}
 
 bool orientationsDiffer(double w1, double h1, double w2, double h2) {
     auto kind = [](double w, double h) {
@@ -164,43 +209,11 @@ void MXModel::setReferenceFrom(const MXModel* other) {
 }
 
 double MXModel::targetWidth(int32_t unit) const {
-    double t = mScene.scaleX * mScene.width;
-    double r = effectiveResolution();
-    switch (unit) {
-    case kMXUnitPixels:
-        return t;
-    case kMXUnitInches:
-        return t / r;
-    case kMXUnitCentimeters:
-        return t * 2.54 / r;
-    case kMXUnitMillimeters:
-        return t * 25.4 / r;
-    case kMXUnitPercent:
-        return mScene.scaleX * 100;
-    default:
-        VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
-        return 0;
-    }
+    return sideInUnit(mScene.scaleX * mScene.width, mScene.scaleX, unit, effectiveResolution());
 }
 
 double MXModel::targetHeight(int32_t unit) const {
-    double t = mScene.scaleY * mScene.height;
-    double r = effectiveResolution();
-    switch (unit) {
-    case kMXUnitPixels:
-        return t;
-    case kMXUnitInches:
-        return t / r;
-    case kMXUnitCentimeters:
-        return t * 2.54 / r;
-    case kMXUnitMillimeters:
-        return t * 25.4 / r;
-    case kMXUnitPercent:
-        return mScene.scaleY * 100;
-    default:
-        VXLogEvent(kVXErrBadUnit, __FILE__, __LINE__);
-        return 0;
-    }
+    return sideInUnit(mScene.scaleY * mScene.height, mScene.scaleY, unit, effectiveResolution());
 }
 
 uint32_t MXModel::targetPixelWidth() const {
@@ -211,73 +224,36 @@ uint32_t MXModel::targetPixelHeight() const {
 }
 
 VXResult MXModel::setTargetWidth(double v, int32_t unit) {
-    if (!mReference) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
-    double R = mReference->mScene.width * mReference->mScene.scaleX;
-    double s = 0;
-    switch (unit) {
-    case kMXUnitPixels:
-        s = R > 0 ? v / R : 0;
-        break;
-    case kMXUnitInches:
-    case kMXUnitCentimeters:
-    case kMXUnitMillimeters: {
-        double p = pixelsPerUnit(unit, effectiveResolution());
-        if (std::fabs(v - mScene.scaleX * mScene.width / p) < kShownValueTolerance) return kVXNoErr;
-        s = R > 0 ? v * p / R : 0;
-        break;
-    }
-    case kMXUnitPercent:
-        s = v / 100;
-        break;
-    default:
-        s = 0;
-        break; // refused below
-    }
-    double r = roundPixels(s);
-    if (std::fabs(r - s) <= 0.001) s = r;
-    double t = mConstrain ? s : mScene.scaleY;
-    MXScene next = mScene;
-    next.scaleX = s;
-    next.scaleY = t;
-    if (!extentsAllowed(next)) return VXLogEvent(kVXErrSizeRefused, __FILE__, __LINE__);
-    mScene.scaleX = s;
-    mScene.scaleY = t;
-    updateImageSizeBytes();
-    return kVXNoErr;
+    return setTargetSide(v, unit, true);
 }
 
 VXResult MXModel::setTargetHeight(double v, int32_t unit) {
+    return setTargetSide(v, unit, false);
+}
+
+VXResult MXModel::setTargetSide(double v, int32_t unit, bool horizontal) {
     if (!mReference) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
-    double R = mReference->mScene.height * mReference->mScene.scaleY;
-    double t = 0;
-    switch (unit) {
-    case kMXUnitPixels:
-        t = R > 0 ? v / R : 0;
-        break;
-    case kMXUnitInches:
-    case kMXUnitCentimeters:
-    case kMXUnitMillimeters: {
-        double p = pixelsPerUnit(unit, effectiveResolution());
-        if (std::fabs(v - mScene.scaleY * mScene.height / p) < kShownValueTolerance) return kVXNoErr;
-        t = R > 0 ? v * p / R : 0;
-        break;
-    }
-    case kMXUnitPercent:
-        t = v / 100;
-        break;
-    default:
-        t = 0;
-        break;
-    }
-    double r = roundPixels(t);
-    if (std::fabs(r - t) <= 0.005) t = r;
-    double s = mConstrain ? t : mScene.scaleX;
+    const MXScene& reference = mReference->mScene;
+    const double referencePixels =
+        horizontal ? reference.width * reference.scaleX : reference.height * reference.scaleY;
+    const double shownPixels = horizontal ? mScene.scaleX * mScene.width : mScene.scaleY * mScene.height;
+    // The width snaps to a whole scale within 0.001, the height within 0.005.
+    double s = 0;
+    if (!sideScale(v, unit, referencePixels, shownPixels, effectiveResolution(), horizontal ? 0.001 : 0.005,
+                   &s))
+        return kVXNoErr;
+    // The other side follows only with proportions constrained.
+    if (horizontal) return setScales(s, mConstrain ? s : mScene.scaleY);
+    return setScales(mConstrain ? s : mScene.scaleX, s);
+}
+
+VXResult MXModel::setScales(double sx, double sy) {
     MXScene next = mScene;
-    next.scaleX = s;
-    next.scaleY = t;
+    next.scaleX = sx;
+    next.scaleY = sy;
     if (!extentsAllowed(next)) return VXLogEvent(kVXErrSizeRefused, __FILE__, __LINE__);
-    mScene.scaleX = s;
-    mScene.scaleY = t;
+    mScene.scaleX = sx;
+    mScene.scaleY = sy;
     updateImageSizeBytes();
     return kVXNoErr;
 }
@@ -485,42 +461,18 @@ void MXModel::setPixelUnits(int32_t code) {
 }
 
 double MXModel::convertUnits(double x, int32_t from, int32_t to, double r, double P) {
+    // The model's unit codes are the core library's length units.
+    static_assert(int32_t(kMXUnitPixels) == int32_t(VXLengthUnit::kPixels) &&
+                  int32_t(kMXUnitInches) == int32_t(VXLengthUnit::kInches) &&
+                  int32_t(kMXUnitCentimeters) == int32_t(VXLengthUnit::kCentimeters) &&
+                  int32_t(kMXUnitMillimeters) == int32_t(VXLengthUnit::kMillimeters) &&
+                  int32_t(kMXUnitPercent) == int32_t(VXLengthUnit::kPercent));
     if (from == to) return x;
+    const auto known = [](int32_t unit) { return unit >= kMXUnitPixels && unit <= kMXUnitPercent; };
+    if (!known(from) || !known(to)) return -1;
     if (!std::isfinite(r) || r <= 0) r = kMXDefaultResolution;
-    double q = 0;
-    switch (from) {
-    case kMXUnitPixels:
-        q = x;
-        break;
-    case kMXUnitInches:
-        q = x * r;
-        break;
-    case kMXUnitCentimeters:
-        q = x * r / 2.54;
-        break;
-    case kMXUnitMillimeters:
-        q = x * r / 25.4;
-        break;
-    case kMXUnitPercent:
-        q = P != 0 ? x / 100 * P : x;
-        break;
-    default:
-        return -1;
-    }
-    switch (to) {
-    case kMXUnitPixels:
-        return q;
-    case kMXUnitInches:
-        return q / r;
-    case kMXUnitCentimeters:
-        return q / (r / 2.54);
-    case kMXUnitMillimeters:
-        return q / (r / 25.4);
-    case kMXUnitPercent:
-        return P != 0 ? q / P * 100 : x;
-    default:
-        return -1;
-    }
+    return VXLengthConvert(x, VXLengthUnit(from), VXLengthUnit(to),
+                           {r, VXLengthResolutionUnit::kPerInch, VXLengthArithmetic::kDivide, P});
 }
 
 double MXModel::convertLength(double value, int32_t from, int32_t to, double percentReference) const {

@@ -161,6 +161,11 @@ protected:
     // The resolution the conversions divide by: never 0.
     double effectiveResolution() const;
     void updateImageSizeBytes();
+    // setTargetWidth (horizontal) or setTargetHeight.
+    VXResult setTargetSide(double value, int32_t unit, bool horizontal);
+    // Both scales at once when the extents they give are allowed (else
+    // 4065, logged, and nothing changes).
+    VXResult setScales(double sx, double sy);
     void clearSizePreset();
     // Step shared by size presets and setTargetSize: width then height with
     // proportions free; a refusal puts the previous scene back.

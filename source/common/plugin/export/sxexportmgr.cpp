@@ -3,6 +3,7 @@
 
 #include "sxexportmgr.h"
 
+#include "vx/core/VXLength.h"
 #include "vx/core/VXLog.h"
 
 #include "sxhostconfig.h"
@@ -10,11 +11,24 @@
 
 namespace {
 
-// 1/2.54 and 1/25.4 as single-precision values: lengths stored by earlier
-// versions were converted with these, so sizes computed now match theirs.
-constexpr double kInchesPerCentimeter = double(0.39370078f);
-constexpr double kInchesPerMillimeter = double(0.039370079f);
+// 2.54 as a single-precision value, as resolutions stored by earlier
+// versions were converted.
 constexpr double kCentimetersPerInch = double(2.54f);
+
+// The core library's length unit of an export unit code; another code
+// counts as pixels.
+VXLengthUnit lengthUnit(int32_t unit) {
+    switch (unit) {
+    case SXExportMgr::kUnitInches:
+        return VXLengthUnit::kInches;
+    case SXExportMgr::kUnitCentimeters:
+        return VXLengthUnit::kCentimeters;
+    case SXExportMgr::kUnitMillimeters:
+        return VXLengthUnit::kMillimeters;
+    default:
+        return VXLengthUnit::kPixels;
+    }
+}
 
 } // namespace
 
@@ -50,31 +64,14 @@ float SXExportMgr::convertLength(int32_t fromUnit, float value, int32_t toUnit, 
     // Physical units need a resolution: without one (0, negative, not a
     // number) nothing is converted rather than divided by it.
     const auto physical = [](int32_t unit) { return unit >= kUnitInches && unit <= kUnitMillimeters; };
-    if (!(resolution > 0) && fromUnit != toUnit && (physical(fromUnit) || physical(toUnit))) return value;
-    float pixels = value;
-    switch (fromUnit) {
-    case kUnitInches:
-        pixels = float(double(value) * resolution);
-        break;
-    case kUnitCentimeters:
-        pixels = float(double(value) * resolution * kInchesPerCentimeter);
-        break;
-    case kUnitMillimeters:
-        pixels = float(double(value) * resolution * kInchesPerMillimeter);
-        break;
-    default:
-        break;
-    }
-    switch (toUnit) {
-    case kUnitInches:
-        return float(double(pixels) / resolution);
-    case kUnitCentimeters:
-        return float(double(pixels) / (resolution * kInchesPerCentimeter));
-    case kUnitMillimeters:
-        return float(double(pixels) / (resolution * kInchesPerMillimeter));
-    default:
-        return pixels;
-    }
+    if (!(resolution > 0) && (physical(fromUnit) || physical(toUnit))) return value;
+    // By way of single-precision pixels with the single-precision factors,
+    // as lengths stored by earlier versions were converted, so sizes
+    // computed now match theirs.
+    const VXLengthRules rules{resolution, VXLengthResolutionUnit::kPerInch,
+                              VXLengthArithmetic::kMultiplySingle};
+    const float pixels = float(VXLengthConvert(value, lengthUnit(fromUnit), VXLengthUnit::kPixels, rules));
+    return float(VXLengthConvert(pixels, VXLengthUnit::kPixels, lengthUnit(toUnit), rules));
 }
 
 double SXExportMgr::convertResolution(int32_t fromUnit, double value, int32_t toUnit) {

@@ -22,6 +22,7 @@
 #include "SXSizeUnitComboBox.h"
 #include "documentui_test_util.h"
 #include "log_capture.h"
+#include "same_bits.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
 #include "vx/framework/VXExploreService.h"
@@ -445,6 +446,67 @@ TEST_F(CanvasSizeTest, ResolutionChangesThePixelsOnlyForPrintedUnits) {
         typeInto(child<TessolDoubleLineEdit>(&d, "mResolutionEdit"), QString::fromLatin1(r.typed));
         EXPECT_EQ(d.canvasSize(), r.expected);
         EXPECT_NEAR(d.resolution(), r.perInch, 1e-9);
+    }
+}
+
+TEST_F(CanvasSizeTest, BothFormsKeepTheirFiguresToTheBit) {
+    // What the two forms have always computed, pinned exactly. A length is
+    // typed in a unit (3.3 inches, 7.77 cm or 1234.5678 pixels): the new-file
+    // form holds it as pixels; the canvas-size dialog holds single-precision
+    // pixels and shows them again in inches. Then 1234.5678 pixels are
+    // shown in that unit (the canvas-size dialog shows whole pixels).
+    struct Row {
+        double perInch;
+        char unit;
+        double newFilePixels, newFileShown;
+        double canvasInches, canvasShown;
+    };
+    constexpr char in = SXSizeUnitComboBox::kInches, cm = SXSizeUnitComboBox::kCentimeters,
+                   px = SXSizeUnitComboBox::kPixels;
+    const double perCm = 118.11 * 2.54; // 118.11 per centimetre
+    const Row rows[] = {
+        {71.3, in, 0x1.d6947ae147ae1p+7, 0x1.150ab78116524p+4, 0x1.a666659c2f64fp+1, 0x1.150ab6c12abap+4},
+        {71.3, cm, 0x1.b438a47c2b8a4p+7, 0x1.5fd7d9b0bda0dp+5, 0x1.878f1dcd03f31p+1, 0x1.5fd7d8bd0080bp+5},
+        {71.3, px, 0x1.34a456d5cfaadp+10, 0x1.34a456d5cfaadp+10, 0x1.150ab6c12abap+4, 0x1.348p+10},
+        {300, in, 0x1.efp+9, 0x1.075fdcdf69878p+2, 0x1.a666666666666p+1, 0x1.075fdc28f5c29p+2},
+        {300, cm, 0x1.cadbb76eddbb7p+9, 0x1.4e7c4e44b18aep+3, 0x1.878f1eb851eb8p+1, 0x1.4e7c4d5cfaacep+3},
+        {300, px, 0x1.34a456d5cfaadp+10, 0x1.34a456d5cfaadp+10, 0x1.075fdc28f5c29p+2, 0x1.348p+10},
+        {perCm, in, 0x1.eeffbf1e8e607p+9, 0x1.075fff64cf792p+2, 0x1.a6666726c775p+1, 0x1.075ffeae5b9c4p+2},
+        {perCm, cm, 0x1.cadb7b4a2339ap+9, 0x1.4e7c7a1c30737p+3, 0x1.878f1ed7a978dp+1, 0x1.4e7c793479771p+3},
+        {perCm, px, 0x1.34a456d5cfaadp+10, 0x1.34a456d5cfaadp+10, 0x1.075ffeae5b9c4p+2, 0x1.348p+10},
+    };
+    const auto typed = [](char unit) {
+        return unit == SXSizeUnitComboBox::kInches        ? 3.3
+               : unit == SXSizeUnitComboBox::kCentimeters ? 7.77
+                                                          : 1234.5678;
+    };
+    const auto width = [](QWidget* form) { return child<TessolDoubleLineEdit>(form, "mWidthEdit")->value(); };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.perInch << " per inch, unit " << int(r.unit));
+        SXNewFileDialog form;
+        child<SXDensityUnitComboBox>(&form, "mResolutionComboBox")
+            ->setDensityUnit(SXDensityUnitComboBox::kPerInch);
+        form.onResolutionChanged(r.perInch);
+        auto* formUnits = child<SXSizeUnitComboBox>(&form, "mWidthSizeUnitComboBox");
+        formUnits->setSizeUnit(r.unit);
+        form.onWidthChanged(typed(r.unit));
+        EXPECT_TRUE(samebits::same(form.pixelSize().width(), r.newFilePixels));
+        formUnits->setSizeUnit(SXSizeUnitComboBox::kPixels);
+        form.onWidthChanged(1234.5678);
+        form.showSizeInUnit(r.unit);
+        EXPECT_TRUE(samebits::same(width(&form), r.newFileShown));
+
+        Doc doc(4000, 3000, kVXDensityUnitInch, r.perInch);
+        SXCanvasSizeDialog canvas(nullptr, doc.doc, nullptr);
+        auto* canvasUnits = child<SXSizeUnitComboBox>(&canvas, "mWidthSizeUnitComboBox");
+        canvasUnits->setSizeUnit(r.unit);
+        canvas.onWidthChanged(typed(r.unit));
+        canvas.showSizeInUnit(SXSizeUnitComboBox::kInches);
+        EXPECT_TRUE(samebits::same(width(&canvas), r.canvasInches));
+        canvasUnits->setSizeUnit(SXSizeUnitComboBox::kPixels);
+        canvas.onWidthChanged(double(1234.5678f));
+        canvas.showSizeInUnit(r.unit);
+        EXPECT_TRUE(samebits::same(width(&canvas), r.canvasShown));
     }
 }
 

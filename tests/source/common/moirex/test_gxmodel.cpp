@@ -4,6 +4,7 @@
 
 #include "MXStrings.h"
 #include "moirex_test_util.h"
+#include "same_bits.h"
 
 using namespace moirextest;
 
@@ -215,6 +216,28 @@ TEST_F(GXModelTest, LengthConversionsInTheTilingUnits) {
             EXPECT_NEAR(m->convertLength(lengths[i], units[i], units[j]), lengths[j], 1e-9);
     EXPECT_EQ(m->convertLength(5, kGXTileUnitPercent, kGXTileUnitPixels), 0);
     EXPECT_EQ(m->convertLength(5, kGXTileUnitPixels, kGXTileUnitPercent), 0);
+}
+
+TEST_F(GXModelTest, TileLengthsKeepTheirFiguresToTheBit) {
+    // What convertLength has always given at 300 ppi, pinned exactly: one
+    // length from each tiling unit into pixels, inches and centimetres (by
+    // way of pixels, even into its own unit).
+    ModelUnderTest m;
+    const int32_t to[3] = {kGXTileUnitPixels, kGXTileUnitInches, kGXTileUnitCentimeters};
+    struct FromUnit {
+        int32_t from;
+        double value;
+        double pinned[3];
+    };
+    const FromUnit rows[] = {
+        {kGXTileUnitPixels, 50.8, {0x1.9666666666666p+5, 0x1.5acb6f46508ep-3, 0x1.b86de1cc7fe77p-2}},
+        {kGXTileUnitInches, 1234.5678, {0x1.69b095c28f5c3p+18, 0x1.34a456d5cfaadp+10, 0x1.87f9abb8800ecp+11}},
+        {kGXTileUnitCentimeters, 77.7, {0x1.1ec952a54a953p+13, 0x1.e972e5cb972e6p+4, 0x1.36ccccccccccep+6}},
+    };
+    for (const FromUnit& r : rows)
+        for (int t = 0; t < 3; ++t)
+            EXPECT_TRUE(samebits::same(m->convertLength(r.value, r.from, to[t]), r.pinned[t]))
+                << r.value << " from " << r.from << " to " << to[t];
 }
 
 TEST_F(GXModelTest, OrientationAndAspect) {

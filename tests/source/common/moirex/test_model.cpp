@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "MXStrings.h"
 #include "moirex_test_util.h"
+#include "same_bits.h"
 
 using namespace moirextest;
 
@@ -252,6 +254,66 @@ TEST_F(ModelTest, UnitConversionsBetweenAllFiveUnits) {
     EXPECT_EQ(MXModel::convertUnits(144, kMXUnitPixels, kMXUnitInches, -3, 0), 2);
     EXPECT_EQ(MXModel::densityUnitFor(kMXResPerInch), 1);
     EXPECT_EQ(MXModel::densityUnitFor(kMXResPerCentimeter), 2);
+}
+
+TEST_F(ModelTest, UnitConversionsKeepTheirFiguresToTheBit) {
+    // What convertUnits has always given, pinned exactly: settings files
+    // and the size fields hold these figures. Units 0-4 are pixels, inches,
+    // centimetres, millimetres and percent; resolutions of 0, below 0 or
+    // not a number count as 72 per inch.
+    struct Row {
+        double value;
+        int32_t from, to;
+        double resolution, percentReference;
+        double pinned;
+    };
+    const Row rows[] = {
+        {1234.5678, 0, 0, 71.3, 1777.7, 0x1.34a456d5cfaadp+10},
+        {1234.5678, 0, 1, 71.3, 1777.7, 0x1.150ab78116524p+4},
+        {1234.5678, 0, 2, 71.3, 1777.7, 0x1.5fd7d9b0bda0dp+5},
+        {1234.5678, 0, 3, 71.3, 1777.7, 0x1.b7cdd01ced08fp+8},
+        {1234.5678, 0, 4, 71.3, 1777.7, 0x1.15ca376e4fcbfp+6},
+        {3.3, 1, 0, 71.3, 1777.7, 0x1.d6947ae147ae1p+7},
+        {3.3, 1, 1, 71.3, 1777.7, 0x1.a666666666666p+1},
+        {3.3, 1, 2, 71.3, 1777.7, 0x1.0c395810624ddp+3},
+        {3.3, 1, 3, 71.3, 1777.7, 0x1.4f47ae147ae14p+6},
+        {3.3, 1, 4, 71.3, 1777.7, 0x1.a78a602adb34dp+3},
+        {7.77, 2, 0, 71.3, 1777.7, 0x1.b438a47c2b8a4p+7},
+        {7.77, 2, 1, 71.3, 1777.7, 0x1.878f1e3c78f1ep+1},
+        {7.77, 2, 2, 71.3, 1777.7, 0x1.f147ae147ae14p+2},
+        {7.77, 2, 3, 71.3, 1777.7, 0x1.36ccccccccccdp+6},
+        {7.77, 2, 4, 71.3, 1777.7, 0x1.889dc68bc816p+3},
+        {77.7, 3, 0, 71.3, 1777.7, 0x1.b438a47c2b8a5p+7},
+        {77.7, 3, 1, 71.3, 1777.7, 0x1.878f1e3c78f1fp+1},
+        {77.7, 3, 2, 71.3, 1777.7, 0x1.f147ae147ae16p+2},
+        {77.7, 3, 3, 71.3, 1777.7, 0x1.36ccccccccccdp+6},
+        {77.7, 3, 4, 71.3, 1777.7, 0x1.889dc68bc8161p+3},
+        {33.3, 4, 0, 71.3, 1777.7, 0x1.27fcaf4f0d844p+9},
+        {33.3, 4, 1, 71.3, 1777.7, 0x1.09aec08be55b1p+3},
+        {33.3, 4, 2, 71.3, 1777.7, 0x1.516abc36c9ae9p+4},
+        {33.3, 4, 3, 71.3, 1777.7, 0x1.a5c56b447c1a3p+7},
+        {33.3, 4, 4, 71.3, 1777.7, 0x1.0a66666666666p+5},
+        // Lengths at which dividing by 2.54 or 25.4 and multiplying by its
+        // inverse part in the last bit.
+        {3.3, 2, 0, 240.5, 0, 0x1.3875ebd7af5ecp+8},
+        {3.3, 3, 0, 240.5, 0, 0x1.f3efdfbf7efep+4},
+        {2999.9, 0, 2, 240.5, 0, 0x1.faed4dd408b3fp+4},
+        {2999.9, 0, 3, 240.5, 0, 0x1.3cd450a485708p+8},
+        {1.1, 0, 3, 96, 0, 0x1.2a06d3a06d3ap-2},
+        {1234.5678, 0, 2, 240.5, 0, 0x1.a13cdafaad90fp+3},
+        {7.77, 2, 3, 240.5, 0, 0x1.36ccccccccccdp+6},
+        {3.3, 1, 0, 0, 0, 0x1.db33333333333p+7},
+        {1234.5678, 0, 2, -3, 0, 0x1.5c6c26dce39b5p+5},
+        {7.77, 2, 3, std::numeric_limits<double>::quiet_NaN(), 0, 0x1.36cccccccccccp+6},
+        {33.3, 4, 0, 300, 0, 0x1.0a66666666666p+5},
+        {1234.5678, 0, 4, 300, 0, 0x1.34a456d5cfaadp+10},
+        {7.77, 2, 4, 300, 0, 0x1.f147ae147ae14p+2},
+    };
+    for (const Row& r : rows)
+        EXPECT_TRUE(samebits::same(
+            MXModel::convertUnits(r.value, r.from, r.to, r.resolution, r.percentReference), r.pinned))
+            << "pin " << (&r - rows) << ": " << r.value << " from " << r.from << " to " << r.to << " at "
+            << r.resolution;
 }
 
 TEST_F(ModelTest, DocumentWithoutDensityIsTakenAt72PerInch) {

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "log_capture.h"
+#include "same_bits.h"
 #include "sxresizepreset.h"
 
 namespace {
@@ -64,6 +65,32 @@ TEST(ResizePreset, TargetSizesForEveryFitModeAndUnit) {
         EXPECT_NEAR(c.expectH, size.height(), 0.01 * std::max(1.0, c.expectH / 1000));
         EXPECT_TRUE(std::isfinite(size.width()) && std::isfinite(size.height()));
     }
+}
+
+TEST(ResizePreset, PixelsOfAStoredLengthKeepTheirFiguresToTheBit) {
+    // What convertToPixels has always given, pinned exactly (stored resize
+    // presets size photos by it): 7.77 in units 0-3 (pixels, inches,
+    // centimetres, millimetres) and 7 (none) at 71.3 per inch (0), per
+    // centimetre (1) or per unit 5 (none); a unit or resolution unit that
+    // is none leaves the value as it is.
+    struct Pin {
+        int32_t unit, resolutionUnit;
+        double pinned;
+    };
+    const Pin pins[] = {
+        {0, 0, 0x1.f147ae147ae14p+2}, {0, 1, 0x1.f147ae147ae14p+2},  {0, 5, 0x1.f147ae147ae14p+2},
+        {1, 0, 0x1.150020c49ba5ep+9}, {1, 1, 0x1.5fca66b588312p+10}, {1, 5, 0x1.f147ae147ae14p+2},
+        {2, 0, 0x1.b438a3d667efap+7}, {2, 1, 0x1.150020c49ba5ep+9},  {2, 5, 0x1.f147ae147ae14p+2},
+        {3, 0, 0x1.5cfa1d1a53333p+4}, {3, 1, 0x1.bb3367a0f9096p+5},  {3, 5, 0x1.f147ae147ae14p+2},
+        {7, 0, 0x1.f147ae147ae14p+2}, {7, 1, 0x1.f147ae147ae14p+2},  {7, 5, 0x1.f147ae147ae14p+2},
+    };
+    for (const Pin& p : pins)
+        EXPECT_TRUE(
+            samebits::same(SXResizePreset::convertToPixels(7.77, p.unit, 71.3, p.resolutionUnit), p.pinned))
+            << "unit " << p.unit << " at 71.3/" << p.resolutionUnit;
+    // No resolution gives no pixels; millimetres per centimetre are tenths.
+    EXPECT_TRUE(samebits::same(SXResizePreset::convertToPixels(1234.5678, 2, 0, 0), 0x0p+0));
+    EXPECT_TRUE(samebits::same(SXResizePreset::convertToPixels(0.1, 3, 300, 1), 0x1.8p+1));
 }
 
 TEST(ResizePreset, LoadCopiesEveryKeyWithItsStoredType) {

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "log_capture.h"
+#include "same_bits.h"
 #include "sxexportmgr.h"
 #include "sxexportparams2.h"
 #include "sxexportphoto.h"
@@ -354,4 +355,51 @@ TEST(ExportSizes, UnitConversions) {
     for (const ResolutionCase& c : resolutions)
         EXPECT_NEAR(SXExportMgr::convertResolution(c.from, c.value, c.to), c.expected, 0.01)
             << c.from << " -> " << c.to << " of " << c.value;
+}
+
+TEST(ExportSizes, LengthConversionsKeepTheirFiguresToTheBit) {
+    // What convertLength has always given, pinned exactly (stored export
+    // settings and the resize fields hold them): units 1-4 are pixels,
+    // inches, centimetres and millimetres in single precision, 9 none
+    // (taken as pixels). Each row: one length from its unit into units 1,
+    // 2, 3, 4 and 9 at 71.3 per inch.
+    constexpr int32_t kTo[] = {1, 2, 3, 4, 9};
+    struct FromUnit {
+        int32_t from;
+        float value;
+        float pinned[5];
+    };
+    const FromUnit rows[] = {
+        {1, 1234.5678f, {0x1.34a456p+10f, 0x1.150ab6p+4f, 0x1.5fd7dap+5f, 0x1.b7cddp+8f, 0x1.34a456p+10f}},
+        {2, 3.3f, {0x1.d6947ap+7f, 0x1.a66666p+1f, 0x1.0c3958p+3f, 0x1.4f47aep+6f, 0x1.d6947ap+7f}},
+        {3, 7.77f, {0x1.b438a4p+7f, 0x1.878f1ep+1f, 0x1.f147aep+2f, 0x1.36ccccp+6f, 0x1.b438a4p+7f}},
+        {4, 77.7f, {0x1.b438a4p+7f, 0x1.878f1ep+1f, 0x1.f147aep+2f, 0x1.36ccccp+6f, 0x1.b438a4p+7f}},
+        {9, 5.5f, {0x1.6p+2f, 0x1.3bf5f2p-4f, 0x1.914528p-3f, 0x1.f5967p+0f, 0x1.6p+2f}},
+    };
+    for (const FromUnit& r : rows)
+        for (size_t t = 0; t < 5; ++t)
+            EXPECT_TRUE(
+                samebits::same(SXExportMgr::convertLength(r.from, r.value, kTo[t], 71.3), r.pinned[t]))
+                << r.value << " from " << r.from << " to " << kTo[t];
+    // Without a usable resolution a physical length is not converted (to
+    // its own unit it was once 0 / 0).
+    struct Unresolved {
+        int32_t from;
+        float value;
+        int32_t to;
+        double resolution;
+        float pinned;
+    };
+    const Unresolved unresolved[] = {
+        {3, 7.77f, 1, 0, 0x1.f147aep+2f},
+        {1, 1234.5678f, 4, -1, 0x1.34a456p+10f},
+        {2, 3.3f, 3, std::numeric_limits<double>::quiet_NaN(), 0x1.a66666p+1f},
+        {1, 1234.5678f, 1, 0, 0x1.34a456p+10f},
+        {1, 1234.5678f, 9, 0, 0x1.34a456p+10f},
+        {3, 7.77f, 3, 0, 7.77f},
+        {2, 3.3f, 2, std::numeric_limits<double>::quiet_NaN(), 3.3f},
+    };
+    for (const Unresolved& r : unresolved)
+        EXPECT_TRUE(samebits::same(SXExportMgr::convertLength(r.from, r.value, r.to, r.resolution), r.pinned))
+            << r.value << " from " << r.from << " to " << r.to << " at " << r.resolution;
 }

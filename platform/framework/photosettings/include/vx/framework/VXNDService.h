@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "vx/core/CBaseCore.h"
@@ -552,6 +553,13 @@ protected:
     ~VXNDService() override;
 
 private:
+    // Reads the preset files of each folder (a factory folder or not; one
+    // that is not there is passed over) into the database in one
+    // transaction and tells the listeners how many it took. With copyTo
+    // each file read is also copied there. An unreadable file, or one that
+    // could not be copied, is logged, skipped and noted in *unreadable.
+    VXResult ingestFolders(const std::vector<std::pair<QString, bool>>& folders, const QString& copyTo,
+                           bool* unreadable);
     // Stores one preset file read by ingestion; the caller holds the lock
     // and the open transaction.
     VXResult storeIngestedPreset(const QString& path, const QString& name, const QString& category,
