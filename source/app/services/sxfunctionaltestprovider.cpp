@@ -303,8 +303,12 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
         global.setProperty("SXMainWindow", engine->newQObject(window));
         // The left panel's preset browser (listing, selection, apply, its
         // context menu).
+        auto showTab = [window] {
+            window->ensureLeftTabSelected(QStringLiteral("Presets"));
+            return window->isLeftTabSelected(QStringLiteral("Presets"));
+        };
         global.setProperty("PresetBrowser", engine->newQObject(new SXPresetBrowserScript(
-                                                window->presetBrowserFacade(), engine)));
+                                                window->presetBrowserFacade(), showTab, engine)));
     }
     // The browse module and its controller (null before the module
     // started); its panes, grid controller and model join with them.

@@ -4,8 +4,13 @@
 #include "vx/widgets/browser/TessolPresetBrowserFacade.h"
 #include "vx/widgets/browser/VXNDModelAdapter.h"
 
-SXPresetBrowserScript::SXPresetBrowserScript(TessolPresetBrowserFacade* facade, QObject* parent)
-    : QObject(parent), mFacade(facade) {}
+SXPresetBrowserScript::SXPresetBrowserScript(TessolPresetBrowserFacade* facade, std::function<bool()> showTab,
+                                             QObject* parent)
+    : QObject(parent), mFacade(facade), mShowTab(std::move(showTab)) {}
+
+bool SXPresetBrowserScript::showTab() {
+    return mShowTab && mShowTab();
+}
 
 QStringList SXPresetBrowserScript::categories() const {
     QStringList out;

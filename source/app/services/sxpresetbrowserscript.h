@@ -8,13 +8,19 @@
 #include <QObject>
 #include <QStringList>
 
+#include <functional>
+
 class TessolPresetBrowserFacade;
 
 class SXPresetBrowserScript : public QObject {
     Q_OBJECT
 public:
     // The facade is borrowed; null answers empty values and false.
-    SXPresetBrowserScript(TessolPresetBrowserFacade* facade, QObject* parent);
+    // showTab brings the browser's tab forward (true when it did).
+    SXPresetBrowserScript(TessolPresetBrowserFacade* facade, std::function<bool()> showTab, QObject* parent);
+
+    // Brings the left panel's "Presets" tab forward.
+    Q_INVOKABLE bool showTab();
 
     // The names of the categories / presets the browser lists now, in order.
     Q_INVOKABLE QStringList categories() const;
@@ -46,4 +52,5 @@ private:
     QString resolve(const QString& nameOrId) const;
 
     TessolPresetBrowserFacade* mFacade;
+    std::function<bool()> mShowTab;
 };

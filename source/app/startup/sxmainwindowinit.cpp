@@ -367,6 +367,7 @@ struct SXMainWindow::BrowserSetup {
     TessolPresetBrowser* browser = nullptr;
     int32_t categoryKind = 0;
     QStringList pluginFilter;
+    bool listsStyles = false;
     VXExploreKey lastCategory;
     std::function<void(const VXExploreKey&)> rememberCategory;
     QString pluginID;
@@ -380,6 +381,7 @@ VXResult SXMainWindow::setUpPresetBrowser(const BrowserSetup& setup, TessolPrese
     TessolPresetBrowser* browser = setup.browser;
     auto* adapter = new VXNDModelAdapter(browser);
     adapter->setPluginFilter(setup.pluginFilter);
+    adapter->setListsStyles(setup.listsStyles);
     const bool rendersPreviews = !(config->isPortraitProduct() || config->isNoiseProduct());
     auto* controller = new TessolPresetBrowserController(columnMode, browser->graphicsView(), adapter,
                                                          rendersPreviews, browser);
@@ -452,6 +454,7 @@ VXResult SXMainWindow::initializeFilterBrowser() {
     // The effects module's styles (the browse filter pane's and the
     // effects personality's presets).
     setup.pluginFilter = QStringList{VXQtStringFromCF(kVXKMFPluginIDChromix)};
+    setup.listsStyles = true;
     setup.lastCategory = s ? s->filterBrowserLastCategoryV2() : VXExploreKey();
     setup.rememberCategory = [](const VXExploreKey& key) {
         if (SXSettings* settings = SXSettings::sharedInstance())

@@ -1,9 +1,10 @@
 // The left panel's preset browser in the real application, as a new user
-// finds it: the factory resize presets (shipped preset files of the resize
-// module's categories) are listed by category once the browser's plug-in
-// filter is the resize module's, and not among the user's own categories;
-// a preset is selected, renamed through its context menu, and its deletion
-// is asked first (headless, the question is answered No).
+// finds it in the resize module (whose layout brings the "Presets" tab
+// forward): the factory resize presets (shipped preset files of the resize
+// module's categories) are listed by category under the resize module's
+// plug-in filter, and not among the user's own categories; a preset is
+// selected, renamed through its context menu, and its deletion is asked
+// first (headless, the question is answered No).
 
 #include "apphost.h"
 #include "apptestfiles.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 
 namespace {
@@ -44,21 +46,28 @@ protected:
         writeFactoryPreset(factory, "factory.looks.warm", "Warm", "2;looks;;Looks");
         qputenv("XDG_DATA_DIRS", data.path().toUtf8() + ":/usr/share");
         apptest::freshProfile();
+        photo = data.path() + "/IMG_1.jpg";
+        QImage image(300, 200, QImage::Format_RGB32);
+        image.fill(qRgb(120, 90, 60));
+        ASSERT_TRUE(image.save(photo, "JPEG", 90));
     }
 
     QTemporaryDir data{qEnvironmentVariable("SCALORA_TEST_TMP") + "/pbdata-XXXXXX"};
     QString factory;
+    QString photo;
 };
 
 } // namespace
 
 TEST_F(PresetBrowserApp, ANewUserFindsTheFactoryResizePresetsByCategory) {
-    AppHost app;
+    AppHost app({"--plugin=" + apptest::kResizeModule, photo});
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("typeof PresetBrowser != 'undefined'", "true", 60000));
-    // The user's own categories first (no module filters the browser).
-    EXPECT_EQ(ask("PresetBrowser.pluginFilter().join('|')"), "");
-    EXPECT_EQ(ask("PresetBrowser.categories().join('|')"), "Looks");
+    ASSERT_TRUE(waitFor("typeof GXPlugin != 'undefined' && GXPlugin.isModuleActive()", "true", 60000))
+        << AppHost::logText().toStdString();
+    // The module's layout shows the "Presets" tab.
+    EXPECT_EQ(ask("PresetBrowser.showTab()"), "true");
+    // Without a filter: the user's own categories.
+    EXPECT_EQ(ask("(PresetBrowser.setPluginFilter([]), PresetBrowser.categories().join('|'))"), "Looks");
 
     // The resize module's filter: its categories, by name, and their
     // presets by name.
@@ -69,6 +78,11 @@ TEST_F(PresetBrowserApp, ANewUserFindsTheFactoryResizePresetsByCategory) {
     EXPECT_EQ(ask("PresetBrowser.enterCategory('Web')"), "true");
     EXPECT_EQ(ask("PresetBrowser.currentCategory()"), "Web");
     EXPECT_EQ(ask("PresetBrowser.presets().join('|')"), "Web 1200|Web 800");
+    const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        EXPECT_EQ(ask("grabWindow(" + apptest::quoted(shots + "/presets-tab-web.png") + ")"), "true");
+    }
     EXPECT_EQ(ask("PresetBrowser.goUp() && PresetBrowser.enterCategory('Print') && "
                   "PresetBrowser.presets().join('|')"),
               "Print 300 ppi");

@@ -81,6 +81,7 @@ VXExploreKey VXNDModelAdapter::presetKey(const QString& presetId) {
 
 bool VXNDModelAdapter::acceptsCategory(const VXNDPresetCategory* category) const {
     if (!category) return false;
+    if ((category->usage() == kVXNDUsageStyle) != mListsStyles) return false;
     const QStringList ids = category->pluginIDs();
     if (mPluginFilter.isEmpty()) return ids.isEmpty();
     for (const QString& id : ids)

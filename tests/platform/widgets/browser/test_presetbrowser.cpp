@@ -73,6 +73,14 @@ protected:
         web800 = scalora_test::makeMemberPreset("Web 800", {web});
         thumb = scalora_test::makeMemberPreset("Thumb", {small});
         looks = scalora_test::makeMemberPreset("Warm", {mine});
+        // The module's pane styles: a style category, never a preset one.
+        VXNDDefaultStyle style;
+        style.categoryType = "sharpening";
+        style.categoryName = "Sharpening";
+        style.pluginID = kResize;
+        style.name = "Screen";
+        style.data = "style";
+        ASSERT_EQ(service->installDefaultStyles({style}), kVXNoErr);
 
         browser = new TessolPresetBrowser();
         adapter = new VXNDModelAdapter(browser);
@@ -152,6 +160,15 @@ TEST_F(PresetBrowser, PluginFilterChoosesTheCategoriesAndCategoriesAreEnteredAnd
     EXPECT_EQ(shown(), QStringList{"[Mine]"});
     facade->showTopLevelCategories();
     EXPECT_FALSE(browser->currentCategory().isValid());
+
+    // A filter browser's model lists the style categories instead.
+    VXNDModelAdapter styles;
+    styles.setListsStyles(true);
+    styles.setPluginFilter({kResize});
+    QList<VXNDModelAdapter::Row> rows;
+    ASSERT_EQ(styles.rowsOf(VXExploreKey(), &rows), kVXNoErr);
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0].name, "Sharpening");
 }
 
 TEST_F(PresetBrowser, ADoubleClickAppliesWithModeZeroWhenTheModuleHasASelection) {

@@ -1,7 +1,8 @@
 #pragma once
 // The thumbnail grid of the preset browser: the browser engine's controller
 // over the preset model (VXNDModelAdapter). The column mode (1, 2 or 3
-// columns; 0 as many as fit) sets the grid's columns. It keeps the host's
+// columns; 0 as many as fit) sets the grid's columns; with a fixed count
+// the cells share the panel's width (never smaller than kMinCellWidth). It keeps the host's
 // preview and navigation view controllers and the module it belongs to for
 // the modules that render preset previews; cells show the model's images.
 // GUI thread only.
@@ -24,6 +25,8 @@ public:
     VXNDModelAdapter* adapter() const { return mAdapter; }
     bool rendersPreviews() const { return mRendersPreviews; }
 
+    static constexpr int32_t kMinCellWidth = 48;
+
     // 1, 2 or 3 columns; 0 (or any other value) as many as fit.
     void setColumnMode(int32_t mode);
     int32_t columnMode() const { return mColumnMode; }
@@ -35,9 +38,14 @@ public:
     void setPluginID(const QString& id) { mPluginID = id; }
     QString pluginID() const { return mPluginID; }
 
+    void relayout(bool resetScroll) override;
+
 private:
     VXNDModelAdapter* mAdapter;
     bool mRendersPreviews;
+    // The engine's cell size, kept for "as many as fit".
+    QSize mNaturalCellSize;
+    bool mFitting = false;
     int32_t mColumnMode = 0;
     VXCoreViewController* mPreviewController = nullptr;
     VXCoreViewController* mNavigationController = nullptr;

@@ -5,7 +5,9 @@
 // order (by name); the top level (the empty key) lists the top-level
 // categories. Only categories the plug-in filter lets through are listed:
 // with a filter, those that name one of its plug-in identifiers; without
-// one, the user's own (no plug-in identifier). Presets have no rendered
+// one, the user's own (no plug-in identifier). A preset browser lists
+// preset categories; a filter browser the style categories (usage 3, the
+// styles of settings panes and filters) instead. Presets have no rendered
 // picture here: their cells show the placeholder image.
 //
 // A listener on the store reports preset and category changes as
@@ -50,6 +52,9 @@ public:
 
     QStringList pluginFilter() const { return mPluginFilter; }
     void setPluginFilter(const QStringList& ids) { mPluginFilter = ids; }
+    // Whether style categories are listed instead of preset categories.
+    bool listsStyles() const { return mListsStyles; }
+    void setListsStyles(bool styles) { mListsStyles = styles; }
     bool acceptsCategory(const VXNDPresetCategory* category) const;
 
     // The rows of a category (the empty key: the top level). 1016 for a
@@ -95,6 +100,7 @@ private:
     VXNDService* mService = nullptr;
     Listener* mListener = nullptr;
     QStringList mPluginFilter;
+    bool mListsStyles = false;
     QImage mPlaceholder;
     QHash<QString, Listed> mListed; // by key value and type
 };
