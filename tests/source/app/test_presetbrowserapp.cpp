@@ -3,7 +3,8 @@
 // forward): the factory resize presets (shipped preset files of the resize
 // module's categories) are listed by category under the resize module's
 // plug-in filter, and not among the user's own categories; a preset is
-// selected, renamed through its context menu, and its deletion is asked
+// selected, applied (the resize module listens), renamed through its
+// context menu, and its deletion is asked
 // first (headless, the question is answered No).
 
 #include "apphost.h"
@@ -87,12 +88,16 @@ TEST_F(PresetBrowserApp, ANewUserFindsTheFactoryResizePresetsByCategory) {
                   "PresetBrowser.presets().join('|')"),
               "Print 300 ppi");
 
-    // Selected, it is the browser's selected preset; without a module
-    // listening, applying answers that nothing took it (1026).
+    // Selected, it is the browser's selected preset. The resize module
+    // listens: applying reaches it, and it refuses a preset whose settings
+    // are no resize settings (this fixture's "{}") with 1003 and changes
+    // nothing.
     EXPECT_EQ(ask("PresetBrowser.select('Print 300 ppi') && PresetBrowser.selectedId()"),
               "factory.resize.print-300");
-    EXPECT_EQ(ask("PresetBrowser.apply()"), "1026");
-    EXPECT_EQ(ask("PresetBrowser.menuEntries().join('|')"), "renamePreset|deletePreset");
+    EXPECT_EQ(ask("PresetBrowser.apply()").toStdString(), "1003");
+    // The module's menu context offers its preset commands.
+    EXPECT_EQ(ask("PresetBrowser.menuEntries().join('|')").toStdString(),
+              "applyPreset|updatePreset|renamePreset|deletePreset|importPresets");
 
     // Renamed through the menu entry (the new name given to the dialog).
     EXPECT_EQ(ask("(SXMainWindow.files.answerValueDialogs(['  Print 300 ']), "
