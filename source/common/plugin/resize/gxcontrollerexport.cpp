@@ -317,9 +317,18 @@ QStringList GXController::presetPluginIDs() const {
 VXResult GXController::savePreset() {
     // The categories the browser lists for the module; the dialog makes a
     // new one among them (it gets the same plug-in ids).
+    // The panes' saved styles (Film Grain, Sharpening) are categories of the
+    // module too, of the style usage: they hold no resize presets and are
+    // left out.
     VXAssetModelCategory categories;
-    categories.addPluginIDs(presetPluginIDs());
-    categories.reload();
+    const QStringList ids = presetPluginIDs();
+    categories.addPluginIDs(ids);
+    categories.reloadWithFilter([ids](VXNDPresetCategory* category) {
+        if (!category || category->usage() == kVXNDUsageStyle) return false;
+        for (const QString& id : category->pluginIDs())
+            if (ids.contains(id)) return true;
+        return false;
+    });
     TessolNDSavePresetDialog dialog;
     dialog.setCategoryModel(&categories);
     IVXPreferences* preferences = mHost ? mHost->settingsWrapper() : nullptr;

@@ -85,7 +85,7 @@ public:
 };
 
 // A preset store of the test's own: the resize module's "Sizes" with the
-// preset "Poster", and another module's category.
+// preset "Poster", its sharpening styles, and another module's category.
 struct Store {
     QString folder = testfiles::tempRoot("gxpresets-");
     VXNDService* service = nullptr;
@@ -95,6 +95,16 @@ struct Store {
         service = VXNDService::sharedInstance();
         sizes = category(QStringLiteral("Sizes"), growix());
         other = category(QStringLiteral("Looks"), QStringLiteral("com.example.develop"));
+        // A pane's saved styles: a category of the module too, of the style
+        // usage.
+        {
+            VXNDCategoryOwner c(new VXNDPresetCategory());
+            c.get()->setName(QStringLiteral("Sharpening"));
+            c.get()->setUsage(kVXNDUsageStyle);
+            c.get()->setType(QStringLiteral("resize.sharpening"));
+            c.get()->setPluginIDs({growix()});
+            EXPECT_EQ(service->saveCategory(c.get(), QString()), kVXNoErr);
+        }
         VXNDPresetOwner p(new VXNDPresetWrapper(QByteArray("old settings"), kVXNDUsageMerge));
         p.get()->setName(QStringLiteral("Poster"));
         p.get()->setPluginIDs({growix()});
@@ -207,9 +217,11 @@ TEST(ControllerSavePreset, SavesTheModulesSettingsAsOneUndoStep) {
         SaveAnswer save(answer);
         const VXResult err = rig.r.ctrl->savePreset();
         EXPECT_EQ(save.kinds, QStringList{"preset-save"}) << row.name;
-        // Only the module's categories are offered.
+        // Only the module's preset categories are offered: not another
+        // module's, nor its panes' styles.
         EXPECT_TRUE(save.offeredCategories.contains("Sizes")) << row.name;
         EXPECT_FALSE(save.offeredCategories.contains("Looks")) << row.name;
+        EXPECT_FALSE(save.offeredCategories.contains("Sharpening")) << row.name;
         if (answer.isEmpty()) {
             EXPECT_EQ(err, kVXErrCancelled) << row.name;
             EXPECT_EQ(rig.r.undo.count(), 0) << row.name;
