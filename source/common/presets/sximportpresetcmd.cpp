@@ -103,12 +103,15 @@ bool SXImportPresetCmd::chooseCategory(bool resize, QString* id, QString* name) 
         return !ids.isEmpty() &&
                std::all_of(ids.begin(), ids.end(), [&](const QString& i) { return i == resizeID; });
     };
+    // Saved styles (the panes' style categories) hold no presets of a file.
     VXAssetModelCategory categories;
     if (resize) {
         categories.addPluginIDs({resizeID});
-        categories.reloadWithFilter([&](VXNDPresetCategory* c) { return c && resizeOwn(c); });
+        categories.reloadWithFilter(
+            [&](VXNDPresetCategory* c) { return c && c->usage() != kVXNDUsageStyle && resizeOwn(c); });
     } else {
-        categories.reloadWithFilter([&](VXNDPresetCategory* c) { return c && !resizeOwn(c); });
+        categories.reloadWithFilter(
+            [&](VXNDPresetCategory* c) { return c && c->usage() != kVXNDUsageStyle && !resizeOwn(c); });
     }
     TessolNDCategorySelectDialog dialog(QApplication::activeWindow());
     dialog.setWindowTitle(resize ? tr("Select Category For Imported Resize Presets") : tr("Select Category"));

@@ -29,6 +29,10 @@ struct Store {
         VXNDService::setSharedInstance(service);
         rawCategory = category("My Looks", {QStringLiteral("develop")}, 2, "User");
         resizeCategory = category("My Sizes", {VXQtStringFromCF(kVXKMFPluginIDGrowix)}, 2, "User");
+        // Saved styles of a resize pane and of another module: never offered.
+        category("Sharpening", {VXQtStringFromCF(kVXKMFPluginIDGrowix)}, kVXNDUsageStyle,
+                 "resize.sharpening");
+        category("Film Looks", {QStringLiteral("develop")}, kVXNDUsageStyle, "develop.looks");
         category("Filters", {QLatin1String(VXNDPresetFile::kBrowseFilterType)}, 4, "browse_search");
     }
     ~Store() {
@@ -87,6 +91,8 @@ struct Store {
             // categories, the others never into them.
             EXPECT_EQ(r.choiceTexts.contains("My Sizes"), resize) << r.choiceTexts.join(", ").toStdString();
             EXPECT_EQ(r.choiceTexts.contains("My Looks"), !resize) << r.choiceTexts.join(", ").toStdString();
+            EXPECT_FALSE(r.choiceTexts.contains("Sharpening") || r.choiceTexts.contains("Film Looks"))
+                << r.choiceTexts.join(", ").toStdString();
             if (resize && cancelResize) return false;
             const QString wanted = resize ? resizeCategory : rawCategory;
             if (!r.choices.contains(wanted)) return false;
