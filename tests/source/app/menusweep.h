@@ -99,7 +99,7 @@ inline Outcome sweep(const std::vector<Item>& items, const std::function<void(in
     Outcome out;
     for (const Item& item : items) {
         if (item.id < 0 || !item.enabled || !item.visible || item.submenu || item.command.isEmpty()) continue;
-        if (allowedFor(item.command, {}) || skip.contains(item.command)) continue;
+        if (skip.contains(item.command)) continue;
         bool skipped = false;
         for (const QString& s : skip)
             if (s.endsWith('*') && item.command.startsWith(s.chopped(1))) skipped = true;

@@ -149,7 +149,6 @@ const std::vector<menusweep::Allowed>& browseAllowed() {
         {"toggleTetheredShootingPane", "tethered shooting (camera control)"},
         {"dumpCacheDatabase", "a dump of the preview disk caches"},
         {"manageExtras", "the extras manager's dialog"},
-        {"BRController::onDuplicate", "the settings service's sidecar lookup"},
         {"nimbrel*", "cloud sync (not available, README)"},
         {"KMFPluginBase::onBrowseOnlineHelp", "the product's web site (not available, README)"},
         {"KMFPluginBase::onVideoTutorials", "the product's web site (not available, README)"},
@@ -157,7 +156,6 @@ const std::vector<menusweep::Allowed>& browseAllowed() {
         {"KMFPluginBase::onHelpImproveTessolProducts", "the product's web site (not available, README)"},
         {"KMFPluginBase::onCheckForUpdates", "the update service (not available, README)"},
         {"KMFHost::showLernix", "the product's web site (not available, README)"},
-        {"KMFHost::showKeyboardShortcuts", "the keyboard-shortcuts dialog of the shortcut manager"},
     };
     return allowed;
 }
