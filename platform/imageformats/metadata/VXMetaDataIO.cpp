@@ -460,6 +460,51 @@ void mergeXmpData(const Exiv2::XmpData& incoming, Exiv2::XmpData* xmp) {
 
 } // namespace
 
+VXResult VXMetaDataFilterExif(const std::vector<uint8_t>& exifBlock, const VXExifFilter& keep,
+                              std::vector<uint8_t>* outBlock) {
+    if (!outBlock) return VX_LOG_EVENT(kVXErrNullObject);
+    if (keep.gps && keep.userComments && keep.camera) {
+        *outBlock = exifBlock;
+        return kVXNoErr;
+    }
+    outBlock->clear();
+    if (exifBlock.empty()) return kVXNoErr;
+    // The camera's facts: who made it, its lens and how it was set.
+    static const std::set<std::string> kCameraKeys = {
+        "Exif.Image.Make", "Exif.Image.Model", "Exif.Image.CameraSerialNumber",
+        "Exif.Photo.BodySerialNumber", "Exif.Photo.CameraOwnerName", "Exif.Photo.LensMake",
+        "Exif.Photo.LensModel", "Exif.Photo.LensSerialNumber", "Exif.Photo.LensSpecification",
+        "Exif.Photo.ExposureTime", "Exif.Photo.FNumber", "Exif.Photo.ExposureProgram",
+        "Exif.Photo.ISOSpeedRatings", "Exif.Photo.SensitivityType", "Exif.Photo.RecommendedExposureIndex",
+        "Exif.Photo.ShutterSpeedValue", "Exif.Photo.ApertureValue", "Exif.Photo.MaxApertureValue",
+        "Exif.Photo.BrightnessValue", "Exif.Photo.ExposureBiasValue", "Exif.Photo.SubjectDistance",
+        "Exif.Photo.SubjectDistanceRange", "Exif.Photo.MeteringMode", "Exif.Photo.LightSource",
+        "Exif.Photo.Flash", "Exif.Photo.FocalLength", "Exif.Photo.FocalLengthIn35mmFilm",
+        "Exif.Photo.ExposureMode", "Exif.Photo.WhiteBalance", "Exif.Photo.DigitalZoomRatio",
+        "Exif.Photo.SceneCaptureType", "Exif.Photo.GainControl", "Exif.Photo.Contrast",
+        "Exif.Photo.Saturation", "Exif.Photo.Sharpness", "Exif.Photo.MakerNote"};
+    initExiv2();
+    try {
+        Exiv2::ExifData exif;
+        decodeExif(exifBlock, &exif);
+        for (auto it = exif.begin(); it != exif.end();) {
+            const std::string group = it->groupName();
+            const std::string key = it->key();
+            const bool known = group == "Image" || group == "Photo" || group == "GPSInfo" || group == "Iop";
+            const bool drop = (!keep.gps && group == "GPSInfo") ||
+                              (!keep.userComments && key == "Exif.Photo.UserComment") ||
+                              // Maker notes are the camera's own facts.
+                              (!keep.camera && (kCameraKeys.count(key) || !known));
+            it = drop ? exif.erase(it) : std::next(it);
+        }
+        *outBlock = encodeExif(exif);
+    } catch (const Exiv2::AnyError& e) {
+        VXLogWithParams(kVXLogError, "VXMetaData", kVXErrMetadata, "EXIF not filtered: %s", e.what());
+        return kVXErrMetadata;
+    }
+    return kVXNoErr;
+}
+
 VXResult VXMetaDataMergeXMP(const std::string& rawXMP, VXMetaDataRef metaData, std::string* outMerged,
                             const std::string& previousXMP) {
     if (!metaData || !outMerged) return VX_LOG_EVENT(kVXErrNullObject);

@@ -4,6 +4,10 @@
 #include "format_test_util.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 
+#include <exiv2/exiv2.hpp>
+
+#include <set>
+
 using namespace fmttest;
 
 namespace {
@@ -317,4 +321,76 @@ TEST(MetaData, Dates) {
     EXPECT_EQ(VXMetaDataGetDatesCopy(broken, &captured, &changed), kVXErrMetadata);
     EXPECT_TRUE(captured.empty() && changed.empty());
     VXMetaDataRelease(broken);
+}
+
+namespace {
+
+// A camera's EXIF block: make, model, exposure, a maker note, GPS, a user
+// comment and the capture date.
+std::vector<uint8_t> cameraExif() {
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Nikon";
+    exif["Exif.Image.Model"] = "D850";
+    exif["Exif.Image.Orientation"] = uint16_t(1);
+    exif["Exif.Photo.DateTimeOriginal"] = "2026:05:01 09:00:00";
+    exif["Exif.Photo.FNumber"] = Exiv2::URational(28, 10);
+    exif["Exif.Photo.LensModel"] = "50mm f/1.8";
+    exif["Exif.Photo.UserComment"] = "charset=Ascii a comment";
+    exif["Exif.GPSInfo.GPSLatitudeRef"] = "N";
+    exif["Exif.GPSInfo.GPSLatitude"] = "48/1 51/1 0/1";
+    Exiv2::Blob blob;
+    Exiv2::ExifParser::encode(blob, Exiv2::littleEndian, exif);
+    return std::vector<uint8_t>(blob.begin(), blob.end());
+}
+
+std::set<std::string> keysOf(const std::vector<uint8_t>& block) {
+    Exiv2::ExifData exif;
+    if (!block.empty()) Exiv2::ExifParser::decode(exif, block.data(), uint32_t(block.size()));
+    std::set<std::string> keys;
+    for (const auto& datum : exif)
+        keys.insert(datum.key());
+    return keys;
+}
+
+} // namespace
+
+// An export that drops the place keeps the camera's facts, and the other way
+// round: the filter takes out only what it was told to.
+TEST(MetaData, AnExifFilterDropsOnlyWhatItIsTold) {
+    const std::vector<uint8_t> block = cameraExif();
+    const struct {
+        VXExifFilter keep;
+        std::vector<std::string> kept, dropped;
+    } cases[] = {
+        {{false, true, true},
+         {"Exif.Image.Make", "Exif.Image.Model", "Exif.Photo.FNumber", "Exif.Photo.UserComment"},
+         {"Exif.GPSInfo.GPSLatitude", "Exif.GPSInfo.GPSLatitudeRef"}},
+        {{true, false, true}, {"Exif.GPSInfo.GPSLatitude", "Exif.Image.Make"}, {"Exif.Photo.UserComment"}},
+        {{true, true, false},
+         {"Exif.GPSInfo.GPSLatitude", "Exif.Photo.UserComment"},
+         {"Exif.Image.Make", "Exif.Image.Model", "Exif.Photo.FNumber", "Exif.Photo.LensModel"}},
+        {{false, false, false}, {}, {"Exif.Image.Make", "Exif.GPSInfo.GPSLatitude", "Exif.Photo.UserComment"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.keep.gps) + std::to_string(c.keep.userComments) +
+                     std::to_string(c.keep.camera));
+        std::vector<uint8_t> out;
+        ASSERT_EQ(VXMetaDataFilterExif(block, c.keep, &out), kVXNoErr);
+        const std::set<std::string> keys = keysOf(out);
+        // The date and the orientation always stay.
+        EXPECT_TRUE(keys.count("Exif.Photo.DateTimeOriginal"));
+        EXPECT_TRUE(keys.count("Exif.Image.Orientation"));
+        for (const std::string& k : c.kept)
+            EXPECT_TRUE(keys.count(k)) << k;
+        for (const std::string& k : c.dropped)
+            EXPECT_FALSE(keys.count(k)) << k;
+    }
+    // Everything kept: the block as it was; a block that is no EXIF: a code
+    // and nothing passed on.
+    std::vector<uint8_t> out;
+    ASSERT_EQ(VXMetaDataFilterExif(block, VXExifFilter{}, &out), kVXNoErr);
+    EXPECT_EQ(out, block);
+    const std::vector<uint8_t> junk = {'I', 'I', 42, 0, 0xFF, 0xFF, 0xFF, 0x7F, 1, 2, 3};
+    const VXResult err = VXMetaDataFilterExif(junk, VXExifFilter{false, true, true}, &out);
+    EXPECT_TRUE(err == kVXErrMetadata || keysOf(out).empty());
 }

@@ -1346,10 +1346,22 @@ VXResult SXExportRunner::makeFileMetadata(SXExportPhoto* photo, SXExportParams2*
     std::string packet = VXExploreMetadataCreateXMPPacket(mMetadata);
     if (mSourceMetaData) {
         // The camera's EXIF block holds camera facts, place and comments:
-        // kept only while the preset keeps all three. The IPTC-IIM block
-        // repeats what the XMP says and goes when anything is dropped.
-        if (!filtering || (filter->mCameraInfo && filter->mExifGps && filter->mExifUserComments))
+        // what the preset drops of them goes from the block, the rest stays.
+        // The IPTC-IIM block repeats what the XMP says and goes when
+        // anything is dropped.
+        if (!filtering) {
             VXMetaDataSetExif(meta.get(), VXMetaDataGetExif(mSourceMetaData));
+        } else {
+            VXExifFilter keep;
+            keep.gps = filter->mExifGps;
+            keep.userComments = filter->mExifUserComments;
+            keep.camera = filter->mCameraInfo;
+            std::vector<uint8_t> exif;
+            // A block the codec cannot read is left out rather than passed
+            // on with what the preset drops.
+            if (VXMetaDataFilterExif(VXMetaDataGetExif(mSourceMetaData), keep, &exif) == kVXNoErr)
+                VXMetaDataSetExif(meta.get(), exif);
+        }
         if (!filtering) {
             VXMetaDataSetIPTC(meta.get(), VXMetaDataGetIPTC(mSourceMetaData));
             // The file's own XMP stays under what the catalog knows.

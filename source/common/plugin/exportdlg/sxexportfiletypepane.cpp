@@ -19,6 +19,7 @@ namespace {
 
 const QString kImportProfile = QStringLiteral("Import Color Profile...");
 const QString kPngProfile = QStringLiteral("sRGB IEC61966-2.1");
+const char* const kOwnProfile = QT_TRANSLATE_NOOP("SXExportFileTypePane", "Photo's Own Profile");
 
 template <typename T> void setChanged(SXExportParams2* p, T& field, const T& value) {
     if (field != value) {
@@ -169,7 +170,14 @@ void SXExportFileTypePane::fillFileTypes(int32_t selected) {
 
 void SXExportFileTypePane::fillProfiles(const QString& selected) {
     const bool blocked = mColorProfileComboBox->blockSignals(true);
-    if (!SXUtils::fillColorProfiles(mColorProfileComboBox, selected) && !selected.isEmpty()) {
+    const bool listed = SXUtils::fillColorProfiles(mColorProfileComboBox, selected);
+    if (selected.isEmpty()) {
+        // No profile: the photos keep their own (the full-size presets).
+        // Offered first while it is shown, so a save does not swap it for
+        // the first installed profile.
+        mColorProfileComboBox->insertItem(0, tr(kOwnProfile), QString());
+        mColorProfileComboBox->setCurrentIndex(0);
+    } else if (!listed) {
         // Not installed here (a preset from another computer): kept as the
         // preset has it while it is shown, so a save does not swap it for
         // the first installed profile.
@@ -234,7 +242,7 @@ void SXExportFileTypePane::loadParams(SXExportParams2* p) {
     mQualitySliderEditWidget->setValueAndBlockSignals(p->mQuality);
     fillFileTypes(p->mExportOriginal ? 0 : p->mFileType);
     fillProfiles(p->mColorProfile);
-    if (mFileTypeComboBox->currentText() == QLatin1String("PNG")) {
+    if (mFileTypeComboBox->currentText() == QLatin1String("PNG") && !p->mColorProfile.isEmpty()) {
         const int png = mColorProfileComboBox->findText(kPngProfile);
         if (png >= 0) mColorProfileComboBox->setCurrentIndexAndBlockSignals(png);
     }

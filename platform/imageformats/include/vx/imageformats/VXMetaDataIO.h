@@ -9,6 +9,22 @@
 #include "vx/core/VXResult.h"
 #include "vx/document/VXMetaData.h"
 
+// What an EXIF block keeps when it is filtered: the GPS folder, the user
+// comment, and the camera's facts (make, model, lens, exposure settings and
+// the maker notes). Dates, orientation and the picture's own description
+// always stay.
+struct VXExifFilter {
+    bool gps = true;
+    bool userComments = true;
+    bool camera = true;
+};
+
+// The EXIF block (as VXMetaDataGetExif holds it) without what `keep` drops;
+// the block as it is when everything is kept. An unreadable block answers
+// kVXErrMetadata (logged) and an empty result.
+VXResult VXMetaDataFilterExif(const std::vector<uint8_t>& exifBlock, const VXExifFilter& keep,
+                              std::vector<uint8_t>* outBlock);
+
 // Merges `source` into `target`: every EXIF, IPTC and XMP property the source
 // holds replaces the target's (properties only the target holds stay), and
 // the source's named values replace the target's where the source has them.
