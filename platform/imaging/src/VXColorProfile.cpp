@@ -326,8 +326,18 @@ VXResult VXColorProfileCreate(VXColorProfileRef* outProfile) {
     return newProfile(outProfile);
 }
 
+namespace {
+std::atomic<uint32_t> sFailingStandard{0};
+} // namespace
+
+void VXColorProfileFailStandardForTesting(uint32_t code) {
+    sFailingStandard.store(code, std::memory_order_relaxed);
+}
+
 VXResult VXColorProfileCreateStandard(uint32_t code, VXColorProfileRef* outProfile) {
     if (outProfile) *outProfile = nullptr;
+    if (code != 0 && sFailingStandard.load(std::memory_order_relaxed) == code)
+        return VX_LOG_EVENT(kVXErrColorProfile);
     const std::vector<uint8_t>* bytes = standardBytes(code);
     if (!bytes || bytes->empty()) return VX_LOG_EVENT(kVXErrColorProfile);
     if (VXResult err = newProfile(outProfile)) return err;

@@ -309,6 +309,50 @@ void putTiffLong(std::vector<uint8_t>& f, const TiffEntry& e, uint32_t v) {
 
 } // namespace
 
+// A profile the writer cannot make fails the save with the profile's error
+// (not a later null-profile refusal, and never pixels converted without
+// it): nothing is left in an empty folder, and a file already at the target
+// keeps its bytes.
+TEST(Dng, AProfileThatCannotBeMadeFailsTheSaveAndLeavesTheTargetAlone) {
+    struct Case {
+        const char* name;
+        uint32_t docProfile; // 0: none, so the writer makes sRGB
+        uint32_t failing;
+    };
+    const Case cases[] = {
+        {"no document profile, sRGB cannot be made", 0, kVXColorProfileSRGB},
+        {"ProPhoto 2.2 document, linear ProPhoto cannot be made", kVXColorProfileProPhoto22,
+         kVXColorProfileProPhotoLinear},
+    };
+    struct Restore {
+        ~Restore() { VXColorProfileFailStandardForTesting(0); }
+    } restore;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VXImageRef image = makeImage(32, 24, 16, kVXColorSpaceRGB, 0);
+        DocPtr doc = makeDoc(image, c.docProfile);
+        VXImageRelease(image);
+        const std::string dir = tempPath("dng-noprofile");
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        const std::string fresh = dir + "/fresh.dng";
+        const std::string existing = dir + "/existing.dng";
+        const std::vector<uint8_t> before(300, 0x5A);
+        writeBytes(existing, before);
+        VXColorProfileFailStandardForTesting(c.failing);
+        EXPECT_EQ(VXImageFormatSaveDoc(fresh.c_str(), kVXImageFormatDNG, nullptr, doc.get(), nullptr),
+                  kVXErrColorProfile);
+        EXPECT_EQ(VXImageFormatSaveDoc(existing.c_str(), kVXImageFormatDNG, nullptr, doc.get(), nullptr),
+                  kVXErrColorProfile);
+        VXColorProfileFailStandardForTesting(0);
+        EXPECT_EQ(filesIn(dir), std::vector<std::string>{"existing.dng"});
+        EXPECT_EQ(readBytes(existing), before);
+        // The same document saves once the profile can be made.
+        EXPECT_EQ(VXImageFormatSaveDoc(fresh.c_str(), kVXImageFormatDNG, nullptr, doc.get(), nullptr),
+                  kVXNoErr);
+    }
+}
+
 // Our own linear DNG is read without LibRaw; its checks refuse a file whose
 // rows are not there and one larger than memory may hold.
 TEST(Dng, EachCheckOfTheOwnLinearReaderRefusesItsField) {

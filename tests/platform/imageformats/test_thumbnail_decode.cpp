@@ -163,6 +163,85 @@ TEST(ThumbnailDecode, VideoContainersAreRecognisedAndPhotosInTheSameBoxesAreNot)
 
 } // namespace
 
+// libjpeg's scaled DCT (1/2, 1/4, 1/8) against the whole decode reduced by
+// the image library's 2 x 2 mip steps: the scaled inverse transform is a
+// low-pass of its own, not a box; on a smooth photo-like picture every
+// sample is within 3 levels in 256 and the mean difference within 0.5 (2
+// and 0.3 measured). The decoder reports no work memory; the
+// bound is its only image, the photo's size divided by the factor on each
+// side, never the whole picture.
+TEST(ThumbnailDecode, ScaledJpegMatchesTheWholeDecodeReducedWithinATolerance) {
+    const struct {
+        int32_t width, height, cs, asked, factor;
+    } rows[] = {
+        {1600, 1200, kVXColorSpaceRGB, 800, 2},
+        {1600, 1200, kVXColorSpaceRGB, 400, 4},
+        {1600, 1200, kVXColorSpaceRGB, 200, 8},
+        {1200, 1600, kVXColorSpaceGray, 200, 8},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.width << "x" << r.height << " cs " << r.cs << " 1/" << r.factor);
+        VXImageRef source = makeImage(r.width, r.height, 8, r.cs, 0);
+        const std::string path =
+            writeFile("thumb-scaled.jpg", source, kVXImageFormatJPEG,
+                      r.cs == kVXColorSpaceGray ? kVXColorProfileGray22 : kVXColorProfileSRGB);
+        VXImageRelease(source);
+
+        VXImageRef whole = nullptr;
+        {
+            DocPtr doc = readDoc(path);
+            ASSERT_TRUE(doc);
+            ASSERT_NE(compositeOf(doc.get()), nullptr);
+            whole = VXImageRetain(compositeOf(doc.get()));
+        }
+        VXImageRef reference = nullptr;
+        int level = 0;
+        for (int32_t f = r.factor; f > 1; f /= 2)
+            ++level;
+        ASSERT_EQ(VXImageCreateOneMip(whole, level, &reference), kVXNoErr);
+
+        VXImageRef thumb = nullptr;
+        VXColorProfileRef profile = nullptr;
+        VXImageFormatThumbInfo info;
+        ASSERT_EQ(VXImageFormatDecodeForThumbnail(path.c_str(), r.asked, kVXThumbDecodeAccurate, 1, &thumb,
+                                                  &profile, &info),
+                  kVXNoErr);
+        EXPECT_EQ(info.type, kVXImageFormatJPEG);
+        EXPECT_EQ(info.fullWidth, r.width);
+        EXPECT_EQ(info.fullHeight, r.height);
+        ASSERT_EQ(VXImageGetWidth(thumb), r.width / r.factor);
+        ASSERT_EQ(VXImageGetHeight(thumb), r.height / r.factor);
+        ASSERT_EQ(VXImageGetWidth(reference), VXImageGetWidth(thumb));
+        ASSERT_EQ(VXImageGetHeight(reference), VXImageGetHeight(thumb));
+        ASSERT_EQ(VXImageGetNumPlanes(thumb), VXImageGetNumPlanes(whole));
+        ASSERT_EQ(VXImageGetDepth(thumb), 8);
+        EXPECT_EQ(VXImageGetColorSpaceType(thumb), r.cs);
+        uint32_t worst = 0;
+        uint64_t sum = 0, count = 0;
+        for (int32_t y = 0; y < VXImageGetHeight(thumb); ++y)
+            for (int32_t x = 0; x < VXImageGetWidth(thumb); ++x)
+                for (int32_t p = 0; p < VXImageGetNumPlanes(thumb); ++p) {
+                    const uint32_t a = sampleAt(thumb, x, y, p), b = sampleAt(reference, x, y, p);
+                    const uint32_t d = a > b ? a - b : b - a;
+                    worst = std::max(worst, d);
+                    sum += d;
+                    ++count;
+                }
+        EXPECT_LE(worst, 3u);
+        EXPECT_LE(double(sum) / double(count), 0.5);
+        // The profile is the file's, as the whole decode has it.
+        EXPECT_TRUE(VXColorProfileEqual(profile, VXDocGetColorProfile(readDoc(path).get())));
+        // Only the scaled picture is made: a factor squared fewer pixels.
+        EXPECT_EQ(uint64_t(VXImageGetWidth(thumb)) * uint64_t(VXImageGetHeight(thumb)) * uint64_t(r.factor) *
+                      uint64_t(r.factor),
+                  uint64_t(r.width) * uint64_t(r.height));
+        VXImageRelease(thumb);
+        VXColorProfileRelease(profile);
+        VXImageRelease(reference);
+        VXImageRelease(whole);
+    }
+}
+
 // A PNG thumbnail is read row by row into a box downsample by the largest
 // whole factor that keeps the long side at the size asked for. Against the
 // whole decode reduced by the image library's own 2 x 2 mip steps (the same

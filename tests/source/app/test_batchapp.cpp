@@ -5,6 +5,7 @@
 // unsupported files are counted, the rest land in matching subfolders.
 
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -474,4 +475,6 @@ TEST(ScaloraBatch, AKillDuringABatchLeavesGoodFilesWholeAndTheNextBatchCleansUp)
         EXPECT_EQ(temporaries(), QStringList()) << left.join(' ').toStdString();
         apptest::quit(app);
     }
+    // The catalog the kill cut off is whole after the restart.
+    EXPECT_EQ(apptest::integrityOf(apptest::catalogPath()).toStdString(), "ok");
 }

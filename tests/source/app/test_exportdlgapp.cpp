@@ -7,6 +7,7 @@
 // panes set; after a restart the dialog's state is back.
 
 #include "apphost.h"
+#include "apptestfiles.h"
 
 #include <gtest/gtest.h>
 
@@ -357,6 +358,8 @@ TEST(ScaloraExportDialogApp, AKillDuringAnExportLeavesGoodFilesWholeAndTheNextEx
         EXPECT_EQ(temporariesIn(out), QStringList()) << left.join(' ').toStdString();
         apptest::quit(app);
     }
+    // The catalog the kill cut off is whole after the restart.
+    EXPECT_EQ(apptest::integrityOf(apptest::catalogPath()).toStdString(), "ok");
     // The photos themselves were never touched.
     for (const QString& p : photos)
         EXPECT_GT(QFileInfo(p).size(), 100000);

@@ -6,6 +6,7 @@
 // temporaries; the catalog passes SQLite's integrity check.
 
 #include "apphost.h"
+#include "apptestfiles.h"
 #include "file_fixture.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@
 #include <atomic>
 #include <csignal>
 #include <iostream>
-#include <sqlite3.h>
 #include <sys/mount.h>
 #include <thread>
 
@@ -97,25 +97,6 @@ std::string temporariesBelow(const QString& root) {
     return out.join(", ").toStdString();
 }
 
-QString integrityOf(const QString& database) {
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(QFile::encodeName(database).constData(), &db, SQLITE_OPEN_READONLY, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close(db);
-        return "cannot open " + database;
-    }
-    QStringList rows;
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(db, "PRAGMA integrity_check", -1, &statement, nullptr) == SQLITE_OK)
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            rows << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(statement, 0)));
-    else
-        rows << QString::fromUtf8(sqlite3_errmsg(db));
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
-    return rows.join("; ");
-}
-
 // A folder of ours in `folder` holding at least `count` entries: the copy
 // of a move across file systems, under way.
 bool copyUnderWay(const QString& folder, int count) {
@@ -148,8 +129,7 @@ TEST(ScaloraFileOpsKill, AFolderMoveKilledHalfWayLosesNothingAndIsFinishedByMovi
         {"across file systems, killed while the copy is written", true, false, kCopying},
         {"across file systems, killed while the source goes", false, true, kSourceGoing},
     };
-    const QString catalog =
-        qEnvironmentVariable("XDG_DATA_HOME") + "/Varnel/Scalora/ExploreService/ExploreService.db";
+    const QString catalog = apptest::catalogPath();
     int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -212,7 +192,7 @@ TEST(ScaloraFileOpsKill, AFolderMoveKilledHalfWayLosesNothingAndIsFinishedByMovi
         EXPECT_EQ(temporariesBelow(QFileInfo(shoot).path()), "");
         EXPECT_EQ(temporariesBelow(QFileInfo(dest).path()), "");
         apptest::quit(again);
-        EXPECT_EQ(integrityOf(catalog).toStdString(), "ok");
+        EXPECT_EQ(apptest::integrityOf(catalog).toStdString(), "ok");
     }
     if (!farSkipped.isEmpty())
         std::cout << "[  SKIPPED ] the moves across file systems: " << farSkipped.toStdString() << "\n";

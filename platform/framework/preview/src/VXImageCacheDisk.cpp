@@ -31,6 +31,7 @@
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/os/VXFileSys.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ VXResult writeTemp(const QString& finalPath, const QByteArray& bytes, QString* t
     }
     // On disk before the rename makes it the preview: after a crash the
     // name must never stand for an empty or partial file that is trusted.
+    if (error == 0) error = VXFileSys::injectedFault("sync", std::string(native.constData()));
     if (error == 0 && ::fsync(fd) != 0) error = errno;
     if (::close(fd) != 0 && error == 0) error = errno;
     if (error != 0) {

@@ -20,6 +20,7 @@
 #include "vx/framework/VXImageCacheDisk.h"
 #include "vx/framework/VXSQLiteDatabase.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/os/VXFileSys.h"
 #include "file_fixture.h"
 
 namespace {
@@ -572,6 +573,55 @@ TEST(ImageCacheDisk, AFailingWriteSignalsItsCodeAndLeavesNoFile) {
     VXImageCacheSyncReport report;
     EXPECT_EQ(c->sync(&report), kVXNoErr);
     EXPECT_EQ(report.missingFiles + report.orphanFiles + report.strayTempFiles + report.badFiles, 0);
+}
+
+// A preview is flushed once it is written in full and before its name is
+// the preview's: when the flush fails nothing stands under the name and no
+// temporary is left, so a crash can never leave a trusted partial file.
+TEST(ImageCacheDisk, APreviewIsFlushedWholeBeforeItIsRenamedIntoPlace) {
+    const QString root = testfiles::tempRoot("imgcache-");
+    Cache c;
+    openCache(&c, root, "FastBrowse");
+    // The temporary is named after the preview: "<id>.vxpc.tmp-<pid>-<n>".
+    struct Seen {
+        QString temp, final;
+        qint64 bytes = -1;
+        bool finalThere = true;
+    };
+    std::vector<Seen> syncs;
+    int fault = 0;
+    struct HookScope {
+        ~HookScope() { VXFileSys::setFaultHook({}); }
+    } scope;
+    VXFileSys::setFaultHook([&](const char* step, const std::string& path) {
+        if (std::string(step) != "sync") return 0;
+        const QString temp = QFile::decodeName(path.c_str());
+        const QString final = temp.left(temp.lastIndexOf(".tmp-"));
+        syncs.push_back({temp, final, QFileInfo(temp).size(), QFileInfo::exists(final)});
+        return fault;
+    });
+    fault = EIO;
+    EXPECT_EQ(put(c.cache, "a", 8, 1, 1), kVXErrFileWrite);
+    ASSERT_EQ(syncs.size(), 1u) << "the preview file was renamed without a flush";
+    EXPECT_EQ(syncs[0].bytes, qint64(fileBytes(16, 12))) << "flushed before it was written in full";
+    EXPECT_TRUE(syncs[0].final.endsWith(".vxpc")) << syncs[0].temp.toStdString();
+    EXPECT_FALSE(syncs[0].finalThere);
+    EXPECT_FALSE(QFileInfo::exists(syncs[0].final));
+    EXPECT_FALSE(QFileInfo::exists(syncs[0].temp));
+    EXPECT_EQ(c->entryCount(), 0);
+    EXPECT_EQ(get(c.cache, "a", 8, 1), -1);
+
+    fault = 0;
+    EXPECT_EQ(put(c.cache, "a", 8, 1, 2), kVXNoErr);
+    ASSERT_EQ(syncs.size(), 2u);
+    EXPECT_EQ(syncs[1].bytes, qint64(fileBytes(16, 12)));
+    EXPECT_FALSE(syncs[1].finalThere) << "the name stood for the file before its flush";
+    EXPECT_TRUE(QFileInfo::exists(syncs[1].final));
+    EXPECT_FALSE(QFileInfo::exists(syncs[1].temp));
+    EXPECT_EQ(get(c.cache, "a", 8, 1), 2);
+    VXImageCacheSyncReport report;
+    EXPECT_EQ(c->sync(&report), kVXNoErr);
+    EXPECT_EQ(report.strayTempFiles + report.orphanFiles + report.missingFiles, 0);
 }
 
 TEST(ImageCacheDisk, DumpsNeverOverwriteAndStayOutOfTheApplicationsFolders) {

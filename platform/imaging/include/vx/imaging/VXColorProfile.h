@@ -52,6 +52,10 @@ extern const char* const kVXColorProfileDisplayNameProPhotoLinear;
 // An empty profile (no ICC data yet; not valid until data are set).
 VXResult VXColorProfileCreate(VXColorProfileRef* outProfile);
 VXResult VXColorProfileCreateStandard(uint32_t code, VXColorProfileRef* outProfile);
+// Tests only: from now on the standard profile `code` cannot be made, as when
+// lcms2 fails to build it (VXColorProfileCreateStandard answers
+// kVXErrColorProfile); 0 makes every standard profile again.
+void VXColorProfileFailStandardForTesting(uint32_t code);
 // By name: a standard display name or code text (case-insensitive), else an
 // ICC file in the colour folders whose description or file name matches,
 // or the ICC file at an absolute path.
