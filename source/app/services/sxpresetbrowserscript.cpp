@@ -104,6 +104,11 @@ void SXPresetBrowserScript::setPluginFilter(const QStringList& ids) {
     if (mFacade) mFacade->setPluginFilter(ids);
 }
 
+int SXPresetBrowserScript::menuContextKind() const {
+    IVXPresetBrowserMenuContext* context = mFacade ? mFacade->menuClientContext() : nullptr;
+    return context ? context->contextKind() : 0;
+}
+
 int SXPresetBrowserScript::viewMode() const {
     return mFacade ? mFacade->viewMode() : -1;
 }

@@ -46,6 +46,9 @@ public:
     Q_INVOKABLE QStringList pluginFilter() const;
     Q_INVOKABLE void setPluginFilter(const QStringList& ids);
     Q_INVOKABLE int viewMode() const;
+    // The kind of the registered menu client context (1 browse, 2 resize);
+    // 0 when none is registered.
+    Q_INVOKABLE int menuContextKind() const;
     Q_INVOKABLE bool supportsThumbnails() const;
 
 private:

@@ -438,6 +438,18 @@ public:
     void openContactSupport() override;
     void updateAnalyticsPrivacy() override;
     int showLogFile() override;
+    // The preset browser's Import Presets: the preset import's file dialog,
+    // imported at once (not undoable).
+    void importPresets() override;
+    // Export Category: every preset of the category (an identifier, or a
+    // name: the browser's selected category of that name first) written
+    // into the folder as preset files Import Presets reads back. A category
+    // that is not there or holds no presets, a name several categories
+    // share, or a folder that cannot be written is told to the user in
+    // words and leaves no file behind. The code (the test route calls the
+    // second directly).
+    void exportPresetCategory(const QString& category, const VXQtPath& target) override;
+    Q_INVOKABLE int exportPresetCategoryTo(const QString& category, const QString& folder);
     void showShortcutsDialog() override;
     void showAppMessage(int kind, const KMFAppMessage& message, int option) override;
     bool isAnalyticsEnabled() override;

@@ -246,3 +246,11 @@ void SXImportPresetCmd::showReport() {
     box.exec();
     if (box.clickedButton() == showLog && mShowLog) mShowLog();
 }
+
+VXResult SXImportPresetCmd::importChosenFiles(int32_t mode, std::function<void()> showLog) {
+    SXImportPresetCmd command;
+    command.setMode(mode);
+    if (showLog) command.setShowLogHandler(std::move(showLog));
+    command.redo();
+    return command.result();
+}

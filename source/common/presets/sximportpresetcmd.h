@@ -57,6 +57,12 @@ public:
     QString fileFilter() const { return mFileFilter; }
     QString reportText() const;
 
+    // Import Presets as the menus run it: the user picks the files (the
+    // preset import's file dialog), they are imported at once (not
+    // undoable) in the mode, and showLog is behind the report's "Show Log"
+    // (may be empty). The command's result.
+    static VXResult importChosenFiles(int32_t mode, std::function<void()> showLog);
+
     // "12.3 MB" in the current locale.
     static QString formatMegabytes(qint64 bytes);
 

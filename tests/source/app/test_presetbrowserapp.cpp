@@ -114,3 +114,45 @@ TEST_F(PresetBrowserApp, ANewUserFindsTheFactoryResizePresetsByCategory) {
     EXPECT_TRUE(shipped.readLine().startsWith("Print 300 ppi"));
     quit(app);
 }
+
+// In the browse module the browser's menu is browse's: its context (kind 1)
+// is registered, the View menu's preset-browser modes switch the browser,
+// and after a visit to the resize module (which registers its own) browse's
+// context is the registered one again. Export Category writes the
+// category's presets where asked and refuses a category that is not there
+// in words.
+TEST_F(PresetBrowserApp, BrowseOwnsTheBrowsersMenuWhileItIsActive) {
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true", 60000)) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PresetBrowser.menuContextKind()"), "1");
+    EXPECT_EQ(ask("PresetBrowser.pluginFilter().length"), "0") << "every module's categories";
+    EXPECT_EQ(ask("(BRMenus.runCommand('presetBrowserListView'), PresetBrowser.viewMode())"), "1");
+    EXPECT_EQ(ask("(BRMenus.runCommand('presetBrowserThumbnailView'), PresetBrowser.viewMode())"), "0");
+    // On a category browse offers export and import.
+    EXPECT_EQ(ask("PresetBrowser.select('Looks') && PresetBrowser.menuEntries().join('|')"),
+              "exportCategory|importPresets");
+
+    QTemporaryDir out(qEnvironmentVariable("SCALORA_TEST_TMP") + "/pbexport-XXXXXX");
+    ASSERT_TRUE(out.isValid());
+    EXPECT_EQ(ask("SXMainWindow.exportPresetCategoryTo('Looks', " + apptest::quoted(out.path()) + ")"), "0");
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"Warm.vxrawpreset"});
+    ask("(SXMainWindow.files.answerDialogs([]), SXMainWindow.files.takeShownDialogs())");
+    EXPECT_EQ(ask("SXMainWindow.exportPresetCategoryTo('No Such', " + apptest::quoted(out.path()) + ")"),
+              "1016");
+    EXPECT_EQ(ask("SXMainWindow.files.takeShownDialogs().join('|')"), "Export Category") << "told in words";
+    EXPECT_EQ(
+        ask("SXMainWindow.exportPresetCategoryTo('Looks', " + apptest::quoted(out.path() + "/missing") + ")"),
+        "1202");
+    EXPECT_EQ(QDir(out.path()).entryList(QDir::Files), QStringList{"Warm.vxrawpreset"}) << "nothing partial";
+
+    AppHost second({"--plugin=" + apptest::kResizeModule, photo});
+    second.waitForExit(60000);
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true", 60000)) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PresetBrowser.menuContextKind()"), "2");
+    ask("GXPlugin.OnCancel()");
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true", 60000)) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PresetBrowser.menuContextKind()"), "1");
+    EXPECT_EQ(ask("PresetBrowser.pluginFilter().length"), "0");
+    quit(app);
+}

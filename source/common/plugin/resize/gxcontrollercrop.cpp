@@ -610,9 +610,7 @@ int32_t GXController::confirmGalleryWrapFlatten() {
 // ---- preset import ----
 
 VXResult GXController::importPresets() {
-    SXImportPresetCmd command;
-    command.setMode(SXImportPresetCmd::kModeBoth);
-    if (mHost) command.setShowLogHandler([host = mHost] { host->showLogFile(); });
-    command.redo();
-    return command.result();
+    std::function<void()> showLog;
+    if (mHost) showLog = [host = mHost] { host->showLogFile(); };
+    return SXImportPresetCmd::importChosenFiles(SXImportPresetCmd::kModeBoth, std::move(showLog));
 }

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -59,6 +60,39 @@ void VXNDUndoCmdExportPreset::fileKindForPreset(const VXNDPresetWrapper& preset,
         *extension = QLatin1String(VXNDPresetFile::kRawPresetExtension);
         *type = QStringLiteral("lumora.preset");
     }
+}
+
+VXResult VXNDUndoCmdExportPreset::writePresetsToFolder(const QList<VXNDPresetWrapper*>& presets,
+                                                       const QString& folder, QStringList* written,
+                                                       QString* failedName) {
+    QStringList done;
+    const QDir dir(folder);
+    VXResult err = kVXNoErr;
+    for (VXNDPresetWrapper* preset : presets) {
+        if (!preset) {
+            err = kVXErrNotFound;
+            break;
+        }
+        QString extension, type;
+        fileKindForPreset(*preset, &extension, &type);
+        const QString base = fileNameFor(preset->name());
+        QString path = dir.filePath(base + extension);
+        for (int n = 2; QFileInfo::exists(path) || done.contains(path, Qt::CaseInsensitive); ++n)
+            path = dir.filePath(QStringLiteral("%1 %2%3").arg(base).arg(n).arg(extension));
+        err = VXNDPresetFile::writePresetFile(path, {type}, {preset});
+        if (err) {
+            if (failedName) *failedName = preset->name();
+            break;
+        }
+        done.append(path);
+    }
+    if (err) {
+        for (const QString& path : std::as_const(done))
+            QFile::remove(path);
+        done.clear();
+    }
+    if (written) *written = done;
+    return err;
 }
 
 void VXNDUndoCmdExportPreset::redo() {

@@ -274,6 +274,7 @@ BRController::BRController(KMFHost* host) : mHost(host) {
     mCatalog = VXExploreService::sharedInstanceAddRef();
 
     mNDMenuContext = new BRNDMenuContext(this);
+    startupPresetBrowser();
 
     connect(this, &BRController::rebuildBreadcrumbsSignal, this, &BRController::onRebuildBreadcrumbs,
             Qt::QueuedConnection);
@@ -360,6 +361,7 @@ BRController::~BRController() {
         mNDMenuContext->Release();
         mNDMenuContext = nullptr;
     }
+    releasePresetBrowser();
     shutdownPreviewGeneration();
     releaseDiskCaches();
     if (mPreviewSvc) mPreviewSvc->Release();
@@ -624,6 +626,8 @@ VXResult BRController::activate() {
     if (mHost && mBrowseOptionsBar) mHost->setCurrentToolOptions(mBrowseOptionsBar);
     updateForSelection();
     updateToolButtons();
+    // The preset browser: browse's listing, listener and menu context.
+    activatePresetBrowser();
     // The menu bar: built at the first activation, installed at every one.
     if (const VXResult menus = activateMenus(); menus != kVXNoErr) return menus;
     if (mHost && !mTabConnected)
@@ -636,6 +640,7 @@ VXResult BRController::activate() {
 VXResult BRController::deactivate() {
     mSidecarConflictTimer.stop();
     mActive = false;
+    deactivatePresetBrowser();
     if (mGridController) mGridController->deactivate();
     pausePreviews(true);
     if (mHost && mTabConnected) {
@@ -1229,6 +1234,16 @@ void BRController::onSettingsServiceMessages(const QList<VXNDServiceRecord>& rec
             if (!mMetaDataPane) break;
             const std::vector<std::string> listed = mMetaDataPane->presetIds();
             if (std::find(listed.begin(), listed.end(), record.guid.toStdString()) != listed.end())
+                emit mMetaDataPane->refreshPresets();
+            break;
+        }
+        case VXNDServiceRecord::kCategorySaved:
+        case VXNDServiceRecord::kCategoryDeleted: {
+            // The category the pane lists changed or went: the pane lists
+            // its presets again.
+            if (!mMetaDataPane) break;
+            const std::string listedCategory = mMetaDataPane->categoryId();
+            if (!listedCategory.empty() && listedCategory == record.guid.toStdString())
                 emit mMetaDataPane->refreshPresets();
             break;
         }

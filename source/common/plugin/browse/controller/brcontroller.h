@@ -53,6 +53,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreServiceChange.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/widgets/TessolPresetBrowserInterfaces.h"
 
 class BRBreadcrumbMgr;
 class BRSecondaryWindowController;
@@ -82,6 +83,7 @@ class BRMetaDataPane;
 class BRControllerNDListener;
 class BRMenuController;
 class BRNDMenuContext;
+class BRPresetBrowserContextMenuContext;
 class BRPreviewGeneratorBridge;
 class IVXPreviewSvcListener;
 class BRPreviewPriorities;
@@ -115,6 +117,7 @@ class BRController : public QObject,
                      public IBRController,
                      public IBRDetailViewOwner,
                      public IPreviewSvcDiskCacheProvider,
+                     public IVXPresetBrowserListener,
                      public QScriptable {
     Q_OBJECT
 public:
@@ -856,6 +859,17 @@ private:
     bool mShuttingDown = false;
     bool mStarted = false;
     BRNDMenuContext* mNDMenuContext = nullptr;
+    // ---- The host's preset browser (brcontrollerpresetbrowser.cpp): the
+    // menu context (one reference), and the browser's listing as the main
+    // window set it up (all modules' categories), which browse shows.
+    BRPresetBrowserContextMenuContext* mPresetMenuContext = nullptr;
+    QStringList mBrowsePresetFilter;
+    bool mBrowsePresetThumbs = false;
+    bool mPresetBrowserHeld = false;
+    void startupPresetBrowser();
+    void activatePresetBrowser();
+    void deactivatePresetBrowser();
+    void releasePresetBrowser();
     BRControllerESListener* mESListener = nullptr;
     BRControllerNDListener* mNDListener = nullptr;
     // ---- Cloud sync: stops the cloud-sync listener (empty when none runs).
@@ -1429,6 +1443,8 @@ public:
     int32_t lastResetKind() const { return mLastResetKind; }
     int32_t lastResetScope() const { return mLastResetScope; }
     QStringList lastSettingsTargets() const { return mLastSettingsTargets; }
+    // The category the last save-preset dialog proposed (empty: none).
+    QString lastProposedPresetCategory() const { return mLastProposedPresetCategory; }
 
 public slots:
     // "Edit Capture Date" for the selection.
@@ -1441,6 +1457,7 @@ private:
     int32_t mLastResetKind = 0;
     int32_t mLastResetScope = 0;
     QStringList mLastSettingsTargets;
+    QString mLastProposedPresetCategory;
 
     // ---- Embedding metadata and module hand-offs (brcontrollerhandoff.cpp)
 public:
@@ -1474,6 +1491,18 @@ public:
     VXResult resetPreset(const QStringList& guids);
     VXResult updatePresetFromPhoto(const QString& presetPath);
     VXResult updatePresetBrowserTarget();
+    // The host's preset browser while browse is active: a double click on a
+    // preset applies it to the selection (an empty identifier does
+    // nothing). Applying presets to photos belongs to the edit module:
+    // 1025, logged once.
+    VXResult applyPresetById(const QString& presetId, int32_t mode) override;
+    VXResult applyPresetToSelection(const QString& presetId);
+    // Whether the grid's current photo has photo settings (what updating a
+    // preset from it needs).
+    bool currentPhotoHasSettings();
+    // The browse module's menu context of the host's preset browser (null
+    // when the host has no browser).
+    BRPresetBrowserContextMenuContext* presetMenuContext() const { return mPresetMenuContext; }
     VXResult availableSettings(const VXExploreKey& key, PCStackSettings* settings);
     // The test route: Edit Single Photo with a file chosen already, Quick
     // Export of the selection and Embed Metadata of the targets without

@@ -256,6 +256,13 @@ VXResult BRController::updatePresetFromPhoto(const QString&) {
     return notOffered("updatePresetFromPhoto");
 }
 
+VXResult BRController::applyPresetToSelection(const QString& presetId) {
+    if (presetId.isEmpty()) return kVXNoErr; // nothing to apply
+    // The apply command (the selection's settings merged with the preset's)
+    // is the edit module's.
+    return notOffered("applyPresetToSelection");
+}
+
 VXResult BRController::updatePresetBrowserTarget() {
     // Only while browse is shown does the preset browser follow the photo.
     if (!mActive) return kVXNoErr;

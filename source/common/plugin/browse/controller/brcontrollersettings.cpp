@@ -16,6 +16,8 @@
 #include "brgridcontroller.h"
 #include "SXCopyPasteBuffer.h"
 #include "sxsettings.h"
+#include "vxassetmodelcategory.h"
+#include "vx/widgets/TessolNDPresetDialogs.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXExploreItem.h"
@@ -138,9 +140,22 @@ void BRController::pastePreviousSettings() {
 }
 
 void BRController::saveSettingsAsPreset() {
-    const VXExploreKey key = mostSelectedKey();
     VXNDService* service = VXNDService::sharedInstance();
-    if (!service || !key.isValid() || !mCatalog) return;
+    const VXExploreKey key = mostSelectedKey();
+    mLastProposedPresetCategory.clear();
+    if (!service || !key.isValid() || !mCatalog) return; // no photo: nothing
+    // The save-preset dialog: the preset store's category tree, the
+    // category last saved into proposed.
+    VXAssetModelCategory categories;
+    categories.reload();
+    TessolNDSavePresetDialog dialog(mHost ? mHost->mainWindow() : nullptr);
+    dialog.setCategoryModel(&categories);
+    SXSettings* settings = SXSettings::sharedInstance();
+    const VXExploreKey lastCategory = settings ? settings->photoSettingsSaveCategory() : VXExploreKey();
+    if (lastCategory.isValid()) {
+        dialog.setSelectedCategory(lastCategory.value());
+        mLastProposedPresetCategory = lastCategory.value();
+    }
     QString guid;
     if (VXResult err = mCatalog->guidForKey(key, &guid)) {
         logFailure(err);
@@ -154,7 +169,10 @@ void BRController::saveSettingsAsPreset() {
     }
     stored->Release();
     mLastSettingsTargets = QStringList{guid};
-    notBuilt("saveSettingsAsPreset: the edit module's save-preset dialog and command");
+    // The dialog offers the setting groups the photo's settings hold: the
+    // archive loaded into the edit stack and its available settings.
+    notBuilt("saveSettingsAsPreset: the edit module's loadArchive and availableSettings (the setting "
+             "groups the save-preset dialog offers)");
 }
 
 // ---- Capture dates

@@ -141,7 +141,11 @@ void BRMetaDataPaneBase::fillPresetsCombo(TessolComboBoxBase* combo) {
     }
     BRMetaDataPresets::sortPresets(&list);
 
-    const std::string applied = appliedPresetId();
+    // The photos' preset; while the controller has not read the photos
+    // again after a preset was applied it names none, and the preset the
+    // combo shows stays current.
+    std::string applied = appliedPresetId();
+    if (applied.empty()) applied = combo->currentData().toString().toStdString();
     const QSignalBlocker block(combo);
     uncheckPresets(combo);
     combo->clear();

@@ -73,6 +73,17 @@ Runner onController(VXResult (BRController::*member)()) {
     };
 }
 
+// An operation of the host's preset browser (1025 without one).
+Runner onPresetBrowser(void (*action)(IVXPresetBrowser*)) {
+    return [action](const Context& c) -> VXResult {
+        KMFHost* host = hostOf(c);
+        IVXPresetBrowser* browser = host ? host->presetBrowser() : nullptr;
+        if (!browser) return kVXErrNotSupported;
+        action(browser);
+        return kVXNoErr;
+    };
+}
+
 // An action of the controller's albums pane (1025 without the pane).
 Runner onAlbumsPane(void (*action)(BRAlbumsPane*)) {
     return [action](const Context& c) -> VXResult {
@@ -261,8 +272,8 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"BRController::zoomOutAtCenter", onController(&BRController::zoomOutAtCenter)},
         {"BRController::zoomFit", onController(&BRController::zoomFit)},
         {"BRController::zoomActualPixels", onController(&BRController::zoomActualPixels)},
-        {"presetBrowserThumbnailView", {}},
-        {"presetBrowserListView", {}},
+        {"presetBrowserThumbnailView", onPresetBrowser([](IVXPresetBrowser* b) { b->setViewMode(0); })},
+        {"presetBrowserListView", onPresetBrowser([](IVXPresetBrowser* b) { b->setViewMode(1); })},
         {"IVXPresetBrowser::setColumnMode",
          [](const Context& c) -> VXResult {
              KMFHost* host = hostOf(c);

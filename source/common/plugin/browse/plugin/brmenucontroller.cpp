@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "brcontroller.h"
+#include "brmenucommands.h"
 #include "brmenuview.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXShortcutManager.h"
@@ -135,6 +136,15 @@ bool BRMenuController::triggerItem(int id) {
     // Commands that run once the menu has closed run now.
     QCoreApplication::processEvents();
     return true;
+}
+
+int BRMenuController::runCommand(const QString& name) {
+    for (int32_t i = 0; i < int32_t(BRMenuCommand::Count); ++i) {
+        const auto command = BRMenuCommand(i);
+        if (name == QLatin1String(BRMenuCommands::name(command)))
+            return BRMenuCommands::run(command, BRMenuCommandContext{mMenuView, nullptr, false});
+    }
+    return kVXErrNotFound;
 }
 
 void BRMenuController::setCommandDryRun(bool on) {

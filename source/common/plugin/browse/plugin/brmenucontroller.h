@@ -50,6 +50,10 @@ public:
     Q_INVOKABLE void refreshMenu(int menuId);
     // Triggers an item as a click would; false when it is not there.
     Q_INVOKABLE bool triggerItem(int id);
+    // Runs a command of the menus' table by its name, as an item of it
+    // would (for commands whose items this product's menus leave out);
+    // its code, 1016 for an unknown name.
+    Q_INVOKABLE int runCommand(const QString& name);
     Q_INVOKABLE void setCommandDryRun(bool on);
     Q_INVOKABLE QStringList takeRecordedCommands();
     // How many times the menus were built (once per controller).

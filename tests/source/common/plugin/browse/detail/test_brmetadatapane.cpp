@@ -681,6 +681,32 @@ TEST_F(MetadataPane, ThePresetsComboFollowsTheStoreAndThePhotos) {
     ASSERT_TRUE(scalora_test::pumpUntil([&] { return combo->currentIndex() == 0; }, 5000));
 }
 
+// The combo box follows its category too: the category removed elsewhere
+// empties the list.
+TEST_F(MetadataPane, ThePresetsComboFollowsItsCategoryBeingRemoved) {
+    TessolComboBox* combo = ui->mPresetsComboBox;
+    auto listed = [combo] {
+        QStringList t;
+        for (int row = 1; row < combo->count() && !combo->itemText(row).isEmpty(); ++row)
+            t << combo->itemText(row);
+        return t;
+    };
+    QByteArray id;
+    ASSERT_EQ(BRMetaDataPresets().createPreset("Studio", VXExploreMetadataProperties(), &id), kVXNoErr);
+    pane->refreshPresetsCombo();
+    ASSERT_EQ(listed(), QStringList{"Studio"});
+    ASSERT_FALSE(pane->categoryId().empty());
+
+    VXNDService* service = VXNDService::sharedInstance();
+    VXNDCategoryOwner ours;
+    ASSERT_EQ(service->getCategoryByUUIDCopy(QString::fromStdString(pane->categoryId()), ours.out()),
+              kVXNoErr);
+    ASSERT_NE(ours.get(), nullptr);
+    ASSERT_EQ(service->deleteCategory(ours.get(), QString()), kVXNoErr);
+    EXPECT_TRUE(scalora_test::pumpUntil([&] { return listed().isEmpty(); }, 5000))
+        << listed().join('|').toStdString();
+}
+
 // A preset chosen in the combo box is applied to the targeted photos as one
 // undo step: its keywords join each photo's own (the photos' keywords
 // differ, so the pane shows "<Mixed>"), the fields it gives replace theirs,

@@ -11,7 +11,9 @@
 // cannot be written is reported to the user; the file is written aside and
 // put in place whole, so a failed write leaves what was there. GUI thread.
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QUndoCommand>
 
 #include <memory>
@@ -43,6 +45,15 @@ public:
 
     // The file extension and preset type a preset is exported with.
     static void fileKindForPreset(const VXNDPresetWrapper& preset, QString* extension, QString* type);
+
+    // Writes presets into an existing folder as the files this command
+    // writes, one per preset, named after it (" 2", " 3"... where that name
+    // is taken, so no file there is replaced). All or nothing: when one
+    // cannot be written, those written before are removed. written: the
+    // files (empty after a failure); failedName: the preset that could not
+    // be written. 1016 for a null preset; the file's code otherwise.
+    static VXResult writePresetsToFolder(const QList<VXNDPresetWrapper*>& presets, const QString& folder,
+                                         QStringList* written, QString* failedName = nullptr);
 
 private:
     VXResult exportPreset();
