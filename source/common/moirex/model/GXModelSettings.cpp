@@ -423,8 +423,13 @@ VXResult GXModel::readDocumentSizeUnguarded(CFDictionaryRef d) {
         finiteReal(d, CFSTR("HeightPref"), 0, &heightPref);
     if (!finite || W < 0 || H < 0 || sx < 0 || sy < 0 || IW < 0 || IH < 0)
         return VXLogEvent(refused, __FILE__, __LINE__);
-    double tw = convertUnits(widthPref, mUnits, kMXUnitPixels, mResolution, IW);
-    double th = convertUnits(heightPref, mUnits, kMXUnitPixels, mResolution, IH);
+    // A size in percent is a share of the photo it is applied to (a "200 %"
+    // preset doubles any photo); the other units are absolute sizes.
+    const bool relative = mUnits == kMXUnitPercent;
+    const double baseW = relative ? double(mReference->scene().width) : IW;
+    const double baseH = relative ? double(mReference->scene().height) : IH;
+    double tw = convertUnits(widthPref, mUnits, kMXUnitPixels, mResolution, baseW);
+    double th = convertUnits(heightPref, mUnits, kMXUnitPixels, mResolution, baseH);
 
     // 6. Settings without a target size carry nothing more to apply.
     if (!(tw > 0) || !(th > 0)) return kVXNoErr;
@@ -472,11 +477,19 @@ VXResult GXModel::readDocumentSizeUnguarded(CFDictionaryRef d) {
             cx = L + W / 2;
             cy = T + H / 2;
         }
-        double k = fitScale(RW / W, RH / H);
-        W *= k;
-        H *= k;
-        L = mapX(cx) - W / 2;
-        T = mapY(cy) - H / 2;
+        if (L == 0 && T == 0 && W == IW && H == IH && c.overlayRect.isEmpty()) {
+            // Made on the whole photo: the whole of this one, whatever its
+            // proportions (fitting the other photo's proportions would cut
+            // a sliver off and leave the size a pixel off).
+            W = RW;
+            H = RH;
+        } else {
+            double k = fitScale(RW / W, RH / H);
+            W *= k;
+            H *= k;
+            L = mapX(cx) - W / 2;
+            T = mapY(cy) - H / 2;
+        }
         sx = tw / W;
         sy = th / H;
         if (c.imageIsCropped && W > 0 && H > 0) {

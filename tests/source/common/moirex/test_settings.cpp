@@ -348,6 +348,38 @@ TEST_F(SettingsTest, SettingsOfAnotherPhotoAreTurnedAndMapped) {
     EXPECT_EQ(cropped->cropState.overlayRect, (GXFloatRect{200, 100, 400, 300}));
 }
 
+// A target in percent follows the photo it is applied to; in pixels it
+// stays the size it was.
+TEST_F(SettingsTest, APercentTargetIsAShareOfThePhotoItIsAppliedTo) {
+    ModelUnderTest made(1600, 1000);
+    ASSERT_EQ(made->setTargetWidth(3200, kMXUnitPixels), kVXNoErr);
+    // Made on the whole photo: applied to the whole of another, even of
+    // other proportions.
+    const struct {
+        int32_t units;
+        double width, height;
+        int photoW, photoH;
+        uint32_t expectW, expectH;
+    } cases[] = {
+        {kMXUnitPercent, 200, 200, 1200, 800, 2400, 1600},
+        {kMXUnitPercent, 200, 200, 1200, 799, 2400, 1598},
+        {kMXUnitPercent, 50, 50, 1200, 800, 600, 400},
+        {kMXUnitPixels, 3200, 2000, 1200, 800, 3200, 2000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.units) + " " + std::to_string(c.width));
+        made->setUnits(kMXUnitPixels, 19);
+        CFRef<CFMutableDictionaryRef> d = presetDictionary(made);
+        setInt(d, "UnitsPref", c.units);
+        setReal(d, "WidthPref", c.width);
+        setReal(d, "HeightPref", c.height);
+        ModelUnderTest other(c.photoW, c.photoH);
+        ASSERT_EQ(other->readDocumentSize(d), kVXNoErr);
+        EXPECT_EQ(other->targetPixelWidth(), c.expectW);
+        EXPECT_EQ(other->targetPixelHeight(), c.expectH);
+    }
+}
+
 TEST_F(SettingsTest, TilingAndWrapSectionsKeepWhatTheyCannotUse) {
     ModelUnderTest m;
     m->setTilingEnabled(true);
