@@ -412,3 +412,33 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ResizeMenusApp, ::testing::Values(Profile::Ne
                          [](const ::testing::TestParamInfo<Profile>& info) {
                              return info.param == Profile::NewUser ? "NewUser" : "UsualSettings";
                          });
+
+// A new user finds the factory presets in the module's Presets tab, and
+// "Enlarge to 200 %" doubles the photo it is applied to (whatever photo
+// the preset was made on), as one undo step.
+TEST(ResizePresetsApp, ANewUserAppliesAFactoryPresetInPercent) {
+    // The program run from the build tree: its data folder first, as
+    // scripts/run has it.
+    struct Restore {
+        const bool had = qEnvironmentVariableIsSet("XDG_DATA_DIRS");
+        const QByteArray old = qgetenv("XDG_DATA_DIRS");
+        ~Restore() { had ? void(qputenv("XDG_DATA_DIRS", old)) : void(qunsetenv("XDG_DATA_DIRS")); }
+    } restore;
+    qputenv("XDG_DATA_DIRS", QByteArray(SCALORA_TEST_DATA_DIR) + ":/usr/share");
+    ModuleRun r("resize-presets-factory", Profile::NewUser);
+    ASSERT_TRUE(r.enterWithSelection()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("PresetBrowser.categories().indexOf('Resize') >= 0", "true"))
+        << ask("PresetBrowser.categories().join(',')").toStdString() << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PresetBrowser.enterCategory('Resize')"), "true");
+    ASSERT_TRUE(waitFor("PresetBrowser.presets().join(',')", "Enlarge to 200 %,Enlarge to 400 %,Reduce to 50 %"))
+        << AppHost::logText().toStdString();
+    const QStringList before = ask("GXPlugin.outputSize()").split('x');
+    ASSERT_EQ(before.size(), 2);
+    ASSERT_EQ(ask("PresetBrowser.apply('Enlarge to 200 %')"), "0") << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("GXPlugin.outputSize()"),
+              QString("%1x%2").arg(before[0].toInt() * 2).arg(before[1].toInt() * 2));
+    EXPECT_EQ(ask("GXPlugin.undoCount()"), "1");
+    ASSERT_EQ(ask("PresetBrowser.apply('Reduce to 50 %')"), "0") << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("GXPlugin.outputSize()"),
+              QString("%1x%2").arg(before[0].toInt() / 2).arg(before[1].toInt() / 2));
+}
