@@ -369,7 +369,9 @@ TEST(MetaData, AnExifFilterDropsOnlyWhatItIsTold) {
         {{true, true, false},
          {"Exif.GPSInfo.GPSLatitude", "Exif.Photo.UserComment"},
          {"Exif.Image.Make", "Exif.Image.Model", "Exif.Photo.FNumber", "Exif.Photo.LensModel"}},
-        {{false, false, false}, {}, {"Exif.Image.Make", "Exif.GPSInfo.GPSLatitude", "Exif.Photo.UserComment"}},
+        {{false, false, false},
+         {},
+         {"Exif.Image.Make", "Exif.GPSInfo.GPSLatitude", "Exif.Photo.UserComment"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.keep.gps) + std::to_string(c.keep.userComments) +

@@ -430,7 +430,8 @@ TEST(ResizePresetsApp, ANewUserAppliesAFactoryPresetInPercent) {
     ASSERT_TRUE(waitFor("PresetBrowser.categories().indexOf('Resize') >= 0", "true"))
         << ask("PresetBrowser.categories().join(',')").toStdString() << AppHost::logText().toStdString();
     ASSERT_EQ(ask("PresetBrowser.enterCategory('Resize')"), "true");
-    ASSERT_TRUE(waitFor("PresetBrowser.presets().join(',')", "Enlarge to 200 %,Enlarge to 400 %,Reduce to 50 %"))
+    ASSERT_TRUE(
+        waitFor("PresetBrowser.presets().join(',')", "Enlarge to 200 %,Enlarge to 400 %,Reduce to 50 %"))
         << AppHost::logText().toStdString();
     const QStringList before = ask("GXPlugin.outputSize()").split('x');
     ASSERT_EQ(before.size(), 2);
