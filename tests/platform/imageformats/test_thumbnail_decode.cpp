@@ -24,6 +24,22 @@ std::string writeFile(const std::string& name, VXImageRef image, int32_t type,
     return path;
 }
 
+// The mip level of a reduction by a power of two.
+int32_t levelOf(int32_t factor) {
+    int32_t level = 0;
+    for (int32_t f = factor; f > 1; f /= 2)
+        ++level;
+    return level;
+}
+
+// The whole picture of a file as its reader gives it (one reference), or
+// none.
+VXImageRef wholePicture(const std::string& path) {
+    DocPtr doc = readDoc(path);
+    if (!doc || !compositeOf(doc.get())) return nullptr;
+    return VXImageRetain(compositeOf(doc.get()));
+}
+
 struct Decoded {
     VXResult err = -1;
     int32_t width = 0, height = 0, type = 0, fullWidth = 0;
@@ -187,17 +203,10 @@ TEST(ThumbnailDecode, ScaledJpegMatchesTheWholeDecodeReducedWithinATolerance) {
                       r.cs == kVXColorSpaceGray ? kVXColorProfileGray22 : kVXColorProfileSRGB);
         VXImageRelease(source);
 
-        VXImageRef whole = nullptr;
-        {
-            DocPtr doc = readDoc(path);
-            ASSERT_TRUE(doc);
-            ASSERT_NE(compositeOf(doc.get()), nullptr);
-            whole = VXImageRetain(compositeOf(doc.get()));
-        }
+        VXImageRef whole = wholePicture(path);
+        ASSERT_NE(whole, nullptr);
         VXImageRef reference = nullptr;
-        int level = 0;
-        for (int32_t f = r.factor; f > 1; f /= 2)
-            ++level;
+        const int32_t level = levelOf(r.factor);
         ASSERT_EQ(VXImageCreateOneMip(whole, level, &reference), kVXNoErr);
 
         VXImageRef thumb = nullptr;
@@ -264,17 +273,10 @@ TEST(ThumbnailDecode, PngThumbnailsAreADownsampleOfTheWholePictureWithinARowBudg
         const std::string path = writeFile("thumb-rows.png", source, kVXImageFormatPNG);
         VXImageRelease(source);
 
-        VXImageRef whole = nullptr;
-        {
-            DocPtr doc = readDoc(path);
-            ASSERT_TRUE(doc);
-            ASSERT_NE(compositeOf(doc.get()), nullptr);
-            whole = VXImageRetain(compositeOf(doc.get()));
-        }
+        VXImageRef whole = wholePicture(path);
+        ASSERT_NE(whole, nullptr);
         VXImageRef reference = nullptr;
-        int level = 0;
-        for (int32_t f = r.factor; f > 1; f /= 2)
-            ++level;
+        const int32_t level = levelOf(r.factor);
         if (level == 0) {
             reference = VXImageRetain(whole);
         } else {
@@ -482,13 +484,6 @@ uint32_t worstDifference(VXImageRef a, VXImageRef b) {
                 worst = std::max(worst, u > v ? u - v : v - u);
             }
     return worst;
-}
-
-int32_t levelOf(int32_t factor) {
-    int32_t level = 0;
-    for (int32_t f = factor; f > 1; f /= 2)
-        ++level;
-    return level;
 }
 
 } // namespace

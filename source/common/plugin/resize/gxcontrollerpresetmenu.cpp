@@ -6,31 +6,14 @@
 GXPresetBrowserContextMenuContext::GXPresetBrowserContextMenuContext(GXController* controller,
                                                                      IVXPresetBrowser* browser,
                                                                      PushUndo pushUndo)
-    : mController(controller), mBrowser(browser), mPushUndo(std::move(pushUndo)) {
-    if (mBrowser) {
-        mBrowser->retainBrowser();
-        mBrowser->setMenuClientContext(this);
-    }
-}
+    : KMFPresetBrowserMenuContext(browser, std::move(pushUndo)), mController(controller) {}
 
 GXPresetBrowserContextMenuContext::~GXPresetBrowserContextMenuContext() {
-    if (mBrowser) mBrowser->releaseBrowser();
-    mBrowser = nullptr;
     mController = nullptr;
 }
 
-QWidget* GXPresetBrowserContextMenuContext::parentWidget() {
-    KMFHost* host = mController ? mController->host() : nullptr;
-    return host ? host->mainWindow() : nullptr;
-}
-
-void GXPresetBrowserContextMenuContext::pushUndoCommand(QUndoCommand* command) {
-    if (mPushUndo) mPushUndo(command);
-}
-
-IVXPreferences* GXPresetBrowserContextMenuContext::settings() {
-    KMFHost* host = mController ? mController->host() : nullptr;
-    return host ? host->settingsWrapper() : nullptr;
+KMFHost* GXPresetBrowserContextMenuContext::moduleHost() const {
+    return mController ? mController->host() : nullptr;
 }
 
 // Each function keeps a plain pointer to the context: the browser calls them
@@ -50,13 +33,5 @@ std::function<void(const QString&)> GXPresetBrowserContextMenuContext::applyPres
 std::function<void()> GXPresetBrowserContextMenuContext::importPresetsFunction() {
     return [this] {
         if (mController) mController->importPresets();
-    };
-}
-
-std::function<void(const QString&, const VXQtPath&)>
-GXPresetBrowserContextMenuContext::exportCategoryFunction() {
-    return [this](const QString& category, const VXQtPath& target) {
-        KMFHost* host = mController ? mController->host() : nullptr;
-        if (host) host->exportPresetCategory(category, target);
     };
 }

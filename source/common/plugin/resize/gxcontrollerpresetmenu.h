@@ -8,11 +8,10 @@
 #include <QString>
 #include <functional>
 
-#include "vx/core/CBaseCore.h"
 #include "vx/core/VXHandle.h"
 #include "vx/framework/VXCoreStackTypes.h"
 #include "vx/moduleframework/KMFHost.h"
-#include "vx/widgets/TessolPresetBrowserInterfaces.h"
+#include "vx/moduleframework/KMFPresetBrowserMenuContext.h"
 
 class GXController;
 class IVXPreferences;
@@ -21,39 +20,30 @@ class QWidget;
 
 // The resize module's menu context: made at activation for the borrowed
 // browser, registered with it, released at deactivation.
-class GXPresetBrowserContextMenuContext : public IVXPresetBrowserMenuContext, public CBaseCore {
+class GXPresetBrowserContextMenuContext : public KMFPresetBrowserMenuContext {
 public:
-    using PushUndo = std::function<void(QUndoCommand*)>;
-
     // Keeps the controller, takes one reference on the browser, copies the
     // function and registers itself as the browser's menu client context.
     GXPresetBrowserContextMenuContext(GXController* controller, IVXPresetBrowser* browser, PushUndo pushUndo);
 
-    // The host's main window when the controller has a host; else none (the
-    // browser then uses its own default parent).
-    QWidget* parentWidget() override;
-    // Nothing when no function was given.
-    void pushUndoCommand(QUndoCommand* command) override;
     // 2: the resize module (the browse module's context answers 1).
     int32_t contextKind() override { return 2; }
-    IVXPreferences* settings() override;
     std::function<void(const QString&)> updatePresetFunction() override;
     std::function<void(const QString&)> applyPresetFunction() override;
     std::function<void()> importPresetsFunction() override;
-    std::function<void(const QString&, const VXQtPath&)> exportCategoryFunction() override;
 
-    IVXPresetBrowser* browser() const { return mBrowser; }
     // The controller lets go before it goes.
-    void forgetController() { mController = nullptr; }
+    void forgetController() {
+        mController = nullptr;
+        dropPushFunction();
+    }
 
 protected:
-    // Gives back the browser reference and forgets controller and browser.
     ~GXPresetBrowserContextMenuContext() override;
+    KMFHost* moduleHost() const override;
 
 private:
     GXController* mController = nullptr;
-    IVXPresetBrowser* mBrowser = nullptr;
-    PushUndo mPushUndo;
 };
 using GXPresetBrowserContextMenuContextOwner =
     VXHandle<GXPresetBrowserContextMenuContext*, VXCoreRelease<GXPresetBrowserContextMenuContext>>;

@@ -10,44 +10,14 @@
 BRPresetBrowserContextMenuContext::BRPresetBrowserContextMenuContext(BRController* controller,
                                                                      IVXPresetBrowser* browser,
                                                                      PushUndo pushUndo)
-    : mController(controller), mBrowser(browser), mPushUndo(std::move(pushUndo)) {
-    if (mBrowser) {
-        mBrowser->retainBrowser();
-        mBrowser->setMenuClientContext(this);
-    }
-}
+    : KMFPresetBrowserMenuContext(browser, std::move(pushUndo)), mController(controller) {}
 
 BRPresetBrowserContextMenuContext::~BRPresetBrowserContextMenuContext() {
-    unregisterFromBrowser();
-    if (mBrowser) mBrowser->releaseBrowser();
-    mBrowser = nullptr;
     mController = nullptr;
 }
 
-void BRPresetBrowserContextMenuContext::registerWithBrowser() {
-    if (mBrowser) mBrowser->setMenuClientContext(this);
-}
-
-void BRPresetBrowserContextMenuContext::unregisterFromBrowser() {
-    if (mBrowser && mBrowser->menuClientContext() == this) mBrowser->setMenuClientContext(nullptr);
-}
-
-QWidget* BRPresetBrowserContextMenuContext::parentWidget() {
-    KMFHost* host = mController ? mController->host() : nullptr;
-    return host ? host->mainWindow() : nullptr;
-}
-
-void BRPresetBrowserContextMenuContext::pushUndoCommand(QUndoCommand* command) {
-    if (!command) return;
-    if (mPushUndo && mController)
-        mPushUndo(command);
-    else
-        delete command;
-}
-
-IVXPreferences* BRPresetBrowserContextMenuContext::settings() {
-    KMFHost* host = mController ? mController->host() : nullptr;
-    return host ? host->settingsWrapper() : nullptr;
+KMFHost* BRPresetBrowserContextMenuContext::moduleHost() const {
+    return mController ? mController->host() : nullptr;
 }
 
 bool BRPresetBrowserContextMenuContext::allowsAction(int32_t action) {
@@ -62,7 +32,7 @@ std::function<void(const QString&)> BRPresetBrowserContextMenuContext::updatePre
     return [this](const QString& presetId) {
         if (!mController) return;
         QString id = presetId;
-        if (id.isEmpty() && mBrowser) id = mBrowser->selectedPresetId();
+        if (id.isEmpty() && browser()) id = browser()->selectedPresetId();
         if (id.isEmpty()) return; // nothing selected
         mController->updatePresetFromPhoto(id);
     };
@@ -70,15 +40,6 @@ std::function<void(const QString&)> BRPresetBrowserContextMenuContext::updatePre
 
 std::function<void()> BRPresetBrowserContextMenuContext::importPresetsFunction() {
     return [this] {
-        KMFHost* host = mController ? mController->host() : nullptr;
-        if (host) host->importPresets();
-    };
-}
-
-std::function<void(const QString&, const VXQtPath&)>
-BRPresetBrowserContextMenuContext::exportCategoryFunction() {
-    return [this](const QString& category, const VXQtPath& target) {
-        KMFHost* host = mController ? mController->host() : nullptr;
-        if (host) host->exportPresetCategory(category, target);
+        if (KMFHost* host = moduleHost()) host->importPresets();
     };
 }

@@ -11,31 +11,22 @@
 #include <QString>
 #include <functional>
 
-#include "vx/core/CBaseCore.h"
-#include "vx/widgets/TessolPresetBrowserInterfaces.h"
+#include "vx/moduleframework/KMFPresetBrowserMenuContext.h"
 
 class BRController;
 class IVXPreferences;
 class QUndoCommand;
 class QWidget;
 
-class BRPresetBrowserContextMenuContext : public IVXPresetBrowserMenuContext, public CBaseCore {
+class BRPresetBrowserContextMenuContext : public KMFPresetBrowserMenuContext {
 public:
-    using PushUndo = std::function<void(QUndoCommand*)>;
-
     // Keeps the controller, takes one reference on the browser (may be
     // null), copies the function and registers itself as the browser's
     // menu client context.
     BRPresetBrowserContextMenuContext(BRController* controller, IVXPresetBrowser* browser, PushUndo pushUndo);
 
-    // The host's main window (none without a controller or host).
-    QWidget* parentWidget() override;
-    // Through the function; a command nobody takes is deleted unrun.
-    void pushUndoCommand(QUndoCommand* command) override;
     // 1: the browse module (the resize module's context answers 2).
     int32_t contextKind() override { return 1; }
-    // The host's settings wrapper (borrowed).
-    IVXPreferences* settings() override;
     // Updating a preset only when the grid's current photo has photo
     // settings; everything else always.
     bool allowsAction(int32_t action) override;
@@ -45,25 +36,18 @@ public:
     // browser then leaves the item out).
     std::function<void(const QString&)> applyPresetFunction() override { return {}; }
     std::function<void()> importPresetsFunction() override;
-    std::function<void(const QString&, const VXQtPath&)> exportCategoryFunction() override;
 
-    IVXPresetBrowser* browser() const { return mBrowser; }
     BRController* controller() const { return mController; }
-    // Registers the context with its browser again (after another module's
-    // context was registered).
-    void registerWithBrowser();
-    // Takes the context off its browser when it is the registered one.
-    void unregisterFromBrowser();
     // The controller lets go before it goes: the functions then do nothing.
-    void forgetController() { mController = nullptr; }
+    void forgetController() {
+        mController = nullptr;
+        dropPushFunction();
+    }
 
 protected:
-    // Takes itself off the browser when still registered, gives back the
-    // browser reference.
     ~BRPresetBrowserContextMenuContext() override;
+    KMFHost* moduleHost() const override;
 
 private:
     BRController* mController = nullptr;
-    IVXPresetBrowser* mBrowser = nullptr;
-    PushUndo mPushUndo;
 };
