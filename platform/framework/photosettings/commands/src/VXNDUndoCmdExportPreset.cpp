@@ -11,6 +11,7 @@
 #include "vx/framework/VXNDPresetFile.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -75,10 +76,11 @@ VXResult VXNDUndoCmdExportPreset::writePresetsToFolder(const QList<VXNDPresetWra
         }
         QString extension, type;
         fileKindForPreset(*preset, &extension, &type);
-        const QString base = fileNameFor(preset->name());
-        QString path = dir.filePath(base + extension);
-        for (int n = 2; QFileInfo::exists(path) || done.contains(path, Qt::CaseInsensitive); ++n)
-            path = dir.filePath(QStringLiteral("%1 %2%3").arg(base).arg(n).arg(extension));
+        // "Name.ext", else "Name 2.ext", ...: free on disk and among what this
+        // export wrote (in any case, for file systems that fold it).
+        const QString base = VXQtPathUtils::uniqueBaseName(folder, fileNameFor(preset->name()),
+                                                           {extension.mid(1)}, done, 2, Qt::CaseInsensitive);
+        const QString path = dir.filePath(base + extension);
         err = VXNDPresetFile::writePresetFile(path, {type}, {preset});
         if (err) {
             if (failedName) *failedName = preset->name();
