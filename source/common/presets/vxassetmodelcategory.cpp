@@ -108,30 +108,49 @@ void VXAssetModelCategory::reloadWithFilter(const CategoryFilter& filter) {
 }
 
 void VXAssetModelCategory::rebuild(const CategoryFilter& accept, bool populateOnlyWhenFound) {
+    // One read of the store for the whole tree (a query per category and
+    // another for its sub-categories made a reload of thousands slow).
+    StoreTree tree;
+    std::vector<VXNDCategoryOwner> all;
+    const VXResult err = service() ? service()->categoriesCopy(&all) : kVXErrNullObject;
+    if (err) VX_LOG_EVENT(err);
+    for (VXNDCategoryOwner& owner : all) {
+        VXNDPresetCategory* category = owner.get();
+        if (!category) continue;
+        const QString parent = category->parentUUID();
+        tree.withChildren.insert(parent);
+        if ((!mIncludeUserHidden && category->userHidden()) ||
+            (!mIncludeNotVisible && !category->isVisibleToUser()))
+            continue;
+        tree.shownBelow[parent].push_back(std::move(owner));
+    }
     beginResetModel();
     resetRoot();
     QSet<QString> visited;
-    buildBelow(mRoot, accept, populateOnlyWhenFound, visited);
+    buildBelow(mRoot, tree, accept, populateOnlyWhenFound, visited);
     endResetModel();
 }
 
-void VXAssetModelCategory::buildBelow(VXAssetItem* item, const CategoryFilter& accept,
+void VXAssetModelCategory::buildBelow(VXAssetItem* item, const StoreTree& tree, const CategoryFilter& accept,
                                       bool populateOnlyWhenFound, QSet<QString>& visited) {
-    std::vector<VXNDCategoryOwner> categories;
-    if (VXAssetStoreCategories(item->uuid(), mIncludeUserHidden, mIncludeNotVisible, &categories)) return;
-    for (const VXNDCategoryOwner& owner : categories) {
-        VXNDPresetCategory* category = owner.get();
-        if (!accept || !accept(category)) continue;
-        // A stored tree that loops (an older store could be given one) is
-        // shown once and not walked again.
-        const QString uuid = category->getUUID();
-        if (visited.contains(uuid)) continue;
-        visited.insert(uuid);
-        auto* child = new VXAssetItemCategory(category);
-        item->insertChildren(item->categoryChildCount(), {child});
-        if (VXNDUtilities::hasCategories(uuid)) buildBelow(child, accept, populateOnlyWhenFound, visited);
+    const auto found = tree.shownBelow.find(item->uuid());
+    const bool any = found != tree.shownBelow.end() && !found->second.empty();
+    if (any) {
+        for (const VXNDCategoryOwner& owner : found->second) {
+            VXNDPresetCategory* category = owner.get();
+            if (!accept || !accept(category)) continue;
+            // A stored tree that loops (an older store could be given one)
+            // is shown once and not walked again.
+            const QString uuid = category->getUUID();
+            if (visited.contains(uuid)) continue;
+            visited.insert(uuid);
+            auto* child = new VXAssetItemCategory(category);
+            item->insertChildren(item->categoryChildCount(), {child});
+            if (tree.withChildren.contains(uuid))
+                buildBelow(child, tree, accept, populateOnlyWhenFound, visited);
+        }
     }
-    if (!populateOnlyWhenFound || !categories.empty() || item == mRoot) item->setPopulated(true);
+    if (!populateOnlyWhenFound || any || item == mRoot) item->setPopulated(true);
 }
 
 void VXAssetModelCategory::loadChildren(const QModelIndex& index) {

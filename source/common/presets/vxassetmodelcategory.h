@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <functional>
+#include <map>
 #include <mutex>
 
 #include "vxassetmodel.h"
@@ -99,9 +100,15 @@ protected slots:
 
 private:
     bool acceptedByPluginIDs(VXNDPresetCategory* category, bool leaveOutResizeOnly) const;
+    // Every category of the store by parent (in the store's order), read
+    // once for a whole rebuild, and which of them have sub-categories.
+    struct StoreTree {
+        std::map<QString, std::vector<VXNDCategoryOwner>> shownBelow;
+        QSet<QString> withChildren;
+    };
     void rebuild(const CategoryFilter& accept, bool populateOnlyWhenFound);
-    void buildBelow(VXAssetItem* item, const CategoryFilter& accept, bool populateOnlyWhenFound,
-                    QSet<QString>& visited);
+    void buildBelow(VXAssetItem* item, const StoreTree& tree, const CategoryFilter& accept,
+                    bool populateOnlyWhenFound, QSet<QString>& visited);
     VXResult deleteFromStore(VXNDPresetCategory* category, QSet<QString>& visited);
     void removeRowsBelow(VXAssetItem* item);
     bool moveCategory(const QPersistentModelIndex& source, const QModelIndex& target);
