@@ -3,7 +3,7 @@
 // presets, against the same rows read with plain SQL through sqlite3 in the
 // same run; a preset list loading a category of 5,000 presets; and 1,000
 // presets dragged from the preset list and dropped (moved) onto another
-// category.
+// category; the preset browser's first paint of a category of 5,000.
 //
 // QT_QPA_PLATFORM=offscreen ./assetmodelbench
 #include <QApplication>
@@ -16,6 +16,13 @@
 #include "vxassetmodelcategory.h"
 #include "vxassetmodelcategoryandpreset.h"
 #include "vxassetmodelpreset.h"
+
+#include <QPixmap>
+
+#include "vx/framework/VXQtPath.h"
+#include "vx/widgets/browser/TessolPresetBrowser.h"
+#include "vx/widgets/browser/TessolPresetBrowserController.h"
+#include "vx/widgets/browser/VXNDModelAdapter.h"
 
 namespace {
 
@@ -135,6 +142,36 @@ void BM_Drop1000Presets(benchmark::State& state) {
 BENCHMARK(BM_Drop1000Presets)->Unit(benchmark::kMillisecond)->Iterations(4);
 
 } // namespace
+
+// The preset browser's first paint of a category of 5,000 presets: from
+// entering the category in a shown list-mode browser to the widget drawn
+// (the rows read through the store's adapter, laid out and painted).
+void BM_PresetBrowserFirstPaint5000(benchmark::State& state) {
+    static const Pair pair = makePair(QStringLiteral("Paint"), 5000);
+    auto* browser = new TessolPresetBrowser();
+    auto* adapter = new VXNDModelAdapter(browser);
+    auto* controller = new TessolPresetBrowserController(2, browser->graphicsView(), adapter, true, browser);
+    browser->setController(controller);
+    browser->addModel(adapter, 8, VXExploreKey(), VXQtPath());
+    browser->setListView();
+    browser->resize(400, 900);
+    browser->show();
+    QApplication::processEvents();
+    int64_t rows = 0;
+    for (auto _ : state) {
+        browser->enterPresetCategory(8, VXExploreKey(pair.full));
+        const QPixmap drawn = browser->grab();
+        benchmark::DoNotOptimize(drawn.cacheKey());
+        rows = int64_t(browser->rows().size());
+        state.PauseTiming();
+        browser->goUp();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(rows);
+    delete browser;
+}
+BENCHMARK(BM_PresetBrowserFirstPaint5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
