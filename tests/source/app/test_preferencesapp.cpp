@@ -52,10 +52,12 @@ if (d) {
     const QString log = AppHost::logText();
     EXPECT_TRUE(log.contains("The resolution must be equal to or greater than 72 ppi.")) << log.toStdString();
     // Written to the store on the accepted OK; the file follows when the
-    // store syncs on the application's event loop.
+    // store syncs on the application's event loop, which a loaded machine
+    // can hold back for seconds (5 s was once too little in a fresh root
+    // building beside other builds).
     const QString iniPath = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini";
     QStringList hidden;
-    for (int attempt = 0; attempt < 50 && hidden != QStringList{"Dropbox"}; ++attempt) {
+    for (int attempt = 0; attempt < 300 && hidden != QStringList{"Dropbox"}; ++attempt) {
         if (attempt) QThread::msleep(100);
         hidden = QSettings(iniPath, QSettings::IniFormat).value("SourcesToHide").toStringList();
     }
