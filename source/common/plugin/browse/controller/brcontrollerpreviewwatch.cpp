@@ -47,7 +47,13 @@ void BRController::startupPreviewWatcher() {
 }
 
 void BRController::shutdownPreviewWatcher() {
-    BRFolderPreviewDiscoveryThread::clearCallback(this);
+    // The discovery thread works for this controller: its explore under way
+    // ends before the rest of browse goes, so no folder is still being read
+    // into the catalog while the caches and services it reaches are shut.
+    if (BRFolderPreviewDiscoveryThread::callbackTarget() == this)
+        BRFolderPreviewDiscoveryThread::shutdown();
+    else
+        BRFolderPreviewDiscoveryThread::clearCallback(this);
     if (!mPreviewWatcher) return;
     // Unwatching waits for a report under way: none reaches the caches
     // once this returns.
