@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <QUuid>
 
 #include <chrono>
@@ -595,7 +596,12 @@ TEST(CatalogBrowse, SidecarConflictsAreFoundMarkedAndResolvedEitherWay) {
     ASSERT_EQ(c.service->checkSidecarConflict(photo, &conflict), kVXNoErr);
     EXPECT_FALSE(conflict);
 
-    // The catalog wins: its values go into the sidecar.
+    // The catalog wins: its values go into the sidecar. The other program
+    // writes at least a millisecond after the catalog read the sidecar (the
+    // catalog tells a changed sidecar by its modification time to the
+    // millisecond; written within the same one, as a fast machine running
+    // the whole program did once, the change would not be seen).
+    QThread::msleep(3);
     outside.title = QStringLiteral("Third title");
     ASSERT_EQ(VXExploreMetadataWriteSidecar(image, outside), kVXNoErr);
     ASSERT_EQ(c.service->checkSidecarConflict(photo, &conflict), kVXNoErr);
