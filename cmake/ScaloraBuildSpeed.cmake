@@ -25,6 +25,13 @@ if(SCALORA_LINKER)
   check_linker_flag(CXX "-fuse-ld=${SCALORA_LINKER}" ${_scalora_linker_ok})
   if(${_scalora_linker_ok})
     add_link_options("-fuse-ld=${SCALORA_LINKER}")
+    # mold hands the finished program back from a child process that still
+    # holds the file for a moment: the test discovery that runs a program
+    # right after its link then met "Text file busy" now and then. Without
+    # the fork the link ends when the file is closed.
+    if(SCALORA_LINKER STREQUAL "mold")
+      add_link_options("-Wl,--no-fork")
+    endif()
   else()
     message(STATUS "The ${SCALORA_LINKER} linker is not usable here: linking with the default one")
   endif()
