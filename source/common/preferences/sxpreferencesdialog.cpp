@@ -44,6 +44,7 @@
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFSettings.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -1492,5 +1493,12 @@ void SXPreferencesDialog::accept() {
         pane->rules(&rules);
         if (rules != mAutoMarkRulesRead) s->setAutoMarkRules(rules);
     }
+    // The keys written straight to the store after the save (the hidden
+    // sources and the other live ones) reach the file now: the store's own
+    // deferred write waits for an event loop on the thread that made it,
+    // which a start-up can leave without one (the hidden sources were then
+    // missing from the file until the program ended). The held values set
+    // after the save still wait for the next save.
+    if (KMFSettings* store = s->store()) store->syncStore();
     QDialog::accept();
 }
