@@ -449,6 +449,24 @@ QPixmap VXWidgetsCreatePixmapWithBorder(const QImage& image, const QSize& size, 
     return pm;
 }
 
+namespace {
+
+// The pixmap with a colour laid over what it draws (its transparent parts
+// stay), at the given opacity, so its shading still shows through.
+QPixmap tintedPixmap(const QPixmap& source, const QColor& color, qreal opacity) {
+    QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    p.setOpacity(opacity);
+    p.fillRect(image.rect(), color);
+    p.end();
+    QPixmap tinted = QPixmap::fromImage(image);
+    tinted.setDevicePixelRatio(source.devicePixelRatio());
+    return tinted;
+}
+
+} // namespace
+
 QIcon VXWidgetsGenerateColorIcon(const QIcon& icon, const QColor& color) {
     if (icon.isNull() || !color.isValid()) return icon;
     QIcon out;
@@ -457,18 +475,8 @@ QIcon VXWidgetsGenerateColorIcon(const QIcon& icon, const QColor& color) {
     for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
         for (const QSize& size : sizes) {
             const QPixmap source = icon.pixmap(size, QIcon::Normal, state);
-            if (source.isNull()) continue;
-            // The colour over the image where it is drawn, at two thirds, so
-            // the folder's shading still shows through.
-            QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            QPainter p(&image);
-            p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-            p.setOpacity(0.66);
-            p.fillRect(image.rect(), color);
-            p.end();
-            QPixmap tinted = QPixmap::fromImage(image);
-            tinted.setDevicePixelRatio(source.devicePixelRatio());
-            out.addPixmap(tinted, QIcon::Normal, state);
+            // The colour at two thirds: the folder's shading still shows.
+            if (!source.isNull()) out.addPixmap(tintedPixmap(source, color, 0.66), QIcon::Normal, state);
         }
     }
     return out;
@@ -480,17 +488,9 @@ void VXWidgetsGenerateIconSelectedPixmaps(QIcon& icon) {
     for (const QIcon::State state : {QIcon::Off, QIcon::On}) {
         for (const QSize& size : sizes) {
             const QPixmap source = icon.pixmap(size, QIcon::Normal, state);
-            if (source.isNull()) continue;
             // Brighter on the accent-coloured selection, keeping the shape.
-            QImage image = source.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-            QPainter p(&image);
-            p.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-            p.setOpacity(0.35);
-            p.fillRect(image.rect(), Qt::white);
-            p.end();
-            QPixmap selected = QPixmap::fromImage(image);
-            selected.setDevicePixelRatio(source.devicePixelRatio());
-            icon.addPixmap(selected, QIcon::Selected, state);
+            if (!source.isNull())
+                icon.addPixmap(tintedPixmap(source, Qt::white, 0.35), QIcon::Selected, state);
         }
     }
 }
