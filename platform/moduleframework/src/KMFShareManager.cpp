@@ -10,6 +10,7 @@
 #include <QUrl>
 
 #include "vx/core/VXLog.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -92,7 +93,7 @@ void KMFShareManager::reportFailure(const QString& text) {
             app, [this, text] { reportFailure(text); }, Qt::QueuedConnection);
         return;
     }
-    TessolMessageBox::warning(QApplication::activeWindow(), QObject::tr("Share"), text);
+    TessolMessageBox::warning(TessolApplication::dialogParent(), QObject::tr("Share"), text);
 }
 
 QString KMFShareManager::uniqueFileName(const QString& folder, const QString& fileName,

@@ -9,6 +9,7 @@
 #include <QShortcut>
 #include <QMenu>
 #include <QPointer>
+#include <QProgressDialog>
 
 const QEvent::Type VXAppSplashScreenLaunchingEvent::kEventType =
     static_cast<QEvent::Type>(QEvent::registerEventType());
@@ -19,6 +20,17 @@ const QEvent::Type VXCrashUserInfoEvent::kEventType = static_cast<QEvent::Type>(
 const QEvent::Type VXQuitEvent::kEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
 
 TessolApplication::TessolApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+QWidget* TessolApplication::dialogParent(QWidget* candidate) {
+    QWidget* w = candidate;
+    while (w && (!w->isVisible() || qobject_cast<QProgressDialog*>(w->window())))
+        w = w->isWindow() ? w->parentWidget() : w->window();
+    return w;
+}
+
+QWidget* TessolApplication::dialogParent() {
+    return dialogParent(QApplication::activeWindow());
+}
 
 bool TessolApplication::event(QEvent* event) {
     if (event->type() == QEvent::FileOpen) {

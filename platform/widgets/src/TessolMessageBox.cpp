@@ -5,28 +5,14 @@
 #include <QPushButton>
 #include <QVariant>
 
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
-namespace {
-
-// Boxes are mostly made on the stack over QApplication::activeWindow(),
-// which can be a window already hidden and waiting for its deferred
-// deletion (a finished progress dialog): that deletion would delete the
-// box under its owner. A hidden window is no parent for a box; its first
-// visible ancestor is, or none.
-QWidget* visibleParent(QWidget* parent) {
-    while (parent && !parent->isVisible())
-        parent = parent->parentWidget();
-    return parent;
-}
-
-} // namespace
-
-TessolMessageBox::TessolMessageBox(QWidget* parent) : QMessageBox(visibleParent(parent)) {}
+TessolMessageBox::TessolMessageBox(QWidget* parent) : QMessageBox(TessolApplication::dialogParent(parent)) {}
 
 TessolMessageBox::TessolMessageBox(Icon icon, const QString& title, const QString& text,
                                    StandardButtons buttons, QWidget* parent)
-    : QMessageBox(icon, title, text, buttons, visibleParent(parent)) {}
+    : QMessageBox(icon, title, text, buttons, TessolApplication::dialogParent(parent)) {}
 
 void TessolMessageBox::setDontShowMeThisAgain(bool checked) {
     if (!checkBox()) setCheckBox(new QCheckBox(tr("Don't show this again"), this));

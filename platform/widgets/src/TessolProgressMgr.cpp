@@ -9,6 +9,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include "vx/widgets/TessolApplication.h"
+
 TessolProgressMgr* TessolProgressMgr::sharedInstance() {
     // Workers ask whether a progress runs, and may be the first to ask: the
     // manager still belongs to the GUI thread, or the end of an operation
@@ -32,7 +34,7 @@ void TessolProgressMgr::beginProgress(QWidget* parent, int) {
     mStage.clear();
     mTitle.clear();
     delete mDialog.data();
-    mDialog = new QProgressDialog(parent);
+    mDialog = new QProgressDialog(TessolApplication::dialogParent(parent));
     mDialog->setWindowModality(Qt::ApplicationModal);
     mDialog->setAutoClose(false);
     mDialog->setAutoReset(false);

@@ -40,6 +40,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/ipc/VXLink.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -82,7 +83,7 @@ QScriptValue scriptSleep(QScriptContext* ctx, QScriptEngine*) {
 }
 
 QScriptValue scriptAlert(QScriptContext* ctx, QScriptEngine*) {
-    TessolMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Functional Test Alert"),
+    TessolMessageBox::warning(TessolApplication::dialogParent(), QStringLiteral("Functional Test Alert"),
                               text(ctx, 0), QMessageBox::Ok);
     return QScriptValue();
 }

@@ -12,6 +12,7 @@
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -153,7 +154,7 @@ bool SXSidecarUpdateDialog::runQuestion(const QString& name, bool* useLocal, boo
         *updateFromSidecar = true;
         return false;
     }
-    QWidget* parent = QApplication::activeWindow();
+    QWidget* parent = TessolApplication::dialogParent();
     TessolMessageBox box(parent);
     box.setWindowTitle(name);
     box.setText(tr("Update %1").arg(name));

@@ -17,6 +17,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/moduleframework/KMFExportItem.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
@@ -88,7 +89,7 @@ VXResult SXMainWindow::exportPhotos(const QList<KMFExportItem*>& items, bool ren
         if (err && err != kVXErrCancelled) VX_LOG_EVENT(err);
     }
     if (err && err != kVXErrCancelled) {
-        QWidget* parent = QApplication::activeWindow() ? QApplication::activeWindow() : this;
+        QWidget* parent = TessolApplication::dialogParent() ? TessolApplication::dialogParent() : this;
         TessolMessageBox::critical(parent, tr("Export Error"), tr("Export failed. Error: %1.").arg(err));
     }
     return err;

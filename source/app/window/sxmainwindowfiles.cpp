@@ -43,6 +43,7 @@
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPluginInfo.h"
 #include "vx/moduleframework/KMFPluginInterface.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -223,7 +224,7 @@ QWidget* SXMainWindowFiles::activeWindow() const {
     // shared progress of the save that just failed, which is deleted later
     // and would take a box parented to it along.
     if (mWindow) return mWindow.data();
-    return QApplication::activeWindow();
+    return TessolApplication::dialogParent();
 }
 
 QString SXMainWindowFiles::productDisplayName() const {

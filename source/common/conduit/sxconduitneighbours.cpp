@@ -22,6 +22,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
@@ -304,7 +305,7 @@ VXResult SXConduitBatch::run(const QList<File>& files, const QString& personaID,
     // The program-wide simple batch applies the module's settings to every
     // file in the background.
     SXSimpleBatchMgr* mgr = SXSimpleBatchMgr::instance();
-    if (VXResult err = mgr->initialize(QApplication::activeWindow())) return err;
+    if (VXResult err = mgr->initialize(TessolApplication::dialogParent())) return err;
     QList<SXPluginWizardFileDesc*> items;
     for (const File& file : files)
         items.append(new SXPluginWizardFileDesc(file.source.toString(), file.output.toString()));

@@ -32,6 +32,7 @@
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/toolbox/VXToolbox.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -203,7 +204,8 @@ VXResult SXDocMgr::initialize() {
 
 QWidget* SXDocMgr::activeWindow() const {
     if (mWindow && mWindow->activeWindow()) return mWindow->activeWindow();
-    return qobject_cast<QApplication*>(QCoreApplication::instance()) ? QApplication::activeWindow() : nullptr;
+    return qobject_cast<QApplication*>(QCoreApplication::instance()) ? TessolApplication::dialogParent()
+                                                                     : nullptr;
 }
 
 // --- List and target ---------------------------------------------------------------------------------

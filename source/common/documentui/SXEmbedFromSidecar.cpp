@@ -9,6 +9,7 @@
 #include "vx/document/VXMetaData.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imageformats/VXMetaDataIO.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -60,7 +61,7 @@ bool SXEmbedFromSidecar::confirm(int count, QWidget* parent) {
 
 VXResult SXEmbedFromSidecar::runWithProgress(QWidget* parent) {
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-    progress->beginProgress(parent ? parent : QApplication::activeWindow(), 0);
+    progress->beginProgress(parent ? parent : TessolApplication::dialogParent(), 0);
     progress->setCancelEnabled(false);
     progress->setTitle(tr("Embed Metadata"));
     start(QThread::InheritPriority);

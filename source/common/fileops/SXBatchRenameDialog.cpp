@@ -19,6 +19,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/VXTheme.h"
 
@@ -231,8 +232,8 @@ QList<SXBatchRenameDialog::Entry> SXBatchRenameDialog::computeNewNames(int* fail
 }
 
 void SXBatchRenameDialog::refuse(const QString& text) const {
-    QWidget* parent =
-        QApplication::activeWindow() ? QApplication::activeWindow() : const_cast<SXBatchRenameDialog*>(this);
+    QWidget* parent = TessolApplication::dialogParent() ? TessolApplication::dialogParent()
+                                                        : const_cast<SXBatchRenameDialog*>(this);
     TessolMessageBox::warning(parent, tr("Cannot rename"), text, QMessageBox::Ok);
 }
 
@@ -284,7 +285,7 @@ void SXBatchRenameDialog::installAsBatchRenamer() {
     SXFileOpService::setBatchRenamer([](const QList<SXFileOpLocation>& files,
                                         IQueryToolsForRawPlusJpg* resolver,
                                         QList<QPair<VXQtPath, VXQtPath>>* newPaths) {
-        SXBatchRenameDialog dialog(QApplication::activeWindow(), files, resolver);
+        SXBatchRenameDialog dialog(TessolApplication::dialogParent(), files, resolver);
         if (dialog.exec() != QDialog::Accepted) return false;
         newPaths->clear();
         for (const Entry& e : dialog.entries())

@@ -6,6 +6,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 bool SXExploreToolsForUpgrade::needsUpgrade(VXExploreBaseItem* item) const {
@@ -49,7 +50,7 @@ VXResult SXExploreUpgradeDatabaseCmd::execute() {
     if (!mProgress) return convert();
     const QString title = QThread::tr("Database Upgrade");
     mProgress->setTitle(title);
-    mProgress->beginProgress(QApplication::activeWindow(), 0);
+    mProgress->beginProgress(TessolApplication::dialogParent(), 0);
     mProgress->setCancelEnabled(false);
     start(QThread::InheritPriority);
     mProgress->runProgressIndeterminate(title);

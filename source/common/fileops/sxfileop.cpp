@@ -19,6 +19,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtErrorText.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -111,7 +112,7 @@ VXResult SXFileOp::runWithProgress() {
         run();
         mRunInPlace = wasInPlace;
     } else {
-        progress->beginProgress(QApplication::activeWindow(), 0);
+        progress->beginProgress(TessolApplication::dialogParent(), 0);
         progress->setCancelEnabled(true);
         progress->setTitle(titleForType(mType));
         start();
@@ -191,7 +192,7 @@ bool SXFileOp::resolveConflicts() {
 }
 
 bool SXFileOp::askReplace(int conflicts, SXFileOpItemGroup& group, bool* applyToAll) {
-    TessolMessageBox box(QApplication::activeWindow());
+    TessolMessageBox box(TessolApplication::dialogParent());
     box.setWindowTitle(mType == kSXFileOpCopy ? tr("Copy") : tr("Move"));
     box.setText(
         tr("Newer items already exist in this location. Do you want to replace it with the older one(s) "
@@ -235,7 +236,7 @@ QString SXFileOp::errorText(VXResult code) const {
 void SXFileOp::showErrors(VXResult code, const QString& detail) {
     if (code == kVXNoErr || code == kVXErrCancelled || mRunInPlace) return;
     const QString text = errorText(code);
-    TessolMessageBox::warning(QApplication::activeWindow(), tr("File Operation Error"), text,
+    TessolMessageBox::warning(TessolApplication::dialogParent(), tr("File Operation Error"), text,
                               QMessageBox::Ok);
     const QString title = detail.isEmpty() ? QStringLiteral("File Operation Error")
                                            : QStringLiteral("File Operation Error (%1)").arg(detail);
@@ -667,7 +668,7 @@ QString SXFileOpRename::errorText(VXResult code) const {
 
 void SXFileOpRename::showErrors(VXResult code, const QString& detail) {
     if (code == kVXNoErr || code == kVXErrCancelled) return;
-    TessolMessageBox box(QApplication::activeWindow());
+    TessolMessageBox box(TessolApplication::dialogParent());
     box.setWindowTitle(tr("Error Renaming Files"));
     box.setText(errorText(code));
     box.setIcon(QMessageBox::Warning);

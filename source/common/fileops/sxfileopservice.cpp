@@ -25,6 +25,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXMenuText.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 
 namespace {
@@ -194,7 +195,7 @@ bool SXFileOpService::renameMenuText(const QList<SXFileOpLocation>& locations, Q
 void SXFileOpService::showPermissionDenied(bool folder) {
     const QString what = folder ? tr("folder") : tr("file");
     TessolMessageBox::warning(
-        QApplication::activeWindow(), tr("Permission Denied"),
+        TessolApplication::dialogParent(), tr("Permission Denied"),
         tr("This %1 can't be modified because it is read-only or you do not have permission.").arg(what),
         QMessageBox::Ok);
 }
@@ -229,7 +230,7 @@ VXResult SXFileOpService::pasteToFolder(const VXQtPath& folder) {
     if (locations.isEmpty()) {
         SXUtils::getPhotoLocationsFromClipboard(&locations);
         if (locations.isEmpty()) {
-            TessolMessageBox::warning(QApplication::activeWindow(), tr("No items to copy"),
+            TessolMessageBox::warning(TessolApplication::dialogParent(), tr("No items to copy"),
                                       tr("The copy can not be completed because none of the items to be "
                                          "copied exist in their original locations."),
                                       QMessageBox::Ok);
@@ -240,7 +241,7 @@ VXResult SXFileOpService::pasteToFolder(const VXQtPath& folder) {
                                        [](const SXFileOpLocation& l) { return l.isVersion; }),
                         locations.end());
         if (locations.isEmpty()) {
-            TessolMessageBox::warning(QApplication::activeWindow(), tr(kCannotCopyVersionsTitle),
+            TessolMessageBox::warning(TessolApplication::dialogParent(), tr(kCannotCopyVersionsTitle),
                                       tr(kCannotCopyVersionsText), QMessageBox::Ok);
             return kVXNoErr;
         }
@@ -257,7 +258,7 @@ VXResult SXFileOpService::copyOrMoveToFolder(const VXQtPath& parent, const QList
         showPermissionDenied(true);
         return 1055;
     }
-    SXRenameDialog dialog(QApplication::activeWindow(), !keys.isEmpty());
+    SXRenameDialog dialog(TessolApplication::dialogParent(), !keys.isEmpty());
     if (keys.isEmpty()) dialog.setWindowTitle(tr("Add Folder"));
     const VXQtPath chosen =
         dialog.getNewPath(base, proposedName.isEmpty() ? QStringLiteral("untitled") : proposedName);
@@ -294,7 +295,7 @@ VXResult SXFileOpService::createFolderWith(const VXQtPath& folder, const QList<V
         }
     if (choice == kNewFolderOnly || keys.isEmpty()) return createFolder(target);
     if (locations.isEmpty() && versions > 0) {
-        TessolMessageBox::warning(QApplication::activeWindow(), tr(kCannotCopyVersionsTitle),
+        TessolMessageBox::warning(TessolApplication::dialogParent(), tr(kCannotCopyVersionsTitle),
                                   tr(kCannotCopyVersionsText), QMessageBox::Ok);
         clearUndoStack();
         return kVXNoErr;
@@ -481,7 +482,7 @@ VXResult SXFileOpService::deleteGroups(const SXFileOpItemGroups& groups, const S
             tr("Are you sure you want to permanently delete %1 items(s)?  You can not undo this operation.")
                 .arg(primaries);
     }
-    TessolMessageBox box(QApplication::activeWindow());
+    TessolMessageBox box(TessolApplication::dialogParent());
     box.setWindowTitle(title);
     box.setText(text);
     QPushButton* extraButton = extra ? box.addButton(extra->text, QMessageBox::YesRole) : nullptr;
@@ -517,8 +518,9 @@ VXResult SXFileOpService::deleteGroupsNow(const SXFileOpItemGroups& groups) {
 VXResult SXFileOpService::createFolder(const VXQtPath& folder) {
     if (const VXResult err = VXQtPathUtils::checkNewName(folder.filename())) {
         SXFileOp* probe = new SXFileOpCreateFolder({});
-        TessolMessageBox::warning(QApplication::activeWindow(), SXFileOp::titleForType(kSXFileOpCreateFolder),
-                                  probe->errorText(err), QMessageBox::Ok);
+        TessolMessageBox::warning(TessolApplication::dialogParent(),
+                                  SXFileOp::titleForType(kSXFileOpCreateFolder), probe->errorText(err),
+                                  QMessageBox::Ok);
         delete probe;
         return err;
     }
@@ -557,7 +559,7 @@ VXResult SXFileOpService::renameGroupsAsking(const SXFileOpItemGroups& groups, i
     QList<VXQtPath> newPaths;
     const bool pair = SXFileUtils::isRawPlusJpgPair(&groups);
     if (groups.groups.size() == 1 || pair) {
-        SXRenameDialog dialog(QApplication::activeWindow());
+        SXRenameDialog dialog(TessolApplication::dialogParent());
         if (pair) {
             QList<VXQtPath> paths;
             for (const SXFileOpItemGroup& g : groups.groups)
@@ -576,7 +578,7 @@ VXResult SXFileOpService::renameGroupsAsking(const SXFileOpItemGroups& groups, i
             if (const SXFileOpItem* first = g.firstPrimaryItem()) chosen.append(first->location);
         }
         if (folders && files) {
-            TessolMessageBox::warning(QApplication::activeWindow(), tr("Cannot rename"),
+            TessolMessageBox::warning(TessolApplication::dialogParent(), tr("Cannot rename"),
                                       tr("Folders and files cannot be renamed in the same action.\n\nPlease "
                                          "choose only folders or only files and try again."),
                                       QMessageBox::Ok);

@@ -15,6 +15,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXQtErrorText.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 
 SXFileOpUndoCmd::SXFileOpUndoCmd(int32_t type, const SXFileOpItemGroups& groups)
@@ -89,7 +90,7 @@ void SXFileOpUndoCmd::redo() {
 void SXFileOpUndoCmd::undo() {
     mResult = runUndo();
     if (mResult == kVXNoErr) return;
-    TessolMessageBox::warning(QApplication::activeWindow(),
+    TessolMessageBox::warning(TessolApplication::dialogParent(),
                               QCoreApplication::translate("SXFileOpUndoCmd", "Undo Error"),
                               undoErrorText(mResult, SXFileOp::titleForType(mType)), QMessageBox::Ok);
     SXFileOpService::instance()->clearUndoStackLater();

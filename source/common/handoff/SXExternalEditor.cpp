@@ -28,6 +28,7 @@
 #include "vx/corefoundation/CFString.h"
 #include "vx/corefoundation/CFURL.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -383,7 +384,7 @@ QList<QAction*> SXExternalEditorMgr::addSendToActions(QMenu* menu, SXExternalEdi
 }
 
 QWidget* SXExternalEditorMgr::activeWindow() const {
-    return QApplication::activeWindow();
+    return TessolApplication::dialogParent();
 }
 
 QString SXExternalEditorMgr::pickProgram() {

@@ -22,6 +22,7 @@
 #include "vx/corefoundation/CFURL.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -210,7 +211,7 @@ void logOnce(bool* told, const char* text) {
 }
 
 QWidget* dialogParent() {
-    return QApplication::activeWindow();
+    return TessolApplication::dialogParent();
 }
 
 void openLogFile() {

@@ -16,6 +16,7 @@
 #include "vx/moduleframework/KMFDocContextMap.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPluginTransaction.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolModuleButton.h"
 
@@ -137,7 +138,7 @@ void SXPluginMgr::endEditSession(KMFExitMode exitMode, bool confirm) {
                                   : (QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
         TessolMessageBox box(QMessageBox::Warning, config->displayName(),
                              tr("Are you sure you want to cancel editing?\n\nAny work will be lost."),
-                             buttons, QApplication::activeWindow());
+                             buttons, TessolApplication::dialogParent());
         box.setDefaultButton(QMessageBox::Cancel);
         const int answer = box.exec();
         if (answer == QMessageBox::Save)

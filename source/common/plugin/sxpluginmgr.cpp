@@ -27,6 +27,7 @@
 #include "vx/moduleframework/KMFPluginTransaction.h"
 #include "vx/moduleframework/KMFPreset.h"
 #include "vx/moduleframework/KMFSettings.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolModuleButton.h"
 #include "vx/widgets/TessolToolbar.h"
@@ -553,8 +554,8 @@ void SXPluginMgr::importPresetsByExtension(const QList<VXQtPath>& paths) {
 
 void SXPluginMgr::showLoadErrors() {
     if (mLoadErrors.isEmpty()) return;
-    TessolMessageBox::warning(QApplication::activeWindow(), SXHostConfig::sharedInstance()->displayName(),
-                              mLoadErrors, QMessageBox::Ok);
+    TessolMessageBox::warning(TessolApplication::dialogParent(),
+                              SXHostConfig::sharedInstance()->displayName(), mLoadErrors, QMessageBox::Ok);
     mLoadErrors.clear();
 }
 

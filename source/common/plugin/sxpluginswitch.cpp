@@ -22,6 +22,7 @@
 #include "vx/moduleframework/KMFPluginTransaction.h"
 #include "vx/moduleframework/KMFPreset.h"
 #include "vx/moduleframework/KMFSettings.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 
 using namespace SXPluginInternal;
@@ -39,7 +40,7 @@ bool isPhotoshopDocument(const VXQtPath& path) {
 }
 
 void warn(const QString& title, const QString& text) {
-    TessolMessageBox::warning(QApplication::activeWindow(), title, text, QMessageBox::Ok);
+    TessolMessageBox::warning(TessolApplication::dialogParent(), title, text, QMessageBox::Ok);
 }
 
 } // namespace
@@ -211,7 +212,7 @@ VXResult SXPluginMgr::doSwitch(SXPluginSwitchInfo& info) {
                     info.preset()->loadExtendedData(doc->extendedDataFlag(), doc->originalDepth())) {
                 VXLogEvent(err, __FILE__, __LINE__);
                 TessolMessageBox box(QMessageBox::Warning, QString(), tr("Cannot Edit Smart Photo"),
-                                     QMessageBox::Ok, QApplication::activeWindow());
+                                     QMessageBox::Ok, TessolApplication::dialogParent());
                 box.setInformativeText(tr(
                     "The Smart Photo cannot be edited. It may be damaged or from an unsupported version."));
                 box.exec();

@@ -45,6 +45,7 @@
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFSettings.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -966,7 +967,7 @@ void SXPreferencesDialog::fillPlugins() {
                                       ? mSettings->secondaryPluginFolderPath().toString()
                                       : mSecondaryPluginFolder.toString();
             const QString answer = TessolDialogSeam::getExistingDirectory(
-                QApplication::activeWindow(), tr("Choose a secondary folder"), start);
+                TessolApplication::dialogParent(), tr("Choose a secondary folder"), start);
             if (answer.isEmpty() || VXQtPath(answer, true) == mSecondaryPluginFolder) return;
             TessolMessageBox::warning(
                 this, tr("Set Third-party search path"),

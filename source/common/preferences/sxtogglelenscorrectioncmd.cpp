@@ -9,6 +9,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include <QApplication>
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 // The texts are translated in the QThread context (the class declares no
@@ -30,7 +31,7 @@ VXResult SXToggleLensCorrectionCmd::execute(bool) {
     mResult = kVXNoErr;
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     progress->setTitle(tr("Updating Raw Corrections"));
-    progress->beginProgress(QApplication::activeWindow(), 0);
+    progress->beginProgress(TessolApplication::dialogParent(), 0);
     progress->setTitle(tr("Updating Raw Corrections"));
     progress->setCancelButtonVisible(false);
     progress->setCancelEnabled(false);

@@ -17,6 +17,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
@@ -70,7 +71,7 @@ VXResult SXDefaultPresets::installIfChanged() {
     mResult = kVXNoErr;
     TessolProgressMgr* progress = mShowProgress ? TessolProgressMgr::sharedInstance() : nullptr;
     if (progress) {
-        progress->beginProgress(QApplication::activeWindow(), 0);
+        progress->beginProgress(TessolApplication::dialogParent(), 0);
         progress->setTitle(tr("Install Presets"));
         progress->setCancelButtonVisible(false);
     }

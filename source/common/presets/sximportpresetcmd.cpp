@@ -16,6 +16,7 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolNDPresetDialogs.h"
@@ -113,7 +114,7 @@ bool SXImportPresetCmd::chooseCategory(bool resize, QString* id, QString* name) 
         categories.reloadWithFilter(
             [&](VXNDPresetCategory* c) { return c && c->usage() != kVXNDUsageStyle && !resizeOwn(c); });
     }
-    TessolNDCategorySelectDialog dialog(QApplication::activeWindow());
+    TessolNDCategorySelectDialog dialog(TessolApplication::dialogParent());
     dialog.setWindowTitle(resize ? tr("Select Category For Imported Resize Presets") : tr("Select Category"));
     dialog.setCategoryModel(&categories);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedCategoryUUID().isEmpty()) return false;
@@ -132,7 +133,7 @@ VXResult SXImportPresetCmd::importFiles() {
             QVariant value;
             if (TessolDialogSeam::askValue(request, &value)) mPaths = value.toStringList();
         } else {
-            mPaths = QFileDialog::getOpenFileNames(QApplication::activeWindow(), tr("Import Presets"),
+            mPaths = QFileDialog::getOpenFileNames(TessolApplication::dialogParent(), tr("Import Presets"),
                                                    QString(), mFileFilter);
         }
         if (mPaths.isEmpty()) return kVXNoErr;
@@ -146,7 +147,7 @@ VXResult SXImportPresetCmd::importFiles() {
     TessolProgressMgr* progress = mInteractive ? TessolProgressMgr::sharedInstance() : nullptr;
     if (progress) {
         progress->setTitle(tr("Importing presets"));
-        progress->beginProgress(QApplication::activeWindow(), 0);
+        progress->beginProgress(TessolApplication::dialogParent(), 0);
         progress->setCancelButtonVisible(true);
     }
     start(QThread::InheritPriority);
@@ -234,7 +235,7 @@ QString SXImportPresetCmd::reportText() const {
 }
 
 void SXImportPresetCmd::showReport() {
-    QWidget* parent = QApplication::activeWindow();
+    QWidget* parent = TessolApplication::dialogParent();
     if (mErrors == 0) {
         TessolMessageBox::information(parent, tr("Preset Import"), reportText(), QMessageBox::Ok);
         return;

@@ -7,6 +7,7 @@
 #include <QPrintPreviewWidget>
 #include <QPushButton>
 
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolPanes.h"
 #include "vxprintcontroller.h"
@@ -74,7 +75,7 @@ int VXPrintDialogScript::printPaths(const QStringList& paths, const QString& ans
         mLastRun = QString::fromUtf8(QJsonDocument(run).toJson(QJsonDocument::Compact));
         return int(QDialog::Rejected); // used only when the button left it open
     });
-    const VXResult result = controller.print(QApplication::activeWindow());
+    const VXResult result = controller.print(TessolApplication::dialogParent());
     TessolDialogSeam::setResponder({});
     return int(result);
 }

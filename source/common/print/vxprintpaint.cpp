@@ -33,6 +33,7 @@
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/moduleframework/KMFPluginInterface.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 #include "vx/core/VXLog.h"
@@ -262,7 +263,7 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
     // thread (serving the dialog and loading callbacks) while a worker
     // paints and ends it.
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-    QWidget* window = QApplication::activeWindow();
+    QWidget* window = TessolApplication::dialogParent();
     progress->beginProgress(window, 0);
     progress->setTitle(tr("Printing"));
     progress->setCancelEnabled(true);

@@ -12,6 +12,7 @@
 #include "SXProxyMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
@@ -159,7 +160,7 @@ VXResult SXProxyDoc::load(VXDocRef* outDoc, bool modal) {
     if (!modal || progress->progressRunning()) {
         mResult = read(nullptr);
     } else {
-        progress->beginProgress(QApplication::activeWindow(), 0);
+        progress->beginProgress(TessolApplication::dialogParent(), 0);
         progress->setCancelEnabled(false);
         progress->setTitle(QObject::tr("Progress"));
         start(QThread::InheritPriority);

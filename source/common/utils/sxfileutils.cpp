@@ -16,6 +16,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/imageformats/VXMetaDataIO.h"
+#include "vx/widgets/TessolApplication.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ QList<SXFileOpItem> SXFileOpItemGroups::allItems(int32_t kind) const {
 }
 
 QWidget* SXFileOpServiceDelegate::parentWidget() const {
-    return QApplication::activeWindow();
+    return TessolApplication::dialogParent();
 }
 
 // ---- Utilities ------------------------------------------------------------------------------------

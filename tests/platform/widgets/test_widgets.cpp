@@ -6,10 +6,15 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QDialog>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QPushButton>
 #include <QFileOpenEvent>
 #include <QThread>
 
+#include <memory>
 #include <thread>
 
 namespace {
@@ -171,4 +176,42 @@ TEST(TessolProgressMgr, WorkerStagesAndEndReleaseTheModalRun) {
     p->endProgress();
     p->runProgressIndeterminate("x");
     EXPECT_FALSE(p->progressRunning());
+}
+
+// Dialogs made while a progress shows (a question, or the export dialog
+// a script opens while a catalog step still reports) belong to the window
+// under the progress: its end deletes the progress later, maybe while the
+// dialog still runs, and a dialog on the stack deleted with it is freed
+// twice.
+TEST(TessolApplication, DialogsAreNeverMadeOverAProgressOrAHiddenWindow) {
+    app();
+    QWidget main;
+    main.show();
+    QWidget hidden(&main, Qt::Dialog);
+    QWidget child(&main);
+    child.show();
+    EXPECT_EQ(TessolApplication::dialogParent(&main), &main);
+    EXPECT_EQ(TessolApplication::dialogParent(&child), &child);
+    EXPECT_EQ(TessolApplication::dialogParent(&hidden), &main);
+    EXPECT_EQ(TessolApplication::dialogParent(nullptr), nullptr);
+
+    TessolProgressMgr* p = TessolProgressMgr::sharedInstance();
+    p->beginProgress(&main, 0);
+    std::unique_ptr<QWidget> madeOver;
+    QPointer<QWidget> survivor;
+    QTimer::singleShot(0, [&] {
+        QProgressDialog* shown = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<QProgressDialog*>(w); d && d->isVisible()) shown = d;
+        ASSERT_NE(shown, nullptr);
+        QApplication::setActiveWindow(shown);
+        EXPECT_EQ(TessolApplication::dialogParent(), &main);
+        madeOver = std::make_unique<QDialog>(TessolApplication::dialogParent());
+        survivor = madeOver.get();
+        p->endProgress();
+    });
+    p->runProgressIndeterminate("Reading");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(survivor.isNull());
+    EXPECT_EQ(madeOver->parentWidget(), &main);
 }

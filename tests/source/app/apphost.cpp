@@ -1,6 +1,7 @@
 #include "apphost.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -141,7 +142,9 @@ QMap<QString, QString> AppHost::runScript(const QString& name, const QString& so
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        QMap<QString, QString> answer = request("test", "run", params);
+        int err = 0;
+        QMap<QString, QString> answer = request("test", "run", params, &err);
+        if (err) fprintf(stderr, "runScript %s: link error %d\n", qPrintable(name), err);
         if (answer.value("Message") != QLatin1String(kVXLinkTestStarting) || waited.elapsed() > 120000)
             return answer;
         QThread::msleep(50);

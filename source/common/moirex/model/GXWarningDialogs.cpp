@@ -5,6 +5,7 @@
 #include "MXPrefs.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFRef.h"
+#include "vx/widgets/TessolApplication.h"
 
 GXWarningBox::GXWarningBox(QWidget* parent, const QString& text, const QString& detail)
     : TessolMessageBox(QMessageBox::Warning, QString::fromStdString(VXCFStringToStd(kVXProductGrowix)), text,
@@ -53,6 +54,6 @@ void GWPreviewWarning::showIfNeeded(bool wrapOn, bool wrapWasOn, bool tilingOn, 
     bool dontWarn = false;
     MXPrefs().getBool(CFSTR("GWPreviewDontWarnPref"), &dontWarn, false);
     if (dontWarn) return;
-    GWPreviewWarning box(QApplication::activeWindow());
+    GWPreviewWarning box(TessolApplication::dialogParent());
     box.runDialog();
 }

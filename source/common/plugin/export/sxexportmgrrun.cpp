@@ -136,8 +136,7 @@ int64_t SXExportMgr::freeBytes(const QString& folder) {
 }
 
 QWidget* SXExportMgr::mainWindow() {
-    if (QWidget* window = static_cast<QWidget*>(TessolApplication::activeWindow())) return window;
-    return QApplication::activeWindow();
+    return TessolApplication::dialogParent();
 }
 
 // ---------------------------------------------------------------- dialog

@@ -34,7 +34,7 @@ VXNimbrel* availableService(QWidget* parent, const QString& title) {
 
 QWidget* activeWindow() {
     if (QWidget* main = TessolMainWindow::activeWindow()) return main;
-    return QApplication::activeWindow();
+    return TessolApplication::dialogParent();
 }
 
 void runUnderProgress(QThread* thread, QWidget* parent, const QString& title, bool stage) {

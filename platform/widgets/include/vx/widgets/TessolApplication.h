@@ -13,6 +13,16 @@ class TessolApplication : public QApplication {
 public:
     TessolApplication(int& argc, char** argv);
 
+    // The window a dialog or box made now is to belong to: the candidate,
+    // or the first of its owners that is shown and is no progress dialog;
+    // null when none is. A progress dialog is deleted when its work ends,
+    // maybe while a dialog made over it still runs, and a hidden window may
+    // be one waiting for that deletion: either would take a dialog made on
+    // the stack along with it.
+    static QWidget* dialogParent(QWidget* candidate);
+    // The same for the active window, the owner most dialogs are made over.
+    static QWidget* dialogParent();
+
 signals:
     // Files to open: from file-open events (a second instance's hand-off
     // arrives this way) and from the start-up open-files step.

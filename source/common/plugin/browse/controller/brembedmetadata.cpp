@@ -49,7 +49,7 @@ BREmbedMetaData::ErrorReporter& errorReporter() {
 
 QWidget* activeMainWindow() {
     if (QWidget* window = TessolMainWindow::activeWindow()) return window;
-    return QApplication::activeWindow();
+    return TessolApplication::dialogParent();
 }
 
 // The "Photo Error" box: the file-system text of the code, "Close" and

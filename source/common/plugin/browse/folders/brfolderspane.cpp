@@ -24,6 +24,7 @@
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreService.h"
 #include "sxsourcesmodel.h"
+#include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolIcons.h"
@@ -469,7 +470,7 @@ bool BRFoldersPane::isValidCatalogPath(const VXQtPath& path, bool ignoreDuplicat
 
 QWidget* BRFoldersPane::hostWindow() const {
     if (QWidget* w = window()) return w;
-    return QApplication::activeWindow();
+    return TessolApplication::dialogParent();
 }
 
 // ---- Expansion, row count, busy animation
