@@ -132,6 +132,9 @@ BRModelAdaptor::BRModelAdaptor(VXExploreService* catalog, VXPreviewSvc* previews
 }
 
 BRModelAdaptor::~BRModelAdaptor() {
+    // The background metadata reads write into this adaptor's members, some
+    // of which are destroyed before the pool itself would wait for them.
+    stopCatalogRequests();
     if (mPreviewSvc) mPreviewSvc->removeListener(this);
     if (mPreviewThread) {
         mPreviewThread->stop();
@@ -879,6 +882,13 @@ void BRModelAdaptor::shutdown() {
         QThread::msleep(1);
     }
     if (mPreviewThread) mPreviewThread->stop();
+    // The catalog is shut down next: no metadata read may still be on it.
+    stopCatalogRequests();
+}
+
+void BRModelAdaptor::stopCatalogRequests() {
+    mCatalogPool.clear();
+    mCatalogPool.waitForDone();
 }
 
 // ---- Diagnostics and extras ----------------------------------------------

@@ -292,6 +292,8 @@ private:
     void report(const VXExploreKey& key, const QImage& image);
     void noteItem(VXExploreBaseItem* item, int32_t containerPreviewType);
     void resetSceneState();
+    // Drops the metadata reads not yet started and waits for those running.
+    void stopCatalogRequests();
     QSize requestedSize() const;
     bool log(int32_t level) const { return mLogLevel >= level; }
 
