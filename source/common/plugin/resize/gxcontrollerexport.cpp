@@ -28,6 +28,7 @@
 #include "vx/moduleframework/KMFDoc.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/framework/IVXNDServiceQItemModel.h"
 #include "vx/framework/IVXPreferences.h"
 #include "vx/framework/VXNDUndoCmdSaveSettings.h"

@@ -6,6 +6,7 @@
 
 #include "pcplugin.h"
 #include "sxhostconfig.h"
+#include "vx/framework/VXQtPath.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/moduleframework/KMFPluginInfo.h"
 #include "vx/moduleframework/KMFRunInfo.h"
