@@ -128,6 +128,10 @@ SXExportDlg2::~SXExportDlg2() {
     mListener->detach();
     mListener->Release();
     delete mModalBackground.data();
+    // The panes are deleted with the dialog's widgets, after this part of
+    // the dialog is gone: they must not ask it anything then.
+    for (SXExportPane* pane : mPanes)
+        if (pane) pane->detachDialog();
 }
 
 // ---------------------------------------------------------------- form

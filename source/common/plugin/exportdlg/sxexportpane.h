@@ -48,6 +48,9 @@ public:
 
     TessolResetToolButton* resetButton() const { return mResetButton; }
     SXExportDlg2* dialog() const { return mDialog; }
+    // The dialog is being destroyed: a pane deleted after it (as its child)
+    // gives the neutral answers from then on.
+    void detachDialog() { mDialog = nullptr; }
 
 signals:
     void paramsChanged();
