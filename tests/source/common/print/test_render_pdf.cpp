@@ -242,7 +242,7 @@ TEST_F(PrintPdf, PhotoFilesInSingleAndContactModes) {
     const QString corrupt = mDir.filePath("broken.jpg");
     QFile b(corrupt);
     ASSERT_TRUE(b.open(QIODevice::WriteOnly));
-    b.write(QByteArray("\xff\xd8\xff\xe0 not really a jpeg", 24));
+    b.write(QByteArrayLiteral("\xff\xd8\xff\xe0 not really a jpeg"));
     b.close();
     QStringList files{longJpeg, tif};
     if (haveDng) files << dng;
