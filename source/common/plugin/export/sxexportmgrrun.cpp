@@ -131,8 +131,10 @@ int64_t SXExportMgr::freeBytes(const QString& folder) {
         probe = gFreeSpace;
     }
     if (probe) return probe(folder);
+    // What the user may write: the blocks a file system keeps back for its
+    // administrator are not theirs, as the export itself finds out.
     QStorageInfo storage(folder);
-    return storage.isValid() ? storage.bytesFree() : -1;
+    return storage.isValid() ? storage.bytesAvailable() : -1;
 }
 
 QWidget* SXExportMgr::mainWindow() {
