@@ -253,6 +253,27 @@ TEST_F(ScaloraBrowseCommands, CopiedPhotosArePastedIntoTheShownFolder) {
     quit(app);
 }
 
+// A new user's browse shows a photo that another program (or a save, or an
+// export) writes into the shown folder, without the folder being opened
+// again, and the status line counts it.
+TEST_F(ScaloraBrowseCommands, APhotoWrittenIntoTheShownFolderJoinsTheGrid) {
+    const QString shoot = makeShoot("watched shoot");
+    AppHost app;
+    ASSERT_TRUE(openOn(app, shoot)) << AppHost::logText().toStdString();
+    ASSERT_TRUE(select({shoot + "/a.jpg"}));
+    const QString total = ask("BRController.statusText()");
+    ASSERT_TRUE(total.endsWith(" Total")) << total.toStdString();
+    const int before = total.section(' ', -2, -2).toInt();
+    ASSERT_GT(before, 0) << total.toStdString();
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg",
+                            shoot + "/arrived.jpg"));
+    EXPECT_TRUE(waitFor("BRController.selectPaths(" + list({shoot + "/arrived.jpg"}) + ")", "1", 30000));
+    EXPECT_TRUE(
+        waitFor("BRController.statusText()", QStringLiteral("1 Selected - %1 Total").arg(before + 1), 10000))
+        << ask("BRController.statusText()").toStdString();
+    quit(app);
+}
+
 TEST_F(ScaloraBrowseCommands, ANewFolderTakesTheSelectionAndIsSelected) {
     prepareSettings();
     const QString shoot = makeShoot("new folder shoot");

@@ -28,10 +28,20 @@ constexpr int32_t kPreviewWatcherDelayMs = 2000;
 
 void BRController::startupPreviewWatcher() {
     if (mPreviewWatcher) return;
-    // The grid follows the catalog's own change records; the callback has
-    // nothing left to do but be counted.
-    mPreviewWatcher =
-        new BRPreviewWatcher(this, kPreviewWatcherDelayMs, [this] { ++mPreviewWatcherCallbacks; });
+    // The grid follows the catalog's own change records for the photos the
+    // catalog has; a photo new to a shown folder (a save, an export, another
+    // program's file) is catalogued when the folder is read again, and the
+    // grid then searches again, keeping its selection.
+    mPreviewWatcher = new BRPreviewWatcher(this, kPreviewWatcherDelayMs, [this] {
+        ++mPreviewWatcherCallbacks;
+        if (mShuttingDown || !mCatalog || !mPreviewWatcher) return;
+        for (const VXQtPath& folder : mPreviewWatcher->watchedPaths()) {
+            QList<VXExploreKey> found;
+            const VXResult err = mCatalog->explore(folder, 0, &found);
+            if (err && err != kVXErrNotFound && err != kVXErrCancelled) VX_LOG_EVENT(err);
+        }
+        if (mGridController) mGridController->performSearch();
+    });
     // Made while browse is not active yet: the plug-in's activation resumes
     // it.
     for (int i = 0; i < mPreviewWatcherPauses; ++i)

@@ -259,7 +259,10 @@ void BRController::onAddResultAsync(VXExploreKey key, bool refreshGrid) {
         return;
     }
     if (!item) return;
-    VX_LOG_EVENT(mGridController->addItem(item.get(), refreshGrid));
+    if (VX_LOG_EVENT(mGridController->addItem(item.get(), refreshGrid)) == kVXNoErr) {
+        // The status line's total counts the photo added.
+        onGridViewItemsInitialzied(mGridController->gridKeysCount());
+    }
 }
 
 // =====================================================================================
