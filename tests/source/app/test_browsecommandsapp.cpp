@@ -255,7 +255,7 @@ TEST_F(ScaloraBrowseCommands, CopiedPhotosArePastedIntoTheShownFolder) {
 
 // A new user's browse shows a photo that another program (or a save, or an
 // export) writes into the shown folder, without the folder being opened
-// again, and the status line counts it.
+// again, and the status line counts it; a photo deleted outside leaves.
 TEST_F(ScaloraBrowseCommands, APhotoWrittenIntoTheShownFolderJoinsTheGrid) {
     const QString shoot = makeShoot("watched shoot");
     AppHost app;
@@ -271,6 +271,10 @@ TEST_F(ScaloraBrowseCommands, APhotoWrittenIntoTheShownFolderJoinsTheGrid) {
     EXPECT_TRUE(
         waitFor("BRController.statusText()", QStringLiteral("1 Selected - %1 Total").arg(before + 1), 10000))
         << ask("BRController.statusText()").toStdString();
+    // A photo another program deletes leaves the grid the same way.
+    ASSERT_TRUE(QFile::remove(shoot + "/c.jpg"));
+    EXPECT_TRUE(waitFor("BRController.selectPaths(" + list({shoot + "/c.jpg"}) + ")", "0", 30000));
+    EXPECT_TRUE(waitFor("BRController.selectPaths(" + list({shoot + "/arrived.jpg"}) + ")", "1"));
     quit(app);
 }
 

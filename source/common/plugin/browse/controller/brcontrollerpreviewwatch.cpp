@@ -28,10 +28,10 @@ constexpr int32_t kPreviewWatcherDelayMs = 2000;
 
 void BRController::startupPreviewWatcher() {
     if (mPreviewWatcher) return;
-    // The grid follows the catalog's own change records for the photos the
-    // catalog has; a photo new to a shown folder (a save, an export, another
-    // program's file) is catalogued when the folder is read again, and the
-    // grid then searches again, keeping its selection.
+    // The grid follows the catalog's change records. A photo new to a shown
+    // folder (a save, an export, another program's file) or gone from it
+    // has none until the catalog reads the folder again: reading it makes
+    // the records, and the grid follows them as it follows any other.
     mPreviewWatcher = new BRPreviewWatcher(this, kPreviewWatcherDelayMs, [this] {
         ++mPreviewWatcherCallbacks;
         if (mShuttingDown || !mCatalog || !mPreviewWatcher) return;
@@ -40,7 +40,6 @@ void BRController::startupPreviewWatcher() {
             const VXResult err = mCatalog->explore(folder, 0, &found);
             if (err && err != kVXErrNotFound && err != kVXErrCancelled) VX_LOG_EVENT(err);
         }
-        if (mGridController) mGridController->performSearch();
     });
     // Made while browse is not active yet: the plug-in's activation resumes
     // it.
