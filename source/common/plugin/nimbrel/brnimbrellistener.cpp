@@ -142,7 +142,7 @@ void BRNimbrelListener::handleClientChange(const QString& globalID) {
         return;
     }
     post([globalID](BRController*) {
-        if (BRPlugin* plugin = BRPlugin::instance()) emit plugin->refreshSourcesSignal();
+        if (BRPlugin* plugin = BRPlugin::existingInstance()) emit plugin->refreshSourcesSignal();
         observe(Action::RefreshSources, globalID);
     });
 }

@@ -65,7 +65,7 @@ VXResult BRNimbrelResetCmd::execute() {
     if (!service) return kVXErrNotSupported;
     // A cloud-sync location is about to lose its items: browse goes to its
     // default source first.
-    if (BRPlugin* plugin = BRPlugin::instance()) {
+    if (BRPlugin* plugin = BRPlugin::existingInstance()) {
         if (BRController* controller = plugin->controller()) {
             BRViewLocation* location = controller->viewLocation();
             if (location && location->key().origin() == VXExploreKey::kOriginNimbrel)

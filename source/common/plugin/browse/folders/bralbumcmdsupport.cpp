@@ -54,7 +54,7 @@ bool isMedia(VXExploreService* service, const VXExploreBaseItem* item) {
 }
 
 void clearBrowseUndoStack() {
-    if (BRPlugin* plugin = BRPlugin::instance()) plugin->clearUndoStack();
+    if (BRPlugin* plugin = BRPlugin::existingInstance()) plugin->clearUndoStack();
 }
 
 bool refreshGridIfShowing(BRController* controller, const VXExploreKey& album, int delayMs) {

@@ -38,10 +38,7 @@
 #include "vx/widgets/TessolSmallBigSliderWidget.h"
 #include "vx/widgets/TessolViewModeWidget.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
-
-void PrintTo(const VXExploreKey& key, std::ostream* os) {
-    *os << key.show().toStdString();
-}
+#include "explorekeys.h"
 
 namespace {
 

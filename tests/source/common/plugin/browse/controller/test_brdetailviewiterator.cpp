@@ -31,31 +31,13 @@
 #include "vx/widgets/browser/TessolGraphicsView.h"
 #include "catalog_fixture.h"
 #include "qt_pump.h"
-
-// Keys print as their text in failures.
-void PrintTo(const VXExploreKey& key, std::ostream* os) {
-    *os << key.show().toStdString();
-}
+#include "explorekeys.h"
 
 namespace {
 
-// "p3" is a photo key, "f3" a folder key (the model calls folders
-// containers by their item type).
-VXExploreKey k(const QString& name) {
-    return VXExploreKey(name, 0, name.startsWith('f') ? 1 : 2);
-}
-QList<VXExploreKey> ks(const QString& names) {
-    QList<VXExploreKey> out;
-    for (const QString& n : names.split(' ', Qt::SkipEmptyParts))
-        out << k(n);
-    return out;
-}
-QString names(const QList<VXExploreKey>& keys) {
-    QStringList out;
-    for (const VXExploreKey& key : keys)
-        out << key.value();
-    return out.join(' ');
-}
+using scalora_test::k;
+using scalora_test::ks;
+using scalora_test::names;
 
 class DetailIterator : public ::testing::Test {
 protected:

@@ -118,7 +118,7 @@ int sampleAt(const QString& path, int x, int y) {
 }
 
 // What the message boxes were asked, answered with Ok unless told.
-struct Dialogs {
+struct EmbedDialogs {
     QList<TessolDialogRequest> asked;
     int answer = QMessageBox::Ok;
     QStringList titles() const {
@@ -268,7 +268,7 @@ protected:
 
     QTemporaryDir mDir;
     VXExploreKey mFolder;
-    Dialogs mDialogs;
+    EmbedDialogs mDialogs;
     QList<QPair<QString, VXResult>> mErrors;
     brtest::FakeHost host;
     std::unique_ptr<BRPlugin> plugin;

@@ -54,7 +54,7 @@ namespace {
 using Keys = QList<VXExploreKey>;
 using M = VXExploreMetadataProperties;
 
-class Owner : public BRPlainGridOwner {
+class CmdOwner : public BRPlainGridOwner {
 public:
     BRGridController* gridController() override { return nullptr; }
     BRModelAdaptor* browserModel() override { return nullptr; }
@@ -64,7 +64,7 @@ public:
 };
 
 // The photo-settings service finds photos by their catalog GUID.
-class CatalogGuidResolver : public IVXNDSidecarPathResolver {
+class CmdGuidResolver : public IVXNDSidecarPathResolver {
 public:
     bool isLocalPhoto(const QString&) override { return true; }
     VXResult guidForPath(const VXQtPath& path, QString* guid) override {
@@ -144,7 +144,7 @@ protected:
         VXExploreService::setSharedInstance(nullptr);
     }
     void startSettingsService() {
-        auto* resolver = new CatalogGuidResolver();
+        auto* resolver = new CmdGuidResolver();
         const VXResult err = scalora_test::startSharedSettingsService(mDir.path(), resolver);
         resolver->Release();
         ASSERT_EQ(err, kVXNoErr);
@@ -182,7 +182,7 @@ protected:
     QTemporaryDir mDir;
     Keys keys;
     VXExploreKey folderKey;
-    Owner owner;
+    CmdOwner owner;
     QStringList messages;
 };
 

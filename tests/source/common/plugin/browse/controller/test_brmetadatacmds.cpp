@@ -103,6 +103,9 @@ protected:
         });
     }
     void TearDown() override {
+        // The browse module some tests push their steps onto goes with them,
+        // so the next test finds none, as browse not yet opened.
+        delete BRPlugin::existingInstance();
         TessolDialogSeam::setResponder({});
         if (VXNDService* nd = VXNDService::sharedInstance()) nd->shutdown();
         VXNDService::setSharedInstance(nullptr);

@@ -125,6 +125,10 @@ TEST(PCUndoCmdRotateRules, OpenDocumentTurnsWithoutAThread) {
     ASSERT_EQ(doc.get()->initializeWithEmptyLayer(VXRect{0, 0, 40, 30}, 1), kVXNoErr);
     PCUndoCmdRotate command;
     ASSERT_EQ(command.setDocCtrlr(doc.get(), PCUndoCmdRotate::kRotate90CCW), kVXNoErr);
+    // The progress remembers whether its last run showed a dialog, which an
+    // earlier test's may have: one begun and ended at once shows none.
+    TessolProgressMgr::sharedInstance()->beginProgress(nullptr, 0);
+    TessolProgressMgr::sharedInstance()->endProgress();
     command.redo();
     EXPECT_EQ(command.result(), kVXNoErr);
     EXPECT_EQ(doc.get()->orientation(), 8);

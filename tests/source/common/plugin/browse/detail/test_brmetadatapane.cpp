@@ -50,7 +50,7 @@ using scalora_test::PhotoTags;
 
 namespace {
 
-class ShowingController : public BRController {
+class PaneShowingController : public BRController {
 public:
     using BRController::BRController;
     VXExploreSearchNode* searchNode() override { return new VXExploreSearchNode(); }
@@ -126,7 +126,7 @@ protected:
     void start() {
         mView = std::make_unique<BRGridView>();
         mView->resize(640, 480);
-        mController = std::make_unique<ShowingController>(&mHost);
+        mController = std::make_unique<PaneShowingController>(&mHost);
         ASSERT_EQ(mController->startup(mView.get()), kVXNoErr);
         grid = mController->gridController();
         ASSERT_NE(grid, nullptr);
@@ -196,7 +196,7 @@ protected:
     FakeHost mHost;
     std::unique_ptr<BRGridView> mView;
     std::unique_ptr<BRPlugin> mPlugin;
-    std::unique_ptr<ShowingController> mController;
+    std::unique_ptr<PaneShowingController> mController;
     BRGridController* grid = nullptr;
     BRMetaDataPane* pane = nullptr;
     Ui::BRMetaDataPane* ui = nullptr;

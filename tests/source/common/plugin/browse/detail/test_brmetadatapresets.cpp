@@ -65,7 +65,7 @@ struct Answer {
     std::optional<QVariantList> blocks;
 };
 
-constexpr int kPhotos = 4;
+constexpr int kPresetPhotos = 4;
 
 class MetadataPresets : public ::testing::Test {
 protected:
@@ -77,13 +77,13 @@ protected:
         bool upgrade = false;
         ASSERT_EQ(VXExploreService::initialize(nullptr, params, false, &upgrade), kVXNoErr);
         QDir().mkpath(folder());
-        for (int i = 0; i < kPhotos; ++i)
+        for (int i = 0; i < kPresetPhotos; ++i)
             ASSERT_EQ(scalora_test::writePhotoFixture("jpg", photoPath(i),
                                                       {{"Xmp.dc.description", "lang=x-default Shot"}}),
                       "");
         VXExploreSyncResult synced;
         ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folder(), true), false, &synced), kVXNoErr);
-        for (int i = 0; i < kPhotos; ++i) {
+        for (int i = 0; i < kPresetPhotos; ++i) {
             VXExploreKey key;
             ASSERT_EQ(catalog()->keyFromPath(VXQtPath(photoPath(i)), &key), kVXNoErr);
             keys << key;
@@ -107,6 +107,9 @@ protected:
         });
     }
     void TearDown() override {
+        // The browse module some tests push their steps onto goes with them,
+        // so the next test finds none, as browse not yet opened.
+        delete BRPlugin::existingInstance();
         TessolDialogSeam::setResponder({});
         TessolDialogSeam::setValueResponder({});
         if (VXNDService* nd = VXNDService::sharedInstance()) nd->shutdown();
@@ -612,7 +615,7 @@ TEST_F(MetadataPresets, TheComboListsPresetsInNaturalOrderAndMarksOneModified) {
 // and undo puts every photo back. Right after applying the photos match
 // the preset (no "*"); an edit of a field it gives makes them differ.
 TEST_F(MetadataPresets, APresetIsAppliedAsOneUndoStepAndMatchesAfterwards) {
-    for (int i = 0; i < kPhotos; ++i)
+    for (int i = 0; i < kPresetPhotos; ++i)
         store(keys[i], [i](M& m) {
             VXExploreMetadataApplyEdit(kVXMetadataEditKeywordsSet,
                                        QStringList{"own", QString("photo%1").arg(i)}, &m);
@@ -652,7 +655,7 @@ TEST_F(MetadataPresets, APresetIsAppliedAsOneUndoStepAndMatchesAfterwards) {
     ASSERT_EQ(stack->count(), 1);
     EXPECT_EQ(cmd->result(), kVXNoErr);
     EXPECT_TRUE(cmd->sortAffected()) << "the rating changed";
-    for (int i = 0; i < kPhotos; ++i) {
+    for (int i = 0; i < kPresetPhotos; ++i) {
         SCOPED_TRACE(i);
         const M m = stored(keys[i]);
         for (const QString& k :
@@ -676,7 +679,7 @@ TEST_F(MetadataPresets, APresetIsAppliedAsOneUndoStepAndMatchesAfterwards) {
     // Undo puts back what the edit wrote; the title set meanwhile stays.
     store(keys[0], [](M& m) { m.title = "Set meanwhile"; });
     stack->undo();
-    for (int i = 0; i < kPhotos; ++i) {
+    for (int i = 0; i < kPresetPhotos; ++i) {
         SCOPED_TRACE(i);
         M m = stored(keys[i]);
         if (i == 0) {

@@ -169,6 +169,9 @@ TEST_F(AlbumCmds, RemovingOutsideAnAlbumLeavesEveryAlbumAndIsNotUndoable) {
     BRUndoCmdDeleteFromAlbum notMedia(nullptr, VXExploreKey(), true, {mFolder});
     notMedia.redo();
     EXPECT_EQ(notMedia.result(), kVXErrNullObject);
+    // A failed step empties browse's undo stack when browse is open; it
+    // does not open browse to do so.
+    EXPECT_EQ(BRPlugin::existingInstance(), nullptr);
 }
 
 TEST_F(AlbumCmds, MoveUndoRedoUndoReturnsToTheFirstParent) {

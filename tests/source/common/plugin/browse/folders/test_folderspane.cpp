@@ -57,7 +57,7 @@ void captureTester(QtMsgType type, const QMessageLogContext& context, const QStr
     if (gPreviousHandler) gPreviousHandler(type, context, text);
 }
 
-void settle(int ms = 0) {
+void settlePane(int ms = 0) {
     QElapsedTimer t;
     t.start();
     do {
@@ -339,7 +339,7 @@ TEST_F(FoldersPane, ScanResultsWaitForTheTickAndForTheModalProgress) {
     t.start();
     // Activation queued scans of its own: their results come in too.
     while ((!model->resultsTimer()->isActive() || !model->scanThread()->isIdle()) && t.elapsed() < 5000)
-        settle(10);
+        settlePane(10);
     ASSERT_TRUE(model->resultsTimer()->isActive());
     ASSERT_TRUE(model->scanThread()->isIdle());
     model->onProcessResultsTimer(); // held while the progress runs
@@ -365,7 +365,7 @@ TEST_F(FoldersPane, ScanResultsWaitForTheTickAndForTheModalProgress) {
     EXPECT_TRUE(model->isWatched(folder("Photos")));
     t.restart();
     while (expand.isEmpty() && t.elapsed() < 5000) {
-        settle(20);
+        settlePane(20);
         model->processResults();
     }
     ASSERT_EQ(expand.count(), 1);
@@ -631,7 +631,7 @@ TEST_F(FoldersPane, CatalogingLeavesTheFolderWatched) {
         QElapsedTimer t;
         t.start();
         while (observer.reports == before && t.elapsed() < 8000)
-            settle(50);
+            settlePane(50);
         return observer.reports > before;
     };
     EXPECT_TRUE(reported("Lib/before"));
@@ -717,7 +717,7 @@ TEST_F(FoldersPane, AMissingCloudFolderIsLocatedThroughTheDialogAndStored) {
     });
     QSignalSpy selected(model.get(), &BRFoldersPaneModel::selectIndexFromModelSignal);
     EXPECT_FALSE(model->nodeSelected(drive)); // the folder is missing: locate it
-    settle(50);
+    settlePane(50);
     TessolDialogSeam::setValueResponder({});
     TessolDialogSeam::setResponder({});
     EXPECT_EQ(selected.count(), 1);
@@ -769,7 +769,7 @@ TEST_F(FoldersPane, DrivesComeAndGoAndTheEjectBadgeEjects) {
     QSignalSpy failed(model.get(), &BRFoldersPaneModel::ejectFailedSignal);
     QSignalSpy going(model.get(), &BRFoldersPaneModel::nodeAboutToBeDeletedSignal);
     EXPECT_FALSE(model->badgeClicked(cardIndex, QPoint(3, 3)));
-    settle(20);
+    settlePane(20);
     EXPECT_EQ(failed.count(), 1);
     EXPECT_EQ(going.count(), 0);
     EXPECT_EQ(model->topLevelIndexesOfType(6).size(), 2);
@@ -777,7 +777,7 @@ TEST_F(FoldersPane, DrivesComeAndGoAndTheEjectBadgeEjects) {
     volumes.setEjectResult(kVXNoErr);
     EXPECT_TRUE(model->badgeClicked(cardIndex, QPoint()));
     EXPECT_EQ(going.count(), 1); // announced once the volume went
-    settle(20);
+    settlePane(20);
     EXPECT_EQ(volumes.ejected().size(), 2);
     EXPECT_EQ(model->topLevelIndexesOfType(6).size(), 1);
     // Hot-plug again, then gone without an eject.
@@ -818,7 +818,7 @@ TEST_F(FoldersPane, ARealVolumeComesAndGoesInTheTree) {
         QElapsedTimer t;
         t.start();
         while (shown() != wanted && t.elapsed() < 8000)
-            settle(50);
+            settlePane(50);
         return shown() == wanted;
     };
     EXPECT_FALSE(shown());
@@ -1127,7 +1127,7 @@ TEST_F(FoldersPane, OpeningADriveReadsOnlyItsOwnFolders) {
     for (const QModelIndex& i : model->topLevelIndexesOfType(6))
         if (model->filePath(i).toString() == root + "/Vol") vol = i;
     ASSERT_TRUE(vol.isValid());
-    settle(50);
+    settlePane(50);
     VXExploreKey key;
     EXPECT_NE(catalog->keyFromPath(VXQtPath(root + "/Vol/A", true), &key), kVXNoErr); // nothing read yet
     view->expand(vol);
@@ -1135,9 +1135,9 @@ TEST_F(FoldersPane, OpeningADriveReadsOnlyItsOwnFolders) {
     QElapsedTimer t;
     t.start();
     while (childNames(vol) != QStringList{"A", "D"} && t.elapsed() < 10000)
-        settle(20);
+        settlePane(20);
     ASSERT_EQ(childNames(vol), (QStringList{"A", "D"}));
-    settle(1500); // a scan tick more: whatever was asked for has been read
+    settlePane(1500); // a scan tick more: whatever was asked for has been read
     for (const char* rel : {"Vol/A/B", "Vol/D/E"}) {
         SCOPED_TRACE(rel);
         EXPECT_NE(catalog->keyFromPath(VXQtPath(root + "/" + rel, true), &key), kVXNoErr);
@@ -1147,7 +1147,7 @@ TEST_F(FoldersPane, OpeningADriveReadsOnlyItsOwnFolders) {
     // Counted by the view (it counts the rows under every visible row while
     // some rows are hidden), a folder nobody opened still reads nothing.
     EXPECT_EQ(model->rowCount(a), 0);
-    settle(50);
+    settlePane(50);
     EXPECT_NE(catalog->keyFromPath(VXQtPath(root + "/Vol/A/B", true), &key), kVXNoErr);
     EXPECT_TRUE(model->nodeFromIndex(a)->firstScanPending());
     // Opened, it reads its own folders.
@@ -1155,7 +1155,7 @@ TEST_F(FoldersPane, OpeningADriveReadsOnlyItsOwnFolders) {
     model->onNodeExpanded(a);
     t.restart();
     while (childNames(a) != QStringList{"B"} && t.elapsed() < 10000)
-        settle(20);
+        settlePane(20);
     EXPECT_EQ(childNames(a), QStringList{"B"});
     model->deactivate();
 }
@@ -1198,7 +1198,7 @@ TEST_F(FoldersPane, TheTreeShowsTheRealCatalogInAWindow) {
     view->expand(photos);
     view->expand(childNamed(photos, "2023"));
     view->expand(model->topLevelIndexesOfType(5).value(0));
-    settle(100);
+    settlePane(100);
     const QImage shot = window.grab().toImage();
     ASSERT_FALSE(shot.isNull());
     const QString out = qEnvironmentVariable("SCALORA_SCREENSHOT_DIR");

@@ -27,28 +27,13 @@
 #include "vx/widgets/browser/TessolBrowserModel.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 #include "file_fixture.h"
-
-void PrintTo(const VXExploreKey& key, std::ostream* os) {
-    *os << key.show().toStdString();
-}
+#include "explorekeys.h"
 
 namespace {
 
-VXExploreKey k(const QString& name) {
-    return VXExploreKey(name, 0, name.startsWith('f') ? 1 : 2);
-}
-QList<VXExploreKey> ks(const QString& names) {
-    QList<VXExploreKey> out;
-    for (const QString& n : names.split(' ', Qt::SkipEmptyParts))
-        out << k(n);
-    return out;
-}
-QString names(const QList<VXExploreKey>& keys) {
-    QStringList out;
-    for (const VXExploreKey& key : keys)
-        out << key.value();
-    return out.join(' ');
-}
+using scalora_test::k;
+using scalora_test::ks;
+using scalora_test::names;
 
 // ---- Items ------------------------------------------------------------------------------
 

@@ -49,12 +49,9 @@
 #include "vx/widgets/browser/TessolBrowserModel.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 #include "vx/widgets/browser/TessolTagWidgets.h"
+#include "explorekeys.h"
 
 using scalora_test::pumpUntil;
-
-void PrintTo(const VXExploreKey& key, std::ostream* os) {
-    *os << key.show().toStdString();
-}
 
 namespace {
 

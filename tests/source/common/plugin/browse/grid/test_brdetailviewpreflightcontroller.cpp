@@ -12,7 +12,7 @@
 
 namespace {
 
-VXExploreKey photoKey(int i) {
+VXExploreKey clientPhotoKey(int i) {
     return VXExploreKey(QString("/photos/p%1.jpg").arg(i), VXExploreKey::kOriginClient, 2);
 }
 
@@ -29,18 +29,18 @@ public:
     bool isRawPhoto(const VXExploreKey& key) const override { return raw.contains(key); }
     bool hasEnoughCachedPreview(const VXExploreKey& key) const override { return cached.value(key) >= 2; }
     int32_t cachedEntryType(const VXExploreKey& key) const override { return cached.value(key); }
-    VXExploreKey currentKey() const override { return photoKey(current); }
+    VXExploreKey currentKey() const override { return clientPhotoKey(current); }
     VXExploreKey nextKeyAfter(const VXExploreKey& key) const override {
         const int i = key.isValid() ? index(key) : current;
-        return i >= 1 && i < count ? photoKey(i + 1) : VXExploreKey();
+        return i >= 1 && i < count ? clientPhotoKey(i + 1) : VXExploreKey();
     }
     VXExploreKey previousKeyBefore(const VXExploreKey& key) const override {
         const int i = key.isValid() ? index(key) : current;
-        return i > 1 ? photoKey(i - 1) : VXExploreKey();
+        return i > 1 ? clientPhotoKey(i - 1) : VXExploreKey();
     }
     int index(const VXExploreKey& key) const {
         for (int i = 1; i <= count; ++i)
-            if (photoKey(i) == key) return i;
+            if (clientPhotoKey(i) == key) return i;
         return 0;
     }
 
@@ -54,7 +54,7 @@ public:
 QList<VXExploreKey> keys(std::initializer_list<int> indexes) {
     QList<VXExploreKey> list;
     for (int i : indexes)
-        list.append(photoKey(i));
+        list.append(clientPhotoKey(i));
     return list;
 }
 
@@ -89,12 +89,12 @@ TEST_F(PreflightTest, DirectionFollowsTheStep) {
     for (const Row& row : rows) {
         BRDetailViewPreflightController preflight(&host, loader.get());
         preflight.setDirectionBackward();
-        preflight.updateDirection(photoKey(row.from), photoKey(row.to));
+        preflight.updateDirection(clientPhotoKey(row.from), clientPhotoKey(row.to));
         EXPECT_EQ(preflight.direction(), row.direction) << row.from << " -> " << row.to;
     }
     BRDetailViewPreflightController preflight(&host, loader.get());
     preflight.setDirectionForward();
-    preflight.updateDirection(photoKey(4), photoKey(4));
+    preflight.updateDirection(clientPhotoKey(4), clientPhotoKey(4));
     EXPECT_EQ(preflight.direction(), BRDetailViewPreflightController::kDirectionForward);
 }
 
@@ -111,17 +111,17 @@ TEST_F(PreflightTest, RequestSizeIsTheViewOrHalfThePhoto) {
     };
     BRDetailViewPreflightController preflight(&host, loader.get());
     for (const Row& row : rows) {
-        host.sizes[photoKey(3)] = row.photo;
-        EXPECT_EQ(preflight.requestSize(photoKey(3)), row.request)
+        host.sizes[clientPhotoKey(3)] = row.photo;
+        EXPECT_EQ(preflight.requestSize(clientPhotoKey(3)), row.request)
             << row.photo.width() << "x" << row.photo.height();
     }
 }
 
 TEST_F(PreflightTest, ForwardQueuesAheadFarthestFirstAndDropsOtherRequests) {
     host.current = 5;
-    host.cached[photoKey(7)] = 2; // already loaded at a useful size
-    host.cached[photoKey(8)] = 1; // only a small preview: loaded again
-    ASSERT_EQ(loader->loadFit(photoKey(2), 100, 100, true, false, nullptr), kVXNoErr);
+    host.cached[clientPhotoKey(7)] = 2; // already loaded at a useful size
+    host.cached[clientPhotoKey(8)] = 1; // only a small preview: loaded again
+    ASSERT_EQ(loader->loadFit(clientPhotoKey(2), 100, 100, true, false, nullptr), kVXNoErr);
     BRDetailViewPreflightController preflight(&host, loader.get());
     preflight.preflightInDirection(); // no direction yet: forward
     EXPECT_EQ(loader->queuedKeys(), keys({15, 14, 13, 12, 11, 10, 9, 8, 6}));
@@ -129,23 +129,23 @@ TEST_F(PreflightTest, ForwardQueuesAheadFarthestFirstAndDropsOtherRequests) {
 
 TEST_F(PreflightTest, BackwardStopsAtTheStartAndQueuesRawPhotosEvenWhenCached) {
     host.current = 4;
-    host.raw.append(photoKey(2));
-    host.cached[photoKey(2)] = 1;
-    host.cached[photoKey(3)] = 1;
-    host.sizes[photoKey(3)] = QSize(1200, 800);
+    host.raw.append(clientPhotoKey(2));
+    host.cached[clientPhotoKey(2)] = 1;
+    host.cached[clientPhotoKey(3)] = 1;
+    host.sizes[clientPhotoKey(3)] = QSize(1200, 800);
     BRDetailViewPreflightController preflight(&host, loader.get());
     preflight.setDirectionBackward();
     preflight.preflightInDirection();
     EXPECT_EQ(loader->queuedKeys(), keys({1, 2, 3}));
 
     // A non-raw photo with enough in the cache is skipped; a raw one not.
-    host.cached[photoKey(3)] = 3;
-    host.cached[photoKey(2)] = 3;
+    host.cached[clientPhotoKey(3)] = 3;
+    host.cached[clientPhotoKey(2)] = 3;
     bool queued = true;
-    ASSERT_EQ(preflight.preflightKey(photoKey(3), false, &queued), kVXNoErr);
+    ASSERT_EQ(preflight.preflightKey(clientPhotoKey(3), false, &queued), kVXNoErr);
     EXPECT_FALSE(queued);
     ASSERT_EQ(loader->clearQueuedEntries(0), kVXNoErr);
-    ASSERT_EQ(preflight.preflightKey(photoKey(2), false, &queued), kVXNoErr);
+    ASSERT_EQ(preflight.preflightKey(clientPhotoKey(2), false, &queued), kVXNoErr);
     EXPECT_FALSE(queued);
     EXPECT_EQ(loader->queuedKeys(), keys({2}));
 }
@@ -160,7 +160,7 @@ TEST_F(PreflightTest, AroundTakesFiveOnEachSideThatTheCacheLacks) {
         {20, keys({19, 18, 17, 16, 15})},
         {10, keys({11, 12, 14, 15, 9, 8, 7, 6, 5})}, // 13 is cached
     };
-    host.cached[photoKey(13)] = 1;
+    host.cached[clientPhotoKey(13)] = 1;
     for (const Row& row : rows) {
         ASSERT_EQ(loader->clearQueuedEntries(0), kVXNoErr);
         host.current = row.current;

@@ -67,14 +67,14 @@ using Keys = QList<VXExploreKey>;
 // The owner of the grid: a folder location, RAW+JPEG grouping, and a
 // re-sort that runs the sort command with the model's parameters and the
 // location as parent view, as the browse controller does.
-class TestOwner : public BRPlainGridOwner {
+class CmdsOwner : public BRPlainGridOwner {
 public:
     BRModelAdaptor* model = nullptr;
     BRGridController* grid = nullptr;
     BRViewLocation* location = new BRViewLocation();
     int resorts = 0;
     int detailSelectionChanges = 0;
-    ~TestOwner() override { location->Release(); }
+    ~CmdsOwner() override { location->Release(); }
 
     BRGridController* gridController() override { return grid; }
     bool editMetadata(const Keys&, const BItemMetadataParams&) override { return false; }
@@ -102,7 +102,7 @@ public:
 };
 
 // Counts the grid's relayouts.
-class CountingGrid : public BRGridController {
+class CmdsCountingGrid : public BRGridController {
 public:
     using BRGridController::BRGridController;
     int relayouts = 0;
@@ -113,7 +113,7 @@ public:
 };
 
 // What a filmstrip hears from its leader.
-class RecordingStrip : public IFilmstripLeaderListener {
+class CmdsRecordingStrip : public IFilmstripLeaderListener {
 public:
     int refreshes = 0;
     Keys imagesReady;
@@ -136,7 +136,7 @@ public:
 };
 
 // Photos p0..p7 whose capture dates run against their names (p0 newest).
-constexpr int kPhotos = 8;
+constexpr int kCmdPhotos = 8;
 
 class GridCmds : public ::testing::Test {
 protected:
@@ -144,11 +144,11 @@ protected:
         ASSERT_TRUE(mDir.isValid());
         ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         QDir().mkpath(folderPath());
-        for (int i = 0; i < kPhotos; ++i)
-            writePhoto(photoPath(i), kPhotos - i);
+        for (int i = 0; i < kCmdPhotos; ++i)
+            writePhoto(photoPath(i), kCmdPhotos - i);
         VXExploreSyncResult synced;
         ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folderPath(), true), false, &synced), kVXNoErr);
-        ASSERT_EQ(synced.added, kPhotos);
+        ASSERT_EQ(synced.added, kCmdPhotos);
         ASSERT_EQ(catalog()->keyFromPath(VXQtPath(folderPath(), true), &mFolder), kVXNoErr);
         svc = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
         model = std::make_unique<BRModelAdaptor>(catalog(), svc);
@@ -160,13 +160,13 @@ protected:
         owner.model = model.get();
         owner.location->setKey(mFolder);
         BRFilmstripLeader::install();
-        grid = std::make_unique<CountingGrid>(&owner, 0, view.get(), model.get(), nullptr);
+        grid = std::make_unique<CmdsCountingGrid>(&owner, 0, view.get(), model.get(), nullptr);
         owner.grid = grid.get();
         grid->initController(false);
         view->show();
         pumpFor(20);
         ASSERT_EQ(grid->openContainer(mFolder), kVXNoErr);
-        ASSERT_EQ(grid->gridKeysCount(), kPhotos);
+        ASSERT_EQ(grid->gridKeysCount(), kCmdPhotos);
     }
     void TearDown() override {
         BRPlugin::instance()->clearUndoStack();
@@ -226,8 +226,8 @@ protected:
     VXPreviewSvc* svc = nullptr;
     std::unique_ptr<BRModelAdaptor> model;
     std::unique_ptr<TessolGraphicsView> view;
-    TestOwner owner;
-    std::unique_ptr<CountingGrid> grid;
+    CmdsOwner owner;
+    std::unique_ptr<CmdsCountingGrid> grid;
 };
 
 } // namespace
@@ -343,7 +343,7 @@ TEST_F(GridCmds, DragReorderingSwitchesToUserOrderOnceWithUndoAndRedo) {
     // Already in user order: the second drag builds on the first.
     grid->onBrowserItemOrderChange(keysOf({7}), keyOf(0), true);
     EXPECT_EQ(grid->sortedKeys(), keysOf({7, 0, 5, 6, 1, 2, 3, 4}));
-    EXPECT_EQ(storedOrder(mFolder).size(), kPhotos);
+    EXPECT_EQ(storedOrder(mFolder).size(), kCmdPhotos);
     undoStack()->undo();
     EXPECT_EQ(grid->sortedKeys(), keysOf({0, 5, 6, 1, 2, 3, 4, 7}));
     undoStack()->redo();
@@ -376,7 +376,7 @@ TEST_F(GridCmds, ADescendingGridReordersAsShownAndKeepsWhatTheUserSaw) {
     const auto order = storedOrder(mFolder);
     EXPECT_TRUE(positionsRunWithoutGaps(order));
     EXPECT_EQ(order.value(keyOf(1)), 0);
-    EXPECT_EQ(order.value(keyOf(7)), kPhotos - 1);
+    EXPECT_EQ(order.value(keyOf(7)), kCmdPhotos - 1);
     undoStack()->undo();
     EXPECT_EQ(grid->sortedKeys(), keysOf({7, 6, 5, 4, 3, 2, 1, 0}));
 }
@@ -385,8 +385,8 @@ TEST_F(GridCmds, PositionsThatShareAPlaceAreAllKeptAndRenumbered) {
     // A stored order where p1 and p2 share a place.
     VXExploreBaseItem* item = nullptr;
     ASSERT_EQ(catalog()->readCopy(mFolder, 0, &item), kVXNoErr);
-    const int shared[kPhotos] = {0, 1, 1, 2, 3, 4, 5, 6};
-    for (int i = 0; i < kPhotos; ++i)
+    const int shared[kCmdPhotos] = {0, 1, 1, 2, 3, 4, 5, 6};
+    for (int i = 0; i < kCmdPhotos; ++i)
         item->setChildOrder(keyOf(i), shared[i]);
     ASSERT_EQ(catalog()->update(item, 0, QString()), kVXNoErr);
     item->Release();
@@ -399,7 +399,7 @@ TEST_F(GridCmds, PositionsThatShareAPlaceAreAllKeptAndRenumbered) {
     ASSERT_EQ(command->prepare(), kVXNoErr);
     undoStack()->push(command);
     const auto order = storedOrder(mFolder);
-    EXPECT_EQ(order.size(), kPhotos);
+    EXPECT_EQ(order.size(), kCmdPhotos);
     EXPECT_TRUE(positionsRunWithoutGaps(order));
     // p1 and p2 keep their place, in key order between themselves.
     Keys tied = keysOf({1, 2});
@@ -450,7 +450,7 @@ TEST_F(GridCmds, AFilmstripLedByTheGridShowsItsSetAndFollowsIt) {
     // Before a strip registers, an activity change only changes the flag.
     grid->deactivate();
     EXPECT_FALSE(leader->isActive());
-    RecordingStrip strip;
+    CmdsRecordingStrip strip;
     leader->setFilmstrip(&strip);
     grid->activate();
     EXPECT_TRUE(leader->isActive());

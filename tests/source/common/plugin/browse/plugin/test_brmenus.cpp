@@ -66,7 +66,7 @@ public:
     int removes = 0;
 };
 
-class Step : public QUndoCommand {
+class MenuStep : public QUndoCommand {
 public:
     void redo() override {}
     void undo() override {}
@@ -167,7 +167,7 @@ TEST_F(BrowseMenus, EditFollowsAPushWhileTheMenuIsClosed) {
     ASSERT_FALSE(view->menus().value(V::kMenuEdit)->isVisible());
     view->updateEditMenu();
     EXPECT_FALSE(enabled(V::kEditUndo));
-    plugin.pushUndoCommand(new Step());
+    plugin.pushUndoCommand(new MenuStep());
     EXPECT_TRUE(enabled(V::kEditUndo));
     EXPECT_FALSE(enabled(V::kEditRedo));
     // Undo through the menu item: Redo follows at once.
@@ -600,7 +600,7 @@ TEST_F(BrowseMenus, RemovingTwiceOrRefreshingAfterwardsTouchesNothing) {
     EXPECT_TRUE(view->actions().isEmpty());
     EXPECT_EQ(menus->removeMenus(), kVXNoErr);
     // A push after removal reaches the Edit refresh, which only says so.
-    plugin.pushUndoCommand(new Step());
+    plugin.pushUndoCommand(new MenuStep());
     view->updateEditMenu();
     view->updateFileMenu();
     view->updateViewMenu();

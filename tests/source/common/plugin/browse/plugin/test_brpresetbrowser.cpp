@@ -76,9 +76,9 @@ public:
     QStringList calls;
 };
 
-class Step : public QUndoCommand {
+class RanStep : public QUndoCommand {
 public:
-    explicit Step(bool* ran) : mRan(ran) {}
+    explicit RanStep(bool* ran) : mRan(ran) {}
     void redo() override { *mRan = true; }
     void undo() override {}
 
@@ -139,7 +139,7 @@ TEST_F(BrowsePresetBrowser, TheMenuContextSpeaksForBrowse) {
 
     // Commands go onto the browse undo stack, which runs them.
     bool ran = false;
-    context->pushUndoCommand(new Step(&ran));
+    context->pushUndoCommand(new RanStep(&ran));
     EXPECT_TRUE(ran);
     EXPECT_EQ(plugin->undoCount(), 1);
 

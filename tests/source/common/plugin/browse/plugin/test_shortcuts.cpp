@@ -29,7 +29,7 @@ private:
     QString mId;
 };
 
-QString tempFolder() {
+QString shortcutsFolder() {
     const QString root = qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath());
     return root + "/shortcuts-" + QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
@@ -38,7 +38,7 @@ QString tempFolder() {
 
 TEST(ShortcutManager, UserKeysApplyToAttachedItemsAndSurviveTheNextRun) {
     VXShortcutManager* m = VXShortcutManager::instance();
-    const QString folder = tempFolder();
+    const QString folder = shortcutsFolder();
     SetChoice choice(QStringLiteral("Mine"));
     ASSERT_EQ(m->initialize(&choice, folder), kVXNoErr);
     m->registerShortcuts({{900, VXKeySequence::kStars1}, {901, VXKeySequence::kStars2}});
@@ -84,7 +84,7 @@ TEST(ShortcutManager, UserKeysApplyToAttachedItemsAndSurviveTheNextRun) {
 
 TEST(ShortcutManager, AnUnreadableSetIsLoggedAndLeavesTheDefaults) {
     VXShortcutManager* m = VXShortcutManager::instance();
-    const QString folder = tempFolder();
+    const QString folder = shortcutsFolder();
     QDir().mkpath(folder);
     QFile broken(folder + "/Broken.json");
     ASSERT_TRUE(broken.open(QIODevice::WriteOnly));

@@ -109,7 +109,7 @@ public:
     Keys opened;
 };
 
-constexpr int kPhotos = 3;
+constexpr int kLeaderPhotos = 3;
 
 class StandaloneLeader : public ::testing::Test {
 protected:
@@ -118,7 +118,7 @@ protected:
         ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
         QDir().mkpath(folder());
         const QString cat = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
-        for (int i = 0; i < kPhotos; ++i)
+        for (int i = 0; i < kLeaderPhotos; ++i)
             ASSERT_TRUE(QFile::copy(cat, folder() + QString("/p%1.jpg").arg(i)));
         // Not a JPEG inside: the preview service makes nothing of it.
         QFile broken(folder() + "/broken.jpg");
@@ -127,7 +127,7 @@ protected:
         broken.close();
         VXExploreSyncResult synced;
         ASSERT_EQ(catalog()->catalogFolderSync(VXQtPath(folder(), true), false, &synced), kVXNoErr);
-        for (int i = 0; i < kPhotos; ++i)
+        for (int i = 0; i < kLeaderPhotos; ++i)
             keys.append(keyOf(folder() + QString("/p%1.jpg").arg(i)));
         brokenKey = keyOf(folder() + "/broken.jpg");
 
@@ -366,7 +366,7 @@ TEST_F(StandaloneLeader, OpenAndActivateGoToTheirOwners) {
 TEST_F(StandaloneLeader, ReleasingWithJobsPendingCancelsThemSafely) {
     for (const VXExploreKey& key : keys)
         ASSERT_TRUE(image(key).isNull());
-    ASSERT_EQ(svc->jobCount(), kPhotos);
+    ASSERT_EQ(svc->jobCount(), kLeaderPhotos);
     // A settings change after the leader went reaches nothing.
     const QString guid = guidOf(keys[0]);
     RecordingStrip& strip = host->strip;
