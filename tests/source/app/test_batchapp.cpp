@@ -148,7 +148,7 @@ QString step(const QString& id, const QString& presetXml) {
         .arg(id, QString::fromLatin1(presetXml.toUtf8().toBase64()));
 }
 
-bool waitFor(const QString& expression, const QString& expected, int timeoutMs = 30000) {
+bool batchWaitFor(const QString& expression, const QString& expected, int timeoutMs = 30000) {
     return apptest::waitFor(expression, expected, timeoutMs);
 }
 
@@ -188,22 +188,22 @@ TEST(ScaloraBatch, AnEditStepOpensTheFirstPhotoAndDoneOrCancelDecidesTheRun) {
             .arg(dir.path() + "/edit.plist");
     // Cancel in the module ends the batch: nothing is written.
     EXPECT_EQ(AppHost::runScript("start.js", start, AppHost::testToken()).value("Test Message"), "0;true");
-    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(batchWaitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
     // While the batch holds its job the window refuses to close.
     EXPECT_EQ(
         ask("(function() { SXMainWindow.files.answerDialogs(['OK']); return SXMainWindow.close(); })()"),
         "false");
     EXPECT_EQ(ask("batchRunning()"), "true");
     ask("GXPlugin.OnCancel()");
-    EXPECT_TRUE(waitFor("batchRunning()", "false")) << AppHost::logText().toStdString();
+    EXPECT_TRUE(batchWaitFor("batchRunning()", "false")) << AppHost::logText().toStdString();
     EXPECT_FALSE(QDir(out).exists() && !filesBelow(out).isEmpty()) << filesBelow(out).join(' ').toStdString();
 
     // Done carries the module's settings into the run.
     EXPECT_EQ(AppHost::runScript("start.js", start, AppHost::testToken()).value("Test Message"), "0;true");
-    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(batchWaitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
     EXPECT_EQ(ask("GXPlugin.setOutputWidthPercent(25)"), "0");
     ask("GXPlugin.OnApply()");
-    EXPECT_TRUE(waitFor("batchRunning()", "false", 60000)) << AppHost::logText().toStdString();
+    EXPECT_TRUE(batchWaitFor("batchRunning()", "false", 60000)) << AppHost::logText().toStdString();
     const QStringList written = filesBelow(out);
     EXPECT_TRUE(written.contains("b.jpg"))
         << written.join(' ').toStdString() << AppHost::logText().toStdString();

@@ -47,7 +47,7 @@ QString installEditor(const QString& record) {
 const QString kAllRowsSeen = "(function() { var g = BRController.recentPaneGeometry().split(' ');"
                              " return +g[2] >= (+g[0]) * (+g[1]); })()";
 
-QString rows() {
+QString crumbRows() {
     return ask("BRController.recentRowTexts().join('|')");
 }
 
@@ -90,7 +90,7 @@ TEST(ScaloraCrumbs, TheTrailAndTheRecentListFollowTheUser) {
     ASSERT_TRUE(waitFor("BRController.navigateToPath(" + quoted(family) + ")", "0"));
     ASSERT_TRUE(waitFor("BRController.navigateToPath(" + quoted(day) + ")", "0"));
     ASSERT_TRUE(waitFor("BRController.currentFolder()", day));
-    QString listed = rows();
+    QString listed = crumbRows();
     EXPECT_TRUE(listed.startsWith("Family|Trips|Day 1")) << listed.toStdString();
 
     // The detail view's photo closes the trail.
@@ -104,8 +104,8 @@ TEST(ScaloraCrumbs, TheTrailAndTheRecentListFollowTheUser) {
     EXPECT_EQ(ask("BRController.sendSelectionToEditor('GIMP')").toStdString(), "1");
     // The editor gets a copy of it in the photo's folder, and that copy is
     // what the list names.
-    EXPECT_TRUE(waitFor("BRController.recentRowTexts()[0]", "photo 000.psd")) << rows().toStdString();
-    // The pane grew with its rows: every row can be seen (the list has no
+    EXPECT_TRUE(waitFor("BRController.recentRowTexts()[0]", "photo 000.psd")) << crumbRows().toStdString();
+    // The pane grew with its crumbRows: every row can be seen (the list has no
     // scroll bars).
     EXPECT_TRUE(waitFor(kAllRowsSeen, "true")) << ask("BRController.recentPaneGeometry()").toStdString();
 
@@ -117,11 +117,11 @@ TEST(ScaloraCrumbs, TheTrailAndTheRecentListFollowTheUser) {
     ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
     ASSERT_TRUE(waitFor("BRController.navigateToPath(" + quoted(trips) + ")", "0"));
     ASSERT_TRUE(waitFor("BRController.navigateToPath(" + quoted(family) + ")", "0"));
-    EXPECT_TRUE(waitFor("BRController.recentRowTexts()[0]", "photo 000.psd")) << rows().toStdString();
+    EXPECT_TRUE(waitFor("BRController.recentRowTexts()[0]", "photo 000.psd")) << crumbRows().toStdString();
     const QString back = folderUnderTmp("crumbs walk/Back");
     ASSERT_TRUE(waitFor("BRController.navigateToPath(" + quoted(back) + ")", "0"));
     EXPECT_TRUE(waitFor("BRController.recentRowTexts().join('|')", "Back|photo 000.psd|Family|Trips|Day 1"))
-        << rows().toStdString();
+        << crumbRows().toStdString();
 
     const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
     if (!shots.isEmpty()) {
@@ -142,7 +142,8 @@ TEST(ScaloraCrumbs, TheTrailAndTheRecentListFollowTheUser) {
     // a row opens its folder.
     ASSERT_TRUE(QDir(family).removeRecursively());
     ASSERT_TRUE(waitFor("BRController.navigateToPath(" + quoted(trips) + ")", "0"));
-    EXPECT_TRUE(waitFor("BRController.recentRowTexts().indexOf('Family')", "-1")) << rows().toStdString();
+    EXPECT_TRUE(waitFor("BRController.recentRowTexts().indexOf('Family')", "-1"))
+        << crumbRows().toStdString();
     ASSERT_EQ(ask("BRController.pressRecentRow(BRController.recentRowTexts().indexOf('Day 1'))"), "true");
     EXPECT_TRUE(waitFor("BRController.currentFolder()", day));
 
@@ -152,13 +153,13 @@ TEST(ScaloraCrumbs, TheTrailAndTheRecentListFollowTheUser) {
         ASSERT_TRUE(waitFor("BRController.navigateToPath(" + quoted(more) + ")", "0"));
         ASSERT_TRUE(waitFor("BRController.currentFolder()", more));
     }
-    listed = rows();
+    listed = crumbRows();
     EXPECT_EQ(listed.split('|').size(), 9) << listed.toStdString();
     EXPECT_TRUE(listed.startsWith("More 9|More 8")) << listed.toStdString();
 
     // Cleared: the placeholder, whose press opens nothing.
     ASSERT_EQ(ask("BRController.clickClearRecent()"), "true");
-    EXPECT_EQ(rows(), "No Recent Files or Folders");
+    EXPECT_EQ(crumbRows(), "No Recent Files or Folders");
     EXPECT_EQ(ask("BRController.clickClearRecent()"), "false");
     const QString shown = ask("BRController.currentFolder()");
     EXPECT_EQ(ask("BRController.pressRecentRow(0)"), "true");

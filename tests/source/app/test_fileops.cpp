@@ -18,7 +18,7 @@
 
 namespace {
 
-QApplication* app() {
+QApplication* fileOpsApp() {
     static int argc = 1;
     static char name[] = "sx_fileops_tests";
     static char* argv[] = {name, nullptr};
@@ -81,7 +81,7 @@ QStringList names(const SXFileOpItemGroup& g) {
 } // namespace
 
 TEST(SXFileUtils, GroupsCarryEachPhotoWithItsSidecarsInOrder) {
-    app();
+    fileOpsApp();
     QTemporaryDir dir;
     const QString d = dir.path();
     for (const char* f : {"a.CR2", "a.xmp", "a.CR2.varnel", "b.jpg", "b.xmp", "c.mov", "c.xmp", "d.tif",
@@ -133,7 +133,7 @@ TEST(SXFileUtils, GroupsCarryEachPhotoWithItsSidecarsInOrder) {
 // chosen, once, and are copied rather than taken away while a photo that
 // shares them stays behind.
 TEST(SXFileUtils, SidecarsUnderTheStemTravelAndSharedOnesStayForAPhotoLeftBehind) {
-    app();
+    fileOpsApp();
     SXFileUtils::setSidecarServices(nullptr);
     QTemporaryDir dir;
     const QString d = dir.path();
@@ -167,7 +167,7 @@ TEST(SXFileUtils, SidecarsUnderTheStemTravelAndSharedOnesStayForAPhotoLeftBehind
 }
 
 TEST(SXFileUtils, RawAndJpegPartnersAreMarkedOnlyWhenBothAreChosen) {
-    app();
+    fileOpsApp();
     QTemporaryDir dir;
     touch(dir.path() + "/p.CR2");
     touch(dir.path() + "/p.jpg");
@@ -214,7 +214,7 @@ TEST(SXFileUtils, SmallAnswers) {
 // refused before anything is written; a photo the catalog does not know is
 // left alone.
 TEST(SXFileUtils, CatalogDimensionsAreWrittenAndReadBack) {
-    app();
+    fileOpsApp();
     QTemporaryDir store, photos;
     auto* service = new VXExploreService();
     bool upgrade = false;
@@ -442,7 +442,7 @@ void runOperation(SXServicesBridgeFileOpServiceDelegate& d, SXFileOpMsg& msg, bo
 } // namespace
 
 TEST(SXServicesBridgeFileOpServiceDelegate, ARenameKeepsPreviewsAndSettingsButSidecarsCarryNone) {
-    app();
+    fileOpsApp();
     FakeServices s;
     const QString old = "/photos/IMG_1.CR2", renamed = "/photos/Holiday.CR2";
     s.previews[key(old)] = old;
@@ -469,7 +469,7 @@ TEST(SXServicesBridgeFileOpServiceDelegate, ARenameKeepsPreviewsAndSettingsButSi
 // the operation ends, whatever its end; a run that did not finish has them
 // look at the disk again. An operation started inside another nests.
 TEST(SXServicesBridgeFileOpServiceDelegate, TheCatalogWatchersAreHeldForTheWholeOperation) {
-    app();
+    fileOpsApp();
     struct Case {
         VXResult result;
         bool refresh;
@@ -512,7 +512,7 @@ TEST(SXServicesBridgeFileOpServiceDelegate, TheCatalogWatchersAreHeldForTheWhole
 }
 
 TEST(SXServicesBridgeFileOpServiceDelegate, TypesGetTheirOwnStepsAndAFailedOperationStillClosesTheBracket) {
-    app();
+    fileOpsApp();
     QTemporaryDir dir;
     QDir(dir.path()).mkdir("gone");
     struct Case {
@@ -575,7 +575,7 @@ TEST(SXServicesBridgeFileOpServiceDelegate, TypesGetTheirOwnStepsAndAFailedOpera
 }
 
 TEST(SXServicesBridgeFileOpServiceDelegate, AFolderMoveRekeysAlbumsAtAnyDepthWithTheReportedPairs) {
-    app();
+    fileOpsApp();
     FakeServices s;
     const VXExploreKey folder = key("/new/trip", 1), sub = key("/new/trip/day1", 1);
     const VXExploreKey photo = key("/new/trip/day1/a.jpg"), video = key("/new/trip/b.mov", 7);
@@ -618,7 +618,7 @@ TEST(SXServicesBridgeFileOpServiceDelegate, AFolderMoveRekeysAlbumsAtAnyDepthWit
 // A copied photo joins its source's albums; the source stays in them. A moved
 // photo takes its old place.
 TEST(SXServicesBridgeFileOpServiceDelegate, ACopyKeepsTheSourceInItsAlbumsAMoveReplacesIt) {
-    app();
+    fileOpsApp();
     for (const int32_t type : {int32_t(kSXFileOpCopy), int32_t(kSXFileOpMove)}) {
         FakeServices s;
         const VXExploreKey source = key("/a/p.jpg"), target = key("/b/p.jpg");

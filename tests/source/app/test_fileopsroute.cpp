@@ -101,7 +101,7 @@ TEST(ScaloraFileOpsRoute, TheBrowseChooserOpensThroughTheTestRoute) {
 namespace {
 
 // A run of script lines through the test route; its result code.
-int runCode(const QString& name, const QString& call) {
+int routeRunCode(const QString& name, const QString& call) {
     const QString script = QString("var r = %1;\ntestlog('' + r);\nsuccess = true;\n").arg(call);
     const auto answer = AppHost::runScript(name + ".js", script, AppHost::testToken());
     bool ok = false;
@@ -109,7 +109,7 @@ int runCode(const QString& name, const QString& call) {
     return ok ? code : -12345;
 }
 
-QString jsList(const QStringList& paths) {
+QString routeJsList(const QStringList& paths) {
     QStringList quoted;
     for (const QString& p : paths)
         quoted << "'" + p + "'";
@@ -186,47 +186,50 @@ TEST(ScaloraFileOpsRoute, SidecarsTravelWithEveryKindOfPhotoInEveryOperation) {
             return out;
         };
         // Rename, then undo.
-        ASSERT_EQ(
-            runCode("rename", "SXFileOpService.renamePaths(" + jsList(photos(shoot, "IMG")) + ", 'Beach')"),
-            0);
+        ASSERT_EQ(routeRunCode("rename", "SXFileOpService.renamePaths(" + routeJsList(photos(shoot, "IMG")) +
+                                             ", 'Beach')"),
+                  0);
         EXPECT_EQ(missingAt(shoot, "Beach", kind.extensions), "");
         EXPECT_EQ(leftUnder(shoot, "IMG"), QStringList()) << "a new photo named IMG would take these over";
-        ASSERT_EQ(runCode("undo", "SXFileOpService.undoLast() ? 0 : 1"), 0);
+        ASSERT_EQ(routeRunCode("undo", "SXFileOpService.undoLast() ? 0 : 1"), 0);
         EXPECT_EQ(missingAt(shoot, "IMG", kind.extensions), "");
         EXPECT_EQ(leftUnder(shoot, "Beach"), QStringList());
         // A copy gets copies; the originals stay.
-        ASSERT_EQ(runCode("copy",
-                          "SXFileOpService.copyPaths(" + jsList(photos(shoot, "IMG")) + ", '" + other + "')"),
+        ASSERT_EQ(routeRunCode("copy", "SXFileOpService.copyPaths(" + routeJsList(photos(shoot, "IMG")) +
+                                           ", '" + other + "')"),
                   0);
         EXPECT_EQ(missingAt(other, "IMG", kind.extensions), "");
         EXPECT_EQ(missingAt(shoot, "IMG", kind.extensions), "");
         // A move on the same file system, then undo.
         const QString moved = base + "/moved";
         QDir().mkpath(moved);
-        ASSERT_EQ(runCode("move",
-                          "SXFileOpService.movePaths(" + jsList(photos(shoot, "IMG")) + ", '" + moved + "')"),
+        ASSERT_EQ(routeRunCode("move", "SXFileOpService.movePaths(" + routeJsList(photos(shoot, "IMG")) +
+                                           ", '" + moved + "')"),
                   0);
         EXPECT_EQ(missingAt(moved, "IMG", kind.extensions), "");
         EXPECT_EQ(leftUnder(shoot, "IMG"), QStringList());
-        ASSERT_EQ(runCode("undo", "SXFileOpService.undoLast() ? 0 : 1"), 0);
+        ASSERT_EQ(routeRunCode("undo", "SXFileOpService.undoLast() ? 0 : 1"), 0);
         EXPECT_EQ(missingAt(shoot, "IMG", kind.extensions), "");
         EXPECT_EQ(leftUnder(moved, "IMG"), QStringList());
         // A move to another file system, then undo.
         if (farSkipped.isEmpty()) {
-            ASSERT_EQ(runCode("farmove", "SXFileOpService.movePaths(" + jsList(photos(shoot, "IMG")) + ", '" +
-                                             farShoot + "')"),
+            ASSERT_EQ(routeRunCode("farmove", "SXFileOpService.movePaths(" +
+                                                  routeJsList(photos(shoot, "IMG")) + ", '" + farShoot +
+                                                  "')"),
                       0);
             EXPECT_EQ(missingAt(farShoot, "IMG", kind.extensions), "");
             EXPECT_EQ(leftUnder(shoot, "IMG"), QStringList());
-            ASSERT_EQ(runCode("undo", "SXFileOpService.undoLast() ? 0 : 1"), 0);
+            ASSERT_EQ(routeRunCode("undo", "SXFileOpService.undoLast() ? 0 : 1"), 0);
             EXPECT_EQ(missingAt(shoot, "IMG", kind.extensions), "");
             EXPECT_EQ(leftUnder(farShoot, "IMG"), QStringList());
         }
         // The trash takes the sidecars along; restoring brings them back.
-        ASSERT_EQ(runCode("trash", "SXFileOpService.trashPaths(" + jsList(photos(shoot, "IMG")) + ")"), 0);
+        ASSERT_EQ(
+            routeRunCode("trash", "SXFileOpService.trashPaths(" + routeJsList(photos(shoot, "IMG")) + ")"),
+            0);
         EXPECT_EQ(leftUnder(shoot, "IMG"), QStringList());
         EXPECT_TRUE(QFileInfo::exists(trash + "/IMG.xmp") || !QDir(trash).entryList({"IMG*.xmp"}).isEmpty());
-        ASSERT_EQ(runCode("restore", "SXFileOpService.undoLast() ? 0 : 1"), 0);
+        ASSERT_EQ(routeRunCode("restore", "SXFileOpService.undoLast() ? 0 : 1"), 0);
         EXPECT_EQ(missingAt(shoot, "IMG", kind.extensions), "");
     }
     if (!farSkipped.isEmpty())

@@ -14,7 +14,7 @@
 
 namespace {
 
-SXApplication* app() {
+SXApplication* frameApp() {
     static int argc = 1;
     static char name[] = "sx_frame_tests";
     static char* argv[] = {name, nullptr};
@@ -82,7 +82,7 @@ TEST(SXHostConfig, LoadsTheShippedProductAndRefusesBadResources) {
 }
 
 TEST(SXApplication, CommandLineOptions) {
-    SXApplication* a = app();
+    SXApplication* a = frameApp();
     struct Row {
         QStringList args;
         int32_t host;
@@ -150,10 +150,10 @@ TEST(SXSingleInstance, HandOffResolvesPathsAgainstTheStartsFolder) {
 }
 
 TEST(SXMainWindow, ServerDispatchRoutesByUriAndCommand) {
-    app();
+    frameApp();
     SXMainWindow window;
     QList<QStringList> opened;
-    QObject::connect(app(), &TessolApplication::fileOpen, [&](const QStringList& f) { opened << f; });
+    QObject::connect(frameApp(), &TessolApplication::fileOpen, [&](const QStringList& f) { opened << f; });
 
     auto ask = [&](const char* uri, const char* cmd, CFArrayRef arg = nullptr) {
         CFRef<CFStringRef> u(CFStringCreateWithCString(nullptr, uri, kCFStringEncodingUTF8));

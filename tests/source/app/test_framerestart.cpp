@@ -13,7 +13,7 @@
 
 namespace {
 
-QString quitScript() {
+QString restartQuitScript() {
     return QStringLiteral("quit();\nsuccess = true;\n");
 }
 
@@ -51,7 +51,7 @@ TEST(ScaloraFrame, SplittersFilmstripAndGeometryComeBackAfterARestart) {
                "w.moveSplitter('mHorzSplitter', [280, total - 280 - 300, 300]);\n"
                "success = true;\n");
         before = report("before.js", kReadBack);
-        AppHost::runScript("quit.js", quitScript(), AppHost::testToken());
+        AppHost::runScript("quit.js", restartQuitScript(), AppHost::testToken());
         ASSERT_TRUE(app.waitForExit(30000));
     }
     const QStringList parts = before.split(';');
@@ -73,6 +73,6 @@ TEST(ScaloraFrame, SplittersFilmstripAndGeometryComeBackAfterARestart) {
     AppHost again;
     ASSERT_TRUE(again.waitForPong()) << AppHost::logText().toStdString();
     EXPECT_EQ(report("after.js", kReadBack), before);
-    AppHost::runScript("quit.js", quitScript(), AppHost::testToken());
+    AppHost::runScript("quit.js", restartQuitScript(), AppHost::testToken());
     EXPECT_TRUE(again.waitForExit(30000));
 }

@@ -1,4 +1,4 @@
-// The main window's start-up after the splash, in one process on the
+// The main initWindow's start-up after the splash, in one process on the
 // offscreen platform: the initialisation chain and its order, a failure at
 // each step (the chain stops there with its message), the services step's
 // sub-steps and cache sizes, the catalog's start and conversion, the image
@@ -146,15 +146,15 @@ std::shared_ptr<RecordingServices> installServices() {
     return s;
 }
 
-// Dialogs answered at once; the requests are kept.
-struct Dialogs {
-    Dialogs() {
+// InitDialogs answered at once; the requests are kept.
+struct InitDialogs {
+    InitDialogs() {
         TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
             seen << r;
             return answer;
         });
     }
-    ~Dialogs() { TessolDialogSeam::setResponder({}); }
+    ~InitDialogs() { TessolDialogSeam::setResponder({}); }
     QStringList titles() const {
         QStringList t;
         for (const auto& r : seen)
@@ -165,7 +165,7 @@ struct Dialogs {
     int answer = QMessageBox::Ok;
 };
 
-SXMainWindow* window() {
+SXMainWindow* initWindow() {
     static char name[] = "sx_initchain_tests";
     static SXMainWindow* w = mainwindowtest::startHeadlessWindow(name);
     return w;
@@ -234,10 +234,10 @@ TEST(SXInitChain, RunsInOrderAndStopsAtTheFirstFatalFailureWithItsMessage) {
     EXPECT_EQ(r.message, "y failed (code 5).");
 }
 
-// ---- The main window's chain -----------------------------------------------------------------------
+// ---- The main initWindow's chain -----------------------------------------------------------------------
 
 TEST(SXMainWindowInit, RunsEveryStepAndSubStepInOrder) {
-    SXMainWindow* w = window();
+    SXMainWindow* w = initWindow();
     auto services = installServices();
     SXInitChain::clearTrace();
     ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
@@ -278,7 +278,7 @@ TEST(SXMainWindowInit, RunsEveryStepAndSubStepInOrder) {
 }
 
 TEST(SXMainWindowInit, AFailureAtEachStepStopsTheChainThereWithItsMessage) {
-    SXMainWindow* w = window();
+    SXMainWindow* w = initWindow();
     const QStringList all = fullTrace();
     // Non-fatal sub-steps are logged and the chain goes on.
     const QStringList optional = {"initializeNimbrel", "initializePreviewService"};
@@ -312,7 +312,7 @@ TEST(SXMainWindowInit, AFailureAtEachStepStopsTheChainThereWithItsMessage) {
 }
 
 TEST(SXMainWindowInit, AFailingServiceStopsTheChainAndLaterServicesAreNotStarted) {
-    SXMainWindow* w = window();
+    SXMainWindow* w = initWindow();
     struct Row {
         const char* call;
         bool fatal;
@@ -352,7 +352,7 @@ TEST(SXMainWindowInit, AFailingServiceStopsTheChainAndLaterServicesAreNotStarted
 }
 
 TEST(SXMainWindowInit, MigrationRunsOnlyWhileNotFinished) {
-    SXMainWindow* w = window();
+    SXMainWindow* w = initWindow();
     SXSettings* s = SXSettings::sharedInstance();
     auto services = installServices();
     s->setDataMigrationFromPreviousVersionFinished(1);
@@ -366,7 +366,7 @@ TEST(SXMainWindowInit, MigrationRunsOnlyWhileNotFinished) {
 }
 
 TEST(SXMainWindowInit, ServicesThisBuildLacksAreSkippedNotFaked) {
-    SXMainWindow* w = window();
+    SXMainWindow* w = initWindow();
     auto services = installServices();
     for (int i = 0; i < SXStartupServices::kServiceCount; ++i)
         services->missing.insert(i);
@@ -379,7 +379,7 @@ TEST(SXMainWindowInit, ServicesThisBuildLacksAreSkippedNotFaked) {
 // ---- Catalog start and conversion ------------------------------------------------------------------
 
 TEST(SXServicesStartup, CatalogParametersFromTheSettings) {
-    window();
+    initWindow();
     SXSettings* s = SXSettings::sharedInstance();
     SXServicesStartup::Context ctx = SXServicesStartup::contextForApp(nullptr);
     struct Row {
@@ -406,11 +406,11 @@ TEST(SXServicesStartup, CatalogParametersFromTheSettings) {
 }
 
 TEST(SXServicesStartup, AnOlderCatalogIsConvertedOnAWorkerAndItsItemsDroppedAfterTheSyncStep) {
-    SXMainWindow* w = window();
+    SXMainWindow* w = initWindow();
     auto services = installServices();
     services->upgradeNeeded = true;
     services->oldVersion = 4;
-    Dialogs dialogs;
+    InitDialogs dialogs;
     SXStartupState state;
     SXServicesStartup::Context ctx = SXServicesStartup::contextForApp(w);
     ASSERT_EQ(SXServicesStartup::initializeServices(ctx, state), kVXNoErr);
@@ -427,7 +427,7 @@ TEST(SXServicesStartup, AnOlderCatalogIsConvertedOnAWorkerAndItsItemsDroppedAfte
 }
 
 TEST(SXServicesStartup, ARefusedConversionShowsItsMessageAndStopsStartUp) {
-    SXMainWindow* w = window();
+    SXMainWindow* w = initWindow();
     struct Row {
         VXResult code;
         const char* title; // the box shown, or none
@@ -436,7 +436,7 @@ TEST(SXServicesStartup, ARefusedConversionShowsItsMessageAndStopsStartUp) {
         auto services = installServices();
         services->upgradeNeeded = true;
         services->codes["exploreUpgrade"] = row.code;
-        Dialogs dialogs;
+        InitDialogs dialogs;
         SXInitChain::clearTrace();
         EXPECT_EQ(w->initialize(), row.code);
         EXPECT_FALSE(services->calls.contains("exploreRunLoaderThread"));
@@ -459,10 +459,10 @@ TEST(SXServicesStartup, ARefusedConversionShowsItsMessageAndStopsStartUp) {
 }
 
 TEST(SXServicesStartup, ACatalogThatCannotBeOpenedIsReportedAndStopsTheChain) {
-    SXMainWindow* w = window();
+    SXMainWindow* w = initWindow();
     auto services = installServices();
     services->codes["exploreInitialize"] = 1070;
-    Dialogs dialogs;
+    InitDialogs dialogs;
     EXPECT_EQ(w->initialize(), 1070);
     ASSERT_EQ(dialogs.titles(), QStringList({"Photo Catalog"}));
     EXPECT_TRUE(dialogs.seen[0].text.contains("cannot be opened (error 1070)"));
@@ -474,7 +474,7 @@ TEST(SXServicesStartup, ACatalogThatCannotBeOpenedIsReportedAndStopsTheChain) {
 }
 
 TEST(SXServicesStartup, TheSettingsServiceStartsOnTheCatalogWithItsFolders) {
-    SXMainWindow* w = window();
+    SXMainWindow* w = initWindow();
     auto services = installServices();
     services->newDatabase = true;
     SXStartupState state;
@@ -508,7 +508,7 @@ TEST(SXServicesStartup, PresetFoldersAreMadeWholeAndAnAbsentSystemFolderIsNoFail
     // The absent folder is said once per process: counted in a process of
     // its own, whatever ran before it in this one.
     mainwindowtest::inAFreshProcess([] {
-        SXMainWindow* w = window();
+        SXMainWindow* w = initWindow();
         const QString root =
             QDir::cleanPath(qEnvironmentVariable("SCALORA_TEST_TMP", QDir::tempPath()) + "/presetdirs");
         QDir(root).removeRecursively();
@@ -535,7 +535,7 @@ TEST(SXServicesStartup, PresetFoldersAreMadeWholeAndAnAbsentSystemFolderIsNoFail
 }
 
 TEST(SXServicesStartup, TheConsistencyCheckRunsOnceAndIsThenClearedAndSaved) {
-    SXMainWindow* w = window();
+    SXMainWindow* w = initWindow();
     auto services = installServices();
     SXSettings* s = SXSettings::sharedInstance();
     s->setRunExploreServiceConsistencyCheck(1);
@@ -554,13 +554,13 @@ QString catalogFolder() {
     return SXServicesStartup::contextForApp(nullptr).appDataFolder + "/ExploreService";
 }
 
-// The window with the real framework services, as on a first launch: what
+// The initWindow with the real framework services, as on a first launch: what
 // an earlier test in this process started (the catalog, the settings and
 // preview services, the start-up's listeners) is stopped and the catalog's
 // and settings service's folders are gone, so each test finds what it
 // would find alone.
 SXMainWindow* windowOnAFirstLaunch() {
-    SXMainWindow* w = window();
+    SXMainWindow* w = initWindow();
     SXStartupServices::setShared(nullptr);
     if (SXStartupState* state = w->startupState()) {
         state->ndListener.reset();
@@ -599,7 +599,7 @@ struct LogCapture {
 
 TEST(SXMainWindowCatalog, ANewCatalogStartsAndTheSettingsServiceStartsOnIt) {
     SXMainWindow* w = windowOnAFirstLaunch();
-    Dialogs dialogs;
+    InitDialogs dialogs;
     ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
     VXExploreService* catalog = VXExploreService::sharedInstance();
     ASSERT_NE(catalog, nullptr);
@@ -676,7 +676,7 @@ VXColorProfileRef ownProfile(const char* name5) {
 // image's keywords.
 TEST(SXMainWindowCatalog, ThePreviewServicesImageMetadataReachesTheCatalog) {
     SXMainWindow* w = windowOnAFirstLaunch();
-    Dialogs dialogs;
+    InitDialogs dialogs;
     ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
     VXExploreService* catalog = VXExploreService::sharedInstance();
     ASSERT_NE(catalog, nullptr);
@@ -797,7 +797,7 @@ using scalora_test::pumpUntil;
 TEST(SXMainWindowCatalog, VolumeChangesReachTheApplicationOnTheGUIThread) {
     const bool canMount = scalora_test::privateMountNamespace(); // before the application starts its threads
     SXMainWindow* w = windowOnAFirstLaunch();
-    Dialogs dialogs;
+    InitDialogs dialogs;
     ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
     ASSERT_NE(w->startupState()->volumeListener, nullptr);
     auto* app = qobject_cast<SXApplication*>(QCoreApplication::instance());
@@ -845,7 +845,7 @@ TEST(SXMainWindowCatalog, AnOlderCatalogIsUpgradedWithItsMessage) {
     SXMainWindow* w = windowOnAFirstLaunch();
     QDir().mkpath(catalogFolder());
     ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(catalogFolder(), true), 1), kVXNoErr);
-    Dialogs dialogs;
+    InitDialogs dialogs;
     LogCapture log;
     ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
     EXPECT_TRUE(w->startupState()->catalogUpgraded);
@@ -867,7 +867,7 @@ TEST(SXMainWindowCatalog, ACatalogFromVersionFiveOnNeedsNoCacheUpgrade) {
     SXMainWindow* w = windowOnAFirstLaunch();
     QDir().mkpath(catalogFolder());
     ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(catalogFolder(), true), 5), kVXNoErr);
-    Dialogs dialogs;
+    InitDialogs dialogs;
     LogCapture log;
     ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
     ASSERT_TRUE(w->startupState()->catalogUpgraded);
@@ -886,7 +886,7 @@ TEST(SXMainWindowCatalog, ACorruptCatalogIsReportedStopsTheChainAndIsLeftUntouch
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(junk);
     }
-    Dialogs dialogs;
+    InitDialogs dialogs;
     SXInitChain::clearTrace();
     const VXResult err = w->initialize();
     EXPECT_NE(err, kVXNoErr);
@@ -973,7 +973,7 @@ TEST(SXCacheSizes, SmallWriteQueuePercentsGiveNoQueueNeverAHugeOne) {
 }
 
 TEST(SXCacheSizes, TheServicesStepHandsTheSizesOver) {
-    SXMainWindow* w = window();
+    SXMainWindow* w = initWindow();
     auto services = installServices();
     SXSettings* s = SXSettings::sharedInstance();
     s->setVXImageCacheMemoryPercent(0);
@@ -1022,7 +1022,7 @@ void setBookmark(const QString& path) {
 } // namespace
 
 TEST(SXCacheStartup, TheBookmarkedFolderIsUsedOnlyWhenWritableWithTwoGiBFree) {
-    window();
+    initWindow();
     SXSettings* s = SXSettings::sharedInstance();
     const QString base = tmpDir("appdata");
     SXCacheStartup::setDefaultBaseFolder(base);
@@ -1051,7 +1051,7 @@ TEST(SXCacheStartup, TheBookmarkedFolderIsUsedOnlyWhenWritableWithTwoGiBFree) {
         SXCacheStartup::setMinimumFreeBytes(r.minimumFree);
         setBookmark(r.bookmark);
         s->setMemoryCacheShowPathNotExistWarning(true);
-        Dialogs dialogs;
+        InitDialogs dialogs;
         QString folder;
         {
             std::optional<scalora_test::AsUnprivilegedUser> user;
@@ -1074,7 +1074,7 @@ TEST(SXCacheStartup, TheBookmarkedFolderIsUsedOnlyWhenWritableWithTwoGiBFree) {
     // Switched off: no message, still the fallback.
     s->setMemoryCacheShowPathNotExistWarning(false);
     setBookmark(good + "/gone");
-    Dialogs dialogs;
+    InitDialogs dialogs;
     QString folder;
     ASSERT_EQ(SXCacheStartup::chooseImageCacheFolder(s, "Scalora", nullptr, &folder), kVXNoErr);
     EXPECT_EQ(folder, fallback);
@@ -1094,7 +1094,7 @@ TEST(SXCacheStartup, TheBookmarkedFolderIsUsedOnlyWhenWritableWithTwoGiBFree) {
 }
 
 TEST(SXCacheStartup, TheTileStoreIsWipedAtEachStartAndTheFolderKept) {
-    window();
+    initWindow();
     const QString cache = tmpDir("tilestore");
     QDir().mkpath(cache + "/a/b");
     QDir().mkpath(cache + "/empty");
@@ -1141,8 +1141,8 @@ TEST(SXCacheStartup, TheTileStoreIsWipedAtEachStartAndTheFolderKept) {
     ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
     stale.close();
     auto services = installServices();
-    ASSERT_EQ(window()->initializeImageCache(), kVXNoErr);
-    EXPECT_EQ(window()->imageCacheFolder(), base + "/Scalora Cache");
+    ASSERT_EQ(initWindow()->initializeImageCache(), kVXNoErr);
+    EXPECT_EQ(initWindow()->imageCacheFolder(), base + "/Scalora Cache");
     EXPECT_FALSE(QFileInfo::exists(base + "/Scalora Cache/x/stale.tile"));
     EXPECT_EQ(services->lastImageCacheFolder(), base + "/Scalora Cache");
     // The resize product keeps sidecars off.
@@ -1152,7 +1152,7 @@ TEST(SXCacheStartup, TheTileStoreIsWipedAtEachStartAndTheFolderKept) {
 }
 
 TEST(SXCacheStartup, TheDiskCacheFolderFallsBackOnceWithTheUsersAnswer) {
-    window();
+    initWindow();
     SXSettings* s = SXSettings::sharedInstance();
     const QString fallback = s->defaultBrowseDiskCacheLocation().toString();
     const QString missing = tmpDir("dc") + "/missing";
@@ -1167,7 +1167,7 @@ TEST(SXCacheStartup, TheDiskCacheFolderFallsBackOnceWithTheUsersAnswer) {
         s->setBrowseDiskCacheLocation(VXQtPath(missing, true));
         s->setMemoryCacheShowPathNotExistWarning(true);
         bool warn = true;
-        Dialogs dialogs;
+        InitDialogs dialogs;
         dialogs.answer = r.answer;
         EXPECT_EQ(SXCacheStartup::verifyDiskCacheLocation(s, nullptr, &warn), r.expected);
         EXPECT_EQ(dialogs.titles(), QStringList({"Disk Cache Location"}));
@@ -1175,7 +1175,7 @@ TEST(SXCacheStartup, TheDiskCacheFolderFallsBackOnceWithTheUsersAnswer) {
         EXPECT_EQ(s->browseDiskCacheLocation().toString(), r.reset ? fallback : missing);
         // Once per run: the second call says nothing.
         s->setBrowseDiskCacheLocation(VXQtPath(missing, true));
-        Dialogs again;
+        InitDialogs again;
         EXPECT_EQ(SXCacheStartup::verifyDiskCacheLocation(s, nullptr, &warn), missing);
         EXPECT_TRUE(again.seen.isEmpty());
     }
@@ -1185,17 +1185,17 @@ TEST(SXCacheStartup, TheDiskCacheFolderFallsBackOnceWithTheUsersAnswer) {
 // ---- OpenGL ---------------------------------------------------------------------------------------
 
 TEST(SXMainWindowInit, WithoutADisplayTheOpenGLCheckFailsUnlessTheHeadlessSwitchIsSet) {
-    SXMainWindow* w = window();
+    SXMainWindow* w = initWindow();
     qunsetenv("SCALORA_HEADLESS");
     {
-        Dialogs dialogs;
+        InitDialogs dialogs;
         EXPECT_FALSE(SXMainWindow::openGLCheckSkipped());
         EXPECT_EQ(w->initializeOpenGL(), 1);
         ASSERT_EQ(dialogs.titles(), QStringList({"OpenGL"}));
         EXPECT_EQ(dialogs.seen[0].text, "OpenGL 3.3 and later is required for this application to run.");
     }
     qputenv("SCALORA_HEADLESS", "1");
-    Dialogs dialogs;
+    InitDialogs dialogs;
     EXPECT_TRUE(SXMainWindow::openGLCheckSkipped());
     EXPECT_EQ(w->initializeOpenGL(), kVXNoErr);
     EXPECT_TRUE(dialogs.seen.isEmpty());
@@ -1205,7 +1205,7 @@ TEST(SXMainWindowInit, WithoutADisplayTheOpenGLCheckFailsUnlessTheHeadlessSwitch
 // ---- After the splash ------------------------------------------------------------------------------
 
 TEST(SXMainWindowInit, PostSplashStartUpResumesPreviewsAndRunsOneTimeWorkOnce) {
-    SXMainWindow* w = window();
+    SXMainWindow* w = initWindow();
     auto services = installServices();
     SXSettings* s = SXSettings::sharedInstance();
     s->setProductIsFirstLaunch(true);
@@ -1233,11 +1233,11 @@ TEST(SXMainWindowInit, PostSplashStartUpResumesPreviewsAndRunsOneTimeWorkOnce) {
     SXStartupServices::setShared(nullptr);
 }
 
-// A window launches once per process and stays launched: this runs in a
+// A initWindow launches once per process and stays launched: this runs in a
 // process of its own, whatever ran before it in this one.
 TEST(SXMainWindowInit, AFailureAtEachPostSplashStepEndsTheStartUpUnlaunched) {
     mainwindowtest::inAFreshProcess([] {
-        SXMainWindow* w = window();
+        SXMainWindow* w = initWindow();
         SXSettings* s = SXSettings::sharedInstance();
         const int launches = s->applicationLaunchCount();
         for (const char* step : {"initialize", "badFileTracker", "previewResume"}) {
@@ -1263,7 +1263,7 @@ TEST(SXMainWindowInit, AFailureAtEachPostSplashStepEndsTheStartUpUnlaunched) {
 }
 
 TEST(SXMainWindowInit, LegacyEffectsPresetsAreConvertedOnAWorkerWhenTheirFolderExists) {
-    SXMainWindow* w = window();
+    SXMainWindow* w = initWindow();
     const QString folder = SXMainWindow::legacyEffectsPresetsFolder();
     ASSERT_FALSE(folder.isEmpty());
     QDir(folder).removeRecursively();
@@ -1595,7 +1595,7 @@ TEST(SXPreviewSvcMetadataTools, MergeRuleOrientationAndWriteMasks) {
     SXPhotoServices::setShared(nullptr);
 }
 
-// The settings service the window starts renders through the application's
+// The settings service the initWindow starts renders through the application's
 // preset processor: a photo without settings renders, one with settings is
 // refused (the edit stack that renders them is not built) and never
 // rendered as if it had none.

@@ -60,7 +60,7 @@ QString script(const QString& source) {
         .value("Test Message");
 }
 
-bool waitFor(const QString& expression, const QString& expected, int timeoutMs = 60000) {
+bool stubWaitFor(const QString& expression, const QString& expected, int timeoutMs = 60000) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < timeoutMs) {
@@ -136,7 +136,7 @@ TEST_F(LrStub, HandsPhotosToTheRunningApplicationAndPrintsTheResizedResults) {
     Stub stub({a, "b.jpg", c, folder + "/missing.jpg"}, folder);
     // The module opens on the first photo; the user halves it and applies,
     // and the rest are resized with the same settings.
-    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true"))
+    ASSERT_TRUE(stubWaitFor("GXPlugin.isModuleActive()", "true"))
         << stub.errors().toStdString() << AppHost::logText().toStdString();
     EXPECT_EQ("0", script("testlog(String(GXPlugin.setOutputWidthPercent(50))); GXPlugin.OnApply();"));
     ASSERT_TRUE(stub.finish());
@@ -164,7 +164,7 @@ TEST_F(LrStub, StartsTheApplicationWhenNoneRuns) {
     const QString a = folder + "/a.jpg";
     ASSERT_TRUE(writePhoto(a, kVXImageFormatJPEG, 120, 80, 8));
     Stub stub({a}, folder);
-    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true", 90000)) << stub.errors().toStdString();
+    ASSERT_TRUE(stubWaitFor("GXPlugin.isModuleActive()", "true", 90000)) << stub.errors().toStdString();
     script("GXPlugin.setOutputWidthPercent(50); GXPlugin.OnApply();");
     ASSERT_TRUE(stub.finish());
     EXPECT_EQ(0, stub.process.exitCode()) << stub.errors().toStdString();
@@ -249,7 +249,7 @@ TEST_F(LrStub, EndsWithoutResultsAndSaysWhy) {
     // A run the catalog application cancels: the stub says so and fails.
     {
         Stub stub({a}, folder);
-        ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true"))
+        ASSERT_TRUE(stubWaitFor("GXPlugin.isModuleActive()", "true"))
             << stub.errors().toStdString() << AppHost::logText().toStdString();
         int err = -1;
         AppHost::request("layers", "cancel", {}, &err);
@@ -276,7 +276,7 @@ TEST_F(LrStub, AutoQuitEndsTheApplicationTheStubStartedUnlessTheUserKeepsItOpen)
         ini.setValue("LeaveOpenAfterConduitCompletes", leaveOpen);
         ini.sync();
         Stub stub({a}, folder);
-        ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true", 90000)) << stub.errors().toStdString();
+        ASSERT_TRUE(stubWaitFor("GXPlugin.isModuleActive()", "true", 90000)) << stub.errors().toStdString();
         int32_t pid = 0;
         uint16_t port = 0;
         ASSERT_EQ(VXProductGetIPCPort2(VXProductGetProduct(kVXProductGrowix, nullptr), kVXIPCChannelInstance,
@@ -300,7 +300,7 @@ TEST_F(LrStub, AnApplicationTheUserStartedStaysOpenAfterTheSession) {
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     Stub stub({a}, folder);
-    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << stub.errors().toStdString();
+    ASSERT_TRUE(stubWaitFor("GXPlugin.isModuleActive()", "true")) << stub.errors().toStdString();
     script("GXPlugin.setOutputWidthPercent(50); GXPlugin.OnApply();");
     ASSERT_TRUE(stub.finish());
     EXPECT_FALSE(app.waitForExit(3000)) << "the user's browse session is still there";

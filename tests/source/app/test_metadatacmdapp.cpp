@@ -38,7 +38,7 @@ QString list(const QStringList& paths) {
     return "[" + items.join(',') + "]";
 }
 
-void prepareSettings() {
+void prepareMetadataSettings() {
     QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
     ini.setValue("SingleEditModePreference", false);
     ini.setValue("ShowDocEditOptions", false);
@@ -117,7 +117,7 @@ struct EditRow {
 // value, undo gives each photo its own back, redo applies it again. The
 // rating is also in each photo's XMP sidecar.
 TEST(ScaloraMetadataCmds, EveryEditTypeOnOnePhotoAndOnManyIsWrittenUndoneAndRedone) {
-    prepareSettings();
+    prepareMetadataSettings();
     const Shoot shoot = makeShoot("edits");
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
@@ -184,7 +184,7 @@ TEST(ScaloraMetadataCmds, EveryEditTypeOnOnePhotoAndOnManyIsWrittenUndoneAndRedo
 // combined record inline for one photo, under the delayed progress for the
 // twelve, and a cancelled read that keeps the pane as it was.
 TEST(ScaloraMetadataCmds, AFolderLabelABulkEditAndTheCombinedRecord) {
-    prepareSettings();
+    prepareMetadataSettings();
     const Shoot shoot = makeShoot("bulk");
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
@@ -240,7 +240,7 @@ TEST(ScaloraMetadataCmds, AFolderLabelABulkEditAndTheCombinedRecord) {
 // photo's hierarchical keywords come from its sidecar; a photo whose file is
 // corrupt is a failed run, reported to the user.
 TEST(ScaloraMetadataCmds, ReadingFromTheFilesKeepsTheCatalogsOwnValuesAndAFailedRunIsReported) {
-    prepareSettings();
+    prepareMetadataSettings();
     const Shoot shoot = makeShoot("read");
     const QString bad = shoot.folder + "/zz_bad.jpg";
     {

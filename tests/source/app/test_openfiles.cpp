@@ -167,7 +167,7 @@ TEST(ScaloraOpenFiles, FivePhotosAskFirstAndAModifiedDocumentIsSavedThroughTheWi
 namespace {
 
 // Waits until the log holds the text.
-bool waitForLog(const QString& text, int timeoutMs = 20000) {
+bool waitForOpenLog(const QString& text, int timeoutMs = 20000) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < timeoutMs) {
@@ -202,7 +202,7 @@ TEST(ScaloraOpenFiles, AHandOffOpensAllItsPhotosInTheModuleItNames) {
     prepareSettings();
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitForLog("SXMainWindow::openFiles> --firstRun"));
+    ASSERT_TRUE(waitForOpenLog("SXMainWindow::openFiles> --firstRun"));
 
     AppHost second({"--plugin=", a, b});
     int code = -1;
@@ -218,9 +218,9 @@ TEST(ScaloraOpenFiles, AHandOffOpensAllItsPhotosInTheModuleItNames) {
     EXPECT_EQ(code, 0);
     const QString line =
         "SXMainWindow::openFiles> --plugin=" + apptest::kResizeModule + " | " + a + " | " + b;
-    ASSERT_TRUE(waitForLog(line)) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitForOpenLog(line)) << AppHost::logText().toStdString();
     const QString entered = "[GXPlugin] (0) activated '" + dir;
-    EXPECT_TRUE(waitForLog(entered)) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitForOpenLog(entered)) << AppHost::logText().toStdString();
     const QString log = AppHost::logText();
     EXPECT_GT(log.indexOf(entered, log.indexOf(line)), 0) << log.toStdString();
     quit(app);
@@ -238,7 +238,7 @@ TEST(ScaloraOpenFiles, RelativeNamesFromAnotherFolderAreResolvedWhereTheSecondSt
     prepareSettings();
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitForLog("SXMainWindow::openFiles> --firstRun"));
+    ASSERT_TRUE(waitForOpenLog("SXMainWindow::openFiles> --firstRun"));
     AppHost second({"--plugin=", "c.jpg", "sub/../sub/d.jpg", "missing.jpg"}, dir);
     int code = -1;
     ASSERT_TRUE(second.waitForExit(60000, &code));

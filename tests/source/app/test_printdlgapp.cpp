@@ -20,7 +20,7 @@
 
 namespace {
 
-QString js(const QString& text) {
+QString printJs(const QString& text) {
     QString out = text;
     out.replace('\\', "\\\\").replace('\'', "\\'");
     return out;
@@ -76,7 +76,7 @@ TEST(ScaloraPrintDialogApp, ScriptedPrintsAndTheStateAfterARestart) {
     }
     QStringList quoted;
     for (const QString& p : photos)
-        quoted << "'" + js(p) + "'";
+        quoted << "'" + printJs(p) + "'";
     const QString list = "[" + quoted.join(", ") + "]";
 
     {
@@ -91,7 +91,7 @@ TEST(ScaloraPrintDialogApp, ScriptedPrintsAndTheStateAfterARestart) {
             "all.js",
             QString("var r = VXPrintDialog.printPaths(%1, '%2');\ntestlog(VXPrintDialog.lastRun());\n"
                     "success = (r == 0);\n")
-                .arg(list, js(QString::fromUtf8(QJsonDocument(answers).toJson(QJsonDocument::Compact)))),
+                .arg(list, printJs(QString::fromUtf8(QJsonDocument(answers).toJson(QJsonDocument::Compact)))),
             AppHost::testToken());
         EXPECT_EQ(run.value("Success"), "2")
             << run.value("Test Message").toStdString() << AppHost::logText().toStdString();
@@ -106,7 +106,7 @@ TEST(ScaloraPrintDialogApp, ScriptedPrintsAndTheStateAfterARestart) {
             QString(
                 "var r = VXPrintDialog.printPaths(%1, '{\"pdf\":\"%2\",\"current\":3,"
                 "\"button\":\"printOneButton\"}');\ntestlog(VXPrintDialog.lastRun());\nsuccess = (r == 0);\n")
-                .arg(list, js(one)),
+                .arg(list, printJs(one)),
             AppHost::testToken());
         EXPECT_EQ(run.value("Success"), "2") << run.value("Test Message").toStdString();
         EXPECT_EQ(pdfPages(one), 1);
@@ -148,7 +148,7 @@ TEST(ScaloraPrintDialogApp, WithoutAnyPrintQueueThePagesGoIntoAPdf) {
         image.fill(QColor::fromHsv(i * 100, 200, 220));
         const QString path = QStringLiteral("%1/P_%2.jpg").arg(dir.path()).arg(i);
         ASSERT_TRUE(image.save(path, "JPEG", 90));
-        quoted << "'" + js(path) + "'";
+        quoted << "'" + printJs(path) + "'";
     }
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
@@ -158,7 +158,7 @@ TEST(ScaloraPrintDialogApp, WithoutAnyPrintQueueThePagesGoIntoAPdf) {
         QString(
             "var r = VXPrintDialog.printPaths([%1], '{\"pdf\":\"%2\"}');\ntestlog(VXPrintDialog.lastRun());\n"
             "success = (r == 0);\n")
-            .arg(quoted.join(", "), js(pdf)),
+            .arg(quoted.join(", "), printJs(pdf)),
         AppHost::testToken());
     EXPECT_EQ(run.value("Success"), "2")
         << run.value("Test Message").toStdString() << AppHost::logText().toStdString();

@@ -19,16 +19,16 @@
 
 namespace {
 
-QString ask(const QString& script) {
+QString quitAsk(const QString& script) {
     return AppHost::runScript("quit.js", script + "\nsuccess = true;\n", AppHost::testToken())
         .value("Test Message");
 }
 
-bool waitFor(const QString& expression, const QString& expected, int timeoutMs = 20000) {
+bool waitForQuitValue(const QString& expression, const QString& expected, int timeoutMs = 20000) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < timeoutMs) {
-        if (ask("testlog(String(" + expression + "));") == expected) return true;
+        if (quitAsk("testlog(String(" + expression + "));") == expected) return true;
         QThread::msleep(100);
     }
     return false;
@@ -51,16 +51,16 @@ TEST(ScaloraQuit, ALinkedEditorWithItsDocumentOpenRefusesTheQuitAndTheWindowStil
     run->mHostID = ProxyProtocol::kHostPhotoshop;
     EXPECT_EQ(client.runPlugin(run), 0);
     run->Release();
-    ASSERT_TRUE(waitFor("SXMainWindow.files.documentCount()", "1"));
+    ASSERT_TRUE(waitForQuitValue("SXMainWindow.files.documentCount()", "1"));
 
-    const QString answer = ask("var f = SXMainWindow.files;\n"
-                               "f.answerDialogs(['OK']);\n"
-                               "var closed = SXMainWindow.close();\n"
-                               "testlog(closed + '|' + f.takeShownDialogs().join(',') + '|' + "
-                               "f.documentCount());");
+    const QString answer = quitAsk("var f = SXMainWindow.files;\n"
+                                   "f.answerDialogs(['OK']);\n"
+                                   "var closed = SXMainWindow.close();\n"
+                                   "testlog(closed + '|' + f.takeShownDialogs().join(',') + '|' + "
+                                   "f.documentCount());");
     EXPECT_EQ(answer, "false|Scalora|1");
     // Still answering: the closing flag was cleared by the refusal.
-    EXPECT_EQ(ask("testlog('still here');"), "still here");
+    EXPECT_EQ(quitAsk("testlog('still here');"), "still here");
     EXPECT_FALSE(client.finished());
     app.process().kill();
     app.waitForExit(10000);

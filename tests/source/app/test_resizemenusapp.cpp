@@ -37,7 +37,7 @@ using apptest::ask;
 using apptest::quit;
 using apptest::waitFor;
 
-QString quoted(const QString& text) {
+QString jsQuoted(const QString& text) {
     QString t = text;
     t.replace('\\', "\\\\").replace('\'', "\\'");
     return "'" + t + "'";
@@ -63,7 +63,7 @@ QStringList makePhotos(const QString& folder, int count) {
 QString jsList(const QStringList& paths) {
     QStringList q;
     for (const QString& p : paths)
-        q << quoted(p);
+        q << jsQuoted(p);
     return "[" + q.join(',') + "]";
 }
 
@@ -120,7 +120,7 @@ struct ModuleRun {
     ::testing::AssertionResult enterWithSelection() {
         if (!app->waitForPong() || !waitFor("BRPlugin.isModuleActive()", "true"))
             return ::testing::AssertionFailure() << "browse did not start";
-        if (ask("BRController.navigateToPath(" + quoted(folder) + ")") != "0")
+        if (ask("BRController.navigateToPath(" + jsQuoted(folder) + ")") != "0")
             return ::testing::AssertionFailure() << "no folder";
         if (ask("BRController.selectPaths(" + jsList(photos) + ")") != "3")
             return ::testing::AssertionFailure() << "not three selected";
@@ -180,7 +180,7 @@ TEST_P(ResizeMenusApp, EveryEnabledEntryReachesACommandThatIsBuilt) {
         const int before = int(AppHost::logText().size());
         // Whatever dialog the entry opens is closed without a choice.
         ask("answerDialog({button: 'reject'})");
-        ASSERT_EQ(ask("GXPlugin.triggerMenuItem(" + quoted(path) + ")"), "true") << path.toStdString();
+        ASSERT_EQ(ask("GXPlugin.triggerMenuItem(" + jsQuoted(path) + ")"), "true") << path.toStdString();
         ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true", 10000)) << path.toStdString();
         ask("answerDialog(null)");
         const QStringList lines = notBuiltSince(before);
@@ -276,6 +276,10 @@ TEST_P(ResizeMenusApp, AResizePresetFileInAnyCaseBecomesAPresetOfTheModule) {
             << name << " in " << names.join(',').toStdString();
     EXPECT_EQ(names.size() % 3, 0) << names.join(',').toStdString();
     EXPECT_FALSE(names.join(',').contains("broken"));
+    // The broken file may be read after the good ones have joined.
+    t.restart();
+    while (!AppHost::logText().contains("broken.VXResize was not imported") && t.elapsed() < 20000)
+        QThread::msleep(200);
     EXPECT_TRUE(AppHost::logText().contains("broken.VXResize was not imported"))
         << AppHost::logText().toStdString();
 }
@@ -303,7 +307,7 @@ TEST(ResizePresetsApp, SaveExportDeleteAndImportAPresetOfTheModule) {
     ASSERT_EQ(ask("PresetBrowser.select('Web 1200')"), "true");
     ASSERT_EQ(ask("GXPlugin.menuEntryEnabled(29)"), "true");
     const QString out = freshFolder("resize-presets-export");
-    ask("SXMainWindow.files.answerSaveDialogs([" + quoted(out + "/web-1200") + "])");
+    ask("SXMainWindow.files.answerSaveDialogs([" + jsQuoted(out + "/web-1200") + "])");
     ASSERT_EQ(ask("GXPlugin.triggerMenuItem('Settings/Export Preset')"), "true");
     const QStringList exported = filesIn(out, {"*.vxrawresize"}, 1);
     ASSERT_EQ(exported, QStringList{"web-1200.vxrawresize"}) << AppHost::logText().toStdString();
@@ -314,8 +318,8 @@ TEST(ResizePresetsApp, SaveExportDeleteAndImportAPresetOfTheModule) {
     ASSERT_EQ(ask("GXPlugin.triggerMenuItem('Settings/Delete Preset')"), "true");
     ASSERT_TRUE(waitFor("PresetBrowser.presets().length", "0")) << AppHost::logText().toStdString();
     ask("answerDialog(null)");
-    ask("SXMainWindow.files.answerValueDialogs([[" + quoted(out + "/web-1200.vxrawresize") + "], " +
-        quoted(category) + "])");
+    ask("SXMainWindow.files.answerValueDialogs([[" + jsQuoted(out + "/web-1200.vxrawresize") + "], " +
+        jsQuoted(category) + "])");
     ASSERT_EQ(ask("GXPlugin.triggerMenuItem('Settings/Import Preset')"), "true");
     ASSERT_TRUE(waitFor("(PresetBrowser.showTopLevel(), PresetBrowser.enterCategory('Web'), "
                         "PresetBrowser.presets().join(','))",
@@ -382,7 +386,7 @@ TEST(ResizeMenusAppNewUser, EditInResizeAsksOnceThenOpensOnAcceptAndNothingOnCan
         SCOPED_TRACE(road.name);
         ModuleRun r("resize-menus-editin", Profile::NewUser);
         ASSERT_TRUE(r.app->waitForPong() && waitFor("BRPlugin.isModuleActive()", "true"));
-        ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(r.folder) + ")"), "0");
+        ASSERT_EQ(ask("BRController.navigateToPath(" + jsQuoted(r.folder) + ")"), "0");
         const QStringList chosen = r.photos.mid(0, road.selected);
         ASSERT_EQ(ask("BRController.selectPaths(" + jsList(chosen) + ")"), QString::number(road.selected));
         ASSERT_EQ(ask("BRController.openDetailViewOnSelection()"), "true");

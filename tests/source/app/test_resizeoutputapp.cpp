@@ -242,14 +242,14 @@ Facts exifOf(const QString& path) {
     return f;
 }
 
-QByteArray bytesOf(const QString& path) {
+QByteArray outputBytesOf(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
 // The files of a folder not in `before`, once `count` of them are there
 // and their sizes have settled (or the time is up).
-QStringList newFiles(const QString& dir, const QStringList& before, int count, int timeoutMs = 60000) {
+QStringList newOutputFiles(const QString& dir, const QStringList& before, int count, int timeoutMs = 60000) {
     QElapsedTimer t;
     t.start();
     QStringList files;
@@ -272,15 +272,15 @@ QStringList newFiles(const QString& dir, const QStringList& before, int count, i
 // NewUser: no settings file at all (single-edit mode, the edit-options
 // question asked); SingleEditOff: a new user who turned single-edit mode
 // off (Done writes the edit copy); TestSettings: that and no question.
-enum class Profile { NewUser, SingleEditOff, TestSettings };
+enum class OutputProfile { NewUser, SingleEditOff, TestSettings };
 
-std::string profileName(const ::testing::TestParamInfo<Profile>& info) {
+std::string profileName(const ::testing::TestParamInfo<OutputProfile>& info) {
     switch (info.param) {
-    case Profile::NewUser:
+    case OutputProfile::NewUser:
         return "NewUser";
-    case Profile::SingleEditOff:
+    case OutputProfile::SingleEditOff:
         return "SingleEditOff";
-    case Profile::TestSettings:
+    case OutputProfile::TestSettings:
         break;
     }
     return "TestSettings";
@@ -293,14 +293,14 @@ struct Case {
 };
 const Case kCases[] = {{50, 0}, {200, 0}, {400, 0}, {200, 1}, {400, 1}};
 
-class ResizeOutput : public ::testing::TestWithParam<Profile> {
+class ResizeOutput : public ::testing::TestWithParam<OutputProfile> {
 protected:
     void SetUp() override {
         dir = apptest::folderUnderTmp(QStringLiteral("resize-output"));
         out = apptest::folderUnderTmp(QStringLiteral("resize-output-out"));
         photo = dir + "/photo.jpg";
         writePhoto(photo, makePicture(535, 426));
-        original = bytesOf(photo);
+        original = outputBytesOf(photo);
         const Decoded d = decode(photo);
         ASSERT_TRUE(d.ok && d.srgb);
         source = d.picture;
@@ -311,12 +311,12 @@ protected:
         for (const char* root : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
             QDir(qEnvironmentVariable(root) + "/Varnel").removeRecursively();
         const QString settingsPath = qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini";
-        if (GetParam() == Profile::NewUser) {
+        if (GetParam() == OutputProfile::NewUser) {
             ASSERT_FALSE(QFileInfo::exists(settingsPath));
         } else {
             QSettings ini(settingsPath, QSettings::IniFormat);
             ini.setValue("SingleEditModePreference", false);
-            if (GetParam() == Profile::TestSettings) ini.setValue("ShowDocEditOptions", false);
+            if (GetParam() == OutputProfile::TestSettings) ini.setValue("ShowDocEditOptions", false);
             ini.sync();
         }
         app = std::make_unique<AppHost>(QStringList{"--plugin=" + kResizeModule, photo});
@@ -416,17 +416,17 @@ TEST_P(ResizeOutput, DoneWritesTheWholePictureAtTheShownSize) {
         // In single-edit mode Done saves a new file through the save
         // dialog, and outside it the edit copy the question made is saved
         // through one: answered with a name only, the offered type stands.
-        if (GetParam() != Profile::TestSettings)
+        if (GetParam() != OutputProfile::TestSettings)
             run(QStringLiteral("SXMainWindow.files.answerSaveDialogs([%1]); "
                                "SXMainWindow.files.answerValueDialogs([95]);")
                     .arg(quoted(QStringLiteral("%1/done-%2-%3").arg(dir).arg(c.percent).arg(c.algorithm))));
         run("GXPlugin.OnApply();");
-        const QStringList files = newFiles(dir, seen, 1);
+        const QStringList files = newOutputFiles(dir, seen, 1);
         ASSERT_EQ(1, files.size()) << AppHost::logText().toStdString();
         seen << files;
         ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "false"));
         expectWholePicture(dir + "/" + files.first(), shown, c);
-        EXPECT_EQ(original, bytesOf(photo));
+        EXPECT_EQ(original, outputBytesOf(photo));
     }
     // Cancel after an enlargement writes nothing and leaves the photo.
     run("SXMainWindow.files.openFileList([" + quoted(photo) + "]);");
@@ -436,17 +436,17 @@ TEST_P(ResizeOutput, DoneWritesTheWholePictureAtTheShownSize) {
     run("GXPlugin.setToolModeSlot(9);");
     EXPECT_EQ("false", ask("GXPlugin.cropBoxShown()"));
     setUp({400, 0});
-    if (GetParam() == Profile::NewUser) {
+    if (GetParam() == OutputProfile::NewUser) {
         // Done with its Save Photo dialog dismissed writes nothing and keeps
         // the module open: the edit is not lost.
         run("SXMainWindow.files.answerSaveDialogs([]); GXPlugin.OnApply();");
-        EXPECT_TRUE(newFiles(dir, seen, 1, 2000).isEmpty());
+        EXPECT_TRUE(newOutputFiles(dir, seen, 1, 2000).isEmpty());
         EXPECT_EQ("true", ask("GXPlugin.isModuleActive()"));
     }
     run("GXPlugin.OnCancel();");
     ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "false"));
     EXPECT_EQ(seen.size(), QDir(dir).entryList(QDir::Files).size());
-    EXPECT_EQ(original, bytesOf(photo));
+    EXPECT_EQ(original, outputBytesOf(photo));
 }
 
 TEST_P(ResizeOutput, ExportWithPresetWritesTheWholePictureAtTheShownSize) {
@@ -456,13 +456,13 @@ TEST_P(ResizeOutput, ExportWithPresetWritesTheWholePictureAtTheShownSize) {
     for (const Case& c : kCases) {
         const QString shown = setUp(c);
         run("GXPlugin.exportWithPreset(" + quoted(id) + ");");
-        const QStringList files = newFiles(out, seen, 1);
+        const QStringList files = newOutputFiles(out, seen, 1);
         ASSERT_EQ(1, files.size()) << AppHost::logText().toStdString();
         seen << files;
         expectWholePicture(out + "/" + files.first(), shown, c);
     }
     EXPECT_EQ("true", ask("GXPlugin.isModuleActive()"));
-    EXPECT_EQ(original, bytesOf(photo));
+    EXPECT_EQ(original, outputBytesOf(photo));
 }
 
 // A preset with another profile: the file carries it and the colours are
@@ -474,7 +474,7 @@ TEST_P(ResizeOutput, ExportWithAnAdobeRgbPresetWritesThatProfileWithThePhotosCol
     const Case c{200, 0};
     const QString shown = setUp(c);
     run("GXPlugin.exportWithPreset(" + quoted(id) + ");");
-    const QStringList files = newFiles(out, {}, 1);
+    const QStringList files = newOutputFiles(out, {}, 1);
     ASSERT_EQ(1, files.size()) << AppHost::logText().toStdString();
     expectWholePicture(out + "/" + files.first(), shown, c, true);
 }
@@ -487,13 +487,13 @@ TEST_P(ResizeOutput, TheExportDialogWritesTheWholePictureAtTheShownSize) {
         const QString problems = run("SXExportDialog.answerNextDialog('{\"check\":[\"Whole\"]}');\n"
                                      "GXPlugin.exportFromModule();\n"
                                      "testlog(SXExportDialog.lastProblems());");
-        const QStringList files = newFiles(out, seen, 1);
+        const QStringList files = newOutputFiles(out, seen, 1);
         ASSERT_EQ(1, files.size()) << problems.toStdString() << AppHost::logText().toStdString();
         seen << files;
         expectWholePicture(out + "/" + files.first(), shown, c);
     }
     EXPECT_EQ("true", ask("GXPlugin.isModuleActive()"));
-    EXPECT_EQ(original, bytesOf(photo));
+    EXPECT_EQ(original, outputBytesOf(photo));
 }
 
 // A preset that writes beside the original, into a subfolder: every road
@@ -509,16 +509,16 @@ TEST_P(ResizeOutput, ExportBesideTheOriginalWritesIntoThePhotosFolder) {
     const Case c{200, 0};
     const QString shown = setUp(c);
     run("GXPlugin.exportWithPreset(" + quoted(id) + ");");
-    QStringList seen = newFiles(sub, {}, 1);
+    QStringList seen = newOutputFiles(sub, {}, 1);
     ASSERT_EQ(QStringList{"photo.jpg"}, seen) << AppHost::logText().toStdString();
     expectWholePicture(sub + "/photo.jpg", shown, c);
-    EXPECT_EQ(original, bytesOf(photo));
+    EXPECT_EQ(original, outputBytesOf(photo));
 
     // The Export dialog, then Export with Previous (the presets the dialog
     // ran): their files too go beside the first, named after the photo.
     const auto expectBeside = [&](const QString& what) {
         SCOPED_TRACE(what.toStdString());
-        const QStringList files = newFiles(sub, seen, 1);
+        const QStringList files = newOutputFiles(sub, seen, 1);
         ASSERT_FALSE(files.isEmpty()) << AppHost::logText().toStdString();
         for (const QString& file : files) {
             EXPECT_TRUE(file.startsWith("photo")) << file.toStdString();
@@ -531,12 +531,13 @@ TEST_P(ResizeOutput, ExportBesideTheOriginalWritesIntoThePhotosFolder) {
     ASSERT_EQ("true", ask("GXPlugin.triggerMenuItem('File/Export with Previous')"));
     expectBeside(QStringLiteral("Export with Previous"));
 
-    EXPECT_EQ(original, bytesOf(photo));
+    EXPECT_EQ(original, outputBytesOf(photo));
     EXPECT_EQ(QStringList{"photo.jpg"}, QDir(dir).entryList(QDir::Files));
     EXPECT_TRUE(QDir(out).isEmpty());
     EXPECT_EQ("true", ask("GXPlugin.isModuleActive()"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Settings, ResizeOutput,
-                         ::testing::Values(Profile::NewUser, Profile::SingleEditOff, Profile::TestSettings),
+                         ::testing::Values(OutputProfile::NewUser, OutputProfile::SingleEditOff,
+                                           OutputProfile::TestSettings),
                          profileName);

@@ -23,14 +23,14 @@ using apptest::ask;
 using apptest::quit;
 using apptest::waitFor;
 
-QString jsList(const QStringList& paths) {
+QString windowJsList(const QStringList& paths) {
     QStringList quoted;
     for (const QString& p : paths)
         quoted << "'" + p + "'";
     return "[" + quoted.join(',') + "]";
 }
 
-int sidecarRating(const QString& photo) {
+int windowSidecarRating(const QString& photo) {
     VXExploreMetadataProperties sidecar;
     if (VXExploreMetadataReadSidecar(QFile::encodeName(photo).toStdString(), &sidecar) != kVXNoErr)
         return -100;
@@ -92,7 +92,7 @@ TEST(ScaloraDualMode, TheSecondWindowSharesTheSelectionAvoidsTheMainViewAndComes
 
         // Photos picked in the main window are picked in both; the detail
         // page follows the most-selected photo.
-        ASSERT_EQ(ask("BRController.selectPaths(" + jsList({photos[1]}) + ")"), "1");
+        ASSERT_EQ(ask("BRController.selectPaths(" + windowJsList({photos[1]}) + ")"), "1");
         EXPECT_TRUE(waitFor(field(3), "IMG_1.jpg")) << ask("BRController.dualModeState()").toStdString();
         EXPECT_EQ(ask(field(2)), "1");
         QThread::msleep(800);
@@ -104,8 +104,9 @@ TEST(ScaloraDualMode, TheSecondWindowSharesTheSelectionAvoidsTheMainViewAndComes
         ASSERT_EQ(ask("BRController.switchToViewMode(0)"), "true");
 
         // Picked in the second window: picked in the main window.
-        ASSERT_EQ(ask("BRController.dualModeSelectPaths(" + jsList({photos[0], photos[2], photos[3]}) + ")"),
-                  "3");
+        ASSERT_EQ(
+            ask("BRController.dualModeSelectPaths(" + windowJsList({photos[0], photos[2], photos[3]}) + ")"),
+            "3");
         EXPECT_TRUE(waitFor("BRController.selectedCount()", "3"));
         EXPECT_EQ(ask("BRController.statusText()"), "3 Selected - 5 Total");
         EXPECT_TRUE(waitFor(field(4), "3 Selected - 5 Total"))
@@ -130,8 +131,8 @@ TEST(ScaloraDualMode, TheSecondWindowSharesTheSelectionAvoidsTheMainViewAndComes
         EXPECT_EQ(ask("BRController.dualModePressShortcut('4')"), "true");
         EXPECT_TRUE(waitFor("BRController.browseUndoCount()", "1"));
         for (int i : {0, 2, 3})
-            EXPECT_EQ(sidecarRating(photos[i]), 4) << i;
-        EXPECT_EQ(sidecarRating(photos[1]), -100);
+            EXPECT_EQ(windowSidecarRating(photos[i]), 4) << i;
+        EXPECT_EQ(windowSidecarRating(photos[1]), -100);
         QThread::msleep(800);
         shoot("grid");
 
@@ -212,7 +213,7 @@ TEST(ScaloraDualMode, BothWindowsShowTheFoldersTrailAndTheSecondOneItsPhoto) {
     ASSERT_EQ(ask("BRController.showDualMode(true)"), "true") << AppHost::logText().toStdString();
     EXPECT_TRUE(waitFor(field(0) + " + ' ' + " + field(1), "1 1"))
         << ask("BRController.dualModeState()").toStdString();
-    ASSERT_EQ(ask("BRController.selectPaths(" + jsList({folder + "/IMG_1.jpg"}) + ")"), "1");
+    ASSERT_EQ(ask("BRController.selectPaths(" + windowJsList({folder + "/IMG_1.jpg"}) + ")"), "1");
     EXPECT_TRUE(waitFor(crumbsOnly, trail.join('|') + "|IMG_1.jpg")) << ask(crumbsOnly).toStdString();
     EXPECT_EQ(ask("BRController.breadcrumbTexts().join('|')"), trail.join('|'));
     QThread::msleep(800);
