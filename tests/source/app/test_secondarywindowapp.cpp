@@ -83,6 +83,10 @@ TEST(ScaloraDualMode, TheSecondWindowSharesTheSelectionAvoidsTheMainViewAndComes
         ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + folder + "')", "5"))
             << AppHost::logText().toStdString();
         EXPECT_EQ(ask("BRController.dualModeState()"), "0");
+        // Browse reopens on the view it was left in, which an earlier run in
+        // this profile may have left elsewhere: the grid first.
+        ASSERT_EQ(ask("BRController.switchToViewMode(0)"), "true");
+        ASSERT_TRUE(waitFor("BRController.viewMode()", "0"));
 
         // Dual mode on: the main window shows its grid, so the second
         // window starts on the detail page.
