@@ -25,7 +25,7 @@ using namespace stacktest;
 
 namespace {
 
-QString freshFolder(const QString& name) {
+QString freshDocFolder(const QString& name) {
     QDir dir(QString::fromStdString(moirextest::tempDir()));
     const QString path = dir.filePath(QStringLiteral("docbuilder-") + name);
     QDir(path).removeRecursively();
@@ -142,7 +142,7 @@ struct Built {
 // renders the whole photo; Photoshop and layered-photo layers keep their
 // names, flat photos are named after their file.
 TEST(StackDocBuilder, OpensEveryKindOfPhotoAsOneResizeLayer) {
-    const QString folder = freshFolder(QStringLiteral("kinds"));
+    const QString folder = freshDocFolder(QStringLiteral("kinds"));
     struct Case {
         const char* file;
         int32_t format;
@@ -181,7 +181,7 @@ TEST(StackDocBuilder, OpensEveryKindOfPhotoAsOneResizeLayer) {
 // A photo named by its key: a client-folder key opens without a catalog;
 // an empty key is refused.
 TEST(StackDocBuilder, LoadsAPhotoByItsKey) {
-    const QString folder = freshFolder(QStringLiteral("bykey"));
+    const QString folder = freshDocFolder(QStringLiteral("bykey"));
     const QString path = writePhoto(folder, "keyed.jpg", kVXImageFormatJPEG, 8, 1);
     GXStackDocBuilderOwner builder(new GXStackDocBuilder());
     ASSERT_EQ(0, builder.get()->loadPhotoForKey(VXExploreKey(path, VXExploreKey::kOriginClient)));
@@ -199,7 +199,7 @@ TEST(StackDocBuilder, TilesGoToTheHostsEditedDocumentsFolder) {
         QString folder;
         CFStringRef lastEditFolder() override { return VXCFStringCreateFromStd(folder.toStdString()); }
     } host;
-    host.folder = freshFolder(QStringLiteral("edited"));
+    host.folder = freshDocFolder(QStringLiteral("edited"));
     const QString path = writePhoto(host.folder, "tiles.jpg", kVXImageFormatJPEG, 8, 1);
     GXStackDocBuilderOwner builder(new GXStackDocBuilder());
     builder.get()->setHost(&host);
@@ -218,7 +218,7 @@ TEST(StackDocBuilder, TilesGoToTheHostsEditedDocumentsFolder) {
 // The photo builder widens 8-bit photos to 16 bits and adds transparency
 // when asked, and keeps a 16-bit photo's samples exactly.
 TEST(StackDocBuilder, PhotoBuilderKeepsSixteenBitSamplesAndWidensEightBits) {
-    const QString folder = freshFolder(QStringLiteral("depth"));
+    const QString folder = freshDocFolder(QStringLiteral("depth"));
     const QString tiff = writePhoto(folder, "deep.tif", kVXImageFormatTIFF, 16, 1);
     SXPhotoBuilder deep;
     ASSERT_EQ(0, deep.load(VXQtPath(tiff), VXExploreKey()));
@@ -246,7 +246,7 @@ TEST(StackDocBuilder, PhotoBuilderKeepsSixteenBitSamplesAndWidensEightBits) {
 }
 
 TEST(StackDocBuilder, PhotoBuilderRefusesWhatItCannotRead) {
-    const QString folder = freshFolder(QStringLiteral("bad"));
+    const QString folder = freshDocFolder(QStringLiteral("bad"));
     SXPhotoBuilder missing;
     EXPECT_EQ(kVXErrFileOpen, missing.load(VXQtPath(QDir(folder).filePath("none.jpg")), VXExploreKey()));
     EXPECT_FALSE(missing.doc());
@@ -269,7 +269,7 @@ TEST(StackDocBuilder, PhotoBuilderRefusesWhatItCannotRead) {
 // the settings applied, and a layered photo takes them into its layer's
 // stack: the half-size recipe gives a half-size render.
 TEST(StackDocBuilder, SavedSettingsAreApplied) {
-    const QString folder = freshFolder(QStringLiteral("saved"));
+    const QString folder = freshDocFolder(QStringLiteral("saved"));
     Services services(folder);
     struct Case {
         const char* file;
@@ -304,7 +304,7 @@ TEST(StackDocBuilder, SavedSettingsAreApplied) {
 // Saved settings that are not an archive do not stop the photo from
 // opening: it opens at full size with the defaults and the builder says so.
 TEST(StackDocBuilder, UnreadableSavedSettingsFallBackToDefaultsAndSaySo) {
-    const QString folder = freshFolder(QStringLiteral("fallback"));
+    const QString folder = freshDocFolder(QStringLiteral("fallback"));
     Services services(folder);
     struct Case {
         const char* file;
@@ -328,7 +328,7 @@ TEST(StackDocBuilder, UnreadableSavedSettingsFallBackToDefaultsAndSaySo) {
 // A cancel while the photo loads stops the load with 1007; the photo's
 // saved settings and metadata are not read and nothing can be built.
 TEST(StackDocBuilder, CancelDuringLoadingReadsNoSettings) {
-    const QString folder = freshFolder(QStringLiteral("cancel"));
+    const QString folder = freshDocFolder(QStringLiteral("cancel"));
     Services services(folder);
     const QString path = writePhoto(folder, "cancel.psd", kVXImageFormatPSD, 8, 1);
     services.saveSettings(path, halfSizeSettings(path));
@@ -354,7 +354,7 @@ TEST(StackDocBuilder, CancelDuringLoadingReadsNoSettings) {
 // A document of two layers is refused with 1003, not built as an empty
 // success.
 TEST(StackDocBuilder, TwoLayerDocumentIsRefused) {
-    const QString folder = freshFolder(QStringLiteral("twolayers"));
+    const QString folder = freshDocFolder(QStringLiteral("twolayers"));
     const QString path = writePhoto(folder, "two.psd", kVXImageFormatPSD, 8, 2);
     Built b(path);
     ASSERT_EQ(0, b.loaded);

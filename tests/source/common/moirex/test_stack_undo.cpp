@@ -91,7 +91,7 @@ bool sameAll(const Fingerprint& a, const Fingerprint& b) {
 }
 
 // Size, crop, sharpening, grain, tiling, gallery wrap and engine changed.
-void changeEverything(Stack& s, double factor = 0.5, float strength = 180, int32_t columns = 4) {
+void changeEverythingOnce(Stack& s, double factor = 0.5, float strength = 180, int32_t columns = 4) {
     GXStackCtrlr* c = s.ctrlr;
     GXModel* m = s.model();
     s.resizeBy(factor);
@@ -118,7 +118,7 @@ void changeEverything(Stack& s, double factor = 0.5, float strength = 180, int32
     m->dataSource()->engineSettingsChanged();
 }
 
-CFRef<CFDataRef> archiveOf(GXStackCtrlr* c) {
+CFRef<CFDataRef> undoArchiveOf(GXStackCtrlr* c) {
     CFDataRef data = nullptr;
     EXPECT_EQ(0, c->createArchive(nullptr, data));
     return CFRef<CFDataRef>(data);
@@ -145,11 +145,11 @@ TEST(StackUndo, EachResetKindChangesWhatItNamesUndoRestoresRedoReplays) {
         SCOPED_TRACE(k.kind);
         Stack s(makeDoc(200, 150, 16, 1, 3), false);
         const Fingerprint fresh = read(s.ctrlr);
-        changeEverything(s);
+        changeEverythingOnce(s);
         const Fingerprint changed = read(s.ctrlr);
         for (int p = 0; p < kParts; ++p)
             ASSERT_FALSE(samePart(fresh, changed, p)) << "part " << p << " was not changed";
-        CFRef<CFDataRef> before = archiveOf(s.ctrlr);
+        CFRef<CFDataRef> before = undoArchiveOf(s.ctrlr);
 
         int refreshes = 0, crops = 0;
         GXUndoCmdHooks hooks;
@@ -166,17 +166,17 @@ TEST(StackUndo, EachResetKindChangesWhatItNamesUndoRestoresRedoReplays) {
         }
         EXPECT_GT(refreshes, 0);
         EXPECT_EQ(crops, k.kind <= 4 ? 1 : 0);
-        CFRef<CFDataRef> afterReset = archiveOf(s.ctrlr);
+        CFRef<CFDataRef> afterReset = undoArchiveOf(s.ctrlr);
 
         undo.undo();
         EXPECT_TRUE(sameAll(read(s.ctrlr), changed));
-        EXPECT_TRUE(CFEqual(archiveOf(s.ctrlr).get(), before.get()));
+        EXPECT_TRUE(CFEqual(undoArchiveOf(s.ctrlr).get(), before.get()));
         EXPECT_TRUE(s.model()->cropState.imageIsCropped);
         EXPECT_EQ(s.model()->cropState.cropPresetCategoryIndex, 3);
 
         undo.redo();
         EXPECT_TRUE(sameAll(read(s.ctrlr), reset));
-        EXPECT_TRUE(CFEqual(archiveOf(s.ctrlr).get(), afterReset.get()));
+        EXPECT_TRUE(CFEqual(undoArchiveOf(s.ctrlr).get(), afterReset.get()));
         undo.undo();
         EXPECT_TRUE(sameAll(read(s.ctrlr), changed));
     }
@@ -185,10 +185,10 @@ TEST(StackUndo, EachResetKindChangesWhatItNamesUndoRestoresRedoReplays) {
 TEST(StackUndo, CropAndPresetFromAnotherStackUndoesAndReplays) {
     Stack s(makeDoc(200, 150, 16, 1, 3), false);
     Stack other(makeDoc(200, 150, 16, 1, 3), false);
-    changeEverything(other, 0.75, 320, 6);
+    changeEverythingOnce(other, 0.75, 320, 6);
     const Fingerprint mine = read(s.ctrlr), theirs = read(other.ctrlr);
     ASSERT_FALSE(sameAll(mine, theirs));
-    CFRef<CFDataRef> before = archiveOf(s.ctrlr);
+    CFRef<CFDataRef> before = undoArchiveOf(s.ctrlr);
 
     QString shownCategory;
     GXUndoCmdHooks hooks;
@@ -200,13 +200,13 @@ TEST(StackUndo, CropAndPresetFromAnotherStackUndoesAndReplays) {
     EXPECT_TRUE(s.model()->scene() == other.model()->scene());
     const VXRectF target = s.ds()->targetRect();
     EXPECT_EQ(target.width, other.ds()->targetRect().width);
-    CFRef<CFDataRef> taken = archiveOf(s.ctrlr);
+    CFRef<CFDataRef> taken = undoArchiveOf(s.ctrlr);
 
     // The other stack changes afterwards: a redo replays what was taken.
     other.resizeBy(0.25);
     undo.undo();
     EXPECT_TRUE(sameAll(read(s.ctrlr), mine));
-    EXPECT_TRUE(CFEqual(archiveOf(s.ctrlr).get(), before.get()));
+    EXPECT_TRUE(CFEqual(undoArchiveOf(s.ctrlr).get(), before.get()));
     EXPECT_EQ(shownCategory, QStringLiteral("Freeform"));
     undo.redo();
     EXPECT_EQ(read(s.ctrlr).width, theirs.width);

@@ -29,17 +29,17 @@ QString resizeID() {
 }
 
 // A preset store of its own, installed as the shared one.
-struct Store {
+struct AssetStore {
     QTemporaryDir dir;
     VXNDService* service = new VXNDService;
-    Store() {
+    AssetStore() {
         auto* params = new VXNDServiceParams();
         params->setDatabaseLocation(VXQtPath(dir.filePath("NDService"), true));
         EXPECT_EQ(kVXNoErr, service->open(params));
         params->Release();
         VXNDService::setSharedInstance(service);
     }
-    ~Store() {
+    ~AssetStore() {
         VXNDService::setSharedInstance(nullptr);
         service->shutdown();
         service->Release();
@@ -156,7 +156,7 @@ TEST(VXAssetItem, TreeOperationsAndTheRootItem) {
 }
 
 TEST(VXAssetModel, RolesOfCategoryAndPresetRows) {
-    Store store;
+    AssetStore store;
     const QString top = store.category("Top");
     const QString sub = store.category("Sub", top);
     const QString fav = store.category(kFavorites);
@@ -210,7 +210,7 @@ TEST(VXAssetModel, RolesOfCategoryAndPresetRows) {
 }
 
 TEST(VXAssetModel, AnUnloadedCategoryWithSubCategoriesShowsOnePlaceholderRow) {
-    Store store;
+    AssetStore store;
     VXAssetModelCategory model;
     model.reload();
     const QString parent = store.category("Parent");
@@ -230,7 +230,7 @@ TEST(VXAssetModel, AnUnloadedCategoryWithSubCategoriesShowsOnePlaceholderRow) {
 }
 
 TEST(VXAssetModel, DragsCarryTheMarkerOfWhatTheyStartedOn) {
-    Store store;
+    AssetStore store;
     const QString cat = store.category("Cat");
     store.preset("P", {cat});
     VXAssetModelCategory categories;
@@ -283,7 +283,7 @@ TEST(VXAssetModel, TakingAPresetOutOfACategory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Store store;
+        AssetStore store;
         QMap<QString, QString> ids;
         ids["A"] = store.category("A");
         ids["B"] = store.category("B");
@@ -308,7 +308,7 @@ TEST(VXAssetModel, TakingAPresetOutOfACategory) {
 // ---------------------------------------------------------------- category model
 
 TEST(VXAssetModelCategory, ReloadLeavesOutTheResizeModulesOwnCategoriesAndLoadChildrenKeepsThem) {
-    Store store;
+    AssetStore store;
     const QString mine = store.category("Mine");
     store.category("Resize only", {}, {resizeID()});
     store.category("Shared", {}, {resizeID(), "com.other"});
@@ -342,7 +342,7 @@ TEST(VXAssetModelCategory, ReloadLeavesOutTheResizeModulesOwnCategoriesAndLoadCh
 }
 
 TEST(VXAssetModelCategory, ACategoryWhoseSubCategoriesAreAllHiddenShowsAnExpanderOnlyAfterAFilteredReload) {
-    Store store;
+    AssetStore store;
     const QString parent = store.category("Parent");
     VXNDCategoryOwner hidden(new VXNDPresetCategory);
     hidden.get()->setName("Hidden");
@@ -371,7 +371,7 @@ TEST(VXAssetModelCategory, ACategoryWhoseSubCategoriesAreAllHiddenShowsAnExpande
 }
 
 TEST(VXAssetModelCategory, CreatingAndFindingCategories) {
-    Store store;
+    AssetStore store;
     const QString parent = store.category("Parent");
     store.category("Existing", parent);
     VXAssetModelCategory model;
@@ -417,7 +417,7 @@ TEST(VXAssetModelCategory, CreatingAndFindingCategories) {
 }
 
 TEST(VXAssetModelCategory, Renames) {
-    Store store;
+    AssetStore store;
     const QString top = store.category("Top");
     store.category("Sub", top);
     struct Case {
@@ -460,7 +460,7 @@ TEST(VXAssetModelCategory, Renames) {
 }
 
 TEST(VXAssetModelCategory, CategoryDropsAreCheckedAndMoved) {
-    Store store;
+    AssetStore store;
     const QString a = store.category("A");
     const QString b = store.category("B");
     const QString child = store.category("Child", a);
@@ -551,7 +551,7 @@ TEST(VXAssetModelCategory, CategoryDropsAreCheckedAndMoved) {
 }
 
 TEST(VXAssetModelCategory, PresetDropsMoveOrCopy) {
-    Store store;
+    AssetStore store;
     const QString source = store.category("Source");
     const QString target = store.category("Target");
     const QString other = store.category("Other");
@@ -585,7 +585,7 @@ TEST(VXAssetModelCategory, PresetDropsMoveOrCopy) {
 }
 
 TEST(VXAssetModelCategory, DeletingKeepsPresetsThatOtherCategoriesHold) {
-    Store store;
+    AssetStore store;
     const QString doomed = store.category("Doomed");
     const QString sub = store.category("Sub", doomed);
     const QString keep = store.category("Keep");
@@ -607,7 +607,7 @@ TEST(VXAssetModelCategory, DeletingKeepsPresetsThatOtherCategoriesHold) {
 }
 
 TEST(VXAssetModelCategory, ADeleteTheStoreRefusesKeepsTheRow) {
-    Store store;
+    AssetStore store;
     const QString parent = store.category("Parent");
     // A sub-category of the program's own, which the delete walk does not
     // see: the store will not delete a category that still has one.
@@ -622,7 +622,7 @@ TEST(VXAssetModelCategory, ADeleteTheStoreRefusesKeepsTheRow) {
 }
 
 TEST(VXAssetModelCategory, StoreRecordsReachCategoryChangedQueuedAndStopWithTheModel) {
-    Store store;
+    AssetStore store;
     auto* model = new VXAssetModelCategory();
     QObject receiver;
     QStringList seen;
@@ -647,7 +647,7 @@ TEST(VXAssetModelCategory, StoreRecordsReachCategoryChangedQueuedAndStopWithTheM
 // ---------------------------------------------------------------- preset models
 
 TEST(VXAssetModelPreset, LoadsOneCategorysPresetsInOrder) {
-    Store store;
+    AssetStore store;
     const QString cat = store.category("Cat");
     for (const char* name : {"Beta", "Alpha", "Gamma"})
         store.preset(name, {cat});
@@ -668,7 +668,7 @@ TEST(VXAssetModelPreset, LoadsOneCategorysPresetsInOrder) {
 }
 
 TEST(VXAssetModelPreset, DeletesFromTheBottomUpAndKeepsPresetsOfOtherCategories) {
-    Store store;
+    AssetStore store;
     const QString cat = store.category("Cat");
     const QString other = store.category("Other");
     const QString a = store.preset("A", {cat});
@@ -688,7 +688,7 @@ TEST(VXAssetModelPreset, DeletesFromTheBottomUpAndKeepsPresetsOfOtherCategories)
 }
 
 TEST(VXAssetModelPreset, ADeleteTheStoreRefusesKeepsTheRow) {
-    Store store;
+    AssetStore store;
     const QString cat = store.category("Cat");
     const QString p = store.preset("P", {cat});
     VXAssetModelPreset model;
@@ -702,7 +702,7 @@ TEST(VXAssetModelPreset, ADeleteTheStoreRefusesKeepsTheRow) {
 }
 
 TEST(VXAssetModelPreset, Renames) {
-    Store store;
+    AssetStore store;
     const QString cat = store.category("Cat");
     const QString p = store.preset("Mine", {cat});
     store.preset("Taken", {cat});
@@ -740,7 +740,7 @@ TEST(VXAssetModelPreset, Renames) {
 }
 
 TEST(VXAssetModelCategoryAndPreset, CategoriesListPresetsThenSubCategoriesAndModuleCategoriesStayOut) {
-    Store store;
+    AssetStore store;
     const QString top = store.category("Top");
     store.category("Sub", top);
     store.category("Module", {}, {"com.module"});
@@ -758,7 +758,7 @@ TEST(VXAssetModelCategoryAndPreset, CategoriesListPresetsThenSubCategoriesAndMod
 }
 
 TEST(VXAssetModelCategoryAndPreset, ABranchTheStoreCannotReadStaysUnloadedAndTheRestStays) {
-    Store store;
+    AssetStore store;
     const QString top = store.category("Top");
     store.preset("P", {top});
     VXAssetModelCategoryAndPreset model;
