@@ -869,7 +869,8 @@ private:
                         VXRect{r.maskLeft, r.maskTop, int32_t(mw), int32_t(mh)}, mDepth, 1, kVXColorSpaceGray,
                         0, kVXImageInterleaved, mask.out()))
                     return err;
-                VXImageFill(mask, mDepth == 16 ? 65535 : 255);
+                // Every byte 0xFF: a white mask at either depth.
+                VXImageFill(mask, 0xFF);
             }
         }
         // The image's channels are decoded a row of each at a time, so each
