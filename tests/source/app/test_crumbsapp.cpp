@@ -105,7 +105,7 @@ TEST(ScaloraCrumbs, TheTrailAndTheRecentListFollowTheUser) {
     // The editor gets a copy of it in the photo's folder, and that copy is
     // what the list names.
     EXPECT_TRUE(waitFor("BRController.recentRowTexts()[0]", "photo 000.psd")) << crumbRows().toStdString();
-    // The pane grew with its crumbRows: every row can be seen (the list has no
+    // The pane grew with its rows: every row can be seen (the list has no
     // scroll bars).
     EXPECT_TRUE(waitFor(kAllRowsSeen, "true")) << ask("BRController.recentPaneGeometry()").toStdString();
 

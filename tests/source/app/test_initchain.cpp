@@ -1,4 +1,4 @@
-// The main initWindow's start-up after the splash, in one process on the
+// The main window's start-up after the splash, in one process on the
 // offscreen platform: the initialisation chain and its order, a failure at
 // each step (the chain stops there with its message), the services step's
 // sub-steps and cache sizes, the catalog's start and conversion, the image
@@ -146,7 +146,7 @@ std::shared_ptr<RecordingServices> installServices() {
     return s;
 }
 
-// InitDialogs answered at once; the requests are kept.
+// Dialogs answered at once; the requests are kept.
 struct InitDialogs {
     InitDialogs() {
         TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
@@ -234,7 +234,7 @@ TEST(SXInitChain, RunsInOrderAndStopsAtTheFirstFatalFailureWithItsMessage) {
     EXPECT_EQ(r.message, "y failed (code 5).");
 }
 
-// ---- The main initWindow's chain -----------------------------------------------------------------------
+// ---- The main window's chain -----------------------------------------------------------------------
 
 TEST(SXMainWindowInit, RunsEveryStepAndSubStepInOrder) {
     SXMainWindow* w = initWindow();
@@ -554,7 +554,7 @@ QString catalogFolder() {
     return SXServicesStartup::contextForApp(nullptr).appDataFolder + "/ExploreService";
 }
 
-// The initWindow with the real framework services, as on a first launch: what
+// The window with the real framework services, as on a first launch: what
 // an earlier test in this process started (the catalog, the settings and
 // preview services, the start-up's listeners) is stopped and the catalog's
 // and settings service's folders are gone, so each test finds what it
@@ -1233,7 +1233,7 @@ TEST(SXMainWindowInit, PostSplashStartUpResumesPreviewsAndRunsOneTimeWorkOnce) {
     SXStartupServices::setShared(nullptr);
 }
 
-// A initWindow launches once per process and stays launched: this runs in a
+// A window launches once per process and stays launched: this runs in a
 // process of its own, whatever ran before it in this one.
 TEST(SXMainWindowInit, AFailureAtEachPostSplashStepEndsTheStartUpUnlaunched) {
     mainwindowtest::inAFreshProcess([] {
@@ -1595,7 +1595,7 @@ TEST(SXPreviewSvcMetadataTools, MergeRuleOrientationAndWriteMasks) {
     SXPhotoServices::setShared(nullptr);
 }
 
-// The settings service the initWindow starts renders through the application's
+// The settings service the window starts renders through the application's
 // preset processor: a photo without settings renders, one with settings is
 // refused (the edit stack that renders them is not built) and never
 // rendered as if it had none.
