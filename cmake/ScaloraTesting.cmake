@@ -6,6 +6,16 @@ include(GoogleTest)
 
 set(SCALORA_TEST_ISOLATE ${PROJECT_SOURCE_DIR}/tests/isolate)
 
+# ctest runs each test program as one test: its tests run one after another
+# in one process, as a developer's run of the program runs them, so a test
+# that leaves state behind for the next one is caught, and a process is
+# started per program rather than per test (a start-up of Qt, the isolation
+# folders and the fixtures' set-up for each of some 3,200 tests).
+# SCALORA_TEST_EACH=ON registers every test on its own instead
+# (one process a test, each listed by name): the sanitizer passes do, so a
+# slow program's tests spread over the cores.
+option(SCALORA_TEST_EACH "Register each test of a program with ctest on its own" OFF)
+
 # scalora_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [EMULATOR runner])
 # Labels: unit, gui, golden, slow; engine (also run under the sanitizers) and
 # threads (also run under ThreadSanitizer).
@@ -31,15 +41,33 @@ function(scalora_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS
-    PROPERTIES TIMEOUT ${T_TIMEOUT})
-  # Discovered tests take a property value of one item only; labels are a
-  # list, so they are set by a script that runs after the discovered tests
-  # were added.
-  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
-  file(WRITE ${labels_file}
-    "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  if(SCALORA_TEST_EACH)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS
+      PROPERTIES TIMEOUT ${T_TIMEOUT})
+    # Discovered tests take a property value of one item only; labels are a
+    # list, so they are set by a script that runs after the discovered tests
+    # were added.
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_labels.cmake)
+    file(WRITE ${labels_file}
+      "if(${name}_TESTS)\n  set_tests_properties(\${${name}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  else()
+    # The program runs whole, its tests one after another in one process
+    # (through its emulator, tests/isolate); TIMEOUT is each test's, and a
+    # program may take several of them.
+    math(EXPR whole_timeout "${T_TIMEOUT} * 6")
+    if(whole_timeout LESS 1800)
+      set(whole_timeout 1800)
+    endif()
+    # The slow programs (the application's) start first, so that none of
+    # them is left to run alone on one core at the end.
+    set(cost 1)
+    if("slow" IN_LIST T_LABELS)
+      set(cost 100)
+    endif()
+    add_test(NAME ${name} COMMAND ${name})
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${whole_timeout} COST ${cost})
+  endif()
   scalora_test_label_targets(${name} ${T_LABELS})
 endfunction()
 
