@@ -47,9 +47,16 @@ struct Picture {
     uint8_t at(int x, int y, int c) const { return rgb[(size_t(y) * width + x) * 3 + c]; }
 };
 
-// A photo-like picture: smooth waves of colour, a dark-to-light ramp and a
+// The patch of fine texture, as a share of the picture: x from 5/8 to 7/8,
+// y from 1/8 to 3/8.
+bool inTexture(int x, int y, int w, int h) {
+    return x >= w * 5 / 8 && x < w * 7 / 8 && y >= h / 8 && y < h * 3 / 8;
+}
+
+// A photo-like picture: smooth waves of colour, a dark-to-light ramp, a
 // patch of saturated red, whose colour a wrong profile conversion changes
-// most.
+// most, and a patch of fine texture (every pixel its own), which a picture
+// made from a smaller copy of the photo loses.
 Picture makePicture(int w, int h) {
     Picture p{w, h, std::vector<uint8_t>(size_t(w) * h * 3)};
     for (int y = 0; y < h; ++y)
@@ -59,6 +66,10 @@ Picture makePicture(int w, int h) {
             double g = 110 + 70 * std::sin((x + y) / 41.0);
             double b = 40 + 170.0 * y / h;
             if (x > w / 8 && x < w * 3 / 8 && y > h / 2 && y < h * 7 / 8) r = 160, g = 34, b = 11;
+            if (inTexture(x, y, w, h)) {
+                const uint32_t n = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+                r = 70 + (n % 97), g = 80 + (n / 97 % 89), b = 90 + (n / 8633 % 83);
+            }
             s[0] = uint8_t(std::lround(std::clamp(r, 0.0, 255.0)));
             s[1] = uint8_t(std::lround(std::clamp(g, 0.0, 255.0)));
             s[2] = uint8_t(std::lround(std::clamp(b, 0.0, 255.0)));
@@ -206,14 +217,45 @@ Picture lanczos(const Picture& in, int w, int h) {
     return out;
 }
 
+// Over the photo-like part: the texture patch (and a margin of the
+// reference's reach around it) left out, for what a resampler makes of
+// noise is its own.
 double psnr(const Picture& a, const Picture& b) {
     double sum = 0;
-    for (size_t i = 0; i < a.rgb.size(); ++i) {
-        const double d = double(a.rgb[i]) - b.rgb[i];
-        sum += d * d;
-    }
-    const double mse = sum / double(a.rgb.size());
+    size_t count = 0;
+    const int mx = std::max(4, a.width / 40), my = std::max(4, a.height / 40);
+    for (int y = 0; y < a.height; ++y)
+        for (int x = 0; x < a.width; ++x) {
+            bool near = false;
+            for (int dy : {-my, 0, my})
+                for (int dx : {-mx, 0, mx})
+                    near = near || inTexture(std::clamp(x + dx, 0, a.width - 1),
+                                             std::clamp(y + dy, 0, a.height - 1), a.width, a.height);
+            if (near) continue;
+            for (int c = 0; c < 3; ++c) {
+                const double d = double(a.at(x, y, c)) - b.at(x, y, c);
+                sum += d * d;
+            }
+            count += 3;
+        }
+    const double mse = count ? sum / double(count) : 0;
     return mse <= 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+// The share of side-by-side pixels inside the texture patch (its margins
+// left out) that are the same colour: every pixel of the photo's texture is
+// its own, so an enlargement shares few; a picture scaled up from a smaller
+// copy by repeating pixels shares most (3 in 4 at 200 %).
+double repeatedInTexture(const Picture& p) {
+    size_t same = 0, pairs = 0;
+    const int mx = p.width / 40, my = p.height / 40;
+    for (int y = p.height / 8 + my; y < p.height * 3 / 8 - my; ++y)
+        for (int x = p.width * 5 / 8 + mx; x + 1 < p.width * 7 / 8 - mx; ++x) {
+            ++pairs;
+            same += p.at(x, y, 0) == p.at(x + 1, y, 0) && p.at(x, y, 1) == p.at(x + 1, y, 1) &&
+                    p.at(x, y, 2) == p.at(x + 1, y, 2);
+        }
+    return pairs ? double(same) / double(pairs) : 0;
 }
 
 std::array<double, 3> means(const Picture& p) {
@@ -382,6 +424,11 @@ protected:
         ASSERT_NEAR(w, d.picture.width, 1);
         ASSERT_NEAR(h, d.picture.height, 1);
         EXPECT_GE(psnr(lanczos(source, d.picture.width, d.picture.height), d.picture), 30.0);
+        // The photo's own detail at the new size, not a smaller copy's
+        // pixels repeated (the interactive preview's quick image).
+        if (c.percent > 100) {
+            EXPECT_LT(repeatedInTexture(d.picture), 0.2);
+        }
         const auto a = means(source), b = means(d.picture);
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(a[size_t(i)], b[size_t(i)], 3.0) << "channel " << i;

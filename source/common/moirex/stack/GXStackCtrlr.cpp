@@ -333,6 +333,21 @@ VXResult GXStackCtrlr::createImage(const VXCoreStackCreateImageParams& params, V
         return VXCoreStackCtrlr::createImage(params, outImage);
     if (!full && !mDocumentSizeBundle) return VX_LOG_EVENT(kVXErrNullObject);
     const float factor = params.completeScaleFactor();
+    // A full-size request of the interactive stack that is not the view's
+    // (the module's document saved by Done in single-edit mode, quick
+    // export, the filter host): the progressive bundle would answer with a
+    // quick image, its half-size level scaled up by nearest neighbour while
+    // its job refines only the tiles on screen. A copy that is no
+    // interactive preview renders the whole result, as Done and export do.
+    if (mInteractive && VXFloatsEqual(factor, 1.0) &&
+        params.renderID() != QLatin1String(kGXPreviewRenderID) && params.renderID() != mName) {
+        GXStackCtrlr* copy = nullptr;
+        if (VXResult err = cloneFromArchive(&copy, false, false)) return err; // logged there
+        GXStackCtrlrOwner clone(copy);
+        const VXResult err = clone.get()->createImage(params, outImage);
+        clone.get()->prepareToClose();
+        return err;
+    }
     // At 100 % the pixels themselves: a scaled copy of a 100-megapixel photo
     // at scale 1 would be a second photo in memory for nothing.
     VXImageRef pixels = mChromaPixels ? mChromaPixels : mBase100Image;

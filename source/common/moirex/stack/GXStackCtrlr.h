@@ -49,6 +49,12 @@ protected:
     ~GXStackGroupResize() override = default;
 };
 
+// The render id of the resize view's preview requests: on the interactive
+// stack they take the progressive road (quick images that the resize job
+// refines in the background). Every other full-size request of that stack
+// is a result (a save, a filter host's render) and renders whole.
+inline constexpr char kGXPreviewRenderID[] = "GXView::preview";
+
 class GXStackCtrlr : public VXCoreStackCtrlr {
 public:
     // `controller` receives the bundles' queued redraw requests

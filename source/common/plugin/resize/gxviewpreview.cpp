@@ -32,7 +32,7 @@ namespace {
 
 // The render id of the preview's requests: any id but the stack's own, so
 // the bundle refines what it answers with in the background.
-const QString kPreviewRenderID = QStringLiteral("GXView::preview");
+const QString kPreviewRenderID = QString::fromLatin1(kGXPreviewRenderID);
 
 } // namespace
 
