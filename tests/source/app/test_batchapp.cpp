@@ -163,6 +163,20 @@ QString editStepDescription(const QString& in, const QString& out) {
         .arg(bookmark(in), bookmark(out), editStep);
 }
 
+// Runs a script that starts a batch and logs its status first. A batch
+// started while another progress owns the window (the start-up's, under
+// load) is refused as busy (32): the script is sent again until it runs.
+QMap<QString, QString> runBatchScript(const QString& name, const QString& script) {
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        QMap<QString, QString> answer = AppHost::runScript(name, script, AppHost::testToken());
+        const QString message = answer.value("Test Message");
+        if ((message != "32" && !message.startsWith("32;")) || t.elapsed() > 60000) return answer;
+        QThread::msleep(200);
+    }
+}
+
 } // namespace
 
 TEST(ScaloraBatch, AnEditStepOpensTheFirstPhotoAndDoneOrCancelDecidesTheRun) {
@@ -187,7 +201,7 @@ TEST(ScaloraBatch, AnEditStepOpensTheFirstPhotoAndDoneOrCancelDecidesTheRun) {
                        "success = true;\n")
             .arg(dir.path() + "/edit.plist");
     // Cancel in the module ends the batch: nothing is written.
-    EXPECT_EQ(AppHost::runScript("start.js", start, AppHost::testToken()).value("Test Message"), "0;true");
+    EXPECT_EQ(runBatchScript("start.js", start).value("Test Message"), "0;true");
     ASSERT_TRUE(batchWaitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
     // While the batch holds its job the window refuses to close.
     EXPECT_EQ(
@@ -199,7 +213,7 @@ TEST(ScaloraBatch, AnEditStepOpensTheFirstPhotoAndDoneOrCancelDecidesTheRun) {
     EXPECT_FALSE(QDir(out).exists() && !filesBelow(out).isEmpty()) << filesBelow(out).join(' ').toStdString();
 
     // Done carries the module's settings into the run.
-    EXPECT_EQ(AppHost::runScript("start.js", start, AppHost::testToken()).value("Test Message"), "0;true");
+    EXPECT_EQ(runBatchScript("start.js", start).value("Test Message"), "0;true");
     ASSERT_TRUE(batchWaitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
     EXPECT_EQ(ask("GXPlugin.setOutputWidthPercent(25)"), "0");
     ask("GXPlugin.OnApply()");
@@ -256,7 +270,7 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
                        "testlog(r.status + ';' + r.errors + ';' + r.done + ';' + r.saved.join('|'));\n"
                        "success = (r.status == 0) && !batchRunning();\n")
             .arg(dir.path() + "/batch.plist");
-    auto answer = AppHost::runScript("batch.js", script, AppHost::testToken());
+    auto answer = runBatchScript("batch.js", script);
     EXPECT_EQ(answer.value("Success"), "2") << answer.value("Message").toStdString();
     const QStringList parts = answer.value("Test Message").split(';');
     ASSERT_EQ(parts.size(), 4) << answer.value("Test Message").toStdString();
@@ -302,12 +316,11 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
         ASSERT_TRUE(typed.open(QIODevice::WriteOnly | QIODevice::Truncate));
         typed.write(variant.toUtf8());
         typed.close();
-        auto run = AppHost::runScript(
+        auto run = runBatchScript(
             "typed.js",
             QStringLiteral(
                 "var r = startBatch('%1', []);\ntestlog(r.status + ';' + r.errors);\nsuccess = true;\n")
-                .arg(dir.path() + "/typed.plist"),
-            AppHost::testToken());
+                .arg(dir.path() + "/typed.plist"));
         EXPECT_EQ(run.value("Test Message"), "0;0") << row.type;
         EXPECT_EQ(filesBelow(typeOut).join(' '), QLatin1String(row.files)) << row.type;
         for (const QString& f : filesBelow(typeOut)) {
@@ -333,10 +346,9 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
         ASSERT_TRUE(typed.open(QIODevice::WriteOnly | QIODevice::Truncate));
         typed.write(variant.toUtf8());
         typed.close();
-        AppHost::runScript(
-            "raw.js",
-            QStringLiteral("startBatch('%1', []);\nsuccess = true;\n").arg(dir.path() + "/raw.plist"),
-            AppHost::testToken());
+        runBatchScript("raw.js", QStringLiteral("var r = startBatch('%1', []);\ntestlog(r.status + ';');\n"
+                                                "success = true;\n")
+                                     .arg(dir.path() + "/raw.plist"));
         EXPECT_TRUE(filesBelow(rawOut).contains("e-web-02.psd"))
             << filesBelow(rawOut).join(' ').toStdString();
     }
@@ -346,11 +358,9 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
     ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
     bad.write("<plist><dict><key>steps</key>");
     bad.close();
-    auto refused = AppHost::runScript(
-        "bad.js",
-        QStringLiteral("var r = startBatch('%1', []);\ntestlog('' + r.status);\nsuccess = true;\n")
-            .arg(dir.path() + "/bad.plist"),
-        AppHost::testToken());
+    auto refused = runBatchScript(
+        "bad.js", QStringLiteral("var r = startBatch('%1', []);\ntestlog('' + r.status);\nsuccess = true;\n")
+                      .arg(dir.path() + "/bad.plist"));
     EXPECT_EQ(refused.value("Test Message"), "1005");
     // A description of the wrong types, or with a step no module takes, is
     // refused with its reason before any file is written.
@@ -375,11 +385,10 @@ TEST(ScaloraBatch, ANestedFolderIsSteppedNamedAndSavedThroughTheTestRoute) {
         ASSERT_TRUE(wrong.open(QIODevice::WriteOnly | QIODevice::Truncate));
         wrong.write(variant.toUtf8());
         wrong.close();
-        auto answer = AppHost::runScript("wrong.js",
-                                         QStringLiteral("var r = startBatch('%1', []);\ntestlog(r.status + "
-                                                        "';' + r.done + ';' + r.reason);\nsuccess = true;\n")
-                                             .arg(dir.path() + "/wrong.plist"),
-                                         AppHost::testToken());
+        auto answer =
+            runBatchScript("wrong.js", QStringLiteral("var r = startBatch('%1', []);\ntestlog(r.status + "
+                                                      "';' + r.done + ';' + r.reason);\nsuccess = true;\n")
+                                           .arg(dir.path() + "/wrong.plist"));
         EXPECT_EQ(answer.value("Test Message"), QStringLiteral("1005;0;") + w.reason);
         EXPECT_FALSE(QFileInfo::exists(wrongOut)) << w.reason;
     }
@@ -425,23 +434,12 @@ TEST(ScaloraBatch, AKillDuringABatchLeavesGoodFilesWholeAndTheNextBatchCleansUp)
     };
     const QString replacing = write("replace.plist", description(1));
     const QString keepBoth = write("keep.plist", description(0));
-    // A batch started while the application's start-up still shows a
-    // progress is refused as busy (32): asked again until it runs.
     const auto runBatch = [](const QString& description) {
-        QElapsedTimer t;
-        t.start();
-        QString answer;
-        do {
-            answer =
-                AppHost::runScript("run.js",
-                                   QStringLiteral("var r = startBatch('%1', []);\n"
-                                                  "testlog(r.status + ';' + r.errors);\nsuccess = true;\n")
-                                       .arg(description),
-                                   AppHost::testToken())
-                    .value("Test Message");
-            if (answer.startsWith("32;")) QThread::msleep(200);
-        } while (answer.startsWith("32;") && t.elapsed() < 60000);
-        return answer;
+        return runBatchScript("run.js",
+                              QStringLiteral("var r = startBatch('%1', []);\n"
+                                             "testlog(r.status + ';' + r.errors);\nsuccess = true;\n")
+                                  .arg(description))
+            .value("Test Message");
     };
     {
         AppHost app;
