@@ -118,8 +118,10 @@ struct Stack {
         ds()->updateFromModel();
     }
 
-    // One view request; `visible` in pixels at the magnification.
-    VXCoreImage* request(float mag, const VXRectF& visible = VXRectF{}, const char* renderID = "view") {
+    // One request, by default the view's; `visible` in pixels at the
+    // magnification.
+    VXCoreImage* request(float mag, const VXRectF& visible = VXRectF{},
+                         const char* renderID = kGXPreviewRenderID) {
         VXCoreStackCreateImageParams params(mag, QString::fromLatin1(renderID));
         params.setVisibleRect(visible);
         VXCoreImage* out = nullptr;

@@ -178,6 +178,29 @@ TEST(StackPreview, APngWithTransparencyIsPremultipliedInACopy) {
     EXPECT_GT(checked, 5);
 }
 
+// A full-size request of the interactive stack that is not the view's (a
+// save of the module's document): the whole result, as a stack that is no
+// preview renders it, never the quick image the view is answered with
+// first (the half-size level scaled up by repeating pixels).
+TEST(StackPreview, AFullSizeRequestThatIsNotTheViewsIsTheWholeResult) {
+    VXImageOwner pattern(patternImage(300, 200, 16, 3, 0, 0));
+    Stack live(openedAsFile(pattern.get(), kVXImageFormatTIFF, "live.tiff"));
+    Stack still(openedAsFile(pattern.get(), kVXImageFormatTIFF, "still.tiff"), false);
+    live.resizeBy(2);
+    still.resizeBy(2);
+    VXCoreImageOwner quick(live.request(1.0f));
+    VXCoreImageOwner saved(live.request(1.0f, VXRectF{}, "VXCoreStackDocSave"));
+    VXCoreImageOwner whole(still.request(1.0f, VXRectF{}, "VXCoreStackDocSave"));
+    ASSERT_TRUE(quick && saved && whole);
+    EXPECT_TRUE(VXRectEqual(saved.get()->bounds(), whole.get()->bounds()));
+    EXPECT_EQ(VXImageGetWidth(saved.get()->vxImage()), 600);
+    EXPECT_EQ(checksum(saved.get()->vxImage()), checksum(whole.get()->vxImage()));
+    EXPECT_NE(checksum(quick.get()->vxImage()), checksum(whole.get()->vxImage()));
+    // The view's stack is still the view's: its own job runs on.
+    EXPECT_TRUE(live.ctrlr->interactive());
+    ASSERT_TRUE(waitFor([&] { return live.idle(); }));
+}
+
 TEST(StackPreview, RequestsOutsideTheRules) {
     VXImageOwner pattern(patternImage(800, 600, 16, 3, 0, 0));
     Stack s(openedAsFile(pattern.get(), kVXImageFormatTIFF, "rules.tiff"));
