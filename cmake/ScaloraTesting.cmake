@@ -6,14 +6,16 @@ include(GoogleTest)
 
 set(SCALORA_TEST_ISOLATE ${PROJECT_SOURCE_DIR}/tests/isolate)
 
-# ctest runs each test program as one test: its tests run one after another
-# in one process, as a developer's run of the program runs them, so a test
-# that leaves state behind for the next one is caught, and a process is
-# started per program rather than per test (a start-up of Qt, the isolation
-# folders and the fixtures' set-up for each of some 3,200 tests).
-# SCALORA_TEST_EACH=ON registers every test on its own instead
-# (one process a test, each listed by name): the sanitizer passes do, so a
-# slow program's tests spread over the cores.
+# ctest runs each test program as one test: its tests one after another in
+# one process, as a developer's run of the program runs them, so a test that
+# leaves state behind for the next one is caught, and a process is started
+# per program rather than per test (a start-up of Qt, the isolation folders
+# and the fixtures' set-up for each of some 3,200 tests). The slow programs
+# (the application's: each test starts the application, and their waits are
+# timed for one test at a time on a loaded machine) register each test on
+# its own, and the test command runs them as a whole afterwards.
+# SCALORA_TEST_EACH=ON registers every test on its own (the sanitizer passes
+# do, so a slow program's tests spread over the cores).
 option(SCALORA_TEST_EACH "Register each test of a program with ctest on its own" OFF)
 
 # scalora_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [EMULATOR runner])
@@ -41,7 +43,7 @@ function(scalora_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  if(SCALORA_TEST_EACH)
+  if(SCALORA_TEST_EACH OR "slow" IN_LIST T_LABELS)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS
       PROPERTIES TIMEOUT ${T_TIMEOUT})
     # Discovered tests take a property value of one item only; labels are a
@@ -59,14 +61,8 @@ function(scalora_add_test name)
     if(whole_timeout LESS 1800)
       set(whole_timeout 1800)
     endif()
-    # The slow programs (the application's) start first, so that none of
-    # them is left to run alone on one core at the end.
-    set(cost 1)
-    if("slow" IN_LIST T_LABELS)
-      set(cost 100)
-    endif()
     add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${whole_timeout} COST ${cost})
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${whole_timeout})
   endif()
   scalora_test_label_targets(${name} ${T_LABELS})
 endfunction()

@@ -269,7 +269,7 @@ TEST_F(ScaloraBrowseCommands, APhotoWrittenIntoTheShownFolderJoinsTheGrid) {
                             shoot + "/arrived.jpg"));
     EXPECT_TRUE(waitFor("BRController.selectPaths(" + list({shoot + "/arrived.jpg"}) + ")", "1", 30000));
     EXPECT_TRUE(
-        waitFor("BRController.statusText()", QStringLiteral("1 Selected - %1 Total").arg(before + 1), 10000))
+        waitFor("BRController.statusText()", QStringLiteral("1 Selected - %1 Total").arg(before + 1), 30000))
         << ask("BRController.statusText()").toStdString();
     // A photo another program deletes leaves the grid the same way.
     ASSERT_TRUE(QFile::remove(shoot + "/c.jpg"));
