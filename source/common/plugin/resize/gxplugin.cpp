@@ -258,7 +258,12 @@ int GXPlugin::activate(KMFRunInfo& runInfo) {
         if (mCurrentDoc)
             for (VXCoreViewController* view : {h->viewController(), h->secondViewController()})
                 if (view) view->setNeedsImage();
-        if (KMFNavigatorCtrlr* navigator = h->navigatorCtrlr()) navigator->setEnabled(true);
+        if (KMFNavigatorCtrlr* navigator = h->navigatorCtrlr()) {
+            navigator->setEnabled(true);
+            // Browse's grid leaves the pane on its info tab alone; the
+            // module's navigator and histogram tabs come back with it.
+            navigator->showEditButtons();
+        }
     }
     if (err) {
         // A failed activation leaves no stack behind and the document as it

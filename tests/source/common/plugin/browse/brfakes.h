@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "brcontrollerneighbours.h"
+#include "recording_navigator.h"
 #include "vx/framework/VXExploreServiceChange.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFNavigatorCtrlr.h"
@@ -30,27 +31,7 @@ signals:
 };
 
 // A navigator that records what its info view was asked to show.
-class RecordingNavigator : public KMFNavigatorCtrlr {
-public:
-    void loadInfo(const VXExploreKey& key) override { loaded << key; }
-    void loadDocumentInfo(const QString&, KMFDoc*, QObject*) override {}
-    void toggleExpanded() override {}
-    void setZoomButtonsEnabled(bool) override {}
-    void setHistoryEnabled(bool) override {}
-    void showHistoryButton(bool) override {}
-    void setDisplaySettingsHidden(bool) override {}
-    void setUndoStack(QUndoStack*) override {}
-    void setEnabled(bool on) override { enabled = on; }
-    void selectStoredTab(int) override {}
-    void setInfoOnly(bool) override {}
-    void showEditButtons() override {}
-    TessolRatingWidget* ratingWidget() override { return nullptr; }
-    TessolLikeDislikeWidget* likeDislikeWidget() override { return nullptr; }
-    TessolColorButton* colorButton() override { return nullptr; }
-    void showUserMetadataWidgets(bool) override {}
-    QList<VXExploreKey> loaded;
-    bool enabled = false;
-};
+using RecordingNavigator = scalora_test::RecordingNavigator;
 
 class FakeHost : public KMFHost {
 public:

@@ -23,6 +23,7 @@
 #include "MXCustomDataSource.h"
 #include "gxplugin.h"
 #include "pcpixelcreator.h"
+#include "recording_navigator.h"
 #include "stack_test_util.h"
 #include "vx/corefoundation/CFPropertyList.h"
 #include "vx/document/VXLayer.h"
@@ -81,6 +82,8 @@ public:
     bool trackFeatureOncePerRun(const QString&) override { return true; }
     IVXPresetBrowser* browser = nullptr;
     IVXPresetBrowser* presetBrowser() override { return browser; }
+    scalora_test::RecordingNavigator navigator;
+    KMFNavigatorCtrlr* navigatorCtrlr() override { return &navigator; }
 };
 
 // The host's preset browser: what the module sets on it and takes back.
@@ -455,6 +458,20 @@ TEST_F(GXPluginModule, DoneHonoursTheAlgorithmSharpeningAndGrainAtEveryScale) {
         }
     }
     EXPECT_EQ(0, plugin.deactivate(run, kKMFExitCancel));
+}
+
+// Browse's grid shows the navigator pane's info tab alone; entering the
+// module brings its navigator and histogram tabs back, and leaving it
+// disables the pane.
+TEST_F(GXPluginModule, EnteringBringsTheNavigatorsTabsBack) {
+    host.navigator.setInfoOnly(true);
+    Counted<SXDoc> doc(openPhoto(freshFolder("navigator"), "photo.jpg", kVXImageFormatJPEG, 8, 1, 120, 80));
+    KMFRunInfo run;
+    ASSERT_EQ(0, enter(doc.get(), run));
+    EXPECT_TRUE(host.navigator.enabled);
+    EXPECT_TRUE(host.navigator.editButtonsShown);
+    EXPECT_EQ(0, plugin.deactivate(run, kKMFExitCancel));
+    EXPECT_FALSE(host.navigator.enabled);
 }
 
 TEST_F(GXPluginModule, CancelLeavesTheDocumentAndItsPath) {
