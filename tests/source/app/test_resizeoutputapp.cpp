@@ -48,9 +48,10 @@ struct Picture {
 };
 
 // The patch of fine texture, as a share of the picture: x from 5/8 to 7/8,
-// y from 1/8 to 3/8.
-bool inTexture(int x, int y, int w, int h) {
-    return x >= w * 5 / 8 && x < w * 7 / 8 && y >= h / 8 && y < h * 3 / 8;
+// y from 1/8 to 3/8, widened on every side by a margin (narrowed by a
+// negative one).
+bool inTexture(int x, int y, int w, int h, int mx = 0, int my = 0) {
+    return x >= w * 5 / 8 - mx && x < w * 7 / 8 + mx && y >= h / 8 - my && y < h * 3 / 8 + my;
 }
 
 // A photo-like picture: smooth waves of colour, a dark-to-light ramp, a
@@ -226,12 +227,7 @@ double psnr(const Picture& a, const Picture& b) {
     const int mx = std::max(4, a.width / 40), my = std::max(4, a.height / 40);
     for (int y = 0; y < a.height; ++y)
         for (int x = 0; x < a.width; ++x) {
-            bool near = false;
-            for (int dy : {-my, 0, my})
-                for (int dx : {-mx, 0, mx})
-                    near = near || inTexture(std::clamp(x + dx, 0, a.width - 1),
-                                             std::clamp(y + dy, 0, a.height - 1), a.width, a.height);
-            if (near) continue;
+            if (inTexture(x, y, a.width, a.height, mx, my)) continue;
             for (int c = 0; c < 3; ++c) {
                 const double d = double(a.at(x, y, c)) - b.at(x, y, c);
                 sum += d * d;
@@ -249,8 +245,11 @@ double psnr(const Picture& a, const Picture& b) {
 double repeatedInTexture(const Picture& p) {
     size_t same = 0, pairs = 0;
     const int mx = p.width / 40, my = p.height / 40;
-    for (int y = p.height / 8 + my; y < p.height * 3 / 8 - my; ++y)
-        for (int x = p.width * 5 / 8 + mx; x + 1 < p.width * 7 / 8 - mx; ++x) {
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x + 1 < p.width; ++x) {
+            if (!inTexture(x, y, p.width, p.height, -mx, -my) ||
+                !inTexture(x + 1, y, p.width, p.height, -mx, -my))
+                continue;
             ++pairs;
             same += p.at(x, y, 0) == p.at(x + 1, y, 0) && p.at(x, y, 1) == p.at(x + 1, y, 1) &&
                     p.at(x, y, 2) == p.at(x + 1, y, 2);
