@@ -11,11 +11,11 @@ set(SCALORA_TEST_ISOLATE ${PROJECT_SOURCE_DIR}/tests/isolate)
 # leaves state behind for the next one is caught, and a process is started
 # per program rather than per test (a start-up of Qt, the isolation folders
 # and the fixtures' set-up for each of some 3,200 tests). The slow programs
-# (the application's: each test starts the application, and their waits are
-# timed for one test at a time on a loaded machine) register each test on
-# its own, and the test command runs them as a whole afterwards.
-# SCALORA_TEST_EACH=ON registers every test on its own (the sanitizer passes
-# do, so a slow program's tests spread over the cores).
+# (the application's: each test starts the application) start first, so the
+# longest programs do not begin when the others are done and leave the
+# cores to one of them. SCALORA_TEST_EACH=ON registers every test on its
+# own (the sanitizer passes do, so a slow program's tests spread over the
+# cores).
 option(SCALORA_TEST_EACH "Register each test of a program with ctest on its own" OFF)
 
 # scalora_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [EMULATOR runner])
@@ -43,7 +43,7 @@ function(scalora_add_test name)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  if(SCALORA_TEST_EACH OR "slow" IN_LIST T_LABELS)
+  if(SCALORA_TEST_EACH)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_LIST ${name}_TESTS
       PROPERTIES TIMEOUT ${T_TIMEOUT})
     # Discovered tests take a property value of one item only; labels are a
@@ -63,6 +63,9 @@ function(scalora_add_test name)
     endif()
     add_test(NAME ${name} COMMAND ${name})
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${whole_timeout})
+    if("slow" IN_LIST T_LABELS)
+      set_tests_properties(${name} PROPERTIES COST 1000)
+    endif()
   endif()
   scalora_test_label_targets(${name} ${T_LABELS})
 endfunction()
