@@ -18,11 +18,15 @@ set(SCALORA_TEST_ISOLATE ${PROJECT_SOURCE_DIR}/tests/isolate)
 # cores).
 option(SCALORA_TEST_EACH "Register each test of a program with ctest on its own" OFF)
 
-# scalora_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [EMULATOR runner])
+# scalora_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [EMULATOR runner]
+#                  [SHARDS n])
 # Labels: unit, gui, golden, slow; engine (also run under the sanitizers) and
-# threads (also run under ThreadSanitizer).
+# threads (also run under ThreadSanitizer). SHARDS: a program that takes far
+# longer than the others runs as n ctest tests, <name>/1 to <name>/n, each a
+# share of its tests one after another in one process (GoogleTest's
+# sharding), so the run does not wait for it alone at the end.
 function(scalora_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT;EMULATOR" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT;EMULATOR;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
   # Shared test helpers (tests/support) are found by their bare names.
@@ -61,11 +65,24 @@ function(scalora_add_test name)
     if(whole_timeout LESS 1800)
       set(whole_timeout 1800)
     endif()
-    add_test(NAME ${name} COMMAND ${name})
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${whole_timeout})
-    if("slow" IN_LIST T_LABELS)
-      set_tests_properties(${name} PROPERTIES COST 1000)
+    if(NOT T_SHARDS)
+      set(T_SHARDS 1)
     endif()
+    foreach(shard RANGE 1 ${T_SHARDS})
+      set(test ${name})
+      if(T_SHARDS GREATER 1)
+        set(test ${name}/${shard})
+      endif()
+      add_test(NAME ${test} COMMAND ${name})
+      set_tests_properties(${test} PROPERTIES LABELS "${T_LABELS}" TIMEOUT ${whole_timeout})
+      if(T_SHARDS GREATER 1)
+        math(EXPR index "${shard} - 1")
+        set_tests_properties(${test} PROPERTIES ENVIRONMENT "GTEST_TOTAL_SHARDS=${T_SHARDS};GTEST_SHARD_INDEX=${index}")
+      endif()
+      if("slow" IN_LIST T_LABELS)
+        set_tests_properties(${test} PROPERTIES COST 1000)
+      endif()
+    endforeach()
   endif()
   scalora_test_label_targets(${name} ${T_LABELS})
 endfunction()
