@@ -151,23 +151,56 @@ function(scalora_precompile_headers)
     if("GTest::gtest" IN_LIST links)
       list(APPEND headers ${_SCALORA_PCH_GTEST})
     endif()
-    # Targets compiled alike share one header: the first of them builds it,
-    # the others reuse it. A header is about 140 MB, so one per test program
-    # would take gigabytes of disk (and of the compiler cache) for nothing.
     _scalora_link_closure(${target} compile_links COMPILE)
-    _scalora_pch_signature(${target} "${compile_links}" "${headers}" signature)
-    string(MD5 key "${signature}")
+    _scalora_pch_signature(${target} "${compile_links}" "${headers}" base macros)
+    string(MD5 key "${base}")
+    list(LENGTH macros weight)
     list(APPEND _scalora_pch_targets ${target})
-    get_property(owner GLOBAL PROPERTY _SCALORA_PCH_OWNER_${key})
-    if(owner)
-      target_precompile_headers(${target} REUSE_FROM ${owner})
-      continue()
+    set(key_${target} ${key})
+    set(headers_${key} ${headers})
+    set(macros_${target} ${macros})
+    list(APPEND by_weight_${weight} ${target})
+    if(NOT DEFINED max_weight OR weight GREATER max_weight)
+      set(max_weight ${weight})
     endif()
-    set_property(GLOBAL PROPERTY _SCALORA_PCH_OWNER_${key} ${target})
-    list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
-    list(TRANSFORM headers APPEND ">")
-    target_precompile_headers(${target} PRIVATE ${headers})
   endforeach()
+  # Targets compiled alike share one header. A header is about 140 MB, so
+  # one per test program would take gigabytes of disk (and of the compiler
+  # cache) for nothing. A header serves every target compiled with the
+  # same options and at least the macros it was built with (see
+  # _scalora_pch_signature), so the targets with the fewest macros build
+  # the headers and the others reuse the first that fits.
+  set(owners "")
+  if(DEFINED max_weight)
+    foreach(weight RANGE ${max_weight})
+      foreach(target IN LISTS by_weight_${weight})
+        set(key ${key_${target}})
+        set(reuse "")
+        foreach(owner IN LISTS owners_${key})
+          set(fits TRUE)
+          foreach(macro IN LISTS macros_${owner})
+            if(NOT macro IN_LIST macros_${target})
+              set(fits FALSE)
+              break()
+            endif()
+          endforeach()
+          if(fits)
+            set(reuse ${owner})
+            break()
+          endif()
+        endforeach()
+        if(reuse)
+          target_precompile_headers(${target} REUSE_FROM ${reuse})
+          continue()
+        endif()
+        list(APPEND owners_${key} ${target})
+        set(headers ${headers_${key}})
+        list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+        list(TRANSFORM headers APPEND ">")
+        target_precompile_headers(${target} PRIVATE ${headers})
+      endforeach()
+    endforeach()
+  endif()
   if(SCALORA_PCH_CHECK)
     foreach(target IN LISTS _scalora_pch_targets)
       _scalora_compile_one_without_pch(${target})
@@ -216,47 +249,64 @@ foreach(module Concurrent DBus Network Script Test Sql Xml Svg)
 endforeach()
 
 # What decides whether a precompiled header built for one target is valid for
-# another: the headers, the kind of code (executable or library), and every
-# option and macro the compiler is given, the target's own and those its
-# linked libraries pass on. A mismatch would fail loudly (-Winvalid-pch under
+# another. <base>: the headers, the kind of code (executable or library),
+# and every option the compiler is given, the target's own and those its
+# linked libraries pass on; these must be the same. <macros>: the macros it
+# is given (and the imported libraries it links, which pass on their own);
+# GCC takes a header for a file compiled with all the macros the header was
+# built with and more, as long as no header in it reads the others, which
+# holds for those that differ between the project's targets: Qt's module
+# markers (QT_<MODULE>_LIB, which only QtTest's headers read), its test
+# folder (QT_TESTCASE_BUILDDIR), the project's own (SCALORA_...: the paths
+# of programs and fixtures a test is given) and the include folders of the
+# system libraries. A mismatch would fail loudly (-Winvalid-pch under
 # -Werror), never miscompile, so a reuse is never silent.
-function(_scalora_pch_signature target links headers out)
+function(_scalora_pch_signature target links headers base_out macros_out)
   get_target_property(type ${target} TYPE)
   get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
   set(parts "${headers}|${type}|${pic}")
-  foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FEATURES CXX_STANDARD CXX_EXTENSIONS)
+  foreach(property COMPILE_OPTIONS COMPILE_FEATURES CXX_STANDARD CXX_EXTENSIONS)
     get_target_property(value ${target} ${property})
     string(APPEND parts "|${property}=${value}")
   endforeach()
+  get_target_property(macros ${target} COMPILE_DEFINITIONS)
+  if(NOT macros)
+    set(macros "")
+  endif()
   set(inherited "")
   foreach(dep IN LISTS links)
     if(TARGET ${dep})
-      foreach(property INTERFACE_COMPILE_OPTIONS INTERFACE_COMPILE_DEFINITIONS INTERFACE_COMPILE_FEATURES
-                       INTERFACE_POSITION_INDEPENDENT_CODE)
+      foreach(property INTERFACE_COMPILE_OPTIONS INTERFACE_COMPILE_FEATURES INTERFACE_POSITION_INDEPENDENT_CODE)
         get_target_property(value ${dep} ${property})
         if(value)
           string(REPLACE ";" "," value "${value}")
           list(APPEND inherited "${property}=${value}")
         endif()
       endforeach()
+      get_target_property(value ${dep} INTERFACE_COMPILE_DEFINITIONS)
+      if(value)
+        list(APPEND macros ${value})
+      endif()
     endif()
   endforeach()
-  # Imported targets (Qt's, Qt Keychain's) are not visible here: their names
-  # stand for their flags; a Qt module's for its macro (QT_<MODULE>_LIB) and
-  # those of the modules it brings along.
+  # Imported targets (Qt's, Qt Keychain's, the system libraries) are not
+  # visible here: their names stand for their flags; a Qt module's for its
+  # macro (QT_<MODULE>_LIB) and those of the modules it brings along.
   foreach(dep IN LISTS links)
     if(dep MATCHES "^Qt5::(.+)$")
       foreach(module IN ITEMS ${CMAKE_MATCH_1} ${_SCALORA_QT_BRINGS_${CMAKE_MATCH_1}})
-        list(APPEND inherited "Qt5::${module}")
+        list(APPEND macros "Qt5::${module}")
       endforeach()
     elseif(dep MATCHES "::" AND NOT TARGET ${dep})
-      list(APPEND inherited "${dep}")
+      list(APPEND macros "${dep}")
     endif()
   endforeach()
   # The same libraries reached in another order pass on the same flags.
   list(REMOVE_DUPLICATES inherited)
   list(SORT inherited)
-  set(${out} "${parts}|${inherited}" PARENT_SCOPE)
+  list(REMOVE_DUPLICATES macros)
+  set(${base_out} "${parts}|${inherited}" PARENT_SCOPE)
+  set(${macros_out} "${macros}" PARENT_SCOPE)
 endfunction()
 
 #
