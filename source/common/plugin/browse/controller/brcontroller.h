@@ -1303,7 +1303,9 @@ private:
     // none is logged and left out (the first failing code is returned).
     VXResult fileOpLocationsForKeys(const QList<VXExploreKey>& keys, QList<SXFileOpLocation>* locations);
     // Selects the path in the grid once the grid shows it.
-    void selectPathInGridWhenShown(const VXQtPath& path, int tries);
+    void selectPathInGridWhenShown(const VXQtPath& path);
+    // Selects the path in the grid if the grid shows it now.
+    bool selectPathInGridIfShown(const VXQtPath& path);
     // True while a delete of files runs.
     bool mFileCommandRunning = false;
 

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMutexLocker>
-#include <QPointer>
 #include <QTimer>
 #include <QUndoStack>
 
@@ -33,10 +32,12 @@
 
 namespace {
 
-// How often and how long a new folder is looked for in the grid (the grid
-// reads its container again a moment after the folder was made).
-constexpr int kSelectPollMs = 50;
-constexpr int kSelectTries = 40;
+// A new folder shows in the grid once the catalog has taken it in and the
+// grid has been laid out again, which on a loaded machine can take several
+// seconds: it is looked for at each relayout and, should one be missed,
+// every kSelectPollMs, for up to kSelectWaitMs.
+constexpr int kSelectPollMs = 250;
+constexpr int kSelectWaitMs = 30000;
 
 bool isJpegPath(const QString& path) {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -356,23 +357,37 @@ void BRController::onAddSubfolderClicked() {
     else
         VX_LOG_EVENT(err);
     if (err == kVXNoErr && !created.isEmpty() && QFileInfo(created.toString()).isDir())
-        selectPathInGridWhenShown(VXQtPath(created.toString(), true), kSelectTries);
+        selectPathInGridWhenShown(VXQtPath(created.toString(), true));
 }
 
-void BRController::selectPathInGridWhenShown(const VXQtPath& path, int tries) {
-    if (!mGridController || !mCatalog || tries <= 0) return;
+bool BRController::selectPathInGridIfShown(const VXQtPath& path) {
+    if (!mGridController || !mCatalog) return false;
     VXExploreKey key;
-    if (mCatalog->keyFromPath(path, &key) == kVXNoErr && key.isValid() &&
-        mGridController->gridKeysContains(key)) {
-        mGridController->clearSelectedBrowseItems(false);
-        mGridController->setBrowserItemsSelectedByPath({path}, true, 1, true);
-        mGridController->ensureItemVisible(key);
-        return;
-    }
-    QPointer<BRController> self(this);
-    QTimer::singleShot(kSelectPollMs, this, [self, path, tries] {
-        if (self) self->selectPathInGridWhenShown(path, tries - 1);
-    });
+    if (mCatalog->keyFromPath(path, &key) != kVXNoErr || !key.isValid() ||
+        !mGridController->gridKeysContains(key))
+        return false;
+    mGridController->clearSelectedBrowseItems(false);
+    mGridController->setBrowserItemsSelectedByPath({path}, true, 1, true);
+    mGridController->ensureItemVisible(key);
+    return true;
+}
+
+void BRController::selectPathInGridWhenShown(const VXQtPath& path) {
+    if (!mGridController || !mCatalog || selectPathInGridIfShown(path)) return;
+    // The wait's connections and timers belong to one object, which goes
+    // when the folder was selected or the time is up (or with the controller).
+    auto* wait = new QObject(this);
+    auto* poll = new QTimer(wait);
+    const auto attempt = [this, wait, poll, path] {
+        if (!selectPathInGridIfShown(path)) return;
+        poll->stop();
+        if (mGridController) QObject::disconnect(mGridController.get(), nullptr, wait, nullptr);
+        wait->deleteLater();
+    };
+    connect(mGridController.get(), &BRGridController::gridRelaidOut, wait, attempt);
+    connect(poll, &QTimer::timeout, wait, attempt);
+    poll->start(kSelectPollMs);
+    QTimer::singleShot(kSelectWaitMs, wait, &QObject::deleteLater);
 }
 
 // ---- Show in the file manager
