@@ -45,7 +45,7 @@ CFDictionaryRef copyBodyDictionary(VXHttpMessageRef request) {
     return nullptr;
 }
 
-QString paramString(VXHttpMessageRef request, const char* key) {
+QString metaParamString(VXHttpMessageRef request, const char* key) {
     CFStringRef value = VXHttpMessageGetParamString(request, key);
     return value ? VXQtStringFromCF(value) : QString();
 }
@@ -404,12 +404,12 @@ VXResult SXConduitMgr::handleSendCollection(VXHttpMessageRef request, CFMutableD
         }
     }
 
-    if (paramString(request, "host").compare(QLatin1String("lightroom"), Qt::CaseInsensitive) == 0)
+    if (metaParamString(request, "host").compare(QLatin1String("lightroom"), Qt::CaseInsensitive) == 0)
         mHostKind = kHostLightroom;
-    QString name = paramString(request, "collectionName");
+    QString name = metaParamString(request, "collectionName");
     VXLogWithParams(kVXLogInfo, kMetaCategory, 0, "SXConduitMgr::CreateAlbum -> AlbumName %s",
                     name.toUtf8().constData());
-    const QString parent = paramString(request, "collectionParent");
+    const QString parent = metaParamString(request, "collectionParent");
     for (int attempt = 0; attempt < 5; ++attempt) {
         if (albums()->albumExists(name)) {
             name = nextAlbumName(name);
@@ -432,7 +432,7 @@ VXResult SXConduitMgr::handleSendMeta(VXHttpMessageRef request, CFMutableDiction
     if (!catalog()->available()) return kVXNoErr;
     CFDictionaryRef body = copyBodyDictionary(request);
     if (!body) return kVXNoErr;
-    const QString pathText = paramString(request, "path");
+    const QString pathText = metaParamString(request, "path");
     VXResult err = kVXNoErr;
     // The sidecar is written beside the photo a peer names: only an
     // existing file gives a folder to write into.

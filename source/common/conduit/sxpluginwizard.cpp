@@ -22,7 +22,7 @@
 namespace {
 const char* const kWizardCategory = "SXPluginWizard";
 
-QString id(CFStringRef ref) {
+QString wizardPluginId(CFStringRef ref) {
     return VXQtStringFromCF(ref);
 }
 
@@ -166,9 +166,10 @@ VXResult SXPluginWizard::failStart(VXResult err) {
 }
 
 VXResult SXPluginWizard::openAsLayers(const SXPluginWizardFiles& files) {
-    const QString persona = SXHostConfig::sharedInstance()->isEffectsProduct() ? id(kVXKMFPluginIDChromix)
-                                                                               : id(kVXKMFPluginIDDevelop);
-    begin(1, id(kVXKMFPluginIDProcess), persona);
+    const QString persona = SXHostConfig::sharedInstance()->isEffectsProduct()
+                                ? wizardPluginId(kVXKMFPluginIDChromix)
+                                : wizardPluginId(kVXKMFPluginIDDevelop);
+    begin(1, wizardPluginId(kVXKMFPluginIDProcess), persona);
     takeFiles(files);
     SXPluginSwitchInfo info(mPluginId);
     info.personalityID = mPersonaId;
@@ -209,7 +210,7 @@ VXResult SXPluginWizard::pauseOnFirstPhoto(const SXPluginWizardFiles& files, con
     SXPluginSwitchInfo info(mPluginId);
     info.personalityID = mPersonaId;
     if (VXResult err = discoverPhotos(info, files.mid(0, 1))) return failStart(err);
-    if (mPluginId == id(kVXKMFPluginIDGrowix)) {
+    if (mPluginId == wizardPluginId(kVXKMFPluginIDGrowix)) {
         if (!mConnected) {
             connect(mgr(), &SXPluginMgr::pluginDeactivated, this, &SXPluginWizard::pluginDeactivatedSlot);
             mConnected = true;
@@ -246,7 +247,7 @@ VXResult SXPluginWizard::autoSettingsForFaces(const SXPluginWizardFiles& files, 
 
 void SXPluginWizard::processNext() {
     if (!mActive) return;
-    if (mPluginId == id(kVXKMFPluginIDHDR) || mStopped || mNextIndex >= mFiles.size()) {
+    if (mPluginId == wizardPluginId(kVXKMFPluginIDHDR) || mStopped || mNextIndex >= mFiles.size()) {
         finish();
         return;
     }
@@ -367,7 +368,7 @@ bool SXPluginWizard::saveWithModuleSettings() {
     // them for the next run); the result is the photo with those settings
     // applied.
     KMFPreset* preset = mAppliedPreset ? mAppliedPreset : mPreset;
-    if (hostKind != kHostCatalogApplication || mPluginId != id(kVXKMFPluginIDGrowix) || !preset ||
+    if (hostKind != kHostCatalogApplication || mPluginId != wizardPluginId(kVXKMFPluginIDGrowix) || !preset ||
         preset->settingsData().isEmpty() || mNextIndex < 0 || mNextIndex >= mFiles.size())
         return false;
     SXPluginWizardFileDesc* file = mFiles[mNextIndex];

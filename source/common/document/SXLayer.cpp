@@ -22,7 +22,7 @@ std::atomic<int32_t> gNextLayerId{1};
 // A failure an operation of the layer finds itself: one line naming the
 // operation. Codes that come back from the calls it makes were logged where
 // they were found and are passed up as they are.
-VXResult logFailure(VXResult err, const char* literal) {
+VXResult logLayerFailure(VXResult err, const char* literal) {
     if (err != kVXNoErr && err != kVXErrCancelled)
         VXLogWithParams(kVXLogInitFailure, nullptr, err, "%s", literal);
     return err;
@@ -193,7 +193,7 @@ bool SXLayer::isVisible() const {
 
 VXResult SXLayer::Initialize(VXLayerRef docLayer, bool keepMaskPlain, int32_t) {
     constexpr const char* kLiteral = "SXLayer::Initialize() ";
-    if (!docLayer) return logFailure(kVXErrInternal, kLiteral);
+    if (!docLayer) return logLayerFailure(kVXErrInternal, kLiteral);
     clearSmartItems();
     VXLayerRetain(docLayer);
     VXLayerRelease(mDocLayer);
@@ -239,7 +239,7 @@ VXResult SXLayer::Initialize(VXLayerRef docLayer, bool keepMaskPlain, int32_t) {
         if (VXResult err = CreateMaskWithType(SXMask::kTypeBug, nullptr, &bug, false)) return err;
         if (!bug) return kVXNoErr;
         VXImagingBugModelSelectorOwner selector(VXImagingBugModelSelectorCreate());
-        if (!selector) return logFailure(kVXErrNoSuchItem, kLiteral);
+        if (!selector) return logLayerFailure(kVXErrNoSuchItem, kLiteral);
         // The selector has logged why it could not take the model.
         if (VXResult err = VXImagingBugModelSelectorInitWithDictionary(selector, model)) return err;
         if (VXResult err = bug->setBugModelSelector(selector.get())) return err;
@@ -499,7 +499,7 @@ std::deque<int32_t> SXLayer::maskIdQueue() const {
 
 VXResult SXLayer::CreateBrushMask(VXImageRef image, bool trimask) {
     constexpr const char* kLiteral = "SXLayer::CreateBrushMask() ";
-    if (!mDocLayer) return logFailure(kVXErrNullObject, kLiteral);
+    if (!mDocLayer) return logLayerFailure(kVXErrNullObject, kLiteral);
     if (!VXLayerGetLayerMask(mDocLayer)) {
         VXResult err = image ? VXLayerCreateLayerMask2(mDocLayer, image) : VXLayerCreateLayerMask(mDocLayer);
         if (err) return err;

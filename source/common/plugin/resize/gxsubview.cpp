@@ -21,7 +21,7 @@
 
 namespace {
 
-VXResult logged(VXResult err) {
+VXResult subviewLogged(VXResult err) {
     return err && err != kVXErrCancelled ? VX_LOG_EVENT(err) : err;
 }
 
@@ -56,7 +56,7 @@ GXSubView::GXSubView() {
 }
 
 VXResult GXSubView::attach(TessolPanes* headerPanes, TessolPanes* panes, IVXModuleCtrlr* controller) {
-    if (VXResult err = PCSubView::attach(headerPanes, panes, controller)) return logged(err);
+    if (VXResult err = PCSubView::attach(headerPanes, panes, controller)) return subviewLogged(err);
     if (panes) panes->setPanesMoveable(false);
     // The seven bundles always exist, one of each: their panes stand in a
     // fixed order and none is offered for adding.
@@ -82,7 +82,7 @@ VXCoreStackPane* GXSubView::keptPaneFor(const QString& classID) const {
 }
 
 VXResult GXSubView::createOverallPane(bool insertNow) {
-    if (VXResult err = PCSubView::createOverallPane(insertNow)) return logged(err);
+    if (VXResult err = PCSubView::createOverallPane(insertNow)) return subviewLogged(err);
     if (mPopulated) return kVXNoErr;
     if (!dynamic_cast<GXPaneController*>(mController)) return VX_LOG_EVENT(kVXErrNoWorker);
     auto* stack = dynamic_cast<GXStackCtrlr*>(mController->stackCtrlr());
@@ -100,10 +100,10 @@ VXResult GXSubView::createOverallPane(bool insertNow) {
         // The pane controller keeps the panes of fixed bundles across a
         // clear, unbound: such a pane is bound again instead of made twice.
         if (VXCoreStackPane* kept = keptPaneFor(bundle->classID())) {
-            if (VXResult err = mPaneCtrlr->rebindPane(kept, bundle)) return logged(err);
+            if (VXResult err = mPaneCtrlr->rebindPane(kept, bundle)) return subviewLogged(err);
             continue;
         }
-        if (VXResult err = mPaneCtrlr->createPaneForBundle(bundle, -1, insertNow)) return logged(err);
+        if (VXResult err = mPaneCtrlr->createPaneForBundle(bundle, -1, insertNow)) return subviewLogged(err);
     }
     updateHeaderButtons();
     mPopulated = true;

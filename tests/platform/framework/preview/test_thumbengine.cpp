@@ -90,7 +90,7 @@ bool writePhoto(const QString& path, int32_t w, int32_t h, int32_t orientation =
     return saveImage(image.get(), path, kVXImageFormatJPEG, orientation);
 }
 
-QByteArray readAll(const QString& path) {
+QByteArray readThumbEngineFile(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -547,7 +547,7 @@ bool embedThumbnail(const QString& photo, const QString& scratch) {
     const bool saved = saveImage(blue, scratch, kVXImageFormatJPEG);
     VXImageRelease(blue);
     if (!saved) return false;
-    const QByteArray thumb = readAll(scratch);
+    const QByteArray thumb = readThumbEngineFile(scratch);
     try {
         auto image = Exiv2::ImageFactory::open(QFile::encodeName(photo).toStdString());
         image->readMetadata();
@@ -633,7 +633,7 @@ TEST_F(ThumbEngine, ReducedDecodesGiveTheWholePhotosThumbnailSize) {
 
 TEST_F(ThumbEngine, DamagedMisnamedEmptyAndTruncatedFilesGiveACodeNotACrash) {
     ASSERT_TRUE(writePhoto(path("good.jpg"), 300, 200));
-    const QByteArray good = readAll(path("good.jpg"));
+    const QByteArray good = readThumbEngineFile(path("good.jpg"));
     ASSERT_TRUE(writeBytes(path("empty.jpg"), QByteArray()));
     ASSERT_TRUE(writeBytes(path("text.jpg"), QByteArray("just some words, not a photo\n").repeated(20)));
     ASSERT_TRUE(writeBytes(path("truncated.jpg"), good.left(good.size() / 2)));

@@ -61,7 +61,7 @@ struct ReadBack {
     double resolution = 0;
 };
 
-ReadBack readBack(const QString& path) {
+ReadBack readBatchOutput(const QString& path) {
     ReadBack r;
     const QByteArray p = path.toUtf8();
     r.type = VXImageFormatGetTypeFromPath(p.constData());
@@ -179,7 +179,7 @@ TEST_F(SimpleBatchTest, AppliesTheModulesSettingsToEachFileAndKeepsTheInputOrder
         EXPECT_EQ(outA, paths[0].toString());
         EXPECT_EQ(outC, paths[1].toString());
         EXPECT_FALSE(QFile::exists(outBad));
-        const ReadBack ra = readBack(outA), rc = readBack(outC);
+        const ReadBack ra = readBatchOutput(outA), rc = readBatchOutput(outC);
         ASSERT_TRUE(ra.ok && rc.ok);
         // The settings ask for half of a's width, the aspect kept.
         EXPECT_EQ(60, ra.width);
@@ -211,7 +211,7 @@ TEST_F(SimpleBatchTest, WithoutOutputPathAResultGoesBesideItsSourceUnderANewName
     // source.
     EXPECT_NE(a, paths[0].toString());
     EXPECT_EQ(tmp.path(), QFileInfo(paths[0].toString()).absolutePath());
-    const ReadBack r = readBack(paths[0].toString());
+    const ReadBack r = readBatchOutput(paths[0].toString());
     EXPECT_EQ(kVXImageFormatJPEG, r.type);
     EXPECT_NEAR(240.0, r.resolution, 0.5);
     EXPECT_EQ(40, r.width);
