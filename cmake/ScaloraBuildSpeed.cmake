@@ -46,21 +46,24 @@ endif()
 # most; below that, building the header costs more than it saves. Qt-free
 # targets get none. C sources are left alone.
 #
-# SCALORA_PCH=OFF builds without them (for instance to check that every file
-# includes what it uses).
+# SCALORA_PCH=OFF builds without them (with SCALORA_UNITY=OFF, for instance
+# to check that every file includes what it uses).
 #
 # A precompiled header hides a missing include: a file that uses QDir without
 # including it compiles while the header brings it in, and fails on a machine
 # or in a build without it. So in every target that gets one, one C++ file
-# is compiled without it, which costs that file's share of the header (about
-# a second) and fails the build on such a file. Which file is checked follows
-# from the target's file list (a hash of its name and length), so it moves
-# whenever a target gains or loses a file; a whole build with SCALORA_PCH=OFF
-# checks every file at once. SCALORA_PCH_CHECK=OFF leaves them all on the
-# header.
+# is also parsed on its own, without the header, by a target of its own
+# (<target>_includecheck, see _scalora_add_include_check), which fails the
+# build on such a file. The file is compiled in its target as every other
+# file; the check only parses it (-fsyntax-only), so it costs the file's
+# headers without the header and none of the code generation. Which file is
+# checked follows from the target's file list (a hash of its name and
+# length), so it moves whenever a target gains or loses a file; a whole build
+# with SCALORA_PCH=OFF and SCALORA_UNITY=OFF checks every file at once and
+# needs no check targets. SCALORA_PCH_CHECK=OFF makes none.
 
 option(SCALORA_PCH "Precompile the headers most files of a target include" ON)
-option(SCALORA_PCH_CHECK "Compile one file of each target with a precompiled header without it" ON)
+option(SCALORA_PCH_CHECK "Parse one file of each target alone, without the precompiled header" ON)
 
 set(_SCALORA_PCH_MIN_SOURCES 5)
 set(_SCALORA_PCH_STD <algorithm> <atomic> <cstdint> <cstring> <functional> <map> <memory> <mutex> <string>
@@ -203,13 +206,13 @@ function(scalora_precompile_headers)
   endif()
   if(SCALORA_PCH_CHECK)
     foreach(target IN LISTS _scalora_pch_targets)
-      _scalora_compile_one_without_pch(${target})
+      _scalora_add_include_check(${target})
     endforeach()
   endif()
 endfunction()
 
-# The one of <target>'s own C++ files (generated ones left out) that is
-# compiled on its own to check its includes, or "" when it has none.
+# The one of <target>'s own C++ files (generated ones left out) whose
+# includes are checked, or "" when it has none.
 function(_scalora_include_check_file target out)
   set(${out} "" PARENT_SCOPE)
   get_target_property(sources ${target} SOURCES)
@@ -230,14 +233,101 @@ function(_scalora_include_check_file target out)
   set(${out} "${file}" PARENT_SCOPE)
 endfunction()
 
-# Marks that file of <target> to compile without the precompiled header. A
-# unity batch would hand it the includes of the files before it, which hides
-# a missing include as well as the header does, so it stays out of them.
-function(_scalora_compile_one_without_pch target)
+# <target>'s C++ files that go into its unity batches, by full path.
+function(_scalora_unity_sources target out)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  list(FILTER sources INCLUDE REGEX "\\.(cpp|cc|cxx)$")
+  set(batched "")
+  foreach(file IN LISTS sources)
+    if(NOT IS_ABSOLUTE "${file}")
+      set(file "${dir}/${file}")
+    endif()
+    get_source_file_property(skip "${file}" TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
+    if(NOT skip)
+      list(APPEND batched "${file}")
+    endif()
+  endforeach()
+  set(${out} ${batched} PARENT_SCOPE)
+endfunction()
+
+# Checks that file of <target> on its own: a target of its own,
+# <target>_includecheck, parses it with the target's include folders,
+# definitions and options (those of the libraries it links included) but
+# without the precompiled header and outside any unity batch (a batch would
+# hand it the includes of the files before it, which hides a missing include
+# as well as the header does). It is a syntax check only (cmake/syntax-check:
+# the compiler parses the file and every header it includes and generates no
+# code). The file itself is compiled in the target as every other file, in
+# its batch with the header, so the check costs the parse alone, not a
+# second optimised compile: 5 s against 15 s for sxsettings.cpp, but about
+# three quarters of the compile for a test file (built with -O1, a test
+# file's compile is mostly the parse of Qt's and GoogleTest's headers).
+function(_scalora_add_include_check target)
   _scalora_include_check_file(${target} file)
-  if(file)
-    set_source_files_properties("${file}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON
-                                                                                SKIP_UNITY_BUILD_INCLUSION ON)
+  if(NOT file)
+    return()
+  endif()
+  set(check ${target}_includecheck)
+  if(TARGET ${check})
+    return()
+  endif()
+  # In a target without a precompiled header, a file that is compiled alone
+  # (the target's only file in the batches, or one kept out of them) checks
+  # itself.
+  get_target_property(pch ${target} PRECOMPILE_HEADERS)
+  get_target_property(pch_from ${target} PRECOMPILE_HEADERS_REUSE_FROM)
+  if(NOT pch AND NOT pch_from)
+    _scalora_unity_sources(${target} batched)
+    if(NOT file IN_LIST batched OR batched STREQUAL file)
+      return()
+    endif()
+  endif()
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  add_library(${check} OBJECT "${file}")
+  set_target_properties(${check} PROPERTIES CXX_COMPILER_LAUNCHER "${PROJECT_SOURCE_DIR}/cmake/syntax-check"
+                                            UNITY_BUILD OFF AUTOMOC OFF AUTOUIC OFF AUTORCC OFF
+                                            SCALORA_INCLUDE_CHECK ON)
+  # Targets built only on demand (the benchmarks) are checked when they are
+  # built, not by every build. Their moc step would then wait for the check
+  # (it waits for all the target depends on) while the check waits for it;
+  # no header of the project is generated, so it need not wait.
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+  if(excluded OR dir MATCHES "^${PROJECT_SOURCE_DIR}/bench(/|$)")
+    set_target_properties(${check} PROPERTIES EXCLUDE_FROM_ALL ON)
+    set_target_properties(${target} PROPERTIES AUTOGEN_ORIGIN_DEPENDS OFF)
+    add_dependencies(${target} ${check})
+  endif()
+  # The target's include folders, definitions and options as its compile
+  # sees them, those of the libraries it links included (read through the
+  # target: imported libraries such as Qt's are known only in its folder).
+  # Every folder is a system one here, as Qt's are for the target: the
+  # check is about what a file includes; its warnings are the target's.
+  target_include_directories(${check} SYSTEM PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  target_compile_definitions(${check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
+  target_compile_options(${check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
+  foreach(property POSITION_INDEPENDENT_CODE CXX_STANDARD CXX_EXTENSIONS)
+    get_target_property(value ${target} ${property})
+    if(NOT value STREQUAL "value-NOTFOUND")
+      set_property(TARGET ${check} PROPERTY ${property} ${value})
+    endif()
+  endforeach()
+  # What the file's folder gives the file alone (VXProductLaunch.cpp's
+  # install path): the check's target lives in the top folder, where the
+  # file has none of it.
+  foreach(property COMPILE_DEFINITIONS COMPILE_OPTIONS INCLUDE_DIRECTORIES)
+    get_source_file_property(value "${file}" TARGET_DIRECTORY ${target} ${property})
+    if(value)
+      set_property(TARGET ${check} APPEND PROPERTY ${property} ${value})
+    endif()
+  endforeach()
+  # The sources Qt's moc makes for the target (a file may include its own
+  # "name.moc" or "moc_name.cpp").
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc)
+    target_include_directories(${check} PRIVATE ${binary_dir}/${target}_autogen/include)
+    add_dependencies(${check} ${target}_autogen)
   endif()
 endfunction()
 
@@ -316,11 +406,13 @@ endfunction()
 # once per batch instead of once per file. Files of one target therefore
 # share one translation unit: helpers in anonymous namespaces carry names of
 # their own or come from the library's shared helpers, and no file leaks a
-# macro or a using-directive into the next. The file compiled without the
-# precompiled header stays outside the batches (see above), so it still
-# catches a missing include, and so does one file of every other target;
-# a build with SCALORA_UNITY=OFF and SCALORA_PCH=OFF checks every file. C
-# files are left alone.
+# macro or a using-directive into the next. The checked file of each target
+# (see above) is compiled in the batches too, and its check parses it
+# outside them, so a file that leans on a neighbour's includes still fails
+# the build; in a target without a precompiled header, a checked file that
+# is compiled alone anyway checks itself and gets no check target. A build
+# with SCALORA_UNITY=OFF and SCALORA_PCH=OFF checks every file. C files are
+# left alone.
 option(SCALORA_UNITY "Compile each target's C++ files in batches (unity build)" OFF)
 set(SCALORA_UNITY_BATCH_SIZE 8 CACHE STRING "C++ files per unity batch")
 
@@ -335,7 +427,9 @@ function(scalora_unity_builds)
       continue()
     endif()
     get_target_property(imported ${target} IMPORTED)
-    if(imported)
+    # The include checks parse their file alone.
+    get_target_property(include_check ${target} SCALORA_INCLUDE_CHECK)
+    if(imported OR include_check)
       continue()
     endif()
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${SCALORA_UNITY_BATCH_SIZE})
@@ -349,10 +443,7 @@ function(scalora_unity_builds)
     # batch, a file leans on its neighbours' includes as it would on the
     # header.
     if(SCALORA_PCH_CHECK)
-      _scalora_include_check_file(${target} file)
-      if(file)
-        set_source_files_properties("${file}" TARGET_DIRECTORY ${target} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-      endif()
+      _scalora_add_include_check(${target})
     endif()
     get_target_property(sources ${target} SOURCES)
     get_target_property(dir ${target} SOURCE_DIR)
