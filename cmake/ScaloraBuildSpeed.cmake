@@ -251,6 +251,29 @@ function(_scalora_unity_sources target out)
   set(${out} ${batched} PARENT_SCOPE)
 endfunction()
 
+# Moves <file> to the front of <target>'s files, so that it opens the
+# target's first unity batch.
+function(_scalora_put_first target file)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(first "")
+  set(rest "")
+  foreach(entry IN LISTS sources)
+    set(path "${entry}")
+    if(NOT IS_ABSOLUTE "${path}")
+      set(path "${dir}/${path}")
+    endif()
+    if(path STREQUAL file AND first STREQUAL "")
+      set(first "${entry}")
+    else()
+      list(APPEND rest "${entry}")
+    endif()
+  endforeach()
+  if(NOT first STREQUAL "")
+    set_property(TARGET ${target} PROPERTY SOURCES "${first}" ${rest})
+  endif()
+endfunction()
+
 # Checks that file of <target> on its own: a target of its own,
 # <target>_includecheck, parses it with the target's include folders,
 # definitions and options (those of the libraries it links included) but
@@ -274,14 +297,16 @@ function(_scalora_add_include_check target)
   endif()
   # In a target without a precompiled header, a file that is compiled alone
   # (the target's only file in the batches, or one kept out of them) checks
-  # itself.
+  # itself, and so does the first file of a batch, which sees no other
+  # file's includes: the checked file goes first in the target's files.
   get_target_property(pch ${target} PRECOMPILE_HEADERS)
   get_target_property(pch_from ${target} PRECOMPILE_HEADERS_REUSE_FROM)
   if(NOT pch AND NOT pch_from)
     _scalora_unity_sources(${target} batched)
-    if(NOT file IN_LIST batched OR batched STREQUAL file)
-      return()
+    if(file IN_LIST batched AND NOT batched STREQUAL file)
+      _scalora_put_first(${target} "${file}")
     endif()
+    return()
   endif()
   get_target_property(binary_dir ${target} BINARY_DIR)
   add_library(${check} OBJECT "${file}")
@@ -409,8 +434,9 @@ endfunction()
 # macro or a using-directive into the next. The checked file of each target
 # (see above) is compiled in the batches too, and its check parses it
 # outside them, so a file that leans on a neighbour's includes still fails
-# the build; in a target without a precompiled header, a checked file that
-# is compiled alone anyway checks itself and gets no check target. A build
+# the build; in a target without a precompiled header, the checked file
+# opens the first batch (or is compiled alone) and so checks itself, with no
+# check target. A build
 # with SCALORA_UNITY=OFF and SCALORA_PCH=OFF checks every file. C files are
 # left alone.
 option(SCALORA_UNITY "Compile each target's C++ files in batches (unity build)" OFF)

@@ -792,7 +792,7 @@ Picture BoxDown(const Picture& p, int f) {
 
 } // namespace
 
-class ZoomEndToEnd : public testing::TestWithParam<std::tuple<int, Shape>> {};
+class ZoomEndToEnd : public ::testing::TestWithParam<std::tuple<int, Shape>> {};
 
 TEST_P(ZoomEndToEnd, EveryFactorGivesASensibleImage) {
     const auto [quality, shape] = GetParam();
@@ -834,9 +834,10 @@ TEST_P(ZoomEndToEnd, EveryFactorGivesASensibleImage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(QualitiesAndFormats, ZoomEndToEnd,
-                         testing::Combine(testing::Values(15, 32), testing::Values(Shape{1, 1}, Shape{3, 1},
-                                                                                   Shape{1, 2}, Shape{3, 2})),
-                         [](const testing::TestParamInfo<ZoomEndToEnd::ParamType>& i) {
+                         ::testing::Combine(::testing::Values(15, 32),
+                                            ::testing::Values(Shape{1, 1}, Shape{3, 1}, Shape{1, 2},
+                                                              Shape{3, 2})),
+                         [](const ::testing::TestParamInfo<ZoomEndToEnd::ParamType>& i) {
                              const Shape s = std::get<1>(i.param);
                              return 'Q' + std::to_string(std::get<0>(i.param)) +
                                     (s.channels == 3 ? "RGB" : "Gray") + std::to_string(8 * s.bytes);

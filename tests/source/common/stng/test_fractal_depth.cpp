@@ -97,10 +97,10 @@ const DepthCase kDepthCases[] = {
     {"scene_q15_x4", true, 15, 4},  {"scene_q32_x4", true, 32, 4},  {"scene_q0_x4", true, 0, 4},
 };
 
-class FractalDepthPaths : public testing::TestWithParam<DepthCase> {};
-class FractalDepthPicture : public testing::TestWithParam<DepthCase> {};
+class FractalDepthPaths : public ::testing::TestWithParam<DepthCase> {};
+class FractalDepthPicture : public ::testing::TestWithParam<DepthCase> {};
 
-std::string CaseName(const testing::TestParamInfo<DepthCase>& i) {
+std::string CaseName(const ::testing::TestParamInfo<DepthCase>& i) {
     return i.param.name;
 }
 
@@ -210,6 +210,6 @@ TEST_P(FractalDepthPicture, SixteenBitsGiveTheEightBitPicture) {
     EXPECT_LE(d.meanAbs, fast ? 0.1 : 0.75);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pictures, FractalDepthPaths, testing::ValuesIn(kDepthCases), CaseName);
-INSTANTIATE_TEST_SUITE_P(Pictures, FractalDepthPicture, testing::ValuesIn(kDepthCases, kDepthCases + 6),
+INSTANTIATE_TEST_SUITE_P(Pictures, FractalDepthPaths, ::testing::ValuesIn(kDepthCases), CaseName);
+INSTANTIATE_TEST_SUITE_P(Pictures, FractalDepthPicture, ::testing::ValuesIn(kDepthCases, kDepthCases + 6),
                          CaseName);

@@ -503,7 +503,7 @@ TEST(ScaleGeometry, StepKindsDoublingsFactorsAndMargins) {
         {100, 100, 101, 101, 16, kStepSingle, 1, 0.505f, 0.505f, 8},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
+        SCOPED_TRACE(::testing::Message() << c.sw << "x" << c.sh << " -> " << c.dw << "x" << c.dh);
         MultipleThreadedScaleManager job(1);
         ScaleParameterRecord p = GoodParams();
         p.srcWidth = c.sw;
@@ -594,7 +594,7 @@ TEST(ScaleGeometry, CellsCoverTheDestinationOnce) {
 // Every format, layout, row order, tiling and worker count
 // ---------------------------------------------------------------------------
 
-class ScaleFormats : public testing::TestWithParam<Format> {};
+class ScaleFormats : public ::testing::TestWithParam<Format> {};
 
 // Under the sanitizers the same matrix runs on a smaller image (still several
 // cells and tiles) and, under ThreadSanitizer, only enlarging: the reduction
@@ -645,7 +645,7 @@ TEST_P(ScaleFormats, EveryLayoutOrderTilingAndWorkerCountGivesTheSameImage) {
                             // Separate extra planes are 8-bit beside 16-bit colour (but
                             // 16-bit beside 16-bit grey).
                             if (layout == 0 && extras && f.bytes == 2 && f.code != 21) continue;
-                            SCOPED_TRACE(testing::Message()
+                            SCOPED_TRACE(::testing::Message()
                                          << f.name << " extras " << extras << " layout " << layout
                                          << (bottomUp ? " bottom-up" : " top-down") << (tiled ? " tiled" : "")
                                          << " workers " << workers << " -> " << dw << "x" << dh);
@@ -663,8 +663,8 @@ TEST_P(ScaleFormats, EveryLayoutOrderTilingAndWorkerCountGivesTheSameImage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, ScaleFormats, testing::ValuesIn(kFormats),
-                         [](const testing::TestParamInfo<Format>& i) { return std::string(i.param.name); });
+INSTANTIATE_TEST_SUITE_P(AllFormats, ScaleFormats, ::testing::ValuesIn(kFormats),
+                         [](const ::testing::TestParamInfo<Format>& i) { return std::string(i.param.name); });
 
 TEST(ScaleImages, ConstantStaysConstantAndChannelsStayApart) {
     // A flat CMYK image with different values per ink: every ink comes out
