@@ -18,6 +18,10 @@
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXQtPath.h"
 
+// The grid is busy: a modal progress runs. The caller's request is kept and
+// runs again when the progress ends.
+constexpr VXResult kBRGridBusy = 1066;
+
 class BRViewLocation;
 class KMFHost;
 class VXExplorePhoto;
@@ -127,7 +131,9 @@ public:
     // Re-applies the controller's search node after a switch.
     virtual void reapplySearchNode() {}
     virtual bool isOpeningPhotoFolder() { return false; }
-    // The grid opens the container (its search runs and fills it).
+    // The grid opens the container (its search runs and fills it);
+    // kBRGridBusy while a modal progress runs: the container is the grid's
+    // then and its search runs when the progress ends.
     virtual VXResult gridOpenContainer(const VXExploreKey& key) = 0;
     virtual void gridSetContainerKey(const VXExploreKey& key) { (void)key; }
     // Drops the grid's preview hints; 1007 when cancelled.

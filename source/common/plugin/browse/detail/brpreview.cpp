@@ -99,9 +99,18 @@ VXResult BRPreview::openContainer(const VXExploreKey& key, bool force, bool sele
     emit preViewOpen(current, key);
 
     mController->gridClearSelection(true);
-    if (VXResult err = mController->gridOpenContainer(key)) {
-        VX_LOG_EVENT(err);
-        return err;
+    const VXResult gridErr = mController->gridOpenContainer(key);
+    if (gridErr == kBRGridBusy) {
+        // A modal progress runs (a file operation's): the container is the
+        // grid's now and its search runs once the progress ends, so the
+        // open succeeded; there is nothing to select yet.
+        mController->containerOpened();
+        emit keyOpen(key);
+        return kVXNoErr;
+    }
+    if (gridErr != kVXNoErr) {
+        VX_LOG_EVENT(gridErr);
+        return gridErr;
     }
     mController->containerOpened();
     for (const VXExploreKey& k : keysToSelect)

@@ -44,6 +44,7 @@
 
 #include "brcontrollerneighbours.h"
 #include "brgridcontrollerbase.h"
+#include "ibrviewstrategycontroller.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXExploreSearch.h"
@@ -66,10 +67,6 @@ class VXPreviewSvcEntry;
 struct BItemMetadataParams;
 struct VXExploreServiceChange;
 struct VXPreviewSvcJobResult;
-
-// The resource is busy: a modal progress runs. The caller's request is kept
-// and runs again when the progress ends.
-constexpr VXResult kBRGridBusy = 1066;
 
 // What the grid tells the filmstrip that follows it, through the filmstrip
 // leader. The leader implements it and is made by the factory installed

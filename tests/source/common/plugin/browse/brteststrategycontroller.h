@@ -193,7 +193,10 @@ public:
         scans << folder.toString() + (withSubfolders ? "+" : "");
         return catalog()->catalogFolderSync(VXQtPath(folder.toString(), true), withSubfolders);
     }
+    // Answers as the grid does while a modal progress runs.
+    bool gridBusy = false;
     VXResult gridOpenContainer(const VXExploreKey&) override {
+        if (gridBusy) return kBRGridBusy;
         IBRViewStrategy* s = currentStrategy();
         if (!s) return kVXErrNullObject;
         VXExploreSearchNode* node = s->createSearchNode();

@@ -367,6 +367,21 @@ TEST_F(ViewStrategies, EverySourceOpensThroughTheStrategyOfItsKey) {
     EXPECT_EQ(opened, 1);
 }
 
+TEST_F(ViewStrategies, AFolderOpenedWhileTheGridIsBusyIsOpen) {
+    // While a file operation's progress runs the grid keeps the container and
+    // searches it afterwards: the open succeeded (a caller that took it for
+    // a failure opened the next candidate, the first source, over it).
+    int opened = 0;
+    QObject::connect(mController->preview(), &BRPreview::keyOpen, [&](VXExploreKey) { ++opened; });
+    mController->gridBusy = true;
+    const VXExploreKey folder = key("root/sub/deep", true);
+    EXPECT_EQ(mController->preview()->openFolder(folder, false, true), kVXNoErr);
+    EXPECT_EQ(mController->viewLocation()->key(), folder);
+    EXPECT_EQ(mController->currentViewStrategyType(), kBRViewStrategyFolder);
+    EXPECT_EQ(opened, 1);
+    EXPECT_TRUE(mController->selected().isEmpty()) << "nothing to select before the grid has searched";
+}
+
 TEST_F(ViewStrategies, FoldersAreScannedBeforeTheyOpenAndOtherSourcesAreNot) {
     // A photo put there outside the program shows at once.
     copyPhoto("root/sub/deep/late.jpg");
