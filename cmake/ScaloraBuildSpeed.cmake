@@ -173,7 +173,6 @@ function(scalora_precompile_headers)
   # same options and at least the macros it was built with (see
   # _scalora_pch_signature), so the targets with the fewest macros build
   # the headers and the others reuse the first that fits.
-  set(owners "")
   if(DEFINED max_weight)
     foreach(weight RANGE ${max_weight})
       foreach(target IN LISTS by_weight_${weight})
@@ -436,9 +435,8 @@ endfunction()
 # outside them, so a file that leans on a neighbour's includes still fails
 # the build; in a target without a precompiled header, the checked file
 # opens the first batch (or is compiled alone) and so checks itself, with no
-# check target. A build
-# with SCALORA_UNITY=OFF and SCALORA_PCH=OFF checks every file. C files are
-# left alone.
+# check target. A build with SCALORA_UNITY=OFF and SCALORA_PCH=OFF checks
+# every file. C files are left alone.
 option(SCALORA_UNITY "Compile each target's C++ files in batches (unity build)" OFF)
 set(SCALORA_UNITY_BATCH_SIZE 8 CACHE STRING "C++ files per unity batch")
 
