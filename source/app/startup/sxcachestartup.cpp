@@ -43,13 +43,21 @@ VXResult SXCacheStartup::chooseImageCacheFolder(SXSettings* settings, const QStr
                                                 QWidget* parent, QString* folder) {
     folder->clear();
     VXBookmark* bookmark = settings->memoryCachePath();
-    const QString bookmarked = bookmark ? bookmark->path() : QString();
+    const QString base = defaultBaseFolder();
+    QString bookmarked = bookmark ? bookmark->path() : QString();
+    // A fresh profile's bookmark names the default location itself: when that
+    // folder is short of space there is nowhere else to go, and telling the
+    // user that their chosen folder is passed over for the default one would
+    // be wrong, so it is taken as no choice at all.
+    const auto isDefault = [&](const QString& folder) {
+        return !folder.isEmpty() && QDir::cleanPath(bookmarked) == QDir::cleanPath(folder);
+    };
+    if (isDefault(base) || isDefault(settings->productUserDataPath())) bookmarked.clear();
     uint64_t minimumFree;
     {
         QMutexLocker lock(&gCacheMutex);
         minimumFree = gMinimumFree;
     }
-    const QString base = defaultBaseFolder();
     VXQtPath chosen;
     bool usedConfigured = false;
     VXCacheFolderCheck::Verdict verdict = VXCacheFolderCheck::kNoPath;

@@ -1042,9 +1042,15 @@ TEST(SXCacheStartup, TheBookmarkedFolderIsUsedOnlyWhenWritableWithTwoGiBFree) {
         QString expected;
         bool warned;
     } rows[] = {
-        {"usable", good, 1, good + "/Scalora Cache", false}, {"too little space", good, huge, fallback, true},
-        {"missing", good + "/gone", 1, fallback, true},      {"no bookmark", QString(), 1, fallback, false},
+        {"usable", good, 1, good + "/Scalora Cache", false},
+        {"too little space", good, huge, fallback, true},
+        {"missing", good + "/gone", 1, fallback, true},
+        {"no bookmark", QString(), 1, fallback, false},
         {"read-only", readOnly, 1, fallback, true},
+        // A fresh profile's bookmark is the default location: short of space,
+        // it is still used, without a word about another folder.
+        {"default location short of space", s->productUserDataPath(), huge, fallback, false},
+        {"default folder short of space", base, huge, fallback, false},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
