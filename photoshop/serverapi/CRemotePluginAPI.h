@@ -17,6 +17,7 @@ public:
     // "localhost" in any case means 127.0.0.1. Two sockets to the port, the
     // first with both time-outs at 30 seconds, the second taking its
     // address; paired on the server. The first failing code.
+    using CBaseServerAPI::Connect; // the flags form stays callable
     VXResult Connect(CFStringRef host, uint16_t port);
     VXResult Disconnect() override;
 

@@ -358,7 +358,10 @@ void logMessage(const char* format, ...) {
     char buf[2048];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buf, sizeof buf, format ? format : "", args);
+    if (format)
+        std::vsnprintf(buf, sizeof buf, format, args);
+    else
+        buf[0] = '\0';
     va_end(args);
     VXLogWrite(buf);
 }

@@ -31,7 +31,7 @@ void initExiv2Once() {
 std::string largestEmbeddedPreview(const uint8_t* data, size_t size) {
     initExiv2Once();
     try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(data, long(size));
+        std::unique_ptr<Exiv2::Image> image = Exiv2::ImageFactory::open(data, long(size));
         if (image.get()) {
             image->readMetadata();
             Exiv2::PreviewManager manager(*image);

@@ -872,7 +872,9 @@ struct WideTo8Orders {
 // takes the intrinsics' undefined pass-through values for uninitialised
 // reads once they are inlined here.)
 #pragma GCC diagnostic push
+#if !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #pragma GCC diagnostic ignored "-Wuninitialized"
 __attribute__((target("avx2,avx512f,avx512bw,avx512vl,avx512vbmi"))) int32_t
 MatrixShaperTransform::runRowTo8Wide(const uint8_t* s, uint8_t* d, int32_t width) const {

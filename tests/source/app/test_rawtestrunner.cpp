@@ -5,6 +5,7 @@
 // written ends it non-zero with a message. Also through the application's
 // "--rawtest=" option.
 
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <exiv2/exiv2.hpp>
@@ -64,7 +65,7 @@ void addThumbnail(const QString& path, const QString& thumbPath) {
     QFile t(thumbPath);
     ASSERT_TRUE(t.open(QIODevice::ReadOnly));
     const QByteArray thumb = t.readAll();
-    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(path.toStdString());
+    std::unique_ptr<Exiv2::Image> image = Exiv2::ImageFactory::open(path.toStdString());
     image->readMetadata();
     Exiv2::ExifData& exif = image->exifData();
     exif["Exif.Image.Make"] = "Varnel Test";

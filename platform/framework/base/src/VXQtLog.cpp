@@ -95,10 +95,9 @@ void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message
     int level = kVXLogInfo;
     if (type == QtWarningMsg) level = kVXLogTrace;
     if (type == QtCriticalMsg || type == QtFatalMsg) level = kVXLogError;
-    // The message is the format of a printf-style call: with every "%"
-    // doubled it comes out exactly as Qt wrote it.
-    QByteArray format = VXQtLog::escapePercent(message).toUtf8();
-    VXLogWithParams(level, "Qt", 0, format.constData());
+    // Handed over as an argument, never as the format: it comes out exactly
+    // as Qt wrote it, "%" and all.
+    VXLogWithParams(level, "Qt", 0, "%s", message.toUtf8().constData());
     if (type == QtFatalMsg) std::abort();
 }
 

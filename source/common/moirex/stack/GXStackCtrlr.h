@@ -128,7 +128,7 @@ public:
     VXRectF origImageRectAt100() override;
     VXRectF filteredImageRectAt100() override;
     VXCoreStackBundleCrop* cropBundle() override;
-    VXResult makeCropBundle(VXCoreStackBundleCrop** outBundle);
+    VXResult makeCropBundle(VXCoreStackBundleCrop** outBundle) override;
 
     // Crop mode: the effect bundles off (their states kept), the crop bundle
     // on and the document-size bundle off; and back.

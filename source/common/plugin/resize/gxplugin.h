@@ -110,6 +110,8 @@ public:
     VXCoreViewController* viewController() override;
     VXCoreViewController* navigatorViewController() override;
     QString currentPhotoKey() override { return mPhotoKey.value(); }
+    // Both bases name a createNativeDoc; the host's form stays callable.
+    using KMFPluginBase::createNativeDoc;
     VXResult createNativeDoc(VXDoc** outDoc) override;
     VXResult makeCurrentNonDestructiveSettings(CFDataRef* outData) override;
     // The menus the controller installs: the module's own unless others are

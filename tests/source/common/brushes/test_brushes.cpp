@@ -287,8 +287,11 @@ TEST(BrushReader, DamagedDescriptorsEndThereAndKeepTheBrushesRead) {
 TEST(BrushReader, HugeTipsAreRefusedWithoutAllocating) {
     // 0x10000 squared overflows 32 bits (to 0) and is far over the cap;
     // 0x2000 squared is under the cap but far more than 4 bytes can give.
-    for (auto [side, packed] :
+    for (auto [sideGiven, packedGiven] :
          {std::pair{0x10000u, false}, {0x10000u, true}, {0x2000u, false}, {0x2000u, true}}) {
+        // Named again: clang before 16 cannot capture a structured binding.
+        const uint32_t side = sideGiven;
+        const bool packed = packedGiven;
         AbrWriter w;
         w.u16(6).u16(1);
         w.section("samp", [&](AbrWriter& s) {

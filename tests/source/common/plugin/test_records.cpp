@@ -178,7 +178,8 @@ TEST(PluginSwitchInfo, SettingTheSameObjectAgainKeepsIt) {
     info.setPreset(preset);
     info.setPreset(preset);
     EXPECT_EQ(preset->RefCount(), 2);
-    info = info;
+    SXPluginSwitchInfo& same = info; // assigned to itself
+    info = same;
     EXPECT_EQ(preset->RefCount(), 2);
     info.setPreset(nullptr);
     EXPECT_EQ(preset->RefCount(), 1);

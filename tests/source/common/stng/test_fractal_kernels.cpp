@@ -147,8 +147,11 @@ template <typename T> void ZoomsMatch() {
     // Odd and even sizes, and one whose rows are not a multiple of a vector.
     const std::pair<int, int> sizes[] = {{17, 17}, {40, 56}, {37, 61}, {64, 83}};
     const ScaleGlobalOptions defaults = stng::DefaultScaleOptions();
-    for (auto [rows, columns] : sizes)
+    for (const auto& size : sizes)
         for (int penalty : {0, 1}) {
+            // Named apart: clang before 16 cannot capture a structured binding.
+            const int rows = size.first;
+            const int columns = size.second;
             SCOPED_TRACE(std::to_string(rows) + "x" + std::to_string(columns) + " penalty " +
                          std::to_string(penalty));
             const RandomPlane<T> src(rows, columns, uint32_t(rows + columns + penalty));

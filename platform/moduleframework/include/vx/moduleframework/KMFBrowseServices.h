@@ -16,7 +16,7 @@
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 
-class VXImage;
+struct VXImage;
 struct VXColorProfile;
 
 class KMFBrowseServices : public CBaseCore {

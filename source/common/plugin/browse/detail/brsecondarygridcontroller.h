@@ -32,7 +32,7 @@ public:
     bool isActive() const { return mActive; }
 
     // Also stores the count as the second grid's zoom.
-    void setNumColumns(int32_t columns);
+    void setNumColumns(int32_t columns) override;
     // The second grid opens nothing itself: 0.
     VXResult openContainer(const VXExploreKey& key) override;
     void activate() override;

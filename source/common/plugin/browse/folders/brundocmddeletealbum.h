@@ -72,7 +72,7 @@ private:
     VXResult remove();
     VXResult restore();
 
-    BRController* mController = nullptr;
+    [[maybe_unused]] BRController* mController = nullptr;
     VXExploreKey mAlbumKey;
     VXExploreAlbum* mAlbum = nullptr;
     VXResult mResult = kVXNoErr;

@@ -25,7 +25,7 @@ public:
 
 private:
     BRFoldersPane* mPane;
-    BRController* mController;
+    [[maybe_unused]] BRController* mController;
     std::vector<QString> mIdentifiers;
     int mValue;
     std::map<QString, int> mPrevious;

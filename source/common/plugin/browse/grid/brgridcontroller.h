@@ -166,7 +166,7 @@ public:
     void onBrowserItemMetaDataUpdate(const VXExploreKey& key) override;
     void computeGridExtents() override;
     void updatePositions(bool resized) override;
-    void updateItemState();
+    void updateItemState() override;
     void scrollBarMovedSelf(int32_t value) override;
     void rekey(const VXExploreKey& oldKey, const VXExploreKey& newKey) override;
     void postScrollingSlot() override;

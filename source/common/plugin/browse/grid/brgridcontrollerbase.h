@@ -112,7 +112,7 @@ public:
     VXResult updateForModelChanges() override;
     // Hides the engine's: nothing when the count is the current one, else
     // the engine's and then updateCacheSize.
-    void setNumColumns(int32_t columns);
+    void setNumColumns(int32_t columns) override;
     void activate() override;
     void deactivate() override;
     void setBrowserItemMetaData(BrowserItem* item, bool redraw) override;

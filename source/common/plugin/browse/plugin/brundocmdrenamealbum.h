@@ -38,7 +38,7 @@ private:
     VXResult writeName(const QString& name, const QString& fallback);
 
     IBRController* mController = nullptr;
-    QObject* mPane = nullptr;
+    [[maybe_unused]] QObject* mPane = nullptr;
     VXExploreKey mAlbumKey;
     QString mNewName;
     QString mOldName;
