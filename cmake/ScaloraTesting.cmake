@@ -31,19 +31,27 @@ function(scalora_add_test name)
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
   # Shared test helpers (tests/support) are found by their bare names.
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
+  if(NOT T_LABELS)
+    set(T_LABELS unit)
+  endif()
   # A test's own code is compiled for build time, not run time: the code it
-  # tests keeps the build's optimisation, and -O3 on GoogleTest's expanded
-  # macros costs far more to compile than it ever saves in a run.
-  target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+  # tests keeps the build's optimisation, and optimising GoogleTest's
+  # expanded macros costs far more to compile than it ever saves in a run.
+  # Unoptimised, a test file compiles in about half the time. The programs
+  # whose own code does pixel work (reference results, picture comparisons:
+  # the engine's, the golden and threading tests and the application's slow
+  # ones) keep -O1, which their runs need.
+  if(T_LABELS MATCHES "(^|;)(engine|golden|threads|slow)(;|$)")
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
+  else()
+    target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O0>)
+  endif()
   # EMULATOR: another runner in the same manner (tests/isolate-xvfb for a
   # test that needs a display).
   if(NOT T_EMULATOR)
     set(T_EMULATOR ${SCALORA_TEST_ISOLATE})
   endif()
   set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR ${T_EMULATOR})
-  if(NOT T_LABELS)
-    set(T_LABELS unit)
-  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
