@@ -287,8 +287,9 @@ endfunction()
 # code). The file itself is compiled in the target as every other file, in
 # its batch with the header, so the check costs the parse alone, not a
 # second optimised compile: 5 s against 15 s for sxsettings.cpp, but about
-# three quarters of the compile for a test file (built with -O1, a test
-# file's compile is mostly the parse of Qt's and GoogleTest's headers).
+# three quarters of the compile for a test file (built with little or no
+# optimisation, a test file's compile is mostly the parse of Qt's and
+# GoogleTest's headers).
 function(_scalora_add_include_check target)
   _scalora_include_check_file(${target} file)
   if(NOT file)
