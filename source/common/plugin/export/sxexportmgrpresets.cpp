@@ -25,17 +25,6 @@
 
 namespace {
 
-// The store taken for one call.
-struct ServiceRef {
-    VXNDService* service = VXNDService::sharedInstanceAddRef();
-    ServiceRef() = default;
-    ServiceRef(const ServiceRef&) = delete;
-    ServiceRef& operator=(const ServiceRef&) = delete;
-    ~ServiceRef() {
-        if (service) service->Release();
-    }
-};
-
 const QString kSaveSender = QStringLiteral("SXExportMgr::saveExportPreset");
 const QString kDeleteSender = QStringLiteral("SXExportMgr::deletePreset");
 
@@ -194,7 +183,7 @@ VXResult SXExportMgr::getExportCategory(VXNDPresetCategory** category) {
     if (!category) return VX_LOG_EVENT(kVXErrNullObject);
     *category = nullptr;
     std::lock_guard<std::mutex> lock(mCategoryLock);
-    ServiceRef ref;
+    VXNDServiceRef ref;
     if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
     VXNDCategoryOwner found;
     if (VXResult err = ref.service->getCategoryCopy(kVXNDUsageStyle, QLatin1String(kCategoryType),
@@ -219,7 +208,7 @@ VXResult SXExportMgr::getExportPresets(std::vector<SXExportOwner<SXExportParams2
     VXNDCategoryOwner category;
     if (VXResult err = getExportCategory(category.out())) return err;
     if (!category) return kVXNoErr;
-    ServiceRef ref;
+    VXNDServiceRef ref;
     if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
     std::vector<VXNDPresetOwner> wrappers;
     if (VXResult err = ref.service->presetsByCategoryCopy(category.get()->getUUID(), &wrappers))
@@ -256,7 +245,7 @@ VXResult SXExportMgr::getExportPreset(const std::string& identifier, SXExportPar
     if (!preset) return VX_LOG_EVENT(kVXErrNullObject);
     *preset = nullptr;
     if (identifier.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
-    ServiceRef ref;
+    VXNDServiceRef ref;
     if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
     VXNDPresetOwner wrapper;
     const VXResult err = ref.service->getPresetCopy(QString::fromStdString(identifier), wrapper.out());
@@ -276,7 +265,7 @@ VXResult SXExportMgr::saveExportPreset(SXExportParams2* preset, std::string* ide
     VXNDCategoryOwner category;
     if (VXResult err = getExportCategory(category.out())) return err;
     if (!category) return VX_LOG_EVENT(kVXErrNullObject);
-    ServiceRef ref;
+    VXNDServiceRef ref;
     if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
     CFRef<CFDataRef> data(preset->toData());
     VXNDPresetOwner wrapper(new VXNDPresetWrapper(SXExportJson::bytesOf(data.get()), kVXNDUsageStyle));
@@ -303,7 +292,7 @@ VXResult SXExportMgr::saveExportPreset(SXExportParams2* preset, std::string* ide
 }
 
 VXResult SXExportMgr::deletePreset(const std::string& identifier) {
-    ServiceRef ref;
+    VXNDServiceRef ref;
     if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
     // Deleting a factory preset would only last until the next start, which
     // reads it from the installation again: it is refused.

@@ -8,20 +8,10 @@
 
 #include "VXCoreStyleDialogs.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/widgets/TessolMenus.h"
 
 namespace {
-
-// The store taken for one call.
-struct ServiceRef {
-    VXNDService* service = VXNDService::sharedInstanceAddRef();
-    ~ServiceRef() {
-        if (service) service->Release();
-    }
-    ServiceRef() = default;
-    ServiceRef(const ServiceRef&) = delete;
-    ServiceRef& operator=(const ServiceRef&) = delete;
-};
 
 QString trStyles(const char* text) {
     return QCoreApplication::translate("SXExportStyles", text);
@@ -87,7 +77,7 @@ VXResult SXExportStyles::styleCategory(const SXExportStyleKind& kind, VXNDPreset
     if (!category) return VX_LOG_EVENT(kVXErrNullObject);
     *category = nullptr;
     if (kind.categoryID.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
-    ServiceRef ref;
+    VXNDServiceRef ref;
     if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
     VXNDCategoryOwner found;
     if (VXResult err = ref.service->getCategoryByUUIDCopy(kind.categoryID, found.out()))
@@ -112,7 +102,7 @@ VXResult SXExportStyles::styleRecords(const SXExportStyleKind& kind, std::vector
     records->clear();
     VXNDCategoryOwner category;
     if (VXResult err = styleCategory(kind, category.out())) return VXLogEvent(err, __FILE__, __LINE__);
-    ServiceRef ref;
+    VXNDServiceRef ref;
     if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
     if (VXResult err = ref.service->presetsByCategoryCopy(category.get()->getUUID(), records))
         return VXLogEvent(err, __FILE__, __LINE__);
@@ -128,7 +118,7 @@ VXResult SXExportStyles::styleRecord(const QByteArray& id, VXNDPresetWrapper** r
     if (!record) return VX_LOG_EVENT(kVXErrNullObject);
     *record = nullptr;
     if (id.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
-    ServiceRef ref;
+    VXNDServiceRef ref;
     if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
     const VXResult err = ref.service->getPresetCopy(QString::fromUtf8(id), record);
     // The store answers 1016 for an identifier it does not hold: no style.
@@ -148,7 +138,7 @@ VXResult SXExportStyles::saveStyle(const SXExportStyleKind& kind, const QString&
     if (!id) return VX_LOG_EVENT(kVXErrNullObject);
     VXNDCategoryOwner category;
     if (VXResult err = styleCategory(kind, category.out())) return VXLogEvent(err, __FILE__, __LINE__);
-    ServiceRef ref;
+    VXNDServiceRef ref;
     if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
     VXNDPresetOwner record(new VXNDPresetWrapper(data, kVXNDUsageStyle));
     record.get()->setName(name);
@@ -193,7 +183,7 @@ VXResult SXExportStyles::deleteStyleDialog(const SXExportStyleKind& kind, QWidge
     const QString chosen = dialog.selectedStyle();
     if (chosen.isEmpty()) return listed;
     *id = chosen.toUtf8();
-    ServiceRef ref;
+    VXNDServiceRef ref;
     if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
     if (VXResult err = ref.service->deletePreset(chosen, false, kind.sender))
         return VXLogEvent(err, __FILE__, __LINE__);

@@ -26,7 +26,7 @@ public:
 
 private:
     BRFoldersPane* mPane;
-    BRController* mController;
+    [[maybe_unused]] BRController* mController;
     int mSelectAfter;
     QList<VXQtPath> mPaths;
     int mPreviewPolicy = 3;
