@@ -17,6 +17,7 @@
 #include "sxexportphoto.h"
 #include "sxexportresult.h"
 #include "sxsettings.h"
+#include "vx/core/VXHandle.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXExploreService.h"
@@ -183,11 +184,11 @@ VXResult SXExportMgr::getExportCategory(VXNDPresetCategory** category) {
     if (!category) return VX_LOG_EVENT(kVXErrNullObject);
     *category = nullptr;
     std::lock_guard<std::mutex> lock(mCategoryLock);
-    VXNDServiceRef ref;
-    if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
+    VXRefOwner<VXNDService> ref(VXNDService::sharedInstanceAddRef());
+    if (!ref) return VX_LOG_EVENT(kVXErrNullObject);
     VXNDCategoryOwner found;
-    if (VXResult err = ref.service->getCategoryCopy(kVXNDUsageStyle, QLatin1String(kCategoryType),
-                                                    QLatin1String(kPluginID), found.out()))
+    if (VXResult err = ref->getCategoryCopy(kVXNDUsageStyle, QLatin1String(kCategoryType),
+                                            QLatin1String(kPluginID), found.out()))
         return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
     if (!found) {
         found.reset(new VXNDPresetCategory());
@@ -196,7 +197,7 @@ VXResult SXExportMgr::getExportCategory(VXNDPresetCategory** category) {
         found.get()->setType(QLatin1String(kCategoryType));
         found.get()->setVisibleToUser(false);
         found.get()->setPluginIDs({QLatin1String(kPluginID)});
-        if (VXResult err = ref.service->saveCategory(found.get(), QString()))
+        if (VXResult err = ref->saveCategory(found.get(), QString()))
             return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
     }
     *category = found.release();
@@ -208,10 +209,10 @@ VXResult SXExportMgr::getExportPresets(std::vector<SXExportOwner<SXExportParams2
     VXNDCategoryOwner category;
     if (VXResult err = getExportCategory(category.out())) return err;
     if (!category) return kVXNoErr;
-    VXNDServiceRef ref;
-    if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
+    VXRefOwner<VXNDService> ref(VXNDService::sharedInstanceAddRef());
+    if (!ref) return VX_LOG_EVENT(kVXErrNullObject);
     std::vector<VXNDPresetOwner> wrappers;
-    if (VXResult err = ref.service->presetsByCategoryCopy(category.get()->getUUID(), &wrappers))
+    if (VXResult err = ref->presetsByCategoryCopy(category.get()->getUUID(), &wrappers))
         return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
     for (const VXNDPresetOwner& wrapper : wrappers) {
         if (wrapper.get()->name().isEmpty() || isDefaultPresetID(wrapper.get()->getUUID())) continue;
@@ -245,10 +246,10 @@ VXResult SXExportMgr::getExportPreset(const std::string& identifier, SXExportPar
     if (!preset) return VX_LOG_EVENT(kVXErrNullObject);
     *preset = nullptr;
     if (identifier.empty()) return VX_LOG_EVENT(kVXErrBadArgument);
-    VXNDServiceRef ref;
-    if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
+    VXRefOwner<VXNDService> ref(VXNDService::sharedInstanceAddRef());
+    if (!ref) return VX_LOG_EVENT(kVXErrNullObject);
     VXNDPresetOwner wrapper;
-    const VXResult err = ref.service->getPresetCopy(QString::fromStdString(identifier), wrapper.out());
+    const VXResult err = ref->getPresetCopy(QString::fromStdString(identifier), wrapper.out());
     // The store answers 1016 for an identifier it does not hold.
     if (err == kVXErrNotFound || (!err && !wrapper)) return kVXNoErr;
     if (err) return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
@@ -265,8 +266,8 @@ VXResult SXExportMgr::saveExportPreset(SXExportParams2* preset, std::string* ide
     VXNDCategoryOwner category;
     if (VXResult err = getExportCategory(category.out())) return err;
     if (!category) return VX_LOG_EVENT(kVXErrNullObject);
-    VXNDServiceRef ref;
-    if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
+    VXRefOwner<VXNDService> ref(VXNDService::sharedInstanceAddRef());
+    if (!ref) return VX_LOG_EVENT(kVXErrNullObject);
     CFRef<CFDataRef> data(preset->toData());
     VXNDPresetOwner wrapper(new VXNDPresetWrapper(SXExportJson::bytesOf(data.get()), kVXNDUsageStyle));
     wrapper.get()->setFactory(false);
@@ -279,10 +280,10 @@ VXResult SXExportMgr::saveExportPreset(SXExportParams2* preset, std::string* ide
     // A factory preset is read-only: saving one keeps the user's changes as
     // a preset of their own, so the factory one stays as shipped (it is read
     // again from the installation on every start anyway).
-    if (!preset->mUuid.isEmpty() && !isFactoryPreset(ref.service, preset->mUuid))
+    if (!preset->mUuid.isEmpty() && !isFactoryPreset(ref.get(), preset->mUuid))
         wrapper.get()->setUUID(QString::fromUtf8(preset->mUuid));
     wrapper.get()->addCategoryID(category.get()->getUUID());
-    if (VXResult err = ref.service->savePreset(wrapper.get(), false, kSaveSender))
+    if (VXResult err = ref->savePreset(wrapper.get(), false, kSaveSender))
         return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
     clearUnreadable(wrapper.get()->getUUID());
     preset->mUuid = wrapper.get()->getUUID().toUtf8();
@@ -292,11 +293,11 @@ VXResult SXExportMgr::saveExportPreset(SXExportParams2* preset, std::string* ide
 }
 
 VXResult SXExportMgr::deletePreset(const std::string& identifier) {
-    VXNDServiceRef ref;
-    if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
+    VXRefOwner<VXNDService> ref(VXNDService::sharedInstanceAddRef());
+    if (!ref) return VX_LOG_EVENT(kVXErrNullObject);
     // Deleting a factory preset would only last until the next start, which
     // reads it from the installation again: it is refused.
-    if (isFactoryPreset(ref.service, QByteArray::fromStdString(identifier))) {
+    if (isFactoryPreset(ref.get(), QByteArray::fromStdString(identifier))) {
         VXLogWithParams(kVXLogError, "SXExportMgr", kVXErrBadArgument,
                         "The factory export preset %s cannot be deleted.", identifier.c_str());
         TessolMessageBox::warning(mainWindow(), QStringLiteral("Delete Preset"),
@@ -304,7 +305,7 @@ VXResult SXExportMgr::deletePreset(const std::string& identifier) {
                                                  "deleted. You can hide it in the preset list."));
         return kVXErrBadArgument;
     }
-    const VXResult err = ref.service->deletePreset(QString::fromStdString(identifier), true, kDeleteSender);
+    const VXResult err = ref->deletePreset(QString::fromStdString(identifier), true, kDeleteSender);
     if (err && err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
     return err;
 }

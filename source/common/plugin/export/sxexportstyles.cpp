@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "VXCoreStyleDialogs.h"
+#include "vx/core/VXHandle.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/widgets/TessolMenus.h"
@@ -77,10 +78,10 @@ VXResult SXExportStyles::styleCategory(const SXExportStyleKind& kind, VXNDPreset
     if (!category) return VX_LOG_EVENT(kVXErrNullObject);
     *category = nullptr;
     if (kind.categoryID.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
-    VXNDServiceRef ref;
-    if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
+    VXRefOwner<VXNDService> ref(VXNDService::sharedInstanceAddRef());
+    if (!ref) return VX_LOG_EVENT(kVXErrNullObject);
     VXNDCategoryOwner found;
-    if (VXResult err = ref.service->getCategoryByUUIDCopy(kind.categoryID, found.out()))
+    if (VXResult err = ref->getCategoryByUUIDCopy(kind.categoryID, found.out()))
         return VXLogEvent(err, __FILE__, __LINE__);
     if (!found) {
         found.reset(new VXNDPresetCategory());
@@ -90,7 +91,7 @@ VXResult SXExportStyles::styleCategory(const SXExportStyleKind& kind, VXNDPreset
         found.get()->setPluginIDs({kind.pluginID});
         found.get()->setUsage(kVXNDUsageStyle);
         found.get()->setVisibleToUser(false);
-        if (VXResult err = ref.service->saveCategory(found.get(), kind.sender))
+        if (VXResult err = ref->saveCategory(found.get(), kind.sender))
             return VXLogEvent(err, __FILE__, __LINE__);
     }
     *category = found.release();
@@ -102,9 +103,9 @@ VXResult SXExportStyles::styleRecords(const SXExportStyleKind& kind, std::vector
     records->clear();
     VXNDCategoryOwner category;
     if (VXResult err = styleCategory(kind, category.out())) return VXLogEvent(err, __FILE__, __LINE__);
-    VXNDServiceRef ref;
-    if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
-    if (VXResult err = ref.service->presetsByCategoryCopy(category.get()->getUUID(), records))
+    VXRefOwner<VXNDService> ref(VXNDService::sharedInstanceAddRef());
+    if (!ref) return VX_LOG_EVENT(kVXErrNullObject);
+    if (VXResult err = ref->presetsByCategoryCopy(category.get()->getUUID(), records))
         return VXLogEvent(err, __FILE__, __LINE__);
     if (kind.sortByName)
         std::stable_sort(records->begin(), records->end(),
@@ -118,9 +119,9 @@ VXResult SXExportStyles::styleRecord(const QByteArray& id, VXNDPresetWrapper** r
     if (!record) return VX_LOG_EVENT(kVXErrNullObject);
     *record = nullptr;
     if (id.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
-    VXNDServiceRef ref;
-    if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
-    const VXResult err = ref.service->getPresetCopy(QString::fromUtf8(id), record);
+    VXRefOwner<VXNDService> ref(VXNDService::sharedInstanceAddRef());
+    if (!ref) return VX_LOG_EVENT(kVXErrNullObject);
+    const VXResult err = ref->getPresetCopy(QString::fromUtf8(id), record);
     // The store answers 1016 for an identifier it does not hold: no style.
     if (err == kVXErrNotFound) return kVXNoErr;
     return err ? VXLogEvent(err, __FILE__, __LINE__) : kVXNoErr;
@@ -138,8 +139,8 @@ VXResult SXExportStyles::saveStyle(const SXExportStyleKind& kind, const QString&
     if (!id) return VX_LOG_EVENT(kVXErrNullObject);
     VXNDCategoryOwner category;
     if (VXResult err = styleCategory(kind, category.out())) return VXLogEvent(err, __FILE__, __LINE__);
-    VXNDServiceRef ref;
-    if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
+    VXRefOwner<VXNDService> ref(VXNDService::sharedInstanceAddRef());
+    if (!ref) return VX_LOG_EVENT(kVXErrNullObject);
     VXNDPresetOwner record(new VXNDPresetWrapper(data, kVXNDUsageStyle));
     record.get()->setName(name);
     record.get()->setUUID(QString::fromUtf8(*id));
@@ -148,7 +149,7 @@ VXResult SXExportStyles::saveStyle(const SXExportStyleKind& kind, const QString&
     record.get()->setFactory(kind.setsFactory && factory);
     // A style whose record went away meanwhile is written again under its
     // identifier rather than refused.
-    if (VXResult err = ref.service->savePreset(record.get(), false, kind.sender))
+    if (VXResult err = ref->savePreset(record.get(), false, kind.sender))
         return VXLogEvent(err, __FILE__, __LINE__);
     *id = record.get()->getUUID().toUtf8();
     return kVXNoErr;
@@ -183,9 +184,9 @@ VXResult SXExportStyles::deleteStyleDialog(const SXExportStyleKind& kind, QWidge
     const QString chosen = dialog.selectedStyle();
     if (chosen.isEmpty()) return listed;
     *id = chosen.toUtf8();
-    VXNDServiceRef ref;
-    if (!ref.service) return VX_LOG_EVENT(kVXErrNullObject);
-    if (VXResult err = ref.service->deletePreset(chosen, false, kind.sender))
+    VXRefOwner<VXNDService> ref(VXNDService::sharedInstanceAddRef());
+    if (!ref) return VX_LOG_EVENT(kVXErrNullObject);
+    if (VXResult err = ref->deletePreset(chosen, false, kind.sender))
         return VXLogEvent(err, __FILE__, __LINE__);
     *deleted = true;
     return kVXNoErr;

@@ -570,18 +570,6 @@ private:
     VXNDServiceParams* mParamsRef = nullptr;
 };
 
-// The shared service held for one call (null when none runs), released at
-// the end of the scope.
-struct VXNDServiceRef {
-    VXNDService* service = VXNDService::sharedInstanceAddRef();
-    VXNDServiceRef() = default;
-    VXNDServiceRef(const VXNDServiceRef&) = delete;
-    VXNDServiceRef& operator=(const VXNDServiceRef&) = delete;
-    ~VXNDServiceRef() {
-        if (service) service->Release();
-    }
-};
-
 // The preset store's tree as the item models walk it, on the shared service
 // unless a service is given. Failures are logged (except 1007); the
 // questions answer false on a failure.
