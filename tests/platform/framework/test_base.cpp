@@ -65,7 +65,6 @@ TEST(VXQtLog, QtMessagesReachTheLogAsWritten) {
     qInstallMessageHandler(nullptr);
     EXPECT_NE(captured.find("[Qt] (0) progress 100% done, %s %n %d stay text"), std::string::npos)
         << captured;
-    EXPECT_EQ(VXQtLog::escapePercent("5% of %d"), "5%% of %%d");
 }
 
 TEST(VXQtPath, PiecesAndConversions) {

@@ -83,12 +83,6 @@ QString VXQtLog::joinLabelBoolLabel(const QString& text, const char* label, bool
     return text + QLatin1String(label) + flag(value) + QLatin1String(label2) + text2;
 }
 
-QString VXQtLog::escapePercent(const QString& text) {
-    QString out = text;
-    out.replace(QLatin1Char('%'), QLatin1String("%%"));
-    return out;
-}
-
 namespace {
 
 void qtMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {

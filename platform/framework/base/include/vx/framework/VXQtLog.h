@@ -53,9 +53,8 @@ public:
     static QString joinLabelBoolLabel(const QString& text, const char* label, bool flag, const char* label2,
                                       const QString& text2);
 
-    // Routes qDebug/qWarning/... into the application log. Every "%" of a
-    // message is doubled before it reaches the printf-style logger, so a
-    // message is logged as it was written.
+    // Routes qDebug/qWarning/... into the application log. A message is an
+    // argument of the printf-style logger, never its format, so it is logged
+    // as it was written.
     static void installMessageHandler();
-    static QString escapePercent(const QString& text);
 };
