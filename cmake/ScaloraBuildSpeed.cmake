@@ -372,14 +372,16 @@ endforeach()
 # and every option the compiler is given, the target's own and those its
 # linked libraries pass on; these must be the same. <macros>: the macros it
 # is given (and the imported libraries it links, which pass on their own);
-# GCC takes a header for a file compiled with all the macros the header was
-# built with and more, as long as no header in it reads the others, which
+# GCC and clang take a header for a file compiled with all the macros the
+# header was built with and more, as long as no header in it reads the
+# others, which
 # holds for those that differ between the project's targets: Qt's module
 # markers (QT_<MODULE>_LIB, which only QtTest's headers read), its test
 # folder (QT_TESTCASE_BUILDDIR), the project's own (SCALORA_...: the paths
 # of programs and fixtures a test is given) and the include folders of the
-# system libraries. A mismatch would fail loudly (-Winvalid-pch under
-# -Werror), never miscompile, so a reuse is never silent.
+# system libraries. A mismatch would fail loudly (GCC: -Winvalid-pch under
+# -Werror; clang refuses the header), never miscompile, so a reuse is never
+# silent.
 function(_scalora_pch_signature target links headers base_out macros_out)
   get_target_property(type ${target} TYPE)
   get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
