@@ -73,6 +73,7 @@ void TessolProgressMgr::runProgressIndeterminate(const QString& text) {
     mDialog->setRange(0, 0);
     if (mCancelEnabled && mCancelVisible)
         connect(mDialog, &QProgressDialog::canceled, this, [this] { mCancelled = true; });
+    emit runStarting();
     QPointer<QProgressDialog> dialog = mDialog;
     auto show = [this, dialog] {
         if (!dialog || mEnded) return;

@@ -207,35 +207,42 @@ DuringProgress& duringProgress() {
     return state;
 }
 
-// Runs the armed expression once a modal progress runs (the GUI thread is
-// then in the progress's own loop), in an engine of its own with the
-// browse controller.
-void pollProgress() {
-    static QPointer<QTimer> timer;
-    if (!timer) {
-        timer = new QTimer(qApp);
-        timer->setInterval(0);
-        QObject::connect(timer, &QTimer::timeout, qApp, [] {
-            DuringProgress& state = duringProgress();
-            if (!state.armed) {
-                timer->stop();
-                return;
+// Runs the armed expression, once, in an engine of its own with the browse
+// controller.
+void runArmedExpression() {
+    DuringProgress& state = duringProgress();
+    if (!state.armed) return;
+    state.armed = false;
+    QScriptEngine engine;
+    BRPlugin* browse = BRPlugin::existingInstance();
+    if (BRController* controller = browse ? browse->controller() : nullptr)
+        engine.globalObject().setProperty(QStringLiteral("BRController"), engine.newQObject(controller));
+    const QScriptValue value = engine.evaluate(state.expression);
+    state.result =
+        engine.hasUncaughtException() ? QStringLiteral("exception: ") + value.toString() : value.toString();
+    state.ran = true;
+}
+
+// Arms the expression for the next modal progress: it runs as soon as the
+// GUI thread runs the progress, before anything queued for the progress's
+// loop (a quick job's end among it), so a job done at once is still
+// running for the expression. A progress already running takes it from its
+// loop.
+void armForNextProgress() {
+    static QMetaObject::Connection next;
+    QObject::disconnect(next);
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    next = QObject::connect(progress, &TessolProgressMgr::runStarting, qApp, [] {
+        QObject::disconnect(next);
+        runArmedExpression();
+    });
+    if (progress->progressRunning())
+        QTimer::singleShot(0, qApp, [] {
+            if (TessolProgressMgr::sharedInstance()->progressRunning()) {
+                QObject::disconnect(next);
+                runArmedExpression();
             }
-            if (!TessolProgressMgr::sharedInstance()->progressRunning()) return;
-            state.armed = false;
-            timer->stop();
-            QScriptEngine engine;
-            BRPlugin* browse = BRPlugin::existingInstance();
-            if (BRController* controller = browse ? browse->controller() : nullptr)
-                engine.globalObject().setProperty(QStringLiteral("BRController"),
-                                                  engine.newQObject(controller));
-            const QScriptValue value = engine.evaluate(state.expression);
-            state.result = engine.hasUncaughtException() ? QStringLiteral("exception: ") + value.toString()
-                                                         : value.toString();
-            state.ran = true;
         });
-    }
-    timer->start();
 }
 
 } // namespace
@@ -246,7 +253,7 @@ QScriptValue SXDialogAnswerScriptDuringProgress(QScriptContext* context, QScript
     if (context->argumentCount() < 1 || context->argument(0).isNull()) return QScriptValue(true);
     state.expression = context->argument(0).toString();
     state.armed = true;
-    pollProgress();
+    armForNextProgress();
     return QScriptValue(true);
 }
 

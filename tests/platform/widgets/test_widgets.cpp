@@ -178,6 +178,41 @@ TEST(TessolProgressMgr, WorkerStagesAndEndReleaseTheModalRun) {
     EXPECT_FALSE(p->progressRunning());
 }
 
+// A worker that is done before the GUI thread runs the progress has only
+// queued its end: the progress still runs when the run begins, a cancel
+// then counts, and what ends the progress from there returns the run.
+TEST(TessolProgressMgr, TheRunBeginsRunningEvenWhenTheWorkerIsDone) {
+    app();
+    TessolProgressMgr* p = TessolProgressMgr::sharedInstance();
+    struct Case {
+        const char* name;
+        bool cancel;
+        bool endFromReceiver;
+    };
+    for (const Case c : {Case{"cancelled", true, false}, Case{"ended by the receiver", false, true}}) {
+        SCOPED_TRACE(c.name);
+        p->beginProgress(nullptr, 0);
+        if (!c.endFromReceiver) {
+            std::thread done([p] { p->endProgress(); });
+            done.join();
+        }
+        bool runningAtStart = false;
+        const QMetaObject::Connection starting = QObject::connect(p, &TessolProgressMgr::runStarting, [&] {
+            runningAtStart = p->progressRunning();
+            if (c.cancel)
+                for (QWidget* w : QApplication::topLevelWidgets())
+                    if (auto* d = qobject_cast<QProgressDialog*>(w)) emit d->canceled();
+            if (c.endFromReceiver) p->endProgress();
+        });
+        p->runProgressIndeterminate("Reading");
+        QObject::disconnect(starting);
+        EXPECT_TRUE(runningAtStart);
+        EXPECT_EQ(p->cancelled(), c.cancel);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(p->progressRunning());
+    }
+}
+
 // Dialogs made while a progress shows (a question, or the export dialog
 // a script opens while a catalog step still reports) belong to the window
 // under the progress: its end deletes the progress later, maybe while the

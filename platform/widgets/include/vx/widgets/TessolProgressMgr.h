@@ -46,6 +46,11 @@ public:
 
 signals:
     void stageBegun(const QString& text);
+    // runProgressIndeterminate has begun, before the dialog shows and the
+    // loop runs: the progress is running and can be cancelled, and has not
+    // ended even when its worker is already done (the end is queued for
+    // the loop). What a receiver does may end the progress.
+    void runStarting();
     void stageUpdated(int step);
 
 private slots:
