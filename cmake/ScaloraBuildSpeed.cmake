@@ -5,16 +5,15 @@
 # which binutils ships beside it, links the same programs about three times
 # faster, and mold (scripts/install-deps installs it) in about a third of
 # gold's processor time again (0.3 s against 0.8 s for a browse test
-# program); Clang uses it as well. Clang's sanitizer runtimes make gold
-# warn, so Clang's sanitizer builds (the fuzz targets) keep the default
-# linker, and Clang without mold does too. SCALORA_LINKER picks another (bfd, gold,
-# lld) or, empty, the toolchain's default; a linker the compiler cannot use
+# program); Clang uses it as well, its sanitizer builds (the fuzz targets)
+# too. Clang's sanitizer runtimes make gold warn, so Clang without mold
+# keeps the default linker. SCALORA_LINKER picks another (bfd, gold, lld)
+# or, empty, the toolchain's default; a linker the compiler cannot use
 # is left out with a message, so a build never fails for want of it.
 find_program(SCALORA_MOLD_PROGRAM mold)
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND SCALORA_MOLD_PROGRAM)
   set(_scalora_default_linker "mold")
-elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND SCALORA_MOLD_PROGRAM AND NOT SCALORA_SANITIZE
-       AND NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
+elseif(CMAKE_CXX_COMPILER_ID STREQUAL "Clang" AND SCALORA_MOLD_PROGRAM)
   set(_scalora_default_linker "mold")
 elseif(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
   set(_scalora_default_linker "gold")

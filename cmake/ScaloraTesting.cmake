@@ -107,3 +107,39 @@ function(scalora_test_label_targets target)
     add_dependencies(scalora_tests_${label} ${target})
   endforeach()
 endfunction()
+
+# scalora_add_fuzzer(<name> SOURCES ... FUZZES <libraries> [LIBS ...] [GROUP <target>])
+# A libFuzzer target (the "fuzz" preset, clang). It and the libraries named
+# in FUZZES (those whose parsers it feeds) are compiled for fuzzing:
+# coverage feedback for libFuzzer, AddressSanitizer and
+# UndefinedBehaviorSanitizer, -O1. The rest of the fuzz build (what those
+# libraries link, the application's widgets and catalog among it) is
+# compiled plainly, unoptimised: a fuzzer runs little of it, and compiled
+# for fuzzing it took some five times as long to build. Every program
+# still links the sanitizers' run-time, so their allocator guards every
+# heap block, wherever it was allocated. GROUP: the build target the fuzzer
+# belongs to (made when missing).
+set(SCALORA_FUZZ_OPTIONS -O1 -g1 -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined)
+function(scalora_add_fuzzer name)
+  cmake_parse_arguments(F "" "GROUP" "SOURCES;FUZZES;LIBS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_link_libraries(${name} PRIVATE ${F_FUZZES} ${F_LIBS})
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  foreach(target IN ITEMS ${name} ${F_FUZZES})
+    get_target_property(aliased ${target} ALIASED_TARGET)
+    if(aliased)
+      set(target ${aliased})
+    endif()
+    get_target_property(done ${target} SCALORA_FUZZED)
+    if(NOT done)
+      target_compile_options(${target} PRIVATE ${SCALORA_FUZZ_OPTIONS})
+      set_target_properties(${target} PROPERTIES SCALORA_FUZZED ON)
+    endif()
+  endforeach()
+  if(F_GROUP)
+    if(NOT TARGET ${F_GROUP})
+      add_custom_target(${F_GROUP})
+    endif()
+    add_dependencies(${F_GROUP} ${name})
+  endif()
+endfunction()
