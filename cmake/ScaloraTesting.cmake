@@ -41,7 +41,15 @@ function(scalora_add_test name)
   # whose own code does pixel work (reference results, picture comparisons:
   # the engine's, the golden and threading tests and the application's slow
   # ones) keep -O1, which their runs need.
-  if(T_LABELS MATCHES "(^|;)(engine|golden|threads|slow)(;|$)")
+  # Under AddressSanitizer every test's own code is unoptimised (the code
+  # under test keeps -O1, and both keep the checks): instrumented and
+  # optimised, a test file took nearly three times as long to compile, and
+  # the tests ran no slower. Under ThreadSanitizer the threading tests'
+  # own code keeps -O1: unoptimised it ran a quarter longer and saved
+  # little of a much smaller build.
+  if(SCALORA_SANITIZE MATCHES "address")
+    target_compile_options(${name} PRIVATE -O0)
+  elseif(T_LABELS MATCHES "(^|;)(engine|golden|threads|slow)(;|$)")
     target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   else()
     target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O0>)
