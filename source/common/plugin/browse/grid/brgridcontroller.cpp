@@ -445,11 +445,14 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
     }
     BRGridPlaceGuard guard(this);
     VXExploreResultView* found = nullptr;
-    VXResult err = runSearch(node, found);
+    bool superseded = false;
+    VXResult err = runSearch(node, found, &superseded);
     if (err != kVXNoErr) {
         if (found) found->Release();
         return VX_LOG_EVENT(err);
     }
+    // A newer search ran meanwhile and shows its set.
+    if (superseded) return kVXNoErr;
     if (filterNode && !filterNode->isUserCriteriaEmpty() && found) {
         VXExploreResultView* filtered = nullptr;
         err = searchInResults(filterNode, filtered);
@@ -494,8 +497,10 @@ void BRGridController::onPendingSearchTimer() {
     if (filter) filter->Release();
 }
 
-VXResult BRGridController::runSearch(VXExploreSearchNode* node, VXExploreResultView*& out) {
+VXResult BRGridController::runSearch(VXExploreSearchNode* node, VXExploreResultView*& out, bool* superseded) {
     out = nullptr;
+    *superseded = false;
+    const uint64_t generation = ++mSearchGeneration;
     BRModelAdaptor* m = browseModel();
     if (!m || !node) return kVXErrNullObject;
     const int32_t threads = std::max(1, QThread::idealThreadCount());
@@ -530,6 +535,12 @@ VXResult BRGridController::runSearch(VXExploreSearchNode* node, VXExploreResultV
         if (out) out->Release();
         out = nullptr;
         return VX_LOG_EVENT(err);
+    }
+    if (generation != mSearchGeneration) {
+        if (out) out->Release();
+        out = nullptr;
+        *superseded = true;
+        return kVXNoErr;
     }
     {
         QWriteLocker lock(&mResultsLock);

@@ -233,7 +233,10 @@ public:
     // Any thread.
     bool resultsContain(const VXExploreKey& key) const;
     void rekeyIfPresent(const VXExploreKey& oldKey, const VXExploreKey& newKey);
-    VXResult runSearch(VXExploreSearchNode* node, VXExploreResultView*& out);
+    // A search waits for the catalog with events running, so a newer one
+    // (a click meanwhile) may start and finish inside it: the older one
+    // then answers superseded and leaves the grid to the newer one's set.
+    VXResult runSearch(VXExploreSearchNode* node, VXExploreResultView*& out, bool* superseded);
     void ensureLastSelectedVisibleInLinked();
     void removeKeysFailingFilter(const QList<VXExploreKey>& keys, const BItemMetadataParams& params);
     void removeKeysFailingNode(const QList<VXExploreKey>& keys, const BItemMetadataParams& params,
@@ -369,6 +372,8 @@ private:
     VXExploreSearchNode* mPendingSearch = nullptr;
     VXExploreSearchNode* mPendingFilter = nullptr;
     QTimer mPendingSearchTimer;
+    // Counts the searches begun; GUI thread.
+    uint64_t mSearchGeneration = 0;
     std::atomic<int32_t> mCacheCells{0};
     // Keys that left the search, removed at the next relayout (GUI thread).
     QList<VXExploreKey> mPendingRemovals;
