@@ -204,6 +204,21 @@ QByteArray displayNameUtf8() {
     return SXHostConfig::sharedInstance()->displayName().toUtf8();
 }
 
+// The splash stays until more than 2000 ms have passed. A run through the
+// test route may shorten it ("SCALORA_TEST_SPLASH_MS=<ms>", less than
+// 2000), for the time a test of something else would only wait through.
+// Only honoured when the route's token is set, so a user's environment
+// never changes it; read before main, since the route takes its token out
+// of the environment at start-up.
+int readSplashMilliseconds() {
+    constexpr int kSplash = 2000;
+    if (qEnvironmentVariableIsEmpty("SCALORA_TEST_TOKEN")) return kSplash;
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("SCALORA_TEST_SPLASH_MS", &ok);
+    return ok && ms >= 0 && ms < kSplash ? ms : kSplash;
+}
+const int kSplashMilliseconds = readSplashMilliseconds();
+
 } // namespace
 
 SXApplication::SXApplication(int& argc, char** argv) : TessolApplication(argc, argv) {
@@ -518,7 +533,7 @@ bool SXApplication::event(QEvent* event) {
             if (!mSplashTimer.isValid()) mSplashTimer.start();
             SXUtils::logMessage(QStringLiteral("SXApplication show splash screen end>"));
         }
-        if (mSplashTimer.elapsed() <= 2000) {
+        if (mSplashTimer.elapsed() <= kSplashMilliseconds) {
             QCoreApplication::postEvent(this, new VXAppSplashScreenLaunchingEvent, Qt::HighEventPriority);
             // Posting at once would spin a core for two seconds; a short
             // pause keeps the loop turning for other events.

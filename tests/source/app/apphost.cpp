@@ -47,6 +47,22 @@ QString AppHost::logText() {
     return lines.join('\n');
 }
 
+namespace {
+int fullSplashes = 0;
+} // namespace
+
+FullSplash::FullSplash() {
+    ++fullSplashes;
+}
+
+FullSplash::~FullSplash() {
+    --fullSplashes;
+}
+
+bool FullSplash::active() {
+    return fullSplashes > 0;
+}
+
 AppHost::AppHost(const QStringList& arguments, const QString& workingFolder)
     : mProcess(std::make_unique<QProcess>()) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -59,6 +75,10 @@ AppHost::AppHost(const QStringList& arguments, const QString& workingFolder)
         env.insert("SCALORA_HEADLESS", "1");
     }
     env.insert("SCALORA_TEST_TOKEN", testToken());
+    if (FullSplash::active())
+        env.remove("SCALORA_TEST_SPLASH_MS");
+    else
+        env.insert("SCALORA_TEST_SPLASH_MS", "0");
     mProcess->setProcessEnvironment(env);
     mProcess->setProgram(executable());
     mProcess->setArguments(arguments);

@@ -21,6 +21,7 @@ public:
     static QString testToken() { return QStringLiteral("0f1e2d3c4b5a69788796a5b4c3d2e1f0"); }
 
     // workingFolder: the folder the program starts in (the test's own when empty).
+    // The splash is shortened through the test route unless a FullSplash lives.
     explicit AppHost(const QStringList& arguments = {}, const QString& workingFolder = QString());
     ~AppHost(); // kills the process when it still runs
 
@@ -37,6 +38,19 @@ public:
 
 private:
     std::unique_ptr<QProcess> mProcess;
+};
+
+// While one lives, the applications started show their splash for its full
+// time (more than 2000 ms), for the tests of the start-up itself; otherwise
+// the harness asks the test route for none, since every test would only
+// wait through it.
+class FullSplash {
+public:
+    FullSplash();
+    ~FullSplash();
+    FullSplash(const FullSplash&) = delete;
+    FullSplash& operator=(const FullSplash&) = delete;
+    static bool active();
 };
 
 // What tests ask of the running application through the test route.

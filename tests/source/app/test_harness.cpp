@@ -41,6 +41,7 @@ QString quitScript() {
 } // namespace
 
 TEST(ScaloraHarness, StartsHeadlessAnswersTheServerAndShutsDownInOrder) {
+    const FullSplash fullSplash;
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     QString log = AppHost::logText();

@@ -94,6 +94,7 @@ TEST(ScaloraOpenFiles, CommandLineAndHandOffFilesWaitForTheLaunchAndThenOpen) {
     prepareSettings();
     // The second start comes while the first is still showing its splash:
     // it hands its file over once the first listens.
+    const FullSplash fullSplash;
     AppHost app({"--plugin=", first});
     QThread::msleep(300);
     AppHost other({second});
