@@ -19,14 +19,15 @@ set(SCALORA_TEST_ISOLATE ${PROJECT_SOURCE_DIR}/tests/isolate)
 option(SCALORA_TEST_EACH "Register each test of a program with ctest on its own" OFF)
 
 # scalora_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [TIMEOUT s] [EMULATOR runner]
-#                  [SHARDS n])
+#                  [SHARDS n] [OPTIMIZED])
 # Labels: unit, gui, golden, slow; engine (also run under the sanitizers) and
 # threads (also run under ThreadSanitizer). SHARDS: a program that takes far
 # longer than the others runs as n ctest tests, <name>/1 to <name>/n, each a
 # share of its tests one after another in one process (GoogleTest's
-# sharding), so the run does not wait for it alone at the end.
+# sharding), so the run does not wait for it alone at the end. OPTIMIZED:
+# the program's own code does pixel work and is compiled with -O1 (below).
 function(scalora_add_test name)
-  cmake_parse_arguments(T "" "TIMEOUT;EMULATOR;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "OPTIMIZED" "TIMEOUT;EMULATOR;SHARDS" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock ${T_LIBS})
   # Shared test helpers (tests/support) are found by their bare names.
@@ -39,8 +40,9 @@ function(scalora_add_test name)
   # expanded macros costs far more to compile than it ever saves in a run.
   # Unoptimised, a test file compiles in about half the time. The programs
   # whose own code does pixel work (reference results, picture comparisons:
-  # the engine's, the golden and threading tests and the application's slow
-  # ones) keep -O1, which their runs need.
+  # the engine's, the golden and threading tests, and those marked
+  # OPTIMIZED, such as the resize module's application tests) keep -O1,
+  # which their runs need.
   # Under AddressSanitizer every test's own code is unoptimised (the code
   # under test keeps -O1, and both keep the checks): instrumented and
   # optimised, a test file took nearly three times as long to compile, and
@@ -49,7 +51,7 @@ function(scalora_add_test name)
   # little of a much smaller build.
   if(SCALORA_SANITIZE MATCHES "address")
     target_compile_options(${name} PRIVATE -O0)
-  elseif(T_LABELS MATCHES "(^|;)(engine|golden|threads|slow)(;|$)")
+  elseif(T_OPTIMIZED OR T_LABELS MATCHES "(^|;)(engine|golden|threads)(;|$)")
     target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   else()
     target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O0>)
