@@ -215,6 +215,40 @@ TEST_F(GridController, SearchDuringModalProgressWaitsAndKeepsTheScene) {
     EXPECT_EQ(grid->resultKeys().size(), 3);
 }
 
+// A search waits for the catalog under the modal progress with events
+// running. A newer search served there once the progress has ended (a click
+// the loop delivered) runs to its end first; the older one, returning after
+// it, must not put its set over the newer one's.
+TEST_F(GridController, ASearchOvertakenByANewerOneLeavesTheGridToIt) {
+    openFolder();
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    bool nested = false;
+    VXResult newer = -1;
+    const QMetaObject::Connection starting = QObject::connect(progress, &TessolProgressMgr::runStarting, [&] {
+        if (std::exchange(nested, true)) return;
+        // The older search's worker ends its progress; its end is delivered
+        // here, as the loop would, before the newer search is served.
+        QElapsedTimer waited;
+        waited.start();
+        while (progress->progressRunning() && waited.elapsed() < 10000) {
+            QCoreApplication::sendPostedEvents(progress, QEvent::MetaCall);
+            QThread::msleep(1);
+        }
+        VXExploreSearchNode* node = nameNode("p1");
+        newer = grid->search(node, nullptr);
+        node->Release();
+    });
+    VXExploreSearchNode* all = nameNode("");
+    EXPECT_EQ(grid->search(all, nullptr), kVXNoErr);
+    all->Release();
+    QObject::disconnect(starting);
+    ASSERT_TRUE(nested);
+    EXPECT_EQ(newer, kVXNoErr);
+    EXPECT_EQ(grid->gridKeysCount(), 3);
+    EXPECT_EQ(grid->resultKeys().size(), 3);
+    EXPECT_FALSE(grid->gridKeysContains(keyOf(2)));
+}
+
 TEST_F(GridController, RelayoutRequestsCoalesceIntoOneWithTheirScrollReset) {
     openFolder();
     pumpFor(50);
