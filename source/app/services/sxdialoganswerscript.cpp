@@ -230,18 +230,16 @@ void runArmedExpression() {
 // loop.
 void armForNextProgress() {
     static QMetaObject::Connection next;
-    QObject::disconnect(next);
-    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-    next = QObject::connect(progress, &TessolProgressMgr::runStarting, qApp, [] {
+    static const auto run = [] {
         QObject::disconnect(next);
         runArmedExpression();
-    });
+    };
+    QObject::disconnect(next);
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    next = QObject::connect(progress, &TessolProgressMgr::runStarting, qApp, run);
     if (progress->progressRunning())
         QTimer::singleShot(0, qApp, [] {
-            if (TessolProgressMgr::sharedInstance()->progressRunning()) {
-                QObject::disconnect(next);
-                runArmedExpression();
-            }
+            if (TessolProgressMgr::sharedInstance()->progressRunning()) run();
         });
 }
 
