@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -23,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "qt_pump.h"
 #include "vx/core/VXProduct.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CoreFoundation.h"
@@ -123,22 +125,17 @@ bool runClient(const std::function<void()>& client, int limitMs = 5000, int busy
     QElapsedTimer timer;
     timer.start();
     if (busyMs > 0) QThread::msleep(busyMs);
-    while (!done && timer.elapsed() < limitMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    bool inTime = done.load();
+    const bool inTime = scalora_test::pumpUntil([&] { return done.load(); },
+                                                std::max<int>(0, limitMs - int(timer.elapsed())));
     // A late client still ends: its sockets time out.
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    scalora_test::pumpUntil([&] { return done.load(); }, INT_MAX);
     t.join();
     return inTime;
 }
 
 // Serves the GUI thread for a while (the server's deadlines run meanwhile).
 void serveFor(int ms) {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    scalora_test::pumpFor(ms);
 }
 
 // A plug-in's two-stream link: it answers the application's "question" on
@@ -263,8 +260,7 @@ TEST(VXQtServer, AnswersOnTheGuiThreadListensOnLoopbackAndPublishesItsPort) {
     });
     QElapsedTimer t;
     t.start();
-    while (!done && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    scalora_test::pumpUntil([&] { return done.load(); }, 5000);
     client.join();
     EXPECT_EQ(result, 0);
     EXPECT_EQ(out, "Pong");

@@ -11,8 +11,10 @@
 #include <QTimer>
 
 #include <atomic>
+#include <climits>
 #include <thread>
 
+#include "qt_pump.h"
 #include "SXDoc.h"
 #include "SXDocEditOptions.h"
 #include "SXDocEditOptionsPlist.h"
@@ -562,8 +564,7 @@ TEST(SXDocMgrLoadTest, OpenDocsFromAnotherThreadWaitsForTheGuiThread) {
     fillRequest(info, photos);
     std::atomic<int> result{-1};
     std::thread worker([&] { result = SXDocMgr::instance()->openDocs(info); });
-    while (result.load() < 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    scalora_test::pumpUntil([&] { return result.load() >= 0; }, INT_MAX);
     worker.join();
     EXPECT_EQ(1, result.load());
     EXPECT_EQ(1, SXDocMgr::instance()->docCount());

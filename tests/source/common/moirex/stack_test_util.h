@@ -12,6 +12,7 @@
 #include <chrono>
 #include <thread>
 
+#include "qt_pump.h"
 #include "GXStackBundleDocumentSize.h"
 #include "GXStackBundleTiling.h"
 #include "GXStackCtrlr.h"
@@ -51,12 +52,7 @@ inline void processEvents() {
 
 // Waits (processing queued calls) until `done` or about 30 s.
 template <typename F> bool waitFor(F done) {
-    for (int i = 0; i < 6000; ++i) {
-        processEvents();
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return done();
+    return scalora_test::pumpUntil(done, 30000);
 }
 
 // Writes `image` as a file of `format` and opens it as a document of the

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "qt_pump.h"
 #include "print_fixture.h"
 #include "sxsoftproof.h"
 #include "sxutils.h"
@@ -68,13 +69,7 @@ int pdfEdgeSpread(const QImage& page) {
 
 // Waits (serving events) until the condition holds; false on time-out.
 template <typename F> bool waitFor(F done, int timeoutMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return scalora_test::pumpUntil(done, timeoutMs);
 }
 
 class PrintExtras : public ::testing::Test {

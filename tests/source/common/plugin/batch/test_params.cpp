@@ -11,6 +11,7 @@
 
 #include <memory>
 
+#include "qt_pump.h"
 #include "batch_fixture.h"
 #include "sxbatchcf.h"
 #include "sxbatchparams.h"
@@ -230,12 +231,7 @@ TEST(BatchParams, PresetModelListsNamesWithoutExtensionAndDescriptionsAsToolTips
     SXBatchPresetFactory factory;
     SXBatchPresetModel model(&store, &factory);
     const QModelIndex parent = model.setRootPath(folder);
-    QElapsedTimer waited;
-    waited.start();
-    while (model.rowCount(parent) < 2 && waited.elapsed() < 10000) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(5);
-    }
+    scalora_test::pumpUntil([&] { return model.rowCount(parent) >= 2; }, 10000);
     ASSERT_EQ(model.rowCount(parent), 2);
     QStringList names;
     for (int row = 0; row < 2; ++row) {

@@ -646,12 +646,7 @@ TEST_F(BrowseNavigation, GoingBackWalksTheHistorySkippingWhatIsGone) {
     // The catalog's watcher takes the gone folder out on its own thread; the
     // opens below come after it (an open meeting the removal half way
     // answers 1016).
-    QElapsedTimer settle;
-    settle.start();
-    while (key("root/sub/deep", true).isValid() && settle.elapsed() < 3000) {
-        QCoreApplication::processEvents();
-        QThread::msleep(10);
-    }
+    scalora_test::pumpUntil([&] { return !key("root/sub/deep", true).isValid(); }, 3000);
 
     // Back asked inside another open keeps the history for later.
     bool nestedBack = true;

@@ -26,6 +26,7 @@
 #include <string>
 #include <memory>
 
+#include "qt_pump.h"
 #include "bralbumnamedialog.h"
 #include "bralbumspane.h"
 #include "bralbumspanemodel.h"
@@ -43,13 +44,7 @@
 namespace {
 
 bool waitFor(const std::function<bool()>& done, int ms = 5000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
+    return scalora_test::pumpUntil(done, ms);
 }
 
 class AlbumsCatalog : public ::testing::Test {
@@ -517,10 +512,7 @@ TEST_F(AlbumsCatalog, FilesDroppedOnPlusMakeAnAlbumOfTheirPhotosOnly) {
     asked.clear();
     pane->dropFilesOnCreate({folder + "/beach.xmp"});
     settle();
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 300)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    scalora_test::pumpFor(300);
     EXPECT_TRUE(asked.isEmpty());
 }
 

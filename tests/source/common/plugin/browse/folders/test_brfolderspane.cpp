@@ -19,6 +19,7 @@
 #include <QStandardPaths>
 #include <QUndoStack>
 
+#include "qt_pump.h"
 #include "brcatalogedfolderconfirmdialog.h"
 #include "brfoldersdialogs.h"
 #include "brfoldersmultisynchselectionmodel.h"
@@ -43,11 +44,7 @@
 namespace {
 
 void settle(int ms = 0) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while (t.elapsed() < ms);
+    scalora_test::pumpFor(ms);
 }
 
 // Clicks the row of a path once the tree shows it: rows below a source

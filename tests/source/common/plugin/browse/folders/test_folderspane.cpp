@@ -23,6 +23,7 @@
 #include <atomic>
 #include <memory>
 
+#include "qt_pump.h"
 #include "brfolderspanelog.h"
 #include "brfolderspanemodel.h"
 #include "brfolderspanemodelhiddenroot.h"
@@ -58,11 +59,7 @@ void captureTester(QtMsgType type, const QMessageLogContext& context, const QStr
 }
 
 void settlePane(int ms = 0) {
-    QElapsedTimer t;
-    t.start();
-    do {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    } while (t.elapsed() < ms);
+    scalora_test::pumpFor(ms);
 }
 
 class FoldersPane : public ::testing::Test {

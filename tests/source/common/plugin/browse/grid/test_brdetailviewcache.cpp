@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "qt_pump.h"
 #include "brdetailviewcache.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 
@@ -39,9 +40,7 @@ struct CacheOwner {
 // Drives the event loop until `done` holds (the clear timer's slots are
 // queued on the cache's thread).
 template <typename Pred> bool spinUntil(Pred done) {
-    for (int i = 0; i < 100000 && !done(); ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
+    return scalora_test::pumpUntil(done, 20000);
 }
 
 std::vector<int> cachedOf(const BRDetailViewCache& cache, int upTo) {

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <thread>
 
+#include "qt_pump.h"
 #include "brbreadcrumbmgr.h"
 #include "brlocalviewstrategies.h"
 #include "brpreview.h"
@@ -39,14 +40,7 @@ VXExploreService* catalog() {
 
 // Runs the event loop until the condition holds or the time is up.
 bool waitFor(const std::function<bool()>& condition, int ms = 3000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > ms) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(10);
-    }
-    return true;
+    return scalora_test::pumpUntil(condition, ms);
 }
 
 class ViewStrategies : public ::testing::Test {
