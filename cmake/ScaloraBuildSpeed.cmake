@@ -69,11 +69,23 @@ option(SCALORA_PCH "Precompile the headers most files of a target include" ON)
 option(SCALORA_PCH_CHECK "Parse one file of each target alone, without the precompiled header" ON)
 
 set(_SCALORA_PCH_MIN_SOURCES 5)
-set(_SCALORA_PCH_STD <algorithm> <atomic> <cstdint> <cstring> <functional> <map> <memory> <mutex> <string>
-    <vector>)
-set(_SCALORA_PCH_QTCORE <QByteArray> <QDir> <QFile> <QFileInfo> <QList> <QMap> <QObject> <QString>
-    <QStringList> <QVariant>)
-set(_SCALORA_PCH_QTWIDGETS <QApplication> <QWidget>)
+# The headers the project's files include most, each parsed once for its
+# precompiled header instead of once per batch: with a dozen Qt headers a
+# library batch still spent a second in Qt's and the standard library's
+# headers. A header a target does not use costs it only the larger file
+# (clang reads a precompiled header lazily). Qt Test's headers stay out:
+# they read the module macros, which differ between the targets that
+# share a header.
+set(_SCALORA_PCH_STD <algorithm> <atomic> <chrono> <cmath> <condition_variable> <cstdint> <cstring> <functional>
+    <limits> <map> <memory> <mutex> <optional> <set> <string> <thread> <vector>)
+set(_SCALORA_PCH_QTCORE <QByteArray> <QCoreApplication> <QDateTime> <QDebug> <QDir> <QDirIterator> <QElapsedTimer>
+    <QFile> <QFileInfo> <QHash> <QJsonArray> <QJsonDocument> <QJsonObject> <QList> <QLocale> <QMap> <QMimeData>
+    <QMutex> <QObject> <QPointer> <QRegularExpression> <QSaveFile> <QSet> <QSettings> <QStandardPaths> <QString>
+    <QStringList> <QTemporaryDir> <QThread> <QTimer> <QUrl> <QUuid> <QVariant>)
+set(_SCALORA_PCH_QTWIDGETS <QAction> <QApplication> <QCheckBox> <QColor> <QComboBox> <QDialog> <QDialogButtonBox>
+    <QFormLayout> <QFrame> <QHBoxLayout> <QIcon> <QImage> <QKeyEvent> <QLabel> <QLineEdit> <QMenu> <QMessageBox>
+    <QMouseEvent> <QPainter> <QPixmap> <QPushButton> <QScrollBar> <QStandardItemModel> <QStyleOption>
+    <QToolButton> <QUndoCommand> <QVBoxLayout> <QWidget>)
 set(_SCALORA_PCH_GTEST <gtest/gtest.h>)
 
 # Every library <target> links, directly or through the interfaces of the
