@@ -210,7 +210,6 @@ private:
     SXToolManager* mToolManager = nullptr;
     bool mSwitchingTool = false;
     bool mCropToolMode = false;
-    int32_t mSavedBrushMode = 0;
     int32_t mCurrentTool = 0;
     int32_t mPreviousTool = 0;
     int32_t mOneShotSavedTool = 0;

@@ -11,7 +11,6 @@ BRSecondaryCompareController::BRSecondaryCompareController(IBRController* browse
                           window ? window->compareMatchAllButton() : nullptr,
                           window ? window->compareRatingWidget() : nullptr,
                           window ? window->compareLikeDislikeWidget() : nullptr,
-                          window ? window->compareColorButton() : nullptr),
-      mWindow(window), mWindowController(windowController) {}
+                          window ? window->compareColorButton() : nullptr) {}
 
 BRSecondaryCompareController::~BRSecondaryCompareController() = default;

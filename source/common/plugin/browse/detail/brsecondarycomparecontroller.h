@@ -16,8 +16,4 @@ public:
     BRSecondaryCompareController(IBRController* browseController, BRSecondaryWindow* window,
                                  BRSecondaryWindowController* windowController);
     ~BRSecondaryCompareController() override;
-
-private:
-    BRSecondaryWindow* mWindow;
-    BRSecondaryWindowController* mWindowController;
 };

@@ -24,7 +24,7 @@ BRSecondaryDetailController::BRSecondaryDetailController(BRController* browseCon
                                                          BRSecondaryWindow* window,
                                                          BRSecondaryWindowController* windowController)
     : BRDetailViewController(browseController, browseController, host), mBrowseController(browseController),
-      mWindow(window), mWindowController(windowController) {
+      mWindowController(windowController) {
     useOwnViewWidgets(viewController ? viewController->view() : (window ? window->detailView() : nullptr),
                       viewController, window ? window->detailRatingWidget() : nullptr,
                       window ? window->detailLikeDislikeWidget() : nullptr,

@@ -31,7 +31,6 @@ protected:
 
 private:
     BRController* mBrowseController;
-    BRSecondaryWindow* mWindow;
     BRSecondaryWindowController* mWindowController;
     BRDetailViewIterator* mIterator = nullptr;
 };

@@ -40,7 +40,7 @@ void giveBack(VXExploreService* service, VXExploreAlbum* album, const std::vecto
 
 BRUndoCmdDeleteFromAlbum::BRUndoCmdDeleteFromAlbum(BRController* controller, const VXExploreKey& albumKey,
                                                    bool includeSubfolders, const QList<VXExploreKey>& keys)
-    : mController(controller), mAlbumKey(albumKey), mIncludeSubfolders(includeSubfolders), mKeys(keys) {
+    : mController(controller), mAlbumKey(albumKey), mKeys(keys) {
     setText(tr("Delete from Album"));
 }
 

@@ -47,7 +47,6 @@ private:
 
     BRController* mController = nullptr;
     VXExploreKey mAlbumKey;
-    bool mIncludeSubfolders = true;
     QList<VXExploreKey> mKeys;
     bool mRedoMode = true;
     VXResult mResult = kVXNoErr;

@@ -32,7 +32,6 @@ private:
     VXResult check();
 
     VXResult mResult = kVXNoErr;
-    QObject* mOwner = nullptr;
     VXExploreKey mAlbumKey;
     VXExploreAlbum* mAlbum = nullptr;
     int mChanged = 0;

@@ -75,8 +75,7 @@ void warnUnknownId(const char* what, int32_t id) {
 // =====================================================================================
 
 BRMenuView::BRMenuView(BRMenuController* menuController, BRController* controller)
-    : QObject(nullptr), mMenuController(menuController), mBrowseController(controller),
-      mPlugin(BRPlugin::existingInstance()) {}
+    : QObject(nullptr), mBrowseController(controller), mPlugin(BRPlugin::existingInstance()) {}
 
 BRMenuView::~BRMenuView() = default;
 

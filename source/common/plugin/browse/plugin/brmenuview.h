@@ -447,7 +447,6 @@ private:
     void selectionSummary(BRController::SelectionSummary& summary);
     QList<VXExploreKey> selectedKeys();
 
-    BRMenuController* mMenuController = nullptr;
     BRController* mBrowseController = nullptr;
     BRPlugin* mPlugin = nullptr;
     QMap<int32_t, QMenu*> mMenus;

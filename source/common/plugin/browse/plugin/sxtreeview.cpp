@@ -40,7 +40,7 @@ void SXTreeView::drawRow(QPainter* painter, const QStyleOptionViewItem& option,
     QTreeView::drawRow(painter, o, index);
 }
 
-SXItemViewDelegate::SXItemViewDelegate(QAbstractItemView* view) : QStyledItemDelegate(view), mView(view) {}
+SXItemViewDelegate::SXItemViewDelegate(QAbstractItemView* view) : QStyledItemDelegate(view) {}
 
 void SXItemViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                                const QModelIndex& index) const {

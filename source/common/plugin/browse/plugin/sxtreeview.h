@@ -24,7 +24,4 @@ public:
     explicit SXItemViewDelegate(QAbstractItemView* view);
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
-
-private:
-    QAbstractItemView* mView;
 };
