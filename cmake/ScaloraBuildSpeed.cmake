@@ -345,6 +345,13 @@ function(_scalora_add_include_check target)
   # Every folder is a system one here, as Qt's are for the target: the
   # check is about what a file includes; its warnings are the target's.
   target_include_directories(${check} SYSTEM PRIVATE $<TARGET_PROPERTY:${target},INCLUDE_DIRECTORIES>)
+  # The moc output a file includes (moc_<name>.cpp, <name>.moc) is made
+  # for the target, into its autogen folder, before the check reads it.
+  get_target_property(automoc ${target} AUTOMOC)
+  if(automoc)
+    target_include_directories(${check} SYSTEM PRIVATE "${binary_dir}/${target}_autogen/include")
+    add_dependencies(${check} ${target}_autogen)
+  endif()
   target_compile_definitions(${check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_DEFINITIONS>)
   target_compile_options(${check} PRIVATE $<TARGET_PROPERTY:${target},COMPILE_OPTIONS>)
   foreach(property POSITION_INDEPENDENT_CODE CXX_STANDARD CXX_EXTENSIONS)

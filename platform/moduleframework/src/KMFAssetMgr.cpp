@@ -247,3 +247,5 @@ VXResult KMFAssetMgrCopyCollection(KMFAssetMgr* manager, KMFAssetKind kind, KMFA
     if (!*collection) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     return kVXNoErr;
 }
+
+#include "vx/moduleframework/moc_KMFAssetMgr.cpp"

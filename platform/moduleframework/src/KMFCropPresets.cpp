@@ -346,3 +346,5 @@ void KMFCropPresets::setOriginalSize(float width, float height, int32_t units) {
         data.setDimensionUnits(units);
     }
 }
+
+#include "vx/moduleframework/moc_KMFCropPresets.cpp"

@@ -275,3 +275,5 @@ void KMFPluginBase::removeBrowserFromLeftGroupStack(QWidget* browser) {
 void KMFPluginBase::rememberLeftGroupButton(int button) {
     if (mSettings) mSettings->setValue(kLeftGroupButtonKey, button);
 }
+
+#include "vx/moduleframework/moc_KMFPluginBase.cpp"

@@ -72,3 +72,5 @@ void KMFSettings::preserveUnreadableFile() {
                         path.toUtf8().constData());
     }
 }
+
+#include "vx/moduleframework/moc_KMFSettings.cpp"

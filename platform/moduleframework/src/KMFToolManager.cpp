@@ -55,3 +55,5 @@ void KMFToolManager::selectTool(KMFPreviewerToolName code, bool force) {
     if (force && CurrentToolName() == code) SetCurrentTool(kKMFPreviewerToolUnknown, false);
     SetCurrentTool(code, false);
 }
+
+#include "vx/moduleframework/moc_KMFToolManager.cpp"

@@ -9,3 +9,5 @@ void KMFUndoStack::push(QUndoCommand* command) {
     QUndoStack::push(command);
     emit undoCommandPushed();
 }
+
+#include "vx/moduleframework/moc_KMFUndoStack.cpp"

@@ -161,3 +161,5 @@ bool TessolMainWindow::isShortcutMenuRegistered(QMenu* menu) const {
 void VXWidgetsSetHasBorderInFullScreen(QWidget* window, bool border) {
     if (auto* w = qobject_cast<TessolMainWindow*>(window)) w->setHasBorderInFullScreen(border);
 }
+
+#include "vx/widgets/moc_TessolApplication.cpp"

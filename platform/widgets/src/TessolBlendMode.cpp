@@ -115,3 +115,5 @@ bool TessolBlendModeMenu::setBlendMode(int mode) {
         }
     return false;
 }
+
+#include "vx/widgets/moc_TessolBlendMode.cpp"

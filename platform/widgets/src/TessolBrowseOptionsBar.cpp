@@ -161,3 +161,5 @@ void TessolBrowseOptionsBar::rebuildTrail() {
     }
     mTrailLayout->addStretch(1);
 }
+
+#include "vx/widgets/moc_TessolBrowseOptionsBar.cpp"

@@ -61,3 +61,5 @@ bool TessolFontComboBox::setFamilyAndBlockSignals(const QString& family) {
     setEditText(row >= 0 ? itemText(row) : family);
     return row >= 0;
 }
+
+#include "vx/widgets/moc_TessolColorControls.cpp"

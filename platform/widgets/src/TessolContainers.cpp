@@ -77,3 +77,5 @@ bool TessolHSplitter::isWidgetCollapsed(QWidget* w) const {
     const int index = indexOf(w);
     return index >= 0 && sizes().value(index) == 0;
 }
+
+#include "vx/widgets/moc_TessolContainers.cpp"

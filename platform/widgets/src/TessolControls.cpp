@@ -451,3 +451,5 @@ void TessolModalBackground::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.fillRect(rect(), QColor(0, 0, 0, 110));
 }
+
+#include "vx/widgets/moc_TessolControls.cpp"

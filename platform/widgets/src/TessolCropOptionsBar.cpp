@@ -248,3 +248,5 @@ bool TessolCropOptionsBar::applyResetEnabled() const {
 bool TessolCropOptionsBar::documentRotationEnabled() const {
     return mRotateCW->isEnabled();
 }
+
+#include "vx/widgets/moc_TessolCropOptionsBar.cpp"

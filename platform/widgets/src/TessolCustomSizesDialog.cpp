@@ -141,3 +141,5 @@ int TessolCustomSizesDialog::exec() {
     setResult(QDialog::Accepted);
     return QDialog::Accepted;
 }
+
+#include "vx/widgets/moc_TessolCustomSizesDialog.cpp"

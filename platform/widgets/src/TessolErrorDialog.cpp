@@ -8,3 +8,5 @@ TessolErrorDialog::TessolErrorDialog(const QString& message, VXResult code, QWid
 int TessolErrorDialog::show() {
     return exec();
 }
+
+#include "vx/widgets/moc_TessolErrorDialog.cpp"

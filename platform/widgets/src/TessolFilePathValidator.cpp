@@ -31,3 +31,5 @@ QValidator::State TessolFilePathValidator::validate(QString& input, int& pos) co
         if (isInvalidCharacter(c) || mExtraInvalid.contains(c)) return Invalid;
     return Acceptable;
 }
+
+#include "vx/widgets/moc_TessolFilePathValidator.cpp"

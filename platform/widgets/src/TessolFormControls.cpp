@@ -62,3 +62,5 @@ bool TessolGPSValidator::validate(const QString& text) const {
 QValidator::State TessolGPSValidator::validate(QString& text, int&) const {
     return validate(static_cast<const QString&>(text)) ? Acceptable : Intermediate;
 }
+
+#include "vx/widgets/moc_TessolFormControls.cpp"

@@ -51,3 +51,5 @@ void TessolGroupButtonsWidget::setGroupButtons(int buttons) {
 QAbstractButton* TessolGroupButtonsWidget::toolButton(int button) const {
     return mByBit.value(button);
 }
+
+#include "vx/widgets/moc_TessolGroupButtonsWidget.cpp"

@@ -225,3 +225,5 @@ QString TessolInfoNavigator::fileName() const {
 QString TessolInfoNavigator::lineText(Line line) const {
     return line >= 0 && line < kLineCount ? mValues[line]->text() : QString();
 }
+
+#include "vx/widgets/moc_TessolInfoNavigator.cpp"

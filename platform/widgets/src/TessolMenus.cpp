@@ -182,3 +182,5 @@ void TessolModelMenu::fill(QMenu* menu, const QModelIndex& parent) {
         });
     }
 }
+
+#include "vx/widgets/moc_TessolMenus.cpp"

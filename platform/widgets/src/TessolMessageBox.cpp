@@ -96,3 +96,5 @@ QMessageBox::StandardButton TessolMessageBox::question(QWidget* parent, const QS
                                                        StandardButton defaultButton) {
     return run(Question, parent, title, text, buttons, defaultButton);
 }
+
+#include "vx/widgets/moc_TessolMessageBox.cpp"

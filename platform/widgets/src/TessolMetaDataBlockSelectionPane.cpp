@@ -93,3 +93,5 @@ void TessolMetaDataBlockSelectionPane::updateCheckAll() {
     const QSignalBlocker blocker(mCheckAll);
     mCheckAll->setChecked(all);
 }
+
+#include "vx/widgets/moc_TessolMetaDataBlockSelectionPane.cpp"

@@ -135,3 +135,5 @@ void TessolModalFrame::keyPressEvent(QKeyEvent* event) {
     }
     QWidget::keyPressEvent(event);
 }
+
+#include "vx/widgets/moc_TessolModalFrame.cpp"

@@ -21,3 +21,5 @@ bool TessolModuleButton::event(QEvent* event) {
     }
     return TessolToolButton::event(event);
 }
+
+#include "vx/widgets/moc_TessolModuleButton.cpp"

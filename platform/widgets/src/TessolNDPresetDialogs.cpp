@@ -450,3 +450,5 @@ int TessolNDUpdatePresetDialog::exec() {
     setResult(code);
     return code;
 }
+
+#include "vx/widgets/moc_TessolNDPresetDialogs.cpp"

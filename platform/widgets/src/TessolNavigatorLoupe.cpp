@@ -285,3 +285,5 @@ void TessolNavigatorLoupePane::setControlsWidget(QWidget* controls) {
 void TessolNavigatorLoupePane::selectNavigator() {
     mHeader->selectTab(kTessolLoupeTabNavigator);
 }
+
+#include "vx/widgets/moc_TessolNavigatorLoupe.cpp"

@@ -518,3 +518,5 @@ void TessolPanes::setSoloPaneEnabled(bool on) {
                 c->setExpanded(false);
         }
 }
+
+#include "vx/widgets/moc_TessolPanes.cpp"

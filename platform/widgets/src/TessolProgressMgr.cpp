@@ -137,3 +137,5 @@ void TessolProgressMgr::finish() {
     }
     mRunning = false;
 }
+
+#include "vx/widgets/moc_TessolProgressMgr.cpp"

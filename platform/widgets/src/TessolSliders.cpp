@@ -664,3 +664,5 @@ void TessolSteppedHSliderDoubleEditWidgetBase::emitValueChanged(int position) {
 
 TessolSteppedHSliderDoubleEditWidget::TessolSteppedHSliderDoubleEditWidget(QWidget* parent)
     : TessolSteppedHSliderDoubleEditWidgetBase(parent) {}
+
+#include "vx/widgets/moc_TessolSliders.cpp"

@@ -83,3 +83,5 @@ void TessolSmallBigSliderWidget::paintEvent(QPaintEvent*) {
     p.drawRect(QRectF(3.5, cy - 3.5, 7, 7));
     p.drawRect(QRectF(width() - 15.5, cy - 6.5, 13, 13));
 }
+
+#include "vx/widgets/moc_TessolSmallBigSliderWidget.cpp"

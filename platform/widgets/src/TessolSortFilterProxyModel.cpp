@@ -25,3 +25,5 @@ bool TessolSortFilterProxyModel::lessThan(const QModelIndex& left, const QModelI
         return VXWidgetsCompareStrings(l.toString(), r.toString()) < 0;
     return QSortFilterProxyModel::lessThan(left, right);
 }
+
+#include "vx/widgets/moc_TessolSortFilterProxyModel.cpp"

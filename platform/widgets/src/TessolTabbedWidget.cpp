@@ -208,3 +208,5 @@ QAbstractButton* TessolTabbedWidget::addActionButton(const QString& name, const 
 QAbstractButton* TessolTabbedWidget::actionButton(const QString& name) const {
     return mActions.value(name);
 }
+
+#include "vx/widgets/moc_TessolTabbedWidget.cpp"

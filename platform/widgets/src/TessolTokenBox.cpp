@@ -243,3 +243,5 @@ void TessolTokenBox::insertFromMimeData(const QMimeData* source) {
 }
 
 #include "TessolTokenBox.moc"
+
+#include "vx/widgets/moc_TessolTokenBox.cpp"

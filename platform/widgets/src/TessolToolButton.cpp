@@ -459,3 +459,5 @@ void TessolDisclosureButton::paintEvent(QPaintEvent*) {
         arrow << r.topLeft() << QPointF(r.right(), r.center().y()) << r.bottomLeft();
     p.drawPolygon(arrow);
 }
+
+#include "vx/widgets/moc_TessolToolButton.cpp"

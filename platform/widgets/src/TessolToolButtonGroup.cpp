@@ -136,3 +136,5 @@ void TessolToolButtonGroup::setSelectedID(const QString& uuid, bool modified) {
         b->setModified(on && modified);
     }
 }
+
+#include "vx/widgets/moc_TessolToolButtonGroup.cpp"

@@ -57,3 +57,5 @@ void TessolToolbar::setExclusive(bool exclusive) {
 bool TessolToolbar::isExclusive() const {
     return mGroup->exclusive();
 }
+
+#include "vx/widgets/moc_TessolToolbar.cpp"

@@ -5,3 +5,5 @@ TessolTreeView::TessolTreeView(QWidget* parent) : QTreeView(parent) {
     setAlternatingRowColors(false);
     setUniformRowHeights(false);
 }
+
+#include "vx/widgets/moc_TessolTreeView.cpp"

@@ -64,3 +64,5 @@ void TessolViewModeWidget::setViewModeButtonEnabled(ViewMode mode, bool enabled)
 int TessolViewModeWidget::checkedViewMode() const {
     return mGroup->checkedId();
 }
+
+#include "vx/widgets/moc_TessolViewModeWidget.cpp"

@@ -272,3 +272,5 @@ void VXShortcutsDlg::resetAll() {
     VXShortcutManager::instance()->resetAllKeys();
     reload();
 }
+
+#include "vx/widgets/moc_VXShortcutsDlg.cpp"

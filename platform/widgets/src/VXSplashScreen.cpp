@@ -33,3 +33,5 @@ QPixmap panel(const QString& productName) {
 VXSplashScreen::VXSplashScreen(const QString& productName) : QSplashScreen(panel(productName)) {
     setObjectName(QStringLiteral("VXSplashScreen"));
 }
+
+#include "vx/widgets/moc_VXSplashScreen.cpp"

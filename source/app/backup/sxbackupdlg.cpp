@@ -106,3 +106,5 @@ bool SXBackupDlg::run(VXQtPath* folder, int* interval) {
     if (interval) *interval = mReminder->currentData().toInt();
     return accepted;
 }
+
+#include "moc_sxbackupdlg.cpp"

@@ -146,3 +146,5 @@ bool SXRestoreDlg::chooseBackup(VXQtPath* backup) {
     if (backup) *backup = mBackupPath;
     return true;
 }
+
+#include "moc_sxrestoredlg.cpp"

@@ -81,3 +81,5 @@ void SXMainWindowConduitHost::quitApplication() {
 void SXMainWindowConduitHost::trackMigrationInvoked() {
     if (mWindow) mWindow->trackFeature(QStringLiteral("kVXAnalyticsLrMigrationInvoked"));
 }
+
+#include "moc_sxconduithost.cpp"

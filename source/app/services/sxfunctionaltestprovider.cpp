@@ -352,3 +352,5 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     }
     engine->deleteLater();
 }
+
+#include "moc_sxfunctionaltestprovider.cpp"

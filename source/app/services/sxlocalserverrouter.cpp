@@ -117,3 +117,5 @@ void SXLocalServerRouter::connectionAdded(VXQtServerMsg) {
     // The proxy manager's connection hook does nothing; nothing to do until
     // it does.
 }
+
+#include "moc_sxlocalserverrouter.cpp"

@@ -35,3 +35,5 @@ void SXMainWindowVolumeChangeListener::onBackToMainThreadSlot() {
     if (auto* app = qobject_cast<SXApplication*>(QCoreApplication::instance()))
         emit app->deviceConfigChanged();
 }
+
+#include "moc_sxmainwindowvolumechangelistener.cpp"

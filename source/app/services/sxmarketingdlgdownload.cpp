@@ -35,3 +35,5 @@ void SXMarketingDlgDownload::downloadFinished() {
     }
     if (mCompletion) mCompletion(mStatus, mBuffer.data());
 }
+
+#include "moc_sxmarketingdlgdownload.cpp"

@@ -84,3 +84,5 @@ void SXNDSvcListener::processPhoto(SXPhotoServices* services, const QString& gui
     item.ndeSettings = mask;
     services->update(item, 256, QStringLiteral("SXNDSvcListener"));
 }
+
+#include "moc_sxndsvclistener.cpp"

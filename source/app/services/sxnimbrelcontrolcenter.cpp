@@ -89,3 +89,5 @@ void SXNimbrelControlCenter::onStatusUpdate() {
     }
     mDialog->updateStatus(status, message);
 }
+
+#include "moc_sxnimbrelcontrolcenter.cpp"

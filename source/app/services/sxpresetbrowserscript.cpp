@@ -116,3 +116,5 @@ int SXPresetBrowserScript::viewMode() const {
 bool SXPresetBrowserScript::supportsThumbnails() const {
     return mFacade && mFacade->doesBrowserSupportThumbs();
 }
+
+#include "moc_sxpresetbrowserscript.cpp"

@@ -182,3 +182,5 @@ bool SXSidecarUpdateDialog::runQuestion(const QString& name, bool* useLocal, boo
     }
     return false;
 }
+
+#include "moc_sxsidecarupdatedialog.cpp"

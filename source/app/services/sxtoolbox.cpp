@@ -428,3 +428,5 @@ void SXToolbox::finishGreeting() {
     mPendingCallback = nullptr;
     if (callback) callback();
 }
+
+#include "moc_sxtoolbox.cpp"

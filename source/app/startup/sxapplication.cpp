@@ -606,3 +606,5 @@ bool SXApplication::event(QEvent* event) {
     }
     return TessolApplication::event(event);
 }
+
+#include "moc_sxapplication.cpp"

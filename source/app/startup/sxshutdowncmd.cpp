@@ -128,3 +128,5 @@ void SXShutdownCmd::run() {
     VXImageCacheMgr::sharedInstance()->shutdown();
     progress->endProgress();
 }
+
+#include "moc_sxshutdowncmd.cpp"

@@ -117,3 +117,5 @@ void SXTerminationSignals::quitWhenIdle() {
     }
     QCoreApplication::quit();
 }
+
+#include "moc_sxterminationsignals.cpp"

@@ -22,3 +22,5 @@ SXErrorDialog::SXErrorDialog(const QString& message, VXResult code, const QStrin
                 .arg(videoCardRequirementsUrl()));
     }
 }
+
+#include "moc_sxerrordialog.cpp"

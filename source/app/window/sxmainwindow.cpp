@@ -3086,3 +3086,5 @@ bool SXMainWindow::clickRightBumperButton(const QString& well, const QString& te
 void SXMainWindow::showViewMode(int viewIndex, bool filmstripAvailable) {
     setViewMode(static_cast<KMFViewIndex>(viewIndex), filmstripAvailable);
 }
+
+#include "moc_sxmainwindow.cpp"

@@ -1100,3 +1100,5 @@ void SXMainWindow::makeDocumentTarget(int index) {
     SXDoc* doc = docs()->docAtIndex(index);
     if (doc && doc != docs()->targetDocument()) docs()->setTargetDocument(doc, true);
 }
+
+#include "moc_sxmainwindowfiles.cpp"

@@ -328,3 +328,5 @@ QString SXSyncControlCenterDlg::uploadingText() const {
 QString SXSyncControlCenterDlg::storageText() const {
     return mStorageText->text();
 }
+
+#include "moc_sxsynccontrolcenterdlg.cpp"

@@ -123,3 +123,5 @@ void SXToolViewCtrlr::showNested(QWidget* bar) {
     if (!mNested) return;
     mNested->setCurrentWidget(bar ? bar : mEmptyNested);
 }
+
+#include "moc_sxtoolviewctrlr.cpp"

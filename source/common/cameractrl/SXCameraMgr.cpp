@@ -727,3 +727,5 @@ VXResult SXCameraMgr::fillSettingCombo(QComboBox* combo, const QString& key) {
     combo->setEnabled(table->field() != QLatin1String(kAEMode) && table->isEnabledInMode(camera->aeMode()));
     return kVXNoErr;
 }
+
+#include "moc_SXCameraMgr.cpp"

@@ -605,3 +605,5 @@ void SXConduitMgr::conduitSessionCompletedDeferredSlot() {
         "auto-quit %d)",
         documents, mReturnPluginID.toUtf8().constData(), int(mAutoQuit));
 }
+
+#include "moc_sxconduitmgr.cpp"

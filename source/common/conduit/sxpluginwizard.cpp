@@ -452,3 +452,5 @@ void SXPluginWizard::finish() {
     }
     emit pluginWizardComplete();
 }
+
+#include "moc_sxpluginwizard.cpp"

@@ -200,3 +200,5 @@ void SXSimpleBatchMgr::cancel() {
     // check; each still reaches onJobFinished, which ends the run's wait.
     if (mTaskMgr && mClientId) mTaskMgr->cancelClient(mClientId);
 }
+
+#include "moc_sxsimplebatchmgr.cpp"

@@ -976,3 +976,5 @@ VXQtPath SXDocMgr::uniqueCopyPath(const VXQtPath& source, bool smart, const VXQt
     return uniquePathName(folder, candidate.filename(), QCoreApplication::translate("SXDocMgr", "copy"),
                           openDocPaths());
 }
+
+#include "moc_SXDocMgr.cpp"

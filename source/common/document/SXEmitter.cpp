@@ -55,3 +55,5 @@ void SXEmitter::notifyLayerList(int32_t docId, const QList<int32_t>& rows) {
     msg.rows = rows;
     emit docModel(msg);
 }
+
+#include "moc_SXEmitter.cpp"

@@ -793,3 +793,5 @@ VXResult SXLayer::resetWithSmartImage() {
     dropIcon();
     return kVXNoErr;
 }
+
+#include "moc_SXLayer.cpp"

@@ -298,3 +298,5 @@ int SXCanvasSizeDialog::exec() {
     return SXDialogRun::exec(this,
                              QStringLiteral("%1 x %2").arg(canvasSize().width()).arg(canvasSize().height()));
 }
+
+#include "moc_SXCanvasSizeDialog.cpp"

@@ -23,3 +23,5 @@ void SXDensityUnitComboBox::setDensityUnit(char unit) {
 void SXDensityUnitComboBox::onDensityUnitIndexChanged(int index) {
     if (index >= 0) emit densityUnitChanged(unitForRow(index));
 }
+
+#include "moc_SXDensityUnitComboBox.cpp"

@@ -120,3 +120,5 @@ VXResult SXEmbedFromSidecar::embedFile(const QString& path) {
     }
     return kVXNoErr;
 }
+
+#include "moc_SXEmbedFromSidecar.cpp"

@@ -87,3 +87,5 @@ int SXFormatOptions::execForValue(QWidget* parent) {
     SXFormatOptions dialog(parent);
     return dialog.execForValue();
 }
+
+#include "moc_SXFormatOptions.cpp"

@@ -23,3 +23,5 @@ bool SXImageAlreadyOpenMessageBox::addClicked() const {
 bool SXImageAlreadyOpenMessageBox::newClicked() const {
     return clickedButton() == mNewButton;
 }
+
+#include "moc_SXImageAlreadyOpenMessageBox.cpp"

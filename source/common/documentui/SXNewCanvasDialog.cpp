@@ -144,3 +144,5 @@ void SXNewCanvasDialog::onAccepted() {
         if (neighbours.showInFilmstrip) neighbours.showInFilmstrip(key.value());
     }
 }
+
+#include "moc_SXNewCanvasDialog.cpp"

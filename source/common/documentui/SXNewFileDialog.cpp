@@ -280,3 +280,5 @@ VXResult SXNewFileDialog::createDocument() {
     mDocument = std::move(doc);
     return kVXNoErr;
 }
+
+#include "moc_SXNewFileDialog.cpp"

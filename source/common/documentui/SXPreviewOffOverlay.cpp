@@ -85,3 +85,5 @@ void SXPreviewOffOverlay::setVisible(bool visible) {
     QWidget::setVisible(visible);
     if (visible) raise();
 }
+
+#include "moc_SXPreviewOffOverlay.cpp"

@@ -69,3 +69,5 @@ void SXProgressSpinner::paintEvent(QPaintEvent*) {
     painter.setBrush(QColor(0, 0, 0, 255));
     painter.drawRoundedRect(rect(), 10.0, 10.0, Qt::AbsoluteSize);
 }
+
+#include "moc_SXPreviewWidgets.cpp"

@@ -271,3 +271,5 @@ VXResult SXQuickExport::exportDocument(QWidget* window, VXCoreStackDocCtrlr* doc
                                       QMessageBox::Ok);
     return err;
 }
+
+#include "moc_SXQuickExport.cpp"

@@ -31,3 +31,5 @@ void SXSizeUnitComboBox::setSizeUnit(char unit) {
 void SXSizeUnitComboBox::onSizeUnitIndexChanged(int index) {
     if (index >= 0) emit sizeUnitChanged(char(itemData(index, Qt::UserRole).toInt()));
 }
+
+#include "moc_SXSizeUnitComboBox.cpp"

@@ -174,3 +174,5 @@ void SXOverrideDropFrameStyle::drawPrimitive(PrimitiveElement element, const QSt
     }
     QProxyStyle::drawPrimitive(element, option, painter, widget);
 }
+
+#include "moc_SXStyledItemDelegate.cpp"

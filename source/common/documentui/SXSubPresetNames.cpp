@@ -38,3 +38,5 @@ SXSubPresetNames::SXSubPresetNames() {
     for (const auto& v : vignettes)
         mVignettes.insert(v[0], v[1]);
 }
+
+#include "moc_SXSubPresetNames.cpp"

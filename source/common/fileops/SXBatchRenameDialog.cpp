@@ -293,3 +293,5 @@ void SXBatchRenameDialog::installAsBatchRenamer() {
         return true;
     });
 }
+
+#include "moc_SXBatchRenameDialog.cpp"

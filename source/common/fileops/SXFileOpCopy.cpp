@@ -168,3 +168,5 @@ VXResult SXFileOpCopy::performGroup(SXFileOpItemGroup& group, int index) {
     }
     return kVXNoErr;
 }
+
+#include "moc_SXFileOpCopy.cpp"

@@ -204,3 +204,5 @@ void SXExploreSvcListener::run() {
         mWake.wait(&mMutex, 1000);
     }
 }
+
+#include "moc_sxexploresvclistener.cpp"

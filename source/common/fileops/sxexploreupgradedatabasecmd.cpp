@@ -58,3 +58,5 @@ VXResult SXExploreUpgradeDatabaseCmd::execute() {
     mProgress->endProgress();
     return mResult;
 }
+
+#include "moc_sxexploreupgradedatabasecmd.cpp"

@@ -679,3 +679,5 @@ void SXFileOpRename::showErrors(VXResult code, const QString& detail) {
     if (box.clickedButton() == showLog)
         if (const VXResult err = SXUtils::showLogFile()) VX_LOG_EVENT(err);
 }
+
+#include "moc_sxfileop.cpp"

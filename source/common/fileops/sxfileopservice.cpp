@@ -621,3 +621,5 @@ VXResult SXFileOpService::renameGroups(const SXFileOpItemGroups& groups, const Q
     }
     return result;
 }
+
+#include "moc_sxfileopservice.cpp"

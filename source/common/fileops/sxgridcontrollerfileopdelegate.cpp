@@ -341,3 +341,5 @@ void SXGridControllerFileOpDelegate::onImportPresets() {
     else if (SXPluginMgr* modules = SXPluginMgr::instance())
         modules->importPresetFiles(files);
 }
+
+#include "moc_sxgridcontrollerfileopdelegate.cpp"

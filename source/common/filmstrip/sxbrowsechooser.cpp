@@ -455,3 +455,5 @@ void SXBrowseChooser::onBrowse() {
         TessolMessageBox::warning(this, product, tr("The location could not be opened. Error: %1").arg(err));
     }
 }
+
+#include "moc_sxbrowsechooser.cpp"

@@ -47,3 +47,5 @@ void SXBrowseChooserCatalog::run() {
     mFound = found;
     if (!found.isEmpty()) BRFolderPreviewDiscoveryThread::discover(found);
 }
+
+#include "moc_sxbrowsechoosercatalog.cpp"

@@ -320,3 +320,5 @@ void SXBrowseChooserController::deliverPreview(const VXExploreKey& key, int32_t 
     info.jobFlags = BRGridControllerBase::kJobFlagThumbnail;
     mGrid->onNewImageReady(info);
 }
+
+#include "moc_sxbrowsechoosercontroller.cpp"

@@ -458,3 +458,5 @@ void SXFilmstrip::onBrowserItemOrderChange(const QList<VXExploreKey>& keys, cons
     }
     plugin->pushUndoCommand(command);
 }
+
+#include "moc_sxfilmstrip.cpp"

@@ -193,3 +193,5 @@ void SXMissingFoldersDlg::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape) return; // every folder needs an answer first
     QDialog::keyPressEvent(event);
 }
+
+#include "moc_sxmissingfoldersdlg.cpp"

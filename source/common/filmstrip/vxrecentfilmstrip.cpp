@@ -88,3 +88,5 @@ VXResult VXRecentFilmstrip::prefetchThumbnails(const QString& displayProfile,
     }
     return kVXNoErr;
 }
+
+#include "moc_vxrecentfilmstrip.cpp"

@@ -292,3 +292,5 @@ VXQtPath VXRecentFilmstripLeader::getObjectPathByID(const VXExploreKey& key) {
 void VXRecentFilmstripLeader::activateKey(const VXExploreKey& key) {
     if (mActivate) mActivate(key);
 }
+
+#include "moc_vxrecentfilmstripleader.cpp"

@@ -11,3 +11,5 @@ VXStandaloneEditFilmstripController::VXStandaloneEditFilmstripController(TessolG
 void VXStandaloneEditFilmstripController::shiftRightClickSlot(const QPoint& globalPos) {
     Q_UNUSED(globalPos);
 }
+
+#include "moc_vxstandaloneeditfilmstripcontroller.cpp"

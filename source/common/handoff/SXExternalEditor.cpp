@@ -624,3 +624,5 @@ bool SXExternalEditorMgr::renderCopies(const QString& displayName, const QList<Q
     if (target && docs->indexOfDoc(target) >= 0) docs->setTargetDocument(target, false);
     return true;
 }
+
+#include "moc_SXExternalEditor.cpp"

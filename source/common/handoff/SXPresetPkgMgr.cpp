@@ -585,3 +585,5 @@ VXResult SXPresetPkgMgr::installPackage(const VXQtPath& path, bool ask) {
     }
     return report.result;
 }
+
+#include "moc_SXPresetPkgMgr.cpp"

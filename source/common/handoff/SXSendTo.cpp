@@ -609,3 +609,5 @@ void SXSendToExternalAppDlg::on_buttonBox_accepted() {
 void SXSendToExternalAppDlg::on_buttonBox_rejected() {
     reject();
 }
+
+#include "moc_SXSendTo.cpp"

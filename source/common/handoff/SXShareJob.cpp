@@ -293,3 +293,5 @@ void SXShareJob::keepFiles() {
     for (SXShareImage* image : mImages)
         image->setDeleteOnDestroy(false);
 }
+
+#include "moc_SXShareJob.cpp"

@@ -33,3 +33,5 @@ void SXThreadedProgressCmd::run() {
     mResult = mWork ? mWork(progress) : kVXErrInternal;
     progress->endProgress();
 }
+
+#include "moc_sxthreadedprogresscmd.cpp"

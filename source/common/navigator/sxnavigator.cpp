@@ -359,3 +359,5 @@ void SXNavigatorCtrlr::showEditButtons() {
 void SXNavigatorCtrlr::showUserMetadataWidgets(bool show) {
     if (mNavigator && mNavigator->loupe()) mNavigator->loupe()->showUserMetadataWidgets(show);
 }
+
+#include "moc_sxnavigator.cpp"

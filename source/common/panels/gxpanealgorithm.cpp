@@ -294,3 +294,5 @@ void GXPaneAlgorithm::onResetClicked() {
     // show Custom over General Purpose values and undo would disagree.
     publish(DM_ALGORITHM_VARS_RESET_BUTTON_PRESSED);
 }
+
+#include "moc_gxpanealgorithm.cpp"

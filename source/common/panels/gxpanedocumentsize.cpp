@@ -724,3 +724,5 @@ void GXPaneDocumentSize::onResetClicked() {
     }
     publish(DM_RESET_BUTTON_PRESSED, 0, 1.0);
 }
+
+#include "moc_gxpanedocumentsize.cpp"

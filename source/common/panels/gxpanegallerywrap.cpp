@@ -320,3 +320,5 @@ void GXPaneGalleryWrap::onResetClicked() {
     publish(DM_GALLERYWRAP_RESET_BUTTON_PRESSED);
     updateColorSwatch();
 }
+
+#include "moc_gxpanegallerywrap.cpp"

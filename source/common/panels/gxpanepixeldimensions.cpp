@@ -142,3 +142,5 @@ int GXPanePixelDimensions::pixelWidth() const {
 int GXPanePixelDimensions::pixelHeight() const {
     return int(std::lround(mUi->heightEdit->value()));
 }
+
+#include "moc_gxpanepixeldimensions.cpp"

@@ -467,3 +467,5 @@ void GXPaneTiling::elideOutputFolder() {
         room > 0 ? QFontMetrics(field->font()).elidedText(mFolderText, Qt::ElideMiddle, room) : mFolderText;
     field->setText(text);
 }
+
+#include "moc_gxpanetiling.cpp"

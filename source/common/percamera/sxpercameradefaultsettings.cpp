@@ -333,3 +333,5 @@ void SXPerCameraDefaultSettings::persistPerCameraDefaultSettings() {
     settings->setPerCameraDefaultSettings(data);
     settings->writeAll();
 }
+
+#include "moc_sxpercameradefaultsettings.cpp"

@@ -378,3 +378,5 @@ void SXPerCameraDefaultView::showEvent(QShowEvent* event) {
     resizeColumns();
     QTableView::showEvent(event);
 }
+
+#include "moc_sxpercameradefaultview.cpp"

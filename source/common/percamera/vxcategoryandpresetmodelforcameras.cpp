@@ -34,3 +34,5 @@ bool VXCameraDefaultPresetsProxyModel::lessThan(const QModelIndex& left, const Q
     if (right.isValid() && !right.parent().isValid() && right.data().toString() == defaultName) return false;
     return TessolSortFilterProxyModel::lessThan(left, right);
 }
+
+#include "moc_vxcategoryandpresetmodelforcameras.cpp"

@@ -676,3 +676,5 @@ VXResult SXPluginMgr::loadPluginsAtPath(const QString& folder) {
     QSet<QString> seen;
     return walkPluginFolder(this, folder, seen);
 }
+
+#include "moc_sxpluginmgr.cpp"

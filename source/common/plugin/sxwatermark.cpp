@@ -302,3 +302,5 @@ int SXWatermarkPlugin::createNativeDoc(VXDoc*& doc) {
     doc = nullptr;
     return kVXErrNotSupported;
 }
+
+#include "moc_sxwatermark.cpp"

@@ -170,3 +170,5 @@ void SXAutoMarkRulesPane::move(int delta) {
     mTable->setCurrentCell(target, 0);
     mTable->selectRow(target);
 }
+
+#include "moc_sxautomarkrulespane.cpp"

@@ -1503,3 +1503,5 @@ void SXPreferencesDialog::accept() {
     if (KMFSettings* store = s->store()) store->syncStore();
     QDialog::accept();
 }
+
+#include "moc_sxpreferencesdialog.cpp"

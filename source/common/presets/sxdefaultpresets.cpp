@@ -164,3 +164,5 @@ void SXDefaultPresets::copySamples() {
         }
     }
 }
+
+#include "moc_sxdefaultpresets.cpp"

@@ -140,3 +140,5 @@ void VXAssetItemPreset::setName(const QString& name) {
 QString VXAssetItemPreset::name() const {
     return preset() ? preset()->name() : QString::fromLatin1(kRootName);
 }
+
+#include "moc_vxassetitem.cpp"

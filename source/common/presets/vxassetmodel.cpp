@@ -178,3 +178,5 @@ VXResult VXAssetModel::removePresetFromCategory(const QString& categoryUUID, VXN
     }
     return kVXNoErr;
 }
+
+#include "moc_vxassetmodel.cpp"

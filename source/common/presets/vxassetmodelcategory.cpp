@@ -520,3 +520,5 @@ bool VXAssetModelCategory::dropPresets(const QList<QPersistentModelIndex>& prese
     }
     return true;
 }
+
+#include "moc_vxassetmodelcategory.cpp"

@@ -74,3 +74,5 @@ bool VXAssetModelCategoryAndPreset::hasChildren(const QModelIndex& parent) const
     VXAssetItem* item = itemForIndex(parent);
     return item && item->hasChildren();
 }
+
+#include "moc_vxassetmodelcategoryandpreset.cpp"

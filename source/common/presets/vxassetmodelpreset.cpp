@@ -122,3 +122,5 @@ bool VXAssetModelPreset::hasChildren(const QModelIndex& parent) const {
     VXAssetItem* item = itemForIndex(parent);
     return item && item->hasChildren();
 }
+
+#include "moc_vxassetmodelpreset.cpp"

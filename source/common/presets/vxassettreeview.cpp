@@ -171,3 +171,5 @@ QVariant VXAssetTreeViewModel::data(const QModelIndex& index, int role) const {
     const QSize size = firstIconSize(icon);
     return size.isValid() ? QVariant(size) : base;
 }
+
+#include "moc_vxassettreeview.cpp"

@@ -796,3 +796,5 @@ int VXPrintController::currentMarkedPosition() const {
     }
     return -1;
 }
+
+#include "moc_vxprintcontroller.cpp"

@@ -606,3 +606,5 @@ void VXPrintDialog::onVisiblePagesTimeout() {
     mVisiblePageReports << pages;
     if (mController) mController->setVisiblePages(pages);
 }
+
+#include "moc_vxprintdialog.cpp"

@@ -93,3 +93,5 @@ QString VXPrintDialogScript::state() {
     controller.endRun();
     return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
 }
+
+#include "moc_vxprintdialogscript.cpp"

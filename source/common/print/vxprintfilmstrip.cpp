@@ -307,3 +307,5 @@ void VXPrintFilmstrip::setVisible(bool visible) {
 void VXPrintFilmstrip::selectKey(const VXExploreKey& key) {
     mFilmstripController->setSelection({key});
 }
+
+#include "moc_vxprintfilmstrip.cpp"

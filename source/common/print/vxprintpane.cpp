@@ -27,3 +27,5 @@ QWidget* VXPrintPane::createHeader() {
 void VXPrintPane::onOffChangedSlot(bool on) {
     (void)on;
 }
+
+#include "moc_vxprintpane.cpp"

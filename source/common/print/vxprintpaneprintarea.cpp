@@ -690,3 +690,5 @@ void VXPrintPanePrintArea::onStyleChanged(const QString& id) {
     emit stylePresetChanged();
     updateFromController();
 }
+
+#include "moc_vxprintpaneprintarea.cpp"

@@ -509,3 +509,5 @@ void VXPrintPanePrinter::applyCopiesText(const QString& text) {
     else
         QApplication::beep();
 }
+
+#include "moc_vxprintpaneprinter.cpp"

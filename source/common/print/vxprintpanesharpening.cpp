@@ -104,3 +104,5 @@ void VXPrintPaneSharpening::onOffChangedSlot(bool on) {
     mSharpeningLabel->setEnabled(on);
     emit sharpeningChanged();
 }
+
+#include "moc_vxprintpanesharpening.cpp"

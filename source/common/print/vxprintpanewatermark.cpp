@@ -526,3 +526,5 @@ void VXPrintPaneWatermark::onOffChangedSlot(bool on) {
         w->setEnabled(on);
     emit watermarkChanged();
 }
+
+#include "moc_vxprintpanewatermark.cpp"

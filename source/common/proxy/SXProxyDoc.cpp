@@ -274,3 +274,5 @@ VXResult SXProxyDoc::writeBack(VXDocRef doc, bool createLayers) {
     VXLogEvent(err, __FILE__, __LINE__);
     return err;
 }
+
+#include "moc_SXProxyDoc.cpp"

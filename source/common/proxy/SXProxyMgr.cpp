@@ -487,3 +487,5 @@ void SXProxyMgr::resetSession() {
     deleteTempDoc();
     clearSession();
 }
+
+#include "moc_SXProxyMgr.cpp"

@@ -323,3 +323,5 @@ void PCPhotoshopPlugin::onRunProcessTerminated() {
     endRun();
     PCPhotoshopPluginMgr::instance()->clearCurrentRun();
 }
+
+#include "moc_PCPhotoshopPlugin.cpp"

@@ -24,3 +24,5 @@ PCPhotoshopPluginDlg::PCPhotoshopPluginDlg(QWidget* parent) : QDialog(parent) {
     connect(buttonBox, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
+
+#include "moc_PCPhotoshopPluginDlg.cpp"

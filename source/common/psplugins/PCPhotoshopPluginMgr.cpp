@@ -415,3 +415,5 @@ void PCPhotoshopPluginMgr::answerTile(VXHttpMessageRef request, VXHttpMessageRef
     CFRef<CFDictionaryRef> info(VXTileGetInfoCopy(tile, true));
     if (info) VXHttpMessageSetContent(response, info);
 }
+
+#include "moc_PCPhotoshopPluginMgr.cpp"

@@ -236,3 +236,5 @@ void SXRenameDialog::accept() {
     mNameLE->setFocus();
     mNameLE->selectAll();
 }
+
+#include "moc_SXRenameDialog.cpp"

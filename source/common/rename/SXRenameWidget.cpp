@@ -522,3 +522,5 @@ void SXRenameWidget::onTokenMenuClicked(QPoint point, TessolTokenBoxUserData* da
     showExample(getPattern());
     emit paramsChanged();
 }
+
+#include "moc_SXRenameWidget.cpp"

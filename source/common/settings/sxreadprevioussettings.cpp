@@ -219,3 +219,5 @@ void SXReadPreviousSettings::apply() {
 
     settings->writeAll();
 }
+
+#include "moc_sxreadprevioussettings.cpp"

@@ -1606,3 +1606,5 @@ void SXSettings::saveDialogGeometry(QWidget* dialog) {
         mStore->setValue(QStringLiteral("%1SplitterState-%2").arg(className, splitter->objectName()),
                          splitter->saveState());
 }
+
+#include "moc_sxsettings.cpp"

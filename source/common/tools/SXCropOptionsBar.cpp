@@ -195,3 +195,5 @@ void SXCropOptionsBar::onApplyClickedSlot() {
 void SXCropOptionsBar::onCancelClickedSlot() {
     if (mCropTool) mCropTool->cancelCrop();
 }
+
+#include "moc_SXCropOptionsBar.cpp"

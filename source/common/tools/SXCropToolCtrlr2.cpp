@@ -1340,3 +1340,5 @@ void SXCropToolCtrlr2::angleChanged(double value) {
     setRotating(false);
     if (VXCoreViewController* c = viewController()) c->setNeedsDisplay(false);
 }
+
+#include "moc_SXCropToolCtrlr2.cpp"

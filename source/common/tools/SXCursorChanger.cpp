@@ -43,3 +43,5 @@ void SXCursorChanger::SetArrowCursor() {
 void SXCursorChanger::SetCrossCursor() {
     SetCursor(QCursor(Qt::CrossCursor));
 }
+
+#include "moc_SXCursorChanger.cpp"

@@ -311,3 +311,5 @@ void SXPanZoomToolCtrlr::onKey(QKeyEvent* event) {
         UpdateCursor();
     }
 }
+
+#include "moc_SXPanZoomToolCtrlr.cpp"

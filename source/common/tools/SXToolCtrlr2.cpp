@@ -42,3 +42,5 @@ void SXToolCtrlr2::setStackCtrlr(VXCoreStackCtrlr* controller) {
     if (mStackCtrlr) mStackCtrlr->Release();
     mStackCtrlr = controller;
 }
+
+#include "moc_SXToolCtrlr2.cpp"

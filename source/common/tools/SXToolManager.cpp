@@ -587,3 +587,5 @@ void SXToolManager::DumpTools() {
     }
     VXLogUTF8("SXToolManager::DumpTools> <-----------------------------\n");
 }
+
+#include "moc_SXToolManager.cpp"

@@ -519,3 +519,5 @@ QStringList VXShortcutManager::conflictingCommands(const QString& commandKey) co
         if (c.key != commandKey && c.keys == mine) out.append(c.key);
     return out;
 }
+
+#include "vx/framework/moc_VXShortcutManager.cpp"

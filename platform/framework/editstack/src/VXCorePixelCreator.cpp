@@ -116,3 +116,5 @@ VXResult VXCorePixelCreator::createRenderedImageSync(VXCoreStackCtrlr* stack, in
     *outImage = job.get()->copyImage();
     return kVXNoErr;
 }
+
+#include "vx/framework/moc_VXCorePixelCreator.cpp"

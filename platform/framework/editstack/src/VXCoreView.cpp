@@ -276,3 +276,5 @@ void VXCoreView::paintContent(QPainter& painter, const QRect& rect) {
         }
     }
 }
+
+#include "vx/framework/moc_VXCoreView.cpp"

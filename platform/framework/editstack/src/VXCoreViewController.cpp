@@ -704,3 +704,5 @@ float VXCoreViewController::previousZoomStop(float mag) {
         if (stops[i] < mag - 1e-4f) return stops[i];
     return stops.first();
 }
+
+#include "vx/framework/moc_VXCoreViewController.cpp"

@@ -147,3 +147,5 @@ void VXCoreViewCropLayer::paintOverlay(QPainter& painter, const VXCoreViewContro
         painter.drawLine(origin + mLevelStart * mag, origin + mLevelEnd * mag);
     }
 }
+
+#include "vx/framework/moc_VXCoreViewCropLayer.cpp"

@@ -62,3 +62,5 @@ QImage VXCoreViewLayer::overlayImage() const {
     std::lock_guard<std::mutex> lock(mOverlayMutex);
     return mOverlay;
 }
+
+#include "vx/framework/moc_VXCoreViewLayer.cpp"

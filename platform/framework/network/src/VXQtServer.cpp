@@ -186,3 +186,5 @@ void VXQtNetwork::startProbe(const QString& host, quint16 port) {
     timer->start(kProbeTimeoutMs);
     socket->connectToHost(host, port);
 }
+
+#include "vx/framework/moc_VXQtServer.cpp"

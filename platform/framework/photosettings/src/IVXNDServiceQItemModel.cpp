@@ -33,3 +33,5 @@ VXNDServiceUUID IVXNDServiceQItemModel::uuidFromValue(const QVariant& value) {
 VXExploreKey IVXNDServiceQItemModel::keyForUUID(const VXNDServiceUUID& uuid) {
     return VXExploreKey(uuid, VXExploreKey::kOriginCatalog, 0);
 }
+
+#include "vx/framework/moc_IVXNDServiceQItemModel.cpp"

@@ -1544,3 +1544,5 @@ VXResult VXImageCacheWriteDump(const VXQtPath& folder, const QString& fileName, 
     }
     return VXLogEvent(kVXErrFileExists, __FILE__, __LINE__);
 }
+
+#include "vx/framework/moc_VXImageCacheDisk.cpp"

@@ -217,3 +217,5 @@ VXResult VXBackgroundTaskMgr::shutdown() {
         QCoreApplication::sendPostedEvents(d->context, QEvent::MetaCall);
     return kVXNoErr;
 }
+
+#include "vx/framework/moc_VXBackgroundTaskMgr.cpp"

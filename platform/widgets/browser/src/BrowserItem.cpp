@@ -237,3 +237,5 @@ void BrowserItem::hoverLeaveEvent(QGraphicsSceneHoverEvent* event) {
     mHovered = false;
     update();
 }
+
+#include "vx/widgets/browser/moc_BrowserItem.cpp"

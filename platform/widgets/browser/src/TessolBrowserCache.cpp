@@ -455,3 +455,5 @@ int64_t TessolBrowserCache::resizeCount() const {
 int64_t TessolBrowserCache::resizesOnGuiThread() const {
     return mState->guiResizes.load();
 }
+
+#include "vx/widgets/browser/moc_TessolBrowserCache.cpp"

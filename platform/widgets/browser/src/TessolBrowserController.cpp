@@ -902,3 +902,5 @@ bool TessolBrowserController::commitSelection(std::unique_ptr<TessolBrowserSelec
     mSelection = *before;
     return false;
 }
+
+#include "vx/widgets/browser/moc_TessolBrowserController.cpp"

@@ -175,3 +175,5 @@ void TessolBrowserModel::setSortParams(const VXExploreSortParams& params) {
     QMutexLocker lock(&mSortLock);
     mSortParams = params;
 }
+
+#include "vx/widgets/browser/moc_TessolBrowserModel.cpp"

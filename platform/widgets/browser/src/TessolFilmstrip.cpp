@@ -63,3 +63,5 @@ bool TessolFilmstrip::isVisible() const {
 void TessolFilmstrip::centerSelectionHorizontally() {
     if (mController) mController->horizontallyCenterSelection();
 }
+
+#include "vx/widgets/browser/moc_TessolFilmstrip.cpp"

@@ -189,3 +189,5 @@ void TessolFilmstripController::keyPressed(QKeyEvent* event) {
         TessolBrowserController::keyPressed(event);
     }
 }
+
+#include "vx/widgets/browser/moc_TessolFilmstripController.cpp"

@@ -108,3 +108,5 @@ void TessolFilmstripModel::reprocessPreview(const VXExploreKey& key,
     mLeader->imageForItem(key, QSize(), renderContext, true, valid, serial);
     emit modelItemChanged(key);
 }
+
+#include "vx/widgets/browser/moc_TessolFilmstripModel.cpp"

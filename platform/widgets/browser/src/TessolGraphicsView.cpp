@@ -96,3 +96,5 @@ void TessolGraphicsView::contextMenuEvent(QContextMenuEvent* event) {
         mController->rightClickSlot(event->globalPos());
     event->accept();
 }
+
+#include "vx/widgets/browser/moc_TessolGraphicsView.cpp"

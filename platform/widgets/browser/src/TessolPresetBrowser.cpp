@@ -300,3 +300,5 @@ void TessolFilterBrowser::toggleFilterStylePreview(bool enabled) {
     mPreview = enabled;
     emit filterStylePreviewSettingChanged(enabled);
 }
+
+#include "vx/widgets/browser/moc_TessolPresetBrowser.cpp"

@@ -38,3 +38,5 @@ void TessolPresetBrowserController::relayout(bool resetScroll) {
     }
     TessolBrowserController::relayout(resetScroll);
 }
+
+#include "vx/widgets/browser/moc_TessolPresetBrowserController.cpp"

@@ -325,3 +325,5 @@ QMenu* TessolPresetBrowserFacade::createContextMenu(QWidget* parent) {
     }
     return menu;
 }
+
+#include "vx/widgets/browser/moc_TessolPresetBrowserFacade.cpp"

@@ -80,3 +80,5 @@ void TessolLikeDislikeWidget::showState() {
     mLike->setChecked(mState == kBrowserItemUserFlagLiked);
     mDislike->setChecked(mState == kBrowserItemUserFlagDisliked);
 }
+
+#include "vx/widgets/browser/moc_TessolTagWidgets.cpp"

@@ -194,3 +194,5 @@ QString VXNDModelAdapter::labelForItem(const VXExploreKey& key, TessolBrowserLab
     if (type == kTessolLabelNone) return {};
     return nameOf(key);
 }
+
+#include "vx/widgets/browser/moc_VXNDModelAdapter.cpp"

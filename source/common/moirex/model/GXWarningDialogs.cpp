@@ -57,3 +57,5 @@ void GWPreviewWarning::showIfNeeded(bool wrapOn, bool wrapWasOn, bool tilingOn, 
     GWPreviewWarning box(TessolApplication::dialogParent());
     box.runDialog();
 }
+
+#include "moc_GXWarningDialogs.cpp"

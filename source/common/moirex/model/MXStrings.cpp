@@ -219,3 +219,5 @@ std::string messageName(int32_t message) {
     std::snprintf(text, sizeof text, "UNKNOWN MSG (%d)", static_cast<int>(message));
     return text;
 }
+
+#include "moc_MXStrings.cpp"

@@ -129,3 +129,5 @@ bool SXAssetMgr::isExtrasPath(const QString& path) {
     }
     return false;
 }
+
+#include "moc_sxassetmgr.cpp"

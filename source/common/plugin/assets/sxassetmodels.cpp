@@ -190,3 +190,5 @@ void SXAssetItemModel::removeItems(const QList<KMFAssetBase*>& items) {
     }
     endResetModel();
 }
+
+#include "moc_sxassetmodels.cpp"

@@ -245,3 +245,5 @@ void SXChooseCategoryDlg::addCategory() {
     selectAndRecord(at);
     emit categoryAdded(mKindName, name);
 }
+
+#include "moc_sxcategorydlgs.cpp"

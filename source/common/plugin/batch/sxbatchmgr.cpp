@@ -532,3 +532,5 @@ VXResult SXBatchMgr::startBatchFromDescription(const QByteArray& xml, const QStr
     params->Release();
     return startBatch(job);
 }
+
+#include "moc_sxbatchmgr.cpp"

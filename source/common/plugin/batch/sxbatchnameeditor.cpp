@@ -432,3 +432,5 @@ void SXRenameFileRuleContainer::showLabelText(const QString& text) {
     label->setText(label->fontMetrics().elidedText(shown, Qt::ElideMiddle, width));
     label->setToolTip(shown);
 }
+
+#include "moc_sxbatchnameeditor.cpp"

@@ -51,3 +51,5 @@ QVariant SXBatchPresetModel::data(const QModelIndex& index, int role) const {
         return QFileSystemModel::data(index, role);
     }
 }
+
+#include "moc_sxbatchpreset.cpp"

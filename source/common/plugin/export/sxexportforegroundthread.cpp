@@ -339,3 +339,5 @@ void SXTaskMgrExportJob::finished(VXResult result) {
     }
     SXExportMgr::instance()->onBackgroundJobDone(this);
 }
+
+#include "moc_sxexportforegroundthread.cpp"

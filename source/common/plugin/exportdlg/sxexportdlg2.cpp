@@ -775,3 +775,5 @@ void SXExportDlg2::install() {
             return kVXNoErr;
         });
 }
+
+#include "moc_sxexportdlg2.cpp"

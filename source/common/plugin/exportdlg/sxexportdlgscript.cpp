@@ -339,3 +339,5 @@ QString SXExportDialogScript::state() {
     out.insert("checkedRows", dialog.presetList()->enabledCount());
     return QString::fromUtf8(QJsonDocument(out).toJson(QJsonDocument::Compact));
 }
+
+#include "moc_sxexportdlgscript.cpp"

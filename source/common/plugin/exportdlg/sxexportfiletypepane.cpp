@@ -342,3 +342,5 @@ void SXExportFileTypePane::setPaneEnabled(bool enabled) {
     setEnabled(enabled);
     mResetButton->setEnabled(enabled);
 }
+
+#include "moc_sxexportfiletypepane.cpp"

@@ -579,3 +579,5 @@ void SXExportLocationPane::onGenerateSubfolders() {
 void SXExportLocationPane::onSubfolderWidgetChanged() {
     emit paramsChanged();
 }
+
+#include "moc_sxexportlocationpane.cpp"

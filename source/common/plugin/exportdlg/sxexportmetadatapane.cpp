@@ -192,3 +192,5 @@ void SXExportMetadataPane::onMetadataCheckbox(int) {
 void SXExportMetadataPane::onStyleChanged(int) {
     emit paramsChanged();
 }
+
+#include "moc_sxexportmetadatapane.cpp"

@@ -118,3 +118,5 @@ void SXExportNamePane::onReset() {
     updateExample();
     emit paramsChanged();
 }
+
+#include "moc_sxexportnamepane.cpp"

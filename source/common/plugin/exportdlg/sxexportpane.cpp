@@ -52,3 +52,5 @@ QWidget* SXExportPane::messageParent() {
     if (QWidget* main = SXExportMgr::mainWindow()) return main;
     return window();
 }
+
+#include "moc_sxexportpane.cpp"

@@ -556,3 +556,5 @@ void SXExportPresetListWidget::renamePreset(SXExportParams2* preset) {
     logPresetListFailure(SXExportMgr::instance()->saveExportPreset(preset, &id), __LINE__);
     updatePreset(preset);
 }
+
+#include "moc_sxexportpresetlistwidget.cpp"

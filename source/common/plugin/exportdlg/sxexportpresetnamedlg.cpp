@@ -147,3 +147,5 @@ void SXExportPresetNameDlg::hideEvent(QHideEvent* event) {
     if (parentWidget()) parentWidget()->window()->activateWindow();
     QDialog::hideEvent(event);
 }
+
+#include "moc_sxexportpresetnamedlg.cpp"

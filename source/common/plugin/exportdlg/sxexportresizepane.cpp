@@ -815,3 +815,5 @@ void SXExportResizePane::runCustomSizes() {
     }
     if (QWidget* w = window()) w->raise();
 }
+
+#include "moc_sxexportresizepane.cpp"

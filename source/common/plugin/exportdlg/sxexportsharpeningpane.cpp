@@ -388,3 +388,5 @@ void SXExportSharpeningPane::onStylesChanged(int index) {
         mStyle.reset();
     }
 }
+
+#include "moc_sxexportsharpeningpane.cpp"

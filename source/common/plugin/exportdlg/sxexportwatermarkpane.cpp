@@ -1019,3 +1019,5 @@ void SXExportWatermarkPane::onResetClicked() {
     showWatermarkParams(empty.get());
     emit paramsChanged();
 }
+
+#include "moc_sxexportwatermarkpane.cpp"

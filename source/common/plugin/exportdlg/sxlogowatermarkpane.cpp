@@ -171,3 +171,5 @@ void SXLogoWatermarkPane::saveEntry(SXExportWatermarkEntry& entry) {
         entry.mChanged = true;
     }
 }
+
+#include "moc_sxlogowatermarkpane.cpp"

@@ -244,3 +244,5 @@ void SXTextWatermarkPane::saveEntry(SXExportWatermarkEntry& entry) {
     sxWriteEntryField(entry, entry.mTextItalic, mStyle[1]->isChecked());
     sxWriteEntryField(entry, entry.mTextUnderline, mStyle[2]->isChecked());
 }
+
+#include "moc_sxtextwatermarkpane.cpp"

@@ -137,3 +137,5 @@ int SXWatermarkPaneBase::checkedLocation(int fallback) const {
     const int id = mLocationGroup->checkedId();
     return id >= 0 ? id : fallback;
 }
+
+#include "moc_sxwatermarkpanebase.cpp"

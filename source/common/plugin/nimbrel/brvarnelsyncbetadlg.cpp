@@ -176,3 +176,5 @@ void BRVarnelSyncBetaDlg::onEnroll() {
         VXLogWithParams(kVXLogError, "BRVarnelSyncBetaDlg", kVXErrNotFound, "Cannot open %s",
                         qUtf8Printable(url.toString()));
 }
+
+#include "moc_brvarnelsyncbetadlg.cpp"

@@ -488,3 +488,5 @@ void VXCoreStackOptionsWidget::showMaskValues(const VXCoreStackPaneMaskValues& v
     setColorRangeControlsEnabled(v.colorRangeColorValid);
     setColorRangeColor(v.colorRangeColor);
 }
+
+#include "moc_vxcorestackoptionswidget.cpp"

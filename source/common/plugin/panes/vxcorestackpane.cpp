@@ -325,3 +325,5 @@ VXResult VXCoreStackPane::buildSteppedValuesFromBreakpoints(QWidget* slider, con
     const QSignalBlocker blocker(stepped);
     return stepped->setSteppedValues(values, 0);
 }
+
+#include "moc_vxcorestackpane.cpp"

@@ -457,3 +457,5 @@ void VXCoreStackPaneCtrlr::updateHeaderThumbnails() {
     for (VXCoreStackPane* pane : mPanes)
         pane->updateHeaderThumbnail();
 }
+
+#include "moc_vxcorestackpanectrlr.cpp"

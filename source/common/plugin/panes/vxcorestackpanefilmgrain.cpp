@@ -113,3 +113,5 @@ VXResult VXCoreStackPaneFilmGrain::setupWithTable(const VXCoreStackPaneBindInfo&
 VXResult VXCoreStackPaneFilmGrain::rebind(const VXCoreStackPaneBindInfo& info) {
     return VXCoreStackPane::rebind(info);
 }
+
+#include "moc_vxcorestackpanefilmgrain.cpp"

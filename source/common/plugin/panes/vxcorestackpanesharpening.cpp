@@ -276,3 +276,5 @@ void VXCoreStackPaneSharpening::onTypeComboBoxCurrentIndexChanged(int index) {
     updateFromBundle();
     if (stackCtrlr()) stackCtrlr()->stackChanged(false);
 }
+
+#include "moc_vxcorestackpanesharpening.cpp"

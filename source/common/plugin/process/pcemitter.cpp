@@ -5,3 +5,5 @@ PCEmitter::PCEmitter() : QObject(nullptr) {}
 PCEmitter::~PCEmitter() {
     disconnect(this, nullptr, nullptr, nullptr);
 }
+
+#include "moc_pcemitter.cpp"

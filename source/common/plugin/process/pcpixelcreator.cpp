@@ -105,3 +105,5 @@ VXResult renderJobs(VXCorePixelCreator* creator, const QList<VXCorePixelJob*>& j
                     const QString& title) {
     return renderWithProgress(creator, jobs, parent, title);
 }
+
+#include "moc_pcpixelcreator.cpp"

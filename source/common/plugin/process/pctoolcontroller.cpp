@@ -616,3 +616,5 @@ void PCToolController::toggleBrushModeSlot() {
     setToolBrushMode(mCurrentTool,
                      toolBrushMode(mCurrentTool) == kModePaintIn ? kModePaintOut : kModePaintIn);
 }
+
+#include "moc_pctoolcontroller.cpp"

@@ -361,3 +361,5 @@ VXResult GXController::rebuildPanes() {
     // Logged where it failed.
     return mView->rebuildPanes();
 }
+
+#include "moc_gxcontroller.cpp"

@@ -4,3 +4,5 @@ GXEmitter* GXEmitter::instance() {
     static GXEmitter* hub = new GXEmitter();
     return hub;
 }
+
+#include "moc_gxemitter.cpp"

@@ -119,3 +119,5 @@ void GXMenuProvider::validate(QMenu* menu, IVXNDPluginMenuContext* context) {
     }
     qDeleteAll(states);
 }
+
+#include "moc_gxmenuprovider.cpp"

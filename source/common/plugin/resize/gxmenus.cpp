@@ -693,3 +693,5 @@ void GXMenuView::rebuildIntentMenu(QMenu* menu) {
     marked->setCheckable(true);
     marked->setChecked(true);
 }
+
+#include "moc_gxmenus.cpp"

@@ -24,3 +24,5 @@ VXResult GXPaneFilmGrain::simplifyControls() {
     hideAll(f.styleGroupWidget, f.filmGrainComboBox, f.filmLabel, f.sizeSlider, f.line);
     return kVXNoErr;
 }
+
+#include "moc_gxpanefilmgrain.cpp"

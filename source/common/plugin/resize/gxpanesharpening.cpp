@@ -34,3 +34,5 @@ VXResult GXPaneSharpening::simplifyControls() {
     }
     return kVXNoErr;
 }
+
+#include "moc_gxpanesharpening.cpp"

@@ -1069,3 +1069,5 @@ void GXPlugin::menuItemEnabledState(QMap<VXNDMenuItemId, KMFMenuItemStatus*>& it
     for (auto it = items.begin(); it != items.end(); ++it)
         if (it.value()) it.value()->enabled = states[it.key()];
 }
+
+#include "moc_gxplugin.cpp"

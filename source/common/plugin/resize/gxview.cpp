@@ -971,3 +971,5 @@ void GXView::stackTabSelected(const QString& name) {
     if (GXSubView* current = currentSubView()) current->paneCtrlr()->ensureSelectedPane();
     --gTabSelectionDepth;
 }
+
+#include "moc_gxview.cpp"

@@ -305,3 +305,5 @@ int VXCoreDeleteStyleDialog::exec() {
     onAccepted();
     return result();
 }
+
+#include "moc_VXCoreStyleDialogs.cpp"

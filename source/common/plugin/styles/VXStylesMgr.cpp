@@ -361,3 +361,5 @@ VXResult styleSettingsCopy(const QString& id, CFPropertyListRef* settings) {
     *settings = plist;
     return kVXNoErr;
 }
+
+#include "moc_VXStylesMgr.cpp"

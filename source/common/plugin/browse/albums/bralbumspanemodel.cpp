@@ -525,3 +525,5 @@ void BRAlbumsPaneModel::clearPublishStates() {
     for (BRAlbumsPaneModelNode* node : mRootNode->children())
         if (IAlbumPublish* p = node->publishInterface()) p->setPublished(false);
 }
+
+#include "moc_bralbumspanemodel.cpp"

@@ -130,3 +130,5 @@ void BRAlbumsPaneTreeView::drawBranches(QPainter* painter, const QRect& rect,
     if (mDelegateDrawsArrows) return;
     QTreeView::drawBranches(painter, rect, index);
 }
+
+#include "moc_bralbumspanetreeview.cpp"

@@ -94,3 +94,5 @@ void BRAlbumsViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& 
     const QPoint at(box.center().x() - (s.width() + 1) / 2 + 1, box.center().y() - (s.height() + 1) / 2 + 1);
     painter->drawPixmap(at, arrow);
 }
+
+#include "moc_bralbumsviewdelegate.cpp"

@@ -138,3 +138,5 @@ int BRCatalogedFolderConfirmDialog::run() {
         reject();
     return result();
 }
+
+#include "moc_brcatalogedfolderconfirmdialog.cpp"

@@ -302,3 +302,5 @@ void BRCompareViewSmoothZoomLayer::onUpdateOverlayImage(const QImage& image) {
         overlay = image;
     setOverlayImage(overlay.isNull() ? image : overlay);
 }
+
+#include "moc_brcompareviewsmoothzoomlayer.cpp"

@@ -322,3 +322,5 @@ int32_t BRCaptureDateDialog::writeCaptureDate(const VXExploreKey& key, const QDa
                         kCaptureDateSource);
     return err;
 }
+
+#include "moc_brcapturedatedialog.cpp"

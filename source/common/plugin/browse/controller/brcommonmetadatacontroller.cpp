@@ -142,3 +142,5 @@ void BRCommonMetadataController::paintColorButton(const QString& label) {
     button->setUncheckedColor(color);
     button->update();
 }
+
+#include "moc_brcommonmetadatacontroller.cpp"

@@ -1414,3 +1414,5 @@ int BRController::previewModeCount() const {
 void BRController::choosePreviewModeIndex(int index) {
     if (TessolComboBox* combo = mHost ? mHost->previewModeComboBox() : nullptr) combo->setCurrentIndex(index);
 }
+
+#include "moc_brcontroller.cpp"

@@ -136,3 +136,5 @@ int BRDateRangeDialog::run() {
     if (result() != QDialog::Accepted) reject();
     return result();
 }
+
+#include "moc_brdaterangedialog.cpp"

@@ -480,3 +480,5 @@ VXExploreKey BRDetailViewIterator::previousKeyBefore(const VXExploreKey& key) co
     const QList<VXExploreKey> keys = previousKeys(1, key);
     return keys.isEmpty() ? VXExploreKey() : keys.first();
 }
+
+#include "moc_brdetailviewiterator.cpp"

@@ -384,3 +384,5 @@ VXResult BREmbedMetaData::embedInFile(const QString& path, const VXExploreMetada
         return kVXNoErr;
     }
 }
+
+#include "moc_brembedmetadata.cpp"

@@ -39,3 +39,5 @@ VXResult BRMapView::activate() {
     mController->ensurePageLoaded();
     return kVXNoErr;
 }
+
+#include "moc_brmapview.cpp"

@@ -95,3 +95,5 @@ void BRMapViewBrowserPage::javaScriptConsoleMessage(JavaScriptConsoleMessageLeve
                             .arg(line)
                             .arg(text));
 }
+
+#include "moc_brmapviewbrowserpage.cpp"

@@ -59,3 +59,5 @@ QSize BRMapViewBrowserView::sizeHint() const {
 void BRMapViewBrowserView::contextMenuEvent(QContextMenuEvent* event) {
     event->ignore();
 }
+
+#include "moc_brmapviewbrowserview.cpp"

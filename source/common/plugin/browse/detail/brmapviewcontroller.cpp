@@ -492,3 +492,5 @@ void BRMapViewController::onColorChanged() {
     const QString label = action->property("label").toString();
     if (mBrowseController->setColorLabel(keys, label)) updateColorButton(label);
 }
+
+#include "moc_brmapviewcontroller.cpp"

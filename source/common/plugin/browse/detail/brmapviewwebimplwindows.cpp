@@ -197,3 +197,5 @@ void BRMapViewWebImplWindows::onPageUpdateApplied(int action, const QString& mar
     if (!validCoordinateText(markerLatitude, 90.0) || !validCoordinateText(markerLongitude, 180.0)) return;
     if (mController) mController->pageUpdateApplied(action, markerLatitude, markerLongitude);
 }
+
+#include "moc_brmapviewwebimplwindows.cpp"

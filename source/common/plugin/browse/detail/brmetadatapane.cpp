@@ -666,3 +666,5 @@ VXResult BRMetaDataPane::applyPreset(const std::string& identifier, VXExploreMet
     showMetadata(merged, false);
     return kVXNoErr;
 }
+
+#include "moc_brmetadatapane.cpp"

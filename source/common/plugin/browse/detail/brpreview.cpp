@@ -233,3 +233,5 @@ VXResult BRPreview::revealKeyInFolders(const VXExploreKey& key) {
     if (err == kVXNoErr && toSelect.isValid()) mController->gridSelect(toSelect);
     return err;
 }
+
+#include "moc_brpreview.cpp"

@@ -256,3 +256,5 @@ VXResult BRPreviewWatcher::dataSourceChangedCallback(const QList<VXExploreDSPath
         VXLog("BRPreviewWatcher::dataSourceChangedCallback() error: %d", int(err));
     return err;
 }
+
+#include "moc_brpreviewwatcher.cpp"

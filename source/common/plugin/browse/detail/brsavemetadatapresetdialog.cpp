@@ -180,3 +180,5 @@ bool BRSaveMetaDataPresetDialog::runThroughSeam() {
     setResult(QDialog::Rejected);
     return false;
 }
+
+#include "moc_brsavemetadatapresetdialog.cpp"

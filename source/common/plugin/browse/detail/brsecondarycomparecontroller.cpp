@@ -14,3 +14,5 @@ BRSecondaryCompareController::BRSecondaryCompareController(IBRController* browse
                           window ? window->compareColorButton() : nullptr) {}
 
 BRSecondaryCompareController::~BRSecondaryCompareController() = default;
+
+#include "moc_brsecondarycomparecontroller.cpp"

@@ -71,3 +71,5 @@ VXResult BRSecondaryDetailController::showPhoto(const VXExploreKey& key) {
         secondaryLogged(err, __LINE__);
     return err;
 }
+
+#include "moc_brsecondarydetailcontroller.cpp"

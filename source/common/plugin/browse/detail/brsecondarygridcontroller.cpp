@@ -149,3 +149,5 @@ void BRSecondaryGridController::shutdownController() {
         if (mMainGridController && mMainGridController->gridCache())
             model->setBrowserCache(mMainGridController->gridCache());
 }
+
+#include "moc_brsecondarygridcontroller.cpp"

@@ -501,3 +501,5 @@ void BRSecondaryWindow::restoreWindowGeometry() {
     if ((windowState() & ~Qt::WindowActive) != state) setWindowState(state);
     mGeometryRestored = true;
 }
+
+#include "moc_brsecondarywindow.cpp"

@@ -504,3 +504,5 @@ void BRSecondaryWindowController::onScreenRemoved(QScreen*) {
         onScreenChanged(window->windowHandle() ? window->windowHandle()->screen() : nullptr);
     });
 }
+
+#include "moc_brsecondarywindowcontroller.cpp"

@@ -151,3 +151,5 @@ VXResult BRUndoCmdEditBulkMetaData::restoreEdit(const VXExploreKey& key,
     metadata.setMetadataTemplateGUID(before.metadataTemplateGUID);
     return kVXNoErr;
 }
+
+#include "moc_brundocmdeditbulkmetadata.cpp"

@@ -368,3 +368,5 @@ VXResult BRUndoCmdEditMetaData::editFolderColor(const VXExploreKey& key, VXExplo
     if (!item->isChanged()) return kVXNoErr;
     return VX_LOG_EVENT(mService->update(item, kVXExploreWriteFolder, QString()));
 }
+
+#include "moc_brundocmdeditmetadata.cpp"

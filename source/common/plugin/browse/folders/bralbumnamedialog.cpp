@@ -200,3 +200,5 @@ void BRAlbumNameDialog::onOK() {
         return;
     }
 }
+
+#include "moc_bralbumnamedialog.cpp"

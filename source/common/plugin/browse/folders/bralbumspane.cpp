@@ -448,3 +448,5 @@ void BRAlbumsPane::onAnimationTimer() {
     for (const QModelIndex& index : indexes)
         mModel->refreshIndex(index);
 }
+
+#include "moc_bralbumspane.cpp"

@@ -300,3 +300,5 @@ QString BRBreadcrumbMgr::componentLabel(const QString& component, const QString&
     if (label.isEmpty()) label = component;
     return label;
 }
+
+#include "moc_brbreadcrumbmgr.cpp"

@@ -148,3 +148,5 @@ QMimeData* BRDragDropListWidget::mimeData(const QList<QListWidgetItem*> items) c
     }
     return data;
 }
+
+#include "moc_brdragdroplistwidget.cpp"

@@ -248,3 +248,5 @@ void BRFolderPreviewDiscoveryThread::deliver(VXExploreBaseItem* photo, const VXE
     std::lock_guard<std::mutex> lock(mCallbackLock);
     if (mCallback) mCallback(photo, folder);
 }
+
+#include "moc_brfolderpreviewdiscoverythread.cpp"

@@ -212,3 +212,5 @@ void BRCloudSourceDialog::onHideCloudClicked() {
     }
     done(0);
 }
+
+#include "moc_brfoldersdialogs.cpp"

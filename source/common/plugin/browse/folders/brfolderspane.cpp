@@ -752,3 +752,5 @@ QStringList BRFoldersPane::menuEntries(const QString& path, const QString& secti
     delete menu;
     return out;
 }
+
+#include "moc_brfolderspane.cpp"

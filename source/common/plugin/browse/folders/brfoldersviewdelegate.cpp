@@ -192,3 +192,5 @@ bool BRFoldersViewDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view
     }
     return SXStyledItemDelegate::helpEvent(event, view, option, index);
 }
+
+#include "moc_brfoldersviewdelegate.cpp"

@@ -96,3 +96,5 @@ VXResult BRLegacyAlbumImportCmd::importAll(bool withProgress) {
 
 // FAIL is this file's own: a unity build compiles the next file in the same unit.
 #undef FAIL
+
+#include "moc_brlegacyalbumimportcmd.cpp"

@@ -206,3 +206,5 @@ void BRRecentPane::showEvent(QShowEvent* event) {
     mRowCountTimer.start(kRowCountDelayMs);
     TessolPaneControlsWidget::showEvent(event);
 }
+
+#include "moc_brrecentpane.cpp"

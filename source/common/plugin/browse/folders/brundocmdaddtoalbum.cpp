@@ -318,3 +318,5 @@ VXResult BRUndoCmdAddToAlbum::removeItems() {
 
 // FAIL is this file's own: a unity build compiles the next file in the same unit.
 #undef FAIL
+
+#include "moc_brundocmdaddtoalbum.cpp"

@@ -248,3 +248,5 @@ VXResult BRUndoCmdDeleteFromAlbum::restore() {
 
 // FAIL is this file's own: a unity build compiles the next file in the same unit.
 #undef FAIL
+
+#include "moc_brundocmddeletefromalbum.cpp"

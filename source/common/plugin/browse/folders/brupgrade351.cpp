@@ -102,3 +102,5 @@ void BRUpgrade351::run() {
     mResult = err;
     progress->endProgress();
 }
+
+#include "moc_brupgrade351.cpp"

@@ -93,3 +93,5 @@ VXResult BRVerifyAlbumCmd::check() {
 
 // FAIL is this file's own: a unity build compiles the next file in the same unit.
 #undef FAIL
+
+#include "moc_brverifyalbumcmd.cpp"

@@ -50,3 +50,5 @@ bool VXDropTargetEventFilter::eventFilter(QObject* watched, QEvent* event) {
         return QObject::eventFilter(watched, event);
     }
 }
+
+#include "moc_vxdroptargeteventfilter.cpp"

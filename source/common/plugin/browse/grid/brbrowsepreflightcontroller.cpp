@@ -45,3 +45,5 @@ void BRBrowsePreflightController::addTaskBatch(BRBrowsePreflightTaskBatch* batch
 void BRBrowsePreflightController::preflightTaskBatchFinishedSlot(int count) {
     mLastQueuedCount.store(count);
 }
+
+#include "moc_brbrowsepreflightcontroller.cpp"

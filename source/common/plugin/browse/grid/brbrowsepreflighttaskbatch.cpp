@@ -83,3 +83,5 @@ void BRBrowsePreflightTaskBatch::runPreflightTaskBatchSlot() {
     mTasks.clear();
     deleteLater();
 }
+
+#include "moc_brbrowsepreflighttaskbatch.cpp"

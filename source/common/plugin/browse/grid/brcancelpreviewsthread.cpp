@@ -59,3 +59,5 @@ void BRCancelPreviewsThread::runWithProgress(BRCancelPreviewsThread* thread) {
     progress->endProgress();
     thread->wait();
 }
+
+#include "moc_brcancelpreviewsthread.cpp"

@@ -748,3 +748,5 @@ void BRCompareController::onUpdateMetadataGUI(int rating, int userFlag, const QS
 void BRCompareController::updateColorButton(const QString& label) {
     BRUtils::showLabelOnColorButton(mColorButton, label);
 }
+
+#include "moc_brcomparecontroller.cpp"

@@ -913,3 +913,5 @@ void BRCompareViewController::wheelEvent(QWheelEvent* event) {
     }
     event->accept();
 }
+
+#include "moc_brcompareviewcontroller.cpp"

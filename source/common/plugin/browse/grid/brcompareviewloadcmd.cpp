@@ -171,3 +171,5 @@ void BRCompareViewLoadCmd::run() {
         job->Release();
     }
 }
+
+#include "moc_brcompareviewloadcmd.cpp"

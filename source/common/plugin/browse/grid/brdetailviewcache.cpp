@@ -269,3 +269,5 @@ void BRDetailViewCache::onCancelClearTimer() {
 void BRDetailViewCache::onClearTimeout() {
     if (mPendingClear.load()) reduce();
 }
+
+#include "moc_brdetailviewcache.cpp"

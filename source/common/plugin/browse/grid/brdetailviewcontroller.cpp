@@ -775,3 +775,5 @@ void BRDetailViewController::onReloadPreviewsBecauseViewportChanged() {
         detailLogged(loadFit(mCurrentKey, !isFastPreviewMode()), __LINE__);
     if (mView) mLastViewSize = mView->size();
 }
+
+#include "moc_brdetailviewcontroller.cpp"

@@ -175,3 +175,5 @@ VXResult BRDetailViewLoadCmd::load(VXDocRef doc, bool fullSize, CFDataRef settin
     mBusy.unlock();
     return err;
 }
+
+#include "moc_brdetailviewloadcmd.cpp"

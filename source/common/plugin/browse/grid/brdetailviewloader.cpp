@@ -577,3 +577,5 @@ int32_t BRDetailViewLoader::actualPixelsTimeMeanMs() const {
     QMutexLocker lock(&mStatsLock);
     return mActualPixelsCount ? int32_t(mActualPixelsTime / mActualPixelsCount) : 0;
 }
+
+#include "moc_brdetailviewloader.cpp"

@@ -859,3 +859,5 @@ QImage BRFullscreenPreviewController::lastMix() const {
     std::unique_lock<std::recursive_mutex> lock(mMutex);
     return mLastMix;
 }
+
+#include "moc_brfullscreenpreviewcontroller.cpp"

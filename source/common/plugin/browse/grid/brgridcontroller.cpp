@@ -1245,3 +1245,5 @@ void BRGridController::dropKeysOnAlbum(QDropEvent* event, const QList<VXExploreK
         if (auto* controller = dynamic_cast<BRController*>(owner()))
             VX_LOG_EVENT(controller->addKeysToAlbum(target, photos));
 }
+
+#include "moc_brgridcontroller.cpp"

@@ -842,3 +842,5 @@ int32_t BRGridControllerBase::runningPreflightWorkers() const {
     QMutexLocker lock(&mPreflightWorkersMutex);
     return int32_t(mPreflightWorkers.size());
 }
+
+#include "moc_brgridcontrollerbase.cpp"

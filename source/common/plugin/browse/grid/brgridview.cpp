@@ -70,3 +70,5 @@ void BRGridView::keyPressEvent(QKeyEvent* event) {
     }
     mKeyGuard.unlock();
 }
+
+#include "moc_brgridview.cpp"

@@ -1082,3 +1082,5 @@ VXResult BRModelAdaptor::searchSync(VXExploreSearchNode* node, VXExploreResultVi
         view->remove(key);
     return kVXNoErr;
 }
+
+#include "moc_brmodeladaptor.cpp"

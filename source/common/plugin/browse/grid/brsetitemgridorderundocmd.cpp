@@ -172,3 +172,5 @@ VXResult BRSetItemGridOrderUndoCmd::restore() {
     }
     return VX_LOG_EVENT(mService->update(mContainer, 0, QString()));
 }
+
+#include "moc_brsetitemgridorderundocmd.cpp"

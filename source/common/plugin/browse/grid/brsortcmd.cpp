@@ -76,3 +76,5 @@ void BRSortCmd::applyToGrid() {
     mGrid->applySort(mParams, 0);
     mSorted = true;
 }
+
+#include "moc_brsortcmd.cpp"

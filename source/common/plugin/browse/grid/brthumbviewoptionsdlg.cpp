@@ -422,3 +422,5 @@ bool BRThumbViewOptionsDlg::showOptions(IBRController* controller, QWidget* pare
     }
     return true;
 }
+
+#include "moc_brthumbviewoptionsdlg.cpp"

@@ -26,3 +26,5 @@ void BRPeriodicChange::onTimeout() {
     mTimer.stop();
     if (mEnabled && callback) callback();
 }
+
+#include "moc_brperiodicchange.cpp"

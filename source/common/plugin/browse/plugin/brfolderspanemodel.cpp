@@ -1321,3 +1321,5 @@ VXResult BRFoldersPaneModel::runLocateRoutine(QWidget* parent, const VXQtPath& m
     *answer = mLocateRoutine(parent, missing, title, displayName, favorite);
     return kVXNoErr;
 }
+
+#include "moc_brfolderspanemodel.cpp"

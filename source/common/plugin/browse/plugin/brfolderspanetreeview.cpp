@@ -127,3 +127,5 @@ void BRFoldersPaneTreeView::keyPressEvent(QKeyEvent* event) {
         break;
     }
 }
+
+#include "moc_brfolderspanetreeview.cpp"

@@ -184,3 +184,5 @@ void BRMenuController::closeMenus() {
     for (QMenu* m : mMenuView->menus())
         if (m->isVisible()) m->close();
 }
+
+#include "moc_brmenucontroller.cpp"

@@ -854,3 +854,5 @@ void BRMenuView::applyHelpMenu(const HelpState& st) {
     }
     if (mActions.contains(kHelpAbout)) setEnabled(kHelpAbout, !st.modalOpen);
 }
+
+#include "moc_brmenuview.cpp"

@@ -507,3 +507,5 @@ void BRPlugin::onDebugOptionsChanged(VXConfig* config) {
         config->valueInt(QStringLiteral("browse"), QStringLiteral("show_debug_menu"), 0) != 0;
     if (SXSettings* s = SXSettings::sharedInstance()) s->setShowDebug(debugMenu ? 1 : 0);
 }
+
+#include "moc_brplugin.cpp"

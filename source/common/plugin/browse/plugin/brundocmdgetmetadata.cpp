@@ -215,3 +215,5 @@ void BRUndoCmdGetMetaData::run() {
     if (!mCombined && !mKeys.isEmpty()) mResult = kVXErrNotFound;
     if (progress) progress->endProgress();
 }
+
+#include "moc_brundocmdgetmetadata.cpp"

@@ -50,3 +50,5 @@ void SXItemViewDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
         painter->fillRect(o.rect, index.model() && index.model()->hasChildren(index) ? kTopRow : kDeepRow);
     QStyledItemDelegate::paint(painter, o, index);
 }
+
+#include "moc_sxtreeview.cpp"

@@ -546,3 +546,5 @@ QStringList VXStandaloneEditFilmstripLeader::reprocessQueue() const {
     QMutexLocker lock(&mReprocessLock);
     return mReprocessQueue;
 }
+
+#include "moc_vxstandaloneeditfilmstripleader.cpp"

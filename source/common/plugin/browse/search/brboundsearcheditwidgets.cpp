@@ -40,3 +40,5 @@ void BRBoundSearchEditWidgets::textChangedSlot(const QString& text) {
     setText(text);
     if (mPane) mPane->openForTextSearch();
 }
+
+#include "moc_brboundsearcheditwidgets.cpp"

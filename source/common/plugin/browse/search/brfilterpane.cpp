@@ -1013,3 +1013,5 @@ void BRFilterPane::viewOpenedSlot(int32_t viewType, const VXExploreKey& key) {
     resetFilters(false, true);
     mLastOpened = key;
 }
+
+#include "moc_brfilterpane.cpp"

@@ -403,3 +403,5 @@ bool BRFilterSearchCriteriaEditor::criterionForSearch(VXExploreSearchParams& par
     if (editorKind(field) == kTextEditor && mText->text().trimmed().size() < 2) return false;
     return applyToSearchParams(params);
 }
+
+#include "moc_brfiltersearchcriteriaeditor.cpp"

@@ -25,3 +25,5 @@ void BRKeywordValidator::fixup(QString& input) const {
         }
     }
 }
+
+#include "moc_brkeywordvalidator.cpp"

@@ -166,3 +166,5 @@ std::string BRUserPresetsFolder() {
     }
     return folder;
 }
+
+#include "moc_brsearchadvancedcmd.cpp"

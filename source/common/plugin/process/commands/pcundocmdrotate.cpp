@@ -351,3 +351,5 @@ void PCUndoCmdRotate::onSetKeyDoc() {
     if (BRController* controller = mPlugin ? mPlugin->controller() : nullptr)
         controller->showRotatedPreviews(mItems);
 }
+
+#include "moc_pcundocmdrotate.cpp"

@@ -134,3 +134,5 @@ void PCPanAndZoomOptionsBar::updateZoomStop(VXPreviewZoomStop stop) {
         stop = palette->zoomStopForMagnification(m);
     show(stop, m * 100.0);
 }
+
+#include "moc_pcpanandzoomoptionsbar.cpp"

@@ -32,3 +32,5 @@ void PCToolOptionsBar::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     updateControls();
 }
+
+#include "moc_pctooloptionsbar.cpp"
