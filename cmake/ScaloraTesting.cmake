@@ -40,9 +40,10 @@ function(scalora_add_test name)
   # expanded macros costs far more to compile than it ever saves in a run.
   # Unoptimised, a test file compiles in about half the time. The programs
   # whose own code does pixel work (reference results, picture comparisons:
-  # the engine's, the golden and threading tests, and those marked
-  # OPTIMIZED, such as the resize module's application tests) keep -O1,
-  # which their runs need.
+  # the engine's and the golden tests, and those marked OPTIMIZED, such as
+  # the resize module's application tests and the resize stack's) keep
+  # -O1, which their runs need. The other threading tests' own code only
+  # starts and waits for threads: unoptimised, they ran as fast.
   # Under AddressSanitizer every test's own code is unoptimised (the code
   # under test keeps -O1, and both keep the checks): instrumented and
   # optimised, a test file took nearly three times as long to compile, and
@@ -51,7 +52,7 @@ function(scalora_add_test name)
   # little of a much smaller build.
   if(SCALORA_SANITIZE MATCHES "address")
     target_compile_options(${name} PRIVATE -O0)
-  elseif(T_OPTIMIZED OR T_LABELS MATCHES "(^|;)(engine|golden|threads)(;|$)")
+  elseif(T_OPTIMIZED OR T_LABELS MATCHES "(^|;)(engine|golden)(;|$)")
     target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O1>)
   else()
     target_compile_options(${name} PRIVATE $<$<CONFIG:Release>:-O0>)
