@@ -22,8 +22,6 @@ namespace mxps {
 
 namespace {
 
-constexpr const char* kSource = "photoshop/engine/ps_automation";
-
 struct IdentifierRow {
     const char* label;
     const char* effectiveLabel;

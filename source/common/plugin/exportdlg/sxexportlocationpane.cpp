@@ -27,7 +27,6 @@
 
 namespace {
 
-constexpr int kRecentStart = 5; // after the four kinds and the separator
 const QString kOtherApplication = QStringLiteral("Send to Other Application...");
 
 QFrame* separatorLine(QWidget* parent) {

@@ -30,7 +30,6 @@ namespace {
 
 // Codes of the page's failures.
 constexpr VXResult kNoPageFile = 1059;
-constexpr VXResult kEmptyPage = 1002;
 constexpr VXResult kEmptyPageFile = 1003;
 constexpr VXResult kNoFileSystemPath = 1002;
 

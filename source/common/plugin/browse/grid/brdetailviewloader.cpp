@@ -23,11 +23,6 @@ VXResult loaderLogged(VXResult err, int line) {
     return err;
 }
 
-// An embedded preview this small is a grid thumbnail, not a view-sized
-// picture (and its 4:3 box may not even match the photo's proportions).
-constexpr int32_t kSmallThumbnailWidth = 160;
-constexpr int32_t kSmallThumbnailHeight = 120;
-
 } // namespace
 
 BRDetailViewLoadedPreview::BRDetailViewLoadedPreview(const BRDetailViewLoadedPreview& other)
@@ -56,7 +51,7 @@ BRDetailViewLoadedPreview::~BRDetailViewLoadedPreview() {
 }
 
 BRDetailViewLoader::BRDetailViewLoader(QObject* owner, VXPreviewSvc* service)
-    : mOwner(owner), mGuard(std::make_shared<Guard>()) {
+    : mGuard(std::make_shared<Guard>()) {
     setObjectName(QString::fromLatin1(kClientName));
     if (service) {
         service->AddRef();

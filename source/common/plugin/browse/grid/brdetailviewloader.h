@@ -178,7 +178,6 @@ private:
     mutable QMutex mDisplayLock; // the loader's thread sends the fit jobs
     QString mDisplayProfile;
     IDetailViewLoaderListener* mListener = nullptr; // not owned
-    QObject* mOwner = nullptr;                      // not owned
     std::function<bool()> mFastPreviewMode;
     VXPreviewSvc* mPreviewSvc = nullptr; // one reference
     int32_t mClientID = 0;
