@@ -9,8 +9,6 @@
 #include <QEventLoop>
 #include <QObject>
 #include <QThread>
-#include <chrono>
-#include <thread>
 
 #include "qt_pump.h"
 #include "GXStackBundleDocumentSize.h"

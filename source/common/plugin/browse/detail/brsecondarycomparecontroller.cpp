@@ -4,8 +4,7 @@
 #include "vx/widgets/TessolControls.h"
 
 BRSecondaryCompareController::BRSecondaryCompareController(IBRController* browseController,
-                                                           BRSecondaryWindow* window,
-                                                           BRSecondaryWindowController* windowController)
+                                                           BRSecondaryWindow* window)
     : BRCompareController(browseController, window ? window->compareView() : nullptr, true,
                           window ? window->compareLockPanAndZoomCheckBox() : nullptr,
                           window ? window->compareMatchAllButton() : nullptr,

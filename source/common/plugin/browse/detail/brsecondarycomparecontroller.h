@@ -13,7 +13,6 @@ class BRSecondaryWindowController;
 class BRSecondaryCompareController : public BRCompareController {
     Q_OBJECT
 public:
-    BRSecondaryCompareController(IBRController* browseController, BRSecondaryWindow* window,
-                                 BRSecondaryWindowController* windowController);
+    BRSecondaryCompareController(IBRController* browseController, BRSecondaryWindow* window);
     ~BRSecondaryCompareController() override;
 };

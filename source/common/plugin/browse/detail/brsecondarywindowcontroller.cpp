@@ -265,7 +265,7 @@ void BRSecondaryWindowController::createDetailController() {
 
 void BRSecondaryWindowController::createCompareController() {
     if (!mBrowseController) return;
-    mCompareController = new BRSecondaryCompareController(mBrowseController, mWindow, this);
+    mCompareController = new BRSecondaryCompareController(mBrowseController, mWindow);
     mCompareController->readLoggingOption(VXConfig::sharedInstance());
     mCompareController->setSelectionController(mGridController);
     if (KMFHost* host = mBrowseController->host())

@@ -347,7 +347,7 @@ int BRAlbumsPane::setAlbumPublished(const QString& albumId, bool published) {
 }
 
 VXResult BRAlbumsPane::verifyAlbum(const VXExploreKey& key, bool withProgress) {
-    auto* command = new BRVerifyAlbumCmd(key, mController);
+    auto* command = new BRVerifyAlbumCmd(key);
     const VXResult err = withProgress ? command->runWithProgress() : command->runInline();
     command->deleteLater();
     return err;

@@ -17,7 +17,7 @@ constexpr const char* kVerifyAlbumSource = "source/common/plugin/brverifyalbumcm
 
 } // namespace
 
-BRVerifyAlbumCmd::BRVerifyAlbumCmd(const VXExploreKey& albumKey, QObject* owner) : mAlbumKey(albumKey) {
+BRVerifyAlbumCmd::BRVerifyAlbumCmd(const VXExploreKey& albumKey) : mAlbumKey(albumKey) {
     setObjectName(QStringLiteral("BRVerifyAlbumCmd"));
 }
 

@@ -16,7 +16,7 @@ class VXExploreAlbum;
 class BRVerifyAlbumCmd : public QThread {
     Q_OBJECT
 public:
-    BRVerifyAlbumCmd(const VXExploreKey& albumKey, QObject* owner);
+    explicit BRVerifyAlbumCmd(const VXExploreKey& albumKey);
     ~BRVerifyAlbumCmd() override;
 
     VXResult runWithProgress();

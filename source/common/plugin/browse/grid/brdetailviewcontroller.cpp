@@ -84,7 +84,7 @@ BRDetailViewController::BRDetailViewController(IBRController* browse, IBRDetailV
 
     mLoadCmd = new BRDetailViewLoadCmd();
     mLoadCmd->setBuilder(&BRDetailViewBuildStack);
-    mLoader = new BRDetailViewLoader(this, mPreviewSvc);
+    mLoader = new BRDetailViewLoader(mPreviewSvc);
     mLoader->setListener(this);
     mLoader->setFastPreviewModeProvider([this] { return isFastPreviewMode(); });
     mPreflight = std::make_unique<BRDetailViewPreflightController>(this, mLoader);

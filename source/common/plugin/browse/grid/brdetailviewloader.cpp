@@ -50,8 +50,7 @@ BRDetailViewLoadedPreview::~BRDetailViewLoadedPreview() {
     if (image) VXImageRelease(image);
 }
 
-BRDetailViewLoader::BRDetailViewLoader(QObject* owner, VXPreviewSvc* service)
-    : mGuard(std::make_shared<Guard>()) {
+BRDetailViewLoader::BRDetailViewLoader(VXPreviewSvc* service) : mGuard(std::make_shared<Guard>()) {
     setObjectName(QString::fromLatin1(kClientName));
     if (service) {
         service->AddRef();

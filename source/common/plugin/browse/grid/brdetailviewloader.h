@@ -99,9 +99,9 @@ public:
     static const char* const kUserRequestID; // "DV2"
     static const char* const kClientName;    // "BRDetailViewLoader"
 
-    // The owner is an opaque pointer for now: only its fast-preview answer
-    // is asked, through setFastPreviewModeProvider.
-    explicit BRDetailViewLoader(QObject* owner = nullptr, VXPreviewSvc* service = nullptr);
+    // Of its owner the loader asks only the fast-preview answer, through
+    // setFastPreviewModeProvider.
+    explicit BRDetailViewLoader(VXPreviewSvc* service = nullptr);
     ~BRDetailViewLoader() override;
 
     void setListener(IDetailViewLoaderListener* listener) { mListener = listener; }

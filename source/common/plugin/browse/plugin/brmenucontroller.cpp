@@ -14,7 +14,7 @@
 #include "vx/moduleframework/KMFHost.h"
 
 BRMenuController::BRMenuController(BRController* controller)
-    : mController(controller), mMenuView(new BRMenuView(this, controller)) {}
+    : mController(controller), mMenuView(new BRMenuView(controller)) {}
 
 BRMenuController::~BRMenuController() {
     delete mMenuView;

@@ -74,7 +74,7 @@ void warnUnknownId(const char* what, int32_t id) {
 // Construction and the maps
 // =====================================================================================
 
-BRMenuView::BRMenuView(BRMenuController* menuController, BRController* controller)
+BRMenuView::BRMenuView(BRController* controller)
     : QObject(nullptr), mBrowseController(controller), mPlugin(BRPlugin::existingInstance()) {}
 
 BRMenuView::~BRMenuView() = default;

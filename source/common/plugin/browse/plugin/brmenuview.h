@@ -28,7 +28,6 @@
 #include "brmenucommands.h"
 #include "vx/core/VXResult.h"
 
-class BRMenuController;
 class BRPlugin;
 class QAction;
 class QKeySequence;
@@ -239,7 +238,7 @@ public:
     };
     static constexpr int32_t kSubMenuExportWithPreset = kFileExportWithPreset;
 
-    BRMenuView(BRMenuController* menuController, BRController* controller);
+    explicit BRMenuView(BRController* controller);
     ~BRMenuView() override;
 
     virtual VXResult buildMenus();

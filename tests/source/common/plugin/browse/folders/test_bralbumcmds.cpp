@@ -344,7 +344,7 @@ TEST_F(AlbumCmds, VerificationMarksMissingFilesAndSkipsVersions) {
         return exists;
     };
     ASSERT_TRUE(QFile::rename(photoPath(1), photoPath(1) + ".away"));
-    BRVerifyAlbumCmd check(album, nullptr);
+    BRVerifyAlbumCmd check(album);
     ASSERT_EQ(check.runWithProgress(), kVXNoErr);
     EXPECT_EQ(check.changedCount(), 1);
     EXPECT_FALSE(existsMark(keyOf(1)));
@@ -356,7 +356,7 @@ TEST_F(AlbumCmds, VerificationMarksMissingFilesAndSkipsVersions) {
     ASSERT_EQ(check.runInline(), kVXNoErr);
     EXPECT_TRUE(existsMark(keyOf(1)));
 
-    BRVerifyAlbumCmd empty(makeAlbum("Empty", VXExploreKey(), {}), nullptr);
+    BRVerifyAlbumCmd empty(makeAlbum("Empty", VXExploreKey(), {}));
     EXPECT_EQ(empty.runInline(), kVXNoErr);
     ASSERT_TRUE(QFile::rename(photoPath(0), photoPath(0) + ".away"));
     failWrites("update", keyOf(0).value());
@@ -582,7 +582,7 @@ TEST_F(AlbumCmds, AlbumsDeletedMeanwhileGiveCodesAndChangeNothing) {
     BRUndoCmdMoveAlbum move(nullptr, album, {moved});
     ASSERT_TRUE(move.prepare());
     BRUndoCmdDeleteFromAlbum remove(nullptr, album, true, keysOf({0}));
-    BRVerifyAlbumCmd check(album, nullptr);
+    BRVerifyAlbumCmd check(album);
     ASSERT_EQ(catalog()->removeItem(album, QString()), kVXNoErr);
 
     add.redo();

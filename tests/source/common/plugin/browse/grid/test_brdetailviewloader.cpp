@@ -54,7 +54,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         svc = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
         ASSERT_EQ(svc->resume(), kVXNoErr);
-        loader = std::make_unique<BRDetailViewLoader>(nullptr, svc);
+        loader = std::make_unique<BRDetailViewLoader>(svc);
         loader->setListener(&listener);
     }
     void TearDown() override {

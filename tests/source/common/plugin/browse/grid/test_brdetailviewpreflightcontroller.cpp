@@ -62,7 +62,7 @@ class PreflightTest : public ::testing::Test {
 protected:
     void SetUp() override {
         svc = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
-        loader = std::make_unique<BRDetailViewLoader>(nullptr, svc);
+        loader = std::make_unique<BRDetailViewLoader>(svc);
     }
     void TearDown() override {
         loader.reset();
