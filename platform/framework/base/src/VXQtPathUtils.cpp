@@ -7,6 +7,8 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace {
 
 QMutex gLock;
@@ -73,6 +75,29 @@ void VXQtPathUtils::setFactoryContentLocation(const VXQtPath& path) {
 VXQtPath VXQtPathUtils::factoryContentLocation() {
     QMutexLocker guard(&gLock);
     return gFactoryContent;
+}
+
+namespace {
+bool isControlCharacter(QChar c) {
+    const ushort u = c.unicode();
+    return u < 0x20 || (u >= 0x7F && u < 0xA0);
+}
+} // namespace
+
+bool VXQtPathUtils::holdsControlCharacter(const QString& text) {
+    return std::any_of(text.begin(), text.end(), isControlCharacter);
+}
+
+QString VXQtPathUtils::visibleControlCharacters(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (isControlCharacter(c))
+            out += QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            out += c;
+    }
+    return out;
 }
 
 VXQtPath VXQtPathUtils::createPathWithUniqueName(const VXQtPath& path, bool numbering) {

@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "vx/os/VXFileSys.h"
@@ -83,18 +84,26 @@ VXResult spaceAwareCode(VXResult err, const QString& folder) {
     return err;
 }
 
-// A plain name of one folder level or file: no separator, not "." or "..",
-// no NUL.
-bool isPlainName(const QString& name) {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return false;
-    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && !name.contains(QChar(0));
+// Why a name of one folder level or file cannot be used, in words; empty
+// for a plain name (no separator, not "." or "..", no control character).
+QString nameRefusal(const QString& name) {
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return QStringLiteral("a name may not be empty, \".\" or \"..\"");
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return QStringLiteral("a name may not hold \"/\" or \"\\\"");
+    if (VXQtPathUtils::holdsControlCharacter(name))
+        return QStringLiteral("a name may not hold a control character");
+    return QString();
 }
 
-// The folder lies inside the destination (after "." and ".." are resolved).
+bool isPlainName(const QString& name) {
+    return nameRefusal(name).isEmpty();
+}
+
+// The folder lies inside the root (both already resolved, whole components
+// compared).
 bool isInside(const QString& folder, const QString& root) {
-    const QString f = QDir::cleanPath(QDir(folder).absolutePath());
-    const QString r = QDir::cleanPath(QDir(root).absolutePath());
-    return f == r || f.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/'));
+    return folder == root || folder.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 
 // The file an export writes before it goes into place: the application's
@@ -423,10 +432,10 @@ VXResult SXExportRunner::expandSubfolder(SXExportPhoto* photo, SXExportParams2* 
         // system takes rather than failing the folder.
         expanded = SXRenameEngine::fitFileName(expanded.trimmed(), QString());
         if (!isPlainName(expanded)) {
-            VXLogUTF8(QStringLiteral("Export: Refused subfolder level \"%1\".\n")
-                          .arg(expanded)
-                          .toUtf8()
-                          .constData());
+            const QString shown = VXQtPathUtils::visibleControlCharacters(expanded);
+            VXLogUTF8(QStringLiteral("Export: Refused subfolder level \"%1\".\n").arg(shown).toUtf8().constData());
+            writeUserLog(QStringLiteral("The subfolder \"%1\" cannot be used: %2\n")
+                             .arg(shown, nameRefusal(expanded)));
             return VX_LOG_EVENT(kVXErrBadArgument);
         }
         levels << expanded;
@@ -518,7 +527,30 @@ VXResult SXExportRunner::computeOutputPath(SXExportPhoto* photo, SXExportParams2
         }
         logf(1, "Export: Generated subfolder path: %1.\n", folder.toString());
     }
-    if (!isInside(folder.toString(), root)) return VX_LOG_EVENT(kVXErrBadArgument);
+    // The destination is resolved once: the links of the folder the user
+    // chose are followed, a link below it (anyone who can write there can
+    // make one) only as far as it stays inside, so Replace never takes a
+    // file elsewhere. The file then goes where this check looked.
+    const QString realRoot = QFileInfo(root).canonicalFilePath();
+    const QString realFolder = QFileInfo(folder.toString()).canonicalFilePath();
+    if (realRoot.isEmpty() || realFolder.isEmpty()) {
+        writeUserLog(QStringLiteral("The folder %1 could not be made, or is a link that leads nowhere\n")
+                         .arg(platformPath(folder)));
+        return VX_LOG_EVENT(kSXExportErrFolderMissing);
+    }
+    if (!isInside(realFolder, realRoot)) {
+        writeUserLog(QStringLiteral("Nothing was written to %1: through a link it leads outside the export "
+                                    "folder %2\n")
+                         .arg(platformPath(folder), platformPath(VXQtPath(root, true))));
+        VXLogUTF8(QStringLiteral("Export: %1 leads outside %2 (to %3).\n")
+                      .arg(folder.toString(), root, realFolder)
+                      .toUtf8()
+                      .constData());
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    }
+    if (realFolder != realRoot) {
+        folder = VXQtPath(QDir(root).filePath(QDir(realRoot).relativeFilePath(realFolder)), true);
+    }
     QString name;
     if (VXResult err = makeFileName(photo, preset, folder, result, &name)) return err;
     result->mOutputPath = folder.append(name);
@@ -529,51 +561,54 @@ VXResult SXExportRunner::computeOutputPath(SXExportPhoto* photo, SXExportParams2
 VXResult SXExportRunner::makeFileName(SXExportPhoto* photo, SXExportParams2* preset, const VXQtPath& folder,
                                       SXExportResult* result, QString* name) {
     QString extension = outputExtension(photo, preset);
-    QString suffix;
-    int32_t duplicates = 0;
     SXRenameRules* rename = preset->renameRules();
-    const bool renaming = rename && rename->mEnabled;
-    for (;;) {
-        QString base;
-        if (renaming) {
-            SXRenameEngine::RenameEngineContext context;
-            context.maxLength = kMaxNameLength;
-            photo->fillRenameContext(context);
-            SXRenameEngine engine;
-            if (VXResult err = engine.makeName(takeSequence(rename), rename->mPattern, &base, context))
-                return VX_LOG_EVENT(err);
-            if (rename->mCapitalizeExtension) extension = extension.toUpper();
-        } else if (!preset->mDestFileName.isEmpty()) {
-            base = preset->mDestFileName;
-        }
-        // An empty or dot-only result (an empty title, "..") would write a
-        // bare extension or a hidden file: the photo's own name stands in.
-        base = SXRenameEngine::usableBaseName(base, QFileInfo(photo->displayName()).completeBaseName());
-        if (base.isEmpty()) {
-            logf(1, "Export: Could not determine base file name.\n", QString());
-            return VX_LOG_EVENT(kVXErrBadArgument);
-        }
-        base = SXRenameEngine::fitFileName(base, extension);
-        const QString candidate =
-            extension.isEmpty() ? base + suffix : base + suffix + QLatin1Char('.') + extension;
-        if (!isPlainName(candidate)) return VX_LOG_EVENT(kVXErrBadArgument);
-        const QString path = folder.append(candidate).toString();
-        const bool exists = QFileInfo::exists(path);
-        // Replace never takes a photo of the run, or a file the run wrote:
-        // that name is passed over as under Keep Both.
-        const bool keepBoth =
-            preset->mCollisionAction == SXExportParams2::kKeepBoth ||
-            (exists && preset->mCollisionAction == SXExportParams2::kReplace && mustKeep(photo, path));
-        if (exists && keepBoth) {
-            ++duplicates;
-            suffix = QStringLiteral(" %1").arg(duplicates);
-            logf(2, "Export: Duplicate output file found for %1.\n", folder.append(candidate).toString());
-            continue;
-        }
-        if (exists && preset->mCollisionAction == SXExportParams2::kSkip) result->mSkipped = true;
-        *name = candidate;
+    QString base;
+    if (rename && rename->mEnabled) {
+        SXRenameEngine::RenameEngineContext context;
+        context.maxLength = kMaxNameLength;
+        photo->fillRenameContext(context);
+        SXRenameEngine engine;
+        if (VXResult err = engine.makeName(takeSequence(rename), rename->mPattern, &base, context))
+            return VX_LOG_EVENT(err);
+        if (rename->mCapitalizeExtension) extension = extension.toUpper();
+    } else if (!preset->mDestFileName.isEmpty()) {
+        base = preset->mDestFileName;
+    }
+    // An empty or dot-only result (an empty title, "..") would write a
+    // bare extension or a hidden file: the photo's own name stands in.
+    base = SXRenameEngine::usableBaseName(base, QFileInfo(photo->displayName()).completeBaseName());
+    if (base.isEmpty()) {
+        logf(1, "Export: Could not determine base file name.\n", QString());
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    }
+    base = SXRenameEngine::fitFileName(base, extension);
+    const auto withExtension = [&](const QString& stem) {
+        return extension.isEmpty() ? stem : stem + QLatin1Char('.') + extension;
+    };
+    const QString candidate = withExtension(base);
+    if (!isPlainName(candidate)) {
+        writeUserLog(QStringLiteral("The file name \"%1\" cannot be used: %2\n")
+                         .arg(VXQtPathUtils::visibleControlCharacters(candidate), nameRefusal(candidate)));
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    }
+    const QString path = folder.append(candidate).toString();
+    // Anything at the name counts, a link that leads nowhere too: a rename
+    // that refuses to replace would refuse it.
+    struct stat st {};
+    const bool exists = ::lstat(QFile::encodeName(path).constData(), &st) == 0;
+    // Replace never takes a photo of the run, or a file the run wrote:
+    // that name is passed over as under Keep Both.
+    const bool keepBoth =
+        preset->mCollisionAction == SXExportParams2::kKeepBoth ||
+        (exists && preset->mCollisionAction == SXExportParams2::kReplace && mustKeep(photo, path));
+    if (exists && keepBoth) {
+        logf(2, "Export: Duplicate output file found for %1.\n", path);
+        *name = withExtension(VXQtPathUtils::uniqueBaseName(folder.toString(), base, {extension}, {}, 1));
         return kVXNoErr;
     }
+    if (exists && preset->mCollisionAction == SXExportParams2::kSkip) result->mSkipped = true;
+    *name = candidate;
+    return kVXNoErr;
 }
 
 // ---------------------------------------------------------------- load and render

@@ -114,9 +114,10 @@ public:
     QString outputExtension(SXExportPhoto* photo, SXExportParams2* preset);
     // The fixed subfolder text with its placeholders filled, checked: every
     // level is a plain name (no "..", no separator that came from a value,
-    // not absolute). 1005 (logged) otherwise.
-    static VXResult expandSubfolder(SXExportPhoto* photo, SXExportParams2* preset, SXExportResult* result,
-                                    QString* subfolder);
+    // not absolute, no control character). 1005 (logged, and the reason in
+    // the user log) otherwise.
+    VXResult expandSubfolder(SXExportPhoto* photo, SXExportParams2* preset, SXExportResult* result,
+                             QString* subfolder);
 
     // ---- Image steps
     VXResult buildOutputDoc(SXExportPhoto* photo, SXExportParams2* preset, VXProgress* progress,

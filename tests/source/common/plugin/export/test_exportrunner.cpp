@@ -27,6 +27,7 @@
 #include "sxwatermarkpreset2.h"
 #include "unprivileged.h"
 #include "vx/document/VXMetaData.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/imageformats/VXMetaDataIO.h"
 
 using namespace export_test;
@@ -591,6 +592,86 @@ TEST_F(ExportRunner, SubfoldersAndNamesStayUnderTheDestination) {
     EXPECT_LE(level.toUtf8().size(), 255);
     EXPECT_TRUE(level.startsWith(QString(20, QChar(0xE9))));
     EXPECT_TRUE(QFileInfo::exists(r.mOutputPath.toString()));
+}
+
+// A link inside the destination ("out/sub" to a folder elsewhere, made by
+// anyone who can write there) never has Replace take a file outside the
+// chosen folder; a link that stays inside still serves, and a control
+// character typed into the subfolder never reaches a folder name.
+TEST_F(ExportRunner, LinkedSubfoldersAndControlCharactersNeverLeadOutside) {
+    writePhoto(dir + "/photos/v.png", 20, 10);
+    Owner<SXExportPhoto> photo(photoAt(dir + "/photos/v.png"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(dir + "/out/real"));
+    const QString victim = dir + "/elsewhere/v.png";
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("theirs");
+    }
+    ASSERT_TRUE(QFile::link(dir + "/elsewhere", dir + "/out/sub"));
+    ASSERT_TRUE(QFile::link(dir + "/out/real", dir + "/out/inside"));
+    ASSERT_TRUE(QFile::link(dir + "/nowhere", dir + "/out/dangling"));
+    struct Case {
+        const char* subfolder;
+        VXResult code;
+        const char* written; // below dir
+        const char* told;    // in the user log
+    } cases[] = {
+        {"sub", 1005, nullptr, "leads outside the export folder"},
+        {"sub/deeper", 1005, nullptr, "leads outside the export folder"},
+        {"inside", 0, "/out/real/v.png", nullptr}, // resolved once, so written where it was checked
+        {"dangling", kSXExportErrFolderMissing, nullptr, "is a link that leads nowhere"},
+        {"web\x1b[31m", 1005, nullptr, "may not hold a control character"},
+        {"tab\there", 1005, nullptr, "may not hold a control character"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.subfolder);
+        Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypePNG));
+        p.get()->mCollisionAction = SXExportParams2::kReplace;
+        p.get()->mSubfolderEnabled = true;
+        p.get()->mSubfolder = QString::fromLatin1(c.subfolder);
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        SXRenameEngine::SequenceCounter counter;
+        Owner<SXExportRunnerCache> cache(new SXExportRunnerCache(0));
+        SXExportRunner runner(&counter, cache.get());
+        runner.setUserLog(&buffer);
+        SXExportResult r;
+        scalora_test::LogCapture log;
+        EXPECT_EQ(runner.exportPhoto(photo.get(), p.get(), nullptr, &r), c.code);
+        if (c.written) {
+            EXPECT_EQ(r.mOutputPath.toString(), dir + c.written);
+            EXPECT_TRUE(QFileInfo(dir + "/out/real/v.png").isFile());
+        }
+        if (c.told) {
+            EXPECT_TRUE(buffer.data().contains(c.told)) << buffer.data().toStdString();
+        }
+    }
+    QFile f(victim);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), "theirs");
+    EXPECT_EQ(QDir(dir + "/elsewhere").entryList(QDir::Files | QDir::Hidden), QStringList{"v.png"});
+    EXPECT_FALSE(QFileInfo(dir + "/nowhere").exists());
+    for (const QString& name : QDir(dir + "/out").entryList(QDir::AllEntries | QDir::NoDotAndDotDot))
+        EXPECT_FALSE(VXQtPathUtils::holdsControlCharacter(name)) << name.toStdString();
+}
+
+// Keep Both over a link that leads nowhere at the output name: the link
+// counts as taken and the next number is written.
+TEST_F(ExportRunner, KeepBothPassesOverADanglingLink) {
+    writePhoto(dir + "/photos/d.png", 20, 10);
+    Owner<SXExportPhoto> photo(photoAt(dir + "/photos/d.png"));
+    ASSERT_TRUE(QFile::link(dir + "/gone.png", dir + "/out/d.png"));
+    ASSERT_TRUE(QFile::link(dir + "/gone.png", dir + "/out/d 1.png"));
+    Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypePNG));
+    SXExportResult r;
+    scalora_test::LogCapture log;
+    ASSERT_EQ(run(photo.get(), p.get(), &r), kVXNoErr);
+    EXPECT_EQ(r.mOutputPath.toString(), dir + "/out/d 2.png");
+    EXPECT_TRUE(QFileInfo(dir + "/out/d 2.png").isFile());
+    EXPECT_TRUE(QFileInfo(dir + "/out/d.png").isSymLink());
+    EXPECT_FALSE(QFileInfo::exists(dir + "/gone.png"));
 }
 
 TEST_F(ExportRunner, EmptyDotOnlyAndLongNamesStillGiveAWritableName) {

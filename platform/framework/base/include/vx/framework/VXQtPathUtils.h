@@ -33,6 +33,15 @@ public:
     // of the cleaned paths: "/a/b" holds "/a/b/c" but not "/a/bc".
     static bool isPathInsideFolder(const QString& path, const QString& folder);
 
+    // Whether the text holds a control character (U+0000 to U+001F, U+007F
+    // to U+009F). No name a user types or a pattern makes (a file, a
+    // folder level, a preset) may hold one: it would reach a file name, a
+    // log line or a reply to a peer as it is.
+    static bool holdsControlCharacter(const QString& text);
+    // The text with every control character shown as "<U+001B>", for
+    // messages and the log.
+    static QString visibleControlCharacters(const QString& text);
+
     // A path in the same folder with the same extension that names nothing
     // yet: the path itself when it is free, else (with numbering)
     // "<base>-1.<ext>", "<base>-2.<ext>", ... (through uniqueBaseName).
