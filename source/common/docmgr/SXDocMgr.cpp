@@ -27,6 +27,7 @@
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/imaging/VXColorProfile.h"
@@ -952,21 +953,18 @@ VXQtPath SXDocMgr::smartCopyPath(const VXQtPath& source) {
 VXQtPath SXDocMgr::uniquePathName(const VXQtPath& folder, const QString& name, const QString& word,
                                   const QList<VXQtPath>& taken) {
     const QFileInfo info(name);
-    const QString base = info.completeBaseName();
     const QString ext = info.suffix();
+    const QString base = info.completeBaseName();
     auto withExt = [&](const QString& stem) { return ext.isEmpty() ? stem : stem + QLatin1Char('.') + ext; };
-    auto isFree = [&](const VXQtPath& p) {
-        if (QFileInfo::exists(p.toString())) return false;
-        for (const VXQtPath& t : taken)
-            if (t.toString() == p.toString()) return false;
-        return true;
-    };
-    VXQtPath candidate = folder.append(name);
-    if (isFree(candidate)) return candidate;
-    candidate = folder.append(withExt(QStringLiteral("%1 %2").arg(base, word)));
-    for (int n = 2; !isFree(candidate); ++n)
-        candidate = folder.append(withExt(QStringLiteral("%1 %2 %3").arg(base, word).arg(n)));
-    return candidate;
+    QStringList takenPaths;
+    for (const VXQtPath& t : taken)
+        takenPaths << t.toString();
+    // The one keep-both namer: anything on disk counts, a link that leads
+    // nowhere too, so the next name is always one that can be made.
+    const QString dir = folder.toString();
+    if (VXQtPathUtils::uniqueBaseName(dir, base, {ext}, takenPaths) == base) return folder.append(name);
+    const QString copy = QStringLiteral("%1 %2").arg(base, word);
+    return folder.append(withExt(VXQtPathUtils::uniqueBaseName(dir, copy, {ext}, takenPaths, 2)));
 }
 
 VXQtPath SXDocMgr::uniqueCopyPath(const VXQtPath& source, bool smart, const VXQtPath& fallbackFolder) const {

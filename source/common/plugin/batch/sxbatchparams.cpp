@@ -1,5 +1,7 @@
 #include "sxbatchparams.h"
 
+#include <QDir>
+
 #include "SXDoc.h"
 #include "SXRenameEngine.h"
 #include "sxbatchcf.h"
@@ -354,6 +356,17 @@ VXResult SXBatchParams::checkDictionary(CFDictionaryRef dict,
         if (why.isEmpty() && hasKey(dict, "dest") &&
             (intValue(dict, "dest") < 0 || intValue(dict, "dest") > 2))
             why = QStringLiteral("\"dest\" is %1, not 0, 1 or 2").arg(intValue(dict, "dest"));
+        // Into another folder: that folder is named whole. Without it the
+        // results would land beside the photos under names nobody asked for.
+        if (why.isEmpty() && intValue(dict, "dest") == 0) {
+            CFDictionaryRef dest = dictionaryValue(dict, "dest_path");
+            CFTypeRef named = dest ? CFDictionaryGetValue(dest, CFSTR("path")) : nullptr;
+            const QString text = isString(named) ? VXQtStringFromCF(static_cast<CFStringRef>(named)) : QString();
+            if (!dest || text.isEmpty())
+                why = QStringLiteral("\"dest\" is 0 (another folder) but \"dest_path\" names no folder");
+            else if (!QDir::isAbsolutePath(text))
+                why = QStringLiteral("\"dest_path\" is \"%1\", not a whole path from \"/\"").arg(text);
+        }
         for (const char* list : {"name_rules", "steps"}) {
             if (!why.isEmpty() || !hasKey(dict, list)) continue;
             CFTypeRef items = value(dict, list);

@@ -235,6 +235,10 @@ TEST(SXDocMgrNamesTest, UniqueNamesAvoidFilesAndOpenDocuments) {
     ASSERT_TRUE(writeBytes(QDir(folder).filePath("a.jpg"), "1"));
     ASSERT_TRUE(writeBytes(QDir(folder).filePath("a copy.jpg"), "1"));
     ASSERT_TRUE(writeBytes(QDir(folder).filePath("b.psd"), "1"));
+    // Links that lead nowhere are taken names too: a new file cannot be
+    // made through them.
+    ASSERT_TRUE(QFile::link(QDir(folder).filePath("gone"), QDir(folder).filePath("d.jpg")));
+    ASSERT_TRUE(QFile::link(QDir(folder).filePath("gone"), QDir(folder).filePath("d copy.jpg")));
     const VXQtPath dir(folder, true);
     const QList<VXQtPath> open{dir.append("c.psd"), dir.append("b copy.psd")};
     const struct {
@@ -246,6 +250,7 @@ TEST(SXDocMgrNamesTest, UniqueNamesAvoidFilesAndOpenDocuments) {
         {"b.psd", "b copy 2.psd"}, // "b copy" is an open document
         {"c.psd", "c copy.psd"},   // no file yet, but open
         {"noext", "noext"},
+        {"d.jpg", "d copy 2.jpg"}, // both names are dangling links
     };
     for (const auto& row : rows)
         EXPECT_EQ(QDir(folder).filePath(QString::fromUtf8(row.expected)),

@@ -167,6 +167,13 @@ TEST_F(Mgr, ADescriptionWithWrongTypesOrAnUnknownStepIsRefusedBeforeAnyFile) {
          "\"dest\" is not an integer"},
         {replaced("<key>dest</key>\\s*<integer>\\d+</integer>", "<key>dest</key><integer>7</integer>"),
          "\"dest\" is 7, not 0, 1 or 2"},
+        // Into another folder without a whole path to it: never beside
+        // the photos instead.
+        {replaced("<key>dest_path</key>\\s*<dict>[\\s\\S]*?</dict>", ""),
+         "\"dest\" is 0 (another folder) but \"dest_path\" names no folder"},
+        {replaced("(<key>dest_path</key>\\s*<dict>[\\s\\S]*?<key>path</key>\\s*<string>)[^<]*",
+                  "\\1out/relative"),
+         "\"dest_path\" is \"out/relative\", not a whole path from \"/\""},
         {replaced("<key>steps</key>\\s*<array>[\\s\\S]*?</array>",
                   "<key>steps</key><string>test.mark</string>"),
          "\"steps\" is not an array"},
@@ -183,6 +190,7 @@ TEST_F(Mgr, ADescriptionWithWrongTypesOrAnUnknownStepIsRefusedBeforeAnyFile) {
         EXPECT_EQ(record->reason(), QString(row.reason));
         EXPECT_FALSE(QFileInfo::exists(out));
         EXPECT_TRUE(host.fake.calls.isEmpty());
+        EXPECT_EQ(QDir(in).entryList(QDir::Files).size(), 3) << "nothing beside the photos";
         record->Release();
     }
     auto* record = new SXBatchResultRecord;
