@@ -211,17 +211,84 @@ bool isOlderThanProcess(const std::string& path) {
     return lstat(path.c_str(), &st) == 0 && before(st.st_mtim, processStart());
 }
 
-TempFile::TempFile(const std::string& folder, const std::string& suffix) {
-    const int fd = createTempFile(folder, suffix, &mPath);
+TempFile::TempFile(const std::string& folder, const std::string& suffix, Kind kind) {
+    if (kind == Kind::kBeside) {
+        const int fd = createTempFile(folder, suffix, &mPath);
+        if (fd < 0) {
+            mError = errno;
+            mPath.clear();
+            return;
+        }
+        ::close(fd);
+        return;
+    }
+    if (!createTempFolder(folder, &mFolder)) {
+        mError = errno;
+        mFolder.clear();
+        return;
+    }
+    // Held open from now on: every later step goes through this descriptor,
+    // never through the folder's name again. A folder that is not the one
+    // mkdtemp made (swapped in between) is refused.
+    mFolderFd = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st {};
+    if (mFolderFd < 0 || ::fstat(mFolderFd, &st) != 0 || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) != 0) {
+        mError = mFolderFd < 0 ? errno : EPERM;
+        if (mFolderFd >= 0) ::close(mFolderFd);
+        mFolderFd = -1;
+        // Only ours is removed: an empty folder of ours, by its name.
+        if (mError != EPERM) ::rmdir(mFolder.c_str());
+        releaseTemp(mFolder);
+        mFolder.clear();
+        return;
+    }
+    mName = std::string("file") + suffix;
+    const int fd =
+        ::openat(mFolderFd, mName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) {
         mError = errno;
-        mPath.clear();
+        ::close(mFolderFd);
+        mFolderFd = -1;
+        ::rmdir(mFolder.c_str());
+        releaseTemp(mFolder);
+        mFolder.clear();
         return;
     }
     ::close(fd);
+    // The name through the held descriptor; where /proc is missing, the
+    // folder's own path (still user-only inside).
+    const std::string viaFd = "/proc/self/fd/" + std::to_string(mFolderFd);
+    struct stat viaSt {};
+    const bool procWorks =
+        ::stat(viaFd.c_str(), &viaSt) == 0 && viaSt.st_dev == st.st_dev && viaSt.st_ino == st.st_ino;
+    mPath = (procWorks ? viaFd : mFolder) + "/" + mName;
 }
 
 TempFile::~TempFile() {
+    if (mFolderFd >= 0) {
+        if (!mKept) ::unlinkat(mFolderFd, mName.c_str(), 0);
+        // Whatever else a library left beside its file (it is our folder).
+        if (DIR* dir = ::fdopendir(::dup(mFolderFd))) {
+            std::vector<std::string> names;
+            while (dirent* e = readdir(dir)) {
+                const std::string name = e->d_name;
+                if (name != "." && name != "..") names.push_back(name);
+            }
+            closedir(dir);
+            for (const std::string& name : names)
+                ::unlinkat(mFolderFd, name.c_str(), 0);
+        }
+        // The folder by its name only while that name is still our folder.
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(mFolderFd, &held) == 0 && ::lstat(mFolder.c_str(), &named) == 0 &&
+            held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+            ::rmdir(mFolder.c_str());
+        ::close(mFolderFd);
+        releaseTemp(mFolder);
+        return;
+    }
     if (mPath.empty()) return;
     if (!mKept) ::unlink(mPath.c_str());
     releaseTemp(mPath);
@@ -229,6 +296,15 @@ TempFile::~TempFile() {
 
 void TempFile::keep() {
     mKept = true;
+}
+
+int TempFile::replace(const std::string& target) {
+    if (!ok()) return mError ? mError : ENOENT;
+    const int rc = mFolderFd >= 0 ? ::renameat(mFolderFd, mName.c_str(), AT_FDCWD, target.c_str())
+                                  : ::rename(mPath.c_str(), target.c_str());
+    if (rc != 0) return errno;
+    keep();
+    return 0;
 }
 
 } // namespace VXFileMgr

@@ -18,6 +18,7 @@
 #include <QTransform>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -36,6 +37,7 @@
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXDoc.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -74,6 +76,29 @@ struct ProfileRef {
         if (p) VXColorProfileRelease(p);
     }
 };
+
+// Why a PDF cannot be made in `folder`, in words (errno `error`).
+QString printFolderError(const QString& folder, int error) {
+    const QString where = QDir::toNativeSeparators(folder);
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return VXPrintController::tr(
+                   "The folder \"%1\" cannot be written. Choose another folder for the PDF.")
+            .arg(where);
+    case ENOENT:
+    case ENOTDIR:
+        return VXPrintController::tr("The folder \"%1\" does not exist. Choose another folder for the PDF.")
+            .arg(where);
+    case ENOSPC:
+    case EDQUOT:
+        return VXPrintController::tr("The disk of the folder \"%1\" is full.").arg(where);
+    default:
+        return VXPrintController::tr("The PDF could not be written in the folder \"%1\": %2.")
+            .arg(where, QString::fromLocal8Bit(std::strerror(error)));
+    }
+}
 
 // One paint at a time in the process.
 std::atomic<bool> gPainting{false};
@@ -218,20 +243,34 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
             return err;
         }
     }
-    // A PDF is written under a temporary name beside its place and moved
-    // there when the job has finished: a cancelled or failed job leaves no
-    // half-written file, and a file the user did not pick is never replaced.
-    QString target, partial;
+    // A PDF is written into a temporary of our own beside its place and
+    // moved there when the job has finished: a cancelled or failed job
+    // leaves no half-written file, and a file the user did not pick is
+    // never replaced. The printer opens its output by name, and the folder
+    // may be shared with other users (the photo's own folder is the
+    // default), so the name it gets must be one nobody else can have
+    // chosen or can swap: a file made exclusively inside a new user-only
+    // folder, named through that folder's held descriptor (see
+    // VXFileMgr::TempFile::Kind::kInPrivateFolder). The move into place is
+    // one rename, so a link planted at the target is replaced, never
+    // followed.
+    QString target;
+    std::unique_ptr<VXFileMgr::TempFile> pdf;
     const QPrinter::OutputFormat oldFormat = printer->outputFormat();
     const QString oldFileName = printer->outputFileName();
     if (!mPrintToFilePath.isEmpty()) {
         target = mPrintToFilePicked ? mPrintToFilePath : freePdfPath(mPrintToFilePath);
-        const QFileInfo info(target);
-        partial = info.dir().filePath(QStringLiteral(".%1.partial-%2.pdf")
-                                          .arg(info.completeBaseName())
-                                          .arg(QCoreApplication::applicationPid()));
+        const QString folder = QFileInfo(target).absolutePath();
+        pdf = std::make_unique<VXFileMgr::TempFile>(QFile::encodeName(folder).toStdString(), ".pdf",
+                                                    VXFileMgr::TempFile::Kind::kInPrivateFolder);
+        if (!pdf->ok()) {
+            const VXResult err = VXPrintControllerLogged(kVXErrFileWrite, __LINE__);
+            TessolMessageBox::critical(nullptr, tr("Print"), printFolderError(folder, pdf->error()),
+                                       QMessageBox::Ok);
+            return err;
+        }
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(partial);
+        printer->setOutputFileName(QFile::decodeName(QByteArray::fromStdString(pdf->path())));
     }
     VXResult result = kVXNoErr;
     std::atomic<bool> finished{false};
@@ -245,7 +284,7 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
             if (made.image) VXImageRelease(made.image);
             if (made.profile) VXColorProfileRelease(made.profile);
             clearPrerendered();
-            if (!partial.isEmpty()) {
+            if (pdf) {
                 printer->setOutputFileName(oldFileName);
                 printer->setOutputFormat(oldFormat);
             }
@@ -284,14 +323,21 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
     worker->wait();
     mProgress = nullptr;
     clearPrerendered();
-    if (!partial.isEmpty()) {
+    if (pdf) {
         printer->setOutputFileName(oldFileName);
         printer->setOutputFormat(oldFormat);
         if (result == kVXNoErr) {
-            if (QFileInfo::exists(target)) QFile::remove(target);
-            if (!QFile::rename(partial, target)) result = VXPrintControllerLogged(kVXErrUnknown, __LINE__);
+            if (const int e = pdf->replace(QFile::encodeName(target).toStdString())) {
+                const VXResult err = VXPrintControllerLogged(kVXErrFileWrite, __LINE__);
+                TessolMessageBox::critical(
+                    nullptr, tr("Print"),
+                    tr("The PDF could not be put in place as \"%1\": %2.")
+                        .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(e))),
+                    QMessageBox::Ok);
+                return err;
+            }
         }
-        if (result != kVXNoErr) QFile::remove(partial);
+        // Not replaced: the temporary and its folder go with the holder.
     }
     if (result && result != kVXErrCancelled) {
         VXPrintControllerLogged(result, __LINE__);

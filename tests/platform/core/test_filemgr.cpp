@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "vx/core/VXFileMgr.h"
@@ -135,4 +136,67 @@ TEST(FileMgr, TheFirstTemporaryInAFolderRemovesTheLeftoversOfEarlierRuns) {
     age(temp.path());
     EXPECT_EQ(VXFileMgr::pruneStaleTemporaries(f.path, true), 0);
     EXPECT_TRUE(fs::exists(temp.path()));
+}
+
+// A temporary in a private folder for writers that hand a name to a library:
+// whatever another user does to the folder's name in a shared folder (rename
+// it away, put a link to a folder of theirs in its place), the name path()
+// gives still leads into the folder we made, and replace() puts our file at
+// the target, a link there replaced and its target untouched.
+TEST(FileMgr, APrivateTemporaryCannotBeSwappedUnderItsWriter) {
+    Folder f;
+    Folder elsewhere;
+    write(elsewhere.at("theirs.txt"), "theirs");
+    write(elsewhere.at("keep.txt"), "keep");
+    fs::create_directory(elsewhere.at("decoy"));
+    ASSERT_EQ(::symlink(elsewhere.at("theirs.txt").c_str(), elsewhere.at("decoy/file.pdf").c_str()), 0);
+    ASSERT_EQ(::symlink(elsewhere.at("keep.txt").c_str(), f.at("Photos.pdf").c_str()), 0);
+    std::string folder;
+    {
+        VXFileMgr::TempFile temp(f.path, ".pdf", VXFileMgr::TempFile::Kind::kInPrivateFolder);
+        ASSERT_TRUE(temp.ok());
+        // One entry in the target folder besides the link: a hidden
+        // user-only folder of the one prefix.
+        for (const auto& e : fs::directory_iterator(f.path)) {
+            const std::string name = e.path().filename().string();
+            if (name == "Photos.pdf") continue;
+            EXPECT_EQ(name.rfind(VXFileMgr::kTempPrefix, 0), 0u) << name;
+            EXPECT_TRUE(fs::is_directory(fs::symlink_status(e.path())));
+            struct stat st {};
+            ASSERT_EQ(::stat(e.path().c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0700u);
+            folder = e.path().string();
+        }
+        ASSERT_FALSE(folder.empty());
+        // The folder is renamed away and a link to another folder put in
+        // its place before the writer opens its file.
+        ASSERT_EQ(::rename(folder.c_str(), (folder + "-gone").c_str()), 0);
+        ASSERT_EQ(::symlink(elsewhere.at("decoy").c_str(), folder.c_str()), 0);
+        {
+            std::ofstream out(temp.path(), std::ios::binary | std::ios::trunc);
+            ASSERT_TRUE(out.good()) << temp.path();
+            out << "%PDF-1.4 ours";
+        }
+        EXPECT_EQ(temp.replace(f.at("Photos.pdf")), 0);
+    }
+    std::ifstream theirs(elsewhere.at("theirs.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(theirs), {}), "theirs");
+    std::ifstream keep(elsewhere.at("keep.txt"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keep), {}), "keep");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f.at("Photos.pdf"))));
+    std::ifstream ours(f.at("Photos.pdf"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ours), {}), "%PDF-1.4 ours");
+    // The link put in our folder's place is not ours to remove; our folder,
+    // renamed away, is empty (and a leftover the next writer prunes).
+    EXPECT_TRUE(fs::is_symlink(folder));
+    EXPECT_TRUE(fs::is_empty(folder + "-gone"));
+
+    // Not replaced: nothing of it stays.
+    Folder g;
+    {
+        VXFileMgr::TempFile temp(g.path, ".pdf", VXFileMgr::TempFile::Kind::kInPrivateFolder);
+        ASSERT_TRUE(temp.ok());
+        write(temp.path(), "unfinished");
+    }
+    EXPECT_TRUE(fs::is_empty(g.path));
 }

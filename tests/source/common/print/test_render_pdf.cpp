@@ -15,9 +15,14 @@
 #include <QThread>
 #include <QTimer>
 
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <thread>
 
 #include "print_fixture.h"
+#include "unprivileged.h"
 #include "sxwatermarkpreset2.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vxprintcontroller.h"
@@ -507,6 +512,151 @@ TEST_F(PrintPdf, FailuresLeaveNoFileAndNeverReplaceOne) {
     QFile kept(desktop + "/Photos.pdf");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), QByteArray("keep me"));
+    c.endRun();
+}
+
+// A shared folder (mode 0777, no sticky bit) where another local user
+// plants links: at the name earlier versions wrote the PDF under
+// (".<name>.partial-<pid>.pdf", the pid being visible to all), at the
+// target, and, while the job runs, in place of every temporary of ours that
+// appears there (renaming ours away first, as that folder lets anyone do).
+// The file the links lead to is one only the printing user may write: it
+// stays as it was, and the PDF ends up a regular file at the target.
+TEST_F(PrintPdf, APdfIntoASharedFolderNeverWritesThroughAnotherUsersLink) {
+    const QString shared = mDir.filePath("shared");
+    const QString mine = mDir.filePath("mine");
+    ASSERT_TRUE(QDir().mkpath(shared) && QDir().mkpath(mine));
+    scalora_test::handToUnprivilegedUser(QFile::encodeName(shared).toStdString());
+    ASSERT_EQ(::chmod(QFile::encodeName(shared).constData(), 0777), 0);
+    const QByteArray victim = QFile::encodeName(mine + "/notes.txt");
+    {
+        QFile notes(QFile::decodeName(victim));
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("only mine to change");
+    }
+    ASSERT_EQ(::chmod(victim.constData(), 0600), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(mine).constData(), 0755), 0);
+    const QString pdf = shared + "/Photos.pdf";
+    const QByteArray sharedPath = QFile::encodeName(shared);
+
+    // The other user: the fixed links first, then the race.
+    std::atomic<bool> stop{false};
+    std::atomic<int> planted{0}, swapped{0};
+    std::atomic<bool> attackerReady{false}, attackerOk{true};
+    std::thread attacker([&] {
+        scalora_test::AsUnprivilegedUser other;
+        if (!other.ok()) {
+            attackerOk.store(false);
+            attackerReady.store(true);
+            return;
+        }
+        const QByteArray partial = sharedPath + "/.Photos.partial-" +
+                                   QByteArray::number(QCoreApplication::applicationPid()) + ".pdf";
+        if (::symlink(victim.constData(), partial.constData()) == 0) ++planted;
+        if (::symlink(victim.constData(), QFile::encodeName(pdf).constData()) == 0) ++planted;
+        // A folder of the other user's, holding links of every name a
+        // writer might open inside a temporary folder.
+        const QByteArray decoy = sharedPath + "/decoy";
+        ::mkdir(decoy.constData(), 0777);
+        for (const char* name : {"/file.pdf", "/Photos.pdf", "/file"})
+            (void)::symlink(victim.constData(), (decoy + name).constData());
+        attackerReady.store(true);
+        while (!stop.load()) {
+            if (DIR* dir = ::opendir(sharedPath.constData())) {
+                while (dirent* e = ::readdir(dir)) {
+                    const QByteArray name = e->d_name;
+                    if (!name.startsWith(".scalora-tmp-") || name.endsWith("-gone")) continue;
+                    const QByteArray at = sharedPath + "/" + name;
+                    struct stat st {};
+                    if (::lstat(at.constData(), &st) != 0 || S_ISLNK(st.st_mode)) continue;
+                    if (::rename(at.constData(), (at + "-gone").constData()) != 0) continue;
+                    const QByteArray to = S_ISDIR(st.st_mode) ? decoy : victim;
+                    if (::symlink(to.constData(), at.constData()) == 0) ++swapped;
+                }
+                ::closedir(dir);
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    while (!attackerReady.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(attackerOk.load());
+    ASSERT_EQ(planted.load(), 2);
+
+    FileModule module(mDocPath);
+    // Slow enough for the other user to swap what the job makes.
+    module.beforeFull = [] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return 0;
+    };
+    VXPrintController c;
+    setUpPrinter(c);
+    c.setDocumentSource(&module);
+    ASSERT_EQ(c.collectItems(), kVXNoErr);
+    c.setPrintAreaSettings(single(true, 0));
+    const VXResult result = previewAndPrint(c, pdf);
+    stop.store(true);
+    attacker.join();
+    c.endRun();
+
+    EXPECT_EQ(result, kVXNoErr);
+    EXPECT_GE(swapped.load(), 1) << "the race never met a temporary";
+    QFile notes(QFile::decodeName(victim));
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    EXPECT_EQ(notes.readAll(), QByteArray("only mine to change"));
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(pdf).constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode)) << "Photos.pdf is not a regular file";
+    EXPECT_EQ(st.st_uid, ::geteuid());
+    QFile made(pdf);
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(made.read(5) == "%PDF-");
+    EXPECT_EQ(pdfPages(pdf), 1);
+}
+
+// Printing into a folder the user may not write, or one that is gone,
+// says so in words before a page is rendered, and leaves nothing there.
+TEST_F(PrintPdf, AFolderThatCannotBeWrittenIsNamedInWords) {
+    const QString closed = mDir.filePath("closed");
+    ASSERT_TRUE(QDir().mkpath(closed));
+    ASSERT_EQ(::chmod(QFile::encodeName(mDir.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(closed).constData(), 0555), 0);
+    FileModule module(mDocPath);
+    VXPrintController c;
+    setUpPrinter(c);
+    c.setDocumentSource(&module);
+    ASSERT_EQ(c.collectItems(), kVXNoErr);
+    c.setPrintAreaSettings(single(true, 0));
+    QStringList texts;
+    TessolDialogSeam::setResponder([&](const TessolDialogRequest& r) {
+        texts << r.text;
+        return int(QMessageBox::Ok);
+    });
+    struct Row {
+        QString pdf;
+        const char* words;
+    } rows[] = {
+        {closed + "/Photos.pdf", "cannot be written"},
+        {mDir.filePath("gone/Photos.pdf"), "does not exist"},
+    };
+    for (const Row& row : rows) {
+        texts.clear();
+        const int rendersBefore = module.fullRenders;
+        VXResult result;
+        {
+            scalora_test::AsUnprivilegedUser user;
+            ASSERT_TRUE(user.ok());
+            result = previewAndPrint(c, row.pdf);
+        }
+        EXPECT_EQ(result, kVXErrFileWrite) << row.pdf.toStdString();
+        ASSERT_EQ(texts.size(), 1) << row.pdf.toStdString();
+        EXPECT_TRUE(texts[0].contains(row.words)) << texts[0].toStdString();
+        EXPECT_TRUE(texts[0].contains(QFileInfo(row.pdf).absolutePath())) << texts[0].toStdString();
+        EXPECT_FALSE(texts[0].contains("Error ")) << texts[0].toStdString();
+        EXPECT_EQ(module.fullRenders, rendersBefore);
+    }
+    TessolDialogSeam::setResponder({});
+    EXPECT_TRUE(QDir(closed).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
     c.endRun();
 }
 

@@ -68,21 +68,44 @@ bool isOlderThanProcess(const std::string& path);
 
 // A temporary file beside `target` that goes again unless kept: the
 // writer's usual holder.
+//
+// kBeside makes the file itself in `folder`. kInPrivateFolder is for a
+// writer that must hand a library a name to open (a PDF printer, a codec
+// that opens by name): in a folder others may write (a shared folder of
+// mode 0777 without the sticky bit) anyone may rename or remove a file of
+// ours between our making it and the library opening it, and put a link
+// in its place, which the library would follow. So the file is made, with
+// O_EXCL, inside a new user-only folder (mode 0700, under the same hidden
+// prefix in `folder`, which the holder keeps open), and path() names it
+// through that open folder ("/proc/self/fd/N/name"): whatever is done to
+// the folder's name meanwhile, the name leads into our folder, where no
+// one else can add or swap an entry. replace() then moves the file from
+// the held folder over the target in one rename, so the target name ends
+// up our regular file (a link there is replaced, never followed).
 class TempFile {
 public:
-    explicit TempFile(const std::string& folder, const std::string& suffix = std::string());
+    enum class Kind { kBeside, kInPrivateFolder };
+    explicit TempFile(const std::string& folder, const std::string& suffix = std::string(),
+                      Kind kind = Kind::kBeside);
     ~TempFile();
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     bool ok() const { return !mPath.empty(); }
+    // The name to open the temporary by.
     const std::string& path() const { return mPath; }
     // The errno of a failed creation.
     int error() const { return mError; }
     // The file was renamed into place (or handed on): it stays.
     void keep();
+    // Renames the temporary over `target` in one step (a link at `target`
+    // is replaced, not followed) and keeps it: 0, or the errno.
+    int replace(const std::string& target);
 
 private:
     std::string mPath;
+    std::string mFolder; // kInPrivateFolder: the private folder's own path
+    std::string mName;   // kInPrivateFolder: the file's name inside it
+    int mFolderFd = -1;  // kInPrivateFolder: the private folder, held open
     int mError = 0;
     bool mKept = false;
 };
