@@ -29,6 +29,7 @@
 #include "vx/imaging/VXImagingInfo.h"
 #include "vx/imaging/VXTile.h"
 #include "vx/ipc/VXLink.h"
+#include "vx/core/VXThreads.h"
 
 namespace mxps {
 
@@ -280,10 +281,13 @@ VXResult CPSCtrlr::WaitForServer() {
         return err;
     }
     AddRef(); // the message thread's own reference
-    mMsgThread = std::thread([this] {
-        MessageThread();
+    if (!VXThreads::tryStart(&mMsgThread, "the plug-in's message thread", [this] {
+            MessageThread();
+            Release();
+        })) {
         Release();
-    });
+        return kVXErrSystemObject;
+    }
     if (mProcessID == 0) {
         int32_t pid = 0;
         uint16_t port = 0;

@@ -10,6 +10,7 @@
 #include "vx/document/VXDoc.h"
 #include "vx/imaging/VXImagingInfo.h"
 #include "vx/ipc/VXLink.h"
+#include "vx/core/VXThreads.h"
 
 namespace {
 
@@ -67,7 +68,8 @@ VXResult ProxyTestClient::waitUntilReady(int maxPolls) {
 }
 
 VXResult ProxyTestClient::runPlugin(CRunInfo* runInfo) {
-    if (!mThread.joinable()) mThread = std::thread(&ProxyTestClient::serve, this);
+    if (!mThread.joinable() && !VXThreads::tryStart(&mThread, "the proxy test client", [this] { serve(); }))
+        return kVXErrSystemObject;
     return mApi->runPlugin(runInfo);
 }
 

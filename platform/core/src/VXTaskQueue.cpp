@@ -4,6 +4,7 @@
 #include <pthread.h>
 
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 
 CBaseTaskQueue::~CBaseTaskQueue() {
     Stop();
@@ -16,20 +17,17 @@ VXResult CBaseTaskQueue::Initialize(const char* name, int32_t maxPending, int32_
     mMaxPending = maxPending > 0 ? static_cast<size_t>(maxPending) : 0;
     mStopping = false;
     int count = std::max(1, threads);
-    try {
-        for (int i = 0; i < count; ++i) {
-            mWorkers.emplace_back(&CBaseTaskQueue::workerLoop, this);
-            // Thread names show in debuggers and crash reports (at most 15 bytes).
-            pthread_setname_np(mWorkers.back().native_handle(), mName.substr(0, 15).c_str());
-        }
-    } catch (...) {
+    // As many workers as the system gives (the queue runs on fewer); none
+    // is a failure.
+    for (int i = 0; i < count; ++i) {
+        std::thread worker;
+        if (!VXThreads::tryStart(&worker, "a task queue", [this] { workerLoop(); })) break;
+        // Thread names show in debuggers and crash reports (at most 15 bytes).
+        pthread_setname_np(worker.native_handle(), mName.substr(0, 15).c_str());
+        mWorkers.push_back(std::move(worker));
+    }
+    if (mWorkers.empty()) {
         mStopping = true;
-        std::vector<std::thread> started;
-        started.swap(mWorkers);
-        lock.unlock();
-        mWake.notify_all();
-        for (auto& w : started)
-            w.join();
         return VXLogEvent(kVXErrSystemObject, __FILE__, __LINE__);
     }
     mRunning = true;

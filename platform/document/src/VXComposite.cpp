@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 #include "vx/document/VXDoc.h"
 
 namespace {
@@ -234,25 +235,11 @@ VXResult VXDocCreateFlattenedImage(VXDocRef doc, VXImageRef* outImage) {
     const int32_t h = bounds.height;
     const int32_t threads =
         std::max(1, std::min<int32_t>(int32_t(std::thread::hardware_concurrency()), h / 64));
-    std::vector<std::thread> workers;
-    bool started = true;
-    for (int32_t t = 1; t < threads && started; ++t) {
-        try {
-            workers.emplace_back(flattenRows, std::cref(layers), out, colour, rgbLike,
-                                 int32_t(int64_t(h) * t / threads), int32_t(int64_t(h) * (t + 1) / threads));
-        } catch (const std::system_error&) {
-            // The system has no thread to give (its limit reached): the bands
-            // already started end, and the caller gets the code.
-            started = false;
-        }
-    }
-    if (started) flattenRows(layers, out, colour, rgbLike, 0, int32_t(int64_t(h) / threads));
-    for (auto& w : workers)
-        w.join();
-    if (!started) {
-        VXImageRelease(out);
-        return VX_LOG_EVENT(kVXErrNoMemory);
-    }
+    // A band whose thread cannot be made runs on the caller.
+    VXThreads::runParts(threads, "flattening layers", [&](int t) {
+        flattenRows(layers, out, colour, rgbLike, int32_t(int64_t(h) * t / threads),
+                    int32_t(int64_t(h) * (t + 1) / threads));
+    });
     *outImage = out;
     return kVXNoErr;
 }

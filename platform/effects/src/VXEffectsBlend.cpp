@@ -1,4 +1,5 @@
 #include "vx/effects/VXEffectsBlend.h"
+#include "vx/core/VXThreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,16 +131,12 @@ VXResult VXEffectsBlendImagesWithOpacitiesAndMasks(VXImageRef layer, float layer
         run(job, area.y, area.y + area.height);
         return kVXNoErr;
     }
-    std::vector<std::thread> workers;
-    workers.reserve(size_t(bands - 1));
+    // A band whose thread cannot be made runs on the caller.
     const int32_t per = (area.height + bands - 1) / bands;
-    for (int32_t b = 1; b < bands; ++b) {
+    VXThreads::runParts(bands, "blending", [&](int b) {
         const int32_t y0 = area.y + b * per;
         const int32_t y1 = std::min(area.y + area.height, y0 + per);
-        if (y0 < y1) workers.emplace_back(run, std::cref(job), y0, y1);
-    }
-    run(job, area.y, std::min(area.y + area.height, area.y + per));
-    for (std::thread& t : workers)
-        t.join();
+        if (y0 < y1) run(job, y0, y1);
+    });
     return kVXNoErr;
 }

@@ -12,6 +12,7 @@
 
 #include "VXImageInternal.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 #include "vx/imaging/VXTile.h"
 
 namespace {
@@ -97,15 +98,12 @@ void parallelRows(int32_t rows, int32_t threads, size_t minRowsPerThread,
         fn(0, rows);
         return;
     }
-    std::vector<std::thread> workers;
-    workers.reserve(size_t(threads));
-    for (int32_t t = 0; t < threads; ++t) {
-        int32_t first = int32_t(int64_t(rows) * t / threads);
-        int32_t end = int32_t(int64_t(rows) * (t + 1) / threads);
-        workers.emplace_back([&fn, first, end] { fn(first, end); });
-    }
-    for (auto& w : workers)
-        w.join();
+    // A band whose thread cannot be made runs on the caller.
+    VXThreads::runParts(threads, "image rows", [&fn, rows, threads](int t) {
+        const int32_t first = int32_t(int64_t(rows) * t / threads);
+        const int32_t end = int32_t(int64_t(rows) * (t + 1) / threads);
+        fn(first, end);
+    });
 }
 
 } // namespace vximaging

@@ -6,6 +6,7 @@
 #include "ipc_private.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
+#include "vx/core/VXThreads.h"
 
 VXServerConnection::~VXServerConnection() {
     VXStreamRelease(stream);
@@ -75,7 +76,14 @@ VXResult VXLocalServer::Start(const std::string& token, Handler* handler, uint16
     mListener = listener.release();
     mPort = VXSocketGetLocalPort(mListener);
     mRunning = true;
-    mAcceptThread = std::thread(&VXLocalServer::acceptLoop, this);
+    if (!VXThreads::tryStart(&mAcceptThread, "the local server", [this] { acceptLoop(); })) {
+        mRunning = false;
+        VXSocketClose(mListener);
+        VXSocketRelease(mListener);
+        mListener = nullptr;
+        mPort = 0;
+        return VXLogEvent(kVXErrSystemObject, __FILE__, __LINE__);
+    }
     return kVXNoErr;
 }
 
@@ -187,8 +195,13 @@ void VXLocalServer::acceptLoop() {
         connection->id = mNextID++;
         worker->accepted = now;
         Worker* w = worker.get();
+        // A connection no thread can serve is closed: the peer sees it end
+        // and may try again.
+        if (!VXThreads::tryStart(&w->thread, "a local-server connection", [this, w] { serve(w); })) {
+            VXStreamClose(connection->stream);
+            continue;
+        }
         mWorkers.push_back(std::move(worker));
-        w->thread = std::thread(&VXLocalServer::serve, this, w);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 
 struct VXProxyWaitCtrlr {
     std::mutex lock;
@@ -91,7 +92,10 @@ int32_t VXProxyWaitCtrlrRun(VXProxyWaitCtrlrRef c, const char* title, int32_t, V
     VXLogWithParams(kVXLogInfo, "Proxy", 0, "Wait \"%s\" begins", title ? title : "");
     notify(c, kVXProxyWaitBegin, 0, title);
     std::thread thread;
-    if (worker) thread = std::thread([worker, data] { worker(data); });
+    // A worker whose thread cannot be made ends the wait as failed (it
+    // posts to this thread and waits for that, so it cannot run here).
+    if (worker && !VXThreads::tryStart(&thread, "a proxy wait", [worker, data] { worker(data); }))
+        finish(c, false, false);
     // Drain the queue until the wait ends; tasks posted before the end still
     // run, so no poster is left waiting for an answer.
     for (;;) {

@@ -7,6 +7,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/widgets/TessolProgressMgr.h"
+#include "vx/core/VXThreads.h"
 
 namespace {
 
@@ -90,10 +91,15 @@ VXResult SXServicesBridgeFileOpServiceDelegate::fileOpWillRun(SXFileOpMsg& messa
         QCoreApplication::translate("SXServicesBridgeFileOpServiceDelegate", "Preparing for File Operation"));
     progress->setCancelEnabled(false);
     progress->setCancelButtonVisible(false);
-    std::thread worker([&] {
-        result = prepareForFileOp(message);
+    std::thread worker;
+    if (!VXThreads::tryStart(&worker, "preparing a file operation", [&] {
+            result = prepareForFileOp(message);
+            progress->endProgress();
+        })) {
+        // No thread to spare: the preparation runs here, without the window.
         progress->endProgress();
-    });
+        return prepareForFileOp(message);
+    }
     progress->runProgressIndeterminate(QString());
     worker.join();
     return result;

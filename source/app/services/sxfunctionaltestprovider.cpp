@@ -1,5 +1,6 @@
 #include "sxfunctionaltestprovider.h"
 
+#include "vx/core/VXThreads.h"
 #include "sxbrowsechooserscript.h"
 #include "sxdialoganswerscript.h"
 #include "sxpresetbrowserscript.h"
@@ -97,12 +98,15 @@ QScriptValue scriptCrashWhileDecoding(QScriptContext* ctx, QScriptEngine*) {
     const std::string path = QFile::encodeName(text(ctx, 0)).toStdString();
     if (path.empty()) return ctx->throwError(QStringLiteral("crashWhileDecoding() needs a photo path"));
     VXLogWithParams(kVXLogInfo, nullptr, 0, "Test route: crashing while decoding %s", path.c_str());
-    std::thread([path] {
-        VXDocInProgressScope decoding(path);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        volatile int* nowhere = nullptr;
-        *nowhere = 1;
-    }).detach();
+    std::thread crasher;
+    if (!VXThreads::tryStart(&crasher, "the test route", [path] {
+            VXDocInProgressScope decoding(path);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        }))
+        return QScriptValue(false);
+    crasher.detach();
     return QScriptValue(true);
 }
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <thread>
 
+#include "vx/core/VXThreads.h"
 #include "SXDoc.h"
 #include "SXDocFileOp.h"
 #include "SXDocMemoryCheck.h"
@@ -480,12 +481,15 @@ VXResult SXDocMgr::runTask(QWidget* parent, SXDocFileOp* task, int32_t progressD
         // behind it, this task would never run. It runs on a thread of its
         // own instead, and its Finished is not called because the progress
         // it would end belongs to the longer job.
-        std::thread worker([task, done = completion.notifier()] {
+        const auto body = [task, done = completion.notifier()] {
             task->Run();
             done();
-        });
+        };
+        std::thread worker;
+        // No thread to spare: the task runs here.
+        if (!VXThreads::tryStart(&worker, "a document task", body)) body();
         completion.wait();
-        worker.join();
+        if (worker.joinable()) worker.join();
         return kVXNoErr;
     }
     task->setCompletion(completion.notifier());

@@ -8,6 +8,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/ipc/CBaseRecord.h"
 #include "vx/ipc/VXLink.h"
+#include "vx/core/VXThreads.h"
 
 using namespace CameraProtocol;
 
@@ -42,7 +43,8 @@ VXResult CaptureServer::start() {
     // our process id when it found us already running.
     for (int32_t channel : {1, 2})
         if (VXResult err = VXProductPublishIPCPort(mProduct, channel, mServer.Port(), mToken)) return err;
-    mSender = std::thread([this] { senderLoop(); });
+    if (!VXThreads::tryStart(&mSender, "the capture sender", [this] { senderLoop(); }))
+        return VX_LOG_EVENT(kVXErrSystemObject);
     return kVXNoErr;
 }
 

@@ -277,9 +277,9 @@ TEST(VXDoc, ACropThatFailsPartWayLeavesTheDocumentAsItWas) {
     EXPECT_EQ(ended, 0) << "1: half cropped, 2: the crop did not fail, 3: no limit, -1: crashed";
 }
 
-// Flattening on a system that gives no more threads answers a code instead
-// of ending the process.
-TEST(VXDoc, FlatteningWithoutThreadsToBeHadAnswersACode) {
+// Flattening on a system that gives no more threads neither ends the
+// process nor fails: the bands run on the calling thread.
+TEST(VXDoc, FlatteningWithoutThreadsToBeHadStillFlattens) {
     const int ended = inChild([] {
         DocPtr doc = makeDoc(64, 1024, 8);
         addSolidLayer(doc.get(), "base", {0, 0, 64, 1024}, 10, 20, 30, 255);
@@ -294,8 +294,14 @@ TEST(VXDoc, FlatteningWithoutThreadsToBeHadAnswersACode) {
         if (::setrlimit(RLIMIT_NPROC, &none) != 0) return 3;
         VXImageRef flat = nullptr;
         const VXResult err = VXDocCreateFlattenedImage(doc.get(), &flat);
-        if (std::thread::hardware_concurrency() < 2) return err == kVXNoErr ? 0 : 1; // no thread asked for
-        return err == kVXErrNoMemory && !flat ? 0 : 1;
+        if (err != kVXNoErr || !flat) return 1;
+        // Every band, the last ones too.
+        bool right = true;
+        for (int y : {0, 511, 1023})
+            for (int p = 0; p < 3; ++p)
+                right = right && *VXImageGetSamplePointer(flat, 63, y, p) == uint8_t(10 * (p + 1));
+        VXImageRelease(flat);
+        return right ? 0 : 1;
     });
     EXPECT_EQ(ended, 0) << "1: a wrong answer, 3: the limit could not be set, -1: the process ended";
 }

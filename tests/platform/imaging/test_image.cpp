@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image_test_support.h"
+#include "thread_shortage.h"
 
 namespace {
 
@@ -274,4 +275,44 @@ TEST(VXImage, CropMemoryImagesAndFills) {
     VXImageFill(image.get(), 255, &part);
     EXPECT_EQ(sample(image.get(), 4, 4, 2), 255u);
     EXPECT_NE(sample(image.get(), 5, 5, 2), 255u);
+}
+
+// Where the system makes no new thread (a process limit, a short address
+// space), the blits that split rows over threads and the mips made from
+// them run their bands on the calling thread, with the same pixels; before,
+// the first std::thread that could not be made ended the program.
+TEST(VXImage, BlitsAndMipsNeedNoNewThread) {
+    const VXRect bounds{0, 0, 1500, 2048};
+    ImagePtr src = make(bounds, 8, 3, kVXColorSpaceRGB, 0);
+    fillPattern(src.get());
+    auto blitAndMip = [&](ImagePtr* copy, ImagePtr* mip) {
+        *copy = make(bounds, 16, 4, kVXColorSpaceRGB, 1);
+        if (VXImageBlit(src.get(), bounds, copy->get(), bounds, kVXBlitCopy) != kVXNoErr) return false;
+        VXImageRef m = nullptr;
+        if (VXImageCreateOneMip(copy->get(), 1, &m) != kVXNoErr || !m) return false;
+        mip->reset(m);
+        return true;
+    };
+    auto same = [](VXImageRef a, VXImageRef b) {
+        const VXRect r = VXImageGetBounds(a);
+        if (r.width != VXImageGetBounds(b).width || r.height != VXImageGetBounds(b).height) return false;
+        for (int y = r.y; y < r.y + r.height; ++y)
+            for (int x = r.x; x < r.x + r.width; ++x)
+                for (int p = 0; p < VXImageGetNumPlanes(a); ++p)
+                    if (sample(a, x, y, p) != sample(b, x, y, p)) return false;
+        return true;
+    };
+    ImagePtr copy, mip;
+    ASSERT_TRUE(blitAndMip(&copy, &mip));
+    const scalora_test::ChildOutcome outcome = scalora_test::withoutNewThreads([&] {
+        ImagePtr starvedCopy, starvedMip;
+        if (!blitAndMip(&starvedCopy, &starvedMip)) return 10;
+        if (!same(copy.get(), starvedCopy.get())) return 11;
+        if (!same(mip.get(), starvedMip.get())) return 12;
+        return 0;
+    });
+    if (outcome.exited && outcome.code == scalora_test::kLimitDidNotBind)
+        GTEST_FAIL() << "the process limit did not stop thread creation here";
+    EXPECT_TRUE(outcome.exited) << outcome.describe();
+    EXPECT_EQ(outcome.code, 0) << outcome.describe();
 }

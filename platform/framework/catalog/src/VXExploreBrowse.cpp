@@ -12,6 +12,7 @@
 #include "VXExploreMessages.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXSQLiteDatabase.h"
+#include "vx/core/VXThreads.h"
 
 namespace {
 
@@ -187,7 +188,7 @@ VXResult VXExploreService::catalogFileAsync(const VXQtPath& file, uint32_t flags
     if (flags & kVXExploreCatalogReread) state.rereads.insert(file.toString());
     ++state.queued;
     if (!state.worker.joinable()) {
-        state.worker = std::thread([this, &state] {
+        const bool started = VXThreads::tryStart(&state.worker, "the cataloguer", [this, &state] {
             std::unique_lock<std::mutex> lock(state.lock);
             for (;;) {
                 state.wake.wait(
@@ -216,6 +217,13 @@ VXResult VXExploreService::catalogFileAsync(const VXQtPath& file, uint32_t flags
                 state.idle.notify_all();
             }
         });
+        if (!started) {
+            // Nobody to catalogue it: not queued, so no flush waits for it.
+            state.files.pop_back();
+            state.rereads.remove(file.toString());
+            --state.queued;
+            return VXLogEvent(kVXErrSystemObject, __FILE__, __LINE__);
+        }
     }
     state.wake.notify_all();
     return kVXNoErr;

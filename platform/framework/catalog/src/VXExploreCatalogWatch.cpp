@@ -10,10 +10,13 @@
 #include "vx/core/VXProgress.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
+#include "vx/core/VXThreads.h"
 
 VXExploreCatalogWatch::VXExploreCatalogWatch(VXExploreService* service, IVXExploreWatcher* watcher)
     : mService(service), mWatcher(watcher) {
-    mThread = std::thread([this] { run(); });
+    // Without a thread the catalog is not watched (logged): nothing else
+    // depends on it running.
+    VXThreads::tryStart(&mThread, "the catalog watch", [this] { run(); });
 }
 
 VXExploreCatalogWatch::~VXExploreCatalogWatch() {

@@ -1,4 +1,5 @@
 #include "VXExploreNotifier.h"
+#include "vx/core/VXThreads.h"
 
 #include <algorithm>
 #include <utility>
@@ -73,7 +74,8 @@ void VXExploreNotifier::post(const VXExploreServiceChanges& records) {
         for (const VXExploreServiceChange& record : records)
             mQueue.push_back(record);
         mQueued += uint64_t(records.size());
-        if (!mThread.joinable()) mThread = std::thread([this] { run(); });
+        // Without a thread the records wait for the next change to try again.
+        if (!mThread.joinable()) VXThreads::tryStart(&mThread, "the catalog notifier", [this] { run(); });
     }
     mWake.notify_one();
 }

@@ -21,6 +21,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/core/VXThreads.h"
 
 namespace {
 
@@ -566,7 +567,8 @@ VXResult VXExploreWatcher::watchPath(const VXQtPath& folder, IVXExploreDSWatcher
         kernel = d->pathWd.contains(root);
         if (!d->thread.joinable() && (d->fd >= 0 || d->wake[0] >= 0)) {
             std::shared_ptr<State> state = d;
-            d->thread = std::thread([state] { state->run(); });
+            // Without a thread the next registration tries again.
+            VXThreads::tryStart(&d->thread, "the folder watcher", [state] { state->run(); });
         }
         d->poke(); // the thread recomputes its rescan timeout
     }

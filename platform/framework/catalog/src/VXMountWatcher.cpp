@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 
 struct VXMountWatcher::State {
     std::function<void()> changed;
@@ -42,8 +43,8 @@ bool VXMountWatcher::start() {
                         errno);
         return false;
     }
+    if (!VXThreads::tryStart(&mThread, "the mount watcher", [state] { run(state); })) return false;
     mState = state;
-    mThread = std::thread([state] { run(state); });
     return true;
 }
 

@@ -24,6 +24,7 @@
 #include <tuple>
 #include <vector>
 
+#include "vx/core/VXThreads.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProgress.h"
 #include "vx/framework/VXExploreKey.h"
@@ -670,12 +671,18 @@ VXResult VXImageCache::scheduleWrite(const QString& pk, int32_t previewType, int
             q->jobs.push_back(
                 {pk, previewType, level, variant, VXImageRetain(image), userRef, profile, origin, bytes});
             q->queuedBytes += bytes;
-            if (!q->writer.joinable()) q->writer = std::thread([this] { writerLoop(); });
-            q->wake.notify_one();
-            return kVXNoErr;
+            // Without a writer thread the write is done here, at once.
+            if (q->writer.joinable() ||
+                VXThreads::tryStart(&q->writer, "the preview cache writer", [this] { writerLoop(); })) {
+                q->wake.notify_one();
+                return kVXNoErr;
+            }
+            q->jobs.pop_back();
+            VXImageRelease(image);
+            q->queuedBytes -= bytes;
         }
     }
-    // A full queue slows the producer down to the disk's pace.
+    // A full queue (or no writer) slows the producer down to the disk's pace.
     return write(pk, previewType, level, variant, image, userRef, profile, origin);
 }
 

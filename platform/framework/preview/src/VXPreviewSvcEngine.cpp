@@ -21,6 +21,7 @@
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/core/VXThreads.h"
 
 namespace {
 // Set while this thread calls the engine's listeners.
@@ -587,8 +588,13 @@ void VXPreviewSvcEngine::startThreadsLocked() {
     int32_t count = threadCount;
     if (count <= 0) count = int32_t(std::clamp(std::thread::hardware_concurrency(), 2u, 8u));
     std::shared_ptr<VXPreviewSvcEngine> self = shared_from_this();
-    for (int32_t i = 0; i < count; ++i)
-        threads.emplace_back([self] { self->workerLoop(); });
+    // The workers the system gives; with none, the queued jobs wait for the
+    // next submission to try again.
+    for (int32_t i = 0; i < count; ++i) {
+        std::thread t;
+        if (!VXThreads::tryStart(&t, "preview decoding", [self] { self->workerLoop(); })) break;
+        threads.push_back(std::move(t));
+    }
 }
 
 VXPreviewSvcEngineJob* VXPreviewSvcEngine::takeNextLocked() {

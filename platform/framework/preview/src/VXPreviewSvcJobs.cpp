@@ -29,6 +29,7 @@
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
+#include "vx/core/VXThreads.h"
 
 VXPreviewSvcParams::~VXPreviewSvcParams() {
     VXDocRelease(mDoc);
@@ -259,8 +260,13 @@ struct VXPreviewSvcJobQueue {
 
     void start(size_t count) {
         if (!threads.empty()) return;
-        for (size_t i = 0; i < count; ++i)
-            threads.emplace_back([this] { run(); });
+        // The workers the system gives; with none, the next submission
+        // tries again.
+        for (size_t i = 0; i < count; ++i) {
+            std::thread t;
+            if (!VXThreads::tryStart(&t, "preview jobs", [this] { run(); })) break;
+            threads.push_back(std::move(t));
+        }
     }
 
     // A paused client, or one at its limit, starts nothing more.

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "vx/core/VXThreads.h"
 #include "vx/core/VXLog.h"
 
 struct VXBackgroundTaskMgr::Impl {
@@ -65,9 +66,11 @@ VXResult VXBackgroundTaskMgr::initialize() {
     if (d->stopping) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
     d->context = new QObject();
     d->context->setObjectName(QStringLiteral("VXBackgroundTaskMgr"));
-    try {
-        for (int32_t i = 0; i < d->threads; ++i) {
-            d->workers.emplace_back([this] {
+    // As many workers as the system gives; none is a failure.
+    for (int32_t i = 0; i < d->threads; ++i) {
+        std::thread worker;
+        const bool started =
+            VXThreads::tryStart(&worker, "background tasks", [this] {
                 for (;;) {
                     VXBackgroundTask* task = nullptr;
                     {
@@ -110,8 +113,10 @@ VXResult VXBackgroundTaskMgr::initialize() {
                     }
                 }
             });
-        }
-    } catch (const std::system_error&) {
+        if (!started) break;
+        d->workers.push_back(std::move(worker));
+    }
+    if (d->workers.empty()) {
         d->stopping = true;
         d->wake.notify_all();
         return VXLogEvent(kVXErrSystemObject, __FILE__, __LINE__);

@@ -15,6 +15,7 @@
 #include "MXCustomDataSource.h"
 #include "MXGlueShared.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/moduleframework/KMFDoc.h"
 
@@ -38,16 +39,12 @@ void forRows(int32_t rows, bool parallel, const Fn& fn, int32_t minRowsPerWorker
         fn(0, rows);
         return;
     }
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(workers - 1));
+    // A band whose thread cannot be made runs on the caller.
     const int32_t step = (rows + workers - 1) / workers;
-    for (int32_t w = 1; w < workers; ++w) {
+    VXThreads::runParts(workers, "writing back rows", [&fn, rows, step](int w) {
         const int32_t a = std::min(rows, w * step), b = std::min(rows, a + step);
-        if (a < b) threads.emplace_back([&fn, a, b] { fn(a, b); });
-    }
-    fn(0, std::min(rows, step));
-    for (std::thread& t : threads)
-        t.join();
+        if (a < b) fn(a, b);
+    });
 }
 
 // Moving samples between one band's planes and interleaved rows. The

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 
 namespace stng {
 
@@ -240,12 +241,12 @@ public:
             mWake.notify_one();
             return true;
         }
-        try {
-            std::thread(&WorkerThreads::Loop, this).detach();
-        } catch (...) {
+        std::thread thread;
+        if (!VXThreads::tryStart(&thread, "the scaling engine", [this] { Loop(); })) {
             mQueue.pop_back();
             return false;
         }
+        thread.detach();
         return true;
     }
 

@@ -22,6 +22,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/core/VXThreads.h"
 
 struct BRController::PreviewOptionsHolder {
     QMutex lock;
@@ -44,7 +45,9 @@ void BRController::startCatalogPreviewWalk() {
     VXExploreService* catalog = mCatalog;
     catalog->AddRef();
     std::atomic<bool>* stop = &walk->stop;
-    walk->thread = std::thread([catalog, stop] {
+    // Without a thread there is no walk now: the previews are made as
+    // photos are shown, and the next start walks again.
+    const bool started = VXThreads::tryStart(&walk->thread, "the catalog preview walk", [catalog, stop] {
         QList<VXExploreFolder*> roots;
         if (catalog->getRootCatalogedFolders(&roots) == kVXNoErr) {
             for (VXExploreFolder* root : roots) {
@@ -58,6 +61,10 @@ void BRController::startCatalogPreviewWalk() {
         }
         catalog->Release();
     });
+    if (!started) {
+        catalog->Release();
+        return;
+    }
     mCatalogPreviewWalk = std::move(walk);
 }
 
