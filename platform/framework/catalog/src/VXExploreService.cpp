@@ -744,7 +744,10 @@ namespace {
 VXResult writeMetadataRow(VXSQLiteDatabase& db, const QString& guid, const VXExploreMetadata& m);
 
 // The metadata of an image file with its sidecar over it; false when the
-// file holds none (or is not an image this build reads).
+// file holds none (or is not an image this build reads). A file whose
+// blocks do not give its pixel size (a PNG or JPEG without EXIF) has it
+// from its header, read without decoding, so the size is known as soon as
+// the photo is catalogued.
 bool readFileMetadata(const QString& path, VXExploreMetadataProperties* properties) {
     VXMetaDataOwner read;
     if (VXMetaDataCreateFromFile(path.toStdString(), read.out()) != kVXNoErr) return false;
@@ -755,7 +758,19 @@ bool readFileMetadata(const QString& path, VXExploreMetadataProperties* properti
     const bool sidecarRead =
         QFileInfo::exists(QString::fromStdString(VXMetaDataSidecarPathForImage(path.toStdString()))) &&
         VXExploreMetadataReadSidecar(path.toStdString(), &sidecar) == kVXNoErr;
-    if (!fileHasSome && !sidecarRead) return false;
+    bool sized = false;
+    if (m.width <= 0 || m.height <= 0) {
+        VXImageFormatImageInfo header;
+        // Formats without a header reader answer 1025 (logged once there);
+        // their size comes with the first decode.
+        if (VXImageFormatGetImageInfo(QFile::encodeName(path).constData(), &header) == kVXNoErr &&
+            header.width > 0 && header.height > 0) {
+            m.width = header.width;
+            m.height = header.height;
+            sized = true;
+        }
+    }
+    if (!fileHasSome && !sidecarRead && !sized) return false;
     if (sidecarRead) VXExploreMetadataMergeSidecar(sidecar, &m);
     VXExploreMetadataLimitKeywords(&m, path.toStdString());
     *properties = m;

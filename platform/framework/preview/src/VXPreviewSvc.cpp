@@ -132,6 +132,7 @@ void VXPreviewSvc::setMetadataTools(IPreviewSvcMetadataTools* tools) {
         d->tools = tools;
     }
     if (old) old->Release();
+    mEngine->setMetadataTools(tools);
 }
 
 IPreviewSvcMetadataTools* VXPreviewSvc::metadataTools() const {

@@ -18,6 +18,7 @@
 #include "vx/document/VXDocInProgress.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXImageCacheDisk.h"
+#include "vx/document/VXMetaData.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
@@ -31,6 +32,9 @@ thread_local bool tInsideListenerCall = false;
 namespace {
 
 constexpr int32_t kThumbnailPreviewType = 8; // the disk caches' thumbnail entries
+// The source kind the metadata tools take for facts read from decoded
+// pixels (they set the pixel size and only fill empty fields).
+constexpr int32_t kPixelsSourceKind = 1;
 
 int64_t nowNs() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(
@@ -412,6 +416,7 @@ VXPreviewSvcEngine::VXPreviewSvcEngine(int32_t fsmClient)
       nimbrel(std::make_unique<VXPreviewSvcFSM>(QStringLiteral("Nimbrel"), QString(), false)) {}
 
 VXPreviewSvcEngine::~VXPreviewSvcEngine() {
+    if (metadataTools) metadataTools->Release();
     for (VXPreviewSvcEngineJob* job : heap)
         delete job;
     for (auto& [key, entry] : entries) {
@@ -807,6 +812,9 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
             err = VXImageFormatOrientImage(pixels, orientation, upright.out());
             pixels.reset();
             QSize full = info.fullSize;
+            // The catalog learns the photo's size and profile from its
+            // pixels (a file without EXIF names neither anywhere else).
+            noteDecodedPhoto(job->key, full, profile);
             if (orientation >= 5) full.transpose();
             if (!err) {
                 const int32_t w = VXImageGetWidth(upright), h = VXImageGetHeight(upright);
@@ -1305,6 +1313,45 @@ void VXPreviewSvcEngine::removeListener(IVXPreviewSvcListener* listener) {
 void VXPreviewSvcEngine::setBadFiles(IVXPreviewSvcBadFileProvider* provider) {
     std::lock_guard<std::mutex> guard(lock);
     badFiles = provider;
+}
+
+void VXPreviewSvcEngine::setMetadataTools(IPreviewSvcMetadataTools* tools) {
+    if (tools) tools->AddRef();
+    IPreviewSvcMetadataTools* old = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        old = metadataTools;
+        metadataTools = tools;
+    }
+    if (old) old->Release();
+}
+
+void VXPreviewSvcEngine::noteDecodedPhoto(const VXExploreKey& key, const QSize& fullSize,
+                                          VXColorProfileRef profile) {
+    if (!key.isValid()) return;
+    IPreviewSvcMetadataTools* tools = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        tools = metadataTools;
+        if (tools) tools->AddRef();
+    }
+    if (!tools) return;
+    // What the pixels themselves say: their size as the file stores them
+    // and the standard code of their profile; a profile of the photo's own
+    // goes by its name.
+    VXMetaDataOwner facts;
+    if (VXMetaDataCreate(facts.out()) == kVXNoErr && facts) {
+        if (fullSize.isValid() && !fullSize.isEmpty())
+            VXMetaDataSetDimensions(facts, fullSize.width(), fullSize.height());
+        if (profile && VXColorProfileIsValid(profile))
+            VXMetaDataSetColorSpace(facts, VXColorProfileGetStandard(profile));
+        bool orientationChanged = false;
+        int32_t orientation = 0;
+        // Failures were logged where they arose; the preview stands.
+        tools->updateMetadataFromImage(key, kPixelsSourceKind, facts, profile, QString(), &orientationChanged,
+                                       &orientation);
+    }
+    tools->Release();
 }
 
 void VXPreviewSvcEngine::setExclusions(const QList<VXQtPath>& paths) {

@@ -17,6 +17,7 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/imaging/VXColorProfile.h"
 
 struct VXPreviewSvcEngineJob;
 
@@ -57,6 +58,9 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     // Tells the listeners of a finished queued job (outside the lock).
     void notifyJobDone(const VXPreviewSvcInfo& info);
     void setBadFiles(IVXPreviewSvcBadFileProvider* provider);
+    // The application's metadata tools (retained; null: none), told the
+    // pixel size and colour profile of every photo the engine decodes.
+    void setMetadataTools(IPreviewSvcMetadataTools* tools);
     void setExclusions(const QList<VXQtPath>& paths);
     void addExclusion(const VXQtPath& path);
     void removeExclusion(const VXQtPath& path);
@@ -72,6 +76,9 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     VXPreviewSvcEngineJob* takeNextLocked();
     void runJob(VXPreviewSvcEngineJob* job);
     void finishJob(VXPreviewSvcEngineJob* job, VXResult result, VXImageRef delivered);
+    // Hands the metadata tools what a decode found out about a catalog
+    // photo (nothing without tools or for a photo without a key).
+    void noteDecodedPhoto(const VXExploreKey& key, const QSize& fullSize, VXColorProfileRef profile);
     int32_t rankPriorityLocked(VXPreviewSvcEngineJob* job);
     void reheapLocked();
     // Takes the waiting job at `it` off the heap into `cancelled` (its key
@@ -112,6 +119,7 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     int listenerCallsInFlight = 0;
     std::condition_variable listenersCalled;
     IVXPreviewSvcBadFileProvider* badFiles = nullptr;
+    IPreviewSvcMetadataTools* metadataTools = nullptr; // one reference held
     QSet<QString> exclusions;
     std::vector<std::thread> threads;
     int32_t threadCount = 0;
