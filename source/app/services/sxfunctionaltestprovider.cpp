@@ -42,6 +42,7 @@
 #include "vx/framework/VXQtPath.h"
 #include "vx/ipc/VXLink.h"
 #include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolInfoNavigator.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -138,6 +139,26 @@ QScriptValue scriptGrabWindow(QScriptContext* ctx, QScriptEngine*) {
         if (qobject_cast<SXMainWindow*>(w) && w->isVisible())
             return QScriptValue(w->grab().save(path, "PNG"));
     return QScriptValue(false);
+}
+
+// infoPanel(): what the info panel of the main window shows, as
+// {fileName, dimensions, colorProfile, fileSize, rating}; an empty object
+// when no panel is shown.
+QScriptValue scriptInfoPanel(QScriptContext*, QScriptEngine* engine) {
+    QScriptValue out = engine->newObject();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (!qobject_cast<SXMainWindow*>(w) || !w->isVisible()) continue;
+        for (TessolInfoNavigator* panel : w->findChildren<TessolInfoNavigator*>()) {
+            if (!panel->isVisible()) continue;
+            out.setProperty("fileName", panel->fileName());
+            out.setProperty("dimensions", panel->lineText(TessolInfoNavigator::kLineDimensions));
+            out.setProperty("colorProfile", panel->lineText(TessolInfoNavigator::kLineColorProfile));
+            out.setProperty("fileSize", panel->lineText(TessolInfoNavigator::kLineFileSize));
+            out.setProperty("rating", panel->userRating());
+            return out;
+        }
+    }
+    return out;
 }
 
 // catalogDimensions(path): the pixel size the catalog holds for the photo at
@@ -289,6 +310,7 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("alert", engine->newFunction(scriptAlert));
     global.setProperty("crash", engine->newFunction(scriptCrash));
     global.setProperty("crashWhileDecoding", engine->newFunction(scriptCrashWhileDecoding));
+    global.setProperty("infoPanel", engine->newFunction(scriptInfoPanel));
     global.setProperty("catalogDimensions", engine->newFunction(scriptCatalogDimensions));
     global.setProperty("catalogCaptureDate", engine->newFunction(scriptCatalogCaptureDate));
     global.setProperty("grabWindow", engine->newFunction(scriptGrabWindow));

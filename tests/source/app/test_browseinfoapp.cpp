@@ -1,0 +1,134 @@
+// The Info panel beside the browse grid, in the real application through
+// the test route, as a new user meets it: a JPEG and a PNG without EXIF show
+// the pixel size their headers give, JPEGs with an embedded Adobe RGB or
+// sRGB profile name it (also in the metadata pane's EXIF Color Space), the
+// size stays when the user comes back to a photo, the stars follow a rating
+// at once, and several photos selected show the grid's current photo in the
+// panel and the shared record ("<Mixed>" where they differ) in the
+// metadata pane.
+
+#include "apptestfiles.h"
+#include "apphost.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <vector>
+
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXColorProfile.h"
+#include "vx/imaging/VXImage.h"
+
+namespace {
+
+using apptest::ask;
+using apptest::quoted;
+using apptest::waitFor;
+
+// A JPEG of width x height with the standard profile `profileCode`
+// embedded and no EXIF block.
+void writeTaggedJpeg(const QString& path, int32_t width, int32_t height, uint32_t profileCode) {
+    const VXRect bounds{0, 0, width, height};
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 7);
+    VXImageRef memory = nullptr, image = nullptr;
+    VXImageCreateMemory(bounds, 8, 3, kVXColorSpaceRGB, 0, pixels.data(), 0, &memory);
+    VXImageCreateCopy(memory, &image);
+    VXImageRelease(memory);
+    VXDocRef doc = VXDocCreateWithParams(bounds, kVXColorSpaceRGB, 8, 3, 1, 300, 300);
+    VXColorProfileRef profile = nullptr;
+    ASSERT_EQ(VXColorProfileCreateStandard(profileCode, &profile), 0);
+    VXDocSetColorProfile(doc, profile);
+    VXColorProfileRelease(profile);
+    VXLayerSetImage(VXDocAddLayerParams(doc, "Background", bounds, 1, 0, 0, -1), image);
+    VXImageRelease(image);
+    ASSERT_EQ(VXImageFormatSaveDoc(QFile::encodeName(path).constData(), kVXImageFormatJPEG, nullptr, doc, nullptr),
+              0)
+        << path.toStdString();
+    VXDocRelease(doc);
+}
+
+void newUserSettings() {
+    apptest::freshProfile();
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    ini.setValue("SingleEditModePreference", false);
+    ini.setValue("ShowDocEditOptions", false);
+    ini.setValue("BrowseDoAutoAdvance", false);
+    ini.sync();
+}
+
+QString selectOnly(const QString& path) {
+    return ask("BRController.selectPaths([" + quoted(path) + "])");
+}
+
+} // namespace
+
+TEST(ScaloraBrowseInfo, ThePanelShowsTheSizeAndProfileOfPhotosWithAndWithoutExifAndFollowsARating) {
+    const QString dir = apptest::folderUnderTmp("browse-info");
+    const QString fixtures = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/";
+    // Neither fixture carries EXIF: their size is in their headers only.
+    ASSERT_TRUE(QFile::copy(fixtures + "cat.jpg", dir + "/plain.jpg"));
+    ASSERT_TRUE(QFile::copy(fixtures + "cat8.png", dir + "/plain.png"));
+    writeTaggedJpeg(dir + "/adobe.jpg", 60, 40, kVXColorProfileAdobeRGB);
+    writeTaggedJpeg(dir + "/srgb.jpg", 50, 20, kVXColorProfileSRGB);
+    newUserSettings();
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(dir) + ")", "4"))
+        << AppHost::logText().toStdString();
+
+    const struct {
+        const char* name;
+        const char* dimensions;
+        const char* profile; // null: not asserted (the file embeds none)
+    } rows[] = {
+        {"plain.jpg", "96 x 64", nullptr},
+        {"plain.png", "96 x 64", nullptr},
+        {"adobe.jpg", "60 x 40", "Adobe RGB (1998)"},
+        {"srgb.jpg", "50 x 20", "sRGB IEC61966-2.1"},
+    };
+    // Twice: the second round comes back to photos already shown, whose
+    // lines must not have gone.
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& row : rows) {
+            const QString path = dir + "/" + row.name;
+            ASSERT_EQ(selectOnly(path), "1") << row.name;
+            EXPECT_TRUE(waitFor("infoPanel().fileName", row.name)) << row.name;
+            EXPECT_TRUE(waitFor("infoPanel().dimensions", row.dimensions))
+                << row.name << " round " << round << ": " << ask("infoPanel().dimensions").toStdString();
+            EXPECT_TRUE(waitFor("BRController.metadataTexts().dimensions", row.dimensions)) << row.name;
+            if (row.profile) {
+                EXPECT_TRUE(waitFor("infoPanel().colorProfile", row.profile))
+                    << row.name << ": " << ask("infoPanel().colorProfile").toStdString();
+                EXPECT_TRUE(waitFor("BRController.metadataTexts().colorProfile", row.profile))
+                    << row.name << ": " << ask("BRController.metadataTexts().colorProfile").toStdString();
+            }
+        }
+    }
+
+    // A rating given to the photo on show reaches its stars at once.
+    ASSERT_EQ(selectOnly(dir + "/adobe.jpg"), "1");
+    ASSERT_TRUE(waitFor("infoPanel().fileName", "adobe.jpg"));
+    EXPECT_EQ(ask("infoPanel().rating"), "0");
+    ASSERT_EQ(ask("BRController.rateSelectionFromMenu(4)"), "true");
+    EXPECT_TRUE(waitFor("infoPanel().rating", "4", 5000)) << ask("infoPanel().rating").toStdString();
+    EXPECT_EQ(ask("infoPanel().dimensions"), "60 x 40") << "the rating keeps the other lines";
+
+    // Two photos: the panel shows the grid's current one of them, the
+    // metadata pane what they share.
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(dir + "/adobe.jpg") + ", " + quoted(dir + "/srgb.jpg") +
+                  "])"),
+              "2");
+    EXPECT_TRUE(waitFor("BRController.metadataTexts().metadataTitle", "<Mixed>"));
+    EXPECT_EQ(ask("BRController.metadataTexts().dimensions"), "<Mixed>");
+    const QString shown = ask("infoPanel().fileName");
+    EXPECT_TRUE(shown == "adobe.jpg" || shown == "srgb.jpg") << shown.toStdString();
+    apptest::quit(app);
+}
