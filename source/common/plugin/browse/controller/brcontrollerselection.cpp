@@ -156,8 +156,10 @@ void BRController::onCurrentKeyChanged() {
     // are not there yet. While browse is not shown the navigator follows the
     // grid's photo.
     const VXExploreKey key = mostSelectedKey();
-    // After an edit or its undo the shown record is read again.
-    if (hasSharedMetadata()) scheduleTargetsMetadataUpdate();
+    // After an edit or its undo the shown record is read again, also for a
+    // photo that had no record before the edit (its first rating makes one)
+    // while the info panel shows it.
+    if (hasSharedMetadata() || mNavigatorKey.isValid()) scheduleTargetsMetadataUpdate();
     if (mActive && mDetailViewShown && mDetailView && mDetailView->currentKey().isValid())
         mDetailView->refreshMetadata();
     if (mActive && mMapViewShown && mMapController) mMapController->refreshMetadataWidgets();
