@@ -80,16 +80,19 @@ VXResult previewFromData(const uint8_t* data, size_t size, int32_t maxSize, int3
     int32_t fullWidth = 0, fullHeight = 0;
     const int32_t type = VXImageFormatGetTypeFromData(data, size);
     if (!source && !(types & kVXPreviewTypeEmbeddedOnly) && maxSize > 0 &&
-        (type == kVXImageFormatJPEG || type == kVXImageFormatTIFF)) {
+        (type == kVXImageFormatJPEG || type == kVXImageFormatTIFF || type == kVXImageFormatPNG)) {
         // A JPEG decodes at the DCT reduction that still covers maxSize, a
-        // TIFF from a reduced image or strip by strip into a downsample;
-        // what they do not take (kVXErrUnsupportedMode, not logged: CMYK
-        // JPEGs, palette TIFFs) takes the whole reader.
+        // TIFF from a reduced image or strip by strip and a PNG row by row
+        // (or pass by pass) into a downsample; what they do not take
+        // (kVXErrUnsupportedMode, not logged: CMYK JPEGs, YCbCr TIFFs)
+        // takes the whole reader.
         const VXResult err =
             type == kVXImageFormatJPEG
                 ? decodeJpegScaled(data, size, maxSize, picture.out(), profile.out(), &fullWidth, &fullHeight)
-                : decodeTiffScaled(data, size, maxSize, picture.out(), profile.out(), &fullWidth, &fullHeight,
-                                   nullptr);
+            : type == kVXImageFormatPNG ? decodePngScaled(data, size, maxSize, picture.out(), profile.out(),
+                                                          &fullWidth, &fullHeight, nullptr)
+                                        : decodeTiffScaled(data, size, maxSize, picture.out(), profile.out(),
+                                                           &fullWidth, &fullHeight, nullptr);
         if (err != kVXNoErr && err != kVXErrUnsupportedMode) return err; // logged by the decoder
         if (err != kVXNoErr) fullWidth = fullHeight = 0;
     }

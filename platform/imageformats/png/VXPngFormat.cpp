@@ -40,6 +40,9 @@ struct PngState {
     bool srgb;
     png_uint_32 resX, resY;
     int resUnit;
+    // Read the seven passes of an interlaced file as they are stored,
+    // each row of a pass on its own (set before readHeader).
+    bool passRows;
     // Pixels (set by the caller between the steps).
     png_bytep* rows;
     // Writing.
@@ -89,7 +92,7 @@ int readHeader(PngState* s) {
     if (s->colorType == PNG_COLOR_TYPE_GRAY && s->bitDepth < 8) png_set_expand_gray_1_2_4_to_8(s->png);
     if (png_get_valid(s->png, s->info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(s->png);
     if (s->bitDepth == 16) png_set_swap(s->png);
-    png_set_interlace_handling(s->png);
+    if (!s->passRows) png_set_interlace_handling(s->png);
     png_read_update_info(s->png, s->info);
     s->channels = png_get_channels(s->png, s->info);
     s->bitDepth = png_get_bit_depth(s->png, s->info);
@@ -315,6 +318,9 @@ VXResult decodePngScaled(const uint8_t* data, size_t size, int32_t minLongSide, 
     if (!s) return VX_LOG_EVENT(kVXErrNoMemory);
     s->data = data;
     s->size = size;
+    // Interlaced files are read pass by pass (see below); the header says
+    // which, and the transforms it sets apply to the rows of either.
+    s->passRows = true;
     VXImageOwner image;
     VXColorProfileOwner profile;
     VXResult err = checkHeader(s, data, size);
@@ -322,30 +328,54 @@ VXResult decodePngScaled(const uint8_t* data, size_t size, int32_t minLongSide, 
     if (!err) {
         if (fullWidth) *fullWidth = int32_t(s->width);
         if (fullHeight) *fullHeight = int32_t(s->height);
-        if (s->interlace != PNG_INTERLACE_NONE) err = kVXErrUnsupportedMode;
     }
     if (!err) {
         const uint32_t w = s->width, h = s->height;
         const int32_t channels = s->channels;
         const size_t rowBytes = png_get_rowbytes(s->png, s->info);
         const bool grey = channels <= 2;
+        const int32_t space = grey ? kVXColorSpaceGray : kVXColorSpaceRGB;
         const int32_t alpha = (channels == 2 || channels == 4) ? 1 : 0;
-        RowDownsample downsample;
-        err = downsample.start(w, h, RowDownsample::factorFor(w, h, minLongSide), s->bitDepth, channels,
-                               grey ? kVXColorSpaceGray : kVXColorSpaceRGB, alpha);
-        if (!err) {
-            row = static_cast<uint8_t*>(std::malloc(rowBytes));
-            if (!row) err = VX_LOG_EVENT(kVXErrNoMemory);
+        const uint32_t factor = RowDownsample::factorFor(w, h, minLongSide);
+        row = static_cast<uint8_t*>(std::malloc(rowBytes));
+        if (!row) err = VX_LOG_EVENT(kVXErrNoMemory);
+        if (!err && s->interlace == PNG_INTERLACE_NONE) {
+            RowDownsample downsample;
+            err = downsample.start(w, h, factor, s->bitDepth, channels, space, alpha);
             if (workBytes) *workBytes = rowBytes + downsample.workBytes();
-        }
-        for (uint32_t y = 0; y < h && !err; ++y) {
-            if (readRow(s, row) != 0) {
-                err = logCodecError(kVXErrFormatCorrupt, "PNG", s->message);
-                break;
+            for (uint32_t y = 0; y < h && !err; ++y) {
+                if (readRow(s, row) != 0) {
+                    err = logCodecError(kVXErrFormatCorrupt, "PNG", s->message);
+                    break;
+                }
+                downsample.addRow(row);
             }
-            downsample.addRow(row);
+            if (!err) image.reset(downsample.finish());
+        } else if (!err) {
+            // Adam7 spreads every band of rows over seven passes, so a band
+            // is complete only in the last one: rather than hold the whole
+            // picture (libpng's own interlace handling), every output cell
+            // keeps its running sum, and each pass row adds its pixels to
+            // the cells they fall in. The sums are the output's size, a
+            // fraction (1 / factor squared) of the picture's.
+            CellDownsample cells;
+            err = cells.start(w, h, factor, s->bitDepth, channels, space, alpha, kVXThumbWholeDecodeMaxBytes);
+            if (workBytes) *workBytes = rowBytes + cells.workBytes();
+            for (int pass = 0; pass < 7 && !err; ++pass) {
+                const uint32_t cols = PNG_PASS_COLS(w, pass), rows = PNG_PASS_ROWS(h, pass);
+                if (cols == 0 || rows == 0) continue; // libpng skips an empty pass
+                for (uint32_t r = 0; r < rows; ++r) {
+                    if (readRow(s, row) != 0) {
+                        err = logCodecError(kVXErrFormatCorrupt, "PNG", s->message);
+                        break;
+                    }
+                    cells.addPixels(row, PNG_ROW_FROM_PASS_ROW(r, pass), PNG_PASS_START_COL(pass),
+                                    PNG_PASS_COL_OFFSET(pass), cols);
+                }
+            }
+            if (!err) image.reset(cells.finish());
         }
-        if (!err) image.reset(downsample.finish());
+        if (!err && !image) err = VX_LOG_EVENT(kVXErrInternal);
         if (!err) {
             profile.reset(profileFromICC(s->icc, s->iccSize));
             if (!profile && s->srgb) VXColorProfileCreateStandard(kVXColorProfileSRGB, profile.out());

@@ -117,12 +117,14 @@ std::string xmpPacketForWriting(VXMetaDataRef metaData, int32_t width, int32_t h
 VXResult decodeJpegScaled(const uint8_t* data, size_t size, int32_t minLongSide, VXImageRef* outImage,
                           VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight);
 
-// Decodes a non-interlaced PNG row by row into a box downsample by the
-// largest whole factor whose result keeps its long side at least
-// minLongSide (0: full size), in the file's depth and channels (palettes and
-// low depths expanded). Only one file row and one row of sums are held
-// besides the result (*workBytes, may be null). kVXErrUnsupportedMode, not
-// logged, for an interlaced file.
+// Decodes a PNG row by row into a box downsample by the largest whole
+// factor whose result keeps its long side at least minLongSide (0: full
+// size), in the file's depth and channels (palettes, transparency chunks
+// and low depths expanded: a 1-bit file gives 8-bit grey). Only one file
+// row and one row of sums are held besides the result (*workBytes, may be
+// null); an interlaced file, whose bands complete only in its last pass,
+// holds one sum a sample of the result instead (refused as too large when
+// those would pass kVXThumbWholeDecodeMaxBytes), never the picture.
 VXResult decodePngScaled(const uint8_t* data, size_t size, int32_t minLongSide, VXImageRef* outImage,
                          VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
                          uint64_t* workBytes);
@@ -136,8 +138,10 @@ VXResult decodePngScaled(const uint8_t* data, size_t size, int32_t minLongSide, 
 // 16 bits, grey, RGB, CMYK or Lab, transparency unpremultiplied), as stored
 // (not turned upright), the first directory's profile. kVXErrUnsupportedMode,
 // not logged, for what the whole reader takes through libtiff's RGBA reader
-// (palettes, YCbCr, old-style JPEG, low depths) and for separate planes in
-// huge strips.
+// (YCbCr, old-style JPEG, more than one sample of fewer than 8 bits) and
+// for separate planes in huge strips; grey of 1, 2 or 4 bits and palettes
+// of up to 8 bits are expanded a row at a time (8-bit grey; 8-bit RGB
+// through the colour map).
 VXResult decodeTiffScaled(const uint8_t* data, size_t size, int32_t minLongSide, VXImageRef* outImage,
                           VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight,
                           uint64_t* workBytes);

@@ -49,4 +49,37 @@ private:
     bool mWide = false;
 };
 
+// The same box downsample for pixels that arrive out of row order (the
+// seven passes of an interlaced PNG): every output cell keeps its sum until
+// the end, so it holds one sum a sample of the output (32 bits while a
+// cell's sum fits, 64 beyond) besides the output, never a source row's
+// worth per output row, nor the picture.
+class CellDownsample {
+public:
+    CellDownsample() = default;
+    CellDownsample(const CellDownsample&) = delete;
+    CellDownsample& operator=(const CellDownsample&) = delete;
+    ~CellDownsample();
+
+    // As RowDownsample::start; fails (logged) when the sums would pass
+    // maxWorkBytes.
+    VXResult start(uint32_t width, uint32_t height, uint32_t factor, int32_t depth, int32_t channels,
+                   int32_t colorSpace, int32_t transparency, uint64_t maxWorkBytes);
+    // Adds `count` interleaved pixels of source row y, the first at column
+    // x0 and each `step` columns after the one before.
+    void addPixels(const void* pixels, uint32_t y, uint32_t x0, uint32_t step, uint32_t count);
+    // The output: each cell the rounded mean of the source pixels it covers
+    // (every source pixel must have been added once); the caller releases it.
+    VXImageRef finish();
+    size_t workBytes() const { return mSumCount * (mWideSums ? 8 : 4); }
+
+private:
+    VXImageRef mImage = nullptr;
+    void* mSums = nullptr;
+    size_t mSumCount = 0;
+    uint32_t mWidth = 0, mHeight = 0, mFactor = 1, mOutWidth = 0, mOutHeight = 0;
+    int32_t mChannels = 0;
+    bool mWide = false, mWideSums = false;
+};
+
 } // namespace vxformats

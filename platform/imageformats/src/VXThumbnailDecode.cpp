@@ -217,10 +217,15 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
     }
 
     VXResult err = kVXNoErr;
-    if (mode == kVXThumbDecodeEmbedded && found.type != kVXImageFormatPNG) {
+    if ((mode == kVXThumbDecodeEmbedded || mode == kVXThumbDecodeEmbeddedIfCovers) &&
+        found.type != kVXImageFormatPNG) {
         VXDocOwner doc;
         if (previewFromData(data, size, 0, kVXPreviewTypeEmbeddedOnly, threads, doc.out()) == kVXNoErr) {
-            if ((err = takeDoc(doc, outImage, outProfile)) == kVXNoErr) {
+            if ((err = takeDoc(doc, outImage, outProfile)) == kVXNoErr &&
+                mode == kVXThumbDecodeEmbeddedIfCovers &&
+                std::max(VXImageGetWidth(*outImage), VXImageGetHeight(*outImage)) < minLongSide)
+                err = kVXErrNotFound; // too small for the size asked: decode the file
+            if (err == kVXNoErr) {
                 found.embedded = true;
                 found.orientation = orientationOf(data, size, VXDocGetMetaData(doc));
                 if (info) *info = found;
@@ -258,16 +263,23 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
         found.workBytes = 0;
     }
     if (found.type == kVXImageFormatPNG) {
+        // Every PNG streams, interlaced ones too.
         err = decodePngScaled(data, size, minLongSide, scaledImage.out(), scaledProfile.out(),
                               &found.fullWidth, &found.fullHeight, &found.workBytes);
-        if (err != kVXErrUnsupportedMode) return scaledAnswer(err);
-        // Interlaced: its rows come in seven passes, so it decodes whole,
-        // and only when that fits a thumbnail's budget.
-        const uint64_t whole = uint64_t(found.fullWidth) * uint64_t(found.fullHeight) * 8u;
-        if (whole > kVXThumbWholeDecodeMaxBytes) {
+        return scaledAnswer(err);
+    }
+    // What no reduced decode takes decodes whole, and only when that fits a
+    // thumbnail's budget (kVXThumbWholeDecodeMaxBytes): a reduced size was
+    // asked for, so the whole picture is a cost the caller did not choose.
+    if (minLongSide > 0 && !raw) {
+        VXImageFormatImageInfo header;
+        if (VXImageFormatGetImageInfo(path, &header) == kVXNoErr &&
+            VXImageFormatImageInfoBytes(header) > kVXThumbWholeDecodeMaxBytes) {
             VXLogFileFailure(path, kVXLogError, "VXImageFormat", kVXErrImageTooLarge,
-                             "Interlaced PNG too large for a thumbnail (%d x %d): %s", found.fullWidth,
-                             found.fullHeight, path);
+                             "Too large to decode whole for a reduced size (%d x %d): %s", header.width,
+                             header.height, path);
+            found.fullWidth = header.width;
+            found.fullHeight = header.height;
             if (info) *info = found;
             return kVXErrImageTooLarge;
         }

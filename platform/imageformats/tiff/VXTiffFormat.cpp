@@ -137,6 +137,13 @@ struct Layout {
     // Samples we take as they are (8 or 16 bits, unsigned, our colour
     // spaces); the others go through libtiff's RGBA reader.
     bool direct = false;
+    // One sample of 1, 2 or 4 bits of grey, or a palette index of up to 8
+    // bits, packed in rows: the thumbnail reader expands these itself (to
+    // 8-bit grey, or 8-bit RGB through the colour map) a row at a time,
+    // where the whole reader takes libtiff's RGBA reader.
+    bool packed = false;
+    const uint16_t* colorMap[3] = {nullptr, nullptr, nullptr};
+    bool colorMap16 = false; // entries span 16 bits (else writers stored 8-bit values)
     bool separate() const { return planar == PLANARCONFIG_SEPARATE && spp > 1; }
 };
 
@@ -198,6 +205,23 @@ VXResult readLayout(TIFF* tiff, Layout* l, const char** why) {
         *why = "more than 16 bits a sample";
         return kVXErrUnsupportedDepth;
     }
+    if (!l->direct && l->spp == 1 && l->sampleFormat == SAMPLEFORMAT_UINT &&
+        l->compression != COMPRESSION_OJPEG) {
+        if ((l->photometric == PHOTOMETRIC_MINISBLACK || l->photometric == PHOTOMETRIC_MINISWHITE) &&
+            (l->bps == 1 || l->bps == 2 || l->bps == 4))
+            l->packed = true;
+        uint16_t *r = nullptr, *g = nullptr, *b = nullptr;
+        if (l->photometric == PHOTOMETRIC_PALETTE && l->bps <= 8 && 8 % l->bps == 0 &&
+            TIFFGetField(tiff, TIFFTAG_COLORMAP, &r, &g, &b) && r && g && b) {
+            l->packed = true;
+            l->colorMap[0] = r, l->colorMap[1] = g, l->colorMap[2] = b;
+            // As libtiff's RGBA reader: a map whose entries all fit in 8
+            // bits was written by an 8-bit writer.
+            const size_t entries = size_t(1) << l->bps;
+            for (size_t i = 0; i < entries && !l->colorMap16; ++i)
+                l->colorMap16 = r[i] >= 256 || g[i] >= 256 || b[i] >= 256;
+        }
+    }
     l->alpha = l->spp > l->colour ? 1 : 0;
     l->associated = l->alpha && extraCount > 0 && extraTypes && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
     return kVXNoErr;
@@ -233,6 +257,27 @@ void conformSamples(uint8_t* base, size_t pixels, const Layout& l) {
                 unpremultiply(wbase + i, l.colour, 65535.0);
             else
                 unpremultiply(base + i, l.colour, 255.0);
+        }
+    }
+}
+
+// Expands one packed row of a `packed` layout (w pixels) into 8-bit grey
+// or RGB samples.
+void expandPacked(const uint8_t* src, uint8_t* out, uint32_t w, const Layout& l) {
+    const unsigned bps = l.bps, perByte = 8 / bps, mask = (1u << bps) - 1;
+    const bool palette = l.colorMap[0] != nullptr;
+    const unsigned scale = 255 / mask; // 1 bit: 255, 2: 85, 4: 17
+    for (uint32_t x = 0; x < w; ++x) {
+        const unsigned shift = 8 - bps * (x % perByte + 1);
+        const unsigned v = (src[x / perByte] >> shift) & mask;
+        if (palette) {
+            for (int c = 0; c < 3; ++c) {
+                const unsigned e = l.colorMap[c][v];
+                out[size_t(x) * 3 + c] = uint8_t(l.colorMap16 ? e >> 8 : e);
+            }
+        } else {
+            const unsigned grey = v * scale;
+            out[x] = uint8_t(l.invert ? 255 - grey : grey);
         }
     }
 }
@@ -518,12 +563,19 @@ constexpr int kMaxReducedCandidates = 16;
 VXResult streamDirectory(TIFF* tiff, const Layout& l, int32_t minLongSide, VXImageRef* outImage,
                          uint64_t* workBytes, const char** why) {
     const uint32_t w = l.width, h = l.height;
-    const size_t pb = l.bps / 8, spp = l.spp;
-    const bool separate = l.separate();
+    // Packed rows are read as bytes (a whole number of them a row, as TIFF
+    // pads each row) and expanded a row at a time; tiles are at least 16
+    // pixels wide in steps of 16, so each starts on a byte.
+    const bool packed = l.packed;
+    const size_t pb = packed ? 1 : l.bps / 8, spp = l.spp;
+    const bool separate = !packed && l.separate();
     const int planes = separate ? int(spp) : 1;
     const size_t planeSamples = separate ? 1 : spp;
-    const size_t pixelBytes = pb * spp, planeRowBytes = size_t(w) * pb * planeSamples;
-    const size_t rowBytes = size_t(w) * pixelBytes;
+    const size_t pixelBytes = pb * spp;
+    const size_t planeRowBytes = packed ? (size_t(w) * l.bps + 7) / 8 : size_t(w) * pb * planeSamples;
+    const size_t rowBytes = packed ? planeRowBytes : size_t(w) * pixelBytes;
+    const int32_t outChannels = packed ? (l.colorMap[0] ? 3 : 1) : int32_t(l.spp);
+    const int32_t outSpace = packed ? (l.colorMap[0] ? kVXColorSpaceRGB : kVXColorSpaceGray) : l.colorSpace;
     // A decoder that reports an error ends the read even when it answers
     // with data, as in the whole reader.
     const unsigned errorsBefore = gErrorCount;
@@ -540,17 +592,31 @@ VXResult streamDirectory(TIFF* tiff, const Layout& l, int32_t minLongSide, VXIma
         held += bytes;
         return to != nullptr;
     };
+    std::unique_ptr<uint8_t[]> expanded;
     const auto begin = [&]() {
-        return downsample.start(w, h, RowDownsample::factorFor(w, h, minLongSide), l.bps, l.spp, l.colorSpace,
-                                l.alpha);
+        if (packed && !allocate(expanded, size_t(w) * size_t(outChannels)))
+            return VX_LOG_EVENT(kVXErrNoMemory);
+        return downsample.start(w, h, RowDownsample::factorFor(w, h, minLongSide), packed ? 8 : l.bps,
+                                outChannels, outSpace, packed ? 0 : l.alpha);
+    };
+    // One stored row into the downsample.
+    const auto add = [&](uint8_t* r) {
+        if (packed) {
+            expandPacked(r, expanded.get(), w, l);
+            downsample.addRow(expanded.get());
+        } else {
+            conformSamples(r, w, l);
+            downsample.addRow(r);
+        }
     };
     if (TIFFIsTiled(tiff)) {
         uint32_t tw = 0, th = 0;
         TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tw);
         TIFFGetField(tiff, TIFFTAG_TILELENGTH, &th);
         const tmsize_t tileSize = TIFFTileSize(tiff);
-        if (tw == 0 || th == 0 || tileSize <= 0 ||
-            uint64_t(tileSize) < uint64_t(tw) * th * pb * planeSamples) {
+        const size_t tileRowBytes = packed ? (size_t(tw) * l.bps + 7) / 8 : size_t(tw) * pb * planeSamples;
+        if (tw == 0 || th == 0 || tileSize <= 0 || uint64_t(tileSize) < uint64_t(tileRowBytes) * th ||
+            (packed && (size_t(tw) * l.bps) % 8 != 0)) {
             *why = "bad tile size";
             return kVXErrFormatCorrupt;
         }
@@ -570,9 +636,12 @@ VXResult streamDirectory(TIFF* tiff, const Layout& l, int32_t minLongSide, VXIma
                         return kVXErrFormatCorrupt;
                     const uint32_t cols = std::min(tw, w - tx);
                     for (uint32_t y = 0; y < rows; ++y) {
-                        const uint8_t* src = tile.get() + size_t(y) * tw * tilePixel;
-                        uint8_t* dst = buffer.get() + size_t(y) * rowBytes + size_t(tx) * pixelBytes;
-                        if (!separate) {
+                        const uint8_t* src = tile.get() + size_t(y) * tileRowBytes;
+                        uint8_t* dst = buffer.get() + size_t(y) * rowBytes +
+                                       (packed ? size_t(tx) * l.bps / 8 : size_t(tx) * pixelBytes);
+                        if (packed) {
+                            std::memcpy(dst, src, (size_t(cols) * l.bps + 7) / 8);
+                        } else if (!separate) {
                             std::memcpy(dst, src, size_t(cols) * tilePixel);
                         } else {
                             for (uint32_t x = 0; x < cols; ++x)
@@ -581,11 +650,8 @@ VXResult streamDirectory(TIFF* tiff, const Layout& l, int32_t minLongSide, VXIma
                         }
                     }
                 }
-            for (uint32_t y = 0; y < rows; ++y) {
-                uint8_t* r = buffer.get() + size_t(y) * rowBytes;
-                conformSamples(r, w, l);
-                downsample.addRow(r);
-            }
+            for (uint32_t y = 0; y < rows; ++y)
+                add(buffer.get() + size_t(y) * rowBytes);
         }
     } else {
         uint32_t rps = h;
@@ -611,8 +677,7 @@ VXResult streamDirectory(TIFF* tiff, const Layout& l, int32_t minLongSide, VXIma
             for (uint32_t y = 0; y < h; ++y) {
                 if (failed(TIFFReadScanline(tiff, row.get(), y, 0) < 0 ? -1 : 0, 0))
                     return kVXErrFormatCorrupt;
-                conformSamples(row.get(), w, l);
-                downsample.addRow(row.get());
+                add(row.get());
             }
         } else {
             if (VXResult err = begin()) return err;
@@ -641,8 +706,7 @@ VXResult streamDirectory(TIFF* tiff, const Layout& l, int32_t minLongSide, VXIma
                         }
                         out = row.get();
                     }
-                    conformSamples(out, w, l);
-                    downsample.addRow(out);
+                    add(out);
                 }
             }
         }
@@ -723,8 +787,9 @@ VXResult decodeScaled(TIFF* tiff, int32_t minLongSide, VXImageRef* outImage, VXC
     if (VXResult err = readLayout(tiff, &main, &why)) return logCodecError(err, "TIFF", why);
     if (fullWidth) *fullWidth = int32_t(main.width);
     if (fullHeight) *fullHeight = int32_t(main.height);
-    if (!main.direct) return kVXErrUnsupportedMode;
-    VXColorProfileOwner profile(profileOf(tiff, main.colorSpace));
+    if (!main.direct && !main.packed) return kVXErrUnsupportedMode;
+    VXColorProfileOwner profile(
+        profileOf(tiff, main.colorMap[0] ? int32_t(kVXColorSpaceRGB) : main.colorSpace));
     VXImageOwner image;
     VXResult err = kVXErrNotFound;
     const Reduced reduced = minLongSide > 0 ? findReduced(tiff, main, minLongSide) : Reduced{};

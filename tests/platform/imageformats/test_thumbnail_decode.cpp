@@ -681,8 +681,10 @@ TEST(ThumbnailDecode, UnusualTiffsDecodeWholeAndDamagedOnesFail) {
         ASSERT_EQ(VXImageFormatDecodeForThumbnail(path.c_str(), 80, kVXThumbDecodeAccurate, 1, &thumb,
                                                   &profile, &info),
                   kVXNoErr);
-        EXPECT_EQ(VXImageGetWidth(thumb), 320);
-        EXPECT_EQ(info.workBytes, 0u);
+        // A palette streams through its colour map now (8-bit RGB).
+        EXPECT_EQ(VXImageGetWidth(thumb), 80);
+        EXPECT_EQ(VXImageGetNumPlanes(thumb), 3);
+        EXPECT_GT(info.workBytes, 0u);
         VXImageRelease(thumb);
         VXColorProfileRelease(profile);
     }

@@ -137,6 +137,10 @@ enum : int32_t {
     // Take the largest preview the file embeds (an EXIF thumbnail, a raw
     // file's JPEG); decode the file only when it embeds none.
     kVXThumbDecodeEmbedded = 1,
+    // The largest embedded preview when its long side is at least
+    // minLongSide (a grid cell it fills); else the file decoded at the size
+    // needed, as kVXThumbDecodeAccurate.
+    kVXThumbDecodeEmbeddedIfCovers = 2,
 };
 
 // Decodes a photo for a thumbnail whose long side is minLongSide (0: full
@@ -146,21 +150,25 @@ enum : int32_t {
 // JPEG by its scaled DCT (1/2, 1/4, 1/8), camera raws at half size, PNG
 // row by row into a running box downsample by the largest whole factor that
 // keeps the long side at least minLongSide (so a 30000-pixel PNG costs its
-// thumbnail and a few rows, not its whole decode; an interlaced PNG, whose
-// rows come in seven passes, decodes whole when that fits the thumbnail
-// budget, kVXThumbWholeDecodeMaxBytes, and is refused as too large beyond
-// it), TIFF from the smallest reduced-resolution image it carries that
-// still covers minLongSide, else strip by strip or tile row by tile row
-// into the same downsample, read from the file as it goes in the accurate
-// mode (so neither the picture nor the file's bytes are held whole; layouts
-// that go through libtiff's RGBA reader, such as palettes and YCbCr, decode
-// whole); the others decode whole. Videos give a frame from near their
-// start. The pixels are as stored (not yet turned upright: see
-// info->orientation) and in their own colour profile (*outProfile, a new
-// reference; null when the file embeds none). Dimension bombs are refused
-// before any pixel buffer is allocated. Failures: 2 no file, 1201
-// unreadable, 1203 not an image, 1204 truncated or corrupt, 1205 too
-// large, 1025 videos without FFmpeg.
+// result and a few rows, not its whole decode; 1-bit, palette, 16-bit and
+// transparent files alike; an interlaced PNG, whose rows come in seven
+// passes, adds each pass's pixels to sums of the result's size instead of
+// holding the picture), TIFF from the smallest reduced-resolution image it
+// carries that still covers minLongSide, else strip by strip or tile row
+// by tile row into the same downsample (8 and 16 bits, 1-, 2- and 4-bit
+// grey and palettes expanded as they come), read from the file as it goes
+// in the accurate mode (so neither the picture nor the file's bytes are
+// held whole); the others decode whole. Whatever must decode whole for a
+// reduced size (minLongSide above 0: YCbCr TIFFs, CMYK JPEGs, HEIF...) is
+// refused as too large when its picture would pass the budget,
+// kVXThumbWholeDecodeMaxBytes, so a reduced decode's peak is bounded by
+// its result and that budget. Videos give a frame from near their start.
+// The pixels are as stored (not yet turned upright: see info->orientation)
+// and in their own colour profile (*outProfile, a new reference; null when
+// the file embeds none). Dimension bombs are refused before any pixel
+// buffer is allocated. Thread-safe; runs on any thread. Failures: 2 no
+// file, 1201 unreadable, 1203 not an image, 1204 truncated or corrupt,
+// 1205 too large, 1025 videos without FFmpeg.
 constexpr uint64_t kVXThumbWholeDecodeMaxBytes = uint64_t(256) << 20;
 VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, int32_t mode, int32_t threads,
                                          VXImageRef* outImage, VXColorProfileRef* outProfile,
