@@ -402,6 +402,27 @@ void VXDocSetStatus(VXDocRef doc, int32_t status) {
 VXImageRef VXDocGetCompositeImage(VXDocRef doc) {
     return doc ? doc->composite : nullptr;
 }
+VXResult VXDocConvertToDepth(VXDocRef doc, int32_t depth) {
+    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
+    if (depth != 8 && depth != 16) return VX_LOG_EVENT(kVXErrBadArgument);
+    // Every image is converted first, so a failure leaves the document
+    // whole at its old depth.
+    std::vector<VXImageOwner> layerImages(doc->layers.size());
+    for (size_t i = 0; i < doc->layers.size(); ++i) {
+        VXImageRef image = VXLayerGetImage(doc->layers[i]);
+        if (!image || VXImageGetDepth(image) == depth) continue;
+        if (VXResult err = VXImageConvertToDepth(image, depth, layerImages[i].out())) return err;
+    }
+    VXImageOwner composite;
+    if (doc->composite && VXImageGetDepth(doc->composite) != depth)
+        if (VXResult err = VXImageConvertToDepth(doc->composite, depth, composite.out())) return err;
+    for (size_t i = 0; i < doc->layers.size(); ++i)
+        if (layerImages[i]) VXLayerSetImage(doc->layers[i], layerImages[i]);
+    if (composite) VXDocSetCompositeImage(doc, composite);
+    doc->depth = depth;
+    return kVXNoErr;
+}
+
 void VXDocSetCompositeImage(VXDocRef doc, VXImageRef image) {
     if (!doc) return;
     VXImageRetain(image);

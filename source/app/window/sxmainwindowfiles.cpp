@@ -921,6 +921,10 @@ VXResult SXMainWindowFiles::handleDocOpened(VXDocRef document, VXPhotoLocation* 
                 VXDocSetOriginalDepth(document, 16);
             }
         }
+        // A 16-bit copy of an 8-bit photo is edited and written with 16
+        // bits per sample: the panes promise the depth the copy gets.
+        if (!err && options.bitDepth == 16 && VXDocGetDepth(document) == 8)
+            err = VXDocConvertToDepth(document, 16);
         if (!err) err = createDocument(document, makeTarget, options.loadComposite, loadOption, &opened);
         if (!err) {
             VXExploreKey key;

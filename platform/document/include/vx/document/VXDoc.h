@@ -81,6 +81,11 @@ void VXDocSetBounds(VXDocRef doc, const VXRect& bounds);
 int32_t VXDocGetDepth(VXDocRef doc);
 int32_t VXDocGetOriginalDepth(VXDocRef doc);
 void VXDocSetOriginalDepth(VXDocRef doc, int32_t depth);
+// Converts the pixels of every layer (and the composite) to `depth` bits per
+// sample (8 or 16) and makes that the document's depth; the source depth
+// and the options stay. Nothing changes when the conversion of any image
+// fails (its code is returned).
+VXResult VXDocConvertToDepth(VXDocRef doc, int32_t depth);
 int32_t VXDocGetPlanes(VXDocRef doc);
 int32_t VXDocGetOptions(VXDocRef doc);
 void VXDocSetOptions(VXDocRef doc, int32_t options);
