@@ -476,7 +476,7 @@ VXResult VXExploreMetadataWriteSidecar(const std::string& imagePath,
 
 // The update of a metadata edit: the catalog first, then the sidecar.
 VXResult VXExploreService::updateWithSidecar(VXExploreBaseItem* item, uint32_t fieldMask,
-                                             const QString& context) {
+                                             const QString& context, bool* catalogWritten) {
     const uint32_t mask =
         (fieldMask & ~static_cast<uint32_t>(kVXExploreWriteSidecar)) | kVXExploreWriteProperties;
     // The record as stored before: what this update clears goes from the
@@ -492,7 +492,7 @@ VXResult VXExploreService::updateWithSidecar(VXExploreBaseItem* item, uint32_t f
             stored->Release();
         }
     }
-    if (VXResult err = update(item, mask, context)) return err;
+    if (VXResult err = update(item, mask, context, catalogWritten)) return err;
     // Versions and albums have no file of their own: their edits live in the
     // catalog only.
     if (item->path().isEmpty() || item->type() == kVXExploreItemFolder) return kVXNoErr;

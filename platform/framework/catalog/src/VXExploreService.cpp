@@ -356,11 +356,16 @@ VXResult VXExploreService::buildDatabaseAtVersion(const VXQtPath& folder, int32_
 }
 
 VXResult VXExploreService::verifyDatabase(const VXQtPath& folder, bool* passed) {
+    return verifyDatabase(folder, passed, nullptr, nullptr);
+}
+
+VXResult VXExploreService::verifyDatabase(const VXQtPath& folder, bool* passed, int32_t* version,
+                                          QString* why) {
     if (passed) *passed = false;
     if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (!QFileInfo(folder.toString()).isDir()) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
     const QString file = folder.toString() + "/" + kDatabaseFileName;
-    return VXSQLiteDatabase::verify(file, latestVersion(), passed, nullptr);
+    return VXSQLiteDatabase::verify(file, VXExploreSchemaMigrations(), passed, version, why);
 }
 
 // ---------------------------------------------------------------- life
@@ -1385,13 +1390,19 @@ VXResult VXExploreService::injectedFault(const char* operation, const QString& g
 }
 
 VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context) {
+    return update(item, fieldMask, context, nullptr);
+}
+
+VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context,
+                                  bool* catalogWritten) {
+    if (catalogWritten) *catalogWritten = false;
     if (!item) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     if (item->guid().isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (VXResult err = injectedFault("update", item->guid())) return err;
     if (item->type() == kVXExploreItemFolder && static_cast<VXExploreFolder*>(item)->isVirtual())
         return storeVirtualFolder(static_cast<VXExploreFolder*>(item));
     if ((fieldMask & kVXExploreWriteSidecar) && fieldMask != kVXExploreWriteAll)
-        return updateWithSidecar(item, fieldMask, context);
+        return updateWithSidecar(item, fieldMask, context, catalogWritten);
     VXExploreServiceChanges records;
     {
         VX_CATALOG_GUARD();
@@ -1507,6 +1518,7 @@ VXResult VXExploreService::update(VXExploreBaseItem* item, uint32_t fieldMask, c
     }
     // Queued, not delivered: the listeners run on the notifier thread.
     postChanges(records);
+    if (catalogWritten) *catalogWritten = true;
     return kVXNoErr;
 }
 

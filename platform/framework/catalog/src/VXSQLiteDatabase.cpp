@@ -5,9 +5,18 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <map>
 #include <string>
 #include <unordered_map>
+#include <utility>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "vx/core/VXLog.h"
 
@@ -26,9 +35,10 @@ VXResult codeOf(int rc) {
     case SQLITE_PERM:
     case SQLITE_AUTH:
         return kVXErrFileOpen;
+    case SQLITE_FULL:
+        return kVXErrDiskFull;
     case SQLITE_IOERR:
     case SQLITE_READONLY:
-    case SQLITE_FULL:
         return kVXErrFileWrite;
     case SQLITE_NOMEM:
         return kVXErrNoMemory;
@@ -67,10 +77,237 @@ FileState inspect(const QString& path, QString* why) {
     return FileState::Looks;
 }
 
-// Opens without creating and runs the read-only checks. Nothing is written.
-VXResult openChecked(const QString& path, bool readOnly, const char* what, sqlite3** out, int32_t* version,
-                     QString* why) {
+// A time limit for each statement of the checks: SQLite asks the handler
+// every thousand steps and stops the statement once it answers non-zero.
+struct CheckDeadline {
+    std::chrono::steady_clock::time_point at;
+    bool hit = false;
+    void start(int ms) {
+        at = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        hit = false;
+    }
+};
+
+int onCheckProgress(void* data) {
+    auto* deadline = static_cast<CheckDeadline*>(data);
+    if (std::chrono::steady_clock::now() < deadline->at) return 0;
+    deadline->hit = true;
+    return 1;
+}
+
+std::atomic<int> gCheckLimitMs{0}; // 0: the limits below
+
+// The schema statements read only the catalog's own tables of the schema:
+// they are quick on any file, and the limit only guards against a file made
+// to make them slow.
+int schemaStatementLimitMs() {
+    const int forced = gCheckLimitMs.load();
+    return forced > 0 ? forced : 10000;
+}
+
+// The quick check reads every page: a minute, and more for a large file
+// (at 20 MB a second), so a big catalog on a slow disk is never refused.
+int quickCheckLimitMs(const QString& path) {
+    const int forced = gCheckLimitMs.load();
+    if (forced > 0) return forced;
+    const qint64 bytes = QFileInfo(path).size();
+    return static_cast<int>(std::min<qint64>(std::max<qint64>(60000, bytes / (20 * 1024)), 3600000));
+}
+
+QString normalizedSql(const QString& sql) {
+    return sql.simplified();
+}
+
+// What the migrations up to one version make: each table's columns with
+// their declared types, each view's and trigger's text. Read from a
+// database built in memory with the same migrations, so the one list of
+// migrations is the only statement of the schema.
+struct SchemaShape {
+    QString error; // the reference could not be built (never expected)
+    std::vector<std::pair<QString, std::vector<std::pair<QString, QString>>>> tables;
+    std::map<QString, QString> views;
+    std::map<QString, QString> triggers;
+};
+
+std::vector<std::pair<QString, QString>> columnsOf(sqlite3* db, const QString& table, CheckDeadline* deadline,
+                                                   int* rc) {
+    std::vector<std::pair<QString, QString>> columns;
+    sqlite3_stmt* stmt = nullptr;
+    if (deadline) deadline->start(schemaStatementLimitMs());
+    *rc = sqlite3_prepare_v2(db, "SELECT name, type FROM pragma_table_xinfo(?)", -1, &stmt, nullptr);
+    if (*rc == SQLITE_OK) {
+        const QByteArray name = table.toUtf8();
+        sqlite3_bind_text(stmt, 1, name.constData(), name.size(), SQLITE_TRANSIENT);
+        while ((*rc = sqlite3_step(stmt)) == SQLITE_ROW)
+            columns.emplace_back(
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))).toUpper());
+        if (*rc == SQLITE_DONE) *rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    return columns;
+}
+
+const SchemaShape& shapeAt(const std::vector<VXSQLiteMigration>& migrations, int32_t version) {
+    static std::mutex lock;
+    // Keyed by the migrations' text, so two lists never share an entry.
+    static std::map<std::string, SchemaShape> shapes;
+    std::lock_guard<std::mutex> guard(lock);
+    std::string key;
+    for (const VXSQLiteMigration& m : migrations)
+        if (m.version <= version) key.append(std::to_string(m.version)).append(":").append(m.sql);
+    auto found = shapes.find(key);
+    if (found != shapes.end()) return found->second;
+    SchemaShape& shape = shapes[key];
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+        shape.error = QStringLiteral("no memory for the reference schema");
+        sqlite3_close(db);
+        return shape;
+    }
+    for (const VXSQLiteMigration& m : migrations) {
+        if (m.version > version) continue;
+        char* message = nullptr;
+        if (sqlite3_exec(db, m.sql, nullptr, nullptr, &message) != SQLITE_OK) {
+            shape.error = QStringLiteral("migration %1: %2").arg(m.version).arg(QString::fromUtf8(message));
+            sqlite3_free(message);
+            sqlite3_close(db);
+            return shape;
+        }
+    }
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT type, name, sql FROM sqlite_master WHERE type IN ('table', 'view', 'trigger') "
+                       "AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY rowid",
+                       -1, &stmt, nullptr);
+    QStringList tables;
+    while (stmt && sqlite3_step(stmt) == SQLITE_ROW) {
+        const QString type = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+        const QString sql = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)));
+        if (type == QLatin1String("table"))
+            tables << name;
+        else if (type == QLatin1String("view"))
+            shape.views[name] = normalizedSql(sql);
+        else
+            shape.triggers[name] = normalizedSql(sql);
+    }
+    sqlite3_finalize(stmt);
+    for (const QString& table : tables) {
+        int rc = SQLITE_OK;
+        shape.tables.emplace_back(table, columnsOf(db, table, nullptr, &rc));
+    }
+    sqlite3_close(db);
+    return shape;
+}
+
+// Whether the file holds what the program reads and writes: every table
+// of its version's schema as a table (not a view) with every column and
+// its declared type, the views and triggers as the migrations wrote them
+// and no trigger of its own. A file made to look like a catalog (a view in
+// a table's place, a trigger that runs on every write) is refused here,
+// before any statement of the program runs on it.
+VXResult checkSchema(sqlite3* db, const std::vector<VXSQLiteMigration>& migrations, int32_t version,
+                     CheckDeadline* deadline, QString* why) {
+    const SchemaShape& shape = shapeAt(migrations, version);
+    if (!shape.error.isEmpty()) {
+        *why = QStringLiteral("the expected schema cannot be built (%1)").arg(shape.error);
+        return kVXErrInternal;
+    }
+    std::map<QString, std::pair<QString, QString>> found; // name -> (type, sql)
+    std::map<QString, QString> triggerTables;              // trigger -> its table
+    sqlite3_stmt* stmt = nullptr;
+    deadline->start(schemaStatementLimitMs());
+    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql, tbl_name FROM sqlite_master", -1, &stmt, nullptr);
+    if (rc == SQLITE_OK) {
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+            found[name] = {QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
+                           QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)))};
+            triggerTables[name] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+        }
+        if (rc == SQLITE_DONE) rc = SQLITE_OK;
+    }
+    sqlite3_finalize(stmt);
+    auto failed = [&](int code) {
+        *why = deadline->hit ? QStringLiteral("reading its schema took too long")
+                             : QString::fromUtf8(sqlite3_errstr(code));
+        return codeOf(code) == kVXErrFileOpen ? kVXErrFileOpen : kVXErrDatabaseCorrupt;
+    };
+    if (rc != SQLITE_OK) return failed(rc);
+    for (const auto& [table, columns] : shape.tables) {
+        const auto it = found.find(table);
+        if (it == found.end()) {
+            *why = QStringLiteral("the table \"%1\" is missing").arg(table);
+            return kVXErrDatabaseCorrupt;
+        }
+        if (it->second.first != QLatin1String("table")) {
+            *why = QStringLiteral("\"%1\" is a %2, not a table").arg(table, it->second.first);
+            return kVXErrDatabaseCorrupt;
+        }
+        const std::vector<std::pair<QString, QString>> have = columnsOf(db, table, deadline, &rc);
+        if (rc != SQLITE_OK) return failed(rc);
+        for (const auto& expected : columns) {
+            const QString& column = expected.first;
+            const QString& type = expected.second;
+            const auto match = std::find_if(have.begin(), have.end(),
+                                             [&column](const auto& c) { return c.first == column; });
+            if (match == have.end()) {
+                *why = QStringLiteral("the column \"%1.%2\" is missing").arg(table, column);
+                return kVXErrDatabaseCorrupt;
+            }
+            if (match->second != type) {
+                *why = QStringLiteral("the column \"%1.%2\" has the type \"%3\" instead of \"%4\"")
+                           .arg(table, column, match->second, type);
+                return kVXErrDatabaseCorrupt;
+            }
+        }
+    }
+    for (const auto& [view, sql] : shape.views) {
+        const auto it = found.find(view);
+        if (it == found.end() || it->second.first != QLatin1String("view") ||
+            normalizedSql(it->second.second) != sql) {
+            *why = QStringLiteral("the view \"%1\" is missing or changed").arg(view);
+            return kVXErrDatabaseCorrupt;
+        }
+    }
+    auto isSchemaTable = [&shape](const QString& table) {
+        return std::any_of(shape.tables.begin(), shape.tables.end(),
+                           [&table](const auto& t) { return t.first == table; });
+    };
+    for (const auto& [name, object] : found) {
+        // Only the schema's own tables are the program's business.
+        if (object.first != QLatin1String("trigger") || !isSchemaTable(triggerTables[name])) continue;
+        const auto expected = shape.triggers.find(name);
+        if (expected == shape.triggers.end() || expected->second != normalizedSql(object.second)) {
+            *why = QStringLiteral("the trigger \"%1\" is not one of the program's").arg(name);
+            return kVXErrDatabaseCorrupt;
+        }
+    }
+    for (const auto& [name, sql] : shape.triggers) {
+        if (!found.count(name)) {
+            *why = QStringLiteral("the trigger \"%1\" is missing").arg(name);
+            return kVXErrDatabaseCorrupt;
+        }
+    }
+    return kVXNoErr;
+}
+
+// A read-only connection that needs a writer first: a journal of an
+// interrupted write waits to be rolled back (or a log to be recovered).
+bool needsWriterToRecover(int extended) {
+    return extended == SQLITE_READONLY_ROLLBACK || extended == SQLITE_READONLY_RECOVERY ||
+           extended == SQLITE_READONLY_CANTINIT || extended == SQLITE_READONLY_CANTLOCK;
+}
+
+// Opens without creating and runs the checks: the quick check, the
+// version, and with migrations the schema (see checkSchema); each statement
+// under a time limit. A read-only connection writes nothing. On success the
+// connection is handed out without the time limit.
+VXResult openChecked(const QString& path, bool readOnly, const std::vector<VXSQLiteMigration>* migrations,
+                     sqlite3** out, int32_t* version, QString* why, int* extendedCode = nullptr) {
     *out = nullptr;
+    if (extendedCode) *extendedCode = SQLITE_OK;
     sqlite3* db = nullptr;
     const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX;
     int rc = sqlite3_open_v2(native(path).constData(), &db, flags, nullptr);
@@ -79,8 +316,16 @@ VXResult openChecked(const QString& path, bool readOnly, const char* what, sqlit
         if (db) sqlite3_close(db);
         return codeOf(rc) == kVXErrDatabaseCorrupt ? kVXErrDatabaseCorrupt : kVXErrFileOpen;
     }
+    sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 5000);
+    CheckDeadline deadline;
+    sqlite3_progress_handler(db, 1000, onCheckProgress, &deadline);
+    auto closeWith = [&](VXResult code) {
+        sqlite3_close(db);
+        return code;
+    };
     sqlite3_stmt* stmt = nullptr;
+    deadline.start(quickCheckLimitMs(path));
     rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &stmt, nullptr);
     QString verdict;
     if (rc == SQLITE_OK) {
@@ -91,37 +336,65 @@ VXResult openChecked(const QString& path, bool readOnly, const char* what, sqlit
     const QString errText = QString::fromUtf8(sqlite3_errmsg(db));
     sqlite3_finalize(stmt);
     if (rc != SQLITE_ROW || verdict != QLatin1String("ok")) {
+        if (extendedCode) *extendedCode = rc;
         const VXResult code = codeOf(rc);
-        *why = verdict.isEmpty() ? errText : verdict;
-        sqlite3_close(db);
-        return (code == kVXErrFileOpen || code == kVXErrFileWrite) ? kVXErrFileOpen : kVXErrDatabaseCorrupt;
+        *why = deadline.hit ? QStringLiteral("its check took too long")
+                            : (verdict.isEmpty() ? errText : verdict);
+        if (deadline.hit) return closeWith(kVXErrDatabaseCorrupt);
+        return closeWith((code == kVXErrFileOpen || code == kVXErrFileWrite || code == kVXErrDiskFull)
+                             ? kVXErrFileOpen
+                             : kVXErrDatabaseCorrupt);
     }
+    deadline.start(schemaStatementLimitMs());
     rc = sqlite3_prepare_v2(db, "PRAGMA user_version", -1, &stmt, nullptr);
     int32_t v = -1;
     if (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) v = sqlite3_column_int(stmt, 0);
     sqlite3_finalize(stmt);
     if (v < 0) {
         *why = QStringLiteral("no schema version");
-        sqlite3_close(db);
-        return kVXErrDatabaseCorrupt;
+        return closeWith(kVXErrDatabaseCorrupt);
     }
     if (v == 0) {
         // No version but tables: another program's database under our name.
         // Converting it would write our schema into it; refuse it instead.
+        deadline.start(schemaStatementLimitMs());
         rc = sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM sqlite_master", -1, &stmt, nullptr);
         int tables = 0;
         if (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) tables = sqlite3_column_int(stmt, 0);
         sqlite3_finalize(stmt);
         if (tables > 0) {
             *why = QStringLiteral("a database of another program");
-            sqlite3_close(db);
-            return kVXErrDatabaseCorrupt;
+            return closeWith(kVXErrDatabaseCorrupt);
         }
     }
-    (void)what;
+    if (migrations && v >= 1 && v <= VXSQLiteDatabase::latestOf(*migrations)) {
+        if (VXResult err = checkSchema(db, *migrations, v, &deadline, why)) return closeWith(err);
+    }
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    sqlite3_extended_result_codes(db, 0);
     *version = v;
     *out = db;
     return kVXNoErr;
+}
+
+// The checks on a read-only connection, so that nothing is written to a
+// file before it passed them (no journal, no switch to WAL). Only a file
+// that needs a writer to finish an interrupted write is checked on a
+// writing connection, as SQLite must roll that write back first.
+VXResult checkWithoutWriting(const QString& path, const std::vector<VXSQLiteMigration>* migrations,
+                             int32_t* version, QString* why) {
+    sqlite3* db = nullptr;
+    int extended = SQLITE_OK;
+    VXResult err = openChecked(path, true, migrations, &db, version, why, &extended);
+    if (err && needsWriterToRecover(extended)) {
+        VXLogWithParams(kVXLogInfo, "SQLite", kVXNoErr,
+                        "The database %s holds an interrupted write; it is checked after SQLite rolls it "
+                        "back.",
+                        qPrintable(path));
+        err = openChecked(path, false, migrations, &db, version, why);
+    }
+    if (db) sqlite3_close(db);
+    return err;
 }
 
 } // namespace
@@ -421,15 +694,34 @@ VXResult VXSQLiteDatabase::open(const QString& path, const std::vector<VXSQLiteM
     }
     int32_t version = 0;
     sqlite3* db = nullptr;
-    VXResult err = openChecked(path, readOnly, what, &db, &version, &why);
+    VXResult err = readOnly ? openChecked(path, true, &migrations, &db, &version, &why)
+                            : checkWithoutWriting(path, &migrations, &version, &why);
     if (err) {
         VXLogWithParams(kVXLogError, "SQLite", err, "The %s database %s %s (%s); it is left as it is.", what,
                         qPrintable(path), err == kVXErrDatabaseCorrupt ? "is damaged" : "cannot be read",
                         qPrintable(why));
         return err;
     }
+    if (!readOnly && version <= latest) {
+        // Checked: now the writing connection.
+        const int rc = sqlite3_open_v2(native(path).constData(), &db,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        if (rc != SQLITE_OK) {
+            VXLogWithParams(kVXLogError, "SQLite", kVXErrFileOpen,
+                            "The %s database %s cannot be opened for writing: %s", what, qPrintable(path),
+                            db ? sqlite3_errmsg(db) : "no memory");
+            if (db) sqlite3_close(db);
+            return kVXErrFileOpen;
+        }
+        sqlite3_busy_timeout(db, 5000);
+        if (sqlite3_db_readonly(db, "main") == 1)
+            VXLogWithParams(kVXLogError, "SQLite", kVXErrFileWrite,
+                            "The %s database %s cannot be written (the file is read-only); every change "
+                            "to it will fail.",
+                            what, qPrintable(path));
+    }
     if (version > latest) {
-        sqlite3_close(db);
+        if (db) sqlite3_close(db);
         VXLogWithParams(
             kVXLogError, "SQLite", kVXErrDatabaseTooNew,
             "The %s database %s was written by a newer version (schema %d, this version reads up to "
@@ -520,20 +812,69 @@ int VXSQLiteDatabase::changes() const {
     return mDb ? sqlite3_changes(mDb) : 0;
 }
 
-VXResult VXSQLiteDatabase::verify(const QString& path, int32_t latest, bool* passed, int32_t* version) {
+VXResult VXSQLiteDatabase::verify(const QString& path, const std::vector<VXSQLiteMigration>& migrations,
+                                  bool* passed, int32_t* version, QString* why) {
     if (passed) *passed = false;
     if (version) *version = 0;
-    QString why;
-    const FileState state = inspect(path, &why);
+    QString reason;
+    const FileState state = inspect(path, &reason);
     if (state == FileState::Missing) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
-    if (state != FileState::Looks) return kVXNoErr;
-    sqlite3* db = nullptr;
-    int32_t v = 0;
-    if (openChecked(path, true, "checked", &db, &v, &why) != kVXNoErr) return kVXNoErr;
-    sqlite3_close(db);
-    if (version) *version = v;
-    if (passed) *passed = v >= 1 && v <= latest;
+    if (state == FileState::Looks) {
+        int32_t v = 0;
+        if (checkWithoutWriting(path, &migrations, &v, &reason) == kVXNoErr) {
+            if (version) *version = v;
+            const int32_t latest = latestOf(migrations);
+            if (v >= 1 && v <= latest) {
+                if (passed) *passed = true;
+            } else {
+                reason = v < 1 ? QStringLiteral("it holds no schema")
+                               : QStringLiteral("it was written by a newer version (schema %1)").arg(v);
+            }
+        }
+    }
+    if (why) *why = reason;
     return kVXNoErr;
+}
+
+qint64 VXSQLiteDatabase::otherProcessHolding(const QString& path) {
+    // Every connection to a database in WAL mode holds a shared lock on its
+    // "-shm" file while it is open (and others on the file itself while it
+    // reads or writes); the kernel lists each lock with its process.
+    std::vector<std::pair<unsigned long long, unsigned long long>> files; // (device, inode)
+    for (const QString& name : {path, path + QStringLiteral("-shm"), path + QStringLiteral("-wal")}) {
+        struct stat st {};
+        if (::stat(native(name).constData(), &st) == 0)
+            files.emplace_back(static_cast<unsigned long long>(st.st_dev),
+                               static_cast<unsigned long long>(st.st_ino));
+    }
+    if (files.empty()) return 0;
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (!locks.open(QIODevice::ReadOnly)) return 0;
+    const qint64 self = ::getpid();
+    // Each line: "1: POSIX  ADVISORY  READ 1234 08:02:5678 128 128"; waiting
+    // locks carry "->" after the number.
+    for (const QByteArray& line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        int at = 1;
+        if (fields.size() > at && fields[at] == "->") ++at;
+        if (fields.size() < at + 5) continue;
+        const qint64 pid = fields[at + 3].toLongLong();
+        const QList<QByteArray> id = fields[at + 4].split(':');
+        if (pid <= 0 || pid == self || id.size() != 3) continue;
+        bool ok1 = false, ok2 = false, ok3 = false;
+        const unsigned int major = id[0].toUInt(&ok1, 16);
+        const unsigned int minor = id[1].toUInt(&ok2, 16);
+        const unsigned long long inode = id[2].toULongLong(&ok3);
+        if (!ok1 || !ok2 || !ok3) continue;
+        const unsigned long long device = makedev(major, minor);
+        for (const auto& file : files)
+            if (file.first == device && file.second == inode) return pid;
+    }
+    return 0;
+}
+
+void VXSQLiteDatabase::setCheckTimeLimitForTesting(int milliseconds) {
+    gCheckLimitMs = milliseconds;
 }
 
 QString VXSQLiteLikeEscaped(const QString& text) {

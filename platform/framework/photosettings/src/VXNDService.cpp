@@ -178,8 +178,8 @@ VXResult VXNDService::verifyDatabase(const VXQtPath& folder, bool* passed) {
     if (passed) *passed = false;
     if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (!QFileInfo(folder.toString()).isDir()) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
-    return VXSQLiteDatabase::verify(folder.toString() + "/" + kDatabaseFileName, latestVersion(), passed,
-                                    nullptr);
+    return VXSQLiteDatabase::verify(folder.toString() + "/" + kDatabaseFileName, VXNDSchemaMigrations(),
+                                    passed, nullptr);
 }
 
 VXNDService::VXNDService() : d(std::make_unique<Impl>()) {}

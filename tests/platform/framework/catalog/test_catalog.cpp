@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <sqlite3.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -46,6 +47,23 @@ struct Ref {
     VXExploreService* operator->() const { return service; }
     VXExploreService* service;
 };
+
+// A catalog of the latest schema with a change made to it by hand (as a
+// damaged or planted file would carry it), left in rollback-journal mode.
+void changeLatestCatalog(const QString& file, const char* sql) {
+    const QString folder = QFileInfo(file).path();
+    ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(folder, true), VXExploreService::latestVersion()),
+              kVXNoErr);
+    // SQLite itself: the program's own connection refuses such files.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &message);
+    const std::string error = message ? message : "";
+    sqlite3_free(message);
+    sqlite3_close(db);
+    ASSERT_EQ(rc, SQLITE_OK) << error;
+}
 
 VXExploreService* openCatalog(const QString& folder, VXResult* result, bool* upgrade = nullptr) {
     auto* service = new VXExploreService();
@@ -249,6 +267,26 @@ TEST(Catalog, DamagedForeignOrNewerFilesAreRefusedAndLeftAsTheyWere) {
          }},
         {"a folder in its place", kVXErrFileOpen,
          [](const QString& file) { ASSERT_TRUE(QDir().mkpath(file)); }},
+        // Files that pass SQLite's own check but are not what the program
+        // reads: each would stop or hang every start once opened.
+        {"the items table dropped", kVXErrDatabaseCorrupt,
+         [](const QString& file) { changeLatestCatalog(file, "DROP TABLE items;"); }},
+        {"items a view over an endless query", kVXErrDatabaseCorrupt,
+         [](const QString& file) {
+             changeLatestCatalog(file, "DROP TABLE items; CREATE VIEW items AS WITH RECURSIVE r(n) AS "
+                                       "(SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n AS id, 'g' AS guid, "
+                                       "2 AS type, '' AS name, NULL AS path FROM r;");
+         }},
+        {"a column of another type", kVXErrDatabaseCorrupt,
+         [](const QString& file) {
+             changeLatestCatalog(file, "DROP TABLE photo_histograms; CREATE TABLE photo_histograms (guid TEXT "
+                                       "PRIMARY KEY, bins TEXT NOT NULL, data BLOB NOT NULL);");
+         }},
+        {"a trigger of its own", kVXErrDatabaseCorrupt,
+         [](const QString& file) {
+             changeLatestCatalog(file, "CREATE TRIGGER slow AFTER INSERT ON items BEGIN SELECT count(*) FROM "
+                                       "items a, items b; END;");
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,6 +311,36 @@ TEST(Catalog, DamagedForeignOrNewerFilesAreRefusedAndLeftAsTheyWere) {
         VXExploreService::verifyDatabase(VXQtPath(store, true), &passed);
         EXPECT_FALSE(passed);
     }
+}
+
+TEST(Catalog, TheCheckSaysWhyInWordsAndStopsAStatementThatRunsTooLong) {
+    const QString store = testfiles::tempRoot("catalog-");
+    const QString file = store + "/ExploreService.db";
+    changeLatestCatalog(file, "DROP TABLE items; CREATE VIEW items AS SELECT 1 AS id;");
+    bool passed = true;
+    int32_t version = 0;
+    QString why;
+    ASSERT_EQ(VXExploreService::verifyDatabase(VXQtPath(store, true), &passed, &version, &why), kVXNoErr);
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(version, 0);
+    EXPECT_EQ(why, "\"items\" is a view, not a table");
+
+    // A sound catalog large enough that its check takes more than a
+    // millisecond: refused under a limit of one, passed under the normal
+    // limits.
+    const QString big = testfiles::tempRoot("catalog-");
+    changeLatestCatalog(big + "/ExploreService.db",
+                        "WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 200000) "
+                        "INSERT INTO catalog_info(name, value) SELECT 'k' || n, hex(randomblob(40)) FROM r;");
+    VXSQLiteDatabase::setCheckTimeLimitForTesting(1);
+    passed = true;
+    ASSERT_EQ(VXExploreService::verifyDatabase(VXQtPath(big, true), &passed, &version, &why), kVXNoErr);
+    VXSQLiteDatabase::setCheckTimeLimitForTesting(0);
+    EXPECT_FALSE(passed);
+    EXPECT_EQ(why, "its check took too long");
+    ASSERT_EQ(VXExploreService::verifyDatabase(VXQtPath(big, true), &passed, &version, &why), kVXNoErr);
+    EXPECT_TRUE(passed) << why.toStdString();
+    EXPECT_EQ(version, VXExploreService::latestVersion());
 }
 
 TEST(Catalog, AFileTheUserCannotReadIsRefusedWithItsCode) {

@@ -141,10 +141,15 @@ public:
     // Re-reads the diagnostics switches (log level); nothing to read without
     // a configuration.
     static VXResult loadConfig(VXConfig* config);
-    // Checks the database in a folder without changing it: passed is true
-    // when it opens, passes SQLite's quick check and has a schema this
-    // version reads. 1016 when the folder or database is missing.
+    // Checks the database in a folder without changing it (a read-only
+    // connection, every statement under a time limit): passed is true when
+    // it opens, passes SQLite's quick check, has a schema this version
+    // reads and holds every table and column of that schema as a table
+    // (VXSQLiteDatabase::verify). version receives its schema version, why
+    // the reason in words when it did not pass. 1016 when the folder or
+    // database is missing.
     static VXResult verifyDatabase(const VXQtPath& folder, bool* passed);
+    static VXResult verifyDatabase(const VXQtPath& folder, bool* passed, int32_t* version, QString* why);
     // The schema version this build writes.
     static int32_t latestVersion();
     // Builds a new catalog database at an older schema version in a folder
@@ -284,6 +289,9 @@ public:
     // catalog; a sidecar that cannot be written answers its code (the
     // catalog keeps the edit).
     VXResult update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context);
+    // The same; catalogWritten tells whether the catalog took the write
+    // (also when only the sidecar failed afterwards).
+    VXResult update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context, bool* catalogWritten);
     // Removes an item: a photo with its versions, a folder with what it
     // holds, an album with its sub-albums; album memberships go too. A
     // virtual folder is forgotten (the items it lists stay).
@@ -640,7 +648,8 @@ private:
     void appendVirtualChildren(VXExploreSearchNode* node, VXExploreSearchRows* rows);
     // update for a metadata edit (kVXExploreWriteSidecar): the properties,
     // then the photo's XMP sidecar.
-    VXResult updateWithSidecar(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context);
+    VXResult updateWithSidecar(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context,
+                               bool* catalogWritten);
     // The completion of a generated preview: the photo is marked as having
     // one.
     void markPreviewReady(const VXExploreKey& photo);

@@ -5,9 +5,11 @@
 //   the number of the last one applied;
 // - a new file is built under a temporary name and put in place only when
 //   complete, so a file found in place is never half made;
-// - a file that is not a SQLite database, fails SQLite's quick check, or
-//   cannot be read is refused with a code and a log line naming it, and is
-//   left exactly as it was (no journal or WAL is written before the checks);
+// - a file that is not a SQLite database, fails SQLite's quick check, lacks
+//   a table or column of its version's schema (see verify), or cannot be
+//   read is refused with a code and a log line naming it, and is left
+//   exactly as it was: the checks run on a read-only connection, so no
+//   journal or WAL is written before they passed;
 // - every statement binds its values (no value is ever spliced into SQL).
 
 #include <QByteArray>
@@ -114,10 +116,23 @@ public:
     // The database's lock, for callers that run several statements as one.
     std::recursive_mutex& mutex() { return mLock; }
 
-    // The checks of open without opening for use: passed when the file is a
-    // SQLite database that passes the quick check with a version of at most
-    // latest. 1016 when the file is missing.
-    static VXResult verify(const QString& path, int32_t latest, bool* passed, int32_t* version);
+    // The checks of open without opening for use, on a read-only
+    // connection: passed when the file is a SQLite database that passes the
+    // quick check, has a version from 1 to the latest of the migrations,
+    // and holds every table of that version's schema as a table (not a
+    // view) with every column and its declared type, its views and
+    // triggers as the migrations wrote them and no other trigger. Every
+    // statement of the checks runs under a time limit. why (optional)
+    // receives the reason in words when it did not pass. 1016 when the file
+    // is missing.
+    static VXResult verify(const QString& path, const std::vector<VXSQLiteMigration>& migrations,
+                           bool* passed, int32_t* version, QString* why = nullptr);
+    // The process id of another process that has the database open (its
+    // files carry that process's locks), 0 when none does.
+    static qint64 otherProcessHolding(const QString& path);
+    // Tests: one time limit for every statement of the checks (0: the
+    // normal limits).
+    static void setCheckTimeLimitForTesting(int milliseconds);
     // The latest version of a migration list.
     static int32_t latestOf(const std::vector<VXSQLiteMigration>& migrations);
     // Builds a database of exactly one version (tests make older files so).
