@@ -40,6 +40,7 @@
 #include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/framework/VXSQLiteDatabase.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -120,6 +121,7 @@ VXResult snapshotDatabase(const QString& source, const QString& target) {
     sqlite3* from = nullptr;
     sqlite3* to = nullptr;
     VXResult result = kVXNoErr;
+    int rc = SQLITE_OK;
     if (sqlite3_open_v2(source.toUtf8().constData(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
         sqlite3_open_v2(target.toUtf8().constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK) {
@@ -130,20 +132,39 @@ VXResult snapshotDatabase(const QString& source, const QString& target) {
         if (!backup) {
             result = kVXErrUnreadable;
         } else {
-            int rc = SQLITE_OK;
             do {
                 rc = sqlite3_backup_step(backup, -1);
                 if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(20);
             } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
-            if (sqlite3_backup_finish(backup) != SQLITE_OK || rc != SQLITE_DONE) result = kVXErrUnreadable;
+            const int finished = sqlite3_backup_finish(backup);
+            if (finished != SQLITE_OK || rc != SQLITE_DONE) result = kVXErrUnreadable;
+            // The copy's volume ran out of space: the catalog itself is fine.
+            if ((rc & 0xff) == SQLITE_FULL || (finished & 0xff) == SQLITE_FULL ||
+                (sqlite3_errcode(to) & 0xff) == SQLITE_FULL)
+                result = kVXErrDiskFull;
         }
     }
     if (result)
         VXLog("Backup: the database %s cannot be copied: %s", qPrintable(source),
-              from ? sqlite3_errmsg(from) : "cannot open");
+              result == kVXErrDiskFull ? "the disk is full" : (from ? sqlite3_errmsg(from) : "cannot open"));
     sqlite3_close(from);
     sqlite3_close(to);
     return result;
+}
+
+// The words for a backup that ran out of space on its volume.
+QString backupDiskFullText(const QString& folder) {
+    return QCoreApplication::translate("SXRestore",
+                                       "There is not enough free space on the volume %1 for the backup. "
+                                       "Free some space or choose another folder, then back up again.")
+        .arg(QDir::toNativeSeparators(volumeName(folder)));
+}
+
+// Whether a volume is (nearly) full: a write that failed there failed for
+// want of space.
+bool nearlyFull(const QString& folder) {
+    const qint64 available = freeSpace(folder);
+    return available >= 0 && available < 4 * 1024 * 1024;
 }
 
 // The files of a database folder: databases through a consistent copy in
@@ -168,11 +189,13 @@ VXResult addDatabaseFolder(VXZipArchive* archive, const QString& prefix, const V
         if (journal) continue;
         if (databases.count(name)) {
             const QString copy = scratch + "/" + prefix + "-" + name;
-            if (snapshotDatabase(entry.filePath(), copy)) {
+            if (const VXResult err = snapshotDatabase(entry.filePath(), copy)) {
+                const bool full = err == kVXErrDiskFull || nearlyFull(scratch);
                 if (error)
-                    *error = QCoreApplication::translate("SXRestore", "The database %1 could not be read.")
-                                 .arg(QDir::toNativeSeparators(entry.filePath()));
-                return VX_LOG_EVENT(kVXErrUnreadable);
+                    *error = full ? backupDiskFullText(scratch)
+                                  : QCoreApplication::translate("SXRestore", "The database %1 could not be read.")
+                                        .arg(QDir::toNativeSeparators(entry.filePath()));
+                return VX_LOG_EVENT(full ? kVXErrDiskFull : kVXErrUnreadable);
             }
             if (VXResult err =
                     SXRestore::addFileToArchive(archive, prefix + "/" + name, VXQtPath(copy), error))
@@ -445,13 +468,16 @@ VXResult SXRestore::writeBackup(const VXQtPath& file, TessolProgressMgr* progres
     if (result) {
         // Nothing is left at the file's place, and nothing is recorded.
         archive.discardArchive();
-        return result == kVXErrCancelled ? result : kVXErrUnreadable;
+        return (result == kVXErrCancelled || result == kVXErrDiskFull) ? result : kVXErrUnreadable;
     }
     if (VXResult err = archive.closeArchive()) {
+        const bool full = err == kVXErrDiskFull || nearlyFull(QFileInfo(file.toString()).path());
         if (error && error->isEmpty())
-            *error = QCoreApplication::translate("SXRestore", "The backup file %1 could not be written.")
-                         .arg(file.platformSpecificPath());
-        return err == kVXErrCancelled ? err : kVXErrUnreadable;
+            *error = full ? backupDiskFullText(QFileInfo(file.toString()).path())
+                          : QCoreApplication::translate("SXRestore", "The backup file %1 could not be written.")
+                                .arg(file.platformSpecificPath());
+        if (err == kVXErrCancelled) return err;
+        return full ? kVXErrDiskFull : kVXErrUnreadable;
     }
     SXSettings::sharedInstance()->setLastBackupLocation(file);
     return kVXNoErr;
@@ -570,6 +596,22 @@ VXResult SXRestore::restoreFromBackup(SXRestoreContext* context, const VXQtPath&
     };
 
     [&]() -> VXResult {
+        // Another running copy that has the data open would go on writing
+        // into the files the restore moves away: refused before anything
+        // changes.
+        for (const QString& database :
+             {catalog.target + "/" + VXExploreService::kDatabaseFileName,
+              settings.target + "/" + VXNDService::kDatabaseFileName}) {
+            if (const qint64 pid = VXSQLiteDatabase::otherProcessHolding(database)) {
+                VXLog("Restore: the database %s is open in process %lld.", qPrintable(database),
+                      static_cast<long long>(pid));
+                return fail(VX_LOG_EVENT(kVXErrLockViolation),
+                            tr("Another copy of %1 (process %2) is using your catalog. Quit it, then restore "
+                               "the backup again. Nothing was changed.")
+                                .arg(SXHostConfig::sharedInstance()->displayName())
+                                .arg(pid));
+            }
+        }
         if (!unpacked.isValid())
             return fail(VX_LOG_EVENT(kVXErrFileWrite),
                         tr("A folder to unpack the backup could not be made."));
@@ -611,11 +653,17 @@ VXResult SXRestore::restoreFromBackup(SXRestoreContext* context, const VXQtPath&
                                  : tr("The backup file cannot be read. It may be incomplete or damaged."));
         if (VXResult err = injected("verify")) return fail(err, QString());
         bool passed = false;
-        VXResult err = VXExploreService::verifyDatabase(VXQtPath(temp + "/ExploreService", true), &passed);
+        QString why;
+        VXResult err = VXExploreService::verifyDatabase(VXQtPath(temp + "/ExploreService", true), &passed,
+                                                        nullptr, &why);
         if (err || !passed) {
             VXLogUTF8("ExploreService database in backup failed sanity checks.");
+            if (!why.isEmpty()) VXLog("Restore: the catalog in the backup: %s.", qPrintable(why));
             return fail(VX_LOG_EVENT(kVXErrUnreadable),
-                        tr("The catalog in the backup is damaged or missing."));
+                        why.isEmpty() ? tr("The catalog in the backup is damaged or missing. Nothing was "
+                                           "changed.")
+                                      : tr("The catalog in the backup is damaged (%1). Nothing was changed.")
+                                            .arg(why));
         }
         passed = false;
         err = VXNDService::verifyDatabase(VXQtPath(temp + "/NDService", true), &passed);
@@ -632,6 +680,7 @@ VXResult SXRestore::restoreFromBackup(SXRestoreContext* context, const VXQtPath&
             previews->emptyMemoryCache(QStringList());
         }
         if (progress) progress->beginStage(1, tr("Closing Services"), 11);
+        context->servicesClosed = true;
         VXNimbrel::shutdown();
         if (VXExploreService* shared = VXExploreService::sharedInstance())
             if (VXResult e = shared->shutdown()) VXLogEvent(e, __FILE__, __LINE__);
@@ -744,10 +793,10 @@ VXResult SXRestore::restoreFromBackup(SXRestoreContext* context, const VXQtPath&
     }
     if (previews) previews->Release();
     stage(progress, 0, tr("Cleaning Up"), 0);
-    if (!result) {
-        removeTree(catalog.saved());
-        removeTree(settings.saved());
-    }
+    // On success the previous catalog and photo settings stay in their
+    // saved folders until the restored ones have started once
+    // (SXRestore::finishRestoreAfterStart): a restored catalog that cannot
+    // start is set aside and the previous one put back.
     if (error) *error = errorText;
     return result;
 }
@@ -771,8 +820,19 @@ VXResult SXRestore::restoreData(QWidget* parent, VXQtPath* chosen) {
         },
         parent);
     if (result) {
+        // A restore refused before the services closed leaves the
+        // application running as it was; after that the previous data is
+        // back in place but the services are not running again, so the
+        // application ends and is started again on it.
+        if (context.servicesClosed)
+            error += QStringLiteral("\n\n") +
+                     QCoreApplication::translate("SXRestore",
+                                                 "Your previous data is in place. %1 will now quit; please "
+                                                 "start it again.")
+                         .arg(SXHostConfig::sharedInstance()->displayName());
         TessolMessageBox::warning(parent, QCoreApplication::translate("SXRestore", "Restoring Data Error"),
                                   error, QMessageBox::Ok, QMessageBox::NoButton);
+        if (!context.servicesClosed) return result;
     } else {
         if (!context.foldersNotFound.isEmpty()) {
             SXRestoreMissingFolders actions(context.catalogService());

@@ -27,6 +27,9 @@ public:
     QMap<VXExploreKey, VXExploreKey> keyMap;
     // Missing folders no location was found for (one reference each).
     QList<VXExploreBaseItem*> foldersNotFound;
+    // Set once the restore shut the running services down: from then on a
+    // failed restore cannot leave the application running as it was.
+    bool servicesClosed = false;
     // Guids of items cloud sync knows whose record changed, and keys of such
     // items that were removed.
     QList<QString> changedItems;

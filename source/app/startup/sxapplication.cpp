@@ -563,8 +563,24 @@ bool SXApplication::event(QEvent* event) {
         TessolProgressMgr::sharedInstance();
         VXResult err = mMainWindow->appDidFinishLaunching(mOnePluginMode);
         if (err) {
-            if (err != kVXErrCancelled) VXLogEvent(err, "sxapplication.qt", 307);
+            if (err != kVXErrCancelled) {
+                VXLogEvent(err, "sxapplication.qt", 307);
+                // No start ends without a word: what stopped it is said
+                // here unless the failing step said it already.
+                const SXInitChainResult failed = mMainWindow->lastInitResult();
+                if (!failed.messageShown) {
+                    const QString why = failed.message.isEmpty()
+                                            ? QStringLiteral("error %1").arg(err)
+                                            : failed.message;
+                    TessolMessageBox::critical(
+                        mMainWindow, SXHostConfig::sharedInstance()->displayName(),
+                        QStringLiteral("%1 could not start: %2")
+                            .arg(SXHostConfig::sharedInstance()->displayName(), why));
+                }
+            }
             mMainWindow->close();
+            // The start failed: the process says so in its exit status.
+            QCoreApplication::exit(err == kVXErrCancelled ? 1 : 3);
             return true;
         }
         QCoreApplication::postEvent(this, new VXAppOpenFilesEvent, Qt::NormalEventPriority);

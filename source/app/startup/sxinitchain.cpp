@@ -10,6 +10,7 @@ namespace {
 
 QMutex gMutex;
 QString gMessage;
+bool gMessageShown = false;
 SXInitChain::FailureInjector gInjector;
 QStringList gTrace;
 
@@ -37,6 +38,7 @@ SXInitChainResult SXInitChain::run() {
         {
             QMutexLocker lock(&gMutex);
             gMessage.clear();
+            gMessageShown = false;
             gTrace << e.name;
         }
         result.ran << e.name;
@@ -53,6 +55,7 @@ SXInitChainResult SXInitChain::run() {
         result.code = err;
         result.failedStep = e.name;
         QMutexLocker lock(&gMutex);
+        result.messageShown = !gMessage.isEmpty() && gMessageShown;
         if (!gMessage.isEmpty())
             result.message = gMessage;
         else if (injected)
@@ -60,14 +63,16 @@ SXInitChainResult SXInitChain::run() {
         else
             result.message = QStringLiteral("%1 failed (code %2).").arg(e.name).arg(err);
         gMessage.clear();
+        gMessageShown = false;
         return result;
     }
     return result;
 }
 
-void SXInitChain::setFailureMessage(const QString& message) {
+void SXInitChain::setFailureMessage(const QString& message, bool shown) {
     QMutexLocker lock(&gMutex);
     gMessage = message;
+    gMessageShown = shown;
 }
 
 void SXInitChain::setFailureInjector(FailureInjector injector) {

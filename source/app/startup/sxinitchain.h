@@ -24,6 +24,7 @@ struct SXInitChainResult {
     VXResult code = kVXNoErr;
     QString failedStep; // empty on success
     QString message;    // empty on success
+    bool messageShown = false; // the failing step showed the message to the user already
     QStringList ran;    // the steps that ran (the failing one last), in order
 };
 
@@ -40,8 +41,8 @@ public:
     SXInitChainResult run();
 
     // For a step to say why it failed (kept until the chain reads it; the
-    // last one set wins).
-    static void setFailureMessage(const QString& message);
+    // last one set wins); shown: the step showed it to the user itself.
+    static void setFailureMessage(const QString& message, bool shown = false);
     // Tests only: see above. An empty function removes it.
     static void setFailureInjector(FailureInjector injector);
     static VXResult injectedFailure(const QString& stepName);

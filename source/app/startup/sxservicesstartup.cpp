@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QPushButton>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QThread>
@@ -90,8 +91,13 @@ VXResult SXServicesStartup::initializeServices(const Context& ctx, SXStartupStat
     addServiceSteps(chain, ctx, state);
     SXInitChainResult r = chain.run();
     // The failing step logged its failure where it arose.
-    if (r.code) SXInitChain::setFailureMessage(r.message);
-    return r.code;
+    if (r.code) {
+        SXInitChain::setFailureMessage(r.message, r.messageShown);
+        return r.code;
+    }
+    if (SXStartupServices::shared()->has(SXStartupServices::kCatalog))
+        finishRestoreAfterStart(ctx, makeExploreParams(ctx).datastoreLocation);
+    return kVXNoErr;
 }
 
 void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, SXStartupState& state) {
@@ -276,10 +282,115 @@ QString SXServicesStartup::catalogOpenFailedText(const QString& folder, VXResult
         .arg(err);
 }
 
+QString SXServicesStartup::setAsideName(const QString& folder, const QDateTime& when) {
+    return QStringLiteral("%1 (set aside %2)")
+        .arg(QDir::cleanPath(folder), when.toString(QStringLiteral("yyyy-MM-dd hh.mm.ss")));
+}
+
+namespace {
+
+// The folder a restore keeps the previous data in until the restored data
+// has started once (the restore's own naming).
+QString keptByRestore(const QString& folder) {
+    return QDir::cleanPath(folder) + QStringLiteral(".save");
+}
+
+bool renameFolder(const QString& from, const QString& to) {
+    if (QDir().rename(from, to)) return true;
+    VXLogWithParams(kVXLogError, "SXMainWindow", kVXErrFileWrite, "Cannot rename %s to %s.", qPrintable(from),
+                    qPrintable(to));
+    return false;
+}
+
+} // namespace
+
+VXResult SXServicesStartup::checkCatalogBeforeStart(const Context& ctx, const QString& folder) {
+    const QString file = QDir(folder).filePath(QString::fromLatin1(VXExploreService::kDatabaseFileName));
+    if (!QFileInfo::exists(file)) return kVXNoErr;
+    bool passed = false;
+    int32_t version = 0;
+    QString why;
+    VXExploreService::verifyDatabase(VXQtPath(folder, true), &passed, &version, &why);
+    // A newer version's catalog is refused by the service itself and left
+    // as it is: it is not damaged.
+    if (passed || version > VXExploreService::latestVersion()) return kVXNoErr;
+    VXLogWithParams(kVXLogError, "SXMainWindow", kVXErrDatabaseCorrupt, "The catalog %s cannot be used: %s",
+                    qPrintable(file), qPrintable(why));
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString aside = setAsideName(folder, now);
+    const QString previous = keptByRestore(folder);
+    bool previousPasses = false;
+    if (QFileInfo(previous).isDir()) VXExploreService::verifyDatabase(VXQtPath(previous, true), &previousPasses);
+    if (previousPasses) {
+        // The catalog of a restore that never started: the one the user had
+        // before it goes back in its place, with the photo settings kept
+        // beside it; the restored ones are kept under their new names.
+        const QString settings = QDir(ctx.appDataFolder).filePath(QStringLiteral("NDService"));
+        bool ok = renameFolder(folder, aside) && renameFolder(previous, folder);
+        if (ok && QFileInfo(keptByRestore(settings)).isDir()) {
+            ok = (!QFileInfo::exists(settings) || renameFolder(settings, setAsideName(settings, now))) &&
+                 renameFolder(keptByRestore(settings), settings);
+        }
+        if (ok) {
+            TessolMessageBox::warning(
+                ctx.parent, QStringLiteral("Photo Catalog"),
+                QStringLiteral("The catalog restored from the backup cannot be used: %1.\n\nIt has been kept "
+                               "at \"%2\". The catalog you had before the restore has been put back, and %3 "
+                               "starts with it.")
+                    .arg(why, QDir::toNativeSeparators(aside), ctx.displayName));
+            return kVXNoErr;
+        }
+    }
+    const QString text =
+        QStringLiteral("The catalog of photos \"%1\" cannot be used: %2.\n\nUntil you choose, it is left as "
+                       "it is. Start with a new, empty catalog (the damaged one is kept, renamed to \"%3\"), "
+                       "or quit to leave it as it is.")
+            .arg(QDir::toNativeSeparators(file), why, QDir::toNativeSeparators(aside));
+    TessolMessageBox box(QMessageBox::Critical, QStringLiteral("Photo Catalog"), text, QMessageBox::NoButton,
+                         ctx.parent);
+    QAbstractButton* fresh = box.addButton(QStringLiteral("Start with a New Catalog"), QMessageBox::AcceptRole);
+    QPushButton* quit = box.addButton(QStringLiteral("Quit"), QMessageBox::RejectRole);
+    box.setDefaultButton(quit);
+    box.setEscapeButton(quit);
+    box.exec();
+    if (box.clickedButton() != fresh) {
+        VXLogWithParams(kVXLogInfo, "SXMainWindow", kVXErrCancelled,
+                        "The damaged catalog %s was left as it is; the application quits.", qPrintable(file));
+        SXInitChain::setFailureMessage(text, true);
+        return kVXErrCancelled;
+    }
+    if (!renameFolder(folder, aside) || !QDir().mkpath(folder)) {
+        const QString failed =
+            QStringLiteral("The damaged catalog \"%1\" could not be set aside; it is left as it is and %2 "
+                           "quits.")
+                .arg(QDir::toNativeSeparators(file), ctx.displayName);
+        TessolMessageBox::critical(ctx.parent, QStringLiteral("Photo Catalog"), failed);
+        SXInitChain::setFailureMessage(failed, true);
+        return kVXErrFileWrite;
+    }
+    VXLogWithParams(kVXLogInfo, "SXMainWindow", kVXNoErr, "The damaged catalog was kept at %s; a new one is made.",
+                    qPrintable(aside));
+    return kVXNoErr;
+}
+
+void SXServicesStartup::finishRestoreAfterStart(const Context& ctx, const QString& catalogFolder) {
+    const QString settings = QDir(ctx.appDataFolder).filePath(QStringLiteral("NDService"));
+    for (const QString& kept : {keptByRestore(catalogFolder), keptByRestore(settings)}) {
+        if (!QFileInfo(kept).isDir()) continue;
+        if (QDir(kept).removeRecursively())
+            VXLogWithParams(kVXLogInfo, "SXMainWindow", kVXNoErr,
+                            "The restored data started; the previous data in %s is removed.", qPrintable(kept));
+        else
+            VXLogWithParams(kVXLogError, "SXMainWindow", kVXErrFileWrite, "%s cannot be removed.",
+                            qPrintable(kept));
+    }
+}
+
 VXResult SXServicesStartup::initializeExploreService(const Context& ctx, SXStartupState& state) {
     SXStartupServices* svc = SXStartupServices::shared();
     SX_NEEDS(kCatalog);
     SXExploreParams params = makeExploreParams(ctx);
+    if (VXResult err = checkCatalogBeforeStart(ctx, params.datastoreLocation)) return err;
     bool upgradeNeeded = false;
     VXResult err = svc->exploreInitialize(params, &upgradeNeeded);
     if (err) {
@@ -287,7 +398,7 @@ VXResult SXServicesStartup::initializeExploreService(const Context& ctx, SXStart
             // A catalog that cannot be opened is never replaced or emptied
             // here: the user is told, and start-up stops.
             const QString text = catalogOpenFailedText(params.datastoreLocation, err);
-            SXInitChain::setFailureMessage(text);
+            SXInitChain::setFailureMessage(text, true);
             TessolMessageBox::critical(ctx.parent, QStringLiteral("Photo Catalog"), text);
         }
         return err;
@@ -304,7 +415,7 @@ VXResult SXServicesStartup::initializeExploreService(const Context& ctx, SXStart
                                             "converted to the new version.  If you "
                                             "have a previous version of Varnel software running, please "
                                             "close it and run the new version again");
-        SXInitChain::setFailureMessage(text);
+        SXInitChain::setFailureMessage(text, true);
         TessolMessageBox::critical(TessolMainWindow::activeWindow() ? TessolMainWindow::activeWindow()
                                                                     : ctx.parent,
                                    QStringLiteral("Photo Database Conversion Error"), text);

@@ -5,6 +5,7 @@
 // configuration, the preview service, and the memory sizes handed to the
 // caches.
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -102,4 +103,17 @@ public:
     static VXResult runWithProgress(const QString& title, QWidget* parent, std::function<VXResult()> work);
 
     static QString catalogOpenFailedText(const QString& folder, VXResult err);
+    // Before the catalog service opens the catalog in folder: a catalog
+    // that fails the catalog's checks (VXExploreService::verifyDatabase) is
+    // never opened for writing. Right after a restore (the previous catalog
+    // still in folder + ".save") the restored one is set aside and the
+    // previous one put back, with a message; otherwise the user chooses
+    // between a new catalog (the damaged one is kept under a new name) and
+    // quitting (1007, nothing changed). 0 when the start goes on.
+    static VXResult checkCatalogBeforeStart(const Context& ctx, const QString& folder);
+    // After the services started: the previous catalog and photo settings
+    // that a restore kept (their ".save" folders) are no longer needed.
+    static void finishRestoreAfterStart(const Context& ctx, const QString& catalogFolder);
+    // The name a catalog or settings folder is set aside under.
+    static QString setAsideName(const QString& folder, const QDateTime& when);
 };

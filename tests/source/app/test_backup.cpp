@@ -7,13 +7,17 @@
 // change nothing; the reminder follows a fake clock.
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sqlite3.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
@@ -39,6 +43,8 @@
 #include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXNimbrelJobFacade.h"
 #include "vx/widgets/TessolDialogSeam.h"
+
+#include "unprivileged.h"
 
 namespace {
 
@@ -211,6 +217,34 @@ QString smallBackup() {
     }
     qputenv("XDG_DATA_HOME", before);
     return made;
+}
+
+// The small backup with its catalog changed by SQL, as a damaged or made-up
+// backup would carry it; every other entry as it was.
+QString backupWithCatalogChanged(const QString& name, const char* sql) {
+    const QString unpacked = tmp("changed/" + name);
+    QDir(unpacked).removeRecursively();
+    EXPECT_EQ(SXRestore::unpackBackup(VXQtPath(smallBackup()), VXQtPath(unpacked, true)), kVXNoErr);
+    sqlite3* db = nullptr;
+    const QByteArray file = (unpacked + "/ExploreService/ExploreService.db").toUtf8();
+    EXPECT_EQ(sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char* message = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+    const QString archive = tmp("changed") + "/" + name + ".vxbackup";
+    QFile::remove(archive);
+    int err = 0;
+    zip_t* zip = zip_open(archive.toUtf8().constData(), ZIP_CREATE | ZIP_TRUNCATE, &err);
+    EXPECT_NE(zip, nullptr);
+    QDirIterator it(unpacked, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        zip_file_add(zip, path.mid(unpacked.size() + 1).toUtf8().constData(),
+                     zip_source_file(zip, path.toUtf8().constData(), 0, -1), 0);
+    }
+    EXPECT_EQ(zip_close(zip), 0);
+    return archive;
 }
 
 } // namespace
@@ -575,6 +609,136 @@ TEST(SXRestoreRollback, BadBackupsAndTooLittleSpaceChangeNothingAndSayWhy) {
     EXPECT_EQ(SXRestore::restoreFromBackup(&context, VXQtPath(good), nullptr, &error), kVXNoErr)
         << error.toStdString();
     SXRestore::setFreeSpaceProbe({});
+}
+
+// A backup whose catalog lacks the items table, or holds a view over an
+// endless query in its place, passes SQLite's own check: the restore
+// refuses both, at once, says why, changes nothing and leaves the running
+// catalog open (the application goes on as it was).
+TEST(SXRestoreRollback, ABackupWithABrokenCatalogIsRefusedAndTheApplicationGoesOn) {
+    app();
+    struct Row {
+        const char* name;
+        const char* sql;
+        const char* says;
+    } rows[] = {
+        {"no-items", "DROP TABLE items;", "the table \"items\" is missing"},
+        {"endless-items",
+         "DROP TABLE items; CREATE VIEW items AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+         "SELECT n AS id, 'g' || n AS guid, 2 AS type, '' AS name, NULL AS path, NULL AS parent_guid FROM r;",
+         "\"items\" is a view, not a table"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString backup = backupWithCatalogChanged(row.name, row.sql);
+        useComputer(QStringLiteral("broken-%1").arg(row.name));
+        Catalog catalog;
+        makeData(&catalog, tmp(QStringLiteral("broken-photos-%1").arg(row.name)), 1, 1, 2, "machine-K");
+        const auto before = snapshot(dataHome());
+        SXSettings::sharedInstance()->setLastBackupLocation(VXQtPath(backup));
+        Dialogs dialogs;
+        VXQtPath chosen;
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_NE(SXRestore::restoreData(nullptr, &chosen), kVXNoErr);
+        EXPECT_LT(timer.elapsed(), 60000) << "the check stops a query that never ends";
+        EXPECT_EQ(chosen.toString(), backup);
+        const QString error = dialogs.textOf("Restoring Data Error");
+        EXPECT_TRUE(error.contains(row.says)) << error.toStdString();
+        EXPECT_TRUE(error.contains("Nothing was changed")) << error.toStdString();
+        EXPECT_FALSE(error.contains("quit")) << error.toStdString();
+        EXPECT_FALSE(dialogs.titles.contains("Restoring Data"));
+        EXPECT_TRUE(before == snapshot(dataHome()));
+        // The running catalog was never closed.
+        ASSERT_EQ(VXExploreService::sharedInstance(), catalog.service);
+        EXPECT_FALSE(catalog.service->isShutDown());
+        EXPECT_EQ(catalog.service->photoCount(), 12); // two in the event, five each in Phone and Scans
+    }
+}
+
+// A restore that succeeds keeps the previous catalog and photo settings in
+// their saved folders: they go only once the restored ones have started.
+TEST(SXRestoreRoundTrip, ThePreviousCatalogIsKeptUntilTheRestoredOneStarts) {
+    app();
+    const QString backup = smallBackup();
+    useComputer("kept");
+    QByteArray previous;
+    {
+        Catalog catalog;
+        makeData(&catalog, tmp("kept-photos"), 1, 1, 4, "machine-P");
+    }
+    previous = readFile(SXRestore::catalogFolder().toString() + "/ExploreService.db");
+    SXRestoreContext context;
+    QString error;
+    ASSERT_EQ(SXRestore::restoreFromBackup(&context, VXQtPath(backup), nullptr, &error), kVXNoErr)
+        << error.toStdString();
+    EXPECT_EQ(readFile(SXRestore::catalogFolder().toString() + ".save/ExploreService.db"), previous);
+    EXPECT_TRUE(QFileInfo(SXRestore::photoSettingsFolder().toString() + ".save/NDService.db").isFile());
+}
+
+// Another running copy that has the catalog open: the restore is refused
+// before anything changes, naming the other process.
+TEST(SXRestoreRollback, ARestoreWhileAnotherCopyHoldsTheCatalogIsRefused) {
+    app();
+    const QString backup = smallBackup();
+    useComputer("second-instance");
+    {
+        Catalog catalog;
+        makeData(&catalog, tmp("second-photos"), 1, 1, 2, "machine-2");
+    }
+    const QByteArray file = (SXRestore::catalogFolder().toString() + "/ExploreService.db").toUtf8();
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        // The other copy: the catalog open in WAL mode, as the application
+        // keeps it, until it is ended.
+        sqlite3* db = nullptr;
+        sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+        sqlite3_exec(db, "PRAGMA journal_mode = WAL; SELECT count(*) FROM items;", nullptr, nullptr, nullptr);
+        const char byte = 1;
+        if (::write(ready[1], &byte, 1) != 1) ::_exit(1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    const auto before = snapshot(dataHome());
+    SXRestoreContext context;
+    QString error;
+    const VXResult result = SXRestore::restoreFromBackup(&context, VXQtPath(backup), nullptr, &error);
+    ::kill(other, SIGKILL);
+    ::waitpid(other, nullptr, 0);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    EXPECT_EQ(result, kVXErrLockViolation);
+    EXPECT_TRUE(error.contains(QStringLiteral("(process %1) is using your catalog").arg(other)))
+        << error.toStdString();
+    EXPECT_TRUE(before == snapshot(dataHome()));
+    // Once it has ended the restore goes through.
+    EXPECT_EQ(SXRestore::restoreFromBackup(&context, VXQtPath(backup), nullptr, &error), kVXNoErr)
+        << error.toStdString();
+}
+
+// A backup to a volume without room says the disk is full, not that the
+// catalog could not be read, and leaves nothing there.
+TEST(SXRestoreBackup, ABackupToAFullDiskSaysTheDiskIsFull) {
+    app();
+    useComputer("full-disk");
+    Catalog catalog;
+    makeData(&catalog, tmp("full-photos"), 1, 2, 5, "machine-F");
+    if (!scalora_test::privateMountNamespace()) GTEST_SKIP() << "no private mount namespace here";
+    const QString volume = tmp("full-volume");
+    ASSERT_EQ(::mount("scalora-test", volume.toUtf8().constData(), "tmpfs", 0, "size=32k"), 0) << errno;
+    QString error;
+    const VXResult result = SXRestore::writeBackup(VXQtPath(volume + "/Backup.vxbackup"), nullptr, &error);
+    const QStringList left = QDir(volume).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    ::umount2(volume.toUtf8().constData(), MNT_DETACH);
+    EXPECT_EQ(result, kVXErrDiskFull);
+    EXPECT_TRUE(error.contains("not enough free space")) << error.toStdString();
+    EXPECT_FALSE(error.contains("could not be read")) << error.toStdString();
+    EXPECT_TRUE(left.isEmpty()) << left.join(", ").toStdString();
 }
 
 TEST(SXRestoreFilesystem, TheScanKeepsToItsDepthNamesAndFileSystems) {

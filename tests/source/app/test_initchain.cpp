@@ -23,6 +23,7 @@
 #include <optional>
 #include <thread>
 
+#include <sqlite3.h>
 #include <sys/mount.h>
 
 #include "mainwindow_support.h"
@@ -904,6 +905,137 @@ TEST(SXMainWindowCatalog, ACorruptCatalogIsReportedStopsTheChainAndIsLeftUntouch
     EXPECT_EQ(f.readAll(), junk);
     EXPECT_EQ(QDir(catalogFolder()).entryList(QDir::Files),
               QStringList({VXExploreService::kDatabaseFileName}));
+}
+
+namespace {
+
+// A catalog of the latest schema in a folder with its items table dropped:
+// SQLite's own check passes it, and every statement on items fails.
+void catalogWithoutItems(const QString& folder) {
+    QDir().mkpath(folder);
+    ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(folder, true), VXExploreService::latestVersion()),
+              kVXNoErr);
+    sqlite3* db = nullptr;
+    const QByteArray file = (folder + "/" + VXExploreService::kDatabaseFileName).toUtf8();
+    ASSERT_EQ(sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE items;", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
+// The folders a start set a catalog aside in, beside the catalog folder.
+QStringList setAsideFolders(const QString& folder) {
+    const QString name = QFileInfo(folder).fileName();
+    return QDir(QFileInfo(folder).path()).entryList({name + " (set aside *)"}, QDir::Dirs);
+}
+
+void removeSetAside(const QString& folder) {
+    for (const QString& aside : setAsideFolders(folder))
+        QDir(QFileInfo(folder).path() + "/" + aside).removeRecursively();
+    QDir(folder + ".save").removeRecursively();
+}
+
+} // namespace
+
+// A catalog without its items table: opened read-only only, the user is
+// asked; Quit leaves it byte for byte (no journal, no WAL), a new catalog
+// keeps it under its new name and the start goes on.
+TEST(SXMainWindowCatalog, ACatalogMissingATableIsAskedAboutAndNeverChanged) {
+    SXMainWindow* w = windowOnAFirstLaunch();
+    const QString appData = SXServicesStartup::contextForApp(nullptr).appDataFolder;
+    removeSetAside(catalogFolder());
+    catalogWithoutItems(catalogFolder());
+    const QString file = catalogFolder() + "/" + VXExploreService::kDatabaseFileName;
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray before = f.readAll();
+    f.close();
+    {
+        InitDialogs dialogs; // the default answer: not the new catalog
+        EXPECT_EQ(w->initialize(), kVXErrCancelled);
+        ASSERT_EQ(dialogs.titles(), QStringList({"Photo Catalog"}));
+        const TessolDialogRequest& asked = dialogs.seen[0];
+        EXPECT_EQ(asked.customButtons, QStringList({"Start with a New Catalog", "Quit"}));
+        EXPECT_EQ(asked.customDefault, 1);
+        EXPECT_TRUE(asked.text.contains("the table \"items\" is missing")) << asked.text.toStdString();
+        EXPECT_TRUE(asked.text.contains(QDir::toNativeSeparators(file)));
+        EXPECT_TRUE(w->lastInitResult().messageShown);
+        EXPECT_EQ(VXExploreService::sharedInstance(), nullptr);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), before);
+        f.close();
+        EXPECT_EQ(QDir(catalogFolder()).entryList(QDir::Files), QStringList({VXExploreService::kDatabaseFileName}));
+        EXPECT_TRUE(setAsideFolders(catalogFolder()).isEmpty());
+    }
+    windowOnAFirstLaunch();
+    catalogWithoutItems(catalogFolder());
+    InitDialogs dialogs;
+    dialogs.answer = TessolDialogSeam::customButtonAnswer(0);
+    ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
+    ASSERT_EQ(dialogs.titles(), QStringList({"Photo Catalog"}));
+    const QStringList aside = setAsideFolders(catalogFolder());
+    ASSERT_EQ(aside.size(), 1);
+    const QString kept = QFileInfo(catalogFolder()).path() + "/" + aside[0];
+    EXPECT_TRUE(dialogs.seen[0].text.contains(QDir::toNativeSeparators(kept))) << dialogs.seen[0].text.toStdString();
+    QFile keptFile(kept + "/" + VXExploreService::kDatabaseFileName);
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), before);
+    ASSERT_NE(VXExploreService::sharedInstance(), nullptr);
+    EXPECT_TRUE(VXExploreService::sharedInstance()->newDatabase());
+    removeSetAside(catalogFolder());
+    (void)appData;
+}
+
+// Right after a restore the previous catalog and settings wait in their
+// saved folders: a restored catalog that cannot be used is set aside and
+// they are put back, with a message; a restored one that starts lets them
+// go.
+TEST(SXMainWindowCatalog, AFailedRestoredCatalogGivesWayToThePreviousOne) {
+    SXMainWindow* w = windowOnAFirstLaunch();
+    const QString appData = SXServicesStartup::contextForApp(nullptr).appDataFolder;
+    const QString settings = appData + "/NDService";
+    removeSetAside(catalogFolder());
+    removeSetAside(settings);
+    // The previous data: a sound catalog and settings database.
+    QDir().mkpath(catalogFolder() + ".save");
+    ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(catalogFolder() + ".save", true),
+                                                       VXExploreService::latestVersion()),
+              kVXNoErr);
+    QDir().mkpath(settings + ".save");
+    ASSERT_EQ(VXNDService::buildDatabaseAtVersion(VXQtPath(settings + ".save", true), VXNDService::latestVersion()),
+              kVXNoErr);
+    // The restored data: a catalog without items.
+    catalogWithoutItems(catalogFolder());
+    QDir().mkpath(settings);
+    ASSERT_EQ(VXNDService::buildDatabaseAtVersion(VXQtPath(settings, true), VXNDService::latestVersion()), kVXNoErr);
+    {
+        InitDialogs dialogs;
+        ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
+        ASSERT_EQ(dialogs.titles(), QStringList({"Photo Catalog"}));
+        EXPECT_TRUE(dialogs.seen[0].text.contains("The catalog restored from the backup cannot be used"))
+            << dialogs.seen[0].text.toStdString();
+        EXPECT_TRUE(dialogs.seen[0].text.contains("put back"));
+        const QStringList aside = setAsideFolders(catalogFolder());
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_TRUE(dialogs.seen[0].text.contains(aside[0]));
+        EXPECT_EQ(setAsideFolders(settings).size(), 1);
+        EXPECT_FALSE(QFileInfo::exists(catalogFolder() + ".save"));
+        EXPECT_FALSE(QFileInfo::exists(settings + ".save"));
+        bool passed = false;
+        ASSERT_EQ(VXExploreService::verifyDatabase(VXQtPath(catalogFolder(), true), &passed), kVXNoErr);
+        EXPECT_TRUE(passed);
+    }
+    removeSetAside(catalogFolder());
+    removeSetAside(settings);
+
+    // A restored catalog that starts: the saved folders go once it has.
+    w = windowOnAFirstLaunch();
+    QDir().mkpath(catalogFolder() + ".save");
+    QDir().mkpath(settings + ".save");
+    InitDialogs dialogs;
+    ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();
+    EXPECT_TRUE(dialogs.seen.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(catalogFolder() + ".save"));
+    EXPECT_FALSE(QFileInfo::exists(settings + ".save"));
 }
 
 TEST(SXMainWindowCatalog, TheSettingsListenerWritesMasksIntoTheRealCatalog) {
