@@ -179,7 +179,9 @@ public:
     static bool hasEnoughSpace(SXExportParams2* preset, SXExportPhotoList* photos, int32_t logFlag,
                                QString* message);
     // Megabytes the photo takes in the preset's format (0 when unknown).
-    static int64_t estimateFileSize(SXExportParams2* preset, SXExportPhoto* photo);
+    // In megabytes (1,000,000 bytes), with their fraction; 0 when the
+    // photo's size is not known.
+    static double estimateFileSize(SXExportParams2* preset, SXExportPhoto* photo);
     VXResult queueBackgroundExport(SXExportJobData* job);
     // Free bytes of the volume that holds a folder (-1 when unknown); tests
     // answer it.

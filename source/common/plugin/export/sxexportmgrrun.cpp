@@ -512,18 +512,24 @@ VXResult SXExportMgr::checkJob(SXExportJobData* job) {
     return kVXNoErr;
 }
 
-int64_t SXExportMgr::estimateFileSize(SXExportParams2* preset, SXExportPhoto* photo) {
+double SXExportMgr::estimateFileSize(SXExportParams2* preset, SXExportPhoto* photo) {
     if (preset->mExportOriginal) {
         VXQtPath path;
         if (photo->path(&path)) return 0;
-        return QFileInfo(path.toString()).size() / 1000000;
+        return double(QFileInfo(path.toString()).size()) / 1000000.0;
     }
     VXRect size{0, 0, 0, 0};
     if (!photo->croppedSize(&size)) return 0;
-    if (preset->resizeParams()->mEnabled) {
+    if (SXExportResizeParams* resize = preset->resizeParams(); resize->mEnabled) {
+        // Of a photo whose size is not known yet (no header read, no
+        // decode so far) only fixed dimensions tell the output's; the other
+        // rules need the photo's and are not asked.
         VXRect target{0, 0, 0, 0};
-        if (preset->resizeParams()->targetSize(size, &target) == kVXNoErr) size = target;
+        if ((!VXRectEmpty(size) || resize->mType == SXExportResizeParams::kRuleDimensions) &&
+            resize->targetSize(size, &target) == kVXNoErr)
+            size = target;
     }
+    if (VXRectEmpty(size)) return 0;
     const double pixels = double(size.width) * double(size.height);
     const double c = preset->mPreserveTransparency ? 4 : 3;
     const double b = preset->mSaveTo16Bit ? 2 : 1;
@@ -553,15 +559,15 @@ int64_t SXExportMgr::estimateFileSize(SXExportParams2* preset, SXExportPhoto* ph
     default:
         break;
     }
-    return int64_t(bytes / 1000000.0);
+    return bytes / 1000000.0;
 }
 
 bool SXExportMgr::hasEnoughSpace(SXExportParams2* preset, SXExportPhotoList* photos, int32_t logFlag,
                                  QString* message) {
-    std::map<QString, int64_t> byVolume;
-    int64_t total = 0;
+    std::map<QString, double> byVolume;
+    double total = 0;
     for (int32_t k = 0; k < photos->size(); ++k) {
-        const int64_t estimate = estimateFileSize(preset, photos->at(k));
+        const double estimate = estimateFileSize(preset, photos->at(k));
         total += estimate;
         VXQtPath path;
         photos->at(k)->path(&path);
@@ -570,7 +576,7 @@ bool SXExportMgr::hasEnoughSpace(SXExportParams2* preset, SXExportPhotoList* pho
         if (!folder.isEmpty())
             byVolume[QStorageInfo(folder).rootPath() + QLatin1Char('\n') + folder] += estimate;
     }
-    auto check = [&](const QString& folder, int64_t needed) {
+    auto check = [&](const QString& folder, double needed) {
         const int64_t bytes = freeBytes(folder);
         if (bytes < 0) return true;
         const int64_t free = bytes / 1000000;
@@ -593,7 +599,7 @@ bool SXExportMgr::hasEnoughSpace(SXExportParams2* preset, SXExportPhotoList* pho
     case 100: {
         // One figure per volume: photos of several folders on one volume
         // add up.
-        std::map<QString, std::pair<QString, int64_t>> volumes;
+        std::map<QString, std::pair<QString, double>> volumes;
         for (const auto& entry : byVolume) {
             const QString root = entry.first.section(QLatin1Char('\n'), 0, 0);
             auto& slot = volumes[root];

@@ -444,12 +444,16 @@ void SXExportDlg2::updateEstimate(bool warn) {
     mEstimatedSizeText.clear();
     double sum = 0;
     if (current && reference) {
-        const double size = double(SXExportMgr::estimateFileSize(current, reference));
-        if (size > 0)
+        const double size = SXExportMgr::estimateFileSize(current, reference);
+        // Below a twentieth of a megabyte one decimal would read "0.0MB":
+        // such a size is told in kilobytes.
+        if (size >= 0.05)
             mEstimatedSizeText =
                 tr("Estimated File Size is %1MB").arg(QString::number(size, 'f', size < 1.0 ? 1 : 0));
+        else if (size > 0)
+            mEstimatedSizeText = tr("Estimated File Size is %1KB").arg(std::max<qint64>(1, qint64(size * 1000)));
         for (int32_t i = 0; i < list->size(); ++i)
-            sum += double(SXExportMgr::estimateFileSize(current, list->at(i)));
+            sum += SXExportMgr::estimateFileSize(current, list->at(i));
     }
     if (auto* fileType = static_cast<SXExportFileTypePane*>(mPanes[kSXExportPaneFileType]))
         fileType->setEstimatedSizeText(mEstimatedSizeText);
@@ -478,12 +482,23 @@ void SXExportDlg2::updateEstimate(bool warn) {
             query(VXQtPathUtils::desktopPath().toString(), false, true);
         }
     }
+    // A folder still to be chosen has no free space to tell: the line says
+    // what is missing.
+    const bool folderToChoose = current && current->mDest == SXExportParams2::kDestOtherFolder &&
+                                current->mDestFolder.isEmpty();
     if (available.isEmpty()) {
-        available = tr(" (Not Available)");
+        available = folderToChoose ? tr(" (choose a folder)") : tr(" (Not Available)");
         mLastWarnedFreeGB = 0;
     }
-    const QString needed =
-        sum > 1000 ? tr("%1GB").arg(QString::number(sum / 1000, 'f', 1)) : tr("%1MB").arg(qint64(sum));
+    // Small photos need less than a megabyte each: below one the estimate
+    // is told in kilobytes rather than as "0MB".
+    QString needed;
+    if (sum > 1000)
+        needed = tr("%1GB").arg(QString::number(sum / 1000, 'f', 1));
+    else if (sum >= 1 || sum <= 0)
+        needed = tr("%1MB").arg(qint64(sum));
+    else
+        needed = tr("%1KB").arg(std::max<qint64>(1, qint64(sum * 1000)));
     mEstimatedSpaceText = tr("Estimated Space Needed %1%2").arg(needed, available);
     if (auto* location = static_cast<SXExportLocationPane*>(mPanes[kSXExportPaneLocation]))
         location->setEstimatedSpaceText(mEstimatedSpaceText);

@@ -394,7 +394,7 @@ TEST_F(ExportRun, EstimatesClampQualityAndFollowTheFormat) {
     EXPECT_EQ(SXExportMgr::estimateFileSize(p.get(), photo.get()), 3);
     p.get()->mFileType = SXExportMgr::kFileTypeJPEG;
     p.get()->mQuality = 100;
-    const int64_t best = SXExportMgr::estimateFileSize(p.get(), photo.get());
+    const double best = SXExportMgr::estimateFileSize(p.get(), photo.get());
     p.get()->mQuality = 250;
     EXPECT_EQ(SXExportMgr::estimateFileSize(p.get(), photo.get()), best);
     p.get()->mQuality = -40;

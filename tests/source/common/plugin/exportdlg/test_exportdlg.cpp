@@ -118,16 +118,24 @@ TEST_F(ExportDlg, EstimateTextsAndTheWarningOncePerShortage) {
         EXPECT_EQ(dialog.estimatedSpaceText(), k.text) << k.dest;
     }
     // Per file type: a JPEG of the same photo and the original files are
-    // each under a megabyte here: no size line, nothing needed.
+    // each under a megabyte here: told in the unit that fits, never "0MB".
     p.get()->mDest = SXExportParams2::kDestOtherFolder;
     p.get()->mFileType = SXExportMgr::kFileTypeJPEG;
     dialog.updateEstimate(false);
-    EXPECT_EQ(dialog.estimatedSizeText(), "");
-    EXPECT_EQ(dialog.estimatedSpaceText(), "Estimated Space Needed 0MB (3.0GB Available)");
+    EXPECT_EQ(dialog.estimatedSizeText(), "Estimated File Size is 0.2MB");
+    EXPECT_EQ(dialog.estimatedSpaceText(), "Estimated Space Needed 621KB (3.0GB Available)");
     p.get()->setExportOriginal(true);
     dialog.updateEstimate(false);
-    EXPECT_EQ(dialog.estimatedSizeText(), "");
-    EXPECT_EQ(dialog.estimatedSpaceText(), "Estimated Space Needed 0MB (3.0GB Available)");
+    EXPECT_TRUE(dialog.estimatedSizeText().endsWith("KB")) << dialog.estimatedSizeText().toStdString();
+    EXPECT_TRUE(dialog.estimatedSpaceText().startsWith("Estimated Space Needed "));
+    EXPECT_TRUE(dialog.estimatedSpaceText().endsWith("KB (3.0GB Available)"))
+        << dialog.estimatedSpaceText().toStdString();
+    // Another folder not chosen yet: the line asks for one.
+    p.get()->setExportOriginal(false);
+    p.get()->mFileType = SXExportMgr::kFileTypeJPEG;
+    p.get()->mDestFolder = VXQtPath();
+    dialog.updateEstimate(false);
+    EXPECT_EQ(dialog.estimatedSpaceText().toStdString(), "Estimated Space Needed 621KB (choose a folder)");
 }
 
 TEST_F(ExportDlg, SpaceCheckCoversExactlyWhatWillBeExported) {
