@@ -408,7 +408,9 @@ QString reportText(const SXPresetPkgReport& r) {
         text += QObject::tr("%1 legacy effects presets were not installed because converting them is not "
                             "available in this build.\n\n")
                     .arg(r.legacyCount);
-    if (r.errorCount)
+    if (r.errorCount == 1)
+        text += QObject::tr("There was 1 error. Press the Show Log button to see it.");
+    else if (r.errorCount)
         text += QObject::tr("There were %1 errors. Press the Show Log button to see the errors.")
                     .arg(r.errorCount);
     else

@@ -123,4 +123,11 @@ public:
     // "SkyDrive" or "Documents/SkyDrive", the first that exists. False (and
     // folder untouched) when there is none; folder may be null.
     static bool findOneDriveFolder(QString* folder);
+
+    // The text of an export or batch report: how many photos were written,
+    // how many steps failed (the Show Log button is offered only when some
+    // did) and how many were written under a new name; `what` is the word
+    // for the run in the last sentence ("export", "batch"). Singular and
+    // plural forms follow the numbers.
+    static QString exportReportText(int32_t exported, int32_t errors, int32_t renamed, const QString& what);
 };

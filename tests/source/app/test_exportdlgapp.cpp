@@ -396,7 +396,7 @@ TEST(ScaloraExportDialogApp, ReplaceIntoThePhotosOwnFolderKeepsTheOriginal) {
     EXPECT_EQ(f.readAll(), original);
     const QImage written(dir.path() + "/orig 1.jpg");
     EXPECT_EQ(std::max(written.width(), written.height()), 10);
-    EXPECT_TRUE(exported.value("Test Message").contains("1 photos were written under a new name"))
+    EXPECT_TRUE(exported.value("Test Message").contains("1 photo was written under a new name"))
         << exported.value("Test Message").toStdString();
     if (!qEnvironmentVariable("SCALORA_SHOT_DIR").isEmpty() &&
         qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") == QLatin1String("xcb")) {

@@ -454,13 +454,8 @@ void SXBatchMgr::showExportReport(SXBatchJob* job) {
     TessolMessageBox box(TessolMainWindow::activeWindow());
     box.setWindowTitle(mgrText("Export Report"));
     box.setIcon(QMessageBox::Warning);
-    QString text =
-        mgrText("%1 Photos Exported.\n\n").arg(job->doneCount - 1) +
-        mgrText("There were %1 errors. Press the Show Log button to see the errors.").arg(job->errorCount);
-    if (job->keptCount > 0)
-        text += mgrText("\n\n%1 photos were written under a new name so that a photo of this batch was not "
-                        "replaced. The log names each one.")
-                    .arg(job->keptCount);
+    const QString text =
+        SXUtils::exportReportText(job->doneCount - 1, job->errorCount, job->keptCount, QStringLiteral("batch"));
     box.setText(text);
     box.addButton(mgrText("Close"), QMessageBox::AcceptRole);
     QPushButton* showLog = box.addButton(mgrText("Show Log"), QMessageBox::RejectRole);

@@ -24,6 +24,7 @@
 #include <cmath>
 
 #include "sxexportforegroundthread.h"
+#include "sxutils.h"
 #include "sxexportmgr.h"
 #include "sxexportphoto.h"
 #include "sxexportresult.h"
@@ -701,13 +702,7 @@ QIODevice* SXExportMgr::createUserLog() {
 }
 
 bool SXExportMgr::showExportReport(int32_t succeeded, int32_t failed, const VXQtPath& logPath, int32_t kept) {
-    QString text =
-        QStringLiteral("%1 Photos Exported.\n\n").arg(succeeded) +
-        QStringLiteral("There were %1 errors. Press the Show Log button to see the errors.").arg(failed);
-    if (kept > 0)
-        text += QStringLiteral("\n\n%1 photos were written under a new name so that a photo of this export "
-                               "was not replaced. The log names each one.")
-                    .arg(kept);
+    const QString text = SXUtils::exportReportText(succeeded, failed, kept, QStringLiteral("export"));
     TessolMessageBox box(QMessageBox::Warning, QStringLiteral("Export Report"), text, QMessageBox::NoButton,
                          mainWindow());
     box.addButton(QStringLiteral("Close"), QMessageBox::AcceptRole);

@@ -138,7 +138,7 @@ SXExportLocationPane::SXExportLocationPane(TessolPane* frame, SXExportDlg2* dial
     actionsLayout->setSpacing(2);
     auto* afterLabel = new TessolLabel(tr("After Export:"), actions);
     afterLabel->setObjectName(QStringLiteral("mLabel_2"));
-    mShowInFinder = new TessolCheckBox(tr("Show in Explorer"), actions);
+    mShowInFinder = new TessolCheckBox(tr("Show in File Manager"), actions);
     mShowInFinder->setObjectName(QStringLiteral("showInFinder"));
     mCreateZip = new TessolCheckBox(tr("Create a ZIP Archive"), actions);
     mCreateZip->setObjectName(QStringLiteral("createZip"));

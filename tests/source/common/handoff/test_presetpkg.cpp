@@ -384,7 +384,7 @@ TEST_F(PresetPkg, AFolderThatCannotBeWrittenFailsThatFileAlone) {
         home.path() + "/Blocked.vxpreset", {"Pack/Presets/Cat/a.gxp", "Pack/Backgrounds/Cat/bg.jpg"}));
     EXPECT_EQ(r.errorCount, 1);
     EXPECT_EQ(r.installedCount, 1);
-    EXPECT_TRUE(r.text.contains("There were 1 errors."));
+    EXPECT_TRUE(r.text.contains("There was 1 error.")) << r.text.toStdString();
     EXPECT_TRUE(QFileInfo(blocked).isFile());
     // The other product that reads the preset still received it.
     EXPECT_TRUE(QFileInfo::exists(support(product(kVXProductChromix), 3, "Cat", "a.gxp")));

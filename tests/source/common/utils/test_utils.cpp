@@ -193,3 +193,27 @@ TEST(SXUtilsDesktop, PathsWithUrlCharactersReachTheDesktopWhole) {
     EXPECT_TRUE(asked[1].second.fragment().isEmpty());
     EXPECT_TRUE(asked[1].second.query().isEmpty());
 }
+
+// The report after an export or a batch: singular and plural by the
+// numbers, and no invitation to the log for errors there were none of.
+TEST(SXUtilsExportReport, SentencesFollowTheNumbers) {
+    const struct {
+        int32_t exported, errors, renamed;
+        const char* text;
+    } rows[] = {
+        {1, 0, 0, "1 Photo Exported."},
+        {6, 0, 0, "6 Photos Exported."},
+        {0, 1, 0, "0 Photos Exported.\n\nThere was 1 error. Press the Show Log button to see it."},
+        {2, 3, 0, "2 Photos Exported.\n\nThere were 3 errors. Press the Show Log button to see the errors."},
+        {1, 0, 1,
+         "1 Photo Exported.\n\n1 photo was written under a new name so that a photo of this export was not "
+         "replaced. The log names it."},
+        {4, 0, 2,
+         "4 Photos Exported.\n\n2 photos were written under a new name so that a photo of this export was not "
+         "replaced. The log names each one."},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(SXUtils::exportReportText(row.exported, row.errors, row.renamed, "export").toStdString(),
+                  row.text);
+    EXPECT_TRUE(SXUtils::exportReportText(3, 0, 1, "batch").contains("a photo of this batch was not replaced"));
+}
