@@ -65,7 +65,7 @@ bool hasGps(const QString& path) {
 
 struct TiffInfo {
     uint32_t width = 0, height = 0;
-    uint16_t bits = 0, compression = 0;
+    uint16_t bits = 0, compression = 0, samples = 0, extraSamples = 0;
 };
 TiffInfo readTiff(const QString& path) {
     TiffInfo info;
@@ -75,6 +75,9 @@ TiffInfo readTiff(const QString& path) {
     TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &info.height);
     TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &info.bits);
     TIFFGetField(tif, TIFFTAG_COMPRESSION, &info.compression);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &info.samples);
+    uint16_t* kinds = nullptr;
+    if (TIFFGetField(tif, TIFFTAG_EXTRASAMPLES, &info.extraSamples, &kinds) != 1) info.extraSamples = 0;
     TIFFClose(tif);
     return info;
 }
@@ -178,10 +181,15 @@ TEST(ScaloraExportDialogApp, ScriptedExportAndTheStateAfterARestart) {
             EXPECT_NEAR(double(info.height), 886.0, 1.0);
             EXPECT_EQ(info.bits, 16);
             EXPECT_EQ(info.compression, COMPRESSION_LZW);
+            // A JPEG has no transparency: its TIFF has no alpha channel.
+            EXPECT_EQ(info.samples, 3) << name.toStdString();
+            EXPECT_EQ(info.extraSamples, 0) << name.toStdString();
             EXPECT_FALSE(hasGps(folder + "/" + name)) << name.toStdString();
         }
         EXPECT_EQ(sequence.size(), 3);
         EXPECT_TRUE(QDir(prints).entryList(QDir::Files).isEmpty());
+        // A normal use of the dialog logs no error of its resize rules.
+        EXPECT_FALSE(AppHost::logText().contains("sxexportresizeparams.cpp")) << AppHost::logText().toStdString();
 
         // The stored preset is what the panes wrote, key by key.
         auto stored = AppHost::runScript("preset.js",

@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <vector>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -179,6 +180,28 @@ struct DocImages {
     VXImageRef composite = nullptr;
     std::vector<VXLayerRef> layers;
 };
+
+// Whether every sample of the image's (last) transparency plane is opaque;
+// false when a row cannot be read.
+bool transparencyIsOpaque(VXImageRef image) {
+    const VXRect bounds = VXImageGetBounds(image);
+    const int32_t plane = VXImageGetNumPlanes(image) - 1;
+    const int32_t bytes = VXImageGetPlaneBytes(image);
+    if (plane < 0 || bounds.width <= 0 || (bytes != 1 && bytes != 2)) return false;
+    std::vector<uint8_t> row(size_t(bounds.width) * size_t(bytes));
+    for (int32_t y = bounds.y; y < bounds.y + bounds.height; ++y) {
+        if (VXImageRead2(image, VXRect{bounds.x, y, bounds.width, 1}, plane, plane, row.data(), 0, 0) !=
+            kVXNoErr)
+            return false;
+        if (bytes == 1) {
+            if (std::any_of(row.begin(), row.end(), [](uint8_t v) { return v != 0xFF; })) return false;
+        } else {
+            const auto* samples = reinterpret_cast<const uint16_t*>(row.data());
+            if (std::any_of(samples, samples + bounds.width, [](uint16_t v) { return v != 0xFFFF; })) return false;
+        }
+    }
+    return true;
+}
 
 DocImages imagesOf(VXDocRef doc) {
     DocImages out;
@@ -1538,9 +1561,15 @@ VXResult SXExportRunner::saveDoc(SXExportPhoto* photo, SXExportParams2* preset, 
     int32_t fileType = preset->mFileType;
     const bool sixteen = preset->mSaveTo16Bit && fileType != SXExportMgr::kFileTypeJPEG;
     VXDocSetOptions(mOutputDoc, sixteen ? 0 : kVXDocOptionSave8Bit);
-    if (!preset->mPreserveTransparency && fileType == SXExportMgr::kFileTypeTIFF) {
+    // The loader gives every photo a transparency plane (the export's own
+    // steps may make pixels transparent). Where nothing is transparent in
+    // the end, a photo without transparency of its own (a JPEG) goes out
+    // without an alpha channel; "Preserve Transparency" keeps only what
+    // there is to keep.
+    if (fileType == SXExportMgr::kFileTypeTIFF || fileType == SXExportMgr::kFileTypePNG) {
         const DocImages images = imagesOf(mOutputDoc);
-        if (images.composite && VXImageGetTransparency(images.composite) > 0) {
+        if (images.composite && VXImageGetTransparency(images.composite) > 0 &&
+            (!preset->mPreserveTransparency || transparencyIsOpaque(images.composite))) {
             VXImageOwner opaque;
             if (VXResult err = VXImageCreateCopyRemoveTransparency(images.composite, opaque.out()))
                 return VX_LOG_EVENT(err);
