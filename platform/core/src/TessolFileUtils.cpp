@@ -188,24 +188,22 @@ FILE* OpenFile(const std::string& path, const char* mode) {
     return std::fopen(path.c_str(), mode);
 }
 
-bool ReadFile(const std::string& path, char** data, size_t* length) {
+bool ReadFile(const std::string& path, char** data, size_t* length, uint64_t maxBytes) {
     if (!data || !length) return false;
     *data = nullptr;
     *length = 0;
-    FILE* f = OpenFile(path, "rb");
-    if (!f) return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(f) : -1;
-    ok = ok && size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
-    std::unique_ptr<char[]> buffer;
-    if (ok) {
-        buffer.reset(new (std::nothrow) char[static_cast<size_t>(size) + 1]);
-        ok = buffer && std::fread(buffer.get(), 1, static_cast<size_t>(size), f) == static_cast<size_t>(size);
+    std::string bytes;
+    if (const int err = VXFileMgr::readSmallFile(path, maxBytes, &bytes)) {
+        if (err == EINVAL || err == EFBIG)
+            VXLogWithParams(kVXLogError, "TessolFileUtils", kVXErrBadArgument, "%s was not read: it %s.",
+                            path.c_str(), VXFileMgr::readSmallFileRefusal(err, maxBytes).c_str());
+        return false;
     }
-    std::fclose(f);
-    if (!ok) return false;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[bytes.size() + 1]);
+    if (!buffer) return false;
+    std::memcpy(buffer.get(), bytes.data(), bytes.size());
     *data = buffer.release();
-    *length = static_cast<size_t>(size);
+    *length = bytes.size();
     return true;
 }
 
@@ -234,7 +232,7 @@ bool WriteFile(const std::string& path, const char* data, size_t length) {
 int CopyFile(const std::string& from, const std::string& to) {
     char* data = nullptr;
     size_t length = 0;
-    if (!ReadFile(from, &data, &length)) return -1;
+    if (!ReadFile(from, &data, &length, UINT64_MAX)) return -1;
     std::unique_ptr<char[]> owned(data);
     return WriteFile(to, data, length) ? 0 : -1;
 }

@@ -134,6 +134,42 @@ std::string folderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+int readSmallFile(const std::string& path, uint64_t maxBytes, std::string* out) {
+    out->clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int err = ::fstat(fd, &st) == 0 ? 0 : errno;
+    if (!err && !S_ISREG(st.st_mode)) err = EINVAL;
+    if (!err && uint64_t(st.st_size) > maxBytes) err = EFBIG;
+    if (!err) {
+        // A regular file never blocks; the flag only mattered for the open.
+        out->resize(size_t(st.st_size));
+        size_t at = 0;
+        while (at < out->size()) {
+            const ssize_t n = ::read(fd, out->data() + at, out->size() - at);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) {
+                err = errno;
+                break;
+            }
+            if (n == 0) break; // shortened meanwhile: what is there
+            at += size_t(n);
+        }
+        // Grown meanwhile: the length the check saw is what is read.
+        out->resize(at);
+    }
+    ::close(fd);
+    if (err) out->clear();
+    return err;
+}
+
+std::string readSmallFileRefusal(int err, uint64_t maxBytes) {
+    if (err == EINVAL) return "is not a regular file";
+    if (err == EFBIG) return "is larger than " + std::to_string(maxBytes >> 20) + " MB";
+    return std::strerror(err);
+}
+
 int createTempFile(const std::string& folder, const std::string& suffix, std::string* path) {
     pruneStaleTemporaries(folder);
     std::string name = pattern(folder, suffix);

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "vx/core/TessolFileUtils.h"
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/corefoundation/CFDictionary.h"
@@ -286,7 +287,7 @@ std::unique_ptr<VXPreset> VXPresetManager::loadPreset(const std::string& categor
     if (path.empty()) return nullptr;
     char* bytes = nullptr;
     size_t length = 0;
-    if (!TessolFileUtils::ReadFile(path, &bytes, &length)) return nullptr;
+    if (!TessolFileUtils::ReadFile(path, &bytes, &length, VXFileMgr::kPresetFileMaxBytes)) return nullptr;
     CFRef<CFDataRef> raw(
         CFDataCreate(kCFAllocatorDefault, reinterpret_cast<const UInt8*>(bytes), CFIndex(length)));
     delete[] bytes;

@@ -162,16 +162,15 @@ const KMFCropPresets::Category* KMFCropPresets::category(const QString& name) co
 
 void KMFCropPresets::load() {
     mUserSizes.clear();
-    QFile file(mFilePath);
-    if (!file.exists()) return;
-    if (!file.open(QIODevice::ReadOnly)) {
+    QByteArray bytes;
+    const VXResult readErr = VXQtPathUtils::readSmallFile(mFilePath, &bytes, "KMFCropPresets");
+    if (readErr == kVXErrFileNotFound) return;
+    if (readErr) {
         VXLogWithParams(kVXLogError, "KMFCropPresets", kVXErrFileOpen, "Could not read %s",
                         mFilePath.toUtf8().constData());
         VX_LOG_EVENT(kVXErrFileOpen);
         return;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
     QJsonParseError error;
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     const QJsonObject root = doc.object();

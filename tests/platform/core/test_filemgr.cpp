@@ -7,8 +7,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -199,4 +201,53 @@ TEST(FileMgr, APrivateTemporaryCannotBeSwappedUnderItsWriter) {
         write(temp.path(), "unfinished");
     }
     EXPECT_TRUE(fs::is_empty(g.path));
+}
+
+// Small settings files are read only when they are regular and small: a
+// FIFO planted under the name is refused at once (it would block a start
+// for ever), a huge file before a byte of it is read, a link to a regular
+// file is read like it.
+TEST(FileMgr, SmallFilesAreReadOnlyWhenRegularAndSmall) {
+    Folder dir;
+    write(dir.at("small.json"), "{\"1\": \"Ctrl+K\"}");
+    ASSERT_EQ(::mkfifo(dir.at("fifo.json").c_str(), 0600), 0);
+    {
+        std::ofstream big(dir.at("big.json"), std::ios::binary);
+        big.seekp(std::streamoff(VXFileMgr::kSmallFileMaxBytes));
+        big.put('x');
+    }
+    fs::create_symlink(dir.at("small.json"), dir.at("link.json"));
+    fs::create_directory(dir.at("folder.json"));
+    struct Case {
+        const char* name;
+        int err;
+        const char* bytes;
+        const char* words;
+    } cases[] = {
+        {"small.json", 0, "{\"1\": \"Ctrl+K\"}", nullptr},
+        {"link.json", 0, "{\"1\": \"Ctrl+K\"}", nullptr},
+        {"fifo.json", EINVAL, "", "is not a regular file"},
+        {"folder.json", EINVAL, "", "is not a regular file"},
+        {"big.json", EFBIG, "", "is larger than 8 MB"},
+        {"missing.json", ENOENT, "", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // In a child with an alarm: a reader that blocks fails the test
+        // rather than hanging it.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::alarm(10);
+            std::string out = "stale";
+            const int err = VXFileMgr::readSmallFile(dir.at(c.name), VXFileMgr::kSmallFileMaxBytes, &out);
+            ::_exit(err == c.err && out == c.bytes ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status)) << "the reader blocked";
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        if (c.words)
+            EXPECT_EQ(VXFileMgr::readSmallFileRefusal(c.err, VXFileMgr::kSmallFileMaxBytes), c.words);
+    }
 }

@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <cerrno>
+
+#include "vx/core/VXLog.h"
 
 namespace {
 
@@ -83,6 +86,23 @@ bool isControlCharacter(QChar c) {
     return u < 0x20 || (u >= 0x7F && u < 0xA0);
 }
 } // namespace
+
+VXResult VXQtPathUtils::readSmallFile(const QString& path, QByteArray* out, const char* category,
+                                      uint64_t maxBytes) {
+    out->clear();
+    std::string bytes;
+    const QByteArray name = QFile::encodeName(path);
+    const int err = VXFileMgr::readSmallFile(name.toStdString(), maxBytes, &bytes);
+    if (err == ENOENT || err == ENOTDIR) return kVXErrFileNotFound;
+    if (err) {
+        const VXResult code = err == EINVAL || err == EFBIG ? kVXErrBadArgument : kVXErrFileOpen;
+        VXLogWithParams(kVXLogError, category, code, "%s was not read: it %s.", name.constData(),
+                        VXFileMgr::readSmallFileRefusal(err, maxBytes).c_str());
+        return code;
+    }
+    *out = QByteArray(bytes.data(), int(bytes.size()));
+    return kVXNoErr;
+}
 
 bool VXQtPathUtils::holdsControlCharacter(const QString& text) {
     return std::any_of(text.begin(), text.end(), isControlCharacter);

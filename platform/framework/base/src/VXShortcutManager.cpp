@@ -12,6 +12,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/framework/IVXShortcutSettings.h"
+#include "vx/framework/VXQtPathUtils.h"
 
 namespace {
 
@@ -74,16 +75,17 @@ VXResult VXShortcutManager::initialize(IVXShortcutSettings* settings, const QStr
     }
     mUser.clear();
     mUserTexts.clear();
-    QFile file(QDir(folder).filePath(mSetID + QStringLiteral(".json")));
-    if (file.exists()) {
+    // Only a regular file of a few MB is read: a FIFO planted under the
+    // name would stop the start for ever, a huge file take gigabytes.
+    const QString setPath = QDir(folder).filePath(mSetID + QStringLiteral(".json"));
+    QByteArray bytes;
+    const VXResult readErr = VXQtPathUtils::readSmallFile(setPath, &bytes, "VXShortcutManager");
+    if (readErr != kVXErrFileNotFound) {
         QJsonParseError error{};
-        const QJsonDocument doc = file.open(QIODevice::ReadOnly)
-                                      ? QJsonDocument::fromJson(file.readAll(), &error)
-                                      : QJsonDocument();
+        const QJsonDocument doc = readErr ? QJsonDocument() : QJsonDocument::fromJson(bytes, &error);
         if (!doc.isObject()) {
             VXLogWithParams(kVXLogError, "VXShortcutManager", kVXErrMetadata,
-                            "The shortcut set %s cannot be read; the default keys apply.",
-                            qPrintable(file.fileName()));
+                            "The shortcut set %s cannot be read; the default keys apply.", qPrintable(setPath));
             result = kVXErrMetadata;
         } else {
             const QJsonObject keys = doc.object();

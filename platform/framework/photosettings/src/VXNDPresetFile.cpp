@@ -15,6 +15,7 @@
 #include "vx/corefoundation/CFString.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/framework/VXQtPathUtils.h"
 
 namespace {
 
@@ -39,13 +40,14 @@ template <typename T> T as(CFTypeRef value, CFTypeID type) {
 }
 
 VXResult parse(const QString& path, Parsed* out) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // The size is checked before a byte is read: a preset file far larger
+    // than any library would otherwise be held whole, then parsed.
+    QByteArray bytes;
+    if (VXQtPathUtils::readSmallFile(path, &bytes, "VXNDPresetFile", VXFileMgr::kPresetFileMaxBytes)) {
         VXLogWithParams(kVXLogError, "VXNDPresetFile", kVXErrUnreadable, "cannot read %s",
                         QFile::encodeName(path).constData());
         return kVXErrUnreadable;
     }
-    const QByteArray bytes = file.readAll();
     CFRef<CFDataRef> data(
         CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), bytes.size()));
     CFRef<CFPropertyListRef> plist(CFPropertyListCreateWithData(nullptr, data.get(), 0, nullptr, nullptr));

@@ -17,6 +17,7 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXSQLiteDatabase.h"
+#include "vx/framework/VXQtPathUtils.h"
 
 namespace {
 VXSharedInstance<VXNDService> sShared;
@@ -28,9 +29,8 @@ QString nowText() {
 // A preset file: the name on the first line, the category on the second,
 // the archive after them.
 bool readPresetFile(const QString& path, QString* name, QString* category, QByteArray* archive) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray all = f.readAll();
+    QByteArray all;
+    if (VXQtPathUtils::readSmallFile(path, &all, "VXNDService", VXFileMgr::kPresetFileMaxBytes)) return false;
     const int a = all.indexOf('\n');
     const int b = a < 0 ? -1 : all.indexOf('\n', a + 1);
     if (b < 0) return false;

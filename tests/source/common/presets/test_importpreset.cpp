@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "vx/core/VXFileMgr.h"
 #include "sximportpresetcmd.h"
 #include "vx/framework/VXNDPresetFile.h"
 #include "vx/framework/VXNDService.h"
@@ -134,6 +135,27 @@ TEST(ImportPresets, RealFilesIntoChosenCategoriesWithTheReportsCounts) {
     EXPECT_EQ(1, log.count("1025"));
     EXPECT_EQ(2, log.count("1005")); // the corrupt file, read for its types and again for its presets
     EXPECT_NE(kVXNoErr, cmd.result());
+}
+
+// A preset file far larger than any library is refused by its size, before
+// a byte of it is read, and counted as an error with a line that says why.
+TEST(ImportPresets, AHugePresetFileIsRefusedBeforeItIsRead) {
+    Store store;
+    QStringList asked;
+    store.answerChoosers(false, &asked);
+    const QString huge = store.dir.filePath("huge.vxrawpreset");
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(qint64(VXFileMgr::kPresetFileMaxBytes) + 1)); // sparse: no disk taken
+    }
+    SXImportPresetCmd cmd({huge});
+    cmd.setInteractive(false);
+    scalora_test::LogCapture log;
+    cmd.redo();
+    EXPECT_EQ(0, cmd.importedCount());
+    EXPECT_EQ(1, cmd.errorCount());
+    EXPECT_GE(log.count("huge.vxrawpreset was not read: it is larger than 64 MB"), 1);
 }
 
 TEST(ImportPresets, CancellingOneChooserStillImportsTheOtherGroup) {

@@ -23,6 +23,10 @@ void AppendUTF16(std::string& out, const char16* text, size_t count);
 
 namespace TessolFileUtils {
 
+// What ReadFile reads at most unless told otherwise: the files it serves
+// (presets, run descriptions, settings) are far smaller.
+inline constexpr uint64_t kTessolReadFileMaxBytes = uint64_t(8) << 20;
+
 enum : int {
     kFileStatusMissing = 0,
     kFileStatusWritable = 2,
@@ -49,8 +53,9 @@ int FileStatus(const std::string& path);
 bool SpecialFolderPath(std::string& out, int kind, bool withSeparator);
 FILE* OpenFile(const std::string& path, const char* mode);
 // The whole file into a new buffer (delete[]); false and cleared outputs on
-// any failure.
-bool ReadFile(const std::string& path, char** data, size_t* length);
+// any failure. Only a regular file of at most maxBytes is read (see
+// VXFileMgr::readSmallFile); a refused one is logged with its reason.
+bool ReadFile(const std::string& path, char** data, size_t* length, uint64_t maxBytes = kTessolReadFileMaxBytes);
 // Writes the bytes to a temporary file beside the target and renames it into
 // place, so a failure never leaves a cut-off file where a good one was.
 bool WriteFile(const std::string& path, const char* data, size_t length);

@@ -66,6 +66,22 @@ int pruneStaleTemporaries(const std::string& folder, bool always = false);
 // follows a link.
 bool isOlderThanProcess(const std::string& path);
 
+// Reads a small file whole (a preset, a shortcut set, a description): only
+// a regular file, opened without waiting (a FIFO or a device is refused, so
+// a planted one never blocks the reader), and only when it is at most
+// maxBytes long, checked before a byte is read. 0 with the bytes in *out,
+// else EINVAL (not a regular file), EFBIG (longer than maxBytes) or the
+// errno of the open or read; nothing is logged, and *out is then empty.
+int readSmallFile(const std::string& path, uint64_t maxBytes, std::string* out);
+// The largest preset, shortcut set or similar settings file read: a few
+// MB, far above any real one.
+inline constexpr uint64_t kSmallFileMaxBytes = uint64_t(8) << 20;
+// The largest preset file read (a file may hold a whole exported library).
+inline constexpr uint64_t kPresetFileMaxBytes = uint64_t(64) << 20;
+// Words for a refusal of readSmallFile ("is not a regular file", "is larger
+// than 8 MB", or strerror), for the log line its caller writes.
+std::string readSmallFileRefusal(int err, uint64_t maxBytes);
+
 // A temporary file beside `target` that goes again unless kept: the
 // writer's usual holder.
 //

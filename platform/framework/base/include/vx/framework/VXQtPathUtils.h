@@ -6,9 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXQtPath.h"
 
@@ -32,6 +34,13 @@ public:
     // Whether path is folder or lies below it, comparing whole components
     // of the cleaned paths: "/a/b" holds "/a/b/c" but not "/a/bc".
     static bool isPathInsideFolder(const QString& path, const QString& folder);
+
+    // A small settings file read whole through VXFileMgr::readSmallFile: 0;
+    // 2 when nothing is there (not logged); 1005 for a file that is not a
+    // regular one or is longer than maxBytes, and 1201 when it cannot be
+    // read, both logged under `category` with the path and the reason.
+    static VXResult readSmallFile(const QString& path, QByteArray* out, const char* category,
+                                  uint64_t maxBytes = VXFileMgr::kSmallFileMaxBytes);
 
     // Whether the text holds a control character (U+0000 to U+001F, U+007F
     // to U+009F). No name a user types or a pattern makes (a file, a

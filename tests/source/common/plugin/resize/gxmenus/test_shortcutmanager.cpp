@@ -17,6 +17,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
+#include "log_capture.h"
 #include "vx/framework/IVXShortcutSettings.h"
 #include "vx/framework/VXShortcutManager.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -168,6 +171,37 @@ TEST(ShortcutManagerSets, ASetIdThatIsNoFileNameNeverLeavesTheFolder) {
     }
     EXPECT_EQ(readSet(root.filePath(QStringLiteral("app/evil.json"))).value("96").toString(), "Ctrl+Alt+E");
     EXPECT_EQ(readSet(root.filePath(QStringLiteral("abs.json"))).value("96").toString(), "Ctrl+Alt+E");
+    m->unregisterShortcuts(QList<int>{Varnel::kShortcutKeyDelete});
+    m->initialize(nullptr, QString());
+}
+
+// A set file that is a FIFO, or far larger than any set, is refused with a
+// log line at once and the default keys apply; the start goes on.
+TEST(ShortcutManagerSets, AFifoOrAHugeSetFileIsRefusedAndTheDefaultKeysApply) {
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("Shortcuts"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "/Piped.json").constData(), 0600), 0);
+    {
+        QFile big(folder + "/Huge.json");
+        ASSERT_TRUE(big.open(QIODevice::WriteOnly));
+        // Valid JSON, so only its size can refuse it.
+        big.write("{\"96\": \"Ctrl+Alt+E\", \"x\": \"");
+        big.write(QByteArray(9 << 20, 'a'));
+        big.write("\"}");
+    }
+    VXShortcutManager* m = VXShortcutManager::instance();
+    m->registerShortcuts(QList<QPair<int, QKeySequence>>{{Varnel::kShortcutKeyDelete, QKeySequence::Delete}});
+    for (const char* id : {"Piped", "Huge"}) {
+        SCOPED_TRACE(id);
+        SetSettings settings;
+        settings.id = QString::fromLatin1(id);
+        scalora_test::LogCapture log;
+        // A FIFO read as a file would block here for ever.
+        EXPECT_EQ(m->initialize(&settings, folder), kVXErrMetadata);
+        EXPECT_EQ(m->keySequence(Varnel::kShortcutKeyDelete), QKeySequence(QKeySequence::Delete));
+        EXPECT_TRUE(log.contains(QStringLiteral("%1.json was not read").arg(id).toStdString()));
+    }
     m->unregisterShortcuts(QList<int>{Varnel::kShortcutKeyDelete});
     m->initialize(nullptr, QString());
 }
