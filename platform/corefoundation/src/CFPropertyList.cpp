@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -311,9 +312,25 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef plist, CFPr
         setError(errorString, "the property list could not be written");
         return nullptr;
     }
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(xml), static_cast<CFIndex>(length));
+    // The writer copies control characters of strings and keys as they
+    // are, which no XML reader need take: they go as character references
+    // (which the reader turns back), tab, line feed and return as they are.
+    std::string out;
+    out.reserve(length);
+    for (uint32_t i = 0; i < length; ++i) {
+        const auto c = static_cast<unsigned char>(xml[i]);
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
+            static const char hex[] = "0123456789ABCDEF";
+            out += "&#x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+            out += ';';
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
     free(xml);
-    return data;
+    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(out.data()), static_cast<CFIndex>(out.size()));
 }
 
 CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc, CFPropertyListRef plist) {

@@ -16,6 +16,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/IVXNDServiceQItemModel.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -105,6 +106,12 @@ bool TessolNDPresetNames::isValidName(const QString& name, QString* message) {
     }
     if (trimmed.size() > kMaxNameLength) {
         if (message) *message = QObject::tr("A name can have at most %1 characters.").arg(kMaxNameLength);
+        return false;
+    }
+    // A preset's name becomes its file's name and travels in replies to
+    // the application's peers.
+    if (VXQtPathUtils::holdsControlCharacter(trimmed)) {
+        if (message) *message = QObject::tr("A name cannot hold control characters (such as Tab or Escape).");
         return false;
     }
     return true;

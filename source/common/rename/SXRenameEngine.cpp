@@ -13,6 +13,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXQtUtils.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolFilePathValidator.h"
 #include "vx/widgets/TessolMenus.h"
 
@@ -495,6 +496,14 @@ VXResult SXRenameEngine::makeName(const SequenceCounter& counter, const QString&
         at = m.capturedEnd();
     }
     result += pattern.mid(at);
+    // Values are cleaned above; a control character typed or pasted into
+    // the pattern's own text would reach the file name as it is.
+    if (VXQtPathUtils::holdsControlCharacter(result)) {
+        VXLogWithParams(kVXLogError, "SXRenameEngine", kVXErrBadArgument,
+                        "The name \"%s\" holds a control character and cannot be used.",
+                        VXQtPathUtils::visibleControlCharacters(result).toUtf8().constData());
+        return kVXErrBadArgument;
+    }
     *name = cutToLength(result, context.maxLength);
     return kVXNoErr;
 }

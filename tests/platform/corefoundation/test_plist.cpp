@@ -225,3 +225,27 @@ TEST(CFPropertyList, EachReadingCheckRefusesWithItsReason) {
     EXPECT_FALSE(parse(huge, kCFPropertyListImmutable, &reason));
     EXPECT_NE(reason.find("too large"), std::string::npos) << reason;
 }
+
+// Control characters in strings and keys (an Escape typed into a preset's
+// name) are written as character references, so the document stays one a
+// strict XML reader takes, and read back as they were.
+TEST(CFPropertyList, ControlCharactersAreEscapedAndReadBack) {
+    const std::string name = "Warm\x1b[31m\x01 tab\there\nline\x7f";
+    CFRef<CFMutableDictionaryRef> d(CFDictionaryCreateMutable(nullptr, 0, &kCFTypeDictionaryKeyCallBacks,
+                                                              &kCFTypeDictionaryValueCallBacks));
+    CFRef<CFStringRef> value(VXCFStringCreateFromStd(name));
+    CFRef<CFStringRef> key(VXCFStringCreateFromStd("key\x02"));
+    CFDictionarySetValue(d, CFSTR("name"), value);
+    CFDictionarySetValue(d, key, value);
+    CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, d));
+    ASSERT_TRUE(xml);
+    const std::string t = text(xml);
+    for (const char c : t) {
+        const auto u = static_cast<unsigned char>(c);
+        EXPECT_TRUE(u >= 0x20 || c == '\t' || c == '\n' || c == '\r') << "raw control byte " << int(u);
+    }
+    EXPECT_NE(t.find("Warm&#x1B;[31m&#x01;"), std::string::npos) << t;
+    auto back = parse(t);
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(CFEqual(back, d));
+}
