@@ -136,6 +136,11 @@ VXResult VXUnzipCheckLimits(VXUnzipRef unzip, const VXUnzipLimits& limits, std::
     unzip->maxEntryBytes = limits.maxEntryBytes;
     uint64_t total = 0;
     std::string fault;
+    // Counted before any entry is looked at: the count alone can make the
+    // walk below long.
+    if (limits.maxEntries && uint64_t(unzip->count) > limits.maxEntries)
+        fault = "it holds " + std::to_string(unzip->count) + " entries, more than " +
+                std::to_string(limits.maxEntries);
     for (zip_int64_t i = 0; i < unzip->count && fault.empty(); ++i) {
         zip_stat_t st;
         zip_stat_init(&st);

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -10,11 +11,17 @@
 #include <QHash>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <functional>
+#include <memory>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "vx/archive/VXUnzip.h"
@@ -32,6 +39,7 @@ namespace {
 constexpr uint64_t kMaxEntryBytes = 100ull << 20; // one file
 constexpr uint64_t kMaxPackageBytes = 1ull << 30; // the whole package
 constexpr uint64_t kMaxRatio = 100;               // unpacked to packed, per file over 1 MB
+constexpr uint64_t kMaxEntries = 10000;           // files and folders; real packages hold a few hundred
 
 // The folder names of a package (the registry's folder names; compared
 // without regard to case).
@@ -222,6 +230,36 @@ void openLogFile() {
         QDesktopServices::openUrl(
             QUrl::fromLocalFile(QString::fromUtf8(reinterpret_cast<const char*>(buffer))));
     CFRelease(url);
+}
+
+// Runs `work` on a thread of its own while the GUI thread's event loop keeps
+// turning (the local server's queued requests, timers, repaints; user input
+// waits); on any other thread, or when no thread can be started, right here.
+void runOffGuiThread(const std::function<void()>& work) {
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread()) {
+        work();
+        return;
+    }
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread worker;
+    try {
+        worker = std::thread([&work, done, app] {
+            work();
+            done->store(true);
+            // Wakes the wait below.
+            QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+        });
+    } catch (const std::system_error&) {
+        VXLogWithParams(kVXLogInfo, "SXPresetPkgMgr", kVXErrNoWorker,
+                        "No thread for the preset package; it is installed on the calling thread.");
+        work();
+        return;
+    }
+    QEventLoop loop;
+    while (!done->load())
+        loop.processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    worker.join();
 }
 
 // One run's state: the product lists and the current package's counts.
@@ -482,50 +520,41 @@ VXResult SXPresetPkgMgr::installPackage(const VXQtPath& path, bool ask) {
     }
     report.confirmed = true;
 
-    VXUnzipOwner unzip(VXUnzipCreate());
-    VXResult err = VXUnzipOpen(unzip.get(), path.toString().toStdString());
-    if (!err) err = VXUnzipSetFirstFileCurrent(unzip.get());
-    if (err) {
-        report.result = err;
-        report.text =
-            tr("The preset package \"%1\" could not be installed: it cannot be read, or it is damaged "
-               "or incomplete.")
-                .arg(report.packageName);
-        VXLogWithParams(kVXLogError, "SXPresetPkgMgr", err, "Preset package %s cannot be read.",
-                        qPrintable(path.toString()));
-        mReports.append(report);
-        if (ask) TessolMessageBox::warning(dialogParent(), tr(kTitle), report.text);
-        return err;
-    }
-
-    // A package comes from anywhere: what it would unpack to is checked
-    // from its declared sizes before anything is written, and extraction
-    // stops at the declared size. Presets, looks and watermarks are small;
-    // the limits leave textures and LUTs ample room.
+    // Read, checked and unpacked on a thread of its own: a large package
+    // takes a while, and the GUI thread keeps answering the local link and
+    // repainting meanwhile. The questions and the preset service stay here.
+    enum class Refusal { kNone, kUnreadable, kLimits };
+    Refusal refusal = Refusal::kNone;
     std::string why;
-    if (!err) err = VXUnzipCheckLimits(unzip.get(), {kMaxEntryBytes, kMaxPackageBytes, kMaxRatio}, &why);
-    if (!err) {
-        const QStorageInfo volume(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
-        const uint64_t needed = VXUnzipGetTotalUncompressedSize(unzip.get());
-        if (volume.isValid() && volume.bytesAvailable() >= 0 && needed > uint64_t(volume.bytesAvailable())) {
-            why = "it needs " + std::to_string(needed) + " bytes and the disk has " +
-                  std::to_string(volume.bytesAvailable());
-            err = kVXErrDiskFull;
+    VXResult err = kVXNoErr;
+    Installer installer(mHooks, &report);
+    runOffGuiThread([&] {
+        VXUnzipOwner unzip(VXUnzipCreate());
+        err = VXUnzipOpen(unzip.get(), path.toString().toStdString());
+        if (!err) err = VXUnzipSetFirstFileCurrent(unzip.get());
+        if (err) {
+            refusal = Refusal::kUnreadable;
+            return;
         }
-    }
-    if (err) {
-        report.result = err;
-        report.text = tr("The preset package \"%1\" was not installed: %2.")
-                          .arg(report.packageName, QString::fromStdString(why));
-        VXLogWithParams(kVXLogError, "SXPresetPkgMgr", err, "Preset package %s refused: %s.",
-                        qPrintable(path.toString()), why.c_str());
-        mReports.append(report);
-        if (ask) TessolMessageBox::warning(dialogParent(), tr(kTitle), report.text);
-        return err;
-    }
-
-    {
-        Installer installer(mHooks, &report);
+        // A package comes from anywhere: what it would unpack to (and how
+        // many entries it holds) is checked from its directory before
+        // anything is written, and extraction stops at the declared size.
+        // Presets, looks and watermarks are small; the limits leave
+        // textures and LUTs ample room.
+        err = VXUnzipCheckLimits(unzip.get(), {kMaxEntryBytes, kMaxPackageBytes, kMaxRatio, kMaxEntries}, &why);
+        if (!err) {
+            const QStorageInfo volume(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+            const uint64_t needed = VXUnzipGetTotalUncompressedSize(unzip.get());
+            if (volume.isValid() && volume.bytesAvailable() >= 0 && needed > uint64_t(volume.bytesAvailable())) {
+                why = "it needs " + std::to_string(needed) + " bytes and the disk has " +
+                      std::to_string(volume.bytesAvailable());
+                err = kVXErrDiskFull;
+            }
+        }
+        if (err) {
+            refusal = Refusal::kLimits;
+            return;
+        }
         // The first entry is normally the package's root folder; its name is
         // taken off the names below it and never looked at itself.
         const QString first = QString::fromStdString(VXUnzipGetCurrentFileNameCopy(unzip.get()));
@@ -563,8 +592,30 @@ VXResult SXPresetPkgMgr::installPackage(const VXQtPath& path, bool ask) {
             VXLogWithParams(kVXLogError, "SXPresetPkgMgr", err, "Preset package %s is damaged.",
                             qPrintable(path.toString()));
         }
-        installer.finishRawPresets();
+    });
+    if (refusal == Refusal::kUnreadable) {
+        report.result = err;
+        report.text =
+            tr("The preset package \"%1\" could not be installed: it cannot be read, or it is damaged "
+               "or incomplete.")
+                .arg(report.packageName);
+        VXLogWithParams(kVXLogError, "SXPresetPkgMgr", err, "Preset package %s cannot be read.",
+                        qPrintable(path.toString()));
+        mReports.append(report);
+        if (ask) TessolMessageBox::warning(dialogParent(), tr(kTitle), report.text);
+        return err;
     }
+    if (refusal == Refusal::kLimits) {
+        report.result = err;
+        report.text = tr("The preset package \"%1\" was not installed: %2.")
+                          .arg(report.packageName, QString::fromStdString(why));
+        VXLogWithParams(kVXLogError, "SXPresetPkgMgr", err, "Preset package %s refused: %s.",
+                        qPrintable(path.toString()), why.c_str());
+        mReports.append(report);
+        if (ask) TessolMessageBox::warning(dialogParent(), tr(kTitle), report.text);
+        return err;
+    }
+    installer.finishRawPresets();
     report.text = reportText(report);
     mReports.append(report);
     if (!ask) return report.result;

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QTimer>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -369,6 +370,45 @@ TEST_F(PresetPkg, OversizedOrOverCompressedPackagesAreRefusedBeforeWriting) {
             EXPECT_TRUE(seam.asked[1].text.contains(QString("\"%1\" was not installed").arg(row.name)))
                 << qPrintable(seam.asked[1].text);
             EXPECT_TRUE(seam.asked[1].text.contains(row.why)) << qPrintable(seam.asked[1].text);
+        }
+    }
+}
+
+// A package of more entries than any real one (empty ones cost time, not
+// bytes) is refused by its count before anything is written; one at the
+// limit installs (a large one here), while the event loop keeps turning (a timer of the GUI
+// thread fires during the install).
+TEST_F(PresetPkg, APackageOfTooManyEntriesIsRefusedAndTheGuiThreadKeepsTurning) {
+    struct Row {
+        const char* name;
+        int entries; // the root folder counts as one
+        bool installs;
+    } rows[] = {{"Crowd", 10001, false}, {"Many", 2000, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QStringList entries;
+        for (int i = 0; i < row.entries - 1; ++i)
+            entries << QStringLiteral("Pack/Presets/Cat/p%1.gxp").arg(i);
+        const QString path = makePackage(home.path() + "/" + row.name + ".vxpreset", entries);
+        scalora_test::LogCapture log;
+        PresetSeam seam;
+        int ticks = 0;
+        QTimer tick;
+        QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+        tick.start(0);
+        const SXPresetPkgReport r = install(path, true);
+        tick.stop();
+        if (row.installs) {
+            EXPECT_EQ(r.result, kVXNoErr);
+            EXPECT_EQ(r.installedCount, row.entries - 1);
+            EXPECT_GT(ticks, 0) << "the GUI thread waited without turning";
+        } else {
+            EXPECT_EQ(r.result, kVXErrBadArgument);
+            EXPECT_EQ(r.installedCount, 0);
+            EXPECT_TRUE(filesUnder(data).isEmpty());
+            ASSERT_EQ(seam.asked.size(), 2);
+            EXPECT_TRUE(seam.asked[1].text.contains("it holds 10001 entries, more than 10000"))
+                << qPrintable(seam.asked[1].text);
         }
     }
 }

@@ -46,12 +46,14 @@ uint64_t VXUnzipGetTotalUncompressedSize(VXUnzipRef unzip);
 VXResult VXUnzipExtractCurrentFile(VXUnzipRef unzip, const std::string& targetPath);
 
 // What one archive may unpack to: the largest entry and the whole archive
-// in bytes, and how many times its compressed size an entry larger than
-// kVXUnzipRatioFloor may grow. 0: no limit.
+// in bytes, how many times its compressed size an entry larger than
+// kVXUnzipRatioFloor may grow, and how many entries it may hold (a package
+// of a hundred thousand empty entries costs time, not bytes). 0: no limit.
 struct VXUnzipLimits {
     uint64_t maxEntryBytes = 0;
     uint64_t maxTotalBytes = 0;
     uint64_t maxRatio = 0;
+    uint64_t maxEntries = 0;
 };
 // Entries up to this size are never refused for their ratio: small text
 // compresses very well.
