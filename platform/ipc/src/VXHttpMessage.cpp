@@ -267,6 +267,8 @@ const char* reason(int32_t status) {
         return "Bad Request";
     case 403:
         return "Forbidden";
+    case 413:
+        return "Payload Too Large";
     default:
         return "Error";
     }

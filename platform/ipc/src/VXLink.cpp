@@ -128,3 +128,8 @@ VXResult VXLinkTransact(VXStreamRef stream, std::mutex* lock, VXHttpMessageRef r
     if (VXResult err = VXHttpMessageWrite(request, stream)) return err;
     return VXHttpMessageRead(response, stream);
 }
+
+size_t VXLinkMaxRequestBody(const std::string& route) {
+    if (route == kVXLinkRouteProxy || route == kVXLinkRouteFilterHost) return kVXLinkMaxRawBody;
+    return kVXLinkMaxCommandBody;
+}

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "ipc_private.h"
+#include "vx/ipc/VXLink.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
 #include "vx/core/VXThreads.h"
@@ -344,7 +345,19 @@ void VXLocalServer::serve(Worker* worker) {
                 // the handler (whose receiver may be a busy GUI thread).
                 mHandler->connectionAdded(connection);
             }
-            if ((err = VXHttpMessageReadBody(request, stream))) {
+            const std::string route = VXCFStringToStd(request->uri.get());
+            const size_t cap = VXLinkMaxRequestBody(route);
+            if (request->bodyLength > cap) {
+                // Refused from the head: the body is never read, so its
+                // bytes cost no memory.
+                VXLogWithParams(kVXLogError, "VXLocalServer", kVXErrBadMessage,
+                                "A request on the route \"%s\" with a body of %zu bytes was refused (at most "
+                                "%zu on that route).",
+                                route.c_str(), request->bodyLength, cap);
+                VXHttpMessageSetStatus(response, 413);
+                VXHttpMessageWrite(response, stream);
+                close = true;
+            } else if ((err = VXHttpMessageReadBody(request, stream))) {
                 if (err == kVXErrBadMessage) {
                     VXHttpMessageSetStatus(response, 400);
                     VXHttpMessageWrite(response, stream);

@@ -1,6 +1,7 @@
 #include "vx/ipc/CBaseServerAPI.h"
 #include "vx/ipc/VXLocalServer.h"
 #include "vx/ipc/VXSocket.h"
+#include "vx/ipc/VXLink.h"
 
 #include <gtest/gtest.h>
 
@@ -255,5 +256,38 @@ TEST(VXLocalServer, APeerThatStopsReadingLosesItsSlotAfterTheWriteTimeout) {
     EXPECT_EQ(out, "Pong");
     VXStreamRelease(stuck);
     VXProductUnpublishIPCPorts(product);
+    server.Stop();
+}
+
+// A peer with the token that announces a body far over what its route
+// carries (900 MB on the command route) is answered 413 from the head
+// alone: the body is never read, the handler never runs. Only the filter
+// plug-in's routes take bodies of pixels.
+TEST(VXLocalServer, ABodyOverItsRoutesCapIsRefusedFromTheHead) {
+    EXPECT_EQ(VXLinkMaxRequestBody(kVXLinkRouteProxy), kVXLinkMaxRawBody);
+    EXPECT_EQ(VXLinkMaxRequestBody(kVXLinkRouteFilterHost), kVXLinkMaxRawBody);
+    for (const char* route : {kVXLinkRouteLayers, kVXLinkRouteTest, kVXLinkRoutePairing, "unknown"})
+        EXPECT_EQ(VXLinkMaxRequestBody(route), kVXLinkMaxCommandBody) << route;
+
+    PingHandler handler;
+    VXLocalServer server;
+    const std::string token = VXProductGenerateIPCToken();
+    ASSERT_EQ(server.Start(token, &handler), 0);
+    VXSocketRef s = VXSocketCreate();
+    ASSERT_EQ(VXSocketSetAddressHostName(s, "127.0.0.1", server.Port()), 0);
+    ASSERT_EQ(VXSocketOpen(s), 0);
+    VXSocketSetTimeouts(s, 10, 10);
+    const std::string head = "POST /layers?cmd=ping HTTP/1.1\r\nHost: 127.0.0.1\r\nX-VX-Token: " + token +
+                             "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
+                             std::to_string(900u << 20) + "\r\n\r\n";
+    ASSERT_EQ(VXSocketWrite(s, head.data(), head.size()), 0);
+    VXStreamRef stream = VXStreamCreateForSocket(s);
+    VXHttpMessageRef response = VXHttpMessageCreateResponse();
+    EXPECT_EQ(VXHttpMessageRead(response, stream), kVXErrBadMessage); // any answer but 200
+    EXPECT_EQ(VXHttpMessageGetStatus(response), 413);
+    EXPECT_EQ(handler.requests.load(), 0);
+    VXHttpMessageRelease(response);
+    VXStreamRelease(stream);
+    VXSocketRelease(s);
     server.Stop();
 }

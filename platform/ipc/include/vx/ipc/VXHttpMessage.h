@@ -35,7 +35,7 @@ using VXHttpMessageOwner = VXHandle<VXHttpMessageRef, VXHttpMessageRelease>;
 
 bool VXHttpMessageIsRequest(VXHttpMessageRef message);
 CFStringRef VXHttpMessageGetUri(VXHttpMessageRef message); // not retained
-int32_t VXHttpMessageGetStatus(VXHttpMessageRef message);  // responses: 200, 400, 403
+int32_t VXHttpMessageGetStatus(VXHttpMessageRef message);  // responses: 200, 400, 403, 413
 void VXHttpMessageSetStatus(VXHttpMessageRef message, int32_t status);
 
 // Parameters. A string, a number (written in decimal), a boolean ("1"/"0"),

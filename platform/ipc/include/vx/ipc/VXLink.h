@@ -39,6 +39,13 @@ inline constexpr const char* kVXLinkResultKey = "result";
 // checked against the header before any memory is taken for the body.
 inline constexpr size_t kVXLinkMaxDictionaryBody = size_t(kVXPropertyListMaxBytes);
 inline constexpr size_t kVXLinkMaxRawBody = kVXHttpMaxBody;
+// Only the filter plug-in's routes carry pixels. A request on any other
+// route (commands, the test route, pairing) carries a few property-list
+// values, and a body over this is refused from its head, before a byte of
+// it is read, even from a peer with the token.
+inline constexpr size_t kVXLinkMaxCommandBody = size_t(16) << 20;
+// The longest body a request on the route may carry.
+size_t VXLinkMaxRequestBody(const std::string& route);
 
 // The codes after which a peer treats the link as gone: connection reset
 // (10054), timed out (10060) and -1 (an unusable reply). Nothing is sent
