@@ -80,14 +80,16 @@ bool SXImportPresetCmd::cancelled() const {
 
 void SXImportPresetCmd::sortPaths() {
     for (const QString& path : mPaths) {
-        if (hasExtension(path, VXNDPresetFile::kRawPresetExtension)) {
+        if (hasExtension(path, VXNDPresetFile::kRawPresetExtension) ||
+            hasExtension(path, VXNDPresetFile::kRawPresetShortExtension)) {
             // A file that cannot be read is logged where it is read and is
             // still sorted: its import then counts as an error.
             QStringList types;
             VXNDPresetFile::readTypesFromFile(path, &types);
             (types.contains(QLatin1String(VXNDPresetFile::kBrowseFilterType)) ? mFilterPaths : mRawPaths)
                 << path;
-        } else if (hasExtension(path, VXNDPresetFile::kRawResizePresetExtension)) {
+        } else if (hasExtension(path, VXNDPresetFile::kRawResizePresetExtension) ||
+                   hasExtension(path, VXNDPresetFile::kRawResizePresetShortExtension)) {
             mResizePaths << path;
         } else if (QFileInfo(path).suffix().toLower() == QLatin1String(kLegacySuffix)) {
             mRawPaths << path;

@@ -137,6 +137,22 @@ TEST(ImportPresets, RealFilesIntoChosenCategoriesWithTheReportsCounts) {
     EXPECT_NE(kVXNoErr, cmd.result());
 }
 
+// Preset files under their short names (".vxp", ".vxr", as a command line
+// or a drop hands them over) are imported like the long ones, into the
+// raw and the resize categories.
+TEST(ImportPresets, ShortNamedPresetFilesAreImported) {
+    Store store;
+    QStringList asked;
+    store.answerChoosers(false, &asked);
+    SXImportPresetCmd cmd({store.file("cool.vxp", {"lumora.preset"}, {{"Cool", kVXNDUsageMerge}}),
+                           store.file("print.VXR", {"resize.preset"}, {{"Print A4", kVXNDUsageMerge}})});
+    cmd.setInteractive(false);
+    cmd.redo();
+    EXPECT_EQ(QStringLiteral("Imported 2 presets."), cmd.reportText());
+    EXPECT_EQ((QStringList{"Cool"}), store.names(store.rawCategory));
+    EXPECT_EQ((QStringList{"Print A4"}), store.names(store.resizeCategory));
+}
+
 // A preset file far larger than any library is refused by its size, before
 // a byte of it is read, and counted as an error with a line that says why.
 TEST(ImportPresets, AHugePresetFileIsRefusedBeforeItIsRead) {

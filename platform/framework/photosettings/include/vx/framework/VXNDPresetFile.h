@@ -7,7 +7,10 @@
 //   "presets"  an array of dictionaries, each with "name" (string), "usage"
 //              (integer, VXNDUsage) and "data" (the preset's archive).
 // Raw presets use the extension kRawPresetExtension, resize presets
-// kRawResizePresetExtension.
+// kRawResizePresetExtension; the short forms kRawPresetShortExtension and
+// kRawResizePresetShortExtension name files of the same content (the names
+// other programs of the maker give them, and the ones a command line or a
+// drop hands over).
 //
 // A file is read whole before anything is stored: one malformed entry
 // refuses the file, so nothing is half-imported.
@@ -26,6 +29,8 @@ namespace VXNDPresetFile {
 
 inline constexpr const char* kRawPresetExtension = ".vxrawpreset";
 inline constexpr const char* kRawResizePresetExtension = ".vxrawresize";
+inline constexpr const char* kRawPresetShortExtension = ".vxp";
+inline constexpr const char* kRawResizePresetShortExtension = ".vxr";
 // The preset type of filter presets of the browse module.
 inline constexpr const char* kBrowseFilterType = "browse.filter.pane";
 
