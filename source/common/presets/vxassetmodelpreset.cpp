@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolIcons.h"
 
 #include "vxassetstore.h"
@@ -82,7 +83,7 @@ bool VXAssetModelPreset::nameExists(const VXAssetItem* item, const QString& name
 
 bool VXAssetModelPreset::isValidPresetName(const VXAssetItem* item, const QString& name) const {
     return item && item->isPreset() && !name.isEmpty() && name.size() <= kMaxNameLength &&
-           !nameExists(item, name);
+           !VXQtPathUtils::holdsControlCharacter(name) && !nameExists(item, name);
 }
 
 QVariant VXAssetModelPreset::data(const QModelIndex& index, int role) const {

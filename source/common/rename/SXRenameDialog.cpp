@@ -12,6 +12,7 @@
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolFilePathValidator.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -200,6 +201,12 @@ bool SXRenameDialog::isNameAcceptable(const QString& candidate) {
     }
     if (candidate.toUtf8().size() > kMaxNameBytes) {
         warn(tr("This name is too long. A name may hold at most 255 bytes, extension included."));
+        return false;
+    }
+    // The field's validator keeps them out as they are typed; an answer
+    // given another way (pasted, scripted) is held to the same rule.
+    if (VXQtPathUtils::holdsControlCharacter(candidate)) {
+        warn(tr("A name cannot hold control characters (such as Tab or Escape)."));
         return false;
     }
     // The name is compared literally with every entry, hidden ones too: a

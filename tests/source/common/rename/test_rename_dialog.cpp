@@ -126,6 +126,8 @@ TEST(RenameDialog, NamesAreComparedLiterallyAndEveryRefusalIsTold) {
         {"*", ""},
         {QString(126, QChar(0xE9)), tooLong}, // 252 bytes + ".jpg"
         {QString(125, QChar(0xE9)), ""},      // 250 bytes + ".jpg"
+        {"tab\there", "A name cannot hold control characters (such as Tab or Escape)."},
+        {"esc\x1b[31m", "A name cannot hold control characters (such as Tab or Escape)."},
     };
     for (const Case& c : cases) {
         Messages messages;

@@ -311,6 +311,14 @@ TEST(RenameEngine, FailuresLeaveTheNameAndAreLoggedOnce) {
         EXPECT_EQ(name, "kept");
         EXPECT_EQ(log.count(std::to_string(c.code)), 1) << c.pattern;
     }
+    // A control character in the pattern's own text never reaches a name.
+    for (const char* pattern : {"web\x1b[31m{seq_n}", "a\tb", "line\nbreak"}) {
+        LogCapture log;
+        QString name = "kept";
+        EXPECT_EQ(engine.makeName(pattern, &name, noItem), kVXErrBadArgument) << pattern;
+        EXPECT_EQ(name, "kept");
+        EXPECT_TRUE(log.contains("holds a control character")) << pattern;
+    }
     // A key that is itself format text goes into the log as an argument.
     LogCapture log;
     QString name;
