@@ -276,7 +276,11 @@ VXResult readMetaDataChecked(const uint8_t* data, size_t size, VXMetaDataRef md)
             result = kVXErrMetadata;
         }
     } catch (const Exiv2::AnyError& e) {
-        VXLogWithParams(kVXLogTrace, "VXMetaData", kVXErrMetadata, "Metadata not read: %s", e.what());
+        if (const char* path = codecFilePath())
+            VXLogFileFailure(path, kVXLogTrace, "VXMetaData", kVXErrMetadata, "Metadata of %s not read: %s", path,
+                             e.what());
+        else
+            VXLogWithParams(kVXLogTrace, "VXMetaData", kVXErrMetadata, "Metadata not read: %s", e.what());
         result = kVXErrMetadata;
     } catch (...) {
         result = kVXErrMetadata;
@@ -701,6 +705,7 @@ VXResult VXMetaDataCreateFromFile(const std::string& path, VXMetaDataRef* outMet
     MappedFile file;
     if (VXResult err = file.open(path)) return err;
     if (VXResult err = VXMetaDataCreate(outMetaData)) return err;
+    FilePathScope named(path.c_str());
     readMetaData(file.data(), file.size(), *outMetaData);
     return kVXNoErr;
 }
@@ -712,6 +717,7 @@ VXResult VXMetaDataReadFromFile(const std::string& path, VXMetaDataRef* outMetaD
     if (VXResult err = file.open(path)) return err;
     VXMetaDataRef md = nullptr;
     if (VXResult err = VXMetaDataCreate(&md)) return err;
+    FilePathScope named(path.c_str());
     if (VXResult err = readMetaDataChecked(file.data(), file.size(), md)) {
         VXMetaDataRelease(md);
         return err;

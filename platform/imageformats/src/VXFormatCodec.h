@@ -164,4 +164,21 @@ bool isDng(const uint8_t* data, size_t size);
 // Logs a codec's own failure text under "VXImageFormat" with the code.
 VXResult logCodecError(VXResult code, const char* format, const char* detail);
 
+// The file a read or write on this thread is about, or null. A codec works
+// on bytes and knows no path; its error lines name the file through this,
+// once per file and kind (VXLogFileFailure), so the entry points need not
+// log the failure a second time to say which file it was.
+const char* codecFilePath();
+// Names the file for the entry point's scope.
+class FilePathScope {
+public:
+    explicit FilePathScope(const char* path);
+    ~FilePathScope();
+    FilePathScope(const FilePathScope&) = delete;
+    FilePathScope& operator=(const FilePathScope&) = delete;
+
+private:
+    const char* mSaved;
+};
+
 } // namespace vxformats

@@ -55,28 +55,27 @@ const FormatEntry* entryForType(int32_t type) {
 
 namespace {
 
-// The file a read or write on this thread is about. A codec works on bytes
-// and knows no path; its one error line names the file through this, so the
-// entry points need not log the failure a second time to say which file it was.
+// The file a read or write on this thread is about (see codecFilePath).
 thread_local const char* tFilePath = nullptr;
-
-class FilePathScope {
-public:
-    explicit FilePathScope(const char* path) : mSaved(std::exchange(tFilePath, path)) {}
-    FilePathScope(const FilePathScope&) = delete;
-    FilePathScope& operator=(const FilePathScope&) = delete;
-    ~FilePathScope() { tFilePath = mSaved; }
-
-private:
-    const char* mSaved;
-};
 
 } // namespace
 
+const char* codecFilePath() {
+    return tFilePath;
+}
+
+FilePathScope::FilePathScope(const char* path) : mSaved(std::exchange(tFilePath, path)) {}
+
+FilePathScope::~FilePathScope() {
+    tFilePath = mSaved;
+}
+
 VXResult logCodecError(VXResult code, const char* format, const char* detail) {
+    // Once per file and kind: a damaged photo is asked for again and again
+    // (every cell redraw, every view of it).
     if (tFilePath)
-        VXLogWithParams(kVXLogError, "VXImageFormat", code, "%s: %s (%s)", format, detail ? detail : "",
-                        tFilePath);
+        VXLogFileFailure(tFilePath, kVXLogError, "VXImageFormat", code, "%s: %s (%s)", format,
+                         detail ? detail : "", tFilePath);
     else
         VXLogWithParams(kVXLogError, "VXImageFormat", code, "%s: %s", format, detail ? detail : "");
     return code;

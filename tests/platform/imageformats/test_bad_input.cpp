@@ -3,11 +3,13 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
 #include "format_test_util.h"
 #include "vx/core/VXLog.h"
+#include "vx/imageformats/VXMetaDataIO.h"
 
 using namespace fmttest;
 
@@ -286,5 +288,47 @@ TEST(BadInput, AFailedReadOrWriteLeavesOneLogLineNamingTheFile) {
             << w.path;
         EXPECT_EQ(log.entries.size(), 1u) << w.path << "\n" << joined(log.entries);
         EXPECT_FALSE(std::filesystem::exists(w.path)) << w.path;
+    }
+}
+
+// A damaged photo is asked for again and again in a session (every redraw
+// of its cell, every view of it, its metadata): each kind of failure is
+// written once for the file, the repeats only counted, whichever reader
+// met it first (the document read, the thumbnail decode, the metadata).
+TEST(BadInput, ADamagedFileIsLoggedOncePerKindHoweverOftenItIsRead) {
+    const std::vector<uint8_t> jpeg = writeSample(kVXImageFormatJPEG, "jpg", 8);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"again-cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2))},
+        {"again-noise.jpg", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', 0x01, 0x02}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = tempPath(c.name);
+        writeBytes(path, c.bytes);
+        LogLines log;
+        for (int i = 0; i < 5; ++i) {
+            VXDocRef doc = nullptr;
+            EXPECT_NE(VXImageFormatCreateDocFromFile(path.c_str(), nullptr, nullptr, &doc), kVXNoErr);
+            VXImageRef image = nullptr;
+            VXColorProfileRef profile = nullptr;
+            EXPECT_NE(VXImageFormatDecodeForThumbnail(path.c_str(), 64, kVXThumbDecodeAccurate, 1, &image,
+                                                      &profile, nullptr),
+                      kVXNoErr);
+            VXMetaDataRef md = nullptr;
+            if (VXMetaDataReadFromFile(path, &md) == kVXNoErr) VXMetaDataRelease(md);
+        }
+        std::vector<std::string> kinds;
+        for (const std::string& e : log.entries) {
+            EXPECT_NE(e.find(path), std::string::npos) << e << " does not name the file";
+            const size_t from = e.find('[');
+            const std::string kind = e.substr(from, e.find(path) - from); // without the time
+            EXPECT_EQ(std::count(kinds.begin(), kinds.end(), kind), 0) << "written again: " << e;
+            kinds.push_back(kind);
+        }
+        EXPECT_LE(log.entries.size(), 3u) << joined(log.entries);
+        EXPECT_GT(VXLogFileFailureRepeatCount(path.c_str()), 0);
     }
 }
