@@ -12,9 +12,10 @@ namespace VXThreads {
 void noteStartFailure(const char* what, int err) noexcept {
     static std::atomic<bool> logged{false};
     if (logged.exchange(true)) return;
-    VXLogWithParams(kVXLogError, "VXThreads", kVXErrSystemObject,
-                    "No new thread could be made for %s (%s); the work runs on fewer threads.",
-                    what ? what : "a worker", err ? std::strerror(err) : "unknown failure");
+    VXLogWithParams(
+        kVXLogError, "VXThreads", kVXErrSystemObject,
+        "No new thread could be made for %s (%s); its work runs on the calling thread or answers a code.",
+        what ? what : "a worker", err ? std::strerror(err) : "unknown failure");
 }
 
 int runParts(int parts, const char* what, const std::function<void(int)>& work) {

@@ -2,6 +2,7 @@
 
 #include <QMutexLocker>
 
+#include "vx/framework/VXQtThreads.h"
 #include "vx/core/VXLog.h"
 
 const char* const SXNDSvcListener::kCloudSyncContext = "VXNimbrel";
@@ -11,7 +12,8 @@ SXNDSvcListener::SXNDSvcListener() {
     setObjectName(QStringLiteral("SXNDSvcListener"));
     mServices = SXPhotoServices::shared();
     if (mServices && mServices->hasSettingsService()) mServices->addSettingsListener(this);
-    start(QThread::InheritPriority);
+    // Without a thread the listener hears nothing (logged).
+    VXQtThreads::start(this);
 }
 
 SXNDSvcListener::~SXNDSvcListener() {

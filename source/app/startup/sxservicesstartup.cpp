@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "vx/framework/VXQtThreads.h"
 #include "sxapplication.h"
 #include "SXBatchRenameDialog.h"
 #include "sxexploresvclistener.h"
@@ -568,7 +569,8 @@ VXResult SXServicesStartup::runWithProgress(const QString& title, QWidget* paren
         result = work();
         progress->endProgress();
     });
-    thread->start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(thread)) progress->endProgress();
     progress->runProgressIndeterminate(title);
     thread->wait();
     delete thread;

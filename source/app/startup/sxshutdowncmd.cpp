@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 
+#include "vx/framework/VXQtThreads.h"
 #include "SXCopyPasteBuffer.h"
 #include "brfolderpreviewdiscoverythread.h"
 #include "pcpixelcreator.h"
@@ -56,7 +57,8 @@ void SXShutdownCmd::runShutdown() {
     progress->setCancelEnabled(false);
     progress->setCancelButtonVisible(false);
     progress->setTitle(QCoreApplication::translate("SXShutdownCmd", "Shutting Down"));
-    cmd->start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(cmd)) progress->endProgress();
     progress->runProgressIndeterminate(QCoreApplication::translate("SXShutdownCmd", "Shutting Down"));
     progress->endProgress();
     while (!cmd->wait(200))

@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "vx/framework/VXQtThreads.h"
 #include "CameraProtocol.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
@@ -266,7 +267,11 @@ VXResult SXCameraMgr::connectionSequence() {
     // is blocked.
     mAPI->AddRef();
     mReaderLink = mAPI;
-    QThread::start(QThread::InheritPriority);
+    if (!VXQtThreads::start(this)) {
+        mReaderLink = nullptr;
+        mAPI->Release();
+        return VXLogEvent(kVXErrSystemObject, __FILE__, __LINE__);
+    }
     if (mProcessID == 0) {
         int32_t pid = 0;
         uint16_t port = 0;

@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QThread>
 
+#include "vx/framework/VXQtThreads.h"
 #include "SXDoc.h"
 #include "SXPhotoBuilder.h"
 #include "sxsettings.h"
@@ -288,7 +289,8 @@ VXResult SXDocMergeThread::runWithProgress(QWidget* parent) {
     progress->beginProgress(parent, 0);
     progress->setCancelEnabled(false);
     progress->setTitle(title());
-    start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this)) progress->endProgress();
     progress->runProgressIndeterminate(QString());
     progress->endProgress();
     wait();

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QPushButton>
 
+#include "vx/framework/VXQtThreads.h"
 #include "vx/core/VXLog.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -64,7 +65,8 @@ VXResult SXEmbedFromSidecar::runWithProgress(QWidget* parent) {
     progress->beginProgress(parent ? parent : TessolApplication::dialogParent(), 0);
     progress->setCancelEnabled(false);
     progress->setTitle(tr("Embed Metadata"));
-    start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this)) progress->endProgress();
     progress->runProgressIndeterminate(tr("Embed Metadata"));
     progress->endProgress();
     wait();

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "vx/framework/VXQtThreads.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -52,7 +53,8 @@ VXResult SXExploreUpgradeDatabaseCmd::execute() {
     mProgress->setTitle(title);
     mProgress->beginProgress(TessolApplication::dialogParent(), 0);
     mProgress->setCancelEnabled(false);
-    start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this)) mProgress->endProgress();
     mProgress->runProgressIndeterminate(title);
     wait();
     mProgress->endProgress();

@@ -1,5 +1,6 @@
 #include "sxfileop.h"
 
+#include "vx/framework/VXQtThreads.h"
 #include "sxexploreitemanddescendants.h"
 
 #include <QApplication>
@@ -115,10 +116,18 @@ VXResult SXFileOp::runWithProgress() {
         progress->beginProgress(TessolApplication::dialogParent(), 0);
         progress->setCancelEnabled(true);
         progress->setTitle(titleForType(mType));
-        start();
-        progress->runProgressIndeterminate(titleForType(mType));
-        progress->endProgress();
-        wait();
+        if (VXQtThreads::start(this)) {
+            progress->runProgressIndeterminate(titleForType(mType));
+            progress->endProgress();
+            wait();
+        } else {
+            // No thread to be had: the work runs here, as in place.
+            progress->endProgress();
+            const bool wasInPlace = mRunInPlace;
+            mRunInPlace = true;
+            run();
+            mRunInPlace = wasInPlace;
+        }
     }
 
     message.groups = mWorkGroups;

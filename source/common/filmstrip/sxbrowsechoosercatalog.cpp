@@ -1,5 +1,6 @@
 #include "sxbrowsechoosercatalog.h"
 
+#include "vx/framework/VXQtThreads.h"
 #include "brfolderpreviewdiscoverythread.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
@@ -11,7 +12,8 @@ SXBrowseChooserCatalog::SXBrowseChooserCatalog(const QList<VXExploreKey>& folder
 
 void SXBrowseChooserCatalog::startDetached() {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
-    start(QThread::InheritPriority);
+    // No thread to be had: the search runs here (finished still deletes it).
+    VXQtThreads::startOrRunHere(this);
 }
 
 void SXBrowseChooserCatalog::run() {

@@ -1,5 +1,6 @@
 #include "sximagecachemovecmd.h"
 
+#include "vx/framework/VXQtThreads.h"
 #include "brcontroller.h"
 #include "brplugin.h"
 #include "vx/core/VXLog.h"
@@ -41,7 +42,8 @@ VXResult SXImageCacheMoveCmd::runWithProgress(bool inPlace, QWidget* parent) {
     mProgressMgr->setDelay(kShowDialogDelayMs);
     mProgressMgr->setCancelEnabled(false);
     mProgressMgr->setTitle(QStringLiteral("Moving Cache Location"));
-    start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this)) mProgressMgr->endProgress();
     mProgressMgr->runProgressIndeterminate(QStringLiteral("Moving Cache Location"));
     // The thread has ended the progress; ending it again covers a thread
     // that never got that far.

@@ -1,5 +1,6 @@
 #include "sximagecachepurgecmd.h"
 
+#include "vx/framework/VXQtThreads.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProgress.h"
 #include "vx/framework/VXImageCacheDisk.h"
@@ -27,7 +28,8 @@ VXResult SXImageCachePurgeCmd::runWithProgress(bool inPlace, QWidget* parent) {
     mProgressMgr->beginProgress(parent, 0);
     mProgressMgr->setCancelEnabled(false);
     mProgressMgr->setTitle(mTitle);
-    start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this)) mProgressMgr->endProgress();
     mProgressMgr->runProgressIndeterminate(mTitle);
     mProgressMgr->endProgress();
     wait();

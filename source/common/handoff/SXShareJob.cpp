@@ -6,6 +6,7 @@
 #include <QMutexLocker>
 #include <QTemporaryDir>
 
+#include "vx/framework/VXQtThreads.h"
 #include "SXDoc.h"
 #include "SXDocMgr.h"
 #include "SXPhotoBuilder.h"
@@ -216,7 +217,8 @@ void SXShareJob::start() {
     progress->setCancelButtonVisible(false);
     progress->setTitle(tr("Share"));
     progress->beginStage(0, tr("Rendering image..."), imageCount());
-    QThread::start();
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this)) progress->endProgress();
     progress->runProgressIndeterminate(tr("Rendering image..."));
     progress->endProgress();
     wait();

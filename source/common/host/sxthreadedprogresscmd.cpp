@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "vx/framework/VXQtThreads.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 SXThreadedProgressCmd::~SXThreadedProgressCmd() {
@@ -18,7 +19,8 @@ VXResult SXThreadedProgressCmd::execute(const QString& title, bool indeterminate
     progress->setCancelEnabled(mCancelEnabled);
     progress->setCancelButtonVisible(mCancelEnabled);
     progress->setTitle(title);
-    start();
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this)) progress->endProgress();
     // The work ends the progress when it is done (see run), which ends this
     // loop; a work that ended before the loop began makes it return at once.
     progress->runProgressIndeterminate(title);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "vx/framework/VXQtThreads.h"
 #include "sxpercameradefaultsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
@@ -186,7 +187,8 @@ VXResult SXSetPerCameraDefaultsCmd::execute() {
     progress->setTitle(QCoreApplication::translate("QThread", "Updating Per Camera Presets"));
     progress->setCancelButtonVisible(false);
     progress->setCancelEnabled(false);
-    start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this)) progress->endProgress();
     progress->runProgressIndeterminate(QCoreApplication::translate("QThread", "Finding Photos"));
     progress->endProgress();
     wait();

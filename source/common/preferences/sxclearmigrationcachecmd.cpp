@@ -1,5 +1,6 @@
 #include "sxclearmigrationcachecmd.h"
 
+#include "vx/framework/VXQtThreads.h"
 #include "sxlrmigrationcachemgr.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -19,7 +20,8 @@ VXResult SXClearMigrationCacheCmd::execute(bool threaded, QWidget* parent) {
     mProgress->setTitle(mTitle);
     mProgress->setCancelEnabled(false);
     mProgress->setCancelButtonVisible(false);
-    start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this)) mProgress->endProgress();
     mProgress->runProgressIndeterminate(mTitle);
     // The worker has ended the progress; ending it again is harmless and
     // covers a worker that never got to it.

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QList>
 
+#include "vx/framework/VXQtThreads.h"
 #include "vx/core/VXHandle.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
@@ -35,7 +36,8 @@ VXResult SXToggleLensCorrectionCmd::execute(bool) {
     progress->setTitle(tr("Updating Raw Corrections"));
     progress->setCancelButtonVisible(false);
     progress->setCancelEnabled(false);
-    start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this)) progress->endProgress();
     progress->runProgressIndeterminate(tr("Updating Raw Corrections"));
     progress->endProgress();
     wait();

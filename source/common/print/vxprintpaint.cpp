@@ -27,6 +27,7 @@
 #include <QCoreApplication>
 
 #include "SXPhotoBuilder.h"
+#include "vx/framework/VXQtThreads.h"
 #include "VXStylesMgr.h"
 #include "sxsoftproof.h"
 #include "vx/corefoundation/CoreFoundation.h"
@@ -316,7 +317,9 @@ VXResult VXPrintController::paintPages(QPrinter* printer) {
         finished.store(true);
         progress->endProgress();
     }));
-    worker->start();
+    // No thread to be had: the pages are painted here (the progress ends
+    // with them), the dialog waiting meanwhile.
+    VXQtThreads::startOrRunHere(worker.get());
     progress->runProgressIndeterminate(tr("Printing"));
     while (!finished.load())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

@@ -8,6 +8,7 @@
 
 #include <cstring>
 
+#include "vx/framework/VXQtThreads.h"
 #include "ProxyProtocol.h"
 #include "SXProxyMgr.h"
 #include "vx/core/VXLog.h"
@@ -163,7 +164,8 @@ VXResult SXProxyDoc::load(VXDocRef* outDoc, bool modal) {
         progress->beginProgress(TessolApplication::dialogParent(), 0);
         progress->setCancelEnabled(false);
         progress->setTitle(QObject::tr("Progress"));
-        start(QThread::InheritPriority);
+        // No thread to be had: the job runs here, and the progress ends.
+        if (!VXQtThreads::startOrRunHere(this)) progress->endProgress();
         progress->runProgressIndeterminate(QString());
         wait();
     }

@@ -1,5 +1,6 @@
 #include "vx/framework/VXCorePixelCreator.h"
 
+#include "vx/framework/VXQtThreads.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreImage.h"
 
@@ -43,7 +44,9 @@ VXCorePixelCreator::~VXCorePixelCreator() {
 }
 
 void VXCorePixelCreator::startCreator() {
-    if (!isRunning()) start(QThread::LowPriority);
+    // Renders run on their callers' threads: without this one (logged)
+    // nothing waits.
+    if (!isRunning()) VXQtThreads::start(this, QThread::LowPriority);
 }
 
 void VXCorePixelCreator::stopCreator() {

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "vx/framework/VXQtThreads.h"
 #include "sxexportrunner.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
@@ -157,7 +158,8 @@ VXResult SXExportForegroundThread::runWithProgress(SXExportJobData* job) {
     timer.setInterval(1000);
     QObject::connect(&timer, &QTimer::timeout, [this, &elapsed] { updateTitle(elapsed.elapsed()); });
     timer.start();
-    start();
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this)) progress->endProgress();
     progress->runProgressIndeterminate(QString());
     timer.stop();
     progress->endProgress();

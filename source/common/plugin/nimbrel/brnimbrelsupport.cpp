@@ -7,6 +7,7 @@
 
 #include <atomic>
 
+#include "vx/framework/VXQtThreads.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXNimbrel.h"
 #include "vx/widgets/TessolApplication.h"
@@ -46,7 +47,8 @@ void runUnderProgress(QThread* thread, QWidget* parent, const QString& title, bo
         progress->setDelay(0);
         progress->beginStage(0, title, 0);
     }
-    thread->start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(thread)) progress->endProgress();
     // The thread ends the progress as its last step, which ends this loop;
     // one that ended before the loop began makes it return at once.
     progress->runProgressIndeterminate(title);

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "vx/framework/VXQtThreads.h"
 #include "vx/core/VXLog.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -33,7 +34,8 @@ VXResult renderWithProgress(VXCorePixelCreator* creator, const QList<VXCorePixel
     progress->setCancelButtonVisible(false);
     progress->setCancelEnabled(false);
     thread->mProgress = &gSharedProgress;
-    thread->start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(thread)) progress->endProgress();
     progress->runProgressIndeterminate(text);
     thread->wait();
     VXResult result = kVXNoErr;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "vx/framework/VXQtThreads.h"
 #include "sxfileopservice.h"
 #include "sxutils.h"
 #include "vx/core/VXFileMgr.h"
@@ -257,7 +258,8 @@ VXResult BREmbedMetaData::execute() {
     progress->beginProgress(activeMainWindow(), 0);
     progress->setCancelEnabled(false);
     progress->setTitle(title);
-    start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this)) progress->endProgress();
     progress->runProgressIndeterminate(QString());
     progress->endProgress();
     wait();

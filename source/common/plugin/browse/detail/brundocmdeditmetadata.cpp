@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include "vx/framework/VXQtThreads.h"
 #include "brgridcontroller.h"
 #include "ibrcontroller.h"
 #include "vx/core/VXLog.h"
@@ -137,7 +138,8 @@ void BRUndoCmdEditMetaData::runPass(bool redoing, bool threaded, bool cancellabl
     progress->setCancelButtonVisible(cancellable);
     const QString stage = tr("Saving Metadata");
     progress->beginStage(0, stage, static_cast<int>(mKeys.size()));
-    start();
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this)) progress->endProgress();
     // The pass ends the progress when it is done, which ends this loop.
     progress->runProgressIndeterminate(stage);
     wait();

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include "vx/framework/VXQtThreads.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
@@ -73,7 +74,8 @@ void BRUndoCmdReadMetadata::runOnThread() {
         mProgress->setCancelEnabled(false);
         mProgress->setCancelButtonVisible(false);
     }
-    start();
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this) && mProgress) mProgress->endProgress();
     if (mProgress) mProgress->runProgressIndeterminate(trRead("Reading Metadata"));
     wait();
 }

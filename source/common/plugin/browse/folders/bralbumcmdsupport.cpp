@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include "vx/framework/VXQtThreads.h"
 #include "brcontroller.h"
 #include "brplugin.h"
 #include "vx/core/VXLog.h"
@@ -20,7 +21,8 @@ void runUnderProgress(QThread* thread, const QString& title, const QString& stag
     progress->setCancelButtonVisible(false);
     progress->setTitle(title);
     progress->beginStage(0, stageText, count);
-    thread->start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(thread)) progress->endProgress();
     // The thread ends the progress as its last step, which ends this loop;
     // a thread that ended before the loop began makes it return at once.
     progress->runProgressIndeterminate(stageText);

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "vx/framework/VXQtThreads.h"
 #include "brfolderspanelog.h"
 #include "brfolderspanemodel.h"
 #include "vx/core/VXLog.h"
@@ -34,7 +35,9 @@ BRFoldersPaneScanThread::~BRFoldersPaneScanThread() {
 
 void BRFoldersPaneScanThread::start() {
     mStop = false;
-    QThread::start(QThread::InheritPriority);
+    // Without a thread the pane shows no scan results (logged); the next
+    // start tries again.
+    VXQtThreads::start(this);
 }
 
 void BRFoldersPaneScanThread::stop() {

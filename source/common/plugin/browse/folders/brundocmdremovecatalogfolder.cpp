@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include "vx/framework/VXQtThreads.h"
 #include "brcontroller.h"
 #include "brfolderspane.h"
 #include "brfolderspanelog.h"
@@ -40,8 +41,8 @@ VXResult BRUndoCmdRemoveCatalogFolder::runWithProgress() {
     // handling events (the catalog's messages among them) until it ends.
     QEventLoop loop;
     QObject::connect(this, &QThread::finished, &loop, &QEventLoop::quit);
-    start(QThread::InheritPriority);
-    if (!isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
+    // No thread to be had: the work runs here, and there is nothing to wait for.
+    if (VXQtThreads::startOrRunHere(this) && !isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
     wait();
     if (mPane) {
         mPane->refreshSources();

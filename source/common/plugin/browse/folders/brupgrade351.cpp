@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 
+#include "vx/framework/VXQtThreads.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
@@ -28,7 +29,8 @@ VXResult BRUpgrade351::runWithProgress(QWidget* window) {
     progress->setCancelEnabled(false);
     progress->setCancelButtonVisible(false);
     progress->setTitle(QStringLiteral("Upgrading Cache"));
-    start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this)) progress->endProgress();
     // The thread ends the progress.
     progress->runProgressIndeterminate(QStringLiteral("Upgrading Cache"));
     progress->endProgress();

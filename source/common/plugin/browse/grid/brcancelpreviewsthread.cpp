@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 
+#include "vx/framework/VXQtThreads.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -54,7 +55,8 @@ void BRCancelPreviewsThread::runWithProgress(BRCancelPreviewsThread* thread) {
     progress->setTitle(
         QCoreApplication::translate("BRCancelPreviewsThread", "Cancelling Thumbnail Generation"));
     progress->beginStage(0, QString(), 0);
-    thread->start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(thread)) progress->endProgress();
     progress->runProgressIndeterminate(QString());
     progress->endProgress();
     thread->wait();

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMutexLocker>
 
+#include "vx/framework/VXQtThreads.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/widgets/TessolApplication.h"
@@ -107,7 +108,12 @@ void BRDetailViewLoadCmd::start() {
     mThread->setObjectName(QStringLiteral("BRDetailViewLoadCmd"));
     // Its slot runs on its own thread: the GUI thread is blocked meanwhile.
     mThread->moveToThread(mThread);
-    mThread->start(QThread::InheritPriority);
+    if (!VXQtThreads::start(mThread)) {
+        // No thread to be had: loads answer "no worker" until a later start
+        // gets one.
+        delete mThread;
+        mThread = nullptr;
+    }
 }
 
 VXResult BRDetailViewLoadCmd::load(VXDocRef doc, bool fullSize, CFDataRef settings, int32_t width,

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "vx/framework/VXQtThreads.h"
 #include "SXPhotoBuilder.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
@@ -80,7 +81,8 @@ BRDetailViewLoader::~BRDetailViewLoader() {
 void BRDetailViewLoader::start() {
     if (isRunning()) return;
     mRunning.store(true);
-    QThread::start(QThread::InheritPriority);
+    // Without a thread nothing is loaded (logged); the next start tries again.
+    if (!VXQtThreads::start(this)) mRunning.store(false);
 }
 
 void BRDetailViewLoader::stop() {

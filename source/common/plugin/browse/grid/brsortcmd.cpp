@@ -1,5 +1,6 @@
 #include "brsortcmd.h"
 
+#include "vx/framework/VXQtThreads.h"
 #include "brgridcontrollerbase.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
@@ -28,7 +29,8 @@ VXResult BRSortCmd::sort(const VXExploreSortParams& params, bool showProgress) {
         progress->setCancelButtonVisible(false);
         const QString title = QObject::tr("Sorting...");
         progress->setTitle(title);
-        start(QThread::InheritPriority);
+        // No thread to be had: the job runs here, and the progress ends.
+        if (!VXQtThreads::startOrRunHere(this)) progress->endProgress();
         // Returns when the thread ends the progress. The dialog says it too
         // where no window manager shows its title.
         progress->runProgressIndeterminate(title);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "vx/framework/VXQtThreads.h"
 #include "brcontroller.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
@@ -130,7 +131,8 @@ void BRUndoCmdGetMetaData::redo() {
         progress->setDelay(50);
         progress->setTitle(text());
         progress->setCancelEnabled(true);
-        start();
+        // No thread to be had: the job runs here, and the progress ends.
+        if (!VXQtThreads::startOrRunHere(this)) progress->endProgress();
         progress->runProgressIndeterminate(text());
         wait();
         mCancelled = progress->cancelled();

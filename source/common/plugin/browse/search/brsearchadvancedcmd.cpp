@@ -7,6 +7,7 @@
 
 #include <mutex>
 
+#include "vx/framework/VXQtThreads.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
@@ -69,7 +70,8 @@ VXResult BRSearchAdvancedCmd::runUnderProgress(VXExploreSearchNode* node, const 
     progress->setCancelEnabled(false);
     progress->setCancelButtonVisible(false);
     progress->setTitle(tr("Searching"));
-    start(QThread::InheritPriority);
+    // No thread to be had: the job runs here, and the progress ends.
+    if (!VXQtThreads::startOrRunHere(this)) progress->endProgress();
     progress->runProgressIndeterminate(QString());
     wait();
     if (mNode) mNode->Release();

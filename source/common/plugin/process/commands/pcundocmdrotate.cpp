@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "vx/framework/VXQtThreads.h"
 #include "brcontroller.h"
 #include "brdetailviewcontroller.h"
 #include "brmodeladaptor.h"
@@ -184,11 +185,15 @@ void PCUndoCmdRotate::runWithProgress() {
     progress->setDelay(1000);
     progress->setCancelEnabled(false);
     progress->setTitle(tr("Rotating Photos"));
-    start(QThread::InheritPriority);
+    // No thread to be had: the turn fails with a code (its steps wait for
+    // the GUI thread, so it cannot run here).
+    const bool started = VXQtThreads::start(this);
+    if (!started) progress->endProgress();
     progress->runProgressIndeterminate(QStringLiteral("Rotate Photos"));
     progress->endProgress();
     progress->setDelay(2000);
     wait();
+    if (!started) mResult = VX_LOG_EVENT(kVXErrSystemObject);
     disconnect(viewLink);
     disconnect(docLink);
 }
