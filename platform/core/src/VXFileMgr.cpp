@@ -7,6 +7,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -116,6 +117,32 @@ std::string pattern(const std::string& folder, const std::string& suffix) {
     std::string out = folder.empty() ? std::string(".") : folder;
     if (out.back() != '/') out += '/';
     return out + kTempPrefix + "XXXXXX" + suffix;
+}
+
+// The process's umask, read without changing it (setting it to read it
+// would change it for threads creating files meanwhile).
+mode_t currentUmask() {
+    if (FILE* status = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, status))
+            found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(status);
+        if (found) return mode_t(mask);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+// The mode a temporary (made user-only) gets as it replaces `target`: the
+// replaced regular file's own, else a new file's under the umask. A link
+// at the target lends nothing.
+mode_t modeForReplacing(const std::string& target) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    return 0666 & ~currentUmask();
 }
 
 } // namespace
@@ -258,27 +285,32 @@ TempFile::TempFile(const std::string& folder, const std::string& suffix, Kind ki
         ::close(fd);
         return;
     }
-    if (!createTempFolder(folder, &mFolder)) {
-        mError = errno;
-        mFolder.clear();
-        return;
-    }
-    // Held open from now on: every later step goes through this descriptor,
-    // never through the folder's name again. A folder that is not the one
-    // mkdtemp made (swapped in between) is refused.
-    mFolderFd = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    struct stat st {};
-    if (mFolderFd < 0 || ::fstat(mFolderFd, &st) != 0 || st.st_uid != ::geteuid() ||
-        (st.st_mode & 077) != 0) {
-        mError = mFolderFd < 0 ? errno : EPERM;
+    // A folder swapped by someone else between its making and its opening
+    // (a shared folder lets anyone rename ours) is left to them, and
+    // another is made.
+    for (int attempt = 0;; ++attempt) {
+        if (!createTempFolder(folder, &mFolder)) {
+            mError = errno;
+            mFolder.clear();
+            return;
+        }
+        mFolderFd = ::open(mFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat made {};
+        if (mFolderFd >= 0 && ::fstat(mFolderFd, &made) == 0 && made.st_uid == ::geteuid() &&
+            (made.st_mode & 077) == 0)
+            break;
+        mError = mFolderFd < 0 && errno != ELOOP && errno != ENOTDIR && errno != ENOENT ? errno : EPERM;
         if (mFolderFd >= 0) ::close(mFolderFd);
         mFolderFd = -1;
-        // Only ours is removed: an empty folder of ours, by its name.
+        // Only ours is removed: the empty folder mkdtemp made, by its name.
         if (mError != EPERM) ::rmdir(mFolder.c_str());
         releaseTemp(mFolder);
         mFolder.clear();
-        return;
+        if (mError != EPERM || attempt >= 4) return;
     }
+    mError = 0;
+    struct stat st {};
+    ::fstat(mFolderFd, &st);
     mName = std::string("file") + suffix;
     const int fd =
         ::openat(mFolderFd, mName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -336,6 +368,11 @@ void TempFile::keep() {
 
 int TempFile::replace(const std::string& target) {
     if (!ok()) return mError ? mError : ENOENT;
+    const mode_t mode = modeForReplacing(target);
+    if (mFolderFd >= 0)
+        ::fchmodat(mFolderFd, mName.c_str(), mode, 0);
+    else
+        ::chmod(mPath.c_str(), mode);
     const int rc = mFolderFd >= 0 ? ::renameat(mFolderFd, mName.c_str(), AT_FDCWD, target.c_str())
                                   : ::rename(mPath.c_str(), target.c_str());
     if (rc != 0) return errno;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 
 #ifndef SCALORA_VERSION
@@ -284,10 +285,10 @@ bool writeRuntime(const std::string& file, const RuntimeInfo& info) {
     CFDictionarySetValue(dict, CFSTR("ports"), ports);
     CFRef<CFDataRef> xml(CFPropertyListCreateXMLData(nullptr, dict));
     if (!xml) return false;
-    std::string tmp = file + ".tmp." + std::to_string(::getpid());
-    ::unlink(tmp.c_str());
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    std::string tmp;
+    int fd = VXFileMgr::createTempFile(VXFileMgr::folderOf(file), std::string(), &tmp);
     if (fd < 0) return false;
+    VXFileMgr::releaseTemp(tmp); // renamed into place or removed below
     const UInt8* p = CFDataGetBytePtr(xml);
     size_t left = static_cast<size_t>(CFDataGetLength(xml));
     bool ok = true;

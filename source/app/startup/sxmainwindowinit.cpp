@@ -13,9 +13,12 @@
 #include <QOpenGLFunctions>
 #include <QSurfaceFormat>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThread>
+
+#include <memory>
 
 #include "sxapplication.h"
+#include "vx/framework/VXQtThreads.h"
 #include "sxcachestartup.h"
 #include "sxhostconfig.h"
 #include "sxinitchain.h"
@@ -581,14 +584,14 @@ void SXMainWindow::importLegacyEffectsPresets() {
         progress->setCancelEnabled(false);
         progress->setCancelButtonVisible(false);
     }
-    QFuture<void> work = QtConcurrent::run([converter, folder, progress] {
+    std::unique_ptr<QThread> work(QThread::create([converter, folder, progress] {
         // The converter is the last to see its result: a failure ends here.
         if (VXResult err = converter(folder); err && err != kVXErrCancelled) VX_LOG_EVENT(err);
         progress->endProgress();
-    });
+    }));
+    // No thread to be had: the conversion runs here.
+    VXQtThreads::startOrRunHere(work.get());
     if (began && QApplication::activeModalWidget() == nullptr) progress->runProgressIndeterminate(title);
-    while (!work.isFinished()) {
+    while (!work->wait(1))
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(1);
-    }
 }

@@ -4,8 +4,11 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentRun>
+#include <QThread>
 
+#include <memory>
+
+#include "vx/framework/VXQtThreads.h"
 #include "GXStackDocBuilder.h"
 #include "GXStackDocCtrlr.h"
 #include "SXDocumentUINeighbours.h"
@@ -157,20 +160,22 @@ VXResult SXQuickExport::exportPhoto(QWidget* window, const VXExploreKey& key) {
 
     GXStackDocBuilderOwner builder(new GXStackDocBuilder());
     GXStackDocCtrlr* made = nullptr;
-    QFuture<VXResult> job = QtConcurrent::run([&builder, &made, key, progress]() -> VXResult {
+    VXResult loaded = kVXNoErr;
+    std::unique_ptr<QThread> job(QThread::create([&builder, &made, &loaded, key, progress] {
         GXStackDocBuilder* b = builder.get();
         b->setLoadComposite(true);
         b->setThreads(std::max(1, QThread::idealThreadCount()));
         VXResult err = b->loadPhotoForKey(key);
         if (!err) err = b->makeDocCtrlr(&made);
+        loaded = err;
         progress->endProgress();
-        return err;
-    });
+    }));
+    // No thread to be had: the photo loads here (the progress ends with it).
+    VXQtThreads::startOrRunHere(job.get());
     progress->runProgressIndeterminate(title);
-    job.waitForFinished();
+    job->wait();
     progress->endProgress();
     GXStackDocCtrlrOwner doc(made);
-    const VXResult loaded = job.result();
     if (loaded) return loaded; // the builder logged it
     if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
     return exportDocument(window, doc.get());

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 
 namespace {
@@ -160,11 +161,11 @@ VXResult SXSecretStore::readFile(const QString& name, QByteArray* secret) const 
 VXResult SXSecretStore::writeFile(const QString& name, const QByteArray& secret) {
     if (!QDir().mkpath(mFolder)) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
     const QByteArray target = QFile::encodeName(fallbackFilePath(name));
-    const QByteArray temp = target + ".tmp." + QByteArray::number(::getpid());
-    ::unlink(temp.constData());
-    const int fd =
-        ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    std::string made;
+    const int fd = VXFileMgr::createTempFile(VXFileMgr::folderOf(target.toStdString()), std::string(), &made);
     if (fd < 0) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    VXFileMgr::releaseTemp(made); // renamed into place or removed below
+    const QByteArray temp = QByteArray::fromStdString(made);
     bool ok = ::fchmod(fd, S_IRUSR | S_IWUSR) == 0;
     const char* p = secret.constData();
     size_t left = static_cast<size_t>(secret.size());

@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "vx/core/VXFileMgr.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
@@ -107,11 +108,18 @@ VXResult writeFileReplacing(const QString& path, const QByteArray& bytes) {
             existing.readAll() == bytes)
             return kVXNoErr;
     }
-    const QString temp = path + QStringLiteral(".tmp");
-    QFile::remove(temp);
-    QFile out(temp);
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.flush()) {
-        out.remove();
+    // A new temporary of the one helper's, written through its descriptor.
+    std::string made;
+    const int fd = VXFileMgr::createTempFile(VXFileMgr::folderOf(QFile::encodeName(path).toStdString()),
+                                             std::string(), &made);
+    if (fd < 0) return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    VXFileMgr::releaseTemp(made); // renamed into place or removed below
+    const QString temp = QFile::decodeName(QByteArray::fromStdString(made));
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) ||
+        out.write(bytes) != bytes.size() || !out.flush()) {
+        out.close();
+        QFile::remove(temp);
         return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
     }
     out.close();

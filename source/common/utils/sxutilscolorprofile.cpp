@@ -1,4 +1,6 @@
 // Importing a colour profile the user chooses.
+#include <unistd.h>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -9,6 +11,7 @@
 #include <QVariant>
 
 #include "sxutils.h"
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImagingTypes.h"
@@ -58,17 +61,29 @@ QString SXUtils::importColorProfile(QWidget* parent) {
     const QString target = QDir(folder).filePath(QFileInfo(path).fileName());
     VXResult err = kVXNoErr;
     if (QFileInfo(target) != QFileInfo(path)) {
-        // Written aside and put in place whole, so a failed copy never
-        // leaves half a profile where the colour library looks.
-        const QString partial = target + QStringLiteral(".part");
-        QFile::remove(partial);
-        if (!QDir().mkpath(folder) || !QFile::copy(path, partial)) {
-            err = VX_LOG_EVENT(kVXErrFileWrite);
-        } else {
-            QFile::remove(target);
-            if (!QFile::rename(partial, target)) err = VX_LOG_EVENT(kVXErrFileWrite);
+        // Written into a new temporary beside it and put in place whole (one
+        // rename), so a failed copy never leaves half a profile where the
+        // colour library looks.
+        QFile source(path);
+        std::string made;
+        const int fd =
+            QDir().mkpath(folder)
+                ? VXFileMgr::createTempFile(QFile::encodeName(folder).toStdString(), std::string(), &made)
+                : -1;
+        QFile out;
+        bool ok = fd >= 0 && out.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle) &&
+                  source.open(QIODevice::ReadOnly);
+        while (ok && !source.atEnd()) {
+            const QByteArray chunk = source.read(1 << 20);
+            ok = !chunk.isEmpty() && out.write(chunk) == chunk.size();
         }
-        QFile::remove(partial);
+        ok = ok && out.flush();
+        out.close();
+        if (!ok || ::rename(made.c_str(), QFile::encodeName(target).constData()) != 0) {
+            err = VX_LOG_EVENT(kVXErrFileWrite);
+            if (!made.empty()) ::unlink(made.c_str());
+        }
+        if (!made.empty()) VXFileMgr::releaseTemp(made);
     }
     if (err != kVXNoErr) {
         TessolMessageBox::critical(parent, tr("Import Color Profile..."),

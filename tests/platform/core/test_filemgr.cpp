@@ -186,6 +186,12 @@ TEST(FileMgr, APrivateTemporaryCannotBeSwappedUnderItsWriter) {
     std::ifstream keep(elsewhere.at("keep.txt"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(keep), {}), "keep");
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(f.at("Photos.pdf"))));
+    // A new file's mode under the umask, not the temporary's user-only one.
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    struct stat placed {};
+    ASSERT_EQ(::stat(f.at("Photos.pdf").c_str(), &placed), 0);
+    EXPECT_EQ(placed.st_mode & 0777, 0666 & ~mask);
     std::ifstream ours(f.at("Photos.pdf"));
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(ours), {}), "%PDF-1.4 ours");
     // The link put in our folder's place is not ours to remove; our folder,

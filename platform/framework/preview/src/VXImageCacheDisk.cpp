@@ -26,6 +26,7 @@
 
 #include "vx/core/VXThreads.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXProgress.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXImageCache.h"
@@ -143,15 +144,18 @@ VXResult codeOfErrno(int error) {
     }
 }
 
-std::atomic<uint64_t> sTempCounter{0};
-
-// Writes the bytes to a temporary file beside `finalPath`; the caller renames
-// it into place. *temp names it on success.
+// Writes the bytes to a new temporary file beside `finalPath` (the one
+// helper's, never a name another process can plant first); the caller
+// renames it into place. *temp names it on success.
 VXResult writeTemp(const QString& finalPath, const QByteArray& bytes, QString* temp) {
-    *temp = QStringLiteral("%1.tmp-%2-%3").arg(finalPath).arg(::getpid()).arg(sTempCounter.fetch_add(1));
-    const QByteArray native = QFile::encodeName(*temp);
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    std::string made;
+    const int fd = VXFileMgr::createTempFile(VXFileMgr::folderOf(QFile::encodeName(finalPath).toStdString()),
+                                             std::string(), &made);
     if (fd < 0) return codeOfErrno(errno);
+    // The rename or the removal below ends this process's hold on it.
+    VXFileMgr::releaseTemp(made);
+    const QByteArray native = QByteArray::fromStdString(made);
+    *temp = QFile::decodeName(native);
     size_t done = 0;
     int error = 0;
     while (done < size_t(bytes.size())) {
@@ -198,7 +202,8 @@ const QRegularExpression& previewPattern() {
     return re;
 }
 const QRegularExpression& tempPattern() {
-    static const QRegularExpression re(QStringLiteral("^[0-9]+\\.vxpc\\.tmp-"));
+    // This version's temporaries and those of earlier ones.
+    static const QRegularExpression re(QStringLiteral("^([0-9]+\\.vxpc\\.tmp-|\\.scalora-tmp-)"));
     return re;
 }
 

@@ -582,7 +582,7 @@ TEST(ImageCacheDisk, APreviewIsFlushedWholeBeforeItIsRenamedIntoPlace) {
     const QString root = testfiles::tempRoot("imgcache-");
     Cache c;
     openCache(&c, root, "FastBrowse");
-    // The temporary is named after the preview: "<id>.vxpc.tmp-<pid>-<n>".
+    // The temporary is a new hidden one beside the preview's file.
     struct Seen {
         QString temp, final;
         qint64 bytes = -1;
@@ -596,15 +596,24 @@ TEST(ImageCacheDisk, APreviewIsFlushedWholeBeforeItIsRenamedIntoPlace) {
     VXFileSys::setFaultHook([&](const char* step, const std::string& path) {
         if (std::string(step) != "sync") return 0;
         const QString temp = QFile::decodeName(path.c_str());
-        const QString final = temp.left(temp.lastIndexOf(".tmp-"));
-        syncs.push_back({temp, final, QFileInfo(temp).size(), QFileInfo::exists(final)});
+        const bool previewThere =
+            !QDir(QFileInfo(temp).path()).entryList({QStringLiteral("*.vxpc")}, QDir::Files).isEmpty();
+        syncs.push_back({temp, QString(), QFileInfo(temp).size(), previewThere});
         return fault;
     });
+    // The preview's file in the temporary's folder, once there is one.
+    auto previewOf = [](const Seen& seen) {
+        const QFileInfo temp(seen.temp);
+        const QStringList names = QDir(temp.path()).entryList({QStringLiteral("*.vxpc")}, QDir::Files);
+        return names.isEmpty() ? temp.path() + "/none.vxpc" : temp.path() + "/" + names.first();
+    };
     fault = EIO;
     EXPECT_EQ(put(c.cache, "a", 8, 1, 1), kVXErrFileWrite);
     ASSERT_EQ(syncs.size(), 1u) << "the preview file was renamed without a flush";
     EXPECT_EQ(syncs[0].bytes, qint64(fileBytes(16, 12))) << "flushed before it was written in full";
-    EXPECT_TRUE(syncs[0].final.endsWith(".vxpc")) << syncs[0].temp.toStdString();
+    EXPECT_TRUE(QFileInfo(syncs[0].temp).fileName().startsWith(".scalora-tmp-"))
+        << syncs[0].temp.toStdString();
+    syncs[0].final = previewOf(syncs[0]);
     EXPECT_FALSE(syncs[0].finalThere);
     EXPECT_FALSE(QFileInfo::exists(syncs[0].final));
     EXPECT_FALSE(QFileInfo::exists(syncs[0].temp));
@@ -616,6 +625,7 @@ TEST(ImageCacheDisk, APreviewIsFlushedWholeBeforeItIsRenamedIntoPlace) {
     ASSERT_EQ(syncs.size(), 2u);
     EXPECT_EQ(syncs[1].bytes, qint64(fileBytes(16, 12)));
     EXPECT_FALSE(syncs[1].finalThere) << "the name stood for the file before its flush";
+    syncs[1].final = previewOf(syncs[1]);
     EXPECT_TRUE(QFileInfo::exists(syncs[1].final));
     EXPECT_FALSE(QFileInfo::exists(syncs[1].temp));
     EXPECT_EQ(get(c.cache, "a", 8, 1), 2);

@@ -542,7 +542,7 @@ TEST_F(PrintPdf, APdfIntoASharedFolderNeverWritesThroughAnotherUsersLink) {
     // The other user: the fixed links first, then the race.
     std::atomic<bool> stop{false};
     std::atomic<int> planted{0}, swapped{0};
-    std::atomic<bool> attackerReady{false}, attackerOk{true};
+    std::atomic<bool> attackerReady{false}, attackerOk{true}, rendering{false};
     std::thread attacker([&] {
         scalora_test::AsUnprivilegedUser other;
         if (!other.ok()) {
@@ -561,6 +561,10 @@ TEST_F(PrintPdf, APdfIntoASharedFolderNeverWritesThroughAnotherUsersLink) {
         for (const char* name : {"/file.pdf", "/Photos.pdf", "/file"})
             (void)::symlink(victim.constData(), (decoy + name).constData());
         attackerReady.store(true);
+        // The race begins once the job renders: after its temporary is made,
+        // before the printer opens it.
+        while (!rendering.load() && !stop.load())
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
         while (!stop.load()) {
             if (DIR* dir = ::opendir(sharedPath.constData())) {
                 while (dirent* e = ::readdir(dir)) {
@@ -585,7 +589,8 @@ TEST_F(PrintPdf, APdfIntoASharedFolderNeverWritesThroughAnotherUsersLink) {
 
     FileModule module(mDocPath);
     // Slow enough for the other user to swap what the job makes.
-    module.beforeFull = [] {
+    module.beforeFull = [&] {
+        rendering.store(true);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         return 0;
     };

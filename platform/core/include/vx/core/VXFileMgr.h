@@ -114,7 +114,9 @@ public:
     // The file was renamed into place (or handed on): it stays.
     void keep();
     // Renames the temporary over `target` in one step (a link at `target`
-    // is replaced, not followed) and keeps it: 0, or the errno.
+    // is replaced, not followed) and keeps it: 0, or the errno. It takes
+    // the mode of the regular file it replaces, else a new file's under
+    // the umask (temporaries are made user-only).
     int replace(const std::string& target);
 
 private:
