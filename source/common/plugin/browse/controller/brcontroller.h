@@ -502,6 +502,9 @@ public:
 
     // ---- Invokable by the test route: tags, status text, undo
     Q_INVOKABLE bool rateSelectionFromMenu(int stars);
+    // The code of the last metadata edit made through the controller (0 when
+    // it was stored).
+    Q_INVOKABLE int lastEditResult() const { return mLastEditResult; }
     Q_INVOKABLE bool labelSelectionFromMenu(const QString& label);
     Q_INVOKABLE bool likeSelectionFromMenu(const QString& menuText);
     Q_INVOKABLE QString statusText() const;
@@ -928,6 +931,8 @@ private:
     QList<QPointer<TessolToolButton>> mModuleToolButtons;
     bool mDetailViewShown = false;
     bool mCompareViewShown = false;
+    // The code of the last metadata edit (see editMetadata).
+    VXResult mLastEditResult = kVXNoErr;
     bool mMapViewShown = false;
     bool mShowSubfolders = false;
     bool mLeftLayoutFull = true;

@@ -169,12 +169,8 @@ VXResult BRController::dropUrls(const VXExploreKey& targetKey, const QList<QUrl>
 }
 
 void BRController::onAddSubalbum() {
-    BRUndoCmdCreateAlbum command(this);
     const VXExploreKey parent = mViewLocation ? mViewLocation->key() : VXExploreKey();
-    if (command.prepare(mHost ? mHost->mainWindow() : nullptr, false, parent, {})) {
-        command.redo();
-        logAlbumsFailure(command.result(), __LINE__);
-    }
+    BRUndoCmdCreateAlbum::createAndPush(this, mHost ? mHost->mainWindow() : nullptr, false, parent, {});
 }
 
 void BRController::removeSelectionFromAlbum(bool ignoreBusy) {

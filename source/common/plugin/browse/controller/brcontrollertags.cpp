@@ -63,11 +63,21 @@ bool BRController::editMetadata(const QList<VXExploreKey>& keys, const BItemMeta
                 if (self) self->retreatAfterEdit();
             });
     }
+    // A write that fails is told once by the command and answered here
+    // with its code (lastEditResult); the command then keeps an undo step
+    // only for the photos the catalog took.
+    mLastEditResult = kVXNoErr;
+    {
+        QPointer<BRController> self(this);
+        command->setFailureCallback([self](VXResult err) {
+            if (self) self->mLastEditResult = err;
+        });
+    }
     // A redo that was cancelled (or changed nothing) makes the command
     // obsolete, and the stack drops it at once: then no edit was made.
     QPointer<BRUndoCmdEditMetaData> pushed(command);
     plugin->pushUndoCommand(command);
-    return !pushed.isNull();
+    return !pushed.isNull() && mLastEditResult == kVXNoErr;
 }
 
 VXResult BRController::editMetadataAndRefresh(const QList<VXExploreKey>& keys,
@@ -253,7 +263,9 @@ bool triggerWith(BRController* controller, const char* slot, const char* propert
     QObject::connect(&action, SIGNAL(triggered()), controller, slot);
     action.trigger();
     QObject::disconnect(counting);
-    return pushes > 0;
+    // A write that failed for some photos answers false, even where the
+    // step keeps those that were stored.
+    return pushes > 0 && controller->lastEditResult() == kVXNoErr;
 }
 } // namespace
 

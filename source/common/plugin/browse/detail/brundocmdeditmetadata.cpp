@@ -10,6 +10,7 @@
 #include "vx/core/VXProcess.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
@@ -160,8 +161,10 @@ void BRUndoCmdEditMetaData::redo() {
         for (const VXExploreKey& key : mRefreshKeys)
             mGridController->scheduleBrowserItemMetaDataUpdate(key);
     if (mResult != kVXNoErr) {
-        // Nothing is left to undo: the stack may drop the command.
+        // Nothing is left to undo: the stack drops the command, so no undo
+        // step stands for an edit that was not made.
         if (mResult == kVXErrCancelled || !hasUndoValues()) setObsolete(true);
+        if (mResult != kVXErrCancelled) tellFailure(true);
         return;
     }
     collectRefreshNeeds();
@@ -172,6 +175,7 @@ void BRUndoCmdEditMetaData::redo() {
 
 void BRUndoCmdEditMetaData::undo() {
     runPass(false, mKeys.size() >= 2, false);
+    if (mResult != kVXNoErr && mResult != kVXErrCancelled) tellFailure(false);
     if (mGridController)
         for (const VXExploreKey& key : mRefreshKeys)
             mGridController->scheduleBrowserItemMetaDataUpdate(key);
@@ -179,6 +183,37 @@ void BRUndoCmdEditMetaData::undo() {
     refreshGrid(false);
     if (mAfterUndo) mAfterUndo();
     if (mController) mController->onCurrentKeyChanged();
+}
+
+QString BRUndoCmdEditMetaData::failureText(VXResult code, bool redoing) {
+    QString why;
+    switch (code) {
+    case kVXErrDiskFull:
+        why = tr("the disk that holds the catalog is full");
+        break;
+    case kVXErrFileWrite:
+        why = tr("the catalog file cannot be written (it may be read-only)");
+        break;
+    case kVXErrCatalogUnavailable:
+        why = tr("the catalog is not open");
+        break;
+    case kVXErrDatabaseCorrupt:
+        why = tr("the catalog is damaged");
+        break;
+    default:
+        why = tr("error %1").arg(code);
+        break;
+    }
+    return redoing ? tr("The change could not be saved: %1. Nothing was changed.").arg(why)
+                   : tr("The change could not be undone: %1.").arg(why);
+}
+
+void BRUndoCmdEditMetaData::tellFailure(bool redoing) {
+    // One message for the whole command, however many photos it holds.
+    const QString message = failureText(mResult, redoing);
+    VXLogWithParams(kVXLogError, "BRUndoCmdEditMetaData", mResult, "%s", message.toUtf8().constData());
+    if (mFailureCallback) mFailureCallback(mResult);
+    TessolMessageBox::warning(TessolMainWindow::activeWindow(), text(), message);
 }
 
 void BRUndoCmdEditMetaData::refreshGrid(bool afterRedo) {
@@ -233,9 +268,15 @@ VXResult BRUndoCmdEditMetaData::redoItems(VXExploreService* service, TessolProgr
                 VXExploreItemLocker lock(item.get());
                 item.get()->setMetadata(metadata);
             }
+            bool stored = false;
             err = VX_LOG_EVENT(
-                service->update(item.get(), kVXExploreWriteSidecar, "BRUndoCmdEditMetaDataRedo"));
-            // The catalog keeps the edit when only the sidecar failed.
+                service->update(item.get(), kVXExploreWriteSidecar, "BRUndoCmdEditMetaDataRedo", &stored));
+            // The catalog keeps the edit when only the sidecar failed; a
+            // photo the catalog did not take has nothing to undo.
+            if (!stored) {
+                mUndoValues.remove(key);
+                mUndoFlatKeywords.remove(key);
+            }
             mRefreshKeys << key;
             if (err) break;
         } else if (item.get() && item.get()->type() == kVXExploreItemFolder) {

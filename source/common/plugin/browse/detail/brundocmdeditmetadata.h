@@ -49,6 +49,11 @@ public:
     bool prepare();
     // Run at the end of a successful redo and of every undo (GUI thread).
     void setCallbacks(std::function<void()> afterRedo, std::function<void()> afterUndo);
+    // Run when a pass fails (not when cancelled), with its code, after the
+    // log line and before the message that tells the user.
+    void setFailureCallback(std::function<void(VXResult)> failed) { mFailureCallback = std::move(failed); }
+    // The words shown when a redo (or undo) fails with a code.
+    static QString failureText(VXResult code, bool redoing);
 
     // True when the command may write the items' files (always outside a
     // sandbox).
@@ -97,6 +102,8 @@ private:
     // Runs the pass: inline, or on the thread under the shared progress.
     void runPass(bool redoing, bool threaded, bool cancellable);
     void refreshGrid(bool afterRedo);
+    // A failed pass: one log line and one message for the command.
+    void tellFailure(bool redoing);
 
     IBRController* mController = nullptr;
     BRGridController* mGridController = nullptr;
@@ -117,4 +124,5 @@ private:
     bool mRedoing = true;
     std::function<void()> mAfterRedo;
     std::function<void()> mAfterUndo;
+    std::function<void(VXResult)> mFailureCallback;
 };

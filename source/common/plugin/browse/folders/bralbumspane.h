@@ -150,6 +150,9 @@ public:
     Q_INVOKABLE int albumMemberCount(const QString& name);
     // The grid's selection dropped on an album row, as a drag would.
     Q_INVOKABLE void dropGridSelection(const QString& targetName);
+    // The grid's selection dropped on the create button: a new album
+    // holding it, once the name is given.
+    Q_INVOKABLE void dropGridSelectionOnCreate();
     // Name dialogs answered from a list: each takes the next name; an empty
     // entry, or none left, cancels. What they asked (title, and the reason
     // of a refusal after "|") is kept for takeAskedNames. An empty list

@@ -131,11 +131,7 @@ void BRAlbumsPane::createAlbumWithItems(const QList<VXPhotoLocation*>& locations
 void BRAlbumsPane::createAlbum(const VXExploreKey& parentKey, const QList<VXPhotoLocation*>& locations,
                                bool addSelected) {
     installNameDialog();
-    BRUndoCmdCreateAlbum command(mController);
-    if (command.prepare(this, addSelected, parentKey, locations)) {
-        command.redo();
-        BRAlbumsPaneLogFailure(command.result(), __LINE__);
-    }
+    BRUndoCmdCreateAlbum::createAndPush(mController, this, addSelected, parentKey, locations);
 }
 
 void BRAlbumsPane::onNewAlbumDropKeys(const QList<VXExploreKey>& keys) {
@@ -660,6 +656,10 @@ int BRAlbumsPane::albumMemberCount(const QString& name) {
 void BRAlbumsPane::dropGridSelection(const QString& targetName) {
     if (!mController) return;
     dropKeysAt(indexForName(targetName), 0, mController->targetKeys(true, true));
+}
+
+void BRAlbumsPane::dropGridSelectionOnCreate() {
+    if (mController) onNewAlbumDropKeys(mController->targetKeys(true, true));
 }
 
 void BRAlbumsPane::answerAlbumNames(const QStringList& names) {

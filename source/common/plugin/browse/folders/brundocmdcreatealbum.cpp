@@ -3,9 +3,11 @@
 #include <QMutex>
 
 #include <atomic>
+#include <utility>
 
 #include "bralbumcmdsupport.h"
 #include "brcontroller.h"
+#include "brplugin.h"
 #include "brundocmdaddtoalbum.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreService.h"
@@ -87,6 +89,33 @@ bool BRUndoCmdCreateAlbum::prepare(QWidget* parent, bool addSelected, const VXEx
 
 void BRUndoCmdCreateAlbum::redo() {
     mResult = create(mParams, mItems);
+    if (mResultOut) *std::exchange(mResultOut, nullptr) = mResult;
+    // Nothing made, nothing to undo: the stack drops the command.
+    if (!mAlbum) setObsolete(true);
+}
+
+VXResult BRUndoCmdCreateAlbum::createAndPush(BRController* controller, QWidget* parent, bool addSelected,
+                                             const VXExploreKey& parentKey, const QList<VXPhotoLocation*>& items) {
+    auto* command = new BRUndoCmdCreateAlbum(controller);
+    if (!command->prepare(parent, addSelected, parentKey, items)) {
+        delete command;
+        return kVXNoErr;
+    }
+    BRPlugin* plugin = BRPlugin::existingInstance();
+    if (!plugin) {
+        command->redo();
+        const VXResult result = command->result();
+        delete command;
+        if (result && result != kVXErrCancelled) VX_LOG_EVENT(result);
+        return result;
+    }
+    // The push runs redo, which hands its result out here: a command that
+    // made nothing is deleted by the stack before the push returns.
+    VXResult result = kVXNoErr;
+    command->mResultOut = &result;
+    plugin->pushUndoCommand(command);
+    if (result && result != kVXErrCancelled) VX_LOG_EVENT(result);
+    return result;
 }
 
 void BRUndoCmdCreateAlbum::undo() {

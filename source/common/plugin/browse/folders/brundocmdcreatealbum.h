@@ -1,8 +1,11 @@
 #pragma once
 // Makes a new static album (at the top level or inside a parent album),
-// optionally fills it with the chosen photos and publishes it. Created as a
-// local object: prepare runs the album-name dialog, redo makes the album;
-// the command is not pushed. undo removes the album it made.
+// optionally fills it with the chosen photos and publishes it. prepare runs
+// the album-name dialog, redo makes the album, undo removes the album it
+// made. The user's own road (createAndPush) puts the command on the browse
+// undo stack, so that Undo right after making an album takes the album
+// back rather than an earlier step; a redo that made nothing leaves no
+// step. The conduit's migrated albums run create on a local object.
 //
 // When writing the parent album fails, the new album is removed again and
 // the code answered: no album is left at the top level unasked.
@@ -33,6 +36,12 @@ public:
     static void setNameDialogRunner(NameDialogRunner runner);
 
     explicit BRUndoCmdCreateAlbum(BRController* controller);
+    // The user's road: runs the name dialog and, when accepted, pushes the
+    // command onto the browse undo stack (which makes the album); the
+    // command runs and goes when there is no stack. Answers the result of
+    // the making (0 when the dialog was cancelled); a failure is logged.
+    static VXResult createAndPush(BRController* controller, QWidget* parent, bool addSelected,
+                                  const VXExploreKey& parentKey, const QList<VXPhotoLocation*>& items);
     ~BRUndoCmdCreateAlbum() override;
 
     // Runs the name dialog over the parent widget; true when accepted. The
@@ -59,4 +68,6 @@ private:
     QList<VXPhotoLocation*> mItems; // one reference each
     VXResult mResult = kVXNoErr;
     VXExploreAlbum* mAlbum = nullptr;
+    // Where the first redo of createAndPush hands its result (then null).
+    VXResult* mResultOut = nullptr;
 };

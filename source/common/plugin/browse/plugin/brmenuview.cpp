@@ -585,6 +585,8 @@ BRMenuView::EditState BRMenuView::editState() {
     if (mPlugin && mPlugin->undoStack()) {
         st.canUndo = mPlugin->undoStack()->canUndo();
         st.canRedo = mPlugin->undoStack()->canRedo();
+        st.undoText = st.canUndo ? mPlugin->undoStack()->undoText() : QString();
+        st.redoText = st.canRedo ? mPlugin->undoStack()->redoText() : QString();
     }
     st.clipboardCanPaste = SXUtils::canPasteFromClipboard();
     st.canPaste = c && c->canPaste();
@@ -643,6 +645,12 @@ void BRMenuView::applyEditMenu(const EditState& st) {
     const bool any = st.selectedPathCount > 0;
     setEnabled(kEditUndo, st.canUndo);
     setEnabled(kEditRedo, st.canRedo);
+    // The items name the step they take where the step has a text
+    // ("Undo Edit Metadata").
+    const QString undo = mt(VXMenuText::kEditMenuUndo);
+    const QString redo = mt(VXMenuText::kEditMenuRedo);
+    setText(kEditUndo, st.undoText.isEmpty() ? undo : undo + QLatin1Char(' ') + st.undoText);
+    setText(kEditRedo, st.redoText.isEmpty() ? redo : redo + QLatin1Char(' ') + st.redoText);
     setEnabled(kEditPaste, st.clipboardCanPaste && st.canPaste && !F);
     // Recomputed on every refresh: a Copy once disabled must come back when
     // the selection allows it again.

@@ -297,6 +297,9 @@ public:
         bool lineEditFocus = false;
         bool canUndo = false;
         bool canRedo = false;
+        // The texts of the steps Undo and Redo would take (empty: none).
+        QString undoText;
+        QString redoText;
         bool clipboardCanPaste = false;
         bool canPaste = false;
         bool canCopy = false;

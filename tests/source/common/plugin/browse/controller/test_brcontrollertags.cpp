@@ -40,6 +40,7 @@
 #include "vx/moduleframework/KMFUndoStack.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 #include "vx/widgets/TessolColorControls.h"
+#include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/browser/BrowserItem.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 #include "vx/widgets/browser/TessolTagWidgets.h"
@@ -201,6 +202,70 @@ TEST_F(BrowseTags, FivePhotosAreRatedInOneStepAndUndoGivesEachItsOwnRating) {
     EXPECT_EQ(stored(keyOf(2)).rating, 2);
     EXPECT_TRUE(controller->setColorLabel(five, "None"));
     EXPECT_TRUE(stored(keyOf(2)).label.isEmpty());
+}
+
+// A catalog write that fails (a read-only catalog file, a full disk) is
+// not a rating made: the menu answers false with the write's code, no undo
+// step stands for it, the stored values and the cells stay, and the user
+// is told once in words for the whole selection. When some photos of a
+// selection were stored, the step undoes exactly those.
+TEST_F(BrowseTags, AFailedCatalogWriteAnswersItsCodeLeavesNoStepAndIsToldOnce) {
+    QStringList told;
+    TessolDialogSeam::setResponder([&told](const TessolDialogRequest& r) {
+        told << r.text;
+        return int(QMessageBox::Ok);
+    });
+    const QList<VXExploreKey> three{keyOf(0), keyOf(1), keyOf(2)};
+    for (const VXExploreKey& key : three)
+        ASSERT_TRUE(controller->setRating(key, 1));
+    const int steps = plugin->undoStack()->count();
+    const int index = undoSteps();
+    for (const VXResult code : {kVXErrFileWrite, kVXErrDiskFull}) {
+        SCOPED_TRACE(code);
+        told.clear();
+        catalog()->setFaultHookForTesting([code](const char* operation, const QString&) {
+            return std::string(operation) == "update" ? code : kVXNoErr;
+        });
+        for (const QList<VXExploreKey>& keys : {QList<VXExploreKey>{keyOf(0)}, three}) {
+            select(keys);
+            EXPECT_FALSE(controller->rateSelectionFromMenu(4));
+            EXPECT_EQ(controller->lastEditResult(), code);
+            EXPECT_EQ(plugin->undoStack()->count(), steps);
+            EXPECT_EQ(undoSteps(), index);
+            for (const VXExploreKey& key : keys) {
+                EXPECT_EQ(stored(key).rating, 1);
+                if (BrowserItem* item = grid()->browserItemForKey(key)) {
+                    EXPECT_EQ(item->metadata().rating, 1);
+                }
+            }
+        }
+        catalog()->setFaultHookForTesting({});
+        ASSERT_EQ(told.size(), 2) << told.join(" | ").toStdString(); // one per menu command
+        EXPECT_TRUE(told[0].startsWith("The change could not be saved: ")) << told[0].toStdString();
+        EXPECT_TRUE(told[0].contains(code == kVXErrDiskFull ? "full" : "cannot be written"))
+            << told[0].toStdString();
+    }
+    // The second photo alone fails: the first is stored and its step undoes
+    // it; the user is still told.
+    told.clear();
+    const QString second = [&] {
+        QString guid;
+        catalog()->guidForKey(keyOf(1), &guid);
+        return guid;
+    }();
+    catalog()->setFaultHookForTesting([second](const char* operation, const QString& guid) {
+        return std::string(operation) == "update" && guid == second ? kVXErrFileWrite : kVXNoErr;
+    });
+    select(three);
+    EXPECT_FALSE(controller->rateSelectionFromMenu(4));
+    catalog()->setFaultHookForTesting({});
+    EXPECT_EQ(told.size(), 1);
+    EXPECT_EQ(stored(keyOf(0)).rating, 4);
+    EXPECT_EQ(stored(keyOf(1)).rating, 1);
+    ASSERT_TRUE(controller->undoBrowse());
+    EXPECT_EQ(stored(keyOf(0)).rating, 1);
+    EXPECT_EQ(stored(keyOf(1)).rating, 1);
+    TessolDialogSeam::setResponder({});
 }
 
 TEST_F(BrowseTags, NothingToEditPushesNothing) {
