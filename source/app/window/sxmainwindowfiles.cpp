@@ -706,6 +706,7 @@ VXResult SXMainWindowFiles::save(SXDoc* document, SXDocSaveOptions& options, boo
         message.displayName = displayName;
         SXPluginMgr::instance()->notifyDocDidSave(message);
     }
+    SXPluginMgr::instance()->noteDocumentWritten(name);
     emit documentSaved(name);
     return kVXNoErr;
 }

@@ -147,6 +147,8 @@ void SXPluginMgr::endEditSession(KMFExitMode exitMode, bool confirm) {
             return; // Cancel: the module, its exit mode and the documents stay as they were
     }
     mCurrentPlugin->setExitMode(exitMode);
+    // Saves from here on are the ones made on the way out of the module.
+    mSavedWhileLeaving.clear();
     if (mRunState->isBatchRunning()) {
         doSwitch(request);
     } else if (mRunState->conduitRunActive()) {
@@ -183,7 +185,13 @@ void SXPluginMgr::endTransaction() {
 }
 
 void SXPluginMgr::updateTransactionItem(const VXQtPath& original, const VXQtPath& result) {
-    if (mTransaction) mTransaction->updateItemCompleted(original, result);
+    if (!mTransaction || mTransaction->updateItemCompleted(original, result)) return;
+    // A copy is opened under the copy's own name, which no item of the run
+    // holds: a run of one photo completes that photo, so browse can show
+    // where its result went.
+    KMFPluginTransaction::Item item;
+    if (mTransaction->numItems() == 1 && mTransaction->itemAtIndex(0, &item))
+        mTransaction->updateItemCompleted(item.original, result);
 }
 
 void SXPluginMgr::incrementTransactionCount() {

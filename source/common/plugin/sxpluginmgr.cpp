@@ -488,6 +488,10 @@ void SXPluginMgr::notifyDocWillSave() {
     if (mCurrentPlugin) mCurrentPlugin->pluginInterface()->docWillSave();
 }
 
+void SXPluginMgr::noteDocumentWritten(const QString& path) {
+    mSavedWhileLeaving = path;
+}
+
 void SXPluginMgr::notifyDocDidSave(const KMFDocSaveMsg& message) {
     for (SXPlugin* plugin : mPlugins)
         plugin->pluginInterface()->docDidSave(message);

@@ -191,6 +191,9 @@ public:
     }
     void endTransaction();
     void updateTransactionItem(const VXQtPath& original, const VXQtPath& result);
+    // A document was written to this file (a save under a new name
+    // included); a module being left completes its edit run with it.
+    void noteDocumentWritten(const QString& path);
     void incrementTransactionCount();
 
 signals:
@@ -242,6 +245,9 @@ private:
     VXExploreService* mExploreService = nullptr; // retained
     bool mModuleBusy = false;
     bool mHasOpenTransaction = false;
+    // The file the last save wrote while a module was being left (empty:
+    // none): where a document saved under a new name went.
+    QString mSavedWhileLeaving;
     bool mSaveIntermediateFiles = false;
 
     SXPluginWindow* mWindow;

@@ -345,6 +345,8 @@ VXResult SXPluginMgr::deactivatePlugin(SXPluginSwitchInfo& info) {
             ((SXPlugin::isAnyBrowsePlugin(back) && !pi->home()) || pi->supportNonDestructiveEditing() ||
              SXPlugin::isResizePlugin(module))) {
             bool done;
+            // A document saved under a new name on the way out (Done's Save
+            // Photo) went to the file the save names, not its current path.
             if (mode != kKMFExitApply)
                 done = mDocs->saveTargetDocIfNeeded(0);
             else if (config->isResizeProduct() && mHasOpenTransaction)
@@ -353,14 +355,16 @@ VXResult SXPluginMgr::deactivatePlugin(SXPluginSwitchInfo& info) {
                 done = mDocs->saveTargetDocIfNeeded(1);
             // Only an applied document completes its item: a cancelled one
             // was closed untouched.
-            if (done && mode == kKMFExitApply && mTransaction)
-                mTransaction->updateItemCompleted(openedPath, currentPath);
+            if (done && mode == kKMFExitApply)
+                updateTransactionItem(openedPath,
+                                      mSavedWhileLeaving.isEmpty() ? currentPath : VXQtPath(mSavedWhileLeaving));
+            mSavedWhileLeaving.clear();
         } else if (SXPlugin::isResizePlugin(module) && next && mode == kKMFExitApply) {
             result = mDocs->saveDocument(doc);
             if (!result) {
                 const VXQtPath saved = doc->path();
                 doc->setOpenedPath(saved);
-                if (mTransaction) mTransaction->updateItemCompleted(openedPath, saved);
+                updateTransactionItem(openedPath, saved);
             }
         }
     }

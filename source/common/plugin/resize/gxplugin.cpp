@@ -26,6 +26,7 @@
 #include "gxcontroller.h"
 #include "gxmenus.h"
 #include "gxmenutargetcontroller.h"
+#include "sxpluginmgr.h"
 #include "sxfileutils.h"
 #include "sxhostconfig.h"
 #include "sximportpresetcmd.h"
@@ -452,6 +453,8 @@ bool GXPlugin::shouldDeactivate(KMFRunInfo&, KMFExitMode mode) {
         if (exporter.exportDocument(host() ? host()->mainWindow() : nullptr, mStackDocCtrlr.get()) ||
             !exporter.wrote())
             return false;
+        // Browse, shown next, selects the file the edit went to.
+        if (SXPluginMgr* plugins = SXPluginMgr::instance()) plugins->noteDocumentWritten(exporter.writtenPath());
     }
     if (mode <= kKMFExitApply) {
         // The crop tool asks whether its crop is applied (2048) or the user
