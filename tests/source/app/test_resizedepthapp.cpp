@@ -76,3 +76,32 @@ TEST(ScaloraResizeDepth, ASixteenBitCopyOfAJpegIsWrittenWithSixteenBits) {
         apptest::quit(app);
     }
 }
+
+// Done on a photo opened from the command line in single-edit mode saves a
+// new file through the save dialog; browse then shows that file's folder
+// with the file selected (not the top of the drives, empty).
+TEST(ScaloraResizeDepth, DoneInSingleEditModeReturnsToTheSavedFilesFolder) {
+    const QString dir = apptest::folderUnderTmp(QStringLiteral("single-edit-done"));
+    const QString photo = dir + "/photo.jpg";
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg", photo));
+    apptest::freshProfile();
+    {
+        QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+        ini.setValue("ShowDocEditOptions", false);
+        ini.sync();
+    }
+    AppHost app({photo}, dir);
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    AppHost::runScript("done.js",
+                       "SXMainWindow.files.answerSaveDialogs([" + quoted(dir + "/saved") +
+                           "]);\nGXPlugin.OnApply();\nsuccess = true;\n",
+                       AppHost::testToken());
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
+    const QStringList written = QDir(dir).entryList({"saved.*"}, QDir::Files);
+    ASSERT_EQ(written.size(), 1) << QDir(dir).entryList(QDir::Files).join(", ").toStdString();
+    EXPECT_TRUE(waitFor("BRController.currentFolder()", dir)) << ask("BRController.currentFolder()").toStdString();
+    EXPECT_TRUE(waitFor("BRController.selectedPaths().join('|')", dir + "/" + written.first()))
+        << ask("BRController.selectedPaths().join('|')").toStdString();
+    apptest::quit(app);
+}
