@@ -11,7 +11,15 @@
 //   - how many lines the log gained while the folder was shown.
 //   - with paging (the default; --no-browse skips it): the time to page
 //     through the whole folder a screen at a time, each screen drawn.
+// With --user-road (a real window on an X server: SCALORA_TEST_APP_PLATFORM
+// =xcb, DISPLAY set, xdotool installed) the folder opens as a user opens
+// it: File > Browse Folder... by its key (Ctrl+B), the path typed into the
+// folder chooser and Return; the times count from the Return. --end then
+// presses End in the grid and times the last screen's thumbnails, and
+// --shots DIR writes screenshots 1 s and 2 s after the Return. The peak
+// resident size is the kernel's high-water mark, read as the run goes.
 // Usage: browseresources --folder DIR [--idle SECONDS] [--settle SECONDS] [--timeout SECONDS] [--no-browse]
+//                        [--user-road] [--end] [--window WxH] [--shots DIR]
 
 #include <QCoreApplication>
 #include <QDir>
@@ -19,6 +27,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -73,6 +82,51 @@ int logLines() {
     return int(AppHost::logText().count('\n'));
 }
 
+// Runs xdotool with the arguments; its standard output, trimmed.
+QString xdotool(const QStringList& arguments) {
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    p.waitForFinished(10000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
+}
+
+// The X window of the main window (the first of the process's windows
+// that is mapped), empty when none shows within the time.
+QString mainWindowId(qint64 pid, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QStringList ids =
+            xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "."}).split('\n');
+        for (const QString& id : ids)
+            if (!id.trimmed().isEmpty()) return id.trimmed();
+        QThread::msleep(100);
+    }
+    return QString();
+}
+
+// The folder chooser of File > Browse Folder...: waits for a new window
+// of the process to show and be focused.
+bool waitForChooser(qint64 pid, const QString& mainWindow, int timeoutMs) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        const QStringList ids =
+            xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "."}).split('\n');
+        for (const QString& id : ids)
+            if (!id.trimmed().isEmpty() && id.trimmed() != mainWindow) {
+                xdotool({"windowactivate", "--sync", id.trimmed()});
+                return true;
+            }
+        QThread::msleep(50);
+    }
+    return false;
+}
+
+void screenshot(const QString& path) {
+    QProcess::execute(QStringLiteral("import"), {"-window", "root", path});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -91,8 +145,17 @@ int main(int argc, char** argv) {
         else if (!std::strcmp(argv[i], "--timeout"))
             timeoutSeconds = std::atoi(argv[++i]);
     }
-    for (int i = 1; i < argc; ++i)
+    bool userRoad = false, end = false;
+    QString window, shots;
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (!std::strcmp(argv[i], "--window")) window = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--shots")) shots = QString::fromLocal8Bit(argv[++i]);
+    }
+    for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--no-browse")) browse = false;
+        if (!std::strcmp(argv[i], "--user-road")) userRoad = true;
+        if (!std::strcmp(argv[i], "--end")) end = true;
+    }
     if (folder.isEmpty() || !QDir(folder).exists()) {
         std::fprintf(stderr, "usage: browseresources --folder DIR [--idle SECONDS] [--timeout SECONDS]\n");
         return 2;
@@ -117,17 +180,54 @@ int main(int argc, char** argv) {
                      qPrintable(AppHost::logText().right(4000)));
         return 1;
     }
+    if (!window.isEmpty()) {
+        const QStringList wh = window.split('x');
+        apptest::ask(QStringLiteral("SXMainWindow.resizeWindowTo(%1, %2)").arg(wh.value(0), wh.value(1)));
+    }
     QThread::sleep(2);
     const ProcFigures before = readProc(pid);
     const int linesBefore = logLines();
 
     QElapsedTimer t;
-    t.start();
-    const QString opened = apptest::ask("BRController.openFolderInGrid('" + folder + "')");
+    QString opened;
+    QString mainWindow;
+    if (userRoad) {
+        mainWindow = mainWindowId(pid, 20000);
+        if (mainWindow.isEmpty()) {
+            std::fprintf(stderr, "browseresources: no window shows (DISPLAY, xdotool?)\n");
+            return 1;
+        }
+        xdotool({"windowactivate", "--sync", mainWindow});
+        xdotool({"key", "--clearmodifiers", "ctrl+b"});
+        if (!waitForChooser(pid, mainWindow, 20000)) {
+            std::fprintf(stderr, "browseresources: Ctrl+B showed no folder chooser\n");
+            return 1;
+        }
+        // The chooser's name field takes the path; Return opens it.
+        xdotool({"key", "ctrl+a"});
+        xdotool({"type", "--delay", "2", folder});
+        QThread::msleep(300);
+        xdotool({"key", "Return"});
+        t.start();
+        opened = QStringLiteral("the folder chooser");
+    } else {
+        t.start();
+        opened = apptest::ask("BRController.openFolderInGrid('" + folder + "')");
+    }
     double firstScreen = -1, allDone = -1;
     QJsonObject state;
     qint64 quietSince = -1;
+    bool shot1 = shots.isEmpty(), shot2 = shots.isEmpty();
+    if (!shots.isEmpty()) QDir().mkpath(shots);
     while (t.elapsed() < timeoutSeconds * 1000LL) {
+        if (!shot1 && t.elapsed() >= 1000) {
+            screenshot(shots + "/open-1s.png");
+            shot1 = true;
+        }
+        if (!shot2 && t.elapsed() >= 2000) {
+            screenshot(shots + "/open-2s.png");
+            shot2 = true;
+        }
         state = gridState();
         const int visible = state.value("visible").toInt();
         if (firstScreen < 0 && visible > 0 && state.value("visibleReady").toInt() >= visible)
@@ -139,11 +239,36 @@ int main(int argc, char** argv) {
         if (quiet && quietSince < 0) quietSince = t.elapsed();
         if (!quiet) quietSince = -1;
         // No job for two seconds in a row: every thumbnail was made.
-        if (quietSince >= 0 && t.elapsed() - quietSince >= 2000) {
+        if (quietSince >= 0 && t.elapsed() - quietSince >= 2000 && shot2) {
             allDone = quietSince / 1000.0;
             break;
         }
         QThread::msleep(25);
+    }
+    const ProcFigures opening = readProc(pid);
+    // End in the grid: the last screen, timed until its cells all show.
+    double lastScreen = -1;
+    if (end && userRoad) {
+        const int total = gridState().value("total").toInt();
+        QElapsedTimer e;
+        e.start();
+        // The grid has the keys after an open (the chooser gives the focus
+        // back to it); when End moved nothing the test route scrolls.
+        xdotool({"key", "End"});
+        QThread::msleep(300);
+        if (!gridState().value("lastVisible").toBool()) {
+            std::fprintf(stderr, "browseresources: End did not reach the grid; scrolled by the test route\n");
+            apptest::ask("BRController.scrollGridToIndex(" + QString::number(total - 1) + ")");
+        }
+        while (e.elapsed() < timeoutSeconds * 1000LL) {
+            const QJsonObject s = gridState();
+            if (s.value("visible").toInt() > 0 && s.value("visibleReady").toInt() >= s.value("visible").toInt() &&
+                s.value("lastVisible").toBool()) {
+                lastScreen = e.elapsed() / 1000.0;
+                break;
+            }
+            QThread::msleep(10);
+        }
     }
     // Browsing: page through the whole folder a screen at a time, each
     // screen waited for, as a user looking at every photo would.
@@ -181,6 +306,8 @@ int main(int argc, char** argv) {
     std::printf("  first screen's thumbnails:   %8.2f s (%d cells in view)\n", firstScreen,
                 state.value("visible").toInt());
     std::printf("  every thumbnail made:        %8.2f s\n", allDone);
+    if (lastScreen >= 0) std::printf("  last screen after End:       %8.2f s\n", lastScreen);
+    std::printf("  resident once opened:        %8.1f MB, peak %.1f MB\n", opening.rssMB, opening.peakMB);
     if (browse) std::printf("  paged through the folder:    %8.2f s (%d screens)\n", browsed, screens);
     std::printf("  CPU while idle:              %8.2f %% of one core over %d s\n",
                 idleSeconds > 0 ? 100.0 * (idle.cpuSeconds - loaded.cpuSeconds) / idleSeconds : 0.0,

@@ -478,6 +478,18 @@ VXPreviewSvcEntry* VXPreviewSvcEngine::getPreviewCopy(VXPreviewSvcParams* params
     QStringList wanted = params->displayTransforms();
     wanted.removeAll(QString());
     auto missing = [&] {
+        // A thumbnail made for smaller cells than these (the grid zoomed
+        // in) is made again, unless it is the photo's whole size already.
+        const QSize box = params->highQualityThumbnailSize();
+        if (box.isValid() && !box.isEmpty()) {
+            std::lock_guard<std::mutex> entryGuard(entry->mLock);
+            if (VXImageRef kept = entry->mThumbnail.image) {
+                const int32_t keptLong = std::max(VXImageGetWidth(kept), VXImageGetHeight(kept));
+                const int32_t photoLong = std::max(entry->mDocSize.width(), entry->mDocSize.height());
+                const int32_t wantedLong = std::max(box.width(), box.height());
+                if (keptLong < wantedLong && (photoLong <= 0 || keptLong < photoLong)) return true;
+            }
+        }
         const QStringList profiles = wanted.isEmpty() ? QStringList{QString()} : wanted;
         for (const QString& profile : profiles) {
             int32_t serial = 0;
@@ -763,7 +775,16 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
         VXImageRef kept = nullptr;
         int32_t keptSerial = 0;
         if (entry->getHighQualityThumbnailCopy(&kept, &keptSerial)) {
-            if (keptSerial >= serial)
+            QSize photo;
+            {
+                std::lock_guard<std::mutex> entryGuard(entry->mLock);
+                photo = entry->mDocSize;
+            }
+            // Large enough for the box, or the photo's whole size.
+            const int32_t keptLong = std::max(VXImageGetWidth(kept), VXImageGetHeight(kept));
+            const bool bigEnough = longSide <= 0 || keptLong >= longSide ||
+                                   (photo.isValid() && keptLong >= std::max(photo.width(), photo.height()));
+            if (keptSerial >= serial && bigEnough)
                 thumbnail.reset(kept);
             else
                 VXImageRelease(kept);

@@ -924,6 +924,12 @@ private:
     QPointer<QWidget> mMetaDataPaneFrame;   // its header frame in the host's column
     std::unique_ptr<BRModelAdaptor> mModel; // the main grid's model, made at start-up
     BRPendingKeyStack mPendingKeys;
+    // Photos the catalog added while a search ran under its progress (a
+    // folder being opened catalogues its photos first): looked at together
+    // once it has ended (drainDeferredAdds).
+    QList<QPair<VXExploreKey, bool>> mDeferredAdds;
+    bool mDeferredAddsScheduled = false;
+    void drainDeferredAdds();
     QList<QPointer<TessolToolButton>> mTiles;
     QPointer<TessolToolButton> mExportButton;
     // The suite's module tool buttons (Layers, Pano, HDR, Focus, Time) while
@@ -1701,7 +1707,8 @@ public:
     Q_INVOKABLE int discoverFolderPreviewsOfPaths(const QStringList& folders);
     // For the test route and the resource bench: the grid's cells ("total"),
     // those in view ("visible") and how many of them have their picture
-    // ("visibleReady"), the preview jobs still waiting ("jobs"), and what
+    // ("visibleReady"), whether the last cell is among them ("lastVisible"),
+    // the preview jobs still waiting ("jobs"), and what
     // the grid's and the preview service's RAM caches hold ("gridImages",
     // "gridBytes", "serviceKB").
     Q_INVOKABLE QVariantMap gridThumbnailState() const;

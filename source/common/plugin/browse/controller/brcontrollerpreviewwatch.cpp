@@ -163,6 +163,8 @@ QVariantMap BRController::gridThumbnailState() const {
     out.insert(QStringLiteral("total"), grid->gridKeysCount());
     out.insert(QStringLiteral("visible"), int(visible.size()));
     out.insert(QStringLiteral("visibleReady"), ready);
+    const int32_t count = grid->gridKeysCount();
+    out.insert(QStringLiteral("lastVisible"), count > 0 && visible.contains(grid->keyAt(count - 1)));
     BRModelAdaptor* m = grid->browseModel();
     out.insert(QStringLiteral("preflight"), m && m->preflightActive());
     if (cache) {

@@ -12,6 +12,9 @@
 // GUI thread only.
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTimer>
+
+#include <utility>
 
 #include "brcontroller.h"
 #include "brdetailviewiterator.h"
@@ -33,6 +36,7 @@
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolPanes.h"
+#include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
 
@@ -252,6 +256,19 @@ VXResult BRController::queueAddResult(const VXExploreKey& key, bool refreshGrid)
 
 void BRController::onAddResultAsync(VXExploreKey key, bool refreshGrid) {
     if (!mCatalog || !mPendingKeys.isEmpty() || !mGridController || mShuttingDown) return;
+    // The search running now (its progress's event loop delivers this)
+    // reads the catalog after the photos were added: its result holds them.
+    // One by one each would lay the old grid out again, a thousand times
+    // for a folder of a thousand photos.
+    if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+        progress && progress->progressRunning()) {
+        mDeferredAdds.append({key, refreshGrid});
+        if (!mDeferredAddsScheduled) {
+            mDeferredAddsScheduled = true;
+            QTimer::singleShot(50, this, &BRController::drainDeferredAdds);
+        }
+        return;
+    }
     if (mGridController->resultsContain(key)) return;
     VXRefOwner<VXExploreBaseItem> item;
     if (VXResult err = mCatalog->readCopy(key, 64, item.out())) {
@@ -263,6 +280,22 @@ void BRController::onAddResultAsync(VXExploreKey key, bool refreshGrid) {
         // The status line's total counts the photo added.
         onGridViewItemsInitialzied(mGridController->gridKeysCount());
     }
+}
+
+void BRController::drainDeferredAdds() {
+    mDeferredAddsScheduled = false;
+    if (mShuttingDown) return;
+    if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+        progress && progress->progressRunning()) {
+        mDeferredAddsScheduled = true;
+        QTimer::singleShot(50, this, &BRController::drainDeferredAdds);
+        return;
+    }
+    // What the search's result missed (a photo added while it ran) joins
+    // the grid as any other photo the catalog adds.
+    const QList<QPair<VXExploreKey, bool>> adds = std::exchange(mDeferredAdds, {});
+    for (const auto& [key, refresh] : adds)
+        if (mGridController && !mGridController->resultsContain(key)) onAddResultAsync(key, refresh);
 }
 
 // =====================================================================================

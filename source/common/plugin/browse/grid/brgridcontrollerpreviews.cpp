@@ -158,6 +158,10 @@ void BRGridController::updateCacheSize() {
     const QSize size = imageSize().isValid() ? imageSize() : cellSize();
     const uint64_t perCell = uint64_t(std::max(1, size.width())) * uint64_t(std::max(1, size.height())) * 4u;
     cache->setMaxBytes(std::max<uint64_t>(perCell * uint64_t(wanted), 8u << 20));
+    if (BRModelAdaptor* m = browseModel()) {
+        const qreal ratio = view() ? view()->devicePixelRatioF() : 1.0;
+        m->setThumbnailSize(BRModelAdaptor::thumbnailSizeForCell(size, ratio));
+    }
 }
 
 // =====================================================================================

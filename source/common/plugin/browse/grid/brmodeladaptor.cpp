@@ -3,6 +3,9 @@
 
 #include "brmodeladaptor.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QDateTime>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -121,7 +124,7 @@ BRModelAdaptor::BRModelAdaptor(VXExploreService* catalog, VXPreviewSvc* previews
     mPreviewSvc = previews ? previews : VXPreviewSvc::sharedInstance();
     if (mPreviewSvc) mPreviewSvc->AddRef();
     const QSize magic = mPreviewSvc ? mPreviewSvc->magicPreviewSize() : QSize();
-    mThumbnailSize = magic.isValid() && !magic.isEmpty() ? magic : QSize(830, 854);
+    mThumbnailSize = magic.isValid() && !magic.isEmpty() ? magic : QSize(830, kPreviewSide);
     mSerialModel = new TessolBrowserSerialModel();
     mPreviewThread = new BRModelAdapterPreviewThread(this);
     if (mPreviewSvc)
@@ -652,6 +655,13 @@ QString BRModelAdaptor::previewQuality() const {
     return QStringLiteral("accurate");
 }
 
+QSize BRModelAdaptor::thumbnailSizeForCell(const QSize& picture, qreal ratio) {
+    const int32_t longSide = int32_t(std::ceil(std::max(picture.width(), picture.height()) * std::max(1.0, ratio)));
+    int32_t side = (std::max(1, longSide) + kThumbnailStep - 1) / kThumbnailStep * kThumbnailStep;
+    side = std::clamp(side, 2 * kThumbnailStep, kPreviewSide);
+    return QSize(side, side);
+}
+
 QSize BRModelAdaptor::requestedSize() const {
     if (mHqSize.width() < mThumbnailSize.width() || mHqSize.height() < mThumbnailSize.height())
         return mThumbnailSize;
@@ -750,6 +760,9 @@ VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&,
     params->setClientID(mClientId);
     params->setKey(key);
     params->setUserRequestID(QStringLiteral("BrowseGridView.queuePreviewImpl"));
+    // A cell's thumbnail: it ranks with the preflight's thumbnails (a cell in
+    // view above every cell out of it), not below them as a preview would.
+    params->setJobFlags(kVXPreviewJobThumbnail);
     // The catalog's turn (a photo rotated in browse) over the file's own.
     if (item->hasMetadata()) params->setOrientation(item->metadata().orientation);
     params->setDefaultColorProfile(mPreviewSvc->srgbProfileName());

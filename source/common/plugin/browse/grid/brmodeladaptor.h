@@ -109,6 +109,16 @@ public:
     void setLatencyMonitor(BRGridLatencyMonitor* monitor) { mLatencyMonitor = monitor; }
     void setLogLevel(int32_t level) { mLogLevel = level; }
     void setThumbnailSize(const QSize& size) { mThumbnailSize = size; }
+    // The thumbnail the service makes for a cell whose picture is `picture`
+    // on a screen of `ratio` device pixels a point: its long side rounded up
+    // to a step of kThumbnailStep (a zoom by a few pixels asks for nothing
+    // new), at least kThumbnailStep x 2 and at most the service's preview
+    // size (kPreviewSide: larger cells scale that up). Small thumbnails are
+    // what makes a large folder quick: a JPEG decodes at 1/8 of its size or
+    // from its EXIF thumbnail, and 1,000 of them fit in a few hundred MB.
+    static QSize thumbnailSizeForCell(const QSize& picture, qreal ratio);
+    static constexpr int32_t kThumbnailStep = 128;
+    static constexpr int32_t kPreviewSide = 854;
     QSize thumbnailSize() const { return mThumbnailSize; }
     void setHqSize(const QSize& size) { mHqSize = size; }
     void setClientIds(int32_t clientId, int32_t catalogClientId) {
