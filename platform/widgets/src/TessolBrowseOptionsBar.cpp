@@ -34,6 +34,10 @@ TessolBrowseOptionsBar::TessolBrowseOptionsBar(QWidget* parent) : TessolToolOpti
     mTrailLayout = new QHBoxLayout(mTrail);
     mTrailLayout->setContentsMargins(0, 0, 0, 0);
     mTrailLayout->setSpacing(2);
+    // The trail takes the room the others leave: in a narrow window its
+    // crumbs are cut, never the item count or the search field (unless the
+    // last crumb is to stay readable: setEnsureAtLeastOneTabVisible).
+    mTrail->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     layout->addWidget(mTrail, 1);
 
     mCopyToCatalog = new QPushButton(tr("Copy to Catalog"), this);
@@ -45,6 +49,7 @@ TessolBrowseOptionsBar::TessolBrowseOptionsBar(QWidget* parent) : TessolToolOpti
     mItemCount = new QLabel(this);
     mItemCount->setObjectName(QStringLiteral("mNumberOfItems"));
     mItemCount->setVisible(false);
+    mItemCount->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
     layout->addWidget(mItemCount);
 
     mSearch = new QLineEdit(this);
@@ -52,6 +57,7 @@ TessolBrowseOptionsBar::TessolBrowseOptionsBar(QWidget* parent) : TessolToolOpti
     mSearch->setPlaceholderText(tr("Search"));
     mSearch->setClearButtonEnabled(true);
     mSearch->setMaximumWidth(220);
+    mSearch->setMinimumWidth(100);
     mSearch->setVisible(false);
     connect(mSearch, &QLineEdit::textChanged, this, &TessolBrowseOptionsBar::searchTextChanged);
     layout->addWidget(mSearch);
@@ -86,6 +92,7 @@ QString TessolBrowseOptionsBar::numberOfItemsText() const {
 void TessolBrowseOptionsBar::setEnsureAtLeastOneTabVisible(bool on) {
     if (on == mKeepLastCrumb) return;
     mKeepLastCrumb = on;
+    mTrail->setSizePolicy(on ? QSizePolicy::Preferred : QSizePolicy::Ignored, QSizePolicy::Preferred);
     rebuildTrail();
 }
 

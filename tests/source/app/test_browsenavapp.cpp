@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <cstdio>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QVariantMap>
 #include <QFile>
 #include <QSettings>
 
@@ -174,5 +178,81 @@ TEST(ScaloraBrowseNavigation, TheGridUnderTheOptionsBarWithTheFilterPaneOpen) {
         run("sleep(1500);");
         EXPECT_EQ(ask("grabWindow(" + quoted(shots + "/browse-grid-filter-pane.png") + ")"), "true");
     }
+    quit(app);
+}
+
+namespace {
+
+// The grid's layout as drawn, from the test route.
+QVariantMap gridLayout() {
+    return QJsonDocument::fromJson(ask("JSON.stringify(BRController.gridLayoutState())").toUtf8())
+        .object()
+        .toVariantMap();
+}
+
+// Every cell in view has its item at its place (every row full but the
+// last, no gaps), and the columns are as many as the width fits.
+void expectFullRows(const char* when) {
+    run("sleep(400);");
+    const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
+    if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        const QString name = QString::fromLatin1(when).replace(' ', '-');
+        ask("grabWindow(" + quoted(shots + "/browse-grid-" + name + ".png") + ")");
+    }
+    const QVariantMap l = gridLayout();
+    std::printf("%s: %s\n", when,
+                qPrintable(QJsonDocument(QJsonObject::fromVariantMap(l)).toJson(QJsonDocument::Compact)));
+    EXPECT_EQ(l.value("misplaced").toInt(), 0) << when;
+    // As many columns as fit, and no strip of half a cell or more left.
+    EXPECT_GE(l.value("columns").toInt(), l.value("fitColumns").toInt()) << when;
+    EXPECT_LE(2 * l.value("leftover").toInt(), l.value("askedStep").toInt())
+        << when << ": viewport " << l.value("viewportWidth").toInt() << ", cells "
+        << l.value("cellWidth").toInt();
+    EXPECT_GT(l.value("last").toInt(), l.value("first").toInt()) << when;
+    EXPECT_TRUE(l.value("countWhole").toBool()) << when;
+    EXPECT_TRUE(l.value("searchWhole").toBool()) << when;
+}
+
+} // namespace
+
+// The grid after the window was made smaller, the resize module opened and
+// cancelled, and the window made large again: full rows, no holes, the same
+// after scrolling; at 1024 x 700 the columns follow the width and the
+// header keeps its count and the search field. A screenshot of the grid at
+// the end is written when asked for (SCALORA_SHOTS_DIR; a real window with
+// SCALORA_TEST_APP_PLATFORM=xcb).
+TEST(ScaloraBrowseNavigation, TheGridKeepsFullRowsAfterResizesAndAModuleSwitch) {
+    prepareSettings();
+    const QString folder = makeNavFolder("resized shoot");
+    QDir(folder).rmdir("inner");
+    for (int i = 0; i < 15; ++i)
+        writeNavPhoto(folder + QString("/IMG_%1.jpg").arg(i, 2, 10, QChar('0')));
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    run("SXMainWindow.resizeWindowTo(1600, 1000);");
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
+    ASSERT_TRUE(waitFor("BRController.gridThumbnailState().total", "15"));
+    expectFullRows("1600 x 1000");
+
+    run("SXMainWindow.resizeWindowTo(1024, 700);");
+    expectFullRows("1024 x 700");
+    EXPECT_GE(gridLayout().value("columns").toInt(), 2);
+    ask("BRController.selectPaths([" + quoted(folder + "/IMG_00.jpg") + "])");
+
+    // The resize module opened (Photo > Edit in Resize, the road of its
+    // button) and cancelled.
+    ask("BRMenus.triggerItem(601)");
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true", 30000)) << AppHost::logText().toStdString();
+    ask("GXPlugin.OnCancel()");
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true", 30000));
+
+    run("SXMainWindow.resizeWindowTo(1600, 1000);");
+    expectFullRows("back at 1600 x 1000");
+    ask("BRController.scrollGridToIndex(14)");
+    expectFullRows("scrolled to the end");
+    ask("BRController.scrollGridToIndex(0)");
+    expectFullRows("scrolled back");
     quit(app);
 }

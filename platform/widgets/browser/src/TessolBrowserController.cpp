@@ -275,7 +275,7 @@ void TessolBrowserController::rekey(const VXExploreKey& oldKey, const VXExploreK
 }
 
 void TessolBrowserController::setCellSize(const QSize& size) {
-    if (size == mLayout.cellSize()) return;
+    if (size == mLayout.askedCellSize()) return;
     // The current cell stays in view when it was.
     const VXExploreKey keep = mostSelectedKey();
     const bool keepVisible = keep.isValid() && isKeyVisible(keep);
@@ -284,6 +284,14 @@ void TessolBrowserController::setCellSize(const QSize& size) {
     releaseAllItems();
     relayout(false);
     if (keepVisible) ensureItemVisible(keep);
+}
+
+void TessolBrowserController::setFillRows(bool on) {
+    if (on == mLayout.fillRows()) return;
+    mLayout.setFillRows(on);
+    updateImageSize();
+    releaseAllItems();
+    relayout(false);
 }
 
 void TessolBrowserController::setNumColumns(int32_t columns) {
@@ -385,8 +393,10 @@ void TessolBrowserController::applySceneRect() {
 
 void TessolBrowserController::relayout(bool resetScroll) {
     const int32_t columnsBefore = mLayout.columns();
+    const QSize cellBefore = mLayout.cellSize();
     if (mView) mLayout.setViewportWidth(mView->viewport()->width());
-    if (mLayout.columns() != columnsBefore) releaseAllItems();
+    if (mLayout.cellSize() != cellBefore) updateImageSize();
+    if (mLayout.columns() != columnsBefore || mLayout.cellSize() != cellBefore) releaseAllItems();
     applySceneRect();
     if (mView && resetScroll) mView->verticalScrollBar()->setValue(0);
     updatePositions(false);
@@ -432,7 +442,17 @@ void TessolBrowserController::updateViewportItems() {
     }
     const QSizeF cell(mLayout.cellSize());
     for (int32_t i = first; i <= last; ++i) {
-        if (mLive.count(i)) continue;
+        if (auto live = mLive.find(i); live != mLive.end()) {
+            // The layout may have changed under a live item (the viewport's
+            // width read anew while its module was hidden, the columns the
+            // same count but the cells elsewhere): it moves to its cell, or
+            // the grid keeps holes and overlaps until the items are recycled.
+            BrowserItem* item = live->second;
+            const QPointF at = mLayout.cellRect(i).topLeft();
+            if (item->boundingRect().size() != cell) item->assign(mKeys[size_t(i)], i, cell);
+            if (item->pos() != at) item->setPos(at);
+            continue;
+        }
         BrowserItem* item;
         if (!mFreeItems.empty()) {
             item = mFreeItems.back();

@@ -10,9 +10,30 @@ void TessolBrowserLayout::setCellSize(const QSize& size) {
 int32_t TessolBrowserLayout::columns() const {
     if (mHorizontal) return std::max(1, mCount);
     if (mFixedColumns > 0) return mFixedColumns;
+    int32_t filled = 0, width = 0;
+    if (filledRow(&filled, &width)) return filled;
     // n cells take n * width + (n - 1) * spacing between the margins.
     const int32_t room = mViewportWidth - 2 * mMargin + mSpacing;
     return std::max(1, room / columnStep());
+}
+
+bool TessolBrowserLayout::filledRow(int32_t* columns, int32_t* cellWidth) const {
+    if (!mFillRows || mHorizontal || mFixedColumns > 0 || mViewportWidth <= 0) return false;
+    const int32_t room = mViewportWidth - 2 * mMargin + mSpacing;
+    const int32_t step = mCellSize.width() + mSpacing;
+    const int32_t fit = std::max(1, room / step);
+    if (2 * (room - fit * step) <= step) return false;
+    const int32_t width = room / (fit + 1) - mSpacing;
+    if (width * 100 < mCellSize.width() * kFillMinPercent || width < kMinCellSize) return false;
+    *columns = fit + 1;
+    *cellWidth = width;
+    return true;
+}
+
+QSize TessolBrowserLayout::cellSize() const {
+    int32_t columns = 0, width = 0;
+    if (!filledRow(&columns, &width)) return mCellSize;
+    return QSize(width, std::max(kMinCellSize, mCellSize.height() * width / mCellSize.width()));
 }
 
 int32_t TessolBrowserLayout::rows() const {
@@ -23,8 +44,9 @@ int32_t TessolBrowserLayout::rows() const {
 QSize TessolBrowserLayout::contentSize() const {
     const int32_t c = columns();
     const int32_t r = rows();
-    const int32_t w = 2 * mMargin + c * mCellSize.width() + (c - 1) * mSpacing;
-    const int32_t h = r == 0 ? 2 * mMargin : 2 * mMargin + r * mCellSize.height() + (r - 1) * mSpacing;
+    const QSize cell = cellSize();
+    const int32_t w = 2 * mMargin + c * cell.width() + (c - 1) * mSpacing;
+    const int32_t h = r == 0 ? 2 * mMargin : 2 * mMargin + r * cell.height() + (r - 1) * mSpacing;
     return QSize(std::max(w, mViewportWidth), h);
 }
 
@@ -39,7 +61,7 @@ int32_t TessolBrowserLayout::columnOf(int32_t index) const {
 QRect TessolBrowserLayout::cellRect(int32_t index) const {
     if (index < 0 || index >= mCount) return {};
     return QRect(mMargin + columnOf(index) * columnStep(), mMargin + rowOf(index) * rowStep(),
-                 mCellSize.width(), mCellSize.height());
+                 cellSize().width(), cellSize().height());
 }
 
 int32_t TessolBrowserLayout::indexAt(const QPoint& point) const {
@@ -48,7 +70,7 @@ int32_t TessolBrowserLayout::indexAt(const QPoint& point) const {
     if (x < 0 || y < 0) return -1;
     const int32_t col = x / columnStep();
     const int32_t row = y / rowStep();
-    if (col >= columns() || x % columnStep() >= mCellSize.width() || y % rowStep() >= mCellSize.height())
+    if (col >= columns() || x % columnStep() >= cellSize().width() || y % rowStep() >= cellSize().height())
         return -1;
     const int64_t index = int64_t(row) * columns() + col;
     return index < mCount ? int32_t(index) : -1;
@@ -63,7 +85,7 @@ void TessolBrowserLayout::indexRange(const QRect& rect, int32_t extraRows, int32
         const int32_t left = rect.left() - mMargin;
         const int32_t right = rect.right() - mMargin;
         int32_t firstCol = left <= 0 ? 0 : left / columnStep();
-        if (left > 0 && left % columnStep() >= mCellSize.width()) ++firstCol;
+        if (left > 0 && left % columnStep() >= cellSize().width()) ++firstCol;
         int32_t lastCol = right < 0 ? -1 : right / columnStep();
         if (lastCol < firstCol) {
             if (extraRows <= 0) return;
@@ -80,7 +102,7 @@ void TessolBrowserLayout::indexRange(const QRect& rect, int32_t extraRows, int32
     const int32_t bottom = rect.bottom() - mMargin;
     int32_t firstRow = top <= 0 ? 0 : top / rowStep();
     // A top edge in the spacing below a row starts at the next row.
-    if (top > 0 && top % rowStep() >= mCellSize.height()) ++firstRow;
+    if (top > 0 && top % rowStep() >= cellSize().height()) ++firstRow;
     int32_t lastRow = bottom < 0 ? -1 : bottom / rowStep();
     if (lastRow < firstRow) {
         if (extraRows <= 0) return;

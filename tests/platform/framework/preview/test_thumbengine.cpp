@@ -1046,7 +1046,8 @@ TEST(ImageCacheSizes, ThePreviewBudgetIsAShareOfMemoryWithinItsBounds) {
     const Row rows[] = {
         {0, VXImageCacheSizes::kPreviewBudgetFloorKB},
         {256ull << 20, VXImageCacheSizes::kPreviewBudgetFloorKB},
-        {8 * kGiB, 8 * kGiB / 1024 / 100 * 15}, // 1.2 GiB
+        {2 * kGiB, 2 * kGiB / 1024 / 100 * 15}, // 307 MiB
+        {8 * kGiB, VXImageCacheSizes::kPreviewBudgetCapKB},
         {23 * kGiB, VXImageCacheSizes::kPreviewBudgetCapKB},
         {256 * kGiB, VXImageCacheSizes::kPreviewBudgetCapKB},
     };

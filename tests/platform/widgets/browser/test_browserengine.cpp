@@ -85,6 +85,41 @@ TEST(TessolBrowserLayout, ColumnsRowsAndCellsFollowTheTable) {
     }
 }
 
+// Rows that fill: a row that would leave more than half a cell takes one
+// more, narrower cell (never below three quarters of the asked width);
+// fixed columns and filmstrips keep the asked size.
+TEST(TessolBrowserLayout, FilledRowsShareTheWidthWithinTheirBound) {
+    const struct {
+        const char* name;
+        int32_t viewport, fixed;
+        int32_t columns, cellWidth, cellHeight;
+    } rows[] = {
+        // 160 x 120 cells, spacing and margin 8: a column step of 168.
+        {"fits exactly", 8 + 4 * 168, 0, 4, 160, 120},
+        {"a quarter left", 8 + 4 * 168 + 40, 0, 4, 160, 120},
+        {"almost a cell left", 842, 0, 5, 158, 118},
+        {"a narrow window", 326, 0, 2, 151, 113},
+        {"too narrow to share", 260, 0, 1, 160, 120},
+        {"fixed columns", 842, 3, 3, 160, 120},
+    };
+    for (const auto& r : rows) {
+        TessolBrowserLayout l;
+        l.setCellSize(QSize(160, 120));
+        l.setCount(100);
+        l.setViewportWidth(r.viewport);
+        l.setFixedColumns(r.fixed);
+        l.setFillRows(true);
+        EXPECT_EQ(l.columns(), r.columns) << r.name;
+        EXPECT_EQ(l.cellSize(), QSize(r.cellWidth, r.cellHeight)) << r.name;
+        EXPECT_EQ(l.askedCellSize(), QSize(160, 120)) << r.name;
+        // The cells lie inside the viewport and never overlap.
+        const QRect last = l.cellRect(r.columns - 1);
+        EXPECT_LE(last.right(), r.viewport - 1) << r.name;
+        if (r.columns > 1) EXPECT_EQ(l.cellRect(1).left() - l.cellRect(0).left(), r.cellWidth + 8) << r.name;
+        EXPECT_EQ(l.indexAt(l.cellRect(r.columns).center()), r.columns) << r.name;
+    }
+}
+
 TEST(TessolBrowserLayout, PointsInSpacingMarginsOrPastTheLastCellHitNothing) {
     TessolBrowserLayout l;
     l.setViewportWidth(1000);

@@ -1712,6 +1712,15 @@ public:
     // the grid's and the preview service's RAM caches hold ("gridImages",
     // "gridBytes", "serviceKB").
     Q_INVOKABLE QVariantMap gridThumbnailState() const;
+    // For the test route: the grid's layout as drawn. "columns" and the
+    // columns the viewport's width fits at the asked cell width
+    // ("fitColumns", "askedStep"), the room a row leaves ("leftover"),
+    // "viewportWidth", "cellWidth" (as drawn), the
+    // cells in view ("first", "last") and of those how many have no item
+    // drawn at their cell's place ("misplaced": holes, overlaps); whether
+    // the bar above the grid shows its count and search field whole
+    // ("countWhole", "searchWhole").
+    Q_INVOKABLE QVariantMap gridLayoutState() const;
     // Scrolls the grid until the cell at a position is in view, as a user
     // paging through the folder would; false when there is no such cell.
     Q_INVOKABLE bool scrollGridToIndex(int index);

@@ -16,7 +16,14 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcParams.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
+#include "vx/widgets/browser/BrowserItem.h"
+#include "vx/widgets/browser/TessolBrowserLayout.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolBrowseOptionsBar.h"
+
+#include <QLabel>
+#include <QLineEdit>
 
 namespace {
 
@@ -170,6 +177,47 @@ QVariantMap BRController::gridThumbnailState() const {
     if (cache) {
         out.insert(QStringLiteral("gridImages"), cache->imageCount());
         out.insert(QStringLiteral("gridBytes"), qulonglong(cache->byteCount()));
+    }
+    return out;
+}
+
+QVariantMap BRController::gridLayoutState() const {
+    QVariantMap out;
+    BRGridController* grid = mGridController.get();
+    if (!grid || !grid->view()) return out;
+    const TessolBrowserLayout& layout = grid->layout();
+    const int32_t viewportWidth = grid->view()->viewport()->width();
+    const int32_t room = viewportWidth - 2 * layout.margin() + layout.spacing();
+    int32_t first = 0, last = -1;
+    grid->visibleRange(&first, &last);
+    int32_t misplaced = 0;
+    for (int32_t i = first; i <= last; ++i) {
+        BrowserItem* item = grid->browserItemAt(i);
+        const QRect cell = layout.cellRect(i);
+        if (!item || !item->isVisible() || item->pos().toPoint() != cell.topLeft() ||
+            item->boundingRect().size().toSize() != cell.size())
+            ++misplaced;
+    }
+    out.insert(QStringLiteral("columns"), layout.columns());
+    const int32_t askedStep = layout.askedCellSize().width() + layout.spacing();
+    out.insert(QStringLiteral("fitColumns"), std::max(1, room / std::max(1, askedStep)));
+    out.insert(QStringLiteral("askedStep"), askedStep);
+    out.insert(QStringLiteral("leftover"), room - layout.columns() * layout.columnStep());
+    out.insert(QStringLiteral("viewportWidth"), viewportWidth);
+    out.insert(QStringLiteral("cellWidth"), layout.cellSize().width());
+    out.insert(QStringLiteral("first"), first);
+    out.insert(QStringLiteral("last"), last);
+    out.insert(QStringLiteral("count"), grid->gridKeysCount());
+    out.insert(QStringLiteral("misplaced"), misplaced);
+    // The bar above the grid: the count and the search field whole, inside it.
+    if (mBrowseOptionsBar) {
+        const auto whole = [this](const QWidget* w) {
+            return w && w->isVisible() && w->width() >= w->minimumSizeHint().width() &&
+                   w->geometry().right() < mBrowseOptionsBar->width();
+        };
+        out.insert(QStringLiteral("countWhole"),
+                   whole(mBrowseOptionsBar->findChild<QLabel*>(QStringLiteral("mNumberOfItems"))));
+        out.insert(QStringLiteral("searchWhole"), whole(mBrowseOptionsBar->searchEdit()));
     }
     return out;
 }

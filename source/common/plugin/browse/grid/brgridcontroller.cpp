@@ -128,6 +128,9 @@ void BRGridController::initController(bool shared) {
             Qt::DirectConnection);
     if (!mFilmstrip && filmstripFactory()) mFilmstrip = filmstripFactory()(owner(), browseModel(), this);
     setNumColumns(numColumns());
+    // The browse grid's rows fill the width: a narrow window shows two
+    // slightly smaller cells a row rather than one beside an empty strip.
+    setFillRows(true);
     if (settings) mPreviewMode.store(settings->browsePreviewMode());
     connect(this, &BRGridController::rekeySignal, this, &BRGridController::onRekey, Qt::QueuedConnection);
     // A rating, label or like edit from a cell may take the photo out of

@@ -69,11 +69,13 @@ struct VXImageCacheSizes {
     static uint64_t previewMemoryCacheKB(uint64_t physicalMem, double cacheMemoryPercent,
                                          int32_t previewPercent);
     // The RAM budget of the decoded previews in KB, whatever the settings
-    // above allow: 15 % of physical memory, at most 1.5 GiB (at least
-    // 64 MiB). The grid needs far less: the cells in view and a few screens
-    // either side (1,000 photos of 2-6 MP, paged through in a 1600 x 1000
-    // window, need about 40 cells of decoded previews); the rest is a warm
-    // cache that must not crowd out the documents a module opens.
+    // above allow: 15 % of physical memory, at most 384 MiB (at least
+    // 64 MiB). The grid needs far less: its thumbnails are made for the
+    // cells (256 to 854 pixels a side), and the cells in view and a few
+    // screens either side are what it draws; the rest is a warm cache that
+    // must not crowd out the documents a module opens. With the cap a
+    // folder of 1,000 photos scrolled through end to end keeps the whole
+    // process under 800 MB on any machine.
     static uint64_t previewRamBudgetKB(uint64_t physicalMem);
     // The export cache limit: BrowseDiskCacheSize × 0.1, truncated, never
     // negative.
@@ -81,7 +83,7 @@ struct VXImageCacheSizes {
 
     static constexpr uint64_t kDetailViewFloor = 2147483648ull;
     static constexpr uint64_t kPreviewFloorKB = 1200000ull;
-    static constexpr uint64_t kPreviewBudgetCapKB = 1572864ull; // 1.5 GiB
+    static constexpr uint64_t kPreviewBudgetCapKB = 393216ull; // 384 MiB
     static constexpr uint64_t kPreviewBudgetFloorKB = 65536ull; // 64 MiB
     static constexpr uint64_t kPreviewBudgetPercent = 15;
 };

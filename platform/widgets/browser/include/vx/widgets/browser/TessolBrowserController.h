@@ -150,6 +150,8 @@ public:
     int32_t numColumns() const { return mLayout.columns(); }
     void setSpacing(int32_t spacing);
     const TessolBrowserLayout& layout() const { return mLayout; }
+    // Rows that fill the view's width (TessolBrowserLayout::setFillRows).
+    void setFillRows(bool on);
     // Recomputes the geometry after a size or count change; resetScroll
     // returns to the top.
     virtual void relayout(bool resetScroll);

@@ -17,9 +17,21 @@ public:
     static constexpr int32_t kMinCellSize = 16;
     static constexpr int32_t kMaxCellSize = 4096;
 
-    QSize cellSize() const { return mCellSize; }
+    // The size the cells are drawn at: the size asked for, or with rows
+    // that fill (setFillRows) narrower to share the row.
+    QSize cellSize() const;
+    QSize askedCellSize() const { return mCellSize; }
     // Sizes outside the bounds are brought into them.
     void setCellSize(const QSize& size);
+    // Rows that fill the width (no fixed columns, vertical only): when the
+    // room a row leaves after its cells would be more than half a cell, the
+    // row takes one cell more and every cell narrows (its shape kept) to
+    // share the width, never below kFillMinPercent of the asked size. So a
+    // narrow window shows two columns rather than one beside an empty
+    // strip almost a cell wide.
+    void setFillRows(bool on) { mFillRows = on; }
+    bool fillRows() const { return mFillRows; }
+    static constexpr int32_t kFillMinPercent = 75;
     int32_t spacing() const { return mSpacing; }
     void setSpacing(int32_t spacing) { mSpacing = spacing < 0 ? 0 : spacing; }
     int32_t margin() const { return mMargin; }
@@ -39,8 +51,8 @@ public:
     int32_t columns() const;
     int32_t rows() const;
     // The step from one cell to the next.
-    int32_t columnStep() const { return mCellSize.width() + mSpacing; }
-    int32_t rowStep() const { return mCellSize.height() + mSpacing; }
+    int32_t columnStep() const { return cellSize().width() + mSpacing; }
+    int32_t rowStep() const { return cellSize().height() + mSpacing; }
     // The whole grid: at least the viewport's width.
     QSize contentSize() const;
     // Where cell i lies; an empty rectangle outside 0 ... count - 1.
@@ -63,4 +75,8 @@ private:
     int32_t mFixedColumns = 0;
     int32_t mCount = 0;
     bool mHorizontal = false;
+    bool mFillRows = false;
+    // The columns of a filled row and their cell width; false when the row
+    // is not filled (the asked size holds).
+    bool filledRow(int32_t* columns, int32_t* cellWidth) const;
 };
