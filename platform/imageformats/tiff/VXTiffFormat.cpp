@@ -282,11 +282,67 @@ void expandPacked(const uint8_t* src, uint8_t* out, uint32_t w, const Layout& l)
     }
 }
 
+// An embedded colour profile larger than this is left out: real ones are
+// a few hundred kilobytes, the largest device-link tables a few megabytes.
+constexpr uint64_t kMaxProfileBytes = uint64_t(16) << 20;
+
+// The largest colour profile (tag 34675) any directory of the file declares,
+// read from the directories themselves before libtiff takes a byte for one:
+// libtiff reads a directory's tags whole as it opens it. 0 when none, or
+// when the directories cannot be walked (libtiff then says why).
+uint64_t largestDeclaredProfile(const uint8_t* data, size_t size) {
+    if (size < 8 || !((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M'))) return 0;
+    const bool little = data[0] == 'I';
+    const auto get = [&](uint64_t at, int bytes, uint64_t* out) {
+        if (at > size || uint64_t(bytes) > size - at) return false;
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v |= uint64_t(data[at + uint64_t(little ? i : bytes - 1 - i)]) << (8 * i);
+        *out = v;
+        return true;
+    };
+    uint64_t magic = 0;
+    get(2, 2, &magic);
+    const bool big = magic == 43;
+    if (magic != 42 && !big) return 0;
+    const int offsetBytes = big ? 8 : 4, countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12;
+    uint64_t ifd = 0;
+    if (!get(big ? 8 : 4, offsetBytes, &ifd)) return 0;
+    uint64_t largest = 0;
+    // A chain that loops or runs long is libtiff's to refuse.
+    for (int directory = 0; ifd != 0 && directory < 256; ++directory) {
+        uint64_t count = 0;
+        if (!get(ifd, countBytes, &count) || count > 65535) break;
+        for (uint64_t i = 0; i < count; ++i) {
+            const uint64_t entry = ifd + uint64_t(countBytes) + i * uint64_t(entryBytes);
+            uint64_t tag = 0, values = 0;
+            if (!get(entry, 2, &tag) || !get(entry + 4, offsetBytes, &values)) return largest;
+            if (tag == TIFFTAG_ICCPROFILE) largest = std::max(largest, values); // bytes (BYTE or UNDEFINED)
+        }
+        if (!get(ifd + uint64_t(countBytes) + count * uint64_t(entryBytes), offsetBytes, &ifd)) break;
+    }
+    return largest;
+}
+
 // Opens a file held in memory for reading; null (the words in gLastError)
 // when libtiff refuses it.
 TIFF* openMemory(MemoryStream* stream) {
     gLastError[0] = 0;
     TIFFOpenOptions* o = openOptions();
+    // A profile declared far larger than any real one would be read whole
+    // with its directory: no single allocation may then reach it, so
+    // libtiff leaves the profile out (its pixels come from the mapped file,
+    // never from an allocation of that size) and the photo opens without.
+    const uint64_t profile = largestDeclaredProfile(stream->data, stream->size);
+    if (profile > kMaxProfileBytes) {
+        if (const char* path = codecFilePath())
+            VXLogFileFailure(path, kVXLogError, "VXImageFormat", kVXErrFormatCorrupt,
+                             "TIFF: the embedded colour profile of %s declares %llu bytes, more than %llu; it is "
+                             "left out",
+                             path, static_cast<unsigned long long>(profile),
+                             static_cast<unsigned long long>(kMaxProfileBytes));
+        TIFFOpenOptionsSetMaxSingleMemAlloc(o, tmsize_t(kMaxProfileBytes));
+    }
     TIFF* tiff = TIFFClientOpenExt("memory", "rm", stream, tiffMemRead, tiffMemWrite, tiffMemSeek,
                                    tiffMemClose, tiffMemSize, tiffMemMap, tiffMemUnmap, o);
     TIFFOpenOptionsFree(o);

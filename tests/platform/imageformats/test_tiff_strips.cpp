@@ -8,8 +8,10 @@
 #include <tiffio.h>
 
 #include <cstdarg>
+#include <string_view>
 
 #include "format_test_util.h"
+#include "vx/core/VXLog.h"
 
 using namespace fmttest;
 
@@ -191,3 +193,41 @@ INSTANTIATE_TEST_SUITE_P(Formats, TiffCorruptStrip,
                                            Compression{"fax4", "-monochrome -compress Group4"},
                                            Compression{"lzw16", "-depth 16 -compress LZW"}),
                          compressionName);
+
+// A TIFF whose colour profile declares far more than any real profile (here
+// 17 MB of it) opens without the profile, the size checked from the
+// directory before libtiff reads a byte of it, with a line that says so; a
+// profile of ordinary size is still read.
+TEST(TiffProfile, AProfileFarLargerThanAnyRealOneIsLeftOutAndThePhotoStillOpens) {
+    for (const size_t bytes : {size_t(17) << 20, size_t(3000)}) {
+        SCOPED_TRACE(bytes);
+        const std::string path = tempPath("icc-" + std::to_string(bytes) + ".tif");
+        {
+            TIFF* tiff = TIFFOpen(path.c_str(), "w");
+            ASSERT_NE(tiff, nullptr);
+            TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 8);
+            TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 4);
+            TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+            TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+            TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+            TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
+            std::vector<uint8_t> icc(bytes, 0x5a);
+            TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(icc.size()), icc.data());
+            std::vector<uint8_t> pixels(8 * 4 * 3, 0x80);
+            ASSERT_GE(TIFFWriteEncodedStrip(tiff, 0, pixels.data(), tmsize_t(pixels.size())), 0);
+            TIFFClose(tiff);
+        }
+        std::string logged;
+        VXLogSetSink([](std::string_view entry, void* all) { static_cast<std::string*>(all)->append(entry); },
+                     &logged);
+        VXDocRef doc = nullptr;
+        EXPECT_EQ(VXImageFormatCreateDocFromFile(path.c_str(), nullptr, nullptr, &doc), kVXNoErr);
+        VXLogSetSink(nullptr, nullptr);
+        EXPECT_NE(doc, nullptr);
+        if (doc) VXDocRelease(doc);
+        EXPECT_EQ(logged.find("the embedded colour profile of " + path) != std::string::npos,
+                  bytes > (size_t(16) << 20))
+            << logged;
+    }
+}
