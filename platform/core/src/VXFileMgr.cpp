@@ -119,8 +119,17 @@ std::string pattern(const std::string& folder, const std::string& suffix) {
     return out + kTempPrefix + "XXXXXX" + suffix;
 }
 
-// The process's umask, read without changing it (setting it to read it
-// would change it for threads creating files meanwhile).
+// The mode a temporary (made user-only) gets as it replaces `target`: the
+// replaced regular file's own, else a new file's under the umask. A link
+// at the target lends nothing.
+mode_t modeForReplacing(const std::string& target) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
+    return 0666 & ~currentUmask();
+}
+
+} // namespace
+
 mode_t currentUmask() {
     if (FILE* status = std::fopen("/proc/self/status", "r")) {
         char line[256];
@@ -135,17 +144,6 @@ mode_t currentUmask() {
     ::umask(mask);
     return mask;
 }
-
-// The mode a temporary (made user-only) gets as it replaces `target`: the
-// replaced regular file's own, else a new file's under the umask. A link
-// at the target lends nothing.
-mode_t modeForReplacing(const std::string& target) {
-    struct stat st {};
-    if (::lstat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 07777;
-    return 0666 & ~currentUmask();
-}
-
-} // namespace
 
 FileIdentity identityOf(const std::string& path, bool followLinks) {
     struct stat st {};

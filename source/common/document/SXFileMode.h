@@ -6,28 +6,15 @@
 #include <QFile>
 #include <QString>
 
-#include <cstdio>
+#include "vx/core/VXFileMgr.h"
 
 #include <sys/stat.h>
 
 namespace SXFileMode {
 
-// The process's umask, read without changing it (umask() can only be read
-// by setting it, which other threads creating files at that moment would
-// see).
+// The process's umask, read without changing it.
 inline mode_t currentUmask() {
-    if (FILE* status = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        unsigned mask = 0;
-        bool found = false;
-        while (!found && std::fgets(line, sizeof line, status))
-            found = std::sscanf(line, "Umask: %o", &mask) == 1;
-        std::fclose(status);
-        if (found) return mode_t(mask);
-    }
-    const mode_t mask = ::umask(022);
-    ::umask(mask);
-    return mask;
+    return VXFileMgr::currentUmask();
 }
 
 // Gives `temp` the mode `target` has when it is replaced, else the usual

@@ -15,6 +15,8 @@
 //
 // Thread-safe: any thread may make or prune temporaries.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 
@@ -39,6 +41,11 @@ FileIdentity identityOf(const std::string& path, bool followLinks = true);
 // The one prefix of every temporary file or folder written beside a user's
 // file.
 inline constexpr const char kTempPrefix[] = ".scalora-tmp-";
+
+// The process's umask, read without changing it (umask() can only be read
+// by setting it, which other threads creating files at that moment would
+// see).
+mode_t currentUmask();
 
 // The folder part of a file path ("." for a bare name, "/" for the root).
 std::string folderOf(const std::string& path);
