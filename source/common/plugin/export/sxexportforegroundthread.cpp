@@ -222,6 +222,13 @@ void SXExportForegroundThread::run() {
     mFailedCount = outcome.failed;
     mSucceededCount = outcome.succeeded;
     mKeptCount = outcome.kept;
+    for (int32_t i = 0; i < mJobData->presetCount(); ++i) {
+        const auto found = results.find(mJobData->presetAt(i));
+        if (found == results.end()) continue;
+        for (const SXExportResult& r : found->second)
+            if (!r.mSkipped && r.mResult == kVXNoErr && !r.mOutputPath.isEmpty())
+                mWrittenPaths << r.mOutputPath.toString();
+    }
     VXResult code = outcome.result;
     if (!outcome.interrupted) {
         // A cancel stops everything: no finishing actions after one.

@@ -83,6 +83,8 @@ public:
     int32_t mStepCount = 0;
     std::atomic<int32_t> mCompletedCount{0};
     VXQtPath mLogPath;
+    // The files the run wrote, in the order written.
+    QStringList mWrittenPaths;
     // Whether the finishing actions ran (not after a cancel).
     bool mFinished = false;
 

@@ -134,8 +134,13 @@ public:
     // Exports the photos (borrowed) with each stored preset (in the
     // background when asked), over `parent`. A destination or space check
     // that failed after warning the user falls back to the export dialog.
+    // With tellWhatWasWritten a foreground run ends with a note of how many
+    // files it wrote into which folder, with a button that shows them.
     VXResult exportWithPresets(const std::vector<SXExportPhoto*>& photos, const QStringList& presetIDs,
-                               bool background, QWidget* parent);
+                               bool background, QWidget* parent, bool tellWhatWasWritten = false);
+    // The note of a run that wrote `paths` (none: nothing is shown); true
+    // when the user asked to see the files.
+    static bool showWrittenNote(const QStringList& paths);
     // The same for catalog locations: photos as they are, folders walked.
     VXResult exportPhotosWithPresets(const std::vector<VXPhotoLocation*>& locations,
                                      const QStringList& presetIDs, bool background, QWidget* parent);

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDateTime>
+#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -196,7 +197,8 @@ VXResult SXExportMgr::fallBackToDialog(SXExportContext& context, QWidget* parent
 // ---------------------------------------------------------------- entry points
 
 VXResult SXExportMgr::exportWithPresets(const std::vector<SXExportPhoto*>& photos,
-                                        const QStringList& presetIDs, bool background, QWidget* parent) {
+                                        const QStringList& presetIDs, bool background, QWidget* parent,
+                                        bool tellWhatWasWritten) {
     if (photos.empty() || presetIDs.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
     SXExportOwner<SXExportPhotoList> list(SXExportPhotoList::fromPhotos(photos));
     std::vector<SXExportOwner<SXExportParams2>> presets;
@@ -207,6 +209,7 @@ VXResult SXExportMgr::exportWithPresets(const std::vector<SXExportPhoto*>& photo
     for (auto& p : presets)
         borrowed.push_back(p.get());
     job.get()->addPresets(borrowed);
+    job.get()->mTellWhatWasWritten = tellWhatWasWritten;
     VXResult err = startExport(job.get());
     if (err != kSXExportErrCheckFailed) return err;
     SXExportContext context;
@@ -434,6 +437,8 @@ VXResult SXExportMgr::startExport(SXExportJobData* job) {
     if (err != kVXErrCancelled && (thread->mFailedCount > 0 || thread->mKeptCount > 0))
         viewed = showExportReport(thread->mSucceededCount, thread->mFailedCount, thread->mLogPath,
                                   thread->mKeptCount);
+    else if (err == kVXNoErr && job->mTellWhatWasWritten)
+        showWrittenNote(thread->mWrittenPaths);
     // No report, or its window closed: the log has served.
     closeUserLog(thread->mLogPath, viewed);
     thread->deleteLater();
@@ -723,6 +728,33 @@ bool SXExportMgr::showExportReport(int32_t succeeded, int32_t failed, const VXQt
         }
     }
     return false;
+}
+
+bool SXExportMgr::showWrittenNote(const QStringList& paths) {
+    if (paths.isEmpty()) return false;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(paths.first()).absolutePath());
+    const bool oneFolder = std::all_of(paths.begin(), paths.end(), [&](const QString& p) {
+        return QDir::toNativeSeparators(QFileInfo(p).absolutePath()) == folder;
+    });
+    const auto tr = [](const char* text) { return QCoreApplication::translate("SXExportMgr", text); };
+    QString text;
+    if (paths.size() == 1)
+        text = tr("1 photo was exported to %1.").arg(folder);
+    else if (oneFolder)
+        text = tr("%1 photos were exported to %2.").arg(paths.size()).arg(folder);
+    else
+        text = tr("%1 photos were exported, the first to %2.").arg(paths.size()).arg(folder);
+    TessolMessageBox box(QMessageBox::Information, tr("Export"), text, QMessageBox::NoButton, mainWindow());
+    box.addButton(tr("Close"), QMessageBox::AcceptRole);
+    QAbstractButton* show = box.addButton(tr("Show in File Manager"), QMessageBox::ActionRole);
+    const int answer = box.exec();
+    const bool clicked = box.clickedButton() == show || (TessolDialogSeam::isCustomButtonAnswer(answer) &&
+                                                         answer == TessolDialogSeam::customButtonAnswer(1));
+    if (!clicked) return false;
+    SXExportLauncher& launcher = SXExportLauncher::instance();
+    if (launcher.reveal)
+        if (VXResult err = launcher.reveal({paths.first()})) VX_LOG_EVENT(err);
+    return true;
 }
 
 // ---------------------------------------------------------------- job-level actions

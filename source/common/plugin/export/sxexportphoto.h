@@ -121,6 +121,9 @@ public:
 
     SXExportOwner<SXExportPhotoList> mPhotoList;
     std::vector<SXExportOwner<SXExportParams2>> mPresets;
+    // A foreground run tells the user what it wrote and where when it ends
+    // (a module whose screen does not show the new files asks for it).
+    bool mTellWhatWasWritten = false;
 
 protected:
     ~SXExportJobData() override;

@@ -264,8 +264,10 @@ void GXController::onExportWithPreset(const QString& presetId) {
     std::vector<SXExportOwner<SXExportPhoto>> photos;
     if (exportPhotosForCurrent(mPlugin, mDoc, &photos)) return;
     if (addFilmstripSelection(mHost, photos.front().get()->mKey, &photos)) return;
+    // The module's screen does not show the new files (a preset may write
+    // into a subfolder of its own): the export says what it wrote where.
     const VXResult err = SXExportMgr::instance()->exportWithPresets(
-        borrowed(photos), QStringList{presetId}, background, mHost ? mHost->mainWindow() : nullptr);
+        borrowed(photos), QStringList{presetId}, background, mHost ? mHost->mainWindow() : nullptr, true);
     (void)err; // logged where it failed
 }
 
@@ -277,7 +279,7 @@ void GXController::onExportWithPreviousSlot() {
     if (exportPhotosForCurrent(mPlugin, mDoc, &photos)) return;
     if (addFilmstripSelection(mHost, photos.front().get()->mKey, &photos)) return;
     SXExportMgr::instance()->exportWithPresets(borrowed(photos), presets, background,
-                                               mHost ? mHost->mainWindow() : nullptr);
+                                               mHost ? mHost->mainWindow() : nullptr, true);
 }
 
 VXResult GXController::onQuickExport() {
