@@ -73,6 +73,23 @@ int64_t SXExportRemainingMs(SXExportJobData* job, const SXExportDurations& durat
     return r;
 }
 
+namespace {
+
+// The files a run wrote, preset by preset in the order written.
+QStringList writtenPaths(SXExportJobData* job, const SXExportResults& results) {
+    QStringList paths;
+    for (int32_t i = 0; job && i < job->presetCount(); ++i) {
+        const auto found = results.find(job->presetAt(i));
+        if (found == results.end()) continue;
+        for (const SXExportResult& r : found->second)
+            if (!r.mSkipped && r.mResult == kVXNoErr && !r.mOutputPath.isEmpty())
+                paths << r.mOutputPath.toString();
+    }
+    return paths;
+}
+
+} // namespace
+
 SXExportRunOutcome SXExportRunSteps(SXExportJobData* job, VXProgress* progress, QIODevice* userLog,
                                     const SXExportRunHooks& hooks, SXExportResults* results) {
     SXExportRunOutcome out;
@@ -222,13 +239,7 @@ void SXExportForegroundThread::run() {
     mFailedCount = outcome.failed;
     mSucceededCount = outcome.succeeded;
     mKeptCount = outcome.kept;
-    for (int32_t i = 0; i < mJobData->presetCount(); ++i) {
-        const auto found = results.find(mJobData->presetAt(i));
-        if (found == results.end()) continue;
-        for (const SXExportResult& r : found->second)
-            if (!r.mSkipped && r.mResult == kVXNoErr && !r.mOutputPath.isEmpty())
-                mWrittenPaths << r.mOutputPath.toString();
-    }
+    mWrittenPaths = writtenPaths(mJobData, results);
     VXResult code = outcome.result;
     if (!outcome.interrupted) {
         // A cancel stops everything: no finishing actions after one.
@@ -313,6 +324,7 @@ VXResult SXTaskMgrExportJob::run() {
     mFailedCount = outcome.failed;
     mSucceededCount = outcome.succeeded;
     mKeptCount = outcome.kept;
+    mWrittenPaths = writtenPaths(mJobData, results);
     writeLine(log.get(),
               QStringLiteral("Ending Export %1\n").arg(QDateTime::currentDateTime().toString(Qt::TextDate)));
     log.reset();
@@ -334,7 +346,6 @@ VXResult SXTaskMgrExportJob::run() {
 }
 
 void SXTaskMgrExportJob::finished(VXResult result) {
-    (void)result;
     if (onDone) {
         onDone(this);
     } else {
@@ -343,6 +354,8 @@ void SXTaskMgrExportJob::finished(VXResult result) {
         if (mFailedCount.load() > 0 || mKeptCount.load() > 0)
             viewed = SXExportMgr::showExportReport(mSucceededCount.load(), mFailedCount.load(), logPath(),
                                                    mKeptCount.load());
+        else if (result == kVXNoErr && mJobData && mJobData->mTellWhatWasWritten)
+            SXExportMgr::showWrittenNote(mWrittenPaths);
         // The report closed (or none was due): the log has served.
         SXExportMgr::closeUserLog(logPath(), viewed);
     }

@@ -137,5 +137,7 @@ private:
     std::atomic<int32_t> mFailedCount{0};
     std::atomic<int32_t> mSucceededCount{0};
     std::atomic<int32_t> mKeptCount{0};
+    // The files the run wrote; read on the GUI thread once it finished.
+    QStringList mWrittenPaths;
     std::atomic<VXResult> mJobResult{kVXNoErr};
 };

@@ -8,6 +8,8 @@
 #include "GXModel.h"
 #include "GXStackSettings.h"
 #include "gxcontroller.h"
+
+#include <QFileInfo>
 #include "pcpixelcreator.h"
 #include "sxexportmgr.h"
 #include "vx/moduleframework/KMFExportItem.h"
@@ -204,6 +206,13 @@ VXResult addFilmstripSelection(KMFHost* host, const VXExploreKey& current,
     if (keys.isEmpty()) return kVXNoErr;
     VXExploreService* catalog = VXExploreService::sharedInstance();
     if (!catalog) return VX_LOG_EVENT(kVXErrNullObject); // selected photos would go unexported
+    // The photo being edited goes out once, as its rendering: an edit copy
+    // has a key of its own while the filmstrip still selects the photo the
+    // copy was made of.
+    VXQtPath currentFile;
+    if (!photos->empty() && photos->front().get()->path(&currentFile) != kVXNoErr) currentFile = VXQtPath();
+    const QString currentPath =
+        currentFile.isEmpty() ? QString() : QFileInfo(currentFile.toString()).absoluteFilePath();
     for (const VXExploreKey& key : keys) {
         VXQtPath path;
         if (VXResult err = catalog->pathForKey(key, &path)) {
@@ -211,6 +220,7 @@ VXResult addFilmstripSelection(KMFHost* host, const VXExploreKey& current,
             VX_LOG_EVENT(err); // the others are still exported
             continue;
         }
+        if (!currentPath.isEmpty() && QFileInfo(path.toString()).absoluteFilePath() == currentPath) continue;
         VXPhotoLocation* location = VXPhotoLocation::createWithKey(key, path);
         SXExportPhoto* photo = nullptr;
         const VXResult err = SXExportMgr::instance()->createExportPhoto(location, &photo);
