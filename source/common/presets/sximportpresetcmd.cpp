@@ -116,10 +116,23 @@ bool SXImportPresetCmd::chooseCategory(bool resize, QString* id, QString* name) 
         categories.reloadWithFilter(
             [&](VXNDPresetCategory* c) { return c && c->usage() != kVXNDUsageStyle && !resizeOwn(c); });
     }
+    // Nothing to choose from (a product without the module that keeps
+    // such presets): said in the report rather than an empty chooser.
+    if (TessolNDCategoryRows(&categories).isEmpty()) {
+        mNotTaken << (resize ? tr("No category here takes resize presets; those files were not imported.")
+                             : tr("No category here takes these presets; those files were not imported."));
+        VXLogWithParams(kVXLogError, "SXImportPresetCmd", kVXErrNotFound,
+                        "No category takes the %s presets to import.", resize ? "resize" : "raw");
+        return false;
+    }
     TessolNDCategorySelectDialog dialog(TessolApplication::dialogParent());
     dialog.setWindowTitle(resize ? tr("Select Category For Imported Resize Presets") : tr("Select Category"));
     dialog.setCategoryModel(&categories);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedCategoryUUID().isEmpty()) return false;
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedCategoryUUID().isEmpty()) {
+        mNotTaken << (resize ? tr("No category was chosen for the resize presets; those files were not imported.")
+                             : tr("No category was chosen for the presets; those files were not imported."));
+        return false;
+    }
     *id = dialog.selectedCategoryUUID();
     *name = dialog.selectedCategoryName();
     return true;
@@ -232,8 +245,11 @@ void SXImportPresetCmd::importIntoCategory(const QStringList& paths, const QStri
 }
 
 QString SXImportPresetCmd::reportText() const {
-    return mErrors == 0 ? tr("Imported %1 presets.").arg(mImported)
-                        : tr("Imported %1 presets with %2 errors.").arg(mImported).arg(mErrors);
+    QString text = mErrors == 0 ? tr("Imported %1 presets.").arg(mImported)
+                                : tr("Imported %1 presets with %2 errors.").arg(mImported).arg(mErrors);
+    for (const QString& why : mNotTaken)
+        text += QLatin1Char(' ') + why;
+    return text;
 }
 
 void SXImportPresetCmd::showReport() {

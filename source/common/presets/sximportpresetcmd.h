@@ -82,6 +82,9 @@ private:
     VXResult mResult = kVXNoErr;
     int mImported = 0;
     int mErrors = 0;
+    // Why files were left out before any was read (no category to take
+    // them, none chosen), in words for the report.
+    QStringList mNotTaken;
     QStringList mPaths;
     QString mPresetCategoryID;
     QString mPresetCategoryName;

@@ -184,6 +184,10 @@ TEST(ImportPresets, CancellingOneChooserStillImportsTheOtherGroup) {
     EXPECT_EQ((QStringList{"Warm"}), store.names(store.rawCategory));
     EXPECT_TRUE(store.names(store.resizeCategory).isEmpty());
     EXPECT_EQ(2, cmd.importedCount()); // Warm and Five stars
+    // The report says why the resize file came in with nothing.
+    EXPECT_TRUE(cmd.reportText().endsWith(
+        "No category was chosen for the resize presets; those files were not imported."))
+        << cmd.reportText().toStdString();
 }
 
 TEST(ImportPresets, ACancelStopsBetweenFilesAndKeepsWhatCameIn) {
