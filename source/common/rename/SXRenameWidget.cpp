@@ -1,5 +1,7 @@
 #include "SXRenameWidget.h"
 
+#include <algorithm>
+
 #include <QCursor>
 #include <QDateTime>
 #include <QFrame>
@@ -128,24 +130,33 @@ SXRenameWidget::SXRenameWidget(const QByteArray& category, QWidget* parent)
     mExtensionBox->addItem(tr("Capitalize"));
     mExtensionBox->addItem(tr("Lower Case"));
     mExtensionBox->setCurrentIndex(0);
-    mStartLabel = new TessolLabel(tr("Start Number"), bottom);
+    // The start number has a row of its own: beside the extension and the
+    // token button it left the button too narrow for its text in a pane
+    // of the export dialog's width.
+    auto* startWidget = new QWidget(this);
+    startWidget->setObjectName(QStringLiteral("startNumberRow"));
+    auto* startRow = new QHBoxLayout(startWidget);
+    startRow->setContentsMargins(0, 2, 0, 0);
+    mStartLabel = new TessolLabel(tr("Start Number"), startWidget);
     mStartLabel->setObjectName(QStringLiteral("mLabel_2"));
-    mStartNumberEdit = new QLineEdit(bottom);
+    mStartNumberEdit = new QLineEdit(startWidget);
     mStartNumberEdit->setObjectName(QStringLiteral("mStartNumberEdit"));
     mStartNumberEdit->setMinimumWidth(40);
     mStartNumberEdit->setMaximumWidth(64);
     mButton = new TessolButton(bottom);
     mButton->setObjectName(QStringLiteral("mButton"));
     mButton->setText(tr("Add Token..."));
-    mButton->setMinimumWidth(70);
+    mButton->setMinimumWidth(std::max(70, mButton->sizeHint().width()));
     mButton->setFocusPolicy(Qt::TabFocus);
     bottomRow->addWidget(mExtensionLabel);
     bottomRow->addWidget(mExtensionBox);
     bottomRow->addStretch();
-    bottomRow->addWidget(mStartLabel);
-    bottomRow->addWidget(mStartNumberEdit);
     bottomRow->addWidget(mButton);
     layout->addWidget(bottom);
+    startRow->addWidget(mStartLabel);
+    startRow->addWidget(mStartNumberEdit);
+    startRow->addStretch();
+    layout->addWidget(startWidget);
 
     setStyleSheet(VXWidgetsReplaceThemedProperties(QStringLiteral(
         "QFrame[frameShape=\"4\"][frameShadow=\"16\"], QFrame[frameShape=\"5\"][frameShadow=\"1\"] {"
@@ -211,6 +222,8 @@ void SXRenameWidget::updateStartNumberVisibility() {
     const bool visible = getPattern().contains(QLatin1String("{seq_"));
     mStartNumberEdit->setVisible(visible);
     mStartLabel->setVisible(visible);
+    // Their row takes no room while they are hidden.
+    if (QWidget* row = mStartLabel->parentWidget(); row && row != this) row->setVisible(visible);
 }
 
 void SXRenameWidget::showExample(const QString& pattern) {

@@ -296,3 +296,18 @@ TEST_F(RenameWidget, TheTokenMenuInsertsAtTheRememberedCursorAndAChipClickReplac
 }
 
 } // namespace
+
+// At the width of the export dialog's naming pane the token button keeps
+// its whole text once the start number shows (it was cut to "d Toke").
+TEST_F(RenameWidget, TheTokenButtonKeepsItsTextWhenTheStartNumberShows) {
+    SXRenameWidget w(SXRenameRules::kFileNamingCategory);
+    w.resize(300, 220);
+    w.show();
+    type(w, "IMG_{seq_nnn}");
+    QApplication::processEvents();
+    ASSERT_TRUE(w.startNumberEdit()->isVisibleTo(&w));
+    auto* button = w.findChild<QAbstractButton*>(QStringLiteral("mButton"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_GE(button->width(), button->sizeHint().width()) << button->text().toStdString();
+    EXPECT_GE(button->width(), button->fontMetrics().horizontalAdvance(button->text()));
+}
