@@ -130,8 +130,9 @@ VXResult fitInto(VXImageRef image, const QSize& full, const QSize& box, bool kee
 
 // Whether a file's format decodes at a reduced scale for less work (the
 // format layer's thumbnail decode: JPEG by its scaled DCT, TIFF from a
-// reduced image or strip by strip, falling back to the whole decode for
-// layouts it does not stream). Other formats decode whole; camera raws are
+// reduced image or strip by strip, PNG row by row or pass by pass, falling
+// back to the whole decode within a budget for layouts it does not
+// stream). Other formats decode whole; camera raws are
 // left out, their reduced decode is a fixed half size that may fall below
 // the box (TIFF-structured ones and DNGs are told by their names, as the
 // first bytes do not tell them from a TIFF).
@@ -140,7 +141,7 @@ bool decodesReduced(const QString& path) {
     if (!file.open(QIODevice::ReadOnly)) return false; // the whole reader reports it
     const QByteArray head = file.read(64);
     const int32_t type = VXImageFormatGetTypeFromData(head.constData(), size_t(head.size()));
-    if (type == kVXImageFormatJPEG) return true;
+    if (type == kVXImageFormatJPEG || type == kVXImageFormatPNG) return true;
     return type == kVXImageFormatTIFF &&
            VXImageFormatGetTypeFromPath(QFile::encodeName(path).constData()) == kVXImageFormatTIFF;
 }

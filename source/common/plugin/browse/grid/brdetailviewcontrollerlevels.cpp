@@ -3,11 +3,14 @@
 // embedded preview onto the screen.
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <QImageReader>
 #include <QMutexLocker>
 
+#include "SXDocMemoryCheck.h"
 #include "SXDocMgr.h"
 #include "brdetailviewcache.h"
 #include "brdetailviewcontroller.h"
@@ -732,8 +735,43 @@ VXResult BRDetailViewController::loadFit(const VXExploreKey& key, bool accurate)
     return detailLevelsLogged(mLoader->queueFit(key, target, accurate, isCurrent(key)), __LINE__);
 }
 
+bool BRDetailViewController::refuseActualPixels(const VXExploreKey& key) {
+    VXQtPath path;
+    if (pathForKey(key, &path) != kVXNoErr || path.isEmpty() || path.isRawPhoto()) return false;
+    VXImageFormatImageInfo info;
+    if (VXImageFormatGetImageInfo(QFile::encodeName(path.toString()).constData(), &info) != kVXNoErr)
+        return false; // the loader reports what it finds
+    const uint64_t bytes = VXImageFormatImageInfoBytes(info);
+    if (bytes <= kMaxActualPixelsBytes) return false;
+    const QString text =
+        QCoreApplication::translate("BRDetailViewController",
+                                    "\"%1\" is %2 x %3 pixels: too large to show at 100 % here (its "
+                                    "pixels alone need %4 of memory). It is shown enlarged from a "
+                                    "smaller picture; open it in the resize module to work on it at full "
+                                    "size.")
+            .arg(path.filename())
+            .arg(info.width)
+            .arg(info.height)
+            .arg(SXDocMemoryInWords(bytes));
+    if (mActualPixelsRefused != key) {
+        VXLogWithParams(kVXLogInfo, "BRDetailViewController", kVXErrImageTooLarge, "%s",
+                        text.toUtf8().constData());
+        mActualPixelsRefused = key;
+    }
+    if (isCurrent(key)) {
+        showMessage(text);
+        QTimer::singleShot(kRefusalMessageMs, this, [this, key] {
+            if (mActualPixelsRefused == key) hideMessage();
+        });
+    }
+    return true;
+}
+
 VXResult BRDetailViewController::loadActualPixels(const VXExploreKey& key) {
     VXResult result = kVXNoErr;
+    // A huge photo is not decoded whole for 100 %: the view enlarges the
+    // fit render, and the user is told why it is not sharper.
+    if (refuseActualPixels(key)) return kVXNoErr;
     if (mCatalog && mCatalog->isVideoAnalog(key)) {
         mZoomState = kZoomActual;
         mFullSizeLoaded = true;

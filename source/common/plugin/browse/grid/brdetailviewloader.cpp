@@ -4,6 +4,7 @@
 #include <QMutexLocker>
 
 #include <algorithm>
+#include <cmath>
 #include <chrono>
 
 #include "vx/framework/VXQtThreads.h"
@@ -105,10 +106,20 @@ void BRDetailViewLoader::stop() {
     }
 }
 
+QSize BRDetailViewLoader::boundedFitSize(const QSize& box) {
+    const int64_t area = int64_t(box.width()) * box.height();
+    if (box.isEmpty() || area <= kMaxFitPixels) return box;
+    const double scale = std::sqrt(double(kMaxFitPixels) / double(area));
+    return QSize(std::max(1, int(box.width() * scale)), std::max(1, int(box.height() * scale)));
+}
+
 VXResult BRDetailViewLoader::loadFit(const VXExploreKey& key, int32_t width, int32_t height, bool render,
                                      bool current, bool* outCorrupt) {
     if (outCorrupt) *outCorrupt = false;
     if (!key.isValid()) return loaderLogged(kVXErrBadArgument, __LINE__);
+    const QSize box = boundedFitSize(QSize(width, height));
+    width = box.width();
+    height = box.height();
     if (current) {
         if (VXResult err = clearQueuedEntries(0)) return loaderLogged(err, __LINE__);
     }

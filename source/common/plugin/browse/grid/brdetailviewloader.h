@@ -127,7 +127,14 @@ public:
     // Queues a fit-size request: it is sent once it has waited its delay. A
     // request for the photo on screen first drops every waiting request. A
     // photo already waiting is neither moved nor refreshed. 1005 for an
-    // invalid key.
+    // invalid key. A box above kMaxFitPixels (callers ask for half a large
+    // photo, so zooming in starts sharper) is shrunk to that area, keeping
+    // its shape (a view of 16 MP is a 5K screen, so the box still covers
+    // the view): the fit render of a huge photo, and the neighbour
+    // preloaded beside it, are decoded reduced for about that size, not for
+    // half of 30000 x 30000.
+    static constexpr int64_t kMaxFitPixels = int64_t(16) << 20;
+    static QSize boundedFitSize(const QSize& box);
     VXResult loadFit(const VXExploreKey& key, int32_t width, int32_t height, bool render, bool current,
                      bool* outCorrupt);
     VXResult queueFit(const VXExploreKey& key, const QSize& size, bool render, bool current) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "brdetailviewloader.h"
+#include "huge_images.h"
 #include "qt_pump.h"
 #include "vx/framework/VXPreviewSvc.h"
 
@@ -167,6 +168,36 @@ TEST_F(DetailViewLoaderTest, ActualPixelsLoadsFullSizeAndANewPhotoReplacesTheRun
     // Done: the photo can be loaded at 100 % again.
     ASSERT_EQ(loader->loadActualPixels(second, nullptr), kVXNoErr);
     ASSERT_TRUE(waitForCalls(2));
+}
+
+// A fit box of half a huge photo (what the controller and the preflight ask
+// for) is shrunk to the fit area bound, keeping its shape; the render of a
+// 12000 x 8000 PNG (96 MP) fits that box, decoded reduced.
+TEST_F(DetailViewLoaderTest, AFitBoxOfHalfAHugePhotoIsBoundedAndTheRenderFitsIt) {
+    const struct {
+        QSize box, bounded;
+    } rows[] = {
+        {QSize(1600, 1000), QSize(1600, 1000)},   {QSize(4096, 4096), QSize(4096, 4096)}, // exactly the bound
+        {QSize(15000, 15000), QSize(4096, 4096)}, {QSize(6000, 4000), QSize(5016, 3344)}, {QSize(), QSize()},
+    };
+    for (const auto& r : rows) {
+        const QSize bounded = BRDetailViewLoader::boundedFitSize(r.box);
+        EXPECT_EQ(bounded, r.bounded) << r.box.width() << "x" << r.box.height();
+        EXPECT_LE(int64_t(bounded.width()) * bounded.height(), BRDetailViewLoader::kMaxFitPixels);
+    }
+    const QString path = dir.filePath("huge.png");
+    ASSERT_TRUE(scalora_test::writeHugePng(QFile::encodeName(path).toStdString(), 12000, 8000, 8, 2, 3));
+    const VXExploreKey k = key(path);
+    loader->setRequestDelay(0);
+    loader->start();
+    bool corrupt = true;
+    ASSERT_EQ(loader->loadFit(k, 6000, 4000, true, true, &corrupt), kVXNoErr);
+    EXPECT_FALSE(corrupt);
+    ASSERT_TRUE(waitForCalls(1));
+    settle();
+    ASSERT_EQ(listener.calls.size(), 1u);
+    EXPECT_EQ(listener.calls[0].what, "ready");
+    EXPECT_EQ(listener.calls[0].size, QSize(5016, 3344));
 }
 
 // A 3:2 photo whose file embeds only a 160 x 120 EXIF thumbnail: the quick

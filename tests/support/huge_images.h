@@ -1,0 +1,179 @@
+#pragma once
+// Huge pictures that are small on disk, for tests and benchmarks of memory
+// bounds: PNGs whose rows after the first are "up"-filtered zeros (they
+// deflate at nearly the format's limit of 1032:1), TIFFs of one colour in
+// deflate strips or tiles, and JPEGs of a smooth picture written a row at a
+// time. Nothing here holds more than a row, a strip or a tile. A user links
+// zlib, libtiff and libjpeg.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <jpeglib.h>
+#include <tiffio.h>
+#include <zlib.h>
+
+namespace scalora_test {
+
+namespace huge_detail {
+
+inline void putBE32(std::vector<uint8_t>& v, uint32_t x) {
+    for (int s = 24; s >= 0; s -= 8)
+        v.push_back(uint8_t(x >> s));
+}
+
+inline void chunk(FILE* f, const char* name, const uint8_t* data, size_t size) {
+    std::vector<uint8_t> head;
+    putBE32(head, uint32_t(size));
+    head.insert(head.end(), name, name + 4);
+    uLong crc = crc32(0, reinterpret_cast<const Bytef*>(name), 4);
+    if (size) crc = crc32(crc, data, uInt(size));
+    std::vector<uint8_t> tail;
+    putBE32(tail, uint32_t(crc));
+    std::fwrite(head.data(), 1, head.size(), f);
+    if (size) std::fwrite(data, 1, size, f);
+    std::fwrite(tail.data(), 1, tail.size(), f);
+}
+
+} // namespace huge_detail
+
+// A PNG of width x height, `depth` bits a sample, PNG colour type
+// `colourType` (0 grey, 2 RGB, 6 RGBA) with `channels` samples a pixel: the
+// first row a ramp over its bytes, the others the same (up-filtered zeros).
+// 30000 x 30000 RGB comes to about 2.6 MB, 65535 x 65535 of 1 bit to about
+// 520 KB.
+inline bool writeHugePng(const std::string& path, uint32_t width, uint32_t height, int depth, int colourType,
+                         int channels) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    std::fwrite("\x89PNG\r\n\x1a\n", 1, 8, f);
+    std::vector<uint8_t> ihdr;
+    huge_detail::putBE32(ihdr, width);
+    huge_detail::putBE32(ihdr, height);
+    ihdr.insert(ihdr.end(), {uint8_t(depth), uint8_t(colourType), 0, 0, 0});
+    huge_detail::chunk(f, "IHDR", ihdr.data(), ihdr.size());
+    z_stream z{};
+    if (deflateInit(&z, 9) != Z_OK) {
+        std::fclose(f);
+        return false;
+    }
+    const size_t rowBytes = (size_t(width) * size_t(channels) * size_t(depth) + 7) / 8;
+    std::vector<uint8_t> row(rowBytes + 1), out(1 << 20);
+    for (size_t i = 1; i <= rowBytes; ++i)
+        row[i] = uint8_t(i * 255 / rowBytes);
+    for (uint32_t y = 0; y < height; ++y) {
+        if (y == 1) std::fill(row.begin(), row.end(), 0), row[0] = 2;
+        z.next_in = row.data();
+        z.avail_in = uInt(row.size());
+        const int flush = y + 1 == height ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            z.next_out = out.data();
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            const size_t n = out.size() - z.avail_out;
+            if (n) huge_detail::chunk(f, "IDAT", out.data(), n);
+        } while (z.avail_out == 0 || (flush == Z_FINISH && z.avail_in > 0));
+    }
+    deflateEnd(&z);
+    huge_detail::chunk(f, "IEND", nullptr, 0);
+    return std::fclose(f) == 0;
+}
+
+// A deflate TIFF of width x height, `samples` samples of `bits` (8 or 16)
+// a pixel, every sample `value`; in tiles of tile x tile pixels when tile
+// is above 0, else in strips of 64 rows. 40000 x 40000 RGB in strips comes
+// to about 4.7 MB.
+inline bool writeHugeTiff(const std::string& path, uint32_t width, uint32_t height, int samples, int bits,
+                          uint32_t tile, uint16_t value) {
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    if (!tiff) return false;
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, uint16_t(bits));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, uint16_t(samples));
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC,
+                 uint16_t(samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK));
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, uint16_t(PLANARCONFIG_CONTIG));
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, uint16_t(COMPRESSION_ADOBE_DEFLATE));
+    TIFFSetField(tiff, TIFFTAG_ZIPQUALITY, 9);
+    const size_t pixelBytes = size_t(samples) * size_t(bits / 8);
+    bool ok = true;
+    const auto fill = [&](std::vector<uint8_t>& buffer) {
+        if (bits == 16) {
+            auto* w = reinterpret_cast<uint16_t*>(buffer.data());
+            std::fill(w, w + buffer.size() / 2, value);
+        } else {
+            std::fill(buffer.begin(), buffer.end(), uint8_t(value));
+        }
+    };
+    if (tile > 0) {
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tile);
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, tile);
+        std::vector<uint8_t> buffer(size_t(tile) * tile * pixelBytes);
+        fill(buffer);
+        const uint32_t tiles = TIFFNumberOfTiles(tiff);
+        for (uint32_t t = 0; ok && t < tiles; ++t)
+            ok = TIFFWriteEncodedTile(tiff, t, buffer.data(), tmsize_t(buffer.size())) >= 0;
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(64));
+        std::vector<uint8_t> buffer(size_t(width) * pixelBytes * 64);
+        fill(buffer);
+        for (uint32_t s = 0; ok && s < (height + 63) / 64; ++s) {
+            const uint32_t rows = std::min<uint32_t>(64, height - s * 64);
+            ok = TIFFWriteEncodedStrip(tiff, s, buffer.data(), tmsize_t(size_t(width) * pixelBytes * rows)) >=
+                 0;
+        }
+    }
+    TIFFClose(tiff);
+    return ok;
+}
+
+// A baseline 8-bit RGB JPEG of width x height (quality 85): smooth
+// gradients in both directions, written a row at a time.
+inline bool writeHugeJpeg(const std::string& path, uint32_t width, uint32_t height) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    jpeg_stdio_dest(&c, f);
+    c.image_width = width;
+    c.image_height = height;
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, 85, TRUE);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<uint8_t> row(size_t(width) * 3);
+    for (uint32_t y = 0; y < height; ++y) {
+        for (uint32_t x = 0; x < width; ++x) {
+            row[size_t(x) * 3] = uint8_t(40 + 180ull * x / width);
+            row[size_t(x) * 3 + 1] = uint8_t(30 + 190ull * y / height);
+            row[size_t(x) * 3 + 2] = uint8_t(200 - 150ull * (x + y) / (width + height));
+        }
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    return std::fclose(f) == 0;
+}
+
+// The peak resident size (VmHWM) of a process, in bytes; 0 when unknown.
+inline uint64_t peakResidentBytes(long pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/status", pid);
+    FILE* f = std::fopen(path, "r");
+    if (!f) return 0;
+    char line[256];
+    uint64_t kb = 0;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmHWM: %llu kB", reinterpret_cast<unsigned long long*>(&kb)) == 1) break;
+    std::fclose(f);
+    return kb << 10;
+}
+
+} // namespace scalora_test
