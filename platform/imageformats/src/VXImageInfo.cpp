@@ -14,6 +14,7 @@
 
 #include "vx/core/VXLog.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXImagingTypes.h"
 
 namespace {
 
@@ -67,6 +68,7 @@ VXResult pngInfo(const uint8_t* head, size_t size, const char* path, VXImageForm
         return corrupt("PNG", path);
     }
     info->bytesPerSample = head[25] == 3 ? 1 : bytesFor(depth);
+    info->colorSpace = info->channels <= 2 ? kVXColorSpaceGray : kVXColorSpaceRGB;
     return kVXNoErr;
 }
 
@@ -84,6 +86,10 @@ VXResult psdInfo(const uint8_t* head, size_t size, const char* path, VXImageForm
     // composite has none.
     const uint16_t mode = be16(head + 24);
     const int32_t colour = mode == 4 ? 4 : (mode == 1 || mode == 8 || mode == 2) ? 1 : 3;
+    info->colorSpace = mode == 3   ? kVXColorSpaceRGB
+                       : mode == 4 ? kVXColorSpaceCMYK
+                       : mode == 9 ? kVXColorSpaceLab
+                                   : kVXColorSpaceGray;
     if (info->channels < colour + 1) info->channels = colour + 1;
     return kVXNoErr;
 }
@@ -115,6 +121,9 @@ VXResult jpegInfo(FILE* f, const char* path, VXImageFormatImageInfo* info) {
             info->width = be16(sof + 3);
             info->channels = sof[5];
             if (info->channels < 1) return corrupt("JPEG", path);
+            info->colorSpace = info->channels == 1   ? kVXColorSpaceGray
+                               : info->channels == 4 ? kVXColorSpaceCMYK
+                                                     : kVXColorSpaceRGB;
             return kVXNoErr;
         }
         if (marker == 0xD9 || marker == 0xDA) return corrupt("JPEG", path); // no frame before the scan
@@ -134,17 +143,47 @@ VXResult tiffInfo(const char* path, VXImageFormatImageInfo* info) {
     TIFFSetWarningHandler(oldWarning);
     if (!tiff) return corrupt("TIFF", path);
     uint32_t width = 0, height = 0;
-    uint16_t samples = 1, bits = 1;
+    uint16_t samples = 1, bits = 1, photometric = 0, format = SAMPLEFORMAT_UINT, compression = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
     TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric))
+        photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
     TIFFClose(tiff);
     if (!width || !height || !samples) return corrupt("TIFF", path);
     info->width = int32_t(width & 0x7fffffffu);
     info->height = int32_t(height & 0x7fffffffu);
-    info->channels = samples;
-    info->bytesPerSample = bytesFor(bits);
+    // As the reader takes it: samples of 8 or 16 bits in grey, RGB, CMYK or
+    // Lab are read as they are; everything else (palettes, 1-bit, YCbCr,
+    // old-style JPEG) through libtiff's RGBA reader, 8-bit RGB with
+    // transparency whatever the file stores.
+    int32_t space = 0, colour = 0;
+    switch (photometric) {
+    case PHOTOMETRIC_MINISBLACK:
+    case PHOTOMETRIC_MINISWHITE:
+        space = kVXColorSpaceGray, colour = 1;
+        break;
+    case PHOTOMETRIC_RGB:
+        space = kVXColorSpaceRGB, colour = 3;
+        break;
+    case PHOTOMETRIC_SEPARATED:
+        space = samples >= 4 ? kVXColorSpaceCMYK : 0, colour = 4;
+        break;
+    case PHOTOMETRIC_ICCLAB:
+    case PHOTOMETRIC_CIELAB:
+        space = kVXColorSpaceLab, colour = 3;
+        break;
+    default:
+        break;
+    }
+    const bool direct = space != 0 && (bits == 8 || bits == 16) && format == SAMPLEFORMAT_UINT &&
+                        samples >= colour && samples <= colour + 1 && compression != COMPRESSION_OJPEG;
+    info->channels = direct ? samples : 4;
+    info->bytesPerSample = direct ? bytesFor(bits) : 1;
+    info->colorSpace = direct ? space : kVXColorSpaceRGB;
     return kVXNoErr;
 }
 
@@ -157,6 +196,7 @@ VXResult rawInfo(const char* path, VXImageFormatImageInfo* info) {
     // Developed to 16-bit RGB.
     info->channels = 3;
     info->bytesPerSample = 2;
+    info->colorSpace = kVXColorSpaceRGB;
     return info->width > 0 && info->height > 0 ? kVXNoErr : corrupt("Camera raw", path);
 }
 

@@ -338,6 +338,16 @@ bool SXDocMgr::confirmMemoryFor(QWidget* parent, const VXQtPath& path, bool quie
     const QByteArray file = QFile::encodeName(path.toString());
     VXImageFormatImageInfo info;
     if (VXImageFormatGetImageInfo(file.constData(), &info) != kVXNoErr) return true;
+    // A colour mode no module edits (grey, a 1-bit PNG, CMYK, Lab) is
+    // refused from the header, before the memory question and before any
+    // pixel is decoded; the header's colour space is the document's.
+    if (info.colorSpace != 0 && info.colorSpace != kVXColorSpaceRGB) {
+        VXLogWithParams(kVXLogInfo, "SXDocMgr", kVXErrUnsupportedMode,
+                        "Not opened, its colour mode (%d) is not RGB: %s", int(info.colorSpace),
+                        file.constData());
+        if (!quiet) warnUnsupportedColorMode(parent);
+        return false;
+    }
     const SXDocMemoryEstimate estimate = SXDocEstimateMemory(info);
     uint64_t available = 0, total = 0;
     SXDocReadMemory(&available, &total);
@@ -630,14 +640,17 @@ bool SXDocMgr::checkLoadedDoc(QWidget* parent, const SXDocLoadInfo& record, bool
         }
         return checkLegacySmartPhoto(parent, doc, quiet, pluginID);
     }
-    if (!quiet)
-        TessolMessageBox::warning(parent, QCoreApplication::translate("SXDocMgr", "Unsupported Color Mode"),
-                                  QCoreApplication::translate("SXDocMgr",
-                                                              "Your photo is in an unsupported color "
-                                                              "mode.  %1 supports 8 and 16-bit RGB photos.")
-                                      .arg(name),
-                                  QMessageBox::Ok);
+    if (!quiet) warnUnsupportedColorMode(parent);
     return false;
+}
+
+void SXDocMgr::warnUnsupportedColorMode(QWidget* parent) {
+    TessolMessageBox::warning(parent, QCoreApplication::translate("SXDocMgr", "Unsupported Color Mode"),
+                              QCoreApplication::translate("SXDocMgr",
+                                                          "Your photo is in an unsupported color "
+                                                          "mode.  %1 supports 8 and 16-bit RGB photos.")
+                                  .arg(displayName()),
+                              QMessageBox::Ok);
 }
 
 bool SXDocMgr::checkLegacySmartPhoto(QWidget* parent, VXDocRef document, bool quiet,

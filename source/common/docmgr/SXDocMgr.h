@@ -138,6 +138,7 @@ public:
     // asked: it opens what fits the hard limit. Files whose header cannot
     // tell are left to the readers.
     bool confirmMemoryFor(QWidget* parent, const VXQtPath& path, bool quiet);
+    void warnUnsupportedColorMode(QWidget* parent);
     // Settles how the photos of a request are edited; false when a dialog
     // was cancelled.
     bool settleEditOptions(SXOpenInfo& request, SXDocEditOptions& options);

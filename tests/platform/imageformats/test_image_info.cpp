@@ -36,9 +36,45 @@ TEST(ImageInfo, TheHeaderGivesTheSizeAndLayoutTheReaderDecodes) {
         EXPECT_EQ(info.height, bounds.height);
         EXPECT_EQ(info.channels, VXImageGetNumPlanes(image));
         EXPECT_EQ(info.bytesPerSample, VXImageGetDepth(image) / 8);
+        EXPECT_EQ(info.colorSpace, VXImageGetColorSpaceType(image));
         EXPECT_EQ(VXImageFormatImageInfoBytes(info), uint64_t(bounds.width) * bounds.height *
                                                          VXImageGetNumPlanes(image) *
                                                          (VXImageGetDepth(image) / 8));
+    }
+}
+
+// What the header says is what the whole reader allocates, for the files
+// it reads through libtiff's RGBA reader too (a 1-bit TIFF becomes 8-bit
+// RGBA: four bytes a pixel, not one bit) and for a 1-bit PNG (a byte a
+// pixel, grey).
+TEST(ImageInfo, LowDepthsAndPalettesCountWhatTheReaderAllocates) {
+    const struct {
+        const char* name;
+        const char* options;
+    } rows[] = {
+        {"info-1bit.tif", "-colorspace gray -monochrome -depth 1 -compress zip"},
+        {"info-palette.tif", "-colors 16 -type Palette -compress lzw"},
+        {"info-1bit.png", "-colorspace gray -monochrome -depth 1"},
+        {"info-palette.png", "-colors 16 PNG8:"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string path = tempPath(r.name);
+        const std::string options = r.options;
+        const bool png8 = options.find("PNG8:") != std::string::npos;
+        ASSERT_EQ(
+            run(std::string(SCALORA_IMAGEMAGICK) + " -size 96x64 gradient:red-blue " +
+                (png8 ? options.substr(0, options.size() - 5) + " PNG8:" + path : options + " " + path)),
+            0);
+        VXImageFormatImageInfo info;
+        ASSERT_EQ(VXImageFormatGetImageInfo(path.c_str(), &info), kVXNoErr);
+        DocPtr doc = readDoc(path);
+        ASSERT_TRUE(doc);
+        VXImageRef image = compositeOf(doc.get());
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(info.channels, VXImageGetNumPlanes(image));
+        EXPECT_EQ(info.bytesPerSample, VXImageGetDepth(image) / 8);
+        EXPECT_EQ(info.colorSpace, VXImageGetColorSpaceType(image));
     }
 }
 

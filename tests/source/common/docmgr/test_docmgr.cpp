@@ -245,12 +245,11 @@ TEST(SXDocMgrNamesTest, UniqueNamesAvoidFilesAndOpenDocuments) {
         const char* name;
         const char* expected;
     } rows[] = {
-        {"new.psd", "new.psd"},    // free: kept
-        {"a.jpg", "a copy 2.jpg"}, // "a copy" exists on disk
-        {"b.psd", "b copy 2.psd"}, // "b copy" is an open document
-        {"c.psd", "c copy.psd"},   // no file yet, but open
-        {"noext", "noext"},
-        {"d.jpg", "d copy 2.jpg"}, // both names are dangling links
+        {"new.psd", "new.psd"},                               // free: kept
+        {"a.jpg", "a copy 2.jpg"},                            // "a copy" exists on disk
+        {"b.psd", "b copy 2.psd"},                            // "b copy" is an open document
+        {"c.psd", "c copy.psd"},                              // no file yet, but open
+        {"noext", "noext"},        {"d.jpg", "d copy 2.jpg"}, // both names are dangling links
     };
     for (const auto& row : rows)
         EXPECT_EQ(QDir(folder).filePath(QString::fromUtf8(row.expected)),
@@ -392,6 +391,31 @@ TEST(SXDocMgrLoadTest, UnsupportedColorModeIsLeftOut) {
     EXPECT_TRUE(dialogs.asked.front().text.startsWith(
         QStringLiteral("Your photo is in an unsupported color mode.  ")));
     EXPECT_TRUE(dialogs.asked.front().text.endsWith(QStringLiteral(" supports 8 and 16-bit RGB photos.")));
+    EXPECT_EQ(rgb.front(), SXDocMgr::instance()->targetDocument()->path().toString());
+}
+
+// A 65535 x 65535 1-bit PNG's header alone (no pixel data at all): the
+// colour mode is refused from the header, so neither a memory question nor
+// a decode (which would fail on the missing data) comes first.
+TEST(SXDocMgrLoadTest, AColourModeNoModuleEditsIsRefusedFromTheHeader) {
+    CleanManager clean;
+    Dialogs dialogs;
+    const QString folder = freshFolder(QStringLiteral("bilevel"));
+    const QString bomb = QDir(folder).filePath("bomb.png");
+    {
+        QFile f(bomb);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        const unsigned char header[] = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0, 0,
+                                        13,   'I',  'H', 'D', 'R',  0,    0,    0xff, 0xff, 0, 0,
+                                        0xff, 0xff, 1,   0,   0,    0,    0,    0,    0,    0, 0};
+        f.write(reinterpret_cast<const char*>(header), sizeof header);
+    }
+    const QStringList rgb = writePhotos(folder, 1);
+    SXOpenInfo info;
+    fillRequest(info, {bomb, rgb.front()});
+    EXPECT_EQ(1, SXDocMgr::instance()->loadDocs(info));
+    ASSERT_EQ(1, dialogs.countTitled(QStringLiteral("Unsupported Color Mode")));
+    EXPECT_EQ(1u, size_t(dialogs.asked.size()));
     EXPECT_EQ(rgb.front(), SXDocMgr::instance()->targetDocument()->path().toString());
 }
 

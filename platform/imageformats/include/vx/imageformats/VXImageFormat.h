@@ -221,6 +221,11 @@ struct VXImageFormatImageInfo {
     // (1 for files of 8 bits or fewer, 2 above).
     int32_t channels = 0;
     int32_t bytesPerSample = 0;
+    // The colour space (kVXColorSpace*) of the document once read: a 1-bit
+    // or grey PNG reads as grey, a palette PNG as RGB, a TIFF that goes
+    // through libtiff's RGBA reader (palettes, 1-bit, YCbCr) as RGB with
+    // transparency; 0 when the header does not tell.
+    int32_t colorSpace = 0;
 };
 // Reads the header of a JPEG, PNG, TIFF, PSD/PSB, DNG or camera raw. 0 and
 // the information; 2 no file, 1201 unreadable, 1203 not an image, 1204 a
