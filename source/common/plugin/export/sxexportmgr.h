@@ -180,6 +180,13 @@ public:
     VXResult startExport(SXExportJobData* job);
     VXResult askDestination(SXExportJobData* job);
     VXResult checkJob(SXExportJobData* job);
+    // Photos the export decodes whole are checked from their headers as the
+    // resize module checks a photo it opens (SXDocDecideMemory): one beyond
+    // the machine's memory or the image limit is skipped, and the user told
+    // which; above the share of the available memory the user is asked
+    // first, and No skips those. Skipped photos leave the job, each with a
+    // log line; kVXErrCancelled when none is left.
+    VXResult checkMemory(SXExportJobData* job);
     static bool checkDestination(SXExportParams2* preset, const VXQtPath& folder, QWidget* parent);
     static bool hasEnoughSpace(SXExportParams2* preset, SXExportPhotoList* photos, int32_t logFlag,
                                QString* message);

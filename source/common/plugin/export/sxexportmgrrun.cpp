@@ -24,6 +24,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "SXDocMemoryCheck.h"
 #include "sxexportforegroundthread.h"
 #include "sxutils.h"
 #include "sxexportmgr.h"
@@ -41,6 +42,8 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/imageformats/VXImageFormat.h"
+#include "vx/imaging/VXImage.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolMessageBox.h"
@@ -429,6 +432,7 @@ VXResult SXExportMgr::startExport(SXExportJobData* job) {
     if (job->mPhotoList.get()->size() == 0 || job->presetCount() == 0) return VX_LOG_EVENT(kVXErrBadArgument);
     if (VXResult err = askDestination(job)) return err;
     if (VXResult err = checkJob(job)) return err;
+    if (VXResult err = checkMemory(job)) return err;
     if (job->runsInBackground()) return queueBackgroundExport(job);
     auto* thread = new SXExportForegroundThread();
     const VXResult err = thread->runWithProgress(job);
@@ -516,6 +520,85 @@ VXResult SXExportMgr::checkJob(SXExportJobData* job) {
         }
     }
     return kVXNoErr;
+}
+
+VXResult SXExportMgr::checkMemory(SXExportJobData* job) {
+    SXExportPhotoList* list = job->mPhotoList.get();
+    // An export of the originals as they are decodes nothing.
+    bool decodes = false;
+    for (int32_t i = 0; i < job->presetCount(); ++i) {
+        const SXExportParams2* preset = job->presetAt(i);
+        if (!(preset->mExportOriginal && preset->mFileType == 0)) decodes = true;
+    }
+    if (!decodes || !list) return kVXNoErr;
+    uint64_t available = 0, total = 0;
+    SXDocReadMemory(&available, &total);
+    const uint64_t imageLimit = VXImageMaxBytes();
+    struct Large {
+        int32_t index;
+        QString line; // the photo in words: name, size, memory
+        uint64_t needed;
+    };
+    std::vector<Large> refused, asked;
+    for (int32_t k = 0; k < list->size(); ++k) {
+        SXExportPhoto* photo = list->at(k);
+        VXQtPath path;
+        if (!photo || photo->mDoc || photo->path(&path) || path.isEmpty())
+            continue; // open documents are in memory
+        VXImageFormatImageInfo info;
+        if (VXImageFormatGetImageInfo(QFile::encodeName(path.toString()).constData(), &info) != kVXNoErr)
+            continue;
+        const SXDocMemoryEstimate estimate = SXDocEstimateMemory(info);
+        const SXDocMemoryDecision decision = SXDocDecideMemory(estimate, available, total, imageLimit);
+        if (decision == SXDocMemoryDecision::kOpen) continue;
+        const QString line = QCoreApplication::translate("SXExportMgr", "\"%1\" (%2 x %3 pixels, about %4)")
+                                 .arg(path.filename())
+                                 .arg(info.width)
+                                 .arg(info.height)
+                                 .arg(SXDocMemoryInWords(estimate.neededBytes));
+        (decision == SXDocMemoryDecision::kRefuse ? refused : asked)
+            .push_back({k, line, estimate.neededBytes});
+    }
+    if (refused.empty() && asked.empty()) return kVXNoErr;
+    const auto lines = [](const std::vector<Large>& photos) {
+        QStringList out;
+        for (const Large& p : photos)
+            out << p.line;
+        return out.join(QLatin1Char('\n'));
+    };
+    std::vector<Large> skipped = refused;
+    if (!refused.empty()) {
+        const QString text =
+            QCoreApplication::translate(
+                "SXExportMgr", "These photos cannot be exported: decoding them needs more memory than "
+                               "this computer has (%1 in all). They are skipped.\n\n%2")
+                .arg(SXDocMemoryInWords(total), lines(refused));
+        logLine(QStringLiteral("Export: %1\n").arg(doublePercent(text)));
+        TessolMessageBox::warning(mainWindow(), QStringLiteral("Export Warning"), text);
+    }
+    if (!asked.empty()) {
+        const QString text =
+            QCoreApplication::translate("SXExportMgr",
+                                        "Exporting these photos needs more memory than this computer has "
+                                        "available (%1); the computer may slow down while they are exported. "
+                                        "Export them anyway?\n\n%2")
+                .arg(SXDocMemoryInWords(available), lines(asked));
+        logLine(QStringLiteral("Export: %1\n").arg(doublePercent(text)));
+        const bool yes = TessolMessageBox::question(mainWindow(), QStringLiteral("Export Warning"), text,
+                                                    QMessageBox::Yes | QMessageBox::No,
+                                                    QMessageBox::No) == QMessageBox::Yes;
+        if (!yes) skipped.insert(skipped.end(), asked.begin(), asked.end());
+    }
+    if (skipped.empty()) return kVXNoErr;
+    std::sort(skipped.begin(), skipped.end(),
+              [](const Large& a, const Large& b) { return a.index > b.index; });
+    for (const Large& p : skipped) {
+        logLine(QStringLiteral("Export: Skipping %1: not enough memory to decode it.\n")
+                    .arg(doublePercent(p.line)));
+        if (list->mCurrent == list->at(p.index)) list->mCurrent = nullptr;
+        list->mPhotos.erase(list->mPhotos.begin() + p.index);
+    }
+    return list->size() > 0 ? kVXNoErr : kVXErrCancelled;
 }
 
 double SXExportMgr::estimateFileSize(SXExportParams2* preset, SXExportPhoto* photo) {

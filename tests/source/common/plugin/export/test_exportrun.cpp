@@ -23,6 +23,7 @@
 #include <memory>
 #include <deque>
 
+#include "SXDocMemoryCheck.h"
 #include "export_fixture.h"
 #include "log_capture.h"
 #include "qt_pump.h"
@@ -115,6 +116,54 @@ TEST_F(ExportRun, HundredPhotosTwoPresetsInTheForeground) {
     // The title shows the elapsed time and the estimate of what is left.
     thread.updateTitle(5000);
     EXPECT_TRUE(thread.title().startsWith("Exporting 00:05")) << thread.title().toStdString();
+}
+
+// A photo whose decode will not fit, told from its header alone (this one
+// has no pixel data at all, so a decode would fail as damaged): on a
+// machine with 2 GB available of 16 GB the user is asked first, and No
+// skips it in words; with 3 GB in all it is skipped with a warning, no
+// question. The other photo is exported either way.
+TEST_F(ExportRun, PhotosTooLargeForMemoryAreAskedAboutOrSkippedInWords) {
+    const QString huge = dir + "/photos/huge.png";
+    {
+        QFile f(huge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        // IHDR of 30000 x 30000 RGB, 8 bits: 2.7 GB decoded.
+        const unsigned char header[] = {0x89, 'P',  'N', 'G', '\r', '\n', 0x1a, '\n', 0,    0, 0,
+                                        13,   'I',  'H', 'D', 'R',  0,    0,    0x75, 0x30, 0, 0,
+                                        0x75, 0x30, 8,   2,   0,    0,    0,    0,    0,    0, 0};
+        f.write(reinterpret_cast<const char*>(header), sizeof header);
+    }
+    const struct {
+        const char* name;
+        uint64_t available, total;
+        const char* says;
+    } rows[] = {
+        {"asked, answered No", 2000000000ull, 16000000000ull, "Export them anyway?"},
+        {"beyond the machine", 2000000000ull, 3000000000ull, "cannot be exported"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.name);
+        dialogs.clear();
+        QDir(dir + "/out").removeRecursively();
+        QDir().mkpath(dir + "/out");
+        SXDocSetMemoryProbe([&](uint64_t* available, uint64_t* total) {
+            *available = r.available;
+            *total = r.total;
+        });
+        Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypeJPEG));
+        Owner<SXExportJobData> j = job(1, {p.get()});
+        Owner<SXExportPhoto> large(photoAt(huge));
+        j.get()->mPhotoList.get()->append(large.get());
+        EXPECT_EQ(SXExportMgr::instance()->startExport(j.get()), kVXNoErr);
+        SXDocSetMemoryProbe({});
+        ASSERT_EQ(dialogs.size(), 1u);
+        EXPECT_TRUE(dialogs.front().text.contains(r.says)) << dialogs.front().text.toStdString();
+        EXPECT_TRUE(dialogs.front().text.contains("\"huge.png\" (30000 x 30000 pixels, about 10.8 GB)"))
+            << dialogs.front().text.toStdString();
+        EXPECT_EQ(QDir(dir + "/out").entryList({"*.jpg"}), QStringList{"p000.jpg"});
+        EXPECT_EQ(j.get()->mPhotoList.get()->size(), 1);
+    }
 }
 
 TEST_F(ExportRun, CancelInTheSecondStepStopsAtOnceWithoutFinishing) {
