@@ -82,11 +82,12 @@ inline bool writeHugePng(const std::string& path, uint32_t width, uint32_t heigh
 }
 
 // A deflate TIFF of width x height, `samples` samples of `bits` (8 or 16)
-// a pixel, every sample `value`; in tiles of tile x tile pixels when tile
-// is above 0, else in strips of 64 rows. 40000 x 40000 RGB in strips comes
-// to about 4.7 MB.
+// a pixel; in tiles of tile x tile pixels when tile is above 0, else in
+// strips of 64 rows. Every sample is `value`, or with `gradient` each tile
+// (or strip) one colour of a coarse gradient over the picture (still a few
+// megabytes). 40000 x 40000 RGB in strips of one value comes to about 4.7 MB.
 inline bool writeHugeTiff(const std::string& path, uint32_t width, uint32_t height, int samples, int bits,
-                          uint32_t tile, uint16_t value) {
+                          uint32_t tile, uint16_t value, bool gradient = false) {
     TIFF* tiff = TIFFOpen(path.c_str(), "w");
     if (!tiff) return false;
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
@@ -100,27 +101,40 @@ inline bool writeHugeTiff(const std::string& path, uint32_t width, uint32_t heig
     TIFFSetField(tiff, TIFFTAG_ZIPQUALITY, 9);
     const size_t pixelBytes = size_t(samples) * size_t(bits / 8);
     bool ok = true;
-    const auto fill = [&](std::vector<uint8_t>& buffer) {
-        if (bits == 16) {
-            auto* w = reinterpret_cast<uint16_t*>(buffer.data());
-            std::fill(w, w + buffer.size() / 2, value);
-        } else {
-            std::fill(buffer.begin(), buffer.end(), uint8_t(value));
-        }
+    const uint32_t maxValue = bits == 16 ? 65535u : 255u;
+    // Sample c at (x, y): the value, or the gradient there.
+    const auto sampleAt = [&](uint32_t x, uint32_t y, int c) -> uint32_t {
+        if (!gradient) return value;
+        const double fx = double(x) / width, fy = double(y) / height;
+        const double v = c == 0 ? 0.15 + 0.7 * fx : c == 1 ? 0.2 + 0.6 * fy : 0.85 - 0.5 * (fx + fy) / 2;
+        return uint32_t(v * maxValue + 0.5);
+    };
+    const auto fill = [&](std::vector<uint8_t>& buffer, uint32_t x, uint32_t y) {
+        for (size_t i = 0; i < buffer.size() / pixelBytes; ++i)
+            for (int c = 0; c < samples; ++c) {
+                const uint32_t v = sampleAt(x, y, c);
+                if (bits == 16)
+                    reinterpret_cast<uint16_t*>(buffer.data())[i * size_t(samples) + size_t(c)] = uint16_t(v);
+                else
+                    buffer[i * size_t(samples) + size_t(c)] = uint8_t(v);
+            }
     };
     if (tile > 0) {
         TIFFSetField(tiff, TIFFTAG_TILEWIDTH, tile);
         TIFFSetField(tiff, TIFFTAG_TILELENGTH, tile);
         std::vector<uint8_t> buffer(size_t(tile) * tile * pixelBytes);
-        fill(buffer);
-        const uint32_t tiles = TIFFNumberOfTiles(tiff);
-        for (uint32_t t = 0; ok && t < tiles; ++t)
-            ok = TIFFWriteEncodedTile(tiff, t, buffer.data(), tmsize_t(buffer.size())) >= 0;
+        fill(buffer, 0, 0);
+        for (uint32_t ty = 0; ok && ty < height; ty += tile)
+            for (uint32_t tx = 0; ok && tx < width; tx += tile) {
+                if (gradient) fill(buffer, tx + tile / 2, ty + tile / 2);
+                ok = TIFFWriteTile(tiff, buffer.data(), tx, ty, 0, 0) >= 0;
+            }
     } else {
         TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(64));
         std::vector<uint8_t> buffer(size_t(width) * pixelBytes * 64);
-        fill(buffer);
+        fill(buffer, width / 2, 0);
         for (uint32_t s = 0; ok && s < (height + 63) / 64; ++s) {
+            if (gradient) fill(buffer, width / 2, s * 64 + 32);
             const uint32_t rows = std::min<uint32_t>(64, height - s * 64);
             ok = TIFFWriteEncodedStrip(tiff, s, buffer.data(), tmsize_t(size_t(width) * pixelBytes * rows)) >=
                  0;
