@@ -6,12 +6,15 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "unprivileged.h"
+#include "vx/document/VXLayer.h"
+#include "vx/imaging/VXImage.h"
 
 namespace {
 
@@ -304,4 +307,41 @@ TEST(VXDoc, FlatteningWithoutThreadsToBeHadStillFlattens) {
         return right ? 0 : 1;
     });
     EXPECT_EQ(ended, 0) << "1: a wrong answer, 3: the limit could not be set, -1: the process ended";
+}
+
+// An 8-bit document promoted to 16 bits: every layer and the composite
+// hold the full-range values (v * 257), the document says 16, and the
+// source depth and options are left to the caller.
+TEST(VXDocDepth, ConvertToSixteenBitsPromotesLayersAndComposite) {
+    const VXRect bounds{0, 0, 4, 2};
+    std::vector<uint8_t> pixels(4 * 2 * 3);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = uint8_t(i * 10);
+    VXImageRef memory = nullptr, image = nullptr;
+    ASSERT_EQ(VXImageCreateMemory(bounds, 8, 3, kVXColorSpaceRGB, 0, pixels.data(), 0, &memory), 0);
+    ASSERT_EQ(VXImageCreateCopy(memory, &image), 0);
+    VXImageRelease(memory);
+    VXDocRef doc = VXDocCreateWithParams(bounds, kVXColorSpaceRGB, 8, 3, 1, 300, 300);
+    ASSERT_NE(doc, nullptr);
+    VXDocSetOriginalDepth(doc, 8);
+    VXLayerSetImage(VXDocAddLayerParams(doc, "Background", bounds, 1, 0, 0, -1), image);
+    VXDocSetCompositeImage(doc, image);
+    VXImageRelease(image);
+
+    EXPECT_NE(VXDocConvertToDepth(doc, 12), 0) << "only 8 and 16 bits";
+    EXPECT_EQ(VXDocGetDepth(doc), 8);
+    ASSERT_EQ(VXDocConvertToDepth(doc, 16), 0);
+    EXPECT_EQ(VXDocGetDepth(doc), 16);
+    EXPECT_EQ(VXDocGetOriginalDepth(doc), 8);
+    VXLayerRef layer = VXDocGetLayerAtIndex(doc, 0);
+    EXPECT_EQ(VXLayerGetDepth(layer), 16);
+    for (VXImageRef converted : {VXLayerGetImage(layer), VXDocGetCompositeImage(doc)}) {
+        ASSERT_NE(converted, nullptr);
+        EXPECT_EQ(VXImageGetDepth(converted), 16);
+        std::vector<uint16_t> wide(4 * 2 * 3);
+        ASSERT_EQ(VXImageRead2(converted, bounds, 0, 2, wide.data(), 0, 0), 0);
+        for (size_t i = 0; i < wide.size(); ++i)
+            EXPECT_EQ(wide[i], uint16_t(pixels[i] * 257)) << i;
+    }
+    VXDocRelease(doc);
 }
