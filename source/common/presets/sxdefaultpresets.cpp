@@ -17,6 +17,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProduct.h"
+#include "vx/framework/VXQtThreads.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -75,7 +76,9 @@ VXResult SXDefaultPresets::installIfChanged() {
         progress->setTitle(tr("Install Presets"));
         progress->setCancelButtonVisible(false);
     }
-    start(QThread::InheritPriority);
+    // No thread to be had: the work runs here and ends the progress, so
+    // the progress loop below returns at once.
+    VXQtThreads::startOrRunHere(this);
     if (progress) {
         progress->runProgressIndeterminate(tr("Installing Presets"));
         progress->endProgress();

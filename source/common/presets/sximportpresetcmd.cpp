@@ -15,6 +15,7 @@
 #include "vx/framework/VXNDPresetFile.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/framework/VXQtThreads.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -165,7 +166,9 @@ VXResult SXImportPresetCmd::importFiles() {
         progress->beginProgress(TessolApplication::dialogParent(), 0);
         progress->setCancelButtonVisible(true);
     }
-    start(QThread::InheritPriority);
+    // No thread to be had: the work runs here and ends the progress, so
+    // the progress loop below returns at once.
+    VXQtThreads::startOrRunHere(this);
     if (progress) {
         progress->runProgressIndeterminate(tr("Importing presets"));
         progress->endProgress();

@@ -5,7 +5,6 @@
 #include <QMutex>
 #include <QRunnable>
 #include <QThread>
-#include <QThreadPool>
 #include <QWaitCondition>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <tuple>
 
 #include "vx/framework/VXQtImageUtils.h"
+#include "vx/framework/VXQtThreads.h"
 #include "vx/widgets/browser/TessolBrowserModel.h"
 
 namespace {
@@ -91,7 +91,7 @@ struct TessolBrowserCache::State {
     QMutex notifierLock;
     TessolBrowserCacheNotifier* notifier = nullptr;
     TessolBrowserCache::Callback callback;
-    QThreadPool pool;
+    VXQtThreads::Pool pool{"the browse cache's resizes"};
 
     // Under lock.
     void touch(std::map<Slot, Entry>::iterator it) const {
@@ -225,7 +225,6 @@ TessolBrowserCache::TessolBrowserCache(uint64_t maxBytes, int32_t threads)
     mState->notifier = mNotifier.get();
     if (threads <= 0) threads = std::clamp(QThread::idealThreadCount() - 1, 1, 4);
     mState->pool.setMaxThreadCount(threads);
-    mState->pool.setObjectName(QStringLiteral("TessolBrowserCache"));
 }
 
 TessolBrowserCache::~TessolBrowserCache() {

@@ -4,11 +4,11 @@
 #include <QFileInfo>
 #include <QRunnable>
 #include <QThread>
-#include <QThreadPool>
 
 #include <atomic>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXQtThreads.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/browser/TessolBrowserCache.h"
 
@@ -16,10 +16,10 @@ namespace {
 
 std::atomic<int32_t> gPending{0};
 
-QThreadPool& pool() {
+VXQtThreads::Pool& pool() {
     // One thread: conversions of one key arrive in the order they were asked.
-    static QThreadPool* p = [] {
-        auto* tp = new QThreadPool();
+    static VXQtThreads::Pool* p = [] {
+        auto* tp = new VXQtThreads::Pool("the browse colour conversions", 1);
         tp->setMaxThreadCount(1);
         tp->setExpiryTimeout(2000);
         return tp;

@@ -10,7 +10,6 @@
 #include <QSet>
 #include <QStorageInfo>
 #include <QThread>
-#include <QThreadPool>
 #include <QUndoCommand>
 #include <QWriteLocker>
 
@@ -36,6 +35,7 @@
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/framework/VXPreviewSvcParams.h"
+#include "vx/framework/VXQtThreads.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/browser/BrowserItem.h"
@@ -796,7 +796,7 @@ BRPreflightWorker* BRGridControllerBase::startPreflightWorker(const QList<VXExpl
     // in the list it removes itself from.
     trackPreflightWorker(worker);
     if (BRModelAdaptor* m = browseModel()) m->setPreflightActive(true);
-    QThreadPool::globalInstance()->start(worker, 0);
+    VXQtThreads::Pool::globalInstance()->start(worker, 0);
     return worker;
 }
 
@@ -819,7 +819,7 @@ void BRGridControllerBase::stopPreflightWorkers() {
         for (auto it = mPreflightWorkers.begin(); it != mPreflightWorkers.end();) {
             BRPreflightWorker* worker = *it;
             // A worker still waiting in the pool never starts.
-            if (QThreadPool::globalInstance()->tryTake(worker)) {
+            if (VXQtThreads::Pool::globalInstance()->tryTake(worker)) {
                 delete worker;
                 it = mPreflightWorkers.erase(it);
                 continue;

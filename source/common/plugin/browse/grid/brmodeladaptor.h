@@ -17,7 +17,6 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
-#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -28,6 +27,7 @@
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXPreviewSvcEntry.h"
 #include "vx/framework/VXQtPath.h"
+#include "vx/framework/VXQtThreads.h"
 #include "vx/imaging/VXImage.h"
 #include "vx/widgets/browser/TessolBrowserModel.h"
 
@@ -359,7 +359,7 @@ private:
     std::function<VXQtPath(bool)> mExtrasProvider;
     QList<VXQtPath> mExcludedPaths;
     std::atomic<int32_t> mCatalogRequestCounter{0};
-    QThreadPool mCatalogPool; // background cataloguing of metadataFor
+    VXQtThreads::Pool mCatalogPool{"the browse cataloguing"}; // background cataloguing of metadataFor
     // The keys metadataFor catalogued in the background since the folder
     // was shown: false while running, true once done.
     mutable QMutex mMetadataFillLock;
