@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 #include "log_capture.h"
+#include "thread_shortage.h"
 #include "vx/core/VXFileMgr.h"
 #include "sximportpresetcmd.h"
 #include "vx/framework/VXNDPresetFile.h"
@@ -213,4 +215,34 @@ TEST(ImportPresets, ACancelStopsBetweenFilesAndKeepsWhatCameIn) {
     EXPECT_EQ(0, none.importedCount());
     none.undo();
     EXPECT_EQ(kVXErrNotSupported, none.result());
+}
+
+// Where no thread can be made the import runs on the caller: the presets
+// come in, rather than none imported and nothing said.
+TEST(ImportPresets, WithoutANewThreadTheImportRunsOnTheCaller) {
+    // The child runs as the unprivileged user: its temporary folders go
+    // into one handed to it.
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    scalora_test::handToUnprivilegedUser(QFile::encodeName(shared.path()).toStdString());
+    const QByteArray tmp = QFile::encodeName(shared.path());
+    const scalora_test::ChildOutcome outcome = scalora_test::withoutNewThreads([&tmp] {
+        qputenv("TMPDIR", tmp);
+        Store store;
+        if (!store.dir.isValid()) return 10;
+        QStringList asked;
+        store.answerChoosers(false, &asked);
+        SXImportPresetCmd cmd({store.file("cool.vxp", {"lumora.preset"}, {{"Cool", kVXNDUsageMerge}})});
+        cmd.setInteractive(false);
+        cmd.redo();
+        if (cmd.importedCount() != 1) {
+            std::fprintf(stderr, "report: %s\n", qPrintable(cmd.reportText()));
+            return 11;
+        }
+        return store.names(store.rawCategory) == QStringList{"Cool"} ? 0 : 12;
+    });
+    if (outcome.exited && outcome.code == scalora_test::kLimitDidNotBind)
+        GTEST_FAIL() << "the process limit did not stop thread creation here";
+    EXPECT_TRUE(outcome.exited) << outcome.describe();
+    EXPECT_EQ(outcome.code, 0) << outcome.describe();
 }

@@ -10,6 +10,7 @@
 #include "sxdefaultpresets.h"
 #include "sximageformatlist.h"
 #include "sxsettings.h"
+#include "thread_shortage.h"
 #include "vx/archive/VXZipArchive.h"
 
 namespace {
@@ -166,4 +167,28 @@ TEST(DefaultPresets, TheSandboxedAnswerAndTheUnpackTarget) {
     EXPECT_EQ(QStringLiteral("/a/share"), SXDefaultPresets::unpackTarget("/a/share/Varnel/Product"));
     EXPECT_EQ(QString(), SXDefaultPresets::unpackTarget("/a/share/VarnelX/Product"));
     EXPECT_EQ(QString(), SXDefaultPresets::unpackTarget("/a/share/Other"));
+}
+
+// Where no thread can be made the unpacking runs on the caller: the presets
+// are there afterwards, rather than an answer of success with nothing
+// unpacked and the archive's date recorded as installed.
+TEST(DefaultPresets, InstallWithoutANewThreadUnpacksOnTheCaller) {
+    // The child runs as the unprivileged user: its temporary folders go
+    // into one handed to it.
+    QTemporaryDir shared;
+    ASSERT_TRUE(shared.isValid());
+    scalora_test::handToUnprivilegedUser(QFile::encodeName(shared.path()).toStdString());
+    const QByteArray tmp = QFile::encodeName(shared.path());
+    const scalora_test::ChildOutcome outcome = scalora_test::withoutNewThreads([&tmp] {
+        qputenv("TMPDIR", tmp);
+        InstallRig rig;
+        if (!rig.dir.isValid()) return 10;
+        rig.writeArchive("first");
+        if (rig.install() != kVXNoErr) return 11;
+        return rig.read(rig.installed()) == "first" ? 0 : 12;
+    });
+    if (outcome.exited && outcome.code == scalora_test::kLimitDidNotBind)
+        GTEST_FAIL() << "the process limit did not stop thread creation here";
+    EXPECT_TRUE(outcome.exited) << outcome.describe();
+    EXPECT_EQ(outcome.code, 0) << outcome.describe();
 }
