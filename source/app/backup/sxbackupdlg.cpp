@@ -2,7 +2,6 @@
 
 #include <QComboBox>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,7 +10,9 @@
 #include <QVBoxLayout>
 
 #include "vx/widgets/TessolControls.h"
+#include "vx/core/VXLog.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolMessageBox.h"
 
 SXBackupDlg::SXBackupDlg(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("SXBackupDlg"));
@@ -63,28 +64,66 @@ SXBackupDlg::SXBackupDlg(QWidget* parent) : QDialog(parent) {
     buttonLayout->addWidget(mBackup);
     layout->addWidget(buttons);
     connect(cancel, &QPushButton::pressed, this, &QDialog::reject);
-    connect(mBackup, &QPushButton::pressed, this, &QDialog::accept);
+    connect(mBackup, &QPushButton::pressed, this, [this] {
+        if (makeFolder()) accept();
+    });
     connect(choose, &QPushButton::pressed, this, &SXBackupDlg::onChoose);
     mBackup->setEnabled(false);
 }
 
+namespace {
+
+// The nearest folder at or above a path that is there.
+QString nearestExisting(QString path) {
+    while (!path.isEmpty() && !QFileInfo(path).exists()) {
+        const QString up = QFileInfo(path).path();
+        if (up == path) break;
+        path = up;
+    }
+    return path;
+}
+
+} // namespace
+
+bool SXBackupDlg::isUsableFolder(const VXQtPath& folder) {
+    const QString path = folder.toString();
+    if (path.isEmpty()) return false;
+    if (QFileInfo(path).isDir()) return true;
+    // A folder not made yet (a new user's pictures folder) is made on
+    // Backup when the folder above it may take it.
+    const QFileInfo above(nearestExisting(path));
+    return above.isDir() && above.isWritable();
+}
+
+bool SXBackupDlg::makeFolder() {
+    const QString path = mFolder.toString();
+    if (QFileInfo(path).isDir()) return true;
+    if (QDir().mkpath(path)) return true;
+    VXLogWithParams(kVXLogError, "SXBackupDlg", kVXErrFileWrite, "Could not make the backup folder %s",
+                    qUtf8Printable(path));
+    TessolMessageBox::warning(this, windowTitle(),
+                              tr("The folder \"%1\" could not be made. Choose another folder.")
+                                  .arg(QDir::toNativeSeparators(path)));
+    return false;
+}
+
 void SXBackupDlg::showFolder() {
     mPath->setText(QDir::toNativeSeparators(mFolder.toString()));
-    mBackup->setEnabled(!mFolder.isEmpty() && QFileInfo(mFolder.toString()).isDir());
+    mBackup->setEnabled(isUsableFolder(mFolder));
 }
 
 void SXBackupDlg::onChoose() {
     const QString chosen =
-        QFileDialog::getExistingDirectory(this, tr("Choose a Backup Folder"), mFolder.toString());
+        TessolDialogSeam::getExistingDirectory(this, tr("Choose a Backup Folder"), mFolder.toString());
     if (chosen.isEmpty()) return;
     mFolder = VXQtPath(chosen, true);
     showFolder();
 }
 
 bool SXBackupDlg::run(VXQtPath* folder, int* interval) {
-    mFolder = folder && !folder->isEmpty()
-                  ? *folder
-                  : VXQtPath(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), true);
+    QString start = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!isUsableFolder(VXQtPath(start, true))) start = QDir::homePath();
+    mFolder = folder && !folder->isEmpty() ? *folder : VXQtPath(start, true);
     showFolder();
     const int wanted = interval ? *interval : 7;
     for (int i = 0; i < mReminder->count(); ++i)
@@ -98,7 +137,8 @@ bool SXBackupDlg::run(VXQtPath* folder, int* interval) {
         request.title = windowTitle();
         request.text = mFolder.toString();
         request.informativeText = mReminder->currentText();
-        accepted = TessolDialogSeam::answer(request) == QDialog::Accepted && mBackup->isEnabled();
+        accepted =
+            TessolDialogSeam::answer(request) == QDialog::Accepted && mBackup->isEnabled() && makeFolder();
     } else {
         accepted = exec() == QDialog::Accepted;
     }

@@ -22,12 +22,18 @@ public:
 
     QComboBox* reminderCombo() const { return mReminder; }
     QPushButton* backupButton() const { return mBackup; }
+    // A folder that is there, or one that can be made where the nearest
+    // folder above it is writable.
+    static bool isUsableFolder(const VXQtPath& folder);
 
 private slots:
     void onChoose();
 
 private:
     void showFolder();
+    // Makes the chosen folder when it is not there yet; false (the user
+    // told) when it cannot be made.
+    bool makeFolder();
     VXQtPath mFolder;
     QLabel* mPath = nullptr;
     QComboBox* mReminder = nullptr;

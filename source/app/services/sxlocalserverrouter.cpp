@@ -90,14 +90,15 @@ void SXLocalServerRouter::routeLayers(VXQtServerMsg& message) {
         return;
     }
     if (CFEqual(cmd, CFSTR("instance"))) {
-        handOff(request);
+        handOff(message);
         return;
     }
     // The conduit commands of the catalog-application stub.
     SXConduitMgr::instance()->handleServerRequest(&message);
 }
 
-void SXLocalServerRouter::handOff(VXHttpMessageRef request) {
+void SXLocalServerRouter::handOff(VXQtServerMsg& message) {
+    VXHttpMessageRef request = message.request();
     CFRef<CFArrayRef> args(VXHttpMessageGetParamAsArrayCopy(request, "arg"));
     QStringList files;
     for (CFIndex i = 0; i < (args ? CFArrayGetCount(args) : 0); ++i) {
@@ -110,7 +111,15 @@ void SXLocalServerRouter::handOff(VXHttpMessageRef request) {
     // The whole command line is one request: "--plugin=" names the module
     // for the photos beside it, so they must not be split.
     auto* app = qobject_cast<TessolApplication*>(QCoreApplication::instance());
-    if (app && !files.isEmpty()) emit app->fileOpen(files);
+    if (!app || files.isEmpty()) return;
+    // The second start learns that its files wait, and why, so that it does
+    // not end as if they had been opened.
+    const QString held = mHeldReason ? mHeldReason(files) : QString();
+    if (!held.isEmpty()) {
+        CFRef<CFStringRef> text(VXQtCreateCFString(held));
+        VXHttpMessageSetContentString(message.response(), CFSTR("Held:"), text);
+    }
+    emit app->fileOpen(files);
 }
 
 void SXLocalServerRouter::connectionAdded(VXQtServerMsg) {

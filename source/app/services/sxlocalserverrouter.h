@@ -3,8 +3,9 @@
 // their route:
 //   "layers"               "ping" (answers "Pong"), "instance" (a second
 //                          start's command line, handed to the window's open
-//                          path as one request), and the catalog stub's
-//                          conduit commands;
+//                          path as one request; when the window cannot open
+//                          it now, the answer's "Held:" says why), and the
+//                          catalog stub's conduit commands;
 //   "test"                 functional-test scripts;
 //   "plugin_proxy"         the filter plug-in's link;
 //   "run_photoshop_plugin" the filter host program's requests, to the
@@ -32,6 +33,11 @@ public:
     // listening, then published under the display name. 0, or the first
     // failing code (logged where it arose).
     VXResult start(CFStringRef productName, const QString& displayName);
+    // Why a second start's files cannot be opened now (they are kept and
+    // opened later); empty when they can.
+    void setHeldReason(std::function<QString(const QStringList&)> heldReason) {
+        mHeldReason = std::move(heldReason);
+    }
 
 public slots:
     void route(VXQtServerMsg message);
@@ -39,7 +45,8 @@ public slots:
 
 private:
     void routeLayers(VXQtServerMsg& message);
-    void handOff(VXHttpMessageRef request);
+    void handOff(VXQtServerMsg& message);
 
     std::function<bool()> mIsClosing;
+    std::function<QString(const QStringList&)> mHeldReason;
 };

@@ -62,6 +62,17 @@ int main(int argc, char** argv) {
     }
     if (anotherRuns) {
         openProductLog();
+        if (guard->handOffSucceeded() && !guard->heldReason().isEmpty()) {
+            // The running window keeps the files but could not open them
+            // yet: the caller is told, and the status is not success.
+            const QByteArray line = QStringLiteral("canRunApplication> another instance of the app is running; "
+                                                   "the files were not opened: %1.\n")
+                                        .arg(guard->heldReason())
+                                        .toUtf8();
+            std::fputs(line.constData(), stderr);
+            VXLogUTF8(line.constData());
+            return 3;
+        }
         if (guard->handOffSucceeded()) {
             const char* line = "canRunApplication> nope. another instance of the app is currently running.\n";
             std::fputs(line, stdout);

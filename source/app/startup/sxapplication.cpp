@@ -1,4 +1,5 @@
 #include "sxapplication.h"
+#include "sxbuildinfo.h"
 #include "sxrestore.h"
 
 #include <QDir>
@@ -222,6 +223,13 @@ const int kSplashMilliseconds = readSplashMilliseconds();
 } // namespace
 
 SXApplication::SXApplication(int& argc, char** argv) : TessolApplication(argc, argv) {
+    // The About box shows the version and, as this build has no release
+    // text of its own, the commit it was built from and that commit's date.
+    QString version = QStringLiteral(SCALORA_BUILD_VERSION);
+    if (!QStringLiteral(SCALORA_BUILD_COMMIT).isEmpty())
+        version += QStringLiteral(" (%1, %2)").arg(QStringLiteral(SCALORA_BUILD_COMMIT),
+                                                 QStringLiteral(SCALORA_BUILD_DATE));
+    QCoreApplication::setApplicationVersion(version);
     // Linux has no system error boxes to turn off and no native power or
     // device messages for a filter: the signals stay for later sources.
     mArguments = QCoreApplication::arguments();

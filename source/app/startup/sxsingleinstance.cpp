@@ -68,6 +68,12 @@ VXResult SXSingleInstance::connectAndSend(CFArrayRef commandLine, bool* answered
     if (!err) err = VXHttpMessageWrite(request, mStream);
     if (!err) err = VXHttpMessageRead(response, mStream);
     *answered = err == kVXNoErr;
+    mHeldReason.clear();
+    if (*answered)
+        if (CFDictionaryRef content = VXHttpMessageGetContent(response))
+            if (const void* held = CFDictionaryGetValue(content, CFSTR("Held:")))
+                if (CFGetTypeID(held) == CFStringGetTypeID())
+                    mHeldReason = VXQtStringFromCF(static_cast<CFStringRef>(held));
     return err;
 }
 

@@ -38,6 +38,10 @@ public:
     // end quietly as if the files had been opened.
     bool handOffSucceeded() const { return mHandOffSucceeded; }
     VXResult handOffResult() const { return mHandOffResult; }
+    // When the running instance took the command line but could not open
+    // its files now (it keeps them for later): why, in words. Empty when it
+    // opened them.
+    QString heldReason() const { return mHeldReason; }
     QString markerPath() const;
 
     // The command line as the running instance must read it. That instance
@@ -63,4 +67,5 @@ private:
     bool mAskDirectly;
     bool mHandOffSucceeded = false;
     VXResult mHandOffResult = kVXNoErr;
+    QString mHeldReason;
 };

@@ -208,6 +208,7 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     // The document manager hands its loaded documents, saves and closes to
     // the window's document services.
     mFiles = new SXMainWindowFiles(this);
+    mServerRouter->setHeldReason([this](const QStringList& files) { return mFiles->heldReason(files); });
     // A JPEG Save As asks for its quality (a dismissed dialog writes nothing).
     mFiles->setQualityAsker([](QWidget* parent) { return SXFormatOptions::execForValue(parent); });
     SXDocMgr::instance()->setWindow(mFiles);
@@ -1522,9 +1523,15 @@ void SXMainWindow::onUpdateRightBottomUtilityToolWellButtons() {
     bool printable = doc;
     if (currentModule()) {
         if (currentModuleIs(kVXKMFPluginIDBrowse)) {
-            // The browse selection is the browse module's; without it nothing
-            // can be shared or printed.
+            // The browse selection is the browse module's: Print follows the
+            // rule of its File > Print (and Ctrl+P), and changes with it.
             share = printable = false;
+            BRPlugin* browse = BRPlugin::existingInstance();
+            if (BRController* controller = browse ? browse->controller() : nullptr) {
+                connect(controller, &BRController::printableSelectionChanged, this,
+                        &SXMainWindow::onUpdateRightBottomUtilityToolWellButtons, Qt::UniqueConnection);
+                printable = controller->canPrintSelection();
+            }
         } else if (currentModuleIs(kVXKMFPluginIDBrowseLight)) {
             share = printable = false;
         }
@@ -2009,7 +2016,9 @@ void SXMainWindow::onLernixTriggered() {
     showLernix();
 }
 void SXMainWindow::showLernix() {
-    mToolbox->showLernix();
+    if (!mToolbox->showLernix() && !mToolbox->lernixUrl().isValid())
+        TessolMessageBox::information(this, productDisplayName(),
+                                      tr("The learning pages are not available in this build."));
 }
 
 void SXMainWindow::checkForUpdates(bool interactive) {
@@ -2019,19 +2028,33 @@ void SXMainWindow::checkForUpdates(bool interactive) {
                                       tr("Checking for updates is not available in this build."));
 }
 
+// The pages of the product's web site: a build without a site address says
+// so in words, as Check for Updates does, instead of only logging it.
 void SXMainWindow::openUserGuide() {
-    mToolbox->openUserGuide();
+    if (!mToolbox->openUserGuide() && !mToolbox->siteUrl().isValid())
+        TessolMessageBox::information(this, productDisplayName(),
+                                      tr("The online help is not available in this build."));
 }
 
 void SXMainWindow::openTraining() {
-    mToolbox->openTraining();
+    if (!mToolbox->openTraining() && !mToolbox->siteUrl().isValid())
+        TessolMessageBox::information(this, productDisplayName(),
+                                      tr("Video tutorials are not available in this build."));
 }
 
 void SXMainWindow::openContactSupport() {
-    mToolbox->openContactSupport();
+    if (!mToolbox->openContactSupport() && !mToolbox->siteUrl().isValid())
+        TessolMessageBox::information(this, productDisplayName(),
+                                      tr("Sending feedback is not available in this build."));
 }
 
 void SXMainWindow::updateAnalyticsPrivacy() {
+    if (!mToolbox->isAnalyticsEnabled()) {
+        TessolMessageBox::information(
+            this, productDisplayName(),
+            tr("Sending usage information to help improve the products is not available in this build."));
+        return;
+    }
     mToolbox->updateAnalyticsPrivacy();
 }
 
@@ -2415,10 +2438,8 @@ void SXMainWindow::showShortcutsDialog() {
 }
 
 int SXMainWindow::showLogFile() {
-    const QString path = SXUtils::logFilePath();
-    if (path.isEmpty() || !QFileInfo::exists(path))
-        return VXLogEvent(kVXErrNotFound, "sxmainwindow.qt", __LINE__);
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? kVXNoErr : -1;
+    // Opens the log, or tells the user where it is.
+    return SXUtils::showLogFile();
 }
 
 void SXMainWindow::showAppMessage(int kind, const KMFAppMessage& message, int option) {

@@ -17,6 +17,7 @@
 
 #include <map>
 #include <set>
+#include <utility>
 #include <string>
 
 #include "SXDoc.h"
@@ -212,6 +213,10 @@ SXMainWindowFiles::SXMainWindowFiles(QWidget* window) : QObject(window), mWindow
             &SXMainWindowFiles::onDocWillBeRemoved);
     // Module switches open their photos through the document manager.
     SXPluginMgr::instance()->setDocs(docs()->pluginDocs());
+    // Photos kept while another was edited open once that edit is over.
+    connect(SXPluginMgr::instance(), &SXPluginMgr::pluginSwitched, this, [this] {
+        QTimer::singleShot(0, this, &SXMainWindowFiles::openHeldFiles);
+    });
 }
 
 SXMainWindowFiles::~SXMainWindowFiles() {
@@ -258,11 +263,10 @@ void SXMainWindowFiles::openFileList(const QStringList& files) {
     SXOpenInfo& request = *owner;
     request.addArguments(files);
     const bool onlyPresets = request.hasOnlyPresetFiles();
-    // A module that edits a photo is open: only presets may come in.
+    // A module that edits a photo is open: only presets come in now; the
+    // photos wait until that edit ends.
     if (!onlyPresets && currentRequiresPhoto()) {
-        SXUtils::logMessage(
-            QStringLiteral("SXMainWindow::openFileList> ignored while a photo is being edited: ") +
-            files.join(QStringLiteral(" | ")));
+        holdUntilEditEnds(files);
         return;
     }
     SXHostConfig* config = SXHostConfig::sharedInstance();
@@ -305,6 +309,60 @@ void SXMainWindowFiles::openFileList(const QStringList& files) {
         while (request.photoCount() > 1)
             request.removePhoto(request.photos.last().location);
     fileOpen(request);
+}
+
+QString SXMainWindowFiles::heldReason(const QStringList& files) const {
+    if (!currentRequiresPhoto()) return QString();
+    SXOpenInfoOwner owner(new SXOpenInfo());
+    owner->addArguments(files);
+    if (owner->hasOnlyPresetFiles()) return QString();
+    return tr("another photo is being edited in %1; it opens when that edit ends")
+        .arg(productDisplayName());
+}
+
+QStringList SXMainWindowFiles::heldFiles() const {
+    QStringList all;
+    for (const QStringList& list : mHeldFiles)
+        all += list;
+    return all;
+}
+
+void SXMainWindowFiles::holdUntilEditEnds(const QStringList& files) {
+    mHeldFiles.append(files);
+    SXUtils::logMessage(QStringLiteral("SXMainWindow::openFileList> kept until the current edit ends: ") +
+                        files.join(QStringLiteral(" | ")));
+    QStringList names;
+    for (const QString& file : files)
+        if (!file.startsWith(QLatin1Char('-'))) names << QFileInfo(file).fileName();
+    if (names.isEmpty()) return;
+    QString editing;
+    if (SXDoc* doc = docs()->targetDocument()) editing = QFileInfo(doc->path().toString()).fileName();
+    const QString text =
+        names.size() == 1 ? tr("%1 was not opened, because another photo is being edited.").arg(names.first())
+                          : tr("%1 photos were not opened, because another photo is being edited.")
+                                .arg(names.size());
+    const QString more = editing.isEmpty()
+                             ? tr("It opens when you finish the current edit (Done or Cancel).")
+                             : tr("It opens when you finish editing %1 (Done or Cancel).").arg(editing);
+    // After the hand-off that brought the list has been answered.
+    QPointer<SXMainWindowFiles> self(this);
+    QTimer::singleShot(0, this, [self, text, more, names] {
+        if (!self) return;
+        TessolMessageBox box(QMessageBox::Information, self->productDisplayName(), text, QMessageBox::Ok,
+                             self->activeWindow());
+        box.setInformativeText(names.size() > 1 ? more + QStringLiteral("\n\n") + names.join('\n') : more);
+        box.exec();
+    });
+}
+
+void SXMainWindowFiles::openHeldFiles() {
+    if (mHeldFiles.isEmpty() || currentRequiresPhoto()) return;
+    const QList<QStringList> lists = std::exchange(mHeldFiles, {});
+    for (const QStringList& files : lists) {
+        SXUtils::logMessage(QStringLiteral("SXMainWindow::openFileList> the edit ended; opening ") +
+                            files.join(QStringLiteral(" | ")));
+        openFileList(files);
+    }
 }
 
 bool SXMainWindowFiles::mayOpenOver(SXOpenInfo& request) {

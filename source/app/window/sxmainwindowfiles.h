@@ -56,6 +56,12 @@ public:
     // chooses the module and carries it out.
     Q_INVOKABLE void openFileList(const QStringList& files);
     void fileOpen(SXOpenInfo& request);
+    // Why a list cannot be opened now (a module that edits one photo is
+    // open): the list is then kept and opened when that edit ends. Empty
+    // when it can be opened.
+    QString heldReason(const QStringList& files) const;
+    // The lists kept until the current edit ends.
+    Q_INVOKABLE QStringList heldFiles() const;
     // The window's drag-and-drop events.
     void dragEnter(QDragEnterEvent* event);
     void drop(QDropEvent* event);
@@ -179,6 +185,10 @@ private:
     // document's pixels as the photo's new rendering (sxmainwindowfilespreviews.cpp).
     void refreshBrowsePreviews(SXDoc* doc, const VXQtPath& path, const QString& displayName);
     void bringWindowToFront();
+    // Keeps a list that arrived while a photo is edited and tells the user.
+    void holdUntilEditEnds(const QStringList& files);
+    // Opens the kept lists once no photo is being edited any more.
+    void openHeldFiles();
 
     class FrameDocuments;
     std::unique_ptr<FrameDocuments> mFrameDocuments;
@@ -193,4 +203,5 @@ private:
     QStringList mScriptedSaves;
     QVariantList mScriptedValues;
     QStringList mShownDialogs;
+    QList<QStringList> mHeldFiles;
 };

@@ -8,7 +8,10 @@
 #include <QWindow>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QApplication>
 #include <QDesktopServices>
+#include <QMessageBox>
+#include <QProcess>
 #include <QFileInfo>
 #include <QUrl>
 #include <QFile>
@@ -29,6 +32,7 @@
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/moduleframework/KMFSettings.h"
+#include "vx/widgets/TessolMessageBox.h"
 
 void SXUtils::logMessage(const QString& text) {
     VXLogNoArgs(text.toUtf8().constData());
@@ -202,9 +206,43 @@ SXUtils::DesktopHandler& desktopHandler() {
     return handler;
 }
 
-bool openUrl(const QUrl& url) {
+bool onScreen() {
+    const QString platform = QGuiApplication::platformName();
+    return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+           platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+// What a Linux desktop offers to open a file or folder: its desktop services
+// (which use xdg-open where it is installed), then GIO's own launcher. The
+// path goes as one argument, never through a shell.
+bool launch(const QUrl& url) {
     if (desktopHandler()) return desktopHandler()(QStringLiteral("open"), url);
-    return QDesktopServices::openUrl(url);
+    // Without a screen no program can show anything.
+    if (!onScreen()) return false;
+    if (QDesktopServices::openUrl(url)) return true;
+    const QString gio = QStandardPaths::findExecutable(QStringLiteral("gio"));
+    if (!gio.isEmpty()) {
+        QProcess process;
+        process.start(gio, {QStringLiteral("open"), url.toString()});
+        // "gio open" hands the file to its application and ends at once.
+        if (process.waitForFinished(5000) && process.exitStatus() == QProcess::NormalExit &&
+            process.exitCode() == 0)
+            return true;
+    }
+    return false;
+}
+
+// Nothing on this computer opens it: the user is told, with the path as
+// text that can be selected and copied.
+VXResult tellNoLauncher(const QString& path, const QString& what) {
+    VXLogWithParams(kVXLogInfo, "SXUtils", kVXErrNotFound, "No program was found to open %s", qUtf8Printable(path));
+    TessolMessageBox box(QMessageBox::Information, SXHostConfig::sharedInstance()->displayName(),
+                         QObject::tr("No program to show %1 was found on this computer.").arg(what),
+                         QMessageBox::Ok, QApplication::activeWindow());
+    box.setInformativeText(QDir::toNativeSeparators(path));
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+    box.exec();
+    return kVXErrNotFound;
 }
 
 } // namespace
@@ -213,42 +251,49 @@ void SXUtils::setDesktopHandlerForTesting(DesktopHandler handler) {
     desktopHandler() = std::move(handler);
 }
 
+VXResult SXUtils::openWithDesktop(const QString& path, const QString& what) {
+    if (path.isEmpty()) return kVXNoErr;
+    if (launch(QUrl::fromLocalFile(path))) return kVXNoErr;
+    return tellNoLauncher(path, what);
+}
+
 VXResult SXUtils::showLogFile() {
     const QString path = logFilePath();
-    if (path.isEmpty() || !QFileInfo::exists(path)) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
-    return openUrl(QUrl::fromLocalFile(path)) ? kVXNoErr : VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
+    if (path.isEmpty() || !QFileInfo::exists(path)) {
+        VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+        TessolMessageBox::information(QApplication::activeWindow(), SXHostConfig::sharedInstance()->displayName(),
+                                      QObject::tr("There is no log file yet."));
+        return kVXErrNotFound;
+    }
+    return openWithDesktop(path, QObject::tr("the log"));
 }
 
 VXResult SXUtils::openFolder(const QString& path) {
-    if (path.isEmpty()) return kVXNoErr;
-    return openUrl(QUrl::fromLocalFile(path)) ? kVXNoErr : VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
+    return openWithDesktop(path, QObject::tr("the folder"));
 }
 
 VXResult SXUtils::showInExplorer(const QString& path) {
     if (path.isEmpty()) return kVXNoErr;
     const QUrl url = QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath());
-    if (desktopHandler())
-        return desktopHandler()(QStringLiteral("reveal"), url) ? kVXNoErr : kVXErrNotSupported;
-    // Without a screen no file manager can show anything: the request is
-    // logged instead of waiting on the bus or starting a program.
-    const QString platform = QGuiApplication::platformName();
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()) ||
-        platform == QLatin1String("offscreen") || platform == QLatin1String("minimal")) {
-        VXLogWithParams(kVXLogInfo, "SXUtils", kVXNoErr, "Show in the file manager (no screen): %s",
-                        url.toLocalFile().toUtf8().constData());
-        return kVXNoErr;
+    if (desktopHandler()) {
+        if (desktopHandler()(QStringLiteral("reveal"), url)) return kVXNoErr;
+        return tellNoLauncher(url.toLocalFile(), QObject::tr("it in a file manager"));
     }
-    // The path travels as a URI argument of the call and, in the fallback,
-    // as the URL handed to the desktop's handler: never through a shell, so
-    // spaces, quotes or a leading "-" in a name stay part of the name.
-    QDBusMessage call = QDBusMessage::createMethodCall(
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
-        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
-    call << QStringList{url.toString()} << QString();
-    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
-    if (reply.type() == QDBusMessage::ReplyMessage) return kVXNoErr;
-    // No file manager answers on the bus: open the folder instead.
-    return openFolder(QFileInfo(path).absolutePath());
+    if (onScreen()) {
+        // The path travels as a URI argument of the call and, in the
+        // fallback, as the URL handed to the desktop's handler: never through
+        // a shell, so spaces, quotes or a leading "-" in a name stay part of
+        // the name.
+        QDBusMessage call = QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+            QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+        call << QStringList{url.toString()} << QString();
+        const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 5000);
+        if (reply.type() == QDBusMessage::ReplyMessage) return kVXNoErr;
+        // No file manager answers on the bus: open the folder instead.
+        if (launch(QUrl::fromLocalFile(QFileInfo(path).absolutePath()))) return kVXNoErr;
+    }
+    return tellNoLauncher(url.toLocalFile(), QObject::tr("it in a file manager"));
 }
 
 bool SXUtils::isDescendantOf(const QWidget* widget, const QWidget* ancestor) {

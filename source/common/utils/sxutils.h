@@ -61,14 +61,21 @@ public:
     static bool fillColorProfiles(QComboBox* combo, const QString& selected);
     // The application's log file; empty when the product has none.
     static QString logFilePath();
-    // Opens the log file with the desktop's default; 0, or 1016 (logged)
-    // when there is none.
+    // Opens a file or folder with what the desktop offers (its desktop
+    // services, which use xdg-open where installed, then "gio open"). Where
+    // nothing can open it (or there is no screen) the user is told, through
+    // the dialog seam, with the path as selectable text, naming it by
+    // `what` ("the log"); 1016 (logged) then.
+    static VXResult openWithDesktop(const QString& path, const QString& what);
+    // Opens the log file with the desktop's default; 0, or 1016 (logged,
+    // and the user told) when there is none or nothing opens it.
     static VXResult showLogFile();
     // Shows a file selected in the file manager (or, when no file manager
-    // answers, opens its folder). Paths are turned into URLs as local files,
-    // so "#", "?" and "%" in them are kept.
+    // answers, opens its folder); where none can, tells the user the path.
+    // Paths are turned into URLs as local files, so "#", "?" and "%" in
+    // them are kept.
     static VXResult showInExplorer(const QString& path);
-    // Opens a folder with the desktop's default handler.
+    // Opens a folder with the desktop's default handler (as openWithDesktop).
     static VXResult openFolder(const QString& path);
     // Tests answer the desktop here: the action ("reveal", "open") and the
     // URL; true when handled. An empty function restores the desktop.

@@ -165,7 +165,7 @@ VXResult defaultReveal(const QStringList& paths) {
 }
 
 VXResult defaultOpenFile(const QString& path) {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path)) ? kVXNoErr : VXResult(kVXErrNotSupported);
+    return SXUtils::openWithDesktop(path, QStringLiteral("\u201C%1\u201D").arg(QFileInfo(path).fileName()));
 }
 
 VXResult defaultOpenIn(const QString&, const QStringList&) {

@@ -11,6 +11,7 @@
 #include "bralbumspane.h"
 #include "brfilterpane.h"
 #include "brfolderspane.h"
+#include "brfolderspanetreeview.h"
 #include "brrecentpane.h"
 #include "brpreview.h"
 
@@ -876,7 +877,14 @@ void BRController::removeModuleToolButtons() {
     mExportButton = nullptr;
 }
 
+bool BRController::canPrintSelection() {
+    SelectionSummary summary;
+    selectionInfo(summary);
+    return isPrintable(summary);
+}
+
 void BRController::updateToolButtons() {
+    emit printableSelectionChanged();
     if (!mExportButton) return;
     const SXHostConfig* config = SXHostConfig::sharedInstance();
     const bool offered = !config || config->isStandaloneOrCatalogHost();
@@ -951,6 +959,21 @@ void BRController::switchLeftPanelLayout(int32_t tab) {
 
 void BRController::toggleFoldersPane() {
     togglePane(mFoldersPaneFrame, mFoldersPane);
+}
+
+void BRController::revealFolderInFoldersPane(const VXQtPath& folder) {
+    if (!mFoldersPane || folder.isEmpty()) return;
+    setPaneExpanded(mFoldersPaneFrame, mFoldersPane, true);
+    if (mFoldersPaneFrame) mFoldersPaneFrame->show();
+    mFoldersPane->selectPath(VXQtPath(folder.toString(), true), true);
+    if (BRFoldersPaneTreeView* tree = mFoldersPane->treeView())
+        if (tree->currentIndex().isValid()) tree->scrollTo(tree->currentIndex());
+}
+
+VXResult BRController::revealInFolders() {
+    const VXExploreKey key = mostSelectedKey();
+    if (!key.isValid() || !mPreview) return kVXNoErr;
+    return mPreview->revealKeyInFolders(key);
 }
 
 void BRController::toggleAlbumsPane() {

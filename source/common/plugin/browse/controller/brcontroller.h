@@ -151,6 +151,9 @@ public:
     void setRefreshOnActivate() override;
     bool editMetadata(const QList<VXExploreKey>& keys, const BItemMetadataParams& edit) override;
     void locationChanged() override;
+    // Tells in the grid (and once in the log) that a shown folder cannot be
+    // read; an empty path or a readable folder clears the message.
+    void showFolderReadability(const VXQtPath& folder);
     void updateNavigationButtons() override;
     void pausePreviews(bool pause) override;
     void setSortParams(const VXExploreSortParams& params) override;
@@ -437,6 +440,10 @@ public:
         int32_t videoCount = 0;
         int32_t keyPhotoCount = 0;
     };
+    // Whether a selection can be printed: photos, each with a usable
+    // preview (File > Print, Ctrl+P and the right column's Print button).
+    static bool isPrintable(const SelectionSummary& s) { return s.photoCount > 0 && s.allPreviewsValid; }
+    bool canPrintSelection();
     void updateForSelection() override;
     void onCurrentKeyChanged() override;
     void gridCounts(const QList<VXExploreKey>& keys, BRKeyTypeCounts& counts) override;
@@ -508,6 +515,9 @@ public:
     Q_INVOKABLE bool labelSelectionFromMenu(const QString& label);
     Q_INVOKABLE bool likeSelectionFromMenu(const QString& menuText);
     Q_INVOKABLE QString statusText() const;
+    // The sentence the grid shows in place of photos ("" when none): a
+    // shown folder that cannot be read says so, and why.
+    Q_INVOKABLE QString gridMessage() const;
     Q_INVOKABLE int selectedCount() const;
     Q_INVOKABLE bool undoBrowse();
     Q_INVOKABLE int browseUndoCount() const;
@@ -687,6 +697,11 @@ public slots:
     // pane writes its setting); the info toggle turns over the host's
     // navigator.
     void toggleFoldersPane();
+    // "Reveal in Folders": the folders pane opens, shows the folder and
+    // selects it.
+    void revealFolderInFoldersPane(const VXQtPath& folder);
+    // "Reveal in Folders" for the most selected item.
+    VXResult revealInFolders();
     void toggleAlbumsPane();
     void toggleFilterPane();
     void toggleRecentPane();
@@ -755,6 +770,9 @@ public:
     Q_INVOKABLE int resolveMissingFolders() { return onResolveMissingFolders(); }
 
 signals:
+    // The selection changed whether it can be printed (the host's Print
+    // button follows).
+    void printableSelectionChanged();
     void onUpdateFilterSearchTypeSignal();
     void selectDefaultSourceSignal();
     // The catalog said the shown folder or one above it went (queued to

@@ -10,7 +10,14 @@
 // a key of an open that has finished.
 //
 // GUI thread only.
+#include <dirent.h>
+
+#include <cerrno>
+#include <cstring>
+
 #include <QDir>
+#include <QFile>
+#include <QSet>
 #include <QFileInfo>
 #include <QListWidgetItem>
 #include <QMutexLocker>
@@ -23,6 +30,7 @@
 #include "brdetailviewiterator.h"
 #include "brfolderspanemodel.h"
 #include "brgridcontroller.h"
+#include "brgridview.h"
 #include "brlocalviewstrategies.h"
 #include "brmodeladaptor.h"
 #include "brpreview.h"
@@ -564,6 +572,10 @@ VXResult BRController::runTileAction(const QString& action) {
 void BRController::locationChanged() {
     IBRViewStrategy* strategy = currentViewStrategy();
     if (!strategy || !mViewLocation) return;
+    VXQtPath shown;
+    if (mViewLocation->locationType() == BRViewLocation::kFolder && mCatalog)
+        mCatalog->pathFromKey(mViewLocation->key(), &shown);
+    showFolderReadability(shown);
     if (mBreadcrumbs && !strategy->buildBreadcrumbs(mBreadcrumbs)) {
         mBreadcrumbs->updateBreadcrumbs(mViewStrategyType, mViewLocation->key());
         // The detail and compare views add their photo after the trail.
@@ -571,6 +583,36 @@ void BRController::locationChanged() {
     }
     updateSecondaryBreadcrumbs();
     emit folderBrowsed(mViewLocation->key());
+}
+
+void BRController::showFolderReadability(const VXQtPath& folder) {
+    QString message;
+    const QString path = folder.toString();
+    if (!path.isEmpty() && QFileInfo(path).isDir()) {
+        // Reading the folder itself tells why it cannot be listed; the
+        // catalog sees an unreadable folder as an empty one.
+        errno = 0;
+        DIR* dir = ::opendir(QFile::encodeName(path).constData());
+        const int error = dir ? 0 : errno;
+        if (dir) ::closedir(dir);
+        if (error) {
+            const QString why = error == EACCES || error == EPERM
+                                    ? tr("You do not have permission to read it.")
+                                    : QString::fromLocal8Bit(std::strerror(error));
+            message = tr("The folder \"%1\" cannot be read. %2").arg(QDir::toNativeSeparators(path), why);
+            static QSet<QString> logged;
+            if (!logged.contains(path)) {
+                logged.insert(path);
+                VXLogWithParams(kVXLogError, "BRController", kVXErrAccessDenied,
+                                "The folder %s cannot be read: %s", qUtf8Printable(path), std::strerror(error));
+            }
+        }
+    }
+    if (mGridView) mGridView->setMessage(message);
+}
+
+QString BRController::gridMessage() const {
+    return mGridView ? mGridView->message() : QString();
 }
 
 void BRController::onRebuildBreadcrumbs() {

@@ -69,6 +69,7 @@ public:
         return c->queueAddResult(key, refreshGrid);
     }
     void locationChanged() override { c->locationChanged(); }
+    void revealFolderInFoldersPane(const VXQtPath& folder) override { c->revealFolderInFoldersPane(folder); }
     // The albums pane's answer.
     bool isTopLevelAlbum(const VXExploreKey& key) override { return c->isTopLevelAlbum(key); }
     void rebuildBreadcrumbs() override { emit c->rebuildBreadcrumbsSignal(); }

@@ -326,6 +326,7 @@ int BRController::openFolderInGrid(const QString& path) {
     if (err != kVXNoErr) return -1;
     const int32_t count = mGridController->gridKeysCount();
     onGridViewItemsInitialzied(count);
+    showFolderReadability(folder);
     return count;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QGestureEvent>
 #include <QKeyEvent>
+#include <QLabel>
 
 #include "brcontroller.h"
 #include "vx/widgets/browser/TessolBrowserController.h"
@@ -27,6 +28,42 @@ void BRGridView::detachController() {
     if (mGridController && browserController() == mGridController) setBrowserController(nullptr);
     mOwner = nullptr;
     mGridController = nullptr;
+}
+
+void BRGridView::setMessage(const QString& text) {
+    if (text.isEmpty()) {
+        if (mMessage) mMessage->hide();
+        return;
+    }
+    if (!mMessage) {
+        mMessage = new QLabel(viewport());
+        mMessage->setObjectName(QStringLiteral("mGridMessage"));
+        mMessage->setAlignment(Qt::AlignCenter);
+        mMessage->setWordWrap(true);
+        mMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        mMessage->setStyleSheet(QStringLiteral("QLabel { color: #d0d0d0; font-size: 14px; }"));
+    }
+    mMessage->setText(text);
+    placeMessage();
+    mMessage->show();
+    mMessage->raise();
+}
+
+QString BRGridView::message() const {
+    return mMessage && !mMessage->isHidden() ? mMessage->text() : QString();
+}
+
+void BRGridView::resizeEvent(QResizeEvent* event) {
+    TessolGraphicsView::resizeEvent(event);
+    placeMessage();
+}
+
+void BRGridView::placeMessage() {
+    if (!mMessage) return;
+    const QRect area = viewport()->rect();
+    const int width = qMax(120, area.width() * 2 / 3);
+    const int height = mMessage->heightForWidth(width) > 0 ? mMessage->heightForWidth(width) : 60;
+    mMessage->setGeometry(area.center().x() - width / 2, area.top() + area.height() / 3, width, height);
 }
 
 bool BRGridView::event(QEvent* event) {

@@ -8,10 +8,12 @@
 // GUI thread only.
 
 #include <QMutex>
+#include <QPointer>
 
 #include "vx/widgets/browser/TessolGraphicsView.h"
 
 class BRController;
+class QLabel;
 class TessolBrowserController;
 
 class BRGridView : public TessolGraphicsView {
@@ -31,11 +33,18 @@ public:
     // Gestures go to the owner (when there is one); a gesture override is
     // always accepted, so that touch gestures reach the view.
     bool event(QEvent* event) override;
+    // A sentence shown in the middle of the grid in place of photos (a
+    // folder that cannot be read); empty hides it.
+    void setMessage(const QString& text);
+    QString message() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void placeMessage();
+    QPointer<QLabel> mMessage;
     BRController* mOwner = nullptr;
     TessolBrowserController* mGridController = nullptr;
     // Keeps key handling from being entered again from a nested event loop

@@ -200,7 +200,7 @@ void BRContextMenu::populate(QMenu* menu, const BRContextMenuSurvey& s, const BR
         addEntry(menu, "ctxRemoveFromAlbum", trController("Remove from Album"),
                  s.selected >= 1 && (s.photos >= 1 || s.videos >= 1) &&
                      (type == kBRViewStrategyAlbum || type == kBRViewStrategyNimbrelAlbum),
-                 "removeSelectionFromAlbum", VXKeySequence::kRemoveFromAlbumDelete);
+                 "removeSelectionFromAlbum", VXKeySequence::kRemoveFromAlbumBackspace);
     }
     addSeparator(menu);
 

@@ -246,6 +246,7 @@ VXResult BRController::runContextCommand(const QString& command, QAction* action
     static const QHash<QString, Runner> methods = {
         {QStringLiteral("copySettings"), [](BRController* c) { return c->copySettings(); }},
         {QStringLiteral("createHdr"), [](BRController* c) { return c->createHdr(); }},
+        {QStringLiteral("revealInFolders"), [](BRController* c) { return c->revealInFolders(); }},
         {QStringLiteral("createFocusStack"), [](BRController* c) { return c->createFocusStack(); }},
         {QStringLiteral("createPanorama"), [](BRController* c) { return c->createPanorama(); }},
         {QStringLiteral("syncSettingsWithDialog"),

@@ -1,9 +1,12 @@
 #include "brmenucommands.h"
 
 #include <QAction>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QSet>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <array>
@@ -25,6 +28,7 @@
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolMessageBox.h"
 #include <algorithm>
 
 namespace {
@@ -161,9 +165,22 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
              BRController* controller = controllerOf(c);
              SXSettings* s = SXSettings::sharedInstance();
              if (!controller || !s) return kVXErrNotSupported;
-             const VXResult r = controller->openPath(s->browseDefaultPhotoLocation(), true, true);
-             controller->showGridView();
-             return r;
+             // The chosen browse location, else the pictures folder as the
+             // desktop names it, else the home folder; when none is there
+             // the user is told.
+             const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+             QStringList candidates{s->browseDefaultPhotoLocation().toString(), pictures, QDir::homePath()};
+             for (const QString& candidate : candidates) {
+                 if (candidate.isEmpty() || !QFileInfo(candidate).isDir()) continue;
+                 const VXResult r = controller->openPath(VXQtPath(candidate, true), true, true);
+                 controller->showGridView();
+                 return r;
+             }
+             TessolMessageBox::information(
+                 controller->host() ? controller->host()->mainWindow() : nullptr, QObject::tr("Browse Pictures"),
+                 QObject::tr("There is no pictures folder (%1) and no home folder (%2) to show.")
+                     .arg(QDir::toNativeSeparators(pictures), QDir::toNativeSeparators(QDir::homePath())));
+             return kVXErrNotFound;
          }},
         {"browseDesktop",
          [](const Context& c) -> VXResult {

@@ -484,7 +484,7 @@ void BRMenuView::applyFileMenu(const FileState& st) {
     if (mActions.contains(kFileExportWithPrevious))
         setEnabled(kFileExportWithPrevious, H && st.hasEnabledExportPresets);
     if (mActions.contains(kFileSinglePhoto)) setEnabled(kFileSinglePhoto, true);
-    if (mActions.contains(kFilePrint)) setEnabled(kFilePrint, s.photoCount > 0 && s.allPreviewsValid);
+    if (mActions.contains(kFilePrint)) setEnabled(kFilePrint, BRController::isPrintable(s));
     setEnabled(kFileRemoveCatalogedFolder, st.canRemoveCatalogedFolder);
     setEnabled(kFileCopyToMyCatalogs, (s.keyPhotoCount > 0 || s.photoCount > 0 || s.containerCount > 0) &&
                                           st.hasRootCatalogedFolders);
@@ -678,8 +678,10 @@ VXResult BRMenuView::buildAlbumMenu() {
     connectCommand(addItem(m, kAlbumDelete, mt(VXMenuText::kAlbumMenuDeleteAlbum), {}),
                    BRMenuCommand::DeleteAlbum);
     m->addSeparator();
+    // Del belongs to Edit > Delete; in an album Backspace removes the
+    // selection from it (the module's own shortcut), so the item shows that.
     connectCommand(addItem(m, kAlbumRemoveFrom, mt(VXMenuText::kAlbumMenuRemoveFromAlbum),
-                           VXKeySequence::kRemoveFromAlbumDelete),
+                           VXKeySequence::kRemoveFromAlbumBackspace),
                    BRMenuCommand::RemoveFromAlbum);
     return kVXNoErr;
 }

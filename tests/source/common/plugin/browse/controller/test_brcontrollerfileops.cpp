@@ -498,7 +498,8 @@ TEST_F(BrowseFileOps, ShowInTheFileManagerPassesTheNameWhole) {
     EXPECT_EQ(asked[0].first, "reveal");
     EXPECT_EQ(asked[0].second.toLocalFile(), p(odd));
     SXUtils::setDesktopHandlerForTesting({});
-    EXPECT_EQ(SXUtils::showInExplorer(p(odd)), kVXNoErr) << "offscreen: logged, nothing started";
+    EXPECT_EQ(SXUtils::showInExplorer(p(odd)), kVXErrNotFound)
+        << "offscreen: nothing started, the user told where the file is";
     EXPECT_FALSE(controller->runFileCommand("no such command"));
 }
 
