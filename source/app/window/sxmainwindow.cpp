@@ -282,6 +282,8 @@ SXMainWindow::SXMainWindow(QWidget* parent)
 
     // Connections (application, tool bars, splitters, footer).
     connect(qApp, &QCoreApplication::aboutToQuit, this, &SXMainWindow::onAboutToQuit);
+    // Keyboard focus comes back to the window when a dialog of ours closes.
+    qApp->installEventFilter(this);
     if (auto* app = qobject_cast<SXApplication*>(QCoreApplication::instance())) {
         connect(app, &SXApplication::computerWillSleep, this, &SXMainWindow::onComputerSleep);
         connect(app, &SXApplication::computerDidWake, this, &SXMainWindow::onComputerWake);
@@ -378,6 +380,7 @@ SXMainWindow::SXMainWindow(QWidget* parent)
 
 SXMainWindow::~SXMainWindow() {
     disconnect(qApp, &QCoreApplication::aboutToQuit, this, &SXMainWindow::onAboutToQuit);
+    qApp->removeEventFilter(this);
     if (sMainWindow == this) sMainWindow = nullptr;
     if (mDocLeader) mDocLeader->Release();
     mDocLeader = nullptr;
@@ -835,6 +838,32 @@ QList<QStringList> SXMainWindow::openFilesQueue() const {
 // =====================================================================================
 // Events
 // =====================================================================================
+
+bool SXMainWindow::eventFilter(QObject* watched, QEvent* event) {
+    // Without a window manager nobody hands the keyboard back when the
+    // active dialog closes: the focus falls to the screen's root and the
+    // window's keys (Ctrl+Q, Ctrl+B) do nothing until it is clicked.
+    if (event->type() == QEvent::Hide && watched != this && watched->isWidgetType()) {
+        auto* widget = static_cast<QWidget*>(watched);
+        const Qt::WindowType type = widget->windowType();
+        // The dialog had the keyboard, or nothing of ours has it now.
+        QWidget* active = QApplication::activeWindow();
+        if (widget->isWindow() && (type == Qt::Dialog || type == Qt::Sheet || type == Qt::Window) &&
+            (!active || active == widget))
+            QTimer::singleShot(0, this, &SXMainWindow::takeFocusBackFromClosedDialog);
+    }
+    return TessolMainWindow::eventFilter(watched, event);
+}
+
+void SXMainWindow::takeFocusBackFromClosedDialog() {
+    if (mClosing || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+    // Another window of ours took it (the next dialog, a second window).
+    if (QWidget* active = QApplication::activeWindow(); active && active != this && active->isVisible()) return;
+    // Only a window that is on the screen may take the input focus.
+    if (!isVisible() || isMinimized() || !windowHandle() || !windowHandle()->isExposed()) return;
+    VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "A dialog closed: the window takes the keyboard back");
+    activateWindow();
+}
 
 bool SXMainWindow::event(QEvent* event) {
     switch (event->type()) {

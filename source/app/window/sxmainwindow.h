@@ -543,6 +543,10 @@ public slots:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // A dialog that had the keyboard closed: the window takes it back when
+    // it is on the screen and nothing else of ours is active.
+    void takeFocusBackFromClosedDialog();
     void closeEvent(QCloseEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;

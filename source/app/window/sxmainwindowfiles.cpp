@@ -237,7 +237,8 @@ QString SXMainWindowFiles::productDisplayName() const {
 }
 
 void SXMainWindowFiles::bringWindowToFront() {
-    if (!mWindow) return;
+    // Only a window on the screen may take the input focus.
+    if (!mWindow || !mWindow->isVisible() || mWindow->isMinimized()) return;
     mWindow->raise();
     mWindow->activateWindow();
 }
