@@ -65,8 +65,8 @@ int main(int argc, char** argv) {
         if (guard->handOffSucceeded() && !guard->heldReason().isEmpty()) {
             // The running window keeps the files but could not open them
             // yet: the caller is told, and the status is not success.
-            const QByteArray line = QStringLiteral("canRunApplication> another instance of the app is running; "
-                                                   "the files were not opened: %1.\n")
+            const QByteArray line = QStringLiteral("canRunApplication> another instance of the app is running: "
+                                                   "%1.\n")
                                         .arg(guard->heldReason())
                                         .toUtf8();
             std::fputs(line.constData(), stderr);

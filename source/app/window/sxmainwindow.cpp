@@ -861,7 +861,6 @@ void SXMainWindow::takeFocusBackFromClosedDialog() {
     if (QWidget* active = QApplication::activeWindow(); active && active != this && active->isVisible()) return;
     // Only a window that is on the screen may take the input focus.
     if (!isVisible() || isMinimized() || !windowHandle() || !windowHandle()->isExposed()) return;
-    VXLogWithParams(kVXLogInfo, "SXMainWindow", 0, "A dialog closed: the window takes the keyboard back");
     activateWindow();
 }
 

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
@@ -317,8 +318,12 @@ QString SXMainWindowFiles::heldReason(const QStringList& files) const {
     SXOpenInfoOwner owner(new SXOpenInfo());
     owner->addArguments(files);
     if (owner->hasOnlyPresetFiles()) return QString();
-    return tr("another photo is being edited in %1; it opens when that edit ends")
-        .arg(productDisplayName());
+    QStringList names;
+    for (const QString& file : files)
+        if (!file.startsWith(QLatin1Char('-'))) names << QFileInfo(file).fileName();
+    return tr("%1 not opened: another photo is being edited in %2; the window keeps it and opens it when "
+              "that edit ends")
+        .arg(names.join(QStringLiteral(", ")), productDisplayName());
 }
 
 QStringList SXMainWindowFiles::heldFiles() const {
@@ -358,11 +363,26 @@ void SXMainWindowFiles::holdUntilEditEnds(const QStringList& files) {
 
 void SXMainWindowFiles::openHeldFiles() {
     if (mHeldFiles.isEmpty() || currentRequiresPhoto()) return;
+    // The switch that ended the edit finishes first: its steps run nested
+    // event loops, and a module entered from inside them would be entered
+    // while the one left is still going.
+    const bool settled = QThread::currentThread()->loopLevel() <= 1 && !QApplication::activeModalWidget() &&
+                         !SXPluginMgr::instance()->hasOpenTransaction() &&
+                         !TessolProgressMgr::sharedInstance()->progressRunning();
+    if (!settled) {
+        QTimer::singleShot(100, this, &SXMainWindowFiles::openHeldFiles);
+        return;
+    }
     const QList<QStringList> lists = std::exchange(mHeldFiles, {});
+    auto* window = qobject_cast<SXMainWindow*>(mWindow.data());
     for (const QStringList& files : lists) {
         SXUtils::logMessage(QStringLiteral("SXMainWindow::openFileList> the edit ended; opening ") +
                             files.join(QStringLiteral(" | ")));
-        openFileList(files);
+        // Through the window's queue, as every list that arrives.
+        if (window)
+            window->fileOpenSlot(files);
+        else
+            openFileList(files);
     }
 }
 

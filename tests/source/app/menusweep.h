@@ -10,6 +10,12 @@
 // at the third) and says how one item is triggered. Every dialog an item
 // opens is answered with its reject button, so that nothing waits for a
 // user.
+//
+// With a state expression given, an item must also do something a user
+// can see: answer a dialog, or change what the expression reads of the
+// window (module, view, panes, selection, status). An item whose only
+// effect is a line in the log fails, unless the caller lists it among the
+// honest answers (with why that is all it can do).
 
 #include "apphost.h"
 
@@ -47,6 +53,19 @@ struct Outcome {
     QStringList notBuilt;
     // Items allowed to answer 1025 that did (with their reason).
     QStringList allowedNotBuilt;
+    // "id text (command): the log lines" for every item whose only effect
+    // was the log (checked when a state expression is given).
+    QStringList onlyLogged;
+    // Items listed as honest answers that only logged (with their reason).
+    QStringList allowedOnlyLogged;
+};
+
+// What the sweep also checks: the script expression that reads what a user
+// sees of the window, and the commands that may answer with a log line
+// alone.
+struct Visibility {
+    QString state;
+    std::vector<Allowed> logOnly;
 };
 
 inline std::vector<Item> parseTable(const QString& table) {
@@ -80,14 +99,19 @@ inline qint64 logSize() {
     return f.exists() ? f.size() : 0;
 }
 
-// The log lines with code 1025 written after `from`.
-inline QStringList notBuiltLinesSince(qint64 from) {
+// The log lines written after `from`, without the test route's own.
+inline QStringList linesSince(qint64 from) {
     QFile f(AppHost::logPath());
     if (!f.open(QIODevice::ReadOnly) || !f.seek(from)) return {};
     QStringList lines;
     for (const QString& line : QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts))
-        if (line.contains(QLatin1String("(1025)"))) lines << line;
+        if (!line.contains(QLatin1String("Running ECMA Script"))) lines << line;
     return lines;
+}
+
+// The log lines with code 1025 written after `from`.
+inline QStringList notBuiltLinesSince(qint64 from) {
+    return linesSince(from).filter(QStringLiteral("(1025)"));
 }
 
 // Triggers each enabled, visible item that is not a submenu and whose
@@ -95,7 +119,7 @@ inline QStringList notBuiltLinesSince(qint64 from) {
 // with `trigger(id)`; `settle()` runs after each (to let queued work run).
 inline Outcome sweep(const std::vector<Item>& items, const std::function<void(int)>& trigger,
                      const std::vector<Allowed>& allowed, const QStringList& skip,
-                     const std::function<void()>& settle = {}) {
+                     const std::function<void()>& settle = {}, const Visibility& visibility = {}) {
     Outcome out;
     for (const Item& item : items) {
         if (item.id < 0 || !item.enabled || !item.visible || item.submenu || item.command.isEmpty()) continue;
@@ -106,14 +130,29 @@ inline Outcome sweep(const std::vector<Item>& items, const std::function<void(in
         if (skipped) continue;
         // Up to three dialogs in a row (a question, then its error box)
         // are rejected; what is left over is dropped.
-        for (int i = 0; i < 3; ++i)
+        constexpr int kArmed = 3;
+        for (int i = 0; i < kArmed; ++i)
             apptest::ask(QStringLiteral("answerDialog({button: 'reject'})"));
+        const bool checkSeen = !visibility.state.isEmpty();
+        const QString stateBefore = checkSeen ? apptest::ask(visibility.state) : QString();
         const qint64 before = logSize();
         trigger(item.id);
+        // Read before settling: settling puts the selection back.
+        const int answered = kArmed - apptest::ask(QStringLiteral("pendingDialogAnswers()")).toInt();
+        const QString stateAfter = checkSeen ? apptest::ask(visibility.state) : QString();
         if (settle) settle();
         apptest::ask(QStringLiteral("answerDialog(null)"));
         ++out.tried;
-        const QStringList lines = notBuiltLinesSince(before);
+        const QStringList logged = linesSince(before);
+        if (checkSeen && answered == 0 && stateBefore == stateAfter && !logged.isEmpty()) {
+            const QString what =
+                QStringLiteral("%1 %2 (%3): %4").arg(item.id).arg(item.text, item.command, logged.join(" / "));
+            if (const Allowed* a = allowedFor(item.command, visibility.logOnly))
+                out.allowedOnlyLogged << what + QStringLiteral(" [") + a->reason + QStringLiteral("]");
+            else
+                out.onlyLogged << what;
+        }
+        const QStringList lines = logged.filter(QStringLiteral("(1025)"));
         if (lines.isEmpty()) continue;
         const QString what =
             QStringLiteral("%1 %2 (%3): %4").arg(item.id).arg(item.text, item.command, lines.join(" / "));

@@ -24,11 +24,13 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QSysInfo>
 
 #include <functional>
 #include <map>
 
+#include "sxbackupdlg.h"
 #include "sxmissingfoldersdlg.h"
 #include "sxrestoremissingfolders.h"
 #include "sxrestore.h"
@@ -43,6 +45,8 @@
 #include "vx/framework/VXNimbrel.h"
 #include "vx/framework/VXNimbrelJobFacade.h"
 #include "vx/widgets/TessolDialogSeam.h"
+
+#include <sys/stat.h>
 
 #include "unprivileged.h"
 
@@ -856,4 +860,41 @@ TEST(SXMissingFoldersDlg, LocateMovesAFolderAndRemoveTakesItOutOfCatalogAndAlbum
     EXPECT_EQ(dialog.locate(1, found), kVXErrBadArgument); // settled rows take no second answer
     dialog.onDone();
     EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
+}
+
+// A new user has no pictures folder yet: the backup question proposes it
+// anyway, Backup can be pressed, and the folder is made when it is. A folder
+// that cannot be made (its parent not writable for the user) keeps Backup
+// greyed; one that is there is taken as it is.
+TEST(SXBackupDlg, AFolderNotThereYetIsMadeOnBackupAndOneThatCannotBeMadeIsRefused) {
+    app();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    QDir(pictures).removeRecursively();
+    ASSERT_FALSE(QFileInfo::exists(pictures));
+    {
+        SXBackupDlg dialog(nullptr);
+        Dialogs dialogs;
+        VXQtPath folder;
+        int interval = 7;
+        EXPECT_TRUE(dialog.run(&folder, &interval));
+        EXPECT_TRUE(dialog.backupButton()->isEnabled());
+        EXPECT_EQ(folder.toString().chopped(folder.toString().endsWith('/') ? 1 : 0), pictures);
+        EXPECT_TRUE(QFileInfo(pictures).isDir()) << "made on Backup";
+    }
+    struct Row {
+        const char* name;
+        bool usable;
+    } rows[] = {{"there", true}, {"not/yet/made", true}, {"locked/below", false}};
+    const QString root = tmp("backupfolders");
+    QDir().mkpath(root + "/there");
+    QDir().mkpath(root + "/locked");
+    scalora_test::handToUnprivilegedUser(root.toStdString());
+    ASSERT_EQ(::chmod(QFile::encodeName(root + "/locked").constData(), 0555), 0);
+    {
+        scalora_test::AsUnprivilegedUser user;
+        ASSERT_TRUE(user.ok());
+        for (const Row& row : rows)
+            EXPECT_EQ(SXBackupDlg::isUsableFolder(VXQtPath(root + "/" + row.name, true)), row.usable) << row.name;
+    }
+    ::chmod(QFile::encodeName(root + "/locked").constData(), 0755);
 }

@@ -99,3 +99,47 @@ TEST(ScaloraBrowseContextMenu, EntriesDebugReportAndShot) {
     }
     quit(app);
 }
+
+// "Reveal in Folders" is browse's own folders pane: the photo's folder is
+// opened there and selected, from a search result elsewhere too. "Show in
+// File Manager" with nothing on the machine to show it (here: no screen)
+// says so and gives the path, instead of a log line alone.
+TEST(ScaloraBrowseContextMenu, RevealInFoldersSelectsTheFolderAndShowInFileManagerSaysWhereItIs) {
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    ini.setValue("SingleEditModePreference", false);
+    ini.setValue("ShowDocEditOptions", false);
+    ini.sync();
+    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
+    root.mkpath("reveal/shoot/day one");
+    root.mkpath("reveal/elsewhere");
+    const QString folder = QDir::cleanPath(root.filePath("reveal/shoot/day one"));
+    const QString photo = folder + "/one.jpg";
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg", photo));
+
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
+    ASSERT_EQ(ask("BRController.switchToViewMode(0)"), "true");
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(photo) + "])"), "1");
+    // The pane starts elsewhere, collapsed.
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(root.filePath("reveal/elsewhere")) + ")"), "0");
+    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(photo) + "])"), "1");
+    ASSERT_TRUE(waitFor("typeof BRMenus", "object"));
+    if (ask("BRController.paneState('BRFoldersPane')") == "expanded") ask("BRMenus.triggerItem(141)");
+
+    ASSERT_EQ(ask("BRController.triggerContextEntry('ctxRevealInFolders')"), "true")
+        << ask("BRController.contextMenuEntries().join('\\n')").toStdString();
+    EXPECT_EQ(ask("BRController.paneState('BRFoldersPane')"), "expanded");
+    EXPECT_TRUE(waitFor("BRFoldersPane.currentPath().replace(/\\/$/, '')", folder, 10000))
+        << ask("BRFoldersPane.currentPath()").toStdString();
+    EXPECT_FALSE(AppHost::logText().contains("revealInFolders is not built"));
+
+    ASSERT_EQ(ask("BRController.triggerContextEntry('ctxShowInFileBrowser')"), "true");
+    const QString log = AppHost::logText();
+    EXPECT_TRUE(log.contains("No program to show it in a file manager was found on this computer.") &&
+                log.contains(photo))
+        << log.toStdString();
+    quit(app);
+}

@@ -17,6 +17,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QImage>
 #include <QProcess>
 #include <QSettings>
@@ -104,6 +105,18 @@ TEST(ScaloraBrowseMenus, TheMenuBarItsTablesAndEveryItemsCommand) {
               (QStringList{"1", "2", "3", "5", "6", "7", "8", "9", "12", "14", "19", "20", "21", "22", "24",
                            "23", "25"}));
     EXPECT_EQ(ask("BRMenus.itemShortcut(9)"), "Ctrl+Shift+E");
+    // One key, one command: no two items of the menu bar share a key (Del
+    // is Edit > Delete's; in an album Backspace removes from it).
+    QMap<QString, QStringList> byKey;
+    for (int m = 0; m < 9; ++m)
+        for (const QString& row : ask("BRMenus.menuTable(" + QString::number(m) + ")").split('\n', Qt::SkipEmptyParts)) {
+            const QStringList f = row.split('|');
+            if (f.size() >= 5 && !f[2].isEmpty() && f[0] != "-1") byKey[f[2]] << f[0] + " " + f[1];
+        }
+    for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+        EXPECT_EQ(it.value().size(), 1) << it.key().toStdString() << ": " << it.value().join(", ").toStdString();
+    EXPECT_EQ(ask("BRMenus.itemShortcut(35)"), "Del");
+    EXPECT_EQ(ask("BRMenus.itemShortcut(43)"), "Backspace");
     // The first item without a fixed number: the resize module's button.
     EXPECT_EQ(ask("BRMenus.itemText(601)"), "Edit in Resize");
     EXPECT_EQ(ask("BRMenus.itemState(601)"), "- v") << "nothing selected";
@@ -158,6 +171,27 @@ const std::vector<menusweep::Allowed>& browseAllowed() {
         {"KMFHost::showLernix", "the product's web site (not available, README)"},
     };
     return allowed;
+}
+
+// What a user sees of the window after an item: the module, the view and
+// the folder, the status text and the grid's message, the selection, the
+// panes, the window's state and every item's enabled and checked state.
+const QString kSeenState = QStringLiteral(
+    "(function() { var t = [];"
+    " for (var m = 0; m < 9; ++m) { BRMenus.refreshMenu(m); t.push(BRMenus.menuTable(m)); }"
+    " ['BRFoldersPane', 'BRAlbumsPane', 'BRFilterPane', 'BRRecentPane', 'BRMetaDataPane', 'BRInfoPane']"
+    "  .forEach(function(p) { t.push(BRController.paneState(p)); });"
+    " t.push(SXMainWindow.files.currentModuleID(), BRController.navigationState(), BRController.statusText(),"
+    "  BRController.gridMessage(), BRController.selectedCount(), BRController.detailViewState(),"
+    "  BRController.browseUndoCount(), SXMainWindow.fullScreen, SXMainWindow.minimized,"
+    "  SXMainWindow.maximized, SXMainWindow.windowTitle);"
+    " return t.join('|'); })()");
+
+// The commands whose whole answer is a line in the log, and why that is
+// honest.
+const std::vector<menusweep::Allowed>& browseLogOnly() {
+    static const std::vector<menusweep::Allowed> honest = {};
+    return honest;
 }
 
 TEST(ScaloraBrowseMenus, EveryEnabledItemRunsOverSixPhotosAsANewUser) {
@@ -230,12 +264,16 @@ TEST(ScaloraBrowseMenus, EveryEnabledItemRunsOverSixPhotosAsANewUser) {
             if (ask(QString("BRMenus.itemState(%1)").arg(id)).startsWith('e'))
                 ask(QString("BRMenus.triggerItem(%1)").arg(id));
         },
-        browseAllowed(), skip, reselect);
+        browseAllowed(), skip, reselect, {kSeenState, browseLogOnly()});
     std::cout << "tried " << outcome.tried << "\n";
     for (const QString& line : outcome.allowedNotBuilt)
         std::cout << "waits: " << line.toStdString() << "\n";
+    for (const QString& line : outcome.allowedOnlyLogged)
+        std::cout << "only logs: " << line.toStdString() << "\n";
     EXPECT_GT(outcome.tried, 60);
     EXPECT_TRUE(outcome.notBuilt.isEmpty()) << outcome.notBuilt.join("\n").toStdString();
+    // Every item does something a user sees, or says why it cannot.
+    EXPECT_TRUE(outcome.onlyLogged.isEmpty()) << outcome.onlyLogged.join("\n").toStdString();
     quit(app);
 }
 

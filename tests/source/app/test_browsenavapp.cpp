@@ -17,6 +17,10 @@
 #include <QFile>
 #include <QSettings>
 
+#include <sys/stat.h>
+
+#include "unprivileged.h"
+
 namespace {
 
 using apptest::ask;
@@ -255,4 +259,43 @@ TEST(ScaloraBrowseNavigation, TheGridKeepsFullRowsAfterResizesAndAModuleSwitch) 
     ask("BRController.scrollGridToIndex(0)");
     expectFullRows("scrolled back");
     quit(app);
+}
+
+// A folder the user may not read (as an unprivileged user: permission bits
+// do not bind the superuser) does not pass for an empty one: the grid says
+// that it cannot be read and why, and the log says it once, however often
+// the folder is opened.
+TEST(ScaloraBrowseNavigation, AnUnreadableFolderSaysSoInTheGridAndInTheLogOnce) {
+    prepareSettings();
+    const QString folder = makeNavFolder("locked");
+    writeNavPhoto(folder + "/one.jpg");
+    const QString readable = makeNavFolder("open");
+    writeNavPhoto(readable + "/two.jpg");
+    // The whole test tree becomes the unprivileged user's, who then runs the
+    // application; only the folder's own bits keep it out.
+    scalora_test::handToUnprivilegedUser(qEnvironmentVariable("SCALORA_TEST_TMP").toStdString());
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0), 0);
+    {
+        // The application and the test's requests run as that user: its
+        // runtime file (port and token) is the user's own.
+        scalora_test::AsUnprivilegedUser user;
+        ASSERT_TRUE(user.ok());
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+        for (int i = 0; i < 2; ++i) {
+            ask("BRController.navigateToPath(" + quoted(folder) + ")");
+            const QString message = ask("BRController.gridMessage()");
+            EXPECT_TRUE(message.contains(QDir::toNativeSeparators(folder)) && message.contains("cannot be read") &&
+                        message.contains("permission"))
+                << message.toStdString() << "\n" << AppHost::logText().toStdString();
+            // A readable folder clears it.
+            EXPECT_EQ(ask("BRController.navigateToPath(" + quoted(readable) + ")"), "0");
+            EXPECT_EQ(ask("BRController.gridMessage()"), "");
+        }
+        EXPECT_EQ(AppHost::logText().count("The folder " + folder + " cannot be read"), 1)
+            << AppHost::logText().toStdString();
+        quit(app);
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
 }

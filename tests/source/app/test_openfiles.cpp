@@ -284,3 +284,45 @@ TEST(ScaloraOpenFiles, ATerminationSignalLeavesModifiedDocumentsUnsavedAndSaysSo
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before);
 }
+
+// A photo handed over by a second start while another is being edited is
+// neither dropped nor opened over the edit: the window says so and keeps it,
+// the second start says it was not opened and ends with status 3, and the
+// photo opens once the edit ends.
+TEST(ScaloraOpenFiles, APhotoHandedOverDuringAnEditIsKeptToldAndOpenedWhenTheEditEnds) {
+    const QString dir = folder("handoffwhileediting");
+    const QString a = writeJpeg(dir + "/a.jpg");
+    const QString b = writeJpeg(dir + "/b.jpg");
+    {
+        QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+        ini.setValue("SingleEditModePreference", true);
+        ini.setValue("ShowDocEditOptions", false);
+        ini.sync();
+    }
+    AppHost app({a});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true", 30000)) << AppHost::logText().toStdString();
+
+    AppHost second({b});
+    int code = -1;
+    ASSERT_TRUE(second.waitForExit(60000, &code));
+    EXPECT_EQ(code, 3) << "the second start must not report success";
+    const QString said = QString::fromUtf8(second.process().readAllStandardError());
+    EXPECT_TRUE(said.contains("b.jpg not opened: another photo is being edited")) << said.toStdString();
+
+    // The running window told the user (answered headless through the seam)
+    // and kept the photo; the edit goes on with a.
+    EXPECT_TRUE(waitForOpenLog("b.jpg was not opened, because another photo is being edited."))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("SXMainWindow.files.heldFiles().join('|')"), b);
+    EXPECT_TRUE(ask("SXMainWindow.files.targetDocumentPath()").contains("/a.")) << AppHost::logText().toStdString();
+    EXPECT_FALSE(AppHost::logText().contains("ignored while a photo is being edited"));
+
+    // The edit ends: the kept photo opens.
+    ask("GXPlugin.OnCancel()");
+    EXPECT_TRUE(waitForOpenLog("the edit ended; opening " + b)) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("SXMainWindow.files.targetDocumentPath().indexOf('/b.') >= 0", "true", 30000))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("SXMainWindow.files.heldFiles().length"), "0");
+    quit(app);
+}

@@ -1173,6 +1173,9 @@ public:
     // caller owns it); contextMenuEntries describes it (BRContextMenu::describe).
     QMenu* createGridAndDetailContextMenu();
     Q_INVOKABLE QStringList contextMenuEntries();
+    // Triggers the right-click menu's entry of that object name ("ctx…")
+    // as a click would; false when it is not there or not enabled.
+    Q_INVOKABLE bool triggerContextEntry(const QString& name);
     // The survey of the selection and the facts the entries depend on.
     void contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuFacts* facts);
     // Runs a context-menu entry's command by its name. Commands whose

@@ -220,6 +220,16 @@ QStringList BRController::contextMenuEntries() {
     return lines;
 }
 
+bool BRController::triggerContextEntry(const QString& name) {
+    std::unique_ptr<QMenu> menu(createGridAndDetailContextMenu());
+    for (QAction* action : menu->findChildren<QAction*>(name)) {
+        if (!action->isEnabled()) continue;
+        action->trigger();
+        return true;
+    }
+    return false;
+}
+
 void BRController::onGridAndDetailContextMenu(const QPoint& pos) {
     QMenu* menu = createGridAndDetailContextMenu();
     VXShortcutManager* shortcuts = VXShortcutManager::instance();
