@@ -144,7 +144,10 @@ inline Outcome sweep(const std::vector<Item>& items, const std::function<void(in
         apptest::ask(QStringLiteral("answerDialog(null)"));
         ++out.tried;
         const QStringList logged = linesSince(before);
-        if (checkSeen && answered == 0 && stateBefore == stateAfter && !logged.isEmpty()) {
+        // A file, folder or value dialog answered through the seam is a
+        // dialog the user would have seen.
+        const bool seamDialog = !logged.filter(QStringLiteral("[TessolDialogSeam]")).isEmpty();
+        if (checkSeen && answered == 0 && !seamDialog && stateBefore == stateAfter && !logged.isEmpty()) {
             const QString what =
                 QStringLiteral("%1 %2 (%3): %4").arg(item.id).arg(item.text, item.command, logged.join(" / "));
             if (const Allowed* a = allowedFor(item.command, visibility.logOnly))

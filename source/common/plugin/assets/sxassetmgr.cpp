@@ -9,6 +9,7 @@
 #include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
+#include "vx/widgets/TessolMessageBox.h"
 
 namespace {
 
@@ -95,11 +96,13 @@ void SXAssetMgr::loadAssets() {
 }
 
 void SXAssetMgr::showAssetManager(QWidget* parent, int page) {
-    (void)parent;
     static std::atomic<bool> logged{false};
     if (!logged.exchange(true))
         VXLogWithParams(0, "Extras", kVXErrNotSupported, "The Extras Manager (page %d) is not available.\n",
                         page);
+    // The user who asked for it is told, not only the log.
+    TessolMessageBox::information(parent, tr("Extras Manager"),
+                                  tr("The Extras Manager is not available in this build."));
     emit assetsDlgClosed();
 }
 

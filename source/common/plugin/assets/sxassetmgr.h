@@ -29,8 +29,8 @@ public:
     // Re-reads the live collections and emits assetsChanged().
     void loadAssets();
 
-    // The Extras Manager dialog is not part of this build: logs that once
-    // and emits assetsDlgClosed(), so callers reload their lists.
+    // The Extras Manager dialog is not part of this build: says so (and logs
+    // it once) and emits assetsDlgClosed(), so callers reload their lists.
     void showAssetManager(QWidget* parent, int page);
     void runAssetDialog(QWidget* parent, int request) override { showAssetManager(parent, request); }
 

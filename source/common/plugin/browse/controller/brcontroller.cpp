@@ -19,6 +19,8 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QPointer>
+#include <QTimer>
 #include <QGraphicsView>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -965,9 +967,24 @@ void BRController::revealFolderInFoldersPane(const VXQtPath& folder) {
     if (!mFoldersPane || folder.isEmpty()) return;
     setPaneExpanded(mFoldersPaneFrame, mFoldersPane, true);
     if (mFoldersPaneFrame) mFoldersPaneFrame->show();
-    mFoldersPane->selectPath(VXQtPath(folder.toString(), true), true);
+    revealFolderStep(QDir::cleanPath(folder.toString()), 0);
+}
+
+void BRController::revealFolderStep(const QString& folder, int attempt) {
+    if (!mFoldersPane) return;
+    mFoldersPane->selectPath(VXQtPath(folder, true), true);
     if (BRFoldersPaneTreeView* tree = mFoldersPane->treeView())
         if (tree->currentIndex().isValid()) tree->scrollTo(tree->currentIndex());
+    // The rows below a folder come from a scan in the background: the walk
+    // stops at the last row there is, and goes on once the scan filled in
+    // the next ones.
+    constexpr int kAttempts = 30;
+    const QString reached = QDir::cleanPath(mFoldersPane->currentPath());
+    if (reached == folder || attempt >= kAttempts) return;
+    QPointer<BRController> self(this);
+    QTimer::singleShot(150, this, [self, folder, attempt] {
+        if (self && !self->isShuttingDown()) self->revealFolderStep(folder, attempt + 1);
+    });
 }
 
 VXResult BRController::revealInFolders() {

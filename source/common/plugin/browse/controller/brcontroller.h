@@ -700,6 +700,7 @@ public slots:
     // "Reveal in Folders": the folders pane opens, shows the folder and
     // selects it.
     void revealFolderInFoldersPane(const VXQtPath& folder);
+    void revealFolderStep(const QString& folder, int attempt);
     // "Reveal in Folders" for the most selected item.
     VXResult revealInFolders();
     void toggleAlbumsPane();

@@ -186,7 +186,17 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
          [](const Context& c) -> VXResult {
              BRController* controller = controllerOf(c);
              if (!controller) return kVXErrNotSupported;
-             const VXResult r = controller->openPath(VXQtPathUtils::desktopPath(), true, true);
+             const VXQtPath desktop = VXQtPathUtils::desktopPath();
+             if (!QFileInfo(desktop.toString()).isDir()) {
+                 // A machine without a desktop has no such folder: said, not
+                 // only logged.
+                 TessolMessageBox::information(
+                     controller->host() ? controller->host()->mainWindow() : nullptr, QObject::tr("Browse Desktop"),
+                     QObject::tr("There is no desktop folder (%1) to show.")
+                         .arg(QDir::toNativeSeparators(desktop.toString())));
+                 return kVXErrNotFound;
+             }
+             const VXResult r = controller->openPath(desktop, true, true);
              controller->showGridView();
              return r;
          }},
@@ -466,6 +476,22 @@ VXResult notBuilt(const char* name) {
     return kVXErrNotSupported;
 }
 
+// A user who chose the item is told in words, not only the log.
+VXResult tellNotBuilt(const char* name, const BRMenuCommandContext& context) {
+    const VXResult result = notBuilt(name);
+    if (!context.action) return result;
+    QString text = context.action->text();
+    text.remove(QLatin1Char('&'));
+    if (text.endsWith(QStringLiteral("..."))) text.chop(3);
+    if (text.endsWith(QChar(0x2026))) text.chop(1);
+    QWidget* parent = nullptr;
+    if (BRController* controller = controllerOf(context))
+        if (KMFHost* host = controller->host()) parent = host->mainWindow();
+    TessolMessageBox::information(parent, text,
+                                  QObject::tr("\u201C%1\u201D is not available in this build.").arg(text));
+    return result;
+}
+
 } // namespace
 
 const char* BRMenuCommands::name(BRMenuCommand command) {
@@ -486,9 +512,9 @@ VXResult BRMenuCommands::run(BRMenuCommand command, const BRMenuCommandContext& 
         recorded().append(QString::fromLatin1(entry.name));
         return kVXNoErr;
     }
-    if (!entry.run) return notBuilt(entry.name);
+    if (!entry.run) return tellNotBuilt(entry.name, context);
     const VXResult result = entry.run(context);
-    if (result == kVXErrNotSupported) return notBuilt(entry.name);
+    if (result == kVXErrNotSupported) return tellNotBuilt(entry.name, context);
     return result;
 }
 
