@@ -127,7 +127,8 @@ TEST_F(BrowseMenus, TheResizeProductsMenuBarInOrderWithItsItemsAndKeys) {
     EXPECT_EQ(itemIds(*view, V::kMenuEdit),
               (QStringList{"26:Ctrl+Z", "27:Ctrl+Shift+Z", "28:Ctrl+A", "29:Ctrl+D", "30:Ctrl+Shift+A",
                            "31:Ctrl+C", "32:Ctrl+V", "33", "34", "35:Del", "36", "37:Ctrl+,", "38"}));
-    EXPECT_EQ(itemIds(*view, V::kMenuAlbum), (QStringList{"39", "41", "42", "43:Del"}));
+    // Del is Edit > Delete's alone: in an album Backspace removes from it.
+    EXPECT_EQ(itemIds(*view, V::kMenuAlbum), (QStringList{"39", "41", "42", "43:Backspace"}));
     EXPECT_EQ(itemIds(*view, V::kMenuPhoto),
               (QStringList{"45", "44", "46", "47:P", "48:X", "49:U", "50", "51:Ctrl+]", "52:Ctrl+[", "53",
                            "54", "55", "56", "57", "58", "59"}));
