@@ -1,4 +1,5 @@
 #include "sxbackupdlg.h"
+#include "sxrestore.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -71,27 +72,13 @@ SXBackupDlg::SXBackupDlg(QWidget* parent) : QDialog(parent) {
     mBackup->setEnabled(false);
 }
 
-namespace {
-
-// The nearest folder at or above a path that is there.
-QString nearestExisting(QString path) {
-    while (!path.isEmpty() && !QFileInfo(path).exists()) {
-        const QString up = QFileInfo(path).path();
-        if (up == path) break;
-        path = up;
-    }
-    return path;
-}
-
-} // namespace
-
 bool SXBackupDlg::isUsableFolder(const VXQtPath& folder) {
     const QString path = folder.toString();
     if (path.isEmpty()) return false;
     if (QFileInfo(path).isDir()) return true;
     // A folder not made yet (a new user's pictures folder) is made on
     // Backup when the folder above it may take it.
-    const QFileInfo above(nearestExisting(path));
+    const QFileInfo above(SXRestore::existingAncestor(path));
     return above.isDir() && above.isWritable();
 }
 

@@ -56,16 +56,6 @@ QDateTime now() {
     return gClock ? gClock() : QDateTime::currentDateTime();
 }
 
-// The nearest existing folder of a path (the path may not exist yet).
-QString existingAncestor(QString path) {
-    while (!path.isEmpty() && !QFileInfo(path).exists()) {
-        const QString up = QFileInfo(path).path();
-        if (up == path) break;
-        path = up;
-    }
-    return path;
-}
-
 qint64 freeSpace(const QString& path) {
     {
         std::lock_guard<std::mutex> lock(gSeamLock);
@@ -74,20 +64,20 @@ qint64 freeSpace(const QString& path) {
     // statvfs answers for any existing path; QStorageInfo needs the path's
     // mount in the mount table, which a chroot or container may not list.
     struct statvfs st {};
-    if (::statvfs(QFile::encodeName(existingAncestor(path)).constData(), &st) != 0) return -1;
+    if (::statvfs(QFile::encodeName(SXRestore::existingAncestor(path)).constData(), &st) != 0) return -1;
     return static_cast<qint64>(st.f_bavail) * static_cast<qint64>(st.f_frsize);
 }
 
 // One key per volume (the device number), and the name shown for it.
 QString volumeKey(const QString& path) {
     struct stat st {};
-    if (::stat(QFile::encodeName(existingAncestor(path)).constData(), &st) == 0)
+    if (::stat(QFile::encodeName(SXRestore::existingAncestor(path)).constData(), &st) == 0)
         return QString::number(static_cast<qulonglong>(st.st_dev));
-    return existingAncestor(path);
+    return SXRestore::existingAncestor(path);
 }
 QString volumeName(const QString& path) {
-    const QString root = QStorageInfo(existingAncestor(path)).rootPath();
-    return root.isEmpty() ? existingAncestor(path) : root;
+    const QString root = QStorageInfo(SXRestore::existingAncestor(path)).rootPath();
+    return root.isEmpty() ? SXRestore::existingAncestor(path) : root;
 }
 
 VXResult injected(const QString& step) {
@@ -306,6 +296,15 @@ QStringList SXRestore::restoreSteps() {
 }
 
 // ---------------------------------------------------------------- folders
+
+QString SXRestore::existingAncestor(QString path) {
+    while (!path.isEmpty() && !QFileInfo(path).exists()) {
+        const QString up = QFileInfo(path).path();
+        if (up == path) break;
+        path = up;
+    }
+    return path;
+}
 
 VXQtPath SXRestore::appDataFolder() {
     const QString product = VXQtStringFromCF(SXHostConfig::sharedInstance()->productName());

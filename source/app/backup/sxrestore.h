@@ -46,6 +46,9 @@ public:
     static constexpr const char* kFavoritesEntry = "Resize Favorites";
 
     // ---- Folders (computed on each use)
+    // The nearest folder at or above a path that is there (the path may
+    // not be there yet).
+    static QString existingAncestor(QString path);
     static VXQtPath appDataFolder();
     static VXQtPath catalogFolder();
     static VXQtPath photoSettingsFolder();

@@ -111,7 +111,6 @@ TEST(ScaloraBrowseContextMenu, RevealInFoldersSelectsTheFolderAndShowInFileManag
     ini.sync();
     QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
     root.mkpath("reveal/shoot/day one");
-    root.mkpath("reveal/elsewhere");
     const QString folder = QDir::cleanPath(root.filePath("reveal/shoot/day one"));
     const QString photo = folder + "/one.jpg";
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg", photo));
@@ -122,16 +121,18 @@ TEST(ScaloraBrowseContextMenu, RevealInFoldersSelectsTheFolderAndShowInFileManag
     ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
     ASSERT_EQ(ask("BRController.switchToViewMode(0)"), "true");
     ASSERT_EQ(ask("BRController.selectPaths([" + quoted(photo) + "])"), "1");
-    // The pane starts elsewhere, collapsed.
-    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(root.filePath("reveal/elsewhere")) + ")"), "0");
-    ASSERT_EQ(ask("BRController.navigateToPath(" + quoted(folder) + ")"), "0");
-    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(photo) + "])"), "1");
+    // The folders pane is collapsed.
     ASSERT_TRUE(waitFor("typeof BRMenus", "object"));
     if (ask("BRController.paneState('BRFoldersPane')") == "expanded") ask("BRMenus.triggerItem(141)");
 
     ASSERT_EQ(ask("BRController.triggerContextEntry('ctxRevealInFolders')"), "true")
         << ask("BRController.contextMenuEntries().join('\\n')").toStdString();
+    // The pane opens on the photo's folder; the grid keeps the folder with
+    // the photo selected.
     EXPECT_EQ(ask("BRController.paneState('BRFoldersPane')"), "expanded");
+    EXPECT_TRUE(waitFor("BRController.navigationState()", "2 1 " + folder, 10000))
+        << ask("BRController.navigationState()").toStdString();
+    EXPECT_EQ(ask("BRController.selectedPaths().join('|')"), photo);
     EXPECT_TRUE(waitFor("BRFoldersPane.currentPath().replace(/\\/$/, '')", folder, 10000))
         << ask("BRFoldersPane.currentPath()").toStdString();
     EXPECT_FALSE(AppHost::logText().contains("revealInFolders is not built"));

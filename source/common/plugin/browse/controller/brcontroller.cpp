@@ -967,30 +967,42 @@ void BRController::revealFolderInFoldersPane(const VXQtPath& folder) {
     if (!mFoldersPane || folder.isEmpty()) return;
     setPaneExpanded(mFoldersPaneFrame, mFoldersPane, true);
     if (mFoldersPaneFrame) mFoldersPaneFrame->show();
-    revealFolderStep(QDir::cleanPath(folder.toString()), 0);
+    revealFolderStep(QDir::cleanPath(folder.toString()), 0, false);
 }
 
-void BRController::revealFolderStep(const QString& folder, int attempt) {
-    if (!mFoldersPane) return;
-    mFoldersPane->selectPath(VXQtPath(folder, true), true);
+void BRController::revealFolderStep(const QString& folder, int attempt, bool select) {
+    if (!mFoldersPane || !mFoldersPane->model()) return;
+    // The pane walks down to the folder's row, expanding on the way, and
+    // shows it; which row is selected follows the grid's open.
+    const QModelIndex row = mFoldersPane->findIndexForPath(VXQtPath(folder, true), true, QModelIndex(), false);
     if (BRFoldersPaneTreeView* tree = mFoldersPane->treeView())
-        if (tree->currentIndex().isValid()) tree->scrollTo(tree->currentIndex());
+        if (row.isValid()) tree->scrollTo(row);
     // The rows below a folder come from a scan in the background: the walk
     // stops at the last row there is, and goes on once the scan filled in
     // the next ones.
     constexpr int kAttempts = 30;
-    const QString reached = QDir::cleanPath(mFoldersPane->currentPath());
-    if (reached == folder || attempt >= kAttempts) return;
+    const bool reached =
+        row.isValid() && QDir::cleanPath(mFoldersPane->model()->filePath(row).toString()) == folder;
+    if (reached && select && QDir::cleanPath(mFoldersPane->currentPath()) != folder)
+        mFoldersPane->setCurrentItem(row, false);
+    if (reached || attempt >= kAttempts) return;
     QPointer<BRController> self(this);
-    QTimer::singleShot(150, this, [self, folder, attempt] {
-        if (self && !self->isShuttingDown()) self->revealFolderStep(folder, attempt + 1);
+    QTimer::singleShot(150, this, [self, folder, attempt, select] {
+        if (self && !self->isShuttingDown()) self->revealFolderStep(folder, attempt + 1, select);
     });
 }
 
 VXResult BRController::revealInFolders() {
     const VXExploreKey key = mostSelectedKey();
     if (!key.isValid() || !mPreview) return kVXNoErr;
-    return mPreview->revealKeyInFolders(key);
+    const VXResult err = mPreview->revealKeyInFolders(key);
+    // The pane's row of the folder the grid now shows is the selected one,
+    // also when the grid showed it already (its open then changes nothing).
+    VXQtPath path;
+    if (err == kVXNoErr && mCatalog && mCatalog->pathFromKey(key, &path) == kVXNoErr && !path.isEmpty() &&
+        !QFileInfo(path.toString()).isDir())
+        revealFolderStep(QDir::cleanPath(path.pathOnly().toString()), 0, true);
+    return err;
 }
 
 void BRController::toggleAlbumsPane() {

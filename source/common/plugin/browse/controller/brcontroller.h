@@ -700,7 +700,9 @@ public slots:
     // "Reveal in Folders": the folders pane opens, shows the folder and
     // selects it.
     void revealFolderInFoldersPane(const VXQtPath& folder);
-    void revealFolderStep(const QString& folder, int attempt);
+    // One step of the walk to the folder's row (the pane's scan may add the
+    // rows later); select: the row becomes the pane's current one.
+    void revealFolderStep(const QString& folder, int attempt, bool select);
     // "Reveal in Folders" for the most selected item.
     VXResult revealInFolders();
     void toggleAlbumsPane();
