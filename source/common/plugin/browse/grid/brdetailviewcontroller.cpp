@@ -387,11 +387,18 @@ void BRDetailViewController::releaseDocControllers() {
 }
 
 void BRDetailViewController::showMessage(const QString& text) {
-    if (!mMessageLayout && mView) {
+    // The view the photo is drawn in: the host's, else the one its view
+    // controller draws into.
+    QWidget* view = mView ? static_cast<QWidget*>(mView)
+                          : (mViewController ? static_cast<QWidget*>(mViewController->view()) : nullptr);
+    if (!mMessageLayout && view && !view->layout()) {
         mMessageLayout = new QHBoxLayout();
         mMessageLayout->addWidget(mMessageLabel, 0, Qt::AlignCenter);
-        mView->setLayout(mMessageLayout);
+        view->setLayout(mMessageLayout);
     }
+    // Never as a window of its own in a corner of the screen.
+    if (!mMessageLayout) return;
+    mMessageLabel->setWordWrap(true);
     mMessageLabel->show();
     mMessageLabel->setText(text);
     mMessageLabel->update();

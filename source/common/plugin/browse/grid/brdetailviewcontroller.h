@@ -327,10 +327,9 @@ private:
     // Above this many bytes of decoded pixels (read from the file's header)
     // a photo is not decoded whole for 100 %: a 30000 x 30000 photo would
     // take 2.7 GB where its fit render takes a few tens of megabytes. The
-    // zoom enlarges the fit render and a message says why, for
-    // kRefusalMessageMs. True when refused.
+    // zoom enlarges the fit render and a message says why, once per photo.
+    // True when refused.
     static constexpr uint64_t kMaxActualPixelsBytes = uint64_t(1) << 30;
-    static constexpr int kRefusalMessageMs = 6000;
     bool refuseActualPixels(const VXExploreKey& key);
     VXExploreKey mActualPixelsRefused; // the photo last told about (logged once)
     void showMessage(const QString& text);

@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <QImageReader>
@@ -35,6 +34,7 @@
 #include "vx/framework/VXQtImageUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vx/moduleframework/KMFHost.h"
+#include "vx/widgets/TessolMessageBox.h"
 
 namespace {
 
@@ -753,17 +753,15 @@ bool BRDetailViewController::refuseActualPixels(const VXExploreKey& key) {
             .arg(info.width)
             .arg(info.height)
             .arg(SXDocMemoryInWords(bytes));
-    if (mActualPixelsRefused != key) {
-        VXLogWithParams(kVXLogInfo, "BRDetailViewController", kVXErrImageTooLarge, "%s",
-                        text.toUtf8().constData());
-        mActualPixelsRefused = key;
-    }
-    if (isCurrent(key)) {
-        showMessage(text);
-        QTimer::singleShot(kRefusalMessageMs, this, [this, key] {
-            if (mActualPixelsRefused == key) hideMessage();
-        });
-    }
+    // Told once per photo (a zoom drag asks again at every step).
+    if (mActualPixelsRefused == key) return true;
+    mActualPixelsRefused = key;
+    VXLogWithParams(kVXLogInfo, "BRDetailViewController", kVXErrImageTooLarge, "%s",
+                    text.toUtf8().constData());
+    if (isCurrent(key))
+        TessolMessageBox::information(mView ? static_cast<QWidget*>(mView) : nullptr,
+                                      QCoreApplication::translate("BRDetailViewController", "Actual Pixels"),
+                                      text, QMessageBox::Ok);
     return true;
 }
 
