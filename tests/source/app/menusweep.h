@@ -138,8 +138,15 @@ inline Outcome sweep(const std::vector<Item>& items, const std::function<void(in
         const qint64 before = logSize();
         trigger(item.id);
         // Read before settling: settling puts the selection back.
-        const int answered = kArmed - apptest::ask(QStringLiteral("pendingDialogAnswers()")).toInt();
-        const QString stateAfter = checkSeen ? apptest::ask(visibility.state) : QString();
+        int answered = kArmed - apptest::ask(QStringLiteral("pendingDialogAnswers()")).toInt();
+        QString stateAfter = checkSeen ? apptest::ask(visibility.state) : QString();
+        if (checkSeen && answered == 0 && stateAfter == stateBefore) {
+            // An effect that comes from the event loop (a queued dialog, a
+            // view that follows) is given a moment before it counts as none.
+            QThread::msleep(400);
+            answered = kArmed - apptest::ask(QStringLiteral("pendingDialogAnswers()")).toInt();
+            stateAfter = apptest::ask(visibility.state);
+        }
         if (settle) settle();
         apptest::ask(QStringLiteral("answerDialog(null)"));
         ++out.tried;
