@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <sqlite3.h>
 
@@ -309,8 +310,19 @@ VXResult openChecked(const QString& path, bool readOnly, const std::vector<VXSQL
     *out = nullptr;
     if (extendedCode) *extendedCode = SQLITE_OK;
     sqlite3* db = nullptr;
-    const int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX;
-    int rc = sqlite3_open_v2(native(path).constData(), &db, flags, nullptr);
+    int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_FULLMUTEX;
+    QByteArray name = native(path);
+    // A read-only connection to a file in WAL mode makes its "-wal" and
+    // "-shm" files when they are missing, and cannot remove them when it
+    // closes. Where the file has no companion at all it is the whole
+    // database, so it is read as immutable: nothing is made beside it.
+    if (readOnly && !QFileInfo::exists(path + QStringLiteral("-wal")) &&
+        !QFileInfo::exists(path + QStringLiteral("-shm")) &&
+        !QFileInfo::exists(path + QStringLiteral("-journal"))) {
+        name = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+        flags |= SQLITE_OPEN_URI;
+    }
+    int rc = sqlite3_open_v2(name.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
         *why = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("cannot open");
         if (db) sqlite3_close(db);
