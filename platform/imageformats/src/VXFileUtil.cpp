@@ -49,54 +49,31 @@ VXResult MappedFile::open(const std::string& path) {
     return kVXNoErr;
 }
 
-TempFile::TempFile(const std::string& target) : mTarget(target) {
-    // The application's one kind of temporary, so a kill leaves nothing the
-    // next writer into this folder does not recognise and remove.
-    const std::string folder = VXFileMgr::folderOf(target);
-    int fd = VXFileMgr::createTempFile(folder, std::string(), &mPath);
-    if (fd < 0) {
-        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot create a file in %s: %s",
-                        folder.c_str(), strerror(errno));
-        mStatus = kVXErrFileWrite;
-        mPath.clear();
-        return;
-    }
-    ::close(fd);
+TempFile::TempFile(const std::string& target)
+    : mTarget(target),
+      mTemp(VXFileMgr::folderOf(target), std::string(), VXFileMgr::TempFile::Kind::kInPrivateFolder) {
+    if (mTemp.ok()) return;
+    VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot create a file in %s: %s",
+                    VXFileMgr::folderOf(target).c_str(), strerror(mTemp.error()));
+    mStatus = kVXErrFileWrite;
 }
 
-TempFile::~TempFile() {
-    if (mPath.empty()) return;
-    if (!mCommitted) ::unlink(mPath.c_str());
-    VXFileMgr::releaseTemp(mPath);
-}
+TempFile::~TempFile() = default;
 
 VXResult TempFile::commit() {
     if (mStatus) return mStatus;
-    int fd = ::open(mPath.c_str(), O_RDWR | O_CLOEXEC);
+    const int fd = ::open(mTemp.path().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 || fsync(fd) != 0) {
         if (fd >= 0) ::close(fd);
-        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot flush %s", mPath.c_str());
+        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot flush %s", mTemp.path().c_str());
         return kVXErrFileWrite;
     }
-    // mkstemp makes the file user-only: a replaced file keeps its own mode,
-    // a new one gets the usual mode under the umask.
-    struct stat st {};
-    mode_t mode;
-    if (stat(mTarget.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
     ::close(fd);
-    if (std::rename(mPath.c_str(), mTarget.c_str()) != 0) {
+    if (const int err = mTemp.replace(mTarget)) {
         VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot replace %s: %s",
-                        mTarget.c_str(), strerror(errno));
+                        mTarget.c_str(), strerror(err));
         return kVXErrFileWrite;
     }
-    mCommitted = true;
     return kVXNoErr;
 }
 

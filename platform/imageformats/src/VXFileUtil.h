@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXResult.h"
 
 namespace vxformats {
@@ -26,8 +27,11 @@ private:
     bool mMapped = false;
 };
 
-// A new empty file beside `target` (same folder, hidden name); removed by the
-// destructor unless commit() moved it over the target.
+// A new empty file for `target`, made through VXFileMgr::TempFile in a
+// user-only folder of its own beside the target (a codec opens it by
+// name, which in a shared folder someone else could otherwise swap for a
+// link); removed by the destructor unless commit() moved it over the
+// target.
 class TempFile {
 public:
     explicit TempFile(const std::string& target);
@@ -35,16 +39,16 @@ public:
     TempFile(const TempFile&) = delete;
     TempFile& operator=(const TempFile&) = delete;
     VXResult status() const { return mStatus; }
-    const std::string& path() const { return mPath; }
-    // Flushes the file to disk and renames it over the target (keeping the
-    // target's permissions when it existed).
+    const std::string& path() const { return mTemp.path(); }
+    // Flushes the file to disk and renames it over the target in one step
+    // (keeping the target's permissions when it was a file; a link there
+    // is replaced, never followed).
     VXResult commit();
 
 private:
     std::string mTarget;
-    std::string mPath;
+    VXFileMgr::TempFile mTemp;
     VXResult mStatus = kVXNoErr;
-    bool mCommitted = false;
 };
 
 bool readWholeFile(const std::string& path, std::string* out);
