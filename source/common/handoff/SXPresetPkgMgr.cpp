@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "vx/archive/VXUnzip.h"
+#include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFURL.h"
 #include "vx/framework/VXNDService.h"
@@ -393,11 +394,12 @@ void Installer::installFile(VXUnzipRef unzip, const QString& entryName, const Pl
             written = true;
             continue;
         }
-        const QString partial = folder + "/." + fileName + ".installing";
-        QFile::remove(partial);
-        if (!copyFile(extracted, partial) || std::rename(QFile::encodeName(partial).constData(),
-                                                         QFile::encodeName(destination).constData()) != 0) {
-            QFile::remove(partial);
+        // A new name of our own (never one chosen in advance, which a
+        // link could wait at), removed again unless it took the place.
+        VXFileMgr::TempFile partial(QFile::encodeName(folder).toStdString(), std::string(),
+                                    VXFileMgr::TempFile::Kind::kInPrivateFolder);
+        if (!partial.ok() || !copyFile(extracted, QFile::decodeName(partial.path().c_str())) ||
+            partial.replace(QFile::encodeName(destination).toStdString()) != 0) {
             error = true;
             failure = destination;
             continue;

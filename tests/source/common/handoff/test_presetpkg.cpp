@@ -431,3 +431,31 @@ TEST_F(PresetPkg, AFolderThatCannotBeWrittenFailsThatFileAlone) {
 }
 
 } // namespace
+
+// A file that goes to two products is copied into the first one's folder
+// through a temporary of a new name: whatever waits at a name chosen in
+// advance (a folder, a link to another file) neither stops the install nor
+// is written through.
+TEST_F(PresetPkg, WhatWaitsAtAPredictableTemporaryNameIsNeitherFollowedNorInTheWay) {
+    VXProductRef growix = product(kVXProductGrowix);
+    const QString victim = home.path() + "/victim.txt";
+    {
+        QFile f(victim);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("untouched");
+    }
+    const QString portraits = support(growix, 3, "Portraits", "soft.gxp");
+    const QString nested = support(growix, 3, "Nested", "deep.gxp");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(portraits).path() + "/.soft.gxp.installing"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(nested).path()));
+    ASSERT_TRUE(QFile::link(victim, QFileInfo(nested).path() + "/.deep.gxp.installing"));
+
+    const SXPresetPkgReport r = install(makePackage(
+        home.path() + "/Two.vxpreset", {"Pack/Presets/Portraits/soft.gxp", "Pack/Presets/Portraits/Nested/deep.gxp"}));
+    EXPECT_EQ(r.errorCount, 0) << qPrintable(r.text);
+    EXPECT_EQ(r.installedCount, 2);
+    EXPECT_EQ(readAll(portraits), "Pack/Presets/Portraits/soft.gxp");
+    EXPECT_EQ(readAll(nested), "Pack/Presets/Portraits/Nested/deep.gxp");
+    EXPECT_FALSE(QFileInfo(nested).isSymLink());
+    EXPECT_EQ(readAll(victim), "untouched");
+}
