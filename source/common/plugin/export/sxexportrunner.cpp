@@ -403,8 +403,10 @@ VXResult SXExportRunner::exportPhoto(SXExportPhoto* photo, SXExportParams2* pres
     } else if (err == kSXExportErrMissingSource) {
         writeUserLog(QStringLiteral("Source file %1 is missing.\n").arg(mPhotoName));
     } else if (err) {
-        writeUserLog(
-            QStringLiteral("Error %1 exporting %2\n").arg(err).arg(platformPath(result->mOutputPath)));
+        // A photo that failed before its output was named is named by its source.
+        const QString what =
+            result->mOutputPath.isEmpty() ? mPhotoName : platformPath(result->mOutputPath);
+        writeUserLog(QStringLiteral("Error %1 exporting %2\n").arg(err).arg(what));
     }
     if (mLogLevel > 0) {
         QString block;

@@ -646,6 +646,8 @@ TEST_F(ExportRunner, LinkedSubfoldersAndControlCharactersNeverLeadOutside) {
         }
         if (c.told) {
             EXPECT_TRUE(buffer.data().contains(c.told)) << buffer.data().toStdString();
+            // The closing line names the photo, though no output name was made.
+            EXPECT_TRUE(buffer.data().contains("exporting v.png")) << buffer.data().toStdString();
         }
     }
     QFile f(victim);
