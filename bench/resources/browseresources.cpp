@@ -19,7 +19,7 @@
 // --shots DIR writes screenshots 1 s and 2 s after the Return. The peak
 // resident size is the kernel's high-water mark, read as the run goes.
 // Usage: browseresources --folder DIR [--idle SECONDS] [--settle SECONDS] [--timeout SECONDS] [--no-browse]
-//                        [--user-road] [--end] [--window WxH] [--shots DIR]
+//                        [--user-road] [--end] [--window WxH] [--shots DIR] [--profile DIR]
 
 #include <QCoreApplication>
 #include <QDir>
@@ -115,7 +115,7 @@ bool waitForChooser(qint64 pid, const QString& mainWindow, int timeoutMs) {
             xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "."}).split('\n');
         for (const QString& id : ids)
             if (!id.trimmed().isEmpty() && id.trimmed() != mainWindow) {
-                xdotool({"windowactivate", "--sync", id.trimmed()});
+                xdotool({"windowfocus", "--sync", id.trimmed()});
                 return true;
             }
         QThread::msleep(50);
@@ -146,9 +146,10 @@ int main(int argc, char** argv) {
             timeoutSeconds = std::atoi(argv[++i]);
     }
     bool userRoad = false, end = false;
-    QString window, shots;
+    QString window, shots, profile;
     for (int i = 1; i + 1 < argc; ++i) {
         if (!std::strcmp(argv[i], "--window")) window = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--profile")) profile = QString::fromLocal8Bit(argv[++i]);
         else if (!std::strcmp(argv[i], "--shots")) shots = QString::fromLocal8Bit(argv[++i]);
     }
     for (int i = 1; i < argc; ++i) {
@@ -160,17 +161,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: browseresources --folder DIR [--idle SECONDS] [--timeout SECONDS]\n");
         return 2;
     }
-    QTemporaryDir dir;
+    // --profile DIR keeps the HOME and XDG folders there (made when
+    // missing): a second run with the same DIR is the warm one (the
+    // catalogue and the preview caches of the first).
+    QTemporaryDir temporary;
+    const QString root = profile.isEmpty() ? temporary.path() : QDir(profile).absolutePath();
     const QStringList vars{"HOME",           "XDG_CONFIG_HOME", "XDG_DATA_HOME",
                            "XDG_CACHE_HOME", "XDG_STATE_HOME",  "XDG_RUNTIME_DIR"};
     const QStringList subs{"home", "config", "data", "cache", "state", "runtime"};
     for (int i = 0; i < vars.size(); ++i) {
-        QDir(dir.path()).mkpath(subs[i]);
-        qputenv(vars[i].toUtf8(), (dir.path() + "/" + subs[i]).toUtf8());
+        QDir(root).mkpath(subs[i]);
+        qputenv(vars[i].toUtf8(), (root + "/" + subs[i]).toUtf8());
     }
-    QFile::setPermissions(dir.path() + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    qputenv("SCALORA_TEST_TMP", dir.path().toUtf8());
-    const QString empty = dir.path() + "/empty-folder";
+    QFile::setPermissions(root + "/runtime", QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("SCALORA_TEST_TMP", root.toUtf8());
+    const QString empty = root + "/empty-folder";
     QDir().mkpath(empty);
 
     AppHost host;
@@ -197,16 +202,26 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "browseresources: no window shows (DISPLAY, xdotool?)\n");
             return 1;
         }
-        xdotool({"windowactivate", "--sync", mainWindow});
+        xdotool({"windowfocus", "--sync", mainWindow});
         xdotool({"key", "--clearmodifiers", "ctrl+b"});
         if (!waitForChooser(pid, mainWindow, 20000)) {
             std::fprintf(stderr, "browseresources: Ctrl+B showed no folder chooser\n");
             return 1;
         }
         // The chooser's name field takes the path; Return opens it.
+        const auto windowCount = [pid] {
+            return xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), ""}).split('\n').size();
+        };
+        const int windowsBefore = windowCount();
         xdotool({"key", "ctrl+a"});
         xdotool({"type", "--delay", "2", folder});
         QThread::msleep(300);
+        // The name field's completer may show its list (a window of its
+        // own): Escape closes the list, else Return would pick from it.
+        if (windowCount() > windowsBefore) {
+            xdotool({"key", "Escape"});
+            QThread::msleep(100);
+        }
         xdotool({"key", "Return"});
         t.start();
         opened = QStringLiteral("the folder chooser");
@@ -234,8 +249,10 @@ int main(int argc, char** argv) {
             firstScreen = t.elapsed() / 1000.0;
         // Files that cannot be read never get a picture: no waiting job
         // and no preflight also ends the wait.
+        // A grid still empty (the catalogue pass of a large folder holds
+        // the window) is not quiet.
         const bool quiet = state.value("jobs").toInt() == 0 && !state.value("preflight").toBool() &&
-                           (firstScreen >= 0 || t.elapsed() > 3000);
+                           state.value("total").toInt() > 0 && (firstScreen >= 0 || t.elapsed() > 3000);
         if (quiet && quietSince < 0) quietSince = t.elapsed();
         if (!quiet) quietSince = -1;
         // No job for two seconds in a row: every thumbnail was made.

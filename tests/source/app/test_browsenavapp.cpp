@@ -299,3 +299,40 @@ TEST(ScaloraBrowseNavigation, AnUnreadableFolderSaysSoInTheGridAndInTheLogOnce) 
     }
     ::chmod(QFile::encodeName(folder).constData(), 0755);
 }
+
+// File > Browse Folder... on a folder of more photos than the screen shows:
+// the thumbnails of the cells in view are asked before any other photo's
+// (the folder's preflight of every photo ranked above them before), read
+// from the preview service's queue while its workers are held.
+TEST(ScaloraBrowseNavigation, TheCellsInViewAreDecodedFirst) {
+    prepareSettings();
+    const QString folder = makeNavFolder("many photos");
+    QDir(folder).rmdir("inner");
+    for (int i = 0; i < 80; ++i)
+        writeNavPhoto(folder + QString("/IMG_%1.jpg").arg(i, 2, 10, QChar('0')));
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    run("SXMainWindow.resizeWindowTo(1600, 1000);");
+    ask("BRController.holdPreviewService(true)");
+    ask("BRFoldersPane.answerFolderChoosers([" + quoted(folder) + "])");
+    ask("BRMenus.triggerItem(1)"); // File > Browse Folder...
+    ASSERT_TRUE(waitFor("BRController.gridThumbnailState().total", "80")) << AppHost::logText().toStdString();
+    // The preflight queues every photo of the folder.
+    ASSERT_TRUE(waitFor("BRController.previewQueuePaths().length >= 80", "true"));
+    const QVariantMap l = gridLayout();
+    const int first = l.value("first").toInt(), last = l.value("last").toInt();
+    ASSERT_GE(last, first);
+    ASSERT_LT(last, 79) << "the whole folder is in view";
+    const QStringList queue = ask("BRController.previewQueuePaths().join('\\n')").split('\n');
+    QStringList inView;
+    for (int i = first; i <= last; ++i)
+        inView << folder + QString("/IMG_%1.jpg").arg(i, 2, 10, QChar('0'));
+    QStringList firstAsked = queue.mid(0, inView.size());
+    firstAsked.sort();
+    EXPECT_EQ(firstAsked, inView) << queue.join(' ').toStdString();
+    ask("BRController.holdPreviewService(false)");
+    EXPECT_TRUE(waitFor("BRController.gridThumbnailState().visibleReady == BRController.gridThumbnailState().visible",
+                        "true"));
+    quit(app);
+}

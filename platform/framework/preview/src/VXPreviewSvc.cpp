@@ -389,6 +389,10 @@ int32_t VXPreviewSvc::getJobCountForKey(const VXExploreKey& key) const {
     return mEngine->jobCountForKey(key);
 }
 
+std::vector<VXExploreKey> VXPreviewSvc::waitingKeysInRunOrder() const {
+    return mEngine->waitingKeysInRunOrder();
+}
+
 int32_t VXPreviewSvc::getNumQueuedJobsByClient(int32_t clientID) const {
     return mEngine->jobCountForClient(clientID);
 }

@@ -1110,6 +1110,21 @@ int32_t VXPreviewSvcEngine::jobCountForKey(const VXExploreKey& key) const {
     return count;
 }
 
+std::vector<VXExploreKey> VXPreviewSvcEngine::waitingKeysInRunOrder() const {
+    std::vector<VXPreviewSvcEngineJob*> jobs;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        jobs = heap;
+        std::sort(jobs.begin(), jobs.end(),
+                  [](const VXPreviewSvcEngineJob* a, const VXPreviewSvcEngineJob* b) { return ranksBelow(b, a); });
+        std::vector<VXExploreKey> keys;
+        keys.reserve(jobs.size());
+        for (const VXPreviewSvcEngineJob* job : jobs)
+            keys.push_back(job->key);
+        return keys;
+    }
+}
+
 int32_t VXPreviewSvcEngine::jobCountForClient(int32_t clientID) const {
     std::lock_guard<std::mutex> guard(lock);
     int32_t count = 0;

@@ -35,6 +35,8 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     void cancelByKey(const VXExploreKey& key);
     int32_t jobCountForKey(const VXExploreKey& key) const;
     int32_t jobCountForClient(int32_t clientID) const;
+    // The keys of the waiting jobs in the order the workers take them.
+    std::vector<VXExploreKey> waitingKeysInRunOrder() const;
     int32_t queuedCount() const;
     int32_t memoryCount() const;
     int32_t entryCount() const;

@@ -1745,6 +1745,11 @@ public:
     // the bar above the grid shows its count and search field whole
     // ("countWhole", "searchWhole").
     Q_INVOKABLE QVariantMap gridLayoutState() const;
+    // For the test route: holds the preview service's workers (false lets
+    // them go on), and the photos of its waiting jobs in the order they
+    // will be decoded.
+    Q_INVOKABLE void holdPreviewService(bool hold);
+    Q_INVOKABLE QStringList previewQueuePaths() const;
     // Scrolls the grid until the cell at a position is in view, as a user
     // paging through the folder would; false when there is no such cell.
     Q_INVOKABLE bool scrollGridToIndex(int index);

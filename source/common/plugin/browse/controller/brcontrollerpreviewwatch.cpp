@@ -222,6 +222,21 @@ QVariantMap BRController::gridLayoutState() const {
     return out;
 }
 
+void BRController::holdPreviewService(bool hold) {
+    if (VXPreviewSvc* previews = VXPreviewSvc::sharedInstance()) VX_LOG_EVENT(hold ? previews->pause() : previews->resume());
+}
+
+QStringList BRController::previewQueuePaths() const {
+    QStringList paths;
+    VXPreviewSvc* previews = VXPreviewSvc::sharedInstance();
+    if (!previews || !mCatalog) return paths;
+    for (const VXExploreKey& key : previews->waitingKeysInRunOrder()) {
+        VXQtPath path;
+        if (mCatalog->pathForKey(key, &path) == kVXNoErr) paths.append(path.toString());
+    }
+    return paths;
+}
+
 bool BRController::scrollGridToIndex(int index) {
     BRGridController* grid = mGridController.get();
     if (!grid || index < 0 || index >= grid->gridKeysCount()) return false;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
@@ -159,6 +160,9 @@ public:
     VXResult setJobPriority(const VXExploreKey& key, int32_t clientID, int32_t priority);
     // Jobs waiting or running.
     int32_t jobCount() const;
+    // The keys of the thumbnail jobs waiting, in the order they will run
+    // (the highest rank first; tests and the test route).
+    std::vector<VXExploreKey> waitingKeysInRunOrder() const;
     // Waits until no job waits or runs; false when the time ran out.
     bool waitForJobs(int32_t timeoutMs);
 
