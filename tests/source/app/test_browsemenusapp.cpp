@@ -106,14 +106,15 @@ TEST(ScaloraBrowseMenus, TheMenuBarItsTablesAndEveryItemsCommand) {
                            "23", "25"}));
     EXPECT_EQ(ask("BRMenus.itemShortcut(9)"), "Ctrl+Shift+E");
     // One key, one command: Del is Edit > Delete's alone; in an album
-    // Backspace removes from it.
+    // Backspace removes from it. F is the filmstrip view's, Shift+J the focus
+    // mask's.
     QMap<QString, QStringList> byKey;
     for (int m = 0; m < 9; ++m)
         for (const QString& row : ask("BRMenus.menuTable(" + QString::number(m) + ")").split('\n', Qt::SkipEmptyParts)) {
             const QStringList f = row.split('|');
             if (f.size() >= 5 && !f[2].isEmpty() && f[0] != "-1") byKey[f[2]] << f[0] + " " + f[1];
         }
-    for (const char* key : {"Del", "Backspace"})
+    for (const char* key : {"Del", "Backspace", "F", "Shift+J"})
         EXPECT_EQ(byKey.value(key).size(), 1) << key << ": " << byKey.value(key).join(", ").toStdString();
     EXPECT_EQ(ask("BRMenus.itemShortcut(35)"), "Del");
     EXPECT_EQ(ask("BRMenus.itemShortcut(43)"), "Backspace");

@@ -47,7 +47,9 @@ public:
     static inline const QKeySequence kHealOverlayToggle{int(Qt::Key_Slash)};
     static inline const QKeySequence kLike{int(Qt::Key_P)};
     static inline const QKeySequence kMaskShowClipping{int(Qt::Key_J)};
-    static inline const QKeySequence kMaskShowFocusMask{int(Qt::Key_F)};
+    // Shift+J: focus peaking beside clipping (J), as the merge dialogs hold them;
+    // F is the filmstrip view's.
+    static inline const QKeySequence kMaskShowFocusMask{int(Qt::SHIFT) | int(Qt::Key_J)};
     static inline const QKeySequence kMaskShowToggle{int(Qt::Key_O)};
     static inline const QKeySequence kModuleBrowse{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::Key_1)};
     static inline const QKeySequence kModuleDevelop{int(Qt::CTRL) | int(Qt::ALT) | int(Qt::Key_2)};
