@@ -42,6 +42,7 @@
 #include "sxstartupservices.h"
 #include "sxtoolsforfilter.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
 #include "vx/framework/VXBookmark.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCache.h"
@@ -638,7 +639,9 @@ TEST(SXMainWindowCatalog, ANewCatalogStartsAndTheSettingsServiceStartsOnIt) {
     EXPECT_EQ(found, guid);
     EXPECT_EQ(resolver.guidForPath("/photos/nowhere.jpg", &found), kVXNoErr);
     EXPECT_TRUE(found.isEmpty());
-    EXPECT_GE(previews->memoryCacheMaxSize(), VXImageCacheSizes::kPreviewFloorKB);
+    // The settings' share (never below its floor) within the decoded
+    // previews' budget, which is always the smaller.
+    EXPECT_EQ(previews->memoryCacheMaxSize(), VXImageCacheSizes::previewRamBudgetKB(VXProcessGetPhysicalMem()));
     // The post-splash start-up resumes it.
     ASSERT_EQ(w->appDidFinishLaunching(false), kVXNoErr);
     EXPECT_FALSE(previews->isPaused());
