@@ -586,7 +586,9 @@ TEST_F(ViewStrategies, ABurstOfChangesIsTakenWholeAndTheRunningSearchIsNotEntere
     EXPECT_EQ(mController->gridSearchCount(), 1);
     EXPECT_EQ(gridNames(), QStringList{"a.jpg"});
     // 10,000 messages for the same few photos queue each photo once; the
-    // tick takes the whole set and leaves it empty.
+    // tick takes the whole set and leaves it empty. The tick is held while
+    // they arrive, so a slow machine cannot take the set half way.
+    search->addTimer()->stop();
     std::atomic<bool> stop{false};
     std::thread writer([&] {
         VXExploreServiceChange change;
