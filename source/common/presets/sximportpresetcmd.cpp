@@ -248,8 +248,9 @@ void SXImportPresetCmd::importIntoCategory(const QStringList& paths, const QStri
 }
 
 QString SXImportPresetCmd::reportText() const {
-    QString text = mErrors == 0 ? tr("Imported %1 presets.").arg(mImported)
-                                : tr("Imported %1 presets with %2 errors.").arg(mImported).arg(mErrors);
+    const QString presets = mImported == 1 ? tr("1 preset") : tr("%1 presets").arg(mImported);
+    const QString errors = mErrors == 1 ? tr("1 error") : tr("%1 errors").arg(mErrors);
+    QString text = mErrors == 0 ? tr("Imported %1.").arg(presets) : tr("Imported %1 with %2.").arg(presets, errors);
     for (const QString& why : mNotTaken)
         text += QLatin1Char(' ') + why;
     return text;

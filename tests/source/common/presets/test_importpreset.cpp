@@ -205,7 +205,7 @@ TEST(ImportPresets, ACancelStopsBetweenFilesAndKeepsWhatCameIn) {
     cmd.redo();
     EXPECT_EQ(1, cmd.importedCount());
     EXPECT_EQ((QStringList{"A"}), store.names(store.rawCategory));
-    EXPECT_EQ(QStringLiteral("Imported 1 presets."), cmd.reportText());
+    EXPECT_EQ(QStringLiteral("Imported 1 preset."), cmd.reportText());
 
     // No files and nothing chosen: nothing happens.
     SXImportPresetCmd none;
