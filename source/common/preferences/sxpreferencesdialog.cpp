@@ -38,6 +38,7 @@
 #include "sxsettings.h"
 #include "sxtogglelenscorrectioncmd.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
 #include "vx/framework/VXBookmark.h"
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXQtPathUtils.h"
@@ -529,6 +530,17 @@ QWidget* SXPreferencesDialog::buildSystemTab() {
     grid->addWidget(named(new QLabel(QStringLiteral("%"), mem), "label_7"), 1, 2);
     grid->addWidget(
         named(new QCheckBox(tr("Process 8-bit images in 16-bit"), mem), "mProcessIn16BitCheckBox"), 2, 1);
+    // What browse keeps decoded in memory, whatever the share above allows.
+    const uint64_t budgetMB = VXImageCacheSizes::previewRamBudgetKB(VXProcessGetPhysicalMem()) / 1024;
+    auto* budget = named(new QLabel(tr("Thumbnails and previews kept in memory: up to %1 MB (%2 % of this "
+                                       "computer's memory, at most %3 MB).")
+                                        .arg(budgetMB)
+                                        .arg(VXImageCacheSizes::kPreviewBudgetPercent)
+                                        .arg(VXImageCacheSizes::kPreviewBudgetCapKB / 1024),
+                                    mem),
+                         "mPreviewMemoryBudgetLabel");
+    budget->setWordWrap(true);
+    grid->addWidget(budget, 3, 0, 1, 3);
     v->addWidget(mem);
     auto* scratch = named(new QGroupBox(tr("Scratch Folder Location"), w), "groupBoxScratchFolderLoc");
     auto* sl = named(new QVBoxLayout(scratch), "verticalLayout_9");

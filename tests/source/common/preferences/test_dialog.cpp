@@ -114,6 +114,10 @@ TEST(SXPreferencesDialog, ThisProductShowsFiveTabsAndOnlyItsGroups) {
     for (const char* kept : {"mCheckboxLegacyBrowseTab", "groupBoxPhotoshop", "groupBoxLightroom",
                              "sideCardGroupBox", "mRawPlusJpgGroupBox", "mGroupBoxGeneral"})
         EXPECT_NE(d.findChild<QWidget*>(kept), nullptr) << kept;
+    // The memory browse keeps decoded is told beside the memory share.
+    const QString budget = d.findChild<QLabel*>("mPreviewMemoryBudgetLabel")->text();
+    EXPECT_TRUE(budget.startsWith("Thumbnails and previews kept in memory: up to ")) << budget.toStdString();
+    EXPECT_TRUE(budget.endsWith("at most 384 MB).")) << budget.toStdString();
     // The resize product offers no "Smart Photo PSD" to the catalog application.
     EXPECT_EQ(d.findChild<QComboBox*>("mLightroomFileTypePopup")->count(), 5);
     // Page 5 and 6 find no tab here: the first stays current.
