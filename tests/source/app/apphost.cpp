@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 #include <QThread>
 
@@ -14,8 +16,34 @@
 #include "vx/ipc/VXLink.h"
 #include "vx/ipc/VXSocket.h"
 
+namespace {
+QString& executableCopy() {
+    static QString copy;
+    return copy;
+}
+} // namespace
+
 QString AppHost::executable() {
-    return QStringLiteral(SCALORA_APP_PATH);
+    return executableCopy().isEmpty() ? QStringLiteral(SCALORA_APP_PATH) : executableCopy();
+}
+
+QString AppHost::useCopyUnder(const QString& folder) {
+    const QString built = QStringLiteral(SCALORA_APP_PATH);
+    const QString copy = folder + QLatin1Char('/') + QFileInfo(built).fileName();
+    QDir().mkpath(folder);
+    QFile::remove(copy);
+    if (!QFile::copy(built, copy) ||
+        !QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                         QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                         QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                         QFileDevice::ExeOther))
+        return QString();
+    executableCopy() = copy;
+    return copy;
+}
+
+void AppHost::useBuiltExecutable() {
+    executableCopy().clear();
 }
 
 // The product the executable is: its name names the log and the runtime

@@ -12,6 +12,12 @@
 class AppHost {
 public:
     static QString executable();
+    // A copy of the executable under `folder` that any local user may run,
+    // for an application started as the unprivileged user, who may not pass
+    // through the folders of the build (a clone under /root); AppHosts made
+    // while a copy is in use start it. Empty when it could not be made.
+    static QString useCopyUnder(const QString& folder);
+    static void useBuiltExecutable();
     // "Scalora", or the suite's product name for a program built with
     // SCALORA_APP_SUITE.
     static QString productName();

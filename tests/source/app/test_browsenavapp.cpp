@@ -272,8 +272,14 @@ TEST(ScaloraBrowseNavigation, AnUnreadableFolderSaysSoInTheGridAndInTheLogOnce) 
     const QString readable = makeNavFolder("open");
     writeNavPhoto(readable + "/two.jpg");
     // The whole test tree becomes the unprivileged user's, who then runs the
-    // application; only the folder's own bits keep it out.
-    scalora_test::handToUnprivilegedUser(qEnvironmentVariable("SCALORA_TEST_TMP").toStdString());
+    // application (a copy in that tree: the build's folders may be closed to
+    // that user); only the folder's own bits keep it out.
+    const QString tree = qEnvironmentVariable("SCALORA_TEST_TMP");
+    ASSERT_FALSE(AppHost::useCopyUnder(tree + "/app").isEmpty());
+    struct BuiltAgain {
+        ~BuiltAgain() { AppHost::useBuiltExecutable(); }
+    } builtAgain;
+    scalora_test::handToUnprivilegedUser(tree.toStdString());
     ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0), 0);
     {
         // The application and the test's requests run as that user: its
