@@ -416,6 +416,26 @@ VXResult decodeJpegScaled(const uint8_t* data, size_t size, int32_t minLongSide,
     return kVXNoErr;
 }
 
+VXResult readJpegHeader(const uint8_t* data, size_t size, int32_t* width, int32_t* height,
+                        VXColorProfileRef* outProfile) {
+    *width = *height = 0;
+    *outProfile = nullptr;
+    DecodeState* s = newDecodeState(data, size);
+    if (!s) return VX_LOG_EVENT(kVXErrNoMemory);
+    VXResult err = kVXNoErr;
+    if (decodeHeader(s) != 0) {
+        err = kVXErrFormatCorrupt; // the caller decodes the file, which reports it
+    } else {
+        *width = int32_t(s->info.image_width);
+        *height = int32_t(s->info.image_height);
+        *outProfile = profileFromICC(s->icc, s->iccSize);
+    }
+    if (s->icc) std::free(s->icc);
+    destroyDecode(s);
+    std::free(s);
+    return err;
+}
+
 std::unique_ptr<Codec> makeJpegCodec() {
     return std::make_unique<JpegCodec>();
 }

@@ -117,6 +117,12 @@ std::string xmpPacketForWriting(VXMetaDataRef metaData, int32_t width, int32_t h
 VXResult decodeJpegScaled(const uint8_t* data, size_t size, int32_t minLongSide, VXImageRef* outImage,
                           VXColorProfileRef* outProfile, int32_t* fullWidth, int32_t* fullHeight);
 
+// A JPEG's header only: its size and its embedded profile (*outProfile, a
+// new reference, null without one); no pixels are decoded.
+// kVXErrFormatCorrupt, not logged, when the header does not read.
+VXResult readJpegHeader(const uint8_t* data, size_t size, int32_t* width, int32_t* height,
+                        VXColorProfileRef* outProfile);
+
 // Decodes a PNG row by row into a box downsample by the largest whole
 // factor whose result keeps its long side at least minLongSide (0: full
 // size), in the file's depth and channels (palettes, transparency chunks

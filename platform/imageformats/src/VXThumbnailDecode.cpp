@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <memory>
@@ -43,6 +44,18 @@ VXResult takeDoc(VXDocRef doc, VXImageRef* outImage, VXColorProfileRef* outProfi
     if (VXResult err = flatImage(doc, outImage)) return err;
     if (VXColorProfileRef p = VXDocGetColorProfile(doc)) *outProfile = VXColorProfileRetain(p);
     return kVXNoErr;
+}
+
+// Whether an embedded preview stands in for the photo at minLongSide: its
+// long side reaches it and, when the photo's size is known, its shape is the
+// photo's (a letterboxed or cropped camera thumbnail would show bars or lose
+// the edges).
+bool previewCovers(VXImageRef preview, int32_t fullWidth, int32_t fullHeight, int32_t minLongSide) {
+    const int32_t w = VXImageGetWidth(preview), h = VXImageGetHeight(preview);
+    if (w <= 0 || h <= 0 || std::max(w, h) < minLongSide) return false;
+    if (fullWidth <= 0 || fullHeight <= 0) return true;
+    const double shape = double(w) / h, photo = double(fullWidth) / fullHeight;
+    return std::abs(shape - photo) <= 0.02 * photo;
 }
 
 // A file's bytes for a thumbnail, read rather than mapped: a photo that
@@ -223,10 +236,21 @@ VXResult VXImageFormatDecodeForThumbnail(const char* path, int32_t minLongSide, 
         found.type != kVXImageFormatPNG) {
         VXDocOwner doc;
         if (previewFromData(data, size, 0, kVXPreviewTypeEmbeddedOnly, threads, doc.out()) == kVXNoErr) {
-            if ((err = takeDoc(doc, outImage, outProfile)) == kVXNoErr &&
-                mode == kVXThumbDecodeEmbeddedIfCovers &&
-                std::max(VXImageGetWidth(*outImage), VXImageGetHeight(*outImage)) < minLongSide)
-                err = kVXErrNotFound; // too small for the size asked: decode the file
+            err = takeDoc(doc, outImage, outProfile);
+            if (err == kVXNoErr && found.type == kVXImageFormatJPEG) {
+                // The photo's own size, and its profile for a preview that
+                // carries none (an EXIF thumbnail is in the photo's colours).
+                int32_t w = 0, h = 0;
+                VXColorProfileOwner own;
+                if (readJpegHeader(data, size, &w, &h, own.out()) == kVXNoErr) {
+                    found.fullWidth = w;
+                    found.fullHeight = h;
+                    if (!*outProfile) *outProfile = own.release();
+                }
+            }
+            if (err == kVXNoErr && mode == kVXThumbDecodeEmbeddedIfCovers &&
+                !previewCovers(*outImage, found.fullWidth, found.fullHeight, minLongSide))
+                err = kVXErrNotFound; // too small or not the photo's shape: decode the file
             if (err == kVXNoErr) {
                 found.embedded = true;
                 found.orientation = orientationOf(data, size, VXDocGetMetaData(doc));

@@ -225,10 +225,9 @@ TEST(ReducedDecode, AnEmbeddedPreviewIsTakenOnlyWhenItCoversTheSizeAsked) {
         int32_t mode, asked;
         bool embedded;
     } rows[] = {
-        {kVXThumbDecodeAccurate, 100, false},
-        {kVXThumbDecodeEmbedded, 1000, true},
-        {kVXThumbDecodeEmbeddedIfCovers, 100, true},
-        {kVXThumbDecodeEmbeddedIfCovers, 1000, false},
+        {kVXThumbDecodeAccurate, 100, false},        {kVXThumbDecodeEmbedded, 1000, true},
+        {kVXThumbDecodeEmbeddedIfCovers, 100, true}, {kVXThumbDecodeEmbeddedIfCovers, 1000, false},
+        {kVXThumbDecodeEmbeddedIfCovers, 120, true},
     };
     VXImageRef image = nullptr;
     VXColorProfileRef profile = nullptr;
@@ -240,6 +239,9 @@ TEST(ReducedDecode, AnEmbeddedPreviewIsTakenOnlyWhenItCoversTheSizeAsked) {
         ASSERT_EQ(VXImageFormatDecodeForThumbnail(path.c_str(), r.asked, r.mode, 1, &image, &profile, &info),
                   kVXNoErr);
         EXPECT_EQ(info.embedded, r.embedded);
+        // The photo's own size, whichever pixels stand in for it.
+        EXPECT_EQ(info.fullWidth, 1600);
+        EXPECT_EQ(info.fullHeight, 1200);
         if (!r.embedded) EXPECT_GE(std::max(VXImageGetWidth(image), VXImageGetHeight(image)), r.asked);
         VXImageRelease(image);
         VXColorProfileRelease(profile);

@@ -101,6 +101,26 @@ QString variantFor(const VXPreviewSvcParams& params, bool fast) {
     return fast ? params.preset() + QStringLiteral("#fast") : params.preset();
 }
 
+// The disk caches keep a thumbnail made from a file's embedded preview apart
+// from decoded ones: only a cell's thumbnail takes it, never a preview that
+// must be the photo itself.
+QString embeddedVariantFor(const VXPreviewSvcParams& params) {
+    return params.preset() + QStringLiteral("#embedded");
+}
+
+// How a job decodes its file: the "fast" mode takes any embedded preview; a
+// grid cell's thumbnail takes one large enough for the cell (else a reduced
+// decode); everything else (the detail view, the catalog's previews, whole
+// images) decodes the photo itself.
+int32_t decodeModeFor(const VXPreviewSvcParams& params, bool fast, int32_t longSide) {
+    if (fast) return kVXThumbDecodeEmbedded;
+    const uint32_t flags = params.flags();
+    const bool cell =
+        (flags & kVXPreviewJobThumbnail) &&
+        !(flags & (kVXPreviewJobHighQuality | kVXPreviewJobLoadImage | kVXPreviewJobRenderPhoto));
+    return cell && longSide > 0 ? kVXThumbDecodeEmbeddedIfCovers : kVXThumbDecodeAccurate;
+}
+
 } // namespace
 
 struct VXPreviewSvcEngineJob {
@@ -749,6 +769,7 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
     const bool fast = fsm && fsm->fast();
     const QSize box = params.highQualityThumbnailSize();
     const int32_t longSide = box.isValid() && !box.isEmpty() ? std::max(box.width(), box.height()) : 0;
+    const int32_t decodeMode = decodeModeFor(params, fast, longSide);
     int32_t serial = 0;
     QStringList transforms;
     bool forceDecode = false;
@@ -808,17 +829,32 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
                 VXImageRelease(cached);
             }
         }
+        cached = nullptr;
+        if (!thumbnail && decodeMode == kVXThumbDecodeEmbeddedIfCovers &&
+            caches->readCopy(kThumbnailPreviewType, longSide, embeddedVariantFor(params), nullptr, &cached,
+                             &foundLevel, nullptr) == kVXNoErr &&
+            cached) {
+            if (foundLevel >= longSide) {
+                thumbnail.reset(cached);
+                std::lock_guard<std::mutex> guard(lock);
+                ++counts.diskCacheHits;
+            } else {
+                VXImageRelease(cached);
+            }
+        }
     }
     // 3. Decode.
     bool decoded = false;
+    bool fromEmbedded = false;
     if (!thumbnail) {
         job->memento->setState(fast ? VXPreviewSvcFSMMemento::kReadingEmbedded
                                     : VXPreviewSvcFSMMemento::kDecoding);
         VXImageOwner pixels;
         VXColorProfileOwner profile;
         VXPreviewSvcDecodeInfo info;
-        err = VXPreviewSvc::decodeForKey(job->key, params.url(), longSide, fast, 1, pixels.out(),
+        err = VXPreviewSvc::decodeForKey(job->key, params.url(), longSide, decodeMode, 1, pixels.out(),
                                          profile.out(), &info);
+        fromEmbedded = info.embedded;
         {
             std::lock_guard<std::mutex> guard(lock);
             ++counts.decodes;
@@ -866,10 +902,11 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
         VXImageCache* target = nullptr;
         for (int32_t i = 0; i < caches->cacheCount() && !target; ++i)
             if (VXImageCache* c = caches->cacheAt(i); c && !c->writesStopped()) target = c;
-        const VXResult writeErr = target
-                                      ? target->write(caches->diskCachePK(), kThumbnailPreviewType, longSide,
-                                                      variant, thumbnail, QString(), QStringLiteral("sRGB"))
-                                      : kVXErrDiskFull;
+        const VXResult writeErr =
+            target ? target->write(caches->diskCachePK(), kThumbnailPreviewType, longSide,
+                                   fromEmbedded && !fast ? embeddedVariantFor(params) : variant, thumbnail,
+                                   QString(), QStringLiteral("sRGB"))
+                   : kVXErrDiskFull;
         std::lock_guard<std::mutex> guard(lock);
         if (writeErr) {
             ++counts.diskCacheWriteFailures;
@@ -1115,8 +1152,9 @@ std::vector<VXExploreKey> VXPreviewSvcEngine::waitingKeysInRunOrder() const {
     {
         std::lock_guard<std::mutex> guard(lock);
         jobs = heap;
-        std::sort(jobs.begin(), jobs.end(),
-                  [](const VXPreviewSvcEngineJob* a, const VXPreviewSvcEngineJob* b) { return ranksBelow(b, a); });
+        std::sort(
+            jobs.begin(), jobs.end(),
+            [](const VXPreviewSvcEngineJob* a, const VXPreviewSvcEngineJob* b) { return ranksBelow(b, a); });
         std::vector<VXExploreKey> keys;
         keys.reserve(jobs.size());
         for (const VXPreviewSvcEngineJob* job : jobs)
@@ -1463,7 +1501,7 @@ void VXPreviewSvcEngine::stop() {
 // --- The decode hook ---------------------------------------------------------------
 
 VXResult VXPreviewSvc::decodeForKey(const VXExploreKey& key, const VXQtPath& path, int32_t minLongSide,
-                                    bool fast, int32_t threads, VXImage** outImage,
+                                    int32_t mode, int32_t threads, VXImage** outImage,
                                     VXColorProfile** outProfile, VXPreviewSvcDecodeInfo* info) {
     (void)key;
     if (outImage) *outImage = nullptr;
@@ -1482,9 +1520,8 @@ VXResult VXPreviewSvc::decodeForKey(const VXExploreKey& key, const VXQtPath& pat
     // decoder crash the process, the next start skips this file.
     VXDocInProgressScope inProgress(file.constData());
     VXImageFormatThumbInfo found;
-    const VXResult err = VXImageFormatDecodeForThumbnail(
-        file.constData(), minLongSide, fast ? kVXThumbDecodeEmbedded : kVXThumbDecodeAccurate, threads,
-        outImage, outProfile, &found);
+    const VXResult err = VXImageFormatDecodeForThumbnail(file.constData(), minLongSide, mode, threads,
+                                                         outImage, outProfile, &found);
     if (info) {
         info->fileType = found.type;
         info->fullSize = QSize(found.fullWidth, found.fullHeight);

@@ -65,13 +65,15 @@ VXImageRef markedImage(int32_t w, int32_t h, uint8_t r = 40, uint8_t g = 120, ui
     return image;
 }
 
-// Saves an image as a file of `type`, with an EXIF orientation when above 0.
-bool saveImage(VXImageRef image, const QString& path, int32_t type, int32_t orientation = 0) {
+// Saves an image as a file of `type`, with an EXIF orientation when above 0,
+// in a standard profile (kVXColorProfile*; 0: none embedded).
+bool saveImage(VXImageRef image, const QString& path, int32_t type, int32_t orientation = 0,
+               uint32_t standard = kVXColorProfileSRGB) {
     const int32_t w = VXImageGetWidth(image), h = VXImageGetHeight(image);
-    VXColorProfileOwner srgb;
-    VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out());
+    VXColorProfileOwner profile;
+    if (standard) VXColorProfileCreateStandard(standard, profile.out());
     VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 3, 1, 300, 300));
-    VXDocSetColorProfile(doc.get(), srgb.get());
+    if (profile) VXDocSetColorProfile(doc.get(), profile.get());
     VXLayerRef layer = VXDocAddLayerParams(doc.get(), "photo", VXRect{0, 0, w, h}, 1, 0, 0, -1);
     VXLayerSetImage(layer, image);
     VXDocSetCompositeImage(doc.get(), image);
@@ -85,9 +87,10 @@ bool saveImage(VXImageRef image, const QString& path, int32_t type, int32_t orie
            kVXNoErr;
 }
 
-bool writePhoto(const QString& path, int32_t w, int32_t h, int32_t orientation = 0) {
+bool writePhoto(const QString& path, int32_t w, int32_t h, int32_t orientation = 0,
+                uint32_t standard = kVXColorProfileSRGB) {
     VXImageOwner image(markedImage(w, h));
-    return saveImage(image.get(), path, kVXImageFormatJPEG, orientation);
+    return saveImage(image.get(), path, kVXImageFormatJPEG, orientation, standard);
 }
 
 QByteArray readThumbEngineFile(const QString& path) {
@@ -536,15 +539,19 @@ TEST_F(ThumbEngine, AllEightExifOrientationsComeOutUpright) {
     EXPECT_LT(VXImageGetWidth(t.get()), VXImageGetHeight(t.get()));
 }
 
-// Adds an embedded EXIF thumbnail of a single colour to a JPEG.
-bool embedThumbnail(const QString& photo, const QString& scratch) {
+// Adds an embedded EXIF thumbnail of a single colour (blue unless told) to a
+// JPEG; with profileless, the thumbnail carries no profile, as a camera's.
+bool embedThumbnail(const QString& photo, const QString& scratch, QSize size = QSize(160, 120),
+                    RGB colour = RGB{0, 0, 255}, bool profileless = false) {
     VXImageRef blue = nullptr;
-    VXImageCreateWithParams2(VXRect{0, 0, 160, 120}, 8, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &blue);
+    VXImageCreateWithParams2(VXRect{0, 0, size.width(), size.height()}, 8, 3, kVXColorSpaceRGB, 0,
+                             kVXImageInterleaved, &blue);
     uint8_t* p = static_cast<uint8_t*>(VXImageLockBuffer(blue));
     for (size_t i = 0; i < VXImageGetByteSize(blue); i += 3)
-        p[i] = 0, p[i + 1] = 0, p[i + 2] = 255;
+        p[i] = uint8_t(colour.r), p[i + 1] = uint8_t(colour.g), p[i + 2] = uint8_t(colour.b);
     VXImageUnlockBuffer(blue);
-    const bool saved = saveImage(blue, scratch, kVXImageFormatJPEG);
+    const bool saved =
+        saveImage(blue, scratch, kVXImageFormatJPEG, 0, profileless ? 0u : kVXColorProfileSRGB);
     VXImageRelease(blue);
     if (!saved) return false;
     const QByteArray thumb = readThumbEngineFile(scratch);
@@ -594,6 +601,131 @@ TEST_F(ThumbEngine, FastTakesTheEmbeddedPreviewAndAccurateDecodesAtTheSizeNeeded
     EXPECT_EQ(info.type, kVXImageFormatJPEG);
     VXImageRelease(image);
     VXColorProfileRelease(profile);
+}
+
+// A grid cell's thumbnail comes from the EXIF thumbnail when that is large
+// enough for the cell and has the photo's shape, turned upright and in the
+// photo's colours as a decode would be; else, and for any preview that is
+// not a cell's, from the photo itself. The embedded thumbnails are blue (or
+// grey), the photos are not.
+TEST_F(ThumbEngine, ACellsThumbnailComesFromAnEmbeddedThumbnailThatCoversIt) {
+    const struct {
+        const char* file;
+        int32_t w, h, orientation;
+        uint32_t profile;
+        QSize embedded;
+        bool grey;
+        uint32_t flags;
+        bool fromEmbedded;
+        QSize thumb;
+    } rows[] = {
+        {"covers.jpg",
+         1600,
+         1200,
+         0,
+         kVXColorProfileSRGB,
+         {320, 240},
+         false,
+         kVXPreviewJobThumbnail,
+         true,
+         {256, 192}},
+        {"small.jpg",
+         1600,
+         1200,
+         0,
+         kVXColorProfileSRGB,
+         {160, 120},
+         false,
+         kVXPreviewJobThumbnail,
+         false,
+         {256, 192}},
+        {"wide.jpg",
+         1600,
+         900,
+         0,
+         kVXColorProfileSRGB,
+         {320, 240},
+         false,
+         kVXPreviewJobThumbnail,
+         false,
+         {256, 144}},
+        {"detail.jpg",
+         1600,
+         1200,
+         0,
+         kVXColorProfileSRGB,
+         {320, 240},
+         false,
+         kVXPreviewJobRenderPhoto,
+         false,
+         {256, 192}},
+        {"whole.jpg",
+         1600,
+         1200,
+         0,
+         kVXColorProfileSRGB,
+         {320, 240},
+         false,
+         kVXPreviewJobThumbnail | kVXPreviewJobHighQuality,
+         false,
+         {256, 192}},
+        {"turned.jpg",
+         1600,
+         1200,
+         6,
+         kVXColorProfileSRGB,
+         {320, 240},
+         false,
+         kVXPreviewJobThumbnail,
+         true,
+         {192, 256}},
+        {"prophoto.jpg",
+         1600,
+         1200,
+         0,
+         kVXColorProfileProPhoto,
+         {320, 240},
+         true,
+         kVXPreviewJobThumbnail,
+         true,
+         {256, 192}},
+    };
+    int embeddedRows = 0;
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        ASSERT_TRUE(writePhoto(path(r.file), r.w, r.h, r.orientation, r.profile));
+        ASSERT_TRUE(embedThumbnail(path(r.file), path("scratch.jpg"), r.embedded,
+                                   r.grey ? RGB{128, 128, 128} : RGB{0, 0, 255}, true));
+        VXPreviewSvcParams* p = request(r.file);
+        p->setJobFlags(r.flags);
+        if (VXPreviewSvcEntry* e = svc->getPreviewCopy(p)) e->Release();
+        p->Release();
+        embeddedRows += r.fromEmbedded ? 1 : 0;
+    }
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    ASSERT_TRUE(recorder.waitFor(std::size(rows)));
+    ASSERT_TRUE(svc->waitForThumbnails(30000));
+    EXPECT_TRUE(recorder.failed().empty());
+    EXPECT_EQ(svc->counts().embeddedDecodes, embeddedRows);
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.file);
+        VXImageOwner t(thumbnailOf(r.file));
+        ASSERT_TRUE(t);
+        EXPECT_EQ(VXImageGetWidth(t.get()), r.thumb.width());
+        EXPECT_EQ(VXImageGetHeight(t.get()), r.thumb.height());
+        const RGB c = pixel(t.get(), VXImageGetWidth(t.get()) / 2, VXImageGetHeight(t.get()) / 2);
+        if (!r.fromEmbedded) {
+            EXPECT_GT(c.g, 90); // the photo's gradient
+        } else if (r.grey) {
+            // Grey 128 in ProPhoto's gamma of 1.8 is about 146 in sRGB:
+            // taken as sRGB it would stay at 128.
+            EXPECT_NEAR(c.r, 146, 8);
+            EXPECT_NEAR(c.g, 146, 8);
+        } else {
+            EXPECT_LT(c.g, 50);
+            EXPECT_GT(c.b, 200);
+        }
+    }
 }
 
 // A reduced decode rounds its sides up (1006 x 753 in thirds is 336 x 251,

@@ -138,8 +138,9 @@ enum : int32_t {
     // file's JPEG); decode the file only when it embeds none.
     kVXThumbDecodeEmbedded = 1,
     // The largest embedded preview when its long side is at least
-    // minLongSide (a grid cell it fills); else the file decoded at the size
-    // needed, as kVXThumbDecodeAccurate.
+    // minLongSide (a grid cell it fills) and it has the photo's shape; else
+    // the file decoded at the size needed, as kVXThumbDecodeAccurate. A
+    // JPEG's preview without a profile of its own takes the photo's.
     kVXThumbDecodeEmbeddedIfCovers = 2,
 };
 

@@ -260,8 +260,8 @@ VXResult BRPlugin::renderPreviewForPath(const QString& path, VXImage** output, i
     VXColorProfile* profile = nullptr;
     VXPreviewSvcDecodeInfo info;
     VXResult err = std::async(std::launch::async, [&] {
-                       return VXPreviewSvc::decodeForKey(VXExploreKey(), file, longSide, true, 0, output,
-                                                         &profile, &info);
+                       return VXPreviewSvc::decodeForKey(VXExploreKey(), file, longSide,
+                                                         kVXThumbDecodeEmbedded, 0, output, &profile, &info);
                    }).get();
     if (profile) VXColorProfileRelease(profile);
     if (err != kVXNoErr && *output) {

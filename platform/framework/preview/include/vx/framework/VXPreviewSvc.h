@@ -260,11 +260,12 @@ public:
     bool waitForThumbnails(int32_t timeoutMs);
 
     // Every decode the engine runs goes through here (a file's pixels for a
-    // thumbnail whose long side is minLongSide; fast takes the embedded
-    // preview when there is one). Never on the GUI thread.
+    // thumbnail whose long side is minLongSide; mode is the format layer's
+    // kVXThumbDecode*: the embedded preview, one that covers minLongSide,
+    // or the photo decoded). Never on the GUI thread.
     static VXResult decodeForKey(const VXExploreKey& key, const VXQtPath& path, int32_t minLongSide,
-                                 bool fast, int32_t threads, VXImage** outImage, VXColorProfile** outProfile,
-                                 VXPreviewSvcDecodeInfo* info);
+                                 int32_t mode, int32_t threads, VXImage** outImage,
+                                 VXColorProfile** outProfile, VXPreviewSvcDecodeInfo* info);
     // Tests: called at the start of every decodeForKey (may block).
     static void setDecodeHookForTesting(std::function<void(const VXQtPath&)> hook);
 
