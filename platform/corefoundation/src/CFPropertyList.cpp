@@ -330,7 +330,8 @@ CFDataRef CFPropertyListCreateData(CFAllocatorRef, CFPropertyListRef plist, CFPr
         }
     }
     free(xml);
-    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(out.data()), static_cast<CFIndex>(out.size()));
+    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(out.data()),
+                        static_cast<CFIndex>(out.size()));
 }
 
 CFDataRef CFPropertyListCreateXMLData(CFAllocatorRef alloc, CFPropertyListRef plist) {

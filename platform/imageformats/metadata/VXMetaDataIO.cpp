@@ -277,8 +277,8 @@ VXResult readMetaDataChecked(const uint8_t* data, size_t size, VXMetaDataRef md)
         }
     } catch (const Exiv2::AnyError& e) {
         if (const char* path = codecFilePath())
-            VXLogFileFailure(path, kVXLogTrace, "VXMetaData", kVXErrMetadata, "Metadata of %s not read: %s", path,
-                             e.what());
+            VXLogFileFailure(path, kVXLogTrace, "VXMetaData", kVXErrMetadata, "Metadata of %s not read: %s",
+                             path, e.what());
         else
             VXLogWithParams(kVXLogTrace, "VXMetaData", kVXErrMetadata, "Metadata not read: %s", e.what());
         result = kVXErrMetadata;

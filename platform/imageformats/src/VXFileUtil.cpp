@@ -65,7 +65,8 @@ VXResult TempFile::commit() {
     const int fd = ::open(mTemp.path().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0 || fsync(fd) != 0) {
         if (fd >= 0) ::close(fd);
-        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot flush %s", mTemp.path().c_str());
+        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot flush %s",
+                        mTemp.path().c_str());
         return kVXErrFileWrite;
     }
     ::close(fd);

@@ -336,11 +336,12 @@ TIFF* openMemory(MemoryStream* stream) {
     const uint64_t profile = largestDeclaredProfile(stream->data, stream->size);
     if (profile > kMaxProfileBytes) {
         if (const char* path = codecFilePath())
-            VXLogFileFailure(path, kVXLogError, "VXImageFormat", kVXErrFormatCorrupt,
-                             "TIFF: the embedded colour profile of %s declares %llu bytes, more than %llu; it is "
-                             "left out",
-                             path, static_cast<unsigned long long>(profile),
-                             static_cast<unsigned long long>(kMaxProfileBytes));
+            VXLogFileFailure(
+                path, kVXLogError, "VXImageFormat", kVXErrFormatCorrupt,
+                "TIFF: the embedded colour profile of %s declares %llu bytes, more than %llu; it is "
+                "left out",
+                path, static_cast<unsigned long long>(profile),
+                static_cast<unsigned long long>(kMaxProfileBytes));
         TIFFOpenOptionsSetMaxSingleMemAlloc(o, tmsize_t(kMaxProfileBytes));
     }
     TIFF* tiff = TIFFClientOpenExt("memory", "rm", stream, tiffMemRead, tiffMemWrite, tiffMemSeek,

@@ -182,9 +182,10 @@ VXResult addDatabaseFolder(VXZipArchive* archive, const QString& prefix, const V
             if (const VXResult err = snapshotDatabase(entry.filePath(), copy)) {
                 const bool full = err == kVXErrDiskFull || nearlyFull(scratch);
                 if (error)
-                    *error = full ? backupDiskFullText(scratch)
-                                  : QCoreApplication::translate("SXRestore", "The database %1 could not be read.")
-                                        .arg(QDir::toNativeSeparators(entry.filePath()));
+                    *error =
+                        full ? backupDiskFullText(scratch)
+                             : QCoreApplication::translate("SXRestore", "The database %1 could not be read.")
+                                   .arg(QDir::toNativeSeparators(entry.filePath()));
                 return VX_LOG_EVENT(full ? kVXErrDiskFull : kVXErrUnreadable);
             }
             if (VXResult err =
@@ -472,9 +473,10 @@ VXResult SXRestore::writeBackup(const VXQtPath& file, TessolProgressMgr* progres
     if (VXResult err = archive.closeArchive()) {
         const bool full = err == kVXErrDiskFull || nearlyFull(QFileInfo(file.toString()).path());
         if (error && error->isEmpty())
-            *error = full ? backupDiskFullText(QFileInfo(file.toString()).path())
-                          : QCoreApplication::translate("SXRestore", "The backup file %1 could not be written.")
-                                .arg(file.platformSpecificPath());
+            *error =
+                full ? backupDiskFullText(QFileInfo(file.toString()).path())
+                     : QCoreApplication::translate("SXRestore", "The backup file %1 could not be written.")
+                           .arg(file.platformSpecificPath());
         if (err == kVXErrCancelled) return err;
         return full ? kVXErrDiskFull : kVXErrUnreadable;
     }
@@ -598,9 +600,8 @@ VXResult SXRestore::restoreFromBackup(SXRestoreContext* context, const VXQtPath&
         // Another running copy that has the data open would go on writing
         // into the files the restore moves away: refused before anything
         // changes.
-        for (const QString& database :
-             {catalog.target + "/" + VXExploreService::kDatabaseFileName,
-              settings.target + "/" + VXNDService::kDatabaseFileName}) {
+        for (const QString& database : {catalog.target + "/" + VXExploreService::kDatabaseFileName,
+                                        settings.target + "/" + VXNDService::kDatabaseFileName}) {
             if (const qint64 pid = VXSQLiteDatabase::otherProcessHolding(database)) {
                 VXLog("Restore: the database %s is open in process %lld.", qPrintable(database),
                       static_cast<long long>(pid));
@@ -659,10 +660,10 @@ VXResult SXRestore::restoreFromBackup(SXRestoreContext* context, const VXQtPath&
             VXLogUTF8("ExploreService database in backup failed sanity checks.");
             if (!why.isEmpty()) VXLog("Restore: the catalog in the backup: %s.", qPrintable(why));
             return fail(VX_LOG_EVENT(kVXErrUnreadable),
-                        why.isEmpty() ? tr("The catalog in the backup is damaged or missing. Nothing was "
-                                           "changed.")
-                                      : tr("The catalog in the backup is damaged (%1). Nothing was changed.")
-                                            .arg(why));
+                        why.isEmpty()
+                            ? tr("The catalog in the backup is damaged or missing. Nothing was "
+                                 "changed.")
+                            : tr("The catalog in the backup is damaged (%1). Nothing was changed.").arg(why));
         }
         passed = false;
         err = VXNDService::verifyDatabase(VXQtPath(temp + "/NDService", true), &passed);

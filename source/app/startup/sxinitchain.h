@@ -22,10 +22,10 @@
 
 struct SXInitChainResult {
     VXResult code = kVXNoErr;
-    QString failedStep; // empty on success
-    QString message;    // empty on success
+    QString failedStep;        // empty on success
+    QString message;           // empty on success
     bool messageShown = false; // the failing step showed the message to the user already
-    QStringList ran;    // the steps that ran (the failing one last), in order
+    QStringList ran;           // the steps that ran (the failing one last), in order
 };
 
 class SXInitChain {

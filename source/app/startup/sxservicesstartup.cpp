@@ -321,7 +321,8 @@ VXResult SXServicesStartup::checkCatalogBeforeStart(const Context& ctx, const QS
     const QString aside = setAsideName(folder, now);
     const QString previous = keptByRestore(folder);
     bool previousPasses = false;
-    if (QFileInfo(previous).isDir()) VXExploreService::verifyDatabase(VXQtPath(previous, true), &previousPasses);
+    if (QFileInfo(previous).isDir())
+        VXExploreService::verifyDatabase(VXQtPath(previous, true), &previousPasses);
     if (previousPasses) {
         // The catalog of a restore that never started: the one the user had
         // before it goes back in its place, with the photo settings kept
@@ -349,7 +350,8 @@ VXResult SXServicesStartup::checkCatalogBeforeStart(const Context& ctx, const QS
             .arg(QDir::toNativeSeparators(file), why, QDir::toNativeSeparators(aside));
     TessolMessageBox box(QMessageBox::Critical, QStringLiteral("Photo Catalog"), text, QMessageBox::NoButton,
                          ctx.parent);
-    QAbstractButton* fresh = box.addButton(QStringLiteral("Start with a New Catalog"), QMessageBox::AcceptRole);
+    QAbstractButton* fresh =
+        box.addButton(QStringLiteral("Start with a New Catalog"), QMessageBox::AcceptRole);
     QPushButton* quit = box.addButton(QStringLiteral("Quit"), QMessageBox::RejectRole);
     box.setDefaultButton(quit);
     box.setEscapeButton(quit);
@@ -369,8 +371,8 @@ VXResult SXServicesStartup::checkCatalogBeforeStart(const Context& ctx, const QS
         SXInitChain::setFailureMessage(failed, true);
         return kVXErrFileWrite;
     }
-    VXLogWithParams(kVXLogInfo, "SXMainWindow", kVXNoErr, "The damaged catalog was kept at %s; a new one is made.",
-                    qPrintable(aside));
+    VXLogWithParams(kVXLogInfo, "SXMainWindow", kVXNoErr,
+                    "The damaged catalog was kept at %s; a new one is made.", qPrintable(aside));
     return kVXNoErr;
 }
 
@@ -380,7 +382,8 @@ void SXServicesStartup::finishRestoreAfterStart(const Context& ctx, const QStrin
         if (!QFileInfo(kept).isDir()) continue;
         if (QDir(kept).removeRecursively())
             VXLogWithParams(kVXLogInfo, "SXMainWindow", kVXNoErr,
-                            "The restored data started; the previous data in %s is removed.", qPrintable(kept));
+                            "The restored data started; the previous data in %s is removed.",
+                            qPrintable(kept));
         else
             VXLogWithParams(kVXLogError, "SXMainWindow", kVXErrFileWrite, "%s cannot be removed.",
                             qPrintable(kept));

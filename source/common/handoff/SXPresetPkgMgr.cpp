@@ -249,7 +249,8 @@ void runOffGuiThread(const std::function<void()>& work) {
             work();
             done->store(true);
             // Wakes the wait below.
-            QMetaObject::invokeMethod(app, [] {}, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [] {}, Qt::QueuedConnection);
         });
     } catch (const std::system_error&) {
         VXLogWithParams(kVXLogInfo, "SXPresetPkgMgr", kVXErrNoWorker,
@@ -543,11 +544,13 @@ VXResult SXPresetPkgMgr::installPackage(const VXQtPath& path, bool ask) {
         // anything is written, and extraction stops at the declared size.
         // Presets, looks and watermarks are small; the limits leave
         // textures and LUTs ample room.
-        err = VXUnzipCheckLimits(unzip.get(), {kMaxEntryBytes, kMaxPackageBytes, kMaxRatio, kMaxEntries}, &why);
+        err =
+            VXUnzipCheckLimits(unzip.get(), {kMaxEntryBytes, kMaxPackageBytes, kMaxRatio, kMaxEntries}, &why);
         if (!err) {
             const QStorageInfo volume(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
             const uint64_t needed = VXUnzipGetTotalUncompressedSize(unzip.get());
-            if (volume.isValid() && volume.bytesAvailable() >= 0 && needed > uint64_t(volume.bytesAvailable())) {
+            if (volume.isValid() && volume.bytesAvailable() >= 0 &&
+                needed > uint64_t(volume.bytesAvailable())) {
                 why = "it needs " + std::to_string(needed) + " bytes and the disk has " +
                       std::to_string(volume.bytesAvailable());
                 err = kVXErrDiskFull;

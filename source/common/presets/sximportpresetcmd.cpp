@@ -130,8 +130,9 @@ bool SXImportPresetCmd::chooseCategory(bool resize, QString* id, QString* name) 
     dialog.setWindowTitle(resize ? tr("Select Category For Imported Resize Presets") : tr("Select Category"));
     dialog.setCategoryModel(&categories);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedCategoryUUID().isEmpty()) {
-        mNotTaken << (resize ? tr("No category was chosen for the resize presets; those files were not imported.")
-                             : tr("No category was chosen for the presets; those files were not imported."));
+        mNotTaken
+            << (resize ? tr("No category was chosen for the resize presets; those files were not imported.")
+                       : tr("No category was chosen for the presets; those files were not imported."));
         return false;
     }
     *id = dialog.selectedCategoryUUID();
@@ -250,7 +251,8 @@ void SXImportPresetCmd::importIntoCategory(const QStringList& paths, const QStri
 QString SXImportPresetCmd::reportText() const {
     const QString presets = mImported == 1 ? tr("1 preset") : tr("%1 presets").arg(mImported);
     const QString errors = mErrors == 1 ? tr("1 error") : tr("%1 errors").arg(mErrors);
-    QString text = mErrors == 0 ? tr("Imported %1.").arg(presets) : tr("Imported %1 with %2.").arg(presets, errors);
+    QString text =
+        mErrors == 0 ? tr("Imported %1.").arg(presets) : tr("Imported %1 with %2.").arg(presets, errors);
     for (const QString& why : mNotTaken)
         text += QLatin1Char(' ') + why;
     return text;

@@ -235,7 +235,8 @@ bool launch(const QUrl& url) {
 // Nothing on this computer opens it: the user is told, with the path as
 // text that can be selected and copied.
 VXResult tellNoLauncher(const QString& path, const QString& what) {
-    VXLogWithParams(kVXLogInfo, "SXUtils", kVXErrNotFound, "No program was found to open %s", qUtf8Printable(path));
+    VXLogWithParams(kVXLogInfo, "SXUtils", kVXErrNotFound, "No program was found to open %s",
+                    qUtf8Printable(path));
     TessolMessageBox box(QMessageBox::Information, SXHostConfig::sharedInstance()->displayName(),
                          QObject::tr("No program to show %1 was found on this computer.").arg(what),
                          QMessageBox::Ok, QApplication::activeWindow());
@@ -261,7 +262,8 @@ VXResult SXUtils::showLogFile() {
     const QString path = logFilePath();
     if (path.isEmpty() || !QFileInfo::exists(path)) {
         VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
-        TessolMessageBox::information(QApplication::activeWindow(), SXHostConfig::sharedInstance()->displayName(),
+        TessolMessageBox::information(QApplication::activeWindow(),
+                                      SXHostConfig::sharedInstance()->displayName(),
                                       QObject::tr("There is no log file yet."));
         return kVXErrNotFound;
     }

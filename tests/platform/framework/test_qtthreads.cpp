@@ -30,8 +30,10 @@ struct Signals {
     int started = 0;
     int finished = 0;
     explicit Signals(QThread* t) {
-        QObject::connect(t, &QThread::started, t, [this] { ++started; }, Qt::DirectConnection);
-        QObject::connect(t, &QThread::finished, t, [this] { ++finished; }, Qt::DirectConnection);
+        QObject::connect(
+            t, &QThread::started, t, [this] { ++started; }, Qt::DirectConnection);
+        QObject::connect(
+            t, &QThread::finished, t, [this] { ++finished; }, Qt::DirectConnection);
     }
 };
 
@@ -123,10 +125,12 @@ TEST(QtThreadPool, HigherPrioritiesRunFirst) {
     std::vector<int> order;
     std::mutex orderLock;
     for (int priority : {1, 3, 2, 3})
-        pool.start([&, priority] {
-            std::lock_guard<std::mutex> l(orderLock);
-            order.push_back(priority);
-        }, priority);
+        pool.start(
+            [&, priority] {
+                std::lock_guard<std::mutex> l(orderLock);
+                order.push_back(priority);
+            },
+            priority);
     release = true;
     ASSERT_TRUE(pool.waitForDone(20000));
     EXPECT_EQ(order, (std::vector<int>{3, 3, 2, 1}));

@@ -277,9 +277,10 @@ TEST(VXLocalServer, ABodyOverItsRoutesCapIsRefusedFromTheHead) {
     ASSERT_EQ(VXSocketSetAddressHostName(s, "127.0.0.1", server.Port()), 0);
     ASSERT_EQ(VXSocketOpen(s), 0);
     VXSocketSetTimeouts(s, 10, 10);
-    const std::string head = "POST /layers?cmd=ping HTTP/1.1\r\nHost: 127.0.0.1\r\nX-VX-Token: " + token +
-                             "\r\nContent-Type: application/octet-stream\r\nContent-Length: " +
-                             std::to_string(900u << 20) + "\r\n\r\n";
+    const std::string head =
+        "POST /layers?cmd=ping HTTP/1.1\r\nHost: 127.0.0.1\r\nX-VX-Token: " + token +
+        "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + std::to_string(900u << 20) +
+        "\r\n\r\n";
     ASSERT_EQ(VXSocketWrite(s, head.data(), head.size()), 0);
     VXStreamRef stream = VXStreamCreateForSocket(s);
     VXHttpMessageRef response = VXHttpMessageCreateResponse();

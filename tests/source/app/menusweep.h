@@ -155,8 +155,9 @@ inline Outcome sweep(const std::vector<Item>& items, const std::function<void(in
         // dialog the user would have seen.
         const bool seamDialog = !logged.filter(QStringLiteral("[TessolDialogSeam]")).isEmpty();
         if (checkSeen && answered == 0 && !seamDialog && stateBefore == stateAfter && !logged.isEmpty()) {
-            const QString what =
-                QStringLiteral("%1 %2 (%3): %4").arg(item.id).arg(item.text, item.command, logged.join(" / "));
+            const QString what = QStringLiteral("%1 %2 (%3): %4")
+                                     .arg(item.id)
+                                     .arg(item.text, item.command, logged.join(" / "));
             if (const Allowed* a = allowedFor(item.command, visibility.logOnly))
                 out.allowedOnlyLogged << what + QStringLiteral(" [") + a->reason + QStringLiteral("]");
             else

@@ -628,7 +628,8 @@ TEST(SXRestoreRollback, ABackupWithABrokenCatalogIsRefusedAndTheApplicationGoesO
     } rows[] = {
         {"no-items", "DROP TABLE items;", "the table \"items\" is missing"},
         {"endless-items",
-         "DROP TABLE items; CREATE VIEW items AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) "
+         "DROP TABLE items; CREATE VIEW items AS WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+         "FROM r) "
          "SELECT n AS id, 'g' || n AS guid, 2 AS type, '' AS name, NULL AS path, NULL AS parent_guid FROM r;",
          "\"items\" is a view, not a table"},
     };
@@ -894,7 +895,8 @@ TEST(SXBackupDlg, AFolderNotThereYetIsMadeOnBackupAndOneThatCannotBeMadeIsRefuse
         scalora_test::AsUnprivilegedUser user;
         ASSERT_TRUE(user.ok());
         for (const Row& row : rows)
-            EXPECT_EQ(SXBackupDlg::isUsableFolder(VXQtPath(root + "/" + row.name, true)), row.usable) << row.name;
+            EXPECT_EQ(SXBackupDlg::isUsableFolder(VXQtPath(root + "/" + row.name, true)), row.usable)
+                << row.name;
     }
     ::chmod(QFile::encodeName(root + "/locked").constData(), 0755);
 }

@@ -113,7 +113,8 @@ TEST(ScaloraBrowseContextMenu, RevealInFoldersSelectsTheFolderAndShowInFileManag
     root.mkpath("reveal/shoot/day one");
     const QString folder = QDir::cleanPath(root.filePath("reveal/shoot/day one"));
     const QString photo = folder + "/one.jpg";
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg", photo));
+    ASSERT_TRUE(
+        QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg", photo));
 
     AppHost app;
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();

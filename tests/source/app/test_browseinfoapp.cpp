@@ -48,8 +48,9 @@ void writeTaggedJpeg(const QString& path, int32_t width, int32_t height, uint32_
     VXColorProfileRelease(profile);
     VXLayerSetImage(VXDocAddLayerParams(doc, "Background", bounds, 1, 0, 0, -1), image);
     VXImageRelease(image);
-    ASSERT_EQ(VXImageFormatSaveDoc(QFile::encodeName(path).constData(), kVXImageFormatJPEG, nullptr, doc, nullptr),
-              0)
+    ASSERT_EQ(
+        VXImageFormatSaveDoc(QFile::encodeName(path).constData(), kVXImageFormatJPEG, nullptr, doc, nullptr),
+        0)
         << path.toStdString();
     VXDocRelease(doc);
 }
@@ -123,8 +124,8 @@ TEST(ScaloraBrowseInfo, ThePanelShowsTheSizeAndProfileOfPhotosWithAndWithoutExif
 
     // Two photos: the panel shows the grid's current one of them, the
     // metadata pane what they share.
-    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(dir + "/adobe.jpg") + ", " + quoted(dir + "/srgb.jpg") +
-                  "])"),
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(dir + "/adobe.jpg") + ", " +
+                  quoted(dir + "/srgb.jpg") + "])"),
               "2");
     EXPECT_TRUE(waitFor("BRController.metadataTexts().metadataTitle", "<Mixed>"));
     EXPECT_EQ(ask("BRController.metadataTexts().dimensions"), "<Mixed>");

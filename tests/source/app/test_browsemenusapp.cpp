@@ -110,7 +110,8 @@ TEST(ScaloraBrowseMenus, TheMenuBarItsTablesAndEveryItemsCommand) {
     // mask's.
     QMap<QString, QStringList> byKey;
     for (int m = 0; m < 9; ++m)
-        for (const QString& row : ask("BRMenus.menuTable(" + QString::number(m) + ")").split('\n', Qt::SkipEmptyParts)) {
+        for (const QString& row :
+             ask("BRMenus.menuTable(" + QString::number(m) + ")").split('\n', Qt::SkipEmptyParts)) {
             const QStringList f = row.split('|');
             if (f.size() >= 5 && !f[2].isEmpty() && f[0] != "-1") byKey[f[2]] << f[0] + " " + f[1];
         }
@@ -256,16 +257,16 @@ TEST(ScaloraBrowseMenus, EveryEnabledItemRunsOverSixPhotosAsANewUser) {
                               "KMFHost::showSecondaryWindow",
                               "KMFHost::setSecondaryWindowFullScreen",
                               "BRPlugin::onViewModeMapView"};
-    const menusweep::Outcome outcome = menusweep::sweep(
-        items,
-        [](int id) {
-            // The state of now: an earlier item may have changed it.
-            for (int m = 0; m < 9; ++m)
-                ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
-            if (ask(QString("BRMenus.itemState(%1)").arg(id)).startsWith('e'))
-                ask(QString("BRMenus.triggerItem(%1)").arg(id));
-        },
-        browseAllowed(), skip, reselect, {kSeenState, browseLogOnly()});
+    const menusweep::Outcome outcome =
+        menusweep::sweep(items,
+                         [](int id) {
+                             // The state of now: an earlier item may have changed it.
+                             for (int m = 0; m < 9; ++m)
+                                 ask("BRMenus.refreshMenu(" + QString::number(m) + ")");
+                             if (ask(QString("BRMenus.itemState(%1)").arg(id)).startsWith('e'))
+                                 ask(QString("BRMenus.triggerItem(%1)").arg(id));
+                         },
+                         browseAllowed(), skip, reselect, {kSeenState, browseLogOnly()});
     std::cout << "tried " << outcome.tried << "\n";
     for (const QString& line : outcome.allowedNotBuilt)
         std::cout << "waits: " << line.toStdString() << "\n";

@@ -292,9 +292,10 @@ TEST(ScaloraBrowseNavigation, AnUnreadableFolderSaysSoInTheGridAndInTheLogOnce) 
         for (int i = 0; i < 2; ++i) {
             ask("BRController.navigateToPath(" + quoted(folder) + ")");
             const QString message = ask("BRController.gridMessage()");
-            EXPECT_TRUE(message.contains(QDir::toNativeSeparators(folder)) && message.contains("cannot be read") &&
-                        message.contains("permission"))
-                << message.toStdString() << "\n" << AppHost::logText().toStdString();
+            EXPECT_TRUE(message.contains(QDir::toNativeSeparators(folder)) &&
+                        message.contains("cannot be read") && message.contains("permission"))
+                << message.toStdString() << "\n"
+                << AppHost::logText().toStdString();
             // A readable folder clears it.
             EXPECT_EQ(ask("BRController.navigateToPath(" + quoted(readable) + ")"), "0");
             EXPECT_EQ(ask("BRController.gridMessage()"), "");
@@ -338,7 +339,8 @@ TEST(ScaloraBrowseNavigation, TheCellsInViewAreDecodedFirst) {
     firstAsked.sort();
     EXPECT_EQ(firstAsked, inView) << queue.join(' ').toStdString();
     ask("BRController.holdPreviewService(false)");
-    EXPECT_TRUE(waitFor("BRController.gridThumbnailState().visibleReady == BRController.gridThumbnailState().visible",
-                        "true"));
+    EXPECT_TRUE(
+        waitFor("BRController.gridThumbnailState().visibleReady == BRController.gridThumbnailState().visible",
+                "true"));
     quit(app);
 }

@@ -189,7 +189,8 @@ TEST(ScaloraExportDialogApp, ScriptedExportAndTheStateAfterARestart) {
         EXPECT_EQ(sequence.size(), 3);
         EXPECT_TRUE(QDir(prints).entryList(QDir::Files).isEmpty());
         // A normal use of the dialog logs no error of its resize rules.
-        EXPECT_FALSE(AppHost::logText().contains("sxexportresizeparams.cpp")) << AppHost::logText().toStdString();
+        EXPECT_FALSE(AppHost::logText().contains("sxexportresizeparams.cpp"))
+            << AppHost::logText().toStdString();
 
         // The stored preset is what the panes wrote, key by key.
         auto stored = AppHost::runScript("preset.js",

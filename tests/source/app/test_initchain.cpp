@@ -641,7 +641,8 @@ TEST(SXMainWindowCatalog, ANewCatalogStartsAndTheSettingsServiceStartsOnIt) {
     EXPECT_TRUE(found.isEmpty());
     // The settings' share (never below its floor) within the decoded
     // previews' budget, which is always the smaller.
-    EXPECT_EQ(previews->memoryCacheMaxSize(), VXImageCacheSizes::previewRamBudgetKB(VXProcessGetPhysicalMem()));
+    EXPECT_EQ(previews->memoryCacheMaxSize(),
+              VXImageCacheSizes::previewRamBudgetKB(VXProcessGetPhysicalMem()));
     // The post-splash start-up resumes it.
     ASSERT_EQ(w->appDidFinishLaunching(false), kVXNoErr);
     EXPECT_FALSE(previews->isPaused());
@@ -916,8 +917,9 @@ namespace {
 // SQLite's own check passes it, and every statement on items fails.
 void catalogWithoutItems(const QString& folder) {
     QDir().mkpath(folder);
-    ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(folder, true), VXExploreService::latestVersion()),
-              kVXNoErr);
+    ASSERT_EQ(
+        VXExploreService::buildDatabaseAtVersion(VXQtPath(folder, true), VXExploreService::latestVersion()),
+        kVXNoErr);
     sqlite3* db = nullptr;
     const QByteArray file = (folder + "/" + VXExploreService::kDatabaseFileName).toUtf8();
     ASSERT_EQ(sqlite3_open_v2(file.constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
@@ -966,7 +968,8 @@ TEST(SXMainWindowCatalog, ACatalogMissingATableIsAskedAboutAndNeverChanged) {
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), before);
         f.close();
-        EXPECT_EQ(QDir(catalogFolder()).entryList(QDir::Files), QStringList({VXExploreService::kDatabaseFileName}));
+        EXPECT_EQ(QDir(catalogFolder()).entryList(QDir::Files),
+                  QStringList({VXExploreService::kDatabaseFileName}));
         EXPECT_TRUE(setAsideFolders(catalogFolder()).isEmpty());
     }
     windowOnAFirstLaunch();
@@ -978,7 +981,8 @@ TEST(SXMainWindowCatalog, ACatalogMissingATableIsAskedAboutAndNeverChanged) {
     const QStringList aside = setAsideFolders(catalogFolder());
     ASSERT_EQ(aside.size(), 1);
     const QString kept = QFileInfo(catalogFolder()).path() + "/" + aside[0];
-    EXPECT_TRUE(dialogs.seen[0].text.contains(QDir::toNativeSeparators(kept))) << dialogs.seen[0].text.toStdString();
+    EXPECT_TRUE(dialogs.seen[0].text.contains(QDir::toNativeSeparators(kept)))
+        << dialogs.seen[0].text.toStdString();
     QFile keptFile(kept + "/" + VXExploreService::kDatabaseFileName);
     ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
     EXPECT_EQ(keptFile.readAll(), before);
@@ -1004,12 +1008,14 @@ TEST(SXMainWindowCatalog, AFailedRestoredCatalogGivesWayToThePreviousOne) {
                                                        VXExploreService::latestVersion()),
               kVXNoErr);
     QDir().mkpath(settings + ".save");
-    ASSERT_EQ(VXNDService::buildDatabaseAtVersion(VXQtPath(settings + ".save", true), VXNDService::latestVersion()),
-              kVXNoErr);
+    ASSERT_EQ(
+        VXNDService::buildDatabaseAtVersion(VXQtPath(settings + ".save", true), VXNDService::latestVersion()),
+        kVXNoErr);
     // The restored data: a catalog without items.
     catalogWithoutItems(catalogFolder());
     QDir().mkpath(settings);
-    ASSERT_EQ(VXNDService::buildDatabaseAtVersion(VXQtPath(settings, true), VXNDService::latestVersion()), kVXNoErr);
+    ASSERT_EQ(VXNDService::buildDatabaseAtVersion(VXQtPath(settings, true), VXNDService::latestVersion()),
+              kVXNoErr);
     {
         InitDialogs dialogs;
         ASSERT_EQ(w->initialize(), kVXNoErr) << w->lastInitResult().message.toStdString();

@@ -347,7 +347,8 @@ TEST(ScaloraMetadataCmds, EditUndoTakesBackTheRatingTheKeywordAndTheNewAlbumAndN
     const QString albumUndo = undoText();
     EXPECT_TRUE(albumUndo.contains(" / e")) << albumUndo.toStdString(); // enabled
     ASSERT_EQ(ask("BRMenus.triggerItem(26)"), "true");
-    EXPECT_TRUE(waitFor("BRAlbumsPane.albumRows().join('|')", "")) << ask("BRAlbumsPane.albumRows().join('|')").toStdString();
+    EXPECT_TRUE(waitFor("BRAlbumsPane.albumRows().join('|')", ""))
+        << ask("BRAlbumsPane.albumRows().join('|')").toStdString();
     EXPECT_EQ(stored(photo, "rating"), "4");
     // The stack holds no earlier step: Undo is off now.
     EXPECT_EQ(undoText().left(5), "Undo ");

@@ -48,11 +48,12 @@ TEST(ScaloraResizeDepth, ASixteenBitCopyOfAJpegIsWrittenWithSixteenBits) {
         SCOPED_TRACE(row.suffix);
         const QString dir = apptest::folderUnderTmp(QStringLiteral("resize-depth-%1").arg(row.suffix));
         const QString photo = dir + "/photo.jpg";
-        ASSERT_TRUE(
-            QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg", photo));
+        ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg",
+                                photo));
         apptest::freshProfile();
         {
-            QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+            QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini",
+                          QSettings::IniFormat);
             ini.setValue("SingleEditModePreference", false);
             ini.setValue("ShowDocEditOptions", false);
             if (row.fileFormat) ini.setValue("DocEditOptions", copyOptions(row.fileFormat, 16));
@@ -62,7 +63,8 @@ TEST(ScaloraResizeDepth, ASixteenBitCopyOfAJpegIsWrittenWithSixteenBits) {
         ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
         ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
         // The panel promises the depth of the copy.
-        EXPECT_TRUE(waitFor("infoPanel().fileSize", "36.0 KB (16-bit)")) << ask("infoPanel().fileSize").toStdString();
+        EXPECT_TRUE(waitFor("infoPanel().fileSize", "36.0 KB (16-bit)"))
+            << ask("infoPanel().fileSize").toStdString();
         AppHost::runScript("done.js", "GXPlugin.OnApply();\nsuccess = true;\n", AppHost::testToken());
         ASSERT_TRUE(waitFor("GXPlugin.isModuleActive()", "false")) << AppHost::logText().toStdString();
         const QString copy = dir + "/photo." + row.suffix;
@@ -83,7 +85,8 @@ TEST(ScaloraResizeDepth, ASixteenBitCopyOfAJpegIsWrittenWithSixteenBits) {
 TEST(ScaloraResizeDepth, DoneInSingleEditModeReturnsToTheSavedFilesFolder) {
     const QString dir = apptest::folderUnderTmp(QStringLiteral("single-edit-done"));
     const QString photo = dir + "/photo.jpg";
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg", photo));
+    ASSERT_TRUE(
+        QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg", photo));
     apptest::freshProfile();
     {
         QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
@@ -100,7 +103,8 @@ TEST(ScaloraResizeDepth, DoneInSingleEditModeReturnsToTheSavedFilesFolder) {
     ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true")) << AppHost::logText().toStdString();
     const QStringList written = QDir(dir).entryList({"saved.*"}, QDir::Files);
     ASSERT_EQ(written.size(), 1) << QDir(dir).entryList(QDir::Files).join(", ").toStdString();
-    EXPECT_TRUE(waitFor("BRController.currentFolder()", dir)) << ask("BRController.currentFolder()").toStdString();
+    EXPECT_TRUE(waitFor("BRController.currentFolder()", dir))
+        << ask("BRController.currentFolder()").toStdString();
     EXPECT_TRUE(waitFor("BRController.selectedPaths().join('|')", dir + "/" + written.first()))
         << ask("BRController.selectedPaths().join('|')").toStdString();
     apptest::quit(app);

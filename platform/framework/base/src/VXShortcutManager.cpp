@@ -85,7 +85,8 @@ VXResult VXShortcutManager::initialize(IVXShortcutSettings* settings, const QStr
         const QJsonDocument doc = readErr ? QJsonDocument() : QJsonDocument::fromJson(bytes, &error);
         if (!doc.isObject()) {
             VXLogWithParams(kVXLogError, "VXShortcutManager", kVXErrMetadata,
-                            "The shortcut set %s cannot be read; the default keys apply.", qPrintable(setPath));
+                            "The shortcut set %s cannot be read; the default keys apply.",
+                            qPrintable(setPath));
             result = kVXErrMetadata;
         } else {
             const QJsonObject keys = doc.object();

@@ -216,16 +216,19 @@ VXResult checkSchema(sqlite3* db, const std::vector<VXSQLiteMigration>& migratio
         return kVXErrInternal;
     }
     std::map<QString, std::pair<QString, QString>> found; // name -> (type, sql)
-    std::map<QString, QString> triggerTables;              // trigger -> its table
+    std::map<QString, QString> triggerTables;             // trigger -> its table
     sqlite3_stmt* stmt = nullptr;
     deadline->start(schemaStatementLimitMs());
-    int rc = sqlite3_prepare_v2(db, "SELECT type, name, sql, tbl_name FROM sqlite_master", -1, &stmt, nullptr);
+    int rc =
+        sqlite3_prepare_v2(db, "SELECT type, name, sql, tbl_name FROM sqlite_master", -1, &stmt, nullptr);
     if (rc == SQLITE_OK) {
         while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            const QString name = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+            const QString name =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
             found[name] = {QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0))),
                            QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)))};
-            triggerTables[name] = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
+            triggerTables[name] =
+                QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 3)));
         }
         if (rc == SQLITE_DONE) rc = SQLITE_OK;
     }
@@ -252,7 +255,7 @@ VXResult checkSchema(sqlite3* db, const std::vector<VXSQLiteMigration>& migratio
             const QString& column = expected.first;
             const QString& type = expected.second;
             const auto match = std::find_if(have.begin(), have.end(),
-                                             [&column](const auto& c) { return c.first == column; });
+                                            [&column](const auto& c) { return c.first == column; });
             if (match == have.end()) {
                 *why = QStringLiteral("the column \"%1.%2\" is missing").arg(table, column);
                 return kVXErrDatabaseCorrupt;

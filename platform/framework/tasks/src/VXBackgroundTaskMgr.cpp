@@ -69,50 +69,49 @@ VXResult VXBackgroundTaskMgr::initialize() {
     // As many workers as the system gives; none is a failure.
     for (int32_t i = 0; i < d->threads; ++i) {
         std::thread worker;
-        const bool started =
-            VXThreads::tryStart(&worker, "background tasks", [this] {
-                for (;;) {
-                    VXBackgroundTask* task = nullptr;
-                    {
-                        std::unique_lock<std::mutex> l(d->lock);
-                        d->wake.wait(l, [this] { return d->stopping || !d->pending.empty(); });
-                        if (d->pending.empty()) return; // stopping and nothing left
-                        task = d->pending.front();
-                        d->pending.pop_front();
-                        d->running.push_back(task);
-                    }
-                    VXResult result = kVXErrCancelled;
-                    if (!task->isCancelled()) {
-                        const int64_t id = task->taskID();
-                        const QString title = task->title();
-                        QMetaObject::invokeMethod(
-                            d->context,
-                            [this, id, title] {
-                                if (d->progress) d->progress->taskStarted(id, title);
-                            },
-                            Qt::QueuedConnection);
-                        result = task->run();
-                    }
-                    // The task's reference travels with the delivery, which is
-                    // posted before the task stops counting as active: whoever
-                    // waited for idle finds every result already queued.
+        const bool started = VXThreads::tryStart(&worker, "background tasks", [this] {
+            for (;;) {
+                VXBackgroundTask* task = nullptr;
+                {
+                    std::unique_lock<std::mutex> l(d->lock);
+                    d->wake.wait(l, [this] { return d->stopping || !d->pending.empty(); });
+                    if (d->pending.empty()) return; // stopping and nothing left
+                    task = d->pending.front();
+                    d->pending.pop_front();
+                    d->running.push_back(task);
+                }
+                VXResult result = kVXErrCancelled;
+                if (!task->isCancelled()) {
+                    const int64_t id = task->taskID();
+                    const QString title = task->title();
                     QMetaObject::invokeMethod(
                         d->context,
-                        [this, task, result] {
-                            task->finished(result);
-                            if (d->progress) d->progress->taskFinished(task->taskID(), result);
-                            task->mMgr = nullptr;
-                            task->Release();
-                            emit taskCountChanged(activeTaskCount());
+                        [this, id, title] {
+                            if (d->progress) d->progress->taskStarted(id, title);
                         },
                         Qt::QueuedConnection);
-                    {
-                        std::lock_guard<std::mutex> l(d->lock);
-                        d->running.erase(std::find(d->running.begin(), d->running.end(), task));
-                        if (d->pending.empty() && d->running.empty()) d->idle.notify_all();
-                    }
+                    result = task->run();
                 }
-            });
+                // The task's reference travels with the delivery, which is
+                // posted before the task stops counting as active: whoever
+                // waited for idle finds every result already queued.
+                QMetaObject::invokeMethod(
+                    d->context,
+                    [this, task, result] {
+                        task->finished(result);
+                        if (d->progress) d->progress->taskFinished(task->taskID(), result);
+                        task->mMgr = nullptr;
+                        task->Release();
+                        emit taskCountChanged(activeTaskCount());
+                    },
+                    Qt::QueuedConnection);
+                {
+                    std::lock_guard<std::mutex> l(d->lock);
+                    d->running.erase(std::find(d->running.begin(), d->running.end(), task));
+                    if (d->pending.empty() && d->running.empty()) d->idle.notify_all();
+                }
+            }
+        });
         if (!started) break;
         d->workers.push_back(std::move(worker));
     }

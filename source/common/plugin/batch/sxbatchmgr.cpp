@@ -454,8 +454,8 @@ void SXBatchMgr::showExportReport(SXBatchJob* job) {
     TessolMessageBox box(TessolMainWindow::activeWindow());
     box.setWindowTitle(mgrText("Export Report"));
     box.setIcon(QMessageBox::Warning);
-    const QString text =
-        SXUtils::exportReportText(job->doneCount - 1, job->errorCount, job->keptCount, QStringLiteral("batch"));
+    const QString text = SXUtils::exportReportText(job->doneCount - 1, job->errorCount, job->keptCount,
+                                                   QStringLiteral("batch"));
     box.setText(text);
     box.addButton(mgrText("Close"), QMessageBox::AcceptRole);
     QPushButton* showLog = box.addButton(mgrText("Show Log"), QMessageBox::RejectRole);

@@ -361,7 +361,8 @@ VXResult SXBatchParams::checkDictionary(CFDictionaryRef dict,
         if (why.isEmpty() && intValue(dict, "dest") == 0) {
             CFDictionaryRef dest = dictionaryValue(dict, "dest_path");
             CFTypeRef named = dest ? CFDictionaryGetValue(dest, CFSTR("path")) : nullptr;
-            const QString text = isString(named) ? VXQtStringFromCF(static_cast<CFStringRef>(named)) : QString();
+            const QString text =
+                isString(named) ? VXQtStringFromCF(static_cast<CFStringRef>(named)) : QString();
             if (!dest || text.isEmpty())
                 why = QStringLiteral("\"dest\" is 0 (another folder) but \"dest_path\" names no folder");
             else if (!QDir::isAbsolutePath(text))

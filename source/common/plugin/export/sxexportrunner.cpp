@@ -104,7 +104,8 @@ bool isPlainName(const QString& name) {
 // The folder lies inside the root (both already resolved, whole components
 // compared).
 bool isInside(const QString& folder, const QString& root) {
-    return folder == root || folder.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
+    return folder == root ||
+           folder.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'));
 }
 
 // The file an export writes before it goes into place: the application's
@@ -197,7 +198,8 @@ bool transparencyIsOpaque(VXImageRef image) {
             if (std::any_of(row.begin(), row.end(), [](uint8_t v) { return v != 0xFF; })) return false;
         } else {
             const auto* samples = reinterpret_cast<const uint16_t*>(row.data());
-            if (std::any_of(samples, samples + bounds.width, [](uint16_t v) { return v != 0xFFFF; })) return false;
+            if (std::any_of(samples, samples + bounds.width, [](uint16_t v) { return v != 0xFFFF; }))
+                return false;
         }
     }
     return true;
@@ -404,8 +406,7 @@ VXResult SXExportRunner::exportPhoto(SXExportPhoto* photo, SXExportParams2* pres
         writeUserLog(QStringLiteral("Source file %1 is missing.\n").arg(mPhotoName));
     } else if (err) {
         // A photo that failed before its output was named is named by its source.
-        const QString what =
-            result->mOutputPath.isEmpty() ? mPhotoName : platformPath(result->mOutputPath);
+        const QString what = result->mOutputPath.isEmpty() ? mPhotoName : platformPath(result->mOutputPath);
         writeUserLog(QStringLiteral("Error %1 exporting %2\n").arg(err).arg(what));
     }
     if (mLogLevel > 0) {
@@ -458,7 +459,8 @@ VXResult SXExportRunner::expandSubfolder(SXExportPhoto* photo, SXExportParams2* 
         expanded = SXRenameEngine::fitFileName(expanded.trimmed(), QString());
         if (!isPlainName(expanded)) {
             const QString shown = VXQtPathUtils::visibleControlCharacters(expanded);
-            VXLogUTF8(QStringLiteral("Export: Refused subfolder level \"%1\".\n").arg(shown).toUtf8().constData());
+            VXLogUTF8(
+                QStringLiteral("Export: Refused subfolder level \"%1\".\n").arg(shown).toUtf8().constData());
             writeUserLog(QStringLiteral("The subfolder \"%1\" cannot be used: %2\n")
                              .arg(shown, nameRefusal(expanded)));
             return VX_LOG_EVENT(kVXErrBadArgument);

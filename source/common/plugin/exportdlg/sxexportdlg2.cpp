@@ -451,7 +451,8 @@ void SXExportDlg2::updateEstimate(bool warn) {
             mEstimatedSizeText =
                 tr("Estimated File Size is %1MB").arg(QString::number(size, 'f', size < 1.0 ? 1 : 0));
         else if (size > 0)
-            mEstimatedSizeText = tr("Estimated File Size is %1KB").arg(std::max<qint64>(1, qint64(size * 1000)));
+            mEstimatedSizeText =
+                tr("Estimated File Size is %1KB").arg(std::max<qint64>(1, qint64(size * 1000)));
         for (int32_t i = 0; i < list->size(); ++i)
             sum += SXExportMgr::estimateFileSize(current, list->at(i));
     }
@@ -484,8 +485,8 @@ void SXExportDlg2::updateEstimate(bool warn) {
     }
     // A folder still to be chosen has no free space to tell: the line says
     // what is missing.
-    const bool folderToChoose = current && current->mDest == SXExportParams2::kDestOtherFolder &&
-                                current->mDestFolder.isEmpty();
+    const bool folderToChoose =
+        current && current->mDest == SXExportParams2::kDestOtherFolder && current->mDestFolder.isEmpty();
     if (available.isEmpty()) {
         available = folderToChoose ? tr(" (choose a folder)") : tr(" (Not Available)");
         mLastWarnedFreeGB = 0;

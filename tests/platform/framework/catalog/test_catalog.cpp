@@ -52,8 +52,9 @@ struct Ref {
 // damaged or planted file would carry it), left in rollback-journal mode.
 void changeLatestCatalog(const QString& file, const char* sql) {
     const QString folder = QFileInfo(file).path();
-    ASSERT_EQ(VXExploreService::buildDatabaseAtVersion(VXQtPath(folder, true), VXExploreService::latestVersion()),
-              kVXNoErr);
+    ASSERT_EQ(
+        VXExploreService::buildDatabaseAtVersion(VXQtPath(folder, true), VXExploreService::latestVersion()),
+        kVXNoErr);
     // SQLite itself: the program's own connection refuses such files.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
@@ -273,14 +274,16 @@ TEST(Catalog, DamagedForeignOrNewerFilesAreRefusedAndLeftAsTheyWere) {
          [](const QString& file) { changeLatestCatalog(file, "DROP TABLE items;"); }},
         {"items a view over an endless query", kVXErrDatabaseCorrupt,
          [](const QString& file) {
-             changeLatestCatalog(file, "DROP TABLE items; CREATE VIEW items AS WITH RECURSIVE r(n) AS "
-                                       "(SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n AS id, 'g' AS guid, "
-                                       "2 AS type, '' AS name, NULL AS path FROM r;");
+             changeLatestCatalog(file,
+                                 "DROP TABLE items; CREATE VIEW items AS WITH RECURSIVE r(n) AS "
+                                 "(SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n AS id, 'g' AS guid, "
+                                 "2 AS type, '' AS name, NULL AS path FROM r;");
          }},
         {"a column of another type", kVXErrDatabaseCorrupt,
          [](const QString& file) {
-             changeLatestCatalog(file, "DROP TABLE photo_histograms; CREATE TABLE photo_histograms (guid TEXT "
-                                       "PRIMARY KEY, bins TEXT NOT NULL, data BLOB NOT NULL);");
+             changeLatestCatalog(file,
+                                 "DROP TABLE photo_histograms; CREATE TABLE photo_histograms (guid TEXT "
+                                 "PRIMARY KEY, bins TEXT NOT NULL, data BLOB NOT NULL);");
          }},
         {"a trigger of its own", kVXErrDatabaseCorrupt,
          [](const QString& file) {

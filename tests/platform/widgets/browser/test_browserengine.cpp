@@ -95,12 +95,9 @@ TEST(TessolBrowserLayout, FilledRowsShareTheWidthWithinTheirBound) {
         int32_t columns, cellWidth, cellHeight;
     } rows[] = {
         // 160 x 120 cells, spacing and margin 8: a column step of 168.
-        {"fits exactly", 8 + 4 * 168, 0, 4, 160, 120},
-        {"a quarter left", 8 + 4 * 168 + 40, 0, 4, 160, 120},
-        {"almost a cell left", 842, 0, 5, 158, 118},
-        {"a narrow window", 326, 0, 2, 151, 113},
-        {"too narrow to share", 260, 0, 1, 160, 120},
-        {"fixed columns", 842, 3, 3, 160, 120},
+        {"fits exactly", 8 + 4 * 168, 0, 4, 160, 120}, {"a quarter left", 8 + 4 * 168 + 40, 0, 4, 160, 120},
+        {"almost a cell left", 842, 0, 5, 158, 118},   {"a narrow window", 326, 0, 2, 151, 113},
+        {"too narrow to share", 260, 0, 1, 160, 120},  {"fixed columns", 842, 3, 3, 160, 120},
     };
     for (const auto& r : rows) {
         TessolBrowserLayout l;

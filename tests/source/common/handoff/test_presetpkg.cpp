@@ -450,8 +450,9 @@ TEST_F(PresetPkg, WhatWaitsAtAPredictableTemporaryNameIsNeitherFollowedNorInTheW
     ASSERT_TRUE(QDir().mkpath(QFileInfo(nested).path()));
     ASSERT_TRUE(QFile::link(victim, QFileInfo(nested).path() + "/.deep.gxp.installing"));
 
-    const SXPresetPkgReport r = install(makePackage(
-        home.path() + "/Two.vxpreset", {"Pack/Presets/Portraits/soft.gxp", "Pack/Presets/Portraits/Nested/deep.gxp"}));
+    const SXPresetPkgReport r =
+        install(makePackage(home.path() + "/Two.vxpreset",
+                            {"Pack/Presets/Portraits/soft.gxp", "Pack/Presets/Portraits/Nested/deep.gxp"}));
     EXPECT_EQ(r.errorCount, 0) << qPrintable(r.text);
     EXPECT_EQ(r.installedCount, 2);
     EXPECT_EQ(readAll(portraits), "Pack/Presets/Portraits/soft.gxp");

@@ -209,11 +209,13 @@ TEST(SXUtilsExportReport, SentencesFollowTheNumbers) {
          "1 Photo Exported.\n\n1 photo was written under a new name so that a photo of this export was not "
          "replaced. The log names it."},
         {4, 0, 2,
-         "4 Photos Exported.\n\n2 photos were written under a new name so that a photo of this export was not "
+         "4 Photos Exported.\n\n2 photos were written under a new name so that a photo of this export was "
+         "not "
          "replaced. The log names each one."},
     };
     for (const auto& row : rows)
         EXPECT_EQ(SXUtils::exportReportText(row.exported, row.errors, row.renamed, "export").toStdString(),
                   row.text);
-    EXPECT_TRUE(SXUtils::exportReportText(3, 0, 1, "batch").contains("a photo of this batch was not replaced"));
+    EXPECT_TRUE(
+        SXUtils::exportReportText(3, 0, 1, "batch").contains("a photo of this batch was not replaced"));
 }

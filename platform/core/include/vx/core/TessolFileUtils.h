@@ -55,7 +55,8 @@ FILE* OpenFile(const std::string& path, const char* mode);
 // The whole file into a new buffer (delete[]); false and cleared outputs on
 // any failure. Only a regular file of at most maxBytes is read (see
 // VXFileMgr::readSmallFile); a refused one is logged with its reason.
-bool ReadFile(const std::string& path, char** data, size_t* length, uint64_t maxBytes = kTessolReadFileMaxBytes);
+bool ReadFile(const std::string& path, char** data, size_t* length,
+              uint64_t maxBytes = kTessolReadFileMaxBytes);
 // Writes the bytes to a temporary file beside the target and renames it into
 // place, so a failure never leaves a cut-off file where a good one was.
 bool WriteFile(const std::string& path, const char* data, size_t length);

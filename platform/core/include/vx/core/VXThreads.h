@@ -23,8 +23,7 @@ void noteStartFailure(const char* what, int err) noexcept;
 // Starts `fn` on a new thread in *out: true, or false with nothing started
 // and *out untouched when no thread could be made (logged). `fn` is copied
 // when it is an lvalue, so the caller can still run it itself.
-template <class F>
-bool tryStart(std::thread* out, const char* what, F&& fn) noexcept {
+template <class F> bool tryStart(std::thread* out, const char* what, F&& fn) noexcept {
     try {
         *out = std::thread(std::forward<F>(fn));
         return true;

@@ -95,7 +95,8 @@ void BRUndoCmdCreateAlbum::redo() {
 }
 
 VXResult BRUndoCmdCreateAlbum::createAndPush(BRController* controller, QWidget* parent, bool addSelected,
-                                             const VXExploreKey& parentKey, const QList<VXPhotoLocation*>& items) {
+                                             const VXExploreKey& parentKey,
+                                             const QList<VXPhotoLocation*>& items) {
     auto* command = new BRUndoCmdCreateAlbum(controller);
     if (!command->prepare(parent, addSelected, parentKey, items)) {
         delete command;

@@ -291,7 +291,8 @@ public:
     VXResult update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context);
     // The same; catalogWritten tells whether the catalog took the write
     // (also when only the sidecar failed afterwards).
-    VXResult update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context, bool* catalogWritten);
+    VXResult update(VXExploreBaseItem* item, uint32_t fieldMask, const QString& context,
+                    bool* catalogWritten);
     // Removes an item: a photo with its versions, a folder with what it
     // holds, an album with its sub-albums; album memberships go too. A
     // virtual folder is forgotten (the items it lists stay).

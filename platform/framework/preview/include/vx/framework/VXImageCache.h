@@ -83,7 +83,7 @@ struct VXImageCacheSizes {
 
     static constexpr uint64_t kDetailViewFloor = 2147483648ull;
     static constexpr uint64_t kPreviewFloorKB = 1200000ull;
-    static constexpr uint64_t kPreviewBudgetCapKB = 393216ull; // 384 MiB
+    static constexpr uint64_t kPreviewBudgetCapKB = 393216ull;  // 384 MiB
     static constexpr uint64_t kPreviewBudgetFloorKB = 65536ull; // 64 MiB
     static constexpr uint64_t kPreviewBudgetPercent = 15;
 };
