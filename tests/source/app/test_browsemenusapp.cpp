@@ -17,13 +17,16 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QThread>
 
 #include <chrono>
+#include <functional>
 #include <future>
 #include <iostream>
 
@@ -332,6 +335,93 @@ TEST(ScaloraBrowseMenus, ExportFromTheFileMenuAndExportWithPreviousRepeatsIt) {
     ASSERT_TRUE(waitFor("(BRMenus.refreshMenu(0), BRMenus.itemState(21))", "e v"));
     ask("BRMenus.triggerItem(21)");
     EXPECT_EQ(waitForSix(), 6) << AppHost::logText().toStdString();
+    quit(app);
+}
+
+// Six of seven photos selected in the grid, File > Export... into a
+// subfolder of the shown folder; then the folder changes on disk (a photo
+// removed, one saved) and the grid reads it again each time: the six stay
+// selected ("6 Selected - 7 Total" did become "6 Items"), and the header
+// counts what is there.
+TEST(ScaloraBrowseMenus, TheSelectionOutlivesAReReadOfTheShownFolderAfterAnExport) {
+    QStringList photos = makePhotos("keepselection/shoot", 7);
+    // One photo is not selected.
+    const QString spare = photos.takeLast();
+    const QString shoot = QDir::cleanPath(QFileInfo(photos.first()).path());
+    const QString out = shoot + "/web";
+    QDir().mkpath(out);
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong() && waitFor("BRController.isControllerActive()", "true") &&
+                waitFor("typeof BRMenus", "object"))
+        << AppHost::logText().toStdString();
+    ASSERT_NE(ask("SXExportDialog.createPreset('{\"name\":\"Beside\",\"fileType\":2,\"dest\":1,"
+                  "\"destFolder\":{\"path\":\"" +
+                  out + "/\",\"folder\":true}}')"),
+              "");
+    // Shown as a user opens it (the folder is watched then).
+    ASSERT_TRUE(waitFor("BRController.navigateToPath('" + shoot + "')", "0")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", shoot));
+    ASSERT_TRUE(waitFor("BRController.previewWatchState().watched.indexOf('" + shoot + "') >= 0", "true"))
+        << ask("BRController.previewWatchState().watched.join('|')").toStdString();
+    ASSERT_TRUE(waitFor("/ \\d+ (Total|Items)$/.test(BRController.statusText())", "true", 30000))
+        << ask("BRController.statusText()").toStdString();
+    // The header's total ("N Selected - N Total", or "N Items" with
+    // nothing selected): the seven photos and the subfolder.
+    auto total = [] {
+        const auto m = QRegularExpression("(\\d+) (Total|Items)$").match(ask("BRController.statusText()"));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    ASSERT_EQ(ask("BRController.selectPaths(" + jsList(photos) + ")"), "6");
+    const int shown = total();
+    ASSERT_GE(shown, 7);
+    ASSERT_EQ(ask("BRController.statusText()"), QString("6 Selected - %1 Total").arg(shown));
+    ASSERT_TRUE(waitFor("(BRMenus.refreshMenu(0), BRMenus.itemState(19))", "e v", 30000));
+
+    EXPECT_EQ(ask("SXExportDialog.answerNextDialog('{\"check\":[\"Beside\"]}')"), "true");
+    ask("BRMenus.triggerItem(19)");
+    EXPECT_TRUE(waitFor("SXExportDialog.nextDialogAnswered()", "true"))
+        << ask("SXExportDialog.nextDialogProblems()").toStdString();
+    for (int i = 0; i < 300 && QDir(out).entryList({"IMG_*.jpg"}, QDir::Files).size() < 6; ++i)
+        QThread::msleep(100);
+    ASSERT_EQ(QDir(out).entryList({"IMG_*.jpg"}, QDir::Files).size(), 6) << AppHost::logText().toStdString();
+    // The watcher's delay and the grid's refresh after the export.
+    QThread::msleep(3500);
+    EXPECT_EQ(ask("BRController.statusText()").toStdString(),
+              QString("6 Selected - %1 Total").arg(shown).toStdString());
+
+    // The shown folder changes on disk as another program changes it: the
+    // grid reads it again each time; the six stay selected, the header
+    // counts what is there.
+    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    const struct {
+        const char* what;
+        std::function<bool()> change;
+        int total;
+    } changes[] = {
+        {"an unselected photo removed", [&] { return QFile::remove(spare); }, shown - 1},
+        {"a photo saved", [&] { return QFile::copy(source, shoot + "/new.jpg"); }, shown},
+    };
+    for (const auto& step : changes) {
+        const int callbacks = ask("BRController.previewWatchState().callbacks").toInt();
+        ASSERT_TRUE(step.change()) << step.what;
+        ASSERT_TRUE(waitFor("BRController.previewWatchState().callbacks > " + QString::number(callbacks), "true",
+                            30000))
+            << step.what;
+        for (int i = 0; i < 150 && total() != step.total; ++i)
+            QThread::msleep(100);
+        // The grid's refresh after the catalog's records.
+        QThread::msleep(1500);
+        EXPECT_EQ(ask("BRController.statusText()").toStdString(),
+                  QString("6 Selected - %1 Total").arg(step.total).toStdString())
+            << step.what;
+    }
+    QStringList selected = ask("BRController.selectedPaths().join('|')").split('|');
+    QStringList expected;
+    for (const QString& photo : photos)
+        expected << QDir::cleanPath(photo);
+    selected.sort();
+    expected.sort();
+    EXPECT_EQ(selected.join('\n').toStdString(), expected.join('\n').toStdString());
     quit(app);
 }
 

@@ -225,7 +225,8 @@ void BRController::startupViewStrategies() {
     mStrategyRefreshTimer.setObjectName(QStringLiteral("mStrategyRefreshTimer"));
     mStrategyRefreshTimer.setSingleShot(true);
     connect(&mStrategyRefreshTimer, &QTimer::timeout, this, [this] {
-        if (mGridController && !mShuttingDown) mGridController->performSearch();
+        // A refresh of what is shown keeps the user's selection.
+        if (mGridController && !mShuttingDown) mGridController->refreshSearch();
     });
 }
 

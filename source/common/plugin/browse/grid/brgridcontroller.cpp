@@ -414,13 +414,23 @@ VXResult BRGridController::sceneFromKeys(const QList<VXExploreKey>& keys,
 // =====================================================================================
 
 VXResult BRGridController::performSearch() {
+    return rerunSearch(false);
+}
+
+VXResult BRGridController::refreshSearch() {
+    // The same search again (the shown folder changed on disk, an export
+    // wrote into it): what the user selected stays selected.
+    return rerunSearch(true);
+}
+
+VXResult BRGridController::rerunSearch(bool keepSelection) {
     BRModelAdaptor* m = browseModel();
     if (!m) return VX_LOG_EVENT(kVXErrNullObject);
     VXExploreSearchNode* node = m->searchNode();
     if (node) {
         VXExploreSearchNode* copy = node->deepCopy();
         node->Release();
-        const VXResult err = search(copy, nullptr);
+        const VXResult err = search(copy, nullptr, keepSelection);
         copy->Release();
         // Busy is no failure: the search runs once the progress ends.
         if (err == kBRGridBusy) return err;
@@ -430,7 +440,8 @@ VXResult BRGridController::performSearch() {
     return kVXNoErr;
 }
 
-VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode* filterNode) {
+VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode* filterNode,
+                                  bool keepSelection) {
     if (!node) return kVXErrBadArgument;
     // A search while a modal progress runs would nest a second progress in
     // the first one's event loop. The request is kept (the newest wins) and
@@ -443,6 +454,7 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
         if (mPendingFilter) mPendingFilter->Release();
         mPendingSearch = keep;
         mPendingFilter = keepFilter;
+        mPendingKeepsSelection = keepSelection;
         mPendingSearchTimer.start();
         return kBRGridBusy;
     }
@@ -474,10 +486,18 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
     } else if (found) {
         found->Release(); // runSearch keeps its own reference in mResultView
     }
+    const QList<VXExploreKey> kept = keepSelection ? selectionKeys() : QList<VXExploreKey>();
+    const VXExploreKey current = keepSelection ? mostSelectedKey() : VXExploreKey();
     TessolBrowserControllerScene* scene = nullptr;
     err = sceneFromKeys(resultKeys(), &scene);
     if (err == kVXNoErr) {
         attachScene(scene, true);
+        // The new scene starts unselected; the photos still shown are
+        // selected again, the current one current again.
+        if (!kept.isEmpty()) {
+            selectBrowseItems(kept, true, 0);
+            if (current.isValid()) selectBrowseItem(current, true, 1);
+        }
         refreshFilmstrip();
     } else {
         VX_LOG_EVENT(err);
@@ -492,8 +512,9 @@ void BRGridController::onPendingSearchTimer() {
     mPendingSearchTimer.stop();
     VXExploreSearchNode* node = std::exchange(mPendingSearch, nullptr);
     VXExploreSearchNode* filter = std::exchange(mPendingFilter, nullptr);
+    const bool keepSelection = std::exchange(mPendingKeepsSelection, false);
     if (node) {
-        const VXResult err = search(node, filter);
+        const VXResult err = search(node, filter, keepSelection);
         if (err != kBRGridBusy) VX_LOG_EVENT(err);
         node->Release();
     }

@@ -162,6 +162,8 @@ public:
     QList<VXExploreKey> allSelectedAndGroupedKeys() const override;
     void keyPressed(QKeyEvent* event) override;
     VXResult performSearch() override;
+    // The shown search read again: the photos still in it stay selected.
+    VXResult refreshSearch();
     void onBrowserItemUpdate(const VXExploreKey& key) override;
     void onBrowserItemMetaDataUpdate(const VXExploreKey& key) override;
     void computeGridExtents() override;
@@ -227,7 +229,9 @@ public:
     void showSearch(VXExploreSearchNode* node);
     // Runs a search into the grid. 1066 while a modal progress runs: the
     // scene and the set stay, and the search runs again once it ends.
-    VXResult search(VXExploreSearchNode* node, VXExploreSearchNode* filterNode);
+    // keepSelection (a re-read of the shown set): the photos still in it
+    // stay selected.
+    VXResult search(VXExploreSearchNode* node, VXExploreSearchNode* filterNode, bool keepSelection = false);
     void setSearchNodeAndRefresh(VXExploreSearchNode* node, int32_t reason);
     void rebuildScene();
     // Any thread.
@@ -237,6 +241,7 @@ public:
     // (a click meanwhile) may start and finish inside it: the older one
     // then answers superseded and leaves the grid to the newer one's set.
     VXResult runSearch(VXExploreSearchNode* node, VXExploreResultView*& out, bool* superseded);
+    VXResult rerunSearch(bool keepSelection);
     void ensureLastSelectedVisibleInLinked();
     void removeKeysFailingFilter(const QList<VXExploreKey>& keys, const BItemMetadataParams& params);
     void removeKeysFailingNode(const QList<VXExploreKey>& keys, const BItemMetadataParams& params,
@@ -371,6 +376,7 @@ private:
     // A search asked for while a modal progress ran (one reference each).
     VXExploreSearchNode* mPendingSearch = nullptr;
     VXExploreSearchNode* mPendingFilter = nullptr;
+    bool mPendingKeepsSelection = false;
     QTimer mPendingSearchTimer;
     // Counts the searches begun; GUI thread.
     uint64_t mSearchGeneration = 0;
