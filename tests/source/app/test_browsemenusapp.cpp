@@ -359,7 +359,8 @@ TEST(ScaloraBrowseMenus, TheSelectionOutlivesAReReadOfTheShownFolderAfterAnExpor
                   out + "/\",\"folder\":true}}')"),
               "");
     // Shown as a user opens it (the folder is watched then).
-    ASSERT_TRUE(waitFor("BRController.navigateToPath('" + shoot + "')", "0")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.navigateToPath('" + shoot + "')", "0"))
+        << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRController.currentFolder()", shoot));
     ASSERT_TRUE(waitFor("BRController.previewWatchState().watched.indexOf('" + shoot + "') >= 0", "true"))
         << ask("BRController.previewWatchState().watched.join('|')").toStdString();
@@ -404,8 +405,8 @@ TEST(ScaloraBrowseMenus, TheSelectionOutlivesAReReadOfTheShownFolderAfterAnExpor
     for (const auto& step : changes) {
         const int callbacks = ask("BRController.previewWatchState().callbacks").toInt();
         ASSERT_TRUE(step.change()) << step.what;
-        ASSERT_TRUE(waitFor("BRController.previewWatchState().callbacks > " + QString::number(callbacks), "true",
-                            30000))
+        ASSERT_TRUE(waitFor("BRController.previewWatchState().callbacks > " + QString::number(callbacks),
+                            "true", 30000))
             << step.what;
         for (int i = 0; i < 150 && total() != step.total; ++i)
             QThread::msleep(100);
