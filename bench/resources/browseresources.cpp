@@ -148,9 +148,12 @@ int main(int argc, char** argv) {
     bool userRoad = false, end = false;
     QString window, shots, profile;
     for (int i = 1; i + 1 < argc; ++i) {
-        if (!std::strcmp(argv[i], "--window")) window = QString::fromLocal8Bit(argv[++i]);
-        else if (!std::strcmp(argv[i], "--profile")) profile = QString::fromLocal8Bit(argv[++i]);
-        else if (!std::strcmp(argv[i], "--shots")) shots = QString::fromLocal8Bit(argv[++i]);
+        if (!std::strcmp(argv[i], "--window"))
+            window = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--profile"))
+            profile = QString::fromLocal8Bit(argv[++i]);
+        else if (!std::strcmp(argv[i], "--shots"))
+            shots = QString::fromLocal8Bit(argv[++i]);
     }
     for (int i = 1; i < argc; ++i) {
         if (!std::strcmp(argv[i], "--no-browse")) browse = false;
@@ -279,7 +282,8 @@ int main(int argc, char** argv) {
         }
         while (e.elapsed() < timeoutSeconds * 1000LL) {
             const QJsonObject s = gridState();
-            if (s.value("visible").toInt() > 0 && s.value("visibleReady").toInt() >= s.value("visible").toInt() &&
+            if (s.value("visible").toInt() > 0 &&
+                s.value("visibleReady").toInt() >= s.value("visible").toInt() &&
                 s.value("lastVisible").toBool()) {
                 lastScreen = e.elapsed() / 1000.0;
                 break;

@@ -974,7 +974,8 @@ void BRController::revealFolderStep(const QString& folder, int attempt, bool sel
     if (!mFoldersPane || !mFoldersPane->model()) return;
     // The pane walks down to the folder's row, expanding on the way, and
     // shows it; which row is selected follows the grid's open.
-    const QModelIndex row = mFoldersPane->findIndexForPath(VXQtPath(folder, true), true, QModelIndex(), false);
+    const QModelIndex row =
+        mFoldersPane->findIndexForPath(VXQtPath(folder, true), true, QModelIndex(), false);
     if (BRFoldersPaneTreeView* tree = mFoldersPane->treeView())
         if (row.isValid()) tree->scrollTo(row);
     // The rows below a folder come from a scan in the background: the walk

@@ -604,7 +604,8 @@ void BRController::showFolderReadability(const VXQtPath& folder) {
             if (!logged.contains(path)) {
                 logged.insert(path);
                 VXLogWithParams(kVXLogError, "BRController", kVXErrAccessDenied,
-                                "The folder %s cannot be read: %s", qUtf8Printable(path), std::strerror(error));
+                                "The folder %s cannot be read: %s", qUtf8Printable(path),
+                                std::strerror(error));
             }
         }
     }

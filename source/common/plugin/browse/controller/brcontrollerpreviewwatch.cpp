@@ -223,7 +223,8 @@ QVariantMap BRController::gridLayoutState() const {
 }
 
 void BRController::holdPreviewService(bool hold) {
-    if (VXPreviewSvc* previews = VXPreviewSvc::sharedInstance()) VX_LOG_EVENT(hold ? previews->pause() : previews->resume());
+    if (VXPreviewSvc* previews = VXPreviewSvc::sharedInstance())
+        VX_LOG_EVENT(hold ? previews->pause() : previews->resume());
 }
 
 QStringList BRController::previewQueuePaths() const {

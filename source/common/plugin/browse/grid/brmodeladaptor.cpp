@@ -656,7 +656,8 @@ QString BRModelAdaptor::previewQuality() const {
 }
 
 QSize BRModelAdaptor::thumbnailSizeForCell(const QSize& picture, qreal ratio) {
-    const int32_t longSide = int32_t(std::ceil(std::max(picture.width(), picture.height()) * std::max(1.0, ratio)));
+    const int32_t longSide =
+        int32_t(std::ceil(std::max(picture.width(), picture.height()) * std::max(1.0, ratio)));
     int32_t side = (std::max(1, longSide) + kThumbnailStep - 1) / kThumbnailStep * kThumbnailStep;
     side = std::clamp(side, 2 * kThumbnailStep, kPreviewSide);
     return QSize(side, side);
