@@ -65,10 +65,11 @@ int main(int argc, char** argv) {
         if (guard->handOffSucceeded() && !guard->heldReason().isEmpty()) {
             // The running window keeps the files but could not open them
             // yet: the caller is told, and the status is not success.
-            const QByteArray line = QStringLiteral("canRunApplication> another instance of the app is running: "
-                                                   "%1.\n")
-                                        .arg(guard->heldReason())
-                                        .toUtf8();
+            const QByteArray line =
+                QStringLiteral("canRunApplication> another instance of the app is running: "
+                               "%1.\n")
+                    .arg(guard->heldReason())
+                    .toUtf8();
             std::fputs(line.constData(), stderr);
             VXLogUTF8(line.constData());
             return 3;

@@ -227,8 +227,8 @@ SXApplication::SXApplication(int& argc, char** argv) : TessolApplication(argc, a
     // text of its own, the commit it was built from and that commit's date.
     QString version = QStringLiteral(SCALORA_BUILD_VERSION);
     if (!QStringLiteral(SCALORA_BUILD_COMMIT).isEmpty())
-        version += QStringLiteral(" (%1, %2)").arg(QStringLiteral(SCALORA_BUILD_COMMIT),
-                                                 QStringLiteral(SCALORA_BUILD_DATE));
+        version += QStringLiteral(" (%1, %2)")
+                       .arg(QStringLiteral(SCALORA_BUILD_COMMIT), QStringLiteral(SCALORA_BUILD_DATE));
     QCoreApplication::setApplicationVersion(version);
     // Linux has no system error boxes to turn off and no native power or
     // device messages for a filter: the signals stay for later sources.
@@ -577,13 +577,11 @@ bool SXApplication::event(QEvent* event) {
                 // here unless the failing step said it already.
                 const SXInitChainResult failed = mMainWindow->lastInitResult();
                 if (!failed.messageShown) {
-                    const QString why = failed.message.isEmpty()
-                                            ? QStringLiteral("error %1").arg(err)
-                                            : failed.message;
-                    TessolMessageBox::critical(
-                        mMainWindow, SXHostConfig::sharedInstance()->displayName(),
-                        QStringLiteral("%1 could not start: %2")
-                            .arg(SXHostConfig::sharedInstance()->displayName(), why));
+                    const QString why =
+                        failed.message.isEmpty() ? QStringLiteral("error %1").arg(err) : failed.message;
+                    TessolMessageBox::critical(mMainWindow, SXHostConfig::sharedInstance()->displayName(),
+                                               QStringLiteral("%1 could not start: %2")
+                                                   .arg(SXHostConfig::sharedInstance()->displayName(), why));
                 }
             }
             mMainWindow->close();

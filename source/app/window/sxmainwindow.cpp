@@ -858,7 +858,8 @@ bool SXMainWindow::eventFilter(QObject* watched, QEvent* event) {
 void SXMainWindow::takeFocusBackFromClosedDialog() {
     if (mClosing || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
     // Another window of ours took it (the next dialog, a second window).
-    if (QWidget* active = QApplication::activeWindow(); active && active != this && active->isVisible()) return;
+    if (QWidget* active = QApplication::activeWindow(); active && active != this && active->isVisible())
+        return;
     // Only a window that is on the screen may take the input focus.
     if (!isVisible() || isMinimized() || !windowHandle() || !windowHandle()->isExposed()) return;
     activateWindow();

@@ -215,9 +215,8 @@ SXMainWindowFiles::SXMainWindowFiles(QWidget* window) : QObject(window), mWindow
     // Module switches open their photos through the document manager.
     SXPluginMgr::instance()->setDocs(docs()->pluginDocs());
     // Photos kept while another was edited open once that edit is over.
-    connect(SXPluginMgr::instance(), &SXPluginMgr::pluginSwitched, this, [this] {
-        QTimer::singleShot(0, this, &SXMainWindowFiles::openHeldFiles);
-    });
+    connect(SXPluginMgr::instance(), &SXPluginMgr::pluginSwitched, this,
+            [this] { QTimer::singleShot(0, this, &SXMainWindowFiles::openHeldFiles); });
 }
 
 SXMainWindowFiles::~SXMainWindowFiles() {
@@ -344,9 +343,9 @@ void SXMainWindowFiles::holdUntilEditEnds(const QStringList& files) {
     QString editing;
     if (SXDoc* doc = docs()->targetDocument()) editing = QFileInfo(doc->path().toString()).fileName();
     const QString text =
-        names.size() == 1 ? tr("%1 was not opened, because another photo is being edited.").arg(names.first())
-                          : tr("%1 photos were not opened, because another photo is being edited.")
-                                .arg(names.size());
+        names.size() == 1
+            ? tr("%1 was not opened, because another photo is being edited.").arg(names.first())
+            : tr("%1 photos were not opened, because another photo is being edited.").arg(names.size());
     const QString more = editing.isEmpty()
                              ? tr("It opens when you finish the current edit (Done or Cancel).")
                              : tr("It opens when you finish editing %1 (Done or Cancel).").arg(editing);

@@ -356,8 +356,8 @@ VXResult SXPluginMgr::deactivatePlugin(SXPluginSwitchInfo& info) {
             // Only an applied document completes its item: a cancelled one
             // was closed untouched.
             if (done && mode == kKMFExitApply)
-                updateTransactionItem(openedPath,
-                                      mSavedWhileLeaving.isEmpty() ? currentPath : VXQtPath(mSavedWhileLeaving));
+                updateTransactionItem(
+                    openedPath, mSavedWhileLeaving.isEmpty() ? currentPath : VXQtPath(mSavedWhileLeaving));
             mSavedWhileLeaving.clear();
         } else if (SXPlugin::isResizePlugin(module) && next && mode == kKMFExitApply) {
             result = mDocs->saveDocument(doc);

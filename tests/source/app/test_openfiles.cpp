@@ -315,7 +315,8 @@ TEST(ScaloraOpenFiles, APhotoHandedOverDuringAnEditIsKeptToldAndOpenedWhenTheEdi
     EXPECT_TRUE(waitForOpenLog("b.jpg was not opened, because another photo is being edited."))
         << AppHost::logText().toStdString();
     EXPECT_EQ(ask("SXMainWindow.files.heldFiles().join('|')"), b);
-    EXPECT_TRUE(ask("SXMainWindow.files.targetDocumentPath()").contains("/a.")) << AppHost::logText().toStdString();
+    EXPECT_TRUE(ask("SXMainWindow.files.targetDocumentPath()").contains("/a."))
+        << AppHost::logText().toStdString();
     EXPECT_FALSE(AppHost::logText().contains("ignored while a photo is being edited"));
 
     // The edit ends: the kept photo opens.

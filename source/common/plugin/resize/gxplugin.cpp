@@ -454,7 +454,8 @@ bool GXPlugin::shouldDeactivate(KMFRunInfo&, KMFExitMode mode) {
             !exporter.wrote())
             return false;
         // Browse, shown next, selects the file the edit went to.
-        if (SXPluginMgr* plugins = SXPluginMgr::instance()) plugins->noteDocumentWritten(exporter.writtenPath());
+        if (SXPluginMgr* plugins = SXPluginMgr::instance())
+            plugins->noteDocumentWritten(exporter.writtenPath());
     }
     if (mode <= kKMFExitApply) {
         // The crop tool asks whether its crop is applied (2048) or the user
