@@ -1110,6 +1110,10 @@ QString SXMainWindowFiles::currentModuleID() const {
     return current ? current->pluginID() : QString();
 }
 
+QString SXMainWindowFiles::currentPersonalityID() const {
+    return SXPluginMgr::instance()->currentPersonality();
+}
+
 bool SXMainWindowFiles::isTargetModified() const {
     SXDoc* target = docs()->targetDocument();
     return target && target->isModified();

@@ -146,6 +146,8 @@ public:
     Q_INVOKABLE QStringList documentPaths() const;
     // The module the documents are open in (empty when none is current).
     Q_INVOKABLE QString currentModuleID() const;
+    // The current module's personality, which picks its button, tools and views.
+    Q_INVOKABLE QString currentPersonalityID() const;
     Q_INVOKABLE bool isTargetModified() const;
     // Marks the target document modified (as an edit would).
     Q_INVOKABLE void markTargetModified();

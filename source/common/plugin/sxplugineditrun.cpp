@@ -58,7 +58,15 @@ VXResult SXPluginMgr::editPhoto(VXPhotoLocation* photo, const QString& personali
     VXPhotoLocation* location = nullptr;
     if (VXResult err = VXPhotoLocationFactory::initialize(key, &location))
         return VXLogEvent(err, __FILE__, __LINE__);
-    request.personalityID = personalityID.isEmpty() ? qs(kVXKMFPluginIDDevelop) : personalityID;
+    // Without a personality named, the edit module's Develop one; the resize
+    // product's target has one persona only, which bears the module's id (a
+    // Develop request there left the module's buttons, tools and zoom bar
+    // unset, as no button or persona answers to it).
+    if (!personalityID.isEmpty())
+        request.personalityID = personalityID;
+    else
+        request.personalityID =
+            config->isResizeProduct() ? qs(kVXKMFPluginIDGrowix) : qs(kVXKMFPluginIDDevelop);
     request.addPhotoLocation(location, true, false);
     location->Release();
 

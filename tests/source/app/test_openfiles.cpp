@@ -325,5 +325,9 @@ TEST(ScaloraOpenFiles, APhotoHandedOverDuringAnEditIsKeptToldAndOpenedWhenTheEdi
     EXPECT_TRUE(waitFor("SXMainWindow.files.targetDocumentPath().indexOf('/b.') >= 0", "true", 30000))
         << AppHost::logText().toStdString();
     EXPECT_EQ(ask("SXMainWindow.files.heldFiles().length"), "0");
+    // It opens as any single photo does, in the module's own persona, so its
+    // button, tools and zoom bar are the module's (a request for the edit
+    // module's Develop persona found none of them).
+    EXPECT_EQ(ask("SXMainWindow.files.currentPersonalityID()"), ask("SXMainWindow.files.currentModuleID()"));
     quit(app);
 }
