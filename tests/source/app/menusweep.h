@@ -154,7 +154,11 @@ inline Outcome sweep(const std::vector<Item>& items, const std::function<void(in
         // A file, folder or value dialog answered through the seam is a
         // dialog the user would have seen.
         const bool seamDialog = !logged.filter(QStringLiteral("[TessolDialogSeam]")).isEmpty();
-        if (checkSeen && answered == 0 && !seamDialog && stateBefore == stateAfter && !logged.isEmpty()) {
+        // Photos whose catalog record changed (turned, rated) are redrawn in
+        // the grid: a change the user sees, though none of the state read.
+        const bool photosChanged = !logged.filter(QStringLiteral("Photo metadata changed")).isEmpty();
+        if (checkSeen && answered == 0 && !seamDialog && !photosChanged && stateBefore == stateAfter &&
+            !logged.isEmpty()) {
             const QString what = QStringLiteral("%1 %2 (%3): %4")
                                      .arg(item.id)
                                      .arg(item.text, item.command, logged.join(" / "));

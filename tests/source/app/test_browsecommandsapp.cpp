@@ -267,7 +267,11 @@ TEST_F(ScaloraBrowseCommands, APhotoWrittenIntoTheShownFolderJoinsTheGrid) {
     ASSERT_GT(before, 0) << total.toStdString();
     ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg",
                             shoot + "/arrived.jpg"));
-    EXPECT_TRUE(waitFor("BRController.selectPaths(" + list({shoot + "/arrived.jpg"}) + ")", "1", 30000));
+    // The catalog knows the photo a moment before the grid shows it: the
+    // selection is asked for until the grid holds it selected.
+    EXPECT_TRUE(waitFor("(BRController.selectPaths(" + list({shoot + "/arrived.jpg"}) +
+                            "), BRController.selectedCount())",
+                        "1", 30000));
     EXPECT_TRUE(
         waitFor("BRController.statusText()", QStringLiteral("1 Selected - %1 Total").arg(before + 1), 30000))
         << ask("BRController.statusText()").toStdString();
