@@ -423,10 +423,10 @@ TEST_F(PluginMgrTest, AnEditRunsTransactionReachesBrowse) {
     ASSERT_EQ(mgr->editPhoto(location, QString(), true), kVXNoErr);
     location->Release();
     SXSettings::sharedInstance()->setShowDocEditOptions(shown);
-    // The resize product edits in the resize module, with the develop
-    // personality named in the request, inside a transaction.
+    // The resize product edits in the resize module, in its own persona
+    // (the one its button and tools answer to), inside a transaction.
     EXPECT_EQ(mgr->currentPluginID(), qsID(kVXKMFPluginIDGrowix));
-    EXPECT_EQ(mgr->currentPersonality(), qsID(kVXKMFPluginIDDevelop));
+    EXPECT_EQ(mgr->currentPersonality(), qsID(kVXKMFPluginIDGrowix));
     EXPECT_TRUE(mgr->hasOpenTransaction());
     ASSERT_EQ(docs.requests.size(), 1u);
     // The original is edited as it is, without the Edit In question.
