@@ -90,37 +90,34 @@ QString xdotool(const QStringList& arguments) {
     return QString::fromLocal8Bit(p.readAllStandardOutput()).trimmed();
 }
 
-// The X window of the main window (the first of the process's windows
-// that is mapped), empty when none shows within the time.
-QString mainWindowId(qint64 pid, int timeoutMs) {
+// The first shown window of the process other than `except`, polled every
+// `stepMs` until one shows; empty when none shows within the time.
+QString waitForWindow(qint64 pid, const QString& except, int timeoutMs, int stepMs) {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < timeoutMs) {
         const QStringList ids =
             xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "."}).split('\n');
         for (const QString& id : ids)
-            if (!id.trimmed().isEmpty()) return id.trimmed();
-        QThread::msleep(100);
+            if (!id.trimmed().isEmpty() && id.trimmed() != except) return id.trimmed();
+        QThread::msleep(stepMs);
     }
     return QString();
+}
+
+// The X window of the main window (the first of the process's windows
+// that is mapped), empty when none shows within the time.
+QString mainWindowId(qint64 pid, int timeoutMs) {
+    return waitForWindow(pid, QString(), timeoutMs, 100);
 }
 
 // The folder chooser of File > Browse Folder...: waits for a new window
 // of the process to show and be focused.
 bool waitForChooser(qint64 pid, const QString& mainWindow, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        const QStringList ids =
-            xdotool({"search", "--onlyvisible", "--pid", QString::number(pid), "--name", "."}).split('\n');
-        for (const QString& id : ids)
-            if (!id.trimmed().isEmpty() && id.trimmed() != mainWindow) {
-                xdotool({"windowfocus", "--sync", id.trimmed()});
-                return true;
-            }
-        QThread::msleep(50);
-    }
-    return false;
+    const QString id = waitForWindow(pid, mainWindow, timeoutMs, 50);
+    if (id.isEmpty()) return false;
+    xdotool({"windowfocus", "--sync", id});
+    return true;
 }
 
 void screenshot(const QString& path) {
