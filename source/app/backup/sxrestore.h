@@ -96,6 +96,16 @@ public:
                                 TessolProgressMgr* progress);
     static VXResult removeFolder(SXRestoreContext* context, VXExploreService* service,
                                  VXExploreBaseItem* folder, TessolProgressMgr* progress);
+    // The names the missing-folders dialog's repairs go by.
+    static VXResult relocateFolder(SXRestoreContext* context, VXExploreService* service,
+                                   VXExploreBaseItem* folder, const VXQtPath& newPath,
+                                   TessolProgressMgr* progress) {
+        return remapFolder(context, service, folder, newPath, progress);
+    }
+    static VXResult removeFolderFromCatalog(SXRestoreContext* context, VXExploreService* service,
+                                            VXExploreBaseItem* folder, TessolProgressMgr* progress) {
+        return removeFolder(context, service, folder, progress);
+    }
 
     // ---- Cloud-sync settings
     static VXResult readSyncConfig(const QString& file, SXNimbrelConfig* config);

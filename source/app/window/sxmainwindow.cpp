@@ -1,4 +1,5 @@
 #include "sxmainwindow.h"
+#include "sxrestoremissingfolders.h"
 #include "brfullscreenpreviewcontroller.h"
 
 #include "sxbrowseservices.h"
@@ -485,6 +486,8 @@ VXResult SXMainWindow::initializePlugins() {
     // The edit module, which the plug-in manager makes only where the host
     // configuration has it (the full suite).
     registerOwn(kVXKMFPluginIDProcess, &PCPlugin::builtInModule);
+    // Missing catalogued folders are repaired the restore's way everywhere.
+    SXRestoreMissingFolders::install();
     // The browse controller measures the disk-cache folder this window
     // verified, and closes the window the normal way when that volume is
     // full.

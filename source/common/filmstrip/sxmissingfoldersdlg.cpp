@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -16,6 +17,8 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolMessageBox.h"
+#include "vx/widgets/TessolToolButton.h"
 #include "vx/widgets/VXTheme.h"
 
 namespace {
@@ -26,9 +29,23 @@ VXResult notBuiltOnce(std::atomic<bool>& logged, const char* what) {
     return kVXErrNotSupported;
 }
 
-enum Column { kLocateColumn = 0, kPathColumn = 1, kRemoveColumn = 2 };
+enum Column { kRemoveColumn = 0, kPathColumn = 1, kLocateColumn = 2 };
+
+SXMissingFoldersContext::Factory& factoryHolder() {
+    static SXMissingFoldersContext::Factory factory;
+    return factory;
+}
 
 } // namespace
+
+void SXMissingFoldersContext::setFactory(Factory factory) {
+    factoryHolder() = std::move(factory);
+}
+
+std::unique_ptr<SXMissingFoldersContext> SXMissingFoldersContext::make(VXExploreService* catalog) {
+    if (const Factory& factory = factoryHolder()) return factory(catalog);
+    return std::make_unique<SXMissingFoldersContext>();
+}
 
 VXResult SXMissingFoldersContext::locate(VXExploreBaseItem*, const QString&, QWidget*) {
     static std::atomic<bool> logged{false};
@@ -69,9 +86,10 @@ SXMissingFoldersDlg::SXMissingFoldersDlg(QWidget* parent) : QDialog(parent) {
     mTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     mTable->setSelectionMode(QAbstractItemView::SingleSelection);
     mTable->verticalHeader()->setVisible(false);
-    mTable->horizontalHeader()->setSectionResizeMode(kLocateColumn, QHeaderView::ResizeToContents);
-    mTable->horizontalHeader()->setSectionResizeMode(kPathColumn, QHeaderView::Stretch);
+    mTable->horizontalHeader()->setHighlightSections(false);
     mTable->horizontalHeader()->setSectionResizeMode(kRemoveColumn, QHeaderView::ResizeToContents);
+    mTable->horizontalHeader()->setSectionResizeMode(kPathColumn, QHeaderView::Stretch);
+    mTable->horizontalHeader()->setSectionResizeMode(kLocateColumn, QHeaderView::ResizeToContents);
     mTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     layout->addWidget(mTable);
 
@@ -119,22 +137,22 @@ void SXMissingFoldersDlg::setMissingFolders(const QList<VXExploreBaseItem*>& fol
         mSettled.append(false);
         const int row = mTable->rowCount();
         mTable->insertRow(row);
+        auto* removeButton = new TessolToolButton(mTable);
+        removeButton->setText(QString::fromUtf8("\u274c"));
+        removeButton->setCheckable(false);
+        connect(removeButton, &QToolButton::pressed, this, [this, row] { remove(row); });
+        mTable->setCellWidget(row, kRemoveColumn, removeButton);
+        // The path is the cell's text as it is: never a format.
+        auto* pathItem = new QTableWidgetItem(item->path().platformSpecificPath());
+        pathItem->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        mTable->setItem(row, kPathColumn, pathItem);
         auto* locateButton = new TessolButton(mTable);
         locateButton->setText(tr("Locate..."));
-        connect(locateButton, &QPushButton::pressed, this, [this, row] {
-            const QString folder =
-                TessolDialogSeam::getExistingDirectory(this, tr("Locate Folder"), QString());
-            if (!folder.isEmpty()) locate(row, folder);
-        });
+        connect(locateButton, &QPushButton::pressed, this, [this, row] { locateFolder(row); });
         mTable->setCellWidget(row, kLocateColumn, locateButton);
-        // The path is the cell's text as it is: never a format.
-        mTable->setItem(row, kPathColumn, new QTableWidgetItem(item->path().platformSpecificPath()));
-        auto* removeButton = new TessolButton(mTable);
-        removeButton->setText(tr("Remove"));
-        connect(removeButton, &QPushButton::pressed, this, [this, row] { remove(row); });
-        mTable->setCellWidget(row, kRemoveColumn, removeButton);
     }
-    mDone->setEnabled(true);
+    // After a restore every folder needs an answer before Done.
+    mDone->setEnabled(mFolders.isEmpty() || mAllowClose);
 }
 
 int SXMissingFoldersDlg::run() {
@@ -151,12 +169,37 @@ int SXMissingFoldersDlg::run() {
     return exec();
 }
 
+VXResult SXMissingFoldersDlg::locateFolder(int row) {
+    if (row < 0 || row >= mFolders.size() || mSettled[row]) return kVXErrBadArgument;
+    const QString folder = TessolDialogSeam::getExistingDirectory(this, tr("Choose a folder  "), QString());
+    if (folder.isEmpty()) return kVXErrCancelled;
+    return locate(row, folder);
+}
+
 VXResult SXMissingFoldersDlg::locate(int row, const QString& folder) {
     if (row < 0 || row >= mFolders.size() || mSettled[row] || folder.isEmpty()) return kVXErrBadArgument;
+    const VXQtPath chosen(QDir::cleanPath(folder), true);
+    if (chosen.filename() != VXQtPath(QDir::cleanPath(mFolders[row]->path().toString()), true).filename() &&
+        TessolMessageBox::question(
+            this, tr("Names do not Match"),
+            tr("The name of the folder you have chosen does not match. Do you want to continue?"),
+            QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return kVXErrCancelled;
     SXMissingFoldersContext fallback;
     SXMissingFoldersContext* context = mContext ? mContext : &fallback;
-    const VXResult result = context->locate(mFolders[row], folder, this);
-    if (result == kVXNoErr) settle(row, QDir::toNativeSeparators(folder));
+    const VXResult result = context->locate(mFolders[row], chosen.toString(), this);
+    if (result == kVXNoErr) {
+        settle(row, Outcome::kLocated, chosen.platformSpecificPath());
+    } else if (result != kVXErrCancelled) {
+        // The catalog still points at the old place: the row stays open.
+        TessolMessageBox::warning(
+            this, tr("Missing Folders"),
+            tr("\u201c%1\u201d could not be used for the missing folder \u201c%2\u201d (error %3). The folder "
+               "is still missing.")
+                .arg(chosen.platformSpecificPath(), mFolders[row]->path().platformSpecificPath())
+                .arg(result),
+            QMessageBox::Ok);
+    }
     return result;
 }
 
@@ -165,16 +208,26 @@ VXResult SXMissingFoldersDlg::remove(int row) {
     SXMissingFoldersContext fallback;
     SXMissingFoldersContext* context = mContext ? mContext : &fallback;
     const VXResult result = context->remove(mFolders[row], this);
-    if (result == kVXNoErr) settle(row, QString());
+    if (result == kVXErrCancelled) return result;
+    if (result == kVXNoErr)
+        settle(row, Outcome::kRemoved, QString());
+    else
+        settle(row, Outcome::kRemoveFailed, tr("%1 (could not be removed: error %2)")
+                                                .arg(mFolders[row]->path().platformSpecificPath())
+                                                .arg(result));
     return result;
 }
 
-void SXMissingFoldersDlg::settle(int row, const QString& shownPath) {
+void SXMissingFoldersDlg::settle(int row, Outcome outcome, const QString& text) {
     mSettled[row] = true;
     ++mResolved;
-    if (!shownPath.isEmpty()) mTable->item(row, kPathColumn)->setText(shownPath);
-    mTable->cellWidget(row, kLocateColumn)->setEnabled(false);
-    mTable->cellWidget(row, kRemoveColumn)->setEnabled(false);
+    if (outcome == Outcome::kRemoveFailed) ++mFailed;
+    if (!text.isEmpty()) mTable->item(row, kPathColumn)->setText(text);
+    mTable->cellWidget(row, kLocateColumn)->setVisible(false);
+    auto* removeButton = qobject_cast<QToolButton*>(mTable->cellWidget(row, kRemoveColumn));
+    removeButton->setText(outcome == Outcome::kLocated ? QString::fromUtf8("\u2705") : QString());
+    removeButton->setEnabled(false);
+    if (mResolved == mFolders.size()) mDone->setEnabled(true);
 }
 
 bool SXMissingFoldersDlg::mayClose() const {

@@ -1,26 +1,39 @@
 #pragma once
 // Lists catalogued folders that could not be found on disk, one row each
-// with "Locate..." (pick where the folder is now) and "Remove" (take it out
-// of the catalog). The window has no close button and Escape does nothing:
-// Done closes it once every row is settled, or at once when closing early is
-// allowed. Opened by the browse module's resolve-missing-folders command and
-// after a restore. GUI thread only.
+// with "❌" (take it out of the catalog, at once, without a question)
+// and "Locate..." (pick where the folder is now). A row is settled by a
+// located folder ("✅"), a removal, or a removal that failed (marked as
+// such); a locate that failed is told and leaves its row open. The window
+// has no close button and Escape does nothing: Done closes it once every
+// row is settled, or at once when closing early is allowed. Opened by the
+// browse module's resolve-missing-folders command and after a restore. GUI
+// thread only.
 
 #include <QDialog>
 #include <QList>
+
+#include <functional>
+#include <memory>
 
 #include "vx/core/VXResult.h"
 
 class QPushButton;
 class QTableWidget;
 class VXExploreBaseItem;
+class VXExploreService;
 
-// What a row's buttons do, given by whoever opens the dialog (the restore
-// remaps or removes the folder with its albums). The defaults are not built:
+// What a row's buttons do, given by whoever opens the dialog (the restore's
+// repairs, which the browse command uses too). The defaults are not built:
 // they answer 1025 and log it once.
 class SXMissingFoldersContext {
 public:
     virtual ~SXMissingFoldersContext() = default;
+    // Makes the repairs for a catalog (one reference taken); installed by the
+    // application, which owns them. Without it the defaults below answer.
+    using Factory = std::function<std::unique_ptr<SXMissingFoldersContext>(VXExploreService* catalog)>;
+    static void setFactory(Factory factory);
+    static std::unique_ptr<SXMissingFoldersContext> make(VXExploreService* catalog);
+
     virtual VXResult locate(VXExploreBaseItem* folder, const QString& newFolder, QWidget* parent);
     virtual VXResult remove(VXExploreBaseItem* folder, QWidget* parent);
 };
@@ -37,11 +50,19 @@ public:
     // Runs the dialog modally (through the dialog seam when headless: it
     // sees the paths, one a line). The dialog's result.
     int run();
-    // The row's action through the context; the row is settled on success.
-    // 1005 for a row out of range or already settled.
+    // The row's action through the context. Locate asks first when the
+    // chosen folder's name differs ("Names do not Match"; No: 1007, the row
+    // stays open); its failure is told and leaves the row open. A removal
+    // settles the row also when it fails (the row then says so). 1005 for a
+    // row out of range or already settled; 1007 (row open) for a cancel.
     VXResult locate(int row, const QString& folder);
     VXResult remove(int row);
+    // The chooser, then locate (what "Locate..." does).
+    VXResult locateFolder(int row);
+    // Rows settled (located, removed, or a removal that failed), and of
+    // them the removals that failed.
     int resolvedCount() const { return mResolved; }
+    int failedCount() const { return mFailed; }
     int missingCount() const { return int(mFolders.size()); }
 
 public slots:
@@ -55,7 +76,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void settle(int row, const QString& shownPath);
+    enum class Outcome { kLocated, kRemoved, kRemoveFailed };
+    void settle(int row, Outcome outcome, const QString& text);
     bool mayClose() const;
 
     QTableWidget* mTable = nullptr;
@@ -65,4 +87,5 @@ private:
     QList<bool> mSettled;
     bool mAllowClose = false;
     int mResolved = 0;
+    int mFailed = 0;
 };

@@ -376,6 +376,11 @@ VXResult VXQtPathUtils::createFolder(const VXQtPath& path) {
     return ::mkdir(p.c_str(), 0777) == 0 ? kVXNoErr : codeFor(errno, "create folder", p);
 }
 
+VXResult VXQtPathUtils::createDirectory(const QUrl& url) {
+    if (!url.isLocalFile()) return VX_LOG_EVENT(kVXErrBadArgument);
+    return createFolder(VXQtPath(url.toLocalFile(), true));
+}
+
 bool VXQtPathUtils::isFolder(const QString& platformPath) {
     struct stat st {};
     return ::lstat(bytes(platformPath).c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QSet>
 
+#include <sys/stat.h>
+
 #include "vx/corefoundation/CoreFoundation.h"
 
 namespace {
@@ -77,6 +79,19 @@ bool VXQtPath::isWriteable() const {
         info = QFileInfo(parent);
     }
     return info.isWritable();
+}
+
+uint32_t VXQtPath::volumeID() const {
+    if (mPath.isEmpty()) return 0;
+    QFileInfo info(mPath);
+    while (!info.exists()) {
+        const QString parent = info.absolutePath();
+        if (parent == info.absoluteFilePath()) return 0;
+        info = QFileInfo(parent);
+    }
+    struct stat st {};
+    if (::stat(QFile::encodeName(info.absoluteFilePath()).constData(), &st) != 0) return 0;
+    return uint32_t(st.st_dev);
 }
 
 bool VXQtPath::isPhotoshop() const {

@@ -51,6 +51,9 @@ constexpr const char* kVXAnalyticsDocumentsSaved = "DocumentsSaved";
 constexpr const char* kVXAnalyticsDocumentSizesOpened = "DocumentSizesOpened";
 // A folder was made a cataloged folder in browse.
 constexpr const char* kVXAnalyticsBrowseAddCatalogedFolder = "BrowseAddCatalogedFolder";
+// The copy-to-catalog dialog was opened, and accepted.
+constexpr const char* kVXAnalyticsBrowseOpenAddToCatalog = "BrowseOpenAddToCatalog";
+constexpr const char* kVXAnalyticsBrowseRunAddToCatalog = "BrowseRunAddToCatalog";
 // Cloud sync (publishing, storage set-up, browsing published items).
 constexpr const char* kVXAnalyticsVarnelSyncPublishFolder = "VarnelSyncPublishFolder";
 constexpr const char* kVXAnalyticsVarnelSyncPublishAlbum = "VarnelSyncPublishAlbum";

@@ -9,6 +9,9 @@
 #include <QMap>
 #include <QPointer>
 
+#include <memory>
+
+#include "braddtocatalogdlg.h"
 #include "brcontroller.h"
 #include "brgridcontroller.h"
 #include "brviewlocation.h"
@@ -33,63 +36,6 @@ namespace {
 QString nimbrelName() {
     return VXNimbrel::displayName();
 }
-
-// The row actions of the missing-folders dialog for the catalogued folders
-// of this catalog: Locate follows the folder to where it is now (its photos
-// keep their keys, so albums and settings keep them), Remove takes it and
-// what it holds out of the catalog. Both run under the shared progress.
-class BRMissingFoldersActions : public SXMissingFoldersContext {
-public:
-    explicit BRMissingFoldersActions(VXExploreService* catalog) : mCatalog(catalog) {
-        if (mCatalog) mCatalog->AddRef();
-    }
-    ~BRMissingFoldersActions() override {
-        if (mCatalog) mCatalog->Release();
-    }
-    BRMissingFoldersActions(const BRMissingFoldersActions&) = delete;
-    BRMissingFoldersActions& operator=(const BRMissingFoldersActions&) = delete;
-
-    VXResult locate(VXExploreBaseItem* folder, const QString& newFolder, QWidget* parent) override {
-        if (!folder || !mCatalog) return VX_LOG_EVENT(kVXErrNullObject);
-        const QString target = QDir::cleanPath(newFolder);
-        if (target.isEmpty() || !QFileInfo(target).isDir()) return VX_LOG_EVENT(kVXErrBadArgument);
-        const VXQtPath from(QDir::cleanPath(folder->path().toString()), true);
-        const VXQtPath to(target, true);
-        // A place that is (or lies inside) another catalogued folder would
-        // merge the two trees: refused, nothing moves.
-        const VXQtPath holder = SXSourcesModel::instance()->catalogRootForPath(to);
-        if (!holder.isEmpty() && QDir::cleanPath(holder.toString()) != QDir::cleanPath(from.toString()))
-            return VX_LOG_EVENT(kVXErrBadArgument);
-        SXThreadedProgressCmd cmd;
-        return cmd.execute(
-            QCoreApplication::translate("SXMissingFoldersDlg", "Locating Folder"), true,
-            [this, from, to](TessolProgressMgr*) -> VXResult {
-                if (!SXSourcesModel::instance()->renameCatalog(from, to)) return VX_LOG_EVENT(kVXErrUnknown);
-                // What changed in the folder while it was away.
-                const VXResult err = mCatalog->catalogFolderSync(to, true);
-                VX_LOG_EVENT(err);
-                return err;
-            },
-            parent);
-    }
-
-    VXResult remove(VXExploreBaseItem* folder, QWidget* parent) override {
-        if (!folder || !mCatalog) return VX_LOG_EVENT(kVXErrNullObject);
-        const VXExploreKey key = folder->key();
-        SXThreadedProgressCmd cmd;
-        return cmd.execute(
-            QCoreApplication::translate("SXMissingFoldersDlg", "Removing Folder"), true,
-            [this, key](TessolProgressMgr*) -> VXResult {
-                const VXResult err = mCatalog->removeItem(key, QStringLiteral("BRController"));
-                VX_LOG_EVENT(err);
-                return err;
-            },
-            parent);
-    }
-
-private:
-    VXExploreService* mCatalog = nullptr;
-};
 
 // The paths of the selected items, in selection order.
 QList<VXQtPath> pathsOfKeys(VXExploreService* catalog, const QList<VXExploreKey>& keys) {
@@ -152,7 +98,11 @@ VXResult BRController::onCopyToCatalog() {
     }
     keys = copyToCatalogKeys(keys);
     if (keys.isEmpty()) return kVXNoErr;
-    return notBuilt("onCopyToCatalog: the add-to-catalog dialog");
+    // Moving only out of a folder: photos of an album stay where they are.
+    const bool moveAllowed = mViewLocation && mViewLocation->locationType() == BRViewLocation::kFolder;
+    const VXResult result =
+        BRAddToCatalogDlg::run(this, mHost ? mHost->mainWindow() : nullptr, moveAllowed, keys);
+    return result == kVXErrCancelled ? kVXNoErr : result;
 }
 
 QList<VXExploreKey> BRController::copyToCatalogKeys(const QList<VXExploreKey>& keys) {
@@ -213,9 +163,10 @@ VXResult BRController::onResolveMissingFolders() {
                              .arg(missing.size())));
     VXResult result = err;
     if (err == kVXNoErr && !missing.isEmpty()) {
-        BRMissingFoldersActions actions(service);
+        // The repairs the restore uses (the application installs them).
+        const std::unique_ptr<SXMissingFoldersContext> repairs = SXMissingFoldersContext::make(service);
         SXMissingFoldersDlg dialog(parent);
-        dialog.setMissingFolders(missing, &actions, true);
+        dialog.setMissingFolders(missing, repairs.get(), true);
         dialog.run();
         // Folders located or removed change what the grid shows.
         if (dialog.resolvedCount() > 0 && mGridController) mGridController->performSearch();

@@ -10,6 +10,8 @@
 #include <QString>
 #include <QUrl>
 
+#include <cstdint>
+
 #include "vx/corefoundation/CFBase.h"
 
 class VXQtPath {
@@ -33,6 +35,10 @@ public:
     // Whether this process may write there: an existing item's own
     // permission, or for a missing one, its nearest existing folder's.
     bool isWriteable() const;
+    // The identifier of the file system the path lies on (its device
+    // number), taken from the nearest existing folder for a missing item;
+    // 0 when none can be read. Two paths on one volume answer the same.
+    uint32_t volumeID() const;
     // A camera raw file by its extension (DNG included).
     bool isRawPhoto() const;
     // A video file by its extension, as the catalog files videos.

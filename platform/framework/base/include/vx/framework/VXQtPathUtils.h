@@ -106,6 +106,8 @@ public:
     static VXResult deleteItem(const VXQtPath& path);
     // Makes one folder; 80 when something stands there, 2 without a parent.
     static VXResult createFolder(const VXQtPath& path);
+    // The same for a folder named by its file URL (1005 for any other URL).
+    static VXResult createDirectory(const QUrl& url);
     // An existing folder (a link to one does not count).
     static bool isFolder(const QString& platformPath);
     // The item is a mounted volume: its device differs from its folder's.
@@ -139,3 +141,8 @@ public:
         std::unique_ptr<Reserved> mReserved;
     };
 };
+
+// The name the file commands make a folder by.
+inline VXResult VXFileMgrCreateDirectory(const QUrl& url) {
+    return VXQtPathUtils::createDirectory(url);
+}

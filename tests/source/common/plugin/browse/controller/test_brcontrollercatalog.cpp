@@ -3,11 +3,17 @@
 // catalogued folder moved away is listed by Resolve Missing Folders and is
 // located again (its photos keep their keys and albums) or removed; a
 // folder the catalog holds already is refused as the new place; the copy
-// to catalog's checks; the cloud-sync commands tell that the service is not
+// to catalog's checks and a move into a new sub-folder that the browser
+// then shows; the cloud-sync commands tell that the service is not
 // available; the service's reset sends browse to its default source.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
@@ -28,7 +34,11 @@
 #include "log_capture.h"
 #include "nimbrel_fake.h"
 #include "qt_pump.h"
+#include "braddtocatalogdlg.h"
+#include "brcatalogfoldertreemodel.h"
+#include "sxfileopservice.h"
 #include "sxmissingfoldersdlg.h"
+#include "sxrestoremissingfolders.h"
 #include "sxsettings.h"
 #include "sxsourcesmodel.h"
 #include "vx/framework/VXExploreService.h"
@@ -65,14 +75,21 @@ protected:
         ASSERT_EQ(controller->startup(view.get()), kVXNoErr);
         controller->activate();
         view->show();
+        // The repairs the application installs.
+        SXRestoreMissingFolders::install();
         TessolDialogSeam::setResponder([this](const TessolDialogRequest& request) {
             requests.append(request);
+            if (request.kind == "dialog" && request.title == "Copy to My Catalogs")
+                return onCopyDialog ? onCopyDialog(copyDialog()) : int(QDialog::Rejected);
             if (request.kind == "dialog" && onDialog) return onDialog(missingFoldersDialog());
+            if (request.title == "Names do not Match") return int(namesAnswer);
             return int(QMessageBox::Ok);
         });
     }
     void TearDown() override {
         TessolDialogSeam::setResponder({});
+        SXMissingFoldersContext::setFactory({});
+        SXFileOpService::instance()->clearUndoStack();
         if (controller) controller->shutdown();
         controller.reset();
         view.reset();
@@ -81,6 +98,11 @@ protected:
         VXExploreService::setSharedInstance(nullptr);
     }
     static VXExploreService* catalog() { return VXExploreService::sharedInstance(); }
+    static BRAddToCatalogDlg* copyDialog() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<BRAddToCatalogDlg*>(w)) return dialog;
+        return nullptr;
+    }
     static SXMissingFoldersDlg* missingFoldersDialog() {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* dialog = qobject_cast<SXMissingFoldersDlg*>(w)) return dialog;
@@ -120,6 +142,8 @@ protected:
     QList<TessolDialogRequest> requests;
     // What the missing-folders dialog does when it runs (null: closes it).
     std::function<int(SXMissingFoldersDlg*)> onDialog;
+    std::function<int(BRAddToCatalogDlg*)> onCopyDialog;
+    QMessageBox::StandardButton namesAnswer = QMessageBox::Yes;
 };
 
 TEST_F(BrowseCatalogCommands, MovedFolderIsListedAndLocatedKeepingItsPhotos) {
@@ -233,6 +257,32 @@ TEST_F(BrowseCatalogCommands, LocateRefusesPlacesThatAreNoNewHome) {
         EXPECT_NE(results[i], kVXNoErr) << rows[i].what;
     EXPECT_EQ(pathOf(rootKey), QDir::cleanPath(p("root")));
     EXPECT_EQ(pathOf(key("other/b.jpg")), QDir::cleanPath(p("other/b.jpg")));
+    // Each refusal was told with the place chosen.
+    int told = 0;
+    for (const TessolDialogRequest& r : requests)
+        if (r.title == "Missing Folders" && r.text.contains("The folder is still missing.")) ++told;
+    EXPECT_EQ(told, 3);
+}
+
+// A folder of another name asks first; No leaves the row open and the
+// catalog as it was.
+TEST_F(BrowseCatalogCommands, LocateUnderAnotherNameAsksAndNoKeepsTheRowOpen) {
+    const VXExploreKey rootKey = key("root", true);
+    moveRootAway();
+    namesAnswer = QMessageBox::No;
+    VXResult located = kVXErrInternal;
+    onDialog = [&](SXMissingFoldersDlg* dialog) {
+        if (!dialog) return int(QDialog::Rejected);
+        located = dialog->locate(0, p("moved"));
+        EXPECT_EQ(dialog->resolvedCount(), 0);
+        return int(QDialog::Rejected);
+    };
+    EXPECT_EQ(controller->onResolveMissingFolders(), kVXNoErr);
+    EXPECT_EQ(located, kVXErrCancelled);
+    QStringList titles;
+    for (const TessolDialogRequest& r : requests) titles << r.title;
+    EXPECT_TRUE(titles.contains("Names do not Match"));
+    EXPECT_EQ(pathOf(rootKey), QDir::cleanPath(p("root")));
 }
 
 TEST_F(BrowseCatalogCommands, NoMissingFolderShowsNothingAndLogsTheCount) {
@@ -270,6 +320,63 @@ TEST_F(BrowseCatalogCommands, CopyToCatalogWithoutCatalogedFoldersSaysSo) {
     EXPECT_EQ(messageTitles(), QStringList{"No Cataloged Folders"});
     ASSERT_FALSE(requests.isEmpty());
     EXPECT_TRUE(requests.last().text.startsWith(QString::fromUtf8("It looks like you don\u2019t have")));
+}
+
+// Two photos of one catalogued folder moved into a new sub-folder of the
+// other: the browser then shows the sub-folder under the "Catalog" tab,
+// the photos keep their album; Undo brings them back.
+TEST_F(BrowseCatalogCommands, CopyToCatalogMovesIntoANewSubfolderAndShowsIt) {
+    const VXExploreKey photo = key("root/a.jpg");
+    ASSERT_EQ(controller->openPath(VXQtPath(p("root"), true), true, true), kVXNoErr);
+    ASSERT_EQ(controller->selectPaths({p("root/a.jpg"), p("root/d.jpg")}), 2);
+    onCopyDialog = [&](BRAddToCatalogDlg* dialog) {
+        if (!dialog) return int(QDialog::Rejected);
+        EXPECT_EQ(dialog->label()->text(), BRAddToCatalogDlg::labelText(2));
+        EXPECT_TRUE(dialog->moveCheckBox()->isEnabled()) << "a folder is shown: moving is offered";
+        const QModelIndex other = dialog->model()->indexForPath(VXQtPath(p("other"), true));
+        dialog->tree()->selectionModel()->select(other, QItemSelectionModel::ClearAndSelect);
+        dialog->onTreeClicked(other);
+        dialog->subfolderCheckBox()->setChecked(true);
+        dialog->subfolderEdit()->setText("Trip");
+        dialog->moveCheckBox()->setChecked(true);
+        dialog->onOK();
+        return int(QDialog::Accepted);
+    };
+    EXPECT_EQ(controller->onCopyToCatalog(), kVXNoErr);
+    EXPECT_TRUE(messageTitles().isEmpty()) << messageTitles().join(", ").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(p("other/Trip/a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(p("other/Trip/d.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(p("root/a.jpg")));
+    EXPECT_EQ(host.selectedTab, "Catalog");
+    ASSERT_NE(controller->viewLocation(), nullptr);
+    EXPECT_EQ(controller->viewLocation()->key(), key("other/Trip", true));
+    EXPECT_EQ(pathOf(photo), QDir::cleanPath(p("other/Trip/a.jpg")));
+    QList<VXExploreKey> members;
+    ASSERT_EQ(catalog()->albumItems(mTrips, &members), kVXNoErr);
+    EXPECT_TRUE(members.contains(photo));
+    EXPECT_TRUE(host.features.contains("BrowseRunAddToCatalog"));
+    ASSERT_TRUE(SXFileOpService::instance()->canUndo());
+    SXFileOpService::instance()->undo();
+    EXPECT_TRUE(QFileInfo::exists(p("root/a.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(p("root/d.jpg")));
+}
+
+// Out of an album the photos can only be copied.
+TEST_F(BrowseCatalogCommands, CopyToCatalogFromAnAlbumOffersCopyOnly) {
+    ASSERT_EQ(controller->selectAlbum(mTrips, true, true), kVXNoErr);
+    bool shown = false;
+    onCopyDialog = [&](BRAddToCatalogDlg* dialog) {
+        if (!dialog) return int(QDialog::Rejected);
+        shown = true;
+        EXPECT_FALSE(dialog->moveCheckBox()->isEnabled());
+        EXPECT_FALSE(dialog->moveCheckBox()->isChecked());
+        EXPECT_EQ(dialog->okButton()->text(), "Copy");
+        return int(QDialog::Rejected);
+    };
+    SXSettings::sharedInstance()->setLastAddToCatalogCopy(false);
+    EXPECT_EQ(controller->onCopyToCatalog(), kVXNoErr);
+    SXSettings::sharedInstance()->setLastAddToCatalogCopy(true);
+    EXPECT_TRUE(shown);
 }
 
 // "Make Cataloged Folder" on photos only does nothing and says nothing.
