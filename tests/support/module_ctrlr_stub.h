@@ -9,7 +9,7 @@ public:
     QObject* emitter() override { return nullptr; }
     IVXModuleToolCtrlr* toolController() override { return nullptr; }
     QObject* view() override { return nullptr; }
-    KMFAssetMgr* assetManager() override { return nullptr; }
+    KMFAssetMgr* assetMgr() override { return nullptr; }
     void docChanged(bool) override {}
     bool canPasteMask(VXCoreStackBundle*) override { return false; }
     void setTargetBundle(VXCoreStackBundle*) override {}

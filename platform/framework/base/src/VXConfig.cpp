@@ -40,7 +40,13 @@ VXResult VXConfig::load(const QString& path) {
         file.beginGroup(section);
         for (const QString& key : file.childKeys()) {
             bool ok = false;
-            const int32_t value = file.value(key).toString().trimmed().toInt(&ok);
+            const QString text = file.value(key).toString().trimmed();
+            int32_t value = text.toInt(&ok);
+            if (!ok && (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ||
+                        text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)) {
+                value = text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+                ok = true;
+            }
             if (ok) mValues[section][key] = value;
         }
         file.endGroup();
@@ -54,6 +60,14 @@ int32_t VXConfig::valueInt(const QString& section, const QString& key, int32_t f
     if (s == mValues.end()) return fallback;
     auto k = s->second.find(key);
     return k == s->second.end() ? fallback : k->second;
+}
+
+void VXConfig::valueBool(const QString& section, const QString& key, bool& flag) const {
+    QMutexLocker lock(&mLock);
+    auto s = mValues.find(section);
+    if (s == mValues.end()) return;
+    auto k = s->second.find(key);
+    if (k != s->second.end()) flag = k->second != 0;
 }
 
 void VXConfig::setValueInt(const QString& section, const QString& key, int32_t value) {

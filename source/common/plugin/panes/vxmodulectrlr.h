@@ -16,6 +16,7 @@ class KMFAssetMgr;
 class KMFHost;
 class KMFSettings;
 class KMFUndoStack;
+class KMFDoc;
 class QMenu;
 class QObject;
 class QWidget;
@@ -60,48 +61,82 @@ class IVXModuleCtrlr {
 public:
     virtual ~IVXModuleCtrlr() = default;
 
+    // The operations in the order modules implement them. Those every
+    // module has are pure; the others answer as a module without a
+    // document, a persona or masks.
+
+    // 1-7. Every command of the module is pushed onto its undo stack (a
+    // stack set with setUndoStack stands in for the module's own).
+    virtual KMFUndoStack* undoStack() { return nullptr; }
     // The module's signal hub: it emits dropperColorChanging(QColor),
     // dropperColorChanged(QColor), clearOneShotToolSession(),
     // selectMaskBrushTool() and selectAdjustmentTool().
     virtual QObject* emitter() = 0;
     virtual IVXModuleToolCtrlr* toolController() = 0;
-    // The module view (its zoomFitSlot fits the preview), or null.
-    virtual QObject* view() = 0;
-    virtual KMFAssetMgr* assetManager() = 0;
-    // The stack changed under a pane (a re-render).
-    virtual void docChanged(bool markAllDirty) = 0;
+    virtual void setMode(int32_t) {}
+    virtual void setUndoStack(KMFUndoStack*) {}
+    virtual KMFSettings* settings() { return nullptr; }
+    // Submits the background job that refreshes the healing maps.
+    virtual void updateMaps() {}
+    // 8-10.
     virtual bool canPasteMask(VXCoreStackBundle* bundle) = 0;
-
     // Mask commands: the pane calls setTargetBundle first.
     virtual void setTargetBundle(VXCoreStackBundle* bundle) = 0;
-    virtual void invertMask() = 0;
-    virtual void createLuminosityMask() = 0;
-    virtual void resetAllMasks() = 0;
-    virtual void toggleShowMask() = 0;
-    virtual void copyMask() = 0;
-    virtual void pasteMask() = 0;
     // The masking context menu (owned by the module), or null.
     virtual QMenu* menuControllerAction(const QPoint& globalPos) = 0;
-    // A drag in a pane list: move the bundle of a group within the group.
-    virtual void moveBundle(const QString& groupClassID, int from, int to) = 0;
-
-    // What the tool palette, the option bars and the sub-views ask of the
-    // module (the defaults are a module without a document).
-    virtual KMFHost* host() { return nullptr; }
-    virtual KMFSettings* settings() { return nullptr; }
+    // 11-16. The document of the open photo (null without one).
+    virtual KMFDoc* docItem() const { return nullptr; }
+    // Saves the current settings as a new preset (the save-preset dialog).
+    virtual VXResult savePreset() { return kVXErrNotSupported; }
+    // The current persona resets its own kind of settings (undoable).
+    virtual void resetPersonaSettings() {}
+    // Resets the local adjustments of the open photos (undoable).
+    virtual void resetLocalAdjustments() {}
+    virtual KMFAssetMgr* assetMgr() = 0;
+    virtual QString currentPersonaId() const { return QString(); }
+    // 17-22. The module view (its zoomFitSlot fits the preview), or null.
+    virtual QObject* view() = 0;
     virtual VXCoreStackCtrlr* stackCtrlr() { return nullptr; }
     virtual VXCoreStackDocCtrlr* docCtrlr() { return nullptr; }
-    virtual KMFUndoStack* undoStack() { return nullptr; }
+    virtual KMFHost* host() { return nullptr; }
+    virtual QWidget* mainWidget() { return nullptr; }
     // The host's core view controller the tools work in.
     virtual VXCoreViewController* coreViewController() { return nullptr; }
-    VXCoreViewController* pluginCall45() { return coreViewController(); }
-    // Non-zero: the palette creates its tools when it is initialised.
+    // 23-28. Non-zero: the palette creates its tools when it is initialised.
     virtual int32_t state() const { return 0; }
     virtual float currentMagnification() { return 0.0f; }
     virtual void setStateValue(bool) {}
-    virtual void setMode(int32_t) {}
+    // The stack changed under a pane (a re-render).
+    virtual void docChanged(bool markAllDirty) = 0;
     virtual void setDocumentEnabled(bool) {}
+    virtual bool isDocumentEnabled() const { return true; }
+    // 29-33. Resets the text settings of the open photos (undoable); the
+    // named form passes the text item's name on.
+    virtual void resetText() {}
+    virtual void resetTextNamed(const QString&) { resetText(); }
+    // The navigator shows the target layer's settings again.
+    virtual void updateNavInfo() {}
     // Waits, under progress, until the stack's running jobs end.
     virtual VXResult waitBackgroundJobs() { return kVXNoErr; }
-    virtual QWidget* mainWidget() { return nullptr; }
+    // The tool controller finishes what the current tool holds (a pending
+    // commit) before the module is left.
+    virtual void toolControllerCall() {}
+    // 34-43, slots of the module's controller.
+    virtual void invertMask() = 0;
+    virtual void resetAllMasks() = 0;
+    virtual void copyMask() = 0;
+    virtual void pasteMask() = 0;
+    virtual void createLuminosityMask() = 0;
+    virtual bool isShowMaskEnabled() { return false; }
+    virtual void toggleShowMask() = 0;
+    // A drag in a pane list: move the bundle of a group within the group.
+    virtual void moveBundle(const QString& groupClassID, int from, int to) = 0;
+    virtual void showRedOverlayMask() {}
+    virtual void showRedOverlayMaskWhileBrushing() {}
+
+    // The names the panes and the tool palette use for some of them.
+    KMFAssetMgr* assetManager() { return assetMgr(); }
+    void currentPersonaInfo() { resetPersonaSettings(); }
+    void resetCrop() { resetLocalAdjustments(); }
+    VXCoreViewController* pluginCall45() { return coreViewController(); }
 };

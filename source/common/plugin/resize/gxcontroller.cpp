@@ -164,7 +164,7 @@ QObject* GXController::view() {
     return dynamic_cast<QObject*>(mView);
 }
 
-KMFAssetMgr* GXController::assetManager() {
+KMFAssetMgr* GXController::assetMgr() {
     return mHost ? mHost->assetMgr() : nullptr;
 }
 

@@ -145,7 +145,7 @@ public:
     QObject* emitter() override { return mEmitter; }
     IVXModuleToolCtrlr* toolController() override { return mToolController; }
     QObject* view() override;
-    KMFAssetMgr* assetManager() override;
+    KMFAssetMgr* assetMgr() override;
     void docChanged(bool markAllDirty) override;
     bool canPasteMask(VXCoreStackBundle*) override { return false; }
     void setTargetBundle(VXCoreStackBundle* bundle) override;
@@ -169,13 +169,13 @@ public:
     void setStateValue(bool) override {}
     void setMode(int32_t) override {}
     void setDocumentEnabled(bool enabled) override;
-    bool isDocumentEnabled() const { return mDocumentEnabled; }
+    bool isDocumentEnabled() const override { return mDocumentEnabled; }
     VXResult waitBackgroundJobs() override { return kVXNoErr; }
     QWidget* mainWidget() override { return mMainWidget; }
-    KMFDoc* docItem() const { return mDoc; }
+    KMFDoc* docItem() const override { return mDoc; }
     int32_t moduleState() const { return mModuleState; }
-    const QString& currentPersonaId() const { return mCurrentPersonaId; }
-    void toolControllerCall();
+    QString currentPersonaId() const override { return mCurrentPersonaId; }
+    void toolControllerCall() override;
 
     // ---- plain state the plug-in keeps here ----
     // The busy flag: any thread may ask; setting it never blocks.
@@ -351,7 +351,7 @@ public:
     // is preselected); the module's settings are saved as one undo step on
     // the module's undo stack, replacing a same-named preset of that
     // category when the user agreed in the dialog.
-    VXResult savePreset();
+    VXResult savePreset() override;
     // The preset takes the module's current settings after the update
     // dialog. An empty id: the preset browser's selection (none selected:
     // 1016); without a browser the preset the user picks (see choosePreset).

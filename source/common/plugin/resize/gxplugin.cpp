@@ -110,7 +110,7 @@ private:
 } // namespace
 
 GXPlugin::GXPlugin(QObject* parent)
-    : KMFPluginBase(parent), mUndoStack(std::make_unique<KMFUndoStack>()),
+    : IVXPlugin(parent), mUndoStack(std::make_unique<KMFUndoStack>()),
       mController(new GXController(mUndoStack.get())), mProductName(qs(kVXProductGrowix)) {
     // The controller makes its personas at its first activation, once the
     // host's view is there to hold them.
@@ -676,12 +676,12 @@ void GXPlugin::showClippingView(bool on) {
     if (host()) host()->setClippingMaskVisible(on);
 }
 
-bool GXPlugin::isStandaloneNonPsd() const {
+bool GXPlugin::isEditableOutsideHost() const {
     const QString ext = mDocPath.extension().toLower();
     return mRunMode != kRunModeConduit && ext != QLatin1String("psd") && ext != QLatin1String("psb");
 }
 
-QString GXPlugin::documentCatalogId() const {
+QString GXPlugin::docGuid() const {
     return mCurrentDoc ? mCurrentDoc->photoGuid() : QString();
 }
 
@@ -698,7 +698,7 @@ VXResult GXPlugin::makeCurrentNonDestructiveSettings(CFDataRef* outData) {
     return makeCurrentNonDestructiveSettings(*outData);
 }
 
-VXCoreViewController* GXPlugin::secondViewController() const {
+VXCoreViewController* GXPlugin::secondViewController() {
     return host() ? host()->secondViewController() : nullptr;
 }
 

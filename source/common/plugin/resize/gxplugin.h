@@ -30,13 +30,13 @@
 #include "GXStackCtrlr.h"
 #include "GXStackDocCtrlr.h"
 #include "gxcontrollerplugin.h"
+#include "ivxplugin.h"
 #include "vx/core/VXResult.h"
 #include "vx/document/VXDoc.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
 #include "vx/imaging/VXColorProfile.h"
 #include "vx/imaging/VXImage.h"
-#include "vx/moduleframework/KMFPluginBase.h"
 #include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 
@@ -47,7 +47,7 @@ class SXDoc;
 class VXCoreViewController;
 struct VXProgress;
 
-class GXPlugin : public KMFPluginBase, public IGXControllerPlugin {
+class GXPlugin : public IVXPlugin, public IGXControllerPlugin {
     Q_OBJECT
 public:
     // The run modes and exit modes the module acts on.
@@ -106,6 +106,7 @@ public:
     QWidget* mainWidget() override { return mDocumentWidget; }
     // The host's preset browser, borrowed while the module is active (null:
     // the host has none, or the module is not active).
+    IVXPresetBrowser* presetsBrowser() override { return mPresetBrowser; }
     IVXPresetBrowser* presetBrowser() override { return mPresetBrowser; }
     VXCoreViewController* viewController() override;
     VXCoreViewController* navigatorViewController() override;
@@ -133,14 +134,13 @@ public:
     static VXResult cropToPresetAspect(KMFDoc* doc, CFDictionaryRef preset, int32_t threads,
                                        VXProgress* progress);
 
-    bool isRunningInSuite() const { return mRunningInSuite; }
-    bool isConduitRun() const { return mRunMode == kRunModeConduit; }
-    bool isStandaloneNonPsd() const;
+    bool isRunningInSuite() const override { return mRunningInSuite; }
+    bool isHostRun() const override { return mRunMode == kRunModeConduit; }
+    bool isEditableOutsideHost() const override;
     bool isProfessionalMode() const { return mProfessionalMode; }
     bool isDeactivated() const { return mDeactivated; }
-    QString documentCatalogId() const;
-    QWidget* documentWidget() const { return mDocumentWidget; }
-    VXCoreViewController* secondViewController() const;
+    QString docGuid() const override;
+    VXCoreViewController* secondViewController() override;
     GXController* controller() const { return mController; }
     GXStackDocCtrlr* stackDocCtrlr() const { return mStackDocCtrlr.get(); }
     // The resize stack of the target layer of the open photo (borrowed).

@@ -27,7 +27,7 @@ protected:
 class AssetHost : public FakeModuleCtrlr {
 public:
     KMFAssetMgr* mgr = nullptr;
-    KMFAssetMgr* assetManager() override { return mgr; }
+    KMFAssetMgr* assetMgr() override { return mgr; }
 };
 
 class PlainPane : public VXCoreStackPane {};

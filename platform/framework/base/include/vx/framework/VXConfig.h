@@ -1,5 +1,5 @@
 #pragma once
-// The diagnostics configuration: integer switches by section and key (the
+// The diagnostics configuration: integer values and on/off switches by section and key (the
 // export manager's "export_mgr" / "log_level", for instance), read from
 // "diagnostics.ini" in the user's configuration folder of the product,
 // with callbacks for the sections whose values change.
@@ -36,6 +36,13 @@ public:
     // Sets a value (kept in memory; written with save) and calls the
     // section's callbacks when it changed.
     void setValueInt(const QString& section, const QString& key, int32_t value);
+    // A switch: `flag` becomes whether the value is non-zero, and stays as
+    // it was when the configuration does not hold the key. The file may
+    // write a switch as a number or as "true"/"false".
+    void valueBool(const QString& section, const QString& key, bool& flag) const;
+    void setValueBool(const QString& section, const QString& key, bool value) {
+        setValueInt(section, key, value ? 1 : 0);
+    }
     VXResult save() const;
     // Called after every change of a value of the section.
     void registerCallback(const QString& section, Callback callback);
