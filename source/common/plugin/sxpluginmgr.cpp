@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QSet>
 #include <QSignalMapper>
+#include <QAction>
+#include <QImage>
 
 #include <algorithm>
 
@@ -30,6 +32,7 @@
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/widgets/TessolModuleButton.h"
+#include "vx/widgets/TessolNestedToolButton.h"
 #include "vx/widgets/TessolToolbar.h"
 
 using namespace SXPluginInternal;
@@ -284,9 +287,44 @@ VXResult SXPluginMgr::startupPlugins(KMFHost* host, TessolToolbar* toolbar) {
                 &SXPluginMgr::onBrowseShortcutActivated);
     }
     if (SXPlugin* edit = started.value(qs(kVXKMFPluginIDProcess))) {
-        // The edit module's nested "Edit" button comes with the edit module;
-        // until then its buttons stand in the bar one by one.
-        registerModuleButtons(edit->moduleButtons());
+        // One "Edit" button for the edit module: a click opens its default
+        // persona, the menu beside it every persona.
+        const bool effects = config->isEffectsProduct();
+        const QString defaultPersona = effects ? qs(kVXKMFPluginIDChromix) : qs(kVXKMFPluginIDDevelop);
+        const QList<TessolModuleButton*> buttons = edit->moduleButtons();
+        if (config->isSuiteProduct() || config->isResizeProduct() || effects || config->isHDRProduct() ||
+            config->isPortraitProduct()) {
+            const QImage image = VXWidgetsLoadImage(effects ? QStringLiteral(":/VXWidgets/ModuleToolButtons/ModuleEffects.png")
+                                                            : QStringLiteral(":/VXWidgets/ModuleToolButtons/ModuleEdit.png"));
+            mEditButton = new TessolNestedToolButton(image, mToolbar);
+            mEditButton->setObjectName(QStringLiteral("mEditButton"));
+            mEditButton->setText(tr("Edit"));
+            mEditButton->setToolTip(tr("Edit Photo"));
+            connect(mEditButton, &QAbstractButton::clicked, mSignalMapper, qOverload<>(&QSignalMapper::map),
+                    Qt::UniqueConnection);
+            // The members join the button group and the mapper, not the bar.
+            for (TessolModuleButton* button : buttons)
+                mapModuleButton(button);
+            mEditButton->setupPopupMenu();
+            mEditButton->setMinimumHeight(48);
+            mEditButton->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::MinimumExpanding);
+            for (TessolModuleButton* button : buttons) {
+                if (button->personalityID() == defaultPersona) {
+                    mEditButton->setDefaultToolButton(button);
+                    mEditButton->setCurrentToolButton(button);
+                    mButtonPersonalities.insert(defaultPersona,
+                                                KMFPluginPersonality(button->pluginID(), button->personalityID()));
+                    mSignalMapper->setMapping(mEditButton, defaultPersona);
+                }
+                mEditButton->addToolButton(button);
+            }
+            if (mToolbar) {
+                mToolbar->addButton(mEditButton);
+                mToolbar->setMinimumHeight(mEditButton->minimumHeight() * mToolbar->count());
+            }
+        } else {
+            registerModuleButtons(buttons);
+        }
     }
     if (SXPlugin* resize = started.value(qs(kVXKMFPluginIDGrowix));
         resize && config->isSuiteOrResizeProduct()) {
@@ -447,6 +485,14 @@ void SXPluginMgr::updatePluginButtons(bool enable, int personalitiesAllowed) {
             for (TessolModuleButton* b : buttons)
                 b->setEnabled(false);
         }
+    }
+    if (mEditButton) {
+        bool any = false;
+        for (QAbstractButton* b : mEditButton->toolButtons())
+            any = any || b->isEnabled();
+        mEditButton->setEnabled(any);
+        for (QAbstractButton* b : mEditButton->toolButtons())
+            if (QAction* entry = mEditButton->actionFor(b)) entry->setEnabled(b->isEnabled());
     }
     mWindow->onUpdateRightBottomUtilityToolWellButtons();
 }

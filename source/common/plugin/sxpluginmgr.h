@@ -39,6 +39,7 @@ class QSignalMapper;
 class SXDoc;
 class SXDocSaveOptions;
 class TessolModuleButton;
+class TessolNestedToolButton;
 class TessolToolButton;
 class TessolToolbar;
 class VXExploreService;
@@ -235,6 +236,8 @@ private:
     SXPlugin* mHomePlugin = nullptr;
     KMFHost* mHost = nullptr;
     TessolToolbar* mToolbar = nullptr;
+    // The edit module's nested "Edit" button, when made (owned by the bar).
+    TessolNestedToolButton* mEditButton = nullptr;
     bool mButtonsEnabled = false;
     QString mLoadErrors;
     QList<SXPlugin*> mApplyPlugins;               // each retained

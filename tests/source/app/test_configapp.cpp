@@ -40,7 +40,8 @@ TEST(Configurations, ANewUserSeesTheModulesOfTheConfigurationAndAFolderOnTheComm
     const QString modules = ask("SXMainWindow.rightBumperButtons('modules').join(',')");
     const QString utility = ask("SXMainWindow.rightBumperButtons('utility').join(',')");
     if (suite()) {
-        EXPECT_EQ(modules, "Browse,Develop,Effects,Sky,Visara,Local");
+        // The edit module's personas stand behind its one "Edit" button.
+        EXPECT_EQ(modules, "Browse,Edit");
         EXPECT_EQ(utility, "Layers,Pano,HDR,Focus,Time");
     } else {
         EXPECT_EQ(modules, "Browse");
@@ -51,10 +52,11 @@ TEST(Configurations, ANewUserSeesTheModulesOfTheConfigurationAndAFolderOnTheComm
         return;
     }
 
-    // A module that is not built: told, logged once, browse stays.
+    // A module that is not built: told, logged once, browse stays. The
+    // Edit button opens its default persona.
     const QString told = "\"Develop is not available in this build.\"";
     for (int click = 0; click < 2; ++click) {
-        EXPECT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Develop')"), "true");
+        EXPECT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
         EXPECT_EQ(ask("BRController.isControllerActive()"), "true");
     }
     EXPECT_EQ(countInLog(told), 2) << AppHost::logText().toStdString();
