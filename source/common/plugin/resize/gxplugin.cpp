@@ -22,6 +22,7 @@
 #include "SXDoc.h"
 #include "SXQuickExport.h"
 #include "gxview.h"
+#include "pcdocmgr.h"
 #include "pctoolcontroller.h"
 #include "gxcontroller.h"
 #include "gxmenus.h"
@@ -246,6 +247,9 @@ int GXPlugin::startup(KMFHost* host, KMFSettings* settings) {
 }
 
 int GXPlugin::shutdown() {
+    // The edit module's open photos are the edit module's: the resize
+    // module's own manager only lets go of what it took over.
+    if (mDocMgr) mDocMgr->shutdown();
     return kVXNoErr;
 }
 
@@ -311,6 +315,10 @@ VXResult GXPlugin::activateSteps(KMFRunInfo& runInfo) {
     mDocName = doc->name();
     mDocPath = doc->path();
     mPhotoKey = doc->exploreKey();
+    // A photo the edit module had open is this module's now.
+    if (!mDocMgr) mDocMgr = std::make_unique<PCDocMgr>();
+    mDocMgr->initialize(h);
+    mDocMgr->closeDoc(mPhotoKey);
     sxDoc->AddRef();
     releaseDocument();
     mCurrentDoc = sxDoc;

@@ -43,6 +43,7 @@
 class GXController;
 class GXModel;
 class KMFPreset;
+class PCDocMgr;
 class SXDoc;
 class VXCoreViewController;
 struct VXProgress;
@@ -261,6 +262,7 @@ private:
     QPointer<QWidget> mDocumentWidget;
     std::unique_ptr<KMFUndoStack> mUndoStack;
     SXDoc* mCurrentDoc = nullptr; // one reference
+    std::unique_ptr<PCDocMgr> mDocMgr; // bound at activation, let go at shutdown
     int32_t mRunMode = 0;
     GXController* mController = nullptr; // owned
     QString mProductName;
