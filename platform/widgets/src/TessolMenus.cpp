@@ -1,5 +1,6 @@
 #include "vx/widgets/TessolMenus.h"
 
+#include <QMouseEvent>
 #include <QShowEvent>
 
 #include <algorithm>
@@ -143,6 +144,34 @@ void TessolPopupMenuButton::popupMenu() {
     m->popup(mapToGlobal(at));
 }
 
+namespace {
+
+// A release over a sub-menu's title triggers the title's action when the
+// model menu lets titles be chosen (QMenu itself only opens the sub-menu),
+// and closes the whole chain of menus as a chosen entry does.
+bool triggerTitleAt(QMenu* menu, const QPoint& pos) {
+    QAction* action = menu->actionAt(pos);
+    if (!action || !action->menu() || !action->isEnabled() || !action->property("tessolTitleEntry").toBool())
+        return false;
+    for (QWidget* w = menu; w; w = w->parentWidget())
+        if (auto* m = qobject_cast<QMenu*>(w)) m->hide();
+    action->trigger();
+    return true;
+}
+
+class TitleMenu : public QMenu {
+public:
+    TitleMenu(const QString& title, QWidget* parent) : QMenu(title, parent) {}
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && triggerTitleAt(this, event->pos())) return;
+        QMenu::mouseReleaseEvent(event);
+    }
+};
+
+} // namespace
+
 TessolModelMenu::TessolModelMenu(int menuStyle, QWidget* parent) : TessolMenu(parent), mMenuStyle(menuStyle) {
     connect(this, &QMenu::aboutToShow, this, &TessolModelMenu::rebuild);
 }
@@ -160,26 +189,38 @@ void TessolModelMenu::rebuild() {
     if (mModel) fill(this, QModelIndex());
 }
 
+void TessolModelMenu::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && triggerTitleAt(this, event->pos())) return;
+    TessolMenu::mouseReleaseEvent(event);
+}
+
 void TessolModelMenu::fill(QMenu* menu, const QModelIndex& parent) {
     const int rows = mModel->rowCount(parent);
     for (int row = 0; row < rows; ++row) {
         const QModelIndex index = mModel->index(row, 0, parent);
         const QString text = VXWidgetsEscapeMnemonic(index.data(Qt::DisplayRole).toString());
         const bool enabled = mModel->flags(index).testFlag(Qt::ItemIsEnabled);
+        const QPersistentModelIndex persistent(index);
+        auto report = [this, persistent] {
+            if (persistent.isValid()) emit activated(QModelIndex(persistent));
+        };
         if (mModel->rowCount(index) > 0) {
-            auto* sub = new QMenu(text, this);
+            auto* sub = new TitleMenu(text, this);
             VXWidgetsInitStyledMenu(sub);
             sub->setEnabled(enabled);
             fill(sub, index);
-            menu->addMenu(sub);
+            QAction* title = menu->addMenu(sub);
+            if (!mEntryName.isEmpty()) title->setObjectName(mEntryName);
+            if (mTitleTriggering) {
+                title->setProperty("tessolTitleEntry", true);
+                connect(title, &QAction::triggered, this, report);
+            }
             continue;
         }
         QAction* action = menu->addAction(text);
         action->setEnabled(enabled);
-        const QPersistentModelIndex persistent(index);
-        connect(action, &QAction::triggered, this, [this, persistent] {
-            if (persistent.isValid()) emit activated(QModelIndex(persistent));
-        });
+        if (!mEntryName.isEmpty()) action->setObjectName(mEntryName);
+        connect(action, &QAction::triggered, this, report);
     }
 }
 

@@ -160,3 +160,53 @@ TEST(ScaloraAlbums, ANewUserMakesFillsNestsAndMovesAlbums) {
 
     quit(app);
 }
+
+TEST(ScaloraAlbums, AddToAlbumCascadesAndAddsToAnAlbumOrItsParent) {
+    apptest::freshProfile();
+    const QString trip = folderUnderTmp("albums cascade/Trip");
+    copyPhotos(trip, 3);
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ask("SXMainWindow.files.answerDialogs(['OK', 'OK', 'OK', 'OK'])");
+
+    // Trips ▸ 2023 ▸ Coast, "Album 10" and "Album 2", made as a user does.
+    ask("BRAlbumsPane.answerAlbumNames(['Trips', '2023', 'Coast', 'Album 10', 'Album 2'])");
+    for (int i = 0; i < 5; ++i)
+        ask("BRAlbumsPane.clickCreate()");
+    ASSERT_TRUE(waitFor("BRAlbumsPane.albumRows().join('|')", "2023|Album 2|Album 10|Coast|Trips"));
+    ask("BRAlbumsPane.dropKeyTexts('2023', 0, [BRAlbumsPane.albumKeyText('Coast')])");
+    ASSERT_TRUE(waitFor("BRAlbumsPane.albumRows().join('|')", "2023|  Coast|Album 2|Album 10|Trips"));
+    ask("BRAlbumsPane.dropKeyTexts('Trips', 0, [BRAlbumsPane.albumKeyText('2023')])");
+    ASSERT_TRUE(waitFor("BRAlbumsPane.albumRows().join('|')", "Album 2|Album 10|Trips|  2023|    Coast"));
+
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(trip) + ")", "3", 60000));
+    const QString pickTwo = "(function() { return BRController.selectPaths([" +
+                            quoted(trip + "/photo 000.jpg") + ", " + quoted(trip + "/photo 001.jpg") +
+                            "]); })()";
+    ASSERT_TRUE(waitFor(pickTwo, "2"));
+    // The submenu cascades in natural order; an album with sub-albums is an
+    // entry itself.
+    const QString cascade = "BRController.contextMenuEntries().filter(function(l) { "
+                            "return l.indexOf('ctxAddToAlbumItem') >= 0; }).join('|')";
+    EXPECT_EQ(ask(cascade).toStdString(),
+              "  ctxAddToAlbumItem 1 Album 2|  ctxAddToAlbumItem 1 Album 10|  ctxAddToAlbumItem 1 Trips|"
+              "    ctxAddToAlbumItem 1 2023|      ctxAddToAlbumItem 1 Coast");
+    if (!qEnvironmentVariableIsEmpty("SCALORA_SHOT_DIR"))
+        ask("BRController.saveContextMenuShot(" +
+            quoted(qEnvironmentVariable("SCALORA_SHOT_DIR") + "/add-to-album.png") + ")");
+
+    // Choosing Coast, then Trips itself: each adds the photos in one step
+    // (browse keeps one step to undo).
+    ASSERT_TRUE(waitFor(pickTwo, "2"));
+    EXPECT_EQ(ask("BRController.triggerContextEntryText('ctxAddToAlbumItem', 'Coast')"), "true");
+    EXPECT_TRUE(waitFor("BRAlbumsPane.albumMemberCount('Coast')", "2"));
+    ASSERT_TRUE(waitFor(pickTwo, "2"));
+    EXPECT_EQ(ask("BRController.triggerContextEntryText('ctxAddToAlbumItem', 'Trips')"), "true");
+    EXPECT_TRUE(waitFor("BRAlbumsPane.albumMemberCount('Trips')", "2"));
+    EXPECT_EQ(ask("BRController.browseUndoCount()"), "1");
+    EXPECT_EQ(ask("BRController.undoBrowse()"), "true");
+    EXPECT_TRUE(waitFor("BRAlbumsPane.albumMemberCount('Trips')", "0"));
+    EXPECT_EQ(ask("BRAlbumsPane.albumMemberCount('Coast')"), "2");
+    quit(app);
+}

@@ -13,6 +13,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreSearch.h"
+#include "vx/framework/VXNaturalString.h"
 #include "vx/framework/VXExploreService.h"
 
 // ---------------------------------------------------------------- params
@@ -463,6 +464,17 @@ void VXExploreSortParams::setSortType(int32_t type) {
         return;
     }
     mType = static_cast<SortType>(type);
+}
+
+int NaturalStringCompare(const QString& a, const QString& b, Qt::CaseSensitivity cs) {
+    if (cs == Qt::CaseSensitive) return VXExploreNaturalCompare(a, b);
+    return VXExploreNaturalCompare(a.toCaseFolded(), b.toCaseFolded());
+}
+
+void NaturalStringSort(QStringList* list, Qt::CaseSensitivity cs) {
+    if (!list) return;
+    std::stable_sort(list->begin(), list->end(),
+                     [cs](const QString& a, const QString& b) { return NaturalStringCompare(a, b, cs) < 0; });
 }
 
 int VXExploreNaturalCompare(const QString& a, const QString& b) {

@@ -76,6 +76,8 @@ private:
 // entry; a row with children is a sub-menu of them (recursively). The
 // entries are made again from the model each time the menu opens, so the
 // menu follows the model. Choosing an entry reports the model's index.
+// With title triggering on, a sub-menu's own title is an entry too: a click
+// on it (or triggering its action) reports the row that holds the sub-menu.
 class TessolModelMenu : public TessolMenu {
     Q_OBJECT
 public:
@@ -84,15 +86,25 @@ public:
     void setModel(QAbstractItemModel* model);
     QAbstractItemModel* model() const { return mModel; }
     int menuStyle() const { return mMenuStyle; }
+    void setTitleTriggering(bool on) { mTitleTriggering = on; }
+    bool titleTriggering() const { return mTitleTriggering; }
+    // The object name every entry's action gets (sub-menu titles too), so
+    // that scripts find them; empty by default.
+    void setEntryObjectName(const QString& name) { mEntryName = name; }
     // Makes the entries from the model now (also done when it opens).
     void rebuild();
 
 signals:
     void activated(const QModelIndex& index);
 
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
 private:
     void fill(QMenu* menu, const QModelIndex& parent);
 
     QPointer<QAbstractItemModel> mModel;
     int mMenuStyle = 0;
+    bool mTitleTriggering = false;
+    QString mEntryName;
 };

@@ -1,4 +1,5 @@
 #include "brcontroller.h"
+#include "bralbummenumodel.h"
 #include "brcomparecontroller.h"
 #include "brfolderspanemodel.h"
 #include "brgridcontroller.h"
@@ -310,6 +311,7 @@ BRController::BRController(KMFHost* host) : mHost(host) {
             Qt::QueuedConnection);
     connect(this, &BRController::shownFolderGoneSignal, this, &BRController::onShownFolderGone,
             Qt::QueuedConnection);
+    mAlbumMenuModel = std::make_unique<BRAlbumMenuModel>();
 }
 
 BRController::~BRController() {

@@ -71,6 +71,7 @@ class BRPreview;
 class BRDetailViewController;
 class BRCompareController;
 class BRMapViewController;
+class BRAlbumMenuModel;
 class BRFilterPane;
 class BRFoldersPaneModel;
 class BRFoldersPane;
@@ -551,6 +552,15 @@ public:
     // The compare view's photos and their load states ("<name>:<state>"
     // each, in position order); empty while it is not shown.
     Q_INVOKABLE QString compareViewState();
+    // The zoom slider's drag as a user's hand makes it (press, moves to
+    // slider values in percent, release); whether the slider is there.
+    Q_INVOKABLE bool pressZoomSlider();
+    Q_INVOKABLE bool moveZoomSlider(int value);
+    Q_INVOKABLE bool releaseZoomSlider();
+    // The compare view's renders and zooms: "renders <n>" then, per layer
+    // in position order, "<percent shown>%<z when its zoom runs>"; empty
+    // while the view is not shown.
+    Q_INVOKABLE QString compareViewZoomState();
     BRCompareController* compareController() const { return mCompareController.get(); }
     // The map view: shown for the current photo; the filmstrip's rating,
     // label and flag commands act on the whole selection while it shows.
@@ -856,6 +866,8 @@ private:
     std::unique_ptr<BRDetailViewController> mDetailView;
     std::unique_ptr<BRCompareController> mCompareController;
     std::unique_ptr<BRMapViewController> mMapController;
+    // The "Add to Album" submenu's tree, rebuilt each time it is enabled.
+    std::unique_ptr<BRAlbumMenuModel> mAlbumMenuModel;
     bool mFilmstripActsOnSelection = false;
     QPointer<BRGridView> mGridView;
     QMutex mDiskFullMutex;
@@ -1176,6 +1188,11 @@ public:
     // caller owns it); contextMenuEntries describes it (BRContextMenu::describe).
     QMenu* createGridAndDetailContextMenu();
     Q_INVOKABLE QStringList contextMenuEntries();
+    // Triggers the right-click menu's entry of that object name whose text
+    // is the one given (an album of "Add to Album", its submenu's title
+    // too); false when none is there and enabled.
+    Q_INVOKABLE bool triggerContextEntryText(const QString& name, const QString& text);
+    BRAlbumMenuModel* albumMenuModel() const { return mAlbumMenuModel.get(); }
     // Triggers the right-click menu's entry of that object name ("ctx…")
     // as a click would; false when it is not there or not enabled.
     Q_INVOKABLE bool triggerContextEntry(const QString& name);

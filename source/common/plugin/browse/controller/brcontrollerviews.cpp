@@ -15,6 +15,7 @@
 
 #include "brcomparecontroller.h"
 #include "brcompareviewcontroller.h"
+#include "brcompareviewsmoothzoomlayer.h"
 #include "brcontroller.h"
 #include "brdetailviewcontroller.h"
 #include "brdetailviewiterator.h"
@@ -577,15 +578,20 @@ bool BRController::canShrinkThumbnails() {
 void BRController::onSmoothZoomSliderPressed() {
     if (isGridView() || mMapViewShown) return;
     mSmoothZoomDrag = true;
-    // The detail view follows the drag with the pixels it holds and asks
-    // for a sharper rendering once, at the release.
+    // The views follow the drag with the pixels they hold and render once,
+    // at the release: the detail view through its own smooth zoom, the
+    // compare view through each compared photo's zoom layer.
     if (mDetailViewShown && mDetailView && mDetailView->viewController())
         mDetailView->viewController()->smoothZoomBegin(true);
+    else if (mCompareViewShown && mCompareController)
+        mCompareController->compareViewController()->zoomStart(0.0f);
 }
 
 void BRController::onSmoothZoomSliderMoved(int value) {
     if (mDetailViewShown && mDetailView && mDetailView->viewController())
         mDetailView->viewController()->smoothZoomChangedMag(float(value) / 100.0f);
+    else if (mCompareViewShown && mCompareController && mSmoothZoomDrag)
+        mCompareController->compareViewController()->setSliderZoom(float(value) / 100.0f);
     else if (mCompareViewShown && mCompareController)
         mCompareController->zoomMag(float(value) / 100.0f, false);
 }
@@ -600,8 +606,56 @@ void BRController::onSmoothZoomSliderReleased() {
         if (slider && mDetailViewShown) view->smoothZoomChangedMag(float(slider->value()) / 100.0f);
         view->smoothZoomEnd();
     }
+    if (dragging && mCompareViewShown && mCompareController) {
+        // Each layer takes the value the slider ends on, rendered once.
+        BRCompareViewController* compare = mCompareController->compareViewController();
+        if (slider) compare->setSliderZoom(float(slider->value()) / 100.0f);
+        const bool zoomed = !compare->zoomingLayers().isEmpty();
+        compare->zoomEnd();
+        if (zoomed) return;
+    }
     // The value lands as a step does: fit at the minimum, the setting kept.
     if (slider) applyZoomSliderValue(slider->value());
+}
+
+bool BRController::pressZoomSlider() {
+    TessolSmallBigSliderWidget* zoom = mHost ? mHost->smoothZoomSlider() : nullptr;
+    QSlider* inner = zoom ? zoom->slider() : nullptr;
+    if (!inner) return false;
+    inner->setSliderDown(true);
+    return true;
+}
+
+bool BRController::moveZoomSlider(int value) {
+    TessolSmallBigSliderWidget* zoom = mHost ? mHost->smoothZoomSlider() : nullptr;
+    QSlider* inner = zoom ? zoom->slider() : nullptr;
+    if (!inner) return false;
+    // A dragged slider reports the move and its new value, as a hand does.
+    inner->setSliderPosition(value);
+    return true;
+}
+
+bool BRController::releaseZoomSlider() {
+    TessolSmallBigSliderWidget* zoom = mHost ? mHost->smoothZoomSlider() : nullptr;
+    QSlider* inner = zoom ? zoom->slider() : nullptr;
+    if (!inner) return false;
+    inner->setSliderDown(false);
+    return true;
+}
+
+QString BRController::compareViewZoomState() {
+    if (!mCompareViewShown || !mCompareController) return QString();
+    BRCompareViewController* compare = mCompareController->compareViewController();
+    QStringList parts{QStringLiteral("renders %1").arg(compare->renderCount())};
+    for (int32_t i = 0; i < compare->layerCount(); ++i) {
+        BRCompareViewSmoothZoomLayer* sublayer = compare->smoothZoomLayer(i, false);
+        const bool zooming = sublayer && sublayer->isZooming();
+        const float shown = zooming ? sublayer->currentMagnification() : compare->layerMagnification(i);
+        parts << QStringLiteral("%1%%2")
+                     .arg(qRound(shown * 100.0f))
+                     .arg(zooming ? QStringLiteral("z") : QString());
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 void BRController::onSmoothZoomSliderDidStep(int value) {

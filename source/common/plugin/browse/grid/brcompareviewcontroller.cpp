@@ -703,6 +703,12 @@ void BRCompareViewController::scaleItems(float factor) {
     redraw();
 }
 
+void BRCompareViewController::setSliderZoom(float m) {
+    for (int32_t i : std::as_const(mGestureLayers))
+        if (BRCompareViewSmoothZoomLayer* sublayer = smoothZoomLayer(i, false)) sublayer->setZoom(m);
+    redraw();
+}
+
 void BRCompareViewController::zoomEnd() {
     for (int32_t i : std::as_const(mGestureLayers))
         if (BRCompareViewSmoothZoomLayer* sublayer = smoothZoomLayer(i, false)) sublayer->zoomEnd();

@@ -118,6 +118,12 @@ public:
     void zoomStart(float argument);
     void scaleItems(float factor);
     void zoomEnd();
+    // A drag of the zoom slider: zoomStart at the press, then every moved
+    // value goes to each zooming layer's stand-in (nothing is rendered),
+    // and zoomEnd at the release renders each layer once.
+    void setSliderZoom(float magnification);
+    // The layers a pinch or slider zoom runs on (display order).
+    QList<int32_t> zoomingLayers() const { return mGestureLayers; }
 
     // Layout and models (tests and the owner).
     int32_t layerCount() const { return int32_t(mLayers.size()); }

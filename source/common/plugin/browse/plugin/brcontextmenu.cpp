@@ -13,6 +13,7 @@
 #include "ibrviewstrategy.h"
 #include "vx/framework/VXKeySequence.h"
 #include "vx/framework/VXMenuText.h"
+#include "vx/widgets/TessolMenus.h"
 
 namespace {
 
@@ -188,12 +189,29 @@ void BRContextMenu::populate(QMenu* menu, const BRContextMenuSurvey& s, const BR
 
     const bool addToAlbum =
         s.selected >= 1 && !s.allFolders && allows(&IBRViewStrategy::canAddToAlbum) && s.albums == 0;
-    QMenu* albums = addSubmenu(menu, "ctxAddToAlbum", trController("Add to Album"), addToAlbum);
+    // The albums cascade as the tree holds them; an album with sub-albums
+    // is chosen by its own title.
+    auto* albums = new TessolModelMenu(0, menu);
+    VXWidgetsInitStyledMenu(albums);
+    albums->setTitle(trController("Add to Album"));
+    albums->setObjectName(QStringLiteral("ctxAddToAlbum"));
+    albums->menuAction()->setObjectName(QStringLiteral("ctxAddToAlbum"));
+    albums->setTitleTriggering(true);
+    albums->setEntryObjectName(QStringLiteral("ctxAddToAlbumItem"));
+    menu->addMenu(albums);
+    albums->setEnabled(addToAlbum);
     if (addToAlbum) {
-        for (const auto& album : f.albums)
-            addEntry(albums, "ctxAddToAlbumItem", album.second, true, "addSelectionToAlbum")
-                ->setProperty("album", album.first);
-        if (f.albums.isEmpty()) addEntry(albums, "ctxNoAlbums", trController("No Albums"), false, nullptr);
+        albums->setModel(f.albumMenu);
+        if (f.albumChosen) QObject::connect(albums, &TessolModelMenu::activated, albums, f.albumChosen);
+        if (!f.albumMenu || f.albumMenu->rowCount() == 0) {
+            // Opening rebuilds from the model: the placeholder comes back.
+            auto placeholder = [albums] {
+                if (albums->actions().isEmpty())
+                    addEntry(albums, "ctxNoAlbums", trController("No Albums"), false, nullptr);
+            };
+            placeholder();
+            QObject::connect(albums, &QMenu::aboutToShow, albums, placeholder);
+        }
     }
     if (allows(&IBRViewStrategy::canRemoveFromAlbum)) {
         const BRViewStrategyType type = st->type();

@@ -27,7 +27,9 @@
 
 class IBRViewStrategy;
 class QAction;
+class QAbstractItemModel;
 class QMenu;
+class QModelIndex;
 class QObject;
 class VXExploreMetadataCopy;
 
@@ -97,9 +99,11 @@ struct BRContextMenuFacts {
     bool canSyncSettings = false;
     bool canShowInFileBrowser = false;
     QList<BRContextEditTool> editTools;
-    // The albums of the "Add to Album" submenu: each album's key (as
-    // VXExploreKey::toVariant) and name.
-    QList<QPair<QVariant, QString>> albums;
+    // The albums of the "Add to Album" submenu as a tree (not owned; null:
+    // no albums), shown as nested submenus whose titles can be chosen too;
+    // albumChosen gets the chosen row.
+    QAbstractItemModel* albumMenu = nullptr;
+    std::function<void(const QModelIndex& index)> albumChosen;
     // Adds the external editors' send-to entries (they enable themselves
     // from the counts); unset: none are offered.
     std::function<void(QMenu* menu, int32_t photos, int32_t videos)> addSendTo;

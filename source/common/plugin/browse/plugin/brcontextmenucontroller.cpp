@@ -17,6 +17,7 @@
 #include <memory>
 #include <set>
 
+#include "bralbummenumodel.h"
 #include "brcontextmenu.h"
 #include "brcontroller.h"
 #include "brgridcontroller.h"
@@ -175,17 +176,17 @@ void BRController::contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuF
     // The file-operation service names the rename entry for the selection
     // and says whether renaming applies.
     f.renameAllowed = s.selected > 0 && SXFileOpService::renameMenuText(locations, &f.renameText);
-    // The albums the selection can go to.
-    if (mCatalog && s.selected >= 1 && !s.allFolders && s.albums == 0 && canAddToAlbum()) {
-        QList<VXExploreKey> albums;
-        if (mCatalog->albums(&albums) == kVXNoErr)
-            for (const VXExploreKey& album : albums) {
-                VXExploreBaseItem* item = nullptr;
-                if (mCatalog->readCopy(album, kVXExploreReadWithoutChildren, &item) != kVXNoErr || !item)
-                    continue;
-                f.albums.append({album.toVariant(), item->name()});
-                item->Release();
-            }
+    // The albums the selection can go to, read again each time the submenu
+    // is enabled.
+    if (mAlbumMenuModel && s.selected >= 1 && !s.allFolders && s.albums == 0 && canAddToAlbum()) {
+        mAlbumMenuModel->rebuild();
+        f.albumMenu = mAlbumMenuModel.get();
+        QPointer<BRController> self(this);
+        f.albumChosen = [self](const QModelIndex& index) {
+            if (!self || !self->mAlbumMenuModel) return;
+            const VXExploreKey album = self->mAlbumMenuModel->keyForIndex(index);
+            if (album.isValid()) self->addSelectionToAlbum(album);
+        };
     }
     f.canShowInFileBrowser = canShowInFileBrowser();
     // The external editors' send-to entries, enabled for photos or videos.
@@ -218,6 +219,24 @@ QStringList BRController::contextMenuEntries() {
     const QStringList lines = BRContextMenu::describe(menu);
     delete menu;
     return lines;
+}
+
+bool BRController::triggerContextEntryText(const QString& name, const QString& text) {
+    std::unique_ptr<QMenu> menu(createGridAndDetailContextMenu());
+    for (QAction* action : menu->findChildren<QAction*>(name)) {
+        if (!action->isEnabled() || action->text() != text) continue;
+        action->trigger();
+        return true;
+    }
+    // Sub-menu titles are the actions of the sub-menus, not children of
+    // the menu.
+    for (QMenu* sub : menu->findChildren<QMenu*>()) {
+        QAction* title = sub->menuAction();
+        if (title->objectName() != name || !title->isEnabled() || title->text() != text) continue;
+        title->trigger();
+        return true;
+    }
+    return false;
 }
 
 bool BRController::triggerContextEntry(const QString& name) {

@@ -129,6 +129,9 @@ public:
     // natural order ignoring case; the caller releases each. On failure the
     // code, with the albums read so far.
     static VXResult allAlbumsSorted(std::vector<VXExploreAlbum*>* albums);
+    static VXResult getAllAlbumsSorted(std::vector<VXExploreAlbum*>* albums) {
+        return allAlbumsSorted(albums);
+    }
     static bool isBrowsablePath(const VXQtPath& path);
     static bool isBrowsableName(const QString& name);
     // Asks before a system location becomes a catalogued folder; true

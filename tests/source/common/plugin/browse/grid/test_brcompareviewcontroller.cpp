@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <memory>
 
 #include "../../../../../../bench/support/benchphoto.h"
@@ -456,6 +457,38 @@ TEST_F(CompareView, SmoothZoomLimitsShortCutsAndInterruptions) {
     controller->deactivate();
     EXPECT_FALSE(sublayer->isZooming());
     EXPECT_FALSE(controller->isZoomAnimating());
+    EXPECT_TRUE(controller->coreViewController()->allowSleep());
+}
+
+TEST_F(CompareView, SliderDragMovesEveryLockedLayerAndRendersOnceAtTheRelease) {
+    show(3, 0);
+    controller->onLockPanZoomCheckBox(true);
+    const int renders = controller->renderCount();
+    controller->zoomStart(0.0f); // the press
+    ASSERT_EQ(controller->zoomingLayers(), (QList<int32_t>{0, 1, 2}));
+    // The moves reach every layer's stand-in within the fit and 400 %, and
+    // nothing is rendered while the slider moves.
+    for (float m : {0.3f, 0.9f, 7.0f, 0.0f, 1.5f}) {
+        controller->setSliderZoom(m);
+        for (int32_t i = 0; i < 3; ++i) {
+            BRCompareViewSmoothZoomLayer* sublayer = controller->smoothZoomLayer(i, false);
+            ASSERT_TRUE(sublayer && sublayer->isZooming());
+            const float fit = controller->layerFitMagnification(i);
+            ASSERT_LE(fit, 4.0f);
+            EXPECT_FLOAT_EQ(sublayer->currentMagnification(), std::clamp(m, fit, 4.0f)) << m << " " << i;
+        }
+    }
+    EXPECT_EQ(controller->renderCount(), renders);
+    controller->zoomEnd(); // the release: one render per layer at the last value
+    EXPECT_EQ(controller->renderCount(), renders + 3);
+    EXPECT_TRUE(controller->zoomingLayers().isEmpty());
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_FALSE(controller->smoothZoomLayer(i, false)->isZooming());
+        // At the fit the layer goes back to fit mode.
+        const float fit = controller->layerFitMagnification(i);
+        const float want = std::clamp(1.5f, fit, 4.0f);
+        EXPECT_FLOAT_EQ(controller->modelAt(i)->magnification, want == fit ? 0.0f : want) << i;
+    }
     EXPECT_TRUE(controller->coreViewController()->allowSleep());
 }
 
