@@ -104,8 +104,9 @@ set(_SCALORA_LAYER_RANKS
   gx_emitter=100 sx_resizepanes=160 sx_documentui=160
   # The resize controller's view interface (a header), and the controller.
   gx_controllerview=100 gx_controller=162
-  # The resize module's plug-in object, above its controller.
-  gx_plugin=164
+  # The resize module's plug-in object, above its controller; the edit
+  # module, above its bases.
+  gx_plugin=164 pc_module=164
   # The resize module's view, sub-view, persona and effect panes.
   gx_view=161
   # The resize module's menus (held by the controller), and their link to

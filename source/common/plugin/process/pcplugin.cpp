@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "pcdocmgr.h"
+#include "pcprocessswitches.h"
 #include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
@@ -43,6 +45,15 @@ QList<PCPlugin::PersonaDescription> PCPlugin::personas(const SXHostConfig& confi
         list.append({qs(kVXKMFPluginIDReplaceSky), tr("Sky Replacement"), tr("Sky"), 1.5f,
                      VXKeySequence::kModuleReplaceSky});
     return list;
+}
+
+PCPlugin::PCPlugin(QObject* parent) : IVXPlugin(parent) {
+    registerProcessModuleSwitches();
+    mDocMgr = new PCDocMgr();
+}
+
+PCPlugin::~PCPlugin() {
+    delete mDocMgr;
 }
 
 KMFPluginInterface* PCPlugin::builtInModule() {

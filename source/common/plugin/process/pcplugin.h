@@ -2,9 +2,10 @@
 // The edit module's plug-in object, as far as the window that hosts it needs
 // it today: its description, with one personality per persona the host
 // configuration asks for (Develop, Local, Visara, Effects, Sky...), which
-// gives the full suite its module buttons. The edit module's controller,
-// view and document loading are not built yet: entering the module answers
-// "not supported" (1025), logged once, and the window stays where it was.
+// gives the full suite its Edit button, its developer switches and its
+// document manager. The edit module's controller and view are not built
+// yet: entering the module answers "not supported" (1025), logged once, and
+// the window stays where it was.
 //
 // GUI thread only.
 
@@ -13,14 +14,18 @@
 #include <QList>
 #include <QString>
 
-#include "vx/moduleframework/KMFPluginInterface.h"
+#include "ivxplugin.h"
 
+class PCDocMgr;
 class SXHostConfig;
 
-class PCPlugin : public KMFPluginInterface {
-    Q_DECLARE_TR_FUNCTIONS(PCPlugin)
+class PCPlugin : public IVXPlugin {
+    Q_OBJECT
 
 public:
+    explicit PCPlugin(QObject* parent = nullptr);
+    ~PCPlugin() override;
+
     // One persona of the edit module as its module button shows it.
     struct PersonaDescription {
         QString personaId;   // a plug-in id constant of the module framework
@@ -41,4 +46,10 @@ public:
     int pluginInfo(KMFPluginInfo& info) override;
     bool isAvailable() const override { return false; }
     int activate(KMFRunInfo& runInfo) override;
+
+    // The module's open photos (owned for the plug-in's life).
+    PCDocMgr* docMgr() const { return mDocMgr; }
+
+private:
+    PCDocMgr* mDocMgr = nullptr;
 };

@@ -225,7 +225,16 @@ void BRController::releasePhotoLocations(QList<VXPhotoLocation*>* locations) {
 // ---------------------------------------------------------------- not offered by this product
 
 VXResult BRController::openSelectionInDevelop() {
-    return notOffered("openSelectionInDevelop");
+    // The suite edits the selected photo in the edit module's Develop
+    // persona; the other products have none.
+    SXHostConfig* config = SXHostConfig::sharedInstance();
+    if (!config || !config->isSuiteProduct()) return notOffered("openSelectionInDevelop");
+    QList<VXPhotoLocation*> locations;
+    selectedPhotoLocations(&locations);
+    if (locations.isEmpty()) return handoffLogged(kVXErrBadArgument, __LINE__);
+    const VXResult err = effectiveHandOffs().editPhoto(locations.first(), VXQtStringFromCF(kVXKMFPluginIDDevelop));
+    releasePhotoLocations(&locations);
+    return err;
 }
 
 VXResult BRController::createHdr() {
