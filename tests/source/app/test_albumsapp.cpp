@@ -193,8 +193,10 @@ TEST(ScaloraAlbums, AddToAlbumCascadesAndAddsToAnAlbumOrItsParent) {
               "  ctxAddToAlbumItem 1 Album 2|  ctxAddToAlbumItem 1 Album 10|  ctxAddToAlbumItem 1 Trips|"
               "    ctxAddToAlbumItem 1 2023|      ctxAddToAlbumItem 1 Coast");
     if (!qEnvironmentVariableIsEmpty("SCALORA_SHOT_DIR"))
-        ask("BRController.saveContextMenuShot(" +
-            quoted(qEnvironmentVariable("SCALORA_SHOT_DIR") + "/add-to-album.png") + ")");
+        EXPECT_EQ(ask("BRController.saveContextMenuCascadeShot(" +
+                      quoted(qEnvironmentVariable("SCALORA_SHOT_DIR") + "/add-to-album.png") +
+                      ", ['Add to Album', 'Trips', '2023'])"),
+                  "true");
 
     // Choosing Coast, then Trips itself: each adds the photos in one step
     // (browse keeps one step to undo).

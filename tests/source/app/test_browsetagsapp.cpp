@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QSettings>
 
+#include "../../../bench/support/benchphoto.h"
 #include "vx/framework/VXExploreItem.h"
 
 namespace {
@@ -161,3 +162,51 @@ TEST(ScaloraBrowseDetail, APhotoOpenedFromTheGridShowsAtFitSizeAndStepsToTheNext
 }
 
 } // namespace
+
+// The compare view's zoom slider dragged as a hand does, with the zoom
+// locked across the photos: every compared photo follows each move without
+// a render, and the release renders each once at the final magnification.
+TEST(ScaloraBrowseCompare, DraggingTheZoomSliderMovesEveryPhotoAndRendersOnceAtTheRelease) {
+    apptest::freshProfile();
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    ini.setValue("SingleEditModePreference", false);
+    ini.setValue("ShowDocEditOptions", false);
+    ini.setValue("BrowseCompareViewLockPanZoom", true);
+    ini.sync();
+    QDir root(qEnvironmentVariable("SCALORA_TEST_TMP"));
+    root.mkpath("compare/shoot");
+    const QString folder = root.filePath("compare/shoot");
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        paths << QString("'%1/photo %2.jpg'").arg(folder).arg(i);
+        ASSERT_TRUE(benchphoto::writeJpeg(QString("%1/photo %2.jpg").arg(folder).arg(i), 3000, 2000));
+    }
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid('" + folder + "')", "3"));
+    ASSERT_EQ(ask("BRController.selectPaths([" + paths.join(", ") + "])"), "3");
+    ASSERT_EQ(ask("BRController.switchToViewMode(3)"), "true") << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.compareViewState()", "photo 0.jpg:2 photo 1.jpg:2 photo 2.jpg:2"))
+        << ask("BRController.compareViewState()").toStdString();
+    const QString state = "BRController.compareViewZoomState()";
+    const QString before = ask(state);
+    const int renders = before.split(' ').value(1).toInt();
+
+    ASSERT_EQ(ask("BRController.pressZoomSlider()"), "true");
+    for (int value : {40, 60, 80})
+        ASSERT_EQ(ask(QString("BRController.moveZoomSlider(%1)").arg(value)), "true");
+    EXPECT_EQ(ask(state).toStdString(), QString("renders %1 80%z 80%z 80%z").arg(renders).toStdString());
+    const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
+    if (!shots.isEmpty()) {
+        // The view draws in its own time; a longer pause lets a picture of
+        // the whole screen be taken from outside mid-drag.
+        QThread::msleep(qEnvironmentVariableIntValue("SCALORA_SHOT_PAUSE_MS") + 500);
+        EXPECT_EQ(ask("grabWindow('" + shots + "/compare-slider-drag.png')"), "true");
+    }
+    ASSERT_EQ(ask("BRController.moveZoomSlider(120)"), "true");
+    ASSERT_EQ(ask("BRController.releaseZoomSlider()"), "true");
+    EXPECT_EQ(ask(state).toStdString(), QString("renders %1 120% 120% 120%").arg(renders + 3).toStdString());
+    if (!shots.isEmpty()) EXPECT_EQ(ask("grabWindow('" + shots + "/compare-slider-release.png')"), "true");
+    quit(app);
+}

@@ -1285,6 +1285,9 @@ public:
     // grid's centre, drawn over the window that holds the grid, saved as a
     // PNG; whether it was written. The menu is closed again.
     Q_INVOKABLE bool saveContextMenuShot(const QString& path);
+    // The same with the named submenus opened one inside the other
+    // ("Add to Album", then an album with sub-albums...).
+    Q_INVOKABLE bool saveContextMenuCascadeShot(const QString& path, const QStringList& submenus);
     // The test route's hands: a debug window for a path (the window count
     // after it), a report link clicked in the newest window.
     Q_INVOKABLE int showDebugInfoForPath(const QString& path);

@@ -350,26 +350,52 @@ VXResult BRController::runContextCommand(const QString& command, QAction* action
 }
 
 bool BRController::saveContextMenuShot(const QString& path) {
+    return saveContextMenuCascadeShot(path, {});
+}
+
+bool BRController::saveContextMenuCascadeShot(const QString& path, const QStringList& submenus) {
     QWidget* view = mGridView ? static_cast<QWidget*>(mGridView.data()) : nullptr;
     if (!view || path.isEmpty()) return false;
     QWidget* window = view->window();
     std::unique_ptr<QMenu> menu(createGridAndDetailContextMenu());
     const QPoint at = view->mapToGlobal(QPoint(view->width() / 3, 40));
     menu->popup(at);
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    // The menu may reach past the window: the picture holds both.
+    auto settle = [] {
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    };
+    settle();
+    // Each named submenu opened beside its entry, as hovering opens it.
+    QList<QMenu*> open{menu.get()};
+    for (const QString& title : submenus) {
+        QMenu* current = open.last();
+        QAction* entry = nullptr;
+        for (QAction* a : current->actions())
+            if (a->menu() && a->text() == title) entry = a;
+        if (!entry) break;
+        current->setActiveAction(entry);
+        entry->menu()->popup(current->mapToGlobal(current->actionGeometry(entry).topRight()));
+        settle();
+        open << entry->menu();
+    }
+    // The menus may reach past the window: the picture holds them all.
     const QPixmap windowShot = window->grab();
-    const QPixmap menuShot = menu->grab();
-    const QPoint menuAt = window->mapFromGlobal(menu->pos());
-    const QRect bounds = QRect(QPoint(0, 0), windowShot.size()).united(QRect(menuAt, menuShot.size()));
+    QRect bounds(QPoint(0, 0), windowShot.size());
+    QList<QPair<QPoint, QPixmap>> menuShots;
+    for (QMenu* m : open) {
+        const QPoint mAt = window->mapFromGlobal(m->pos());
+        menuShots.append({mAt, m->grab()});
+        bounds = bounds.united(QRect(mAt, menuShots.last().second.size()));
+    }
     QPixmap shot(bounds.size());
     shot.fill(Qt::black);
     {
         QPainter painter(&shot);
         painter.drawPixmap(-bounds.topLeft(), windowShot);
-        painter.drawPixmap(menuAt - bounds.topLeft(), menuShot);
+        for (const auto& m : menuShots)
+            painter.drawPixmap(m.first - bounds.topLeft(), m.second);
     }
-    menu->close();
+    for (int i = open.size() - 1; i >= 0; --i)
+        open[i]->close();
     return shot.save(path, "PNG");
 }
