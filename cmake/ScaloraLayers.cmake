@@ -95,6 +95,9 @@ set(_SCALORA_LAYER_RANKS
   # Batch processing: over the document manager and the module manager,
   # below the application that starts it.
   sx_batch=146
+  # The import back end: over the folders' sources, the rename engine, the
+  # export's rename rules and the batch's older name rules.
+  br_import=147
   sx_psplugins=145
   # Modules: they may use the application's subsystems above but never its
   # frame; they reach the main window through KMFHost.

@@ -23,7 +23,9 @@
 #include "sxtoolsforfilter.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/IVXExploreToolsForFilter.h"
+#include "brimportmgr.h"
 #include "vx/framework/VXBackgroundTaskMgr.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreParams.h"
@@ -180,6 +182,7 @@ bool SXFrameworkStartupServices::has(Service service) const {
     case kPerCameraDefaults:
     case kShortcuts:
     case kExportMgr:
+    case kImportMgr:
     case kBatchMgr:
     case kBadFileTracker:
         return true;
@@ -307,6 +310,11 @@ VXResult SXFrameworkStartupServices::backgroundTasksInitialize(int32_t threads) 
 
 VXResult SXFrameworkStartupServices::batchMgrInitialize() {
     return SXBatchMgr::instance()->initialize();
+}
+
+VXResult SXFrameworkStartupServices::importMgrCreate(const QString& productName) {
+    return BRImportMgr::createInstance(
+        mTasks, VXQtPathUtils::getUserAppDataPathForProduct(productName, QString(), true).toString());
 }
 
 VXResult SXFrameworkStartupServices::exportMgrAttach() {

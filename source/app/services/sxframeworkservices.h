@@ -44,6 +44,7 @@ public:
     VXResult loadPerCameraDefaults() override;
     VXResult shortcutsInitialize() override;
     VXResult exportMgrAttach() override;
+    VXResult importMgrCreate(const QString& productName) override;
     VXResult batchMgrInitialize() override;
     VXResult badFileTrackerInitialize(const QString& productName) override;
 

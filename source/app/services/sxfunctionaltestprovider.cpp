@@ -6,6 +6,7 @@
 #include "sxpresetbrowserscript.h"
 
 #include "brcontroller.h"
+#include "brimportmgr.h"
 #include "brmenucontroller.h"
 #include "brplugin.h"
 
@@ -358,6 +359,9 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     // output size and tiling, the tile-folder answers).
     global.setProperty("GXPlugin", engine->newQObject(GXPlugin::instance()));
     global.setProperty("SXFileOpService", engine->newQObject(SXFileOpService::instance()));
+    // Imports from JSON parameters (BRImportMgr::startImport).
+    if (BRImportMgr* imports = BRImportMgr::instance())
+        global.setProperty("BRImportMgr", engine->newQObject(imports));
     // The export dialog with scripted answers.
     global.setProperty("SXExportDialog", engine->newQObject(new SXExportDialogScript(engine)));
     global.setProperty("VXPrintDialog", engine->newQObject(new VXPrintDialogScript(engine)));

@@ -208,9 +208,9 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
             c->actualPhysicalMemory, c->settings->vxImageCacheMemoryPercent()));
         return kVXNoErr;
     });
-    chain.add(QStringLiteral("importMgr"), QString(), [svc]() -> VXResult {
+    chain.add(QStringLiteral("importMgr"), QString(), [svc, c]() -> VXResult {
         SX_NEEDS(kImportMgr);
-        return svc->importMgrCreate();
+        return svc->importMgrCreate(c->productName);
     });
     chain.add(QStringLiteral("exportMgr"), QString(), [svc]() -> VXResult {
         SX_NEEDS(kExportMgr);

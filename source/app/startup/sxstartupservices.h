@@ -130,7 +130,12 @@ public:
     virtual VXResult previewResume() { return kVXErrNotSupported; }
     virtual VXResult loadPerCameraDefaults() { return kVXErrNotSupported; }
     virtual VXResult shortcutsInitialize() { return kVXErrNotSupported; }
-    virtual VXResult importMgrCreate() { return kVXErrNotSupported; }
+    // The import manager over the background tasks; its duplicate record
+    // lives in the product's data folder.
+    virtual VXResult importMgrCreate(const QString& productName) {
+        (void)productName;
+        return kVXErrNotSupported;
+    }
     virtual VXResult exportMgrAttach() { return kVXErrNotSupported; }
     virtual VXResult batchMgrInitialize() { return kVXErrNotSupported; }
     virtual VXResult exportCacheInitialize(const QString& productName, int64_t limit);

@@ -120,7 +120,7 @@ public:
     VXResult previewResume() override { return call("previewResume"); }
     VXResult loadPerCameraDefaults() override { return call("loadPerCameraDefaults"); }
     VXResult shortcutsInitialize() override { return call("shortcutsInitialize"); }
-    VXResult importMgrCreate() override { return call("importMgrCreate"); }
+    VXResult importMgrCreate(const QString&) override { return call("importMgrCreate"); }
     VXResult exportMgrAttach() override { return call("exportMgrAttach"); }
     VXResult batchMgrInitialize() override { return call("batchMgrInitialize"); }
     VXResult exportCacheInitialize(const QString& n, int64_t limit) override {

@@ -2243,6 +2243,22 @@ VXResult VXExploreService::extractFileMetadata(const VXExploreKey& key,
         before = item->metadata();
     }
     item->Release();
+    VXExploreMetadataProperties m;
+    if (VXResult err = extractFileMetadata(file, &m)) return err;
+    // As readMetadataFromFile stores it: the ICC name comes from decoding
+    // the pixels, and so does the size when the blocks do not say it.
+    m.colorProfile = before.colorProfile;
+    if (!m.width || !m.height) {
+        m.width = before.width;
+        m.height = before.height;
+    }
+    VXExploreMetadataLimitKeywords(&m, file.toString().toStdString());
+    *metadata = m;
+    return kVXNoErr;
+}
+
+VXResult VXExploreService::extractFileMetadata(const VXQtPath& file, VXExploreMetadataProperties* metadata) {
+    if (!metadata) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
     // The blocks inside the file; a raw photo's XMP sidecar goes over them,
     // since editors write a raw photo's metadata there and never into the
     // raw file. Other photos' sidecars are left out: this catalog writes
@@ -2262,13 +2278,6 @@ VXResult VXExploreService::extractFileMetadata(const VXExploreKey& key,
         if (VXResult err = VXExploreMetadataReadSidecar(file.toString().toStdString(), &sidecar))
             return VXLogEvent(err, __FILE__, __LINE__);
         VXExploreMetadataMergeSidecar(sidecar, &m);
-    }
-    // As readMetadataFromFile stores it: the ICC name comes from decoding
-    // the pixels, and so does the size when the blocks do not say it.
-    m.colorProfile = before.colorProfile;
-    if (!m.width || !m.height) {
-        m.width = before.width;
-        m.height = before.height;
     }
     VXExploreMetadataLimitKeywords(&m, file.toString().toStdString());
     *metadata = m;

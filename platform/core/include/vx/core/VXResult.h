@@ -75,6 +75,7 @@ enum : VXResult {
     kVXErrNoCurrentModule = 1003,    // no module is current
     kVXErrNoCatalogService = 1036,   // the catalog service is not there
     kVXErrDocAlreadyClosed = 1059,   // a module's document close found nothing to close (counts as success)
+    kVXErrNoWorkingFolder = 1059,    // an import has no working folder to put a file in
     kVXErrCatalogUnavailable = 1063, // the catalog service is missing or shut down
     // Cloud sync.
     kVXErrNameInUse = 1057, // another computer of the account already has the name
@@ -84,6 +85,12 @@ enum : VXResult {
     // The catalog and settings-service databases.
     kVXErrCatalogConversion = 1069, // an older catalog cannot be converted to the current schema
     kVXErrNoSpaceToRestore = 1079,  // not enough free space to restore a backup
+    kVXErrOutOfSpace = 1079,        // an import's destination or backup drive is full
+    // Photo import.
+    kVXErrPermissionDenied = 1003, // the file system refused an import's copy (recorded where it arose)
+    kVXErrVolumeOffline = 1050,  // the volume a file was read from went offline
+    kVXErrSourceOffline = 1080,  // the import source (card, drive, device) went offline
+    kVXErrSourceTimedOut = 1081, // an import source did not answer a file request in time
     kVXErrDatabaseCorrupt = 1070,   // a database file that is damaged or not a database at all
     kVXErrDatabaseTooNew = 1071,    // a database written by a newer version than this one
 

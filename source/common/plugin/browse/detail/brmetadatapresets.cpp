@@ -292,6 +292,19 @@ VXResult BRMetaDataPresets::metadataFromData(const QByteArray& data, VXExploreMe
     return kVXNoErr;
 }
 
+void BRMetaDataPresets::mergeInto(const VXExploreMetadataProperties& preset, VXExploreMetadataProperties* photo) {
+    if (!photo) return;
+    for (const auto& [key, member] : kTextKeys)
+        if (isValue(preset.*member)) photo->*member = preset.*member;
+    const QStringList artists = valuesOf(preset.artists);
+    if (!artists.isEmpty()) photo->artists = artists;
+    for (QStringList M::*list : {&M::keywords, &M::hierarchicalKeywords})
+        for (const QString& keyword : valuesOf(preset.*list))
+            if (!(photo->*list).contains(keyword)) (photo->*list).append(keyword);
+    if (isNumberValue(preset.rating)) photo->rating = preset.rating;
+    if (isNumberValue(preset.userFlag)) photo->userFlag = preset.userFlag;
+}
+
 bool BRMetaDataPresets::metadataDiffers(const VXExploreMetadataProperties& preset,
                                         const VXExploreMetadataProperties& current,
                                         bool includeGpsAndComments) {

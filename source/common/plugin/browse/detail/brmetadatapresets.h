@@ -114,6 +114,10 @@ public:
     // of a later version, or holds a value of the wrong type or out of range
     // (a rating outside -1 ... 5, a like flag other than 0, 2 or 4).
     static VXResult metadataFromData(const QByteArray& data, VXExploreMetadataProperties* metadata);
+    // Applies a preset's values to a photo's record as the preset's
+    // application does: every field the preset gives replaces the photo's,
+    // its keywords (flat and hierarchical) are added to the photo's own.
+    static void mergeInto(const VXExploreMetadataProperties& preset, VXExploreMetadataProperties* photo);
     // Whether `current` no longer matches a preset's values. Only fields the
     // preset gives count: its keywords must all be among the photo's (an
     // empty list always matches), the description (trimmed), label, rating,

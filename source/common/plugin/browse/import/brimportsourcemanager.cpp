@@ -8,6 +8,7 @@
 
 #include "sxsourcesmodel.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImportDuplicateDetector.h"
 #include "vx/os/VXVolumes.h"
 
@@ -96,7 +97,10 @@ VXResult IBRImportSourceManager::openSession(const QString& sourceId) {
     BRImportSessionContext* context = mSourceContexts.value(sourceId);
     if (!context) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
     auto* session = new Session{sourceId, {}};
-    for (BRImportItem* i : context->items) {
+    const QStringList keys = context->order.isEmpty() ? context->items.keys() : context->order;
+    for (const QString& key : keys) {
+        BRImportItem* i = context->items.value(key);
+        if (!i) continue;
         i->AddRef();
         session->items.push_back(i);
     }
@@ -309,16 +313,156 @@ VXResult IBRImportSourceManager::setAlreadyImported(const QString& fileName, con
     return mDuplicateDetector->setAlreadyImported(fileName, captured);
 }
 
+void IBRImportSourceManager::deliverImporterEvent(const BRImporterEvent& event) {
+    IBRImporterListener* listener = nullptr;
+    {
+        QMutexLocker lock(&mImporterListenersMutex);
+        listener = mImporterListeners.value(event.sourceId);
+        if (listener) listener->AddRef();
+    }
+    if (!listener) return;
+    listener->notify(event);
+    listener->Release();
+}
+
+VXResult IBRImportSourceManager::createImportQueue(const QString& sourceId) {
+    if (sourceId.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    {
+        QMutexLocker lock(&mSourcesMutex);
+        // A second import from a source whose import runs would replace the
+        // running job's queue under it.
+        if (mImporting.contains(sourceId)) return VXLogEvent(kVXErrSharingViolation, __FILE__, __LINE__);
+    }
+    if (VXResult err = openSession(sourceId)) return err;
+    QMutexLocker lock(&mSourcesMutex);
+    mImporting.insert(sourceId);
+    return kVXNoErr;
+}
+
+VXResult IBRImportSourceManager::endImport(const QString& sourceId) {
+    {
+        QMutexLocker lock(&mSourcesMutex);
+        if (!mImporting.remove(sourceId)) return kVXNoErr;
+        freeSession(mSessions.take(sourceId));
+    }
+    return kVXNoErr;
+}
+
+bool IBRImportSourceManager::isImporting(const QString& sourceId) {
+    QMutexLocker lock(&mSourcesMutex);
+    return mImporting.contains(sourceId);
+}
+
+BRImportItem* IBRImportSourceManager::itemForKey(const QString& sourceId, const QString& key) {
+    QMutexLocker lock(&mSourcesMutex);
+    BRImportSessionContext* context = mSourceContexts.value(sourceId);
+    if (!context) return nullptr;
+    BRImportItem* item = context->items.value(key);
+    if (item) item->AddRef();
+    return item;
+}
+
+VXResult IBRImportSourceManager::fillVolumeContent(const QString& sourceId, bool includeSubfolders,
+                                                   bool skipDuplicates) {
+    VXQtPath root;
+    {
+        QMutexLocker lock(&mSourcesMutex);
+        if (!mVolumeRecords.contains(sourceId) || !mVolumeRecords[sourceId].source || !mSourceContexts.contains(sourceId))
+            return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+        root = mVolumeRecords[sourceId].source->path;
+    }
+    // Files in name order, folder by folder; hidden files and what the
+    // catalog does not keep (notes, thumbnails of the camera) are left out.
+    QList<BRImportItem*> found;
+    QStringList folders{root.toString()};
+    while (!folders.isEmpty()) {
+        const QDir dir(folders.takeFirst());
+        const QFileInfoList entries =
+            dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::DirsLast);
+        for (const QFileInfo& entry : entries) {
+            if (entry.isDir()) {
+                if (includeSubfolders && !entry.isSymLink()) folders << entry.absoluteFilePath();
+                continue;
+            }
+            if (!VXExploreService::isCatalogFile(entry.fileName())) continue;
+            auto* item = new BRImportItem();
+            item->key = entry.absoluteFilePath();
+            item->fileName = entry.fileName();
+            item->path = VXQtPath(entry.absoluteFilePath());
+            // The modification time: a card file's status-change time moves
+            // when it is only read on some systems, which would make the same
+            // photo look new to the duplicate check.
+            item->creationDate = entry.lastModified().toUTC();
+            item->size = entry.size();
+            item->isVideo = item->path.isVideo();
+            item->checked = !(skipDuplicates && alreadyImported(item->fileName, item->creationDate));
+            found << item;
+        }
+    }
+    QMutexLocker lock(&mSourcesMutex);
+    BRImportSessionContext* context = mSourceContexts.value(sourceId);
+    if (!context) {
+        for (BRImportItem* i : found)
+            i->Release();
+        return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    }
+    for (BRImportItem* i : context->items)
+        if (i) i->Release();
+    context->items.clear();
+    context->order.clear();
+    for (BRImportItem* i : found) {
+        context->items.insert(i->key, i);
+        context->order << i->key;
+    }
+    return kVXNoErr;
+}
+
 // --- Linux half ----------------------------------------------------------------
 
 BRImportSourceManagerLinux::~BRImportSourceManagerLinux() {
     if (mDestroyCallback) mDestroyCallback();
 }
 
-VXResult BRImportSourceManagerLinux::requestItemData(const QString&, const QString&) {
-    static std::atomic<bool> logged{false};
-    if (!logged.exchange(true)) VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
-    return kVXErrNotSupported;
+VXResult BRImportSourceManagerLinux::requestItemData(const QString& sourceId, const QString& key) {
+    return requestFileData(sourceId, key, QString());
+}
+
+VXResult BRImportSourceManagerLinux::requestFileData(const QString& sourceId, const QString& key,
+                                                     const QString&) {
+    if (sourceId.isEmpty() || key.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (sourceKind(sourceId) == BRImportSource::kDevice) {
+        static std::atomic<bool> logged{false};
+        if (!logged.exchange(true)) VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
+        return kVXErrNotSupported;
+    }
+    BRImporterEvent event;
+    event.kind = BRImporterEvent::kItemData;
+    event.sourceId = sourceId;
+    event.key = key;
+    BRImportItem* item = itemForKey(sourceId, key);
+    if (!item) {
+        event.result = kVXErrNotFound;
+    } else {
+        event.fileName = item->fileName;
+        event.path = item->path;
+        const QString file = item->path.toString();
+        if (!QFileInfo(file).isFile()) {
+            // A card that went away takes all its files with it; a file
+            // deleted from a card still there is only that item.
+            VXQtPath root;
+            {
+                QMutexLocker lock(&mSourcesMutex);
+                if (mVolumeRecords.contains(sourceId) && mVolumeRecords[sourceId].source)
+                    root = mVolumeRecords[sourceId].source->path;
+            }
+            const bool online = VXVolumes::isVolumeOnline(file) && QFileInfo(root.toString()).isDir();
+            event.result = online ? kVXErrFileNotFound : kVXErrSourceOffline;
+            event.path = VXQtPath();
+        }
+        item->Release();
+    }
+    deliverImporterEvent(event);
+    return kVXNoErr;
 }
 
 VXResult BRImportSourceManagerLinux::refreshSources() {

@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QMap>
 #include <QMutex>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -36,25 +37,48 @@ public:
     bool isFolderSource = false;
 };
 
-// One photo or video of a source; the import fills in the rest.
+// One photo or video of a source. A card or folder item lies at its path
+// (its key); a device item is fetched into the import's working folder.
 class BRImportItem : public CBaseCore {
 public:
     QString key;
     bool checked = false;
+    QString fileName;       // the name at the source
+    VXQtPath path;          // where a card or folder item lies
+    QDateTime creationDate; // its date for the duplicate record (a card file's modification time)
+    int64_t size = 0;
+    bool isVideo = false;
 };
 
 // What an open source holds: its items by key.
 class BRImportSessionContext : public CBaseCore {
 public:
     QMap<QString, BRImportItem*> items; // one reference each
+    QStringList order;                  // the keys in the source's order (else key order)
 
 protected:
     ~BRImportSessionContext() override;
 };
 
+// What a source tells the listener of an import. Kind 2 answers a file
+// request: the item's source and key, its name, and where the file is (a
+// card or folder item where it lies, a device item in the working folder
+// the request named), or the failure code (1080: the source went offline;
+// sent with an empty key it ends any wait).
+struct BRImporterEvent {
+    enum Kind : int32_t { kItemData = 2 };
+    int32_t kind = 0;
+    QString sourceId;
+    QString key;
+    QString fileName;
+    VXQtPath path;
+    QByteArray data;
+    VXResult result = kVXNoErr;
+};
+
 class IBRImporterListener : public CBaseCore {
 public:
-    virtual void importerEvent(const QString& sourceId, int event, const QVariant& data) = 0;
+    virtual void notify(const BRImporterEvent& event) = 0;
 };
 
 // Told when sources come or go. Not referenced: it removes itself first.
@@ -81,6 +105,10 @@ public:
     virtual VXResult closeSession(const QString& sourceId);
     virtual VXResult sessionCheckedKeys(const QString& sourceId, QStringList* keys);
     virtual VXResult requestItemData(const QString& sourceId, const QString& key) = 0;
+    // Asks for an item's file; the answer comes to the source's importer
+    // listener (for a card or folder before this returns). A device source
+    // writes the file into workingFolder.
+    virtual VXResult requestFileData(const QString& sourceId, const QString& key, const QString& workingFolder) = 0;
     virtual QStringList sessionIds();
     virtual VXResult refreshSources() = 0;
     virtual VXResult sources(SourceList* out);
@@ -97,6 +125,33 @@ public:
     virtual VXResult addSource(BRImportSource* source) = 0;
     virtual VXResult removeSource(const QString& sourceId) = 0;
     virtual void notifySourcesChanged();
+
+    // Import queues: the session an import runs over. A source whose import
+    // runs is busy (32) until endImport.
+    VXResult createImportQueue(const QString& sourceId);
+    VXResult importQueueCheckedKeys(const QString& sourceId, QStringList* keys) {
+        return sessionCheckedKeys(sourceId, keys);
+    }
+    QStringList importQueueIds() { return sessionIds(); }
+    VXResult endImport(const QString& sourceId);
+    bool isImporting(const QString& sourceId);
+    VXResult addImportListener(const QString& sourceId, IBRImporterListener* listener) {
+        return addImporterListener(sourceId, listener);
+    }
+    VXResult removeImportListener(const QString& sourceId) { return removeImporterListener(sourceId); }
+    // The item of a key in the source's content (one reference), or null.
+    BRImportItem* itemForKey(const QString& sourceId, const QString& key);
+    // Fills an open card or folder source's content from its folder: every
+    // photo and video (with the folders inside when includeSubfolders),
+    // checked unless skipDuplicates finds it in the duplicate record.
+    VXResult fillVolumeContent(const QString& sourceId, bool includeSubfolders, bool skipDuplicates);
+    // Hands an event to the source's importer listener.
+    void deliverImporterEvent(const BRImporterEvent& event);
+    // The names the import-source Parts use for the same operations.
+    static IBRImportSourceManager* sharedInstance() { return instanceAddRef(); }
+    VXResult addFolderSource(const VXQtPath& folder) { return setFolderSource(folder); }
+    int sourceType(const QString& sourceId) { return sourceKind(sourceId); }
+    VXResult setDuplicateDatabasePath(const QString& path) { return createDuplicateDetector(path); }
 
     void addSourcesListener(IBRImportPtpSourceAddedOrRemovedListener* listener);
     void removeSourcesListener(IBRImportPtpSourceAddedOrRemovedListener* listener);
@@ -151,15 +206,17 @@ protected:
     std::function<void()> mDestroyCallback;
     bool mDeviceRefreshSuspended = false;
     VXImportDuplicateDetector* mDuplicateDetector = nullptr;
+    QSet<QString> mImporting; // sources whose import runs
 };
 
-// The Linux half: volumes and the chosen folder. Portable devices come with
-// the photo import; until then there are none and item requests answer
-// 1025 (not supported).
+// The Linux half: volumes and the chosen folder, whose files are answered
+// where they lie. Portable devices come with the device import; until then
+// there are none and their file requests answer 1025 (not supported).
 class BRImportSourceManagerLinux : public IBRImportSourceManager {
 public:
     BRImportSourceManagerLinux() = default;
     VXResult requestItemData(const QString& sourceId, const QString& key) override;
+    VXResult requestFileData(const QString& sourceId, const QString& key, const QString& workingFolder) override;
     VXResult refreshSources() override;
     VXResult openSource(const QString& sourceId) override;
     VXResult closeSource(const QString& sourceId) override;

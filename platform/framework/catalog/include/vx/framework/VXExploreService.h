@@ -434,6 +434,10 @@ public:
     // when its metadata blocks (or a raw photo's sidecar) do not parse. Safe
     // on any thread.
     VXResult extractFileMetadata(const VXExploreKey& key, VXExploreMetadataProperties* metadata);
+    // The same for any image file, catalogued or not (an import's copy
+    // before it is registered): 1201 when it is missing or cannot be
+    // opened, 1209 when its blocks do not parse.
+    static VXResult extractFileMetadata(const VXQtPath& file, VXExploreMetadataProperties* metadata);
     // The same for a photo the catalog keeps no metadata record for yet,
     // stored only while it still has none: a record written meanwhile (an
     // edit of the photo) is never replaced. 0 when it has one already.

@@ -1074,7 +1074,7 @@ TEST_F(FoldersPane, ImportSessionsListenersAndTheAlreadyImportedRecord) {
         EXPECT_TRUE(manager->sessionIds().isEmpty());
         EXPECT_EQ(manager->sessionCheckedKeys(card.rootPath, &keys), kVXErrNotFound);
         struct Listener : IBRImporterListener {
-            void importerEvent(const QString&, int, const QVariant&) override {}
+            void notify(const BRImporterEvent&) override {}
         };
         auto* listener = new Listener();
         EXPECT_EQ(manager->addImporterListener(card.rootPath, listener), kVXNoErr);

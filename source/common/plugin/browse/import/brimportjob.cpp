@@ -1,0 +1,768 @@
+#include "brimportjob.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <cerrno>
+#include <chrono>
+
+#include "brimportparams.h"
+#include "brmetadatapresets.h"
+#include "sxrenamerules.h"
+#include "sxsettings.h"
+#include "vx/core/VXFileMgr.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXQtPathUtils.h"
+#include "vx/os/VXVolumes.h"
+#include "vx/widgets/TessolMessageBox.h"
+
+namespace {
+
+QString tr(const char* text) {
+    return QCoreApplication::translate("BRImportJob", text);
+}
+
+QString tag() {
+    return QString::fromLatin1(BRImportJob::kImportTag);
+}
+
+// The mount point of the volume that holds a path (the eject target and
+// the "%1" of the out-of-space records); the path's root when none is
+// listed.
+QString volumeOf(const QString& path) {
+    VXVolumeInfo info;
+    if (VXVolumes::volumeForPath(path, &info)) return info.rootPath;
+    return QStringLiteral("/");
+}
+
+// A name a source hands over as one safe file name: its last component,
+// characters no name may hold made "-", never hidden, never empty; else a
+// name made from the item's number with the extension of the file.
+QString safeFileName(const QString& name, int index, const QString& extension) {
+    QString n = SXRenameEngine::cleanValue(name.section(QLatin1Char('/'), -1));
+    while (n.startsWith(QLatin1Char('.')))
+        n.remove(0, 1);
+    if (n.isEmpty() || VXQtPathUtils::checkNewName(n) != kVXNoErr || VXQtPathUtils::holdsControlCharacter(n)) {
+        n = QStringLiteral("Import %1").arg(index + 1);
+        const QString ext = SXRenameEngine::cleanValue(extension);
+        if (!ext.isEmpty() && VXQtPathUtils::checkNewName(ext) == kVXNoErr) n += QLatin1Char('.') + ext;
+    }
+    return SXRenameEngine::fitFileName(QFileInfo(n).completeBaseName(), QFileInfo(n).suffix()) +
+           (QFileInfo(n).suffix().isEmpty() ? QString() : QLatin1Char('.') + QFileInfo(n).suffix());
+}
+
+// The sidecars that travel with a photo: files of its stem with one of
+// these extensions beside it.
+const char* const kSidecarSuffixes[] = {"xmp", "varnelx", "varnel"};
+
+QStringList sidecarsOf(const QString& photo) {
+    const QFileInfo info(photo);
+    QStringList found;
+    const QDir dir(info.path());
+    const QString stem = info.completeBaseName();
+    for (const char* suffix : kSidecarSuffixes) {
+        const QStringList names = dir.entryList({stem + QLatin1Char('.') + QLatin1String(suffix)}, QDir::Files);
+        for (const QString& name : names)
+            if (name.compare(info.fileName(), Qt::CaseInsensitive) != 0) found << dir.filePath(name);
+    }
+    return found;
+}
+
+} // namespace
+
+// ---- listener -----------------------------------------------------------------------------------
+
+void BRImportJob::ImportListener::notify(const BRImporterEvent& event) {
+    if (event.kind != BRImporterEvent::kItemData) return;
+    std::lock_guard<std::mutex> lock(mLock);
+    if (!mWaiting || mAnswered) return;
+    // Only the answer to the request under way: a late answer to an earlier
+    // request that timed out must not complete this one with its file.
+    const bool offline = event.key.isEmpty() && event.result == kVXErrSourceOffline;
+    if (event.sourceId != mSourceId || (event.key != mKey && !offline)) return;
+    mAnswer = event;
+    mAnswered = true;
+    mDone.notify_all();
+}
+
+void BRImportJob::ImportListener::expect(const QString& sourceId, const QString& key) {
+    std::lock_guard<std::mutex> lock(mLock);
+    mWaiting = true;
+    mAnswered = false;
+    mSourceId = sourceId;
+    mKey = key;
+    mAnswer = BRImporterEvent();
+}
+
+bool BRImportJob::ImportListener::wait(int32_t timeoutMs, BRImporterEvent* answer) {
+    std::unique_lock<std::mutex> lock(mLock);
+    const bool answered =
+        mDone.wait_for(lock, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0), [this] { return mAnswered; });
+    mWaiting = false;
+    if (answered && answer) *answer = mAnswer;
+    mAnswer = BRImporterEvent();
+    return answered;
+}
+
+// ---- job ----------------------------------------------------------------------------------------
+
+BRImportJob::BRImportJob(const QString& title) : VXBackgroundTask(title) {}
+
+BRImportJob::~BRImportJob() {
+    for (BRImportJobItem* item : mItems)
+        item->Release();
+    if (mListener) mListener->Release();
+    if (mEditPreset) mEditPreset->Release();
+    if (mPresetService) mPresetService->Release();
+    if (mCatalog) mCatalog->Release();
+    if (mParams) mParams->Release();
+    if (mSourceManager) mSourceManager->Release();
+}
+
+void BRImportJob::setSourceManager(IBRImportSourceManager* manager) {
+    if (manager) manager->AddRef();
+    if (mSourceManager) mSourceManager->Release();
+    mSourceManager = manager;
+}
+
+void BRImportJob::setParams(BRImportParams* params) {
+    if (params) params->AddRef();
+    if (mParams) mParams->Release();
+    mParams = params;
+}
+
+int32_t BRImportJob::itemCount() const {
+    return mParams ? int32_t(mParams->mItemKeys.size()) : 0;
+}
+
+QList<BRImportJobItem*> BRImportJob::items() const {
+    for (BRImportJobItem* item : mItems)
+        item->AddRef();
+    return mItems;
+}
+
+QList<VXBackgroundTaskProgressError> BRImportJob::progressErrors() const {
+    std::lock_guard<std::mutex> lock(mRecordsLock);
+    return mErrors;
+}
+
+QList<VXExploreKey> BRImportJob::resultKeys() const {
+    QList<VXExploreKey> keys;
+    for (BRImportJobItem* item : mItems)
+        if (item->destinationKey.isValid()) keys << item->destinationKey;
+    return keys;
+}
+
+void BRImportJob::record(int32_t level, VXResult code, const QString& message) {
+    {
+        std::lock_guard<std::mutex> lock(mRecordsLock);
+        mErrors.append(VXBackgroundTaskProgressError{message, code, level});
+    }
+    VXLogWithParams(level >= kLevelFatal ? kVXLogError : kVXLogInfo, nullptr, 0, "Import: %s (%d)",
+                    message.toUtf8().constData(), int(code));
+}
+
+bool BRImportJob::canStart(QWidget* parent, QString* message) {
+    if (message) message->clear();
+    if (!mParams) return false;
+    const bool throughManager = mSourceManager && mParams->mSourceFolder.isEmpty();
+    QStringList checked;
+    if (throughManager) mSourceManager->importQueueCheckedKeys(mParams->mSourceId, &checked);
+    if (mParams->mItemKeys.isEmpty() && checked.isEmpty()) {
+        if (message) *message = tr("No items to import are selected.");
+        return false;
+    }
+    if (mParams->mDestination.isEmpty() || !QFileInfo(mParams->mDestination.toString()).isDir()) {
+        if (message) *message = tr("The destination does not exist.");
+        return false;
+    }
+    if (!mParams->mNewSubfolder.isEmpty() && !BRImportParams::isSafeFolderName(mParams->mNewSubfolder)) {
+        if (message) *message = tr("The new subfolder \"%1\" is not a folder name.").arg(mParams->mNewSubfolder);
+        return false;
+    }
+    if (throughManager && mSourceManager->isImporting(mParams->mSourceId)) {
+        if (message) *message = tr("An import from %1 is already running.").arg(mParams->mSourceName);
+        return false;
+    }
+    if (mParams->mBackupEnabled && !mParams->mBackupFolder.isEmpty() &&
+        !QFileInfo(mParams->mBackupFolder.toString()).isDir()) {
+        const QMessageBox::StandardButton answer = TessolMessageBox::question(
+            parent, tr("Import Backup"),
+            tr("The backup location %1 is not available. Do you want to continue?")
+                .arg(mParams->mBackupFolder.filename()),
+            QMessageBox::No | QMessageBox::Yes, QMessageBox::No);
+        if (answer != QMessageBox::Yes) return false;
+    }
+    return true;
+}
+
+VXResult BRImportJob::prepare() {
+    mListener = new ImportListener();
+    if (mSourceManager && mParams->mSourceFolder.isEmpty()) {
+        if (mParams->mSourceId.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+        if (VXResult err = mSourceManager->createImportQueue(mParams->mSourceId)) return err;
+        mSourceManager->addImportListener(mParams->mSourceId, mListener);
+        QStringList keys;
+        mSourceManager->importQueueCheckedKeys(mParams->mSourceId, &keys);
+        mParams->mItemKeys.clear();
+        for (const QString& key : keys)
+            mParams->mItemKeys << VXExploreKey(key, VXExploreKey::kOriginClient);
+    }
+    mCatalog = VXExploreService::sharedInstanceAddRef();
+    if (!mCatalog) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
+    mPresetService = VXNDService::sharedInstanceAddRef();
+    QString presetId = QString::fromUtf8(mParams->mPreset);
+    if (presetId.isEmpty() && mParams->mUseSettingsFromLastEdit && SXSettings::sharedInstance())
+        presetId = SXSettings::sharedInstance()->lastPhotoSetting();
+    if (!presetId.isEmpty()) {
+        if (!mPresetService) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+        if (VXResult err = mPresetService->getPresetCopy(presetId, &mEditPreset)) return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    // The new subfolder, below the destination and the backup folder.
+    const QString sub = mParams->mNewSubfolder;
+    if (!sub.isEmpty()) {
+        if (!BRImportParams::isSafeFolderName(sub)) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+        const VXQtPath folder = mParams->mDestination.append(sub, true);
+        if (!QFileInfo(folder.toString()).isDir())
+            if (VXResult err = VXQtPathUtils::createFolder(folder)) {
+                if (err == kVXErrAccessDenied) {
+                    record(kLevelFatal, kVXErrPermissionDenied,
+                           tr("Permission denied copying files to %1.").arg(folder.toString()));
+                    return kVXErrCancelled;
+                }
+                return VXLogEvent(err, __FILE__, __LINE__);
+            }
+        mParams->mDestination = folder;
+        if (mParams->mBackupEnabled && !mParams->mBackupFolder.isEmpty()) {
+            const VXQtPath backup = mParams->mBackupFolder.append(sub, true);
+            if (!QFileInfo(backup.toString()).isDir())
+                if (VXResult err = VXQtPathUtils::createFolder(backup)) return VXLogEvent(err, __FILE__, __LINE__);
+            mParams->mBackupFolder = backup;
+        }
+    }
+    // The working folder: private and hidden inside the destination (so the
+    // last step is a rename on the same file system); what a killed run
+    // left there goes first.
+    const std::string destination = QFile::encodeName(mParams->mDestination.toString()).toStdString();
+    VXFileMgr::pruneStaleTemporaries(destination, true);
+    std::string working;
+    if (!VXFileMgr::createTempFolder(destination, &working)) {
+        const int e = errno;
+        if (e == EACCES || e == EPERM || e == EROFS) {
+            record(kLevelFatal, kVXErrPermissionDenied,
+                   tr("Permission denied copying files to %1.").arg(mParams->mDestination.toString()));
+        } else if (e == ENOSPC || e == EDQUOT) {
+            record(kLevelFatal, kVXErrOutOfSpace,
+                   tr("Destination %1 is out of space.").arg(volumeOf(mParams->mDestination.toString())));
+        } else {
+            record(kLevelFatal, kVXErrUnknown,
+                   tr("Error saving %1 to destination.").arg(mParams->mDestination.toString()));
+        }
+        return kVXErrCancelled; // recorded
+    }
+    mWorkingFolder = QFile::decodeName(QByteArray::fromStdString(working));
+    for (const VXExploreKey& key : mParams->mItemKeys) {
+        auto* item = new BRImportJobItem();
+        item->sourceKey = key;
+        item->destinationRoot = mParams->mDestination;
+        item->backupRoot = mParams->mBackupFolder;
+        if (mSourceManager && mParams->mSourceFolder.isEmpty()) {
+            if (BRImportItem* source = mSourceManager->itemForKey(mParams->mSourceId, key.value())) {
+                item->sourceDate = source->creationDate;
+                source->Release();
+            }
+        }
+        mItems << item;
+    }
+    return kVXNoErr;
+}
+
+VXResult BRImportJob::run() {
+    if (!mParams) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    if (VXResult err = prepare()) {
+        if (err != kVXErrCancelled) VXLogEvent(err, __FILE__, __LINE__);
+        // The source is not left busy by a run that never started.
+        finish();
+        return err;
+    }
+    const int32_t total = int32_t(mItems.size());
+    if (SXRenameRules* rules = mParams->renameRulesIfAny(); rules && rules->mEnabled)
+        mNameSequence.current = rules->mSequenceStart;
+    mNameSequence.total = total;
+    mDestinationSequence.total = total;
+    mBackupSequence.total = total;
+    const bool throughManager = mSourceManager && mParams->mSourceFolder.isEmpty();
+    bool stopped = false;
+    bool lastFailed = false;
+    bool userCancelled = false;
+    for (int32_t i = 0; i < total && !stopped; ++i) {
+        BRImportJobItem* item = mItems[i];
+        if (!mSynchronous) {
+            if (isCancelled()) {
+                userCancelled = true;
+                break;
+            }
+            reportProgress(total ? double(mImportedCount) / total : 0.0);
+        }
+        if (mBeforeItemHook) mBeforeItemHook(i);
+        lastFailed = true;
+        // b: fetch the file.
+        if (throughManager) {
+            VXResult err = downloadItem(item);
+            if (err == kVXErrSourceOffline) {
+                record(kLevelFatal, kVXErrSourceOffline, tr("It appears the Import source has gone offline."));
+                stopped = true;
+                continue;
+            }
+            if (err) {
+                if (item->newName.isEmpty()) item->newName = item->sourceKey.value().section(QLatin1Char('/'), -1);
+                if (++mConsecutiveDownloadFailures > mMaxDownloadFailures) {
+                    record(kLevelFatal, kVXErrSourceOffline, tr("It appears the Import source has gone offline."));
+                    stopped = true;
+                } else {
+                    record(kLevelItem, err, tr("Error downloading item %1.").arg(item->newName));
+                }
+                continue;
+            }
+            mConsecutiveDownloadFailures = 0;
+            // A name that would leave the working folder or hide is
+            // replaced, for the steps that read the source's name too.
+            item->newName = safeFileName(item->newName, i, item->downloadPath.extension());
+            if (item->newName != item->sourceFileName) item->sourceFileName = item->newName;
+            err = copyToWorkingFolder(item);
+            if (err == kVXErrVolumeOffline) {
+                record(kLevelFatal, kVXErrVolumeOffline,
+                       item->downloadPath.isEmpty()
+                           ? tr("A volume went offline.")
+                           : tr("The volume %1 has gone offline.").arg(volumeOf(item->downloadPath.toString())));
+                stopped = true;
+                continue;
+            }
+            if (err == kVXErrCancelled) {
+                userCancelled = true;
+                break;
+            }
+            if (err) {
+                record(kLevelItem, err, tr("Error copying %1 to temp location.").arg(item->newName));
+                continue;
+            }
+        } else {
+            VXQtPath path;
+            VXResult err = mCatalog->pathForKey(item->sourceKey, &path);
+            if (path.isEmpty()) {
+                record(kLevelItem, err ? err : kVXErrNotFound,
+                       tr("Error extracting path for item %1.").arg(item->sourceKey.value()));
+                continue;
+            }
+            item->newName = item->sourceFileName = path.filename();
+            item->workingPath = path;
+            item->downloadPath = path;
+        }
+        // c to f: metadata, folders, name, metadata changes.
+        if (VXResult err = extractMetadata(item)) {
+            record(kLevelItem, err, tr("Error extracting metadata for item %1.").arg(item->newName));
+            continue;
+        }
+        if (VXResult err = makeDestinationFolders(item)) {
+            record(kLevelItem, err, tr("Error generating destination path for item %1.").arg(item->newName));
+            continue;
+        }
+        if (VXResult err = makeName(item)) {
+            record(kLevelItem, err, tr("Error generating name for item %1.").arg(item->newName));
+            continue;
+        }
+        if (VXResult err = applyMetadata(item)) {
+            record(kLevelItem, err, tr("Error setting metadata for item %1.").arg(item->newName));
+            continue;
+        }
+        // g to j: the copies and the edit preset.
+        if (VXResult err = saveToDestination(item)) {
+            if (err == kVXErrOutOfSpace) {
+                stopped = true;
+            } else if (err == kVXErrCancelled) {
+                userCancelled = true;
+                break;
+            } else if (err != kVXErrPermissionDenied) {
+                record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(item->newName));
+            }
+            continue;
+        }
+        if (item->destinationIsPhoto)
+            if (VXResult err = assignPreset(item->destinationKey.value())) {
+                record(kLevelItem, err, tr("Error assigning preset to destination photo %1.").arg(item->newName));
+                continue;
+            }
+        if (VXResult err = saveToBackup(item)) {
+            if (err == kVXErrOutOfSpace) {
+                stopped = true;
+            } else if (err == kVXErrCancelled) {
+                userCancelled = true;
+                break;
+            } else if (err != kVXErrPermissionDenied) {
+                record(kLevelFatal, err, tr("Error saving %1 to backup.").arg(item->newName));
+            }
+            continue;
+        }
+        if (item->backupKey.isValid() && item->destinationIsPhoto)
+            if (VXResult err = assignPreset(item->backupKey.value())) {
+                record(kLevelItem, err, tr("Error assigning preset to backup photo %1.").arg(item->backupName));
+                continue;
+            }
+        lastFailed = false;
+        ++mImportedCount;
+        if (mSourceManager && !item->sourceFileName.isEmpty() && item->sourceDate.isValid())
+            mSourceManager->setAlreadyImported(item->sourceFileName, item->sourceDate);
+    }
+    if (!mSynchronous) reportProgress(1.0);
+    // Eject only after a run that went through with its last item in place.
+    if (!stopped && !lastFailed && !mSynchronous && !userCancelled && !isCancelled() && mParams->mEjectWhenDone &&
+        !mSourceVolume.isEmpty() && VXVolumes::isRemovable(mSourceVolume.toString())) {
+        if (VXVolumes::eject(mSourceVolume.toString()) != kVXNoErr)
+            record(kLevelItem, kVXNoErr, tr("Could not eject the device %1.").arg(mSourceVolume.toString()));
+    }
+    finish();
+    return userCancelled ? kVXErrCancelled : kVXNoErr;
+}
+
+void BRImportJob::finished(VXResult result) {
+    if (mFinishedCallback) mFinishedCallback(this, result);
+}
+
+VXResult BRImportJob::downloadItem(BRImportJobItem* item) {
+    if (!mSourceManager) return kVXNoErr;
+    mListener->expect(mParams->mSourceId, item->sourceKey.value());
+    if (VXResult err = mSourceManager->requestFileData(mParams->mSourceId, item->sourceKey.value(), mWorkingFolder)) {
+        mListener->wait(0, nullptr);
+        return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
+    }
+    BRImporterEvent answer;
+    if (!mListener->wait(mDownloadTimeoutMs, &answer)) return VXLogEvent(kVXErrSourceTimedOut, __FILE__, __LINE__);
+    item->newName = item->sourceFileName = answer.fileName;
+    if (answer.result) return answer.result;
+    item->data = answer.data;
+    item->downloadPath = answer.path;
+    if (!answer.path.isEmpty()) mSourceVolume = VXQtPath(volumeOf(answer.path.toString()), true);
+    return kVXNoErr;
+}
+
+VXResult BRImportJob::copyToWorkingFolder(BRImportJobItem* item) {
+    if (!item->workingPath.isEmpty() && item->data.isEmpty()) return kVXNoErr;
+    if (mWorkingFolder.isEmpty()) return VXLogEvent(kVXErrNoWorkingFolder, __FILE__, __LINE__);
+    const VXQtPath target = VXQtPathUtils::createPathWithUniqueName(VXQtPath(mWorkingFolder, true), item->newName, true);
+    if (!item->data.isEmpty()) {
+        QSaveFile file(target.toString());
+        if (!file.open(QIODevice::WriteOnly) || file.write(item->data) != item->data.size() || !file.commit())
+            return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+        item->data.clear();
+        item->workingPath = target;
+        return kVXNoErr;
+    }
+    if (item->downloadPath.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    const VXResult err = VXQtPathUtils::copyFile(item->downloadPath, target, [this] { return cancelled(); });
+    if (err) {
+        if (!VXVolumes::isVolumeOnline(item->downloadPath.toString()) ||
+            !QFileInfo(item->downloadPath.pathOnly().toString()).isDir())
+            return kVXErrVolumeOffline;
+        return err;
+    }
+    item->workingPath = target;
+    return kVXNoErr;
+}
+
+VXResult BRImportJob::extractMetadata(BRImportJobItem* item) {
+    // Videos carry no metadata this catalog reads from the file.
+    if (item->workingPath.isVideo()) return kVXNoErr;
+    VXExploreMetadataProperties m;
+    const VXResult err = VXExploreService::extractFileMetadata(item->workingPath, &m);
+    // A photo whose blocks do not parse fails; one this build reads no
+    // blocks of starts with an empty record (the import's metadata still
+    // reaches it).
+    if (err == kVXErrMetadata) return err;
+    item->metadata = err ? VXExploreMetadataProperties() : m;
+    return kVXNoErr;
+}
+
+VXResult BRImportJob::makeDestinationFolders(BRImportJobItem* item) {
+    SXRenameRules* rules = mParams->subfolderRules();
+    const bool generate = rules && rules->mEnabled;
+    if (generate) {
+        if (VXResult err = makeSubfolderPath(&mDestinationSequence, item, item->destinationRoot, &item->destinationFolder))
+            return err;
+    } else {
+        item->destinationFolder = item->destinationRoot;
+    }
+    item->backupFolder = VXQtPath();
+    if (mParams->mBackupEnabled && !item->backupRoot.isEmpty()) {
+        if (generate) {
+            if (VXResult err = makeSubfolderPath(&mBackupSequence, item, item->backupRoot, &item->backupFolder))
+                return err;
+        } else {
+            item->backupFolder = item->backupRoot;
+        }
+    }
+    return kVXNoErr;
+}
+
+VXResult BRImportJob::makeSubfolderPath(SXRenameEngine::SequenceCounter* sequence, BRImportJobItem* item,
+                                        const VXQtPath& base, VXQtPath* out) {
+    SXRenameEngine::RenameEngineContext context;
+    if (VXResult err = makeRenameItem(item, &context)) return err;
+    VXQtPath relative;
+    VXResult result = mRenameEngine.makePath(*sequence, mParams->subfolderRules()->mPattern, &relative, context);
+    if (result) VXLogEvent(result, __FILE__, __LINE__);
+    QString folder = base.toString();
+    for (const QString& level : relative.toString().split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (level == QLatin1String(".") || level == QLatin1String("..")) continue; // never climbs
+        folder = QDir(folder).filePath(level);
+        if (mCreatedFolders.contains(folder)) continue;
+        if (!QDir(folder).exists() && !QDir().mkdir(folder)) {
+            QString shown = folder;
+            shown.replace(QLatin1String("%"), QLatin1String("%%"));
+            VXLogWithParams(kVXLogInfo, nullptr, 0, "Import: Creating subfolder failed. May not be fatal.  %s.",
+                            shown.toUtf8().constData());
+        }
+        mCreatedFolders.insert(folder, true);
+    }
+    *out = VXQtPath(folder, true);
+    ++sequence->current;
+    if (out->isEmpty()) return VXLogEvent(kVXErrUnknown, __FILE__, __LINE__);
+    return result;
+}
+
+VXResult BRImportJob::makeRenameItem(BRImportJobItem* item, SXRenameEngine::RenameEngineContext* context) {
+    const VXQtPath path(item->sourceFileName);
+    auto* photo = new VXExplorePhoto(path.isVideo() ? kVXExploreItemVideo : kVXExploreItemPhoto);
+    if (item->metadata) photo->setMetadata(*item->metadata);
+    photo->setPath(path);
+    photo->setName(item->sourceFileName);
+    QDateTime date = item->sourceDate;
+    if (!date.isValid() && !item->workingPath.isEmpty()) date = QFileInfo(item->workingPath.toString()).lastModified();
+    photo->setDates(date, date, date);
+    context->setItem(photo);
+    photo->Release();
+    return kVXNoErr;
+}
+
+VXResult BRImportJob::makeName(BRImportJobItem* item) {
+    SXRenameRules* rules = mParams->renameRulesIfAny();
+    if (!rules || !rules->mEnabled) return kVXNoErr;
+    const QFileInfo source(item->sourceFileName);
+    QString extension = source.suffix();
+    SXRenameEngine::RenameEngineContext context;
+    if (VXResult err = makeRenameItem(item, &context)) return err;
+    QString base;
+    const VXResult result = mRenameEngine.makeName(mNameSequence, rules->mPattern, &base, context);
+    if (result) VXLogEvent(result, __FILE__, __LINE__);
+    if (rules->mCapitalizeExtension) extension = extension.toUpper();
+    // One name a file may take, within the file system's byte limit.
+    base = SXRenameEngine::fitFileName(SXRenameEngine::usableBaseName(base, source.completeBaseName()), extension);
+    if (base.isEmpty()) base = QStringLiteral("Import %1").arg(mNameSequence.current);
+    ++mNameSequence.current;
+    item->newName = extension.isEmpty() ? base : base + QLatin1Char('.') + extension;
+    return result;
+}
+
+VXResult BRImportJob::applyMetadata(BRImportJobItem* item) {
+    if (item->metadata && mParams->metadata()) BRMetaDataPresets::mergeInto(*mParams->metadata(), &*item->metadata);
+    return adjustCaptureDate(item);
+}
+
+VXResult BRImportJob::adjustCaptureDate(BRImportJobItem* item) {
+    if (!item->metadata || mParams->mCaptureDateAdjustment == BRImportParams::kKeepCaptureDate) return kVXNoErr;
+    QDateTime date;
+    switch (mParams->mCaptureDateAdjustment) {
+    case BRImportParams::kSpecificCaptureDate:
+        date = mParams->mSpecificCaptureDate;
+        break;
+    case BRImportParams::kShiftCaptureDate:
+        if (item->metadata->captureDate.isValid())
+            date = item->metadata->captureDate.addSecs(qint64(mParams->mTimeZoneAdjustment) * 3600);
+        break;
+    case BRImportParams::kFileCreationDate: {
+        date = item->sourceDate;
+        if (!date.isValid()) {
+            const QFileInfo file(item->workingPath.toString());
+            if (!file.exists()) return VXLogEvent(kVXErrFileNotFound, __FILE__, __LINE__);
+            date = file.lastModified();
+        }
+        break;
+    }
+    default:
+        return kVXNoErr;
+    }
+    if (date.isValid()) item->metadata->setCaptureDate(date);
+    return kVXNoErr;
+}
+
+VXResult BRImportJob::saveToDestination(BRImportJobItem* item) {
+    const QString name = item->finalName.isEmpty() ? item->newName : item->finalName;
+    if (item->destinationFolder.isEmpty() || name.isEmpty()) return VXLogEvent(kVXErrUnknown, __FILE__, __LINE__);
+    VXQtPath target = item->destinationFolder.append(name);
+    const VXQtPath source = item->workingPath;
+    const QStringList sidecars = sidecarsOf(item->downloadPath.isEmpty() ? source.toString() : item->downloadPath.toString());
+    for (;;) {
+        const VXResult err = mParams->mCopyFiles
+                                 ? VXQtPathUtils::copyFile(source, target, [this] { return cancelled(); })
+                                 : VXQtPathUtils::moveFile(source, target, [this] { return cancelled(); });
+        if (err == kVXNoErr) break;
+        if (err == kVXErrFileExists || err == 183) {
+            const VXQtPath unique = VXQtPathUtils::createPathWithUniqueName(target.pathOnly(), target.filename(), true);
+            if (unique.isEmpty() || unique == target) return VXLogEvent(err, __FILE__, __LINE__);
+            VXLogWithParams(kVXLogInfo, nullptr, 0, "%s",
+                            tr("Import name conflict. %1 was renamed to %2.")
+                                .arg(item->newName, unique.filename())
+                                .toUtf8()
+                                .constData());
+            target = unique;
+            continue;
+        }
+        if (err == kVXErrAccessDenied) {
+            record(kLevelFatal, kVXErrPermissionDenied, tr("Permission denied copying files to %1.").arg(target.toString()));
+            return kVXErrPermissionDenied;
+        }
+        if (err == kVXErrDiskFull) {
+            record(kLevelFatal, kVXErrOutOfSpace,
+                   tr("Destination %1 is out of space.").arg(volumeOf(mParams->mDestination.toString())));
+            return kVXErrOutOfSpace;
+        }
+        if (err == kVXErrCancelled) return err;
+        return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    item->finalName = target.filename();
+    // The sidecars travel with the photo under its new stem: copied from a
+    // card (which is never changed), moved with a file moved out of its
+    // folder. One that would meet a file of that name stays where it is.
+    const bool moveSidecars = !mParams->mCopyFiles && mParams->mSourceFolder.isEmpty() == false;
+    for (const QString& sidecar : sidecars) {
+        const VXQtPath to = target.pathOnly().append(QFileInfo(target.filename()).completeBaseName() + QLatin1Char('.') +
+                                                     QFileInfo(sidecar).suffix());
+        const VXResult err = moveSidecars ? VXQtPathUtils::moveFile(VXQtPath(sidecar), to)
+                                          : VXQtPathUtils::copyFile(VXQtPath(sidecar), to);
+        if (err && err != kVXErrFileExists) VXLogEvent(err, __FILE__, __LINE__);
+    }
+    return registerCopy(item, target, false);
+}
+
+VXResult BRImportJob::saveToBackup(BRImportJobItem* item) {
+    if (item->backupFolder.isEmpty()) return kVXNoErr;
+    const VXQtPath source = item->destinationFolder.append(item->finalName.isEmpty() ? item->newName : item->finalName);
+    VXQtPath target = item->backupFolder.append(item->backupName.isEmpty() ? item->newName : item->backupName);
+    for (;;) {
+        const VXResult err = VXQtPathUtils::copyFile(source, target, [this] { return cancelled(); });
+        if (err == kVXNoErr) break;
+        if (err == kVXErrFileExists || err == 183) {
+            const VXQtPath unique = VXQtPathUtils::createPathWithUniqueName(target.pathOnly(), target.filename(), true);
+            if (unique.isEmpty() || unique == target) return VXLogEvent(err, __FILE__, __LINE__);
+            VXLogWithParams(kVXLogInfo, nullptr, 0, "%s",
+                            tr("Import name conflict during backup. %1 was renamed to %2.")
+                                .arg(item->newName, unique.filename())
+                                .toUtf8()
+                                .constData());
+            target = unique;
+            continue;
+        }
+        if (err == kVXErrAccessDenied) {
+            record(kLevelFatal, kVXErrPermissionDenied, tr("Permission denied copying files to %1.").arg(target.toString()));
+            return kVXErrPermissionDenied;
+        }
+        if (err == kVXErrDiskFull) {
+            // The run stops on it, so it is fatal for the user too.
+            record(kLevelFatal, kVXErrOutOfSpace,
+                   tr("Backup %1 is out of space.").arg(volumeOf(mParams->mBackupFolder.toString())));
+            return kVXErrOutOfSpace;
+        }
+        if (err == kVXErrCancelled) return err;
+        return VXLogEvent(err, __FILE__, __LINE__);
+    }
+    item->backupName = target.filename();
+    for (const QString& sidecar : sidecarsOf(source.toString())) {
+        const VXQtPath to = target.pathOnly().append(QFileInfo(target.filename()).completeBaseName() + QLatin1Char('.') +
+                                                     QFileInfo(sidecar).suffix());
+        const VXResult err = VXQtPathUtils::copyFile(VXQtPath(sidecar), to);
+        if (err && err != kVXErrFileExists) VXLogEvent(err, __FILE__, __LINE__);
+    }
+    return registerCopy(item, target, true);
+}
+
+VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target, bool backup) {
+    VXExploreKey key;
+    const bool movedInPlace = !backup && !mParams->mCopyFiles && !mParams->mSourceFolder.isEmpty() &&
+                              item->sourceKey.isValid() && mCatalog->keyFromPath(target, &key) != kVXNoErr;
+    if (movedInPlace && mCatalog->moveItem(item->sourceKey, target, tag()) == kVXNoErr) {
+        // A photo moved out of a catalogued folder keeps its key, albums
+        // and settings.
+        key = item->sourceKey;
+    } else {
+        bool found = false;
+        if (VXResult err = mCatalog->discoverPhoto(target, &found)) return VXLogEvent(err, __FILE__, __LINE__);
+        if (!found || mCatalog->keyFromPath(target, &key) != kVXNoErr)
+            return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
+    }
+    VXExplorePhoto* photo = nullptr;
+    if (VXResult err = mCatalog->readPhotoCopy(key, &photo)) return VXLogEvent(err, __FILE__, __LINE__);
+    if (!photo) return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
+    const bool isPhoto = photo->type() == kVXExploreItemPhoto;
+    VXResult result = kVXNoErr;
+    if (item->metadata) {
+        // The catalog's own facts of the bytes (pixel size, profile) stay;
+        // the rest is the item's record with the import's changes, written
+        // to the catalog and the copy's sidecar. The image bytes stay the
+        // source's.
+        VXExploreMetadataProperties m = *item->metadata;
+        {
+            VXExploreItemLocker lock(photo);
+            const VXExploreMetadataProperties& before = photo->metadata();
+            if (m.width <= 0 || m.height <= 0) {
+                m.width = before.width;
+                m.height = before.height;
+            }
+            if (m.colorProfile.isEmpty()) m.colorProfile = before.colorProfile;
+        }
+        photo->setMetadata(m);
+        result = mCatalog->update(photo, kVXExploreWriteSidecar, tag());
+        if (result) VXLogEvent(result, __FILE__, __LINE__);
+    }
+    photo->Release();
+    item->catalogKey = key;
+    if (backup) {
+        item->backupKey = key;
+    } else {
+        item->destinationKey = key;
+        item->destinationIsPhoto = isPhoto;
+    }
+    return result;
+}
+
+VXResult BRImportJob::assignPreset(const QString& guid) {
+    if (!mEditPreset || !mPresetService) return kVXNoErr;
+    const QStringList plugins = mEditPreset->pluginID();
+    const QString plugin = plugins.isEmpty() ? QString() : plugins.first();
+    QString photoGuid = guid;
+    VXExploreKey key(guid);
+    QString g;
+    if (mCatalog->guidForKey(key, &g) == kVXNoErr && !g.isEmpty()) photoGuid = g;
+    const VXResult err = mPresetService->setSettingForPhoto(photoGuid, mEditPreset->data(), plugin, tag());
+    if (err) VXLogEvent(err, __FILE__, __LINE__);
+    return err;
+}
+
+VXResult BRImportJob::finish() {
+    if (mSourceManager && mParams && mParams->mSourceFolder.isEmpty() && !mParams->mSourceId.isEmpty()) {
+        if (VXResult err = mSourceManager->endImport(mParams->mSourceId)) VXLogEvent(err, __FILE__, __LINE__);
+        mSourceManager->removeImportListener(mParams->mSourceId);
+    }
+    if (!mWorkingFolder.isEmpty()) {
+        QDir(mWorkingFolder).removeRecursively();
+        VXFileMgr::releaseTemp(QFile::encodeName(mWorkingFolder).toStdString());
+        mWorkingFolder.clear();
+    }
+    if (mEditPreset) {
+        mEditPreset->Release();
+        mEditPreset = nullptr;
+    }
+    return kVXNoErr;
+}

@@ -1,0 +1,177 @@
+#pragma once
+// One import: every item the parameters list is fetched from its source
+// (a card, drive or chosen folder through the import-source manager, or a
+// folder on disk read in place), put into the destination (and the backup
+// folder) under its new name, given the import's metadata and capture
+// date, registered in the catalog with its sidecar written, assigned the
+// edit preset and remembered for the duplicate check; at the end the card
+// is ejected when asked.
+//
+// A background task of the task manager (run on one of its workers) or run
+// at once on the caller's thread (synchronous: no progress, never
+// cancelled, never ejects). Failures become records (level 2: the item is
+// skipped, level 3: fatal, shown to the user) and log lines.
+//
+// Nothing is lost: a card file is never removed; every copy is written
+// under a hidden name and renamed into place (VXQtPathUtils::copyFile), so
+// a failed or cancelled copy leaves no partial file; in move mode a source
+// goes only after its copy is in place. The working folder is a private
+// hidden folder inside the destination, removed at the end (a killed run's
+// by the next import there).
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QString>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include "brimportsourcemanager.h"
+#include "SXRenameEngine.h"
+#include "vx/framework/VXBackgroundTaskMgr.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXQtPath.h"
+
+class BRImportParams;
+class QWidget;
+class VXExploreService;
+class VXNDPresetWrapper;
+class VXNDService;
+
+// One item of a job.
+class BRImportJobItem : public CBaseCore {
+public:
+    QString newName;        // the name it gets (the source's, or the generated one)
+    QString finalName;      // the name the destination copy really got
+    QString sourceFileName; // the name at the source
+    VXQtPath destinationFolder;
+    VXQtPath downloadPath; // where a card or folder source delivered it
+    VXQtPath destinationRoot;
+    VXQtPath backupFolder; // empty: no backup copy
+    QString backupName;
+    VXQtPath backupRoot;
+    VXQtPath workingPath; // the file the steps read
+    VXExploreKey sourceKey;
+    QByteArray data; // the bytes a device delivered (none for cards)
+    VXExploreKey catalogKey;
+    VXExploreKey destinationKey; // the destination copy's catalog key
+    VXExploreKey backupKey;
+    std::optional<VXExploreMetadataProperties> metadata;
+    QDateTime sourceDate; // the duplicate record's date
+    bool destinationIsPhoto = false;
+
+protected:
+    ~BRImportJobItem() override = default;
+};
+
+class BRImportJob : public VXBackgroundTask {
+public:
+    // The records' levels.
+    static constexpr int32_t kLevelItem = 2;
+    static constexpr int32_t kLevelFatal = 3;
+    // The word that names the import as the source of catalog changes.
+    static constexpr const char* kImportTag = "import";
+
+    // Hears the answers to the job's file requests. Only the answer to the
+    // request under way ends the wait (its source and key), or an offline
+    // notice of the source without a key.
+    class ImportListener : public IBRImporterListener {
+    public:
+        void notify(const BRImporterEvent& event) override;
+        // Arms the listener for one request.
+        void expect(const QString& sourceId, const QString& key);
+        // Waits for the answer; false after the time-out.
+        bool wait(int32_t timeoutMs, BRImporterEvent* answer);
+
+    private:
+        std::mutex mLock;
+        std::condition_variable mDone;
+        bool mWaiting = false;
+        bool mAnswered = false;
+        QString mSourceId;
+        QString mKey;
+        BRImporterEvent mAnswer;
+    };
+
+    explicit BRImportJob(const QString& title = QString());
+
+    void setSourceManager(IBRImportSourceManager* manager);
+    void setParams(BRImportParams* params);
+    BRImportParams* params() const { return mParams; }
+    // The checks before the job is queued (GUI thread): false with the
+    // message for the user, or with an empty one when the user declined.
+    bool canStart(QWidget* parent, QString* message);
+    // Runs the import on the calling thread without progress or cancel.
+    void setSynchronous(bool synchronous) { mSynchronous = synchronous; }
+
+    VXResult run() override;
+    void finished(VXResult result) override;
+    // Called on the owning thread after run (background) with the result.
+    void setFinishedCallback(std::function<void(BRImportJob*, VXResult)> callback) {
+        mFinishedCallback = std::move(callback);
+    }
+
+    int32_t itemCount() const;
+    // The items (one reference each for the caller).
+    QList<BRImportJobItem*> items() const;
+    QList<VXBackgroundTaskProgressError> progressErrors() const;
+    int32_t importedCount() const { return mImportedCount; }
+    // The copies registered, in item order (destination catalog keys).
+    QList<VXExploreKey> resultKeys() const;
+
+    // Seams for tests: the file-request time-out, and a hook asked before
+    // each item (item index) that may change the world mid-run.
+    int32_t mDownloadTimeoutMs = 60000;
+    int32_t mMaxDownloadFailures = 3;
+    std::function<void(int32_t index)> mBeforeItemHook;
+
+protected:
+    ~BRImportJob() override;
+
+private:
+    VXResult prepare();
+    VXResult downloadItem(BRImportJobItem* item);
+    VXResult copyToWorkingFolder(BRImportJobItem* item);
+    VXResult extractMetadata(BRImportJobItem* item);
+    VXResult makeDestinationFolders(BRImportJobItem* item);
+    VXResult makeSubfolderPath(SXRenameEngine::SequenceCounter* sequence, BRImportJobItem* item,
+                               const VXQtPath& base, VXQtPath* out);
+    VXResult makeRenameItem(BRImportJobItem* item, SXRenameEngine::RenameEngineContext* context);
+    VXResult makeName(BRImportJobItem* item);
+    VXResult applyMetadata(BRImportJobItem* item);
+    VXResult adjustCaptureDate(BRImportJobItem* item);
+    VXResult saveToDestination(BRImportJobItem* item);
+    VXResult saveToBackup(BRImportJobItem* item);
+    VXResult registerCopy(BRImportJobItem* item, const VXQtPath& target, bool backup);
+    VXResult assignPreset(const QString& guid);
+    VXResult finish();
+    void record(int32_t level, VXResult code, const QString& message);
+    bool cancelled() const { return !mSynchronous && isCancelled(); }
+
+    IBRImportSourceManager* mSourceManager = nullptr; // one reference
+    BRImportParams* mParams = nullptr;                // one reference
+    ImportListener* mListener = nullptr;              // one reference
+    VXExploreService* mCatalog = nullptr;             // one reference
+    VXNDService* mPresetService = nullptr;            // one reference
+    VXNDPresetWrapper* mEditPreset = nullptr;         // one reference
+    QString mWorkingFolder;
+    std::atomic<int32_t> mImportedCount{0};
+    QList<BRImportJobItem*> mItems; // one reference each
+    VXQtPath mSourceVolume;
+    int32_t mConsecutiveDownloadFailures = 0;
+    SXRenameEngine mRenameEngine;
+    SXRenameEngine::SequenceCounter mNameSequence;
+    SXRenameEngine::SequenceCounter mDestinationSequence;
+    SXRenameEngine::SequenceCounter mBackupSequence;
+    QMap<QString, bool> mCreatedFolders;
+    bool mSynchronous = false;
+    mutable std::mutex mRecordsLock;
+    QList<VXBackgroundTaskProgressError> mErrors;
+    std::function<void(BRImportJob*, VXResult)> mFinishedCallback;
+};

@@ -1,0 +1,612 @@
+// The import back end over a real catalog, a real duplicate record and
+// real files: a card (a made-up volume of the fake volume provider) or a
+// folder imported into a destination with generated subfolders, new names,
+// a backup, added keywords and a shifted capture date; the second import
+// that finds everything imported; and the failures, each with its record
+// and whether the run goes on.
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "brimportjob.h"
+#include "brimportmgr.h"
+#include "brimportparams.h"
+#include "brimportsourcemanager.h"
+#include "catalog_fixture.h"
+#include "photo_fixture.h"
+#include "sxrenamerules.h"
+#include "vx/framework/VXBackgroundTaskMgr.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/os/VXVolumes.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+namespace {
+
+using scalora_test::writePhotoFixture;
+
+QByteArray sha(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+QStringList filesUnder(const QString& folder) {
+    QStringList out;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        out << QDir(folder).relativeFilePath(it.next());
+    out.sort();
+    return out;
+}
+
+bool holdsTemporary(const QString& folder) {
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        if (QFileInfo(it.next()).fileName().startsWith(QLatin1String(".scalora-tmp-"))) return true;
+    return false;
+}
+
+struct ManagerRef {
+    IBRImportSourceManager* m = IBRImportSourceManager::instanceAddRef();
+    ~ManagerRef() { m->Release(); }
+    IBRImportSourceManager* operator->() const { return m; }
+};
+
+class Import : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(tmp.isValid());
+        root = tmp.path();
+        VXVolumes::setProvider(&volumes);
+        ASSERT_EQ(scalora_test::startSharedCatalog(root + "/store"), kVXNoErr);
+        tasks = new VXBackgroundTaskMgr;
+        tasks->setThreads(1);
+        ASSERT_EQ(tasks->initialize(), kVXNoErr);
+        ASSERT_EQ(BRImportMgr::createInstance(tasks, root + "/data"), kVXNoErr);
+        QDir().mkpath(root + "/data");
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
+            asked << r.title + ": " + r.text;
+            return r.customButtons.isEmpty() ? int(QMessageBox::Yes) : TessolDialogSeam::customButtonAnswer(0);
+        });
+        dest = root + "/Pictures";
+        QDir().mkpath(dest);
+    }
+    void TearDown() override {
+        TessolDialogSeam::setResponder({});
+        tasks->shutdown();
+        tasks->Release();
+        BRImportMgr::destroyInstance();
+        if (VXExploreService* c = VXExploreService::sharedInstance()) c->shutdown();
+        VXExploreService::setSharedInstance(nullptr);
+        VXVolumes::setProvider(nullptr);
+    }
+
+    // A card volume with "DCIM/100TEST": five JPEGs with EXIF dates (keyword
+    // "beach" on each), a short MP4 and a notes file that is never taken.
+    QString makeCard(const QString& name = "CARD") {
+        const QString card = root + "/media/" + name;
+        const QString folder = card + "/DCIM/100TEST";
+        QDir().mkpath(folder);
+        for (int i = 1; i <= 5; ++i) {
+            const std::string err = writePhotoFixture(
+                "jpg", QStringLiteral("%1/IMG_%2.JPG").arg(folder).arg(i, 4, 10, QLatin1Char('0')),
+                {{"Exif.Photo.DateTimeOriginal", QStringLiteral("2026:07:14 22:%1:00").arg(10 + i).toStdString()},
+                 {"Iptc.Application2.Keywords", "beach"}});
+            EXPECT_EQ(err, "");
+        }
+        QFile clip(folder + "/MVI_0006.MP4");
+        EXPECT_TRUE(clip.open(QIODevice::WriteOnly));
+        clip.write(QByteArray(4096, '\x11'));
+        clip.close();
+        QFile notes(folder + "/notes.txt");
+        EXPECT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("not a photo");
+        notes.close();
+        VXVolumeInfo info;
+        info.rootPath = card;
+        info.name = name;
+        info.removable = true;
+        volumes.addVolume(info);
+        return card;
+    }
+
+    // Opens the card's source and fills its content, as the source browser
+    // does; the source id.
+    QString openCard(const QString& card, bool skipDuplicates = true) {
+        ManagerRef manager;
+        EXPECT_EQ(manager->refreshSources(), kVXNoErr);
+        EXPECT_EQ(manager->openSource(card), kVXNoErr);
+        EXPECT_EQ(manager->fillVolumeContent(card, true, skipDuplicates), kVXNoErr);
+        EXPECT_EQ(manager->openSession(card), kVXNoErr);
+        return card;
+    }
+
+    BRImportParams* cardParams(const QString& card) {
+        auto* p = new BRImportParams();
+        p->mSourceId = card;
+        p->mSourceName = QFileInfo(card).fileName();
+        p->mDestination = VXQtPath(dest, true);
+        return p;
+    }
+
+    // Runs an import in the background and waits for its end.
+    QJsonObject runBackground(BRImportParams* params, const std::function<void(BRImportJob*)>& setup = {}) {
+        ManagerRef manager;
+        auto* job = new BRImportJob(QStringLiteral("Import test"));
+        job->setSourceManager(params->mSourceFolder.isEmpty() ? manager.m : nullptr);
+        job->setParams(params);
+        if (setup) setup(job);
+        QString message;
+        EXPECT_TRUE(job->canStart(nullptr, &message)) << message.toStdString();
+        job->setFinishedCallback([](BRImportJob* done, VXResult r) {
+            BRImportMgr::instance()->onJobFinished(done, r, done->progressErrors(), true);
+        });
+        EXPECT_EQ(tasks->addTask(1, job), kVXNoErr);
+        job->Release(); // the task manager holds it until it finished
+        tasks->waitUntilIdle();
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        return QJsonDocument::fromJson(BRImportMgr::instance()->lastJobReport().toUtf8()).object();
+    }
+
+    QTemporaryDir tmp;
+    QString root;
+    QString dest;
+    VXFakeVolumeProvider volumes;
+    VXBackgroundTaskMgr* tasks = nullptr;
+    QStringList asked;
+};
+
+TEST_F(Import, ACardGoesIntoDatedSubfoldersWithNewNamesABackupKeywordsAndAShiftedDateAndIsEjected) {
+    const QString card = openCard(makeCard());
+    QStringList before;
+    for (const QString& f : filesUnder(card))
+        before << f + ":" + QString::fromLatin1(sha(card + "/" + f).toHex());
+    BRImportParams* params = cardParams(card);
+    params->mNewSubfolder = "Trip";
+    auto* folders = new SXRenameRules();
+    folders->mEnabled = true;
+    folders->mPattern = "{date_YYYY}{date_MM}";
+    params->setSubfolderRules(folders);
+    folders->Release();
+    SXRenameRules* names = params->renameRules();
+    names->mEnabled = true;
+    names->mPattern = "Trip-{seq_nnn}";
+    names->mCapitalizeExtension = true;
+    params->mBackupEnabled = true;
+    params->mBackupFolder = VXQtPath(root + "/Backup", true);
+    QDir().mkpath(root + "/Backup");
+    VXExploreMetadataProperties added;
+    added.keywords = QStringList{"trip"};
+    params->setMetadata(added);
+    params->mCaptureDateAdjustment = BRImportParams::kShiftCaptureDate;
+    params->mTimeZoneAdjustment = 3;
+    params->mEjectWhenDone = true;
+    const QJsonObject report = runBackground(params);
+    EXPECT_EQ(report.value("imported").toInt(), 6) << QJsonDocument(report).toJson().toStdString();
+    EXPECT_TRUE(report.value("records").toArray().isEmpty()) << QJsonDocument(report).toJson().toStdString();
+
+    const QString out = dest + "/Trip/2026/07";
+    const QStringList expected = {"Trip-001.JPG", "Trip-002.JPG", "Trip-003.JPG", "Trip-004.JPG", "Trip-005.JPG"};
+    for (const QString& name : expected) {
+        EXPECT_TRUE(QFileInfo::exists(out + "/" + name)) << name.toStdString() << " in "
+                                                         << filesUnder(dest).join(",").toStdString();
+        EXPECT_TRUE(QFileInfo::exists(out + "/" + QFileInfo(name).completeBaseName() + ".xmp")) << name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(root + "/Backup/Trip/2026/07/" + name)) << name.toStdString();
+    }
+    // The copies' bytes are the card's; the card is as it was.
+    for (int i = 1; i <= 5; ++i) {
+        const QString source = QStringLiteral("%1/DCIM/100TEST/IMG_%2.JPG").arg(card).arg(i, 4, 10, QLatin1Char('0'));
+        EXPECT_EQ(sha(out + "/" + expected[i - 1]), sha(source));
+        EXPECT_EQ(sha(root + "/Backup/Trip/2026/07/" + expected[i - 1]), sha(source));
+    }
+    QStringList after;
+    for (const QString& f : filesUnder(card))
+        after << f + ":" + QString::fromLatin1(sha(card + "/" + f).toHex());
+    EXPECT_EQ(after, before);
+    // Nothing of notes.txt, nothing of the working folder.
+    EXPECT_FALSE(filesUnder(dest).join(",").contains("notes")) << filesUnder(dest).join(",").toStdString();
+    EXPECT_FALSE(holdsTemporary(dest));
+    // The catalog and the sidecar: kept and added keywords, the shifted date.
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    VXExploreKey key;
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(out + "/Trip-001.JPG"), &key), kVXNoErr);
+    VXExplorePhoto* photo = nullptr;
+    ASSERT_EQ(catalog->readPhotoCopy(key, &photo), kVXNoErr);
+    ASSERT_NE(photo, nullptr);
+    const VXExploreMetadataProperties m = photo->metadata();
+    photo->Release();
+    EXPECT_TRUE(m.keywords.contains("beach")) << m.keywords.join(",").toStdString();
+    EXPECT_TRUE(m.keywords.contains("trip")) << m.keywords.join(",").toStdString();
+    EXPECT_EQ(m.captureDate.toString("yyyy-MM-dd HH:mm"), "2026-07-15 01:11");
+    VXExploreMetadataProperties sidecar;
+    ASSERT_EQ(VXExploreMetadataReadSidecar((out + "/Trip-001.JPG").toStdString(), &sidecar), kVXNoErr);
+    EXPECT_TRUE(sidecar.keywords.contains("trip"));
+    EXPECT_TRUE(sidecar.keywords.contains("beach"));
+    EXPECT_EQ(sidecar.captureDate.toString("yyyy-MM-dd HH:mm"), "2026-07-15 01:11");
+    VXExploreKey backupKey;
+    EXPECT_EQ(catalog->keyFromPath(VXQtPath(root + "/Backup/Trip/2026/07/Trip-003.JPG"), &backupKey), kVXNoErr);
+    // One eject, of the card.
+    EXPECT_EQ(volumes.ejected(), QStringList{card});
+    // The duplicate record knows every file taken.
+    ManagerRef manager;
+    for (const QString& name : {"IMG_0001.JPG", "IMG_0005.JPG", "MVI_0006.MP4"}) {
+        BRImportItem* item = manager->itemForKey(card, card + "/DCIM/100TEST/" + name);
+        ASSERT_NE(item, nullptr) << name.toStdString();
+        EXPECT_TRUE(manager->alreadyImported(item->fileName, item->creationDate)) << name.toStdString();
+        item->Release();
+    }
+}
+
+TEST_F(Import, ASecondImportOfTheSameCardFindsEverythingImportedAndTakesNothing) {
+    const QString card = makeCard();
+    openCard(card);
+    BRImportParams* first = cardParams(card);
+    first->mCopyFiles = true;
+    EXPECT_EQ(runBackground(first).value("imported").toInt(), 6);
+    first->Release();
+    const QStringList afterFirst = filesUnder(dest);
+    ManagerRef manager;
+    ASSERT_EQ(manager->fillVolumeContent(card, true, true), kVXNoErr);
+    ASSERT_EQ(manager->openSession(card), kVXNoErr);
+    QStringList checked;
+    EXPECT_EQ(manager->sessionCheckedKeys(card, &checked), kVXNoErr);
+    EXPECT_TRUE(checked.isEmpty()) << checked.join(",").toStdString();
+    // Through the manager: the refusal says why, under "Import Error".
+    BRImportParams* second = cardParams(card);
+    int64_t job = 0;
+    EXPECT_EQ(BRImportMgr::instance()->start(nullptr, second, manager.m, &job, true), kVXNoErr);
+    EXPECT_EQ(job, -1);
+    EXPECT_EQ(asked, QStringList{"Import Error: No items to import are selected."});
+    second->Release();
+    EXPECT_EQ(filesUnder(dest), afterFirst);
+    // A file added to the card since is the only one offered.
+    ASSERT_EQ(writePhotoFixture("jpg", card + "/DCIM/100TEST/IMG_0007.JPG", {}), "");
+    ASSERT_EQ(manager->fillVolumeContent(card, true, true), kVXNoErr);
+    ASSERT_EQ(manager->openSession(card), kVXNoErr);
+    EXPECT_EQ(manager->sessionCheckedKeys(card, &checked), kVXNoErr);
+    EXPECT_EQ(checked, QStringList{card + "/DCIM/100TEST/IMG_0007.JPG"});
+}
+
+// The failures: what is recorded, at which level and code, and whether the
+// run goes on.
+TEST_F(Import, FailuresAreRecordedAndTheRunGoesOnOrStopsAsTheyDemand) {
+    struct Case {
+        const char* name;
+        std::function<void(const QString& card, BRImportJob* job)> setup;
+        int level;
+        int code;
+        const char* message;
+        int imported;
+    };
+    const Case cases[] = {
+        {"a file deleted after queueing",
+         [](const QString& card, BRImportJob* job) {
+             job->mBeforeItemHook = [card](int32_t i) {
+                 if (i == 1) QFile::remove(card + "/DCIM/100TEST/IMG_0002.JPG");
+             };
+         },
+         2, int(kVXErrFileNotFound), "Error downloading item IMG_0002.JPG.", 5},
+        {"the card pulled mid-run",
+         [this](const QString& card, BRImportJob* job) {
+             job->mBeforeItemHook = [this, card](int32_t i) {
+                 if (i == 2) {
+                     volumes.removeVolume(card);
+                     QDir().rename(card, card + ".gone");
+                 }
+             };
+         },
+         3, int(kVXErrSourceOffline), "It appears the Import source has gone offline.", 2},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Cards of the same names made in the same second: the second would
+        // look imported already.
+        const QString card = openCard(makeCard(QStringLiteral("CARD%1").arg(++n)), false);
+        dest = root + QStringLiteral("/Pictures%1").arg(n);
+        QDir().mkpath(dest);
+        BRImportParams* params = cardParams(card);
+        params->mEjectWhenDone = true;
+        const QJsonObject report = runBackground(params, [&](BRImportJob* job) { c.setup(card, job); });
+        params->Release();
+        const QJsonArray records = report.value("records").toArray();
+        ASSERT_EQ(records.size(), 1) << QJsonDocument(report).toJson().toStdString();
+        EXPECT_EQ(records[0].toObject().value("level").toInt(), c.level);
+        EXPECT_EQ(records[0].toObject().value("code").toInt(), c.code);
+        EXPECT_EQ(records[0].toObject().value("message").toString(), c.message);
+        EXPECT_EQ(report.value("imported").toInt(), c.imported);
+        EXPECT_EQ(filesUnder(dest).filter(QRegularExpression("\\.(JPG|MP4)$")).size(), c.imported);
+        EXPECT_FALSE(holdsTemporary(dest));
+        // A run that did not end with its last item in place never ejects.
+        if (c.level == 3) EXPECT_FALSE(volumes.ejected().contains(card));
+        // The source is free for the next import.
+        ManagerRef manager;
+        EXPECT_FALSE(manager->isImporting(card));
+    }
+    // Level 3 of the pulled card: one box, with "OK" and "Show Log".
+    QCoreApplication::processEvents();
+    EXPECT_EQ(BRImportMgr::instance()->boxesShown(),
+              QStringList{"Import Error: It appears the Import source has gone offline."});
+}
+
+// A source that answers late: the request of item 0 is answered only while
+// item 1 waits, with item 0's file; item 1's own answer follows.
+class LateSource : public BRImportSourceManagerLinux {
+public:
+    VXResult requestFileData(const QString& sourceId, const QString& key, const QString&) override {
+        requests << key;
+        if (requests.size() == 1) return kVXNoErr; // never answered in time
+        BRImportItem* first = itemForKey(sourceId, requests.first());
+        BRImporterEvent late;
+        late.kind = BRImporterEvent::kItemData;
+        late.sourceId = sourceId;
+        late.key = first->key;
+        late.fileName = first->fileName;
+        late.path = first->path;
+        first->Release();
+        deliverImporterEvent(late);
+        return BRImportSourceManagerLinux::requestFileData(sourceId, key, QString());
+    }
+    QStringList requests;
+};
+
+TEST_F(Import, ALateAnswerNeverCompletesTheNextItemWithTheWrongFile) {
+    const QString card = makeCard();
+    auto* source = new LateSource();
+    ASSERT_EQ(source->refreshSources(), kVXNoErr);
+    ASSERT_EQ(source->openSource(card), kVXNoErr);
+    ASSERT_EQ(source->fillVolumeContent(card, true, false), kVXNoErr);
+    ASSERT_EQ(source->openSession(card), kVXNoErr);
+    BRImportParams* params = cardParams(card);
+    params->mCopyFiles = true;
+    auto* job = new BRImportJob();
+    job->setSourceManager(source);
+    job->setParams(params);
+    job->setSynchronous(true);
+    job->mDownloadTimeoutMs = 50;
+    job->run();
+    const QList<VXBackgroundTaskProgressError> errors = job->progressErrors();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0].code, kVXErrSourceTimedOut);
+    EXPECT_EQ(errors[0].kind, 2);
+    // IMG_0002.JPG holds IMG_0002's bytes, and IMG_0001 was not imported.
+    EXPECT_EQ(sha(dest + "/IMG_0002.JPG"), sha(card + "/DCIM/100TEST/IMG_0002.JPG"));
+    EXPECT_FALSE(QFileInfo::exists(dest + "/IMG_0001.JPG"));
+    EXPECT_EQ(job->importedCount(), 5);
+    job->Release();
+    params->Release();
+    source->Release();
+}
+
+// A source that hands over names that would leave the destination or hide.
+class BadNameSource : public BRImportSourceManagerLinux {
+public:
+    VXResult requestFileData(const QString& sourceId, const QString& key, const QString&) override {
+        BRImportItem* item = itemForKey(sourceId, key);
+        BRImporterEvent e;
+        e.kind = BRImporterEvent::kItemData;
+        e.sourceId = sourceId;
+        e.key = key;
+        e.fileName = names.value(index++ % names.size());
+        e.path = item->path;
+        item->Release();
+        deliverImporterEvent(e);
+        return kVXNoErr;
+    }
+    QStringList names{"../../evil.JPG", "..", QString(), QStringLiteral("a\x1b[2Jb.JPG"), ".hidden.JPG", "/", "ok.JPG"};
+    int index = 0;
+};
+
+TEST_F(Import, NamesFromASourceNeverLeaveTheDestinationAndLongNamesFitTheFileSystem) {
+    const QString card = makeCard();
+    auto* source = new BadNameSource();
+    ASSERT_EQ(source->refreshSources(), kVXNoErr);
+    ASSERT_EQ(source->openSource(card), kVXNoErr);
+    ASSERT_EQ(source->fillVolumeContent(card, true, false), kVXNoErr);
+    ASSERT_EQ(source->openSession(card), kVXNoErr);
+    BRImportParams* params = cardParams(card);
+    auto* job = new BRImportJob();
+    job->setSourceManager(source);
+    job->setParams(params);
+    job->setSynchronous(true);
+    job->run();
+    EXPECT_EQ(job->importedCount(), 6);
+    EXPECT_TRUE(job->progressErrors().isEmpty());
+    const QStringList landed = filesUnder(dest).filter(QRegularExpression("\\.(JPG|MP4)$"));
+    EXPECT_EQ(landed.size(), 6) << landed.join(",").toStdString();
+    for (const QString& f : landed) {
+        EXPECT_FALSE(f.contains('/')) << f.toStdString();
+        EXPECT_FALSE(f.startsWith('.')) << f.toStdString();
+        EXPECT_FALSE(f.contains(QChar(0x1b))) << f.toStdString();
+    }
+    EXPECT_TRUE(landed.contains("evil.JPG"));
+    EXPECT_FALSE(QFileInfo::exists(root + "/evil.JPG"));
+    job->Release();
+    // A pattern that makes a name past the file system's limit: cut to fit.
+    const QString second = root + "/long";
+    QDir().mkpath(second);
+    params->mDestination = VXQtPath(second, true);
+    SXRenameRules* names = params->renameRules();
+    names->mEnabled = true;
+    names->mPattern = QString(300, QChar(0x00e9)) + "{seq_nnnn}";
+    source->names = QStringList{QString()}; // names made from the number and the file's extension
+    auto* again = new BRImportJob();
+    again->setSourceManager(source);
+    again->setParams(params);
+    again->setSynchronous(true);
+    ASSERT_EQ(source->openSession(card), kVXNoErr);
+    again->run();
+    EXPECT_EQ(again->importedCount(), 6);
+    for (const QString& f : filesUnder(second)) {
+        EXPECT_LE(f.toUtf8().size(), 255) << f.toStdString();
+        EXPECT_TRUE(f.endsWith(".JPG") || f.endsWith(".MP4") || f.endsWith(".xmp")) << f.toStdString();
+    }
+    again->Release();
+    params->Release();
+    source->Release();
+}
+
+TEST_F(Import, CancellingBetweenItemsKeepsWhatWasDoneAndLeavesNoPartialFile) {
+    const QString card = openCard(makeCard());
+    BRImportParams* params = cardParams(card);
+    params->mEjectWhenDone = true;
+    BRImportJob* job = nullptr;
+    const QJsonObject report = runBackground(params, [&job](BRImportJob* j) {
+        job = j;
+        j->mBeforeItemHook = [j](int32_t i) {
+            if (i == 2) j->cancel();
+        };
+    });
+    params->Release();
+    EXPECT_EQ(report.value("result").toInt(), int(kVXErrCancelled));
+    // Items 0 and 1 went through before the cancel was seen; item 2's copy
+    // saw it and left nothing.
+    EXPECT_EQ(filesUnder(dest), (QStringList{"IMG_0001.JPG", "IMG_0001.xmp", "IMG_0002.JPG", "IMG_0002.xmp"}))
+        << filesUnder(dest).join(",").toStdString();
+    EXPECT_TRUE(volumes.ejected().isEmpty());
+    EXPECT_FALSE(holdsTemporary(dest));
+}
+
+TEST_F(Import, AFolderImportInMoveModeMovesTheFilesAndAnnouncesTheirKeysInOrder) {
+    const QString shots = root + "/Tethered";
+    QDir().mkpath(shots);
+    for (const char* name : {"b.jpg", "a.jpg", "c.jpg"})
+        ASSERT_EQ(writePhotoFixture("jpg", shots + "/" + name, {{"Exif.Photo.DateTimeOriginal", "2026:01:02 03:04:05"}}), "");
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    auto* params = new BRImportParams();
+    params->mSourceFolder = VXQtPath(shots, true);
+    params->mDestination = VXQtPath(dest, true);
+    for (const char* name : {"b.jpg", "a.jpg", "c.jpg"}) {
+        bool found = false;
+        VXExploreKey key;
+        ASSERT_EQ(catalog->discoverPhoto(VXQtPath(shots + "/" + name), &found), kVXNoErr);
+        ASSERT_EQ(catalog->keyFromPath(VXQtPath(shots + "/" + name), &key), kVXNoErr);
+        params->mItemKeys << key;
+    }
+    const QList<VXExploreKey> sourceKeys = params->mItemKeys;
+    qRegisterMetaType<QList<VXExploreKey>>("QList<VXExploreKey>");
+    QSignalSpy announced(BRImportMgr::instance(), &BRImportMgr::updateResultKeys);
+    int64_t job = 0;
+    ASSERT_EQ(BRImportMgr::instance()->start(nullptr, params, nullptr, &job, false), kVXNoErr);
+    EXPECT_EQ(job, -1);
+    ASSERT_EQ(announced.size(), 1);
+    const QList<VXExploreKey> keys = announced[0][0].value<QList<VXExploreKey>>();
+    ASSERT_EQ(keys.size(), 3);
+    const char* order[] = {"b.jpg", "a.jpg", "c.jpg"};
+    for (int i = 0; i < 3; ++i) {
+        VXQtPath path;
+        EXPECT_EQ(catalog->pathForKey(keys[i], &path), kVXNoErr);
+        EXPECT_EQ(path.toString(), dest + "/" + order[i]);
+        EXPECT_EQ(keys[i], sourceKeys[i]); // moved, the same catalog item
+        EXPECT_FALSE(QFileInfo::exists(shots + "/" + order[i]));
+    }
+    // A background run announces nothing.
+    announced.clear();
+    params->Release();
+}
+
+// ---- parameters -------------------------------------------------------------------------------
+
+TEST(ImportParams, JsonRoundTripOlderRenameListsWrongTypesAndComparison) {
+    auto* p = new BRImportParams();
+    p->mSourceId = "card";
+    p->mSourceName = "CARD";
+    p->mDestination = VXQtPath("/pics", true);
+    p->mNewSubfolder = "Trip";
+    p->mCaptureDateAdjustment = 2;
+    p->mTimeZoneAdjustment = -5;
+    p->setRenameEnabled(true);
+    p->renameRules()->mPattern = "{filename}-{seq_nnn}";
+    const QJsonObject json = p->toJson();
+    // Optional keys only when set.
+    EXPECT_FALSE(json.contains("backup_path"));
+    EXPECT_FALSE(json.contains("preset"));
+    EXPECT_FALSE(json.contains("use_settings_from_last_edit"));
+    EXPECT_FALSE(json.contains("metadata"));
+    auto* back = new BRImportParams();
+    back->fromJson(json);
+    EXPECT_TRUE(p->isEqual(back));
+    EXPECT_TRUE(back->isEqual(p));
+    EXPECT_EQ(back->mTimeZoneAdjustment, -5);
+    EXPECT_EQ(back->renameRules()->mPattern, "{filename}-{seq_nnn}");
+    // The source name and copy flags are not compared; the subfolder is.
+    back->mSourceName = "other";
+    back->mCopyFiles = true;
+    EXPECT_TRUE(p->isEqual(back));
+    back->mNewSubfolder = "Other";
+    EXPECT_FALSE(p->isEqual(back));
+    back->Release();
+
+    // The older rename list, by its table.
+    struct Legacy {
+        const char* parts;
+        const char* pattern;
+    };
+    const Legacy legacy[] = {
+        {R"([{"type":1},{"type":4,"text":"YYMMDD"}])", "{filename}{date_YY}{date_MM}{date_DD}"},
+        {R"([{"type":3,"text":"0001"}])", "{seq_nnnn}{filename}"},
+        {R"([{"type":3,"text":"000001"}])", "{filename}"},
+        {R"([{"type":2,"text":"Trip-"},{"type":4,"text":"HHMMSS"}])", "Trip-{date_HH_mm_ss}"},
+        {R"([{"type":4,"text":"DDMMYYYY"},{"type":9,"text":"x"}])", ""},
+    };
+    for (const Legacy& l : legacy) {
+        QJsonObject stored{{"rename_rules", QJsonDocument::fromJson(l.parts).array()}, {"rename_enabled", true}};
+        auto* r = new BRImportParams();
+        r->fromJson(stored);
+        EXPECT_EQ(r->renameRules()->mPattern, l.pattern) << l.parts;
+        EXPECT_TRUE(r->renameRules()->mEnabled);
+        EXPECT_TRUE(r->renameRules()->mExpanded);
+        r->Release();
+    }
+
+    // Wrong types read as empty values; out-of-range values as none.
+    const QJsonObject wrong{{"device_id", 5},
+                            {"eject_when_done", "yes"},
+                            {"destination_new_subfolder", QJsonArray{}},
+                            {"capture_date_adjustment_type", 7},
+                            {"time_zone_adjustment", 40},
+                            {"backup_enable", 1}};
+    auto* w = new BRImportParams();
+    w->fromJson(wrong);
+    EXPECT_TRUE(w->mSourceId.isEmpty());
+    EXPECT_FALSE(w->mEjectWhenDone);
+    EXPECT_TRUE(w->mNewSubfolder.isEmpty());
+    EXPECT_EQ(w->mCaptureDateAdjustment, 0);
+    EXPECT_EQ(w->mTimeZoneAdjustment, 0);
+    EXPECT_FALSE(w->mBackupEnabled);
+    EXPECT_FALSE(w->mDoNotImportDuplicates); // missing reads as off
+    EXPECT_EQ(w->renameRulesIfAny(), nullptr);
+    w->Release();
+    // The added metadata travels in the metadata presets' form.
+    VXExploreMetadataProperties m;
+    m.keywords = QStringList{"trip", "sea"};
+    m.copyright = "me";
+    p->setMetadata(m);
+    auto* withMeta = new BRImportParams();
+    withMeta->fromJson(p->toJson());
+    ASSERT_TRUE(withMeta->metadata().has_value());
+    EXPECT_EQ(withMeta->metadata()->keywords, (QStringList{"trip", "sea"}));
+    EXPECT_EQ(withMeta->metadata()->copyright, "me");
+    withMeta->Release();
+    p->Release();
+    // One folder name, never a path.
+    for (const char* bad : {"../x", "..", ".", "a/b", "", " x"})
+        EXPECT_FALSE(BRImportParams::isSafeFolderName(bad)) << bad;
+    EXPECT_TRUE(BRImportParams::isSafeFolderName("Trip 2026"));
+}
+
+} // namespace
