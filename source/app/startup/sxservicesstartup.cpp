@@ -37,6 +37,9 @@
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
+#include "sxbackgroundmgrprogresswidget.h"
+#include "vx/framework/VXBackgroundTaskMgr.h"
+#include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
@@ -138,7 +141,18 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
     chain.add(QStringLiteral("initializeBackgroundTaskMgr"),
               QStringLiteral("SXMainWindow initialize background task manager"), [svc, c]() -> VXResult {
                   SX_NEEDS(kBackgroundTasks);
-                  return svc->backgroundTasksInitialize(c->processors);
+                  if (VXResult err = svc->backgroundTasksInitialize(c->processors)) return err;
+                  // The jobs show in the window's background-progress area.
+                  VXBackgroundTaskMgr* tasks = svc->backgroundTaskMgr();
+                  auto* area = c->parent ? c->parent->findChild<TessolBackgroundProgressWidget*>(
+                                               QStringLiteral("mBackgroundProgressControls"))
+                                         : nullptr;
+                  if (tasks && area) {
+                      auto* progress = new SXBackgroundMgrProgressWidget(area);
+                      tasks->setProggressWidget(progress);
+                      progress->Release();
+                  }
+                  return kVXNoErr;
               });
     chain.add(QStringLiteral("initializeCoreStackConfig"),
               QStringLiteral("SXMainWindow initialize VXCoreStackConfig2"), [svc]() -> VXResult {

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 
 #include <functional>
@@ -215,12 +216,14 @@ QString BRImportMgr::startImport(const QString& json) {
     }
     const int timeout = in.value(QStringLiteral("timeout_ms")).toInt(0);
     const int pullAt = in.value(QStringLiteral("pull_card_before_item")).toInt(-1);
-    gImportNextJobSetup = [timeout, pullAt, deviceFolder](BRImportJob* job) {
+    const int delayMs = qBound(0, in.value(QStringLiteral("item_delay_ms")).toInt(0), 10000);
+    gImportNextJobSetup = [timeout, pullAt, delayMs, deviceFolder](BRImportJob* job) {
         if (timeout > 0) job->mDownloadTimeoutMs = timeout;
-        if (pullAt >= 0 && !deviceFolder.isEmpty())
-            job->mBeforeItemHook = [pullAt, deviceFolder](int32_t index) {
-                if (index == pullAt) QDir().rename(deviceFolder, deviceFolder + QStringLiteral(".pulled"));
-            };
+        job->mBeforeItemHook = [pullAt, delayMs, deviceFolder](int32_t index) {
+            if (delayMs > 0) QThread::msleep(uint32_t(delayMs));
+            if (index == pullAt && !deviceFolder.isEmpty())
+                QDir().rename(deviceFolder, deviceFolder + QStringLiteral(".pulled"));
+        };
     };
     int64_t job = -1;
     const bool background = in.value(QStringLiteral("background")).toBool(true);
