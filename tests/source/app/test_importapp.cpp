@@ -46,7 +46,8 @@ QMap<QString, QByteArray> hashesUnder(const QString& folder) {
         const QString path = it.next();
         QFile f(path);
         if (f.open(QIODevice::ReadOnly))
-            out.insert(QDir(folder).relativeFilePath(path), QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
+            out.insert(QDir(folder).relativeFilePath(path),
+                       QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256));
     }
     return out;
 }
@@ -56,11 +57,12 @@ void makeCard(const QString& card) {
     const QString folder = card + "/DCIM/100TEST";
     QDir().mkpath(folder);
     for (int i = 1; i <= 5; ++i)
-        ASSERT_EQ(scalora_test::writePhotoFixture(
-                      "jpg", QStringLiteral("%1/IMG_%2.JPG").arg(folder).arg(i, 4, 10, QLatin1Char('0')),
-                      {{"Exif.Photo.DateTimeOriginal", QStringLiteral("2026:07:14 20:0%1:00").arg(i).toStdString()},
-                       {"Iptc.Application2.Keywords", "beach"}}),
-                  "");
+        ASSERT_EQ(
+            scalora_test::writePhotoFixture(
+                "jpg", QStringLiteral("%1/IMG_%2.JPG").arg(folder).arg(i, 4, 10, QLatin1Char('0')),
+                {{"Exif.Photo.DateTimeOriginal", QStringLiteral("2026:07:14 20:0%1:00").arg(i).toStdString()},
+                 {"Iptc.Application2.Keywords", "beach"}}),
+            "");
     ASSERT_EQ(scalora_test::writePhotoFixture("nef", folder + "/DSC_0006.NEF",
                                               {{"Exif.Photo.DateTimeOriginal", "2026:07:15 09:00:00"}}),
               "");
@@ -121,8 +123,8 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
     bool readOnlyMade = false;
     if (::geteuid() == 0) {
         readOnlyMade = scalora_test::privateMountNamespace() &&
-                       ::mount(readOnly.toLocal8Bit().constData(), readOnly.toLocal8Bit().constData(), nullptr, MS_BIND,
-                               nullptr) == 0 &&
+                       ::mount(readOnly.toLocal8Bit().constData(), readOnly.toLocal8Bit().constData(),
+                               nullptr, MS_BIND, nullptr) == 0 &&
                        ::mount(nullptr, readOnly.toLocal8Bit().constData(), nullptr,
                                MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
     } else {
@@ -140,7 +142,8 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
         {"destination_path", QJsonObject{{"path", root + "/Pictures"}, {"folder", true}}},
         {"destination_new_subfolder", "Trip"},
         {"generate_subfolders", QJsonObject{{"enabled", true}, {"rename", "{date_YYYY}{date_MM}"}}},
-        {"rename_rules_2", QJsonObject{{"enabled", true}, {"rename", "Trip-{seq_nnn}"}, {"sequenceStart", 1}}},
+        {"rename_rules_2",
+         QJsonObject{{"enabled", true}, {"rename", "Trip-{seq_nnn}"}, {"sequenceStart", 1}}},
         {"backup_enable", true},
         {"backup_path", QJsonObject{{"path", root + "/Backup"}, {"folder", true}}},
         {"metadata", QJsonObject{{"version", 1}, {"keywords", QJsonArray{"trip"}}}},
@@ -150,10 +153,10 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
         {"include_subfolders", true},
         {"eject_when_done", true},
     };
-    const QJsonObject started = QJsonDocument::fromJson(
-                                    startImport({{"params", params}, {"device_folder", card}, {"item_delay_ms", 400}})
-                                        .toUtf8())
-                                    .object();
+    const QJsonObject started =
+        QJsonDocument::fromJson(
+            startImport({{"params", params}, {"device_folder", card}, {"item_delay_ms", 400}}).toUtf8())
+            .object();
     EXPECT_EQ(started.value("result").toInt(), 0) << QJsonDocument(started).toJson().toStdString();
     EXPECT_GE(started.value("jobNumber").toDouble(), 1.0);
     if (onScreen()) {
@@ -172,9 +175,11 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
         const QString name = QStringLiteral("Trip-%1").arg(i, 3, 10, QLatin1Char('0'));
         const QString ext = i == 1 ? "NEF" : "JPG";
         EXPECT_TRUE(QFileInfo::exists(july + "/" + name + "." + ext))
-            << name.toStdString() << " among " << QStringList(hashesUnder(root + "/Pictures").keys()).join(", ").toStdString();
+            << name.toStdString() << " among "
+            << QStringList(hashesUnder(root + "/Pictures").keys()).join(", ").toStdString();
         EXPECT_TRUE(QFileInfo::exists(july + "/" + name + ".xmp")) << name.toStdString();
-        EXPECT_TRUE(QFileInfo::exists(root + "/Backup/Trip/2026/07/" + name + "." + ext)) << name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(root + "/Backup/Trip/2026/07/" + name + "." + ext))
+            << name.toStdString();
     }
     const QMap<QString, QByteArray> copies = hashesUnder(root + "/Pictures");
     EXPECT_EQ(copies.value("Trip/2026/07/Trip-002.JPG"), cardBefore.value("DCIM/100TEST/IMG_0001.JPG"));
@@ -197,12 +202,16 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
     const QByteArray xmp = sidecar.readAll();
     EXPECT_TRUE(xmp.contains("trip")) << xmp.constData();
     EXPECT_TRUE(xmp.contains("beach")) << xmp.constData();
-    EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Varnel/" + AppHost::productName() +
-                                  "/AlreadyImportedDB"));
+    EXPECT_TRUE(QFileInfo::exists(qEnvironmentVariable("XDG_DATA_HOME") + "/Varnel/" +
+                                  AppHost::productName() + "/AlreadyImportedDB"));
 
     // A second import of the same card: everything is known.
-    const QJsonObject again =
-        QJsonDocument::fromJson(startImport({{"params", params}, {"device_folder", card}}).toUtf8()).object();
+    // (On a screen its refusal waits in a box for OK.)
+    auto secondRun = std::async(std::launch::async, [&] {
+        return startImport({{"params", params}, {"device_folder", card}});
+    });
+    closeErrorBox("import-error-no-items.png");
+    const QJsonObject again = QJsonDocument::fromJson(secondRun.get().toUtf8()).object();
     EXPECT_EQ(again.value("jobNumber").toDouble(), -1.0);
     EXPECT_EQ(again.value("message").toString(), "Import Error: No items to import are selected.");
     EXPECT_EQ(hashesUnder(root + "/Pictures"), copies);
@@ -217,11 +226,14 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
     ro["backup_enable"] = false;
     ro["do_not_import_duplicates"] = false;
     ro["device_name"] = "CARD2";
-    auto roRun = std::async(std::launch::async, [&] { return startImport({{"params", ro}, {"device_folder", card2}}); });
+    auto roRun = std::async(std::launch::async, [&] {
+        return startImport({{"params", ro}, {"device_folder", card2}});
+    });
     closeErrorBox("import-error-readonly.png");
     roRun.wait();
     ASSERT_TRUE(waitFor("BRImportMgr.runningImports()", "0", 60000));
-    ASSERT_TRUE(waitFor("BRImportMgr.boxes().split('\\n').length", "2", 20000)) << ask("BRImportMgr.boxes()").toStdString();
+    ASSERT_TRUE(waitFor("BRImportMgr.boxes().split('\\n').length", "2", 20000))
+        << ask("BRImportMgr.boxes()").toStdString();
     EXPECT_EQ(ask("BRImportMgr.boxes().split('\\n')[1]"),
               "Import Error: Permission denied copying files to " + readOnly + ".");
     EXPECT_TRUE(QDir(readOnly).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
@@ -237,12 +249,16 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
     pulled["do_not_import_duplicates"] = false;
     pulled["device_name"] = "CARD3";
     QDir().mkpath(root + "/Pulled");
-    startImport({{"params", pulled}, {"device_folder", card3}, {"item_delay_ms", 100}, {"pull_card_before_item", 2}});
+    startImport(
+        {{"params", pulled}, {"device_folder", card3}, {"item_delay_ms", 100}, {"pull_card_before_item", 2}});
     closeErrorBox("import-error-card-pulled.png");
     ASSERT_TRUE(waitFor("BRImportMgr.runningImports()", "0", 60000));
-    ASSERT_TRUE(waitFor("BRImportMgr.boxes().split('\\n').length", "3", 20000)) << ask("BRImportMgr.boxes()").toStdString();
-    EXPECT_EQ(ask("BRImportMgr.boxes().split('\\n')[2]"), "Import Error: It appears the Import source has gone offline.");
-    const QJsonObject pulledReport = QJsonDocument::fromJson(ask("BRImportMgr.lastReport()").toUtf8()).object();
+    ASSERT_TRUE(waitFor("BRImportMgr.boxes().split('\\n').length", "3", 20000))
+        << ask("BRImportMgr.boxes()").toStdString();
+    EXPECT_EQ(ask("BRImportMgr.boxes().split('\\n')[2]"),
+              "Import Error: It appears the Import source has gone offline.");
+    const QJsonObject pulledReport =
+        QJsonDocument::fromJson(ask("BRImportMgr.lastReport()").toUtf8()).object();
     EXPECT_EQ(pulledReport.value("imported").toInt(), 2);
     EXPECT_EQ(hashesUnder(root + "/Pulled").size(), 4); // two photos and their sidecars
     EXPECT_TRUE(QFileInfo::exists(card3 + ".pulled/DCIM/100TEST/IMG_0003.JPG"));

@@ -46,7 +46,8 @@ QString safeFileName(const QString& name, int index, const QString& extension) {
     QString n = SXRenameEngine::cleanValue(name.section(QLatin1Char('/'), -1));
     while (n.startsWith(QLatin1Char('.')))
         n.remove(0, 1);
-    if (n.isEmpty() || VXQtPathUtils::checkNewName(n) != kVXNoErr || VXQtPathUtils::holdsControlCharacter(n)) {
+    if (n.isEmpty() || VXQtPathUtils::checkNewName(n) != kVXNoErr ||
+        VXQtPathUtils::holdsControlCharacter(n)) {
         n = QStringLiteral("Import %1").arg(index + 1);
         const QString ext = SXRenameEngine::cleanValue(extension);
         if (!ext.isEmpty() && VXQtPathUtils::checkNewName(ext) == kVXNoErr) n += QLatin1Char('.') + ext;
@@ -65,7 +66,8 @@ QStringList sidecarsOf(const QString& photo) {
     const QDir dir(info.path());
     const QString stem = info.completeBaseName();
     for (const char* suffix : kSidecarSuffixes) {
-        const QStringList names = dir.entryList({stem + QLatin1Char('.') + QLatin1String(suffix)}, QDir::Files);
+        const QStringList names =
+            dir.entryList({stem + QLatin1Char('.') + QLatin1String(suffix)}, QDir::Files);
         for (const QString& name : names)
             if (name.compare(info.fileName(), Qt::CaseInsensitive) != 0) found << dir.filePath(name);
     }
@@ -100,8 +102,8 @@ void BRImportJob::ImportListener::expect(const QString& sourceId, const QString&
 
 bool BRImportJob::ImportListener::wait(int32_t timeoutMs, BRImporterEvent* answer) {
     std::unique_lock<std::mutex> lock(mLock);
-    const bool answered =
-        mDone.wait_for(lock, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0), [this] { return mAnswered; });
+    const bool answered = mDone.wait_for(lock, std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0),
+                                         [this] { return mAnswered; });
     mWaiting = false;
     if (answered && answer) *answer = mAnswer;
     mAnswer = BRImporterEvent();
@@ -181,7 +183,8 @@ bool BRImportJob::canStart(QWidget* parent, QString* message) {
         return false;
     }
     if (!mParams->mNewSubfolder.isEmpty() && !BRImportParams::isSafeFolderName(mParams->mNewSubfolder)) {
-        if (message) *message = tr("The new subfolder \"%1\" is not a folder name.").arg(mParams->mNewSubfolder);
+        if (message)
+            *message = tr("The new subfolder \"%1\" is not a folder name.").arg(mParams->mNewSubfolder);
         return false;
     }
     if (throughManager && mSourceManager->isImporting(mParams->mSourceId)) {
@@ -190,11 +193,11 @@ bool BRImportJob::canStart(QWidget* parent, QString* message) {
     }
     if (mParams->mBackupEnabled && !mParams->mBackupFolder.isEmpty() &&
         !QFileInfo(mParams->mBackupFolder.toString()).isDir()) {
-        const QMessageBox::StandardButton answer = TessolMessageBox::question(
-            parent, tr("Import Backup"),
-            tr("The backup location %1 is not available. Do you want to continue?")
-                .arg(mParams->mBackupFolder.filename()),
-            QMessageBox::No | QMessageBox::Yes, QMessageBox::No);
+        const QMessageBox::StandardButton answer =
+            TessolMessageBox::question(parent, tr("Import Backup"),
+                                       tr("The backup location %1 is not available. Do you want to continue?")
+                                           .arg(mParams->mBackupFolder.filename()),
+                                       QMessageBox::No | QMessageBox::Yes, QMessageBox::No);
         if (answer != QMessageBox::Yes) return false;
     }
     return true;
@@ -220,7 +223,8 @@ VXResult BRImportJob::prepare() {
         presetId = SXSettings::sharedInstance()->lastPhotoSetting();
     if (!presetId.isEmpty()) {
         if (!mPresetService) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
-        if (VXResult err = mPresetService->getPresetCopy(presetId, &mEditPreset)) return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = mPresetService->getPresetCopy(presetId, &mEditPreset))
+            return VXLogEvent(err, __FILE__, __LINE__);
     }
     // The new subfolder, below the destination and the backup folder.
     const QString sub = mParams->mNewSubfolder;
@@ -240,7 +244,8 @@ VXResult BRImportJob::prepare() {
         if (mParams->mBackupEnabled && !mParams->mBackupFolder.isEmpty()) {
             const VXQtPath backup = mParams->mBackupFolder.append(sub, true);
             if (!QFileInfo(backup.toString()).isDir())
-                if (VXResult err = VXQtPathUtils::createFolder(backup)) return VXLogEvent(err, __FILE__, __LINE__);
+                if (VXResult err = VXQtPathUtils::createFolder(backup))
+                    return VXLogEvent(err, __FILE__, __LINE__);
             mParams->mBackupFolder = backup;
         }
     }
@@ -314,14 +319,17 @@ VXResult BRImportJob::run() {
         if (throughManager) {
             VXResult err = downloadItem(item);
             if (err == kVXErrSourceOffline) {
-                record(kLevelFatal, kVXErrSourceOffline, tr("It appears the Import source has gone offline."));
+                record(kLevelFatal, kVXErrSourceOffline,
+                       tr("It appears the Import source has gone offline."));
                 stopped = true;
                 continue;
             }
             if (err) {
-                if (item->newName.isEmpty()) item->newName = item->sourceKey.value().section(QLatin1Char('/'), -1);
+                if (item->newName.isEmpty())
+                    item->newName = item->sourceKey.value().section(QLatin1Char('/'), -1);
                 if (++mConsecutiveDownloadFailures > mMaxDownloadFailures) {
-                    record(kLevelFatal, kVXErrSourceOffline, tr("It appears the Import source has gone offline."));
+                    record(kLevelFatal, kVXErrSourceOffline,
+                           tr("It appears the Import source has gone offline."));
                     stopped = true;
                 } else {
                     record(kLevelItem, err, tr("Error downloading item %1.").arg(item->newName));
@@ -335,16 +343,25 @@ VXResult BRImportJob::run() {
             if (item->newName != item->sourceFileName) item->sourceFileName = item->newName;
             err = copyToWorkingFolder(item);
             if (err == kVXErrVolumeOffline) {
-                record(kLevelFatal, kVXErrVolumeOffline,
-                       item->downloadPath.isEmpty()
-                           ? tr("A volume went offline.")
-                           : tr("The volume %1 has gone offline.").arg(volumeOf(item->downloadPath.toString())));
+                record(
+                    kLevelFatal, kVXErrVolumeOffline,
+                    item->downloadPath.isEmpty()
+                        ? tr("A volume went offline.")
+                        : tr("The volume %1 has gone offline.").arg(volumeOf(item->downloadPath.toString())));
                 stopped = true;
                 continue;
             }
             if (err == kVXErrCancelled) {
                 userCancelled = true;
                 break;
+            }
+            if (err == kVXErrDiskFull) {
+                // The working folder lies on the destination's volume: the
+                // destination is full, for this item and every one after.
+                record(kLevelFatal, kVXErrOutOfSpace,
+                       tr("Destination %1 is out of space.").arg(volumeOf(mParams->mDestination.toString())));
+                stopped = true;
+                continue;
             }
             if (err) {
                 record(kLevelItem, err, tr("Error copying %1 to temp location.").arg(item->newName));
@@ -393,7 +410,8 @@ VXResult BRImportJob::run() {
         }
         if (item->destinationIsPhoto)
             if (VXResult err = assignPreset(item->destinationKey.value())) {
-                record(kLevelItem, err, tr("Error assigning preset to destination photo %1.").arg(item->newName));
+                record(kLevelItem, err,
+                       tr("Error assigning preset to destination photo %1.").arg(item->newName));
                 continue;
             }
         if (VXResult err = saveToBackup(item)) {
@@ -409,7 +427,8 @@ VXResult BRImportJob::run() {
         }
         if (item->backupKey.isValid() && item->destinationIsPhoto)
             if (VXResult err = assignPreset(item->backupKey.value())) {
-                record(kLevelItem, err, tr("Error assigning preset to backup photo %1.").arg(item->backupName));
+                record(kLevelItem, err,
+                       tr("Error assigning preset to backup photo %1.").arg(item->backupName));
                 continue;
             }
         lastFailed = false;
@@ -419,8 +438,9 @@ VXResult BRImportJob::run() {
     }
     if (!mSynchronous) reportProgress(1.0);
     // Eject only after a run that went through with its last item in place.
-    if (!stopped && !lastFailed && !mSynchronous && !userCancelled && !isCancelled() && mParams->mEjectWhenDone &&
-        !mSourceVolume.isEmpty() && VXVolumes::isRemovable(mSourceVolume.toString())) {
+    if (!stopped && !lastFailed && !mSynchronous && !userCancelled && !isCancelled() &&
+        mParams->mEjectWhenDone && !mSourceVolume.isEmpty() &&
+        VXVolumes::isRemovable(mSourceVolume.toString())) {
         if (VXVolumes::eject(mSourceVolume.toString()) != kVXNoErr)
             record(kLevelItem, kVXNoErr, tr("Could not eject the device %1.").arg(mSourceVolume.toString()));
     }
@@ -435,12 +455,14 @@ void BRImportJob::finished(VXResult result) {
 VXResult BRImportJob::downloadItem(BRImportJobItem* item) {
     if (!mSourceManager) return kVXNoErr;
     mListener->expect(mParams->mSourceId, item->sourceKey.value());
-    if (VXResult err = mSourceManager->requestFileData(mParams->mSourceId, item->sourceKey.value(), mWorkingFolder)) {
+    if (VXResult err =
+            mSourceManager->requestFileData(mParams->mSourceId, item->sourceKey.value(), mWorkingFolder)) {
         mListener->wait(0, nullptr);
         return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
     }
     BRImporterEvent answer;
-    if (!mListener->wait(mDownloadTimeoutMs, &answer)) return VXLogEvent(kVXErrSourceTimedOut, __FILE__, __LINE__);
+    if (!mListener->wait(mDownloadTimeoutMs, &answer))
+        return VXLogEvent(kVXErrSourceTimedOut, __FILE__, __LINE__);
     item->newName = item->sourceFileName = answer.fileName;
     if (answer.result) return answer.result;
     item->data = answer.data;
@@ -452,7 +474,8 @@ VXResult BRImportJob::downloadItem(BRImportJobItem* item) {
 VXResult BRImportJob::copyToWorkingFolder(BRImportJobItem* item) {
     if (!item->workingPath.isEmpty() && item->data.isEmpty()) return kVXNoErr;
     if (mWorkingFolder.isEmpty()) return VXLogEvent(kVXErrNoWorkingFolder, __FILE__, __LINE__);
-    const VXQtPath target = VXQtPathUtils::createPathWithUniqueName(VXQtPath(mWorkingFolder, true), item->newName, true);
+    const VXQtPath target =
+        VXQtPathUtils::createPathWithUniqueName(VXQtPath(mWorkingFolder, true), item->newName, true);
     if (!item->data.isEmpty()) {
         QSaveFile file(target.toString());
         if (!file.open(QIODevice::WriteOnly) || file.write(item->data) != item->data.size() || !file.commit())
@@ -490,7 +513,8 @@ VXResult BRImportJob::makeDestinationFolders(BRImportJobItem* item) {
     SXRenameRules* rules = mParams->subfolderRules();
     const bool generate = rules && rules->mEnabled;
     if (generate) {
-        if (VXResult err = makeSubfolderPath(&mDestinationSequence, item, item->destinationRoot, &item->destinationFolder))
+        if (VXResult err = makeSubfolderPath(&mDestinationSequence, item, item->destinationRoot,
+                                             &item->destinationFolder))
             return err;
     } else {
         item->destinationFolder = item->destinationRoot;
@@ -498,7 +522,8 @@ VXResult BRImportJob::makeDestinationFolders(BRImportJobItem* item) {
     item->backupFolder = VXQtPath();
     if (mParams->mBackupEnabled && !item->backupRoot.isEmpty()) {
         if (generate) {
-            if (VXResult err = makeSubfolderPath(&mBackupSequence, item, item->backupRoot, &item->backupFolder))
+            if (VXResult err =
+                    makeSubfolderPath(&mBackupSequence, item, item->backupRoot, &item->backupFolder))
                 return err;
         } else {
             item->backupFolder = item->backupRoot;
@@ -512,7 +537,8 @@ VXResult BRImportJob::makeSubfolderPath(SXRenameEngine::SequenceCounter* sequenc
     SXRenameEngine::RenameEngineContext context;
     if (VXResult err = makeRenameItem(item, &context)) return err;
     VXQtPath relative;
-    VXResult result = mRenameEngine.makePath(*sequence, mParams->subfolderRules()->mPattern, &relative, context);
+    VXResult result =
+        mRenameEngine.makePath(*sequence, mParams->subfolderRules()->mPattern, &relative, context);
     if (result) VXLogEvent(result, __FILE__, __LINE__);
     QString folder = base.toString();
     for (const QString& level : relative.toString().split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
@@ -522,7 +548,8 @@ VXResult BRImportJob::makeSubfolderPath(SXRenameEngine::SequenceCounter* sequenc
         if (!QDir(folder).exists() && !QDir().mkdir(folder)) {
             QString shown = folder;
             shown.replace(QLatin1String("%"), QLatin1String("%%"));
-            VXLogWithParams(kVXLogInfo, nullptr, 0, "Import: Creating subfolder failed. May not be fatal.  %s.",
+            VXLogWithParams(kVXLogInfo, nullptr, 0,
+                            "Import: Creating subfolder failed. May not be fatal.  %s.",
                             shown.toUtf8().constData());
         }
         mCreatedFolders.insert(folder, true);
@@ -540,7 +567,8 @@ VXResult BRImportJob::makeRenameItem(BRImportJobItem* item, SXRenameEngine::Rena
     photo->setPath(path);
     photo->setName(item->sourceFileName);
     QDateTime date = item->sourceDate;
-    if (!date.isValid() && !item->workingPath.isEmpty()) date = QFileInfo(item->workingPath.toString()).lastModified();
+    if (!date.isValid() && !item->workingPath.isEmpty())
+        date = QFileInfo(item->workingPath.toString()).lastModified();
     photo->setDates(date, date, date);
     context->setItem(photo);
     photo->Release();
@@ -559,7 +587,8 @@ VXResult BRImportJob::makeName(BRImportJobItem* item) {
     if (result) VXLogEvent(result, __FILE__, __LINE__);
     if (rules->mCapitalizeExtension) extension = extension.toUpper();
     // One name a file may take, within the file system's byte limit.
-    base = SXRenameEngine::fitFileName(SXRenameEngine::usableBaseName(base, source.completeBaseName()), extension);
+    base = SXRenameEngine::fitFileName(SXRenameEngine::usableBaseName(base, source.completeBaseName()),
+                                       extension);
     if (base.isEmpty()) base = QStringLiteral("Import %1").arg(mNameSequence.current);
     ++mNameSequence.current;
     item->newName = extension.isEmpty() ? base : base + QLatin1Char('.') + extension;
@@ -567,12 +596,14 @@ VXResult BRImportJob::makeName(BRImportJobItem* item) {
 }
 
 VXResult BRImportJob::applyMetadata(BRImportJobItem* item) {
-    if (item->metadata && mParams->metadata()) BRMetaDataPresets::mergeInto(*mParams->metadata(), &*item->metadata);
+    if (item->metadata && mParams->metadata())
+        BRMetaDataPresets::mergeInto(*mParams->metadata(), &*item->metadata);
     return adjustCaptureDate(item);
 }
 
 VXResult BRImportJob::adjustCaptureDate(BRImportJobItem* item) {
-    if (!item->metadata || mParams->mCaptureDateAdjustment == BRImportParams::kKeepCaptureDate) return kVXNoErr;
+    if (!item->metadata || mParams->mCaptureDateAdjustment == BRImportParams::kKeepCaptureDate)
+        return kVXNoErr;
     QDateTime date;
     switch (mParams->mCaptureDateAdjustment) {
     case BRImportParams::kSpecificCaptureDate:
@@ -600,17 +631,20 @@ VXResult BRImportJob::adjustCaptureDate(BRImportJobItem* item) {
 
 VXResult BRImportJob::saveToDestination(BRImportJobItem* item) {
     const QString name = item->finalName.isEmpty() ? item->newName : item->finalName;
-    if (item->destinationFolder.isEmpty() || name.isEmpty()) return VXLogEvent(kVXErrUnknown, __FILE__, __LINE__);
+    if (item->destinationFolder.isEmpty() || name.isEmpty())
+        return VXLogEvent(kVXErrUnknown, __FILE__, __LINE__);
     VXQtPath target = item->destinationFolder.append(name);
     const VXQtPath source = item->workingPath;
-    const QStringList sidecars = sidecarsOf(item->downloadPath.isEmpty() ? source.toString() : item->downloadPath.toString());
+    const QStringList sidecars =
+        sidecarsOf(item->downloadPath.isEmpty() ? source.toString() : item->downloadPath.toString());
     for (;;) {
         const VXResult err = mParams->mCopyFiles
                                  ? VXQtPathUtils::copyFile(source, target, [this] { return cancelled(); })
                                  : VXQtPathUtils::moveFile(source, target, [this] { return cancelled(); });
         if (err == kVXNoErr) break;
         if (err == kVXErrFileExists || err == 183) {
-            const VXQtPath unique = VXQtPathUtils::createPathWithUniqueName(target.pathOnly(), target.filename(), true);
+            const VXQtPath unique =
+                VXQtPathUtils::createPathWithUniqueName(target.pathOnly(), target.filename(), true);
             if (unique.isEmpty() || unique == target) return VXLogEvent(err, __FILE__, __LINE__);
             VXLogWithParams(kVXLogInfo, nullptr, 0, "%s",
                             tr("Import name conflict. %1 was renamed to %2.")
@@ -621,7 +655,8 @@ VXResult BRImportJob::saveToDestination(BRImportJobItem* item) {
             continue;
         }
         if (err == kVXErrAccessDenied) {
-            record(kLevelFatal, kVXErrPermissionDenied, tr("Permission denied copying files to %1.").arg(target.toString()));
+            record(kLevelFatal, kVXErrPermissionDenied,
+                   tr("Permission denied copying files to %1.").arg(target.toString()));
             return kVXErrPermissionDenied;
         }
         if (err == kVXErrDiskFull) {
@@ -638,8 +673,8 @@ VXResult BRImportJob::saveToDestination(BRImportJobItem* item) {
     // folder. One that would meet a file of that name stays where it is.
     const bool moveSidecars = !mParams->mCopyFiles && mParams->mSourceFolder.isEmpty() == false;
     for (const QString& sidecar : sidecars) {
-        const VXQtPath to = target.pathOnly().append(QFileInfo(target.filename()).completeBaseName() + QLatin1Char('.') +
-                                                     QFileInfo(sidecar).suffix());
+        const VXQtPath to = target.pathOnly().append(QFileInfo(target.filename()).completeBaseName() +
+                                                     QLatin1Char('.') + QFileInfo(sidecar).suffix());
         const VXResult err = moveSidecars ? VXQtPathUtils::moveFile(VXQtPath(sidecar), to)
                                           : VXQtPathUtils::copyFile(VXQtPath(sidecar), to);
         if (err && err != kVXErrFileExists) VXLogEvent(err, __FILE__, __LINE__);
@@ -649,13 +684,16 @@ VXResult BRImportJob::saveToDestination(BRImportJobItem* item) {
 
 VXResult BRImportJob::saveToBackup(BRImportJobItem* item) {
     if (item->backupFolder.isEmpty()) return kVXNoErr;
-    const VXQtPath source = item->destinationFolder.append(item->finalName.isEmpty() ? item->newName : item->finalName);
-    VXQtPath target = item->backupFolder.append(item->backupName.isEmpty() ? item->newName : item->backupName);
+    const VXQtPath source =
+        item->destinationFolder.append(item->finalName.isEmpty() ? item->newName : item->finalName);
+    VXQtPath target =
+        item->backupFolder.append(item->backupName.isEmpty() ? item->newName : item->backupName);
     for (;;) {
         const VXResult err = VXQtPathUtils::copyFile(source, target, [this] { return cancelled(); });
         if (err == kVXNoErr) break;
         if (err == kVXErrFileExists || err == 183) {
-            const VXQtPath unique = VXQtPathUtils::createPathWithUniqueName(target.pathOnly(), target.filename(), true);
+            const VXQtPath unique =
+                VXQtPathUtils::createPathWithUniqueName(target.pathOnly(), target.filename(), true);
             if (unique.isEmpty() || unique == target) return VXLogEvent(err, __FILE__, __LINE__);
             VXLogWithParams(kVXLogInfo, nullptr, 0, "%s",
                             tr("Import name conflict during backup. %1 was renamed to %2.")
@@ -666,7 +704,8 @@ VXResult BRImportJob::saveToBackup(BRImportJobItem* item) {
             continue;
         }
         if (err == kVXErrAccessDenied) {
-            record(kLevelFatal, kVXErrPermissionDenied, tr("Permission denied copying files to %1.").arg(target.toString()));
+            record(kLevelFatal, kVXErrPermissionDenied,
+                   tr("Permission denied copying files to %1.").arg(target.toString()));
             return kVXErrPermissionDenied;
         }
         if (err == kVXErrDiskFull) {
@@ -680,8 +719,8 @@ VXResult BRImportJob::saveToBackup(BRImportJobItem* item) {
     }
     item->backupName = target.filename();
     for (const QString& sidecar : sidecarsOf(source.toString())) {
-        const VXQtPath to = target.pathOnly().append(QFileInfo(target.filename()).completeBaseName() + QLatin1Char('.') +
-                                                     QFileInfo(sidecar).suffix());
+        const VXQtPath to = target.pathOnly().append(QFileInfo(target.filename()).completeBaseName() +
+                                                     QLatin1Char('.') + QFileInfo(sidecar).suffix());
         const VXResult err = VXQtPathUtils::copyFile(VXQtPath(sidecar), to);
         if (err && err != kVXErrFileExists) VXLogEvent(err, __FILE__, __LINE__);
     }
@@ -698,7 +737,8 @@ VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target
         key = item->sourceKey;
     } else {
         bool found = false;
-        if (VXResult err = mCatalog->discoverPhoto(target, &found)) return VXLogEvent(err, __FILE__, __LINE__);
+        if (VXResult err = mCatalog->discoverPhoto(target, &found))
+            return VXLogEvent(err, __FILE__, __LINE__);
         if (!found || mCatalog->keyFromPath(target, &key) != kVXNoErr)
             return VXLogEvent(kVXErrNoMemory, __FILE__, __LINE__);
     }

@@ -1,6 +1,8 @@
 #pragma once
-// Remembers the photos imported from cards and devices, by file name and
-// capture date-time, in a small SQLite database of its own, so that a later
+// Remembers the photos imported from cards and devices, by file name and a
+// date that does not move while the file stays untouched (the import passes
+// a card file's modification time, a device's own date for its files), in
+// a small SQLite database of its own, so that a later
 // import can mark what was already brought in (across restarts). Safe to
 // call from any thread.
 
@@ -18,7 +20,7 @@ public:
     // database open (1070 damaged, 1201 unreadable, 1202 not writable).
     static VXResult create(const QString& databasePath, VXImportDuplicateDetector** out);
 
-    // Whether a photo of that name and capture date-time was recorded. The
+    // Whether a photo of that name and date was recorded. The
     // name compares exactly; the date-time to the second, in UTC.
     VXResult alreadyImported(const QString& fileName, const QDateTime& captured, bool* imported);
     // Records a photo (recording it twice keeps one row).

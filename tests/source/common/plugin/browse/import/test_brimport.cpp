@@ -21,6 +21,8 @@
 
 #include <functional>
 
+#include <sys/mount.h>
+
 #include "brimportjob.h"
 #include "brimportmgr.h"
 #include "brimportparams.h"
@@ -28,6 +30,7 @@
 #include "catalog_fixture.h"
 #include "photo_fixture.h"
 #include "sxrenamerules.h"
+#include "unprivileged.h"
 #include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/os/VXVolumes.h"
@@ -53,10 +56,26 @@ QStringList filesUnder(const QString& folder) {
 }
 
 bool holdsTemporary(const QString& folder) {
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
     while (it.hasNext())
         if (QFileInfo(it.next()).fileName().startsWith(QLatin1String(".scalora-tmp-"))) return true;
     return false;
+}
+
+// A tmpfs of `bytes` mounted over `folder` in a mount namespace of the
+// program's own, unmounted when the test ends. The namespace is made before
+// main, while the program has one thread: every thread started later (the
+// task manager's workers) shares it.
+const bool gPrivateNamespace = scalora_test::privateMountNamespace();
+QStringList gMounted;
+bool smallVolume(const QString& folder, int bytes) {
+    if (!gPrivateNamespace) return false;
+    const QByteArray options = QStringLiteral("size=%1").arg(bytes).toLatin1();
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.constData()) != 0)
+        return false;
+    gMounted << folder;
+    return true;
 }
 
 struct ManagerRef {
@@ -79,12 +98,16 @@ protected:
         QDir().mkpath(root + "/data");
         TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
             asked << r.title + ": " + r.text;
-            return r.customButtons.isEmpty() ? int(QMessageBox::Yes) : TessolDialogSeam::customButtonAnswer(0);
+            return r.customButtons.isEmpty() ? int(QMessageBox::Yes)
+                                             : TessolDialogSeam::customButtonAnswer(0);
         });
         dest = root + "/Pictures";
         QDir().mkpath(dest);
     }
     void TearDown() override {
+        for (const QString& folder : gMounted)
+            ::umount2(QFile::encodeName(folder).constData(), MNT_DETACH);
+        gMounted.clear();
         TessolDialogSeam::setResponder({});
         tasks->shutdown();
         tasks->Release();
@@ -103,7 +126,8 @@ protected:
         for (int i = 1; i <= 5; ++i) {
             const std::string err = writePhotoFixture(
                 "jpg", QStringLiteral("%1/IMG_%2.JPG").arg(folder).arg(i, 4, 10, QLatin1Char('0')),
-                {{"Exif.Photo.DateTimeOriginal", QStringLiteral("2026:07:14 22:%1:00").arg(10 + i).toStdString()},
+                {{"Exif.Photo.DateTimeOriginal",
+                  QStringLiteral("2026:07:14 22:%1:00").arg(10 + i).toStdString()},
                  {"Iptc.Application2.Keywords", "beach"}});
             EXPECT_EQ(err, "");
         }
@@ -200,16 +224,19 @@ TEST_F(Import, ACardGoesIntoDatedSubfoldersWithNewNamesABackupKeywordsAndAShifte
     EXPECT_TRUE(report.value("records").toArray().isEmpty()) << QJsonDocument(report).toJson().toStdString();
 
     const QString out = dest + "/Trip/2026/07";
-    const QStringList expected = {"Trip-001.JPG", "Trip-002.JPG", "Trip-003.JPG", "Trip-004.JPG", "Trip-005.JPG"};
+    const QStringList expected = {"Trip-001.JPG", "Trip-002.JPG", "Trip-003.JPG", "Trip-004.JPG",
+                                  "Trip-005.JPG"};
     for (const QString& name : expected) {
-        EXPECT_TRUE(QFileInfo::exists(out + "/" + name)) << name.toStdString() << " in "
-                                                         << filesUnder(dest).join(",").toStdString();
-        EXPECT_TRUE(QFileInfo::exists(out + "/" + QFileInfo(name).completeBaseName() + ".xmp")) << name.toStdString();
+        EXPECT_TRUE(QFileInfo::exists(out + "/" + name))
+            << name.toStdString() << " in " << filesUnder(dest).join(",").toStdString();
+        EXPECT_TRUE(QFileInfo::exists(out + "/" + QFileInfo(name).completeBaseName() + ".xmp"))
+            << name.toStdString();
         EXPECT_TRUE(QFileInfo::exists(root + "/Backup/Trip/2026/07/" + name)) << name.toStdString();
     }
     // The copies' bytes are the card's; the card is as it was.
     for (int i = 1; i <= 5; ++i) {
-        const QString source = QStringLiteral("%1/DCIM/100TEST/IMG_%2.JPG").arg(card).arg(i, 4, 10, QLatin1Char('0'));
+        const QString source =
+            QStringLiteral("%1/DCIM/100TEST/IMG_%2.JPG").arg(card).arg(i, 4, 10, QLatin1Char('0'));
         EXPECT_EQ(sha(out + "/" + expected[i - 1]), sha(source));
         EXPECT_EQ(sha(root + "/Backup/Trip/2026/07/" + expected[i - 1]), sha(source));
     }
@@ -238,7 +265,8 @@ TEST_F(Import, ACardGoesIntoDatedSubfoldersWithNewNamesABackupKeywordsAndAShifte
     EXPECT_TRUE(sidecar.keywords.contains("beach"));
     EXPECT_EQ(sidecar.captureDate.toString("yyyy-MM-dd HH:mm"), "2026-07-15 01:11");
     VXExploreKey backupKey;
-    EXPECT_EQ(catalog->keyFromPath(VXQtPath(root + "/Backup/Trip/2026/07/Trip-003.JPG"), &backupKey), kVXNoErr);
+    EXPECT_EQ(catalog->keyFromPath(VXQtPath(root + "/Backup/Trip/2026/07/Trip-003.JPG"), &backupKey),
+              kVXNoErr);
     // One eject, of the card.
     EXPECT_EQ(volumes.ejected(), QStringList{card});
     // The duplicate record knows every file taken.
@@ -310,6 +338,16 @@ TEST_F(Import, FailuresAreRecordedAndTheRunGoesOnOrStopsAsTheyDemand) {
              };
          },
          3, int(kVXErrSourceOffline), "It appears the Import source has gone offline.", 2},
+        // A destination of four pages: a few photos and their sidecars fit.
+        {"the destination full",
+         [this](const QString&, BRImportJob*) {
+             ASSERT_TRUE(smallVolume(dest, 16 * 1024)) << "no small volume could be mounted";
+             VXVolumeInfo small;
+             small.rootPath = dest;
+             small.name = "small";
+             volumes.addVolume(small);
+         },
+         3, int(kVXErrOutOfSpace), nullptr, -1},
     };
     int n = 0;
     for (const Case& c : cases) {
@@ -327,9 +365,19 @@ TEST_F(Import, FailuresAreRecordedAndTheRunGoesOnOrStopsAsTheyDemand) {
         ASSERT_EQ(records.size(), 1) << QJsonDocument(report).toJson().toStdString();
         EXPECT_EQ(records[0].toObject().value("level").toInt(), c.level);
         EXPECT_EQ(records[0].toObject().value("code").toInt(), c.code);
-        EXPECT_EQ(records[0].toObject().value("message").toString(), c.message);
-        EXPECT_EQ(report.value("imported").toInt(), c.imported);
-        EXPECT_EQ(filesUnder(dest).filter(QRegularExpression("\\.(JPG|MP4)$")).size(), c.imported);
+        const QString message = c.message ? QString::fromUtf8(c.message)
+                                          : QStringLiteral("Destination %1 is out of space.").arg(dest);
+        EXPECT_EQ(records[0].toObject().value("message").toString(), message);
+        const int imported = c.imported >= 0 ? c.imported : report.value("imported").toInt();
+        if (c.imported < 0) EXPECT_LT(imported, 6);
+        EXPECT_EQ(report.value("imported").toInt(), imported);
+        // Every file there is a whole copy of its source.
+        EXPECT_EQ(filesUnder(dest).filter(QRegularExpression("\\.(JPG|MP4)$")).size(), imported);
+        for (const QString& f : filesUnder(dest).filter(QRegularExpression("\\.JPG$"))) {
+            QString source = card + "/DCIM/100TEST/" + f;
+            if (!QFileInfo::exists(source)) source = card + ".gone/DCIM/100TEST/" + f;
+            EXPECT_EQ(sha(dest + "/" + f), sha(source)) << f.toStdString();
+        }
         EXPECT_FALSE(holdsTemporary(dest));
         // A run that did not end with its last item in place never ejects.
         if (c.level == 3) EXPECT_FALSE(volumes.ejected().contains(card));
@@ -337,10 +385,11 @@ TEST_F(Import, FailuresAreRecordedAndTheRunGoesOnOrStopsAsTheyDemand) {
         ManagerRef manager;
         EXPECT_FALSE(manager->isImporting(card));
     }
-    // Level 3 of the pulled card: one box, with "OK" and "Show Log".
+    // Each level-3 record: one box, with "OK" and "Show Log".
     QCoreApplication::processEvents();
     EXPECT_EQ(BRImportMgr::instance()->boxesShown(),
-              QStringList{"Import Error: It appears the Import source has gone offline."});
+              (QStringList{"Import Error: It appears the Import source has gone offline.",
+                           "Import Error: Destination " + root + "/Pictures3 is out of space."}));
 }
 
 // A source that answers late: the request of item 0 is answered only while
@@ -407,7 +456,8 @@ public:
         deliverImporterEvent(e);
         return kVXNoErr;
     }
-    QStringList names{"../../evil.JPG", "..", QString(), QStringLiteral("a\x1b[2Jb.JPG"), ".hidden.JPG", "/", "ok.JPG"};
+    QStringList names{"../../evil.JPG", "..", QString(), QStringLiteral("a\x1b[2Jb.JPG"),
+                      ".hidden.JPG",    "/",  "ok.JPG"};
     int index = 0;
 };
 
@@ -485,7 +535,9 @@ TEST_F(Import, AFolderImportInMoveModeMovesTheFilesAndAnnouncesTheirKeysInOrder)
     const QString shots = root + "/Tethered";
     QDir().mkpath(shots);
     for (const char* name : {"b.jpg", "a.jpg", "c.jpg"})
-        ASSERT_EQ(writePhotoFixture("jpg", shots + "/" + name, {{"Exif.Photo.DateTimeOriginal", "2026:01:02 03:04:05"}}), "");
+        ASSERT_EQ(writePhotoFixture("jpg", shots + "/" + name,
+                                    {{"Exif.Photo.DateTimeOriginal", "2026:01:02 03:04:05"}}),
+                  "");
     VXExploreService* catalog = VXExploreService::sharedInstance();
     auto* params = new BRImportParams();
     params->mSourceFolder = VXQtPath(shots, true);
@@ -564,7 +616,8 @@ TEST(ImportParams, JsonRoundTripOlderRenameListsWrongTypesAndComparison) {
         {R"([{"type":4,"text":"DDMMYYYY"},{"type":9,"text":"x"}])", ""},
     };
     for (const Legacy& l : legacy) {
-        QJsonObject stored{{"rename_rules", QJsonDocument::fromJson(l.parts).array()}, {"rename_enabled", true}};
+        QJsonObject stored{{"rename_rules", QJsonDocument::fromJson(l.parts).array()},
+                           {"rename_enabled", true}};
         auto* r = new BRImportParams();
         r->fromJson(stored);
         EXPECT_EQ(r->renameRules()->mPattern, l.pattern) << l.parts;
