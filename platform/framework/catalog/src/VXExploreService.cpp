@@ -17,10 +17,13 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "VXExploreBrowse.h"
 #include "VXExploreCatalogWatch.h"
@@ -32,6 +35,7 @@
 #include "VXMountWatcher.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXSharedInstance.h"
+#include "vx/core/VXThreads.h"
 #include "vx/framework/IVXExploreToolsForFilter.h"
 #include "vx/framework/IVXPreferences.h"
 #include "vx/framework/VXExploreWatcher.h"
@@ -788,13 +792,25 @@ VXResult VXExploreService::fillNewPhotoMetadata(const QList<QPair<QString, QStri
                                                 QStringList* written) {
     if (written) written->clear();
     // Files are read outside the catalog's lock; only the writes take it.
+    // Each photo's read is its own, so a slice of a large folder is read on
+    // several threads (the catalogue pass of a folder opened in the grid
+    // waits for them); the results keep the photos' order.
+    std::vector<std::optional<VXExploreMetadataProperties>> found(size_t(photos.size()));
+    const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    const int parts = int(std::clamp<qsizetype>(photos.size() / 8, 1, cores));
+    std::atomic<qsizetype> next{0};
+    VXThreads::runParts(parts, "reading the metadata of new photos", [&](int) {
+        for (qsizetype i = next.fetch_add(1); i < photos.size(); i = next.fetch_add(1)) {
+            const QString& file = photos[i].second;
+            const QFileInfo info(file);
+            if (!info.isFile() || isVideoExtension(info.suffix())) continue;
+            VXExploreMetadataProperties m;
+            if (readFileMetadata(file, &m)) found[size_t(i)] = std::move(m);
+        }
+    });
     QList<QPair<QString, VXExploreMetadataProperties>> read;
-    for (const QPair<QString, QString>& photo : photos) {
-        const QFileInfo info(photo.second);
-        if (!info.isFile() || isVideoExtension(info.suffix())) continue;
-        VXExploreMetadataProperties m;
-        if (readFileMetadata(photo.second, &m)) read.append({photo.first, m});
-    }
+    for (qsizetype i = 0; i < photos.size(); ++i)
+        if (found[size_t(i)]) read.append({photos[i].first, *found[size_t(i)]});
     if (read.isEmpty()) return kVXNoErr;
     VX_CATALOG_GUARD();
     if (VXResult err = d->db.begin()) return err;

@@ -963,6 +963,7 @@ private:
     QList<QPair<VXExploreKey, bool>> mDeferredAdds;
     bool mDeferredAddsScheduled = false;
     void drainDeferredAdds();
+    bool holdsAddedPhotos() const;
     QList<QPointer<TessolToolButton>> mTiles;
     QPointer<TessolToolButton> mExportButton;
     // The suite's module tool buttons (Layers, Pano, HDR, Focus, Time) while

@@ -47,6 +47,9 @@ constexpr int32_t kSortMenuDescending = 10;
 // stands in for it elsewhere.
 constexpr int32_t kSortCustom = 8;
 constexpr int32_t kSortFileName = 4;
+// Photos added while a search ran that its result missed: up to this many
+// join the grid one by one, more in one search.
+constexpr qsizetype kAddedPhotosOneByOne = 16;
 
 } // namespace
 
@@ -248,20 +251,32 @@ VXResult BRController::searchForKey(const VXExploreKey& key, bool& matches) {
 VXResult BRController::queueAddResult(const VXExploreKey& key, bool refreshGrid) {
     // An open in progress runs its own search, which finds the item.
     if (!mPendingKeys.isEmpty()) return kVXNoErr;
+    // While the grid's search runs its result decides: the key waits for
+    // it unread (a folder being catalogued tells of every photo).
+    if (holdsAddedPhotos()) {
+        emit addResultAsyncSignal(key, refreshGrid);
+        return kVXNoErr;
+    }
     bool matches = false;
     if (searchForKey(key, matches) != kVXNoErr) return kVXNoErr;
     if (matches) emit addResultAsyncSignal(key, refreshGrid);
     return kVXNoErr;
 }
 
+bool BRController::holdsAddedPhotos() const {
+    // The grid's search running now (its progress's event loop delivers
+    // the notices) reads the catalog after the photos were added: its
+    // result holds them. Until its set is the grid's scene, a photo added
+    // on its own would go into the set being replaced and lay the old grid
+    // out again, a thousand times for a folder of a thousand photos.
+    if (mGridController && mGridController->searchRunning()) return true;
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    return progress && progress->progressRunning();
+}
+
 void BRController::onAddResultAsync(VXExploreKey key, bool refreshGrid) {
     if (!mCatalog || !mPendingKeys.isEmpty() || !mGridController || mShuttingDown) return;
-    // The search running now (its progress's event loop delivers this)
-    // reads the catalog after the photos were added: its result holds them.
-    // One by one each would lay the old grid out again, a thousand times
-    // for a folder of a thousand photos.
-    if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-        progress && progress->progressRunning()) {
+    if (holdsAddedPhotos()) {
         mDeferredAdds.append({key, refreshGrid});
         if (!mDeferredAddsScheduled) {
             mDeferredAddsScheduled = true;
@@ -284,18 +299,30 @@ void BRController::onAddResultAsync(VXExploreKey key, bool refreshGrid) {
 
 void BRController::drainDeferredAdds() {
     mDeferredAddsScheduled = false;
-    if (mShuttingDown) return;
-    if (TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
-        progress && progress->progressRunning()) {
+    if (mShuttingDown || !mGridController) return;
+    if (holdsAddedPhotos()) {
         mDeferredAddsScheduled = true;
         QTimer::singleShot(50, this, &BRController::drainDeferredAdds);
         return;
     }
     // What the search's result missed (a photo added while it ran) joins
-    // the grid as any other photo the catalog adds.
+    // the grid as any other photo the catalog adds; many of them join in
+    // one search of the shown place (one layout, the selection kept).
     const QList<QPair<VXExploreKey, bool>> adds = std::exchange(mDeferredAdds, {});
-    for (const auto& [key, refresh] : adds)
-        if (mGridController && !mGridController->resultsContain(key)) onAddResultAsync(key, refresh);
+    QList<QPair<VXExploreKey, bool>> missing;
+    for (const auto& add : adds)
+        if (!mGridController->resultsContain(add.first)) missing.append(add);
+    if (missing.size() > kAddedPhotosOneByOne) {
+        const VXResult err = mGridController->refreshSearch();
+        if (err != kVXNoErr && err != kBRGridBusy) VX_LOG_EVENT(err);
+        onGridViewItemsInitialzied(mGridController->gridKeysCount());
+        return;
+    }
+    for (const auto& [key, refresh] : missing) {
+        bool matches = false;
+        if (!mGridController || mGridController->resultsContain(key)) continue;
+        if (searchForKey(key, matches) == kVXNoErr && matches) onAddResultAsync(key, refresh);
+    }
 }
 
 // =====================================================================================

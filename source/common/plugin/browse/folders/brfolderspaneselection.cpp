@@ -172,8 +172,11 @@ QModelIndex BRFoldersPane::walkTowards(QModelIndex current, bool expand, bool on
 bool BRFoldersPane::isKeyWithin(const QString& wanted, const QString& candidate) const {
     if (!mExploreService || wanted.isEmpty() || candidate.isEmpty()) return false;
     VXRefOwner<VXExploreBaseItem> a, b;
-    if (mExploreService->readCopy(wanted, 64, a.out()) != kVXNoErr || !a) return false;
-    if (mExploreService->readCopy(candidate, 64, b.out()) != kVXNoErr || !b) return false;
+    // Their types and paths: a folder's whole item would list (and sort)
+    // its photos, thousands in a large folder.
+    const uint32_t flags = 64 | kVXExploreReadWithoutChildren;
+    if (mExploreService->readCopy(wanted, flags, a.out()) != kVXNoErr || !a) return false;
+    if (mExploreService->readCopy(candidate, flags, b.out()) != kVXNoErr || !b) return false;
     if (a->type() != kVXExploreItemFolder || b->type() != kVXExploreItemFolder) return false;
     return pathWithin(a->path(), b->path());
 }

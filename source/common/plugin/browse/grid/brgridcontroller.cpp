@@ -12,6 +12,7 @@
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QThread>
 
@@ -459,6 +460,8 @@ VXResult BRGridController::search(VXExploreSearchNode* node, VXExploreSearchNode
         return kBRGridBusy;
     }
     BRGridPlaceGuard guard(this);
+    ++mSearchesRunning;
+    const auto ended = qScopeGuard([this] { --mSearchesRunning; });
     VXExploreResultView* found = nullptr;
     bool superseded = false;
     VXResult err = runSearch(node, found, &superseded);

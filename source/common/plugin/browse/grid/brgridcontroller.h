@@ -236,6 +236,9 @@ public:
     void rebuildScene();
     // Any thread.
     bool resultsContain(const VXExploreKey& key) const;
+    // A search runs (its catalog read, until its set is the grid's scene):
+    // photos the catalog adds meanwhile wait for its result. Any thread.
+    bool searchRunning() const { return mSearchesRunning.load() > 0; }
     void rekeyIfPresent(const VXExploreKey& oldKey, const VXExploreKey& newKey);
     // A search waits for the catalog with events running, so a newer one
     // (a click meanwhile) may start and finish inside it: the older one
@@ -380,6 +383,9 @@ private:
     QTimer mPendingSearchTimer;
     // Counts the searches begun; GUI thread.
     uint64_t mSearchGeneration = 0;
+    // Searches between their start and their scene (nested ones count);
+    // changed on the GUI thread.
+    std::atomic<int32_t> mSearchesRunning{0};
     std::atomic<int32_t> mCacheCells{0};
     // Keys that left the search, removed at the next relayout (GUI thread).
     QList<VXExploreKey> mPendingRemovals;
