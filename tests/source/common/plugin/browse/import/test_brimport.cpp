@@ -26,13 +26,16 @@
 #include "brimportjob.h"
 #include "brimportmgr.h"
 #include "brimportparams.h"
+#include "brimportpresetmgr.h"
 #include "brimportsourcemanager.h"
 #include "catalog_fixture.h"
 #include "photo_fixture.h"
+#include "settings_fixture.h"
 #include "sxrenamerules.h"
 #include "unprivileged.h"
 #include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
@@ -663,3 +666,90 @@ TEST(ImportParams, JsonRoundTripOlderRenameListsWrongTypesAndComparison) {
 }
 
 } // namespace
+
+// ---- presets through a real preset database --------------------------------------------------
+
+TEST(ImportPresets, NamedPresetsAndLastSettingsGoThroughThePresetDatabase) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    ASSERT_EQ(scalora_test::startSharedSettingsService(tmp.path()), kVXNoErr);
+    {
+        BRImportPresetMgr mgr;
+        BRImportPresetMgr::PresetList none;
+        EXPECT_EQ(mgr.presets(&none), kVXNoErr); // no category yet
+        EXPECT_TRUE(none.items.empty());
+        BRImportPreset* missing = reinterpret_cast<BRImportPreset*>(1);
+        EXPECT_EQ(mgr.lastSettings(&missing, BRImportPresetMgr::kTetheredMode), kVXNoErr);
+        EXPECT_EQ(missing, nullptr);
+
+        auto* preset = new BRImportPreset();
+        auto* params = new BRImportParams();
+        params->mDestination = VXQtPath("/pics", true);
+        params->mNewSubfolder = "Trip";
+        preset->setParams(params);
+        params->Release();
+        BRImportPrefs prefs(preset);
+        prefs.setValue(BRImportPrefs::kGroupDialog, "width", 900);
+        QByteArray id;
+        ASSERT_EQ(mgr.saveNewPreset("Trip", preset, &id), kVXNoErr);
+        EXPECT_FALSE(id.isEmpty());
+        // The hidden category was made once; a second save reuses it.
+        QByteArray second;
+        ASSERT_EQ(mgr.saveNewPreset("Studio", preset, &second), kVXNoErr);
+        VXNDCategoryOwner category;
+        ASSERT_EQ(
+            VXNDService::sharedInstance()->getCategoryCopy(3, "calvenor", "calvenor.styles", category.out()),
+            kVXNoErr);
+        ASSERT_TRUE(category);
+        EXPECT_EQ(category.get()->name(), "Import Presets");
+        EXPECT_FALSE(category.get()->isVisibleToUser());
+        EXPECT_FALSE(mgr.isNameAvailable("Trip"));
+        EXPECT_TRUE(mgr.isNameAvailable("trip"));
+        // Last settings twice: one stored preset with the second data,
+        // never listed.
+        ASSERT_EQ(mgr.saveLastSettings(preset, BRImportPresetMgr::kImportMode), kVXNoErr);
+        preset->setValue(BRImportPrefs::kGroupDialog, "width", 1200);
+        ASSERT_EQ(mgr.saveLastSettings(preset, BRImportPresetMgr::kImportMode), kVXNoErr);
+        BRImportPresetMgr::PresetList listed;
+        ASSERT_EQ(mgr.presets(&listed), kVXNoErr);
+        QStringList names;
+        for (BRImportPreset* p : listed.items)
+            names << p->name;
+        names.sort();
+        EXPECT_EQ(names, (QStringList{"Studio", "Trip"}));
+        BRImportPreset* last = nullptr;
+        ASSERT_EQ(mgr.lastSettings(&last, BRImportPresetMgr::kImportMode), kVXNoErr);
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->name, "Default");
+        EXPECT_EQ(last->id, QByteArray("import_dialog_last_settings"));
+        QVariant width;
+        EXPECT_TRUE(BRImportPrefs(last).getValue(BRImportPrefs::kGroupDialog, "width", &width));
+        EXPECT_EQ(width.toInt(), 1200);
+        BRImportParams* back = last->params();
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->mNewSubfolder, "Trip");
+        back->Release();
+        last->Release();
+        // Loading by id, updating, deleting; a preset without parameters.
+        auto* bare = new BRImportPreset();
+        ASSERT_EQ(mgr.updatePreset(second, bare), kVXNoErr);
+        BRImportPreset* loaded = nullptr;
+        ASSERT_EQ(mgr.preset(second, &loaded), kVXNoErr);
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->name, "Studio");
+        EXPECT_EQ(loaded->params(), nullptr);
+        loaded->Release();
+        bare->Release();
+        EXPECT_EQ(mgr.deletePreset(second), kVXNoErr);
+        EXPECT_TRUE(mgr.isNameAvailable("Studio"));
+        // A store without a preset keeps nothing.
+        BRImportPrefs nothing(nullptr);
+        nothing.setValue("dialog", "width", 1);
+        QVariant v = 5;
+        EXPECT_FALSE(nothing.getValue("dialog", "width", &v));
+        EXPECT_FALSE(v.isValid());
+        preset->Release();
+    }
+    VXNDService::sharedInstance()->shutdown();
+    VXNDService::setSharedInstance(nullptr);
+}
