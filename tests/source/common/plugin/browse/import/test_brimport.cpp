@@ -444,6 +444,64 @@ TEST_F(Import, ALateAnswerNeverCompletesTheNextItemWithTheWrongFile) {
     source->Release();
 }
 
+// A source that never answers: three failed requests are listed one by
+// one, the fourth in a row stops the run as a source gone offline.
+class SilentSource : public BRImportSourceManagerLinux {
+public:
+    VXResult requestFileData(const QString&, const QString&, const QString&) override { return kVXNoErr; }
+};
+
+TEST_F(Import, FourUnansweredRequestsInARowStopTheRunAndTheSourceIsFreeAgain) {
+    const QString card = makeCard();
+    auto* source = new SilentSource();
+    ASSERT_EQ(source->refreshSources(), kVXNoErr);
+    ASSERT_EQ(source->openSource(card), kVXNoErr);
+    ASSERT_EQ(source->fillVolumeContent(card, true, false), kVXNoErr);
+    ASSERT_EQ(source->openSession(card), kVXNoErr);
+    BRImportParams* params = cardParams(card);
+    auto* job = new BRImportJob();
+    job->setSourceManager(source);
+    job->setParams(params);
+    job->setSynchronous(true);
+    job->mDownloadTimeoutMs = 20;
+    job->run();
+    const QList<VXBackgroundTaskProgressError> errors = job->progressErrors();
+    ASSERT_EQ(errors.size(), 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(errors[i].kind, 2);
+        EXPECT_EQ(errors[i].code, kVXErrSourceTimedOut);
+        EXPECT_EQ(errors[i].message, QStringLiteral("Error downloading item IMG_000%1.JPG.").arg(i + 1));
+    }
+    EXPECT_EQ(errors[3].kind, 3);
+    EXPECT_EQ(errors[3].code, kVXErrSourceOffline);
+    EXPECT_EQ(errors[3].message, "It appears the Import source has gone offline.");
+    EXPECT_FALSE(source->isImporting(card));
+    EXPECT_EQ(source->createImportQueue(card), kVXNoErr);               // the next import may start
+    EXPECT_EQ(source->createImportQueue(card), kVXErrSharingViolation); // but not a second at once
+    source->endImport(card);
+    EXPECT_TRUE(filesUnder(dest).isEmpty());
+    job->Release();
+    params->Release();
+    source->Release();
+}
+
+TEST_F(Import, TwoFilesOfOneNameBothLandTheSecondUnderAFreeName) {
+    const QString card = makeCard();
+    QDir().mkpath(card + "/DCIM/101TEST");
+    ASSERT_EQ(writePhotoFixture("jpg", card + "/DCIM/101TEST/IMG_0001.JPG",
+                                {{"Exif.Photo.DateTimeOriginal", "2025:01:01 10:00:00"}}),
+              "");
+    openCard(card, false);
+    BRImportParams* params = cardParams(card);
+    params->mCopyFiles = true;
+    const QJsonObject report = runBackground(params);
+    params->Release();
+    EXPECT_EQ(report.value("imported").toInt(), 7);
+    EXPECT_EQ(sha(dest + "/IMG_0001.JPG"), sha(card + "/DCIM/100TEST/IMG_0001.JPG"));
+    EXPECT_EQ(sha(dest + "/IMG_0001 2.JPG"), sha(card + "/DCIM/101TEST/IMG_0001.JPG"));
+    EXPECT_TRUE(QFileInfo::exists(dest + "/IMG_0001 2.xmp"));
+}
+
 // A source that hands over names that would leave the destination or hide.
 class BadNameSource : public BRImportSourceManagerLinux {
 public:
