@@ -467,13 +467,22 @@ VXResult BRImportJob::downloadItem(BRImportJobItem* item) {
     if (answer.result) return answer.result;
     item->data = answer.data;
     item->downloadPath = answer.path;
-    if (!answer.path.isEmpty()) mSourceVolume = VXQtPath(volumeOf(answer.path.toString()), true);
+    // The eject target: the volume a card file was read from (never the
+    // working folder's, which is the destination's).
+    if (!answer.path.isEmpty() && !VXQtPathUtils::isPathInsideFolder(answer.path.toString(), mWorkingFolder))
+        mSourceVolume = VXQtPath(volumeOf(answer.path.toString()), true);
     return kVXNoErr;
 }
 
 VXResult BRImportJob::copyToWorkingFolder(BRImportJobItem* item) {
     if (!item->workingPath.isEmpty() && item->data.isEmpty()) return kVXNoErr;
     if (mWorkingFolder.isEmpty()) return VXLogEvent(kVXErrNoWorkingFolder, __FILE__, __LINE__);
+    // A source that wrote the file into the working folder itself.
+    if (item->data.isEmpty() && !item->downloadPath.isEmpty() &&
+        VXQtPathUtils::isPathInsideFolder(item->downloadPath.toString(), mWorkingFolder)) {
+        item->workingPath = item->downloadPath;
+        return kVXNoErr;
+    }
     const VXQtPath target =
         VXQtPathUtils::createPathWithUniqueName(VXQtPath(mWorkingFolder, true), item->newName, true);
     if (!item->data.isEmpty()) {

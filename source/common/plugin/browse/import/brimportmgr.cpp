@@ -97,16 +97,16 @@ VXResult BRImportMgr::start(QWidget* parent, BRImportParams* params, IBRImportSo
     if (!job->canStart(parent, &message)) {
         if (!message.isEmpty()) {
             mBoxes << trMgr("Import Error") + QStringLiteral(": ") + message;
-            TessolMessageBox::warning(parent, trMgr("Import Error"), message, QMessageBox::Ok, QMessageBox::NoButton);
+            TessolMessageBox::warning(parent, trMgr("Import Error"), message, QMessageBox::Ok,
+                                      QMessageBox::NoButton);
         }
         job->Release();
         return kVXNoErr;
     }
     VXResult result = kVXNoErr;
     if (background && mTasks) {
-        job->setFinishedCallback([this](BRImportJob* done, VXResult r) {
-            onJobFinished(done, r, done->progressErrors(), true);
-        });
+        job->setFinishedCallback(
+            [this](BRImportJob* done, VXResult r) { onJobFinished(done, r, done->progressErrors(), true); });
         result = mTasks->addTask(mClientId, job);
         if (result) {
             if (result != kVXErrCancelled) VXLogEvent(result, __FILE__, __LINE__);
@@ -122,8 +122,8 @@ VXResult BRImportMgr::start(QWidget* parent, BRImportParams* params, IBRImportSo
     return result;
 }
 
-void BRImportMgr::onJobFinished(BRImportJob* job, VXResult result, const QList<VXBackgroundTaskProgressError>& errors,
-                                bool background) {
+void BRImportMgr::onJobFinished(BRImportJob* job, VXResult result,
+                                const QList<VXBackgroundTaskProgressError>& errors, bool background) {
     QJsonArray records;
     for (const VXBackgroundTaskProgressError& e : errors)
         records.append(QJsonObject{{"level", int(e.kind)}, {"code", int(e.code)}, {"message", e.message}});
@@ -172,7 +172,8 @@ QString BRImportMgr::startImport(const QString& json) {
     const QJsonObject in = QJsonDocument::fromJson(json.toUtf8()).object();
     auto answer = [](VXResult result, int64_t job, const QString& message) {
         return QString::fromUtf8(
-            QJsonDocument(QJsonObject{{"result", int(result)}, {"jobNumber", double(job)}, {"message", message}})
+            QJsonDocument(
+                QJsonObject{{"result", int(result)}, {"jobNumber", double(job)}, {"message", message}})
                 .toJson(QJsonDocument::Compact));
     };
     auto* params = new BRImportParams();
@@ -195,7 +196,8 @@ QString BRImportMgr::startImport(const QString& json) {
             const VXQtPath path(f.absoluteFilePath());
             bool found = false;
             VXExploreKey key;
-            if (catalog->discoverPhoto(path, &found) == kVXNoErr && found && catalog->keyFromPath(path, &key) == kVXNoErr)
+            if (catalog->discoverPhoto(path, &found) == kVXNoErr && found &&
+                catalog->keyFromPath(path, &key) == kVXNoErr)
                 params->mItemKeys << key;
         }
     } else if (!deviceFolder.isEmpty()) {
@@ -204,7 +206,8 @@ QString BRImportMgr::startImport(const QString& json) {
         err = sources->setFolderSource(folder);
         const QString id = sources->folderSourceId();
         if (!err) err = sources->openSource(id);
-        if (!err) err = sources->fillVolumeContent(id, params->mIncludeSubfolders, params->mDoNotImportDuplicates);
+        if (!err)
+            err = sources->fillVolumeContent(id, params->mIncludeSubfolders, params->mDoNotImportDuplicates);
         if (!err && !sources->isImporting(id)) err = sources->openSession(id);
         params->mSourceId = id;
         if (params->mSourceName.isEmpty()) params->mSourceName = QFileInfo(deviceFolder).fileName();

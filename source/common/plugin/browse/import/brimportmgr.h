@@ -43,10 +43,10 @@ public:
     // "Import Error"; job number -1 and 0), then the background job (its
     // number) or the synchronous run. The import dialog passes the source
     // manager and background; the tethered pane none and not background.
-    VXResult start(QWidget* parent, BRImportParams* params, IBRImportSourceManager* sources, int64_t* jobNumber,
-                   bool background);
-    VXResult runImport(QWidget* parent, BRImportParams* params, IBRImportSourceManager* sources, int64_t* jobNumber,
-                       bool background) {
+    VXResult start(QWidget* parent, BRImportParams* params, IBRImportSourceManager* sources,
+                   int64_t* jobNumber, bool background);
+    VXResult runImport(QWidget* parent, BRImportParams* params, IBRImportSourceManager* sources,
+                       int64_t* jobNumber, bool background) {
         return start(parent, params, sources, jobNumber, background);
     }
     // A job's end: the first fatal record becomes the box; a synchronous
@@ -86,8 +86,8 @@ private:
     ~BRImportMgr() override;
     void showFatalError(const QString& message);
 
-    VXBackgroundTaskMgr* mTasks = nullptr;        // one reference
-    IBRImportSourceManager* mSources = nullptr;   // one reference
+    VXBackgroundTaskMgr* mTasks = nullptr;      // one reference
+    IBRImportSourceManager* mSources = nullptr; // one reference
     int32_t mClientId = 0;
     QString mLastReport;
     QStringList mBoxes;

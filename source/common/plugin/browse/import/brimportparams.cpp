@@ -97,7 +97,8 @@ bool BRImportParams::fromJson(const QJsonObject& json) {
     }
     if (json.contains(key(kDestinationPath)))
         mDestination = VXQtPath::fromJsonPayload(json.value(key(kDestinationPath)));
-    if (json.contains(key(kBackupPath))) mBackupFolder = VXQtPath::fromJsonPayload(json.value(key(kBackupPath)));
+    if (json.contains(key(kBackupPath)))
+        mBackupFolder = VXQtPath::fromJsonPayload(json.value(key(kBackupPath)));
     mNewSubfolder = readString(json, kNewSubfolder);
     if (json.contains(key(kMetadata))) {
         VXExploreMetadataProperties m;
@@ -129,7 +130,8 @@ bool BRImportParams::fromJson(const QJsonObject& json) {
         mCaptureDateAdjustment = readInt(json, kCaptureDateType);
         if (mCaptureDateAdjustment < kKeepCaptureDate || mCaptureDateAdjustment > kFileCreationDate) {
             VXLogWithParams(kVXLogInfo, nullptr, 0,
-                            "Import: unknown capture-date adjustment %d read as none.", mCaptureDateAdjustment);
+                            "Import: unknown capture-date adjustment %d read as none.",
+                            mCaptureDateAdjustment);
             mCaptureDateAdjustment = kKeepCaptureDate;
         }
     }
@@ -165,7 +167,8 @@ QJsonObject BRImportParams::toJson() const {
     json.insert(key(kNewSubfolder), mNewSubfolder);
     if (mSubfolderRules) json.insert(key(kGenerateSubfolders), mSubfolderRules->toJson());
     if (mMetadata)
-        json.insert(key(kMetadata), QJsonDocument::fromJson(BRMetaDataPresets::metadataToData(*mMetadata)).object());
+        json.insert(key(kMetadata),
+                    QJsonDocument::fromJson(BRMetaDataPresets::metadataToData(*mMetadata)).object());
     if (!mPreset.isEmpty()) json.insert(key(kPreset), QString::fromUtf8(mPreset));
     json.insert(key(kBackupEnable), mBackupEnabled);
     if (!mBackupFolder.isEmpty()) json.insert(key(kBackupPath), mBackupFolder.toJson());
@@ -191,7 +194,8 @@ bool BRImportParams::isEqual(const BRImportParams* other) const {
         return false;
     if (mDestination != other->mDestination || mNewSubfolder != other->mNewSubfolder) return false;
     if (mBackupEnabled != other->mBackupEnabled || mBackupFolder != other->mBackupFolder) return false;
-    if (mSubfolderRules && (!other->mSubfolderRules || *mSubfolderRules != *other->mSubfolderRules)) return false;
+    if (mSubfolderRules && (!other->mSubfolderRules || *mSubfolderRules != *other->mSubfolderRules))
+        return false;
     if (mMetadata && (!other->mMetadata || *mMetadata != *other->mMetadata)) return false;
     if (mCaptureDateAdjustment != other->mCaptureDateAdjustment) return false;
     if (mCaptureDateAdjustment == kShiftCaptureDate && mTimeZoneAdjustment != other->mTimeZoneAdjustment)

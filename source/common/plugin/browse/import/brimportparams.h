@@ -32,8 +32,8 @@ public:
     enum CaptureDateAdjustment : int32_t {
         kKeepCaptureDate = 0,
         kSpecificCaptureDate = 1,
-        kShiftCaptureDate = 2,     // by mTimeZoneAdjustment whole hours
-        kFileCreationDate = 3,     // the source item's date, else the file's
+        kShiftCaptureDate = 2, // by mTimeZoneAdjustment whole hours
+        kFileCreationDate = 3, // the source item's date, else the file's
     };
     // The widest shift of the capture date, in hours either way.
     static constexpr int32_t kMaxTimeZoneAdjustment = 12;

@@ -6,9 +6,20 @@
 
 #include <atomic>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
 #include "sxsourcesmodel.h"
 #include "vx/core/VXLog.h"
+#include "SXRenameEngine.h"
+#include "vx/core/VXFileMgr.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXQtPathUtils.h"
 #include "vx/framework/VXImportDuplicateDetector.h"
 #include "vx/os/VXVolumes.h"
 
@@ -362,12 +373,73 @@ BRImportItem* IBRImportSourceManager::itemForKey(const QString& sourceId, const 
     return item;
 }
 
+namespace {
+
+// The regular files of a folder whose names do not survive the round trip
+// through QString, as items keyed and read by their bytes.
+QList<BRImportItem*> rawNamedFiles(const QString& folder) {
+    QList<BRImportItem*> out;
+    const QByteArray dirBytes = QFile::encodeName(folder);
+    DIR* dir = ::opendir(dirBytes.constData());
+    if (!dir) return out;
+    while (dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name.startsWith('.')) continue;
+        const QString decoded = QFile::decodeName(name);
+        if (QFile::encodeName(decoded) == name) continue; // Qt lists it
+        const QByteArray raw = dirBytes + '/' + name;
+        struct stat st {};
+        if (::lstat(raw.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        auto* item = new BRImportItem();
+        item->key = folder + QStringLiteral("/#") + QString::fromLatin1(name.toHex());
+        item->fileName = SXRenameEngine::cleanValue(decoded);
+        item->rawPath = raw;
+        item->creationDate = QDateTime::fromSecsSinceEpoch(st.st_mtime, Qt::UTC);
+        item->size = st.st_size;
+        item->isVideo = VXQtPath(item->fileName).isVideo();
+        out << item;
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end(),
+              [](BRImportItem* a, BRImportItem* b) { return a->rawPath < b->rawPath; });
+    return out;
+}
+
+// Copies a file named by its bytes into `folder` under `name` (a free one),
+// written under a temporary name and renamed into place; its path.
+VXResult copyRawFile(const QByteArray& source, const QString& folder, const QString& name, VXQtPath* copied) {
+    const VXQtPath target = VXQtPathUtils::createPathWithUniqueName(VXQtPath(folder, true), name, true);
+    const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return errno == ENOENT ? kVXErrFileNotFound : VXLogEvent(kVXErrFileOpen, __FILE__, __LINE__);
+    VXFileMgr::TempFile temp(QFile::encodeName(folder).toStdString());
+    bool ok = temp.ok();
+    int out = ok ? ::open(temp.path().c_str(), O_WRONLY | O_CLOEXEC) : -1;
+    ok = out >= 0;
+    char buffer[1 << 16];
+    while (ok) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n == 0) break;
+        if (n < 0 || ::write(out, buffer, size_t(n)) != n) ok = false;
+    }
+    const int writeErr = errno;
+    if (out >= 0 && (::fsync(out) != 0 || ::close(out) != 0)) ok = false;
+    ::close(in);
+    if (!ok) return writeErr == ENOSPC ? kVXErrDiskFull : VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    if (temp.replace(QFile::encodeName(target.toString()).toStdString()) != 0)
+        return VXLogEvent(kVXErrFileWrite, __FILE__, __LINE__);
+    *copied = target;
+    return kVXNoErr;
+}
+
+} // namespace
+
 VXResult IBRImportSourceManager::fillVolumeContent(const QString& sourceId, bool includeSubfolders,
                                                    bool skipDuplicates) {
     VXQtPath root;
     {
         QMutexLocker lock(&mSourcesMutex);
-        if (!mVolumeRecords.contains(sourceId) || !mVolumeRecords[sourceId].source || !mSourceContexts.contains(sourceId))
+        if (!mVolumeRecords.contains(sourceId) || !mVolumeRecords[sourceId].source ||
+            !mSourceContexts.contains(sourceId))
             return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
         root = mVolumeRecords[sourceId].source->path;
     }
@@ -398,6 +470,14 @@ VXResult IBRImportSourceManager::fillVolumeContent(const QString& sourceId, bool
             item->checked = !(skipDuplicates && alreadyImported(item->fileName, item->creationDate));
             found << item;
         }
+        // Names that are not UTF-8: Qt's listing leaves them out.
+        for (BRImportItem* item : rawNamedFiles(dir.absolutePath()))
+            if (VXExploreService::isCatalogFile(item->fileName)) {
+                item->checked = !(skipDuplicates && alreadyImported(item->fileName, item->creationDate));
+                found << item;
+            } else {
+                item->Release();
+            }
     }
     QMutexLocker lock(&mSourcesMutex);
     BRImportSessionContext* context = mSourceContexts.value(sourceId);
@@ -428,7 +508,7 @@ VXResult BRImportSourceManagerLinux::requestItemData(const QString& sourceId, co
 }
 
 VXResult BRImportSourceManagerLinux::requestFileData(const QString& sourceId, const QString& key,
-                                                     const QString&) {
+                                                     const QString& workingFolder) {
     if (sourceId.isEmpty() || key.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (sourceKind(sourceId) == BRImportSource::kDevice) {
         static std::atomic<bool> logged{false};
@@ -440,7 +520,20 @@ VXResult BRImportSourceManagerLinux::requestFileData(const QString& sourceId, co
     event.sourceId = sourceId;
     event.key = key;
     BRImportItem* item = itemForKey(sourceId, key);
-    if (!item) {
+    if (item && !item->rawPath.isEmpty()) {
+        // A name Qt cannot hold: the file is copied into the working folder
+        // here, by its bytes, and answered from there.
+        event.fileName = item->fileName;
+        VXQtPath copied;
+        event.result = workingFolder.isEmpty()
+                           ? kVXErrNotSupported
+                           : copyRawFile(item->rawPath, workingFolder, item->fileName, &copied);
+        if (event.result == kVXErrFileNotFound &&
+            !VXVolumes::isVolumeOnline(QFile::decodeName(item->rawPath)))
+            event.result = kVXErrSourceOffline;
+        event.path = copied;
+        item->Release();
+    } else if (!item) {
         event.result = kVXErrNotFound;
     } else {
         event.fileName = item->fileName;

@@ -48,6 +48,10 @@ public:
     QDateTime creationDate; // its date for the duplicate record (a card file's modification time)
     int64_t size = 0;
     bool isVideo = false;
+    // The file's path as bytes when its name is not UTF-8 (an older card):
+    // such a name does not survive a QString, so the file is read by these
+    // bytes and imported under a cleaned name.
+    QByteArray rawPath;
 };
 
 // What an open source holds: its items by key.
@@ -108,7 +112,8 @@ public:
     // Asks for an item's file; the answer comes to the source's importer
     // listener (for a card or folder before this returns). A device source
     // writes the file into workingFolder.
-    virtual VXResult requestFileData(const QString& sourceId, const QString& key, const QString& workingFolder) = 0;
+    virtual VXResult requestFileData(const QString& sourceId, const QString& key,
+                                     const QString& workingFolder) = 0;
     virtual QStringList sessionIds();
     virtual VXResult refreshSources() = 0;
     virtual VXResult sources(SourceList* out);
@@ -216,7 +221,8 @@ class BRImportSourceManagerLinux : public IBRImportSourceManager {
 public:
     BRImportSourceManagerLinux() = default;
     VXResult requestItemData(const QString& sourceId, const QString& key) override;
-    VXResult requestFileData(const QString& sourceId, const QString& key, const QString& workingFolder) override;
+    VXResult requestFileData(const QString& sourceId, const QString& key,
+                             const QString& workingFolder) override;
     VXResult refreshSources() override;
     VXResult openSource(const QString& sourceId) override;
     VXResult closeSource(const QString& sourceId) override;

@@ -22,6 +22,9 @@
 #include <functional>
 
 #include <sys/mount.h>
+#include <sys/stat.h>
+
+#include <cstdio>
 
 #include "brimportjob.h"
 #include "brimportmgr.h"
@@ -223,6 +226,7 @@ TEST_F(Import, ACardGoesIntoDatedSubfoldersWithNewNamesABackupKeywordsAndAShifte
     params->mTimeZoneAdjustment = 3;
     params->mEjectWhenDone = true;
     const QJsonObject report = runBackground(params);
+    params->Release();
     EXPECT_EQ(report.value("imported").toInt(), 6) << QJsonDocument(report).toJson().toStdString();
     EXPECT_TRUE(report.value("records").toArray().isEmpty()) << QJsonDocument(report).toJson().toStdString();
 
@@ -500,6 +504,33 @@ TEST_F(Import, TwoFilesOfOneNameBothLandTheSecondUnderAFreeName) {
     EXPECT_EQ(sha(dest + "/IMG_0001.JPG"), sha(card + "/DCIM/100TEST/IMG_0001.JPG"));
     EXPECT_EQ(sha(dest + "/IMG_0001 2.JPG"), sha(card + "/DCIM/101TEST/IMG_0001.JPG"));
     EXPECT_TRUE(QFileInfo::exists(dest + "/IMG_0001 2.xmp"));
+}
+
+TEST_F(Import, AFileWhoseNameIsNotUtf8IsImportedNotSkipped) {
+    const QString card = makeCard();
+    // An older card's Latin-1 name: "café.JPG" with a lone 0xE9 byte.
+    const QByteArray raw = QFile::encodeName(card + "/DCIM/100TEST/") + QByteArray("caf\xe9.JPG");
+    QFile fixture(scalora_test::photoFixtureSource("jpg"));
+    ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+    const QByteArray bytes = fixture.readAll();
+    FILE* f = std::fopen(raw.constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), f);
+    std::fclose(f);
+    openCard(card, false);
+    BRImportParams* params = cardParams(card);
+    params->mEjectWhenDone = true;
+    const QJsonObject report = runBackground(params);
+    params->Release();
+    EXPECT_EQ(report.value("imported").toInt(), 7) << QJsonDocument(report).toJson().toStdString();
+    EXPECT_TRUE(report.value("records").toArray().isEmpty()) << QJsonDocument(report).toJson().toStdString();
+    QFile copy(dest + "/caf-.JPG");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly)) << filesUnder(dest).join(",").toStdString();
+    EXPECT_EQ(copy.readAll(), bytes);
+    struct stat st {};
+    EXPECT_EQ(::stat(raw.constData(), &st), 0); // the card keeps it
+    EXPECT_FALSE(holdsTemporary(dest));
+    EXPECT_EQ(volumes.ejected(), QStringList{card}); // the card, never the destination
 }
 
 // A source that hands over names that would leave the destination or hide.
