@@ -42,6 +42,8 @@ set(_SCALORA_LAYER_RANKS
   sx_imagedatasource=100 sx_doceditoptions=100 sx_brushes=100
   sx_openinfo=105 sx_photobuilder=106
   sx_hostconfig_product=109 sx_hostconfig_suite=109 sx_hostconfig=110
+  # The stack document builder: the photo builder under the host configuration.
+  sx_stackdocbuilder=111
   # The browse library's records that stand on the catalog alone; the
   # settings keep one of them (the last view location).
   sx_browse=115

@@ -29,6 +29,7 @@
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreParams.h"
+#include "vx/framework/PCStackCtrlr.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXNDService.h"
@@ -185,6 +186,7 @@ bool SXFrameworkStartupServices::has(Service service) const {
     case kImportMgr:
     case kBatchMgr:
     case kBadFileTracker:
+    case kExportCache:
         return true;
     default:
         return false;
@@ -216,8 +218,9 @@ VXResult SXFrameworkStartupServices::loadPerCameraDefaults() {
 
 VXResult SXFrameworkStartupServices::registerModel() {
     // The edit-stack model registry: the resize stack's node classes and the
-    // resize group's bundle infos.
-    return GXStackCtrlr::registerModel();
+    // resize group's bundle infos, then the edit stack's groups and bundles.
+    if (VXResult err = GXStackCtrlr::registerModel()) return err;
+    return PCStackCtrlr::registerModel();
 }
 
 VXResult SXFrameworkStartupServices::editStackConfigInitialize() {

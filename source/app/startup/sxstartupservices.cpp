@@ -9,6 +9,7 @@
 #include "brdetailviewcache.h"
 #include "sxframeworkservices.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXExportCacheMgr.h"
 
 namespace {
 
@@ -121,9 +122,10 @@ void SXStartupServices::previewSetMemoryCacheMaxSizeKB(uint64_t kb) {
     mPreviewCacheKB = kb;
 }
 void SXStartupServices::previewSetThreads(int32_t) {}
-VXResult SXStartupServices::exportCacheInitialize(const QString&, int64_t limit) {
+VXResult SXStartupServices::exportCacheInitialize(const QString& productName, int64_t limit) {
     mExportCacheLimit = limit;
-    return kVXErrNotSupported;
+    // The renderings of photos with their edit settings that exports take.
+    return VXExportCacheMgr::sharedInstance()->initialize(productName, limit);
 }
 void SXStartupServices::setDetailViewCacheBytes(uint64_t bytes) {
     mDetailViewBytes = bytes;

@@ -6,11 +6,15 @@
 
 #include "SXFileMode.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackParams.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/imageformats/VXImageFormat.h"
 
@@ -34,6 +38,100 @@ VXColorProfileRef VXCoreDocExportStack::createWorkingProfile() const {
     VXColorProfileRef profile = nullptr;
     VXColorProfileCreateStandard(kVXColorProfileProPhoto22, &profile);
     return profile;
+}
+
+// ---- edit documents ---------------------------------------------------------------
+
+namespace {
+
+// The render id of full-size output renders: the stacks keep no preview
+// levels for it.
+const char* const kExportRenderID = "VXCoreStackDocExport";
+
+VXResult renderStackAt100(VXCoreStackDocCtrlr* doc, VXCoreStackCtrlr* layerStack, VXImageRef* image) {
+    *image = nullptr;
+    VXCoreStackCreateImageParams params(1.0f, QString::fromLatin1(kExportRenderID));
+    VXCoreImage* out = nullptr;
+    const VXResult err = layerStack ? layerStack->createImage(params, &out) : doc->createImage(params, &out);
+    VXCoreImageOwner held(out);
+    if (err) return err; // the stack logged it
+    if (!out || !out->vxImage()) return VX_LOG_EVENT(kVXErrNullObject);
+    *image = out->copyVXImage();
+    return kVXNoErr;
+}
+
+} // namespace
+
+VXCoreStackDocExportStack::VXCoreStackDocExportStack(VXCoreStackDocCtrlr* docCtrlr) : mDocCtrlr(docCtrlr) {
+    if (mDocCtrlr) mDocCtrlr->AddRef();
+}
+
+VXCoreStackDocExportStack::~VXCoreStackDocExportStack() {
+    if (mDocCtrlr) mDocCtrlr->Release();
+}
+
+VXRect VXCoreStackDocExportStack::imageRect() const {
+    if (!mDocCtrlr) return VXRect{0, 0, 0, 0};
+    VXRectF r =
+        mDocCtrlr->layerCount() > 1 ? mDocCtrlr->canvasRectAt100() : mDocCtrlr->filteredImageRectAt100();
+    return VXRect{0, 0, int32_t(std::lround(r.width)), int32_t(std::lround(r.height))};
+}
+int32_t VXCoreStackDocExportStack::densityUnit() const {
+    return mDocCtrlr ? mDocCtrlr->docDensityUnits() : 1;
+}
+double VXCoreStackDocExportStack::resolutionX() const {
+    return mDocCtrlr ? mDocCtrlr->docResolutionX() : 300.0;
+}
+double VXCoreStackDocExportStack::resolutionY() const {
+    return mDocCtrlr ? mDocCtrlr->docResolutionY() : 300.0;
+}
+VXColorProfileRef VXCoreStackDocExportStack::createWorkingProfile() const {
+    VXCoreStackCtrlr* stack = mDocCtrlr ? mDocCtrlr->targetStackCtrlr() : nullptr;
+    if (stack && stack->colorProfile()) return VXColorProfileRetain(stack->colorProfile());
+    return VXCoreDocExportStack::createWorkingProfile();
+}
+VXQtPath VXCoreStackDocExportStack::documentPath() const {
+    return mDocCtrlr ? mDocCtrlr->docPath() : VXQtPath();
+}
+VXExploreKey VXCoreStackDocExportStack::documentKey() const {
+    return mDocCtrlr ? mDocCtrlr->docKey() : VXExploreKey();
+}
+VXMetaDataRef VXCoreStackDocExportStack::createNativeMetaData() const {
+    VXMetaDataRef copy = nullptr;
+    if (mDocCtrlr && mDocCtrlr->docMetaData()) VXMetaDataCreateCopy(mDocCtrlr->docMetaData(), &copy);
+    return copy;
+}
+VXResult VXCoreStackDocExportStack::renderComposite(VXImageRef* image) {
+    *image = nullptr;
+    if (!mDocCtrlr) return VX_LOG_EVENT(kVXErrNullObject);
+    if (auto* edit = dynamic_cast<PCStackDocCtrlr*>(mDocCtrlr))
+        if (VXResult err = edit->checkOutputRenderable()) return err; // logged there
+    return renderStackAt100(mDocCtrlr, nullptr, image);
+}
+int32_t VXCoreStackDocExportStack::layerCount() const {
+    return mDocCtrlr ? mDocCtrlr->layerCount() : 0;
+}
+VXCoreDocExportStack::LayerInfo VXCoreStackDocExportStack::layerInfo(int32_t index) const {
+    LayerInfo info;
+    if (VXCoreStackLayer* layer = mDocCtrlr ? mDocCtrlr->layerAtIndex(index) : nullptr) {
+        info.name = layer->name();
+        info.enabled = layer->enabled();
+        info.blend = layer->blendMode();
+        info.opacity = layer->opacity();
+        info.target = layer == mDocCtrlr->targetLayer();
+    }
+    return info;
+}
+VXResult VXCoreStackDocExportStack::renderLayer(int32_t index, VXImageRef* image) {
+    *image = nullptr;
+    VXCoreStackLayer* layer = mDocCtrlr ? mDocCtrlr->layerAtIndex(index) : nullptr;
+    if (!layer || !layer->imageStackCtrlr()) return VX_LOG_EVENT(kVXErrNullObject);
+    if (VXResult err = layer->imageStackCtrlr()->checkOutputRenderable()) return err;
+    return renderStackAt100(mDocCtrlr, layer->imageStackCtrlr(), image);
+}
+VXResult VXCoreStackDocExportStack::renderLayerMask(int32_t, VXImageRef* image) {
+    *image = nullptr;
+    return kVXErrNotSupported;
 }
 
 VXCoreDocLayerStack::VXCoreDocLayerStack(VXDocRef document) : mDoc(VXDocRetain(document)) {}

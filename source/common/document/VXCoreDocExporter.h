@@ -105,6 +105,36 @@ private:
     VXExploreKey mKey;
 };
 
+class VXCoreStackDocCtrlr;
+
+// The stack of an edit document (a document controller with its layers'
+// edit stacks and settings): renders in the stacks' working profile at
+// 100 %, the composite through the document controller (every layer mixed),
+// each layer through its own stack. Refuses (1025) a document whose
+// settings hold filters this build lacks, before rendering anything.
+class VXCoreStackDocExportStack : public VXCoreDocExportStack {
+public:
+    // Retains the controller.
+    explicit VXCoreStackDocExportStack(VXCoreStackDocCtrlr* docCtrlr);
+    ~VXCoreStackDocExportStack() override;
+    VXRect imageRect() const override;
+    int32_t densityUnit() const override;
+    double resolutionX() const override;
+    double resolutionY() const override;
+    VXColorProfileRef createWorkingProfile() const override;
+    VXQtPath documentPath() const override;
+    VXExploreKey documentKey() const override;
+    VXMetaDataRef createNativeMetaData() const override;
+    VXResult renderComposite(VXImageRef* image) override;
+    int32_t layerCount() const override;
+    LayerInfo layerInfo(int32_t index) const override;
+    VXResult renderLayer(int32_t index, VXImageRef* image) override;
+    VXResult renderLayerMask(int32_t index, VXImageRef* image) override;
+
+private:
+    VXCoreStackDocCtrlr* mDocCtrlr;
+};
+
 class VXCoreDocExportParams : public CBaseCore {
 public:
     VXCoreDocExportParams();

@@ -1,9 +1,19 @@
 #include "vx/framework/PCStackDocCtrlr.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "VXCorePixels.h"
 #include "VXCoreStackCF.h"
 #include "vx/core/VXLog.h"
 #include "vx/corefoundation/CFRef.h"
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackArchive.h"
+#include "vx/framework/VXCoreStackParams.h"
 
 namespace {
 
@@ -33,7 +43,7 @@ VXResult PCStackDocCtrlr::initializeWithEmptyLayer(const VXRect& rect, int32_t o
     for (VXCoreStackLayer* layer : mLayers)
         layer->Release();
     mLayers.clear();
-    VXCoreStackCtrlrOwner stack(new VXCoreStackCtrlr());
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
     stack.get()->setImageRect(VXRectF{float(rect.x), float(rect.y), float(rect.width), float(rect.height)});
     stack.get()->setOrientation(orientation);
     stack.get()->setModelDimensions(rect.width, rect.height);
@@ -107,4 +117,324 @@ VXResult PCStackDocCtrlr::createArchive(IVXCoreStackCreateArchiveDelegate* deleg
 
 VXCoreStackDocCtrlr* PCStackDocCtrlr::makeNewInstance() const {
     return new PCStackDocCtrlr();
+}
+
+VXResult PCStackDocCtrlr::loadArchive(CFDataRef archive) {
+    if (!archive) return VX_LOG_EVENT(kVXErrInternal);
+    if (mLayers.empty()) {
+        if (VXResult err = addLayer(mDocPath.filename())) return err;
+    }
+    return VXCoreStackDocCtrlr::loadArchive(archive);
+}
+
+VXResult PCStackDocCtrlr::migrateSettings(VXCoreStackCtrlr* layerCtrlr) {
+    if (!layerCtrlr) return VX_LOG_EVENT(kVXErrNullObject);
+    return kVXNoErr;
+}
+
+bool PCStackDocCtrlr::hasUnknownNodes() const {
+    for (VXCoreStackLayer* layer : mLayers)
+        if (layer->imageStackCtrlr() && layer->imageStackCtrlr()->hasUnknownNodes()) return true;
+    return false;
+}
+
+VXResult PCStackDocCtrlr::checkOutputRenderable() const {
+    for (VXCoreStackLayer* layer : mLayers)
+        if (VXCoreStackCtrlr* stack = layer->imageStackCtrlr())
+            if (VXResult err = stack->checkOutputRenderable()) return err; // logged there
+    return kVXNoErr;
+}
+
+VXResult PCStackDocCtrlr::addLayer(const QString& name, PCStackCtrlr* ctrlr, VXCoreStackLayer** outLayer) {
+    if (outLayer) *outLayer = nullptr;
+    PCStackCtrlrOwner stack(ctrlr ? VXCoreRetain(ctrlr) : new PCStackCtrlr());
+    VXCoreStackLayerOwner layer(new VXCoreStackLayer());
+    layer.get()->setName(name);
+    layer.get()->setClassID(QString::fromLatin1(PCModel::kLayerDoc));
+    layer.get()->setImageStackCtrlr(stack.get());
+    if (VXResult err = insertLayerAtIndex(layer.get(), -1)) return err;
+    if (!mTargetLayer) setTargetLayer(layer.get());
+    if (mCanvasRect.isEmpty()) mCanvasRect = stack.get()->origImageRectAt100();
+    if (outLayer) *outLayer = layer.get();
+    return kVXNoErr;
+}
+
+PCStackCtrlr* PCStackDocCtrlr::targetPCStackCtrlr() const {
+    return dynamic_cast<PCStackCtrlr*>(targetStackCtrlr());
+}
+
+bool PCStackDocCtrlr::hasPixels() const {
+    if (mLayers.empty()) return false;
+    for (VXCoreStackLayer* layer : mLayers)
+        if (!layer->imageStackCtrlr() || !layer->imageStackCtrlr()->base100Image()) return false;
+    return true;
+}
+
+VXResult PCStackDocCtrlr::createCopy(VXCoreStackDocCtrlr** outCtrlr) const {
+    PCStackDocCtrlr* copy = nullptr;
+    const VXResult err = createCopy(&copy);
+    if (outCtrlr) *outCtrlr = copy;
+    return err;
+}
+
+VXResult PCStackDocCtrlr::createCopy(PCStackDocCtrlr** outCtrlr) const {
+    if (!outCtrlr) return VX_LOG_EVENT(kVXErrInternal);
+    *outCtrlr = nullptr;
+    PCStackDocCtrlrOwner copy(static_cast<PCStackDocCtrlr*>(makeNewInstance()));
+    for (VXCoreStackLayer* layer : mLayers) {
+        VXCoreStackCtrlr* stackCopy = nullptr;
+        if (VXCoreStackCtrlr* stack = layer->imageStackCtrlr())
+            if (VXResult err = stack->createCopy(&stackCopy, false)) return err;
+        VXCoreStackCtrlrOwner stackOwner(stackCopy);
+        VXCoreStackLayerOwner made(new VXCoreStackLayer());
+        made.get()->setClassID(layer->classID());
+        made.get()->setUniqueID(layer->uniqueID());
+        made.get()->setName(layer->name());
+        made.get()->setEnabled(layer->enabled());
+        made.get()->setFlags(layer->flags());
+        made.get()->setBlendMode(layer->blendMode());
+        made.get()->setOpacity(layer->opacity());
+        made.get()->setOrigin(layer->originX(), layer->originY());
+        made.get()->setWholeCanvas(layer->wholeCanvas());
+        made.get()->setImageStackCtrlr(stackCopy);
+        if (VXResult err = copy.get()->insertLayerAtIndex(made.get(), -1)) return err;
+        if (layer == mTargetLayer) copy.get()->setTargetLayer(made.get());
+    }
+    PCStackDocCtrlr* c = copy.get();
+    c->mCanvasRect = mCanvasRect;
+    c->mOrientation = mOrientation;
+    c->mDocPath = mDocPath;
+    c->mDocKey = mDocKey;
+    c->setDocMetaData(mDocMetaData);
+    c->setDocColorProfile(mDocProfile);
+    c->mDocDepth = mDocDepth;
+    c->mDocResolutionX = mDocResolutionX;
+    c->mDocResolutionY = mDocResolutionY;
+    c->mDocDensityUnits = mDocDensityUnits;
+    c->mFinalized = mFinalized;
+    c->mOriginalOrientation = mOriginalOrientation;
+    c->mRawDataOrientation = mRawDataOrientation;
+    c->mSettingsOrientation = mSettingsOrientation;
+    c->mExploreGlobalID = mExploreGlobalID;
+    *outCtrlr = copy.release();
+    return kVXNoErr;
+}
+
+namespace {
+
+// A document layer's pixels at the document's depth (16 or 8).
+VXResult layerImageForDoc(VXImageRef base, int32_t depth, VXImageRef* outImage) {
+    if (VXImageGetDepth(base) == depth || (depth != 8 && depth != 16)) {
+        *outImage = VXImageRetain(base);
+        return kVXNoErr;
+    }
+    return VXImageConvertToDepth(base, depth, outImage);
+}
+
+} // namespace
+
+VXResult PCStackDocCtrlr::createNativeDoc(int32_t flags, VXDoc** outDoc) const {
+    if (!outDoc) return VX_LOG_EVENT(kVXErrInternal);
+    *outDoc = nullptr;
+    if (flags != 0) return VX_LOG_EVENT(kVXErrInternal);
+    if (mLayers.empty()) return VX_LOG_EVENT(kVXErrNullObject);
+    VXCoreStackCtrlr* first = mLayers.front()->imageStackCtrlr();
+    VXImageRef firstBase = first ? first->base100Image() : nullptr;
+    if (!firstBase) return VX_LOG_EVENT(kVXErrNullObject);
+    VXRect bounds = VXRectFToVXRectISQ(mCanvasRect);
+    if (VXRectEmpty(bounds)) bounds = VXImageGetBounds(firstBase);
+    bounds.x = 0;
+    bounds.y = 0;
+    const int32_t depth = mDocDepth == 8 ? 8 : 16;
+    const int32_t space = VXImageGetColorSpaceType(firstBase);
+    const int32_t colorPlanes = VXImageGetNumPlanes(firstBase) - VXImageGetTransparency(firstBase);
+    VXDocOwner doc(VXDocCreateWithParams(bounds, space, depth, colorPlanes + 1, mDocDensityUnits,
+                                         mDocResolutionX, mDocResolutionY));
+    if (!doc) return VX_LOG_EVENT(kVXErrNoMemory);
+    if (mDocProfile) VXDocSetColorProfile(doc.get(), mDocProfile);
+    if (mDocMetaData) {
+        VXMetaDataOwner meta;
+        if (VXMetaDataCreateCopy(mDocMetaData, meta.out()) == kVXNoErr)
+            VXDocSetMetaData(doc.get(), meta.get());
+    }
+    if (!mDocPath.isEmpty()) VXDocSetPath(doc.get(), mDocPath.toString().toUtf8().constData());
+    for (VXCoreStackLayer* layer : mLayers) {
+        VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
+        VXImageRef base = stack ? stack->base100Image() : nullptr;
+        if (!base) return VX_LOG_EVENT(kVXErrNullObject);
+        VXImageOwner pixels;
+        if (VXResult err = layerImageForDoc(base, depth, pixels.out())) return VX_LOG_EVENT(err);
+        VXRect lb = VXImageGetBounds(pixels.get());
+        lb.x = layer->originX();
+        lb.y = layer->originY();
+        if (VXImageGetBounds(pixels.get()).x != lb.x || VXImageGetBounds(pixels.get()).y != lb.y) {
+            // The layer's pixels sit at its origin on the canvas.
+            VXImageOwner moved;
+            if (VXResult err = VXImageCreateCopy(pixels.get(), moved.out())) return VX_LOG_EVENT(err);
+            if (VXResult err = VXImageAdjustBounds(moved.get(), lb)) return VX_LOG_EVENT(err);
+            pixels = std::move(moved);
+        }
+        VXLayerRef docLayer =
+            VXDocAddLayerParams(doc.get(), layer->name().toUtf8().constData(), lb, layer->enabled() ? 1 : 0,
+                                VXImageGetTransparency(pixels.get()) > 0 ? 1 : 0, layer->blendMode(), -1);
+        if (!docLayer) return VX_LOG_EVENT(kVXErrNoMemory);
+        if (VXResult err = VXLayerSetImage(docLayer, pixels.get())) return VX_LOG_EVENT(err);
+        VXLayerSetOpacity(docLayer, int32_t(std::lround(layer->opacity() * 255.0f)));
+        if (layer == mTargetLayer) VXDocSetTargetLayer(doc.get(), docLayer);
+    }
+    VXDocSetBounds(doc.get(), bounds);
+    *outDoc = doc.release();
+    return kVXNoErr;
+}
+
+VXResult PCStackDocCtrlr::createNativeDocProxy(int32_t flags, int32_t orientation, VXDoc** outDoc) const {
+    if (VXResult err = createNativeDoc(flags, outDoc)) return err;
+    if (VXMetaDataRef meta = VXDocGetMetaData(*outDoc))
+        VXMetaDataSetOrientation(meta, orientation < 1 ? 1 : orientation);
+    return kVXNoErr;
+}
+
+VXResult PCStackDocCtrlr::createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) {
+    if (outImage) *outImage = nullptr;
+    const QString& type = params.imageType();
+    const bool full = type.isEmpty() || type == QLatin1String(kVXCoreStackImageFullStack);
+    if (!full || mLayers.size() < 2) return VXCoreStackDocCtrlr::createImage(params, outImage);
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+
+    // The layers bottom first, each mixed over the result so far by its
+    // transparency and opacity. The canvas is the document's at the
+    // request's magnification.
+    const float mag = params.completeScaleFactor();
+    VXRect canvas = VXRectFToVXRectISQ(mCanvasRect);
+    canvas.x = 0;
+    canvas.y = 0;
+    canvas.width = std::max(1, int32_t(std::lround(canvas.width * mag)));
+    canvas.height = std::max(1, int32_t(std::lround(canvas.height * mag)));
+    VXCorePixels out;
+    int32_t colorPlanes = 0;
+    VXImageRef like = nullptr;
+    VXCoreImageOwner likeOwner;
+    for (VXCoreStackLayer* layer : mLayers) {
+        if (!layer->enabled() || layer->opacity() <= 0) continue;
+        VXCoreStackCtrlr* stack = layer->imageStackCtrlr();
+        if (!stack) continue;
+        VXCoreImage* rendered = nullptr;
+        if (VXResult err = stack->createImage(params, &rendered)) return err; // logged there
+        VXCoreImageOwner renderedOwner(rendered);
+        if (!rendered || !rendered->vxImage()) return VX_LOG_EVENT(kVXErrNullObject);
+        VXImageRef img = rendered->vxImage();
+        VXCorePixels px;
+        const VXRect ib = VXImageGetBounds(img);
+        if (VXResult err = vxReadPixels(img, ib, &px)) return err;
+        if (!like) {
+            like = img;
+            likeOwner.reset(VXCoreRetain(rendered));
+            colorPlanes = px.colorPlanes();
+            out.width = canvas.width;
+            out.height = canvas.height;
+            out.planes = colorPlanes + 1;
+            out.hasAlpha = true;
+            out.samples.assign(size_t(out.width) * size_t(out.height) * size_t(out.planes), 0);
+        }
+        const int32_t ox = int32_t(std::lround(layer->originX() * mag));
+        const int32_t oy = int32_t(std::lround(layer->originY() * mag));
+        const double opacity = layer->opacity();
+        const int32_t cp = std::min(colorPlanes, px.colorPlanes());
+        for (int32_t y = 0; y < px.height; ++y) {
+            const int32_t cy = oy + y;
+            if (cy < 0 || cy >= out.height) continue;
+            const uint16_t* src = px.row(y);
+            uint16_t* dst = out.row(cy);
+            for (int32_t x = 0; x < px.width; ++x) {
+                const int32_t cx = ox + x;
+                if (cx < 0 || cx >= out.width) continue;
+                const uint16_t* s = src + size_t(x) * size_t(px.planes);
+                uint16_t* d = dst + size_t(cx) * size_t(out.planes);
+                const double sa = (px.hasAlpha ? s[px.planes - 1] / 65535.0 : 1.0) * opacity;
+                const double da = d[out.planes - 1] / 65535.0;
+                const double oa = sa + da * (1.0 - sa);
+                for (int32_t c = 0; c < cp; ++c) {
+                    const double v = oa > 0 ? (s[c] * sa + d[c] * da * (1.0 - sa)) / oa : 0.0;
+                    d[c] = vxClamp16(v);
+                }
+                d[out.planes - 1] = vxClamp16(oa * 65535.0);
+            }
+        }
+    }
+    if (!like) return VX_LOG_EVENT(kVXErrNullObject);
+    VXImageOwner composite;
+    if (VXResult err = VXImageCreateWithParams2(canvas, 16, out.planes, VXImageGetColorSpaceType(like), 1,
+                                                kVXImageInterleaved, composite.out()))
+        return VX_LOG_EVENT(err);
+    if (VXResult err = vxWritePixels(composite.get(), canvas, out)) return err;
+    *outImage = VXCoreImage::imageAdoptingVXImage(composite.release());
+    return *outImage ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
+}
+
+// ---- saved settings without a stack ----------------------------------------------
+
+VXResult PCStackSettings::load(CFDataRef archive) {
+    if (!archive) return VX_LOG_EVENT(kVXErrInternal);
+    CFRef<CFTypeRef> holder;
+    CFDictionaryRef root = readArchive(archive, &holder);
+    if (!root) return VX_LOG_EVENT(kVXErrUnreadable);
+    CFTypeRef version = CFDictionaryGetValue(root, CFSTR("VXStackArchiveVersion"));
+    if (!version || CFGetTypeID(version) != kCFNumberTypeID ||
+        vxstackcf::toInt(version, 0) != kVXCoreStackArchiveVersion)
+        return VX_LOG_EVENT(kVXErrUnreadable);
+    mArchive.reset(CFDataRef(CFRetain(archive)));
+    mOrientation = vxstackcf::toInt(CFDictionaryGetValue(root, CFSTR("Orientation")), 0);
+    mModelWidth = vxstackcf::toInt(CFDictionaryGetValue(root, CFSTR("ModelWidth")), 0);
+    mModelHeight = vxstackcf::toInt(CFDictionaryGetValue(root, CFSTR("ModelHeight")), 0);
+    mGroups.clear();
+    mHasCrop = false;
+    CFArrayRef groups = groupsOf(root);
+    const CFIndex n = groups ? CFArrayGetCount(groups) : 0;
+    for (CFIndex i = 0; i < n; ++i) {
+        CFTypeRef group = CFArrayGetValueAtIndex(groups, i);
+        mGroups << classOf(group);
+        if (!group || CFGetTypeID(group) != kCFDictionaryTypeID) continue;
+        CFTypeRef bundles = CFDictionaryGetValue(CFDictionaryRef(group), CFSTR("Bundles"));
+        if (!bundles || CFGetTypeID(bundles) != kCFArrayTypeID) continue;
+        for (CFIndex b = 0; b < CFArrayGetCount(CFArrayRef(bundles)) && !mHasCrop; ++b) {
+            CFTypeRef bundle = CFArrayGetValueAtIndex(CFArrayRef(bundles), b);
+            if (!bundle || CFGetTypeID(bundle) != kCFDictionaryTypeID) continue;
+            CFDictionaryRef info = CFDictionaryRef(bundle);
+            if (!CFDictionaryGetValue(info, CFSTR("CropOrientation"))) continue;
+            if (!vxstackcf::toBool(CFDictionaryGetValue(info, CFSTR("Enabled")), true)) continue;
+            mHasCrop = true;
+            mCropOrientation = vxstackcf::toInt(CFDictionaryGetValue(info, CFSTR("CropOrientation")), 1);
+            mCropAngle = float(vxstackcf::toDouble(CFDictionaryGetValue(info, CFSTR("CropAngle")), 0));
+            CFTypeRef rect = CFDictionaryGetValue(info, CFSTR("CropRect"));
+            if (rect && CFGetTypeID(rect) == kCFArrayTypeID && CFArrayGetCount(CFArrayRef(rect)) == 4) {
+                float v[4];
+                for (CFIndex k = 0; k < 4; ++k)
+                    v[k] = float(vxstackcf::toDouble(CFArrayGetValueAtIndex(CFArrayRef(rect), k), 0));
+                mCropRect = VXRectF{v[0], v[1], v[2], v[3]};
+            }
+        }
+    }
+    return kVXNoErr;
+}
+
+VXRect PCStackSettings::availableRect(const VXRect& rect) const {
+    VXRect out{0, 0, rect.width, rect.height};
+    if (!mHasCrop) return out;
+    if (mCropOrientation >= 5 && mCropOrientation <= 8) std::swap(out.width, out.height);
+    if (mCropRect.width > 0 && mCropRect.height > 0) {
+        const VXRect crop = VXRectFToVXRectISQ(mCropRect);
+        out.width = std::min(out.width, crop.width);
+        out.height = std::min(out.height, crop.height);
+    }
+    return out;
+}
+
+VXResult PCStackDocCtrlr::availableSettings(CFDataRef settings, VXRect& rect, PCStackSettings** outSettings) {
+    if (outSettings) *outSettings = nullptr;
+    if (!settings) return VX_LOG_EVENT(kVXErrInternal);
+    PCStackSettingsOwner parsed(new PCStackSettings());
+    if (VXResult err = parsed.get()->load(settings)) return err;
+    rect = parsed.get()->availableRect(rect);
+    if (outSettings) *outSettings = parsed.release();
+    return kVXNoErr;
 }

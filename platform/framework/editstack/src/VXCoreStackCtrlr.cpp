@@ -453,13 +453,21 @@ VXResult VXCoreStackCtrlr::createArchive(IVXCoreStackCreateArchiveDelegate* dele
     setInt(root.get(), "ModelHeight", mModelHeight);
     setString(root.get(), "TargetBundle", mTargetBundle ? mTargetBundle->uniqueID() : QString());
     CFRef<CFMutableArrayRef> groups(newArray());
-    for (VXCoreStackGroup* group : mGroups) {
+    size_t kept = 0;
+    const auto writeKept = [&](size_t position) {
+        while (kept < mKeptGroups.size() && size_t(mKeptGroups[kept].first) <= position)
+            CFArrayAppendValue(groups.get(), mKeptGroups[kept++].second.get());
+    };
+    for (size_t i = 0; i < mGroups.size(); ++i) {
+        writeKept(i);
+        VXCoreStackGroup* group = mGroups[i];
         if (delegate && !delegate->shouldCreateInfo(group)) continue;
         CFRef<CFMutableDictionaryRef> info(newDict());
         const VXResult err = group->createInfo(delegate, info.get());
         if (err) return err;
         CFArrayAppendValue(groups.get(), info.get());
     }
+    writeKept(SIZE_MAX);
     set(root.get(), "Groups", groups.get());
     data = CFPropertyListCreateXMLData(nullptr, root.get());
     if (!data) return VX_LOG_EVENT(kVXErrNoMemory);
@@ -485,13 +493,22 @@ VXResult VXCoreStackCtrlr::configureArchive(IVXCoreStackLoadArchiveDelete* deleg
 
     // Build the new groups first, so a failure leaves the stack as it was.
     std::vector<VXCoreStackGroupOwner> built;
+    std::vector<std::pair<int32_t, CFRef<CFDictionaryRef>>> keptGroups;
     const CFIndex n = groups ? CFArrayGetCount(CFArrayRef(groups)) : 0;
     for (CFIndex i = 0; i < n; ++i) {
         CFDictionaryRef info = CFDictionaryRef(CFArrayGetValueAtIndex(CFArrayRef(groups), i));
         if (!info || CFGetTypeID(info) != kCFDictionaryTypeID) return VX_LOG_EVENT(kVXErrUnreadable);
         const QString classID = toQString(get(info, "ClassID"));
         VXCoreStackNode* node = nullptr;
-        if (VXCoreStackNode::createNodeOfType(kVXCoreStackNodeGroup, classID, &node) != kVXNoErr) continue;
+        if (!VXCoreStackNode::isNodeRegistered(classID) ||
+            VXCoreStackNode::createNodeOfType(kVXCoreStackNodeGroup, classID, &node) != kVXNoErr) {
+            // Kept as read, written back in its place by createArchive.
+            VXLogWithParams(kVXLogInfo, "VXCoreStackCtrlr", kVXErrNotFound,
+                            "Group class %s is not available in this build; its settings are kept",
+                            classID.toUtf8().constData());
+            keptGroups.emplace_back(int32_t(built.size()), CFRef<CFDictionaryRef>(deepCopy(info)));
+            continue;
+        }
         VXCoreStackGroupOwner group(static_cast<VXCoreStackGroup*>(node));
         group.get()->setClassID(classID);
         group.get()->setUniqueID(toQString(get(info, "UniqueID")));
@@ -508,6 +525,7 @@ VXResult VXCoreStackCtrlr::configureArchive(IVXCoreStackLoadArchiveDelete* deleg
         group->Release();
     }
     mGroups.clear();
+    mKeptGroups = std::move(keptGroups);
     mTargetBundle = nullptr;
     const QString modelID = toQString(get(root, "ModelID"));
     if (!modelID.isEmpty()) mModelID = modelID;
@@ -541,6 +559,31 @@ VXResult VXCoreStackCtrlr::configureArchive(IVXCoreStackLoadArchiveDelete* deleg
     }
     invalidateAll();
     return kVXNoErr;
+}
+
+bool VXCoreStackCtrlr::hasUnknownNodes() const {
+    if (!mKeptGroups.empty()) return true;
+    for (VXCoreStackGroup* group : mGroups)
+        if (group->keptBundleCount() > 0) return true;
+    return false;
+}
+
+QStringList VXCoreStackCtrlr::unknownNodeClassIDs() const {
+    QStringList ids;
+    for (const auto& kept : mKeptGroups)
+        ids << toQString(get(kept.second.get(), "ClassID"));
+    for (VXCoreStackGroup* group : mGroups)
+        ids << group->keptBundleClassIDs();
+    return ids;
+}
+
+VXResult VXCoreStackCtrlr::checkOutputRenderable() const {
+    if (!hasUnknownNodes()) return kVXNoErr;
+    VXLogWithParams(kVXLogError, "VXCoreStackCtrlr", kVXErrNotSupported,
+                    "The settings hold filters this build does not have (%s): the photo is not rendered "
+                    "without them",
+                    unknownNodeClassIDs().join(QStringLiteral(", ")).toUtf8().constData());
+    return kVXErrNotSupported;
 }
 
 VXResult VXCoreStackCtrlr::makeUnique() {

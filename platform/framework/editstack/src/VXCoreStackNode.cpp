@@ -602,13 +602,21 @@ VXResult VXCoreStackGroup::createInfo(IVXCoreStackCreateArchiveDelegate* delegat
     setInt(info, "Flags", int32_t(mFlags));
     setFloat(info, "Weight", mWeight);
     CFRef<CFMutableArrayRef> bundles(newArray());
-    for (VXCoreStackBundle* bundle : mBundles) {
+    size_t kept = 0;
+    const auto writeKept = [&](size_t position) {
+        while (kept < mKeptBundles.size() && size_t(mKeptBundles[kept].position) <= position)
+            CFArrayAppendValue(bundles.get(), mKeptBundles[kept++].info.get());
+    };
+    for (size_t i = 0; i < mBundles.size(); ++i) {
+        writeKept(i);
+        VXCoreStackBundle* bundle = mBundles[i];
         if (delegate && !delegate->shouldCreateInfo(bundle)) continue;
         CFRef<CFMutableDictionaryRef> bundleInfo(newDict());
         const VXResult err = bundle->createInfo(delegate, bundleInfo.get());
         if (err) return err;
         CFArrayAppendValue(bundles.get(), bundleInfo.get());
     }
+    writeKept(SIZE_MAX);
     set(info, "Bundles", bundles.get());
     return kVXNoErr;
 }
@@ -622,10 +630,19 @@ VXResult VXCoreStackGroup::loadChildren(IVXCoreStackLoadArchiveDelete* delegate,
         CFDictionaryRef bundleInfo = CFDictionaryRef(CFArrayGetValueAtIndex(CFArrayRef(bundles), i));
         if (!bundleInfo || CFGetTypeID(bundleInfo) != kCFDictionaryTypeID) continue;
         const QString classID = toQString(get(bundleInfo, "ClassID"));
-        if (!PCModel::isBundleSupported(classID)) continue;
+        if (!PCModel::isBundleSupported(classID) || !VXCoreStackNode::isNodeRegistered(classID)) {
+            // Kept as read: the rest loads, and a save writes it back.
+            VXLogWithParams(kVXLogInfo, "VXCoreStackGroup", kVXErrNotFound,
+                            "Bundle class %s is not available in this build; its settings are kept",
+                            classID.toUtf8().constData());
+            keepBundleInfo(int32_t(mBundles.size()), bundleInfo);
+            continue;
+        }
         VXCoreStackNode* node = nullptr;
-        // createNodeOfType logs an unknown class; the rest still loads.
-        if (VXCoreStackNode::createNodeOfType(kVXCoreStackNodeBundle, classID, &node) != kVXNoErr) continue;
+        if (VXCoreStackNode::createNodeOfType(kVXCoreStackNodeBundle, classID, &node) != kVXNoErr) {
+            keepBundleInfo(int32_t(mBundles.size()), bundleInfo);
+            continue;
+        }
         VXCoreStackBundleOwner bundle(static_cast<VXCoreStackBundle*>(node));
         VXResult err = bundle.get()->loadInfo(delegate, bundleInfo);
         if (err) return err;
@@ -635,6 +652,25 @@ VXResult VXCoreStackGroup::loadChildren(IVXCoreStackLoadArchiveDelete* delegate,
         if (delegate) delegate->didLoadNode(bundle.get());
     }
     return kVXNoErr;
+}
+
+void VXCoreStackGroup::keepBundleInfo(int32_t position, CFDictionaryRef info) {
+    if (!info) return;
+    KeptInfo kept;
+    kept.position = position < 0 ? 0 : position;
+    kept.info.reset(deepCopy(info));
+    // In position order; equal positions keep their arrival order.
+    auto it = mKeptBundles.begin();
+    while (it != mKeptBundles.end() && it->position <= kept.position)
+        ++it;
+    mKeptBundles.insert(it, std::move(kept));
+}
+
+QStringList VXCoreStackGroup::keptBundleClassIDs() const {
+    QStringList ids;
+    for (const KeptInfo& kept : mKeptBundles)
+        ids << toQString(get(kept.info.get(), "ClassID"));
+    return ids;
 }
 
 VXCoreStackGroup* VXCoreStackGroupFromBundle(const VXCoreStackBundle* bundle) {

@@ -4,7 +4,9 @@
 #include <QMutex>
 
 #include "sxexportparams2.h"
+#include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXPhotoLocation.h"
@@ -146,8 +148,16 @@ bool SXExportPhoto::croppedSize(VXRect* rect) {
             resolver = gResolver;
         }
         VXRect cropped = start;
-        const VXResult err =
-            resolver ? resolver(mSettingsData, mSettingsPluginID, &cropped) : VXResult(kVXErrNotSupported);
+        // Without an installed resolver the edit stack's settings tell
+        // their own crop.
+        VXResult err = kVXErrNotSupported;
+        if (resolver) {
+            err = resolver(mSettingsData, mSettingsPluginID, &cropped);
+        } else if (mSettingsPluginID.isEmpty() || mSettingsPluginID == SXHostConfig::preferredSettingsKey()) {
+            // availableSettings logs its own failure.
+            if (PCStackDocCtrlr::availableSettings(mSettingsData, cropped)) return false;
+            err = kVXNoErr;
+        }
         if (err) {
             VXLogEvent(err, __FILE__, __LINE__);
             return false;

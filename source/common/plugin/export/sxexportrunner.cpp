@@ -29,6 +29,7 @@
 #include "vx/os/VXFileSys.h"
 
 #include "SXPhotoBuilder.h"
+#include "SXStackDocBuilder.h"
 #include "sxutils.h"
 #include "VXCoreDocExporter.h"
 #include "sxexportmgr.h"
@@ -39,8 +40,11 @@
 #include "vx/core/VXProcess.h"
 #include "vx/corefoundation/CFString.h"
 #include "vx/document/VXLayer.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/effects/VXEffectsUnsharpMask.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPathUtils.h"
@@ -744,11 +748,45 @@ VXResult SXExportRunner::renderDoc(SXExportPhoto* photo, SXExportParams2* preset
     QString pluginID;
     CFDataRef settings = nullptr;
     photo->settings(&pluginID, &settings);
-    if (settings && !photo->mDoc) {
-        // Rendering a catalog photo's saved edit settings takes the edit
-        // stack of its plug-in, which the export does not drive yet: such a
-        // photo is refused rather than written without its edits.
+    CFRef<CFDataRef> editSettings;
+    if (!settings && !photo->mDoc && photo->mKey.isValid()) {
+        // A catalog photo renders with the edit settings saved for it.
+        CFDataRef found = nullptr;
+        if (VXResult lookup = SXStackDocBuilder::editSettingsForKey(photo->mKey, &found)) return lookup;
+        editSettings.reset(found);
+        settings = found;
+    }
+    if (settings && !photo->mDoc &&
+        pluginID == QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDGrowix))) {
+        // The resize module's settings render through its own stack, which
+        // hands its documents in itself.
         err = VX_LOG_EVENT(kVXErrNotSupported);
+    } else if (settings && !photo->mDoc) {
+        // A catalog photo's saved edit settings: the photo rendered through
+        // its edit stack. Settings holding filters this build lacks refuse
+        // (1025) rather than write the photo without them.
+        PCStackDocCtrlr* made = nullptr;
+        err = mSourceDoc
+                  ? VXCoreStackDocBuilder::makeDocCtrlr(mSourceDoc, settings, photo->mKey, preset->mThreads,
+                                                        key.layered, true, !key.layered, progress, &made)
+                  : VX_LOG_EVENT(kVXErrNullObject);
+        PCStackDocCtrlrOwner docCtrlr(made);
+        if (!err) err = docCtrlr.get()->checkOutputRenderable();
+        if (!err) {
+            VXCoreStackDocExportStack stack(docCtrlr.get());
+            SXExportOwner<VXCoreDocExportParams> params(new VXCoreDocExportParams());
+            params.get()->setColorProfile(nullptr);
+            params.get()->useGPU = preset->mUseGPU;
+            params.get()->threads = preset->mThreads;
+            params.get()->fileType = preset->mFileType;
+            params.get()->forceAlpha = true;
+            err = VXCoreDocExporter::createDocFromStack(&stack, params.get(), key.layered, progress,
+                                                        &mOutputDoc);
+            if (!err && mOutputDoc && !VXDocGetCompositeImage(mOutputDoc) &&
+                VXDocGetLayerCount(mOutputDoc) == 1)
+                if (VXImageRef only = VXLayerGetImage(VXDocGetLayerAtIndex(mOutputDoc, 0)))
+                    VXDocSetCompositeImage(mOutputDoc, only);
+        }
     } else if (!key.layered && mSourceDoc && VXDocGetCompositeImage(mSourceDoc)) {
         // A flat export of a photo without edit settings is its composite:
         // the output shares those pixels (no step changes an image in

@@ -49,12 +49,13 @@ TEST(SXPresetProcessorTest, RendersWhatItCanAndRefusesTheRest) {
     EXPECT_EQ(8, VXImageGetDepth(out));
     VXImageRelease(out);
 
-    // Settings or a preset need the edit stack: refused, never ignored.
+    // Settings or a preset that are not edit-stack archives: refused, never
+    // ignored.
     VXNDApplyParams withPreset;
     withPreset.sourceImage = source;
     withPreset.preset.data = "archive";
     withPreset.preset.usage = 2;
-    EXPECT_EQ(kVXErrNotSupported, proc.p->createRenderedImage(&withPreset, &out));
+    EXPECT_EQ(kVXErrUnreadable, proc.p->createRenderedImage(&withPreset, &out));
     EXPECT_EQ(nullptr, out);
 
     VXNDApplyParams empty;
@@ -63,26 +64,9 @@ TEST(SXPresetProcessorTest, RendersWhatItCanAndRefusesTheRest) {
     VXDocRelease(doc);
 }
 
-namespace {
-// Counts the log entries that carry a text.
-struct LogCounter {
-    std::string needle;
-    int count = 0;
-    explicit LogCounter(std::string text) : needle(std::move(text)) {
-        VXLogSetSink(
-            [](std::string_view entry, void* self) {
-                auto* me = static_cast<LogCounter*>(self);
-                if (entry.find(me->needle) != std::string_view::npos) ++me->count;
-            },
-            this);
-    }
-    ~LogCounter() { VXLogSetSink(nullptr, nullptr); }
-};
-} // namespace
-
 // The processor as the settings service gets it: the service renders a photo
-// without stored settings, and refuses one with settings (said once) rather
-// than render it as if it had none.
+// without stored settings, and refuses one whose settings it cannot read
+// rather than render it as if it had none.
 TEST(SXPresetProcessorTest, InsideTheSettingsServiceSettingsFreePhotosRenderAndSettingsAreRefused) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -114,18 +98,15 @@ TEST(SXPresetProcessorTest, InsideTheSettingsServiceSettingsFreePhotosRenderAndS
     EXPECT_EQ(6, plain.filteredRectAt100.width);
     EXPECT_TRUE(plain.photoSettings.isEmpty());
 
-    LogCounter said("needs the edit stack");
     for (int i = 0; i < 2; ++i) {
         VXNDApplyParams edited;
         edited.photoGuid = "edited";
         edited.sourceImage = source;
         out = reinterpret_cast<VXImageRef>(&edited);
-        EXPECT_EQ(kVXErrNotSupported, service->applySync(&edited, &out));
+        EXPECT_EQ(kVXErrUnreadable, service->applySync(&edited, &out));
         EXPECT_EQ(nullptr, out);
         EXPECT_EQ(QByteArray("stack archive"), edited.photoSettings.data);
     }
-    // The refusal was logged before this test or here, but never twice.
-    EXPECT_LE(said.count, 1);
 
     EXPECT_EQ(kVXErrBadArgument, service->applySync(nullptr, &out));
     service->shutdown();

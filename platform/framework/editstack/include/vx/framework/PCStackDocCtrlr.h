@@ -1,18 +1,42 @@
 #pragma once
-// A document controller that builds photo settings without the photo's
-// pixels: one layer with an empty stack over the photo's rectangle and
-// orientation, into which presets are merged; its archive is what the
-// settings service keeps for the photo. Callers use one per photo on any
-// thread (it shares nothing).
+// The edit module's document controller: the layers of one photo opened for
+// editing, each with its own edit stack (PCStackCtrlr), the photo's stored
+// orientations, and the roads out of it: a copy for a save that runs while
+// the user goes on editing, the native (layered) document a save writes,
+// a reduced proxy of it, and the settings archive the settings service
+// keeps.
+//
+// It also builds photo settings without the photo's pixels (one layer with
+// an empty stack over the photo's rectangle and orientation, into which
+// presets are merged), which the preset processor and the browse commands
+// use on any thread (such a controller shares nothing).
+//
+// Layers carry a name, blend mode, opacity (0 ... 1), origin (the layer's
+// top-left corner on the canvas) and whether the layer covers the whole
+// canvas. The composite of several layers is the layers rendered bottom
+// first, each mixed over the ones below by its opacity (normal blending; a
+// layer's transparency counts).
+//
+// Threads: GUI thread for edits, like the stacks; a copy may be rendered
+// and written on a pool thread while the original goes on being edited.
 
+#include <QString>
+#include <QStringList>
+
+#include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/imaging/VXImagingTypes.h"
+
+class PCStackCtrlr;
+class PCStackSettings;
+struct VXDoc;
 
 class PCStackDocCtrlr : public VXCoreStackDocCtrlr {
 public:
     PCStackDocCtrlr() = default;
 
+    // ---- photo settings without pixels ----
     // Replaces the layers with one empty layer (its own stack, no groups)
     // over `rect` at `orientation` (EXIF 1..8; 0, the catalog's "unknown",
     // is taken as 1). 1005 for an empty rectangle or another orientation.
@@ -25,13 +49,139 @@ public:
     // otherwise); 1005 for null data, 1026 without a target layer, 1003 for
     // data that is not an archive (the stack then stays as it was).
     VXResult mergeArchive(int32_t mode, CFDataRef archive);
+
+    // ---- settings archives ----
     // The target layer's archive (`data` receives new data the caller
     // releases); 1026 without a target layer.
     VXResult createArchive(IVXCoreStackCreateArchiveDelegate* delegate, CFDataRef& data);
+    // Loads the archive into the target layer's stack; a controller without
+    // layers first gets one empty edit-stack layer. 1005 for null data, 1003
+    // for data that is not an archive.
+    VXResult loadArchive(CFDataRef archive) override;
+    // What saved settings leave of a photo: `rect` comes in as the photo's
+    // rectangle (orientation 1) and goes out as the area after the settings'
+    // turn and crop. `outSettings` (optional) receives the parsed settings
+    // (one reference). 1005 for null data, 1003 for data that is not an
+    // archive (`rect` unchanged). Any thread.
+    static VXResult availableSettings(CFDataRef settings, VXRect& rect,
+                                      PCStackSettings** outSettings = nullptr);
+    // Settings of a layer stack handed over from elsewhere (a smart item's)
+    // brought to this build's groups; nothing to migrate yet: 0.
+    VXResult migrateSettings(VXCoreStackCtrlr* layerCtrlr);
+    // Whether any layer's stack holds groups or bundles this build cannot
+    // make (kept as they were read and written back; an output render of
+    // the document answers 1025).
+    bool hasUnknownNodes() const;
+    // 1025 (logged once per call site) when hasUnknownNodes, else 0: what
+    // every output render asks first.
+    VXResult checkOutputRenderable() const;
+
+    // ---- layers ----
+    // Appends a layer named `name` carrying `ctrlr` (retained), or a new
+    // empty edit stack when null. The first layer becomes the target layer;
+    // an empty canvas takes the layer's rectangle at 100 %. `outLayer`
+    // (optional) borrows the new layer.
+    VXResult addLayer(const QString& name, PCStackCtrlr* ctrlr = nullptr,
+                      VXCoreStackLayer** outLayer = nullptr);
+    // The target layer's edit stack (borrowed), or null.
+    PCStackCtrlr* targetPCStackCtrlr() const;
+    // True when every layer's stack holds its pixels (a base image).
+    bool hasPixels() const;
+
+    // ---- stored orientations (EXIF codes; 1 until set) ----
+    // The file's own orientation, the orientation of the raw data, and the
+    // one the settings were made at. A save sets all three to 1 on its copy.
+    int32_t originalOrientation() const { return mOriginalOrientation; }
+    void setOriginalOrientation(int32_t o) { mOriginalOrientation = o; }
+    int32_t rawDataOrientation() const { return mRawDataOrientation; }
+    void setRawDataOrientation(int32_t o) { mRawDataOrientation = o; }
+    int32_t settingsOrientation() const { return mSettingsOrientation; }
+    void setSettingsOrientation(int32_t o) { mSettingsOrientation = o; }
+
+    // The photo's catalog GUID (empty for a photo outside the catalog); the
+    // backups and the export cache are named by it.
+    const QString& exploreGlobalID() const { return mExploreGlobalID; }
+    void setExploreGlobalID(const QString& guid) { mExploreGlobalID = guid; }
+
+    // ---- copies and documents ----
+    // A copy that shares no node with this one: every layer (name, blend
+    // mode, opacity, origin, flags) with a copy of its stack (same pixels,
+    // same settings), the target layer, canvas, orientations and the photo's
+    // path, key, metadata, profile, depth and density. `outCtrlr` receives
+    // one reference.
+    VXResult createCopy(PCStackDocCtrlr** outCtrlr) const;
+    VXResult createCopy(VXCoreStackDocCtrlr** outCtrlr) const;
+    // The native document of the layers (what a layered save writes): one
+    // document layer per stack layer, holding that layer's base image
+    // converted back from the working profile into the document's (16
+    // bits), with its name, blend mode, opacity, origin and visibility; the
+    // photo's metadata (copy), profile and densities; no composite (the saver
+    // sets one). flags: 0 (the only kind so far; 1005 otherwise). 1026 for a
+    // layer without pixels. `outDoc` receives one reference.
+    VXResult createNativeDoc(int32_t flags, VXDoc** outDoc) const;
+    // The same for a proxy: the document turned to `orientation` (1 keeps
+    // it).
+    VXResult createNativeDocProxy(int32_t flags, int32_t orientation, VXDoc** outDoc) const;
+
+    // ---- rendering ----
+    // "full_stack" (or empty) of a document of several layers is the
+    // composite described above; one layer and the other kinds go to the
+    // target layer's stack.
+    VXResult createImage(const VXCoreStackCreateImageParams& params, VXCoreImage** outImage) override;
+
+    // The retouch group's cache; nothing to flush until that group exists.
+    void flushRetouchCache() {}
 
     VXCoreStackDocCtrlr* makeNewInstance() const override;
 
 protected:
     ~PCStackDocCtrlr() override = default;
+
+private:
+    int32_t mOriginalOrientation = 1;
+    int32_t mRawDataOrientation = 1;
+    int32_t mSettingsOrientation = 1;
+    QString mExploreGlobalID;
 };
 using PCStackDocCtrlrOwner = VXHandle<PCStackDocCtrlr*, VXCoreRelease<PCStackDocCtrlr>>;
+
+// Saved settings as read without a stack: the archive and what it says about
+// the photo's geometry.
+class PCStackSettings : public CBaseCore {
+public:
+    PCStackSettings() = default;
+    // Parses an archive; 1005 for null data, 1003 for one that is not an
+    // archive of a known version.
+    VXResult load(CFDataRef archive);
+    CFDataRef archive() const { return mArchive.get(); } // not retained
+    // The stack model's orientation and dimensions as saved (0 when not).
+    int32_t orientation() const { return mOrientation; }
+    int32_t modelWidth() const { return mModelWidth; }
+    int32_t modelHeight() const { return mModelHeight; }
+    // Whether the settings hold a crop bundle, and its state.
+    bool hasCrop() const { return mHasCrop; }
+    int32_t cropOrientation() const { return mCropOrientation; }
+    float cropAngle() const { return mCropAngle; }
+    const VXRectF& cropRect() const { return mCropRect; }
+    // The group class identifiers in order.
+    const QStringList& groupClassIDs() const { return mGroups; }
+    // The area the settings leave of a photo of `rect` (orientation 1):
+    // turned by the crop's orientation, then cut to the crop rectangle when
+    // it has one.
+    VXRect availableRect(const VXRect& rect) const;
+
+protected:
+    ~PCStackSettings() override = default;
+
+private:
+    CFRef<CFDataRef> mArchive;
+    int32_t mOrientation = 0;
+    int32_t mModelWidth = 0;
+    int32_t mModelHeight = 0;
+    bool mHasCrop = false;
+    int32_t mCropOrientation = 1;
+    float mCropAngle = 0;
+    VXRectF mCropRect;
+    QStringList mGroups;
+};
+using PCStackSettingsOwner = VXHandle<PCStackSettings*, VXCoreRelease<PCStackSettings>>;

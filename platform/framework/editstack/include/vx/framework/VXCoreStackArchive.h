@@ -35,8 +35,11 @@
 //         ...              keys a derived bundle class adds (its own)
 //   </dict>
 //
-// A group or bundle whose class this build does not register is skipped
-// when loading (logged); the rest of the archive loads.
+// A group or bundle whose class this build does not register (a newer
+// version's, or a filter not built yet) is not made when loading (logged):
+// its dictionary is kept as read and written back in its place, so a save
+// loses nothing; the rest of the archive loads. Output renders of such a
+// stack refuse (1025) rather than drop it.
 
 #include <cstdint>
 

@@ -253,8 +253,18 @@ public:
     virtual VXResult loadArchive(CFDataRef archive);
     // Replaces the stack's groups by those of the archive. 1005 for null
     // data; 1003 for data that is not an archive or of an unknown version
-    // (the stack is then unchanged).
+    // (the stack is then unchanged). Groups and bundles whose class this
+    // build cannot make are kept as read and written back by createArchive
+    // in their places (see hasUnknownNodes).
     VXResult configureArchive(IVXCoreStackLoadArchiveDelete* delegate, CFDataRef archive);
+    // Whether the stack holds groups or bundles kept as read because this
+    // build cannot make them. A view shows the rest; an output render
+    // (export, print, share, batch, a flattened save) must not drop them
+    // silently: checkOutputRenderable answers 1025 (logged) then.
+    bool hasUnknownNodes() const;
+    // The class identifiers of those groups and bundles.
+    QStringList unknownNodeClassIDs() const;
+    VXResult checkOutputRenderable() const;
 
     // Unique identifiers: the model identifier prefixes every node's.
     const QString& modelID() const { return mModelID; }
@@ -296,6 +306,9 @@ protected:
     bool mConfigured = false;
 
     std::vector<VXCoreStackGroup*> mGroups;
+    // Groups kept as read: each goes back before the group that had
+    // `first` groups before it.
+    std::vector<std::pair<int32_t, CFRef<CFDictionaryRef>>> mKeptGroups;
     VXCoreStackBundle* mTargetBundle = nullptr;
     QString mModelID;
     int64_t mNextNodeNumber = 1;

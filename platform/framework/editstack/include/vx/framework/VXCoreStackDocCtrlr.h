@@ -27,11 +27,33 @@ public:
     void setName(const QString& name) { mName = name; }
     VXCoreStackCtrlr* imageStackCtrlr() const { return mImageStackCtrlr; }
     void setImageStackCtrlr(VXCoreStackCtrlr* ctrlr);
+    // How the layer mixes over the ones below: the document library's blend
+    // code (0 normal), opacity 0 ... 1, and its top-left corner on the
+    // canvas.
+    int32_t blendMode() const { return mBlendMode; }
+    void setBlendMode(int32_t mode) { mBlendMode = mode; }
+    float opacity() const { return mOpacity; }
+    void setOpacity(float opacity) { mOpacity = opacity < 0 ? 0 : (opacity > 1 ? 1 : opacity); }
+    int32_t originX() const { return mOriginX; }
+    int32_t originY() const { return mOriginY; }
+    void setOrigin(int32_t x, int32_t y) {
+        mOriginX = x;
+        mOriginY = y;
+    }
+    // The layer covers the whole canvas (a layered save of one such layer
+    // needs no layers).
+    bool wholeCanvas() const { return mWholeCanvas; }
+    void setWholeCanvas(bool on) { mWholeCanvas = on; }
 
 protected:
     ~VXCoreStackLayer() override;
     QString mName;
     VXCoreStackCtrlr* mImageStackCtrlr = nullptr;
+    int32_t mBlendMode = 0;
+    float mOpacity = 1.0f;
+    int32_t mOriginX = 0;
+    int32_t mOriginY = 0;
+    bool mWholeCanvas = true;
 };
 using VXCoreStackLayerOwner = VXHandle<VXCoreStackLayer*, VXCoreRelease<VXCoreStackLayer>>;
 

@@ -22,12 +22,14 @@
 // its own keys after it; loadInfo/reloadInfo read them back.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <mutex>
 #include <vector>
 
 #include "vx/core/VXHandle.h"
 #include "vx/corefoundation/CFBase.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXCoreFilter.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackParams.h"
@@ -307,8 +309,18 @@ public:
     virtual VXResult createInfo(IVXCoreStackCreateArchiveDelegate* delegate, CFMutableDictionaryRef info);
     // Makes the bundles listed in the group's info through the registry, in
     // the listed order, asking the delegate before inserting each and telling
-    // it of each. An unknown bundle class is skipped (logged).
+    // it of each. A bundle whose class this build cannot make (or does not
+    // offer) is not made: its settings are kept as read (keepBundleInfo)
+    // and createInfo writes them back in their place, so a save does not
+    // lose a newer version's filters.
     virtual VXResult loadChildren(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info);
+
+    // Settings of bundles kept as read: each goes back before the bundle
+    // that had `position` bundles before it (after the last when past
+    // the end). The info is copied.
+    void keepBundleInfo(int32_t position, CFDictionaryRef info);
+    int32_t keptBundleCount() const { return int32_t(mKeptBundles.size()); }
+    QStringList keptBundleClassIDs() const;
 
     VXCoreStackCtrlr* stackCtrlr() const { return mStackCtrlr; }
     void setStackCtrlr(VXCoreStackCtrlr* ctrlr) { mStackCtrlr = ctrlr; }
@@ -319,6 +331,11 @@ protected:
     std::vector<VXCoreStackBundle*> mBundles;
     float mWeight = 0;
     VXCoreStackCtrlr* mStackCtrlr = nullptr; // borrowed: the controller owns the group
+    struct KeptInfo {
+        int32_t position = 0;
+        CFRef<CFDictionaryRef> info;
+    };
+    std::vector<KeptInfo> mKeptBundles;
 };
 using VXCoreStackGroupOwner = VXHandle<VXCoreStackGroup*, VXCoreRelease<VXCoreStackGroup>>;
 

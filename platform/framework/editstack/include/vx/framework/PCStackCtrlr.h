@@ -1,0 +1,90 @@
+#pragma once
+// The edit module's stack controller: the stack of one layer of an edit
+// document. Its groups, in processing order: develop, adjustment (local
+// adjustments), portrait, effects, sky, layer and overall settings; each is
+// made on demand (make...Group) at its sort weight, so a stack holds only
+// the groups its settings use. The effects group offers the effect bundles
+// whose filters this build has (film grain and sharpening, the same bundle
+// classes and filters the resize stack renders with, so a grain of the same
+// settings gives the same pixels in both); the other groups offer none yet.
+//
+// The controller renders in the working profile (ProPhoto, gamma 2.2,
+// 16 bits): configureImage converts the base image once.
+//
+// Threads: as VXCoreStackCtrlr (GUI thread for edits, one render thread).
+
+#include <QString>
+
+#include "vx/framework/PCModel.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
+
+class PCStackCtrlr : public VXCoreStackCtrlr {
+public:
+    PCStackCtrlr();
+
+    // Registers the groups' node factories and bundle infos once per
+    // process (any thread). configureModel calls it.
+    static VXResult registerModel();
+    VXResult configureModel() override;
+    // The base image in the working profile at 16 bits (1005 without one).
+    VXResult configureImage(IVXCoreStackProgress* progress) override;
+
+    // The group of the class, made (at its sort weight) when the stack has
+    // none. `outGroup` (optional) borrows it. 1016 for a class that is not
+    // one of the edit stack's groups.
+    VXResult makeGroup(const QString& classID, VXCoreStackGroup** outGroup = nullptr);
+    VXResult makeDevelopGroup(VXCoreStackGroup** outGroup = nullptr);
+    VXResult makeEffectsGroup(VXCoreStackGroup** outGroup = nullptr);
+    VXResult makeAdjustmentGroup(VXCoreStackGroup** outGroup = nullptr);
+    VXResult makePortraitGroup(VXCoreStackGroup** outGroup = nullptr);
+    VXResult makeSkyGroup(VXCoreStackGroup** outGroup = nullptr);
+    VXResult makeOverallSettingsGroup(VXCoreStackGroup** outGroup = nullptr);
+    VXResult makeLayerGroup(VXCoreStackGroup** outGroup = nullptr);
+    // The group when the stack has it (borrowed), else null.
+    VXCoreStackGroup* developGroup() const {
+        return groupWithClassID(QString::fromLatin1(PCModel::kGroupDevelop));
+    }
+    VXCoreStackGroup* effectsGroup() const {
+        return groupWithClassID(QString::fromLatin1(PCModel::kGroupEffects));
+    }
+    VXCoreStackGroup* adjustmentGroup() const {
+        return groupWithClassID(QString::fromLatin1(PCModel::kGroupAdjustment));
+    }
+    VXCoreStackGroup* portraitGroup() const {
+        return groupWithClassID(QString::fromLatin1(PCModel::kGroupPortrait));
+    }
+    VXCoreStackGroup* skyGroup() const { return groupWithClassID(QString::fromLatin1(PCModel::kGroupSky)); }
+    VXCoreStackGroup* overallSettingsGroup() const {
+        return groupWithClassID(QString::fromLatin1(PCModel::kGroupOverallSettings));
+    }
+    VXCoreStackGroup* layerGroup() const {
+        return groupWithClassID(QString::fromLatin1(PCModel::kGroupLayer));
+    }
+
+    // A new bundle of `classID` from the group's bundle infos, inserted at
+    // `index` (-1 appends) of the group `groupClassID` (made when missing);
+    // becomes the target bundle. `outBundle` (optional) borrows it. 1016 for
+    // a class the group does not offer.
+    VXResult insertBundle(const QString& groupClassID, const QString& classID, int32_t index,
+                          VXCoreStackBundle** outBundle = nullptr);
+    // The first bundle of the class anywhere in the stack (borrowed), or null.
+    VXCoreStackBundle* findBundle(const QString& classID) const;
+
+    // Lens correction of raw photos: whether the develop stage corrects the
+    // lens (the builder's "ApplyLensCorrectionToRaw"). Kept and archived by
+    // the develop group when it has one; there is no lens filter yet.
+    bool lensCorrectionEnabled() const { return mLensCorrection; }
+    void setLensCorrectionEnabled(bool on) { mLensCorrection = on; }
+
+    // The sort weight of each of the edit stack's group classes (0 for any
+    // other class).
+    static float groupWeight(const QString& classID);
+
+protected:
+    ~PCStackCtrlr() override;
+    VXCoreStackCtrlr* makeNewInstance() const override;
+
+private:
+    bool mLensCorrection = true;
+};
+using PCStackCtrlrOwner = VXHandle<PCStackCtrlr*, VXCoreRelease<PCStackCtrlr>>;

@@ -1,0 +1,181 @@
+#include "vx/framework/PCStackCtrlr.h"
+
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackBundles.h"
+#include "vx/imaging/VXColorProfile.h"
+
+namespace {
+
+// The edit stack's groups in processing order with their sort weights (the
+// resize group, which the resize stack owns, comes after all of them).
+struct GroupRow {
+    const char* classID;
+    float weight;
+};
+const GroupRow kGroups[] = {
+    {PCModel::kGroupDevelop, 100.0f},
+    {PCModel::kGroupAdjustment, 200.0f},
+    {PCModel::kGroupPortrait, 300.0f},
+    {PCModel::kGroupEffects, 400.0f},
+    {PCModel::kGroupSky, 500.0f},
+    {PCModel::kGroupLayer, 600.0f},
+    {PCModel::kGroupOverallSettings, 700.0f},
+};
+
+VXResult registerEditNodes() {
+    for (const GroupRow& row : kGroups) {
+        const QString id = QString::fromLatin1(row.classID);
+        if (VXResult err = VXCoreStackNode::registerNode(id, [] { return new VXCoreStackGroup(); }))
+            return err;
+    }
+    // The effect bundles whose filters exist: the framework's own classes,
+    // the same ones the resize stack renders with.
+    if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleFilmGrain), [] {
+            return static_cast<VXCoreStackNode*>(new VXCoreStackBundleFilmGrain());
+        }))
+        return err;
+    if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleSharpening), [] {
+            return static_cast<VXCoreStackNode*>(new VXCoreStackBundleSharpening());
+        }))
+        return err;
+    for (const GroupRow& row : kGroups) {
+        VXCoreStackBundleInfoMgrOwner infos(new VXCoreStackBundleInfoMgr());
+        if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupEffects)) {
+            const QString group = QString::fromLatin1(row.classID);
+            infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleFilmGrain),
+                                                       QStringLiteral("Film Grain"), true,
+                                                       kVXCoreStackFlagResettable});
+            infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleSharpening),
+                                                       QStringLiteral("Sharpening"), true,
+                                                       kVXCoreStackFlagResettable});
+        }
+        if (VXResult err =
+                VXCoreStackCtrlr::registerBundleInfoMgr(QString::fromLatin1(row.classID), infos.get()))
+            return err;
+    }
+    return kVXNoErr;
+}
+
+} // namespace
+
+PCStackCtrlr::PCStackCtrlr() {
+    registerModel();
+}
+
+PCStackCtrlr::~PCStackCtrlr() = default;
+
+VXResult PCStackCtrlr::registerModel() {
+    return VXCoreStackNode::registerOnce(QStringLiteral("PCStackCtrlr"), registerEditNodes);
+}
+
+VXResult PCStackCtrlr::configureModel() {
+    return registerModel();
+}
+
+VXResult PCStackCtrlr::configureImage(IVXCoreStackProgress*) {
+    if (!mBase100Image) return VX_LOG_EVENT(kVXErrInternal);
+    // Pixels handed over beside the base image are the working image
+    // already (a stack copied for a save): the photo is not converted again.
+    if (mChromaPixels && mChromaPixels != mBase100Image) return kVXNoErr;
+    VXImageOwner working;
+    if (VXResult err = VXCoreImageUtils::createWorkingImage(mBase100Image, working.out())) return err;
+    VXImageSetName(working.get(), "PCStackCtrlr::configureImage");
+    VXColorProfileOwner prophoto;
+    if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, prophoto.out()))
+        return VX_LOG_EVENT(err);
+    if (mProfile && VXImageGetColorSpaceType(working.get()) == kVXColorSpaceRGB &&
+        !VXColorProfileEqual(mProfile, prophoto.get())) {
+        if (VXResult err =
+                VXColorProfileConvertProfile2(mProfile, prophoto.get(), working.get(), working.get(),
+                                              VXImageGetBounds(working.get()), 0, 0))
+            return VX_LOG_EVENT(err);
+    }
+    if (VXImageGetColorSpaceType(working.get()) == kVXColorSpaceRGB) setProfile(prophoto.get());
+    setChromaPixels(working.get());
+    if (mImageRect.isEmpty()) mImageRect = VXRectFFromVXRect(VXImageGetBounds(mBase100Image));
+    if (modelWidth() <= 0 || modelHeight() <= 0)
+        setModelDimensions(VXImageGetWidth(mBase100Image), VXImageGetHeight(mBase100Image));
+    return kVXNoErr;
+}
+
+float PCStackCtrlr::groupWeight(const QString& classID) {
+    for (const GroupRow& row : kGroups)
+        if (classID == QLatin1String(row.classID)) return row.weight;
+    return 0;
+}
+
+VXResult PCStackCtrlr::makeGroup(const QString& classID, VXCoreStackGroup** outGroup) {
+    if (outGroup) *outGroup = nullptr;
+    const float weight = groupWeight(classID);
+    if (weight <= 0) return VX_LOG_EVENT(kVXErrNotFound);
+    if (VXResult err = registerModel()) return err;
+    VXCoreStackGroup* group = groupWithClassID(classID);
+    if (!group) {
+        VXCoreStackNode* node = nullptr;
+        if (VXResult err = VXCoreStackNode::createNodeOfType(kVXCoreStackNodeGroup, classID, &node))
+            return err;
+        VXCoreStackGroupOwner made(static_cast<VXCoreStackGroup*>(node));
+        made.get()->setClassID(classID);
+        made.get()->setUniqueID(newNodeID());
+        made.get()->setWeight(weight);
+        // In weight order among the groups already there.
+        int32_t index = 0;
+        while (index < groupCount() && groupAtIndex(index)->weight() <= weight)
+            ++index;
+        if (VXResult err = insertGroupAtIndex(made.get(), index)) return err;
+        group = made.get();
+    }
+    if (outGroup) *outGroup = group;
+    return kVXNoErr;
+}
+
+VXResult PCStackCtrlr::makeDevelopGroup(VXCoreStackGroup** outGroup) {
+    return makeGroup(QString::fromLatin1(PCModel::kGroupDevelop), outGroup);
+}
+VXResult PCStackCtrlr::makeEffectsGroup(VXCoreStackGroup** outGroup) {
+    return makeGroup(QString::fromLatin1(PCModel::kGroupEffects), outGroup);
+}
+VXResult PCStackCtrlr::makeAdjustmentGroup(VXCoreStackGroup** outGroup) {
+    return makeGroup(QString::fromLatin1(PCModel::kGroupAdjustment), outGroup);
+}
+VXResult PCStackCtrlr::makePortraitGroup(VXCoreStackGroup** outGroup) {
+    return makeGroup(QString::fromLatin1(PCModel::kGroupPortrait), outGroup);
+}
+VXResult PCStackCtrlr::makeSkyGroup(VXCoreStackGroup** outGroup) {
+    return makeGroup(QString::fromLatin1(PCModel::kGroupSky), outGroup);
+}
+VXResult PCStackCtrlr::makeOverallSettingsGroup(VXCoreStackGroup** outGroup) {
+    return makeGroup(QString::fromLatin1(PCModel::kGroupOverallSettings), outGroup);
+}
+VXResult PCStackCtrlr::makeLayerGroup(VXCoreStackGroup** outGroup) {
+    return makeGroup(QString::fromLatin1(PCModel::kGroupLayer), outGroup);
+}
+
+VXResult PCStackCtrlr::insertBundle(const QString& groupClassID, const QString& classID, int32_t index,
+                                    VXCoreStackBundle** outBundle) {
+    if (outBundle) *outBundle = nullptr;
+    VXCoreStackGroup* group = nullptr;
+    if (VXResult err = makeGroup(groupClassID, &group)) return err;
+    const VXCoreStackBundleInfo* info = bundleInfoWithClassID(group, classID);
+    if (!info) return VX_LOG_EVENT(kVXErrNotFound);
+    VXCoreStackBundle* made = nullptr;
+    if (VXResult err = createBundleInstance(info, made)) return err;
+    VXCoreStackBundleOwner bundle(made);
+    if (VXResult err = group->insertNodeAtIndex(bundle.get(), index)) return err;
+    setTargetBundle(bundle.get());
+    if (outBundle) *outBundle = bundle.get();
+    return kVXNoErr;
+}
+
+VXCoreStackBundle* PCStackCtrlr::findBundle(const QString& classID) const {
+    for (int32_t g = 0; g < groupCount(); ++g)
+        if (VXCoreStackBundle* bundle = groupAtIndex(g)->nodeWithClassID(classID)) return bundle;
+    return nullptr;
+}
+
+VXCoreStackCtrlr* PCStackCtrlr::makeNewInstance() const {
+    auto* copy = new PCStackCtrlr();
+    copy->mLensCorrection = mLensCorrection;
+    return copy;
+}

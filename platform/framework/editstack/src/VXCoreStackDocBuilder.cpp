@@ -1,0 +1,260 @@
+#include "vx/framework/VXCoreStackDocBuilder.h"
+
+#include <cmath>
+
+#include "vx/core/VXLog.h"
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/framework/PCDocViewInfos.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackParams.h"
+#include "vx/imageformats/VXImageFormat.h"
+
+VXCoreStackDocBuilder::VXCoreStackDocBuilder(const IVXHostConfig* config) : mConfig(config) {}
+
+VXCoreStackDocBuilder::~VXCoreStackDocBuilder() {
+    VXProgressRelease(mCancelProgress);
+    VXDocRelease(mDoc);
+    VXMetaDataRelease(mMetaData);
+    VXCoreRelease(mViewInfos);
+}
+
+void VXCoreStackDocBuilder::setCancelProgress(VXProgress* progress) {
+    VXProgressRetain(progress);
+    VXProgressRelease(mCancelProgress);
+    mCancelProgress = progress;
+}
+
+void VXCoreStackDocBuilder::setDoc(VXDoc* doc) {
+    VXDocRetain(doc);
+    VXDocRelease(mDoc);
+    mDoc = doc;
+}
+
+void VXCoreStackDocBuilder::setPhotoSettings(CFDataRef settings) {
+    if (settings && CFDataGetLength(settings) == 0) settings = nullptr;
+    mPhotoSettings.reset(settings ? CFDataRef(CFRetain(settings)) : nullptr);
+}
+
+void VXCoreStackDocBuilder::setMetaData(VXMetaData* metadata) {
+    VXMetaDataRetain(metadata);
+    VXMetaDataRelease(mMetaData);
+    mMetaData = metadata;
+}
+
+void VXCoreStackDocBuilder::setViewInfos(PCDocViewInfos* infos) {
+    VXCoreRetain(infos);
+    VXCoreRelease(mViewInfos);
+    mViewInfos = infos;
+}
+
+VXResult VXCoreStackDocBuilder::checkCancel() const {
+    return VXProgressIsCancelled(mCancelProgress) ? kVXErrCancelled : kVXNoErr;
+}
+
+bool VXCoreStackDocBuilder::isValidDepthAndColor() const {
+    if (!mDoc) return false;
+    const int32_t depth = VXDocGetDepth(mDoc);
+    return (depth == 8 || depth == 16) && VXDocGetColorSpaceType(mDoc) == kVXColorSpaceRGB;
+}
+
+void VXCoreStackDocBuilder::logLoadInfo(const char* parserName, const QString& fileName, VXResult result) {
+    VXLog("********************** Opened file %s with %s error: %d", fileName.toUtf8().constData(),
+          parserName ? parserName : "Default", int(result));
+}
+
+VXResult VXCoreStackDocBuilder::createDocCtrlr(PCStackDocCtrlr** outCtrlr) {
+    if (!outCtrlr) return VX_LOG_EVENT(kVXErrInternal);
+    *outCtrlr = nullptr;
+    PCStackDocCtrlrOwner ctrlr(new PCStackDocCtrlr());
+    if (VXResult err = fillInDocCtrlr(ctrlr.get())) return err;
+    *outCtrlr = ctrlr.release();
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackDocBuilder::loadStack(PCStackCtrlr* ctrlr, VXImageRef image, const VXRectF& rect) const {
+    VXCoreStackImageParams params;
+    params.setBaseImage(image);
+    params.setColorProfile(VXDocGetColorProfile(mDoc));
+    params.setRect(rect);
+    ctrlr->setWorkerCount(mThreadCount > 0 ? mThreadCount : 1);
+    ctrlr->setLensCorrectionEnabled(mLensCorrectionRaw);
+    if (VXResult err = ctrlr->loadImage(&params)) return err;
+    if (VXResult err = ctrlr->configure()) return err;
+    return checkCancel();
+}
+
+VXResult VXCoreStackDocBuilder::addComposite(PCStackDocCtrlr* docCtrlr) {
+    VXImageRef image = VXDocGetCompositeOrFirstLayerImage(mDoc);
+    if (!image) return VX_LOG_EVENT(kVXErrUnreadable);
+    const VXRect b = VXImageGetBounds(image);
+    const VXRectF rect{0, 0, float(b.width), float(b.height)};
+    // A controller prepared from the settings keeps its stack; it takes the
+    // pixels.
+    if (VXCoreStackLayer* existing = docCtrlr->layerAtIndex(0)) {
+        auto* stack = dynamic_cast<PCStackCtrlr*>(existing->imageStackCtrlr());
+        if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
+        if (VXResult err = loadStack(stack, image, rect)) return err;
+    } else {
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        if (VXResult err = loadStack(stack.get(), image, rect)) return err;
+        VXCoreStackLayer* layer = nullptr;
+        const QString name = mPath.isEmpty() ? QString() : mPath.filename();
+        if (VXResult err = docCtrlr->addLayer(name, stack.get(), &layer)) return err;
+        docCtrlr->setTargetLayer(layer);
+    }
+    docCtrlr->setCanvasRectAt100(mCanvasRect.isEmpty() ? rect : mCanvasRect);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackDocBuilder::addDocLayer(PCStackDocCtrlr* docCtrlr, int32_t index) {
+    VXLayerRef from = VXDocGetLayerAtIndex(mDoc, index);
+    if (!from) return VX_LOG_EVENT(kVXErrBadLayerID);
+    if (!VXLayerGetImage(from))
+        if (VXResult err = VXLayerCreateImage(from)) return VX_LOG_EVENT(err);
+    VXImageRef image = VXLayerGetImage(from);
+    const VXRect lb = VXLayerGetBounds(from);
+    const VXRect ib = VXImageGetBounds(image);
+    const VXRectF rect{0, 0, float(ib.width), float(ib.height)};
+    VXCoreStackLayer* layer = docCtrlr->layerAtIndex(index);
+    if (layer) {
+        auto* stack = dynamic_cast<PCStackCtrlr*>(layer->imageStackCtrlr());
+        if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
+        if (VXResult err = loadStack(stack, image, rect)) return err;
+    } else {
+        PCStackCtrlrOwner stack(new PCStackCtrlr());
+        if (VXResult err = loadStack(stack.get(), image, rect)) return err;
+        if (VXResult err =
+                docCtrlr->addLayer(QString::fromStdString(VXLayerGetName(from)), stack.get(), &layer))
+            return err;
+        layer->setBlendMode(VXLayerGetBlend(from));
+        layer->setOpacity(float(VXLayerGetOpacity(from)) / 255.0f);
+        layer->setEnabled(VXLayerGetVisible(from));
+    }
+    layer->setOrigin(lb.x, lb.y);
+    if (VXDocGetTargetLayer(mDoc) == from) docCtrlr->setTargetLayer(layer);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackDocBuilder::fillInDocCtrlr(PCStackDocCtrlr* docCtrlr) {
+    if (!docCtrlr || !mDoc) return VX_LOG_EVENT(kVXErrNullObject);
+    if (VXResult err = checkCancel()) return err;
+    mSettingsResult = kVXNoErr;
+    const VXQtPath docPath = mPath.isEmpty() ? VXQtPath(QString::fromStdString(VXDocGetPath(mDoc))) : mPath;
+    if (docCtrlr->docPath().isEmpty()) docCtrlr->setDocPath(docPath);
+    if (mKey.isValid()) docCtrlr->setDocKey(mKey);
+    docCtrlr->setDocMetaData(mMetaData ? mMetaData : VXDocGetMetaData(mDoc));
+    docCtrlr->setDocColorProfile(VXDocGetColorProfile(mDoc));
+    docCtrlr->setDocDepth(VXDocGetDepth(mDoc));
+    docCtrlr->setDocResolution(float(VXDocGetDensityX(mDoc)), float(VXDocGetDensityY(mDoc)));
+    docCtrlr->setDocDensityUnits(VXDocGetDensityUnit(mDoc));
+    if (VXMetaDataRef meta = docCtrlr->docMetaData()) {
+        const int32_t o = VXMetaDataGetOrientation(meta);
+        docCtrlr->setOriginalOrientation(o >= 1 && o <= 8 ? o : 1);
+    }
+
+    // A controller that already has layers was prepared from the settings:
+    // its stacks keep them and only take the pixels.
+    const bool prepared = docCtrlr->layerCount() > 0;
+    const int32_t type = VXImageFormatGetTypeFromPath(docPath.toString().toUtf8().constData());
+    const int32_t layers = VXDocGetLayerCount(mDoc);
+    const bool layeredType =
+        type == kVXImageFormatPSD || type == kVXImageFormatPSB || type == kVXImageFormatVXPhoto;
+    const bool asLayers =
+        layeredType && layers >= 1 && !mMergedComposite && (!prepared || docCtrlr->layerCount() == layers);
+    VXResult err = kVXNoErr;
+    if (asLayers) {
+        const VXRect bounds = VXDocGetBounds(mDoc);
+        docCtrlr->setCanvasRectAt100(mCanvasRect.isEmpty()
+                                         ? VXRectFFromVXRect(VXRect{0, 0, bounds.width, bounds.height})
+                                         : mCanvasRect);
+        for (int32_t i = 0; i < layers && !err; ++i)
+            err = addDocLayer(docCtrlr, i);
+        // One layer covering the whole canvas needs no layered save.
+        if (!err && docCtrlr->layerCount() == 1) {
+            VXImageRef composite = VXDocGetCompositeImage(mDoc);
+            VXLayerRef first = VXDocGetLayerAtIndex(mDoc, 0);
+            const VXRect cb = composite ? VXImageGetBounds(composite) : VXRect{0, 0, 0, 0};
+            const VXRect lb = first ? VXLayerGetBounds(first) : VXRect{0, 0, 0, 0};
+            docCtrlr->layerAtIndex(0)->setWholeCanvas(cb.x == lb.x && cb.y == lb.y && cb.width == lb.width &&
+                                                      cb.height == lb.height);
+        }
+    } else {
+        err = addComposite(docCtrlr);
+    }
+    if (err) return err; // logged where it arose
+
+    if (!prepared && mPhotoSettings) {
+        // The settings go into the stack just built. Settings that cannot
+        // be read leave the default stack: the photo still opens.
+        err = docCtrlr->loadArchive(mPhotoSettings.get());
+        if (err == kVXErrCancelled) return err;
+        if (err) {
+            mSettingsResult = err;
+            VXLogWithParams(
+                kVXLogInfo, "VXCoreStackDocBuilder", err,
+                "The saved settings of %s could not be applied; it opens with the default settings",
+                docPath.filename().toUtf8().constData());
+        }
+    }
+    if (VXResult cancelled = checkCancel()) return cancelled;
+    return docCtrlr->finalize();
+}
+
+VXResult VXCoreStackDocBuilder::makeDocCtrlr(VXDoc* doc, CFDataRef settings, const VXExploreKey& key,
+                                             int32_t threads, bool multiLayer, bool applyLens,
+                                             bool mergeLayers, VXProgress* progress,
+                                             PCStackDocCtrlr** outCtrlr) {
+    if (!outCtrlr) return VX_LOG_EVENT(kVXErrInternal);
+    *outCtrlr = nullptr;
+    if (!doc) return VX_LOG_EVENT(kVXErrNullObject);
+    VXCoreStackDocBuilderOwner builder(new VXCoreStackDocBuilder());
+    VXCoreStackDocBuilder* b = builder.get();
+    b->setDoc(doc);
+    b->setPhotoSettings(settings);
+    b->setKey(key);
+    b->mThreadCount = threads;
+    b->mMergedComposite = mergeLayers || !multiLayer;
+    b->mLensCorrectionRaw = applyLens;
+    b->setCancelProgress(progress);
+    return b->createDocCtrlr(outCtrlr);
+}
+
+VXResult VXCoreStackDocBuilder::createLayer(VXImageRef image, VXColorProfileRef profile, const QString& name,
+                                            VXCoreStackLayer** outLayer) {
+    if (!outLayer) return VX_LOG_EVENT(kVXErrInternal);
+    *outLayer = nullptr;
+    if (!image) return VX_LOG_EVENT(kVXErrNullObject);
+    VXColorProfileOwner held(profile ? VXColorProfileRetain(profile) : nullptr);
+    if (!held)
+        if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, held.out()))
+            return VX_LOG_EVENT(err);
+    PCStackCtrlrOwner stack(new PCStackCtrlr());
+    VXCoreStackImageParams params;
+    params.setBaseImage(image);
+    params.setColorProfile(held.get());
+    const VXRect b = VXImageGetBounds(image);
+    params.setRect(VXRectF{0, 0, float(b.width), float(b.height)});
+    if (VXResult err = stack.get()->loadImage(&params)) return err;
+    if (VXResult err = stack.get()->configure()) return err;
+    VXCoreStackLayerOwner layer(new VXCoreStackLayer());
+    layer.get()->setName(name);
+    layer.get()->setClassID(QString::fromLatin1(PCModel::kLayerDoc));
+    layer.get()->setOrigin(b.x, b.y);
+    layer.get()->setImageStackCtrlr(stack.get());
+    *outLayer = layer.release();
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackDocBuilder::createColorFillLayer(const QString&, uint32_t, const VXRect&,
+                                                     VXCoreStackLayer** outLayer) {
+    if (outLayer) *outLayer = nullptr;
+    static bool logged = false;
+    if (!logged) {
+        logged = true;
+        VX_LOG_EVENT(kVXErrNotSupported);
+    }
+    return kVXErrNotSupported;
+}

@@ -1,0 +1,351 @@
+// The edit module's stack and document: groups in processing order, the
+// effect bundles rendering as the resize stack's do, settings of classes
+// this build lacks kept and written back (and refused by output renders),
+// documents built from layered files, copies, native documents and what
+// saved settings leave of a photo.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <cstring>
+
+#include "StackTestSupport.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
+
+using namespace stacktest;
+
+namespace {
+
+VXImageOwner testPattern(int32_t w = 24, int32_t h = 16, int32_t x0 = 0, int32_t y0 = 0) {
+    return VXImageOwner(makeImage(
+        w, h, 3, 0, [](int32_t x, int32_t y, int32_t p) { return 9000 + 1500 * x + 700 * y + 3000 * p; }, x0,
+        y0));
+}
+
+PCStackCtrlr* loadedEditStack(VXImageRef image) {
+    auto* ctrlr = new PCStackCtrlr();
+    VXCoreStackImageParams params;
+    params.setBaseImage(image);
+    ctrlr->loadImage(&params);
+    ctrlr->configure();
+    return ctrlr;
+}
+
+std::vector<uint16_t> pixelsOf(VXCoreStackCtrlr* ctrlr) {
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(ctrlr->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), kVXNoErr);
+    VXCoreImageOwner held(out);
+    return out ? samples(out->vxImage()) : std::vector<uint16_t>{};
+}
+
+std::vector<uint16_t> pixelsOf(VXCoreStackDocCtrlr* doc) {
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(doc->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), kVXNoErr);
+    VXCoreImageOwner held(out);
+    return out ? samples(out->vxImage()) : std::vector<uint16_t>{};
+}
+
+CFDataRef bytesData(const QByteArray& text) {
+    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.constData()), CFIndex(text.size()));
+}
+
+QByteArray bytesOf(CFDataRef data) {
+    return QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)));
+}
+
+QByteArray archiveText(VXCoreStackCtrlr* ctrlr) {
+    CFDataRef data = nullptr;
+    EXPECT_EQ(ctrlr->createArchive(nullptr, data), kVXNoErr);
+    CFRef<CFDataRef> held(data);
+    return data ? bytesOf(data) : QByteArray();
+}
+
+} // namespace
+
+TEST(PCStackCtrlr, GroupsComeInProcessingOrderWhateverOrderTheyAreMade) {
+    PCStackCtrlrOwner ctrlr(new PCStackCtrlr());
+    ASSERT_EQ(ctrlr.get()->makeSkyGroup(), kVXNoErr);
+    ASSERT_EQ(ctrlr.get()->makeDevelopGroup(), kVXNoErr);
+    ASSERT_EQ(ctrlr.get()->makeOverallSettingsGroup(), kVXNoErr);
+    ASSERT_EQ(ctrlr.get()->makeEffectsGroup(), kVXNoErr);
+    ASSERT_EQ(ctrlr.get()->makeAdjustmentGroup(), kVXNoErr);
+    ASSERT_EQ(ctrlr.get()->makePortraitGroup(), kVXNoErr);
+    ASSERT_EQ(ctrlr.get()->makeLayerGroup(), kVXNoErr);
+    VXCoreStackGroup* again = nullptr;
+    ASSERT_EQ(ctrlr.get()->makeEffectsGroup(&again), kVXNoErr);
+    EXPECT_EQ(again, ctrlr.get()->effectsGroup());
+    const char* order[] = {PCModel::kGroupDevelop,        PCModel::kGroupAdjustment, PCModel::kGroupPortrait,
+                           PCModel::kGroupEffects,        PCModel::kGroupSky,        PCModel::kGroupLayer,
+                           PCModel::kGroupOverallSettings};
+    ASSERT_EQ(ctrlr.get()->groupCount(), 7);
+    for (int32_t i = 0; i < 7; ++i)
+        EXPECT_EQ(ctrlr.get()->groupAtIndex(i)->classID(), QString::fromLatin1(order[i]));
+    EXPECT_EQ(ctrlr.get()->makeGroup("NoSuchGroup"), kVXErrNotFound);
+    // The develop group offers no bundle yet; the effects group no crop.
+    EXPECT_EQ(ctrlr.get()->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleFilmGrain, -1),
+              kVXErrNotFound);
+    EXPECT_EQ(ctrlr.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleCrop, -1), kVXErrNotFound);
+}
+
+TEST(PCStackCtrlr, FilmGrainAndSharpeningRenderExactlyAsTheSameBundlesElsewhere) {
+    VXImageOwner image = testPattern();
+    PCStackCtrlrOwner edit(loadedEditStack(image.get()));
+    const std::vector<uint16_t> plain = pixelsOf(edit.get());
+    VXCoreStackBundle* grain = nullptr;
+    ASSERT_EQ(edit.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1, &grain),
+              kVXNoErr);
+    EXPECT_EQ(edit.get()->targetBundle(), grain);
+    static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(0.8f);
+    VXCoreStackBundle* sharpen = nullptr;
+    ASSERT_EQ(edit.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleSharpening, 0, &sharpen),
+              kVXNoErr);
+    const std::vector<uint16_t> edited = pixelsOf(edit.get());
+    EXPECT_NE(edited, plain);
+
+    // The same bundle classes with the same settings in another stack (the
+    // resize stack registers them too) give the very same samples.
+    VXCoreStackCtrlrOwner other(makeStack(image.get(), {kTestSharpen, kTestGrain}));
+    VXCoreStackGroup* group = other.get()->groupAtIndex(0);
+    CFMutableDictionaryRef info = nullptr;
+    for (int32_t i = 0; i < 2; ++i) {
+        VXCoreStackBundle* from = edit.get()->effectsGroup()->bundleAtIndex(i);
+        ASSERT_EQ(from->createInfoUndo(&info), kVXNoErr);
+        CFRef<CFMutableDictionaryRef> held(info);
+        ASSERT_EQ(group->bundleAtIndex(i)->reloadInfo(info), kVXNoErr);
+        group->bundleAtIndex(i)->setEnabled(true);
+    }
+    EXPECT_EQ(pixelsOf(other.get()), edited);
+}
+
+TEST(PCStackCtrlr, SettingsOfClassesThisBuildLacksAreKeptAndWrittenBackInPlace) {
+    VXImageOwner image = testPattern();
+    PCStackCtrlrOwner source(loadedEditStack(image.get()));
+    VXCoreStackBundle* grain = nullptr;
+    ASSERT_EQ(source.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1, &grain),
+              kVXNoErr);
+    static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(0.6f);
+    QByteArray text = archiveText(source.get());
+    // A newer version's group before the effects group and its bundle
+    // before the grain.
+    const QByteArray futureGroup = "<dict><key>ClassID</key><string>PCGroupFuture</string>"
+                                   "<key>Bundles</key><array/><key>Tag</key><string>kept</string></dict>";
+    const QByteArray futureBundle = "<dict><key>ClassID</key><string>PCBundleFutureGlow</string>"
+                                    "<key>Glow</key><real>0.25</real></dict>";
+    const int groups = text.indexOf("<key>Groups</key>");
+    ASSERT_GT(groups, 0);
+    const int arrayOpen = text.indexOf("<array>", groups) + int(strlen("<array>"));
+    text.insert(arrayOpen, futureGroup);
+    const int effects = text.indexOf(PCModel::kGroupEffects, arrayOpen + futureGroup.size());
+    ASSERT_GT(effects, 0);
+    const int bundles = text.indexOf("<key>Bundles</key>", effects);
+    ASSERT_GT(bundles, 0);
+    text.insert(text.indexOf("<array>", bundles) + int(strlen("<array>")), futureBundle);
+    CFRef<CFDataRef> edited(bytesData(text));
+
+    PCStackCtrlrOwner loaded(loadedEditStack(image.get()));
+    ASSERT_EQ(loaded.get()->loadArchive(edited.get()), kVXNoErr);
+    EXPECT_TRUE(loaded.get()->hasUnknownNodes());
+    EXPECT_EQ(loaded.get()->unknownNodeClassIDs(), QStringList({"PCGroupFuture", "PCBundleFutureGlow"}));
+    // The view shows the rest: the grain renders as in the source.
+    EXPECT_EQ(pixelsOf(loaded.get()), pixelsOf(source.get()));
+    // An output render refuses rather than drop the filters.
+    EXPECT_EQ(loaded.get()->checkOutputRenderable(), kVXErrNotSupported);
+    EXPECT_EQ(source.get()->checkOutputRenderable(), kVXNoErr);
+
+    // Written back verbatim and in place: the next save loses nothing.
+    const QByteArray written = archiveText(loaded.get());
+    const int g = written.indexOf("PCGroupFuture");
+    const int e = written.indexOf(PCModel::kGroupEffects);
+    const int grainAt = written.indexOf(PCModel::kBundleFilmGrain);
+    const int glow = written.indexOf("PCBundleFutureGlow");
+    ASSERT_GT(g, 0);
+    ASSERT_GT(glow, 0);
+    EXPECT_LT(g, e);
+    EXPECT_LT(e, glow);
+    EXPECT_LT(glow, grainAt);
+    EXPECT_TRUE(written.contains("<string>kept</string>"));
+    EXPECT_TRUE(written.contains("<key>Glow</key>"));
+    // A copy (as a save makes) keeps them too.
+    VXCoreStackCtrlr* copy = nullptr;
+    ASSERT_EQ(loaded.get()->createCopy(&copy, false), kVXNoErr);
+    VXCoreStackCtrlrOwner copyOwner(copy);
+    EXPECT_TRUE(copy->hasUnknownNodes());
+    EXPECT_EQ(archiveText(copy), written);
+}
+
+TEST(PCStackDocCtrlr, LayeredDocumentsKeepNamesBlendModesOpacitiesAndOrigins) {
+    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, 24, 16}, kVXColorSpaceRGB, 16, 4, 1, 72, 72));
+    struct Row {
+        const char* name;
+        VXRect bounds;
+        int32_t blend;
+        int32_t opacity;
+    } rows[] = {{"Background", {0, 0, 24, 16}, 0, 255},
+                {"Glow", {4, 2, 8, 6}, 3, 128},
+                {"Top", {10, 8, 6, 5}, 0, 51}};
+    for (const Row& row : rows) {
+        VXImageOwner image = testPattern(row.bounds.width, row.bounds.height, row.bounds.x, row.bounds.y);
+        VXLayerRef layer = VXDocAddLayerParams(doc.get(), row.name, row.bounds, 1, 0, row.blend, -1);
+        ASSERT_NE(layer, nullptr);
+        ASSERT_EQ(VXLayerSetImage(layer, image.get()), kVXNoErr);
+        VXLayerSetOpacity(layer, row.opacity);
+    }
+    VXDocSetPath(doc.get(), "/photos/three.psd");
+    PCStackDocCtrlr* made = nullptr;
+    ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc.get(), nullptr, VXExploreKey(), 2, true, true, false,
+                                                  nullptr, &made),
+              kVXNoErr);
+    PCStackDocCtrlrOwner ctrlr(made);
+    ASSERT_EQ(ctrlr.get()->layerCount(), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(rows[i].name);
+        VXCoreStackLayer* layer = ctrlr.get()->layerAtIndex(i);
+        EXPECT_EQ(layer->name(), QString::fromLatin1(rows[i].name));
+        EXPECT_EQ(layer->blendMode(), rows[i].blend);
+        EXPECT_NEAR(layer->opacity(), rows[i].opacity / 255.0f, 1e-6);
+        EXPECT_EQ(layer->originX(), rows[i].bounds.x);
+        EXPECT_EQ(layer->originY(), rows[i].bounds.y);
+    }
+    EXPECT_TRUE(ctrlr.get()->hasPixels());
+    // The composite: the top layer at 20 % over the background at (11, 9).
+    const std::vector<uint16_t> composite = pixelsOf(ctrlr.get());
+    ASSERT_EQ(composite.size(), size_t(24 * 16 * 4));
+    const size_t at = (size_t(9) * 24 + 11) * 4;
+    EXPECT_EQ(composite[at + 3], 65535);
+
+    // The merged composite road gives one layer.
+    PCStackDocCtrlr* flat = nullptr;
+    ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc.get(), nullptr, VXExploreKey(), 2, true, true, true,
+                                                  nullptr, &flat),
+              kVXNoErr);
+    PCStackDocCtrlrOwner flatOwner(flat);
+    EXPECT_EQ(flat->layerCount(), 1);
+
+    // The native document gives the layers back as they came.
+    VXDoc* native = nullptr;
+    ASSERT_EQ(ctrlr.get()->createNativeDoc(0, &native), kVXNoErr);
+    VXDocOwner nativeOwner(native);
+    ASSERT_EQ(VXDocGetLayerCount(native), 3);
+    for (int32_t i = 0; i < 3; ++i) {
+        VXLayerRef layer = VXDocGetLayerAtIndex(native, i);
+        EXPECT_EQ(VXLayerGetName(layer), rows[i].name);
+        EXPECT_EQ(VXLayerGetBlend(layer), rows[i].blend);
+        EXPECT_EQ(VXLayerGetOpacity(layer), rows[i].opacity);
+        const VXRect b = VXLayerGetBounds(layer);
+        EXPECT_EQ(b.x, rows[i].bounds.x);
+        EXPECT_EQ(b.y, rows[i].bounds.y);
+        EXPECT_EQ(samples(VXLayerGetImage(layer)),
+                  samples(VXLayerGetImage(VXDocGetLayerAtIndex(doc.get(), i))));
+    }
+    EXPECT_EQ(ctrlr.get()->createNativeDoc(1, &native), kVXErrInternal);
+}
+
+TEST(PCStackDocCtrlr, CopiesShareNothingAndKeepEverything) {
+    VXImageOwner image = testPattern();
+    PCStackDocCtrlrOwner doc(new PCStackDocCtrlr());
+    PCStackCtrlrOwner stack(loadedEditStack(image.get()));
+    ASSERT_EQ(doc.get()->addLayer("photo.jpg", stack.get()), kVXNoErr);
+    VXCoreStackBundle* grain = nullptr;
+    ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1, &grain),
+              kVXNoErr);
+    static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(0.5f);
+    doc.get()->setOriginalOrientation(6);
+    doc.get()->setSettingsOrientation(3);
+    doc.get()->setDocPath(VXQtPath(QStringLiteral("/photos/photo.jpg")));
+    PCStackDocCtrlr* copy = nullptr;
+    ASSERT_EQ(doc.get()->createCopy(&copy), kVXNoErr);
+    PCStackDocCtrlrOwner copyOwner(copy);
+    EXPECT_EQ(copy->originalOrientation(), 6);
+    EXPECT_EQ(copy->settingsOrientation(), 3);
+    EXPECT_EQ(copy->docPath().toString(), QStringLiteral("/photos/photo.jpg"));
+    EXPECT_EQ(copy->layerAtIndex(0)->name(), QStringLiteral("photo.jpg"));
+    EXPECT_NE(copy->targetStackCtrlr(), doc.get()->targetStackCtrlr());
+    const std::vector<uint16_t> before = pixelsOf(doc.get());
+    EXPECT_EQ(pixelsOf(copy), before);
+    // Editing the original leaves the copy as it was.
+    static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(0.9f);
+    EXPECT_NE(pixelsOf(doc.get()), before);
+    EXPECT_EQ(pixelsOf(copy), before);
+}
+
+TEST(PCStackDocCtrlr, BuilderLoadsSettingsAndOpensWithDefaultsWhenTheyCannotBeRead) {
+    VXImageOwner image = testPattern();
+    PCStackCtrlrOwner edited(loadedEditStack(image.get()));
+    VXCoreStackBundle* grain = nullptr;
+    ASSERT_EQ(edited.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1, &grain),
+              kVXNoErr);
+    static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(0.7f);
+    CFDataRef archive = nullptr;
+    ASSERT_EQ(edited.get()->createArchive(nullptr, archive), kVXNoErr);
+    CFRef<CFDataRef> settings(archive);
+
+    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, 24, 16}, kVXColorSpaceRGB, 16, 3, 1, 72, 72));
+    VXDocSetCompositeImage(doc.get(), image.get());
+    struct Case {
+        const char* name;
+        CFDataRef settings;
+        bool grained;
+        VXResult settingsResult;
+    };
+    CFRef<CFDataRef> junk(bytesData("not an archive"));
+    const Case cases[] = {{"saved", settings.get(), true, kVXNoErr},
+                          {"none", nullptr, false, kVXNoErr},
+                          {"unreadable", junk.get(), false, kVXErrUnreadable}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VXCoreStackDocBuilderOwner builder(new VXCoreStackDocBuilder());
+        builder.get()->setDoc(doc.get());
+        builder.get()->setPhotoSettings(c.settings);
+        PCStackDocCtrlr* made = nullptr;
+        ASSERT_EQ(builder.get()->createDocCtrlr(&made), kVXNoErr);
+        PCStackDocCtrlrOwner ctrlr(made);
+        EXPECT_EQ(builder.get()->settingsResult(), c.settingsResult);
+        EXPECT_EQ(pixelsOf(ctrlr.get()) == pixelsOf(edited.get()), c.grained);
+        EXPECT_TRUE(builder.get()->isValidDepthAndColor());
+    }
+    VXCoreStackDocBuilderOwner empty(new VXCoreStackDocBuilder());
+    PCStackDocCtrlr* none = nullptr;
+    EXPECT_EQ(empty.get()->createDocCtrlr(&none), kVXErrNullObject);
+    EXPECT_EQ(none, nullptr);
+}
+
+TEST(PCStackDocCtrlr, AvailableSettingsGiveTheAreaAfterTheTurnAndCrop) {
+    VXImageOwner image = testPattern(40, 30);
+    struct Case {
+        const char* name;
+        int32_t orientation;
+        VXRectF crop;
+        VXRect expected;
+    } cases[] = {
+        {"no crop", 1, VXRectF{}, VXRect{0, 0, 40, 30}},
+        {"turned", 6, VXRectF{}, VXRect{0, 0, 30, 40}},
+        {"cropped", 1, VXRectF{2, 3, 20, 10}, VXRect{0, 0, 20, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VXCoreStackCtrlrOwner ctrlr(makeStack(image.get(), {kTestCrop}));
+        auto* crop = static_cast<VXCoreStackBundleCrop*>(ctrlr.get()->groupAtIndex(0)->bundleAtIndex(0));
+        crop->setOrientation(c.orientation);
+        if (!c.crop.isEmpty()) crop->setCropState(VXCoreStackCropState{true, 0, c.crop});
+        CFDataRef data = nullptr;
+        ASSERT_EQ(ctrlr.get()->createArchive(nullptr, data), kVXNoErr);
+        CFRef<CFDataRef> archive(data);
+        VXRect rect{0, 0, 40, 30};
+        PCStackSettings* parsed = nullptr;
+        ASSERT_EQ(PCStackDocCtrlr::availableSettings(archive.get(), rect, &parsed), kVXNoErr);
+        PCStackSettingsOwner held(parsed);
+        EXPECT_EQ(rect.width, c.expected.width);
+        EXPECT_EQ(rect.height, c.expected.height);
+        EXPECT_TRUE(parsed->hasCrop());
+    }
+    VXRect rect{0, 0, 40, 30};
+    CFRef<CFDataRef> junk(bytesData("<plist><dict></dict></plist>"));
+    EXPECT_EQ(PCStackDocCtrlr::availableSettings(junk.get(), rect), kVXErrUnreadable);
+    EXPECT_EQ(rect.width, 40);
+    EXPECT_EQ(PCStackDocCtrlr::availableSettings(nullptr, rect), kVXErrInternal);
+}
