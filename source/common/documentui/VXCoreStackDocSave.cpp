@@ -1,5 +1,9 @@
 #include "VXCoreStackDocSave.h"
 
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,6 +15,16 @@
 #include "vx/framework/VXCoreStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/imageformats/VXImageFormat.h"
+#include "vx/core/VXFileMgr.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXLayer.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXExportCacheMgr.h"
+#include "vx/framework/VXNDService.h"
+#include "sxhostconfig.h"
+#include "sxsettings.h"
 
 namespace {
 
@@ -98,20 +112,239 @@ VXResult VXCoreStackDocSave::save(QWidget* parent, const QString& path, VXCoreSt
     if (!doc || path.isEmpty()) return VX_LOG_EVENT(kVXErrBadArgument);
     // A quality the dialog did not give (its dismissal answers -1) is no
     // quality to write with: nothing is written.
-    if (mFileType == kVXImageFormatJPEG && (mQuality < 1 || mQuality > 100)) return kVXErrCancelled;
+    if (mFormat == kVXImageFormatJPEG && (mJpegQuality < 1 || mJpegQuality > 100)) return kVXErrCancelled;
+
+    mResultPath.clear();
+    if (mSmartPhoto) {
+        // A flattened file that carries the settings needs a format that
+        // holds them, which the document library does not have yet.
+        static bool said = false;
+        if (!said) {
+            said = true;
+            VXLogWithParams(kVXLogInfo, "VXCoreStackDocSave", kVXErrNotSupported,
+                            "Smart photos are not available in this build");
+        }
+        return kVXErrNotSupported;
+    }
+    if (auto* edit = dynamic_cast<PCStackDocCtrlr*>(doc)) {
+        if (mFormat == kVXImageFormatVXPhoto) {
+            const VXResult err = saveLayered(path, edit, progress);
+            if (!err) mResultPath = path;
+            return err;
+        }
+        // A flattened file of settings with filters this build lacks would
+        // silently lack them.
+        if (VXResult err = edit->checkOutputRenderable()) return err;
+        VXCoreStackDocExportStack stack(edit);
+        VXHandle<VXCoreDocExportParams*, VXCoreRelease<VXCoreDocExportParams>> params(
+            new VXCoreDocExportParams());
+        VXCoreDocExportParams* p = params.get();
+        p->fileType = mFormat;
+        p->jpegQuality = std::clamp(mJpegQuality, 1, 100);
+        p->path = VXQtPath(path);
+        p->setColorProfile(mProfile.get() ? mProfile.get() : doc->docColorProfile());
+        p->saveAs8Bit = mDepth <= 8 || mFormat == kVXImageFormatJPEG;
+        const bool layered = mFormat == kVXImageFormatPSD || mFormat == kVXImageFormatPSB;
+        VXDocOwner written;
+        if (VXResult err = VXCoreDocExporter::createDocFromStack(&stack, p, layered, progress, written.out()))
+            return err;
+        const VXResult err = VXCoreDocExporter::saveDocument(p, written.get(), progress);
+        if (!err) mResultPath = path;
+        return err;
+    }
 
     StackDocExportStack stack(doc, *this);
     VXHandle<VXCoreDocExportParams*, VXCoreRelease<VXCoreDocExportParams>> params(
         new VXCoreDocExportParams());
     VXCoreDocExportParams* p = params.get();
-    p->fileType = mFileType;
-    p->jpegQuality = std::clamp(mQuality, 1, 100);
+    p->fileType = mFormat;
+    p->jpegQuality = std::clamp(mJpegQuality, 1, 100);
     p->path = VXQtPath(path);
     p->setColorProfile(mProfile.get() ? mProfile.get() : doc->docColorProfile());
-    p->saveAs8Bit = mBitDepth <= 8 || mFileType == kVXImageFormatJPEG;
-    const bool layered = mFileType == kVXImageFormatPSD || mFileType == kVXImageFormatPSB;
+    p->saveAs8Bit = mDepth <= 8 || mFormat == kVXImageFormatJPEG;
+    const bool layered = mFormat == kVXImageFormatPSD || mFormat == kVXImageFormatPSB;
     VXDocOwner written;
     if (VXResult err = VXCoreDocExporter::createDocFromStack(&stack, p, layered, progress, written.out()))
         return err;
-    return VXCoreDocExporter::saveDocument(p, written.get(), progress);
+    const VXResult saved = VXCoreDocExporter::saveDocument(p, written.get(), progress);
+    if (!saved) mResultPath = path;
+    return saved;
+}
+
+namespace {
+
+// The composite of an edit document at 100 % in its own profile (the
+// stacks render in their working one), 16 bits.
+VXResult editComposite(PCStackDocCtrlr* doc, VXImageRef* outImage) {
+    *outImage = nullptr;
+    VXCoreStackCreateImageParams params(1.0f, QString::fromLatin1(kSaveRenderID));
+    VXCoreImage* out = nullptr;
+    const VXResult err = doc->createImage(params, &out);
+    VXCoreImageOwner held(out);
+    if (err) return err;
+    if (!out || !out->vxImage()) return VX_LOG_EVENT(kVXErrNullObject);
+    VXImageOwner pixels(out->copyVXImage());
+    VXColorProfileRef working = doc->targetStackCtrlr() ? doc->targetStackCtrlr()->colorProfile() : nullptr;
+    VXColorProfileRef own = doc->docColorProfile();
+    if (working && own && !VXColorProfileEqual(working, own) &&
+        VXColorProfileGetColorSpaceType(own) == VXImageGetColorSpaceType(pixels.get())) {
+        VXImageOwner copy;
+        if (VXResult e = VXImageCreateCopy(pixels.get(), copy.out())) return VX_LOG_EVENT(e);
+        if (VXResult e = VXColorProfileConvertProfile2(working, own, copy.get(), copy.get(),
+                                                       VXImageGetBounds(copy.get()), 0, 0))
+            return VX_LOG_EVENT(e);
+        pixels = std::move(copy);
+    }
+    *outImage = pixels.release();
+    return kVXNoErr;
+}
+
+VXResult writeLayered(const QString& path, PCStackDocCtrlr* doc, int32_t quality, VXProgress* progress,
+                      bool withComposite) {
+    VXDoc* native = nullptr;
+    if (VXResult err = doc->createNativeDoc(0, &native)) return err;
+    VXDocOwner nativeOwner(native);
+    if (withComposite) {
+        VXImageOwner composite;
+        if (VXResult err = editComposite(doc, composite.out())) return err;
+        VXDocSetCompositeImage(native, composite.get());
+    }
+    VXDocSetPath(native, path.toUtf8().constData());
+    VXImageFormatOptionsOwner options;
+    if (VXResult err = VXImageFormatOptionsCreate(options.out())) return VX_LOG_EVENT(err);
+    VXImageFormatOptionsSetJpegQuality(options.get(), std::clamp(quality, 1, 100));
+    // The document library writes through a temporary beside the target and
+    // replaces it only once complete.
+    return VXImageFormatSaveDoc(QFile::encodeName(path).constData(), kVXImageFormatVXPhoto, options.get(),
+                                native, progress);
+}
+
+} // namespace
+
+VXResult VXCoreStackDocSave::saveLayered(const QString& path, VXCoreStackDocCtrlr* doc,
+                                         VXProgress* progress) {
+    auto* edit = dynamic_cast<PCStackDocCtrlr*>(doc);
+    if (!edit) return VX_LOG_EVENT(kVXErrNullObject);
+    // The layers as written carry no settings: the composite is what other
+    // programs show, so it must not lack filters.
+    if (VXResult err = edit->checkOutputRenderable()) return err;
+    PCStackDocCtrlr* copy = nullptr;
+    if (VXResult err = edit->createCopy(&copy)) return err;
+    PCStackDocCtrlrOwner copyOwner(copy);
+    copy->setOriginalOrientation(1);
+    copy->setRawDataOrientation(1);
+    copy->setSettingsOrientation(1);
+    return writeLayered(path, copy, mJpegQuality, progress, true);
+}
+
+VXResult VXCoreStackDocSave::saveBackup(VXCoreStackDocCtrlr* doc, const QString& path, VXProgress* progress) {
+    auto* edit = dynamic_cast<PCStackDocCtrlr*>(doc);
+    if (!edit || path.isEmpty()) return VX_LOG_EVENT(kVXErrNullObject);
+    PCStackDocCtrlr* copy = nullptr;
+    if (VXResult err = edit->createCopy(&copy)) return err;
+    PCStackDocCtrlrOwner copyOwner(copy);
+    copy->setOriginalOrientation(1);
+    copy->setRawDataOrientation(1);
+    copy->setSettingsOrientation(1);
+    const VXResult err = writeLayered(path, copy, mJpegQuality, progress, false);
+    if (!err) mResultPath = path;
+    return err;
+}
+
+VXResult VXCoreStackDocSave::saveSettings(VXCoreStackDocCtrlr* doc, const QSize& cacheSize) {
+    auto* edit = dynamic_cast<PCStackDocCtrlr*>(doc);
+    if (!edit) return VX_LOG_EVENT(kVXErrNullObject);
+    mSavedKey.clear();
+    PCStackDocCtrlr* copy = nullptr;
+    if (VXResult err = edit->createCopy(&copy)) return err;
+    PCStackDocCtrlrOwner copyOwner(copy);
+    QString guid = copy->exploreGlobalID();
+    if (guid.isEmpty() && copy->docKey().isValid())
+        if (VXExploreService* catalog = VXExploreService::sharedInstance())
+            if (VXResult err = catalog->guidForKey(copy->docKey(), &guid); err && err != kVXErrNotFound)
+                return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (guid.isEmpty()) return VX_LOG_EVENT(kVXErrNotFound);
+    VXNDService* settings = VXNDService::sharedInstance();
+    if (!settings) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+
+    CFDataRef archive = nullptr;
+    if (VXResult err = copy->createArchive(nullptr, archive)) return err;
+    CFRef<CFDataRef> archiveOwner(archive);
+    const QByteArray bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)),
+                           int(CFDataGetLength(archive)));
+    if (VXResult err = settings->setSettingForPhoto(guid, bytes, SXHostConfig::preferredSettingsKey(),
+                                                    QStringLiteral("VXCoreStackDocSave")))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    // The settings' own name: what the next photo's "previous settings" take.
+    mSavedKey = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha1).toHex());
+    if (SXSettings* prefs = SXSettings::sharedInstance()) prefs->setLastPhotoSetting(mSavedKey.toUtf8());
+
+    // The rendering the export takes instead of rendering the photo again.
+    // A stack holding filters this build lacks is not rendered for it.
+    VXExportCacheMgr::sharedInstance()->invalidate(guid);
+    if (copy->hasUnknownNodes() || !copy->hasPixels()) return kVXNoErr;
+    const VXRectF full = copy->layerCount() > 1 ? copy->canvasRectAt100() : copy->filteredImageRectAt100();
+    const QSize box = cacheSize.isEmpty() ? QSize(2048, 2048) : cacheSize;
+    double scale = 1.0;
+    if (full.width > 0 && full.height > 0)
+        scale = std::min({1.0, box.width() / double(full.width), box.height() / double(full.height)});
+    VXCoreStackCreateImageParams params(float(scale), QStringLiteral("createCachePixels"));
+    VXCoreImage* out = nullptr;
+    const VXResult rendered = copy->createImage(params, &out);
+    VXCoreImageOwner held(out);
+    if (rendered || !out) return kVXNoErr; // the cache only spares a render; logged there
+    VXColorProfileRef working = copy->targetStackCtrlr() ? copy->targetStackCtrlr()->colorProfile() : nullptr;
+    const VXRect rect{0, 0, int32_t(std::lround(full.width)), int32_t(std::lround(full.height))};
+    VXExportCacheMgr::sharedInstance()->saveCachedImage(guid, out->vxImage(), working, rect);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackDocSave::createProxyData(VXCoreStackDocCtrlr* doc, double scale, int32_t threads,
+                                             VXProgress* progress, CFDataRef* outData) {
+    if (!outData) return VX_LOG_EVENT(kVXErrInternal);
+    *outData = nullptr;
+    auto* edit = dynamic_cast<PCStackDocCtrlr*>(doc);
+    if (!edit) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!(scale > 0) || scale > 1) return VX_LOG_EVENT(kVXErrInternal);
+    VXDoc* native = nullptr;
+    if (VXResult err = edit->createNativeDocProxy(0, edit->originalOrientation(), &native)) return err;
+    VXDocOwner nativeOwner(native);
+    // Every layer scaled by `scale`, its origin with it.
+    const VXRect bounds = VXDocGetBounds(native);
+    const auto scaled = [scale](int32_t v) { return std::max(1, int32_t(std::lround(v * scale))); };
+    for (int32_t i = 0; i < VXDocGetLayerCount(native); ++i) {
+        VXLayerRef layer = VXDocGetLayerAtIndex(native, i);
+        VXImageRef image = VXLayerGetImage(layer);
+        if (!image) continue;
+        const VXRect lb = VXLayerGetBounds(layer);
+        VXImageOwner small;
+        if (VXResult err = VXImageCreateScaledImage2(image, scaled(lb.width), scaled(lb.height), small.out()))
+            return VX_LOG_EVENT(err);
+        VXRect sb = VXImageGetBounds(small.get());
+        sb.x = int32_t(std::lround(lb.x * scale));
+        sb.y = int32_t(std::lround(lb.y * scale));
+        if (VXResult err = VXImageAdjustBounds(small.get(), sb)) return VX_LOG_EVENT(err);
+        if (VXResult err = VXLayerSetImage(layer, small.get())) return VX_LOG_EVENT(err);
+    }
+    VXDocSetBounds(native, VXRect{0, 0, scaled(bounds.width), scaled(bounds.height)});
+    if (VXMetaDataRef meta = VXDocGetMetaData(native))
+        VXMetaDataSetDimensions(meta, scaled(bounds.width), scaled(bounds.height));
+    (void)threads;
+    VXImageFormatOptionsOwner options;
+    if (VXResult err = VXImageFormatOptionsCreate(options.out())) return VX_LOG_EVENT(err);
+    VXImageFormatOptionsSetJpegQuality(options.get(), std::clamp(mProxyQuality, 1, 100));
+    // The bytes of the document as the layered format writes it, through a
+    // private temporary.
+    VXFileMgr::TempFile temp(QDir::tempPath().toStdString(), ".vxphoto",
+                             VXFileMgr::TempFile::Kind::kInPrivateFolder);
+    if (!temp.ok()) return VX_LOG_EVENT(kVXErrFileWrite);
+    if (VXResult err =
+            VXImageFormatSaveDoc(temp.path().c_str(), kVXImageFormatVXPhoto, options.get(), native, progress))
+        return err;
+    QFile file(QString::fromStdString(temp.path()));
+    if (!file.open(QIODevice::ReadOnly)) return VX_LOG_EVENT(kVXErrFileWrite);
+    const QByteArray bytes = file.readAll();
+    *outData =
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size()));
+    return *outData ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
 }

@@ -6,14 +6,24 @@
 // it was. File type, JPEG quality, density, depth and colour profile are the
 // caller's choice; the metadata is the document's own.
 //
-// GUI thread (the stack's controllers are GUI-thread objects).
+// An edit document (PCStackDocCtrlr) saved in the layered photo format (10)
+// is written as its layers with the settings-free pixels and the rendered
+// composite; its settings go to the settings service (saveSettings), which
+// also keeps the photo's rendering for the export cache. An edit document
+// whose settings hold filters this build lacks is not written flattened
+// (1025): the file would silently lack them.
+//
+// GUI thread (the stack's controllers are GUI-thread objects); a save with
+// a progress may run on a worker for a copy of the controller.
 
+#include <QSize>
 #include <QString>
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXHandle.h"
 #include "vx/core/VXProgress.h"
 #include "vx/core/VXResult.h"
+#include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXCoreStackTypes.h"
 #include "vx/imaging/VXColorProfile.h"
 
@@ -24,12 +34,29 @@ class VXCoreStackDocSave : public CBaseCore {
 public:
     VXCoreStackDocSave() = default;
 
-    void setFileType(int32_t type) { mFileType = type; }
-    int32_t fileType() const { return mFileType; }
+    // ---- options (public, as callers set them) ----
+    // The document library's file format (10: the layered photo format).
+    int32_t mFormat = 10;
+    int32_t mJpegQuality = 90;
+    // A flattened file carrying the edit settings: not built (1025).
+    bool mSmartPhoto = false;
+    bool mMergeRawXMP = false;
+    double mResolution = 300.0;
+    int32_t mDepth = 16;
+    int32_t mDensityUnit = 1;
+    int32_t mProxyQuality = 90;
+    int32_t mProxyCompression = 202;
+
+    // The older names of three options.
+    void setFileType(int32_t type) { mFormat = type; }
+    int32_t fileType() const { return mFormat; }
     // 1 ... 100; anything else is refused by save (a dismissed quality
     // dialog answers -1 and must not turn into a written file).
-    void setQuality(int32_t quality) { mQuality = quality; }
-    int32_t quality() const { return mQuality; }
+    void setQuality(int32_t quality) { mJpegQuality = quality; }
+    void setJpegQuality(int32_t quality) { mJpegQuality = quality; }
+    int32_t quality() const { return mJpegQuality; }
+    void setProxyQuality(int32_t quality) { mProxyQuality = quality; }
+    void setProxyCompression(int32_t type) { mProxyCompression = type; }
     // The document library's density unit (1 per inch, 2 per centimetre)
     // and the horizontal resolution in that unit; the vertical one is the
     // same.
@@ -38,8 +65,8 @@ public:
     void setResolution(double resolution) { mResolution = resolution; }
     double resolution() const { return mResolution; }
     // 8 or 16 bits per sample in the file (8 for JPEG whatever is set).
-    void setBitDepth(int32_t depth) { mBitDepth = depth; }
-    int32_t bitDepth() const { return mBitDepth; }
+    void setBitDepth(int32_t depth) { mDepth = depth; }
+    int32_t bitDepth() const { return mDepth; }
     // The profile the pixels are converted to and embedded (retained); null
     // keeps the stack's own.
     void setColorProfile(VXColorProfileRef profile);
@@ -51,15 +78,37 @@ public:
     // written), the renderer's or writer's failure otherwise (logged there).
     VXResult save(QWidget* parent, const QString& path, VXCoreStackDocCtrlr* doc, VXProgress* progress);
 
+    // Stores the edit settings of `doc` (an edit document of a catalog
+    // photo) in the settings service under the edit-settings identifier,
+    // remembers them as the last photo setting, and keeps a rendering at
+    // `cacheSize` (fitted; empty: 2048 pixels a side) in the export cache.
+    // Works on a copy. 1026 without a controller, 1016 for a photo without
+    // a GUID (neither the controller's nor the catalog's); the services'
+    // failures otherwise (logged).
+    VXResult saveSettings(VXCoreStackDocCtrlr* doc, const QSize& cacheSize = QSize());
+    // The layered photo of a photo being edited, written to `path` (format
+    // 10) through a temporary beside it. 1026 without a controller.
+    VXResult saveBackup(VXCoreStackDocCtrlr* doc, const QString& path, VXProgress* progress = nullptr);
+    // A reduced layered document of `doc` (format 10 bytes in `outData`, one
+    // reference): the native document scaled by `scale`. 1026 without a
+    // controller, 1005 for a scale not in (0, 1].
+    VXResult createProxyData(VXCoreStackDocCtrlr* doc, double scale, int32_t threads, VXProgress* progress,
+                             CFDataRef* outData);
+
+    // Results of the last operation.
+    const QString& resultPath() const { return mResultPath; }
+    // The settings' UUID the last saveSettings stored (its wrapper's).
+    const QString& savedKey() const { return mSavedKey; }
+    const QString& key() const { return mSavedKey; }
+
 protected:
     ~VXCoreStackDocSave() override = default;
 
 private:
-    int32_t mFileType = 4;
-    int32_t mQuality = 90;
-    int32_t mDensityUnit = 1;
-    double mResolution = 72.0;
-    int32_t mBitDepth = 16;
+    // The layered photo of an edit document.
+    VXResult saveLayered(const QString& path, VXCoreStackDocCtrlr* doc, VXProgress* progress);
     VXColorProfileOwner mProfile;
+    QString mResultPath;
+    QString mSavedKey;
 };
 using VXCoreStackDocSaveOwner = VXHandle<VXCoreStackDocSave*, VXCoreRelease<VXCoreStackDocSave>>;

@@ -1,0 +1,255 @@
+// The stack document saver with edit documents: flattened JPEG and TIFF
+// and the layered photo carry the edit stack's rendering; a stack holding
+// filters this build lacks writes nothing and leaves the earlier file as it
+// was; the settings save stores the archive under the edit-settings
+// identifier and the rendering in the export cache; proxies are reduced
+// layered documents.
+
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+
+#include "VXCoreStackDocSave.h"
+#include "documentui_test_util.h"
+#include "sxhostconfig.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
+#include "vx/framework/VXExportCacheMgr.h"
+#include "vx/framework/VXNDService.h"
+
+using namespace docuitest;
+
+namespace {
+
+// An edit document of a 64 x 40 photo with a strong film grain.
+PCStackDocCtrlr* grainedEditDoc(VXDocRef* outDoc = nullptr) {
+    VXDocRef doc =
+        VXDocCreateWithParams(VXRect{0, 0, 64, 40}, kVXColorSpaceRGB, 16, 3, kVXDensityUnitInch, 240, 240);
+    VXImageOwner image(gradientImage(64, 40, 16));
+    VXDocSetCompositeImage(doc, image.get());
+    PCStackDocCtrlr* made = nullptr;
+    EXPECT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc, nullptr, VXExploreKey(), 2, false, true, false,
+                                                  nullptr, &made),
+              kVXNoErr);
+    VXCoreStackBundle* grain = nullptr;
+    EXPECT_EQ(made->targetPCStackCtrlr()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1,
+                                                       &grain),
+              kVXNoErr);
+    static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(1.0f);
+    if (outDoc)
+        *outDoc = doc;
+    else
+        VXDocRelease(doc);
+    return made;
+}
+
+QByteArray savedBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The file read back with its composite (a layered photo's too).
+VXDocRef readSaved(const QString& path) {
+    VXImageFormatOptionsOwner options;
+    VXImageFormatOptionsCreate(options.out());
+    VXImageFormatOptionsSetAlwaysLoadComposite(options.get(), true);
+    VXDocRef doc = nullptr;
+    VXImageFormatCreateDocFromFile(QFile::encodeName(path).constData(), options.get(), nullptr, &doc);
+    return doc;
+}
+
+// The mean absolute difference of two images' first three planes, in
+// 8-bit steps.
+double meanStepDifference(VXImageRef a, VXImageRef b) {
+    VXImageOwner a8, b8;
+    VXImageConvertToDepth(a, 8, a8.out());
+    VXImageConvertToDepth(b, 8, b8.out());
+    const VXRect ra = VXImageGetBounds(a8.get());
+    std::vector<uint8_t> pa(size_t(ra.width) * ra.height * 4), pb(pa.size());
+    VXImageRead2(a8.get(), ra, 0, 2, pa.data(), 0, 0);
+    VXImageRead2(b8.get(), VXImageGetBounds(b8.get()), 0, 2, pb.data(), 0, 0);
+    double sum = 0;
+    const size_t n = size_t(ra.width) * ra.height * 3;
+    for (size_t i = 0; i < n; ++i)
+        sum += std::abs(int(pa[i]) - int(pb[i]));
+    return sum / double(n);
+}
+
+// The rendering the export would make of the document, in its own profile.
+VXImageRef directEditRender(PCStackDocCtrlr* doc) {
+    VXCoreImage* out = nullptr;
+    doc->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out);
+    VXCoreImageOwner held(out);
+    return out ? out->copyVXImage() : nullptr;
+}
+
+bool hasTemporaryFiles(const QString& folder) {
+    for (const QString& name : QDir(folder).entryList(QDir::Files | QDir::Hidden))
+        if (name.contains(QLatin1String("tmp"))) return true;
+    return false;
+}
+
+} // namespace
+
+TEST(StackDocSave, FlattenedAndLayeredFilesCarryTheEditStack) {
+    const QString folder = freshFolder("stacksave");
+    PCStackDocCtrlrOwner doc(grainedEditDoc());
+    VXImageOwner direct(directEditRender(doc.get()));
+    ASSERT_TRUE(direct);
+    struct Row {
+        const char* name;
+        int32_t format;
+        int32_t depth;
+        double tolerance; // mean 8-bit steps: JPEG's loss, TIFF's none
+    } rows[] = {{"grain.jpg", kVXImageFormatJPEG, 8, 6.0},
+                {"grain.tif", kVXImageFormatTIFF, 16, 0.5},
+                {"grain.vxphoto", kVXImageFormatVXPhoto, 16, 0.5}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = QDir(folder).filePath(row.name);
+        VXCoreStackDocSaveOwner save(new VXCoreStackDocSave());
+        save.get()->mFormat = row.format;
+        save.get()->mDepth = row.depth;
+        ASSERT_EQ(save.get()->save(nullptr, path, doc.get(), nullptr), kVXNoErr);
+        EXPECT_EQ(save.get()->resultPath(), path);
+        VXDocOwner back(readSaved(path));
+        ASSERT_TRUE(back);
+        VXImageRef pixels = VXDocGetCompositeOrFirstLayerImage(back.get());
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(VXImageGetWidth(pixels), 64);
+        EXPECT_EQ(VXImageGetHeight(pixels), 40);
+        // The written pixels are the stack's rendering (grain and all), not
+        // the photo as it came.
+        EXPECT_LE(meanStepDifference(pixels, direct.get()), row.tolerance);
+        VXImageOwner plain(gradientImage(64, 40, 16));
+        EXPECT_GT(meanStepDifference(pixels, plain.get()), row.tolerance);
+        if (row.format == kVXImageFormatVXPhoto) {
+            // The layer keeps the photo's own pixels; the settings go to the
+            // settings service.
+            ASSERT_EQ(VXDocGetLayerCount(back.get()), 1);
+            EXPECT_LE(meanStepDifference(VXLayerGetImage(VXDocGetLayerAtIndex(back.get(), 0)), plain.get()),
+                      0.5);
+        }
+    }
+    EXPECT_FALSE(hasTemporaryFiles(folder));
+}
+
+TEST(StackDocSave, FiltersThisBuildLacksWriteNothingAndLeaveTheEarlierFile) {
+    const QString folder = freshFolder("stacksave-unknown");
+    PCStackDocCtrlrOwner doc(grainedEditDoc());
+    CFDataRef archive = nullptr;
+    ASSERT_EQ(doc.get()->createArchive(nullptr, archive), kVXNoErr);
+    CFRef<CFDataRef> held(archive);
+    QByteArray text(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)), int(CFDataGetLength(archive)));
+    const int groups = text.indexOf("<key>Groups</key>");
+    text.insert(text.indexOf("<array>", groups) + 7,
+                "<dict><key>ClassID</key><string>PCGroupFromANewerVersion</string></dict>");
+    CFRef<CFDataRef> future(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.constData()), CFIndex(text.size())));
+    ASSERT_EQ(doc.get()->loadArchive(future.get()), kVXNoErr);
+    ASSERT_TRUE(doc.get()->hasUnknownNodes());
+
+    for (int32_t format : {kVXImageFormatJPEG, kVXImageFormatTIFF, kVXImageFormatVXPhoto}) {
+        SCOPED_TRACE(format);
+        const QString path = QDir(folder).filePath(QStringLiteral("earlier.%1").arg(format));
+        QFile earlier(path);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the earlier file");
+        earlier.close();
+        const QByteArray before = savedBytes(path);
+        VXCoreStackDocSaveOwner save(new VXCoreStackDocSave());
+        save.get()->mFormat = format;
+        EXPECT_EQ(save.get()->save(nullptr, path, doc.get(), nullptr), kVXErrNotSupported);
+        EXPECT_EQ(savedBytes(path), before);
+        EXPECT_TRUE(save.get()->resultPath().isEmpty());
+    }
+    EXPECT_FALSE(hasTemporaryFiles(folder));
+    // The settings keep them for the next save.
+    CFDataRef again = nullptr;
+    ASSERT_EQ(doc.get()->createArchive(nullptr, again), kVXNoErr);
+    CFRef<CFDataRef> againHeld(again);
+    EXPECT_TRUE(
+        QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(again)), int(CFDataGetLength(again)))
+            .contains("PCGroupFromANewerVersion"));
+}
+
+TEST(StackDocSave, SettingsGoToTheSettingsServiceAndTheRenderingToTheExportCache) {
+    // The product's configuration names the edit-settings identifier.
+    ASSERT_NE(SXHostConfig::sharedInstance(), nullptr);
+    ASSERT_FALSE(SXHostConfig::preferredSettingsKey().isEmpty());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto* params = new VXNDServiceParams();
+    params->setDatabaseLocation(VXQtPath(dir.filePath("NDService"), true));
+    ASSERT_EQ(kVXNoErr, VXNDService::initialize(params));
+    params->Release();
+    VXNDService* service = VXNDService::sharedInstance();
+    ASSERT_NE(service, nullptr);
+    VXExportCacheMgr::sharedInstance()->initialize("test", int64_t(64) << 20);
+
+    VXDocRef photo = nullptr;
+    PCStackDocCtrlrOwner doc(grainedEditDoc(&photo));
+    VXDocOwner photoOwner(photo);
+    doc.get()->setExploreGlobalID(QStringLiteral("photo-guid"));
+    VXCoreStackDocSaveOwner save(new VXCoreStackDocSave());
+    ASSERT_EQ(save.get()->saveSettings(doc.get(), QSize(32, 32)), kVXNoErr);
+    EXPECT_FALSE(save.get()->savedKey().isEmpty());
+
+    VXNDSettingsWrapper* stored = nullptr;
+    ASSERT_EQ(
+        service->getSettingForPhotoCopy("photo-guid", &stored, SXHostConfig::preferredSettingsKey(), false),
+        kVXNoErr);
+    ASSERT_NE(stored, nullptr);
+    const QByteArray archive = stored->archive();
+    stored->Release();
+    // The stored settings rebuild the same rendering from the photo.
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), CFIndex(archive.size())));
+    PCStackDocCtrlr* rebuilt = nullptr;
+    ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(photo, data.get(), VXExploreKey(), 2, false, true, false,
+                                                  nullptr, &rebuilt),
+              kVXNoErr);
+    PCStackDocCtrlrOwner rebuiltOwner(rebuilt);
+    VXImageOwner a(directEditRender(doc.get())), b(directEditRender(rebuilt));
+    EXPECT_EQ(meanStepDifference(a.get(), b.get()), 0.0);
+    // The export cache holds the fitted rendering (32 x 20).
+    EXPECT_TRUE(VXExportCacheMgr::sharedInstance()->cachedSizeExists("photo-guid", QSize(32, 20)));
+    VXExportCacheMgr::sharedInstance()->invalidate("photo-guid");
+    EXPECT_FALSE(VXExportCacheMgr::sharedInstance()->cachedSizeExists("photo-guid", QSize(32, 20)));
+
+    // A photo without a GUID has nowhere to keep its settings.
+    PCStackDocCtrlrOwner loose(grainedEditDoc());
+    EXPECT_EQ(save.get()->saveSettings(loose.get()), kVXErrNotFound);
+    EXPECT_EQ(save.get()->saveSettings(nullptr), kVXErrNullObject);
+    service->shutdown();
+    VXNDService::setSharedInstance(nullptr);
+}
+
+TEST(StackDocSave, ProxiesAreReducedLayeredDocuments) {
+    PCStackDocCtrlrOwner doc(grainedEditDoc());
+    VXCoreStackDocSaveOwner save(new VXCoreStackDocSave());
+    CFDataRef data = nullptr;
+    ASSERT_EQ(save.get()->createProxyData(doc.get(), 0.5, 2, nullptr, &data), kVXNoErr);
+    CFRef<CFDataRef> held(data);
+    VXDocRef proxy = nullptr;
+    ASSERT_EQ(VXImageFormatCreateDocFromStream(CFDataGetBytePtr(data), size_t(CFDataGetLength(data)),
+                                               kVXImageFormatVXPhoto, nullptr, &proxy),
+              kVXNoErr);
+    VXDocOwner proxyOwner(proxy);
+    EXPECT_EQ(VXDocGetBounds(proxy).width, 32);
+    EXPECT_EQ(VXDocGetBounds(proxy).height, 20);
+    EXPECT_EQ(VXDocGetLayerCount(proxy), 1);
+    for (double scale : {0.0, 1.5, -1.0}) {
+        SCOPED_TRACE(scale);
+        CFDataRef none = nullptr;
+        EXPECT_EQ(save.get()->createProxyData(doc.get(), scale, 2, nullptr, &none), kVXErrInternal);
+        EXPECT_EQ(none, nullptr);
+    }
+}
