@@ -344,3 +344,73 @@ TEST(ScaloraBrowseNavigation, TheCellsInViewAreDecodedFirst) {
                 "true"));
     quit(app);
 }
+
+// Scrolling away stops the work for the cells that left the screen: their
+// waiting decodes leave the preview service's queue (before, they only fell
+// behind the rest), the cells now in view head it, and what the folder's own
+// pass asked for (every photo from the first screen's last cell on) stays
+// queued; scrolled back, the first cells are asked again and head the
+// queue, and every cell in view gets its picture.
+TEST(ScaloraBrowseNavigation, CellsThatLeaveTheScreenDropTheirWaitingDecodes) {
+    prepareSettings();
+    const QString folder = makeNavFolder("scrolled photos");
+    QDir(folder).rmdir("inner");
+    constexpr int kPhotos = 150;
+    const auto photo = [&folder](int i) { return folder + QString("/IMG_%1.jpg").arg(i, 3, 10, QChar('0')); };
+    for (int i = 0; i < kPhotos; ++i)
+        writeNavPhoto(photo(i));
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    run("SXMainWindow.resizeWindowTo(1600, 1000);");
+    ask("BRController.holdPreviewService(true)");
+    ask("BRFoldersPane.answerFolderChoosers([" + quoted(folder) + "])");
+    ask("BRMenus.triggerItem(1)"); // File > Browse Folder...
+    ASSERT_TRUE(waitFor("BRController.gridThumbnailState().total", QString::number(kPhotos)))
+        << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.previewQueuePaths().length >= " + QString::number(kPhotos), "true"));
+    const auto shown = [&photo] {
+        const QVariantMap l = gridLayout();
+        QStringList paths;
+        for (int i = l.value("first").toInt(); i <= l.value("last").toInt(); ++i)
+            paths << photo(i);
+        return paths;
+    };
+    const auto queue = [] { return ask("BRController.previewQueuePaths().join('\\n')").split('\n'); };
+    const auto head = [](QStringList q, qsizetype n) {
+        q = q.mid(0, n);
+        q.sort();
+        return q;
+    };
+    const QStringList firstScreen = shown();
+    ASSERT_FALSE(firstScreen.isEmpty());
+    ASSERT_LT(firstScreen.size() * 2, kPhotos) << "two screens overlap";
+    EXPECT_EQ(head(queue(), firstScreen.size()), firstScreen);
+
+    ask("BRController.scrollGridToIndex(" + QString::number(kPhotos - 1) + ")");
+    ASSERT_TRUE(waitFor("BRController.gridLayoutState().last", QString::number(kPhotos - 1)));
+    ASSERT_TRUE(
+        waitFor("BRController.previewQueuePaths().indexOf(" + quoted(firstScreen.first()) + ")", "-1"));
+    const QStringList lastScreen = shown();
+    QStringList waiting = queue();
+    for (const QString& path : firstScreen.mid(0, firstScreen.size() - 1))
+        EXPECT_FALSE(waiting.contains(path))
+            << "still queued after it left the screen: " << path.toStdString();
+    EXPECT_EQ(head(waiting, lastScreen.size()), lastScreen) << waiting.join(' ').toStdString();
+    // Between the two screens: never shown, still queued for the folder.
+    for (int i = int(firstScreen.size()) - 1; i < kPhotos - int(lastScreen.size()); ++i)
+        EXPECT_TRUE(waiting.contains(photo(i))) << photo(i).toStdString();
+
+    ask("BRController.scrollGridToIndex(0)");
+    ASSERT_TRUE(waitFor("BRController.gridLayoutState().first", "0"));
+    ASSERT_TRUE(waitFor("BRController.previewQueuePaths().indexOf(" + quoted(firstScreen.first()) + ") >= 0",
+                        "true"));
+    waiting = queue();
+    EXPECT_EQ(head(waiting, firstScreen.size()), firstScreen) << waiting.join(' ').toStdString();
+
+    ask("BRController.holdPreviewService(false)");
+    EXPECT_TRUE(
+        waitFor("BRController.gridThumbnailState().visibleReady == BRController.gridThumbnailState().visible",
+                "true"));
+    quit(app);
+}

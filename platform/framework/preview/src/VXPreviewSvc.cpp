@@ -373,6 +373,12 @@ int32_t VXPreviewSvc::getFSMClientID() const {
     return mEngine->fsmClientID;
 }
 
+VXResult VXPreviewSvc::withdrawRequests(int32_t clientID, const QString& userRequestID,
+                                        const QList<VXExploreKey>& keys) {
+    if (!keys.isEmpty()) mEngine->cancelRequests(clientID, userRequestID, keys);
+    return kVXNoErr;
+}
+
 VXResult VXPreviewSvc::cancelJobByClientID(int32_t clientID, const VXQtPath& path) {
     mEngine->cancelByClient(clientID, path, {});
     cancelQueuedJobsOfClient(clientID, path);

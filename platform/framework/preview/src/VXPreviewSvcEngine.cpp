@@ -1119,6 +1119,62 @@ void VXPreviewSvcEngine::cancelByClient(int32_t clientID, const VXQtPath& path,
     }
 }
 
+void VXPreviewSvcEngine::cancelRequests(int32_t clientID, const QString& userRequestID,
+                                        const QList<VXExploreKey>& keys) {
+    std::vector<VXPreviewSvcEngineJob*> cancelled;
+    std::vector<VXPreviewSvcParams*> withdrawn; // one reference each
+    VXPreviewSvcJobResult result;
+    result.cancelled = true;
+    result.result = kVXErrCancelled;
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (const VXExploreKey& key : keys) {
+            auto found = waitingByKey.find(key);
+            if (found == waitingByKey.end()) continue;
+            VXPreviewSvcEngineJob* job = found->second;
+            std::vector<VXPreviewSvcParams*> all{job->params};
+            all.insert(all.end(), job->joined.begin(), job->joined.end());
+            std::vector<VXPreviewSvcParams*> kept;
+            for (VXPreviewSvcParams* p : all)
+                (p->clientID() == clientID && p->userRequestID() == userRequestID ? withdrawn : kept)
+                    .push_back(p);
+            if (kept.size() == all.size()) continue;
+            if (kept.empty()) {
+                // Nobody else asked: the job goes as a whole (its callbacks
+                // are the withdrawn requests').
+                withdrawn.resize(withdrawn.size() - all.size());
+                auto at = std::find(heap.begin(), heap.end(), job);
+                if (at != heap.end()) unqueueLocked(at, &cancelled);
+                continue;
+            }
+            job->params = kept.front();
+            job->joined.assign(kept.begin() + 1, kept.end());
+            job->clients.clear();
+            job->basePriority = INT_MIN;
+            for (VXPreviewSvcParams* p : kept) {
+                if (p->clientID() > 0) job->clients.insert(p->clientID());
+                job->basePriority = std::max(job->basePriority, p->priority());
+            }
+            job->rank = rankPriorityLocked(job);
+        }
+        std::make_heap(heap.begin(), heap.end(), ranksBelow);
+        if (running == 0 && heap.empty()) idle.notify_all();
+    }
+    for (VXPreviewSvcEngineJob* job : cancelled) {
+        reportCancelled(job);
+        delete job;
+    }
+    for (VXPreviewSvcParams* p : withdrawn) {
+        result.url = p->url();
+        result.key = p->key();
+        result.jobID = p->jobID();
+        result.userRequestID = p->userRequestID();
+        result.userToken = p->userToken();
+        if (const auto& callback = p->jobDoneCallback()) callback(result);
+        p->Release();
+    }
+}
+
 void VXPreviewSvcEngine::cancelByKey(const VXExploreKey& key) {
     std::vector<VXPreviewSvcEngineJob*> cancelled;
     {

@@ -33,6 +33,10 @@ struct VXPreviewSvcEngine : std::enable_shared_from_this<VXPreviewSvcEngine> {
     void cancelByClient(int32_t clientID, const VXQtPath& path, const QList<VXExploreKey>& keys);
     // The key's waiting job, whoever asked for it.
     void cancelByKey(const VXExploreKey& key);
+    // Withdraws a client's requests of one kind (their user request id) from
+    // the waiting jobs of the keys; a job other requests still want stays,
+    // ranked by them, and one nobody wants any more is cancelled.
+    void cancelRequests(int32_t clientID, const QString& userRequestID, const QList<VXExploreKey>& keys);
     int32_t jobCountForKey(const VXExploreKey& key) const;
     int32_t jobCountForClient(int32_t clientID) const;
     // The keys of the waiting jobs in the order the workers take them.

@@ -347,6 +347,52 @@ TEST_F(ThumbEngine, CancelByClientDropsOnlyThatClientsWaitingJobs) {
     EXPECT_TRUE(ask("x1.jpg", 5));
 }
 
+// A grid's cell that left the screen withdraws its own request: a job only
+// it wanted is cancelled (its callback told), one the folder's preflight
+// (the same client, another request id) or another client joined stays,
+// ranked now by what is left; the withdrawn requests are not answered.
+TEST_F(ThumbEngine, WithdrawingOneKindOfRequestKeepsTheJobsOthersStillWant) {
+    for (const char* n : {"cell.jpg", "both.jpg", "other.jpg", "low.jpg"})
+        ASSERT_TRUE(writePhoto(path(n), 64, 48));
+    svc->setEngineThreads(1);
+    std::map<QString, int> cancelled, done;
+    std::mutex guard;
+    auto ask2 = [&](const QString& file, int32_t client, const char* kind, int32_t priority) {
+        VXPreviewSvcParams* p = request(file, client, priority);
+        p->setUserRequestID(kind);
+        const QString tag = file + "/" + kind + "/" + QString::number(client);
+        p->setJobDoneCallback([&, tag](const VXPreviewSvcJobResult& r) {
+            std::lock_guard<std::mutex> lock(guard);
+            ++(r.cancelled ? cancelled : done)[tag];
+        });
+        if (VXPreviewSvcEntry* e = svc->getPreviewCopy(p)) e->Release();
+        p->Release();
+    };
+    ask2("cell.jpg", 5, "cell", 120);
+    ask2("both.jpg", 5, "cell", 120);
+    ask2("both.jpg", 5, "preflight", 10);
+    ask2("other.jpg", 5, "cell", 120);
+    ask2("other.jpg", 6, "cell", 50);
+    ask2("low.jpg", 5, "preflight", 20);
+    ASSERT_EQ(svc->countQueuedTasks(), 4);
+    const QList<VXExploreKey> left{VXExploreKey("cell.jpg"), VXExploreKey("both.jpg"),
+                                   VXExploreKey("other.jpg")};
+    EXPECT_EQ(svc->withdrawRequests(5, "cell", left), kVXNoErr);
+    EXPECT_EQ(svc->countQueuedTasks(), 3);
+    // The rest in the order of what still asks: 50 (client 6), 20, 10.
+    const std::vector<VXExploreKey> waiting = svc->waitingKeysInRunOrder();
+    EXPECT_EQ(waiting, (std::vector<VXExploreKey>{VXExploreKey("other.jpg"), VXExploreKey("low.jpg"),
+                                                  VXExploreKey("both.jpg")}));
+    ASSERT_EQ(svc->resume(), kVXNoErr);
+    ASSERT_TRUE(svc->waitForThumbnails(30000));
+    std::lock_guard<std::mutex> lock(guard);
+    EXPECT_EQ(cancelled, (std::map<QString, int>{
+                             {"cell.jpg/cell/5", 1}, {"both.jpg/cell/5", 1}, {"other.jpg/cell/5", 1}}));
+    EXPECT_EQ(done, (std::map<QString, int>{
+                        {"both.jpg/preflight/5", 1}, {"other.jpg/cell/6", 1}, {"low.jpg/preflight/5", 1}}));
+    EXPECT_EQ(svc->counts().decodes, 3);
+}
+
 TEST_F(ThumbEngine, RepeatedRequestsCollapseIntoOneDecode) {
     ASSERT_TRUE(writePhoto(path("same.jpg"), 200, 100));
     std::atomic<int> callbacks{0};

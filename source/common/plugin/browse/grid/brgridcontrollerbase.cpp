@@ -313,7 +313,7 @@ int32_t BRGridControllerBase::jobPriorityFor(bool visible, uint32_t jobFlags) {
     return visible ? kPriorityVisiblePreview : kPriorityPreview;
 }
 
-template <typename Step> void BRGridControllerBase::moveVisibleWindow(Step&& step) {
+template <typename Step> void BRGridControllerBase::moveVisibleWindow(bool scrolled, Step&& step) {
     const bool outer = !mMovingWindow;
     mMovingWindow = true;
     const QList<VXExploreKey> before = visibleKeysCopy();
@@ -331,6 +331,19 @@ template <typename Step> void BRGridControllerBase::moveVisibleWindow(Step&& ste
         if (client != -1) {
             auto visible = std::make_shared<std::unordered_set<VXExploreKey, TessolExploreKeyHash>>(
                 after.begin(), after.end());
+            // The cells that left the screen (and show in no linked strip)
+            // stop their work: their waiting requests are withdrawn, and a
+            // cell that comes back asks again. A decode already running
+            // ends; the folder's preflight keeps what it asked for, at its
+            // own rank. Only a scroll does it: a layout (the window
+            // resized, a folder's first screen settling) or a grid hidden
+            // behind the detail view keeps its requests.
+            QList<VXExploreKey> left;
+            if (scrolled && !after.isEmpty())
+                for (const VXExploreKey& key : before)
+                    if (!visible->count(key) && !isVisibleKey(key)) left.append(key);
+            VX_LOG_EVENT(previews->withdrawRequests(
+                client, QString::fromLatin1(BRModelAdaptor::kCellRequestId), left));
             // Runs under the service's lock: it reads only its own copy.
             previews->setPriorityByCallback(client, [visible](VXPreviewSvcParams* params, int32_t& priority) {
                 priority = jobPriorityFor(visible->count(params->exploreKey()) != 0, params->jobFlags());
@@ -347,11 +360,11 @@ template <typename Step> void BRGridControllerBase::moveVisibleWindow(Step&& ste
 
 void BRGridControllerBase::updatePositions(bool resized) {
     if (resized) updateCacheSize();
-    moveVisibleWindow([&] { TessolBrowserController::updatePositions(resized); });
+    moveVisibleWindow(false, [&] { TessolBrowserController::updatePositions(resized); });
 }
 
 void BRGridControllerBase::scrollBarMovedSelf(int32_t value) {
-    moveVisibleWindow([&] { TessolBrowserController::scrollBarMovedSelf(value); });
+    moveVisibleWindow(true, [&] { TessolBrowserController::scrollBarMovedSelf(value); });
 }
 
 int32_t BRGridControllerBase::updatePreviewCacheHints(bool raise) {
@@ -361,7 +374,7 @@ int32_t BRGridControllerBase::updatePreviewCacheHints(bool raise) {
     if (raise) {
         // The engine's visible cells changed by another path (a scroll to a
         // key): the window moves from the keys known before.
-        moveVisibleWindow([] {});
+        moveVisibleWindow(true, [] {});
         return kVXNoErr;
     }
     return VX_LOG_EVENT(cacheHintsForKeys(visibleKeysCopy(), false));

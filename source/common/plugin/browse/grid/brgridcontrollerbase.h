@@ -292,7 +292,9 @@ private:
     // Moves the visible window (a layout or a scroll): the old keys become
     // purgeable and lose cache priority, the engine step runs, the new keys
     // are ranked at the preview service, gain priority and are pinned.
-    template <typename Step> void moveVisibleWindow(Step&& step);
+    // scrolled: a scroll (not a layout) moves it, and the cells that left
+    // withdraw their waiting requests.
+    template <typename Step> void moveVisibleWindow(bool scrolled, Step&& step);
     bool jobPriority(VXPreviewSvcParams* params, int32_t& priority) const;
 
     IBRController* mOwner = nullptr;

@@ -760,7 +760,7 @@ VXResult BRModelAdaptor::queuePreviewImpl(const VXExploreKey& key, const QSize&,
     params->setCacheOriginal(true);
     params->setClientID(mClientId);
     params->setKey(key);
-    params->setUserRequestID(QStringLiteral("BrowseGridView.queuePreviewImpl"));
+    params->setUserRequestID(QString::fromLatin1(kCellRequestId));
     // A cell's thumbnail: it ranks with the preflight's thumbnails (a cell in
     // view above every cell out of it), not below them as a preview would.
     params->setJobFlags(kVXPreviewJobThumbnail);

@@ -119,6 +119,9 @@ public:
     static QSize thumbnailSizeForCell(const QSize& picture, qreal ratio);
     static constexpr int32_t kThumbnailStep = 128;
     static constexpr int32_t kPreviewSide = 854;
+    // The user request id of a grid cell's own thumbnail request (the
+    // folder's preflight asks under its own).
+    static constexpr const char* kCellRequestId = "BrowseGridView.queuePreviewImpl";
     QSize thumbnailSize() const { return mThumbnailSize; }
     void setHqSize(const QSize& size) { mHqSize = size; }
     void setClientIds(int32_t clientId, int32_t catalogClientId) {

@@ -195,6 +195,13 @@ public:
     // empty path): thumbnail jobs (one that other clients joined stays for
     // them) and queued jobs, whose callbacks report them cancelled.
     VXResult cancelJobByClientID(int32_t clientID, const VXQtPath& path);
+    // Withdraws a client's thumbnail requests of one kind (their user
+    // request id) for the keys from the waiting jobs: a job that other
+    // requests (another kind, another client) still want stays for them at
+    // their rank; one nobody wants any more is cancelled. The withdrawn
+    // requests' callbacks report them cancelled; running jobs finish.
+    VXResult withdrawRequests(int32_t clientID, const QString& userRequestID,
+                              const QList<VXExploreKey>& keys);
     // Jobs waiting or running for a key; all waiting thumbnail jobs.
     int32_t getJobCountForKey(const VXExploreKey& key) const;
     // Thumbnail jobs waiting or running that the client asked for.
