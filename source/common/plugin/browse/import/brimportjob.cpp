@@ -646,10 +646,15 @@ VXResult BRImportJob::saveToDestination(BRImportJobItem* item) {
     const VXQtPath source = item->workingPath;
     const QStringList sidecars =
         sidecarsOf(item->downloadPath.isEmpty() ? source.toString() : item->downloadPath.toString());
+    // The working copy is the import's own: it is moved into place (one
+    // rename on the destination's file system) whatever the copy flag says;
+    // the flag decides for a file read where it lies.
+    const bool copy =
+        mParams->mCopyFiles &&
+        !(!mWorkingFolder.isEmpty() && VXQtPathUtils::isPathInsideFolder(source.toString(), mWorkingFolder));
     for (;;) {
-        const VXResult err = mParams->mCopyFiles
-                                 ? VXQtPathUtils::copyFile(source, target, [this] { return cancelled(); })
-                                 : VXQtPathUtils::moveFile(source, target, [this] { return cancelled(); });
+        const VXResult err = copy ? VXQtPathUtils::copyFile(source, target, [this] { return cancelled(); })
+                                  : VXQtPathUtils::moveFile(source, target, [this] { return cancelled(); });
         if (err == kVXNoErr) break;
         if (err == kVXErrFileExists || err == 183) {
             const VXQtPath unique =
