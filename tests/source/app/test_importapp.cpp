@@ -95,12 +95,20 @@ bool onScreen() {
 }
 
 // A fatal error's box: photographed and closed with OK on a screen (where
-// it waits for a click), answered by the dialog seam without one.
-void closeErrorBox(const QString& shot) {
+// it waits for a click), answered by the dialog seam without one. With
+// showLog its "Show Log" is pressed instead, and what that opens is
+// photographed and closed too.
+void closeErrorBox(const QString& shot, bool showLog = false) {
     if (!onScreen()) return;
     QThread::msleep(1500);
     shoot(shot);
     QProcess::execute("xdotool", {"search", "--sync", "--name", "Import Error", "windowactivate", "--sync"});
+    if (showLog) {
+        QProcess::execute("xdotool", {"key", "Tab"});
+        QProcess::execute("xdotool", {"key", "Return"});
+        QThread::msleep(2000);
+        shoot("import-show-log.png");
+    }
     QProcess::execute("xdotool", {"key", "Return"});
 }
 
@@ -251,7 +259,7 @@ TEST(ScaloraSuiteImport, ACardIsImportedInTheBackgroundAndRemembered) {
     QDir().mkpath(root + "/Pulled");
     startImport(
         {{"params", pulled}, {"device_folder", card3}, {"item_delay_ms", 100}, {"pull_card_before_item", 2}});
-    closeErrorBox("import-error-card-pulled.png");
+    closeErrorBox("import-error-card-pulled.png", true);
     ASSERT_TRUE(waitFor("BRImportMgr.runningImports()", "0", 60000));
     ASSERT_TRUE(waitFor("BRImportMgr.boxes().split('\\n').length", "3", 20000))
         << ask("BRImportMgr.boxes()").toStdString();
