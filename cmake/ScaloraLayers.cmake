@@ -69,6 +69,9 @@ set(_SCALORA_LAYER_RANKS
   # Place names of photos: the set-location job, the reverse geocoder and
   # the offline place table, over the settings that name the geocoder.
   sx_browse_geo=124
+  # The find-similar engine, its commands and results, over the settings'
+  # auto-mark rules, the photo builder and the preview service.
+  br_findsimilar=124
   # The bad-file tracker, over the utilities and the preview service.
   sx_badfiles=126
   sx_utils=125 sx_watermark=126 sx_rename=126 sx_assetmgr=126

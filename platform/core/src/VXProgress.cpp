@@ -10,6 +10,7 @@ struct VXProgress {
     std::atomic<bool> cancelled{false};
     std::mutex mutex; // guards the callback
     VXProgressCallback callback;
+    VXProgressStageCallbacks stages; // guarded by mutex too
 };
 
 VXResult VXProgressCreate(VXProgress** outProgress) {
@@ -52,4 +53,36 @@ VXResult VXProgressCheck(VXProgress* progress) {
     // The callback runs unlocked: it may cancel or replace itself.
     if (callback && callback(progress) != kVXNoErr) VXProgressCancel(progress);
     return VXProgressIsCancelled(progress) ? kVXErrCancelled : kVXNoErr;
+}
+
+void VXProgressSetStageCB(VXProgress* progress, VXProgressStageCallbacks callbacks) {
+    if (!progress) return;
+    std::lock_guard<std::mutex> lock(progress->mutex);
+    progress->stages = std::move(callbacks);
+}
+
+VXResult VXProgressDoProgressBeginStage(VXProgress* progress, const char* text, int64_t steps) {
+    if (!progress) return kVXNoErr;
+    std::function<void(const char*, int64_t)> begin;
+    {
+        std::lock_guard<std::mutex> lock(progress->mutex);
+        begin = progress->stages.begin;
+    }
+    if (begin) begin(text ? text : "", steps);
+    return VXProgressCheck(progress);
+}
+
+VXResult VXProgressDoProgressUpdateStage(VXProgress* progress, int64_t step) {
+    if (!progress) return kVXNoErr;
+    std::function<void(int64_t)> update;
+    {
+        std::lock_guard<std::mutex> lock(progress->mutex);
+        update = progress->stages.update;
+    }
+    if (update) update(step);
+    return VXProgressCheck(progress);
+}
+
+bool VXProgressGetCancel(VXProgress* progress) {
+    return VXProgressCheck(progress) == kVXErrCancelled;
 }

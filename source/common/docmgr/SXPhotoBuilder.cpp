@@ -224,7 +224,7 @@ VXResult SXPhotoBuilder::makeParams(const VXExploreKey& key, VXPreviewSvcParams*
             return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     }
     mPath = path;
-    mSettingsResult = readSettings(key);
+    mSettingsResult = mRenderSettings ? readSettings(key) : kVXNoErr;
     auto* params = new VXPreviewSvcParams;
     params->setUrl(path);
     params->setKey(key);

@@ -49,6 +49,11 @@ public:
     // 8-bit photos are widened to 16 bits (v16 = v8 * 257), so nothing done
     // to the document later loses precision to the file's depth.
     void setLoad16Bit(bool on) { mLoad16Bit = on; }
+    // Whether the photo's saved non-destructive settings are rendered: off,
+    // makeParams neither reads them nor hands them to the preview job, which
+    // then renders the file's own pixels (an analysis of what the camera
+    // took). On by default.
+    void setRenderNonDestructiveSettings(bool on) { mRenderSettings = on; }
     // Layers without transparency get an opaque transparency plane.
     void setAddTransparency(bool on) { mAddTransparency = on; }
     void setThreadCount(int32_t threads) { mThreads = threads; }
@@ -111,6 +116,7 @@ private:
 
     bool mLoadComposite = false;
     bool mLoad16Bit = true;
+    bool mRenderSettings = true;
     bool mAddTransparency = false;
     bool mLoadGPUData = false;
     int32_t mThreads = 0;

@@ -54,6 +54,21 @@ TessolBrowserControllerScene* TessolBrowserControllerScene::copy() const {
     return scene;
 }
 
+void TessolBrowserModelItemSimilarGroup::addChild(TessolBrowserModelItem* child) {
+    if (!child) return;
+    child->AddRef();
+    mChildren.push_back(child);
+}
+
+TessolBrowserModelItem* TessolBrowserModelItemSimilarGroup::childAt(int32_t index) const {
+    return index >= 0 && index < childCount() ? mChildren[size_t(index)] : nullptr;
+}
+
+TessolBrowserModelItemSimilarGroup::~TessolBrowserModelItemSimilarGroup() {
+    for (TessolBrowserModelItem* child : mChildren)
+        child->Release();
+}
+
 TessolBrowserControllerScene::~TessolBrowserControllerScene() {
     for (TessolBrowserModelItem* item : mItems)
         item->Release();

@@ -8,6 +8,7 @@
 // Any thread; the callback runs on the thread that checks.
 
 #include <functional>
+#include <cstdint>
 
 #include "vx/core/VXHandle.h"
 #include "vx/core/VXResult.h"
@@ -31,3 +32,19 @@ bool VXProgressIsCancelled(const VXProgress* progress);
 // 1007 once cancelled (asking the callback first), else 0. A null progress
 // is never cancelled.
 VXResult VXProgressCheck(VXProgress* progress);
+
+// Stages of a long operation: a worker names each stage it begins (its text
+// in UTF-8 and how many steps it has, 0 when unknown) and reports the steps
+// it has reached; whoever shows the progress sets the stage callbacks. A
+// progress without callbacks takes the reports and shows nothing.
+struct VXProgressStageCallbacks {
+    std::function<void(const char* text, int64_t steps)> begin;
+    std::function<void(int64_t step)> update;
+};
+void VXProgressSetStageCB(VXProgress* progress, VXProgressStageCallbacks callbacks);
+// Both answer 1007 when the progress is cancelled (asking its callback
+// first, as VXProgressCheck does), else 0.
+VXResult VXProgressDoProgressBeginStage(VXProgress* progress, const char* text, int64_t steps);
+VXResult VXProgressDoProgressUpdateStage(VXProgress* progress, int64_t step);
+// Whether the progress is cancelled (VXProgressCheck answers 1007).
+bool VXProgressGetCancel(VXProgress* progress);

@@ -6,6 +6,7 @@
 // not valid.
 
 #include <QDataStream>
+#include <QHash>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -54,6 +55,11 @@ private:
 // One key after another in a data stream (no count in front).
 QDataStream& operator<<(QDataStream& stream, const VXExploreKey& key);
 QDataStream& operator>>(QDataStream& stream, VXExploreKey& key);
+
+// For hashed sets and maps of keys (equal keys hash alike).
+inline uint qHash(const VXExploreKey& key, uint seed = 0) {
+    return qHash(key.value(), seed) ^ uint(key.itemType()) ^ (uint(key.origin()) << 4);
+}
 
 Q_DECLARE_METATYPE(VXExploreKey)
 

@@ -505,6 +505,13 @@ public:
     // The stored item type of a key (1016 when none).
     VXResult typeFromKey(const VXExploreKey& key, int32_t* type);
     bool isKeyFolderType(const VXExploreKey& key) const { return key.itemType() == kVXExploreItemFolder; }
+    // A photo or a version of one (not a video, folder or album); a key
+    // that does not say its type is looked up.
+    bool isKeyPhotoType(const VXExploreKey& key) {
+        int32_t type = key.itemType();
+        if (type == 0 && key.isValid() && typeFromKey(key, &type) != kVXNoErr) return false;
+        return type == kVXExploreItemPhoto || type == kVXExploreItemVersion;
+    }
     // A catalog root that lies inside no other catalog root.
     VXResult isToplevelCatalogedFolder(const VXExploreKey& key, bool* toplevel);
     // The catalog roots by path, one reference each for the caller.

@@ -65,12 +65,18 @@ private:
 // One item of a scene. The kinds tell the controller how to draw it.
 class TessolBrowserModelItem : public CBaseCore {
 public:
-    enum Kind : int32_t { kFile = 0, kFolder = 1, kAlbum = 2 };
+    enum Kind : int32_t { kFile = 0, kFolder = 1, kAlbum = 2, kSimilarGroup = 3 };
     explicit TessolBrowserModelItem(Kind kind) : mKind(kind) {}
     Kind kind() const { return mKind; }
     bool isContainer() const { return mKind != kFile; }
     VXExploreKey key() const { return mKey; }
     void setKey(const VXExploreKey& key) { mKey = key; }
+    // The text a header shows for the item (a group's name).
+    QString label() const { return mLabel; }
+    void setLabel(const QString& label) { mLabel = label; }
+    // Whether the grid shows the item (a group the user skipped is hidden).
+    bool isVisible() const { return mVisible; }
+    void setVisible(bool visible) { mVisible = visible; }
 
 protected:
     ~TessolBrowserModelItem() override = default;
@@ -78,11 +84,36 @@ protected:
 private:
     const Kind mKind;
     VXExploreKey mKey;
+    QString mLabel;
+    bool mVisible = true;
 };
 
 class TessolBrowserModelItemFile : public TessolBrowserModelItem {
 public:
     TessolBrowserModelItemFile() : TessolBrowserModelItem(kFile) {}
+    // A cell with a check box (the marks of find similar).
+    bool isCheckboxEnabled() const { return mCheckbox; }
+    void setCheckboxEnabled(bool enabled) { mCheckbox = enabled; }
+
+private:
+    bool mCheckbox = false;
+};
+
+// A group of photos found alike: a header with the group's label over its
+// photos (file items, each holding one reference kept by the group).
+class TessolBrowserModelItemSimilarGroup : public TessolBrowserModelItem {
+public:
+    TessolBrowserModelItemSimilarGroup() : TessolBrowserModelItem(kSimilarGroup) {}
+    // Takes a reference to the child.
+    void addChild(TessolBrowserModelItem* child);
+    int32_t childCount() const { return int32_t(mChildren.size()); }
+    TessolBrowserModelItem* childAt(int32_t index) const;
+
+protected:
+    ~TessolBrowserModelItemSimilarGroup() override;
+
+private:
+    std::vector<TessolBrowserModelItem*> mChildren;
 };
 class TessolBrowserModelItemFolder : public TessolBrowserModelItem {
 public:

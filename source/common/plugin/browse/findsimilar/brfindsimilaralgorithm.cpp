@@ -1,0 +1,584 @@
+#include "brfindsimilaralgorithm.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QMutexLocker>
+#include <QRunnable>
+#include <QThreadPool>
+
+#include <algorithm>
+#include <exception>
+#include <memory>
+#include <vector>
+
+#include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+
+#include "brfindsimilaralgorithmcache.h"
+#include "brfindsimilaranalysis.h"
+#include "brfindsimilarresults.h"
+
+namespace {
+
+// How long one photo waits for its rendered preview before it is left out.
+constexpr int32_t kRenderWaitMs = 30000;
+
+QByteArray stageText(const char* text) {
+    return QCoreApplication::translate("BRFindSimilarAlgorithm", text).toUtf8();
+}
+
+VXResult beginStage(VXProgress* progress, const char* text, int64_t steps) {
+    return VXProgressDoProgressBeginStage(progress, stageText(text).constData(), steps);
+}
+
+VXResult logged(VXResult err) {
+    return err == kVXNoErr || err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+}
+
+void releaseAll(QList<VXExploreBaseItem*>* photos) {
+    for (VXExploreBaseItem* item : *photos)
+        item->Release();
+    photos->clear();
+}
+
+QByteArray nameOf(VXExploreBaseItem* item) {
+    VXExploreItemLocker lock(item);
+    return item->name().toUtf8();
+}
+
+VXExploreKey keyOf(VXExploreBaseItem* item) {
+    VXExploreItemLocker lock(item);
+    return item->key();
+}
+
+// What the comparing stage knows of one photo, read once from the cache on
+// the run's thread; the jobs only read it.
+struct PhotoFacts {
+    VXExploreBaseItem* item = nullptr;
+    VXExploreKey key;
+    int64_t time = 0;
+    BRFindSimilarDimensions dims;
+    QString location;
+    bool located = false; // the location parses
+    double latitude = 0;
+    double longitude = 0;
+    const cv::Mat* descriptors = nullptr;
+};
+
+std::vector<PhotoFacts> collectFacts(const QList<VXExploreBaseItem*>& photos, BRFindSimilarAlgorithmCache* cache) {
+    std::vector<PhotoFacts> facts(size_t(photos.size()));
+    auto* approximate = dynamic_cast<BRFindSimilarAlgorithmApproximateCache*>(cache);
+    QMutexLocker lock(&cache->mutex);
+    for (int i = 0; i < photos.size(); ++i) {
+        PhotoFacts& f = facts[size_t(i)];
+        f.item = photos[i];
+        f.key = keyOf(photos[i]);
+        f.time = cache->captureTimes.value(f.key);
+        f.dims = cache->dimensions.value(f.key);
+        f.location = cache->locations.value(f.key);
+        f.located = BRFindSimilarParseLocation(f.location, &f.latitude, &f.longitude);
+        if (approximate) {
+            auto it = approximate->descriptors.constFind(f.key);
+            // The matrices stay in place while the run lasts: no job
+            // writes the cache during the comparison.
+            if (it != approximate->descriptors.cend()) f.descriptors = &it.value();
+        }
+    }
+    return facts;
+}
+
+// Rows [first, last) of the upper triangle: each job tests the pairs (i, j)
+// with first <= i < last and j > i. Ranges are cut so that each holds about
+// the same number of pairs.
+std::vector<std::pair<int32_t, int32_t>> pairRanges(int32_t n, int32_t jobs) {
+    std::vector<std::pair<int32_t, int32_t>> ranges;
+    const int64_t total = int64_t(n) * (n - 1) / 2;
+    if (total <= 0) return ranges;
+    const int64_t share = std::max<int64_t>(1, total / std::max(1, jobs));
+    int32_t start = 0;
+    int64_t held = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        held += n - 1 - i;
+        if (held >= share || i == n - 1) {
+            ranges.push_back({start, i + 1});
+            start = i + 1;
+            held = 0;
+        }
+    }
+    return ranges;
+}
+
+// The pool's jobs: auto-delete off, made and deleted by the run.
+class FindSimilarJob : public QRunnable {
+public:
+    FindSimilarJob() { setAutoDelete(false); }
+    void run() final {
+        // Nothing leaves a pool thread: an allocation or an image that
+        // throws costs its photo or pair, logged, and the job goes on
+        // where it can.
+        try {
+            work();
+        } catch (const std::exception& e) {
+            VXLog("Sortelle: a job stopped: %s.\n", e.what());
+            VX_LOG_EVENT(kVXErrUnknown);
+        } catch (...) {
+            VXLog("Sortelle: a job stopped on an unknown exception.\n");
+            VX_LOG_EVENT(kVXErrUnknown);
+        }
+    }
+
+protected:
+    virtual void work() = 0;
+};
+
+class ComputeKeypointsTask : public FindSimilarJob {
+public:
+    ComputeKeypointsTask(VXProgress* progress, int32_t keypointCount, BRFindSimilarAlgorithmCache* cache,
+                         std::atomic<int32_t>* analysed, std::atomic<int32_t>* rendered,
+                         QList<VXExploreBaseItem*> photos)
+        : mProgress(progress), mKeypointCount(keypointCount), mCache(cache), mAnalysed(analysed),
+          mRendered(rendered), mPhotos(std::move(photos)) {}
+    bool empty() const { return mPhotos.isEmpty(); }
+
+protected:
+    void work() override {
+        if (VXProgressGetCancel(mProgress)) return;
+        int32_t last = 0;
+        for (int i = 0; i < mPhotos.size(); ++i) {
+            if (VXProgressIsCancelled(mProgress)) return;
+            VXExploreBaseItem* photo = mPhotos[i];
+            try {
+                analyse(photo);
+            } catch (const std::exception& e) {
+                VXLog("Sortelle: analysis of %s failed: %s.\n", nameOf(photo).constData(), e.what());
+                VX_LOG_EVENT(kVXErrUnknown);
+            }
+            last = mAnalysed->fetch_add(1) + 1;
+        }
+        VXProgressDoProgressUpdateStage(mProgress, last);
+    }
+
+private:
+    void analyse(VXExploreBaseItem* photo) {
+        VXImageOwner image;
+        bool rendered = false;
+        VXResult err = BRFindSimilarAnalysisImage(photo, mProgress, kRenderWaitMs, image.out(), &rendered);
+        if (rendered) mRendered->fetch_add(1);
+        if (err == kVXNoErr) err = analyzePhoto(photo, image.get(), mKeypointCount, mCache, mProgress);
+        if (err == kVXErrCancelled) return;
+        if (err) VX_LOG_EVENT(err);
+        // Analysed, with or without descriptors: a later search over the
+        // same cache does not try the photo again.
+        auto* approximate = static_cast<BRFindSimilarAlgorithmApproximateCache*>(mCache);
+        QMutexLocker lock(&mCache->mutex);
+        approximate->analysed.insert(keyOf(photo));
+    }
+
+    VXProgress* mProgress;
+    int32_t mKeypointCount;
+    BRFindSimilarAlgorithmCache* mCache;
+    std::atomic<int32_t>* mAnalysed;
+    std::atomic<int32_t>* mRendered;
+    QList<VXExploreBaseItem*> mPhotos;
+};
+
+// Tests every pair of a range of rows.
+class PairRangeTask : public FindSimilarJob {
+public:
+    PairRangeTask(VXProgress* progress, BRFindSimilarResults* results, const BRFindSimilarParams& params,
+                  std::atomic<int64_t>* tested, const std::vector<PhotoFacts>* facts, int32_t first, int32_t last)
+        : mProgress(progress), mResults(results), mParams(params), mTested(tested), mFacts(facts), mFirst(first),
+          mLast(last) {}
+
+protected:
+    // Whether the pair passes its mode's cheap filters (on the run's copy
+    // of the facts); the costly test follows for those that do.
+    virtual bool keep(const PhotoFacts& a, const PhotoFacts& b) const = 0;
+    virtual void comparePair(const PhotoFacts& a, const PhotoFacts& b) = 0;
+    // Pairs between two progress reports and cancel checks.
+    virtual int32_t reportEvery() const { return 1000; }
+
+    void work() override {
+        const std::vector<PhotoFacts>& facts = *mFacts;
+        const int32_t n = int32_t(facts.size());
+        if (VXProgressGetCancel(mProgress)) return;
+        int64_t sinceCheck = 0;
+        for (int32_t i = mFirst; i < mLast; ++i) {
+            for (int32_t j = i + 1; j < n; ++j) {
+                if (++sinceCheck >= reportEvery()) {
+                    const int64_t count = mTested->fetch_add(sinceCheck) + sinceCheck;
+                    sinceCheck = 0;
+                    if (VXProgressDoProgressUpdateStage(mProgress, count) == kVXErrCancelled) return;
+                }
+                const PhotoFacts& a = facts[size_t(i)];
+                const PhotoFacts& b = facts[size_t(j)];
+                if (!keep(a, b)) continue;
+                try {
+                    comparePair(a, b);
+                } catch (const std::exception& e) {
+                    VXLog("Sortelle: comparing %s and %s failed: %s.\n", nameOf(a.item).constData(),
+                          nameOf(b.item).constData(), e.what());
+                    VX_LOG_EVENT(kVXErrUnknown);
+                }
+            }
+        }
+        VXProgressDoProgressUpdateStage(mProgress, mTested->fetch_add(sinceCheck) + sinceCheck);
+    }
+
+    void group(const PhotoFacts& a, const PhotoFacts& b) {
+        if (mParams.loggin_level > 1)
+            VXLog("Grouping %s and %s\n", nameOf(a.item).constData(), nameOf(b.item).constData());
+        BRFindSimilarGroupPair(mResults, a.key, b.key);
+    }
+
+    VXProgress* mProgress;
+    BRFindSimilarResults* mResults;
+    const BRFindSimilarParams mParams;
+    std::atomic<int64_t>* mTested;
+    const std::vector<PhotoFacts>* mFacts;
+    const int32_t mFirst;
+    const int32_t mLast;
+};
+
+class CompareKeypointsTask : public PairRangeTask {
+public:
+    using PairRangeTask::PairRangeTask;
+
+protected:
+    bool keep(const PhotoFacts& a, const PhotoFacts& b) const override {
+        if (mParams.dimensions != -1 &&
+            !BRFindSimilarParams::dimensionsMatch(mParams.dimensions, a.dims.width, a.dims.height, b.dims.width,
+                                                  b.dims.height))
+            return false;
+        if (mParams.time_gap >= 1) {
+            if (a.time == 0 || b.time == 0) return false;
+            if (std::llabs(a.time - b.time) > int64_t(mParams.time_gap) * 1000) return false;
+        }
+        if (mParams.gps_distance >= 1 && (a.location.isEmpty() || b.location.isEmpty())) return false;
+        if (mParams.match_level >= 1 && (!a.descriptors || !b.descriptors || a.descriptors->rows < 2 ||
+                                         b.descriptors->rows < 2))
+            return false;
+        return true;
+    }
+
+    void comparePair(const PhotoFacts& a, const PhotoFacts& b) override {
+        int32_t criteria = 0;
+        if (mParams.time_gap >= 1 && a.time != 0 && b.time != 0) {
+            ++criteria;
+            if (std::llabs(a.time - b.time) > int64_t(mParams.time_gap) * 1000) return;
+        }
+        if (mParams.gps_distance >= 1) {
+            ++criteria;
+            // The locations were parsed once per photo; the test is that
+            // of locationsWithin.
+            if (!a.located || !b.located) return;
+            if (std::fabs(double(mParams.gps_distance)) <
+                BRFindSimilarDistance(a.latitude, a.longitude, b.latitude, b.longitude))
+                return;
+        }
+        if (mParams.match_level >= 1) {
+            ++criteria;
+            if (!a.descriptors || !b.descriptors || a.descriptors->rows < 2 || b.descriptors->rows < 2) return;
+            const int32_t mutual = BRFindSimilarMutualMatches(*a.descriptors, *b.descriptors, mParams.match_level + 1);
+            // A matcher failure (logged) costs this pair only.
+            if (mutual < 0) return;
+            if (mParams.loggin_level > 1)
+                VXLog("Sortelle: %s and %s score: %d\n", nameOf(a.item).constData(), nameOf(b.item).constData(),
+                      mutual);
+            if (mutual < mParams.match_level + 1) return;
+        }
+        if (criteria > 0) group(a, b);
+    }
+};
+
+class DuplicatesTask : public PairRangeTask {
+public:
+    using PairRangeTask::PairRangeTask;
+
+protected:
+    int32_t reportEvery() const override { return 300; }
+    bool keep(const PhotoFacts& a, const PhotoFacts& b) const override {
+        return mParams.dimensions == -1 ||
+               BRFindSimilarParams::dimensionsMatch(mParams.dimensions, a.dims.width, a.dims.height, b.dims.width,
+                                                    b.dims.height);
+    }
+    void comparePair(const PhotoFacts& a, const PhotoFacts& b) override {
+        if (a.key == b.key) return;
+        if (a.time != 0 && b.time != 0 && std::llabs(a.time - b.time) > 1000) return;
+        if (mParams.namesMatch(a.item, b.item)) group(a, b);
+    }
+};
+
+// Starts the jobs on a private pool, waits for all and deletes them.
+void runJobs(std::vector<std::unique_ptr<FindSimilarJob>>& jobs, int32_t threads) {
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, threads));
+    pool.setExpiryTimeout(-1);
+    for (auto& job : jobs)
+        pool.start(job.get());
+    pool.waitForDone();
+    jobs.clear();
+}
+
+} // namespace
+
+void BRFindSimilarGroupPair(BRFindSimilarResults* results, const VXExploreKey& first, const VXExploreKey& second) {
+    if (BRFindSimilarResultsGroup* group = results->groupWithKey(first)) {
+        group->addKey(second);
+        group->Release();
+        return;
+    }
+    if (BRFindSimilarResultsGroup* group = results->groupWithKey(second)) {
+        group->addKey(first);
+        group->Release();
+        return;
+    }
+    auto* group = new BRFindSimilarResultsGroup();
+    results->appendGroup(group);
+    group->addKey(first);
+    group->addKey(second);
+    group->Release();
+}
+
+// --- The base
+
+BRFindSimilarAlgorithm::BRFindSimilarAlgorithm() : mCatalog(VXExploreService::sharedInstanceAddRef()) {}
+
+BRFindSimilarAlgorithm::~BRFindSimilarAlgorithm() {
+    if (mCatalog) mCatalog->Release();
+}
+
+BRFindSimilarAlgorithmCache* BRFindSimilarAlgorithm::prepareCache(BRFindSimilarAlgorithmCache** slot, int32_t kind) {
+    if (*slot && (*slot)->kind() != kind) {
+        (*slot)->Release();
+        *slot = nullptr;
+    }
+    if (!*slot) {
+        if (kind == BRFindSimilarAlgorithmCache::kApproximate)
+            *slot = new BRFindSimilarAlgorithmApproximateCache();
+        else
+            *slot = new BRFindSimilarAlgorithmDuplicatesCache();
+    }
+    return *slot;
+}
+
+VXResult BRFindSimilarAlgorithm::loadPhotos(const BRFindSimilarParams& params, VXProgress* progress,
+                                            QList<VXExploreBaseItem*>* photos) {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    switch (params.source_type) {
+    case BRFindSimilarParams::kSourcePhotos:
+        for (const VXExploreKey& key : params.photos) {
+            if (!catalog->isKeyPhotoType(key)) continue;
+            VXExploreBaseItem* item = nullptr;
+            if (VXResult err = catalog->readCopy(key, 80, &item)) return logged(err);
+            if (item) photos->append(item);
+            if (VXProgressGetCancel(progress)) return kVXErrCancelled;
+        }
+        return kVXNoErr;
+    case BRFindSimilarParams::kSourceCatalog: {
+        VXExploreSearchParams search;
+        search.itemTypes = {kVXExploreItemPhoto};
+        QList<VXExploreKey> keys;
+        if (VXResult err = catalog->searchAdvancedSync(search, &keys)) return logged(err);
+        if (VXProgressGetCancel(progress)) return kVXErrCancelled;
+        if (VXResult err = catalog->readCopy(keys, 0, photos)) return logged(err);
+        return kVXNoErr;
+    }
+    case BRFindSimilarParams::kSourceFolder: {
+        if (!params.parent_key.isValid()) return VX_LOG_EVENT(kVXErrBadArgument);
+        QList<VXExploreKey> folders{params.parent_key};
+        while (!folders.isEmpty()) {
+            if (VXProgressGetCancel(progress)) return kVXErrCancelled;
+            const VXExploreKey folder = folders.takeLast();
+            QList<VXExploreKey> children;
+            if (VXResult err = catalog->getChildren(folder, &children)) {
+                logged(err);
+                continue;
+            }
+            QList<VXExploreKey> photoKeys;
+            for (const VXExploreKey& child : children) {
+                if (catalog->isKeyFolderType(child)) {
+                    if (params.search_recursive) folders.append(child);
+                } else if (catalog->isKeyPhotoType(child)) {
+                    photoKeys.append(child);
+                }
+            }
+            // One read for the photos of a folder.
+            if (VXResult err = catalog->readCopy(photoKeys, 0, photos)) logged(err);
+        }
+        return kVXNoErr;
+    }
+    default:
+        return VX_LOG_EVENT(kVXErrNotSupported);
+    }
+}
+
+// --- Approximate
+
+VXResult BRFindSimilarApproximateAlgorithm::computeKeypoints(const BRFindSimilarParams& params,
+                                                             const QList<VXExploreBaseItem*>& photos,
+                                                             BRFindSimilarAlgorithmCache* cache,
+                                                             VXProgress* progress) {
+    auto* approximate = static_cast<BRFindSimilarAlgorithmApproximateCache*>(cache);
+    std::vector<std::unique_ptr<FindSimilarJob>> jobs;
+    bool cancelled = false;
+    QThreadPool pool;
+    pool.setMaxThreadCount(std::max(1, params.threadCount));
+    for (int start = 0; start < photos.size(); start += 10) {
+        if (VXProgressGetCancel(progress)) {
+            cancelled = true;
+            break;
+        }
+        QList<VXExploreBaseItem*> window;
+        {
+            QMutexLocker lock(&cache->mutex);
+            for (int i = start; i < std::min<int>(start + 10, photos.size()); ++i) {
+                const VXExploreKey key = keyOf(photos[i]);
+                if (!approximate->descriptors.contains(key) && !approximate->analysed.contains(key))
+                    window.append(photos[i]);
+            }
+        }
+        auto job = std::make_unique<ComputeKeypointsTask>(progress, params.keypointCount, cache,
+                                                          &mCounters.analysed, &mCounters.rendered, window);
+        if (!job->empty()) pool.start(job.get());
+        jobs.push_back(std::move(job));
+    }
+    pool.waitForDone();
+    mCounters.jobs += int32_t(jobs.size());
+    jobs.clear();
+    VXLog("Sortelle: %d photos required a larger preview.\n", mCounters.rendered.load());
+    return cancelled || VXProgressIsCancelled(progress) ? kVXErrCancelled : kVXNoErr;
+}
+
+VXResult BRFindSimilarApproximateAlgorithm::compareKeypoints(const BRFindSimilarParams& params,
+                                                             const QList<VXExploreBaseItem*>& photos,
+                                                             VXProgress* progress, BRFindSimilarAlgorithmCache* cache,
+                                                             BRFindSimilarResults* results) {
+    QElapsedTimer timer;
+    timer.start();
+    const std::vector<PhotoFacts> facts = collectFacts(photos, cache);
+    // A few ranges per thread, so threads that finish early take more.
+    const int32_t threads = std::max(1, params.threadCount);
+    std::vector<std::unique_ptr<FindSimilarJob>> jobs;
+    for (const auto& [first, last] : pairRanges(int32_t(facts.size()), threads * 4))
+        jobs.push_back(std::make_unique<CompareKeypointsTask>(progress, results, params, &mCounters.pairs, &facts,
+                                                              first, last));
+    const int32_t jobCount = int32_t(jobs.size());
+    mCounters.jobs += jobCount;
+    runJobs(jobs, threads);
+    VXLog("BRFindSimilarApproximateAlgorithm::compareKeypoints() time %d over %d jobs.\n", int(timer.elapsed()),
+          jobCount);
+    return VXProgressGetCancel(progress) ? kVXErrCancelled : kVXNoErr;
+}
+
+VXResult BRFindSimilarApproximateAlgorithm::run(const BRFindSimilarParams& params, VXProgress* progress,
+                                                BRFindSimilarResults** resultsSlot,
+                                                BRFindSimilarAlgorithmCache** cacheSlot) {
+    if (!resultsSlot || !cacheSlot) return VX_LOG_EVENT(kVXErrNullObject);
+    BRFindSimilarAlgorithmCache* cache = prepareCache(cacheSlot, BRFindSimilarAlgorithmCache::kApproximate);
+    beginStage(progress, "Loading photos", 0);
+    QElapsedTimer timer;
+    timer.start();
+    QList<VXExploreBaseItem*> photos;
+    struct Release {
+        QList<VXExploreBaseItem*>* photos;
+        ~Release() { releaseAll(photos); }
+    } release{&photos};
+    if (VXResult err = loadPhotos(params, progress, &photos)) return logged(err);
+    const int32_t n = int32_t(photos.size());
+    VXLog("Sortelle: Starting with %d photos.\n", n);
+    if (params.match_level >= 1) {
+        beginStage(progress, "Analyzing photos", n);
+        if (VXResult err = computeKeypoints(params, photos, cache, progress)) return logged(err);
+        VXLog("Sortelle: Computed key points in %ld ms.\n", long(timer.elapsed()));
+    } else {
+        for (VXExploreBaseItem* photo : photos) {
+            VXExploreItemLocker lock(photo);
+            if (!photo->hasMetadata()) continue;
+            const VXExploreMetadataProperties& m = photo->metadata();
+            QMutexLocker cacheLock(&cache->mutex);
+            const VXExploreKey key = photo->key();
+            cache->dimensions.insert(key, {m.width, m.height});
+            cache->captureTimes.insert(key, m.captureDate.isValid() ? m.captureDate.toMSecsSinceEpoch() : 0);
+            cache->locations.insert(key, m.gps);
+        }
+    }
+    if (VXProgressGetCancel(progress)) return kVXErrCancelled;
+    auto* results = new BRFindSimilarResults();
+    if (*resultsSlot) (*resultsSlot)->Release();
+    *resultsSlot = results;
+    beginStage(progress, "Comparing photos", int64_t(n) * (n - 1) / 2);
+    if (VXResult err = compareKeypoints(params, photos, progress, cache, results)) return logged(err);
+    if (VXProgressGetCancel(progress)) return kVXErrCancelled;
+    results->consolidateGroups(progress);
+    if (VXProgressGetCancel(progress)) return kVXErrCancelled;
+    beginStage(progress, "Sorting results", 0);
+    results->sortGroups(progress);
+    int k = 0;
+    for (BRFindSimilarResultsGroup* group : results->groups())
+        group->setGroupLabel(QCoreApplication::translate("BRFindSimilarAlgorithm", "Group %1").arg(++k));
+    VXLog("Sortelle: Approximate algorithm ran in %ld ms.\n", long(timer.elapsed()));
+    return kVXNoErr;
+}
+
+// --- Duplicates
+
+VXResult BRFindSimilarDuplicatesAlgorithm::run(const BRFindSimilarParams& params, VXProgress* progress,
+                                               BRFindSimilarResults** resultsSlot,
+                                               BRFindSimilarAlgorithmCache** cacheSlot) {
+    if (!resultsSlot || !cacheSlot) return VX_LOG_EVENT(kVXErrNullObject);
+    auto* results = new BRFindSimilarResults();
+    if (*resultsSlot) (*resultsSlot)->Release();
+    *resultsSlot = results;
+    QElapsedTimer timer;
+    timer.start();
+    BRFindSimilarAlgorithmCache* cache = prepareCache(cacheSlot, BRFindSimilarAlgorithmCache::kDuplicates);
+    QList<VXExploreBaseItem*> photos;
+    struct Release {
+        QList<VXExploreBaseItem*>* photos;
+        ~Release() { releaseAll(photos); }
+    } release{&photos};
+    if (VXResult err = loadPhotos(params, progress, &photos)) return logged(err);
+    const int32_t n = int32_t(photos.size());
+    VXLog("Sortelle: Starting with %d photos.\n", n);
+    if (params.loggin_level > 1) {
+        VXLog("Running duplicate algorithm on: \n");
+        for (VXExploreBaseItem* photo : photos)
+            VXLog("  %s\n", nameOf(photo).constData());
+    }
+    const int64_t pairs = int64_t(n) * (n - 1) / 2;
+    beginStage(progress, "Getting metadata", pairs);
+    for (VXExploreBaseItem* photo : photos) {
+        VXExploreItemLocker lock(photo);
+        if (!photo->hasMetadata()) continue;
+        const VXExploreMetadataProperties& m = photo->metadata();
+        QMutexLocker cacheLock(&cache->mutex);
+        const VXExploreKey key = photo->key();
+        cache->dimensions.insert(key, {m.width, m.height});
+        cache->locations.insert(key, m.gps);
+        cache->captureTimes.insert(key, m.captureDate.isValid() ? m.captureDate.toMSecsSinceEpoch() : 0);
+    }
+    beginStage(progress, "Comparing photos", pairs);
+    if (VXProgressGetCancel(progress)) return kVXErrCancelled;
+    const std::vector<PhotoFacts> facts = collectFacts(photos, cache);
+    const int32_t threads = std::max(1, params.threadCount);
+    std::vector<std::unique_ptr<FindSimilarJob>> jobs;
+    for (const auto& [first, last] : pairRanges(n, threads * 16))
+        jobs.push_back(
+            std::make_unique<DuplicatesTask>(progress, results, params, &mCounters.pairs, &facts, first, last));
+    mCounters.jobs += int32_t(jobs.size());
+    runJobs(jobs, threads);
+    if (VXProgressGetCancel(progress)) return kVXErrCancelled;
+    results->consolidateGroups(progress);
+    if (VXProgressGetCancel(progress)) return kVXErrCancelled;
+    beginStage(progress, "Sorting results", 0);
+    results->sortGroups(progress);
+    int k = 0;
+    for (BRFindSimilarResultsGroup* group : results->groups())
+        group->setGroupLabel(QCoreApplication::translate("BRFindSimilarAlgorithm", "Group %1").arg(++k));
+    VXLog("Sortelle: Exact algorithm ran in %ld ms.\n", long(timer.elapsed()));
+    return kVXNoErr;
+}
