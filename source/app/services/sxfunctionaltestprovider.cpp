@@ -27,6 +27,7 @@
 
 #include "gxplugin.h"
 #include "sxexportdlgscript.h"
+#include "brfindsimilarscript.h"
 #include "vxprintdialogscript.h"
 #include "sxbatchmgr.h"
 #include "sxbatchparams.h"
@@ -365,6 +366,8 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     // The export dialog with scripted answers.
     global.setProperty("SXExportDialog", engine->newQObject(new SXExportDialogScript(engine)));
     global.setProperty("VXPrintDialog", engine->newQObject(new VXPrintDialogScript(engine)));
+    // Find similar: searches from parameters as JSON, and their groups.
+    global.setProperty("BRFindSimilar", engine->newQObject(new BRFindSimilarScript(engine)));
 
     const qint64 before = static_cast<qint64>(VXProcessGetAvailableMem());
     QScriptValue value = engine->evaluate(program, path, 1);

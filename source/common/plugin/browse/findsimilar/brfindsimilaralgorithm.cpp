@@ -22,6 +22,11 @@
 
 namespace {
 
+BRFindSimilarAlgorithm::PairHook& pairHook() {
+    static BRFindSimilarAlgorithm::PairHook hook;
+    return hook;
+}
+
 // How long one photo waits for its rendered preview before it is left out.
 constexpr int32_t kRenderWaitMs = 30000;
 
@@ -67,7 +72,8 @@ struct PhotoFacts {
     const cv::Mat* descriptors = nullptr;
 };
 
-std::vector<PhotoFacts> collectFacts(const QList<VXExploreBaseItem*>& photos, BRFindSimilarAlgorithmCache* cache) {
+std::vector<PhotoFacts> collectFacts(const QList<VXExploreBaseItem*>& photos,
+                                     BRFindSimilarAlgorithmCache* cache) {
     std::vector<PhotoFacts> facts(size_t(photos.size()));
     auto* approximate = dynamic_cast<BRFindSimilarAlgorithmApproximateCache*>(cache);
     QMutexLocker lock(&cache->mutex);
@@ -188,9 +194,10 @@ private:
 class PairRangeTask : public FindSimilarJob {
 public:
     PairRangeTask(VXProgress* progress, BRFindSimilarResults* results, const BRFindSimilarParams& params,
-                  std::atomic<int64_t>* tested, const std::vector<PhotoFacts>* facts, int32_t first, int32_t last)
-        : mProgress(progress), mResults(results), mParams(params), mTested(tested), mFacts(facts), mFirst(first),
-          mLast(last) {}
+                  std::atomic<int64_t>* tested, const std::vector<PhotoFacts>* facts, int32_t first,
+                  int32_t last)
+        : mProgress(progress), mResults(results), mParams(params), mTested(tested), mFacts(facts),
+          mFirst(first), mLast(last) {}
 
 protected:
     // Whether the pair passes its mode's cheap filters (on the run's copy
@@ -216,6 +223,7 @@ protected:
                 const PhotoFacts& b = facts[size_t(j)];
                 if (!keep(a, b)) continue;
                 try {
+                    if (pairHook()) pairHook()(a.key, b.key);
                     comparePair(a, b);
                 } catch (const std::exception& e) {
                     VXLog("Sortelle: comparing %s and %s failed: %s.\n", nameOf(a.item).constData(),
@@ -249,16 +257,16 @@ public:
 protected:
     bool keep(const PhotoFacts& a, const PhotoFacts& b) const override {
         if (mParams.dimensions != -1 &&
-            !BRFindSimilarParams::dimensionsMatch(mParams.dimensions, a.dims.width, a.dims.height, b.dims.width,
-                                                  b.dims.height))
+            !BRFindSimilarParams::dimensionsMatch(mParams.dimensions, a.dims.width, a.dims.height,
+                                                  b.dims.width, b.dims.height))
             return false;
         if (mParams.time_gap >= 1) {
             if (a.time == 0 || b.time == 0) return false;
             if (std::llabs(a.time - b.time) > int64_t(mParams.time_gap) * 1000) return false;
         }
         if (mParams.gps_distance >= 1 && (a.location.isEmpty() || b.location.isEmpty())) return false;
-        if (mParams.match_level >= 1 && (!a.descriptors || !b.descriptors || a.descriptors->rows < 2 ||
-                                         b.descriptors->rows < 2))
+        if (mParams.match_level >= 1 &&
+            (!a.descriptors || !b.descriptors || a.descriptors->rows < 2 || b.descriptors->rows < 2))
             return false;
         return true;
     }
@@ -280,13 +288,15 @@ protected:
         }
         if (mParams.match_level >= 1) {
             ++criteria;
-            if (!a.descriptors || !b.descriptors || a.descriptors->rows < 2 || b.descriptors->rows < 2) return;
-            const int32_t mutual = BRFindSimilarMutualMatches(*a.descriptors, *b.descriptors, mParams.match_level + 1);
+            if (!a.descriptors || !b.descriptors || a.descriptors->rows < 2 || b.descriptors->rows < 2)
+                return;
+            const int32_t mutual =
+                BRFindSimilarMutualMatches(*a.descriptors, *b.descriptors, mParams.match_level + 1);
             // A matcher failure (logged) costs this pair only.
             if (mutual < 0) return;
             if (mParams.loggin_level > 1)
-                VXLog("Sortelle: %s and %s score: %d\n", nameOf(a.item).constData(), nameOf(b.item).constData(),
-                      mutual);
+                VXLog("Sortelle: %s and %s score: %d\n", nameOf(a.item).constData(),
+                      nameOf(b.item).constData(), mutual);
             if (mutual < mParams.match_level + 1) return;
         }
         if (criteria > 0) group(a, b);
@@ -301,8 +311,8 @@ protected:
     int32_t reportEvery() const override { return 300; }
     bool keep(const PhotoFacts& a, const PhotoFacts& b) const override {
         return mParams.dimensions == -1 ||
-               BRFindSimilarParams::dimensionsMatch(mParams.dimensions, a.dims.width, a.dims.height, b.dims.width,
-                                                    b.dims.height);
+               BRFindSimilarParams::dimensionsMatch(mParams.dimensions, a.dims.width, a.dims.height,
+                                                    b.dims.width, b.dims.height);
     }
     void comparePair(const PhotoFacts& a, const PhotoFacts& b) override {
         if (a.key == b.key) return;
@@ -324,7 +334,8 @@ void runJobs(std::vector<std::unique_ptr<FindSimilarJob>>& jobs, int32_t threads
 
 } // namespace
 
-void BRFindSimilarGroupPair(BRFindSimilarResults* results, const VXExploreKey& first, const VXExploreKey& second) {
+void BRFindSimilarGroupPair(BRFindSimilarResults* results, const VXExploreKey& first,
+                            const VXExploreKey& second) {
     if (BRFindSimilarResultsGroup* group = results->groupWithKey(first)) {
         group->addKey(second);
         group->Release();
@@ -344,13 +355,18 @@ void BRFindSimilarGroupPair(BRFindSimilarResults* results, const VXExploreKey& f
 
 // --- The base
 
+void BRFindSimilarAlgorithm::setPairHookForTests(PairHook hook) {
+    pairHook() = std::move(hook);
+}
+
 BRFindSimilarAlgorithm::BRFindSimilarAlgorithm() : mCatalog(VXExploreService::sharedInstanceAddRef()) {}
 
 BRFindSimilarAlgorithm::~BRFindSimilarAlgorithm() {
     if (mCatalog) mCatalog->Release();
 }
 
-BRFindSimilarAlgorithmCache* BRFindSimilarAlgorithm::prepareCache(BRFindSimilarAlgorithmCache** slot, int32_t kind) {
+BRFindSimilarAlgorithmCache* BRFindSimilarAlgorithm::prepareCache(BRFindSimilarAlgorithmCache** slot,
+                                                                  int32_t kind) {
     if (*slot && (*slot)->kind() != kind) {
         (*slot)->Release();
         *slot = nullptr;
@@ -406,8 +422,11 @@ VXResult BRFindSimilarAlgorithm::loadPhotos(const BRFindSimilarParams& params, V
                     photoKeys.append(child);
                 }
             }
-            // One read for the photos of a folder.
-            if (VXResult err = catalog->readCopy(photoKeys, 0, photos)) logged(err);
+            // One read for the photos of a folder (the list read fills a
+            // list of its own).
+            QList<VXExploreBaseItem*> read;
+            if (VXResult err = catalog->readCopy(photoKeys, 0, &read)) logged(err);
+            photos->append(read);
         }
         return kVXNoErr;
     }
@@ -455,7 +474,8 @@ VXResult BRFindSimilarApproximateAlgorithm::computeKeypoints(const BRFindSimilar
 
 VXResult BRFindSimilarApproximateAlgorithm::compareKeypoints(const BRFindSimilarParams& params,
                                                              const QList<VXExploreBaseItem*>& photos,
-                                                             VXProgress* progress, BRFindSimilarAlgorithmCache* cache,
+                                                             VXProgress* progress,
+                                                             BRFindSimilarAlgorithmCache* cache,
                                                              BRFindSimilarResults* results) {
     QElapsedTimer timer;
     timer.start();
@@ -464,13 +484,13 @@ VXResult BRFindSimilarApproximateAlgorithm::compareKeypoints(const BRFindSimilar
     const int32_t threads = std::max(1, params.threadCount);
     std::vector<std::unique_ptr<FindSimilarJob>> jobs;
     for (const auto& [first, last] : pairRanges(int32_t(facts.size()), threads * 4))
-        jobs.push_back(std::make_unique<CompareKeypointsTask>(progress, results, params, &mCounters.pairs, &facts,
-                                                              first, last));
+        jobs.push_back(std::make_unique<CompareKeypointsTask>(progress, results, params, &mCounters.pairs,
+                                                              &facts, first, last));
     const int32_t jobCount = int32_t(jobs.size());
     mCounters.jobs += jobCount;
     runJobs(jobs, threads);
-    VXLog("BRFindSimilarApproximateAlgorithm::compareKeypoints() time %d over %d jobs.\n", int(timer.elapsed()),
-          jobCount);
+    VXLog("BRFindSimilarApproximateAlgorithm::compareKeypoints() time %d over %d jobs.\n",
+          int(timer.elapsed()), jobCount);
     return VXProgressGetCancel(progress) ? kVXErrCancelled : kVXNoErr;
 }
 
@@ -567,8 +587,8 @@ VXResult BRFindSimilarDuplicatesAlgorithm::run(const BRFindSimilarParams& params
     const int32_t threads = std::max(1, params.threadCount);
     std::vector<std::unique_ptr<FindSimilarJob>> jobs;
     for (const auto& [first, last] : pairRanges(n, threads * 16))
-        jobs.push_back(
-            std::make_unique<DuplicatesTask>(progress, results, params, &mCounters.pairs, &facts, first, last));
+        jobs.push_back(std::make_unique<DuplicatesTask>(progress, results, params, &mCounters.pairs, &facts,
+                                                        first, last));
     mCounters.jobs += int32_t(jobs.size());
     runJobs(jobs, threads);
     if (VXProgressGetCancel(progress)) return kVXErrCancelled;

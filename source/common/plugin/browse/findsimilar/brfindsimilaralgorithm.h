@@ -20,11 +20,13 @@
 #include <QList>
 
 #include <atomic>
+#include <functional>
 #include <cstdint>
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXProgress.h"
 #include "vx/core/VXResult.h"
+#include "vx/framework/VXExploreKey.h"
 
 #include "brfindsimilarparams.h"
 
@@ -42,8 +44,8 @@ public:
     // the approximate one after its analysis). `cache` is in and out: a
     // cache of the other kind is released and replaced, an empty slot gets
     // a new cache. 0, 1007 when cancelled, else the catalog's code.
-    virtual VXResult run(const BRFindSimilarParams& params, VXProgress* progress, BRFindSimilarResults** results,
-                         BRFindSimilarAlgorithmCache** cache) = 0;
+    virtual VXResult run(const BRFindSimilarParams& params, VXProgress* progress,
+                         BRFindSimilarResults** results, BRFindSimilarAlgorithmCache** cache) = 0;
 
     // The photos of the source as catalog items (one reference each).
     static VXResult loadPhotos(const BRFindSimilarParams& params, VXProgress* progress,
@@ -58,6 +60,11 @@ public:
         std::atomic<int32_t> jobs{0};
     };
     const Counters& counters() const { return mCounters; }
+
+    // Tests: called on the pool thread before each pair's test (null: none),
+    // so a test can make one pair's job throw.
+    using PairHook = std::function<void(const VXExploreKey&, const VXExploreKey&)>;
+    static void setPairHookForTests(PairHook hook);
 
 protected:
     ~BRFindSimilarAlgorithm() override;
@@ -95,4 +102,5 @@ private:
 
 // Groups a pair that passed: into the group of the first photo, else of the
 // second, else a new group.
-void BRFindSimilarGroupPair(BRFindSimilarResults* results, const VXExploreKey& first, const VXExploreKey& second);
+void BRFindSimilarGroupPair(BRFindSimilarResults* results, const VXExploreKey& first,
+                            const VXExploreKey& second);

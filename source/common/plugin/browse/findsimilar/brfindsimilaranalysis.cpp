@@ -70,12 +70,13 @@ VXResult renderAnalysisPreview(VXExploreBaseItem* photo, VXProgress* progress, i
         // No preview service in this process (a tool, a test): a thumbnail
         // of the decoded file stands for its rendering.
         VXDocOwner doc;
-        VXResult err = VXImageFormatGetPreviews(QFile::encodeName(path.toString()).constData(), kAnalysisWidth,
-                                                kVXPreviewTypeAny, progress, doc.out());
+        VXResult err = VXImageFormatGetPreviews(QFile::encodeName(path.toString()).constData(),
+                                                kAnalysisWidth, kVXPreviewTypeAny, progress, doc.out());
         if (err) return err;
         VXImageOwner preview;
         if ((err = bestPreview8(doc.get(), preview.out()))) return err;
-        return VXImageFormatCreateThumbnailFromImage(preview.get(), kAnalysisWidth, kAnalysisHeight, outImage);
+        return VXImageFormatCreateThumbnailFromImage(preview.get(), kAnalysisWidth, kAnalysisHeight,
+                                                     outImage);
     }
     SXPhotoBuilder builder;
     builder.setRenderNonDestructiveSettings(false);
@@ -224,7 +225,8 @@ VXResult BRFindSimilarAnalysisImage(VXExploreBaseItem* photo, VXProgress* progre
     }
     if (err == kVXErrCancelled) return err;
     if (preview) {
-        if (VXImageGetWidth(preview.get()) > kAnalysisWidth || VXImageGetHeight(preview.get()) > kAnalysisWidth) {
+        if (VXImageGetWidth(preview.get()) > kAnalysisWidth ||
+            VXImageGetHeight(preview.get()) > kAnalysisWidth) {
             VXImageOwner small;
             if ((err = VXImageFormatCreateThumbnailFromImage(preview.get(), kAnalysisWidth, kAnalysisHeight,
                                                              small.out())))
@@ -245,8 +247,8 @@ VXResult analyzePhoto(VXExploreBaseItem* photo, VXImageRef image, int32_t keypoi
     cv::Mat matrix;
     if (VXResult err = MatFromImage(image, &matrix, 1.0, -1)) return err;
     cv::Mat descriptors;
-    if (VXResult err = BRFindSimilarComputeDescriptors(matrix, keypointCount, QString::fromUtf8(utf8Name(photo)),
-                                                       &descriptors))
+    if (VXResult err = BRFindSimilarComputeDescriptors(matrix, keypointCount,
+                                                       QString::fromUtf8(utf8Name(photo)), &descriptors))
         return err;
     BRFindSimilarDimensions dims;
     int64_t captured = 0;

@@ -64,7 +64,8 @@ BRFindSimilarGroupMaxima BRFindSimilarGroupMaxima::of(const QList<BRFindSimilarP
     for (const BRFindSimilarPhotoFacts& p : photos) {
         if (p.modified.isValid()) {
             if (!m.latestModified.isValid() || p.modified > m.latestModified) m.latestModified = p.modified;
-            if (!m.earliestModified.isValid() || p.modified < m.earliestModified) m.earliestModified = p.modified;
+            if (!m.earliestModified.isValid() || p.modified < m.earliestModified)
+                m.earliestModified = p.modified;
         }
         if (p.created.isValid() && (!m.latestCreated.isValid() || p.created > m.latestCreated))
             m.latestCreated = p.created;
@@ -136,7 +137,8 @@ bool autoMarkRuleApplies(const BRFindSimilarGroupMaxima& g, const BRFindSimilarP
     }
 }
 
-VXResult forEachGroupPhoto(BRFindSimilarResultsGroup* group, const std::function<void(VXExploreBaseItem*)>& function) {
+VXResult forEachGroupPhoto(BRFindSimilarResultsGroup* group,
+                           const std::function<void(VXExploreBaseItem*)>& function) {
     VXExploreService* catalog = VXExploreService::sharedInstance();
     if (!catalog) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     VXResult last = kVXNoErr;
@@ -187,7 +189,8 @@ VXResult scoreGroup(BRFindSimilarResultsGroup* group, const SXAutoMarkRuleList& 
         for (const SXAutoMarkRule& rule : rules) {
             if (!rule.enabled || !autoMarkRuleApplies(maxima, photo, rule)) continue;
             ++score;
-            if (logLevel > 1) VXLog("   %s +1\n", SXAutoMarkRules::actionName(rule.action).toUtf8().constData());
+            if (logLevel > 1)
+                VXLog("   %s +1\n", SXAutoMarkRules::actionName(rule.action).toUtf8().constData());
         }
         group->setScore(key, score);
         if (logLevel > 0) VXLog("%s score: %d\n", name.constData(), score);

@@ -64,6 +64,7 @@ bool autoMarkRuleApplies(const BRFindSimilarGroupMaxima& group, const BRFindSimi
 // Reads every photo of a group from the catalog (a failure is logged and
 // the photo skipped) and calls the function with it; the last failing
 // code, or 0.
-VXResult forEachGroupPhoto(BRFindSimilarResultsGroup* group, const std::function<void(VXExploreBaseItem*)>& function);
+VXResult forEachGroupPhoto(BRFindSimilarResultsGroup* group,
+                           const std::function<void(VXExploreBaseItem*)>& function);
 // The facts of one photo read from the catalog.
 BRFindSimilarPhotoFacts BRFindSimilarReadPhotoFacts(VXExploreBaseItem* item);

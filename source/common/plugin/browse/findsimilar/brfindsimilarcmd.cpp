@@ -146,7 +146,8 @@ VXResult BRFindSimilarCmd::search(VXProgress* progress) {
         QElapsedTimer timer;
         timer.start();
         VXProgressDoProgressBeginStage(
-            progress, QCoreApplication::translate("QObject", "Selecting the best photos").toUtf8().constData(),
+            progress,
+            QCoreApplication::translate("QObject", "Selecting the best photos").toUtf8().constData(),
             mResults->countGroups());
         // The auto-mark result does not change the search's.
         applyAutoMarkRules(mResults, mParams.loggin_level, mRules, progress);
@@ -159,7 +160,8 @@ VXResult BRFindSimilarCmd::search(VXProgress* progress) {
 // --- Auto-mark again
 
 BRFindSimilarAutomarkCmd::BRFindSimilarAutomarkCmd(const BRFindSimilarParams& params,
-                                                   const SXAutoMarkRuleList& rules, BRFindSimilarResults* results)
+                                                   const SXAutoMarkRuleList& rules,
+                                                   BRFindSimilarResults* results)
     : mParams(params), mResults(results), mRules(rules) {
     if (mResults) mResults->AddRef();
 }
@@ -191,7 +193,8 @@ VXResult BRFindSimilarAutomarkCmd::apply(VXProgress* progress) {
         progress, QCoreApplication::translate("QObject", "Selecting the best photos").toUtf8().constData(),
         mResults->countGroups());
     applyAutoMarkRules(mResults, mParams.loggin_level, mRules, progress);
-    if (mParams.loggin_level > 0) VXLog("Sortelle: Applying automark rules took %d ms.\n", int(timer.elapsed()));
+    if (mParams.loggin_level > 0)
+        VXLog("Sortelle: Applying automark rules took %d ms.\n", int(timer.elapsed()));
     return kVXNoErr;
 }
 

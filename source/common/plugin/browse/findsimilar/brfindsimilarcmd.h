@@ -37,8 +37,9 @@ public:
 
     // The whole search under the modal progress. `cache` in and out,
     // `results` out (a new reference when the code is 0).
-    static VXResult execute(QWidget* parent, const BRFindSimilarParams& params, const SXAutoMarkRuleList& rules,
-                            BRFindSimilarAlgorithmCache** cache, BRFindSimilarResults** results);
+    static VXResult execute(QWidget* parent, const BRFindSimilarParams& params,
+                            const SXAutoMarkRuleList& rules, BRFindSimilarAlgorithmCache** cache,
+                            BRFindSimilarResults** results);
 
     // The search itself on the caller's thread, reporting to `progress`
     // (the worker's body; tests and tools call it directly).
@@ -77,8 +78,8 @@ public:
     ~BRFindSimilarAutomarkCmd() override;
 
     // Always 0.
-    static VXResult execute(QWidget* parent, const BRFindSimilarParams& params, const SXAutoMarkRuleList& rules,
-                            BRFindSimilarResults* results);
+    static VXResult execute(QWidget* parent, const BRFindSimilarParams& params,
+                            const SXAutoMarkRuleList& rules, BRFindSimilarResults* results);
     // The worker's body on the caller's thread.
     VXResult apply(VXProgress* progress);
     VXResult result() const { return mResult; }

@@ -87,7 +87,8 @@ BRFindSimilarParams BRFindSimilarParams::fromJson(const QJsonObject& o) {
     p.grid_columns = intMember(o, "grid_columns", p.grid_columns);
     p.automark = boolMember(o, "automark", p.automark);
     p.reject_mode = intMember(o, "reject_mode", p.reject_mode);
-    if (o.value("parent_key").isString()) p.parent_key = VXExploreKey::fromVariant(o.value("parent_key").toString());
+    if (o.value("parent_key").isString())
+        p.parent_key = VXExploreKey::fromVariant(o.value("parent_key").toString());
     for (const QJsonValue& v : o.value("photos").toArray()) {
         const VXExploreKey key = VXExploreKey::fromVariant(v.toString());
         if (key.isValid()) p.photos.append(key);
@@ -154,7 +155,8 @@ bool BRFindSimilarParams::namesMatch(VXExploreBaseItem* photo1, VXExploreBaseIte
         return path1.baseName() == path2.baseName();
     case kSimilarNames:
         // Each pair is tested once, so the rule is tried in both orders.
-        return similarNames(path1.baseName(), path2.baseName()) || similarNames(path2.baseName(), path1.baseName());
+        return similarNames(path1.baseName(), path2.baseName()) ||
+               similarNames(path2.baseName(), path1.baseName());
     default:
         return false;
     }

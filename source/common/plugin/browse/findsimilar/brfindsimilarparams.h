@@ -25,20 +25,20 @@ struct BRFindSimilarParams {
     // Duplicates' file-name levels (`match_level` of mode 1).
     enum : int32_t { kSameFileName = 1, kSameBaseName = 2, kSimilarNames = 3 };
 
-    int32_t loggin_level = 0;  // above 0 the auto-mark scores, above 1 every pair and rule
-    int32_t match_level = 0;   // approximate: mutual matches - 1 (0 off); duplicates: the name level
-    int32_t time_gap = 1;      // seconds; approximate: at least 1 tests capture times
-    int32_t gps_distance = 0;  // metres; approximate: at least 1 tests locations
-    int32_t algorithm = -1;    // 1 ... 4 above
-    int32_t dimensions = 2;    // -1 none, 1 the same size, 2 the same aspect ratio
-    int32_t source_type = -1;  // 1 ... 3 above
+    int32_t loggin_level = 0; // above 0 the auto-mark scores, above 1 every pair and rule
+    int32_t match_level = 0;  // approximate: mutual matches - 1 (0 off); duplicates: the name level
+    int32_t time_gap = 1;     // seconds; approximate: at least 1 tests capture times
+    int32_t gps_distance = 0; // metres; approximate: at least 1 tests locations
+    int32_t algorithm = -1;   // 1 ... 4 above
+    int32_t dimensions = 2;   // -1 none, 1 the same size, 2 the same aspect ratio
+    int32_t source_type = -1; // 1 ... 3 above
     bool search_recursive = true;
-    int32_t grid_columns = 5;  // the window's
-    bool automark = false;     // the window's
-    int32_t threadCount = 1;   // threads of each pool (not stored)
-    int32_t keypointCount = 8; // ORB features per photo (not stored)
-    int32_t reject_mode = 2;   // the window's
-    VXExploreKey parent_key;   // the folder of source 3
+    int32_t grid_columns = 5;   // the window's
+    bool automark = false;      // the window's
+    int32_t threadCount = 1;    // threads of each pool (not stored)
+    int32_t keypointCount = 8;  // ORB features per photo (not stored)
+    int32_t reject_mode = 2;    // the window's
+    VXExploreKey parent_key;    // the folder of source 3
     QList<VXExploreKey> photos; // the photos of source 1
 
     // The JSON form: one member per stored field under its name (keys as
@@ -60,7 +60,8 @@ struct BRFindSimilarParams {
     // The dimension rule of `dimensions` (1 equal sizes, 2 equal aspect
     // ratios in single precision; anything else passes). A height of 0
     // never passes rule 2.
-    static bool dimensionsMatch(int32_t rule, int32_t width1, int32_t height1, int32_t width2, int32_t height2);
+    static bool dimensionsMatch(int32_t rule, int32_t width1, int32_t height1, int32_t width2,
+                                int32_t height2);
 };
 
 // A location text of the catalog (VXExploreMetadataProperties::gps) as

@@ -168,7 +168,9 @@ bool BRFindSimilarResults::consolidateGroups(VXProgress* progress, int32_t* merg
     QMutexLocker lock(&mMutex);
     QElapsedTimer timer;
     timer.start();
-    VXProgressDoProgressBeginStage(progress, QCoreApplication::translate("BRFindSimilarResults", "Merging results").toUtf8().constData(), 0);
+    VXProgressDoProgressBeginStage(
+        progress, QCoreApplication::translate("BRFindSimilarResults", "Merging results").toUtf8().constData(),
+        0);
     // Groups that share a photo form one set (union by photo); each set
     // becomes the first of its groups in list order, which takes the keys
     // of the others in their list order. One pass over the keys, where
@@ -248,9 +250,10 @@ bool BRFindSimilarResults::sortGroups(VXProgress*) {
         group->sortKeys(paths);
     {
         QMutexLocker lock(&mMutex);
-        std::sort(mGroups.begin(), mGroups.end(), [](BRFindSimilarResultsGroup* a, BRFindSimilarResultsGroup* b) {
-            return a->firstKey() < b->firstKey();
-        });
+        std::sort(mGroups.begin(), mGroups.end(),
+                  [](BRFindSimilarResultsGroup* a, BRFindSimilarResultsGroup* b) {
+                      return a->firstKey() < b->firstKey();
+                  });
     }
     VXLog("BRFindSimilarResults::sortGroups() time %d.\n", int(timer.elapsed()));
     return true;

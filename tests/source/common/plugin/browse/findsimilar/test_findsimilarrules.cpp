@@ -25,8 +25,8 @@ struct NamesCase {
 
 TEST(FindSimilarNames, SimilarNamesInEitherOrder) {
     const NamesCase cases[] = {
-        {"IMG_1234", "IMG_5678", true},     // trailing numbers
-        {"photo", "photo copy 2", true},    // copy suffix
+        {"IMG_1234", "IMG_5678", true},      // trailing numbers
+        {"photo", "photo copy 2", true},     // copy suffix
         {"photo", "photo - copy (2)", true}, // dash copy suffix
         {"photo", "photo_edited", true},
         {"IMG_0001", "IMG_0001_edit", true},
@@ -47,7 +47,8 @@ TEST(FindSimilarNames, SimilarNamesInEitherOrder) {
         {"Über 1", "Über 2", true},    // non-ASCII bytes pass through
     };
     for (const NamesCase& c : cases) {
-        const bool either = BRFindSimilarParams::similarNames(c.r, c.s) || BRFindSimilarParams::similarNames(c.s, c.r);
+        const bool either =
+            BRFindSimilarParams::similarNames(c.r, c.s) || BRFindSimilarParams::similarNames(c.s, c.r);
         EXPECT_EQ(either, c.similar) << c.r << " / " << c.s;
     }
     // The dash copy suffix applies in the order where the second name holds
@@ -68,21 +69,21 @@ struct LocationCase {
 double haversine(double lat1, double lon1, double lat2, double lon2) {
     const double rad = M_PI / 180.0;
     const double dlat = (lat2 - lat1) * rad, dlon = (lon2 - lon1) * rad;
-    const double a = std::pow(std::sin(dlat / 2), 2) + std::cos(lat1 * rad) * std::cos(lat2 * rad) *
-                                                           std::pow(std::sin(dlon / 2), 2);
+    const double a = std::pow(std::sin(dlat / 2), 2) +
+                     std::cos(lat1 * rad) * std::cos(lat2 * rad) * std::pow(std::sin(dlon / 2), 2);
     return 6371000.0 * 2 * std::atan2(std::sqrt(a), std::sqrt(1 - a));
 }
 
 TEST(FindSimilarLocations, ParserReadsTheCatalogFormsAndRefusesTheRest) {
     const LocationCase cases[] = {
-        {"48°51'29.9\"N 2°17'40.2\"E", true, 48.858306, 2.294500},  // the catalog's form
+        {"48°51'29.9\"N 2°17'40.2\"E", true, 48.858306, 2.294500},   // the catalog's form
         {"48°51'29.9\" N 2°17'40.2\" E", true, 48.858306, 2.294500}, // with spaces, ten parts
         {"33°52'4.0\"S 151°12'36.0\"E", true, -33.867778, 151.21},
         {"40°42'46.0\"N 74°0'22.0\"W", true, 40.712778, -74.006111},
-        {"48.8583, 2.2945", false, 0, 0},                     // decimal degrees
-        {"48°51'29.9\" N 2°17'40.2\"E", false, 0, 0},          // nine parts: no letter for the tenth
-        {"48°51'29.9\"X 2°17'40.2\"E", false, 0, 0},           // no hemisphere
-        {"4a°51'29.9\"N 2°17'40.2\"E", false, 0, 0},           // not a number
+        {"48.8583, 2.2945", false, 0, 0},             // decimal degrees
+        {"48°51'29.9\" N 2°17'40.2\"E", false, 0, 0}, // nine parts: no letter for the tenth
+        {"48°51'29.9\"X 2°17'40.2\"E", false, 0, 0},  // no hemisphere
+        {"4a°51'29.9\"N 2°17'40.2\"E", false, 0, 0},  // not a number
         {"", false, 0, 0},
         {"95°0'0.0\"N 2°0'0.0\"E", false, 0, 0}, // beyond the pole
     };
@@ -121,9 +122,15 @@ TEST(FindSimilarDimensions, RulesOnSizeAndShape) {
         bool match;
     };
     const Case cases[] = {
-        {1, 4000, 3000, 4000, 3000, true}, {1, 4000, 3000, 3000, 4000, false}, {1, 4000, 3000, 2000, 1500, false},
-        {2, 4000, 3000, 2000, 1500, true}, {2, 4000, 3000, 3000, 4000, false}, {2, 4000, 0, 4000, 0, false},
-        {2, 0, 0, 0, 0, false},            {2, 1000, 667, 1500, 1000, false},  {-1, 1, 2, 3, 4, true},
+        {1, 4000, 3000, 4000, 3000, true},
+        {1, 4000, 3000, 3000, 4000, false},
+        {1, 4000, 3000, 2000, 1500, false},
+        {2, 4000, 3000, 2000, 1500, true},
+        {2, 4000, 3000, 3000, 4000, false},
+        {2, 4000, 0, 4000, 0, false},
+        {2, 0, 0, 0, 0, false},
+        {2, 1000, 667, 1500, 1000, false},
+        {-1, 1, 2, 3, 4, true},
         {7, 1, 2, 3, 4, true},
     };
     for (const Case& c : cases) {
@@ -150,7 +157,8 @@ TEST(FindSimilarParamsJson, RoundTripKeepsTheStoredFields) {
     EXPECT_EQ(q.photos, p.photos);
     EXPECT_EQ(q.parent_key, p.parent_key);
     // Members of another type keep their defaults.
-    const BRFindSimilarParams d = BRFindSimilarParams::fromJson(QJsonObject{{"time_gap", "x"}, {"automark", 1}});
+    const BRFindSimilarParams d =
+        BRFindSimilarParams::fromJson(QJsonObject{{"time_gap", "x"}, {"automark", 1}});
     EXPECT_EQ(d.time_gap, 1);
     EXPECT_FALSE(d.automark);
 }
@@ -196,7 +204,8 @@ TEST(FindSimilarResults, ConsolidationMergesEveryGroupThatSharesAPhoto) {
         {{{"A", "B"}, {"C", "D"}, {"B", "C"}}, {{"A", "B", "C", "D"}}, 2},
         {{{"A", "B"}, {"C", "D"}}, {{"A", "B"}, {"C", "D"}}, 0},
         {{}, {}, 0},
-        {{{"A", "B"}, {"E", "F"}, {"C", "D"}, {"D", "E"}, {"G", "H"}}, {{"A", "B"}, {"C", "D", "E", "F"}, {"G", "H"}},
+        {{{"A", "B"}, {"E", "F"}, {"C", "D"}, {"D", "E"}, {"G", "H"}},
+         {{"A", "B"}, {"C", "D", "E", "F"}, {"G", "H"}},
          2},
         {{{"A", "B"}, {"B", "C"}, {"C", "D"}, {"D", "A"}}, {{"A", "B", "C", "D"}}, 3},
     };
@@ -218,7 +227,8 @@ TEST(FindSimilarResults, FirstGroupKeepsItsPlaceAndACancelledMergeChangesNothing
     results->consolidateGroups(nullptr);
     ASSERT_EQ(results->countGroups(), 1u);
     EXPECT_EQ(results->groups().first(), before.first());
-    EXPECT_EQ(results->groups().first()->photoKeys(), (QList<VXExploreKey>{key("A"), key("B"), key("C"), key("D")}));
+    EXPECT_EQ(results->groups().first()->photoKeys(),
+              (QList<VXExploreKey>{key("A"), key("B"), key("C"), key("D")}));
     results->Release();
 
     results = resultsOf({{"A", "B"}, {"B", "C"}});

@@ -1,0 +1,335 @@
+// Find similar's figures (printed, never a pass or fail):
+//  - analysis of N generated photos (decode of the preview, ORB, metadata)
+//    in photos/s on every processor and on one thread, and analysePhoto on
+//    already decoded previews against a bare ORB detect-and-compute over
+//    the same previews (the engine's overhead);
+//  - pair tests per thread and second against a bare two-way knnMatch
+//    loop over the same descriptors;
+//  - wall time and peak RSS of an appearance search at 2,000 and 10,000
+//    photos (descriptors in the cache, so the pair stage is what grows);
+//  - consolidation and sort of 1,000, 5,000 and 10,000 groups;
+//  - precision and recall per transformation and matching level.
+//
+//   findsimilarbench [--photos 200] [--scale 0|1]
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMutexLocker>
+#include <QTemporaryDir>
+
+#include <opencv2/features2d.hpp>
+
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "benchstats.h"
+#include "brfindsimilaralgorithm.h"
+#include "brfindsimilaralgorithmcache.h"
+#include "brfindsimilaranalysis.h"
+#include "brfindsimilarresults.h"
+#include "similar_photos.h"
+#include "vx/core/VXProcess.h"
+#include "vx/effects/VXMatFromImage.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreParams.h"
+#include "vx/framework/VXExploreService.h"
+
+namespace {
+
+const char* const kKinds[] = {"original", "recompressed", "scaled", "turned", "shifted", "brightened"};
+
+struct Photo {
+    QString path;
+    int scene;
+    int kind; // index into kKinds
+};
+
+std::vector<Photo> makePhotos(const QString& root, int count) {
+    std::vector<Photo> photos;
+    for (int i = 0; (int)photos.size() < count; ++i) {
+        const int scene = i;
+        const cv::Mat base = scalora_test::drawSimilarScene(scalora_test::similarMotifs(1000 + scene), scene);
+        for (int kind = 0; kind < 6 && (int)photos.size() < count; ++kind) {
+            cv::Mat px = base;
+            int quality = 88;
+            if (kind == 1) quality = 55;
+            if (kind == 2) px = scalora_test::scaleScene(base, 0.5);
+            if (kind == 3) px = scalora_test::transformScene(base, 3.0, 0, 0, 0);
+            if (kind == 4) px = scalora_test::transformScene(base, 0, 40, 25, 0);
+            if (kind == 5) px = scalora_test::transformScene(base, 0, 0, 0, 35);
+            const QString path =
+                QString("%1/s%2_%3.jpg").arg(root).arg(scene, 4, 10, QChar('0')).arg(kKinds[kind]);
+            scalora_test::writeSimilarJpeg(path, px, quality);
+            scalora_test::SimilarExif e;
+            e.width = px.cols;
+            e.height = px.rows;
+            e.date = "2026:06:01 10:00:00";
+            scalora_test::writeSimilarExif(path, e);
+            photos.push_back({path, scene, kind});
+        }
+    }
+    return photos;
+}
+
+QList<VXExploreBaseItem*> loadAll(const QList<VXExploreKey>& keys) {
+    BRFindSimilarParams p;
+    p.source_type = BRFindSimilarParams::kSourcePhotos;
+    p.photos = keys;
+    QList<VXExploreBaseItem*> items;
+    BRFindSimilarAlgorithm::loadPhotos(p, nullptr, &items);
+    return items;
+}
+
+void releaseAll(QList<VXExploreBaseItem*>& items) {
+    for (auto* i : items)
+        i->Release();
+    items.clear();
+}
+
+double analyse(const QList<VXExploreBaseItem*>& items, int threads) {
+    BRFindSimilarParams p;
+    p.threadCount = threads;
+    p.match_level = 1;
+    auto* algorithm = new BRFindSimilarApproximateAlgorithm();
+    BRFindSimilarAlgorithmCache* cache = new BRFindSimilarAlgorithmApproximateCache();
+    const auto t0 = benchstats::Clock::now();
+    algorithm->computeKeypoints(p, items, cache, nullptr);
+    const double s = benchstats::seconds(t0);
+    cache->Release();
+    algorithm->Release();
+    return s;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int count = benchstats::argValue(argc, argv, "--photos", 200);
+    const bool scale = benchstats::argValue(argc, argv, "--scale", 1) != 0;
+    const int cores = VXProcessGetNumProcessors();
+    QTemporaryDir dir;
+    VXExploreParams params;
+    params.setValue(VXExploreParams::kDatastoreLocation,
+                    QVariant::fromValue(VXQtPath(dir.filePath("store"), true)));
+    bool upgrade = false;
+    VXExploreService::initialize(nullptr, params, false, &upgrade);
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    catalog->runLoaderThread();
+
+    const QString root = dir.filePath("photos");
+    QDir().mkpath(root);
+    std::printf(
+        "findsimilarbench: %d generated photos (1024 x 768 JPEG, 6 takes of each scene), %d processors\n",
+        count, cores);
+    const std::vector<Photo> photos = makePhotos(root, count);
+    QList<VXQtPath> paths;
+    for (const Photo& p : photos)
+        paths.append(VXQtPath(p.path));
+    int32_t added = 0;
+    catalog->addPhotos(paths, &added);
+    QList<VXExploreKey> keys;
+    std::map<QString, const Photo*> byGuid;
+    for (size_t i = 0; i < photos.size(); ++i) {
+        VXExploreKey k;
+        catalog->keyFromPath(paths[int(i)], &k);
+        VXExploreBaseItem* item = nullptr;
+        catalog->readCopy(k, 64, &item);
+        keys.append(item->key());
+        byGuid[item->guid()] = &photos[i];
+        item->Release();
+    }
+    QList<VXExploreBaseItem*> items = loadAll(keys);
+
+    // 1. Analysis, all cores against one.
+    const double all = analyse(items, cores);
+    const double one = analyse(items, 1);
+    std::printf(
+        "analysis: %.1f photos/s on %d threads (%.2f ms a photo), %.1f photos/s on 1 (%.2f ms), x%.1f\n",
+        items.size() / all, cores, 1000 * all / items.size(), items.size() / one, 1000 * one / items.size(),
+        one / all);
+
+    // 2. Analysis of decoded previews against a bare ORB pass.
+    std::vector<VXImageRef> previews;
+    for (VXExploreBaseItem* item : items) {
+        VXImageRef image = nullptr;
+        bool rendered = false;
+        BRFindSimilarAnalysisImage(item, nullptr, 30000, &image, &rendered);
+        previews.push_back(image);
+    }
+    auto* cache = new BRFindSimilarAlgorithmApproximateCache();
+    const double engine = benchstats::medianTime(3, [&] {
+        for (int i = 0; i < items.size(); ++i)
+            analyzePhoto(items[i], previews[size_t(i)], 8, cache, nullptr);
+    });
+    const double bare = benchstats::medianTime(3, [&] {
+        for (VXImageRef image : previews) {
+            cv::Mat m;
+            MatFromImage(image, &m, 1.0, -1);
+            cv::Ptr<cv::ORB> orb = cv::ORB::create(8, 1.2f, 8, 31, 0, 2, cv::ORB::HARRIS_SCORE, 31, 20);
+            std::vector<cv::KeyPoint> kp;
+            cv::Mat d;
+            orb->detectAndCompute(m, cv::noArray(), kp, d);
+        }
+    });
+    std::printf("analysis of decoded previews, 1 thread: engine %.3f ms a photo, bare ORB %.3f ms (overhead "
+                "%+.0f %%)\n",
+                1000 * engine / items.size(), 1000 * bare / items.size(), 100 * (engine / bare - 1));
+
+    // 3. Pair tests per thread against a bare two-way knnMatch loop.
+    {
+        BRFindSimilarParams p;
+        p.threadCount = 1;
+        p.match_level = 1;
+        p.time_gap = 0;
+        p.dimensions = -1;
+        auto* algorithm = new BRFindSimilarApproximateAlgorithm();
+        auto* results = new BRFindSimilarResults();
+        const auto t0 = benchstats::Clock::now();
+        algorithm->compareKeypoints(p, items, nullptr, cache, results);
+        const double s = benchstats::seconds(t0);
+        const double pairs = double(algorithm->counters().pairs.load());
+        std::vector<cv::Mat> d;
+        for (VXExploreBaseItem* item : items)
+            d.push_back(cache->descriptors.value(item->key()));
+        const auto t1 = benchstats::Clock::now();
+        int64_t bareMatches = 0, barePairs = 0;
+        for (size_t i = 0; i < d.size(); ++i)
+            for (size_t j = i + 1; j < d.size(); ++j) {
+                if (d[i].rows < 2 || d[j].rows < 2) continue;
+                cv::BFMatcher matcher(cv::NORM_HAMMING2, false);
+                std::vector<std::vector<cv::DMatch>> m1, m2;
+                matcher.knnMatch(d[i], d[j], m1, 2);
+                matcher.knnMatch(d[j], d[i], m2, 2);
+                bareMatches += int64_t(m1.size() + m2.size());
+                ++barePairs;
+            }
+        const double bs = benchstats::seconds(t1);
+        std::printf(
+            "pair tests, 1 thread: engine %.0f pairs/s, bare two-way knnMatch %.0f pairs/s (x%.2f the bare "
+            "time; %lld matches)\n",
+            pairs / s, barePairs / bs, (s / pairs) / (bs / barePairs), (long long)bareMatches);
+
+        // 4. Precision and recall per transformation and level: a photo of
+        // a kind is found when it shares a group with its scene's original.
+        for (int level = 1; level <= 4; ++level) {
+            p.threadCount = cores;
+            p.match_level = level;
+            auto* r = new BRFindSimilarResults();
+            algorithm->compareKeypoints(p, items, nullptr, cache, r);
+            r->consolidateGroups(nullptr);
+            std::map<QString, int> groupOf;
+            int g = 0;
+            for (BRFindSimilarResultsGroup* group : r->groups()) {
+                for (const VXExploreKey& k : group->photoKeys())
+                    groupOf[k.value()] = g;
+                ++g;
+            }
+            int wrong = 0, grouped = 0;
+            std::map<int, std::pair<int, int>> found; // kind -> (found, total)
+            std::map<int, QString> original;
+            for (const auto& [guid, photo] : byGuid)
+                if (photo->kind == 0) original[photo->scene] = guid;
+            for (const auto& [guid, photo] : byGuid) {
+                if (!groupOf.count(guid)) continue;
+                ++grouped;
+                // Members of the group from another scene are false finds.
+                for (const auto& [other, o] : byGuid)
+                    if (other != guid && o->scene != photo->scene && groupOf.count(other) &&
+                        groupOf[other] == groupOf[guid]) {
+                        ++wrong;
+                        break;
+                    }
+            }
+            for (const auto& [guid, photo] : byGuid) {
+                if (photo->kind == 0) continue;
+                auto& f = found[photo->kind];
+                ++f.second;
+                const QString& o = original[photo->scene];
+                if (groupOf.count(guid) && groupOf.count(o) && groupOf[guid] == groupOf[o]) ++f.first;
+            }
+            std::printf(
+                "level %d: precision %.0f %% (%d of %d grouped photos with no photo of another scene)", level,
+                grouped ? 100.0 * (grouped - wrong) / grouped : 100.0, grouped - wrong, grouped);
+            for (const auto& [kind, f] : found)
+                std::printf(", %s %d/%d", kKinds[kind], f.first, f.second);
+            std::printf("\n");
+            r->Release();
+        }
+        results->Release();
+        algorithm->Release();
+    }
+    for (VXImageRef image : previews)
+        VXImageRelease(image);
+    releaseAll(items);
+
+    // 5. Wall time and peak memory at 2,000 and 10,000 photos: catalogued
+    // entries whose descriptors are copies of the generated ones.
+    if (scale) {
+        for (int n : {2000, 10000}) {
+            QList<VXQtPath> many;
+            for (int i = 0; i < n; ++i)
+                many.append(VXQtPath(QString("%1/many%2/p%3.jpg").arg(root).arg(n).arg(i)));
+            catalog->addPhotos(many, &added);
+            QList<VXExploreKey> manyKeys;
+            for (const VXQtPath& path : many) {
+                VXExploreKey k;
+                if (catalog->keyFromPath(path, &k) == kVXNoErr) manyKeys.append(k);
+            }
+            QList<VXExploreBaseItem*> manyItems = loadAll(manyKeys);
+            auto* big = new BRFindSimilarAlgorithmApproximateCache();
+            const QList<cv::Mat> source = cache->descriptors.values();
+            for (int i = 0; i < manyItems.size(); ++i)
+                big->descriptors.insert(manyItems[i]->key(), source[i % source.size()]);
+            BRFindSimilarParams p;
+            p.threadCount = cores;
+            p.match_level = 1;
+            p.time_gap = 0;
+            p.dimensions = -1;
+            const long before = benchstats::peakKiB();
+            auto* algorithm = new BRFindSimilarApproximateAlgorithm();
+            auto* r = new BRFindSimilarResults();
+            const auto t0 = benchstats::Clock::now();
+            algorithm->compareKeypoints(p, manyItems, nullptr, big, r);
+            r->consolidateGroups(nullptr);
+            const double s = benchstats::seconds(t0);
+            std::printf(
+                "%d photos: pair stage %.1f s on %d threads (%.2e pairs), peak RSS %.0f MiB (was %.0f)\n", n,
+                s, cores, double(algorithm->counters().pairs.load()), benchstats::peakKiB() / 1024.0,
+                before / 1024.0);
+            r->Release();
+            algorithm->Release();
+            big->Release();
+            releaseAll(manyItems);
+        }
+    }
+    cache->Release();
+
+    // 6. Consolidation and sort of many groups (pairs chained every tenth
+    // group, so a tenth of them merge).
+    for (int groups : {1000, 5000, 10000}) {
+        auto* r = new BRFindSimilarResults();
+        for (int g = 0; g < groups; ++g) {
+            auto* group = new BRFindSimilarResultsGroup();
+            group->addKey(VXExploreKey(QString("k%1").arg(g), 0, 2));
+            group->addKey(VXExploreKey(QString("k%1").arg(g % 10 == 0 && g ? g - 1 : groups + g), 0, 2));
+            r->appendGroup(group);
+            group->Release();
+        }
+        int32_t merged = 0;
+        const auto t0 = benchstats::Clock::now();
+        r->consolidateGroups(nullptr, &merged);
+        const double c = benchstats::ms(t0);
+        const auto t1 = benchstats::Clock::now();
+        r->sortGroups(nullptr);
+        std::printf("%d groups: consolidation %.2f ms (%d merged), sort %.2f ms\n", groups, c, merged,
+                    benchstats::ms(t1));
+        r->Release();
+    }
+    catalog->shutdown();
+    VXExploreService::setSharedInstance(nullptr);
+    return 0;
+}
