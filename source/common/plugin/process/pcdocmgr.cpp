@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "vx/core/VXLog.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
@@ -37,7 +38,14 @@ bool isRawPath(const VXQtPath& path) {
 PCDocItem::PCDocItem() : mBackupMgr(new PCBackupMgr()) {}
 
 PCDocItem::~PCDocItem() {
+    if (mDocCtrlr) mDocCtrlr->Release();
     mBackupMgr->Release();
+}
+
+void PCDocItem::setDocCtrlr(PCStackDocCtrlr* ctrlr) {
+    if (ctrlr) ctrlr->AddRef();
+    if (mDocCtrlr) mDocCtrlr->Release();
+    mDocCtrlr = ctrlr;
 }
 
 VXResult PCDocItem::initFromCatalog(VXExploreService* service, VXPhotoLocation* location) {
@@ -110,6 +118,7 @@ PCDocMgr::PCDocMgr() {
 
 PCDocMgr::~PCDocMgr() {
     shutdown();
+    mPool.waitForDone();
 }
 
 VXResult PCDocMgr::initialize(KMFHost* host) {
@@ -217,11 +226,71 @@ VXResult PCDocMgr::openDoc(VXPhotoLocation* location, PCDocItem** out) {
     return kVXNoErr;
 }
 
-VXResult PCDocMgr::loadDoc(PCDocItem* item, bool) {
+VXResult PCDocMgr::loadDoc(PCDocItem* item, bool exclusive) {
     if (!item) return logged(kVXErrNoTargetLayer);
-    static std::once_flag once;
-    std::call_once(once, [] { VX_LOG_EVENT(kVXErrNotSupported); });
-    return kVXErrNotSupported;
+    if (!mLoader) {
+        static std::once_flag once;
+        std::call_once(once, [] { VX_LOG_EVENT(kVXErrNotSupported); });
+        return kVXErrNotSupported;
+    }
+    QMutexLocker lock(&mMutex);
+    if (exclusive) cancelAllJobs();
+    LoadRequest request;
+    request.key = item->key();
+    request.path = item->path();
+    request.settings = CFRef<CFDataRef>::retain(item->settings());
+    if (item->hasBackup()) request.backupPhoto = item->backupMgr()->photoPath();
+    item->cancelFlag()->store(false);
+    request.cancel = item->cancelFlag();
+    const int jobId = ++mNextJobId;
+    item->setJobId(jobId);
+    if (exclusive)
+        for (auto it = mDocs.begin(); it != mDocs.end();) {
+            if (it.value() != item && it.value()->isIdle()) {
+                it.value()->Release();
+                it = mDocs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    Loader loader = mLoader;
+    mPool.start([this, loader, request, jobId] {
+        PCStackDocCtrlr* ctrlr = nullptr;
+        bool resetAll = false;
+        VXResult err = request.cancel->load() ? kVXErrCancelled : loader(request, &ctrlr, &resetAll);
+        if (!err && request.cancel->load()) err = kVXErrCancelled;
+        QMetaObject::invokeMethod(
+            this, [this, key = request.key, jobId, err, ctrlr, resetAll] { onLoadJobDone(key, jobId, err, ctrlr, resetAll); },
+            Qt::QueuedConnection);
+    });
+    return kVXNoErr;
+}
+
+void PCDocMgr::onLoadJobDone(const VXExploreKey& key, int jobId, VXResult result, PCStackDocCtrlr* ctrlr,
+                             bool resetAll) {
+    {
+        QMutexLocker lock(&mMutex);
+        if (!mActive) {
+            if (ctrlr) ctrlr->Release();
+            return;
+        }
+        PCDocItem* item = mDocs.value(key);
+        if (item && item->jobId() == jobId) {
+            if (result == kVXNoErr) {
+                // The photo loaded: its backup has served.
+                item->discardBackup();
+                item->setDocCtrlr(ctrlr);
+            }
+            item->setJobId(-1);
+        }
+        if (ctrlr) ctrlr->Release();
+        if (result && result != kVXErrCancelled) logged(result);
+    }
+    emit docReady(PCDocMsg(key, result == kVXErrCancelled ? 0 : result, resetAll));
+}
+
+void PCDocMgr::waitForLoads() {
+    mPool.waitForDone();
 }
 
 PCDocItem* PCDocMgr::findDoc(const VXExploreKey& key) {
@@ -239,7 +308,8 @@ VXResult PCDocMgr::closeDoc(const VXExploreKey& key) {
 
 void PCDocMgr::cancelAllJobs() {
     QMutexLocker lock(&mMutex);
-    // Load jobs come with the module's document builder.
+    for (PCDocItem* item : std::as_const(mDocs))
+        if (item->isLoading()) item->cancelFlag()->store(true);
 }
 
 void PCDocMgr::releaseAllDocs() {

@@ -16,8 +16,11 @@
 #include <QRecursiveMutex>
 #include <QSize>
 #include <QString>
+#include <QThreadPool>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 
 #include "pcbackupmgr.h"
 #include "vx/core/CBaseCore.h"
@@ -29,6 +32,7 @@
 #include "vx/imaging/VXImage.h"
 
 class KMFHost;
+class PCStackDocCtrlr;
 class VXExploreService;
 class VXNDService;
 class VXPhotoLocation;
@@ -84,6 +88,12 @@ public:
     bool isBackground() const { return mBackground; }
     void setBackground(bool on) { mBackground = on; }
 
+    // The controller the load produced (borrowed; null before).
+    PCStackDocCtrlr* docCtrlr() const { return mDocCtrlr; }
+    void setDocCtrlr(PCStackDocCtrlr* ctrlr);
+    // Set by a cancel of the item's load (the job stops at its next step).
+    std::shared_ptr<std::atomic<bool>> cancelFlag() const { return mCancel; }
+
     PCBackupMgr* backupMgr() const { return mBackupMgr; }
     bool hasBackup() const { return mBackupMgr->hasBackup(); }
     void discardBackup() { mBackupMgr->discard(); }
@@ -106,6 +116,8 @@ private:
     bool mBackground = false;
     bool mNewerSettings = false;
     PCBackupMgr* mBackupMgr; // owned
+    PCStackDocCtrlr* mDocCtrlr = nullptr; // one reference
+    std::shared_ptr<std::atomic<bool>> mCancel = std::make_shared<std::atomic<bool>>(false);
 };
 
 class PCDocMgr : public QObject {
@@ -129,9 +141,25 @@ public:
     // already open, 1005 for a catalog item that is not a photo. `out` gets
     // the new item with a reference for the caller.
     VXResult openDoc(VXPhotoLocation* location, PCDocItem** out);
-    // Stage two: queues the item's load. Answers 1025 until the module's
-    // document builder is there (logged once).
+    // What a load job runs on a worker thread: the item's photo into a new
+    // stack document controller (`out`, one reference), with the item's
+    // settings; `cancel` asks it to stop (1007). The edit module installs
+    // it; without one loadDoc answers 1025.
+    struct LoadRequest {
+        VXExploreKey key;
+        VXQtPath path;
+        CFRef<CFDataRef> settings;
+        VXQtPath backupPhoto; // a layered backup to start from, or empty
+        std::shared_ptr<std::atomic<bool>> cancel;
+    };
+    using Loader = std::function<VXResult(const LoadRequest& request, PCStackDocCtrlr** out, bool* resetAll)>;
+    void setLoader(Loader loader) { mLoader = std::move(loader); }
+    // Stage two: queues the item's load; docReady follows on this object's
+    // thread. `exclusive` cancels the other loads first and lets go of the
+    // idle items.
     VXResult loadDoc(PCDocItem* item, bool exclusive);
+    // Waits until no load job runs (tests, shutdown).
+    void waitForLoads();
     // The item of a key with a reference for the caller, or null.
     PCDocItem* findDoc(const VXExploreKey& key);
     VXResult closeDoc(const VXExploreKey& key);
@@ -146,6 +174,8 @@ signals:
 
 private:
     VXResult findSettings(PCDocItem* item);
+    void onLoadJobDone(const VXExploreKey& key, int jobId, VXResult result, PCStackDocCtrlr* ctrlr,
+                       bool resetAll);
 
     mutable QRecursiveMutex mMutex;
     QMap<VXExploreKey, PCDocItem*> mDocs; // one reference each
@@ -155,4 +185,7 @@ private:
     KMFHost* mHost = nullptr;
     bool mActive = false;
     BackupQuestion mBackupQuestion;
+    Loader mLoader;
+    QThreadPool mPool;
+    int mNextJobId = 0;
 };

@@ -4,6 +4,8 @@
 
 #include "vx/framework/VXQtThreads.h"
 #include "vx/core/VXLog.h"
+#include "vx/framework/VXQtImageUtils.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
@@ -106,6 +108,29 @@ VXResult renderJob(VXCorePixelCreator* creator, VXCorePixelJob* job, QWidget* pa
 VXResult renderJobs(VXCorePixelCreator* creator, const QList<VXCorePixelJob*>& jobs, QWidget* parent,
                     const QString& title) {
     return renderWithProgress(creator, jobs, parent, title);
+}
+
+QImage PCPixelCreator::displayImage(VXImageRef image) {
+    if (!image) return QImage();
+    const VXRect b = VXImageGetBounds(image);
+    const int32_t depth = VXImageGetDepth(image);
+    const int32_t planes = VXImageGetNumPlanes(image);
+    const int32_t alpha = VXImageGetTransparency(image);
+    const int32_t colours = planes - alpha;
+    if (b.width <= 0 || b.height <= 0 || (depth != 8 && depth != 16) || (colours != 1 && colours != 3))
+        return QImage();
+
+    // The stack works in its wide working space; the screen shows sRGB.
+    VXImageOwner shown;
+    VXColorProfileOwner working, screen;
+    if (colours == 3 && VXImageCreateCopy(image, shown.out()) == kVXNoErr &&
+        VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()) == kVXNoErr &&
+        VXColorProfileCreateStandard(kVXColorProfileSRGB, screen.out()) == kVXNoErr &&
+        VXColorProfileConvertProfile2(working.get(), screen.get(), shown.get(), shown.get(), b, 0, 2) ==
+            kVXNoErr)
+        image = shown.get();
+
+    return VXQtImageUtils::createQImageFromVXImage(image);
 }
 
 #include "moc_pcpixelcreator.cpp"

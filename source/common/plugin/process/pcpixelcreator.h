@@ -5,12 +5,14 @@
 //
 // pixelCreator() and renderJob(s) are called on the GUI thread.
 
+#include <QImage>
 #include <QList>
 #include <QString>
 #include <QThread>
 
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXCorePixelCreator.h"
+#include "vx/imaging/VXImage.h"
 
 class QWidget;
 
@@ -29,6 +31,10 @@ public:
     // every shared singleton does).
     static VXResult startupPixelCreator();
     static void shutdownPixelCreator();
+    // A render as the screen shows it: 8 or 16 bits, grey or RGB in the
+    // stacks' working space (ProPhoto 2.2), converted to sRGB. Null for
+    // anything else.
+    static QImage displayImage(VXImageRef image);
 };
 
 // One render of a list of jobs: the worker's side.

@@ -22,6 +22,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackParams.h"
+#include "pcpixelcreator.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/imaging/VXColorProfile.h"
@@ -37,26 +38,7 @@ const QString kPreviewRenderID = QString::fromLatin1(kGXPreviewRenderID);
 } // namespace
 
 QImage GXView::displayImage(VXImageRef image) {
-    if (!image) return QImage();
-    const VXRect b = VXImageGetBounds(image);
-    const int32_t depth = VXImageGetDepth(image);
-    const int32_t planes = VXImageGetNumPlanes(image);
-    const int32_t alpha = VXImageGetTransparency(image);
-    const int32_t colours = planes - alpha;
-    if (b.width <= 0 || b.height <= 0 || (depth != 8 && depth != 16) || (colours != 1 && colours != 3))
-        return QImage();
-
-    // The stack works in its wide working space; the screen shows sRGB.
-    VXImageOwner shown;
-    VXColorProfileOwner working, screen;
-    if (colours == 3 && VXImageCreateCopy(image, shown.out()) == kVXNoErr &&
-        VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()) == kVXNoErr &&
-        VXColorProfileCreateStandard(kVXColorProfileSRGB, screen.out()) == kVXNoErr &&
-        VXColorProfileConvertProfile2(working.get(), screen.get(), shown.get(), shown.get(), b, 0, 2) ==
-            kVXNoErr)
-        image = shown.get();
-
-    return VXQtImageUtils::createQImageFromVXImage(image);
+    return PCPixelCreator::displayImage(image);
 }
 
 void GXView::feedPreview() {

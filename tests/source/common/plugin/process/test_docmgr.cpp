@@ -12,6 +12,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QCoreApplication>
+
 #include <future>
 
 #include "catalog_fixture.h"
@@ -182,4 +184,51 @@ TEST_F(DocMgrFixture, AFailedBackupWriteKeepsTheEarlierBackupAndNoTemporary) {
     EXPECT_FALSE(QFileInfo::exists(backupFile(".backup.vxphoto")));
     backups->Release();
     ctrlr->Release();
+}
+
+TEST_F(DocMgrFixture, ALoadEndsWithDocReadyAndACancelledOneReportsNothingLoaded) {
+    // Without the module's loader installed a load is not built.
+    VXPhotoLocation* here = location();
+    PCDocItem* item = nullptr;
+    ASSERT_EQ(mgr.openDoc(here, &item), kVXNoErr);
+    EXPECT_EQ(mgr.loadDoc(item, false), kVXErrNotSupported);
+
+    struct Case {
+        VXResult loaderResult;
+        bool cancel;
+        int reported;
+        bool loaded;
+    };
+    for (const Case c : {Case{kVXNoErr, false, 0, true}, Case{1201, false, 1201, false},
+                         Case{kVXNoErr, true, 0, false}}) {
+        item->setDocCtrlr(nullptr);
+        std::promise<void> go;
+        std::shared_future<void> started = go.get_future().share();
+        mgr.setLoader([&, started](const PCDocMgr::LoadRequest& request, PCStackDocCtrlr** out, bool*) -> VXResult {
+            started.wait();
+            EXPECT_EQ(request.key, key);
+            if (c.loaderResult) return c.loaderResult;
+            auto* ctrlr = new PCStackDocCtrlr();
+            ctrlr->initializeWithEmptyLayer(VXRect{0, 0, 4, 3}, 1);
+            *out = ctrlr;
+            return kVXNoErr;
+        });
+        QList<PCDocMsg> messages;
+        auto connection = QObject::connect(&mgr, &PCDocMgr::docReady, [&](PCDocMsg m) { messages << m; });
+        ASSERT_EQ(mgr.loadDoc(item, true), kVXNoErr);
+        EXPECT_TRUE(mgr.isLoading(key));
+        if (c.cancel) mgr.cancelAllJobs();
+        go.set_value();
+        mgr.waitForLoads();
+        for (int spin = 0; spin < 100 && messages.isEmpty(); ++spin)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QObject::disconnect(connection);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_EQ(messages.first().key, key);
+        EXPECT_EQ(messages.first().result, c.reported);
+        EXPECT_EQ(item->docCtrlr() != nullptr, c.loaded);
+        EXPECT_FALSE(mgr.isLoading(key));
+    }
+    item->Release();
+    here->Release();
 }
