@@ -26,6 +26,8 @@
 #include <thread>
 
 #include "gxplugin.h"
+#include "pccontroller.h"
+#include "pcplugin.h"
 #include "sxexportdlgscript.h"
 #include "brfindsimilarscript.h"
 #include "vxprintdialogscript.h"
@@ -359,6 +361,12 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     // The resize module's plug-in object (its Done and Cancel slots, the
     // output size and tiling, the tile-folder answers).
     global.setProperty("GXPlugin", engine->newQObject(GXPlugin::instance()));
+    // The edit module (the suite's): its document state, stack hooks and
+    // view, and its controller.
+    if (PCPlugin* edit = PCPlugin::existingInstance()) {
+        global.setProperty("PCPlugin", engine->newQObject(edit));
+        global.setProperty("PCController", engine->newQObject(edit->controller()));
+    }
     global.setProperty("SXFileOpService", engine->newQObject(SXFileOpService::instance()));
     // Imports from JSON parameters (BRImportMgr::startImport).
     if (BRImportMgr* imports = BRImportMgr::instance())

@@ -52,17 +52,16 @@ TEST(Configurations, ANewUserSeesTheModulesOfTheConfigurationAndAFolderOnTheComm
         return;
     }
 
-    // A module that is not built: told, logged once, browse stays. The
-    // Edit button opens its default persona.
-    const QString told = "\"Develop is not available in this build.\"";
-    for (int click = 0; click < 2; ++click) {
-        EXPECT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
-        EXPECT_EQ(ask("BRController.isControllerActive()"), "true");
-    }
-    EXPECT_EQ(countInLog(told), 2) << AppHost::logText().toStdString();
-    EXPECT_EQ(countInLog("Develop (com.tessolsoftware.kmf.processplugin5) is not available in this build"),
-              1);
-    // Browse's merge buttons answer the same way.
+    // The Edit button opens the selected photo in the edit module's
+    // Develop persona; Browse comes back.
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(photos + "/photo 000.jpg") + "])"), "1");
+    EXPECT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
+    EXPECT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000)) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.selectedTab()"), "Develop");
+    EXPECT_EQ(countInLog("Develop is not available in this build"), 0);
+    EXPECT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Browse')"), "true");
+    EXPECT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    // A module that is not built: told, logged once, browse stays.
     EXPECT_EQ(ask("SXMainWindow.clickRightBumperButton('utility', 'HDR')"), "true");
     EXPECT_EQ(countInLog("\"HDR is not available in this build.\""), 1) << AppHost::logText().toStdString();
     EXPECT_EQ(ask("BRController.isControllerActive()"), "true");

@@ -2,9 +2,25 @@
 
 #include <mutex>
 
+#include <QImage>
+#include <QTimer>
+
+#include "pccontroller.h"
+#include "pcdocloadjob.h"
 #include "pcdocmgr.h"
 #include "pcprocessswitches.h"
+#include "pcview.h"
 #include "sxhostconfig.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXNDService.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFRunInfo.h"
+#include "vx/moduleframework/KMFUndoStack.h"
+#include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolMessageBox.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
 #include "vx/core/VXResult.h"
@@ -47,18 +63,41 @@ QList<PCPlugin::PersonaDescription> PCPlugin::personas(const SXHostConfig& confi
     return list;
 }
 
+namespace {
+
+PCPlugin*& madeModule() {
+    static PCPlugin* module = nullptr;
+    return module;
+}
+
+// The host's single-view display mode.
+constexpr uint32_t kDisplayModeSingle = 0x6453696E; // 'dSin'
+
+} // namespace
+
 PCPlugin::PCPlugin(QObject* parent) : IVXPlugin(parent) {
     registerProcessModuleSwitches();
+    mUndoStack = new KMFUndoStack();
+    mController = new PCController(mUndoStack);
+    mController->setPlugin(this);
     mDocMgr = new PCDocMgr();
+    mDocMgr->setLoader(&PCDocLoadJob::run);
+    connect(mDocMgr, &PCDocMgr::docReady, this, &PCPlugin::onDocReady);
 }
 
 PCPlugin::~PCPlugin() {
     delete mDocMgr;
+    delete mController;
+    delete mUndoStack;
 }
 
 KMFPluginInterface* PCPlugin::builtInModule() {
-    static PCPlugin* module = new PCPlugin;
-    return module;
+    if (!madeModule()) madeModule() = new PCPlugin;
+    return madeModule();
+}
+
+PCPlugin* PCPlugin::existingInstance() {
+    return madeModule();
 }
 
 int PCPlugin::pluginInfo(KMFPluginInfo& info) {
@@ -99,11 +138,255 @@ int PCPlugin::pluginInfo(KMFPluginInfo& info) {
     return kVXNoErr;
 }
 
-int PCPlugin::activate(KMFRunInfo&) {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        VXLogWithParams(kVXLogInfo, "PCPlugin", kVXErrNotSupported,
-                        "The edit module is not available in this build");
-    });
-    return kVXErrNotSupported;
+int PCPlugin::startup(KMFHost* host, KMFSettings* settings) {
+    return KMFPluginBase::startup(host, settings);
+}
+
+int PCPlugin::shutdown() {
+    mDocMgr->shutdown();
+    return kVXNoErr;
+}
+
+int PCPlugin::activate(KMFRunInfo& runInfo) {
+    KMFHost* h = host();
+    if (!h) return VX_LOG_EVENT(kVXErrNullObject);
+    mDocMgr->initialize(h);
+    VXResult err = KMFPluginBase::activate(runInfo);
+    mDeactivating = false;
+    mRunningInSuite = runInfo.runningInSuite();
+    mRunMode = runInfo.runMode();
+    if (!err) {
+        h->setDisplayMode(kDisplayModeSingle, true);
+        err = mController->activate(h, settings(), runInfo.personalityID());
+    }
+    if (!err) {
+        const QList<KMFRunInfoPhoto> photos = runInfo.photos();
+        if (photos.isEmpty() || !photos.first().location()) {
+            err = VX_LOG_EVENT(kVXErrNullObject);
+        } else {
+            mDocMgr->cancelAllJobs();
+            err = loadDoc(photos.first().location());
+        }
+    }
+    if (err)
+        VXLogWithParams(kVXLogError, "PCPlugin", err, "activate failed '%s' (%s%s%s)",
+                        mDocPath.toString().toUtf8().constData(), runInfo.personalityID().toUtf8().constData(),
+                        runInfo.preset() ? ", preset" : "", mRunMode == 2 ? ", conduit" : "");
+    return err;
+}
+
+VXResult PCPlugin::loadDoc(VXPhotoLocation* location) {
+    if (!location) return VX_LOG_EVENT(kVXErrNullObject);
+    PCDocItem* item = mDocMgr->findDoc(location->key());
+    if (!item)
+        if (VXResult err = mDocMgr->openDoc(location, &item)) return err;
+    mShownKey = item->key();
+    mDocKey = item->key();
+    mDocPath = item->path();
+    mDocName = item->path().filename();
+    item->setEditing(true);
+    mController->moduleView()->showPreview(item->preview(), item->size());
+    mState = QStringLiteral("preview");
+    mController->setDocumentLoading(true);
+    ++mPendingLoads;
+    const VXResult err = mDocMgr->loadDoc(item, true);
+    if (err) {
+        --mPendingLoads;
+        mController->setDocumentLoading(false);
+        showUnavailable();
+    }
+    item->Release();
+    return err;
+}
+
+void PCPlugin::onDocReady(PCDocMsg message) {
+    if (mPendingLoads > 0) --mPendingLoads;
+    mLastLoadResult = message.result;
+    if (mDeactivating || message.key != mShownKey) return;
+    mController->setDocumentLoading(false);
+    PCDocItem* item = mDocMgr->findDoc(message.key);
+    if (message.result || !item || !item->docCtrlr()) {
+        showUnavailable();
+    } else {
+        const VXResult err = mController->onDocumentReady(item->docCtrlr(), item->guid());
+        mState = err ? QStringLiteral("unavailable") : QStringLiteral("ready");
+    }
+    if (item) item->Release();
+}
+
+void PCPlugin::showUnavailable() {
+    VXImageOwner unavailable(PCDocItem::unavailableImage());
+    mController->moduleView()->showPreview(unavailable.get(), QSize());
+    mState = QStringLiteral("unavailable");
+}
+
+bool PCPlugin::shouldDeactivate(KMFRunInfo&, KMFExitMode) {
+    return true;
+}
+
+VXResult PCPlugin::saveActiveDoc() {
+    const VXResult err = mController->saveSettingsIfChanged();
+    if (!err || err == kVXErrCancelled) return err;
+    // Never a silent loss: the user hears of it, and with backups on the
+    // settings are kept for the next open.
+    bool backedUp = false;
+    if (processModuleSwitches().saveBackup.load())
+        if (PCDocItem* item = mDocMgr->findDoc(mShownKey)) {
+            backedUp = item->backupMgr()->writeBackup(host(), mController->stackDocCtrlr(), item->guid(), false) ==
+                       kVXNoErr;
+            item->Release();
+        }
+    TessolMessageBox::warning(
+        TessolApplication::dialogParent(), tr("Edit Not Saved"),
+        backedUp ? tr("The edit of %1 could not be saved (error %2). A backup was kept and is offered the next "
+                      "time the photo is opened.")
+                       .arg(mDocName)
+                       .arg(err)
+                 : tr("The edit of %1 could not be saved (error %2).").arg(mDocName).arg(err));
+    return err;
+}
+
+void PCPlugin::closeShownDoc() {
+    mController->deactivate();
+    if (mShownKey.isValid()) mDocMgr->closeDoc(mShownKey);
+    mShownKey = VXExploreKey();
+    mDocKey = VXExploreKey();
+    mState = QStringLiteral("none");
+}
+
+int PCPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
+    (void)KMFPluginBase::deactivate(runInfo, mode);
+    mDeactivating = true;
+    VXResult err = kVXNoErr;
+    if (mode != kKMFExitCancel && mState == QLatin1String("ready")) err = saveActiveDoc();
+    closeShownDoc();
+    mDocMgr->shutdown();
+    mPendingLoads = 0;
+    (void)err; // told to the user; leaving goes on
+    return kVXNoErr;
+}
+
+int PCPlugin::save() {
+    if (mState != QLatin1String("ready")) return kVXNoErr;
+    return saveActiveDoc();
+}
+
+int PCPlugin::photoExploreKey(VXExploreKey& key) {
+    key = mDocKey;
+    return kVXNoErr;
+}
+
+int PCPlugin::canSwitchPersonality(bool& allowed) {
+    allowed = true;
+    return kVXNoErr;
+}
+
+int PCPlugin::switchPersonality(KMFRunInfo& runInfo) {
+    return mController->switchPersonality(runInfo.personalityID());
+}
+
+int PCPlugin::filesToOpenOnSwitch(QList<VXExploreKey>& keys, KMFDocContextMap*& contextMap) {
+    contextMap = nullptr;
+    keys.clear();
+    if (mShownKey.isValid()) keys.append(mShownKey);
+    return kVXNoErr;
+}
+
+QWidget* PCPlugin::mainWidget() {
+    return mController->mainWidget();
+}
+
+VXCoreViewController* PCPlugin::viewController() {
+    return host() ? host()->viewController() : nullptr;
+}
+
+VXCoreViewController* PCPlugin::secondViewController() {
+    return host() ? host()->secondViewController() : nullptr;
+}
+
+bool PCPlugin::isEditableOutsideHost() const {
+    const QString ext = mDocPath.extension().toLower();
+    return mRunMode != 2 && ext != QLatin1String("psd") && ext != QLatin1String("psb");
+}
+
+QString PCPlugin::docGuid() const {
+    return mController->documentGuid();
+}
+
+// ---- test route ----
+
+int PCPlugin::insertBundle(const QString& classID) {
+    return mController->insertBundle(classID);
+}
+
+int PCPlugin::setBundleValue(const QString& classID, const QString& key, double value) {
+    return mController->setBundleValue(classID, key, value);
+}
+
+int PCPlugin::undo() {
+    if (!mUndoStack->canUndo()) return kVXErrNotFound;
+    mUndoStack->undo();
+    mController->moduleView()->rebuildPanes();
+    mController->docChanged(false);
+    return kVXNoErr;
+}
+
+int PCPlugin::undoCount() const {
+    return mUndoStack->index();
+}
+
+bool PCPlugin::grabView(const QString& path) const {
+    const QImage image = mController->moduleView()->shownImage();
+    return !image.isNull() && image.save(path, "PNG");
+}
+
+QStringList PCPlugin::tabNames() const {
+    return mController->moduleView()->tabNames();
+}
+
+QString PCPlugin::selectedTab() const {
+    return mController->moduleView()->selectedTab();
+}
+
+bool PCPlugin::selectTab(const QString& name) {
+    for (const PCView::Tab& tab : PCView::tabs())
+        if (tab.name == name) {
+            mController->switchPersonality(tab.personaId);
+            return true;
+        }
+    return false;
+}
+
+QStringList PCPlugin::effectsPanes() const {
+    return mController->moduleView()->effectsPaneClasses();
+}
+
+QStringList PCPlugin::layerNames() const {
+    QStringList names;
+    if (PCStackDocCtrlr* doc = mController->stackDocCtrlr())
+        for (int32_t i = 0; i < doc->layerCount(); ++i)
+            if (VXCoreStackLayer* layer = doc->layerAtIndex(i)) names << layer->name();
+    return names;
+}
+
+bool PCPlugin::hasUnsavedChanges() const {
+    return mController->hasUnsavedChanges();
+}
+
+QString PCPlugin::storedSettings(const QString& path) const {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    VXNDService* settings = VXNDService::sharedInstance();
+    if (!catalog || !settings) return QStringLiteral("none");
+    VXExploreKey key;
+    QString guid;
+    if (catalog->keyFromPath(VXQtPath(path), &key) || catalog->guidForKey(key, &guid) || guid.isEmpty())
+        return QStringLiteral("none");
+    VXNDSettingsWrapper* wrapper = nullptr;
+    if (settings->getSettingForPhotoCopy(guid, &wrapper, SXHostConfig::preferredSettingsKey(), false) || !wrapper)
+        return QStringLiteral("none");
+    const QString text = wrapper->archive().isEmpty()
+                             ? QStringLiteral("none")
+                             : QStringLiteral("%1 %2").arg(wrapper->archive().size()).arg(wrapper->modified().toMSecsSinceEpoch());
+    wrapper->Release();
+    return text;
 }

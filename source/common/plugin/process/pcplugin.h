@@ -1,23 +1,27 @@
-#pragma once
-// The edit module's plug-in object, as far as the window that hosts it needs
-// it today: its description, with one personality per persona the host
-// configuration asks for (Develop, Local, Visara, Effects, Sky...), which
-// gives the full suite its Edit button, its developer switches and its
-// document manager. The edit module's controller and view are not built
-// yet: entering the module answers "not supported" (1025), logged once, and
-// the window stays where it was.
+// The edit module's plug-in object: its description (one personality per
+// persona the host configuration asks for: Develop, Local, Visara, Effects,
+// Sky...), its developer switches, its document manager and controller. A
+// photo handed over by browse opens at once with its preview and then, once
+// its full load ends in the background, as an edit stack document; leaving
+// the module (or moving to another photo) stores the photo's edit settings
+// in the catalog when they changed. A failed save is told to the user and a
+// backup of the settings is kept.
 //
 // GUI thread only.
-
 #include <QCoreApplication>
 #include <QKeySequence>
 #include <QList>
 #include <QString>
 
 #include "ivxplugin.h"
+#include "pcdocmgr.h"
+#include "vx/framework/VXExploreKey.h"
+#include "vx/framework/VXQtPath.h"
 
-class PCDocMgr;
+class KMFUndoStack;
+class PCController;
 class SXHostConfig;
+class VXPhotoLocation;
 
 class PCPlugin : public IVXPlugin {
     Q_OBJECT
@@ -42,14 +46,82 @@ public:
     // Made once and kept for the life of the process, as the plug-in manager
     // expects of built-in modules.
     static KMFPluginInterface* builtInModule();
+    // The plug-in made by builtInModule, or null before.
+    static PCPlugin* existingInstance();
 
+    // ---- KMFPluginInterface ----
     int pluginInfo(KMFPluginInfo& info) override;
-    bool isAvailable() const override { return false; }
+    int startup(KMFHost* host, KMFSettings* settings) override;
+    int shutdown() override;
     int activate(KMFRunInfo& runInfo) override;
+    bool shouldDeactivate(KMFRunInfo& runInfo, KMFExitMode mode) override;
+    int deactivate(KMFRunInfo& runInfo, KMFExitMode mode) override;
+    int photoExploreKey(VXExploreKey& key) override;
+    int canSwitchPersonality(bool& allowed) override;
+    int switchPersonality(KMFRunInfo& runInfo) override;
+    int filesToOpenOnSwitch(QList<VXExploreKey>& keys, KMFDocContextMap*& contextMap) override;
+    int save() override;
 
-    // The module's open photos (owned for the plug-in's life).
+    // ---- IVXPlugin ----
+    QWidget* mainWidget() override;
+    VXCoreViewController* viewController() override;
+    VXCoreViewController* secondViewController() override;
+    int pendingLoadCount() const override { return mPendingLoads; }
+    bool isRunningInSuite() const override { return mRunningInSuite; }
+    bool isHostRun() const override { return mRunMode == 2; }
+    bool isEditableOutsideHost() const override;
+    QString docGuid() const override;
+
+    // The module's open photos and its controller (owned for the plug-in's
+    // life).
     PCDocMgr* docMgr() const { return mDocMgr; }
+    PCController* controller() const { return mController; }
+
+    // Opens a photo: its preview at once, its full load queued.
+    VXResult loadDoc(VXPhotoLocation* location);
+    // Stores the shown photo's settings when they changed; a failure is
+    // told through the dialog seam and a settings backup kept.
+    VXResult saveActiveDoc();
+    void closeShownDoc();
+
+    // ---- for functional-test scripts (the test route) ----
+    // "none", "preview" (loading), "ready" or "unavailable".
+    Q_INVOKABLE QString documentState() const { return mState; }
+    Q_INVOKABLE QString shownKey() const { return mShownKey.value(); }
+    Q_INVOKABLE int lastLoadResult() const { return mLastLoadResult; }
+    Q_INVOKABLE int insertBundle(const QString& classID);
+    Q_INVOKABLE int setBundleValue(const QString& classID, const QString& key, double value);
+    Q_INVOKABLE int undo();
+    Q_INVOKABLE int undoCount() const;
+    // Writes what the view shows (a PNG); false when it shows nothing.
+    Q_INVOKABLE bool grabView(const QString& path) const;
+    Q_INVOKABLE QStringList tabNames() const;
+    Q_INVOKABLE QString selectedTab() const;
+    Q_INVOKABLE bool selectTab(const QString& name);
+    Q_INVOKABLE QStringList effectsPanes() const;
+    Q_INVOKABLE QStringList layerNames() const;
+    Q_INVOKABLE bool hasUnsavedChanges() const;
+    // The edit settings the catalog holds for the photo at `path`, as
+    // "<bytes> <modified time, ms>" ("none" without any).
+    Q_INVOKABLE QString storedSettings(const QString& path) const;
+
+public slots:
+    void onDocReady(PCDocMsg message);
 
 private:
+    void showUnavailable();
+
     PCDocMgr* mDocMgr = nullptr;
+    PCController* mController = nullptr;
+    KMFUndoStack* mUndoStack = nullptr;
+    VXExploreKey mDocKey;
+    VXExploreKey mShownKey;
+    VXQtPath mDocPath;
+    QString mDocName;
+    QString mState = QStringLiteral("none");
+    int mPendingLoads = 0;
+    int mLastLoadResult = 0;
+    int mRunMode = 0;
+    bool mRunningInSuite = true;
+    bool mDeactivating = false;
 };

@@ -1,6 +1,6 @@
 // The edit module's description under each host configuration: one module
 // button per persona the configuration has, in the order the buttons are
-// made, and a module that is never made current while it is not built.
+// made, and a module that cannot be entered without its host.
 
 #include <gtest/gtest.h>
 
@@ -43,10 +43,10 @@ TEST(PCPlugin, EachConfigurationGetsTheButtonsOfItsPersonas) {
                 << p.moduleButtonToolTip().toStdString();
         }
         EXPECT_EQ(names.join(','), QString::fromLatin1(c.buttons)) << c.config;
-        // Not built: never current, and an activation that reaches it anyway
-        // is no success.
-        EXPECT_FALSE(plugin.isAvailable());
+        // The module may be entered; without its host an activation is
+        // no success.
+        EXPECT_TRUE(plugin.isAvailable());
         KMFRunInfo run;
-        EXPECT_EQ(plugin.activate(run), kVXErrNotSupported);
+        EXPECT_EQ(plugin.activate(run), kVXErrNullObject);
     }
 }

@@ -1,0 +1,118 @@
+#pragma once
+// The edit module's controller: the one object the module's parts ask for
+// the open photo's stack document, its target stack, the host, the undo
+// stack and the current persona. It owns the view and the signal hub; the
+// plug-in hands it each photo once its stack document is ready, and asks it
+// on leaving to store the photo's settings when they changed.
+//
+// Operations of the module that are not built yet (masks, menus, layer
+// commands) answer 1025, logged once each, or false.
+//
+// GUI thread only.
+
+#include <QObject>
+#include <QString>
+
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/VXExploreKey.h"
+#include "vxmodulectrlr.h"
+
+class KMFHost;
+class PCEmitter;
+class PCPlugin;
+class PCStackCtrlr;
+class PCStackDocCtrlr;
+class PCView;
+
+class PCController : public QObject, public IVXModuleCtrlr {
+    Q_OBJECT
+public:
+    explicit PCController(KMFUndoStack* undoStack, QObject* parent = nullptr);
+    ~PCController() override;
+
+    void setPlugin(PCPlugin* plugin) { mPlugin = plugin; }
+
+    // ---- IVXModuleCtrlr ----
+    KMFUndoStack* undoStack() override { return mUndoStackOverride ? mUndoStackOverride : mUndoStack; }
+    QObject* emitter() override;
+    IVXModuleToolCtrlr* toolController() override { return nullptr; }
+    void setMode(int32_t mode) override { mMode = mode; }
+    void setUndoStack(KMFUndoStack* stack) override { mUndoStackOverride = stack; }
+    KMFSettings* settings() override { return mSettings; }
+    bool canPasteMask(VXCoreStackBundle*) override { return false; }
+    void setTargetBundle(VXCoreStackBundle* bundle) override;
+    QMenu* menuControllerAction(const QPoint&) override { return nullptr; }
+    VXResult savePreset() override;
+    void resetPersonaSettings() override;
+    void resetLocalAdjustments() override;
+    KMFAssetMgr* assetMgr() override;
+    QString currentPersonaId() const override { return mPersonaId; }
+    QObject* view() override;
+    VXCoreStackCtrlr* stackCtrlr() override;
+    VXCoreStackDocCtrlr* docCtrlr() override;
+    KMFHost* host() override { return mHost; }
+    QWidget* mainWidget() override;
+    VXCoreViewController* coreViewController() override;
+    void docChanged(bool markAllDirty) override;
+    bool isDocumentEnabled() const override { return mDocumentEnabled; }
+    void setDocumentEnabled(bool enabled) override { mDocumentEnabled = enabled; }
+    void invertMask() override;
+    void resetAllMasks() override;
+    void copyMask() override;
+    void pasteMask() override;
+    void createLuminosityMask() override;
+    void toggleShowMask() override;
+    void moveBundle(const QString& groupClassID, int from, int to) override;
+
+    // ---- the module's own ----
+    // Activation: the view's panel (made once) and the persona of the run.
+    VXResult activate(KMFHost* host, KMFSettings* settings, const QString& personaId);
+    // Leaving the photo or the module: the view lets go of the document.
+    VXResult deactivate();
+    // The photo's stack document is ready: the view shows it and the panes
+    // follow its stack. `guid` is its catalog GUID; the settings it opened
+    // with are what a later save compares against.
+    VXResult onDocumentReady(PCStackDocCtrlr* docCtrlr, const QString& guid);
+    VXResult switchPersonality(const QString& personaId);
+    // Stores the photo's settings in the catalog under the edit-settings
+    // identifier when they differ from those it opened with. Unchanged
+    // settings write nothing.
+    VXResult saveSettingsIfChanged();
+    VXResult save() { return saveSettingsIfChanged(); }
+    // The settings differ from those the photo opened with.
+    bool hasUnsavedChanges();
+    // The layers differ from those the photo opened with (not built: the
+    // layer commands come later).
+    bool hasLayerChanges() const { return false; }
+    // A film-grain or sharpening bundle at the end of the effects group
+    // (one undoable step); its code.
+    VXResult insertBundle(const QString& classID);
+    // Sets one value of the first bundle of the class (one undoable step):
+    // film grain "amount" (0..1) and "size" (0.5..2).
+    VXResult setBundleValue(const QString& classID, const QString& key, double value);
+    VXResult setDocumentLoading(bool loading);
+    PCStackDocCtrlr* stackDocCtrlr() const { return mDocCtrlr; }
+    PCStackCtrlr* targetStack() const;
+    PCView* moduleView() const { return mView; }
+    QString documentGuid() const { return mGuid; }
+    bool isLoading() const { return mLoading; }
+
+private:
+    VXResult notBuilt(const char* operation) const;
+    CFRef<CFDataRef> currentArchive();
+
+    KMFUndoStack* mUndoStack = nullptr;
+    KMFUndoStack* mUndoStackOverride = nullptr;
+    QString mPersonaId;
+    KMFSettings* mSettings = nullptr;
+    PCPlugin* mPlugin = nullptr;
+    PCView* mView = nullptr;       // owned
+    PCEmitter* mEmitter = nullptr; // one reference
+    KMFHost* mHost = nullptr;
+    int32_t mMode = 0;
+    bool mDocumentEnabled = true;
+    bool mLoading = false;
+    PCStackDocCtrlr* mDocCtrlr = nullptr; // one reference
+    QString mGuid;
+    CFRef<CFDataRef> mSnapshot; // the settings the photo opened with
+};

@@ -1,0 +1,46 @@
+#include "pcdocloadjob.h"
+
+#include <QThread>
+
+#include "SXPhotoBuilder.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
+#include "vx/document/VXDoc.h"
+#include "vx/imaging/VXColorProfile.h"
+
+VXResult PCDocLoadJob::run(const PCDocMgr::LoadRequest& request, PCStackDocCtrlr** out, bool* resetAll) {
+    if (out) *out = nullptr;
+    if (resetAll) *resetAll = false;
+    if (!out) return VX_LOG_EVENT(kVXErrNullObject);
+    // A layered backup of an interrupted edit opens in place of the photo.
+    const bool fromBackup = !request.backupPhoto.isEmpty() && request.backupPhoto.exists();
+    const VXQtPath path = fromBackup ? request.backupPhoto : request.path;
+    const QString ext = path.extension().toLower();
+    const bool layered = ext == QLatin1String("psd") || ext == QLatin1String("psb") ||
+                         ext == QLatin1String("vxphoto");
+    SXPhotoBuilder builder;
+    builder.setLoad16Bit(true);
+    builder.setLoadComposite(!layered);
+    builder.setThreadCount(std::max(1, QThread::idealThreadCount()));
+    if (VXResult err = builder.load(path, request.key)) return err;
+    if (request.cancel && request.cancel->load()) return kVXErrCancelled;
+    if (!builder.doc()) return VX_LOG_EVENT(kVXErrNullObject);
+    // A file without an embedded profile is sRGB, as browse and export show
+    // it (taken as the working space, its colours would come out too
+    // strong).
+    if (!VXDocGetColorProfile(builder.doc())) {
+        VXColorProfileOwner srgb;
+        if (VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()) == kVXNoErr)
+            VXDocSetColorProfile(builder.doc(), srgb.get());
+    }
+    PCStackDocCtrlr* ctrlr = nullptr;
+    if (VXResult err = VXCoreStackDocBuilder::makeDocCtrlr(builder.doc(), request.settings.get(), request.key,
+                                                          std::max(1, QThread::idealThreadCount()), layered,
+                                                          true, false, nullptr, &ctrlr))
+        return err;
+    ctrlr->setDocKey(request.key);
+    ctrlr->setDocPath(request.path);
+    *out = ctrlr;
+    return kVXNoErr;
+}

@@ -1,0 +1,213 @@
+#include "pcview.h"
+
+#include <QLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "pcoverallsettingspanes.h"
+#include "pcpixelcreator.h"
+#include "pcsubview.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackNode.h"
+#include "vx/framework/VXCoreStackParams.h"
+#include "vx/framework/VXCoreView.h"
+#include "vx/framework/VXCoreViewController.h"
+#include "vx/framework/VXQtImageUtils.h"
+#include "vx/framework/VXQtPath.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolTabbedWidget.h"
+#include "vx/widgets/VXTheme.h"
+#include "vxcorestackpanectrlr.h"
+#include "vxcorestackpanefilmgrain.h"
+#include "vxcorestackpanesharpening.h"
+#include "vxmodulectrlr.h"
+
+namespace {
+
+const QString kRenderID = QStringLiteral("PCViewPreview");
+
+template <class Pane> VXCoreStackPaneInfo::Factory factoryOf() {
+    return [] { return static_cast<VXCoreStackPane*>(new Pane()); };
+}
+
+// The Effects persona's sub-view: the panes of the effects group.
+class PCEffectsSubView : public PCSubView {
+public:
+    PCEffectsSubView() {
+        mPersonaId = VXQtStringFromCF(kVXKMFPluginIDChromix);
+        mGroupId = QString::fromLatin1(PCModel::kGroupEffects);
+    }
+    VXResult attach(TessolPanes* header, TessolPanes* panes, IVXModuleCtrlr* controller) override {
+        if (VXResult err = PCSubView::attach(header, panes, controller)) return err;
+        // The two effect panes this build has (registered again after the
+        // pane controller let go of them).
+        const QString grain = QString::fromLatin1(PCModel::kBundleFilmGrain);
+        const QString sharpening = QString::fromLatin1(PCModel::kBundleSharpening);
+        if (!mPaneCtrlr->paneInfoForClassID(grain))
+            mPaneCtrlr->registerPane(grain, factoryOf<VXCoreStackPaneFilmGrain>(), true, false);
+        if (!mPaneCtrlr->paneInfoForClassID(sharpening))
+            mPaneCtrlr->registerPane(sharpening, factoryOf<VXCoreStackPaneSharpening>(), true, false);
+        return kVXNoErr;
+    }
+    bool isEffects() const override { return true; }
+
+protected:
+    ~PCEffectsSubView() override = default;
+};
+
+// A persona's sub-view without panes of its own yet.
+class PCPlainSubView : public PCSubView {
+public:
+    PCPlainSubView(const QString& personaId, const char* groupId) {
+        mPersonaId = personaId;
+        mGroupId = QString::fromLatin1(groupId);
+    }
+
+protected:
+    ~PCPlainSubView() override = default;
+};
+
+} // namespace
+
+PCView::PCView(QObject* parent) : QObject(parent) {}
+
+PCView::~PCView() {
+    for (auto& [id, sub] : mSubViews)
+        sub->Release();
+    if (mContainer) delete mContainer.data();
+}
+
+QList<PCView::Tab> PCView::tabs() {
+    return {
+        {VXQtStringFromCF(kVXKMFPluginIDDevelop), tr("Develop")},
+        {VXQtStringFromCF(kVXKMFPluginIDChromix), tr("Effects")},
+        {VXQtStringFromCF(kVXKMFPluginIDReplaceSky), tr("Sky")},
+        {VXQtStringFromCF(kVXKMFPluginIDTovani), tr("Portrait")},
+        {VXQtStringFromCF(kVXKMFPluginIDLocalAdjustments), tr("Local")},
+    };
+}
+
+VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
+    mHost = host;
+    mController = controller;
+    if (mContainer) return kVXNoErr;
+    QWidget* panel = host ? host->rightNDEPage() : nullptr;
+    auto* container = new QWidget(panel);
+    container->setObjectName(QStringLiteral("PCViewContainer"));
+    auto* layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    container->setStyleSheet(
+        QStringLiteral(".QWidget { background-color: %1; }").arg(VXTheme::BACKGROUND_COLOR.name()));
+    mTabs = new TessolTabbedWidget(container);
+    mTabs->setObjectName(QStringLiteral("PCPersonaTabs"));
+    layout->addWidget(mTabs, 100);
+    const char* groups[] = {PCModel::kGroupDevelop, PCModel::kGroupEffects, PCModel::kGroupSky,
+                            PCModel::kGroupPortrait, PCModel::kGroupAdjustment};
+    int row = 0;
+    for (const Tab& tab : tabs()) {
+        OverallSettingsPanes page;
+        setupOverallSettingsPanes(page, container, tab.name);
+        mTabs->addTab(tab.name, tab.name, page.container, false);
+        PCSubView* sub = row == 1 ? static_cast<PCSubView*>(new PCEffectsSubView())
+                                  : new PCPlainSubView(tab.personaId, groups[row]);
+        sub->attach(page.addPanes, page.panes, controller);
+        mSubViews.emplace(tab.personaId, sub);
+        ++row;
+    }
+    if (panel) {
+        if (!panel->layout()) new QVBoxLayout(panel);
+        panel->layout()->setContentsMargins(0, 0, 0, 0);
+        panel->layout()->addWidget(container);
+    }
+    mContainer = container;
+    return kVXNoErr;
+}
+
+void PCView::selectPersona(const QString& personaId) {
+    if (!mTabs) return;
+    for (const Tab& tab : tabs())
+        if (tab.personaId == personaId) mTabs->selectTab(tab.name);
+}
+
+QString PCView::selectedTab() const {
+    return mTabs ? mTabs->getSelectedTabName() : QString();
+}
+
+QStringList PCView::tabNames() const {
+    return mTabs ? mTabs->tabNames() : QStringList();
+}
+
+void PCView::showImage(const QImage& image, const QSize& size) {
+    mShown = image;
+    VXCoreViewController* view = mHost ? mHost->viewController() : nullptr;
+    if (view && !image.isNull()) view->setImage(image, size.isValid() ? size : image.size());
+}
+
+void PCView::showPreview(VXImageRef preview, const QSize& size) {
+    const QImage image = VXQtImageUtils::createQImageFromVXImage(preview);
+    showImage(image, size.isValid() && !size.isEmpty() ? size : image.size());
+}
+
+VXResult PCView::render(PCStackDocCtrlr* docCtrlr) {
+    if (!docCtrlr) return VX_LOG_EVENT(kVXErrNullObject);
+    const VXRectF out = docCtrlr->canvasRectAt100();
+    if (out.width < 1 || out.height < 1) return VX_LOG_EVENT(kVXErrBadArgument);
+    // The size the preview shows (fit, never above 100 %), at most about 16
+    // million pixels.
+    VXCoreViewController* view = mHost ? mHost->viewController() : nullptr;
+    QWidget* widget = view ? view->view() : nullptr;
+    double shown = 1.0;
+    if (widget && widget->width() > 0 && widget->height() > 0) {
+        const double fit = std::min(widget->width() / out.width, widget->height() / out.height);
+        shown = view->magnification() > 0.0 ? view->magnification() : fit;
+        shown *= std::max(1.0, double(widget->devicePixelRatioF()));
+    }
+    const double cap = std::sqrt(16.0e6 / (out.width * out.height));
+    const float scale = float(std::min({1.0, shown, cap}));
+    VXCoreStackCreateImageParams params(scale, kRenderID);
+    VXCoreImage* made = nullptr;
+    if (VXResult err = docCtrlr->createImage(params, &made)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (!made) return VX_LOG_EVENT(kVXErrNullObject);
+    const QImage image = PCPixelCreator::displayImage(made->vxImage());
+    made->Release();
+    if (image.isNull()) return VX_LOG_EVENT(kVXErrBadArgument);
+    showImage(image, QSize(int(std::lround(out.width)), int(std::lround(out.height))));
+    return kVXNoErr;
+}
+
+void PCView::rebuildPanes() {
+    for (auto& [id, sub] : mSubViews) {
+        sub->clear();
+        sub->reattach();
+        auto* stack = mController ? dynamic_cast<PCStackCtrlr*>(mController->stackCtrlr()) : nullptr;
+        VXCoreStackGroup* group = stack ? stack->groupWithClassID(sub->groupId()) : nullptr;
+        if (!group || !sub->isEffects()) continue;
+        for (int32_t i = 0; i < group->bundleCount(); ++i)
+            if (VXCoreStackBundle* bundle = group->bundleAtIndex(i)) sub->insertPane(bundle, -1, true);
+        sub->activate();
+    }
+}
+
+void PCView::clear() {
+    for (auto& [id, sub] : mSubViews)
+        sub->clear();
+    mShown = QImage();
+}
+
+QStringList PCView::effectsPaneClasses() const {
+    QStringList list;
+    auto it = mSubViews.find(VXQtStringFromCF(kVXKMFPluginIDChromix));
+    if (it == mSubViews.end()) return list;
+    VXCoreStackPaneCtrlr* panes = it->second->paneCtrlr();
+    for (int32_t i = 0; i < panes->paneCount(); ++i)
+        if (VXCoreStackPane* pane = panes->paneAtIndex(i)) list << pane->bundleClassID();
+    return list;
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The edit module's view: the right-hand panel with one tab per persona
+// (Develop, Effects, Sky, Portrait, Local) and the photo in the host's
+// preview. While a photo loads the view shows its preview image; once the
+// stack document is there it shows the stack rendered at the size the
+// preview needs. The Effects tab holds the panes of the effects group's
+// bundles (film grain, sharpening). The layers panel and the preview
+// controls are not built yet: their calls do nothing.
+//
+// GUI thread only.
+
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <map>
+
+#include "vx/core/VXResult.h"
+#include "vx/imaging/VXImage.h"
+
+class IVXModuleCtrlr;
+class KMFHost;
+class PCStackDocCtrlr;
+class PCSubView;
+class TessolTabbedWidget;
+class QWidget;
+
+class PCView : public QObject {
+    Q_OBJECT
+public:
+    explicit PCView(QObject* parent = nullptr);
+    ~PCView() override;
+
+    // The tabs in their order: persona id and tab name.
+    struct Tab {
+        QString personaId;
+        QString name;
+    };
+    static QList<Tab> tabs();
+
+    // Builds the panel once, in the host's edit page.
+    VXResult buildContainer(KMFHost* host, IVXModuleCtrlr* controller);
+    void selectPersona(const QString& personaId);
+    QString selectedTab() const;
+    QStringList tabNames() const;
+
+    // The quick image of a photo while it loads (the preview or the
+    // unavailable picture), `size` being the photo's full size.
+    void showPreview(VXImageRef preview, const QSize& size);
+    // The stack's render at the preview's size; its code.
+    VXResult render(PCStackDocCtrlr* docCtrlr);
+    // The panes of the effects group follow the document's stack.
+    void rebuildPanes();
+    void clear();
+    // What the view shows now (tests).
+    QImage shownImage() const { return mShown; }
+    // The Effects tab's pane titles.
+    QStringList effectsPaneClasses() const;
+
+    // Layers panel and preview controls: not built yet.
+    void showLayersPanel(bool) {}
+    void updatePreviewControls() {}
+
+private:
+    void showImage(const QImage& image, const QSize& size);
+
+    KMFHost* mHost = nullptr;
+    IVXModuleCtrlr* mController = nullptr;
+    QPointer<QWidget> mContainer;
+    TessolTabbedWidget* mTabs = nullptr;
+    std::map<QString, PCSubView*> mSubViews; // one reference each, by persona id
+    QImage mShown;
+};

@@ -1,0 +1,119 @@
+// The suite's edit module as a new user reaches it: a photo selected in
+// browse opens behind the Edit button with its preview first and then as
+// an edit document, with the persona tabs on the right. A film-grain bundle
+// changes what the view shows and undo brings the earlier pixels back
+// exactly; leaving stores the photo's edit settings, reopening restores the
+// stack, and leaving unchanged writes nothing. A layered Photoshop file
+// opens with its layers, a photo whose file went missing shows the
+// unavailable picture.
+
+#include "apphost.h"
+#include "apptestfiles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+
+
+using namespace apptest;
+
+namespace {
+
+void enterEdit(const QString& path) {
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(path) + "])"), "1") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000))
+        << ask("PCPlugin.documentState()").toStdString() << AppHost::logText().toStdString();
+}
+
+// The mean of each channel over the picture.
+QList<double> meanRGB(const QImage& picture) {
+    const QImage image = picture.convertToFormat(QImage::Format_RGB32);
+    double r = 0, g = 0, b = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            r += qRed(p), g += qGreen(p), b += qBlue(p);
+        }
+    const double n = std::max(1, image.width() * image.height());
+    return {r / n, g / n, b / n};
+}
+
+void backToBrowse() {
+    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Browse')"), "true");
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.documentState()"), "none");
+}
+
+} // namespace
+
+TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-photos");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/krita-rgba8.psd",
+                            photos + "/layers.psd"));
+    AppHost app({photos});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
+    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
+
+    enterEdit(jpeg);
+    EXPECT_EQ(ask("PCPlugin.tabNames().join(',')"), "Develop,Effects,Sky,Portrait,Local");
+    EXPECT_EQ(ask("PCPlugin.selectedTab()"), "Develop");
+    const QString dir = folderUnderTmp("edit-grabs");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/before.png") + ")"), "true");
+    EXPECT_EQ(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), "none");
+
+    // Film grain: a pane in the Effects tab, other pixels in the view.
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0") << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.selectedTab()"), "Effects");
+    EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "PCBundleFilmGrain");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/grain.png") + ")"), "true");
+    const QImage before(dir + "/before.png"), grain(dir + "/grain.png");
+    ASSERT_FALSE(before.isNull());
+    // The photo as its file shows it (a JPEG without a profile is sRGB):
+    // its mean colour within a few levels.
+    const QList<double> shown = meanRGB(before), file = meanRGB(QImage(jpeg));
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], file[c], 4.0) << c;
+    EXPECT_EQ(before.size(), grain.size());
+    EXPECT_NE(before, grain);
+    // Undo (the value, then the bundle): the earlier pixels exactly.
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/undone.png") + ")"), "true");
+    EXPECT_EQ(QImage(dir + "/undone.png"), before);
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
+    EXPECT_EQ(ask("PCPlugin.hasUnsavedChanges()"), "true");
+
+    // Leaving stores the settings; reopening restores the stack.
+    backToBrowse();
+    const QString stored = ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")");
+    EXPECT_NE(stored, "none") << AppHost::logText().toStdString();
+    enterEdit(jpeg);
+    EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "PCBundleFilmGrain");
+    EXPECT_EQ(ask("PCPlugin.hasUnsavedChanges()"), "false");
+    // Leaving unchanged writes nothing.
+    backToBrowse();
+    EXPECT_EQ(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), stored);
+
+    // A layered file keeps its layers.
+    enterEdit(photos + "/layers.psd");
+    EXPECT_NE(ask("PCPlugin.layerNames().length"), "0");
+    backToBrowse();
+
+    // A photo whose file went missing: the unavailable picture, browse
+    // still reachable.
+    ASSERT_TRUE(QFile::remove(jpeg));
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(jpeg) + "])"), "1");
+    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
+    EXPECT_TRUE(waitFor("PCPlugin.documentState()", "unavailable", 60000)) << AppHost::logText().toStdString();
+    backToBrowse();
+    quit(app);
+}
