@@ -56,9 +56,10 @@ bool VXExploreSearchParams::operator==(const VXExploreSearchParams& o) const {
            hasRating == o.hasRating &&
            (!hasRating || (rating == o.rating && ratingCompare == o.ratingCompare)) &&
            userFlags == o.userFlags && labels == o.labels && captureDateStart == o.captureDateStart &&
-           captureDateEnd == o.captureDateEnd && modifiedDateStart == o.modifiedDateStart &&
-           modifiedDateEnd == o.modifiedDateEnd && favoriteOnly == o.favoriteOnly && catalog == o.catalog &&
-           persistSearch == o.persistSearch && groupRawPlusJpg == o.groupRawPlusJpg;
+           captureDateEnd == o.captureDateEnd && dateRangeType == o.dateRangeType &&
+           modifiedDateStart == o.modifiedDateStart && modifiedDateEnd == o.modifiedDateEnd &&
+           favoriteOnly == o.favoriteOnly && catalog == o.catalog && persistSearch == o.persistSearch &&
+           groupRawPlusJpg == o.groupRawPlusJpg;
 }
 
 // ---------------------------------------------------------------- node
@@ -208,6 +209,7 @@ QJsonObject paramsToJson(const VXExploreSearchParams& p) {
     if (!p.labels.isEmpty()) o["labels"] = QJsonArray::fromStringList(p.labels);
     if (p.captureDateStart.isValid()) o["captureStart"] = dateText(p.captureDateStart);
     if (p.captureDateEnd.isValid()) o["captureEnd"] = dateText(p.captureDateEnd);
+    if (p.dateRangeType != 0) o["dateRangeType"] = p.dateRangeType;
     if (p.modifiedDateStart.isValid()) o["modifiedStart"] = dateText(p.modifiedDateStart);
     if (p.modifiedDateEnd.isValid()) o["modifiedEnd"] = dateText(p.modifiedDateEnd);
     if (p.favoriteOnly) o["favoriteOnly"] = true;
@@ -314,8 +316,9 @@ public:
             "shutterSpeed",    "width",        "height",        "orientation",
             "timeOfDay",       "editSettings", "published",     "keywords",
             "keywordOperator", "rating",       "userFlags",     "labels",
-            "captureStart",    "captureEnd",   "modifiedStart", "modifiedEnd",
-            "favoriteOnly",    "catalog",      "persistSearch", "groupRawPlusJpg"};
+            "captureStart",    "captureEnd",   "dateRangeType", "modifiedStart",
+            "modifiedEnd",     "favoriteOnly", "catalog",       "persistSearch",
+            "groupRawPlusJpg"};
         if (!onlyKeys(o, known)) return p;
         if (o.contains("types")) p.itemTypes = integers(o["types"], 0, 100);
         if (o.contains("fileType")) p.fileType = integer(o["fileType"], 0, 1000);
@@ -343,6 +346,7 @@ public:
         if (o.contains("labels")) p.labels = texts(o["labels"]);
         if (o.contains("captureStart")) p.captureDateStart = date(o["captureStart"]);
         if (o.contains("captureEnd")) p.captureDateEnd = date(o["captureEnd"]);
+        if (o.contains("dateRangeType")) p.dateRangeType = integer(o["dateRangeType"], 0, 16);
         if (o.contains("modifiedStart")) p.modifiedDateStart = date(o["modifiedStart"]);
         if (o.contains("modifiedEnd")) p.modifiedDateEnd = date(o["modifiedEnd"]);
         if (o.contains("favoriteOnly")) p.favoriteOnly = boolean(o["favoriteOnly"]);

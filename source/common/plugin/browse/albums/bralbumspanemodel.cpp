@@ -6,11 +6,15 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QQueue>
+#include <QUuid>
 
 #include "bralbumspanemodelnode.h"
+#include "brdatealbumcmd.h"
+#include "brutils.h"
 #include "vx/core/VXHandle.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreSearch.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNimbrel.h"
 #include "vx/widgets/TessolIcons.h"
@@ -52,16 +56,25 @@ BRAlbumsPaneModel::BRAlbumsPaneModel(QObject* parent) : QAbstractItemModel(paren
 }
 
 BRAlbumsPaneModel::~BRAlbumsPaneModel() {
+    // A discovery still running reads this model: it stops first.
+    waitForDateDiscovery();
     releaseTree();
+    clearDateItems();
+    if (mDateRootItem) mDateRootItem->Release();
+    if (mDateSearch) mDateSearch->Release();
     if (mExploreService) mExploreService->Release();
 }
 
 void BRAlbumsPaneModel::releaseTree() {
     QMap<QString, BRAlbumsPaneModelNode*> nodes;
+    QMap<int32_t, BRAlbumsPaneModelDateAlbumNode*> dateNodes;
     {
         QWriteLocker lock(&mLock);
         nodes.swap(mNodesByGuid);
+        dateNodes.swap(mDateNodesByKey);
     }
+    for (BRAlbumsPaneModelDateAlbumNode* node : dateNodes)
+        node->Release();
     if (mRootNode) {
         mRootNode->detachChildren();
         mRootNode->Release();
@@ -163,13 +176,41 @@ BRAlbumsPaneModelNode* BRAlbumsPaneModel::createNode(BRAlbumsPaneModelNode* pare
         albumsModelLogged(kVXErrBadArgument, __LINE__);
         return nullptr;
     }
-    // Date albums are nodes of the smart-albums pane's tree; every other
-    // album is an album node.
+    if (isDateAlbumItem(item)) return createDateNode(parent, item);
+    // Every other album is an album node; smart albums show their icon and
+    // are never published.
     auto* node = new BRAlbumsPaneModelAlbumNode(this, parent);
     node->setItem(item);
     if (item->type() == kVXExploreItemStaticAlbum && item->getNimbrel() == kVXExploreNimbrelPublished)
         node->setPublished(true);
     return node;
+}
+
+BRAlbumsPaneModelNode* BRAlbumsPaneModel::createDateNode(BRAlbumsPaneModelNode* parent,
+                                                         VXExploreBaseItem* item) {
+    if (!parent || !item) {
+        albumsModelLogged(kVXErrBadArgument, __LINE__);
+        return nullptr;
+    }
+    // Date is level 1; each level below it one more.
+    auto* above = dynamic_cast<BRAlbumsPaneModelDateAlbumNode*>(parent);
+    const int32_t level = above ? above->level() + 1 : 1;
+    auto* node = new BRAlbumsPaneModelDateAlbumNode(this, parent, level);
+    node->setItem(item);
+    return node;
+}
+
+void BRAlbumsPaneModel::registerDateNode(BRAlbumsPaneModelNode* node) {
+    auto* date = dynamic_cast<BRAlbumsPaneModelDateAlbumNode*>(node);
+    if (!date) return;
+    date->AddRef();
+    BRAlbumsPaneModelDateAlbumNode* replaced = nullptr;
+    {
+        QWriteLocker lock(&mLock);
+        replaced = mDateNodesByKey.value(date->dateKey(), nullptr);
+        mDateNodesByKey.insert(date->dateKey(), date);
+    }
+    if (replaced) replaced->Release();
 }
 
 void BRAlbumsPaneModel::registerNode(BRAlbumsPaneModelNode* node) {
@@ -197,6 +238,18 @@ void BRAlbumsPaneModel::unregisterNode(BRAlbumsPaneModelNode* node) {
         }
     }
     if (erased) node->Release();
+    if (auto* date = dynamic_cast<BRAlbumsPaneModelDateAlbumNode*>(node)) {
+        bool dropped = false;
+        {
+            QWriteLocker lock(&mLock);
+            auto it = mDateNodesByKey.find(date->dateKey());
+            if (it != mDateNodesByKey.end() && it.value() == date) {
+                mDateNodesByKey.erase(it);
+                dropped = true;
+            }
+        }
+        if (dropped) date->Release();
+    }
 }
 
 void BRAlbumsPaneModel::unregisterSubtree(BRAlbumsPaneModelNode* node) {
@@ -315,8 +368,12 @@ VXResult BRAlbumsPaneModel::addAlbum(const VXExploreKey& key) {
     if (VXResult err = mExploreService->readAlbumCopy(key, album.out()))
         return albumsModelLogged(err, __LINE__);
     if (!album) return albumsModelLogged(kVXErrNotFound, __LINE__);
-    // Smart albums are the other pane's.
-    if (!isStaticAlbumItem(album.get())) return kVXNoErr;
+    // Static albums are the albums pane's, smart albums (never date
+    // albums, which come from the discovery) the smart-albums pane's.
+    const bool smartPane = mDateRootItem != nullptr;
+    if (smartPane ? (album->type() != kVXExploreItemSmartAlbum || isDateAlbumItem(album.get()))
+                  : !isStaticAlbumItem(album.get()))
+        return kVXNoErr;
     QString parentGuid;
     {
         VXExploreItemLocker lock(album.get());
@@ -524,6 +581,389 @@ void BRAlbumsPaneModel::clearPublishStates() {
     if (!mRootNode) return;
     for (BRAlbumsPaneModelNode* node : mRootNode->children())
         if (IAlbumPublish* p = node->publishInterface()) p->setPublished(false);
+}
+
+// ---------------------------------------------------------------- date albums
+
+namespace {
+
+// A search of catalogued photos and versions (the discovery's template and
+// the Date album's own search).
+VXExploreSmartAlbum* newDateSearchAlbum(const QString& guid) {
+    auto* album =
+        static_cast<VXExploreSmartAlbum*>(VXExploreBaseItem::create(kVXExploreItemSmartAlbum, guid));
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    node->leftParams().setTypes({kVXExploreItemPhoto, kVXExploreItemVersion});
+    node->leftParams().setCatalog(true);
+    node->leftParams().setPersistSearch(false);
+    album->setSearchNode(node.get());
+    return album;
+}
+
+} // namespace
+
+void BRAlbumsPaneModel::storeDateItem(VXExploreSmartAlbum* album) {
+    if (!album) return;
+    album->AddRef();
+    VXExploreSmartAlbum* replaced = nullptr;
+    {
+        QMutexLocker lock(&mDateItemsMutex);
+        replaced = mDateItems.value(album->guid(), nullptr);
+        mDateItems.insert(album->guid(), album);
+    }
+    if (replaced) replaced->Release();
+}
+
+void BRAlbumsPaneModel::clearDateItems() {
+    QMap<QString, VXExploreSmartAlbum*> items;
+    {
+        QMutexLocker lock(&mDateItemsMutex);
+        items.swap(mDateItems);
+    }
+    for (VXExploreSmartAlbum* album : items)
+        album->Release();
+}
+
+VXExploreSmartAlbum* BRAlbumsPaneModel::dateAlbumItem(const QString& guid) const {
+    QMutexLocker lock(&mDateItemsMutex);
+    VXExploreSmartAlbum* album = mDateItems.value(guid, nullptr);
+    if (album) album->AddRef();
+    return album;
+}
+
+int BRAlbumsPaneModel::dateAlbumCount() const {
+    QMutexLocker lock(&mDateItemsMutex);
+    return mDateItems.size() - (mDateRootItem && mDateItems.contains(mDateRootItem->guid()) ? 1 : 0);
+}
+
+int BRAlbumsPaneModel::pendingDateCount() const {
+    QMutexLocker lock(&mPendingDatesMutex);
+    return mPendingDates.size();
+}
+
+QString BRAlbumsPaneModel::dateRootGuid() const {
+    return mDateRootItem ? mDateRootItem->guid() : QString();
+}
+
+VXExploreBaseItem* BRAlbumsPaneModel::dateRootItem() const {
+    return mDateRootItem;
+}
+
+bool BRAlbumsPaneModel::isDateAlbumItem(VXExploreBaseItem* item) const {
+    if (!item || item->type() != kVXExploreItemSmartAlbum) return false;
+    return static_cast<VXExploreSmartAlbum*>(item)->kind() == 2;
+}
+
+VXResult BRAlbumsPaneModel::createDateRoot() {
+    waitForDateDiscovery();
+    clearDateItems();
+    if (mDateRootItem) mDateRootItem->Release();
+    if (mDateSearch) mDateSearch->Release();
+    const QString guid = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    mDateSearch = newDateSearchAlbum(QString());
+    mDateRootItem = newDateSearchAlbum(guid);
+    mDateRootItem->setName(tr("Date"));
+    mDateRootItem->setKind(2);
+    mDateRootItem->setVirtual(true);
+    storeDateItem(mDateRootItem);
+    return kVXNoErr;
+}
+
+VXResult BRAlbumsPaneModel::buildDateTree() {
+    waitForDateDiscovery();
+    beginResetModel();
+    releaseTree();
+    mRootNode = new BRAlbumsPaneModelAlbumNode(this, nullptr);
+    registerNode(mRootNode);
+    if (mDateRootItem) {
+        // The albums of an earlier build go: the discovery makes them anew.
+        {
+            VXExploreItemLocker lock(mDateRootItem);
+            mDateRootItem->setChildren({});
+        }
+        clearDateItems();
+        storeDateItem(mDateRootItem);
+        if (BRAlbumsPaneModelNode* node = createDateNode(mRootNode, mDateRootItem)) {
+            mRootNode->appendBuiltChild(node);
+            registerNode(node);
+            registerDateNode(node);
+            node->Release();
+        }
+    }
+    endResetModel();
+    return albumsModelLogged(startDateAlbumDiscovery(), __LINE__);
+}
+
+VXResult BRAlbumsPaneModel::startDateAlbumDiscovery() {
+    if (!mDateRootItem) return albumsModelLogged(kVXErrNotFound, __LINE__);
+    waitForDateDiscovery();
+    auto* command = new BRDateAlbumCmd(this);
+    mDateCmd = command;
+    return albumsModelLogged(command->launch(true), __LINE__);
+}
+
+bool BRAlbumsPaneModel::isDateDiscoveryRunning() const {
+    return mDateCmd && mDateCmd->isRunning();
+}
+
+void BRAlbumsPaneModel::waitForDateDiscovery() {
+    if (!mDateCmd) return;
+    BRDateAlbumCmd* command = mDateCmd.data();
+    if (command->isRunning()) {
+        command->requestInterruption();
+        command->wait();
+    }
+}
+
+VXResult BRAlbumsPaneModel::createDateAlbums(const std::set<int32_t>& dateKeys) {
+    QMap<int32_t, VXExploreSmartAlbum*> years, months, days;
+    VXResult err = kVXNoErr;
+    for (int32_t k : dateKeys) {
+        if (k <= 65535) continue; // no year
+        if (QThread::currentThread()->isInterruptionRequested()) {
+            err = kVXErrCancelled;
+            break;
+        }
+        const int32_t y = k / 65536, m = (k / 256) % 256, d = k % 256;
+        const int32_t yearKey = y * 65536, monthKey = yearKey + m * 256;
+        auto make = [&](VXExploreBaseItem* parent, int32_t level, QMap<int32_t, VXExploreSmartAlbum*>& into,
+                        int32_t key) -> VXExploreSmartAlbum* {
+            VXExploreSmartAlbum* album = nullptr;
+            err = createDateAlbum(parent, y, m, d, level, &album);
+            if (!err && !album) err = albumsModelLogged(kVXErrNoMemory, __LINE__);
+            if (err) {
+                albumsModelLogged(err, __LINE__);
+                return nullptr;
+            }
+            into.insert(key, album);
+            return album;
+        };
+        VXExploreSmartAlbum* year = years.value(yearKey, nullptr);
+        if (!year && !(year = make(mDateRootItem, 2, years, yearKey))) break;
+        VXExploreSmartAlbum* month = months.value(monthKey, nullptr);
+        if (!month && !(month = make(year, 3, months, monthKey))) break;
+        if (!days.contains(k) && !make(month, 4, days, k)) break;
+    }
+    for (auto* map : {&years, &months, &days})
+        for (VXExploreSmartAlbum* album : std::as_const(*map))
+            album->Release();
+    emit dateAlbumsDiscoveryDoneSignal();
+    return err;
+}
+
+QString BRAlbumsPaneModel::dateAlbumName(int32_t year, int32_t month, int32_t day, int32_t level) {
+    const char* format = level == 2 ? "yyyy" : level == 3 ? "MMMM" : level == 4 ? "dddd MMMM d" : nullptr;
+    if (!format) return QString();
+    return QDate(year, level >= 3 ? month : 1, level == 4 ? day : 1).toString(QString::fromLatin1(format));
+}
+
+VXExploreSmartAlbum* BRAlbumsPaneModel::newDateSmartAlbum(int32_t year, int32_t month, int32_t day,
+                                                          int32_t level) {
+    if (year < 0 || month > 12 || day > 31) {
+        albumsModelLogged(kVXErrBadArgument, __LINE__);
+        return nullptr;
+    }
+    QDate first, last;
+    if (level == 2) {
+        first = QDate(year, 1, 1);
+        last = QDate(year, 12, 31);
+    } else if (level == 3) {
+        first = QDate(year, month, 1);
+        last = first.isValid() ? QDate(year, month, first.daysInMonth()) : QDate();
+    } else if (level == 4) {
+        first = last = QDate(year, month, day);
+    }
+    auto* album = static_cast<VXExploreSmartAlbum*>(VXExploreBaseItem::create(kVXExploreItemSmartAlbum));
+    VXExploreSearchNodeOwner node(new VXExploreSearchNode());
+    VXExploreSearchParams& p = node->leftParams();
+    p.setDateRangeType(5);
+    // Local days: a photo belongs to the day its own clock showed.
+    p.setCaptureDate(first.isValid() ? first.startOfDay(Qt::LocalTime) : QDateTime(),
+                     last.isValid() ? last.endOfDay(Qt::LocalTime) : QDateTime());
+    p.setTypes({kVXExploreItemPhoto, kVXExploreItemVersion, kVXExploreItemSmartAlbum});
+    p.setCatalog(true);
+    p.setPersistSearch(false);
+    album->setSearchNode(node.get());
+    return album;
+}
+
+VXResult BRAlbumsPaneModel::createDateAlbum(VXExploreBaseItem* parentItem, int32_t year, int32_t month,
+                                            int32_t day, int32_t level, VXExploreSmartAlbum** out) {
+    if (!out) return albumsModelLogged(kVXErrNullObject, __LINE__);
+    *out = nullptr;
+    const QString name = dateAlbumName(year, month, day, level);
+    if (!parentItem || year < 0 || month < 0 || day < 0)
+        return albumsModelLogged(kVXErrBadArgument, __LINE__);
+    VXExploreSmartAlbum* album = newDateSmartAlbum(year, month, day, level);
+    if (!album) return albumsModelLogged(kVXErrNoMemory, __LINE__);
+    album->setName(name);
+    album->setVirtual(true);
+    album->setKind(2);
+    album->setParentGuid(parentItem->guid());
+    album->addAlbumMembership(parentItem->key(), parentItem->guid());
+    {
+        // Last among its parent's children.
+        VXExploreItemLocker lock(parentItem);
+        QList<VXExploreKey> children = parentItem->getChildren();
+        children.append(album->key());
+        parentItem->setChildren(children);
+    }
+    storeDateItem(album);
+    *out = album;
+    return kVXNoErr;
+}
+
+VXResult BRAlbumsPaneModel::buildDateAlbumNodes() {
+    VXResult err = kVXNoErr;
+    VXRefOwner<BRAlbumsPaneModelNode> dateNode(mDateRootItem ? nodeForGuid(mDateRootItem->guid()) : nullptr);
+    if (!dateNode) {
+        err = albumsModelLogged(kVXErrNotFound, __LINE__);
+    } else {
+        // Breadth first from Date; each album once.
+        QQueue<BRAlbumsPaneModelNode*> work;
+        work.enqueue(dateNode.get());
+        QSet<QString> seen;
+        while (!work.isEmpty()) {
+            BRAlbumsPaneModelNode* parent = work.dequeue();
+            QList<VXExploreKey> keys;
+            if (VXExploreBaseItem* item = parent->item()) {
+                VXExploreItemLocker lock(item);
+                keys = item->getChildren();
+            }
+            for (const VXExploreKey& key : keys) {
+                if (seen.contains(key.value()) || hasNodeForKey(key)) continue;
+                seen.insert(key.value());
+                VXRefOwner<VXExploreSmartAlbum> album(dateAlbumItem(key.value()));
+                if (!album) {
+                    err = albumsModelLogged(kVXErrNotFound, __LINE__);
+                    continue;
+                }
+                VXRefOwner<BRAlbumsPaneModelNode> node(createNode(parent, album.get()));
+                if (!node) continue;
+                registerNode(node.get());
+                registerDateNode(node.get());
+                parent->addChild(node.get());
+                work.enqueue(node.get());
+            }
+        }
+    }
+    mPopulated = true;
+    return err;
+}
+
+BRAlbumsPaneModelDateAlbumNode* BRAlbumsPaneModel::nodeForDate(int32_t dateKey) const {
+    QReadLocker lock(&mLock);
+    BRAlbumsPaneModelDateAlbumNode* node = mDateNodesByKey.value(dateKey, nullptr);
+    if (node) node->AddRef();
+    return node;
+}
+
+VXResult BRAlbumsPaneModel::captureDateOf(VXExploreBaseItem* item, QDate* date) const {
+    if (date) *date = QDate();
+    if (!item) return albumsModelLogged(kVXErrBadArgument, __LINE__);
+    if (!mExploreService || !mExploreService->isPhotoAnalog(item->key())) return kErrNotPhoto;
+    VXExploreMetadataCopy* metadata = item->metadataCopy();
+    if (!metadata) return kErrNoCaptureDate;
+    const bool empty = metadata->properties().captureDateEmpty();
+    // The day the photo's own clock showed.
+    const QDate day = empty ? QDate() : metadata->properties().captureDate.toLocalTime().date();
+    VXExploreMetadataCopyRelease(metadata);
+    if (!day.isValid()) return kErrNoCaptureDate;
+    if (date) *date = day;
+    return kVXNoErr;
+}
+
+VXResult BRAlbumsPaneModel::dateKeyOf(VXExploreBaseItem* item, int32_t* key) const {
+    if (key) *key = 0;
+    if (!item) return kVXErrBadArgument;
+    QDate day;
+    if (VXResult err = captureDateOf(item, &day)) return err;
+    if (key) *key = dateKey(day);
+    return kVXNoErr;
+}
+
+bool BRAlbumsPaneModel::isInWatchedFolder(VXExploreBaseItem* item) const {
+    // As the discovery's search counts it: the photo's folder is one the
+    // catalog keeps (a catalogued or watched tree's folder).
+    if (!item || !mExploreService) return false;
+    QString parent;
+    {
+        VXExploreItemLocker lock(item);
+        parent = item->parentGuid();
+    }
+    if (parent.isEmpty()) return false;
+    VXExploreBaseItem* folder = nullptr;
+    if (mExploreService->readCopy(parent, kVXExploreReadWithoutChildren | kVXExploreReadWithoutMetadata,
+                                  &folder) != kVXNoErr ||
+        !folder)
+        return false;
+    const bool kept = folder->type() == kVXExploreItemFolder && !folder->deleted();
+    folder->Release();
+    return kept;
+}
+
+bool BRAlbumsPaneModel::queueCaptureDate(const VXExploreKey& key) {
+    if (!key.isValid() || !mExploreService) return false;
+    VXExploreBaseItem* item = nullptr;
+    if (mExploreService->readCopy(key, 64, &item) != kVXNoErr || !item) return false;
+    VXRefOwner<VXExploreBaseItem> owned(item);
+    if (!mExploreService->isPhotoAnalog(item->key()) || !isInWatchedFolder(item)) return false;
+    int32_t k = 0;
+    if (dateKeyOf(item, &k) != kVXNoErr) return false;
+    if (VXRefOwner<BRAlbumsPaneModelDateAlbumNode> node{nodeForDate(k)}) return false;
+    QMutexLocker lock(&mPendingDatesMutex);
+    if (mPendingDates.contains(k)) return false;
+    mPendingDates.append(k);
+    return true;
+}
+
+void BRAlbumsPaneModel::updateDateAlbums() {
+    VXRefOwner<BRAlbumsPaneModelDateAlbumNode> dateNode(nodeForDate(0));
+    if (!mDateRootItem || !dateNode) {
+        albumsModelLogged(kVXErrNotFound, __LINE__);
+        return;
+    }
+    for (;;) {
+        int32_t k = 0;
+        {
+            QMutexLocker lock(&mPendingDatesMutex);
+            if (mPendingDates.isEmpty()) return;
+            k = mPendingDates.first();
+        }
+        bool done = false;
+        if (VXRefOwner<BRAlbumsPaneModelDateAlbumNode> existing{nodeForDate(k)}) done = true;
+        const int32_t y = k / 65536, m = (k / 256) % 256, d = k % 256;
+        // Makes the album under the parent node and its node; false on a
+        // failure, which leaves this key and the rest queued.
+        auto add = [&](BRAlbumsPaneModelNode* parentNode, int32_t level) -> BRAlbumsPaneModelNode* {
+            VXExploreSmartAlbum* album = nullptr;
+            VXResult err = createDateAlbum(parentNode->item(), y, m, d, level, &album);
+            if (!err && !album) err = kVXErrNoMemory;
+            if (err) {
+                albumsModelLogged(err, __LINE__);
+                return nullptr;
+            }
+            VXRefOwner<VXExploreSmartAlbum> owned(album);
+            BRAlbumsPaneModelNode* node = createNode(parentNode, album);
+            if (!node) return nullptr;
+            registerNode(node);
+            registerDateNode(node);
+            parentNode->addChild(node);
+            node->Release(); // the parent and the maps hold it
+            return node;
+        };
+        if (!done && k > 65535) {
+            VXRefOwner<BRAlbumsPaneModelDateAlbumNode> yearNode(nodeForDate(y * 65536));
+            BRAlbumsPaneModelNode* year = yearNode.get();
+            if (!year && !(year = add(dateNode.get(), 2))) return;
+            VXRefOwner<BRAlbumsPaneModelDateAlbumNode> monthNode(nodeForDate(y * 65536 + m * 256));
+            BRAlbumsPaneModelNode* month = monthNode.get();
+            if (!month && !(month = add(year, 3))) return;
+            if (!add(month, 4)) return;
+        }
+        QMutexLocker lock(&mPendingDatesMutex);
+        mPendingDates.removeOne(k);
+    }
 }
 
 #include "moc_bralbumspanemodel.cpp"

@@ -10,20 +10,37 @@
 // (nodeForKey, nodeForGuid) take the read lock over the guid map and may be
 // called from any thread; they hand out nodes with a reference added.
 //
-// Date and smart albums are shown by another pane over the same classes:
-// createNode answers 1005 for them until that pane's build exists.
+// The smart-albums pane shows its tree over the same classes: a "Date"
+// album with one album per year (newest first), month and day on which
+// catalogued photos were taken (buildDateTree). The dates are gathered by a
+// worker thread (BRDateAlbumCmd, one catalog search), which creates the date
+// albums and signals dateAlbumsDiscoveryDoneSignal; buildDateAlbumNodes then
+// makes their nodes on the GUI thread. A photo catalogued later adds its
+// day (queueCaptureDate from any thread, updateDateAlbums on the GUI one).
+// Date albums and the Date album are virtual smart albums: they live in
+// this model for the life of the process and are never written into the
+// catalog file, so every start builds the same tree from the photos alone.
+// The model stops and waits for a running discovery before it goes.
 
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QMap>
+#include <QDate>
+#include <QMutex>
+#include <QPointer>
 #include <QReadWriteLock>
 #include <QSet>
+
+#include <set>
 
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXExploreServiceChange.h"
 
 class BRAlbumsPaneModelNode;
+class BRAlbumsPaneModelDateAlbumNode;
+class BRDateAlbumCmd;
+class VXExploreSmartAlbum;
 class VXExploreBaseItem;
 class VXExploreService;
 class QMimeData;
@@ -31,6 +48,11 @@ class QMimeData;
 class BRAlbumsPaneModel : public QAbstractItemModel {
     Q_OBJECT
 public:
+    // dateKeyOf's answers for an item that is no photo and a photo without
+    // capture date.
+    static constexpr VXResult kErrNotPhoto = 1054;
+    static constexpr VXResult kErrNoCaptureDate = 1090;
+
     explicit BRAlbumsPaneModel(QObject* parent = nullptr);
     ~BRAlbumsPaneModel() override;
 
@@ -100,9 +122,65 @@ public:
     QIcon smartAlbumIcon() const { return mSmartAlbumIcon; }
 
     // A node for an album item under a parent (not added, not registered;
-    // one reference for the caller); null with 1005 logged for anything
-    // this pane does not show.
+    // one reference for the caller): a date node for a date album (kind 2),
+    // an album node otherwise (smart albums with their icon, never
+    // published); null with 1005 logged for anything this pane does not
+    // show.
     BRAlbumsPaneModelNode* createNode(BRAlbumsPaneModelNode* parent, VXExploreBaseItem* item);
+    BRAlbumsPaneModelNode* createDateNode(BRAlbumsPaneModelNode* parent, VXExploreBaseItem* item);
+
+    // --- Date albums (the smart-albums pane's instance)
+    // Makes the "Date" album (a new guid for the life of the process) and
+    // the search template of the discovery.
+    VXResult createDateRoot();
+    // The tree: Date alone, then a discovery is started.
+    VXResult buildDateTree();
+    VXResult rebuildSmartAlbums() { return buildDateTree(); }
+    VXResult startDateAlbumDiscovery();
+    // Runs on the discovery's thread: the year, month and day albums of
+    // every key (once each), then dateAlbumsDiscoveryDoneSignal, also after
+    // a failure. Touches no node.
+    VXResult createDateAlbums(const std::set<int32_t>& dateKeys);
+    // GUI thread: the nodes of what the discovery made.
+    VXResult buildDateAlbumNodes();
+    // Any thread: queues the capture day of a catalogued photo whose day has
+    // no album yet; true when it was queued (one entry per day).
+    bool queueCaptureDate(const VXExploreKey& key);
+    // GUI thread: makes the albums and nodes of the queued days.
+    void updateDateAlbums();
+    VXResult createDateAlbum(VXExploreBaseItem* parentItem, int32_t year, int32_t month, int32_t day,
+                             int32_t level, VXExploreSmartAlbum** album);
+    // A smart album searching the period (not kept anywhere); null with
+    // 1005 logged for a date part out of range.
+    static VXExploreSmartAlbum* newDateSmartAlbum(int32_t year, int32_t month, int32_t day, int32_t level);
+    static QString dateAlbumName(int32_t year, int32_t month, int32_t day, int32_t level);
+    // year * 65536 + month * 256 + day of a date.
+    static int32_t dateKey(const QDate& date) {
+        return date.year() * 65536 + date.month() * 256 + date.day();
+    }
+    // The key (the local capture day) or the date of a photo: 1005 no item,
+    // 1054 not a photo, 1090 no capture date.
+    VXResult dateKeyOf(VXExploreBaseItem* item, int32_t* key) const;
+    VXResult captureDateOf(VXExploreBaseItem* item, QDate* date) const;
+    // The date node of a key (reference added), null when none; any thread.
+    BRAlbumsPaneModelDateAlbumNode* nodeForDate(int32_t dateKey) const;
+    bool isDateAlbumItem(VXExploreBaseItem* item) const;
+    // Whether the photo lies inside a watched or catalogued folder.
+    bool isInWatchedFolder(VXExploreBaseItem* item) const;
+    QString dateRootGuid() const;
+    VXExploreBaseItem* dateRootItem() const;
+    // The discovery's search template (null before createDateRoot).
+    VXExploreSmartAlbum* dateSearch() const { return mDateSearch; }
+    // A date album by guid (one reference for the caller), null when none.
+    VXExploreSmartAlbum* dateAlbumItem(const QString& guid) const;
+    int dateAlbumCount() const;
+    int pendingDateCount() const;
+    bool isDateDiscoveryRunning() const;
+    // Waits for a running discovery (tests, the destructor).
+    void waitForDateDiscovery();
+
+signals:
+    void dateAlbumsDiscoveryDoneSignal();
 
 private:
     friend class BRAlbumsPaneModelNode;
@@ -124,6 +202,20 @@ private:
     QIcon mAlbumIcon;
     QIcon mSmartAlbumIcon;
     mutable QReadWriteLock mLock;
-    QMap<QString, BRAlbumsPaneModelNode*> mNodesByGuid; // one reference per node
+    QMap<QString, BRAlbumsPaneModelNode*> mNodesByGuid;             // one reference per node
+    QMap<int32_t, BRAlbumsPaneModelDateAlbumNode*> mDateNodesByKey; // under mLock, one reference each
     bool mPopulated = false;
+
+    // The date albums live here, not in the catalog: guid -> album, one
+    // reference each (the Date album among them).
+    mutable QMutex mDateItemsMutex;
+    QMap<QString, VXExploreSmartAlbum*> mDateItems;
+    VXExploreSmartAlbum* mDateRootItem = nullptr; // one reference
+    VXExploreSmartAlbum* mDateSearch = nullptr;   // one reference
+    mutable QMutex mPendingDatesMutex;
+    QList<int32_t> mPendingDates;
+    QPointer<BRDateAlbumCmd> mDateCmd;
+    void storeDateItem(VXExploreSmartAlbum* album);
+    void clearDateItems();
+    void registerDateNode(BRAlbumsPaneModelNode* node);
 };

@@ -5,6 +5,7 @@
 #include "bralbumspanemodel.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreSearch.h"
+#include "sxsettings.h"
 
 namespace {
 bool naturalLess(const QString& a, const QString& b) {
@@ -217,4 +218,71 @@ int32_t BRAlbumsPaneModelAlbumNode::hoverBadge() const {
 
 bool BRAlbumsPaneModelAlbumNode::isStaticAlbum() const {
     return mItem && mItem->type() == kVXExploreItemStaticAlbum;
+}
+
+// ---------------------------------------------------------------- date album node
+
+BRAlbumsPaneModelDateAlbumNode::BRAlbumsPaneModelDateAlbumNode(BRAlbumsPaneModel* model,
+                                                               BRAlbumsPaneModelNode* parent, int32_t level)
+    : BRAlbumsPaneModelNode(model, parent), mLevel(level) {}
+
+int32_t BRAlbumsPaneModelDateAlbumNode::dateKeyOfItem(VXExploreBaseItem* item, int32_t level) {
+    if (!item || item->type() != kVXExploreItemSmartAlbum || level <= 1) return 0;
+    VXExploreSearchNode* node = static_cast<VXExploreSmartAlbum*>(item)->searchNode();
+    if (!node) return 0;
+    // The range was written in local time; read in the catalog's UTC its
+    // first day would be the day before east of UTC.
+    const QDate first = node->getLeftParams().getCaptureDateStart().toLocalTime().date();
+    node->Release();
+    if (!first.isValid()) return 0;
+    const int32_t year = first.year() * 65536;
+    if (level == 2) return year;
+    if (level == 3) return year + first.month() * 256;
+    return year + first.month() * 256 + first.day();
+}
+
+void BRAlbumsPaneModelDateAlbumNode::setItem(VXExploreBaseItem* item) {
+    BRAlbumsPaneModelNode::setItem(item);
+    if (item) mDateKey = dateKeyOfItem(item, mLevel);
+}
+
+Qt::ItemFlags BRAlbumsPaneModelDateAlbumNode::flags() const {
+    // Chosen, never dragged or dropped on.
+    return Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+}
+
+QVariant BRAlbumsPaneModelDateAlbumNode::data(int role) const {
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole:
+        return mItem ? QVariant(mItem->name()) : QVariant();
+    case Qt::DecorationRole:
+        return mIcon;
+    case kRoleKind:
+        return 3;
+    case kRoleChildCount:
+        return int(mChildren.size());
+    default:
+        return QVariant();
+    }
+}
+
+void BRAlbumsPaneModelDateAlbumNode::rememberSelection() {
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (!settings) return;
+    settings->setLastDateAlbumExploreKey(key());
+    settings->setLastDateAlbumDateKey(mDateKey);
+}
+
+void BRAlbumsPaneModelDateAlbumNode::sortChildren(QList<BRAlbumsPaneModelNode*>& children) const {
+    // Under Date the years stand newest first; months and days in order.
+    auto keyOf = [](const BRAlbumsPaneModelNode* n) {
+        auto* d = dynamic_cast<const BRAlbumsPaneModelDateAlbumNode*>(n);
+        return d ? d->dateKey() : 0;
+    };
+    const bool newestFirst = mLevel <= 1;
+    std::stable_sort(children.begin(), children.end(),
+                     [&](const BRAlbumsPaneModelNode* a, const BRAlbumsPaneModelNode* b) {
+                         return newestFirst ? keyOf(a) > keyOf(b) : keyOf(a) < keyOf(b);
+                     });
 }

@@ -148,3 +148,36 @@ private:
     int32_t mAnimationFrame = 0;
     bool mAlternateBadge = false;
 };
+
+// A date album of the smart-albums pane: the "Date" album itself (level 1)
+// or one of its year (2), month (3) or day (4) albums. Its date key is
+// year * 65536 + month * 256 + day (0 for Date; a year has month and day 0,
+// a month day 0), taken from the album's capture-date range read in local
+// time. Date rows are chosen but never moved, renamed, deleted or dropped
+// on, and carry no publish state. Years stand newest first, months and
+// days in calendar order.
+class BRAlbumsPaneModelDateAlbumNode : public BRAlbumsPaneModelNode {
+public:
+    BRAlbumsPaneModelDateAlbumNode(BRAlbumsPaneModel* model, BRAlbumsPaneModelNode* parent, int32_t level);
+
+    Qt::ItemFlags flags() const override;
+    QVariant data(int role) const override;
+    // Also reads the date key from the item's search.
+    void setItem(VXExploreBaseItem* item) override;
+    // Remembers the album and its date key in the settings.
+    void rememberSelection() override;
+    bool canDelete() const override { return false; }
+    bool canRename() const override { return false; }
+    bool isNotDateAlbum() const override { return false; }
+    void sortChildren(QList<BRAlbumsPaneModelNode*>& children) const override;
+
+    int32_t dateKey() const { return mDateKey; }
+    int32_t level() const { return mLevel; }
+    // The key of a capture-date range's first day in local time; 0 for an
+    // item without one.
+    static int32_t dateKeyOfItem(VXExploreBaseItem* item, int32_t level);
+
+private:
+    int32_t mDateKey = 0;
+    int32_t mLevel = 1;
+};

@@ -3,6 +3,7 @@
 // helpers to make and look at albums, and catalog faults injected by
 // operation and GUID.
 
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QList>
 #include <QString>
@@ -13,6 +14,19 @@
 
 #include "catalogphotos.h"
 #include "vx/framework/VXQtPathUtils.h"
+
+// An album tree as text: one row per album, two blanks per level.
+inline QStringList describeAlbumTree(const QAbstractItemModel& model,
+                                     const QModelIndex& parent = QModelIndex(),
+                                     const QString& indent = QString()) {
+    QStringList out;
+    for (int r = 0; r < model.rowCount(parent); ++r) {
+        const QModelIndex i = model.index(r, 0, parent);
+        out << indent + i.data().toString();
+        out << describeAlbumTree(model, i, indent + "  ");
+    }
+    return out;
+}
 
 class AlbumCatalogTest : public CatalogPhotos {
 protected:

@@ -105,6 +105,7 @@ struct VXExploreMetadataProperties {
     QStringList keywords;
     QDateTime captureDate;
     QDateTime changedDate;
+    bool captureDateEmpty() const { return !captureDate.isValid(); }
 
     // Camera and exposure.
     QString shutterSpeed;      // "1/250 s"
@@ -660,6 +661,18 @@ public:
     VXExploreSearchNode* searchNode() const;
     // Stores a copy of the node's stored form (null clears it).
     void setSearchNode(const VXExploreSearchNode* node);
+    // What the album panes make of it: 2 a date album (the "Date" album and
+    // its years, months and days), 0 any other smart album. Never stored.
+    int32_t kind() const { return mKind; }
+    void setKind(int32_t kind) { mKind = kind; }
+    // A virtual album lives in memory for the life of the process and is
+    // never written to the catalog file.
+    bool isVirtual() const { return mVirtualAlbum; }
+    void setVirtual(bool on) { mVirtualAlbum = on; }
+
+private:
+    int32_t mKind = 0;
+    bool mVirtualAlbum = false;
 };
 // The name the album panes use for a smart album item.
 using VXExploreSmartAlbumProxy = VXExploreSmartAlbum;

@@ -159,6 +159,9 @@ struct VXExploreSearchParams {
     QList<int32_t> userFlags;                   // like flags (0 not set, 2 disliked, 4 liked); empty: any
     QStringList labels;                         // colour labels; "" stands for "no label"; empty list: any
     QDateTime captureDateStart, captureDateEnd; // inclusive; invalid: open
+    // How the capture-date range was chosen (5: a fixed range from first to
+    // last day, as the date albums use); kept for the panes, no criterion.
+    int32_t dateRangeType = 0;
     QDateTime modifiedDateStart, modifiedDateEnd;
     bool favoriteOnly = false; // folders marked favourite
     // Scope switches.
@@ -194,6 +197,9 @@ struct VXExploreSearchParams {
         captureDateStart = start;
         captureDateEnd = end;
     }
+    void setCaptureDate(const QDateTime& start, const QDateTime& end) { setCaptureDateRange(start, end); }
+    void setDateRangeType(int32_t type) { dateRangeType = type; }
+    int32_t getDateRangeType() const { return dateRangeType; }
     QDateTime getCaptureDateStart() const { return captureDateStart; }
     QDateTime getCaptureDateEnd() const { return captureDateEnd; }
     void setCatalog(bool on) { catalog = on; }

@@ -17,18 +17,6 @@
 
 namespace {
 
-// The tree as text: "name" per row, children indented by two blanks.
-QStringList describe(const QAbstractItemModel& model, const QModelIndex& parent = QModelIndex(),
-                     const QString& indent = QString()) {
-    QStringList out;
-    for (int r = 0; r < model.rowCount(parent); ++r) {
-        const QModelIndex i = model.index(r, 0, parent);
-        out << indent + i.data().toString();
-        out << describe(model, i, indent + "  ");
-    }
-    return out;
-}
-
 QStringList describeMenu(QMenu* menu, const QString& indent = QString()) {
     QStringList out;
     for (QAction* a : menu->actions()) {
@@ -50,7 +38,7 @@ TEST_F(AlbumMenuCatalog, NestedAlbumsInNaturalOrderAndTheCascadeOfAModelMenu) {
     BRAlbumMenuModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     const QStringList tree{"Album 2", "album 3", "Album 10", "Trips", "  2023", "    Coast"};
-    EXPECT_EQ(describe(model), tree);
+    EXPECT_EQ(describeAlbumTree(model), tree);
     EXPECT_EQ(model.columnCount(), 1);
 
     // Every index leads back to its album, and to its parent.
@@ -81,7 +69,7 @@ TEST_F(AlbumMenuCatalog, NestedAlbumsInNaturalOrderAndTheCascadeOfAModelMenu) {
     makeAlbum("Album 1", VXExploreKey(), {});
     EXPECT_EQ(model.rowCount(), 4);
     model.rebuild();
-    EXPECT_EQ(describe(model).first(), "Album 1");
+    EXPECT_EQ(describeAlbumTree(model).first(), "Album 1");
 }
 
 TEST_F(AlbumMenuCatalog, AnEmptyCatalogOrAFailedFetchGivesNoRows) {
@@ -138,7 +126,7 @@ TEST(AlbumMenuModel, SharedAlbumsUnknownChildrenAndCycles) {
     };
     BRAlbumMenuModel model(source(rows), nullptr);
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
-    EXPECT_EQ(describe(model), (QStringList{"A", "  X", "    Y", "B", "  X", "    Y"}));
+    EXPECT_EQ(describeAlbumTree(model), (QStringList{"A", "  X", "    Y", "B", "  X", "    Y"}));
     // Each shown place of X answers its own parent.
     for (int top = 0; top < 2; ++top) {
         const QModelIndex parent = model.index(top, 0);
