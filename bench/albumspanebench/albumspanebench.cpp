@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "bralbummenumodel.h"
 #include "bralbumspane.h"
 #include "bralbumspanemodel.h"
 #include "benchstats.h"
@@ -51,6 +52,13 @@ int main(int argc, char** argv) {
             a->Release();
     });
     std::printf("catalog read of every album: %.1f ms (median of %d)\n", read * 1e3, runs);
+    {
+        // The "Add to Album" submenu's tree, made again each time it opens.
+        BRAlbumMenuModel menu;
+        const double rebuild = medianTime(runs, [&] { menu.rebuild(); });
+        std::printf("album menu rebuild (%d top-level rows): %.1f ms (median of %d)\n", menu.rowCount(),
+                    rebuild * 1e3, runs);
+    }
     {
         BRAlbumsPaneModel model;
         const double reload = medianTime(runs, [&] { model.reload(); });

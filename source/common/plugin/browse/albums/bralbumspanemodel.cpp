@@ -858,16 +858,40 @@ BRAlbumsPaneModelDateAlbumNode* BRAlbumsPaneModel::nodeForDate(int32_t dateKey) 
     return node;
 }
 
+namespace {
+
+// The local day of a moment. A discovery asks this for every photo; the
+// zone's offset is looked up once per quarter hour of the moments met (zones
+// change their offsets on quarter hours) instead of once per photo.
+QDate localDayOf(const QDateTime& moment) {
+    if (!moment.isValid()) return QDate();
+    if (moment.timeSpec() == Qt::LocalTime) return moment.date();
+    thread_local QHash<qint64, int> offsets;
+    const qint64 secs = moment.toSecsSinceEpoch();
+    const qint64 quarter = secs >= 0 ? secs / 900 : (secs - 899) / 900;
+    auto it = offsets.constFind(quarter);
+    if (it == offsets.constEnd()) {
+        if (offsets.size() > 100000) offsets.clear();
+        it = offsets.insert(quarter,
+                            QDateTime::fromSecsSinceEpoch(quarter * 900, Qt::LocalTime).offsetFromUtc());
+    }
+    return QDateTime::fromSecsSinceEpoch(secs + it.value(), Qt::UTC).date();
+}
+
+} // namespace
+
 VXResult BRAlbumsPaneModel::captureDateOf(VXExploreBaseItem* item, QDate* date) const {
     if (date) *date = QDate();
     if (!item) return albumsModelLogged(kVXErrBadArgument, __LINE__);
     if (!mExploreService || !mExploreService->isPhotoAnalog(item->key())) return kErrNotPhoto;
-    VXExploreMetadataCopy* metadata = item->metadataCopy();
-    if (!metadata) return kErrNoCaptureDate;
-    const bool empty = metadata->properties().captureDateEmpty();
+    QDateTime taken;
+    {
+        VXExploreItemLocker lock(item);
+        if (!item->hasMetadata() || item->metadata().captureDateEmpty()) return kErrNoCaptureDate;
+        taken = item->metadata().captureDate;
+    }
     // The day the photo's own clock showed.
-    const QDate day = empty ? QDate() : metadata->properties().captureDate.toLocalTime().date();
-    VXExploreMetadataCopyRelease(metadata);
+    const QDate day = localDayOf(taken);
     if (!day.isValid()) return kErrNoCaptureDate;
     if (date) *date = day;
     return kVXNoErr;

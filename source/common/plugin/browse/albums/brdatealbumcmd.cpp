@@ -55,20 +55,32 @@ VXResult BRDateAlbumCmd::execute() {
         return dateCmdLogged(err, __LINE__);
     std::set<int32_t> keys;
     VXResult err = kVXNoErr;
-    for (int32_t i = 0; view && i < view->count(); ++i) {
+    // The photos are read a chunk at a time: one catalog read per chunk
+    // costs a fraction of one per photo.
+    constexpr int32_t kChunk = 1000;
+    const QList<VXExploreKey> found = view ? view->keys() : QList<VXExploreKey>();
+    for (int32_t at = 0; at < found.size() && !err; at += kChunk) {
         if (isInterruptionRequested()) {
             err = kVXErrCancelled;
             break;
         }
-        VXExploreBaseItem* item = nullptr;
-        if (VXResult read = view->itemAtCopy(i, &item)) {
+        QList<VXExploreBaseItem*> items;
+        if (VXResult read =
+                mExploreService->readCopy(found.mid(at, kChunk), kVXExploreReadWithoutChildren, &items)) {
+            // The chunk's photos are skipped; the others still count.
             dateCmdLogged(read, __LINE__);
+            for (VXExploreBaseItem* item : items)
+                if (item) item->Release();
             continue;
         }
-        const VXResult dated = addItemDate(item, &keys);
-        if (dated != kVXNoErr && dated != kVXErrCancelled && dated != BRAlbumsPaneModel::kErrNoCaptureDate)
-            dateCmdLogged(dated, __LINE__);
-        if (item) item->Release();
+        for (VXExploreBaseItem* item : items) {
+            if (!item) continue;
+            const VXResult dated = addItemDate(item, &keys);
+            if (dated != kVXNoErr && dated != kVXErrCancelled &&
+                dated != BRAlbumsPaneModel::kErrNoCaptureDate)
+                dateCmdLogged(dated, __LINE__);
+            item->Release();
+        }
     }
     if (view) view->Release();
     if (err) return err;

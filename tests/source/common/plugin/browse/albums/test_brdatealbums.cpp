@@ -290,6 +290,43 @@ TEST_F(DateAlbums, QuittingDuringADiscoveryWaitsForIt) {
     scalora_test::pumpUntil([] { return false; }, 100); // the commands' own deletion
 }
 
+TEST_F(DateAlbums, CatalogFailuresAndUnknownChildrenGiveCodesNotCrashes) {
+    writePhoto("a.jpg", "2024:05:01 10:00:00");
+    writePhoto("b.jpg", "2024:06:01 10:00:00");
+    catalogue();
+    start();
+    // A photo that cannot be read queues nothing.
+    writePhoto("c.jpg", "2024:07:01 10:00:00");
+    catalogue();
+    catalog()->setFaultHookForTesting([](const char* op, const QString&) -> VXResult {
+        return QByteArray(op) == "readCopy" ? kVXErrDiskFull : kVXNoErr;
+    });
+    EXPECT_FALSE(mModel->queueCaptureDate(keyOf("c.jpg")));
+    catalog()->setFaultHookForTesting(nullptr);
+    EXPECT_EQ(mModel->pendingDateCount(), 0);
+
+    // A child key naming no album: 1016, the rest of the tree built.
+    ASSERT_EQ(tree().size(), 6); // Date, 2024, May and June with a day each
+    {
+        VXExploreBaseItem* date = mModel->dateRootItem();
+        VXExploreItemLocker lock(date);
+        QList<VXExploreKey> children = date->getChildren();
+        children.prepend(
+            VXExploreKey("no-such-album", VXExploreKey::kOriginCatalog, kVXExploreItemSmartAlbum));
+        date->setChildren(children);
+    }
+    EXPECT_EQ(mModel->buildDateAlbumNodes(), kVXErrNotFound);
+    EXPECT_EQ(tree().size(), 6);
+    // Without a Date album nothing is made and the calls answer.
+    BRAlbumsPaneModel bare;
+    EXPECT_EQ(bare.startDateAlbumDiscovery(), kVXErrNotFound);
+    EXPECT_EQ(bare.buildDateAlbumNodes(), kVXErrNotFound);
+    bare.updateDateAlbums();
+    VXExploreSmartAlbum* none = nullptr;
+    EXPECT_EQ(bare.createDateAlbum(nullptr, 2024, 1, 1, 4, &none), kVXErrBadArgument);
+    EXPECT_FALSE(none);
+}
+
 TEST_F(DateAlbums, DateRowsAnswerAsDateAlbumsAndRememberTheirSelection) {
     writePhoto("a.jpg", "2024:05:01 10:00:00");
     catalogue();
