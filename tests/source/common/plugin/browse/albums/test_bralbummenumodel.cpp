@@ -8,6 +8,7 @@
 #include <QAbstractItemModelTester>
 #include <QAction>
 #include <QMenu>
+#include <QTest>
 
 #include <vector>
 
@@ -64,6 +65,28 @@ TEST_F(AlbumMenuCatalog, NestedAlbumsInNaturalOrderAndTheCascadeOfAModelMenu) {
     for (QAction* a : menu.findChildren<QAction*>("entry"))
         if (a->text() == "Coast" || a->text() == "Trips") a->trigger();
     EXPECT_EQ(chosen, (QList<VXExploreKey>{trips, coast}));
+
+    // A click on a title with sub-albums chooses that album and closes the
+    // menus, as a click on any entry does.
+    chosen.clear();
+    menu.popup(QPoint(10, 10));
+    QAction* tripsTitle = nullptr;
+    for (QAction* a : menu.actions())
+        if (a->text() == "Trips") tripsTitle = a;
+    ASSERT_TRUE(tripsTitle && tripsTitle->menu());
+    const QPoint at = menu.actionGeometry(tripsTitle).center();
+    QTest::mouseMove(&menu, at);
+    QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(chosen, QList<VXExploreKey>{trips});
+    EXPECT_FALSE(menu.isVisible());
+    // Without title triggering the click only opens the sub-menu.
+    chosen.clear();
+    menu.setTitleTriggering(false);
+    menu.popup(QPoint(10, 10));
+    QTest::mouseClick(&menu, Qt::LeftButton, Qt::NoModifier,
+                      menu.actionGeometry(menu.actions().last()).center());
+    EXPECT_TRUE(chosen.isEmpty());
+    menu.hide();
 
     // A new album shows after the next rebuild, not before.
     makeAlbum("Album 1", VXExploreKey(), {});
