@@ -6,6 +6,8 @@
 // conduit's look-ups.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemModelTester>
+
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
@@ -150,6 +152,8 @@ TEST_F(AlbumsCatalog, ModelFollowsAddsRenamesMovesAndRemovals) {
     const VXExploreKey a = album("A");
     const VXExploreKey b = album("B");
     BRAlbumsPaneModel model;
+    // The model stays consistent through the build, adds, moves and removals.
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     // Before the first build changes do nothing.
     EXPECT_EQ(model.addAlbum(a), kVXNoErr);
     EXPECT_EQ(model.rowCount(), 0);
