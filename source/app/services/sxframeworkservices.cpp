@@ -29,7 +29,11 @@
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreParams.h"
+#include "VXCoreStackDocSave.h"
+#include "pcbackupmgr.h"
+#include "sxphotosettingslookup.h"
 #include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXImageCache.h"
 #include "vx/framework/VXNDService.h"
@@ -220,6 +224,25 @@ VXResult SXFrameworkStartupServices::registerModel() {
     // The edit-stack model registry: the resize stack's node classes and the
     // resize group's bundle infos, then the edit stack's groups and bundles.
     if (VXResult err = GXStackCtrlr::registerModel()) return err;
+    // The kinds of settings a preset holds, for the grid's badges.
+    SXPhotoSettingsLookup::instance()->setPresetBitsConverter(
+        [](const VXNDPresetWrapper* preset, uint32_t* bits) {
+            *bits = 0;
+            const QByteArray archive = preset ? preset->data() : QByteArray();
+            if (archive.isEmpty()) return VXResult(kVXNoErr);
+            CFRef<CFDataRef> data(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()),
+                                               CFIndex(archive.size())));
+            PCStackSettingsOwner settings(new PCStackSettings());
+            if (VXResult err = settings.get()->load(data.get())) return err;
+            *bits = settings.get()->settingsKindBits();
+            return VXResult(kVXNoErr);
+        });
+    // The edit module's backups of a photo being edited: its layered photo,
+    // written by the stack document saver.
+    PCBackupMgr::setPhotoWriter([](KMFHost*, PCStackDocCtrlr* docCtrlr, const VXQtPath& path) -> VXResult {
+        VXCoreStackDocSaveOwner save(new VXCoreStackDocSave());
+        return save.get()->saveBackup(docCtrlr, path.toString());
+    });
     return PCStackCtrlr::registerModel();
 }
 
@@ -589,11 +612,17 @@ VXResult SXFrameworkPhotoServices::readSettingKinds(const QString& guid, bool* h
     nd->Release();
     if (err || !wrapper) return err;
     *hasSettings = true;
-    const bool empty = wrapper->archive().isEmpty();
+    const QByteArray archive = wrapper->archive();
     wrapper->Release();
-    // The kinds inside a stack come from the edit stack's archive reader,
-    // which this build does not have: only an empty stack can be told.
-    return empty ? kVXNoErr : kVXErrNotSupported;
+    if (archive.isEmpty()) return kVXNoErr;
+    // The kinds inside the stack, as the edit stack's archive reader tells
+    // them.
+    CFRef<CFDataRef> data(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()), CFIndex(archive.size())));
+    PCStackSettingsOwner settings(new PCStackSettings());
+    if (VXResult parsed = settings.get()->load(data.get())) return parsed; // logged there
+    *kinds = settings.get()->settingsKindBits() & kSXEditKindsAll;
+    return kVXNoErr;
 }
 
 QString SXFrameworkPhotoServices::sidecarExtension() const {

@@ -73,7 +73,8 @@ VXResult PCStackCtrlr::configureModel() {
     return registerModel();
 }
 
-VXResult PCStackCtrlr::configureImage(IVXCoreStackProgress*) {
+VXResult PCStackCtrlr::configureImage(IVXCoreStackProgress* progress) {
+    if (!mWorkingSpace) return VXCoreStackCtrlr::configureImage(progress);
     if (!mBase100Image) return VX_LOG_EVENT(kVXErrInternal);
     // Pixels handed over beside the base image are the working image
     // already (a stack copied for a save): the photo is not converted again.
@@ -177,5 +178,6 @@ VXCoreStackBundle* PCStackCtrlr::findBundle(const QString& classID) const {
 VXCoreStackCtrlr* PCStackCtrlr::makeNewInstance() const {
     auto* copy = new PCStackCtrlr();
     copy->mLensCorrection = mLensCorrection;
+    copy->mWorkingSpace = mWorkingSpace;
     return copy;
 }

@@ -44,6 +44,9 @@ VXResult PCStackDocCtrlr::initializeWithEmptyLayer(const VXRect& rect, int32_t o
         layer->Release();
     mLayers.clear();
     PCStackCtrlrOwner stack(new PCStackCtrlr());
+    // The views that build on these stacks show the photo in its own
+    // profile.
+    stack.get()->setRendersInWorkingSpace(false);
     stack.get()->setImageRect(VXRectF{float(rect.x), float(rect.y), float(rect.width), float(rect.height)});
     stack.get()->setOrientation(orientation);
     stack.get()->setModelDimensions(rect.width, rect.height);
@@ -388,14 +391,35 @@ VXResult PCStackSettings::load(CFDataRef archive) {
     mModelHeight = vxstackcf::toInt(CFDictionaryGetValue(root, CFSTR("ModelHeight")), 0);
     mGroups.clear();
     mHasCrop = false;
+    mKindBits = 0;
     CFArrayRef groups = groupsOf(root);
     const CFIndex n = groups ? CFArrayGetCount(groups) : 0;
     for (CFIndex i = 0; i < n; ++i) {
         CFTypeRef group = CFArrayGetValueAtIndex(groups, i);
-        mGroups << classOf(group);
+        const QString groupClass = classOf(group);
+        mGroups << groupClass;
         if (!group || CFGetTypeID(group) != kCFDictionaryTypeID) continue;
         CFTypeRef bundles = CFDictionaryGetValue(CFDictionaryRef(group), CFSTR("Bundles"));
         if (!bundles || CFGetTypeID(bundles) != kCFArrayTypeID) continue;
+        if (vxstackcf::toBool(CFDictionaryGetValue(CFDictionaryRef(group), CFSTR("Enabled")), true)) {
+            bool anyEnabled = false;
+            for (CFIndex b = 0; b < CFArrayGetCount(CFArrayRef(bundles)) && !anyEnabled; ++b) {
+                CFTypeRef bundle = CFArrayGetValueAtIndex(CFArrayRef(bundles), b);
+                anyEnabled =
+                    bundle && CFGetTypeID(bundle) == kCFDictionaryTypeID &&
+                    !CFDictionaryGetValue(CFDictionaryRef(bundle), CFSTR("CropOrientation")) &&
+                    vxstackcf::toBool(CFDictionaryGetValue(CFDictionaryRef(bundle), CFSTR("Enabled")), true);
+            }
+            const struct {
+                const char* group;
+                uint32_t bit;
+            } kinds[] = {{PCModel::kGroupDevelop, 8u},
+                         {PCModel::kGroupEffects, 16u},
+                         {PCModel::kGroupPortrait, 32u},
+                         {PCModel::kGroupAdjustment, 256u}};
+            for (const auto& k : kinds)
+                if (anyEnabled && groupClass == QLatin1String(k.group)) mKindBits |= k.bit;
+        }
         for (CFIndex b = 0; b < CFArrayGetCount(CFArrayRef(bundles)) && !mHasCrop; ++b) {
             CFTypeRef bundle = CFArrayGetValueAtIndex(CFArrayRef(bundles), b);
             if (!bundle || CFGetTypeID(bundle) != kCFDictionaryTypeID) continue;
@@ -414,6 +438,7 @@ VXResult PCStackSettings::load(CFDataRef archive) {
             }
         }
     }
+    if (mHasCrop && (mCropOrientation != 1 || mCropAngle != 0 || !mCropRect.isEmpty())) mKindBits |= 64u;
     return kVXNoErr;
 }
 

@@ -5,7 +5,9 @@
 
 #include "vx/framework/VXQtThreads.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXProcess.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
@@ -44,6 +46,17 @@ VXResult BRDetailViewLoadThread::defaultBuild(const BRDetailViewLoadRequest& req
                                               PCStackDocCtrlr** outCtrlr) {
     *outCtrlr = nullptr;
     if (request.width <= 0 || request.height <= 0) return loadCmdLogged(kVXErrBadArgument, __LINE__);
+    if (request.doc && VXDocGetCompositeOrFirstLayerImage(request.doc)) {
+        // The photo's own stack: its pixels with its settings.
+        PCStackDocCtrlr* built = nullptr;
+        VXResult err = VXCoreStackDocBuilder::makeDocCtrlr(request.doc, request.settings, request.key,
+                                                           VXProcessGetNumProcessors(), false, true, true,
+                                                           nullptr, &built);
+        if (err) return err == kVXErrCancelled ? err : loadCmdLogged(err, __LINE__);
+        built->setDocKey(request.key);
+        *outCtrlr = built;
+        return kVXNoErr;
+    }
     auto* ctrlr = new PCStackDocCtrlr();
     VXResult err = ctrlr->initializeWithEmptyLayer(VXRect{0, 0, request.width, request.height}, 0);
     if (!err) {

@@ -26,8 +26,12 @@ public:
     // process (any thread). configureModel calls it.
     static VXResult registerModel();
     VXResult configureModel() override;
-    // The base image in the working profile at 16 bits (1005 without one).
+    // The base image in the working profile at 16 bits (1005 without one);
+    // with the working space off (stacks made for a view that shows the
+    // photo in its own profile), only at 16 bits.
     VXResult configureImage(IVXCoreStackProgress* progress) override;
+    bool rendersInWorkingSpace() const { return mWorkingSpace; }
+    void setRendersInWorkingSpace(bool on) { mWorkingSpace = on; }
 
     // The group of the class, made (at its sort weight) when the stack has
     // none. `outGroup` (optional) borrows it. 1016 for a class that is not
@@ -86,5 +90,6 @@ protected:
 
 private:
     bool mLensCorrection = true;
+    bool mWorkingSpace = true;
 };
 using PCStackCtrlrOwner = VXHandle<PCStackCtrlr*, VXCoreRelease<PCStackCtrlr>>;

@@ -165,6 +165,11 @@ public:
     const VXRectF& cropRect() const { return mCropRect; }
     // The group class identifiers in order.
     const QStringList& groupClassIDs() const { return mGroups; }
+    // The kinds of settings the stack holds, as the catalog's bits: 8
+    // develop, 16 effects, 32 portrait, 64 crop, 256 local adjustments
+    // (a group counts when it holds an enabled bundle; the crop when it
+    // turns or cuts the photo); 0 for a stack without any.
+    uint32_t settingsKindBits() const { return mKindBits; }
     // The area the settings leave of a photo of `rect` (orientation 1):
     // turned by the crop's orientation, then cut to the crop rectangle when
     // it has one.
@@ -183,5 +188,6 @@ private:
     float mCropAngle = 0;
     VXRectF mCropRect;
     QStringList mGroups;
+    uint32_t mKindBits = 0;
 };
 using PCStackSettingsOwner = VXHandle<PCStackSettings*, VXCoreRelease<PCStackSettings>>;
