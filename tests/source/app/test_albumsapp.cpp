@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QSettings>
 #include <QStringList>
+#include <QThread>
 
 namespace {
 
@@ -198,6 +199,8 @@ TEST(ScaloraAlbums, AddToAlbumCascadesAndAddsToAnAlbumOrItsParent) {
                       ", ['Add to Album', 'Trips', '2023'])"),
                   "true");
 
+    // A pause for a hand at the real menus under an X server (0 unless set).
+    QThread::msleep(qEnvironmentVariableIntValue("SCALORA_SHOT_PAUSE_MS"));
     // Choosing Coast, then Trips itself: each adds the photos in one step
     // (browse keeps one step to undo).
     ASSERT_TRUE(waitFor(pickTwo, "2"));
