@@ -7,9 +7,16 @@
 //  - 10,000 duplicate lookups through the duplicate record against the same
 //    indexed query made directly through SQLite's C API.
 //
-//   brimportbench [photos 500] [runs 3]
+//  - with `big 1`, one 2 GB file on a card folder under /var/tmp imported
+//    against `cp` of it (with its sync), in MB/s, and the peak resident
+//    size's growth during the import.
 //
-// Prints medians in milliseconds and the two ratios.
+// `cp` is timed as `cp -r` followed by `sync`: the import's copies are on
+// the disk when it ends, so the copy it is measured against is too.
+//
+//   brimportbench [photos 500] [runs 3] [big 0]
+//
+// Prints medians in milliseconds and the ratios.
 
 #include <QApplication>
 #include <QDir>
@@ -81,11 +88,12 @@ int main(int argc, char** argv) {
         params->Release();
         started = benchstats::Clock::now();
         QProcess::execute("cp", {"-r", card, copy});
+        QProcess::execute("sync", {});
         cpMs.push_back(benchstats::ms(started));
     }
     const double importMedian = benchstats::median(importMs);
     const double cpMedian = benchstats::median(cpMs);
-    std::printf("import of %d JPEGs: %.0f ms (%.2f ms a photo); cp: %.0f ms; ratio %.2f\n", photos,
+    std::printf("import of %d JPEGs: %.0f ms (%.2f ms a photo); cp -r + sync: %.0f ms; ratio %.2f\n", photos,
                 importMedian, importMedian / photos, cpMedian, importMedian / cpMedian);
 
     // Duplicate lookups: the record of the imports above.
@@ -122,6 +130,56 @@ int main(int argc, char** argv) {
     std::printf("%d duplicate lookups: %.1f ms (%d found); direct SQLite: %.1f ms (%d found); ratio %.2f\n",
                 kLookups, detectorMs, found, sqliteMs, direct, detectorMs / sqliteMs);
     std::printf("peak resident size: %ld MiB\n", benchstats::peakKiB() / 1024);
+
+    if (benchstats::argValue(argc, argv, "big", 0)) {
+        QTemporaryDir bigRoot(QStringLiteral("/var/tmp/brimportbench-XXXXXX"));
+        const QString bigCard = bigRoot.path() + "/BIG/DCIM/100TEST";
+        QDir().mkpath(bigCard);
+        {
+            QFile f(bigCard + "/CLIP0001.MP4");
+            if (!f.open(QIODevice::WriteOnly)) return std::fprintf(stderr, "no big file\n"), 1;
+            QByteArray block(8 << 20, '\0');
+            for (int i = 0; i < block.size(); i += 4)
+                *reinterpret_cast<quint32*>(block.data() + i) = quint32(i) * 2654435761u;
+            for (int i = 0; i < 256; ++i) {
+                block[i] = char(i);
+                f.write(block);
+            }
+        }
+        QProcess::execute("sync", {});
+        const double mb = double(QFileInfo(bigCard + "/CLIP0001.MP4").size()) / (1 << 20);
+        manager->setFolderSource(VXQtPath(bigRoot.path() + "/BIG", true));
+        const QString bigId = manager->folderSourceId();
+        manager->openSource(bigId);
+        manager->fillVolumeContent(bigId, true, false);
+        manager->openSession(bigId);
+        const QString dest = bigRoot.path() + "/dest";
+        QDir().mkpath(dest);
+        auto* params = new BRImportParams();
+        params->mSourceId = bigId;
+        params->mDestination = VXQtPath(dest, true);
+        params->mCopyFiles = true;
+        auto* job = new BRImportJob();
+        job->setSourceManager(manager);
+        job->setParams(params);
+        job->setSynchronous(true);
+        const long before = benchstats::peakKiB();
+        auto started = benchstats::Clock::now();
+        job->run();
+        const double importS = benchstats::ms(started) / 1000;
+        const long growth = benchstats::peakKiB() - before;
+        if (job->importedCount() != 1) std::fprintf(stderr, "the big file was not imported\n");
+        job->Release();
+        params->Release();
+        QDir(dest).removeRecursively();
+        started = benchstats::Clock::now();
+        QProcess::execute("cp", {"-r", bigCard, bigRoot.path() + "/cp"});
+        QProcess::execute("sync", {});
+        const double cpS = benchstats::ms(started) / 1000;
+        std::printf("import of one %.0f MB file: %.0f MB/s; cp -r + sync: %.0f MB/s; %.2f of cp's rate; "
+                    "peak resident growth %ld MiB\n",
+                    mb, mb / importS, mb / cpS, cpS / importS, growth / 1024);
+    }
     detector->Release();
     manager->Release();
     catalog->shutdown();

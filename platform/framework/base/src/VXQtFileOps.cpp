@@ -155,7 +155,7 @@ void removeWhatCan(int dirFd, const std::string& name, const std::string& shown,
 
 // Copies the regular file `from` to the new file `to` (created exclusively).
 int copyRegular(const std::string& from, const std::string& to, const struct stat& st,
-                const VXQtPathUtils::CancelCheck& cancelled) {
+                const VXQtPathUtils::CancelCheck& cancelled, bool sync) {
     Fd in(::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (in.fd < 0) return errno;
     Fd out(::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
@@ -187,7 +187,7 @@ int copyRegular(const std::string& from, const std::string& to, const struct sta
         if (const int err = writeAll(out.fd, buffer.get(), static_cast<size_t>(n), to)) return err;
     }
     if (::fchmod(out.fd, st.st_mode & 07777) != 0) return errno;
-    if (::fsync(out.fd) != 0) return errno;
+    if (sync && ::fsync(out.fd) != 0) return errno;
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.fd, times);
     const int fd = out.fd;
@@ -196,7 +196,8 @@ int copyRegular(const std::string& from, const std::string& to, const struct sta
 }
 
 // Copies the item `from` (file, link or folder tree) to the new name `to`.
-int copyItem(const std::string& from, const std::string& to, const VXQtPathUtils::CancelCheck& cancelled) {
+int copyItem(const std::string& from, const std::string& to, const VXQtPathUtils::CancelCheck& cancelled,
+             bool sync) {
     struct stat st {};
     if (::lstat(from.c_str(), &st) != 0) return errno;
     if (S_ISLNK(st.st_mode)) {
@@ -206,7 +207,7 @@ int copyItem(const std::string& from, const std::string& to, const VXQtPathUtils
         return ::symlink(std::string(link.data(), static_cast<size_t>(n)).c_str(), to.c_str()) == 0 ? 0
                                                                                                     : errno;
     }
-    if (S_ISREG(st.st_mode)) return copyRegular(from, to, st, cancelled);
+    if (S_ISREG(st.st_mode)) return copyRegular(from, to, st, cancelled, sync);
     if (!S_ISDIR(st.st_mode)) return 0; // sockets, fifos, devices are not photos: left out
     if (const int fault = VXFileSys::injectedFault("mkdir", to)) return fault;
     if (::mkdir(to.c_str(), 0700) != 0) return errno;
@@ -219,7 +220,7 @@ int copyItem(const std::string& from, const std::string& to, const VXQtPathUtils
     }
     ::closedir(dir);
     for (const std::string& n : entries)
-        if (const int err = copyItem(from + "/" + n, to + "/" + n, cancelled)) return err;
+        if (const int err = copyItem(from + "/" + n, to + "/" + n, cancelled, sync)) return err;
     ::chmod(to.c_str(), st.st_mode & 07777);
     setTimes(AT_FDCWD, to.c_str(), st);
     return 0;
@@ -231,8 +232,8 @@ void syncFolder(const std::string& folder) {
 }
 
 // The copy of copyFile, as an errno value.
-int copyIntoPlace(const std::string& from, const std::string& to,
-                  const VXQtPathUtils::CancelCheck& cancelled) {
+int copyIntoPlace(const std::string& from, const std::string& to, const VXQtPathUtils::CancelCheck& cancelled,
+                  bool sync = true) {
     struct stat st {};
     if (::lstat(from.c_str(), &st) != 0) return errno;
     struct stat existing {};
@@ -252,12 +253,12 @@ int copyIntoPlace(const std::string& from, const std::string& to,
         ::close(fd);
         ::unlink(temp.c_str()); // copyRegular creates it exclusively
     }
-    int err = copyItem(from, temp, cancelled);
+    int err = copyItem(from, temp, cancelled, sync);
     if (err == 0) err = VXFileSys::renameNoReplace(temp, to);
     if (err != 0) removePath(temp);
     VXFileMgr::releaseTemp(temp);
     if (err != 0) return err;
-    syncFolder(folder);
+    if (sync) syncFolder(folder);
     return 0;
 }
 
@@ -299,11 +300,21 @@ VXQtPath VXQtPathUtils::createPathWithUniqueName(const VXQtPath& folder, const Q
     return folder.append(suffix.isEmpty() ? unique : unique + '.' + suffix, !isFile);
 }
 
-VXResult VXQtPathUtils::copyFile(const VXQtPath& source, const VXQtPath& target,
-                                 const CancelCheck& cancelled) {
+VXResult VXQtPathUtils::copyFile(const VXQtPath& source, const VXQtPath& target, const CancelCheck& cancelled,
+                                 Durability durability) {
     if (source.isEmpty() || target.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
     const std::string to = bytes(target);
-    return codeFor(copyIntoPlace(bytes(source), to, cancelled), "copy", to);
+    return codeFor(copyIntoPlace(bytes(source), to, cancelled, durability == Durability::kSynced), "copy",
+                   to);
+}
+
+VXResult VXQtPathUtils::syncFileSystem(const VXQtPath& path) {
+    if (path.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
+    const std::string p = bytes(path);
+    if (const int fault = VXFileSys::injectedFault("sync", p)) return codeFor(fault, "sync", p);
+    Fd fd(::open(p.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.fd < 0) return codeFor(errno, "sync", p);
+    return codeFor(::syncfs(fd.fd) == 0 ? 0 : errno, "sync", p);
 }
 
 VXResult VXQtPathUtils::moveFile(const VXQtPath& source, const VXQtPath& target, const CancelCheck& cancelled,

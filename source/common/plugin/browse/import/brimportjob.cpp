@@ -5,8 +5,11 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <sys/statvfs.h>
+
 #include <cerrno>
 #include <chrono>
+#include <limits>
 
 #include "brimportparams.h"
 #include "brmetadatapresets.h"
@@ -54,6 +57,14 @@ QString safeFileName(const QString& name, int index, const QString& extension) {
     }
     return SXRenameEngine::fitFileName(QFileInfo(n).completeBaseName(), QFileInfo(n).suffix()) +
            (QFileInfo(n).suffix().isEmpty() ? QString() : QLatin1Char('.') + QFileInfo(n).suffix());
+}
+
+// The room left for the user on the file system that holds a folder (all
+// of it when that cannot be told).
+qint64 freeBytes(const QString& folder) {
+    struct statvfs st {};
+    if (::statvfs(QFile::encodeName(folder).constData(), &st) != 0) return std::numeric_limits<qint64>::max();
+    return qint64(st.f_bavail) * qint64(st.f_frsize);
 }
 
 // The sidecars that travel with a photo: files of its stem with one of
@@ -300,141 +311,101 @@ VXResult BRImportJob::run() {
     mNameSequence.total = total;
     mDestinationSequence.total = total;
     mBackupSequence.total = total;
-    const bool throughManager = mSourceManager && mParams->mSourceFolder.isEmpty();
+    // Items go in batches: each batch's files are first copied into the
+    // working folder without a sync each, then the destination's file
+    // system is synced once before any of them is moved into place, and
+    // once more (names, sidecars, backups) before they are recorded as
+    // imported. A pulled card or failed copy stops the staging; what was
+    // staged whole before it still goes into place.
     bool stopped = false;
     bool lastFailed = false;
     bool userCancelled = false;
-    for (int32_t i = 0; i < total && !stopped; ++i) {
-        BRImportJobItem* item = mItems[i];
-        if (!mSynchronous) {
-            if (isCancelled()) {
-                userCancelled = true;
-                break;
-            }
-            reportProgress(total ? double(mImportedCount) / total : 0.0);
-        }
-        if (mBeforeItemHook) mBeforeItemHook(i);
-        lastFailed = true;
-        // b: fetch the file.
-        if (throughManager) {
-            VXResult err = downloadItem(item);
-            if (err == kVXErrSourceOffline) {
-                record(kLevelFatal, kVXErrSourceOffline,
-                       tr("It appears the Import source has gone offline."));
-                stopped = true;
-                continue;
-            }
-            if (err) {
-                if (item->newName.isEmpty())
-                    item->newName = item->sourceKey.value().section(QLatin1Char('/'), -1);
-                if (++mConsecutiveDownloadFailures > mMaxDownloadFailures) {
-                    record(kLevelFatal, kVXErrSourceOffline,
-                           tr("It appears the Import source has gone offline."));
-                    stopped = true;
-                } else {
-                    record(kLevelItem, err, tr("Error downloading item %1.").arg(item->newName));
+    int32_t next = 0;
+    BRImportJobItem* lastTried = nullptr;
+    while (next < total && !stopped && !userCancelled) {
+        QList<BRImportJobItem*> staged;
+        qint64 stagedBytes = 0;
+        while (next < total && !stopped && !userCancelled && staged.size() < kBatchItems &&
+               stagedBytes < kBatchBytes) {
+            const int32_t i = next++;
+            BRImportJobItem* item = mItems[i];
+            if (!mSynchronous) {
+                if (isCancelled()) {
+                    userCancelled = true;
+                    break;
                 }
-                continue;
+                reportProgress(total ? double(mImportedCount) / total : 0.0);
             }
-            mConsecutiveDownloadFailures = 0;
-            // A name that would leave the working folder or hide is
-            // replaced, for the steps that read the source's name too.
-            item->newName = safeFileName(item->newName, i, item->downloadPath.extension());
-            if (item->newName != item->sourceFileName) item->sourceFileName = item->newName;
-            err = copyToWorkingFolder(item);
-            if (err == kVXErrVolumeOffline) {
-                record(
-                    kLevelFatal, kVXErrVolumeOffline,
-                    item->downloadPath.isEmpty()
-                        ? tr("A volume went offline.")
-                        : tr("The volume %1 has gone offline.").arg(volumeOf(item->downloadPath.toString())));
+            if (mBeforeItemHook) mBeforeItemHook(i);
+            lastFailed = true;
+            lastTried = item;
+            switch (stageItem(i, item)) {
+            case kStepDone:
+                staged << item;
+                if (!item->workingPath.isEmpty())
+                    stagedBytes += QFileInfo(item->workingPath.toString()).size();
+                // Near a full destination the batch ends early: what is
+                // staged keeps the room its sidecars need.
+                if (freeBytes(mWorkingFolder) < kSidecarReserve * (staged.size() + 1))
+                    stagedBytes = kBatchBytes;
+                break;
+            case kStepSkipped:
+                break;
+            case kStepStop:
                 stopped = true;
-                continue;
-            }
-            if (err == kVXErrCancelled) {
+                break;
+            case kStepCancelled:
                 userCancelled = true;
                 break;
             }
-            if (err == kVXErrDiskFull) {
-                // The working folder lies on the destination's volume: the
-                // destination is full, for this item and every one after.
-                record(kLevelFatal, kVXErrOutOfSpace,
-                       tr("Destination %1 is out of space.").arg(volumeOf(mParams->mDestination.toString())));
+        }
+        if (staged.isEmpty()) continue;
+        if (mWrittenUnsynced) {
+            if (VXResult err = VXQtPathUtils::syncFileSystem(VXQtPath(mWorkingFolder, true))) {
+                // Nothing of this batch is known to be on the disk: none of
+                // it goes into place.
+                record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(staged.first()->newName));
                 stopped = true;
-                continue;
+                lastFailed = true;
+                break;
             }
-            if (err) {
-                record(kLevelItem, err, tr("Error copying %1 to temp location.").arg(item->newName));
-                continue;
-            }
-        } else {
-            VXQtPath path;
-            VXResult err = mCatalog->pathForKey(item->sourceKey, &path);
-            if (path.isEmpty()) {
-                record(kLevelItem, err ? err : kVXErrNotFound,
-                       tr("Error extracting path for item %1.").arg(item->sourceKey.value()));
-                continue;
-            }
-            item->newName = item->sourceFileName = path.filename();
-            item->workingPath = path;
-            item->downloadPath = path;
+            mWrittenUnsynced = false;
         }
-        // c to f: metadata, folders, name, metadata changes.
-        if (VXResult err = extractMetadata(item)) {
-            record(kLevelItem, err, tr("Error extracting metadata for item %1.").arg(item->newName));
-            continue;
-        }
-        if (VXResult err = makeDestinationFolders(item)) {
-            record(kLevelItem, err, tr("Error generating destination path for item %1.").arg(item->newName));
-            continue;
-        }
-        if (VXResult err = makeName(item)) {
-            record(kLevelItem, err, tr("Error generating name for item %1.").arg(item->newName));
-            continue;
-        }
-        if (VXResult err = applyMetadata(item)) {
-            record(kLevelItem, err, tr("Error setting metadata for item %1.").arg(item->newName));
-            continue;
-        }
-        // g to j: the copies and the edit preset.
-        if (VXResult err = saveToDestination(item)) {
-            if (err == kVXErrOutOfSpace) {
+        QList<BRImportJobItem*> placed;
+        for (BRImportJobItem* item : staged) {
+            const Step step = placeItem(item);
+            if (step == kStepDone) {
+                placed << item;
+            } else if (step == kStepStop) {
                 stopped = true;
-            } else if (err == kVXErrCancelled) {
+                break;
+            } else if (step == kStepCancelled) {
                 userCancelled = true;
                 break;
-            } else if (err != kVXErrPermissionDenied) {
-                record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(item->newName));
             }
-            continue;
         }
-        if (item->destinationIsPhoto)
-            if (VXResult err = assignPreset(item->destinationKey.value())) {
-                record(kLevelItem, err,
-                       tr("Error assigning preset to destination photo %1.").arg(item->newName));
-                continue;
-            }
-        if (VXResult err = saveToBackup(item)) {
-            if (err == kVXErrOutOfSpace) {
+        // The run ended well only when the last item tried is in place.
+        lastFailed = stopped || userCancelled || placed.isEmpty() || placed.last() != lastTried;
+        // The copies in place, their sidecars and backups reach the disk
+        // before the duplicate record says they were imported.
+        if (!placed.isEmpty()) {
+            bool synced = VXQtPathUtils::syncFileSystem(mParams->mDestination) == kVXNoErr;
+            if (synced && mParams->mBackupEnabled && !mParams->mBackupFolder.isEmpty() &&
+                QFileInfo(mParams->mBackupFolder.toString()).isDir())
+                synced = VXQtPathUtils::syncFileSystem(mParams->mBackupFolder) == kVXNoErr;
+            if (!synced) {
+                record(kLevelFatal, kVXErrFileWrite,
+                       tr("Error saving %1 to destination.").arg(placed.first()->newName));
                 stopped = true;
-            } else if (err == kVXErrCancelled) {
-                userCancelled = true;
+                lastFailed = true;
                 break;
-            } else if (err != kVXErrPermissionDenied) {
-                record(kLevelFatal, err, tr("Error saving %1 to backup.").arg(item->newName));
             }
-            continue;
         }
-        if (item->backupKey.isValid() && item->destinationIsPhoto)
-            if (VXResult err = assignPreset(item->backupKey.value())) {
-                record(kLevelItem, err,
-                       tr("Error assigning preset to backup photo %1.").arg(item->backupName));
-                continue;
-            }
-        lastFailed = false;
-        ++mImportedCount;
-        if (mSourceManager && !item->sourceFileName.isEmpty() && item->sourceDate.isValid())
-            mSourceManager->setAlreadyImported(item->sourceFileName, item->sourceDate);
+        for (BRImportJobItem* item : placed) {
+            ++mImportedCount;
+            if (mSourceManager && !item->sourceFileName.isEmpty() && item->sourceDate.isValid())
+                mSourceManager->setAlreadyImported(item->sourceFileName, item->sourceDate);
+        }
     }
     if (!mSynchronous) reportProgress(1.0);
     // Eject only after a run that went through with its last item in place.
@@ -446,6 +417,112 @@ VXResult BRImportJob::run() {
     }
     finish();
     return userCancelled ? kVXErrCancelled : kVXNoErr;
+}
+
+BRImportJob::Step BRImportJob::stageItem(int32_t i, BRImportJobItem* item) {
+    const bool throughManager = mSourceManager && mParams->mSourceFolder.isEmpty();
+    // b: fetch the file.
+    if (throughManager) {
+        VXResult err = downloadItem(item);
+        if (err == kVXErrSourceOffline) {
+            record(kLevelFatal, kVXErrSourceOffline, tr("It appears the Import source has gone offline."));
+            return kStepStop;
+        }
+        if (err) {
+            if (item->newName.isEmpty())
+                item->newName = item->sourceKey.value().section(QLatin1Char('/'), -1);
+            if (++mConsecutiveDownloadFailures > mMaxDownloadFailures) {
+                record(kLevelFatal, kVXErrSourceOffline,
+                       tr("It appears the Import source has gone offline."));
+                return kStepStop;
+            }
+            record(kLevelItem, err, tr("Error downloading item %1.").arg(item->newName));
+            return kStepSkipped;
+        }
+        mConsecutiveDownloadFailures = 0;
+        // A name that would leave the working folder or hide is replaced,
+        // for the steps that read the source's name too.
+        item->newName = safeFileName(item->newName, i, item->downloadPath.extension());
+        if (item->newName != item->sourceFileName) item->sourceFileName = item->newName;
+        err = copyToWorkingFolder(item);
+        if (err == kVXErrVolumeOffline) {
+            record(kLevelFatal, kVXErrVolumeOffline,
+                   item->downloadPath.isEmpty()
+                       ? tr("A volume went offline.")
+                       : tr("The volume %1 has gone offline.").arg(volumeOf(item->downloadPath.toString())));
+            return kStepStop;
+        }
+        if (err == kVXErrCancelled) return kStepCancelled;
+        if (err == kVXErrDiskFull) {
+            // The working folder lies on the destination's volume: the
+            // destination is full, for this item and every one after.
+            record(kLevelFatal, kVXErrOutOfSpace,
+                   tr("Destination %1 is out of space.").arg(volumeOf(mParams->mDestination.toString())));
+            return kStepStop;
+        }
+        if (err) {
+            record(kLevelItem, err, tr("Error copying %1 to temp location.").arg(item->newName));
+            return kStepSkipped;
+        }
+    } else {
+        VXQtPath path;
+        VXResult err = mCatalog->pathForKey(item->sourceKey, &path);
+        if (path.isEmpty()) {
+            record(kLevelItem, err ? err : kVXErrNotFound,
+                   tr("Error extracting path for item %1.").arg(item->sourceKey.value()));
+            return kStepSkipped;
+        }
+        item->newName = item->sourceFileName = path.filename();
+        item->workingPath = path;
+        item->downloadPath = path;
+    }
+    // c to f: metadata, folders, name, metadata changes.
+    if (VXResult err = extractMetadata(item)) {
+        record(kLevelItem, err, tr("Error extracting metadata for item %1.").arg(item->newName));
+        return kStepSkipped;
+    }
+    if (VXResult err = makeDestinationFolders(item)) {
+        record(kLevelItem, err, tr("Error generating destination path for item %1.").arg(item->newName));
+        return kStepSkipped;
+    }
+    if (VXResult err = makeName(item)) {
+        record(kLevelItem, err, tr("Error generating name for item %1.").arg(item->newName));
+        return kStepSkipped;
+    }
+    if (VXResult err = applyMetadata(item)) {
+        record(kLevelItem, err, tr("Error setting metadata for item %1.").arg(item->newName));
+        return kStepSkipped;
+    }
+    return kStepDone;
+}
+
+BRImportJob::Step BRImportJob::placeItem(BRImportJobItem* item) {
+    // g to j: the copies and the edit preset.
+    if (VXResult err = saveToDestination(item)) {
+        if (err == kVXErrOutOfSpace) return kStepStop;
+        if (err == kVXErrCancelled) return kStepCancelled;
+        if (err != kVXErrPermissionDenied)
+            record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(item->newName));
+        return kStepSkipped;
+    }
+    if (item->destinationIsPhoto)
+        if (VXResult err = assignPreset(item->destinationKey.value())) {
+            record(kLevelItem, err, tr("Error assigning preset to destination photo %1.").arg(item->newName));
+            return kStepSkipped;
+        }
+    if (VXResult err = saveToBackup(item)) {
+        if (err == kVXErrOutOfSpace) return kStepStop;
+        if (err == kVXErrCancelled) return kStepCancelled;
+        if (err != kVXErrPermissionDenied)
+            record(kLevelFatal, err, tr("Error saving %1 to backup.").arg(item->newName));
+        return kStepSkipped;
+    }
+    if (item->backupKey.isValid() && item->destinationIsPhoto)
+        if (VXResult err = assignPreset(item->backupKey.value())) {
+            record(kLevelItem, err, tr("Error assigning preset to backup photo %1.").arg(item->backupName));
+            return kStepSkipped;
+        }
+    return kStepDone;
 }
 
 void BRImportJob::finished(VXResult result) {
@@ -494,7 +571,10 @@ VXResult BRImportJob::copyToWorkingFolder(BRImportJobItem* item) {
         return kVXNoErr;
     }
     if (item->downloadPath.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
-    const VXResult err = VXQtPathUtils::copyFile(item->downloadPath, target, [this] { return cancelled(); });
+    // Synced with the rest of its batch before it moves into place.
+    const VXResult err = VXQtPathUtils::copyFile(
+        item->downloadPath, target, [this] { return cancelled(); }, VXQtPathUtils::Durability::kCallerSyncs);
+    mWrittenUnsynced = true;
     if (err) {
         if (!VXVolumes::isVolumeOnline(item->downloadPath.toString()) ||
             !QFileInfo(item->downloadPath.pathOnly().toString()).isDir())

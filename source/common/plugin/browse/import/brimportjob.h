@@ -135,6 +135,14 @@ protected:
     ~BRImportJob() override;
 
 private:
+    // The items of one batch: staged (fetched into the working folder,
+    // named) without a sync each, then synced together and put into place.
+    static constexpr int32_t kBatchItems = 64;
+    static constexpr qint64 kBatchBytes = qint64(512) << 20;
+    static constexpr qint64 kSidecarReserve = qint64(64) << 10; // a staged item's sidecars
+    enum Step { kStepDone, kStepSkipped, kStepStop, kStepCancelled };
+    Step stageItem(int32_t index, BRImportJobItem* item);
+    Step placeItem(BRImportJobItem* item);
     VXResult prepare();
     VXResult downloadItem(BRImportJobItem* item);
     VXResult copyToWorkingFolder(BRImportJobItem* item);
@@ -171,6 +179,7 @@ private:
     SXRenameEngine::SequenceCounter mBackupSequence;
     QMap<QString, bool> mCreatedFolders;
     bool mSynchronous = false;
+    bool mWrittenUnsynced = false; // the working folder holds copies not yet synced
     mutable std::mutex mRecordsLock;
     QList<VXBackgroundTaskProgressError> mErrors;
     std::function<void(BRImportJob*, VXResult)> mFinishedCallback;

@@ -83,9 +83,17 @@ public:
     // and only then renamed to its name, so no partial file ever stands
     // there. `cancelled` is asked before every chunk; a cancel removes the
     // temporary copy and returns 1007. Links inside a folder are copied as
-    // links, never followed.
+    // links, never followed. With kCallerSyncs the copy and its folder are
+    // not synced one by one: the caller syncs the file system once
+    // (syncFileSystem) for a batch of copies before anything relies on
+    // them, so such copies belong in a folder of the caller's own that a
+    // crash may leave holding files whose bytes never reached the disk.
+    enum class Durability { kSynced, kCallerSyncs };
     static VXResult copyFile(const VXQtPath& source, const VXQtPath& target,
-                             const CancelCheck& cancelled = {});
+                             const CancelCheck& cancelled = {}, Durability durability = Durability::kSynced);
+    // Writes every change of the file system that holds `path` to its disk
+    // (syncfs): file bytes, names and renames alike.
+    static VXResult syncFileSystem(const VXQtPath& path);
     // Moves without replacing anything at `target` (80). Across file systems
     // the item is copied as above and the source removed after the copy is in
     // place; a cancel leaves the source untouched. A folder whose copy stands

@@ -39,6 +39,7 @@
 #include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/os/VXFileSys.h"
 #include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolDialogSeam.h"
 
@@ -621,6 +622,54 @@ TEST_F(Import, CancellingBetweenItemsKeepsWhatWasDoneAndLeavesNoPartialFile) {
         << filesUnder(dest).join(",").toStdString();
     EXPECT_TRUE(volumes.ejected().isEmpty());
     EXPECT_FALSE(holdsTemporary(dest));
+}
+
+// The copies are synced once per batch: a sync that fails before they go
+// into place puts none of them there; one that fails after they are in
+// place leaves them unrecorded as imported, so the next import offers
+// them again.
+TEST_F(Import, ACopyIsOnTheDiskBeforeItGoesIntoPlaceAndBeforeItIsRecordedAsImported) {
+    struct Case {
+        const char* name;
+        bool workingFolder; // the sync that fails: the working folder's, else the destination's
+        int placed;
+    };
+    const Case cases[] = {
+        {"the working folder's sync fails", true, 0},
+        {"the destination's sync fails", false, 6},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString card = openCard(makeCard(QStringLiteral("SYNC%1").arg(++n)), false);
+        dest = root + QStringLiteral("/Dest%1").arg(n);
+        QDir().mkpath(dest);
+        const bool working = c.workingFolder;
+        VXFileSys::setFaultHook([working](const char* step, const std::string& path) {
+            const bool inWorkingFolder = path.find("/.scalora-tmp-") != std::string::npos;
+            return std::string(step) == "sync" && inWorkingFolder == working ? EIO : 0;
+        });
+        BRImportParams* params = cardParams(card);
+        params->mEjectWhenDone = true;
+        const QJsonObject report = runBackground(params);
+        VXFileSys::setFaultHook({});
+        params->Release();
+        const QJsonArray records = report.value("records").toArray();
+        ASSERT_EQ(records.size(), 1) << QJsonDocument(report).toJson().toStdString();
+        EXPECT_EQ(records[0].toObject().value("level").toInt(), 3);
+        EXPECT_EQ(records[0].toObject().value("message").toString(),
+                  "Error saving IMG_0001.JPG to destination.");
+        EXPECT_EQ(report.value("imported").toInt(), 0);
+        EXPECT_EQ(filesUnder(dest).filter(QRegularExpression("\\.(JPG|MP4)$")).size(), c.placed)
+            << filesUnder(dest).join(",").toStdString();
+        EXPECT_FALSE(holdsTemporary(dest));
+        EXPECT_FALSE(volumes.ejected().contains(card));
+        ManagerRef manager;
+        BRImportItem* item = manager->itemForKey(card, card + "/DCIM/100TEST/IMG_0001.JPG");
+        ASSERT_NE(item, nullptr);
+        EXPECT_FALSE(manager->alreadyImported(item->fileName, item->creationDate));
+        item->Release();
+    }
 }
 
 TEST_F(Import, AFolderImportInMoveModeMovesTheFilesAndAnnouncesTheirKeysInOrder) {
