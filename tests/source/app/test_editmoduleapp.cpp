@@ -5,7 +5,9 @@
 // exactly; leaving stores the photo's edit settings, reopening restores the
 // stack, and leaving unchanged writes nothing. A layered Photoshop file
 // opens with its layers, a photo whose file went missing shows the
-// unavailable picture.
+// unavailable picture. With SCALORA_SHOT_DIR set and
+// SCALORA_TEST_APP_PLATFORM=xcb (an X server run) the window is photographed
+// with the photo and its tabs, with the film-grain pane, and after leaving.
 
 #include "apphost.h"
 #include "apptestfiles.h"
@@ -41,6 +43,13 @@ QList<double> meanRGB(const QImage& picture) {
     return {r / n, g / n, b / n};
 }
 
+// A picture of the window into SCALORA_SHOT_DIR, on an X server run.
+void shot(const QString& name) {
+    const QString dir = qEnvironmentVariable("SCALORA_SHOT_DIR");
+    if (dir.isEmpty() || qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") != QLatin1String("xcb")) return;
+    EXPECT_EQ(ask("grabWindow(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+}
+
 void backToBrowse() {
     ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Browse')"), "true");
     ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
@@ -65,6 +74,7 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     enterEdit(jpeg);
     EXPECT_EQ(ask("PCPlugin.tabNames().join(',')"), "Develop,Effects,Sky,Portrait,Local");
     EXPECT_EQ(ask("PCPlugin.selectedTab()"), "Develop");
+    shot("edit-module-photo-tabs");
     const QString dir = folderUnderTmp("edit-grabs");
     ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/before.png") + ")"), "true");
     EXPECT_EQ(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), "none");
@@ -75,6 +85,7 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "PCBundleFilmGrain");
     ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
     ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/grain.png") + ")"), "true");
+    shot("edit-module-effects-film-grain");
     const QImage before(dir + "/before.png"), grain(dir + "/grain.png");
     ASSERT_FALSE(before.isNull());
     // The photo as its file shows it (a JPEG without a profile is sRGB):
@@ -94,6 +105,7 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
 
     // Leaving stores the settings; reopening restores the stack.
     backToBrowse();
+    shot("edit-module-grid-after-leaving");
     const QString stored = ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")");
     EXPECT_NE(stored, "none") << AppHost::logText().toStdString();
     enterEdit(jpeg);

@@ -239,6 +239,8 @@ VXResult PCController::setBundleValue(const QString& classID, const QString& key
         undoStack()->push(cmd);
     else
         delete cmd;
+    // The pane shows the new value.
+    mView->rebuildPanes();
     docChanged(false);
     return kVXNoErr;
 }
