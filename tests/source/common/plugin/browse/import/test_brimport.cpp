@@ -18,6 +18,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <functional>
 
@@ -42,6 +43,7 @@
 #include "vx/os/VXFileSys.h"
 #include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolDialogSeam.h"
+#include "vx/widgets/TessolProgressMgr.h"
 
 namespace {
 
@@ -398,6 +400,37 @@ TEST_F(Import, FailuresAreRecordedAndTheRunGoesOnOrStopsAsTheyDemand) {
     EXPECT_EQ(BRImportMgr::instance()->boxesShown(),
               (QStringList{"Import Error: It appears the Import source has gone offline.",
                            "Import Error: Destination " + root + "/Pictures3 is out of space."}));
+}
+
+// A fatal error while a modal progress runs: its box waits for the
+// progress's end (looking again on a timer, not spinning through the event
+// queue), then shows once.
+TEST_F(Import, TheErrorBoxWaitsForAModalProgressAndShowsOnceAfterIt) {
+    const QString card = openCard(makeCard());
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    progress->beginProgress(nullptr, 0);
+    ASSERT_TRUE(progress->progressRunning());
+    BRImportParams* params = cardParams(card);
+    const QJsonObject report = runBackground(params, [this, card](BRImportJob* job) {
+        job->mBeforeItemHook = [this, card](int32_t i) {
+            if (i == 1) {
+                volumes.removeVolume(card);
+                QDir().rename(card, card + ".gone");
+            }
+        };
+    });
+    params->Release();
+    ASSERT_EQ(report.value("records").toArray().size(), 1) << QJsonDocument(report).toJson().toStdString();
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(BRImportMgr::instance()->boxesShown().isEmpty());
+    EXPECT_FALSE(asked.join(",").contains("Import Error")) << asked.join(",").toStdString();
+    progress->endProgress();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !BRImportMgr::instance()->boxesShown().isEmpty(); }, 10000));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(BRImportMgr::instance()->boxesShown(),
+              QStringList{"Import Error: It appears the Import source has gone offline."});
 }
 
 // A source that answers late: the request of item 0 is answered only while
