@@ -1,0 +1,90 @@
+// The edit module's open of a 24-megapixel JPEG on a temporary catalog: the
+// time to the preview (the document manager's first stage: catalog facts,
+// the preview, the stored settings) and to the end of the background load
+// (the photo as an edit stack document), against the photo builder's own
+// load of the same file. Goal: the load at most 1.3 times the builder's.
+//
+//   editmodulebench [--runs N] [--megapixels M]
+
+#include <QApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+
+#include <cstdio>
+#include <vector>
+
+#include "SXPhotoBuilder.h"
+#include "benchcatalog.h"
+#include "benchphoto.h"
+#include "benchstats.h"
+#include "pcdocloadjob.h"
+#include "pcdocmgr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXPhotoLocation.h"
+
+using namespace benchstats;
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int runs = argValue(argc, argv, "--runs", 5);
+    const int megapixels = argValue(argc, argv, "--megapixels", 24);
+    QTemporaryDir dir;
+    if (!dir.isValid()) return 1;
+    int32_t w = 0, h = 0;
+    benchphoto::sizeForMegapixels(megapixels, &w, &h);
+    const QString folder = dir.filePath("photos");
+    QDir().mkpath(folder);
+    const QString photo = folder + "/IMG_0001.jpg";
+    if (!benchphoto::writeJpeg(photo, w, h)) return 2;
+    VXExploreService* catalog = benchcatalog::openCatalog(dir.filePath("store"));
+    if (!catalog) return 3;
+    bool found = false;
+    VXExploreKey key;
+    if (catalog->discoverPhoto(VXQtPath(photo), &found) || catalog->keyFromPath(VXQtPath(photo), &key)) return 4;
+
+    std::vector<double> builder, preview, ready;
+    for (int run = 0; run < runs; ++run) {
+        {
+            const auto start = Clock::now();
+            SXPhotoBuilder load;
+            load.setLoad16Bit(true);
+            load.setLoadComposite(true);
+            load.setThreadCount(std::max(1, QThread::idealThreadCount()));
+            if (load.load(VXQtPath(photo), key)) return 5;
+            builder.push_back(ms(start));
+        }
+        PCDocMgr mgr;
+        mgr.initialize(nullptr);
+        mgr.setLoader(&PCDocLoadJob::run);
+        bool done = false;
+        int result = -1;
+        QObject::connect(&mgr, &PCDocMgr::docReady, [&](PCDocMsg m) {
+            done = true;
+            result = m.result;
+        });
+        VXPhotoLocation* location = VXPhotoLocation::createWithKey(key, VXQtPath(photo));
+        const auto start = Clock::now();
+        PCDocItem* item = nullptr;
+        if (mgr.openDoc(location, &item)) return 6;
+        preview.push_back(ms(start));
+        if (mgr.loadDoc(item, true)) return 7;
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        ready.push_back(ms(start));
+        if (result || !item->docCtrlr()) return 8;
+        item->Release();
+        location->Release();
+        mgr.shutdown();
+    }
+    const double b = median(builder), p = median(preview), r = median(ready);
+    std::printf("editmodulebench: %d MP JPEG (%dx%d), %d runs, medians\n", megapixels, w, h, runs);
+    std::printf("  photo builder load        %9.1f ms\n", b);
+    std::printf("  to the preview            %9.1f ms\n", p);
+    std::printf("  to docReady               %9.1f ms  (%.2fx the builder; goal <= 1.3x)\n", r, b > 0 ? r / b : 0);
+    std::printf("  peak memory               %9.1f MiB\n", peakMiB());
+    catalog->shutdown();
+    return 0;
+}
