@@ -16,6 +16,8 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXPreviewSvc.h"
+#include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFRunInfo.h"
 #include "vx/moduleframework/KMFUndoStack.h"
@@ -258,7 +260,16 @@ int PCPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
     (void)KMFPluginBase::deactivate(runInfo, mode);
     mDeactivating = true;
     VXResult err = kVXNoErr;
-    if (mode != kKMFExitCancel && mState == QLatin1String("ready")) err = saveActiveDoc();
+    if (mode != kKMFExitCancel && mState == QLatin1String("ready")) {
+        const bool changed = mController->hasUnsavedChanges();
+        err = saveActiveDoc();
+        if (!err && changed && mShownKey.isValid()) {
+            // The grid and the filmstrip show the photo with its new
+            // settings: its previews are made again.
+            if (VXPreviewSvc* previews = VXPreviewSvc::sharedInstance()) previews->invalidate(mShownKey);
+            if (KMFFilmstrip* strip = host() ? host()->filmstrip() : nullptr) strip->refreshThumbnail(mShownKey);
+        }
+    }
     closeShownDoc();
     mDocMgr->shutdown();
     mPendingLoads = 0;
