@@ -339,7 +339,9 @@ template <typename Step> void BRGridControllerBase::moveVisibleWindow(bool scrol
             // resized, a folder's first screen settling) or a grid hidden
             // behind the detail view keeps its requests.
             QList<VXExploreKey> left;
-            if (scrolled && !after.isEmpty())
+            // The scroll bar also moves when a layout changes its range
+            // with the top row kept: that is no scroll.
+            if (scrolled && !after.isEmpty() && !before.isEmpty() && before.first() != after.first())
                 for (const VXExploreKey& key : before)
                     if (!visible->count(key) && !isVisibleKey(key)) left.append(key);
             VX_LOG_EVENT(previews->withdrawRequests(
