@@ -16,10 +16,14 @@
 #include <QFile>
 #include <QMutexLocker>
 #include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <functional>
 
 #include <opencv2/features2d.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <string>
@@ -89,15 +93,18 @@ void releaseAll(QList<VXExploreBaseItem*>& items) {
     items.clear();
 }
 
-double analyse(const QList<VXExploreBaseItem*>& items, int threads) {
+// Wall seconds; `cpu` receives the processor seconds of the process.
+double analyse(const QList<VXExploreBaseItem*>& items, int threads, double* cpu) {
     BRFindSimilarParams p;
     p.threadCount = threads;
     p.match_level = 1;
     auto* algorithm = new BRFindSimilarApproximateAlgorithm();
     BRFindSimilarAlgorithmCache* cache = new BRFindSimilarAlgorithmApproximateCache();
+    const double c0 = benchstats::processCpuSeconds();
     const auto t0 = benchstats::Clock::now();
     algorithm->computeKeypoints(p, items, cache, nullptr);
     const double s = benchstats::seconds(t0);
+    *cpu = benchstats::processCpuSeconds() - c0;
     cache->Release();
     algorithm->Release();
     return s;
@@ -145,12 +152,16 @@ int main(int argc, char** argv) {
     QList<VXExploreBaseItem*> items = loadAll(keys);
 
     // 1. Analysis, all cores against one.
-    const double all = analyse(items, cores);
-    const double one = analyse(items, 1);
+    double cpuAll = 0, cpuOne = 0;
+    const double all = analyse(items, cores, &cpuAll);
+    const double one = analyse(items, 1, &cpuOne);
+    double load[1] = {0};
+    getloadavg(load, 1);
     std::printf(
-        "analysis: %.1f photos/s on %d threads (%.2f ms a photo), %.1f photos/s on 1 (%.2f ms), x%.1f\n",
+        "analysis: %.1f photos/s on %d threads (%.2f ms a photo), %.1f photos/s on 1 (%.2f ms), x%.1f; "
+        "processor time %.2f ms a photo on %d threads, %.2f on 1 (load average %.1f)\n",
         items.size() / all, cores, 1000 * all / items.size(), items.size() / one, 1000 * one / items.size(),
-        one / all);
+        one / all, 1000 * cpuAll / items.size(), cores, 1000 * cpuOne / items.size(), load[0]);
 
     // 2. Analysis of decoded previews against a bare ORB pass.
     std::vector<VXImageRef> previews;
@@ -178,6 +189,38 @@ int main(int argc, char** argv) {
     std::printf("analysis of decoded previews, 1 thread: engine %.3f ms a photo, bare ORB %.3f ms (overhead "
                 "%+.0f %%)\n",
                 1000 * engine / items.size(), 1000 * bare / items.size(), 100 * (engine / bare - 1));
+
+    // Where the threads go: the preview decode alone and the ORB analysis
+    // alone, each on every processor and on one.
+    {
+        auto parallel = [&](int threads, const std::function<void(int)>& work) {
+            QThreadPool pool;
+            pool.setMaxThreadCount(threads);
+            const double c0 = benchstats::processCpuSeconds();
+            const auto t0 = benchstats::Clock::now();
+            for (int i = 0; i < items.size(); ++i)
+                pool.start([&work, i] { work(i); });
+            pool.waitForDone();
+            return std::make_pair(benchstats::seconds(t0), benchstats::processCpuSeconds() - c0);
+        };
+        auto decode = [&](int i) {
+            VXImageRef image = nullptr;
+            bool rendered = false;
+            BRFindSimilarAnalysisImage(items[i], nullptr, 30000, &image, &rendered);
+            VXImageRelease(image);
+        };
+        auto* scratch = new BRFindSimilarAlgorithmApproximateCache();
+        auto orb = [&](int i) { analyzePhoto(items[i], previews[size_t(i)], 8, scratch, nullptr); };
+        for (const auto& [name, work] : {std::make_pair("preview decode", std::function<void(int)>(decode)),
+                                         std::make_pair("ORB analysis", std::function<void(int)>(orb))}) {
+            const auto [wallAll, cpuAllN] = parallel(cores, work);
+            const auto [wallOne, cpuOneN] = parallel(1, work);
+            std::printf("%s alone: %.2f ms a photo on %d threads (%.1f cores busy), %.2f ms on 1, x%.1f\n",
+                        name, 1000 * wallAll / items.size(), cores, cpuAllN / wallAll,
+                        1000 * wallOne / items.size(), wallOne / wallAll);
+        }
+        scratch->Release();
+    }
 
     // 3. Pair tests per thread against a bare two-way knnMatch loop.
     {
