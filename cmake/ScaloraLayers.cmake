@@ -78,6 +78,8 @@ set(_SCALORA_LAYER_RANKS
   # The extras tabs' item models and category dialogs, over the module
   # framework's asset trees.
   sx_assets=126
+  # The Extras Manager dialog, over the extras tabs and the preset commands.
+  sx_assetmgrdlg=127
   # Breadcrumb trails and the folder-preview discovery thread: above the
   # asset manager and the utilities (the extras' support folders, the
   # OneDrive folder the crumbs name).

@@ -378,4 +378,26 @@ int TempFile::replace(const std::string& target) {
     return 0;
 }
 
+int TempFile::placeNew(const std::string& target) {
+    if (!ok()) return mError ? mError : ENOENT;
+    // The mode is set on our own name first: the target's name may be
+    // someone else's a moment later.
+    const mode_t mode = 0666 & ~currentUmask();
+    if (mFolderFd >= 0)
+        ::fchmodat(mFolderFd, mName.c_str(), mode, 0);
+    else
+        ::chmod(mPath.c_str(), mode);
+    // A hard link fails when anything is at the target; the temporary's
+    // own name then goes with this holder.
+    const int rc = mFolderFd >= 0 ? ::linkat(mFolderFd, mName.c_str(), AT_FDCWD, target.c_str(), 0)
+                                  : ::link(mPath.c_str(), target.c_str());
+    if (rc != 0) return errno;
+    if (mFolderFd >= 0)
+        ::unlinkat(mFolderFd, mName.c_str(), 0);
+    else
+        ::unlink(mPath.c_str());
+    keep();
+    return 0;
+}
+
 } // namespace VXFileMgr

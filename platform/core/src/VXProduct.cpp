@@ -54,6 +54,14 @@ const CFStringRef kVXProductCentrix = CFSTR("Centrix");
 const CFStringRef kVXProductDevelop = CFSTR("Develop");
 const CFStringRef kVXProductCapture = CFSTR("Capture");
 const CFStringRef kVXProductMarkelle = CFSTR("Markelle");
+const CFStringRef kVXProductBackgrounds = CFSTR("Backgrounds");
+const CFStringRef kVXProductBorders = CFSTR("Borders");
+const CFStringRef kVXProductTextures = CFSTR("Textures");
+const CFStringRef kVXProductColorTables = CFSTR("LUTs");
+const CFStringRef kVXProductCustomBrushes = CFSTR("Brush Shapes");
+const CFStringRef kVXProductSunFlare = CFSTR("Sun Flares");
+const CFStringRef kVXProductSky = CFSTR("Skies");
+const CFStringRef kVXProductWatermarks = CFSTR("Watermarks");
 const CFStringRef kVXProductVersionNumber = CFSTR("2022");
 const CFStringRef kVXPreviousProductVersionNumber = CFSTR("2021");
 
@@ -658,4 +666,65 @@ VXResult VXProductGetSupportFileUrlCopy(VXProductRef product, bool user, int32_t
     *url = CFURLCreateFromFileSystemRepresentation(nullptr, reinterpret_cast<const UInt8*>(path.data()),
                                                    static_cast<CFIndex>(path.size()), false);
     return *url ? kVXNoErr : VX_LOG_EVENT(kVXErrNoMemory);
+}
+
+// --- extras kinds ------------------------------------------------------------
+
+namespace {
+
+enum ExtrasKind : uint32_t {
+    kExtrasBackgrounds = 1u << 0,
+    kExtrasBorders = 1u << 1,
+    kExtrasTextures = 1u << 2,
+    kExtrasColorTables = 1u << 3,
+    kExtrasCustomBrushes = 1u << 4,
+    kExtrasSunFlares = 1u << 5,
+    kExtrasSkies = 1u << 6,
+    kExtrasWatermarks = 1u << 7,
+};
+
+// The one table of which product works with which kinds of extras.
+uint32_t extrasOf(VXProductRef product) {
+    if (!product) return 0;
+    switch (product->id) {
+    case 1:
+    case 2:
+        return 0xFFu;
+    case 7:
+        return kExtrasWatermarks;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+bool VXProductGetBackgrounds(VXProductRef product) {
+    return extrasOf(product) & kExtrasBackgrounds;
+}
+bool VXProductGetBorders(VXProductRef product) {
+    return extrasOf(product) & kExtrasBorders;
+}
+bool VXProductGetTextures(VXProductRef product) {
+    return extrasOf(product) & kExtrasTextures;
+}
+bool VXProductGetColorTables(VXProductRef product) {
+    return extrasOf(product) & kExtrasColorTables;
+}
+bool VXProductGetCustomBrushes(VXProductRef product) {
+    return extrasOf(product) & kExtrasCustomBrushes;
+}
+bool VXProductGetSunFlares(VXProductRef product) {
+    return extrasOf(product) & kExtrasSunFlares;
+}
+bool VXProductGetSkies(VXProductRef product) {
+    return extrasOf(product) & kExtrasSkies;
+}
+bool VXProductGetWatermarks(VXProductRef product) {
+    return extrasOf(product) & kExtrasWatermarks;
+}
+
+CFStringRef VXProductGetPresetExt(VXProductRef product) {
+    if (!product) return nullptr;
+    return product->id == 7 ? CFSTR(".vxrawresize") : CFSTR(".vxrawpreset");
 }

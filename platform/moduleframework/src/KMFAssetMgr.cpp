@@ -197,16 +197,23 @@ void KMFAssetMgr::reloadLiveCollections(const QList<KMFAssetKind>& kinds) {
 
 void KMFAssetMgr::loadCollection(KMFAssetKind kind, KMFAssetCollection* collection) {
     if (kind != KMFAssetKind::kWatermarks || !collection) return;
-    // Logos lie directly in the two folders: the factory's first, then the
-    // user's, each one category named after its folder.
+    // Logos lie in one folder per category in the two folders, the
+    // factory's first, then the user's; logos lying directly in a folder
+    // (where earlier versions put them) form one more category named after
+    // that folder.
+    const QStringList images = {QStringLiteral("*.png"), QStringLiteral("*.tif"), QStringLiteral("*.tiff"),
+                                QStringLiteral("*.psd"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg")};
     for (bool user : {false, true}) {
         const VXQtPath folder = watermarkFolder(user);
         collection->setCategoryFolder(user, folder);
         const QDir dir(folder.toString());
         if (folder.isEmpty() || !dir.exists()) continue;
-        for (const QFileInfo& file : dir.entryInfoList(QDir::Files | QDir::Readable, QDir::Name))
+        for (const QFileInfo& file : dir.entryInfoList(images, QDir::Files | QDir::Readable, QDir::Name))
             collection->addAsset(QFileInfo(dir.path()).fileName(), file.completeBaseName(),
                                  VXQtPath(file.filePath()), user);
+        collection->loadFolder(folder, user,
+                               {QStringLiteral("png"), QStringLiteral("tif"), QStringLiteral("tiff"),
+                                QStringLiteral("psd"), QStringLiteral("jpg"), QStringLiteral("jpeg")});
     }
 }
 

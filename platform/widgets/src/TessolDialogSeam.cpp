@@ -111,6 +111,29 @@ QString TessolDialogSeam::getSaveFileName(QWidget* parent, const QString& captio
     return chosen;
 }
 
+QStringList TessolDialogSeam::getOpenFileNames(QWidget* parent, const QString& caption, const QString& directory,
+                                               const QString& filter, QString* selectedFilter) {
+    FileResponder responder;
+    {
+        QMutexLocker guard(&gLock);
+        responder = gFileResponder;
+    }
+    if (!responder && !answersWithoutShowing())
+        return QFileDialog::getOpenFileNames(parent, caption, directory, filter, selectedFilter);
+    TessolFileDialogRequest request;
+    request.kind = QStringLiteral("open-files");
+    request.caption = caption;
+    request.directory = directory;
+    request.filters = filter.split(QStringLiteral(";;"), Qt::SkipEmptyParts);
+    if (selectedFilter) request.selectedFilter = *selectedFilter;
+    const QString chosen = responder ? responder(request, selectedFilter) : QString();
+    VXLogWithParams(kVXLogInfo, "TessolDialogSeam", 0,
+                    "Answered file dialog \"%s\" (%s) with \"%s\" without showing it.",
+                    caption.toUtf8().constData(), directory.toUtf8().constData(),
+                    QString(chosen).replace(QLatin1Char('\n'), QLatin1Char(';')).toUtf8().constData());
+    return chosen.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 QString TessolDialogSeam::suffixOfFilter(const QString& filter) {
     static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
     const QRegularExpressionMatch match = pattern.match(filter);

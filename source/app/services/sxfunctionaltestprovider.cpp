@@ -3,6 +3,7 @@
 #include "vx/core/VXThreads.h"
 #include "sxbrowsechooserscript.h"
 #include "sxdialoganswerscript.h"
+#include "sxextrasmanagerscript.h"
 #include "sxpresetbrowserscript.h"
 
 #include "brcontroller.h"
@@ -376,6 +377,8 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
     global.setProperty("VXPrintDialog", engine->newQObject(new VXPrintDialogScript(engine)));
     // Find similar: searches from parameters as JSON, and their groups.
     global.setProperty("BRFindSimilar", engine->newQObject(new BRFindSimilarScript(engine)));
+    // The Extras Manager while it runs.
+    global.setProperty("ExtrasManager", engine->newQObject(new SXExtrasManagerScript(engine)));
 
     const qint64 before = static_cast<qint64>(VXProcessGetAvailableMem());
     QScriptValue value = engine->evaluate(program, path, 1);

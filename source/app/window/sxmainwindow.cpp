@@ -6,6 +6,7 @@
 
 #include "sxbatchmgr.h"
 #include "sxassetmgr.h"
+#include "sxassetmgrdlg.h"
 #include "sxexportwatermarkparams.h"
 #include "sxpreferencesdialog.h"
 #include "sxpreferencesneighbours.h"
@@ -222,6 +223,13 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     // never open the export dialog.
     SXExportWatermarkEntry::setLogoFolderResolver(
         [](bool factory) { return SXAssetMgr::instance()->watermarkFolder(!factory); });
+    // The Extras Manager, which the asset manager runs for every caller;
+    // what it changes on disk goes out on the asset manager's bus.
+    SXAssetMgr::instance()->setDialogRunner([](QWidget* parent, int page) {
+        SXAssetMgrDlg dialog(parent, page);
+        dialog.setMessageSink([](const KMFAssetMessage& message) { SXAssetMgr::instance()->postMessage(message); });
+        return dialog.run();
+    });
     mDocuments = mFiles->frameDocuments();
     SXInstallDocumentHooks(this);
     mSaveFileFilters = QStringList() << tr("Photoshop (*.psd)") << tr("Photoshop Large Document (*.psb)")

@@ -148,6 +148,8 @@ public:
     bool isEffectsHDROrPortraitProduct() const;
     bool isSuiteEffectsHDROrPortraitProduct() const;
     bool isSuiteResizeEffectsHDROrPortraitProduct() const;
+    // The same question under the name the Extras Manager asks it by.
+    bool isSuiteEffectsResizeHDROrPortraitProduct() const { return isSuiteResizeEffectsHDROrPortraitProduct(); }
     bool isEffectsResizePortraitOrNoiseProduct() const;
     bool isEffectsHDRResizePortraitOrNoiseProduct() const;
     bool isEditingProduct() const;

@@ -21,6 +21,7 @@
 #include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProduct.h"
+#include "vx/moduleframework/KMFAssetTree.h"
 #include "vx/corefoundation/CFData.h"
 #include "vx/document/VXDoc.h"
 #include "vx/effects/VXEffectsBlend.h"
@@ -512,20 +513,14 @@ VXResult SXWatermarkPreset2::watermarkFolder(bool userFolder, bool create, VXQtP
 VXResult SXWatermarkPreset2::logoPath(VXQtPath* path) const {
     VX_SOFT_ASSERT(path, return kVXErrInternal);
     *path = VXQtPath();
-    // Names come from presets and settings files: a plain file name only.
-    if (mFile.isEmpty() || mFile == QLatin1String(".") || mFile == QLatin1String("..") ||
-        mFile.contains(QLatin1Char('/')) || mFile.contains(QLatin1Char('\\')) || mFile.contains(QChar(0)))
-        return VX_LOG_EVENT(kVXErrInternal);
+    // Names come from presets and settings files: a file name, or a
+    // category and a file name, inside the folder (a link inside it must
+    // not lead out of it either).
+    if (mFile.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
     VXQtPath folder;
     if (VXResult err = watermarkFolder(mUserFile, false, &folder)) return err;
-    const VXQtPath joined = folder.append(mFile);
-    // A link inside the folder must not lead out of it either.
-    const QFileInfo info(joined.toString());
-    if (info.exists()) {
-        const QString root = QFileInfo(folder.toString()).canonicalFilePath();
-        const QString real = info.canonicalFilePath();
-        if (root.isEmpty() || !real.startsWith(root + QLatin1Char('/'))) return VX_LOG_EVENT(kVXErrInternal);
-    }
+    const VXQtPath joined = KMFAssetNames::resolveStoredFile(folder, mFile);
+    if (joined.isEmpty()) return VX_LOG_EVENT(kVXErrInternal);
     *path = joined;
     return kVXNoErr;
 }

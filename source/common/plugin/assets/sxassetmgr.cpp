@@ -88,21 +88,32 @@ void SXAssetMgr::loadCollection(KMFAssetKind kind, KMFAssetCollection* collectio
 }
 
 void SXAssetMgr::loadAssets() {
-    reloadLiveCollections({KMFAssetKind::kBorders, KMFAssetKind::kTextures, KMFAssetKind::kLuts,
-                           KMFAssetKind::kBrushShapes, KMFAssetKind::kSunFlares, KMFAssetKind::kSkies,
-                           KMFAssetKind::kWatermarks});
+    // Every kind: the eight the table knows.
+    QList<KMFAssetKind> kinds;
+    for (const KindRow& r : kKinds)
+        kinds << r.kind;
+    reloadLiveCollections(kinds);
     // Emitted outside the lock: receivers give back and take collections.
     emit assetsChanged();
 }
 
 void SXAssetMgr::showAssetManager(QWidget* parent, int page) {
-    static std::atomic<bool> logged{false};
-    if (!logged.exchange(true))
-        VXLogWithParams(0, "Extras", kVXErrNotSupported, "The Extras Manager (page %d) is not available.\n",
-                        page);
-    // The user who asked for it is told, not only the log.
-    TessolMessageBox::information(parent, tr("Extras Manager"),
-                                  tr("The Extras Manager is not available in this build."));
+    if (!mRunner) {
+        static std::atomic<bool> logged{false};
+        if (!logged.exchange(true))
+            VXLogWithParams(0, "Extras", kVXErrNotSupported, "The Extras Manager (page %d) is not available.\n",
+                            page);
+        TessolMessageBox::information(parent, tr("Extras Manager"),
+                                      tr("The Extras Manager is not available in this build."));
+        emit assetsDlgClosed();
+        return;
+    }
+    const DialogRunner runner = mRunner;
+    if (runner(parent, page)) {
+        clearIcons();
+        loadAssets();
+        return;
+    }
     emit assetsDlgClosed();
 }
 

@@ -14,6 +14,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include "vx/framework/VXMessageBus.h"
 #include "vx/moduleframework/KMFAssetMgr.h"
 
@@ -29,9 +31,17 @@ public:
     // Re-reads the live collections and emits assetsChanged().
     void loadAssets();
 
-    // The Extras Manager dialog is not part of this build: says so (and logs
-    // it once) and emits assetsDlgClosed(), so callers reload their lists.
+    // Runs the Extras Manager at a page code (the runner the application
+    // installs); afterwards the live collections are read again and
+    // assetsChanged() is emitted when extras changed on disk, else
+    // assetsDlgClosed(). Without a runner it says the dialog is not
+    // available (logged once) and emits assetsDlgClosed().
     void showAssetManager(QWidget* parent, int page);
+    // The dialog's runner: runs it and answers whether extras changed.
+    using DialogRunner = std::function<bool(QWidget* parent, int page)>;
+    void setDialogRunner(DialogRunner runner) { mRunner = std::move(runner); }
+    // Posts a message of what changed on disk to the bus's listeners.
+    void postMessage(const KMFAssetMessage& message) { mBus.post(message); }
     void runAssetDialog(QWidget* parent, int request) override { showAssetManager(parent, request); }
 
     // The extras support folder of the user or of the product; empty when
@@ -65,7 +75,8 @@ public:
     void releaseWatermarkCollection(KMFAssetCollection* c) {
         releaseCollection(KMFAssetKind::kWatermarks, c);
     }
-    // Icons are not cached by this build's collections: nothing to drop.
+    // Icons are not cached by this build's collections: nothing to drop
+    // (for every kind).
     void clearIcons() {}
 
     VXMessageBus<KMFAssetMessage>* messageBus() { return &mBus; }
@@ -80,4 +91,5 @@ protected:
 
 private:
     VXMessageBus<KMFAssetMessage> mBus;
+    DialogRunner mRunner;
 };

@@ -9,6 +9,7 @@
 #include "sxexportjson.h"
 #include "sxexportstyles.h"
 #include "vx/core/VXLog.h"
+#include "vx/moduleframework/KMFAssetTree.h"
 
 using namespace SXExportJson;
 
@@ -121,11 +122,8 @@ QJsonObject SXExportWatermarkEntry::toJson() const {
 
 VXQtPath SXExportWatermarkEntry::logoPath() const {
     if (mFile.isEmpty()) return VXQtPath();
-    // The name comes from a stored preset: only a plain file name is joined
-    // to the folder, so no preset can point outside the collection.
-    if (mFile.contains(QLatin1Char('/')) || mFile.contains(QLatin1Char('\\')) ||
-        mFile == QLatin1String(".") || mFile == QLatin1String("..") || mFile.contains(QChar(0)))
-        return VXQtPath();
+    // The name comes from a stored preset: a file name, or a category and a
+    // file name, inside the folder; no preset can point outside it.
     LogoFolderResolver resolver;
     {
         QMutexLocker lock(&gFolderLock);
@@ -133,8 +131,7 @@ VXQtPath SXExportWatermarkEntry::logoPath() const {
     }
     if (!resolver) return VXQtPath();
     const VXQtPath folder = resolver(mFileFactory);
-    if (folder.isEmpty()) return VXQtPath();
-    return folder.append(mFile);
+    return KMFAssetNames::resolveStoredFile(folder, mFile);
 }
 
 int32_t SXExportWatermarkEntry::fontStyleFlags() const {

@@ -11,6 +11,7 @@
 #include "sxassetmgr.h"
 #include "sxexportmgr.h"
 #include "sxexportwatermarkparams.h"
+#include "vx/moduleframework/KMFAssetTree.h"
 #include "vx/widgets/TessolControls.h"
 #include "vx/widgets/TessolSliders.h"
 
@@ -164,7 +165,9 @@ void SXLogoWatermarkPane::saveEntry(SXExportWatermarkEntry& entry) {
     const VXQtPath path = KMFAssetCollection::getPathFromComboBox(mLogoFileComboBox);
     if (path.isEmpty()) return;
     const bool user = mLogoFileComboBox->currentData(Qt::UserRole + 1).toBool();
-    const QString file = QFileInfo(path.toString()).fileName();
+    // A logo of a category is stored with its category's name.
+    const QString file =
+        KMFAssetNames::storedNameOf(SXAssetMgr::instance()->watermarkFolder(user), path);
     if (entry.mFile != file || entry.mFileFactory != !user) {
         entry.mFile = file;
         entry.mFileFactory = !user;

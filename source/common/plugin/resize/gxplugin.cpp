@@ -1,5 +1,7 @@
 #include "gxplugin.h"
 
+#include "vx/moduleframework/KMFAssetMgr.h"
+
 #include "SXCropToolCtrlr2.h"
 
 #include <QApplication>
@@ -243,6 +245,9 @@ int GXPlugin::startup(KMFHost* host, KMFSettings* settings) {
         // The host's views draw what the module's view hands them.
         view->setFeedsPreview(true);
     }
+    // Extras imported or removed in the Extras Manager reach the panes.
+    if (KMFAssetMgr* assets = host ? host->assetManager() : nullptr)
+        assets->connectAssetsChanged(this, SLOT(assetsChangedSlot()));
     return kVXNoErr;
 }
 
@@ -250,6 +255,8 @@ int GXPlugin::shutdown() {
     // The edit module's open photos are the edit module's: the resize
     // module's own manager only lets go of what it took over.
     if (mDocMgr) mDocMgr->shutdown();
+    if (KMFAssetMgr* assets = host() ? host()->assetManager() : nullptr)
+        assets->disconnectAssetsChanged(this, SLOT(assetsChangedSlot()));
     return kVXNoErr;
 }
 

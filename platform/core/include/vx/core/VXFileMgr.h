@@ -125,6 +125,10 @@ public:
     // the mode of the regular file it replaces, else a new file's under
     // the umask (temporaries are made user-only).
     int replace(const std::string& target);
+    // Puts the temporary in place as `target`, which must not exist yet
+    // (a file or link there is left alone: EEXIST), and keeps it: 0, or
+    // the errno. A new file's mode under the umask.
+    int placeNew(const std::string& target);
 
 private:
     std::string mPath;

@@ -116,6 +116,30 @@ bool VXProductTokensEqual(const std::string& a, const std::string& b);
 VXResult VXProductLaunch(VXProductRef product, const char* const* arguments, int32_t count, uint32_t flags,
                          int32_t* processID);
 
+// Kinds of extras a product works with (its panes use them; the Extras
+// Manager shows a tab for each): the suite every kind, the resize product
+// watermark logos only, the others none. The kinds' names, as the Extras
+// Manager titles their tabs (never released).
+extern const CFStringRef kVXProductBackgrounds;
+extern const CFStringRef kVXProductBorders;
+extern const CFStringRef kVXProductTextures;
+extern const CFStringRef kVXProductColorTables;
+extern const CFStringRef kVXProductCustomBrushes;
+extern const CFStringRef kVXProductSunFlare;
+extern const CFStringRef kVXProductSky;
+extern const CFStringRef kVXProductWatermarks;
+bool VXProductGetBackgrounds(VXProductRef product);
+bool VXProductGetBorders(VXProductRef product);
+bool VXProductGetTextures(VXProductRef product);
+bool VXProductGetColorTables(VXProductRef product);
+bool VXProductGetCustomBrushes(VXProductRef product);
+bool VXProductGetSunFlares(VXProductRef product);
+bool VXProductGetSkies(VXProductRef product);
+bool VXProductGetWatermarks(VXProductRef product);
+// The extension (with its dot) of the product's own preset files; null
+// without a product. Not retained.
+CFStringRef VXProductGetPresetExt(VXProductRef product);
+
 // Support folders by kind. A product keeps its support files under the
 // maker's data folder: the user's ($XDG_DATA_HOME/Varnel) when user is set,
 // otherwise the installation's (the first of $XDG_DATA_DIRS, /usr/share by

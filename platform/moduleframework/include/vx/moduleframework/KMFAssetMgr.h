@@ -192,8 +192,8 @@ protected:
     // collections handed out stay valid and show the new contents.
     void reloadLiveCollections(const QList<KMFAssetKind>& kinds);
     // Fills a new collection of a kind. Called under the manager's lock.
-    // The base fills the watermark collection: its stock and user
-    // categories are the two watermark folders, holding their files. An
+    // The base fills the watermark collection: the categories of the two
+    // watermark folders, and the logos lying directly in them. An
     // override calls it for the kinds it leaves to the base.
     virtual void loadCollection(KMFAssetKind kind, KMFAssetCollection* collection);
 

@@ -136,6 +136,16 @@ public:
     // Replaces the children by one item per file in this node's standard
     // folder (hidden files left out), in natural order.
     void loadItems();
+    // Removes the category's folder with everything in it (links removed,
+    // never what they lead to) and, for kinds with small copies in the
+    // kind's small folder of earlier versions, that folder of the category
+    // too. Only a user's category that lies inside the kind's folder is
+    // removed: 1005 otherwise (nothing touched). 0, or the first errno;
+    // what could be removed is gone.
+    int removeFromDisk();
+    // The category holds the files lying directly in the kind's folder
+    // (no category of its own): it cannot be removed as a whole.
+    bool isLooseFiles() const { return assetPath().category().isEmpty(); }
 
 protected:
     ~KMFAssetCategory() override = default;
@@ -154,6 +164,11 @@ public:
     // The small copy's picture when there is one, else the file's own; an
     // empty icon when neither can be read.
     QIcon icon() const;
+    // Removes the extra's file and its small copy (a link is removed, never
+    // what it leads to). Only a user's extra inside the kind's folder is
+    // removed: 1005 otherwise. 0, or the errno of the file's removal (a
+    // small copy that cannot be removed is logged).
+    int removeFromDisk();
 
 protected:
     ~KMFAssetItem() override = default;
@@ -161,3 +176,31 @@ protected:
 private:
     QString mFileName;
 };
+
+// Names of extras: stored as on disk, shown translated. The names the
+// product gives its kinds and factory categories are translated; a user's
+// own names are shown as they are.
+namespace KMFAssetNames {
+bool isTranslatableCategory(const QString& name);
+// The shown text of a stored name (the name itself when not translatable);
+// context names the kind (unused names are kept as they are).
+QString translateAssetString(const QString& name, const QString& context);
+// The stored name of a shown text.
+QString untranslateAssetString(const QString& text, const QString& context);
+// A name made one safe folder or file name: trimmed; "/", "\\", NUL and
+// control characters become "_"; cut to at most 255 bytes in UTF-8 (never
+// inside a character); fallback when what is left is empty, "." or "..".
+QString safeComponent(const QString& name, const QString& fallback);
+// The path lies inside the folder (both resolved, links followed): the
+// folder itself does not count.
+bool liesInside(const QString& path, const QString& folder);
+// The file a stored name stands for in a kind's folder: "file" (lying in
+// the folder itself, or else in the first of its categories, by name, that
+// holds it) or "category/file". A name of other form, with "\\", NUL, an
+// empty part, "." or "..", or one whose file (a link followed) lies outside
+// the folder answers empty.
+VXQtPath resolveStoredFile(const VXQtPath& folder, const QString& storedName);
+// The name under which a file of the folder is stored: "file" for a file
+// lying in the folder itself, "category/file" for one in a category.
+QString storedNameOf(const VXQtPath& folder, const VXQtPath& file);
+} // namespace KMFAssetNames

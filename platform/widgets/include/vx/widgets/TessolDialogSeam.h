@@ -96,6 +96,11 @@ public:
                                    const QString& filter, QString* selectedFilter,
                                    QFileDialog::Options options = QFileDialog::Options(),
                                    const QString& defaultSuffix = QString());
+    // Several files to read: a file request of kind "open-files", whose
+    // responder answers the chosen paths one a line (empty: cancelled).
+    // Without a responder a headless run cancels and logs it.
+    static QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& directory,
+                                        const QString& filter, QString* selectedFilter = nullptr);
     // The first extension a filter names ("Tiff (*.tif *.tiff)" -> "tif");
     // empty when it names none.
     static QString suffixOfFilter(const QString& filter);
