@@ -166,7 +166,6 @@ const std::vector<menusweep::Allowed>& browseAllowed() {
         {"toggleKeywordsPane", "the keyword-list pane of the catalog's keyword services"},
         {"toggleTetheredShootingPane", "tethered shooting (camera control)"},
         {"dumpCacheDatabase", "a dump of the preview disk caches"},
-        {"manageExtras", "the extras manager's dialog"},
         {"nimbrel*", "cloud sync (not available, README)"},
         {"KMFPluginBase::onBrowseOnlineHelp", "the product's web site (not available, README)"},
         {"KMFPluginBase::onVideoTutorials", "the product's web site (not available, README)"},

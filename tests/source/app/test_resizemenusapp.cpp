@@ -144,7 +144,6 @@ const struct {
     const char* path;
     const char* waitsFor;
 } kNotInThisBuild[] = {
-    {"File/Manage Extras...", "the Extras Manager dialog"},
     {"Help/Scalora Online Help...", "the maker's web site (none in this build, as the README says)"},
     {"Help/Lernix...", "the maker's web site (none in this build, as the README says)"},
     {"Help/Video Tutorials", "the maker's web site (none in this build, as the README says)"},

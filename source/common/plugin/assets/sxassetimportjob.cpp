@@ -150,12 +150,17 @@ QString SXAssetImportJob::createDstImagePath(const QString& standardFolder, cons
 }
 
 bool SXAssetImportJob::folderIsTarget(const QString& folder) const {
-    // The folder the job writes into is the target category's own (links
-    // followed), not a place a link or a name leads elsewhere.
+    // The folder the job writes into is the target category's own folder
+    // inside the kind's folder, not a place a link or a name leads to.
     if (!mTarget) return true;
-    const QString category = QFileInfo(mTarget->assetPath().standardPath().toString()).canonicalFilePath();
-    const QString real = QFileInfo(folder).canonicalFilePath();
-    return !category.isEmpty() && real == category;
+    KMFAssetPath kind = mTarget->assetPath();
+    const QString category = kind.category();
+    kind.setCategory(QString());
+    const QString kindFolder = QFileInfo(kind.standardPath().toString()).canonicalFilePath();
+    if (kindFolder.isEmpty() || category.isEmpty()) return false;
+    const QString expected = QDir(kindFolder).filePath(category);
+    return QFileInfo(folder).canonicalFilePath() == expected &&
+           QFileInfo(mTarget->assetPath().standardPath().toString()).canonicalFilePath() == expected;
 }
 
 void SXAssetImportJob::wrote(const QString& path) {

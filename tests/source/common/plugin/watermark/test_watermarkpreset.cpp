@@ -453,7 +453,9 @@ TEST_F(WatermarkFiles, LogoNamesStayInsideTheirFolderAndBadFilesGiveTheirCodes) 
         VXResult code;
     } cases[] = {
         {QStringLiteral("../../secret.png"), kVXErrInternal},
-        {QStringLiteral("sub/logo.png"), kVXErrInternal},
+        // A logo of a category is "category/file"; no deeper.
+        {QStringLiteral("sub/deeper/logo.png"), kVXErrInternal},
+        {QStringLiteral("sub/logo.png"), kVXErrFileOpen},
         {QStringLiteral("..\\secret.png"), kVXErrInternal},
         {QStringLiteral(".."), kVXErrInternal},
         {QString(), kVXErrInternal},
