@@ -1,5 +1,7 @@
 #include "SXPresetPkgMgr.h"
 
+#include "sxassetmgr.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
@@ -213,12 +215,6 @@ bool copyFile(const QString& from, const QString& to) {
     return out.flush() && out.error() == QFileDevice::NoError;
 }
 
-void logOnce(bool* told, const char* text) {
-    if (*told) return;
-    *told = true;
-    VXLogWithParams(kVXLogInfo, "SXPresetPkgMgr", kVXErrNotSupported, "%s", text);
-}
-
 QWidget* dialogParent() {
     return TessolApplication::dialogParent();
 }
@@ -393,6 +389,7 @@ void Installer::installFile(VXUnzipRef unzip, const QString& entryName, const Pl
         if (i + 1 == products.size() && std::rename(QFile::encodeName(extracted).constData(),
                                                     QFile::encodeName(destination).constData()) == 0) {
             written = true;
+            mReport->extras.append(qMakePair(int(placement.kind), destination));
             continue;
         }
         // A new name of our own (never one chosen in advance, which a
@@ -406,6 +403,7 @@ void Installer::installFile(VXUnzipRef unzip, const QString& entryName, const Pl
             continue;
         }
         written = true;
+        mReport->extras.append(qMakePair(int(placement.kind), destination));
     }
     QFile::remove(extracted);
     if (error)
@@ -501,12 +499,21 @@ void SXPresetPkgMgr::installPackages(const QList<VXQtPath>& paths, bool ask) {
     mReports.clear();
     for (const VXQtPath& path : paths)
         installPackage(path, ask);
-    // The asset manager would be told of every new file and reload the
-    // extras here; it is not built, so installed extras appear after a
-    // restart.
-    static bool told = false;
-    logOnce(&told, "Telling the asset manager about installed extras is not available in this build.");
+    // The asset manager is told of every new extra and the panes' lists
+    // are read again.
+    bool any = false;
+    for (const SXPresetPkgReport& report : mReports)
+        for (const auto& extra : report.extras) {
+            KMFAssetMessage message;
+            message.kind = KMFAssetMessage::kAssetAdded;
+            message.assetType = extra.first;
+            message.path = VXQtPath(extra.second);
+            message.user = true;
+            SXAssetMgr::instance()->postMessage(message);
+            any = true;
+        }
     mMutex.unlock();
+    if (any) SXAssetMgr::instance()->loadAssets();
 }
 
 VXResult SXPresetPkgMgr::installPackage(const VXQtPath& path, bool ask) {

@@ -35,6 +35,8 @@ struct SXPresetPkgReport {
     int legacyCount = 0;        // legacy effects presets, which cannot be converted here
     int errorCount = 0;         // files refused or that could not be written
     QString text;               // the report shown to the user
+    // The extras written (support type and file), for the asset manager.
+    QList<QPair<int, QString>> extras;
 };
 
 class SXPresetPkgMgr : public QObject {

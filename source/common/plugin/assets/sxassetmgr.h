@@ -10,7 +10,8 @@
 //
 // Collections are handed out and taken back under the manager's lock, from
 // any thread. Asset messages (an extra or a category added or removed) go
-// to the registered listeners through the message bus.
+// to the registered listeners through the message bus, in batches on the
+// bus's own thread.
 
 #include <QString>
 
@@ -90,6 +91,7 @@ protected:
     void loadCollection(KMFAssetKind kind, KMFAssetCollection* collection) override;
 
 private:
-    VXMessageBus<KMFAssetMessage> mBus;
+    // Batched: listeners take the messages on the bus's own thread.
+    VXMessageBus<KMFAssetMessage> mBus{VXMessageBus<KMFAssetMessage>::Delivery::kBatched};
     DialogRunner mRunner;
 };

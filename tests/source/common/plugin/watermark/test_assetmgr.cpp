@@ -1,6 +1,6 @@
 // The extras collections: acquire and release by kind, reload in place,
-// the flat model and combo helpers, the extras folders, and the dialog that
-// is not built.
+// the flat model and combo helpers, the extras folders, the dialog (not
+// there without its runner) and what its closing tells the listeners.
 
 #include <gtest/gtest.h>
 
@@ -125,4 +125,41 @@ TEST(AssetMgr, ExtrasPathsAndTheDialogThatIsNotBuilt) {
     mgr->runAssetDialog(nullptr, 1);
     EXPECT_EQ(closed.count(), 2);
     EXPECT_EQ(changed.count(), 0);
+}
+
+TEST(AssetMgr, TheDialogsCloseTellsWhatChanged) {
+    SXAssetMgr* mgr = SXAssetMgr::instance();
+    bool changes = false;
+    int runs = 0;
+    mgr->setDialogRunner([&](QWidget*, int) {
+        ++runs;
+        return changes;
+    });
+    const struct {
+        bool changes;
+        int closed, changed;
+    } cases[] = {{false, 1, 0}, {true, 0, 1}};
+    for (const auto& c : cases) {
+        changes = c.changes;
+        QSignalSpy closed(mgr, &KMFAssetMgr::assetsDlgClosed);
+        QSignalSpy changed(mgr, &KMFAssetMgr::assetsChanged);
+        mgr->showAssetManager(nullptr, 12);
+        EXPECT_EQ(closed.count(), c.closed) << c.changes;
+        EXPECT_EQ(changed.count(), c.changed) << c.changes;
+    }
+    EXPECT_EQ(runs, 2);
+    mgr->setDialogRunner({});
+
+    // With no collection held a reload only says so.
+    QSignalSpy changed(mgr, &KMFAssetMgr::assetsChanged);
+    mgr->loadAssets();
+    EXPECT_EQ(changed.count(), 1);
+    for (int k = 0; k < int(KMFAssetKind::kCount); ++k)
+        EXPECT_EQ(mgr->heldReferences(KMFAssetKind(k)), 0) << k;
+
+    // A listener removed twice: 0, then -1.
+    QObject receiver;
+    EXPECT_EQ(mgr->connectAssetsChanged(&receiver, SLOT(deleteLater())), 0);
+    EXPECT_EQ(mgr->disconnectAssetsChanged(&receiver, SLOT(deleteLater())), 0);
+    EXPECT_EQ(mgr->disconnectAssetsChanged(&receiver, SLOT(deleteLater())), -1);
 }
