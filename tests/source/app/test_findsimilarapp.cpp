@@ -1,7 +1,8 @@
 // Find similar in the suite, as a new user's application runs it until its
 // window exists: a search over a folder of photos (exact duplicates,
 // resized copies and unrelated photos) through the test route, under the
-// modal progress, with the auto-mark defaults; a second search skips the
+// modal progress, with the auto-mark rules of the settings (a new user's:
+// the defaults); a second search skips the
 // analysis; a cancel pressed while the photos are compared stops the run
 // with nothing handed back. The File menu's item still answers that it is
 // not available.
@@ -67,7 +68,7 @@ TEST(FindSimilarApp, SearchGroupsDuplicatesAndResizedCopiesMarksTheWeakerAndCanc
     EXPECT_EQ(ask("BRMenus.runCommand('sortelle')"), "1025");
 
     const QString params = QString("{algorithm: 2, match_level: 1, time_gap: 0, dimensions: 2, folder: '%1', "
-                                   "rules: 'defaults'}")
+                                   "rules: 'settings'}")
                                .arg(root);
     const QJsonObject first = search(params);
     ASSERT_EQ(first.value("code").toInt(-1), 0) << QJsonDocument(first).toJson().toStdString();

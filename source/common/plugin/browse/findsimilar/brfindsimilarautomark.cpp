@@ -8,6 +8,7 @@
 #include "vx/framework/VXNDService.h"
 
 #include "brfindsimilarresults.h"
+#include "sxsettings.h"
 
 namespace {
 
@@ -19,6 +20,15 @@ bool extensionIn(const VXQtPath& path, std::initializer_list<const char*> extens
 }
 
 } // namespace
+
+SXAutoMarkRuleList BRFindSimilarStoredRules() {
+    SXAutoMarkRuleList rules;
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (!settings) return rules;
+    // A stored list, even one without a usable rule, is the user's choice.
+    if (!settings->autoMarkRules(&rules)) rules = SXAutoMarkRules::defaults();
+    return rules;
+}
 
 BRFindSimilarPhotoFacts BRFindSimilarReadPhotoFacts(VXExploreBaseItem* item) {
     BRFindSimilarPhotoFacts f;

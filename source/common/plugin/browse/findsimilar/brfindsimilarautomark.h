@@ -66,5 +66,8 @@ bool autoMarkRuleApplies(const BRFindSimilarGroupMaxima& group, const BRFindSimi
 // code, or 0.
 VXResult forEachGroupPhoto(BRFindSimilarResultsGroup* group,
                            const std::function<void(VXExploreBaseItem*)>& function);
+// The rules the user keeps (the settings' "AutoMarkRules"), or the built-in
+// list when none are stored; none without the settings.
+SXAutoMarkRuleList BRFindSimilarStoredRules();
 // The facts of one photo read from the catalog.
 BRFindSimilarPhotoFacts BRFindSimilarReadPhotoFacts(VXExploreBaseItem* item);

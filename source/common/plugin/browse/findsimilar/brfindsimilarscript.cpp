@@ -25,6 +25,7 @@
 
 #include "brfindsimilaralgorithm.h"
 #include "brfindsimilaralgorithmcache.h"
+#include "brfindsimilarautomark.h"
 #include "brfindsimilarcmd.h"
 #include "brfindsimilarresults.h"
 
@@ -103,6 +104,8 @@ QString BRFindSimilarScript::search(const QString& json) {
     SXAutoMarkRuleList rules;
     if (in.value("rules").toString() == QLatin1String("defaults")) {
         rules = SXAutoMarkRules::defaults();
+    } else if (in.value("rules").toString() == QLatin1String("settings")) {
+        rules = BRFindSimilarStoredRules();
     } else {
         for (const QJsonValue& v : in.value("rules").toArray()) {
             SXAutoMarkRule rule;

@@ -9,7 +9,8 @@
 // The JSON is that of the search parameters, with these members beside it
 // (all optional): "paths" (photo files: they join the catalog and are the
 // photos searched, source 1), "folder" (a folder path: it joins the catalog
-// and is the folder searched, source 3), "rules" ("defaults", or an array
+// and is the folder searched, source 3), "rules" ("defaults", "settings" for the user's stored rules or the
+// defaults when none are stored, or an array
 // of auto-mark rules in their stored form; none without it), "threads"
 // (the pools' threads; every processor without it).
 //
