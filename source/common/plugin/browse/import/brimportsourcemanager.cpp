@@ -34,11 +34,6 @@ void release(BRImportSource* s) {
 }
 } // namespace
 
-BRImportSessionContext::~BRImportSessionContext() {
-    for (BRImportItem* i : items)
-        if (i) i->Release();
-}
-
 IBRImportSourceManager* IBRImportSourceManager::instanceAddRef() {
     QMutexLocker lock(&gInstanceMutex);
     if (IBRImportSourceManager* m = gInstance.load()) {
@@ -67,22 +62,14 @@ int32_t IBRImportSourceManager::Release() {
 IBRImportSourceManager::~IBRImportSourceManager() {
     for (IBRImporterListener* l : mImporterListeners)
         if (l) l->Release();
-    for (Session* s : mSessions)
-        freeSession(s);
-    for (BRImportSessionContext* c : mSourceContexts)
+    qDeleteAll(mSessions);
+    for (BRImportContent* c : mSourceContexts)
         if (c) c->Release();
     for (DeviceRecord& r : mDeviceRecords)
         release(r.source);
     for (VolumeRecord& r : mVolumeRecords)
         release(r.source);
     if (mDuplicateDetector) mDuplicateDetector->Release();
-}
-
-void IBRImportSourceManager::freeSession(Session* session) {
-    if (!session) return;
-    for (BRImportItem* i : session->items)
-        if (i) i->Release();
-    delete session;
 }
 
 VXResult IBRImportSourceManager::addImporterListener(const QString& sourceId, IBRImporterListener* listener) {
@@ -105,18 +92,14 @@ VXResult IBRImportSourceManager::removeImporterListener(const QString& sourceId)
 VXResult IBRImportSourceManager::openSession(const QString& sourceId) {
     if (sourceId.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     QMutexLocker lock(&mSourcesMutex);
-    BRImportSessionContext* context = mSourceContexts.value(sourceId);
+    BRImportContent* context = mSourceContexts.value(sourceId);
     if (!context) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
-    auto* session = new Session{sourceId, {}};
-    const QStringList keys = context->order.isEmpty() ? context->items.keys() : context->order;
-    for (const QString& key : keys) {
-        BRImportItem* i = context->items.value(key);
-        if (!i) continue;
-        i->AddRef();
-        session->items.push_back(i);
-    }
-    freeSession(mSessions.value(sourceId));
-    mSessions.insert(sourceId, session);
+    auto* queue = new BRImportQueue(sourceId);
+    QList<BRImportItem*> items;
+    context->items(&items);
+    queue->setItems(items);
+    delete mSessions.value(sourceId);
+    mSessions.insert(sourceId, queue);
     return kVXNoErr;
 }
 
@@ -124,7 +107,7 @@ VXResult IBRImportSourceManager::closeSession(const QString& sourceId) {
     {
         QMutexLocker lock(&mSourcesMutex);
         if (!mSessions.contains(sourceId)) return kVXNoErr;
-        freeSession(mSessions.take(sourceId));
+        delete mSessions.take(sourceId);
     }
     removeSource(sourceId);
     return kVXNoErr;
@@ -134,10 +117,9 @@ VXResult IBRImportSourceManager::sessionCheckedKeys(const QString& sourceId, QSt
     if (!keys) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     keys->clear();
     QMutexLocker lock(&mSourcesMutex);
-    Session* s = mSessions.value(sourceId);
-    if (!s) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
-    for (BRImportItem* i : s->items)
-        if (i->checked) keys->append(i->key);
+    BRImportQueue* queue = mSessions.value(sourceId);
+    if (!queue) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    queue->checkedKeys(keys);
     return kVXNoErr;
 }
 
@@ -354,7 +336,7 @@ VXResult IBRImportSourceManager::endImport(const QString& sourceId) {
     {
         QMutexLocker lock(&mSourcesMutex);
         if (!mImporting.remove(sourceId)) return kVXNoErr;
-        freeSession(mSessions.take(sourceId));
+        delete mSessions.take(sourceId);
     }
     return kVXNoErr;
 }
@@ -366,11 +348,8 @@ bool IBRImportSourceManager::isImporting(const QString& sourceId) {
 
 BRImportItem* IBRImportSourceManager::itemForKey(const QString& sourceId, const QString& key) {
     QMutexLocker lock(&mSourcesMutex);
-    BRImportSessionContext* context = mSourceContexts.value(sourceId);
-    if (!context) return nullptr;
-    BRImportItem* item = context->items.value(key);
-    if (item) item->AddRef();
-    return item;
+    BRImportContent* context = mSourceContexts.value(sourceId);
+    return context ? context->itemForKey(key) : nullptr;
 }
 
 namespace {
@@ -390,13 +369,12 @@ QList<BRImportItem*> rawNamedFiles(const QString& folder) {
         const QByteArray raw = dirBytes + '/' + name;
         struct stat st {};
         if (::lstat(raw.constData(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-        auto* item = new BRImportItem();
+        auto* item = new BRImportPhotoOrVideo();
         item->key = folder + QStringLiteral("/#") + QString::fromLatin1(name.toHex());
         item->fileName = SXRenameEngine::cleanValue(decoded);
         item->rawPath = raw;
         item->creationDate = QDateTime::fromSecsSinceEpoch(st.st_mtime, Qt::UTC);
-        item->size = st.st_size;
-        item->isVideo = VXQtPath(item->fileName).isVideo();
+        item->kind = VXQtPath(item->fileName).isVideo() ? BRImportItem::kVideo : BRImportItem::kPhoto;
         out << item;
     }
     ::closedir(dir);
@@ -457,7 +435,7 @@ VXResult IBRImportSourceManager::fillVolumeContent(const QString& sourceId, bool
                 continue;
             }
             if (!VXExploreService::isCatalogFile(entry.fileName())) continue;
-            auto* item = new BRImportItem();
+            auto* item = new BRImportPhotoOrVideo();
             item->key = entry.absoluteFilePath();
             item->fileName = entry.fileName();
             item->path = VXQtPath(entry.absoluteFilePath());
@@ -465,36 +443,30 @@ VXResult IBRImportSourceManager::fillVolumeContent(const QString& sourceId, bool
             // when it is only read on some systems, which would make the same
             // photo look new to the duplicate check.
             item->creationDate = entry.lastModified().toUTC();
-            item->size = entry.size();
-            item->isVideo = item->path.isVideo();
-            item->checked = !(skipDuplicates && alreadyImported(item->fileName, item->creationDate));
+            item->kind = item->path.isVideo() ? BRImportItem::kVideo : BRImportItem::kPhoto;
+            item->alreadyImported = alreadyImported(item->fileName, item->creationDate);
+            item->checked = !(skipDuplicates && item->alreadyImported);
             found << item;
         }
         // Names that are not UTF-8: Qt's listing leaves them out.
         for (BRImportItem* item : rawNamedFiles(dir.absolutePath()))
             if (VXExploreService::isCatalogFile(item->fileName)) {
-                item->checked = !(skipDuplicates && alreadyImported(item->fileName, item->creationDate));
+                item->alreadyImported = alreadyImported(item->fileName, item->creationDate);
+                item->checked = !(skipDuplicates && item->alreadyImported);
                 found << item;
             } else {
                 item->Release();
             }
     }
     QMutexLocker lock(&mSourcesMutex);
-    BRImportSessionContext* context = mSourceContexts.value(sourceId);
-    if (!context) {
-        for (BRImportItem* i : found)
-            i->Release();
-        return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
+    BRImportContent* context = mSourceContexts.value(sourceId);
+    if (context) {
+        context->clear();
+        context->addItems(found);
     }
-    for (BRImportItem* i : context->items)
-        if (i) i->Release();
-    context->items.clear();
-    context->order.clear();
-    for (BRImportItem* i : found) {
-        context->items.insert(i->key, i);
-        context->order << i->key;
-    }
-    return kVXNoErr;
+    for (BRImportItem* i : found)
+        i->Release();
+    return context ? kVXNoErr : VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
 }
 
 // --- Linux half ----------------------------------------------------------------
@@ -570,7 +542,7 @@ VXResult BRImportSourceManagerLinux::openSource(const QString& sourceId) {
     if (!mVolumeRecords.contains(sourceId) || mVolumeRecords[sourceId].gone)
         return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
     mCurrentSourceId = sourceId;
-    if (!mSourceContexts.contains(sourceId)) mSourceContexts.insert(sourceId, new BRImportSessionContext());
+    if (!mSourceContexts.contains(sourceId)) mSourceContexts.insert(sourceId, new BRImportContent());
     return kVXNoErr;
 }
 
@@ -586,9 +558,11 @@ VXResult BRImportSourceManagerLinux::listItems(const QString& sourceId, std::vec
                                                bool) {
     if (!out) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     QMutexLocker lock(&mSourcesMutex);
-    BRImportSessionContext* context = mSourceContexts.value(sourceId);
+    BRImportContent* context = mSourceContexts.value(sourceId);
     if (!context) return kVXErrBadArgument;
-    for (BRImportItem* i : context->items) {
+    QList<BRImportItem*> items;
+    context->items(&items);
+    for (BRImportItem* i : items) {
         i->AddRef();
         out->push_back(i);
     }
@@ -624,6 +598,6 @@ VXResult BRImportSourceManagerLinux::addSource(BRImportSource* source) {
 VXResult BRImportSourceManagerLinux::removeSource(const QString& sourceId) {
     QMutexLocker lock(&mSourcesMutex);
     if (sourceId == mCurrentSourceId || mSessions.contains(sourceId)) return kVXNoErr;
-    if (BRImportSessionContext* c = mSourceContexts.take(sourceId)) c->Release();
+    if (BRImportContent* c = mSourceContexts.take(sourceId)) c->Release();
     return kVXNoErr;
 }

@@ -11,6 +11,7 @@
 // source maps and sessions are guarded by one plain mutex.
 
 #include <QDateTime>
+#include <QImage>
 #include <QMap>
 #include <QMutex>
 #include <QSet>
@@ -21,6 +22,7 @@
 #include <functional>
 #include <vector>
 
+#include "brimportcontent.h"
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
 #include "vx/framework/VXQtPath.h"
@@ -37,31 +39,49 @@ public:
     bool isFolderSource = false;
 };
 
-// One photo or video of a source. A card or folder item lies at its path
-// (its key); a device item is fetched into the import's working folder.
+// One file a source offers. A card or folder item lies at its path (its
+// key); a device item is fetched into the import's working folder.
 class BRImportItem : public CBaseCore {
 public:
+    enum Kind : int32_t { kFolder = 1, kPhoto = 2, kVideo = 3 };
     QString key;
-    bool checked = false;
     QString fileName;       // the name at the source
     VXQtPath path;          // where a card or folder item lies
     QDateTime creationDate; // its date for the duplicate record (a card file's modification time)
-    int64_t size = 0;
-    bool isVideo = false;
+    int32_t kind = kPhoto;
+    bool checked = true;
+    bool alreadyImported = false; // the duplicate record knows it
     // The file's path as bytes when its name is not UTF-8 (an older card):
     // such a name does not survive a QString, so the file is read by these
     // bytes and imported under a cleaned name.
     QByteArray rawPath;
-};
-
-// What an open source holds: its items by key.
-class BRImportSessionContext : public CBaseCore {
-public:
-    QMap<QString, BRImportItem*> items; // one reference each
-    QStringList order;                  // the keys in the source's order (else key order)
+    bool isVideo() const { return kind == kVideo; }
 
 protected:
-    ~BRImportSessionContext() override;
+    ~BRImportItem() override = default;
+};
+
+// A photo or video: what every item of a source is. Its thumbnail is read
+// and written under its lock (a device's data thread stores it).
+class BRImportPhotoOrVideo : public BRImportItem {
+public:
+    bool hasSize = false;
+    int64_t size = 0;
+    QMutex lock;
+    QImage thumbnail;
+
+protected:
+    ~BRImportPhotoOrVideo() override = default;
+};
+
+// A device's photos and videos, told apart by class as well as by kind.
+class BRImportPhoto : public BRImportPhotoOrVideo {
+public:
+    BRImportPhoto() { kind = kPhoto; }
+};
+class BRImportVideo : public BRImportPhotoOrVideo {
+public:
+    BRImportVideo() { kind = kVideo; }
 };
 
 // What a source tells the listener of an import. Kind 2 answers a file
@@ -189,11 +209,6 @@ protected:
         BRImportSource* source = nullptr;
         bool gone = false;
     };
-    struct Session {
-        QString sourceId;
-        std::vector<BRImportItem*> items; // one reference each
-    };
-    static void freeSession(Session* session);
 
     QMutex mSourcesMutex;
     QMutex mListenersMutex;
@@ -204,8 +219,8 @@ protected:
     QList<IBRImportPtpSourceAddedOrRemovedListener*> mSourcesListeners;
     ItemCallback mItemDataCallback;
     ItemCallback mItemEventCallback;
-    QMap<QString, Session*> mSessions;
-    QMap<QString, BRImportSessionContext*> mSourceContexts; // one reference each
+    QMap<QString, BRImportQueue*> mSessions;         // owned
+    QMap<QString, BRImportContent*> mSourceContexts; // one reference each
     QMutex mImporterListenersMutex;
     QMap<QString, IBRImporterListener*> mImporterListeners; // one reference each
     std::function<void()> mDestroyCallback;

@@ -747,6 +747,83 @@ TEST_F(Import, AFolderImportInMoveModeMovesTheFilesAndAnnouncesTheirKeysInOrder)
 
 // ---- parameters -------------------------------------------------------------------------------
 
+// The content keeps one item per key and its checked count in step with
+// the marks; a queue hands its items over one by one. Every reference
+// taken is given back (the sanitizer build's leak check sees the rest).
+TEST(ImportContent, OneItemPerKeyTheCheckedCountFollowsTheMarksAndAQueueHandsItemsOver) {
+    auto make = [](const QString& key, bool imported, BRImportItem::Kind kind) {
+        BRImportPhotoOrVideo* item = kind == BRImportItem::kVideo
+                                         ? static_cast<BRImportPhotoOrVideo*>(new BRImportVideo())
+                                         : new BRImportPhoto();
+        item->key = key;
+        item->alreadyImported = imported;
+        return item;
+    };
+    QList<BRImportItem*> items{make("a", false, BRImportItem::kPhoto), make("b", true, BRImportItem::kPhoto),
+                               make("c", true, BRImportItem::kVideo), make("a", false, BRImportItem::kVideo)};
+    EXPECT_TRUE(items[0]->checked);
+    EXPECT_FALSE(items[0]->isVideo());
+    EXPECT_TRUE(items[2]->isVideo());
+    auto* content = new BRImportContent();
+    content->addItems(items);
+    QList<BRImportItem*> held;
+    content->items(&held);
+    ASSERT_EQ(held.size(), 3);
+    EXPECT_EQ(held[0], items[0]); // the first of a key stays
+    EXPECT_TRUE(content->contains("c"));
+    EXPECT_FALSE(content->contains("d"));
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        int checked;
+        const char* marks; // a, b, c
+    };
+    const Step steps[] = {
+        {"added", [] {}, 3, "111"},
+        {"duplicates left out", [&] { content->setDoNotImportDuplicates(true); }, 1, "100"},
+        {"again", [&] { content->setDoNotImportDuplicates(true); }, 1, "100"},
+        {"duplicates back", [&] { content->setDoNotImportDuplicates(false); }, 3, "111"},
+        {"two unchecked, an unknown key",
+         [&] {
+             content->setItemsChecked({"a", "c", "zz"}, false);
+         },
+         1, "010"},
+        {"one unchecked twice", [&] { content->setItemsChecked({"a"}, false); }, 1, "010"},
+        {"none", [&] { content->checkNone(); }, 0, "000"},
+        {"all", [&] { content->checkAll(); }, 3, "111"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(content->checkedCount(), step.checked);
+        QString marks;
+        for (BRImportItem* item : held)
+            marks += item->checked ? '1' : '0';
+        EXPECT_EQ(marks, QString::fromLatin1(step.marks));
+    }
+    BRImportItem* found = content->itemForKey("b");
+    ASSERT_EQ(found, items[1]);
+    found->Release();
+    EXPECT_EQ(content->itemForKey("zz"), nullptr);
+
+    content->setItemsChecked({"b"}, false);
+    auto* queue = new BRImportQueue("card");
+    queue->setItems(held);
+    QStringList keys{"stale"};
+    queue->checkedKeys(&keys);
+    EXPECT_EQ(keys, (QStringList{"a", "c"}));
+    BRImportItem* taken = queue->takeItem("c");
+    EXPECT_EQ(taken, items[2]);
+    if (taken) taken->Release();
+    EXPECT_EQ(queue->takeItem("c"), nullptr);
+    queue->checkedKeys(&keys);
+    EXPECT_EQ(keys, QStringList{"a"});
+    delete queue;
+    content->Release();
+    for (BRImportItem* item : items)
+        item->Release();
+}
+
 TEST(ImportParams, JsonRoundTripOlderRenameListsWrongTypesAndComparison) {
     auto* p = new BRImportParams();
     p->mSourceId = "card";
