@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPixmap>
@@ -15,7 +16,10 @@
 #include "vx/core/VXProduct.h"
 #include "vx/core/VXResult.h"
 #include "vx/corefoundation/CFRef.h"
+#include "vx/document/VXDoc.h"
+#include "vx/framework/VXQtImageUtils.h"
 #include "vx/framework/VXQtUtils.h"
+#include "vx/imageformats/VXImageFormat.h"
 
 namespace {
 
@@ -224,6 +228,15 @@ QIcon KMFAssetItem::icon() const {
         QImageReader reader(candidate.toString());
         const QImage image = reader.read();
         if (!image.isNull()) return QIcon(QPixmap::fromImage(image));
+        // Types Qt reads no plug-in for here (the brush shapes' TIFFs) go
+        // through the application's own readers.
+        if (VXImageFormatGetTypeFromPath(QFile::encodeName(candidate.toString()).constData()) == 0) continue;
+        VXDocOwner doc;
+        if (VXImageFormatCreateDocFromFile(QFile::encodeName(candidate.toString()).constData(), nullptr, nullptr,
+                                           doc.out()))
+            continue;
+        const QImage own = VXQtImageUtils::createQImageFromVXImage(VXDocGetCompositeOrFirstLayerImage(doc));
+        if (!own.isNull()) return QIcon(QPixmap::fromImage(own));
     }
     return QIcon();
 }
