@@ -11,6 +11,8 @@
 #include <opencv2/core.hpp>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <map>
 #include <memory>
 #include <new>
@@ -28,6 +30,7 @@
 #include "vx/core/VXProcess.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXPreviewSvc.h"
 #include "vx/widgets/TessolProgressMgr.h"
 
 #include <QApplication>
@@ -449,6 +452,41 @@ TEST_F(FindSimilarSearch, AnExceptionInAJobCostsItsPairOnly) {
     EXPECT_EQ(run(params(1, 3, 1, 0)), (Groups{{"scene0.jpg", "sub/scene0.jpg", "scene0 copy.jpg"}}));
     BRFindSimilarAlgorithm::setPairHookForTests(nullptr);
     EXPECT_TRUE(log.contains("failed: std::bad_alloc"));
+}
+
+TEST_F(FindSimilarSearch, WaitForARenderedPreviewEndsOnCancelAndAfterItsBound) {
+    // The photos embed no preview, so their analysis image is rendered by
+    // the preview service; a paused service never answers.
+    auto* service = new VXPreviewSvc("Scalora", "sRGB IEC61966-2.1");
+    VXPreviewSvc::setSharedInstance(service);
+    VXExploreBaseItem* photo = nullptr;
+    ASSERT_EQ(VXExploreService::sharedInstance()->readCopy(sKeys->at(0), 64, &photo), kVXNoErr);
+    VXImageRef image = nullptr;
+    bool rendered = false;
+    scalora_test::LogCapture log;
+    EXPECT_EQ(BRFindSimilarAnalysisImage(photo, nullptr, 300, &image, &rendered), kVXErrTimedOut);
+    EXPECT_TRUE(rendered);
+    EXPECT_EQ(image, nullptr);
+    // A cancel from another thread wakes the wait (its bound is far off).
+    VXProgress* progress = nullptr;
+    VXProgressCreate(&progress);
+    std::thread canceller([progress] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        VXProgressCancel(progress);
+    });
+    EXPECT_EQ(BRFindSimilarAnalysisImage(photo, progress, 600000, &image, &rendered), kVXErrCancelled);
+    canceller.join();
+    VXProgressRelease(progress);
+    // A running service renders it.
+    ASSERT_EQ(service->resume(), kVXNoErr);
+    ASSERT_EQ(BRFindSimilarAnalysisImage(photo, nullptr, 60000, &image, &rendered), kVXNoErr);
+    EXPECT_LE(std::max(VXImageGetWidth(image), VXImageGetHeight(image)), 160);
+    EXPECT_EQ(VXImageGetDepth(image), 8);
+    VXImageRelease(image);
+    photo->Release();
+    service->shutdown();
+    VXPreviewSvc::setSharedInstance(nullptr);
+    service->Release();
 }
 
 TEST_F(FindSimilarSearch, FolderWithoutAPathRunsNoAlgorithmAndUnknownModesAreRefused) {
