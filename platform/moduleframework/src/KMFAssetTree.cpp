@@ -232,8 +232,8 @@ QIcon KMFAssetItem::icon() const {
         // through the application's own readers.
         if (VXImageFormatGetTypeFromPath(QFile::encodeName(candidate.toString()).constData()) == 0) continue;
         VXDocOwner doc;
-        if (VXImageFormatCreateDocFromFile(QFile::encodeName(candidate.toString()).constData(), nullptr, nullptr,
-                                           doc.out()))
+        if (VXImageFormatCreateDocFromFile(QFile::encodeName(candidate.toString()).constData(), nullptr,
+                                           nullptr, doc.out()))
             continue;
         const QImage own = VXQtImageUtils::createQImageFromVXImage(VXDocGetCompositeOrFirstLayerImage(doc));
         if (!own.isNull()) return QIcon(QPixmap::fromImage(own));
@@ -286,10 +286,10 @@ namespace {
 
 // The kinds' names and the factory's categories: shown translated.
 constexpr const char* kTranslatable[] = {
-    QT_TRANSLATE_NOOP("KMFAssetNames", "Backgrounds"), QT_TRANSLATE_NOOP("KMFAssetNames", "Borders"),
-    QT_TRANSLATE_NOOP("KMFAssetNames", "Textures"),    QT_TRANSLATE_NOOP("KMFAssetNames", "LUTs"),
+    QT_TRANSLATE_NOOP("KMFAssetNames", "Backgrounds"),  QT_TRANSLATE_NOOP("KMFAssetNames", "Borders"),
+    QT_TRANSLATE_NOOP("KMFAssetNames", "Textures"),     QT_TRANSLATE_NOOP("KMFAssetNames", "LUTs"),
     QT_TRANSLATE_NOOP("KMFAssetNames", "Brush Shapes"), QT_TRANSLATE_NOOP("KMFAssetNames", "Sun Flares"),
-    QT_TRANSLATE_NOOP("KMFAssetNames", "Skies"),       QT_TRANSLATE_NOOP("KMFAssetNames", "Watermarks"),
+    QT_TRANSLATE_NOOP("KMFAssetNames", "Skies"),        QT_TRANSLATE_NOOP("KMFAssetNames", "Watermarks"),
     QT_TRANSLATE_NOOP("KMFAssetNames", "Symbols"),
 };
 
@@ -302,8 +302,9 @@ bool isTranslatableCategory(const QString& name) {
 }
 
 QString translateAssetString(const QString& name, const QString&) {
-    return isTranslatableCategory(name) ? QCoreApplication::translate("KMFAssetNames", name.toUtf8().constData())
-                                        : name;
+    return isTranslatableCategory(name)
+               ? QCoreApplication::translate("KMFAssetNames", name.toUtf8().constData())
+               : name;
 }
 
 QString untranslateAssetString(const QString& text, const QString&) {

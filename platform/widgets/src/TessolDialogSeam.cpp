@@ -111,8 +111,9 @@ QString TessolDialogSeam::getSaveFileName(QWidget* parent, const QString& captio
     return chosen;
 }
 
-QStringList TessolDialogSeam::getOpenFileNames(QWidget* parent, const QString& caption, const QString& directory,
-                                               const QString& filter, QString* selectedFilter) {
+QStringList TessolDialogSeam::getOpenFileNames(QWidget* parent, const QString& caption,
+                                               const QString& directory, const QString& filter,
+                                               QString* selectedFilter) {
     FileResponder responder;
     {
         QMutexLocker guard(&gLock);

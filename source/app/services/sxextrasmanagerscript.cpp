@@ -70,7 +70,8 @@ bool SXExtrasManagerScript::press(const QString& ending) {
     if (!dialog->buttonStates().contains(key + QStringLiteral(" 1"))) return false;
     QPointer<SXAssetMgrDlg> held(dialog);
     QTimer::singleShot(0, [held, ending] {
-        if (held) held->press(ending.startsWith(QLatin1String("Btn")) ? ending : QStringLiteral("Btn") + ending);
+        if (held)
+            held->press(ending.startsWith(QLatin1String("Btn")) ? ending : QStringLiteral("Btn") + ending);
     });
     return true;
 }

@@ -227,7 +227,8 @@ SXMainWindow::SXMainWindow(QWidget* parent)
     // what it changes on disk goes out on the asset manager's bus.
     SXAssetMgr::instance()->setDialogRunner([](QWidget* parent, int page) {
         SXAssetMgrDlg dialog(parent, page);
-        dialog.setMessageSink([](const KMFAssetMessage& message) { SXAssetMgr::instance()->postMessage(message); });
+        dialog.setMessageSink(
+            [](const KMFAssetMessage& message) { SXAssetMgr::instance()->postMessage(message); });
         return dialog.run();
     });
     mDocuments = mFiles->frameDocuments();

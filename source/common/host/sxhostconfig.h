@@ -149,7 +149,9 @@ public:
     bool isSuiteEffectsHDROrPortraitProduct() const;
     bool isSuiteResizeEffectsHDROrPortraitProduct() const;
     // The same question under the name the Extras Manager asks it by.
-    bool isSuiteEffectsResizeHDROrPortraitProduct() const { return isSuiteResizeEffectsHDROrPortraitProduct(); }
+    bool isSuiteEffectsResizeHDROrPortraitProduct() const {
+        return isSuiteResizeEffectsHDROrPortraitProduct();
+    }
     bool isEffectsResizePortraitOrNoiseProduct() const;
     bool isEffectsHDRResizePortraitOrNoiseProduct() const;
     bool isEditingProduct() const;

@@ -15,10 +15,12 @@ void SXUndoCmdExportPresetCategory::redo() {
     mResult = kVXErrNotSupported;
     static std::atomic<bool> logged{false};
     if (!logged.exchange(true))
-        VXLogWithParams(0, "Presets", kVXErrNotSupported, "Exporting a preset category into one file is not built.\n");
-    TessolMessageBox::warning(mParent, QCoreApplication::translate("SXUndoCmdExportPresetCategory", "Error"),
-                              QCoreApplication::translate("SXUndoCmdExportPresetCategory",
-                                                          "Exporting a preset category is not available in this "
-                                                          "build."),
-                              QMessageBox::Ok);
+        VXLogWithParams(0, "Presets", kVXErrNotSupported,
+                        "Exporting a preset category into one file is not built.\n");
+    TessolMessageBox::warning(
+        mParent, QCoreApplication::translate("SXUndoCmdExportPresetCategory", "Error"),
+        QCoreApplication::translate("SXUndoCmdExportPresetCategory",
+                                    "Exporting a preset category is not available in this "
+                                    "build."),
+        QMessageBox::Ok);
 }

@@ -82,17 +82,18 @@ TEST(ExtrasManagerApp, TabsPageCodesImportAndDelete) {
     // (a removed tab gives the one after it; a code outside the table
     // leaves Watermarks).
     ASSERT_TRUE(openAt(0));
-    EXPECT_EQ(ask("ExtrasManager.tabs().join(',')"),
-              kSuite ? "Presets,Resize,Backgrounds,Borders,Textures,LUTs,Brush Shapes,Sun Flares,Watermarks,Skies"
-                     : "Resize,Watermarks");
+    EXPECT_EQ(
+        ask("ExtrasManager.tabs().join(',')"),
+        kSuite ? "Presets,Resize,Backgrounds,Borders,Textures,LUTs,Brush Shapes,Sun Flares,Watermarks,Skies"
+               : "Resize,Watermarks");
     ASSERT_TRUE(closeIt());
     const struct {
         int page;
         const char* product;
         const char* suite;
     } pages[] = {
-        {0, "Resize", "Presets"},    {1, "Resize", "Resize"},           {3, "Watermarks", "Borders"},
-        {5, "Watermarks", "LUTs"},   {10, "Watermarks", "Sun Flares"}, {11, "Watermarks", "Skies"},
+        {0, "Resize", "Presets"},         {1, "Resize", "Resize"},          {3, "Watermarks", "Borders"},
+        {5, "Watermarks", "LUTs"},        {10, "Watermarks", "Sun Flares"}, {11, "Watermarks", "Skies"},
         {12, "Watermarks", "Watermarks"}, {99, "Watermarks", "Watermarks"},
     };
     for (const auto& p : pages) {
@@ -109,7 +110,8 @@ TEST(ExtrasManagerApp, TabsPageCodesImportAndDelete) {
     ASSERT_TRUE(openAt(12));
     EXPECT_EQ(ask("ExtrasManager.buttons().join(',')"), "Import 1,DeleteCategory 0,DeleteItem 0");
     importInto({red, blue}, "Logos");
-    EXPECT_TRUE(waitFor("ExtrasManager.items().join(',')", "BlueText,RedDot")) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("ExtrasManager.items().join(',')", "BlueText,RedDot"))
+        << AppHost::logText().toStdString();
     EXPECT_EQ(ask("ExtrasManager.categories().join(',')"), "Logos");
     EXPECT_TRUE(ask("SXMainWindow.files.takeShownDialogs().join(',')").contains("Import Report"));
     const QString logos = dataFolder() + "/Watermarks/Logos";
@@ -166,7 +168,8 @@ TEST(ExtrasManagerApp, TabsPageCodesImportAndDelete) {
             SCOPED_TRACE(k.category);
             ASSERT_TRUE(openAt(k.page));
             importInto({k.file}, k.category);
-            EXPECT_TRUE(waitFor("ExtrasManager.items().join(',')", k.item)) << AppHost::logText().toStdString();
+            EXPECT_TRUE(waitFor("ExtrasManager.items().join(',')", k.item))
+                << AppHost::logText().toStdString();
             EXPECT_TRUE(QFileInfo(dataFolder() + "/" + k.written).isFile()) << k.written;
             ASSERT_TRUE(closeIt());
         }

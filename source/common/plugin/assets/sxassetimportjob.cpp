@@ -41,11 +41,11 @@ VXResult docOfImage(VXImageRef image, const char* layerName, VXDocRef like, VXDo
     const double dx = like ? VXDocGetDensityX(like) : 72.0;
     const double dy = like ? VXDocGetDensityY(like) : 72.0;
     VXDocOwner doc(VXDocCreateWithParams(bounds, colorSpace, depth, VXImageGetNumPlanes(image),
-                                         unit == kVXDensityUnitNone ? kVXDensityUnitInch : unit, dx > 0 ? dx : 72.0,
-                                         dy > 0 ? dy : 72.0));
+                                         unit == kVXDensityUnitNone ? kVXDensityUnitInch : unit,
+                                         dx > 0 ? dx : 72.0, dy > 0 ? dy : 72.0));
     if (!doc) return kVXErrInternal;
-    VXLayerOwner layer(
-        VXLayerCreateWithParams(layerName, colorSpace, depth, bounds, VXImageGetTransparency(image) ? 1 : 0, 0));
+    VXLayerOwner layer(VXLayerCreateWithParams(layerName, colorSpace, depth, bounds,
+                                               VXImageGetTransparency(image) ? 1 : 0, 0));
     if (!layer) return kVXErrInternal;
     if (VXResult err = VXLayerSetImage(layer, image)) return err;
     if (VXResult err = VXDocAddLayer(doc, layer, -1, 0)) return err;
@@ -62,14 +62,15 @@ VXResult smallImageOf(VXImageRef image, VXImageOwner* out) {
     const int32_t w = VXImageGetWidth(image);
     const int32_t h = VXImageGetHeight(image);
     const int32_t side = SXAssetImportJob::kSmallSize;
-    const double scale = std::min(1.0, std::min(double(side) / std::max(1, w), double(side) / std::max(1, h)));
+    const double scale =
+        std::min(1.0, std::min(double(side) / std::max(1, w), double(side) / std::max(1, h)));
     VXRect bounds;
     bounds.width = std::max(1, int32_t(w * scale + 0.5));
     bounds.height = std::max(1, int32_t(h * scale + 0.5));
     VXImageOwner small;
-    if (VXResult err = VXImageCreateWithParams2(bounds, VXImageGetDepth(image), VXImageGetNumPlanes(image),
-                                                VXImageGetColorSpaceType(image), VXImageGetTransparency(image),
-                                                VXImageGetDataSourceType(image), small.out()))
+    if (VXResult err = VXImageCreateWithParams2(
+            bounds, VXImageGetDepth(image), VXImageGetNumPlanes(image), VXImageGetColorSpaceType(image),
+            VXImageGetTransparency(image), VXImageGetDataSourceType(image), small.out()))
         return err;
     if (VXResult err = VXImageBlit(image, VXImageGetBounds(image), small, bounds, kVXBlitAverage)) return err;
     *out = std::move(small);
@@ -81,7 +82,8 @@ VXResult smallImageOf(VXImageRef image, VXImageOwner* out) {
 class Placed {
 public:
     explicit Placed(const QString& folder, const QString& suffix)
-        : mTemp(fileName(folder).toStdString(), suffix.toStdString(), VXFileMgr::TempFile::Kind::kInPrivateFolder) {}
+        : mTemp(fileName(folder).toStdString(), suffix.toStdString(),
+                VXFileMgr::TempFile::Kind::kInPrivateFolder) {}
     bool ok() const { return mTemp.ok(); }
     int error() const { return mTemp.error(); }
     QString tempPath() const { return QFile::decodeName(QByteArray::fromStdString(mTemp.path())); }
@@ -180,7 +182,8 @@ VXResult SXAssetImportJob::Run() {
     for (int i = 0; i < total; ++i) {
         if (IsStopped() || (mCancelled && mCancelled())) return kVXErrCancelled;
         const QString& source = mSources.at(i);
-        const QString title = QStringLiteral("(%2 of %3) %1").arg(QFileInfo(source).fileName()).arg(i).arg(total);
+        const QString title =
+            QStringLiteral("(%2 of %3) %1").arg(QFileInfo(source).fileName()).arg(i).arg(total);
         mTitles << title;
         if (mProgress) mProgress(title, i, total);
         QString why;
@@ -208,7 +211,8 @@ VXResult SXAssetImportJob::importFile(const QString& source, QString* why) {
         *why = QStringLiteral("The file cannot be read.");
         return kVXErrFileOpen;
     }
-    if (mStandardFolder.isEmpty() || !QFileInfo(mStandardFolder).isDir() || !folderIsTarget(mStandardFolder)) {
+    if (mStandardFolder.isEmpty() || !QFileInfo(mStandardFolder).isDir() ||
+        !folderIsTarget(mStandardFolder)) {
         *why = QStringLiteral("The category's folder is not there.");
         return kVXErrFileWrite;
     }
@@ -217,9 +221,8 @@ VXResult SXAssetImportJob::importFile(const QString& source, QString* why) {
         return kVXErrFileWrite;
     }
     // The small folder lies directly in the category's folder.
-    if (!mSmallFolder.isEmpty() &&
-        QFileInfo(QFileInfo(mSmallFolder).canonicalFilePath()).absolutePath() !=
-            QFileInfo(mStandardFolder).canonicalFilePath()) {
+    if (!mSmallFolder.isEmpty() && QFileInfo(QFileInfo(mSmallFolder).canonicalFilePath()).absolutePath() !=
+                                       QFileInfo(mStandardFolder).canonicalFilePath()) {
         *why = QStringLiteral("The folder of the small copies lies elsewhere.");
         return kVXErrFileWrite;
     }
@@ -240,7 +243,8 @@ VXResult SXAssetImportJob::importImage(const QString& source, QString* why) {
     if (VXResult err = VXImageFormatOptionsCreate(options.out())) return err;
     VXImageFormatOptionsSetCompositeOnly(options, true);
     VXDocOwner read;
-    if (VXResult err = VXImageFormatCreateDocFromFile(fileName(source).constData(), options, nullptr, read.out())) {
+    if (VXResult err =
+            VXImageFormatCreateDocFromFile(fileName(source).constData(), options, nullptr, read.out())) {
         *why = err == kVXErrImageTooLarge ? QStringLiteral("The image is too large.")
                : err == kVXErrFormatUnknown
                    ? QStringLiteral("The file is not an image of a type that can be read.")
@@ -322,7 +326,8 @@ VXResult SXAssetImportJob::importImage(const QString& source, QString* why) {
     // complete.
     Placed standardTemp(mStandardFolder, extension);
     if (!standardTemp.ok()) {
-        *why = QStringLiteral("The category's folder cannot be written: %1").arg(errnoText(standardTemp.error()));
+        *why = QStringLiteral("The category's folder cannot be written: %1")
+                   .arg(errnoText(standardTemp.error()));
         return kVXErrFileWrite;
     }
     if (VXResult err = VXImageFormatSaveDoc(fileName(standardTemp.tempPath()).constData(), type, nullptr,
@@ -446,12 +451,13 @@ VXResult SXAssetImportJob::importBrushes(const QString& source, QString* why) {
         return kVXErrImageTooLarge;
     }
     const QByteArray bytes = in.readAll();
-    CFDataRef data = CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size()));
+    CFDataRef data =
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size()));
     VXStreamOwner stream(VXStreamCreateForData(data));
     CFRelease(data);
     BrushPtr<ABRStream> abr(stream ? ABRStream::create(stream) : nullptr);
-    BrushPtr<IAdobeBrushes> brushes(abr ? readAdobeBrushes(abr.get(), kAdobeSourceStream, kAdobeOutputRaw, nullptr)
-                                        : nullptr);
+    BrushPtr<IAdobeBrushes> brushes(
+        abr ? readAdobeBrushes(abr.get(), kAdobeSourceStream, kAdobeOutputRaw, nullptr) : nullptr);
     if (!brushes) {
         *why = QStringLiteral("The file is not a brush file that can be read.");
         return kVXErrFormatCorrupt;
@@ -467,12 +473,13 @@ VXResult SXAssetImportJob::importBrushes(const QString& source, QString* why) {
         const auto* raw = static_cast<const AdobeRawImage*>(brush->GetImage());
         const uint32_t w = brush->GetWidth();
         const uint32_t h = brush->GetHeight();
-        if (!raw || !raw->pixels || w == 0 || h == 0 || raw->size != uint64_t(w) * h || w > 30000 || h > 30000)
+        if (!raw || !raw->pixels || w == 0 || h == 0 || raw->size != uint64_t(w) * h || w > 30000 ||
+            h > 30000)
             continue;
         ++usable;
         const std::u16string safe = brushFileBaseName(name);
-        const QString base = KMFAssetNames::safeComponent(
-            QString::fromUtf16(safe.data(), int(safe.size())), QStringLiteral("Brush %1").arg(i + 1));
+        const QString base = KMFAssetNames::safeComponent(QString::fromUtf16(safe.data(), int(safe.size())),
+                                                          QStringLiteral("Brush %1").arg(i + 1));
         // The coverage inverted: the shape dark on white.
         std::vector<uint8_t> pixels(raw->pixels, raw->pixels + raw->size);
         for (uint8_t& p : pixels)
@@ -492,10 +499,12 @@ VXResult SXAssetImportJob::importBrushes(const QString& source, QString* why) {
             *why = QStringLiteral("The category's folder cannot be written: %1").arg(errnoText(temp.error()));
             return kVXErrFileWrite;
         }
-        if (VXImageFormatSaveDoc(fileName(temp.tempPath()).constData(), kVXImageFormatTIFF, nullptr, doc, nullptr))
+        if (VXImageFormatSaveDoc(fileName(temp.tempPath()).constData(), kVXImageFormatTIFF, nullptr, doc,
+                                 nullptr))
             continue;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            const QString target = createDstImagePath(mStandardFolder, QString(), base, QStringLiteral(".tif"));
+            const QString target =
+                createDstImagePath(mStandardFolder, QString(), base, QStringLiteral(".tif"));
             const int err = temp.place(target);
             if (err == EEXIST) continue;
             if (err) {

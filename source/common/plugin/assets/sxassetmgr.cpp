@@ -101,8 +101,8 @@ void SXAssetMgr::showAssetManager(QWidget* parent, int page) {
     if (!mRunner) {
         static std::atomic<bool> logged{false};
         if (!logged.exchange(true))
-            VXLogWithParams(0, "Extras", kVXErrNotSupported, "The Extras Manager (page %d) is not available.\n",
-                            page);
+            VXLogWithParams(0, "Extras", kVXErrNotSupported,
+                            "The Extras Manager (page %d) is not available.\n", page);
         TessolMessageBox::information(parent, tr("Extras Manager"),
                                       tr("The Extras Manager is not available in this build."));
         emit assetsDlgClosed();

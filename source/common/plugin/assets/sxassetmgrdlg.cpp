@@ -65,13 +65,16 @@ const ExtrasKind kExtras[] = {
      QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete Background Category"),
      QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete Background")},
     {"borders", QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Borders"), VXProductGetBorders, 6, 5,
-     QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Import Borders"), QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete Border Category"),
+     QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Import Borders"),
+     QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete Border Category"),
      QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete Borders")},
     {"textures", QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Textures"), VXProductGetTextures, 8, 7,
      QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Import Textures"),
-     QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete Texture Category"), QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete Textures")},
+     QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete Texture Category"),
+     QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete Textures")},
     {"colorTables", QT_TRANSLATE_NOOP("SXAssetMgrDlg", "LUTs"), VXProductGetColorTables, 20, 0,
-     QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Import LUTs"), QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete LUTs Category"),
+     QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Import LUTs"),
+     QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete LUTs Category"),
      QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete LUTs")},
     {"customBrushes", QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Brush Shapes"), VXProductGetCustomBrushes, 21, 0,
      QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Import Brush Shapes"),
@@ -82,7 +85,8 @@ const ExtrasKind kExtras[] = {
      QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete Sun Flare Category"),
      QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete Sun Flares")},
     {"skies", QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Skies"), VXProductGetSkies, 26, 25,
-     QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Import Skies"), QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete Sky Category"),
+     QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Import Skies"),
+     QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete Sky Category"),
      QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Delete Skies")},
     {"watermarks", QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Watermarks"), VXProductGetWatermarks, 22, 0,
      QT_TRANSLATE_NOOP("SXAssetMgrDlg", "Import Watermarks"),
@@ -91,14 +95,14 @@ const ExtrasKind kExtras[] = {
 };
 
 // The tabs in the order the tab widget holds them.
-const char* const kTabOrder[] = {"presets",       "resize",    "backgrounds", "borders",    "textures",
-                                 "colorTables", "customBrushes", "sunFlares", "watermarks", "skies"};
+const char* const kTabOrder[] = {"presets",     "resize",        "backgrounds", "borders",    "textures",
+                                 "colorTables", "customBrushes", "sunFlares",   "watermarks", "skies"};
 
 // Page code -> the prefix of the tab it opens on.
 const char* tabOfPage(int page) {
-    static const char* const kByCode[] = {"presets",  "resize",        "backgrounds", "borders",   "textures",
-                                          "colorTables", "borders",    "textures",    "colorTables", "customBrushes",
-                                          "sunFlares", "skies",        "watermarks"};
+    static const char* const kByCode[] = {
+        "presets",  "resize",      "backgrounds",   "borders",   "textures", "colorTables", "borders",
+        "textures", "colorTables", "customBrushes", "sunFlares", "skies",    "watermarks"};
     return page >= 0 && page < int(sizeof(kByCode) / sizeof(kByCode[0])) ? kByCode[page] : nullptr;
 }
 
@@ -157,9 +161,9 @@ SXAssetMgrDlg::SXAssetMgrDlg(QWidget* parent, int page)
     for (const char* prefix : kTabOrder) {
         const QString p = QLatin1String(prefix);
         const ExtrasKind* kind = extrasKindOf(p);
-        const QString title = kind                                 ? tr(kind->title)
+        const QString title = kind                            ? tr(kind->title)
                               : p == QLatin1String("presets") ? tr("Presets")
-                                                                   : tr("Resize");
+                                                              : tr("Resize");
         Page* made = makePage(p, title, !kind);
         if (kind) {
             made->standardType = kind->standardType;
@@ -236,20 +240,21 @@ SXAssetMgrDlg::Page* SXAssetMgrDlg::makePage(const QString& prefix, const QStrin
     leftBottomLayout->setSpacing(0);
     leftBottomLayout->setContentsMargins(0, 0, 0, 0);
     if (presets) {
-        page->addCategory = toolButton(page->leftBottom, prefix + QStringLiteral("BtnAddCategory"), QStringLiteral("+"),
-                                       tr("Add Preset Category"));
+        page->addCategory = toolButton(page->leftBottom, prefix + QStringLiteral("BtnAddCategory"),
+                                       QStringLiteral("+"), tr("Add Preset Category"));
         page->deleteCategory = toolButton(page->leftBottom, prefix + QStringLiteral("BtnDeleteCategory"),
                                           QStringLiteral("-"), tr("Delete Preset Category"));
         page->import = toolButton(page->leftBottom, prefix + QStringLiteral("BtnImport"), tr("Import"),
                                   tr("Import Presets"));
-        page->exportCategory = toolButton(page->leftBottom, prefix + QStringLiteral("BtnExport"), tr("Export"),
-                                          tr("Export Presets"));
+        page->exportCategory = toolButton(page->leftBottom, prefix + QStringLiteral("BtnExport"),
+                                          tr("Export"), tr("Export Presets"));
         for (QToolButton* b : {page->addCategory, page->deleteCategory, page->import, page->exportCategory})
             leftBottomLayout->addWidget(b);
     } else {
-        page->import = toolButton(page->leftBottom, prefix + QStringLiteral("BtnImport"), tr("Import"), QString());
-        page->deleteCategory =
-            toolButton(page->leftBottom, prefix + QStringLiteral("BtnDeleteCategory"), tr("Delete"), QString());
+        page->import =
+            toolButton(page->leftBottom, prefix + QStringLiteral("BtnImport"), tr("Import"), QString());
+        page->deleteCategory = toolButton(page->leftBottom, prefix + QStringLiteral("BtnDeleteCategory"),
+                                          tr("Delete"), QString());
         leftBottomLayout->addWidget(page->import);
         leftBottomLayout->addWidget(page->deleteCategory);
     }
@@ -276,7 +281,8 @@ SXAssetMgrDlg::Page* SXAssetMgrDlg::makePage(const QString& prefix, const QStrin
     rightBottomLayout->addWidget(page->deleteItem);
     page->label = new QLabel(page->rightBottom);
     const bool plain = prefix == QLatin1String("backgrounds");
-    page->label->setObjectName(plain ? QStringLiteral("labelAvailable") : prefix + QStringLiteral("LabelAvailable"));
+    page->label->setObjectName(plain ? QStringLiteral("labelAvailable")
+                                     : prefix + QStringLiteral("LabelAvailable"));
     page->label->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse);
     rightBottomLayout->addWidget(page->label);
     rightLayout->addWidget(page->rightBottom);
@@ -327,27 +333,29 @@ void SXAssetMgrDlg::setUpPresetPage(Page* page, bool resize) {
             return !category || category->pluginIDs().contains(plugin);
         });
     } else {
-        page->categories->reloadWithFilter([](VXNDPresetCategory* category) {
-            return !category || category->pluginIDs().isEmpty();
-        });
+        page->categories->reloadWithFilter(
+            [](VXNDPresetCategory* category) { return !category || category->pluginIDs().isEmpty(); });
     }
     page->tree->setModel(page->categories);
     page->tree->installEventFilter(this);
     page->tree->viewport()->installEventFilter(this);
-    connect(page->categories, &QAbstractItemModel::rowsInserted, this, &SXAssetMgrDlg::onCategoryRowsInserted);
+    connect(page->categories, &QAbstractItemModel::rowsInserted, this,
+            &SXAssetMgrDlg::onCategoryRowsInserted);
     connect(page->tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &SXAssetMgrDlg::onCategorySelectionChanged);
-    connect(page->categories, &VXAssetModel::renameError, this,
-            [this](VXAssetModel::RenameErrorType error, QModelIndex index, QString name) {
-                onRenameError(int(error), index, name);
-            },
-            Qt::QueuedConnection);
-    connect(page->categories, &VXAssetModelCategory::categoryChanged, this,
-            [this, page](VXNDServiceUUID uuid) {
-                QString name;
-                if (selectedPresetCategoryUUID(page, &name) == QString(uuid)) page->presets->loadPresets(uuid);
-            },
-            Qt::QueuedConnection);
+    connect(
+        page->categories, &VXAssetModel::renameError, this,
+        [this](VXAssetModel::RenameErrorType error, QModelIndex index, QString name) {
+            onRenameError(int(error), index, name);
+        },
+        Qt::QueuedConnection);
+    connect(
+        page->categories, &VXAssetModelCategory::categoryChanged, this,
+        [this, page](VXNDServiceUUID uuid) {
+            QString name;
+            if (selectedPresetCategoryUUID(page, &name) == QString(uuid)) page->presets->loadPresets(uuid);
+        },
+        Qt::QueuedConnection);
     connect(page->categories, &QAbstractItemModel::layoutChanged, this, &SXAssetMgrDlg::updateButtons);
     page->list->setModel(page->presets);
     connect(page->list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -385,7 +393,8 @@ void SXAssetMgrDlg::onCategoryRowsInserted(const QModelIndex& parent, int first,
     if (!mAddingCategory || !page || !page->categories) return;
     const QModelIndex made = page->categories->index(first, 0, parent);
     if (!made.isValid()) return;
-    page->tree->selectionModel()->select(made, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    page->tree->selectionModel()->select(made,
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     page->tree->setCurrentIndex(made);
     page->tree->edit(made);
 }
@@ -418,15 +427,15 @@ void SXAssetMgrDlg::onExportPresets() {
     QString name;
     const QString uuid = selectedPresetCategoryUUID(page, &name);
     if (uuid.isEmpty()) return;
-    const QString start = VXQtPathUtils::desktopPath()
-                              .append(KMFAssetNames::safeComponent(name, tr("Presets")))
-                              .toString();
+    const QString start =
+        VXQtPathUtils::desktopPath().append(KMFAssetNames::safeComponent(name, tr("Presets"))).toString();
     for (;;) {
-        const QString chosen = TessolDialogSeam::getSaveFileName(this, tr("Export Preset Category Location"), start,
-                                                                 QString(), nullptr);
+        const QString chosen = TessolDialogSeam::getSaveFileName(this, tr("Export Preset Category Location"),
+                                                                 start, QString(), nullptr);
         if (chosen.isEmpty()) return;
         if (QFileInfo::exists(chosen) || QFileInfo(chosen).isSymLink()) {
-            TessolMessageBox::warning(this, tr("Path exists"), tr("Path already exists.  Please choose another path."),
+            TessolMessageBox::warning(this, tr("Path exists"),
+                                      tr("Path already exists.  Please choose another path."),
                                       QMessageBox::Ok);
             continue;
         }
@@ -522,18 +531,19 @@ void SXAssetMgrDlg::selectIndex(Page* page, const QModelIndex& index) {
         page->tree->selectionModel()->clearSelection();
         return;
     }
-    page->tree->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    page->tree->selectionModel()->select(index,
+                                         QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     page->tree->setCurrentIndex(index);
 }
 
 bool SXAssetMgrDlg::confirmExtrasDelete(Page* page) {
     KMFAssetBase* kindNode = page->assets->kindNodeOf(selectedCategory());
-    const QString text =
-        kindNode && kindNode->usedInPreset()
-            ? tr("The selected items may be currently in use by other presets, are you sure you want to delete them?")
-            : tr("Are you sure you want to delete the selected items?");
-    return TessolMessageBox::warning(this, tr("Delete Item(s)"), text, QMessageBox::Ok | QMessageBox::Cancel) ==
-           QMessageBox::Ok;
+    const QString text = kindNode && kindNode->usedInPreset()
+                             ? tr("The selected items may be currently in use by other presets, are you sure "
+                                  "you want to delete them?")
+                             : tr("Are you sure you want to delete the selected items?");
+    return TessolMessageBox::warning(this, tr("Delete Item(s)"), text,
+                                     QMessageBox::Ok | QMessageBox::Cancel) == QMessageBox::Ok;
 }
 
 void SXAssetMgrDlg::post(int kind, int type, const QString& path, bool user) {
@@ -550,8 +560,9 @@ void SXAssetMgrDlg::deleteExtrasCategory(Page* page) {
     auto* category = dynamic_cast<KMFAssetCategory*>(selectedCategory());
     if (!category || page->assets->isKindNode(category)) return;
     if (category->isLooseFiles()) {
-        TessolMessageBox::information(this, tr("Delete Item(s)"),
-                                      tr("These extras lie in the kind's own folder: delete them one by one."));
+        TessolMessageBox::information(
+            this, tr("Delete Item(s)"),
+            tr("These extras lie in the kind's own folder: delete them one by one."));
         return;
     }
     if (!confirmExtrasDelete(page)) return;
@@ -569,7 +580,8 @@ void SXAssetMgrDlg::deleteExtrasCategory(Page* page) {
     const QString folder = category->assetPath().standardPath().toString();
     const int err = category->removeFromDisk();
     if (err) {
-        VXLogWithParams(0, "Extras", err, "The category %s could not be removed.\n", folder.toUtf8().constData());
+        VXLogWithParams(0, "Extras", err, "The category %s could not be removed.\n",
+                        folder.toUtf8().constData());
         // What went is told and no longer listed.
         if (QFileInfo::exists(folder)) {
             for (const QString& child : children)
@@ -579,9 +591,10 @@ void SXAssetMgrDlg::deleteExtrasCategory(Page* page) {
                 }
             showCategoryItems(page, category);
             category->Release();
-            TessolMessageBox::warning(this, tr("Delete Item(s)"),
-                                      tr("The category could not be deleted completely. See the log for details."),
-                                      QMessageBox::Ok);
+            TessolMessageBox::warning(
+                this, tr("Delete Item(s)"),
+                tr("The category could not be deleted completely. See the log for details."),
+                QMessageBox::Ok);
             updateButtons();
             return;
         }
@@ -616,17 +629,17 @@ void SXAssetMgrDlg::deleteExtras(Page* page) {
             continue;
         }
         removed << item;
-        post(KMFAssetMessage::kAssetRemoved, item->assetPath().standardType(), item->standardFile().toString(),
-             item->assetPath().user());
+        post(KMFAssetMessage::kAssetRemoved, item->assetPath().standardType(),
+             item->standardFile().toString(), item->assetPath().user());
     }
     page->list->selectionModel()->clearSelection();
     page->items->removeItems(removed);
     showCategoryItems(page, selectedCategory());
     if (!removed.isEmpty()) mChanged = true;
     if (failed)
-        TessolMessageBox::warning(this, tr("Delete Item(s)"),
-                                  tr("Some of the selected items could not be deleted. See the log for details."),
-                                  QMessageBox::Ok);
+        TessolMessageBox::warning(
+            this, tr("Delete Item(s)"),
+            tr("Some of the selected items could not be deleted. See the log for details."), QMessageBox::Ok);
     updateButtons();
 }
 
@@ -661,7 +674,8 @@ int SXAssetMgrDlg::importKindOf(int standardType) {
 
 void SXAssetMgrDlg::importExtras(Page* page) {
     KMFAssetBase* selected = selectedCategory();
-    KMFAssetBase* kindNode = selected ? page->assets->kindNodeOf(selected) : page->assets->root()->childAtIndex(0);
+    KMFAssetBase* kindNode =
+        selected ? page->assets->kindNodeOf(selected) : page->assets->root()->childAtIndex(0);
     if (!kindNode) return;
     const int type = kindNode->assetPath().standardType();
     QString filter;
@@ -684,8 +698,8 @@ void SXAssetMgrDlg::importExtras(Page* page) {
         filter = SXImageFormatList::openFileFilter();
         break;
     }
-    const QStringList files =
-        TessolDialogSeam::getOpenFileNames(this, tr("Import %1").arg(kindNode->displayName()), QString(), filter);
+    const QStringList files = TessolDialogSeam::getOpenFileNames(
+        this, tr("Import %1").arg(kindNode->displayName()), QString(), filter);
     if (files.isEmpty()) return;
     SXChooseCategoryDlg chooser(this);
     connect(&chooser, &SXChooseCategoryDlg::categoryAdded, this, &SXAssetMgrDlg::onImportCategoryAdded);
@@ -731,16 +745,16 @@ void SXAssetMgrDlg::startImportJob(Page* page, const QStringList& files, KMFAsse
     job->setSources(files);
     job->setTarget(category);
     const QString standard = category->assetPath().standardPath().toString();
-    const QString small = category->assetPath().hasSmall() ? category->assetPath().smallPath().toString() : QString();
+    const QString small =
+        category->assetPath().hasSmall() ? category->assetPath().smallPath().toString() : QString();
     job->setDestinations(standard, small);
     job->setMessageSink(mSink);
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
     progress->beginProgress(this, 0);
     progress->setTitle(tr("Importing %1").arg(category->displayName()));
-    job->setProgress([progress](const QString& title, int done, int total) {
-        progress->beginStage(done, title, total);
-    },
-                     [progress] { return progress->cancelled(); });
+    job->setProgress(
+        [progress](const QString& title, int done, int total) { progress->beginStage(done, title, total); },
+        [progress] { return progress->cancelled(); });
     job->setFinish([progress] { progress->endProgress(); });
     mQueue.Initialize("Asset Import", 1, 1);
     if (mQueue.Push(job)) {
@@ -792,9 +806,10 @@ void SXAssetMgrDlg::onDeleteCategoryButtonClicked() {
     if (!page->categories) return;
     const QModelIndexList rows = page->tree->selectionModel()->selectedRows(0);
     if (rows.size() != 1) return;
-    if (TessolMessageBox::warning(this, tr("Delete Preset Category"),
-                                  tr("Are you sure you want to delete the selected category and its presets?"),
-                                  QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
+    if (TessolMessageBox::warning(
+            this, tr("Delete Preset Category"),
+            tr("Are you sure you want to delete the selected category and its presets?"),
+            QMessageBox::Ok | QMessageBox::Cancel) != QMessageBox::Ok)
         return;
     const QModelIndex parent = rows.first().parent();
     page->categories->deleteCategory(rows.first());
@@ -901,7 +916,8 @@ void SXAssetMgrDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!mFirstShow) return;
     mFirstShow = false;
-    const int height = std::max(mPresets->rightBottom->sizeHint().height(), mPresets->leftBottom->sizeHint().height());
+    const int height =
+        std::max(mPresets->rightBottom->sizeHint().height(), mPresets->leftBottom->sizeHint().height());
     for (Page* p : mPages) {
         if (p->prefix == QLatin1String("customBrushes") || p->prefix == QLatin1String("watermarks")) continue;
         p->leftBottom->setMinimumHeight(height);
@@ -925,7 +941,8 @@ bool SXAssetMgrDlg::eventFilter(QObject* watched, QEvent* event) {
         if (watched == p->tree && event->type() == QEvent::KeyPress) {
             auto* key = static_cast<QKeyEvent*>(event);
             if (key->key() == Qt::Key_Right) {
-                QApplication::postEvent(p->tree, new QKeyEvent(QEvent::KeyPress, Qt::Key_Plus, key->modifiers()));
+                QApplication::postEvent(p->tree,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Plus, key->modifiers()));
                 return true;
             }
         }
@@ -983,7 +1000,8 @@ int SXAssetMgrDlg::selectItems(const QStringList& names) {
     for (int i = 0; i < page->list->model()->rowCount(); ++i) {
         const QModelIndex index = page->list->model()->index(i, 0);
         if (names.contains(index.data(Qt::DisplayRole).toString())) {
-            page->list->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            page->list->selectionModel()->select(index,
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
             ++n;
         }
     }

@@ -166,8 +166,7 @@ void SXLogoWatermarkPane::saveEntry(SXExportWatermarkEntry& entry) {
     if (path.isEmpty()) return;
     const bool user = mLogoFileComboBox->currentData(Qt::UserRole + 1).toBool();
     // A logo of a category is stored with its category's name.
-    const QString file =
-        KMFAssetNames::storedNameOf(SXAssetMgr::instance()->watermarkFolder(user), path);
+    const QString file = KMFAssetNames::storedNameOf(SXAssetMgr::instance()->watermarkFolder(user), path);
     if (entry.mFile != file || entry.mFileFactory != !user) {
         entry.mFile = file;
         entry.mFileFactory = !user;

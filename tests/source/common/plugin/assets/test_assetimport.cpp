@@ -121,7 +121,8 @@ TEST_F(AssetImport, ImagesAreCheckedAndWrittenPerKind) {
          "The file must be RGB 8 or RGB 16", nullptr, 0},
         {"a border without alpha refused", 6, 5, 2, false, "Flat.png", QImage::Format_RGB32, true,
          "The file must have a transparency channel.", nullptr, 0},
-        {"a logo without alpha taken", 22, 0, 2, true, "Flat.png", QImage::Format_RGB32, true, "", "Flat.png", 32},
+        {"a logo without alpha taken", 22, 0, 2, true, "Flat.png", QImage::Format_RGB32, true, "", "Flat.png",
+         32},
         {"a 16-bit border written at 8 bits", 6, 5, 2, false, "Deep.png", QImage::Format_RGBA64, false, "",
          "Deep.png", 32},
     };
@@ -136,7 +137,8 @@ TEST_F(AssetImport, ImagesAreCheckedAndWrittenPerKind) {
         if (*c.error) {
             EXPECT_EQ(job->failures(), 1);
             ASSERT_EQ(job->errors().size(), 1);
-            EXPECT_TRUE(job->errors().first().endsWith(QLatin1String(c.error))) << job->errors().first().toStdString();
+            EXPECT_TRUE(job->errors().first().endsWith(QLatin1String(c.error)))
+                << job->errors().first().toStdString();
             EXPECT_TRUE(messages.isEmpty());
             // Nothing of it stays, not even a temporary or an empty Small.
             QStringList left = entries(folder);
@@ -188,7 +190,8 @@ TEST_F(AssetImport, OneNameFreeInBothFoldersAndNothingReplaced) {
     QFile f(folder + "/Small/Sky.jpg");
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), before) << "a file that was there is never written over";
-    EXPECT_EQ(SXAssetImportJob::createDstImagePath(folder, folder + "/Small", "Sky", ".jpg"), folder + "/Sky 4.jpg");
+    EXPECT_EQ(SXAssetImportJob::createDstImagePath(folder, folder + "/Small", "Sky", ".jpg"),
+              folder + "/Sky 4.jpg");
 }
 
 TEST_F(AssetImport, AFailingFileAmongGoodOnesIsCountedAndTheOthersGoOn) {
@@ -287,8 +290,8 @@ TEST_F(AssetImport, BrushFilesBecomeGreyTiffsWithSafeNames) {
     EXPECT_FALSE(QFileInfo::exists(root + "/home"));
     // One grey plane of 8 bits, the coverage shown dark on white.
     VXDocOwner star;
-    ASSERT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(folder + "/Star.tif").constData(), nullptr, nullptr,
-                                             star.out()),
+    ASSERT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(folder + "/Star.tif").constData(), nullptr,
+                                             nullptr, star.out()),
               kVXNoErr);
     VXImageRef pixels = VXDocGetCompositeOrFirstLayerImage(star);
     ASSERT_TRUE(pixels);
@@ -373,7 +376,8 @@ TEST_F(AssetRemoval, OnlyTheUsersExtrasInsideTheKindsFolder) {
     EXPECT_NE(out->removeFromDisk(), 0);
     EXPECT_TRUE(QFileInfo::exists(root + "/victim"));
     // The loose files of the kind's folder are no category to remove.
-    HeldNode<KMFAssetCategory> loose(new KMFAssetCategory(KMFAssetPath(QStringLiteral("Scalora"), 26, 25, true), "Skies"));
+    HeldNode<KMFAssetCategory> loose(
+        new KMFAssetCategory(KMFAssetPath(QStringLiteral("Scalora"), 26, 25, true), "Skies"));
     EXPECT_TRUE(loose->isLooseFiles());
     EXPECT_NE(loose->removeFromDisk(), 0);
 }
