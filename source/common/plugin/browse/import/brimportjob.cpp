@@ -334,7 +334,7 @@ VXResult BRImportJob::run() {
                     userCancelled = true;
                     break;
                 }
-                reportProgress(total ? double(mImportedCount) / total : 0.0);
+                reportProgress(total ? double(i) / total : 0.0);
             }
             if (mBeforeItemHook) mBeforeItemHook(i);
             lastFailed = true;
