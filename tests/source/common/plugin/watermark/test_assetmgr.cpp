@@ -163,3 +163,20 @@ TEST(AssetMgr, TheDialogsCloseTellsWhatChanged) {
     EXPECT_EQ(mgr->disconnectAssetsChanged(&receiver, SLOT(deleteLater())), 0);
     EXPECT_EQ(mgr->disconnectAssetsChanged(&receiver, SLOT(deleteLater())), -1);
 }
+
+TEST(AssetMgr, AReloadReadsEveryKindAgain) {
+    SXAssetMgr* mgr = SXAssetMgr::instance();
+    for (int k = 0; k < int(KMFAssetKind::kCount); ++k) {
+        const KMFAssetKind kind = KMFAssetKind(k);
+        SCOPED_TRACE(k);
+        const QString folder = supportFolder(true, SXAssetMgr::standardType(kind));
+        const QString ext = kind == KMFAssetKind::kLuts ? "cube" : "png";
+        KMFAssetCollection* held = mgr->copyCollection(kind);
+        ASSERT_NE(held, nullptr);
+        const int before = held->assetCount();
+        touch(folder + QStringLiteral("/Reloaded/new%1.").arg(k) + ext);
+        mgr->loadAssets();
+        EXPECT_EQ(held->assetCount(), before + 1);
+        mgr->releaseCollection(kind, held);
+    }
+}
