@@ -786,6 +786,19 @@ VXResult SXExportRunner::renderDoc(SXExportPhoto* photo, SXExportParams2* preset
                 VXDocGetLayerCount(mOutputDoc) == 1)
                 if (VXImageRef only = VXLayerGetImage(VXDocGetLayerAtIndex(mOutputDoc, 0)))
                     VXDocSetCompositeImage(mOutputDoc, only);
+            // The stack renders in its working space; the later steps take
+            // the photo in its own profile (sRGB for one without), as they
+            // take a photo without settings.
+            if (!err && mOutputDoc) {
+                VXColorProfileOwner own(VXDocGetColorProfile(mSourceDoc)
+                                            ? VXColorProfileRetain(VXDocGetColorProfile(mSourceDoc))
+                                            : nullptr);
+                if (!own) err = VXColorProfileCreateStandard(kVXColorProfileSRGB, own.out());
+                VXColorProfileRef current = VXDocGetColorProfile(mOutputDoc);
+                if (!err && current && !VXColorProfileEqual(current, own.get()))
+                    err = VXDocConvertColorProfile(mOutputDoc, own.get(), preset->mThreads);
+                if (err) VX_LOG_EVENT(err);
+            }
         }
     } else if (!key.layered && mSourceDoc && VXDocGetCompositeImage(mSourceDoc)) {
         // A flat export of a photo without edit settings is its composite:

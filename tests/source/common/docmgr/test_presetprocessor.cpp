@@ -10,6 +10,11 @@
 
 #include "SXDocMgr.h"
 #include "SXPresetProcessor.h"
+#include "sxhostconfig.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
 #include "sxpluginneighbours.h"
 #include "vx/core/VXLog.h"
 #include "docmgr_support.h"
@@ -161,5 +166,76 @@ TEST(SXDocMgrSettingsTest, SettingsForPhotoCopyReadsTheServiceByModule) {
     service->shutdown();
     EXPECT_EQ(kVXErrCatalogUnavailable, docs->settingsForPhotoCopy("g", "com.example.resize", &data));
     EXPECT_TRUE(data.isEmpty());
+    VXNDService::setSharedInstance(nullptr);
+}
+
+// The grid's and detail view's previews: a photo whose edit settings the
+// service keeps under the edit-settings identifier renders with them, the
+// same pixels as a direct render of its stack over the same image.
+TEST(SXPresetProcessorTest, PhotosWithSavedEditSettingsRenderWithThem) {
+    ASSERT_NE(SXHostConfig::sharedInstance(), nullptr);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto* params = new VXNDServiceParams();
+    params->setDatabaseLocation(VXQtPath(dir.filePath("NDService"), true));
+    auto* processor = new SXPresetProcessor();
+    params->setPresetProcessor(processor);
+    processor->Release();
+    ASSERT_EQ(kVXNoErr, VXNDService::initialize(params));
+    params->Release();
+    VXNDService* service = VXNDService::sharedInstance();
+
+    VXDocOwner doc(makeGradientDoc(40, 24, 16));
+    VXImageRef source = VXDocGetCompositeOrFirstLayerImage(doc.get());
+    ASSERT_TRUE(source);
+    PCStackDocCtrlr* made = nullptr;
+    ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc.get(), nullptr, VXExploreKey(), 2, false, true, true,
+                                                  nullptr, &made),
+              kVXNoErr);
+    PCStackDocCtrlrOwner direct(made);
+    VXCoreStackBundle* grain = nullptr;
+    ASSERT_EQ(made->targetPCStackCtrlr()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleFilmGrain, -1,
+                                                       &grain),
+              kVXNoErr);
+    static_cast<VXCoreStackBundleFilmGrain*>(grain)->setGrainAmount(1.0f);
+    CFDataRef archive = nullptr;
+    ASSERT_EQ(made->createArchive(nullptr, archive), kVXNoErr);
+    CFRef<CFDataRef> held(archive);
+    ASSERT_EQ(service->setSettingForPhoto("grained",
+                                          QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)),
+                                                     int(CFDataGetLength(archive))),
+                                          SXHostConfig::preferredSettingsKey(), "edit"),
+              kVXNoErr);
+
+    VXNDApplyParams apply;
+    apply.photoGuid = "grained";
+    apply.sourceImage = source;
+    apply.colorProfile = VXDocGetColorProfile(doc.get());
+    apply.depth = 16;
+    VXImageRef out = nullptr;
+    ASSERT_EQ(kVXNoErr, service->applySync(&apply, &out));
+    VXImageOwner rendered(out);
+    ASSERT_TRUE(rendered);
+    VXCoreImage* expected = nullptr;
+    ASSERT_EQ(made->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &expected), kVXNoErr);
+    VXCoreImageOwner expectedOwner(expected);
+    // The direct render comes back into the source's profile as the
+    // preview's does.
+    VXImageOwner back;
+    ASSERT_EQ(VXImageCreateCopy(expected->vxImage(), back.out()), kVXNoErr);
+    if (apply.colorProfile)
+        ASSERT_EQ(VXColorProfileConvertProfile2(made->targetStackCtrlr()->colorProfile(), apply.colorProfile,
+                                                back.get(), back.get(), VXImageGetBounds(back.get()), 0, 0),
+                  kVXNoErr);
+    const VXRect b = VXImageGetBounds(rendered.get());
+    ASSERT_EQ(b.width, 40);
+    std::vector<uint16_t> got(size_t(b.width) * b.height * 4), want(got.size()), plain(got.size());
+    VXImageRead2(rendered.get(), b, 0, 2, got.data(), 0, 0);
+    VXImageRead2(back.get(), VXImageGetBounds(back.get()), 0, 2, want.data(), 0, 0);
+    VXImageRead2(source, VXImageGetBounds(source), 0, 2, plain.data(), 0, 0);
+    // The same grain, and not the photo as it came.
+    EXPECT_EQ(got, want);
+    EXPECT_NE(got, plain);
+    service->shutdown();
     VXNDService::setSharedInstance(nullptr);
 }
