@@ -41,7 +41,7 @@ set(_SCALORA_LAYER_RANKS
   # Application libraries (source/), above the framework they stand on.
   sx_imagedatasource=100 sx_doceditoptions=100 sx_brushes=100
   sx_openinfo=105 sx_photobuilder=106
-  sx_hostconfig_product=109 sx_hostconfig_suite=109 sx_hostconfig=110
+  sx_hostconfig_product=109 sx_hostconfig_suite=109 sx_hostconfig_light=109 sx_hostconfig=110
   # The stack document builder: the photo builder under the host configuration.
   sx_stackdocbuilder=111
   # The browse library's records that stand on the catalog alone; the
@@ -158,9 +158,11 @@ set(_SCALORA_LAYER_RANKS
   # The tethered camera: the link's client objects (no Qt, shared with our
   # capture program), the capture program, and the camera manager.
   sx_cameraapi=45 capture_core=46 VarnelCapture=47 sx_cameractrl=165
+  # The light front end: above the conduit and the recent strip.
+  br_light=175
   # The application's frame and the executable on top.
   sx_app=190
-  Scalora=200 ScaloraSuite=200
+  Scalora=200 ScaloraSuite=200 ScaloraLight=200
   # Linux-only helper programs beside the application.
   sx_filterhost=200)
 

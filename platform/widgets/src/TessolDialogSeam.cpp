@@ -135,6 +135,19 @@ QStringList TessolDialogSeam::getOpenFileNames(QWidget* parent, const QString& c
     return chosen.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QString TessolDialogSeam::getOpenFileName(QWidget* parent, const QString& caption, const QString& directory,
+                                          const QString& filter) {
+    FileResponder responder;
+    {
+        QMutexLocker guard(&gLock);
+        responder = gFileResponder;
+    }
+    if (!responder && !answersWithoutShowing())
+        return QFileDialog::getOpenFileName(parent, caption, directory, filter);
+    const QStringList chosen = getOpenFileNames(parent, caption, directory, filter);
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
 QString TessolDialogSeam::suffixOfFilter(const QString& filter) {
     static const QRegularExpression pattern(QStringLiteral("\\*\\.([A-Za-z0-9]+)"));
     const QRegularExpressionMatch match = pattern.match(filter);

@@ -1,6 +1,7 @@
 #include "sxdialoganswerscript.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
@@ -77,6 +78,26 @@ void setField(QDialog* dialog, const QString& name, const QVariant& value) {
         spin->setValue(value.toInt());
     } else if (auto* keys = qobject_cast<QKeySequenceEdit*>(widget)) {
         keys->setKeySequence(QKeySequence::fromString(value.toString(), QKeySequence::PortableText));
+    } else if (auto* view = qobject_cast<QAbstractItemView*>(widget)) {
+        // A row chosen by its text ("Trips/2024" for a row below another),
+        // as a click would choose it.
+        QAbstractItemModel* model = view->model();
+        QModelIndex found;
+        for (const QString& part : value.toString().split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            QModelIndex next;
+            for (int r = 0; model && r < model->rowCount(found) && !next.isValid(); ++r)
+                if (model->index(r, 0, found).data().toString() == part) next = model->index(r, 0, found);
+            found = next;
+            if (!found.isValid()) break;
+        }
+        if (!found.isValid()) {
+            VXLogWithParams(kVXLogError, "SXDialogAnswerScript", -1, "The list %s has no row %s",
+                            name.toUtf8().constData(), value.toString().toUtf8().constData());
+            return;
+        }
+        view->selectionModel()->select(found, QItemSelectionModel::ClearAndSelect);
+        view->setCurrentIndex(found);
+        emit view->clicked(found);
     }
 }
 

@@ -1,5 +1,8 @@
 #include "sxfunctionaltestprovider.h"
 
+#include "blplugin.h"
+#include "blview.h"
+
 #include "vx/core/VXThreads.h"
 #include "sxbrowsechooserscript.h"
 #include "sxdialoganswerscript.h"
@@ -358,6 +361,12 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
             if (QObject* pane = controller->albumsPaneObject())
                 global.setProperty("BRAlbumsPane", engine->newQObject(pane));
         }
+    }
+    // The light front end of the single-purpose products: its menus and
+    // its page (buttons, drops, the recent strip and its menu).
+    if (BLPlugin* light = BLPlugin::existingInstance()) {
+        global.setProperty("BLPlugin", engine->newQObject(light));
+        if (BLView* view = light->view()) global.setProperty("BLView", engine->newQObject(view));
     }
     // The resize module's plug-in object (its Done and Cancel slots, the
     // output size and tiling, the tile-folder answers).

@@ -1,5 +1,7 @@
 #include "sxmainwindow.h"
 #include "sxrestoremissingfolders.h"
+#include "blctrlr.h"
+#include "blplugin.h"
 #include "brfullscreenpreviewcontroller.h"
 
 #include "sxbrowseservices.h"
@@ -495,6 +497,10 @@ VXResult SXMainWindow::initializePlugins() {
     // The edit module, which the plug-in manager makes only where the host
     // configuration has it (the full suite).
     registerOwn(kVXKMFPluginIDProcess, &PCPlugin::builtInModule);
+    // The light front end, which the manager makes only where it is the
+    // home module (the single-purpose products).
+    registerOwn(kVXKMFPluginIDBrowseLight, &BLPlugin::builtInModule);
+    BLCtrlr::setDiskCacheFolderProvider([this] { return verifyDiskCacheLocation(); });
     // Missing catalogued folders are repaired the restore's way everywhere.
     SXRestoreMissingFolders::install();
     // The browse controller measures the disk-cache folder this window

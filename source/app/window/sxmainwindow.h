@@ -302,7 +302,7 @@ public:
     bool isLeftTabSelected(const QString& name) override;
     void selectLeftTab(const QString& name) override;
     bool ensureLeftTabSelected(const QString& name) override;
-    QString selectedLeftTabName() override;
+    Q_INVOKABLE QString selectedLeftTabName() override;
     bool connectLeftTabSelected(QObject* receiver, const char* member) override;
     bool disconnectLeftTabSelected(QObject* receiver, const char* member) override;
 

@@ -1,4 +1,6 @@
 #include "sxmainwindowfiles.h"
+
+#include "blctrlr.h"
 #include "sxassetmgr.h"
 #include "vx/moduleframework/KMFNavigatorCtrlr.h"
 
@@ -432,10 +434,12 @@ void SXMainWindowFiles::fileOpen(SXOpenInfo& request) {
     }
     if (request.photoCount() > 0 && (config->isEffectsProduct() || config->isHDRProduct() ||
                                      config->isPortraitProduct() || config->isNoiseProduct())) {
-        // The light browse front end of those products is not built.
-        VXLogWithParams(kVXLogInitFailure, "SXMainWindow::fileOpen", 1059, "Could not open files for %s",
-                        productDisplayName().toUtf8().constData());
-        tellNotOpened(request, tr("This build cannot open photos for %1.").arg(productDisplayName()));
+        // The light front end of those products takes them the product's
+        // way (the edit module, the HDR merge, the noise product's strip).
+        QStringList paths;
+        for (VXPhotoLocation* location : request.photoLocations())
+            paths << location->path().toString();
+        BLCtrlr::sharedInstance()->openPhotosForHdr(paths);
     } else if (request.photoCount() == 1 && filesSettings()->singleEditModePreference()) {
         // Single-edit mode edits one photo. A selection of several goes the
         // module's way below, with the question five or more photos ask,

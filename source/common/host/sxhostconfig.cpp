@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QStandardPaths>
 #include <QTextCodec>
@@ -67,9 +68,21 @@ QString SXHostConfig::preferredSettingsKey() {
     return gPreferredSettingsKey;
 }
 
+QString SXHostConfig::programName() {
+    // The name it was started under (a link keeps its own), before the
+    // application object exists.
+    QFile cmdline(QStringLiteral("/proc/self/cmdline"));
+    if (!cmdline.open(QIODevice::ReadOnly)) return QString();
+    const QByteArray first = cmdline.read(4096).split('\0').value(0);
+    return QFileInfo(QFile::decodeName(first)).fileName();
+}
+
 VXResult SXHostConfig::load() {
     initHostConfigResource();
-    QFile resource(QStringLiteral(":/Stratix/HostConfig"));
+    // A program that carries several products' texts (the single-purpose
+    // products' one program) is the product it is started as.
+    const QString byName = QStringLiteral(":/Stratix/HostConfigs/") + programName();
+    QFile resource(QFile::exists(byName) ? byName : QStringLiteral(":/Stratix/HostConfig"));
     if (!resource.open(QIODevice::ReadOnly))
         return resource.error() ? resource.error() : QFileDevice::OpenError;
     const qint64 size = resource.size();

@@ -26,6 +26,8 @@ public:
     // free effects edition, a store build whose edition is not a store
     // edition). The entry function ends the process with a non-zero result.
     VXResult load();
+    // The file name the program was started under.
+    static QString programName();
     // The same for a configuration text (the resource's bytes).
     VXResult loadFromText(const QByteArray& text);
 

@@ -50,6 +50,8 @@ void AppHost::useBuiltExecutable() {
 // folder where it publishes its port.
 #ifdef SCALORA_APP_SUITE
 #define SCALORA_APP_PRODUCT kVXProductPhotavia
+#elif defined(SCALORA_APP_LIGHT_PRODUCT)
+#define SCALORA_APP_PRODUCT SCALORA_APP_LIGHT_PRODUCT
 #else
 #define SCALORA_APP_PRODUCT kVXProductGrowix
 #endif

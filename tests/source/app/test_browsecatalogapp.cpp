@@ -1,7 +1,9 @@
 // Resolve Missing Folders in the real application through the test route:
 // a catalogued folder moved away on disk is found and listed (headless, the
 // list reaches the dialog seam's log line), the count is logged, and once
-// the folder is back nothing is listed.
+// the folder is back nothing is listed. "Copy to my Catalogs..." moves three
+// photos into a new sub-folder of another catalogued folder, the browser
+// shows it, and Undo brings them back.
 
 #include "apphost.h"
 #include "apptestfiles.h"
@@ -57,5 +59,44 @@ TEST(ScaloraBrowseCatalog, AMovedCatalogedFolderIsListedByResolveMissingFolders)
 
     ASSERT_TRUE(QDir().rename(moved, folder));
     EXPECT_EQ(ask("BRController.missingCatalogFolderCount()"), "0");
+    quit(app);
+}
+
+TEST(ScaloraBrowseCatalog, CopyToMyCatalogsMovesPhotosIntoANewSubfolderAndUndoBringsThemBack) {
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    QDir root(base.path());
+    ASSERT_TRUE(root.mkpath("Shoot") && root.mkpath("Archive"));
+    const QString shoot = QDir::cleanPath(root.filePath("Shoot"));
+    const QString archive = QDir::cleanPath(root.filePath("Archive"));
+    const QString source = qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat.jpg";
+    QStringList photos;
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        ASSERT_TRUE(QFile::copy(source, shoot + "/" + name));
+        photos << quoted(shoot + "/" + name);
+    }
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    ASSERT_EQ(ask("BRController.makeCatalogedFolder(" + quoted(shoot) + ")"), "true");
+    ASSERT_EQ(ask("BRController.makeCatalogedFolder(" + quoted(archive) + ")"), "true");
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(shoot) + ")", "3"));
+    ASSERT_EQ(ask("BRController.selectPaths([" + photos.join(',') + "])"), "3");
+    ASSERT_EQ(ask("answerDialog({fields: {catalogTreeView: 'Archive', addSubFolderCheckBox: true,"
+                  " subfolderNameEdit: 'Trip', moveFilesCheckBox: true}, button: 'Move'})"),
+              "true");
+    EXPECT_EQ(ask("BRController.copyToCatalog()"), "0") << AppHost::logText().toStdString();
+    EXPECT_TRUE(AppHost::logText().contains(
+        "The selected 3 items in the Browse tab will be copied to your selected Catalog Folder below."));
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) {
+        EXPECT_TRUE(QFile::exists(archive + "/Trip/" + name)) << name;
+        EXPECT_FALSE(QFile::exists(shoot + "/" + name)) << name;
+    }
+    EXPECT_TRUE(ask("BRController.navigationState()").endsWith(archive + "/Trip"))
+        << ask("BRController.navigationState()").toStdString();
+    EXPECT_EQ(ask("SXMainWindow.selectedLeftTabName()"), "Catalog");
+    ASSERT_EQ(ask("SXFileOpService.undoLast()"), "true");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        EXPECT_TRUE(QFile::exists(shoot + "/" + name)) << name;
     quit(app);
 }

@@ -21,6 +21,8 @@ enum KMFPreviewer : int32_t {
 
 // The main window's environment a module runs in, unless it names another.
 inline const QString kKMFPluginEnvironmentLayers = QStringLiteral("KMFPluginEnvironmentLayers");
+// The light front end's own page (the start page of the single-purpose products).
+inline const QString kKMFPluginEnvironmentBrowseLight = QStringLiteral("KMFPluginEnvironmentBrowseLight");
 
 class KMFPluginPersonality {
 public:

@@ -101,6 +101,10 @@ public:
     // Without a responder a headless run cancels and logs it.
     static QStringList getOpenFileNames(QWidget* parent, const QString& caption, const QString& directory,
                                         const QString& filter, QString* selectedFilter = nullptr);
+    // One file to read: the first path of the same request (empty:
+    // cancelled).
+    static QString getOpenFileName(QWidget* parent, const QString& caption, const QString& directory,
+                                   const QString& filter);
     // The first extension a filter names ("Tiff (*.tif *.tiff)" -> "tif");
     // empty when it names none.
     static QString suffixOfFilter(const QString& filter);

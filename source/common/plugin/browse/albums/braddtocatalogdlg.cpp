@@ -410,7 +410,10 @@ int BRAddToCatalogDlg::execModal() {
         request.text = mLabel->text();
         const int answer = TessolDialogSeam::answer(request);
         if (result() == QDialog::Accepted) return QDialog::Accepted; // accepted through its own OK
-        return answer == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
+        if (answer != QDialog::Accepted) return QDialog::Rejected;
+        // An answer that accepts goes through OK's checks like a click.
+        onOK();
+        return result() == QDialog::Accepted ? QDialog::Accepted : QDialog::Rejected;
     }
     return exec();
 }

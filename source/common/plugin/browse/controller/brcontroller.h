@@ -781,6 +781,8 @@ public:
     Q_INVOKABLE int missingCatalogFolderCount();
     // Resolve Missing Folders as the menu runs it; its result code.
     Q_INVOKABLE int resolveMissingFolders() { return onResolveMissingFolders(); }
+    // "Copy to my Catalogs..." over the selection (the test route).
+    Q_INVOKABLE int copyToCatalog() { return onCopyToCatalog(); }
 
 signals:
     // The selection changed whether it can be printed (the host's Print

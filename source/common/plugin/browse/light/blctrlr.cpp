@@ -1,0 +1,461 @@
+#include "blctrlr.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QWidget>
+
+#include <atomic>
+
+#include "sxconduitmgr.h"
+#include "sxfileopservice.h"
+#include "sxfileutils.h"
+#include "sxhostconfig.h"
+#include "sximageformatlist.h"
+#include "sxplugin.h"
+#include "sxpluginmgr.h"
+#include "sxsettings.h"
+#include "sxutils.h"
+#include "vx/core/VXHandle.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXImageCacheDisk.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/framework/VXQtPathUtils.h"
+#include "vx/moduleframework/KMFHost.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+namespace {
+
+QString moduleID(CFStringRef id) {
+    return VXQtStringFromCF(id);
+}
+
+void logUnlessCancelled(VXResult err) {
+    if (err != kVXNoErr && err != kVXErrCancelled) VX_LOG_EVENT(err);
+}
+
+// What this build does not have, said once per kind.
+VXResult lightNotBuilt(std::atomic<bool>& logged, const char* what) {
+    if (!logged.exchange(true))
+        VXLogWithParams(0, "BLCtrlr", kVXErrNotSupported, "%s is not built.\n", what);
+    return kVXErrNotSupported;
+}
+
+std::function<QString()>& diskCacheProvider() {
+    static std::function<QString()> provider;
+    return provider;
+}
+
+std::atomic<int> gLightroomForTesting{-1};
+
+// The supported photos directly in a folder, in name order; links and
+// sub-folders are left out.
+QStringList supportedFilesIn(const QString& folder) {
+    QStringList files;
+    const QFileInfoList entries =
+        QDir(folder).entryInfoList(QDir::Files | QDir::NoSymLinks | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries)
+        if (!entry.isSymLink() && SXImageFormatList::isSupportedExtension(entry.suffix()))
+            files << entry.absoluteFilePath();
+    return files;
+}
+
+} // namespace
+
+BLCtrlr* BLCtrlr::sharedInstance() {
+    static BLCtrlr* shared = new BLCtrlr();
+    return shared;
+}
+
+BLCtrlr::BLCtrlr() : BLCtrlr(SXHostConfig::sharedInstance()->productPluginID()) {}
+
+BLCtrlr::BLCtrlr(const QString& pluginID) : mPluginID(pluginID), mCacheParams(createImageCacheParams()) {}
+
+BLCtrlr::~BLCtrlr() {
+    if (mCacheParams) mCacheParams->Release();
+}
+
+// ---------------------------------------------------------------- products
+
+bool BLCtrlr::isHDRModule() const {
+    return mPluginID == moduleID(kVXKMFPluginIDHDR);
+}
+bool BLCtrlr::isResizeModule() const {
+    return mPluginID == moduleID(kVXKMFPluginIDGrowix);
+}
+bool BLCtrlr::isEffectsModule() const {
+    return mPluginID == moduleID(kVXKMFPluginIDChromix) ||
+           mPluginID == QLatin1String("com.tessolsoftware.kmf.effectsstandalone1");
+}
+bool BLCtrlr::isPortraitModule() const {
+    return mPluginID == moduleID(kVXKMFPluginIDTovani);
+}
+bool BLCtrlr::isNoiseModule() const {
+    return mPluginID == moduleID(kVXKMFPluginIDHushel) ||
+           mPluginID == QLatin1String("com.tessolsoftware.kmf.hushelstandalone");
+}
+
+// ---------------------------------------------------------------- image cache
+
+QString BLCtrlr::productCacheFolderName(bool effects, bool hdr, bool portrait, bool noise) {
+    if (effects) return QStringLiteral("EffectsSaImageCache");
+    if (hdr) return QStringLiteral("HdrSaImageCache");
+    if (portrait) return QStringLiteral("PortraitSaImageCache");
+    if (noise) return QStringLiteral("HushelSaImageCache");
+    return QString();
+}
+
+VXQtPath BLCtrlr::imageCacheFolder(const VXQtPath& root) {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    const QString folder = productCacheFolderName(config->isEffectsProduct(), config->isHDRProduct(),
+                                                  config->isPortraitProduct(), config->isNoiseProduct());
+    return folder.isEmpty() ? root : root.append(folder, true);
+}
+
+void BLCtrlr::setDiskCacheFolderProvider(std::function<QString()> provider) {
+    diskCacheProvider() = std::move(provider);
+}
+
+QString BLCtrlr::diskCacheFolder() {
+    if (const auto& provider = diskCacheProvider()) return provider();
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+}
+
+VXImageCacheParams* BLCtrlr::createImageCacheParams() {
+    const VXQtPath root = imageCacheFolder(VXQtPath(diskCacheFolder(), true));
+    if (root.isEmpty()) return nullptr;
+    const VXQtPath images = root.append(QStringLiteral("FastBrowse"), true);
+    if (!QFileInfo(images.toString()).isDir()) {
+        QDir().mkpath(root.toString());
+        if (const VXResult err = VXQtPathUtils::createFolder(images)) {
+            logUnlessCancelled(err);
+            return nullptr;
+        }
+    }
+    auto* params = new VXImageCacheParams();
+    params->setLocation(images);
+    params->setDatabaseLocation(root.append(QStringLiteral("FastBrowse.db")));
+    QSize magic, fit;
+    SXUtils::getMagicAndFitSizes(&magic, &fit);
+    params->setSizeMap({{8, VXSize{160, 120}}, {4, VXSize{fit.width(), fit.height()}}});
+    return params;
+}
+
+QSet<QString> BLCtrlr::displayProfiles() const {
+    return mDisplayProfile.isEmpty() ? QSet<QString>() : QSet<QString>{mDisplayProfile};
+}
+
+// ---------------------------------------------------------------- opening
+
+void BLCtrlr::openPhotos() {
+    openPhotosForHdr(chooseFilesToOpen());
+}
+
+QStringList BLCtrlr::chooseFilesToOpen() {
+    QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
+    const QString start = SXSettings::sharedInstance()->lastOpenFolder().toString();
+    const QString filter = SXImageFormatList::openFileFilter();
+    if (isHDRModule() || isNoiseModule())
+        return TessolDialogSeam::getOpenFileNames(parent, tr("Open Photos"), start, filter);
+    const QString one = TessolDialogSeam::getOpenFileName(parent, tr("Open Photo"), start, filter);
+    return one.isEmpty() ? QStringList() : QStringList{one};
+}
+
+VXResult BLCtrlr::openPhotosForHdr(const QStringList& paths) {
+    if (paths.isEmpty()) return kVXNoErr;
+    VXRefOwner<VXExploreService> catalog(VXExploreService::sharedInstanceAddRef());
+    if (!catalog) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
+    QStringList taken;
+    for (const QString& path : paths) {
+        if (VXQtPathUtils::isFolder(path))
+            taken << supportedFilesIn(path);
+        else
+            taken << path;
+    }
+    QList<VXPhotoLocation*> locations;
+    for (const QString& path : taken) {
+        bool found = false;
+        VXResult err = catalog->discoverPhoto(VXQtPath(path), &found);
+        VXExploreKey key;
+        if (!err) err = catalog->keyFromPath(VXQtPath(path), &key);
+        if (err != kVXNoErr || !key.isValid()) {
+            logUnlessCancelled(err);
+            continue;
+        }
+        VXPhotoLocation* location = nullptr;
+        err = VXPhotoLocationFactory::initialize(key, &location);
+        if (err == kVXNoErr && location)
+            locations.append(location);
+        else
+            logUnlessCancelled(err);
+    }
+    VXResult result = kVXNoErr;
+    if (!locations.isEmpty()) result = openPhotoLocations(locations);
+    for (VXPhotoLocation* location : locations)
+        location->Release();
+    return result;
+}
+
+VXResult BLCtrlr::openPhotoLocations(const QList<VXPhotoLocation*>& locations) {
+    VXPhotoLocation* single = locations.size() == 1 ? locations.first() : nullptr;
+    VXResult result = kVXNoErr;
+    if (isHDRModule()) {
+        if (!single) return createHdr(locations);
+        result = openSingleForHdr(single);
+    } else if (isResizeModule()) {
+        if (!single) return kVXNoErr;
+        result = openSingleForResize(single);
+    } else if (isEffectsModule()) {
+        if (!single) return kVXNoErr;
+        result = openSingleForEffects(single);
+    } else if (isPortraitModule()) {
+        if (!single) return kVXNoErr;
+        result = openSingleForPortrait(single);
+    } else if (isNoiseModule()) {
+        return openInStandaloneEdit(locations);
+    } else {
+        return kVXNoErr;
+    }
+    if (single) addRecentPhoto(single->key());
+    return result;
+}
+
+VXResult BLCtrlr::openRecentPhoto(const VXExploreKey& key) {
+    VXPhotoLocation* location = nullptr;
+    const VXResult err = VXPhotoLocationFactory::initialize(key, &location);
+    if (err != kVXNoErr || !location) {
+        logUnlessCancelled(err);
+        return err;
+    }
+    const VXResult result = openPhotoLocations({location});
+    location->Release();
+    return result;
+}
+
+VXResult BLCtrlr::openSamplePhoto() {
+    const QString sample = SXHostConfig::sharedInstance()->samplesFolderPath();
+    if (sample.isEmpty()) {
+        static std::atomic<bool> logged{false};
+        return lightNotBuilt(logged, "The sample photo of this product (no extras installed)");
+    }
+    return openPhotosForHdr({sample});
+}
+
+VXResult BLCtrlr::openSingleForHdr(VXPhotoLocation* location) {
+    if (!location) return kVXNoErr;
+    return editPhoto(location, QString(), !hostIsLightroom());
+}
+
+VXResult BLCtrlr::openSingleForEffects(VXPhotoLocation* location) {
+    if (!location) return kVXNoErr;
+    return editPhoto(location, moduleID(kVXKMFPluginIDChromix), false);
+}
+
+VXResult BLCtrlr::openSingleForPortrait(VXPhotoLocation* location) {
+    if (!location) return kVXNoErr;
+    return editPhoto(location, moduleID(kVXKMFPluginIDTovani), false);
+}
+
+VXResult BLCtrlr::openSingleForResize(VXPhotoLocation* location) {
+    if (!location) return kVXNoErr;
+    SXPluginSwitchInfo info(mPluginID);
+    info.addPhotoLocation(location, false, false);
+    return switchToPlugin(info);
+}
+
+VXResult BLCtrlr::openInStandaloneEdit(const QList<VXPhotoLocation*>& locations) {
+    if (locations.isEmpty()) return kVXNoErr;
+    if (locations.size() == 1) return editPhoto(locations.first(), moduleID(kVXKMFPluginIDHushel), false);
+    SXPluginSwitchInfo info(mPluginID);
+    for (VXPhotoLocation* location : locations)
+        info.addPhotoLocation(location, false, false);
+    return switchToPlugin(info);
+}
+
+VXResult BLCtrlr::editPhoto(VXPhotoLocation* location, const QString& personality, bool saveIntermediate) {
+    // The edit module answers for itself (not built in this build: 1025).
+    return SXPluginMgr::instance()->editPhoto(location, personality, saveIntermediate);
+}
+
+VXResult BLCtrlr::switchToPlugin(SXPluginSwitchInfo& info) {
+    if (SXPluginMgr::instance()->switchToPlugin(info)) return kVXNoErr;
+    static std::atomic<bool> logged{false};
+    return lightNotBuilt(logged, "The module of this product");
+}
+
+// ---------------------------------------------------------------- HDR and batches
+
+VXResult BLCtrlr::createHdr(const QList<VXPhotoLocation*>&) {
+    static std::atomic<bool> logged{false};
+    return lightNotBuilt(logged, "The HDR merge");
+}
+
+VXResult BLCtrlr::createHdrFromPaths(const QStringList&,
+                                     const std::function<void(const QString&, const VXExploreKey&)>&) {
+    static std::atomic<bool> logged{false};
+    return lightNotBuilt(logged, "The HDR merge");
+}
+
+VXResult BLCtrlr::runHdrBatch() {
+    static std::atomic<bool> logged{false};
+    return lightNotBuilt(logged, "The HDR batch");
+}
+
+VXResult BLCtrlr::runPortraitBatch() {
+    static std::atomic<bool> logged{false};
+    return lightNotBuilt(logged, "The portrait batch");
+}
+
+// ---------------------------------------------------------------- recent photos
+
+void BLCtrlr::setHostIsLightroomForTesting(int state) {
+    gLightroomForTesting.store(state);
+}
+
+bool BLCtrlr::hostIsLightroom() {
+    const int forced = gLightroomForTesting.load();
+    if (forced >= 0) return forced != 0;
+    SXConduitMgr* conduit = SXConduitMgr::instance();
+    return conduit && conduit->isHostLightroom();
+}
+
+void BLCtrlr::addRecentPhoto(const VXExploreKey& key) {
+    if (isNoiseModule() || hostIsLightroom() || !key.isValid()) return;
+    SXSettings* settings = SXSettings::sharedInstance();
+    settings->addRecentItem(key);
+    emit updateRecentFileSignal(key);
+    VXPhotoLocation* location = nullptr;
+    const VXResult err = VXPhotoLocationFactory::initialize(key, &location);
+    if (err != kVXNoErr || !location) {
+        logUnlessCancelled(err);
+        return;
+    }
+    settings->setLastQuickExportDir(QFileInfo(location->path().toString()).absolutePath());
+    location->Release();
+}
+
+QList<VXExploreKey> BLCtrlr::existingRecentKeys() {
+    SXSettings* settings = SXSettings::sharedInstance();
+    QList<VXExploreKey> kept;
+    for (const VXExploreKey& key : settings->recentList()) {
+        VXPhotoLocation* location = nullptr;
+        const VXResult err = VXPhotoLocationFactory::initialize(key, &location);
+        if (err != kVXNoErr || !location) {
+            logUnlessCancelled(err);
+            continue;
+        }
+        if (QFileInfo::exists(location->path().toString())) kept.append(key);
+        location->Release();
+    }
+    if (kept != settings->recentList()) settings->setRecentList(kept);
+    return kept;
+}
+
+bool BLCtrlr::removeRecentPhoto(const VXExploreKey& key) {
+    VXPhotoLocation* location = nullptr;
+    const VXResult err = VXPhotoLocationFactory::initialize(key, &location);
+    if (err != kVXNoErr || !location) {
+        logUnlessCancelled(err);
+        return false;
+    }
+    const VXQtPath path = location->path();
+    location->Release();
+    if (QFileInfo::exists(path.toString())) {
+        SXFileOpLocation file = SXFileOpLocation::forPath(path);
+        file.key = key;
+        const VXResult deleted =
+            SXFileOpService::instance()->deleteGroups(SXFileUtils::createFileOpItemGroups({file}, VXQtPath(), nullptr));
+        // Declined or failed: the photo stays, and so does its entry.
+        if (deleted != kVXNoErr || QFileInfo::exists(path.toString())) {
+            logUnlessCancelled(deleted);
+            return false;
+        }
+    }
+    QList<VXExploreKey> list = SXSettings::sharedInstance()->recentList();
+    list.removeAll(key);
+    SXSettings::sharedInstance()->setRecentList(list);
+    return true;
+}
+
+void BLCtrlr::photoCacheUpdated(const VXExploreKey& key) {
+    if (key.isValid()) emit updateRecentFileSignal(key);
+}
+
+VXResult BLCtrlr::showPhotoLocation(const VXExploreKey& key) {
+    VXPhotoLocation* location = nullptr;
+    const VXResult err = VXPhotoLocationFactory::initialize(key, &location);
+    if (err != kVXNoErr || !location) {
+        logUnlessCancelled(err);
+        return err;
+    }
+    const QString path = location->path().toString();
+    location->Release();
+    return path.isEmpty() ? kVXNoErr : SXUtils::showInExplorer(path);
+}
+
+// ---------------------------------------------------------------- drops and the rest
+
+bool BLCtrlr::canOpenDroppedUrls(const QList<QUrl>& urls) const {
+    if (urls.isEmpty()) return false;
+    const bool many = isHDRModule() || isNoiseModule();
+    auto local = [](const QUrl& url, QFileInfo* info) {
+        if (!url.isLocalFile()) return false;
+        *info = QFileInfo(url.toLocalFile());
+        return true;
+    };
+    if (urls.size() == 1) {
+        QFileInfo info;
+        if (!local(urls.first(), &info)) return false;
+        // A link is not followed: a dropped link to a folder is no folder.
+        if (info.isDir() && !info.isSymLink()) return many;
+        return info.isFile() && SXImageFormatList::isSupportedExtension(info.suffix());
+    }
+    if (!many) return false;
+    for (const QUrl& url : urls) {
+        QFileInfo info;
+        if (!local(url, &info) || !info.isFile() || !SXImageFormatList::isSupportedExtension(info.suffix()))
+            return false;
+    }
+    return true;
+}
+
+void BLCtrlr::closeMainWindow() {
+    if (QWidget* window = mHost ? mHost->mainWindow() : nullptr) window->close();
+}
+
+void BLCtrlr::deleteTemporaryLightroomFile() {
+    if (!mLightroomKey.isValid()) return;
+    VXPhotoLocation* location = nullptr;
+    const VXResult err = VXPhotoLocationFactory::initialize(mLightroomKey, &location);
+    // The hand-off is over whatever happens below: a later call must never
+    // delete whatever photo has that key by then.
+    mLightroomKey = VXExploreKey();
+    if (err != kVXNoErr || !location) {
+        logUnlessCancelled(err);
+        return;
+    }
+    const VXQtPath photo = location->path();
+    location->Release();
+    const QFileInfo info(photo.toString());
+    const QString sidecar = info.dir().filePath(info.completeBaseName() + QStringLiteral(".varnel"));
+    const struct {
+        QString path;
+        const char* kind;
+    } files[] = {{photo.toString(), "vxphoto"}, {sidecar, "sidecar"}};
+    for (const auto& file : files) {
+        if (!QFileInfo::exists(file.path)) {
+            VXLogWithParams(1, "BLCtrlr", 1059, "deleteTemporaryLightroomFile - Could not find %s file: %s", file.kind,
+                            QFile::encodeName(file.path).constData());
+            continue;
+        }
+        if (const VXResult removed = VXQtPathUtils::deleteItem(VXQtPath(file.path))) {
+            VXLogWithParams(1, "BLCtrlr", removed, "deleteTemporaryLightroomFile - Could not delete %s file: %s",
+                            file.kind, QFile::encodeName(file.path).constData());
+            logUnlessCancelled(removed);
+        }
+    }
+}
+
+#include "moc_blctrlr.cpp"

@@ -1,0 +1,126 @@
+// A single-purpose product's program (the HDR or the noise-reduction
+// product), started as a new user would: it opens on the light front end's
+// page with the product's rows and buttons; a dropped photo is taken and a
+// text file refused; the HDR product keeps the photo in its recent strip,
+// whose menu deletes it to the trash; the noise product has no recent
+// area. Every entry of its File and Help menus runs, and those that wait
+// for a module this build does not have say so.
+
+#include "apphost.h"
+#include "apptestfiles.h"
+#include "menusweep.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QThread>
+
+#include <iostream>
+
+using namespace apptest;
+
+namespace {
+
+#ifdef SCALORA_LIGHT_NOISE
+const bool kHdr = false;
+#else
+const bool kHdr = true;
+#endif
+
+// What may answer "not built" in these products, and what it waits for.
+const std::vector<menusweep::Allowed>& lightAllowed() {
+    static const std::vector<menusweep::Allowed> allowed = {
+        {"BLPlugin::batchHdr", "the HDR batch (the HDR module)"},
+        {"BLPlugin::openSlot", "the edit module and the HDR merge behind an opened photo"},
+        {"KMFPluginBase::onBrowseOnlineHelp", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onVideoTutorials", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onProvideFeedback", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onHelpImproveTessolProducts", "the product's web site (not available, README)"},
+        {"KMFPluginBase::onCheckForUpdates", "the update service (not available, README)"},
+        {"KMFHost::showLernix", "the product's web site (not available, README)"},
+    };
+    return allowed;
+}
+
+void shoot(const QString& name) {
+    const QString shots = qEnvironmentVariable("SCALORA_SHOTS_DIR");
+    if (shots.isEmpty() || qEnvironmentVariable("SCALORA_TEST_APP_PLATFORM") != "xcb") return;
+    QDir().mkpath(shots);
+    QThread::msleep(700);
+    EXPECT_EQ(QProcess::execute("import", {"-window", "root", shots + "/" + name}), 0);
+}
+
+} // namespace
+
+TEST(ScaloraLight, ANewUserGetsTheProductsStartPageAndItsDrops) {
+    freshProfile();
+    const QString folder = folderUnderTmp("light/shoot");
+    copyPhotos(folder, 2);
+    const QString photo = folder + "/photo 000.jpg";
+    const QString text = folder + "/notes.txt";
+    QFile(text).open(QIODevice::WriteOnly);
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong() && waitFor("typeof BLView", "object") &&
+                waitFor("BLPlugin.menuTable(1).length > 0", "true"))
+        << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("SXMainWindow.files.currentModuleID()"), "com.tessolsoftware.kmf.browselight");
+    if (kHdr) {
+        EXPECT_EQ(ask("BLView.pageName()"), "hdr");
+        EXPECT_EQ(ask("BLView.buttonTexts().join('|')"), "Open Photos...|Open Sample Photo...|Batch Process...");
+    } else {
+        EXPECT_EQ(ask("BLView.pageName()"), "hushel");
+        EXPECT_EQ(ask("BLView.buttonTexts().join('|')"), "Open Photos...|Open Sample Photo...");
+    }
+    const QString file = ask("BLPlugin.menuTable(0)");
+    EXPECT_TRUE(file.contains("|Open...|Ctrl+O|e v|BLPlugin::openSlot")) << file.toStdString();
+    EXPECT_EQ(file.contains("|Batch HDR...|"), kHdr) << file.toStdString();
+    EXPECT_TRUE(file.contains("|Exit|Ctrl+Q|e v|exit")) << file.toStdString();
+    EXPECT_TRUE(ask("BLPlugin.menuTable(1)").contains("|About ")) << ask("BLPlugin.menuTable(1)").toStdString();
+    shoot(kHdr ? "light-hdr-start.png" : "light-noise-start.png");
+
+    EXPECT_EQ(ask("BLView.dropUrls([" + quoted(text) + "])"), "false");
+    EXPECT_EQ(ask("BLView.dropUrls(['https://example.com/a.jpg'])"), "false");
+    EXPECT_EQ(ask("BLView.dropUrls([" + quoted(photo) + "])"), "true");
+    if (kHdr) {
+        // The photo went where the product takes it (the edit module, not
+        // built here: said in the log) and is kept as a recent photo.
+        ASSERT_TRUE(waitFor("BLView.recentKeyTexts().length", "1")) << AppHost::logText().toStdString();
+        EXPECT_TRUE(waitFor("BLView.recentAreaShown()", "true"));
+        const QString key = ask("BLView.recentKeyTexts()[0]");
+        EXPECT_EQ(ask("BLView.recentMenuEntries(" + quoted(key) + ").join(',')"),
+                  "Show in File Manager|e,-,Delete Photo|e");
+        EXPECT_EQ(ask("BLView.recentMenuEntries('').join(',')"), "Show in File Manager|d,-,Delete Photo|d");
+        shoot("light-hdr-recent.png");
+        ASSERT_EQ(ask("answerDialog({button: 'Delete'})"), "true");
+        EXPECT_EQ(ask("BLView.triggerRecentAction(1, " + quoted(key) + ")"), "true");
+        EXPECT_TRUE(waitFor("BLView.recentKeyTexts().length", "0"));
+        EXPECT_FALSE(QFileInfo::exists(photo)) << "moved to the trash";
+    } else {
+        EXPECT_EQ(ask("BLView.recentAreaShown()"), "false");
+    }
+    quit(app);
+}
+
+TEST(ScaloraLight, EveryMenuEntryRunsOrSaysWhatItWaitsFor) {
+    freshProfile();
+    AppHost app;
+    // The menus are made when the module first becomes current.
+    ASSERT_TRUE(app.waitForPong() && waitFor("typeof BLPlugin", "object") &&
+                waitFor("BLPlugin.menuTable(1).length > 0", "true"))
+        << AppHost::logText().toStdString();
+    std::vector<menusweep::Item> items;
+    for (int m = 0; m < 2; ++m)
+        for (const menusweep::Item& item : menusweep::parseTable(ask("BLPlugin.menuTable(" + QString::number(m) + ")")))
+            items.push_back(item);
+    // Exit ends the run; its own test is quit().
+    const menusweep::Outcome outcome = menusweep::sweep(
+        items, [](int id) { ask(QString("BLPlugin.triggerItem(%1)").arg(id)); }, lightAllowed(), {"exit"}, [] {});
+    for (const QString& line : outcome.allowedNotBuilt)
+        std::cout << "waits: " << line.toStdString() << "\n";
+    EXPECT_GE(outcome.tried, kHdr ? 10 : 9);
+    EXPECT_TRUE(outcome.notBuilt.isEmpty()) << outcome.notBuilt.join("\n").toStdString();
+    quit(app);
+}

@@ -1,0 +1,299 @@
+// The light front end of the single-purpose products over a real catalog
+// of real photos: one table per product (the page, its buttons, the batch
+// row, the recent area), the drop rule, the product dispatch of opened
+// photos, the recent list (at most nine, no duplicate moved, nothing under
+// the noise product or the catalog application, gone files pruned), a
+// recent photo deleted to the trash, the cache folders, and the hand-off
+// file of the catalog application.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "blctrlr.h"
+#include "blview.h"
+#include "catalogphotos.h"
+#include "sxplugin.h"
+#include "sxsettings.h"
+#include "vx/framework/VXImageCacheDisk.h"
+#include "vx/framework/VXPhotoLocation.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolDialogSeam.h"
+
+namespace {
+
+QString id(CFStringRef module) {
+    return VXQtStringFromCF(module);
+}
+
+const QString kEffects = QStringLiteral("com.tessolsoftware.kmf.effectsstandalone1");
+const QString kNoise = QStringLiteral("com.tessolsoftware.kmf.hushelstandalone");
+
+// A controller whose module switches are recorded instead of made.
+class RecordingCtrlr : public BLCtrlr {
+public:
+    explicit RecordingCtrlr(const QString& pluginID) : BLCtrlr(pluginID) {}
+    QStringList calls;
+
+protected:
+    VXResult editPhoto(VXPhotoLocation* location, const QString& personality, bool saveIntermediate) override {
+        calls << QString("edit %1 %2 %3")
+                     .arg(QFileInfo(location->path().toString()).fileName(), personality.section('.', -1))
+                     .arg(saveIntermediate);
+        return kVXNoErr;
+    }
+    VXResult switchToPlugin(SXPluginSwitchInfo& info) override {
+        calls << QString("switch %1 %2").arg(info.pluginID.section('.', -1)).arg(info.photoLocations.size());
+        return kVXNoErr;
+    }
+};
+
+class LightFrontEnd : public CatalogPhotos {
+protected:
+    int photoCount() const override { return 10; }
+    void SetUp() override {
+        CatalogPhotos::SetUp();
+        SXSettings::sharedInstance()->setRecentList({});
+        BLCtrlr::setHostIsLightroomForTesting(0);
+        TessolDialogSeam::setResponder([this](const TessolDialogRequest& r) {
+            asked << r.title;
+            const int remove = int(r.customButtons.indexOf("Delete"));
+            return remove >= 0 ? TessolDialogSeam::customButtonAnswer(remove) : int(QMessageBox::Yes);
+        });
+    }
+    void TearDown() override {
+        TessolDialogSeam::setResponder({});
+        BLCtrlr::setHostIsLightroomForTesting(-1);
+        CatalogPhotos::TearDown();
+    }
+    QStringList asked;
+};
+
+TEST_F(LightFrontEnd, EachProductHasItsPageButtonsAndRecentArea) {
+    struct Row {
+        QString module;
+        const char* page;
+        QStringList buttons;
+        bool recentStrip;
+        bool bottomShown; // the "Recent Photos" area
+        bool hdr, effects, portrait, noise, resize;
+    };
+    const Row rows[] = {
+        {id(kVXKMFPluginIDHDR), "hdr", {"Open Photos...", "Open Sample Photo...", "Batch Process..."}, true, false,
+         true, false, false, false, false},
+        {kEffects, "effects", {"Edit Photo", "Open Sample Photo..."}, true, false, false, true, false, false, false},
+        {id(kVXKMFPluginIDTovani), "portrait", {"Open Photos...", "Open Sample Photo...", "Batch Process..."}, true,
+         false, false, false, true, false, false},
+        {kNoise, "hushel", {"Open Photos...", "Open Sample Photo..."}, false, false, false, false, false, true, false},
+        {id(kVXKMFPluginIDGrowix), "resize", {"Open Photo...", "Open Sample Photo..."}, false, true, false, false,
+         false, false, true},
+        {id(kVXKMFPluginIDProcess), "", {}, false, true, false, false, false, false, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.module.toStdString());
+        BLCtrlr ctrlr(row.module);
+        EXPECT_EQ(ctrlr.isHDRModule(), row.hdr);
+        EXPECT_EQ(ctrlr.isEffectsModule(), row.effects);
+        EXPECT_EQ(ctrlr.isPortraitModule(), row.portrait);
+        EXPECT_EQ(ctrlr.isNoiseModule(), row.noise);
+        EXPECT_EQ(ctrlr.isResizeModule(), row.resize);
+        BLView view(nullptr, &ctrlr);
+        EXPECT_EQ(view.page(), QString::fromLatin1(row.page));
+        EXPECT_EQ(view.buttons(), row.buttons);
+        EXPECT_EQ(view.hasRecentArea(), row.recentStrip);
+        // No recent photo yet: the strip's area stays hidden where there is
+        // a strip; the noise page never shows it.
+        EXPECT_EQ(view.recentAreaVisible(), row.bottomShown);
+        EXPECT_EQ(view.findChild<QWidget*>(QString(row.page) + "BatchWidget") != nullptr,
+                  row.buttons.contains("Batch Process..."));
+    }
+}
+
+// The batch and merge that this build does not have say so: never success.
+TEST_F(LightFrontEnd, ButtonsReachTheControllerAndMissingModulesAnswerNotBuilt) {
+    BLCtrlr hdr(id(kVXKMFPluginIDHDR));
+    EXPECT_EQ(hdr.runHdrBatch(), kVXErrNotSupported);
+    EXPECT_EQ(hdr.runPortraitBatch(), kVXErrNotSupported);
+    EXPECT_EQ(hdr.createHdrFromPaths({photoPath(0), photoPath(1)}, {}), kVXErrNotSupported);
+    EXPECT_EQ(hdr.openPhotosForHdr({photoPath(0), photoPath(1)}), kVXErrNotSupported) << "the HDR merge";
+    EXPECT_TRUE(SXSettings::sharedInstance()->recentList().isEmpty()) << "a merge that did not run adds nothing";
+}
+
+TEST_F(LightFrontEnd, DropRuleByProduct) {
+    QTemporaryDir dir;
+    const QString text = dir.path() + "/notes.txt";
+    QFile(text).open(QIODevice::WriteOnly);
+    const QString link = dir.path() + "/linked";
+    ASSERT_TRUE(QFile::link(folderPath(), link));
+    auto urls = [](const QStringList& paths) {
+        QList<QUrl> out;
+        for (const QString& p : paths)
+            out << (p.contains("://") ? QUrl(p) : QUrl::fromLocalFile(p));
+        return out;
+    };
+    struct Drop {
+        const char* what;
+        QStringList paths;
+        bool hdrOrNoise, others;
+    };
+    const Drop drops[] = {
+        {"one photo", {photoPath(0)}, true, true},
+        {"one text file", {text}, false, false},
+        {"one folder", {folderPath()}, true, false},
+        {"a link to a folder", {link}, false, false},
+        {"two photos", {photoPath(0), photoPath(1)}, true, false},
+        {"photos and a folder", {photoPath(0), folderPath()}, false, false},
+        {"a photo and a text file", {photoPath(0), text}, false, false},
+        {"a web address", {"https://example.com/p0.jpg"}, false, false},
+        {"nothing", {}, false, false},
+    };
+    for (const QString& module : {id(kVXKMFPluginIDHDR), kNoise, kEffects, id(kVXKMFPluginIDTovani)}) {
+        BLCtrlr ctrlr(module);
+        const bool many = ctrlr.isHDRModule() || ctrlr.isNoiseModule();
+        for (const Drop& d : drops)
+            EXPECT_EQ(ctrlr.canOpenDroppedUrls(urls(d.paths)), many ? d.hdrOrNoise : d.others)
+                << d.what << " under " << module.toStdString();
+    }
+    // Dropped on the page: taken or refused without a word.
+    BLCtrlr hdr(id(kVXKMFPluginIDHDR));
+    BLView view(nullptr, &hdr);
+    EXPECT_TRUE(view.dropUrls({photoPath(0)}));
+    EXPECT_FALSE(view.dropUrls({text}));
+    EXPECT_TRUE(asked.isEmpty());
+}
+
+TEST_F(LightFrontEnd, OpenedPhotosGoWhereTheProductTakesThem) {
+    struct Row {
+        QString module;
+        QStringList one, two;
+        bool remembered;
+    };
+    const Row rows[] = {
+        {id(kVXKMFPluginIDHDR), {"edit p0.jpg  1"}, {}, true},
+        {kEffects, {"edit p0.jpg chromix 0"}, {}, true},
+        {id(kVXKMFPluginIDTovani), {"edit p0.jpg portraitstandalone1 0"}, {}, true},
+        {id(kVXKMFPluginIDGrowix), {"switch growixplugin 1"}, {}, true},
+        {kNoise, {"edit p0.jpg hushel 0"}, {"switch hushelstandalone 2"}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.module.toStdString());
+        SXSettings::sharedInstance()->setRecentList({});
+        RecordingCtrlr ctrlr(row.module);
+        ctrlr.openPhotosForHdr({photoPath(0)});
+        EXPECT_EQ(ctrlr.calls, row.one);
+        EXPECT_EQ(SXSettings::sharedInstance()->recentList().contains(keyOf(0)), row.remembered);
+        ctrlr.calls.clear();
+        ctrlr.openPhotosForHdr({photoPath(0), photoPath(1)});
+        EXPECT_EQ(ctrlr.calls, row.two);
+    }
+    // A folder gives its own photos only, in name order, and no link.
+    RecordingCtrlr noise(kNoise);
+    ASSERT_TRUE(QDir().mkpath(folderPath() + "/inner"));
+    ASSERT_TRUE(QFile::copy(photoPath(0), folderPath() + "/inner/deep.jpg"));
+    ASSERT_TRUE(QFile::link(photoPath(1), folderPath() + "/alias.jpg"));
+    noise.openPhotosForHdr({folderPath()});
+    EXPECT_EQ(noise.calls, QStringList{"switch hushelstandalone 10"});
+}
+
+TEST_F(LightFrontEnd, RecentListKeepsNineWithoutDuplicatesAndDropsGoneFiles) {
+    BLCtrlr hdr(id(kVXKMFPluginIDHDR));
+    QList<VXExploreKey> signalled;
+    QObject::connect(&hdr, &BLCtrlr::updateRecentFileSignal, [&](const VXExploreKey& k) { signalled << k; });
+    for (int i = 0; i < 10; ++i)
+        hdr.addRecentPhoto(keyOf(i));
+    QList<VXExploreKey> expected;
+    for (int i = 9; i >= 1; --i)
+        expected << keyOf(i);
+    EXPECT_EQ(SXSettings::sharedInstance()->recentList(), expected) << "the tenth pushed the oldest out";
+    EXPECT_EQ(signalled.size(), 10);
+    hdr.addRecentPhoto(keyOf(5));
+    EXPECT_EQ(SXSettings::sharedInstance()->recentList(), expected) << "a listed photo is not moved";
+    EXPECT_EQ(QDir::cleanPath(SXSettings::sharedInstance()->lastQuickExportDir()), QDir::cleanPath(folderPath()));
+
+    ASSERT_TRUE(QFile::remove(photoPath(4)));
+    expected.removeAll(keyOf(4));
+    EXPECT_EQ(hdr.existingRecentKeys(), expected);
+    EXPECT_EQ(SXSettings::sharedInstance()->recentList(), expected) << "the stored list is pruned too";
+
+    SXSettings::sharedInstance()->setRecentList({});
+    BLCtrlr noise(kNoise);
+    noise.addRecentPhoto(keyOf(0));
+    BLCtrlr::setHostIsLightroomForTesting(1);
+    hdr.addRecentPhoto(keyOf(1));
+    BLCtrlr::setHostIsLightroomForTesting(0);
+    EXPECT_TRUE(SXSettings::sharedInstance()->recentList().isEmpty());
+}
+
+// The strip lists the recent photos; its menu deletes one to the trash
+// through the file operations, and a photo already gone still leaves.
+TEST_F(LightFrontEnd, RecentStripAndItsMenu) {
+    BLCtrlr hdr(id(kVXKMFPluginIDHDR));
+    hdr.addRecentPhoto(keyOf(0));
+    hdr.addRecentPhoto(keyOf(1));
+    BLView view(nullptr, &hdr);
+    EXPECT_EQ(view.recentKeys(), (QList<VXExploreKey>{keyOf(1), keyOf(0)}));
+    EXPECT_TRUE(view.recentAreaVisible());
+    hdr.addRecentPhoto(keyOf(2));
+    EXPECT_EQ(view.recentKeys().value(0), keyOf(2)) << "a new recent photo comes first";
+    ASSERT_EQ(view.recentActions().size(), 2);
+    EXPECT_EQ(view.recentActions()[0]->text(), "Show in File Manager");
+    EXPECT_EQ(view.recentActions()[1]->text(), "Delete Photo");
+    view.onAboutToShowRecentContextMenu();
+    EXPECT_FALSE(view.recentActions()[1]->isEnabled()) << "beside the photos";
+    view.setContextKey(keyOf(1));
+    view.onAboutToShowRecentContextMenu();
+    EXPECT_TRUE(view.recentActions()[1]->isEnabled());
+    view.recentActions()[1]->trigger();
+    EXPECT_EQ(asked, QStringList{"Remove Files"}) << "the file operations ask first";
+    EXPECT_FALSE(QFileInfo::exists(photoPath(1)));
+    const QString data = qEnvironmentVariable("XDG_DATA_HOME", QDir::homePath() + "/.local/share");
+    EXPECT_FALSE(QDir(data + "/Trash/files").entryList({"p1*"}).isEmpty()) << "in the trash";
+    EXPECT_FALSE(SXSettings::sharedInstance()->recentList().contains(keyOf(1)));
+    EXPECT_FALSE(view.recentKeys().contains(keyOf(1)));
+    ASSERT_TRUE(QFile::remove(photoPath(0)));
+    EXPECT_TRUE(hdr.removeRecentPhoto(keyOf(0)));
+    EXPECT_EQ(SXSettings::sharedInstance()->recentList(), QList<VXExploreKey>{keyOf(2)});
+}
+
+TEST_F(LightFrontEnd, CacheFolderByProduct) {
+    EXPECT_EQ(BLCtrlr::productCacheFolderName(true, true, true, true), "EffectsSaImageCache");
+    EXPECT_EQ(BLCtrlr::productCacheFolderName(false, true, true, true), "HdrSaImageCache");
+    EXPECT_EQ(BLCtrlr::productCacheFolderName(false, false, true, true), "PortraitSaImageCache");
+    EXPECT_EQ(BLCtrlr::productCacheFolderName(false, false, false, true), "HushelSaImageCache");
+    EXPECT_EQ(BLCtrlr::productCacheFolderName(false, false, false, false), "");
+    QTemporaryDir cache;
+    BLCtrlr::setDiskCacheFolderProvider([&] { return cache.path(); });
+    BLCtrlr ctrlr(id(kVXKMFPluginIDHDR));
+    BLCtrlr::setDiskCacheFolderProvider({});
+    ASSERT_NE(ctrlr.imageCacheParams(), nullptr);
+    // This test program is the resize product: no product folder.
+    EXPECT_EQ(ctrlr.imageCacheParams()->location(), VXQtPath(cache.path(), true).append("FastBrowse", true));
+    EXPECT_EQ(ctrlr.imageCacheParams()->databaseLocation(), VXQtPath(cache.path(), true).append("FastBrowse.db"));
+    EXPECT_TRUE(QFileInfo(cache.path() + "/FastBrowse").isDir());
+    const VXSize thumb = ctrlr.imageCacheParams()->sizeMap().value(8);
+    EXPECT_EQ(thumb.width, 160);
+    EXPECT_EQ(thumb.height, 120);
+    EXPECT_TRUE(ctrlr.imageCacheParams()->sizeMap().contains(4)) << "the fit size";
+}
+
+// The catalog application's hand-off file goes once; the key does not
+// stay behind to delete whatever photo has it later.
+TEST_F(LightFrontEnd, HandOffFileIsDeletedOnceAndItsKeyCleared) {
+    BLCtrlr hdr(id(kVXKMFPluginIDHDR));
+    const QString sidecar = folderPath() + "/p3.varnel";
+    QFile(sidecar).open(QIODevice::WriteOnly);
+    hdr.setLightroomKey(keyOf(3));
+    hdr.deleteTemporaryLightroomFile();
+    EXPECT_FALSE(QFileInfo::exists(photoPath(3)));
+    EXPECT_FALSE(QFileInfo::exists(sidecar));
+    EXPECT_FALSE(hdr.lightroomKey().isValid());
+    hdr.deleteTemporaryLightroomFile();
+    EXPECT_TRUE(QFileInfo::exists(photoPath(2)));
+}
+
+} // namespace
