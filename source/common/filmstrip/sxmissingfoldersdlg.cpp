@@ -9,6 +9,9 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QToolButton>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <atomic>
@@ -30,6 +33,36 @@ VXResult notBuiltOnce(std::atomic<bool>& logged, const char* what) {
 }
 
 enum Column { kRemoveColumn = 0, kPathColumn = 1, kLocateColumn = 2 };
+
+// The row's mark ("\u274c" to remove, "\u2705" once located; empty once
+// removed). Where the font has no such glyph the same mark is drawn, so the
+// button never shows an empty box.
+void setMark(QToolButton* button, uint codepoint) {
+    button->setText(codepoint ? QString::fromUcs4(&codepoint, 1) : QString());
+    if (!codepoint || QFontMetrics(button->font()).inFontUcs4(codepoint)) {
+        button->setIcon(QIcon());
+        button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        return;
+    }
+    QPixmap mark(16, 16);
+    mark.fill(Qt::transparent);
+    QPainter p(&mark);
+    p.setRenderHint(QPainter::Antialiasing);
+    if (codepoint == 0x274C) {
+        p.setPen(QPen(QColor(0xe0, 0x40, 0x40), 2.5));
+        p.drawLine(QPointF(3, 3), QPointF(13, 13));
+        p.drawLine(QPointF(13, 3), QPointF(3, 13));
+    } else {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0x3c, 0xb0, 0x4c));
+        p.drawRoundedRect(QRectF(0.5, 0.5, 15, 15), 3, 3);
+        p.setPen(QPen(Qt::white, 2.2));
+        p.drawPolyline(QPolygonF({QPointF(4, 8.5), QPointF(7, 11.5), QPointF(12.5, 4.5)}));
+    }
+    p.end();
+    button->setIcon(QIcon(mark));
+    button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+}
 
 SXMissingFoldersContext::Factory& factoryHolder() {
     static SXMissingFoldersContext::Factory factory;
@@ -138,7 +171,7 @@ void SXMissingFoldersDlg::setMissingFolders(const QList<VXExploreBaseItem*>& fol
         const int row = mTable->rowCount();
         mTable->insertRow(row);
         auto* removeButton = new TessolToolButton(mTable);
-        removeButton->setText(QString::fromUtf8("\u274c"));
+        setMark(removeButton, 0x274C);
         removeButton->setCheckable(false);
         connect(removeButton, &QToolButton::pressed, this, [this, row] { remove(row); });
         mTable->setCellWidget(row, kRemoveColumn, removeButton);
@@ -225,7 +258,7 @@ void SXMissingFoldersDlg::settle(int row, Outcome outcome, const QString& text) 
     if (!text.isEmpty()) mTable->item(row, kPathColumn)->setText(text);
     mTable->cellWidget(row, kLocateColumn)->setVisible(false);
     auto* removeButton = qobject_cast<QToolButton*>(mTable->cellWidget(row, kRemoveColumn));
-    removeButton->setText(outcome == Outcome::kLocated ? QString::fromUtf8("\u2705") : QString());
+    setMark(removeButton, outcome == Outcome::kLocated ? 0x2705 : 0);
     removeButton->setEnabled(false);
     if (mResolved == mFolders.size()) mDone->setEnabled(true);
 }

@@ -95,7 +95,9 @@ TEST(ScaloraBrowseCatalog, CopyToMyCatalogsMovesPhotosIntoANewSubfolderAndUndoBr
     EXPECT_TRUE(ask("BRController.navigationState()").endsWith(archive + "/Trip"))
         << ask("BRController.navigationState()").toStdString();
     EXPECT_EQ(ask("SXMainWindow.selectedLeftTabName()"), "Catalog");
-    ASSERT_EQ(ask("SXFileOpService.undoLast()"), "true");
+    // Edit > Undo, as browse's other file operations.
+    ASSERT_EQ(ask("BRPlugin.undoCount()"), "1");
+    ask("BRPlugin.onUndoMenuSlot()");
     for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
         EXPECT_TRUE(QFile::exists(shoot + "/" + name)) << name;
     quit(app);

@@ -10,7 +10,9 @@
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXQtUtils.h"
+#include "brfolderspanemodelnode.h"
 #include "vx/widgets/TessolIcons.h"
+#include "vx/widgets/VXTheme.h"
 
 namespace {
 
@@ -119,10 +121,10 @@ Qt::ItemFlags BRCatalogFolderTreeNode::flags() const {
 
 BRCatalogFolderTreeModel::BRCatalogFolderTreeModel(QObject* parent)
     : QAbstractItemModel(parent), mCatalog(VXExploreService::sharedInstanceAddRef()) {
-    mCatalogIcon = VXWidgetsLoadIcon(QStringLiteral(":/VXWidgets/Browse/BrowseCopy2Cat.png"),
-                                     QStringLiteral(":/VXWidgets/Browse/BrowseCopy2Cat.png"));
-    mFolderIcon = VXWidgetsLoadIcon(QStringLiteral(":/VXWidgets/Browse/BrowseSmallFolder.png"),
-                                    QStringLiteral(":/VXWidgets/Browse/BrowseSmallFolder.png"));
+    // The folders pane's folder icon (the widget library's, else the
+    // desktop's); a catalogued root is drawn in the accent colour.
+    mFolderIcon = BRFoldersPaneModelNode::folderIcon();
+    mCatalogIcon = VXWidgetsGenerateColorIcon(mFolderIcon, VXThemeColors::accent());
 }
 
 BRCatalogFolderTreeModel::~BRCatalogFolderTreeModel() {

@@ -8,12 +8,16 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QPointer>
+#include <QUndoStack>
 
 #include <memory>
 
 #include "braddtocatalogdlg.h"
 #include "brcontroller.h"
+#include "brfolderspane.h"
 #include "brgridcontroller.h"
+#include "brplugin.h"
+#include "sxfileopservice.h"
 #include "brviewlocation.h"
 #include "sxmissingfoldersdlg.h"
 #include "sxsourcesmodel.h"
@@ -100,8 +104,15 @@ VXResult BRController::onCopyToCatalog() {
     if (keys.isEmpty()) return kVXNoErr;
     // Moving only out of a folder: photos of an album stay where they are.
     const bool moveAllowed = mViewLocation && mViewLocation->locationType() == BRViewLocation::kFolder;
+    QUndoStack* service = SXFileOpService::instance()->undoStack();
+    const QUndoCommand* before = service && service->count() ? service->command(service->count() - 1) : nullptr;
     const VXResult result =
         BRAddToCatalogDlg::run(this, mHost ? mHost->mainWindow() : nullptr, moveAllowed, keys);
+    // The copy or move is undone from browse's Edit menu like its other
+    // file operations: its proxy goes onto browse's stack.
+    const QUndoCommand* now = service && service->count() ? service->command(service->count() - 1) : nullptr;
+    if (BRPlugin* plugin = BRPlugin::existingInstance(); plugin && now && now != before && service->canUndo())
+        plugin->pushFileOpUndoProxy();
     return result == kVXErrCancelled ? kVXNoErr : result;
 }
 
@@ -168,8 +179,12 @@ VXResult BRController::onResolveMissingFolders() {
         SXMissingFoldersDlg dialog(parent);
         dialog.setMissingFolders(missing, repairs.get(), true);
         dialog.run();
-        // Folders located or removed change what the grid shows.
-        if (dialog.resolvedCount() > 0 && mGridController) mGridController->performSearch();
+        // Folders located or removed change what the grid and the folders
+        // pane show.
+        if (dialog.resolvedCount() > 0) {
+            if (mGridController) mGridController->performSearch();
+            if (BRFoldersPane* pane = foldersPane()) pane->refreshSources();
+        }
     }
     for (VXExploreBaseItem* item : missing)
         item->Release();

@@ -355,8 +355,9 @@ TEST_F(BrowseCatalogCommands, CopyToCatalogMovesIntoANewSubfolderAndShowsIt) {
     ASSERT_EQ(catalog()->albumItems(mTrips, &members), kVXNoErr);
     EXPECT_TRUE(members.contains(photo));
     EXPECT_TRUE(host.features.contains("BrowseRunAddToCatalog"));
-    ASSERT_TRUE(SXFileOpService::instance()->canUndo());
-    SXFileOpService::instance()->undo();
+    // Undone from browse's Edit menu, as its other file operations are.
+    ASSERT_EQ(plugin->undoCount(), 1);
+    plugin->onUndoMenuSlot();
     EXPECT_TRUE(QFileInfo::exists(p("root/a.jpg")));
     EXPECT_TRUE(QFileInfo::exists(p("root/d.jpg")));
 }
