@@ -1743,8 +1743,8 @@ TEST(SXPreviewSvcMetadataTools, MergeRuleOrientationAndWriteMasks) {
 }
 
 // The settings service the window starts renders through the application's
-// preset processor: a photo without settings renders, one with settings is
-// refused (the edit stack that renders them is not built) and never
+// preset processor: a photo without settings renders; one whose stored
+// settings are not an edit-stack archive is refused as unreadable and never
 // rendered as if it had none.
 TEST(SXMainWindowCatalog, TheSettingsServiceRendersThroughTheApplicationsPresetProcessor) {
     SXMainWindow* w = windowOnAFirstLaunch();
@@ -1772,6 +1772,6 @@ TEST(SXMainWindowCatalog, TheSettingsServiceRendersThroughTheApplicationsPresetP
     VXNDApplyParams edited;
     edited.photoGuid = QStringLiteral("edited");
     edited.sourceImage = source;
-    EXPECT_EQ(settings->applySync(&edited, &out), kVXErrNotSupported);
+    EXPECT_EQ(settings->applySync(&edited, &out), kVXErrUnreadable);
     EXPECT_EQ(out, nullptr);
 }
