@@ -360,6 +360,9 @@ void SXFunctionalTestProvider::runScript(const QString& path, QString* message, 
             // Albums pane: the album tree, its menus, drops and "+".
             if (QObject* pane = controller->albumsPaneObject())
                 global.setProperty("BRAlbumsPane", engine->newQObject(pane));
+            // "Dates" pane: the date albums (rows, clicks, expansion).
+            if (QObject* pane = controller->smartAlbumsPaneObject())
+                global.setProperty("BRSmartAlbumsPane", engine->newQObject(pane));
         }
     }
     // The light front end of the single-purpose products: its menus and

@@ -10,6 +10,7 @@
 #include "brgridview.h"
 #include "brmetadatapane.h"
 #include "bralbumspane.h"
+#include "brsmartalbumspane.h"
 #include "brfilterpane.h"
 #include "brfolderspane.h"
 #include "brfolderspanetreeview.h"
@@ -530,9 +531,9 @@ void BRController::startupPanes() {
         mMetaDataPaneFrame = frame;
         mHost->addPane(frame);
     }
+    startupSmartAlbumsPane();
     startupFilterPane();
     startupRecentPane();
-    notBuilt("startup: panes");
 }
 
 BRMetaDataPane* BRController::metaDataPane() const {
@@ -672,6 +673,7 @@ void BRController::shutdown() {
     // The folders tree stops its scans and watching while the catalog is
     // still there.
     releaseAlbumsPane();
+    releaseSmartAlbumsPane();
     releaseFoldersPane();
     releaseRecentPane();
     mFoldersModel.reset();
@@ -959,6 +961,16 @@ void BRController::switchLeftPanelLayout(int32_t tab) {
         setPaneExpanded(row.frame, row.pane, row.expanded);
         if (row.frame) row.frame->show();
     }
+    // The "Dates" pane belongs to the full layout only.
+    if (mSmartAlbumsPane) {
+        if (mLeftLayoutFull) {
+            setPaneExpanded(mSmartAlbumsPaneFrame, mSmartAlbumsPane, s->browseSmartAlbumsPaneExpanded());
+            if (mSmartAlbumsPaneFrame) mSmartAlbumsPaneFrame->show();
+            mSmartAlbumsPane->updateRowCount();
+        } else if (mSmartAlbumsPaneFrame) {
+            mSmartAlbumsPaneFrame->hide();
+        }
+    }
 }
 
 void BRController::toggleFoldersPane() {
@@ -1036,6 +1048,7 @@ QString BRController::paneState(const QString& paneID) const {
     } panes[] = {
         {"BRFoldersPane", mFoldersPaneFrame, mFoldersPane},
         {"BRAlbumsPane", mAlbumsPaneFrame, mAlbumsPane},
+        {"BRSmartAlbumsPane", mSmartAlbumsPaneFrame, mSmartAlbumsPane},
         {"BRFilterPane", mFilterPaneFrame, mFilterPane},
         {"BRRecentPane", mRecentPaneFrame, mRecentPane},
         {"BRMetaDataPane", mMetaDataPaneFrame, mMetaDataPane},

@@ -77,6 +77,8 @@ class BRFoldersPaneModel;
 class BRFoldersPane;
 class BRRecentPane;
 class BRAlbumsPane;
+class BRSmartAlbumsPane;
+class VXExploreSmartAlbum;
 class VXPhotoLocation;
 struct BRPhotoSource;
 class BRGridView;
@@ -539,7 +541,7 @@ public:
     void pausePreviewWatcher(bool pause);
     void setReprocessTimerPaused(bool paused);
     void startSidecarConflictTimer();
-    void selectHostTab(const QString& name);
+    Q_INVOKABLE void selectHostTab(const QString& name);
     void switchLeftPanelLayout(int32_t tab);
     // Shows the grid (escape from the detail view).
     void showGridView();
@@ -949,11 +951,22 @@ public:
     // delay. True when a refresh was asked for.
     bool refreshGridIfShowing(const VXExploreKey& album, int32_t delayMs);
 
+    // ---- The "Dates" pane (brcontrolleralbums.cpp)
+    BRSmartAlbumsPane* smartAlbumsPane() const;
+    Q_INVOKABLE QObject* smartAlbumsPaneObject() const;
+    // A date album of the pane by key (one reference for the caller), null
+    // for any other key.
+    VXExploreSmartAlbum* virtualSmartAlbumCopy(const VXExploreKey& key) const;
+
 private:
     void startupAlbumsPane();
     void releaseAlbumsPane();
+    void startupSmartAlbumsPane();
+    void releaseSmartAlbumsPane();
     QPointer<BRAlbumsPane> mAlbumsPane;
     QPointer<QWidget> mAlbumsPaneFrame;
+    QPointer<BRSmartAlbumsPane> mSmartAlbumsPane;
+    QPointer<QWidget> mSmartAlbumsPaneFrame;
     bool mAlbumCommandRunning = false;
     QPointer<BRMetaDataPane> mMetaDataPane; // made at start-up
     QPointer<QWidget> mMetaDataPaneFrame;   // its header frame in the host's column

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "bralbumspane.h"
+#include "brsmartalbumspane.h"
 #include "brcontroller.h"
 #include "brgridcontroller.h"
 #include "brcontrollerneighbours.h"
@@ -87,6 +88,48 @@ void BRController::releaseAlbumsPane() {
     disconnect(mAlbumsPane, nullptr, this, nullptr);
     if (mAlbumsPaneFrame) delete mAlbumsPaneFrame.data();
     if (mAlbumsPane) delete mAlbumsPane.data();
+}
+
+void BRController::startupSmartAlbumsPane() {
+    if (mSmartAlbumsPane) return;
+    auto* pane = new BRSmartAlbumsPane();
+    pane->setPaneID(QStringLiteral("BRSmartAlbumsPane"));
+    mSmartAlbumsPane = pane;
+    // A click opens the period's photos; the grid's open marks its row.
+    connect(pane, &BRSmartAlbumsPane::smartAlbumSelectionChanged, this,
+            [this](const QString& guid) { onSmartAlbumSelectionChanged(guid); });
+    if (mPreview) connect(mPreview.get(), &BRPreview::keyOpen, pane, &BRSmartAlbumsPane::onFolderOpened);
+    if (SXSettings* s = SXSettings::sharedInstance()) pane->setExpanded(s->browseSmartAlbumsPaneExpanded());
+    if (TessolPanes* column = mHost ? mHost->panes() : nullptr) {
+        auto* frame = new TessolPane();
+        frame->setBody(pane);
+        mSmartAlbumsPaneFrame = frame;
+        pane->setHost(frame);
+        // Below the albums pane (or the folders pane without it).
+        column->insertPane(frame, (mFoldersPaneFrame ? 1 : 0) + (mAlbumsPaneFrame ? 1 : 0));
+    }
+    pane->activatePane();
+}
+
+void BRController::releaseSmartAlbumsPane() {
+    if (!mSmartAlbumsPane) return;
+    mSmartAlbumsPane->deactivatePane();
+    mSmartAlbumsPane->disconnectAll();
+    disconnect(mSmartAlbumsPane, nullptr, this, nullptr);
+    if (mSmartAlbumsPaneFrame) delete mSmartAlbumsPaneFrame.data();
+    if (mSmartAlbumsPane) delete mSmartAlbumsPane.data();
+}
+
+BRSmartAlbumsPane* BRController::smartAlbumsPane() const {
+    return mSmartAlbumsPane.data();
+}
+
+QObject* BRController::smartAlbumsPaneObject() const {
+    return mSmartAlbumsPane.data();
+}
+
+VXExploreSmartAlbum* BRController::virtualSmartAlbumCopy(const VXExploreKey& key) const {
+    return mSmartAlbumsPane ? mSmartAlbumsPane->dateAlbumCopy(key) : nullptr;
 }
 
 BRAlbumsPane* BRController::albumsPane() const {

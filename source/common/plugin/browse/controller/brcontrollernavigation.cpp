@@ -508,7 +508,18 @@ void BRController::onAlbumSelectionChanged(const VXExploreGlobalID& id) {
 }
 
 int BRController::onSmartAlbumSelectionChanged(const VXExploreGlobalID& id) {
-    if (!mCatalog || id.isEmpty()) return kVXNoErr;
+    if (id.isEmpty()) return kVXNoErr;
+    // A date album of the "Dates" pane lives in the pane only: opened as a
+    // search result of the smart-album view.
+    if (VXRefOwner<VXExploreSmartAlbum> date(virtualSmartAlbumCopy(VXExploreKey(id))); date) {
+        if (!mPreview) return VX_LOG_EVENT(kVXErrNullObject);
+        const bool fromDetail = mDetailViewShown || mCompareViewShown;
+        const VXResult err = mPreview->open(date->key(), false);
+        if (err != kVXNoErr && err != kVXErrCancelled) return VX_LOG_EVENT(err);
+        if (err == kVXNoErr && fromDetail) showGridView();
+        return err;
+    }
+    if (!mCatalog) return kVXNoErr;
     VXExploreKey key;
     if (VXResult err = mCatalog->keyForGuid(id, &key)) return VX_LOG_EVENT(err);
     int32_t itemType = 0;

@@ -75,6 +75,9 @@ public:
     void rebuildBreadcrumbs() override { emit c->rebuildBreadcrumbsSignal(); }
     bool isOpeningPhotoFolder() override { return c->isOpeningPhotoFolder(); }
     VXExploreSearchNode* modelSearchNode() override { return c->mModel ? c->mModel->searchNode() : nullptr; }
+    VXExploreSmartAlbum* virtualSmartAlbumCopy(const VXExploreKey& key) override {
+        return c->virtualSmartAlbumCopy(key);
+    }
     VXResult openSearchResult(const VXExploreKey& key, bool keepSelection) override {
         return c->mPreview ? c->mPreview->open(key, keepSelection) : kVXErrNullObject;
     }

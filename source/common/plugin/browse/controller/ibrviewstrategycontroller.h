@@ -23,6 +23,7 @@
 constexpr VXResult kBRGridBusy = 1066;
 
 class BRViewLocation;
+class VXExploreSmartAlbum;
 class KMFHost;
 class VXExplorePhoto;
 
@@ -162,4 +163,11 @@ public:
     virtual void revealFolderInFoldersPane(const VXQtPath& folder) { (void)folder; }
     // The "No Date Pane Results" message (an empty catalog searched).
     virtual void showNoCatalogedFoldersMessage() {}
+    // A smart album that lives outside the catalog (the date albums of the
+    // "Dates" pane) by key, one reference for the caller; null for any
+    // other key.
+    virtual VXExploreSmartAlbum* virtualSmartAlbumCopy(const VXExploreKey& key) {
+        (void)key;
+        return nullptr;
+    }
 };

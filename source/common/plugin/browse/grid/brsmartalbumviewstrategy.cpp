@@ -63,9 +63,13 @@ VXResult BRSmartAlbumViewStrategy::open(BRViewLocation* location) {
     }
     if (!location || !location->key().isValid()) return VX_LOG_EVENT(kVXErrBadArgument);
     if (!mExploreService) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
-    VXRefOwner<VXExploreSmartAlbum> album;
-    if (VXResult err = mExploreService->readSmartAlbumCopy(location->key(), album.out()))
-        return VX_LOG_EVENT(err);
+    // A date album is kept by the pane that shows it, never in the catalog.
+    VXRefOwner<VXExploreSmartAlbum> album(mController ? mController->virtualSmartAlbumCopy(location->key())
+                                                       : nullptr);
+    if (!album) {
+        if (VXResult err = mExploreService->readSmartAlbumCopy(location->key(), album.out()))
+            return VX_LOG_EVENT(err);
+    }
     // A smart album that is gone, or whose stored search cannot be read,
     // would show the whole catalog: refused, the grid keeps what it shows.
     if (!album) return VX_LOG_EVENT(kVXErrNotFound);

@@ -1,0 +1,299 @@
+#include "brsmartalbumspane.h"
+
+#include <QItemSelectionModel>
+#include <QMetaType>
+#include <QMutex>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <functional>
+
+#include "bralbumspanemodel.h"
+#include "bralbumspanemodelnode.h"
+#include "bralbumspanetreeview.h"
+#include "bralbumsviewdelegate.h"
+#include "sxsettings.h"
+#include "vx/core/VXHandle.h"
+#include "vx/core/VXLog.h"
+#include "vx/framework/VXExploreItem.h"
+#include "vx/framework/VXExploreService.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolProgressMgr.h"
+
+// The catalog's messages reach the pane through this listener, on the
+// catalog's thread; after clearPane the pane is never called again.
+class BRSmartAlbumsPaneESListener : public IVXExploreServiceListener {
+public:
+    explicit BRSmartAlbumsPaneESListener(BRSmartAlbumsPane* pane) : mPane(pane) {}
+    void clearPane() {
+        QMutexLocker lock(&mLock);
+        mPane = nullptr;
+    }
+    void messagesReceived(const QList<VXExploreServiceChange>& messages) override {
+        QMutexLocker lock(&mLock);
+        if (mPane) mPane->handleChanges(messages);
+    }
+
+private:
+    QMutex mLock;
+    BRSmartAlbumsPane* mPane = nullptr;
+};
+
+BRSmartAlbumsPane::BRSmartAlbumsPane(QWidget* parent) : TessolPaneControlsWidget(parent) {
+    if (objectName().isEmpty()) setObjectName(QStringLiteral("BRSmartAlbumsPane"));
+    setWindowTitle(tr("Dates"));
+    setHeaderName(tr("Dates"));
+    mLayout = new QVBoxLayout(this);
+    mLayout->setSpacing(0);
+    mLayout->setContentsMargins(0, 0, 0, 0);
+    mTree = new BRAlbumsPaneTreeView(this);
+    mTree->setObjectName(QStringLiteral("mSmartAlbumsTree"));
+    mTree->setFrameShape(QFrame::NoFrame);
+    mTree->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mTree->setUniformRowHeights(true);
+    mTree->setHeaderHidden(true);
+    mTree->setRootIsDecorated(true);
+    mTree->setDragEnabled(false);
+    mTree->setAcceptDrops(false);
+    mLayout->addWidget(mTree);
+    setFont(TessolFont::mainFont());
+    mDelegate = new BRAlbumsViewDelegate(mTree);
+    mTree->setItemDelegate(mDelegate);
+
+    mModel = new BRAlbumsPaneModel(this);
+    mTree->setModel(mModel);
+
+    qRegisterMetaType<VXExploreKey>("VXExploreKey");
+    connect(mTree, &QAbstractItemView::clicked, this, &BRSmartAlbumsPane::onTreeClicked);
+    connect(mTree, &QTreeView::expanded, this, [this](const QModelIndex&) { updateRowCount(); });
+    connect(mTree, &QTreeView::collapsed, this, [this](const QModelIndex&) { updateRowCount(); });
+    connect(mModel, &BRAlbumsPaneModel::dateAlbumsDiscoveryDoneSignal, this,
+            &BRSmartAlbumsPane::onDiscoveryDone, Qt::QueuedConnection);
+    connect(this, &BRSmartAlbumsPane::datesQueued, this, &BRSmartAlbumsPane::onDatesQueued,
+            Qt::QueuedConnection);
+    connect(this, &TessolPaneControlsWidget::expandedChanged, this, [this](bool expanded) {
+        if (SXSettings* s = SXSettings::sharedInstance()) s->setBrowseSmartAlbumsPaneExpanded(expanded);
+        updateRowCount();
+    });
+
+    // The album open at the last run, copied once.
+    if (SXSettings* s = SXSettings::sharedInstance()) mRememberedDateKey = s->lastDateAlbumDateKey();
+
+    mService = VXExploreService::sharedInstanceAddRef();
+    mListener = new BRSmartAlbumsPaneESListener(this);
+    if (mService)
+        mService->addListener(mListener, VXMessageBus<VXExploreServiceChange>::kAllCategories,
+                              kListenerPriority);
+}
+
+BRSmartAlbumsPane::~BRSmartAlbumsPane() {
+    disconnectAll();
+    mListener->Release();
+}
+
+void BRSmartAlbumsPane::disconnectAll() {
+    mListener->clearPane();
+    if (mService) {
+        mService->removeListener(mListener);
+        mService->Release();
+        mService = nullptr;
+    }
+    if (mModel) mModel->waitForDateDiscovery();
+    disconnect(this, &BRSmartAlbumsPane::smartAlbumSelectionChanged, nullptr, nullptr);
+}
+
+void BRSmartAlbumsPane::activatePane() {
+    if (mActivated) return;
+    mActivated = true;
+    VXResult err = mModel->createDateRoot();
+    if (err == kVXNoErr) err = mModel->buildDateTree();
+    if (err != kVXNoErr) VX_LOG_EVENT(err);
+    updateRowCount();
+}
+
+void BRSmartAlbumsPane::deactivatePane() {}
+
+void BRSmartAlbumsPane::onDiscoveryDone() {
+    if (!mModel) return;
+    if (const VXResult err = mModel->buildDateAlbumNodes()) VX_LOG_EVENT(err);
+    mDiscoveryDone = true;
+    // Date open at once: its years show.
+    if (mModel->rowCount() > 0) mTree->expand(mModel->index(0, 0));
+    updateRowCount();
+    reopenRemembered(0);
+}
+
+void BRSmartAlbumsPane::onDatesQueued() {
+    if (mModel && mDiscoveryDone) mModel->updateDateAlbums();
+    updateRowCount();
+}
+
+void BRSmartAlbumsPane::handleChanges(const QList<VXExploreServiceChange>& changes) {
+    bool queued = false;
+    for (const VXExploreServiceChange& change : changes)
+        if (change.type == kVXExploreChangeAdded &&
+            (change.kind == kVXExploreItemPhoto || change.kind == kVXExploreItemVersion) && mModel)
+            queued = mModel->queueCaptureDate(change.key) || queued;
+    if (queued) emit datesQueued();
+}
+
+void BRSmartAlbumsPane::reopenRemembered(int attempt) {
+    if (mReopenDone || mRememberedDateKey <= 0) return;
+    // While a modal progress runs (a scan, a copy) the grid would refuse
+    // the open: tried again a little later.
+    TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
+    if (progress && progress->progressRunning() && attempt + 1 < kReopenTries) {
+        QPointer<BRSmartAlbumsPane> self(this);
+        QTimer::singleShot(kReopenDelayMs, this, [self, attempt] {
+            if (self) self->reopenRemembered(attempt + 1);
+        });
+        return;
+    }
+    VXRefOwner<BRAlbumsPaneModelDateAlbumNode> node(mModel->nodeForDate(mRememberedDateKey));
+    const QModelIndex index = node ? mModel->indexForNode(node.get()) : QModelIndex();
+    if (!index.isValid()) {
+        mReopenDone = true;
+        return;
+    }
+    // The grid may still be opening the start-up location (which would
+    // replace the album): the open is asked for again until the grid shows
+    // it or the tries are used up.
+    if (mLastOpenedKey == node->key() || attempt >= kReopenTries) {
+        mReopenDone = true;
+        return;
+    }
+    selectIndex(index);
+    onTreeClicked(index);
+    QPointer<BRSmartAlbumsPane> self(this);
+    QTimer::singleShot(kReopenDelayMs, this, [self, attempt] {
+        if (self) self->reopenRemembered(attempt + 1);
+    });
+}
+
+// ---------------------------------------------------------------- selection
+
+void BRSmartAlbumsPane::onTreeClicked(const QModelIndex& index) {
+    if (!mModel || !index.isValid()) return;
+    BRAlbumsPaneModelNode* node = mModel->nodeForIndex(index);
+    if (!node || node == mModel->rootNode()) return;
+    node->rememberSelection();
+    emit smartAlbumSelectionChanged(node->key().value());
+}
+
+void BRSmartAlbumsPane::selectIndex(const QModelIndex& index) {
+    QItemSelectionModel* selection = mTree->selectionModel();
+    if (!selection || !index.isValid()) return;
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        mTree->expand(p);
+    selection->select(index, QItemSelectionModel::ClearAndSelect);
+    selection->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+void BRSmartAlbumsPane::onFolderOpened(const VXExploreKey& key) {
+    mLastOpenedKey = key;
+    QItemSelectionModel* selection = mTree->selectionModel();
+    if (!selection) return;
+    const QModelIndex index = ownsKey(key) ? mModel->indexForAlbumKey(key) : QModelIndex();
+    if (index.isValid())
+        selectIndex(index);
+    else
+        selection->clearSelection();
+}
+
+VXExploreSmartAlbum* BRSmartAlbumsPane::dateAlbumCopy(const VXExploreKey& key) const {
+    if (!mModel || !key.isValid()) return nullptr;
+    return mModel->dateAlbumItem(key.value());
+}
+
+bool BRSmartAlbumsPane::ownsKey(const VXExploreKey& key) const {
+    VXRefOwner<VXExploreSmartAlbum> album(dateAlbumCopy(key));
+    return album != nullptr;
+}
+
+// ---------------------------------------------------------------- row count
+
+int BRSmartAlbumsPane::visibleRowCount() const {
+    int n = 0;
+    for (QModelIndex i = mModel->index(0, 0, QModelIndex()); i.isValid(); i = mTree->indexBelow(i))
+        ++n;
+    return n;
+}
+
+void BRSmartAlbumsPane::updateRowCount() {
+    const int n = visibleRowCount();
+    // Without rows the pane and its frame go, and stay collapsed.
+    if (n <= 0) {
+        if (SXSettings* s = SXSettings::sharedInstance()) s->setBrowseSmartAlbumsPaneExpanded(false);
+        if (mHost) mHost->hide();
+        setMinimumHeight(0);
+        updateGeometry();
+        return;
+    }
+    const int rowsHeight = n * std::max(0, mTree->sizeHintForRow(0));
+    setMinimumHeight(rowsHeight + 2);
+    setMaximumHeight(rowsHeight + 2);
+    updateGeometry();
+}
+
+// ---------------------------------------------------------------- test route
+
+QModelIndex BRSmartAlbumsPane::indexForName(const QString& name) const {
+    QList<QModelIndex> work{QModelIndex()};
+    while (!work.isEmpty()) {
+        const QModelIndex parent = work.takeFirst();
+        for (int r = 0; r < mModel->rowCount(parent); ++r) {
+            const QModelIndex i = mModel->index(r, 0, parent);
+            if (i.data(Qt::DisplayRole).toString() == name) return i;
+            work.append(i);
+        }
+    }
+    return QModelIndex();
+}
+
+QStringList BRSmartAlbumsPane::rows() const {
+    QStringList out;
+    std::function<void(const QModelIndex&, int)> walk = [&](const QModelIndex& parent, int depth) {
+        for (int r = 0; r < mModel->rowCount(parent); ++r) {
+            const QModelIndex i = mModel->index(r, 0, parent);
+            out.append(QString(depth * 2, QLatin1Char(' ')) + i.data(Qt::DisplayRole).toString());
+            walk(i, depth + 1);
+        }
+    };
+    walk(QModelIndex(), 0);
+    return out;
+}
+
+bool BRSmartAlbumsPane::clickRow(const QString& name) {
+    const QModelIndex index = indexForName(name);
+    if (!index.isValid()) return false;
+    selectIndex(index);
+    onTreeClicked(index);
+    return true;
+}
+
+bool BRSmartAlbumsPane::expandRow(const QString& name, bool expand) {
+    const QModelIndex index = indexForName(name);
+    if (!index.isValid()) return false;
+    mTree->setExpanded(index, expand);
+    return true;
+}
+
+QString BRSmartAlbumsPane::selectedRow() const {
+    QItemSelectionModel* selection = mTree->selectionModel();
+    const QModelIndexList selected = selection ? selection->selectedRows(0) : QModelIndexList();
+    return selected.isEmpty() ? QString() : selected.first().data(Qt::DisplayRole).toString();
+}
+
+QString BRSmartAlbumsPane::rowKeyText(const QString& name) const {
+    VXExploreKey key;
+    return albumKeyForName(name, key) == kVXNoErr ? key.value() : QString();
+}
+
+VXResult BRSmartAlbumsPane::albumKeyForName(const QString& name, VXExploreKey& key) const {
+    const BRAlbumsPaneModelNode* node = mModel->nodeForIndex(indexForName(name));
+    if (!node || node == mModel->rootNode()) return kVXErrNotFound;
+    key = node->key();
+    return kVXNoErr;
+}

@@ -1,0 +1,115 @@
+// The "Dates" pane in the real application, tried as a new user would (a
+// fresh profile, photos taken on four days of three years): under the
+// "Catalog" tab "Date" holds the years newest first, their months and
+// days; a click on a day opens exactly that day's photos in the grid, a
+// month all of its days; a photo of a new day catalogued while running adds
+// the day; the day open at quitting opens again at the next start. The
+// "Browse" tab does not show the pane.
+#include "apphost.h"
+#include "apptestfiles.h"
+#include "photo_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <QSettings>
+#include <QStringList>
+
+namespace {
+
+using apptest::ask;
+using apptest::folderUnderTmp;
+using apptest::freshProfile;
+using apptest::quit;
+using apptest::quoted;
+using apptest::waitFor;
+
+QString dayName(int y, int m, int d) {
+    return QDate(y, m, d).toString(QStringLiteral("dddd MMMM d"));
+}
+
+void writePhoto(const QString& path, const char* taken) {
+    ASSERT_EQ(scalora_test::writePhotoFixture("jpg", path, {{"Exif.Photo.DateTimeOriginal", taken}}), "")
+        << path.toStdString();
+}
+
+// The grid's photos by file name, sorted (the whole grid selected).
+const char* kGridNames =
+    "(function() { BRController.selectAll(); return BRController.selectedPaths()"
+    ".map(function(p) { return p.split('/').pop(); }).sort().join('|'); })()";
+
+} // namespace
+
+TEST(ScaloraDates, DaysMonthsAndYearsOpenTheirPhotosAndTheLastOneOpensAgain) {
+    freshProfile();
+    QSettings ini(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Varnel/Scalora.ini", QSettings::IniFormat);
+    ini.setValue("SingleEditModePreference", false);
+    ini.setValue("ShowDocEditOptions", false);
+    ini.sync();
+    const QString folder = folderUnderTmp("dates walk/Photos");
+    writePhoto(folder + "/a.jpg", "2022:07:01 09:00:00");
+    writePhoto(folder + "/b.jpg", "2023:03:04 10:00:00");
+    writePhoto(folder + "/c.jpg", "2023:03:04 18:30:00");
+    writePhoto(folder + "/d.jpg", "2024:05:06 08:00:00");
+    writePhoto(folder + "/e.jpg", "2024:05:07 23:10:00");
+
+    const QString may6 = dayName(2024, 5, 6), may7 = dayName(2024, 5, 7);
+    const QString expected = QStringList{"Date", "  2024", "    May", "      " + may6, "      " + may7,
+                                         "  2023", "    March", "      " + dayName(2023, 3, 4), "  2022",
+                                         "    July", "      " + dayName(2022, 7, 1)}
+                                 .join('|');
+    {
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+        ASSERT_EQ(ask("BRSmartAlbumsPane != null"), "true");
+        ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(folder) + ")", "5", 60000));
+
+        // The "Browse" tab has no Dates pane; the "Catalog" tab shows it.
+        ask("BRController.selectHostTab('Browse')");
+        EXPECT_TRUE(waitFor("BRController.paneState('BRSmartAlbumsPane')", "hidden"));
+        ask("BRController.selectHostTab('Catalog')");
+        EXPECT_TRUE(waitFor("BRController.paneState('BRSmartAlbumsPane') != 'hidden'", "true"));
+
+        // The dates the catalog holds (the start-up gathering may have run
+        // before the folder was catalogued: its photos come as new days).
+        ASSERT_TRUE(waitFor("BRSmartAlbumsPane.rows().join('|')", expected, 30000))
+            << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
+
+        // A day: exactly its photos.
+        ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow(" + quoted(dayName(2023, 3, 4)) + ")"), "true");
+        EXPECT_TRUE(waitFor(kGridNames, "b.jpg|c.jpg", 30000)) << ask(kGridNames).toStdString();
+        EXPECT_EQ(ask("BRSmartAlbumsPane.selectedRow()").toStdString(), dayName(2023, 3, 4).toStdString());
+        // A month: its days; a year: its months.
+        ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow('May')"), "true");
+        EXPECT_TRUE(waitFor(kGridNames, "d.jpg|e.jpg", 30000)) << ask(kGridNames).toStdString();
+        ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow('2022')"), "true");
+        EXPECT_TRUE(waitFor(kGridNames, "a.jpg", 30000)) << ask(kGridNames).toStdString();
+
+        // A photo of a new day catalogued while running adds that day.
+        writePhoto(folder + "/f.jpg", "2024:05:08 12:00:00");
+        ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(folder) + ")", "6", 60000));
+        EXPECT_TRUE(waitFor("BRSmartAlbumsPane.rows().indexOf('      " + dayName(2024, 5, 8) + "') > 0",
+                            "true", 30000))
+            << ask("BRSmartAlbumsPane.rows().join('|')").toStdString();
+
+        // Quit on a day album.
+        ASSERT_EQ(ask("BRSmartAlbumsPane.clickRow(" + quoted(may7) + ")"), "true");
+        EXPECT_TRUE(waitFor(kGridNames, "e.jpg", 30000)) << ask(kGridNames).toStdString();
+        quit(app);
+    }
+    {
+        // Started again: once the dates are gathered the day opens.
+        AppHost app;
+        ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+        ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+        ASSERT_TRUE(waitFor("BRSmartAlbumsPane.isDiscoveryDone()", "true", 30000));
+        EXPECT_TRUE(waitFor("BRSmartAlbumsPane.selectedRow()", may7, 30000))
+            << ask("BRSmartAlbumsPane.selectedRow()").toStdString();
+        EXPECT_TRUE(waitFor("BRController.currentViewKey() == BRSmartAlbumsPane.rowKeyText(" + quoted(may7) + ")",
+                            "true", 30000))
+            << ask("BRController.currentViewKey()").toStdString();
+        EXPECT_TRUE(waitFor(kGridNames, "e.jpg", 30000)) << ask(kGridNames).toStdString();
+        quit(app);
+    }
+}
