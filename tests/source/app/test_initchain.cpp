@@ -1132,7 +1132,8 @@ TEST(SXCacheSizes, TheServicesStepHandsTheSizesOver) {
               std::min<uint64_t>(VXImageCacheSizes::previewMemoryCacheKB(8ull << 30, 0, 60),
                                  VXImageCacheSizes::previewRamBudgetKB(8ull << 30)));
     EXPECT_LT(services->lastPreviewCacheKB(), VXImageCacheSizes::previewMemoryCacheKB(8ull << 30, 0, 60));
-    EXPECT_EQ(services->lastExportCacheLimit(), 500);
+    // BrowseDiskCacheSize counts megabytes, the export cache bytes.
+    EXPECT_EQ(services->lastExportCacheLimit(), 500ll * 1048576);
     s->setDiskCacheWriteQueueSizePercent(35);
     ASSERT_EQ(SXServicesStartup::initializeServices(ctx, state), kVXNoErr);
     EXPECT_EQ(services->lastWriteQueueKB(), VXImageCacheSizes::writeQueueKB(8ull << 30, 0, 35));
