@@ -22,6 +22,7 @@
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXExportCacheMgr.h"
+#include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXNDService.h"
 #include "sxhostconfig.h"
 #include "sxsettings.h"
@@ -272,6 +273,10 @@ VXResult VXCoreStackDocSave::saveSettings(VXCoreStackDocCtrlr* doc, const QSize&
     CFRef<CFDataRef> archiveOwner(archive);
     const QByteArray bytes(reinterpret_cast<const char*>(CFDataGetBytePtr(archive)),
                            int(CFDataGetLength(archive)));
+    // The catalog follows the edit's geometry: the photo's orientation and
+    // its canvas size, written only when they differ.
+    if (VXResult err = storeOrientationAndSize(copy); err && err != kVXErrNotFound)
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (VXResult err = settings->setSettingForPhoto(guid, bytes, SXHostConfig::preferredSettingsKey(),
                                                     QStringLiteral("VXCoreStackDocSave")))
         return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
@@ -297,6 +302,37 @@ VXResult VXCoreStackDocSave::saveSettings(VXCoreStackDocCtrlr* doc, const QSize&
     const VXRect rect{0, 0, int32_t(std::lround(full.width)), int32_t(std::lround(full.height))};
     VXExportCacheMgr::sharedInstance()->saveCachedImage(guid, out->vxImage(), working, rect);
     return kVXNoErr;
+}
+
+VXResult VXCoreStackDocSave::storeOrientationAndSize(PCStackDocCtrlr* doc) {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    if (!catalog || !doc->docKey().isValid()) return kVXErrNotFound;
+    VXExploreBaseItem* read = nullptr;
+    if (VXResult err = catalog->readCopy(doc->docKey(), 16, &read)) return err;
+    if (!read) return kVXErrNotFound;
+    VXExploreBaseItemOwner owner(read);
+    const VXRectF canvas = doc->canvasRectAt100();
+    const int32_t width = int32_t(std::lround(canvas.width));
+    const int32_t height = int32_t(std::lround(canvas.height));
+    const int32_t orientation =
+        doc->originalOrientation() >= 1 && doc->originalOrientation() <= 8 ? doc->originalOrientation() : 1;
+    bool changed = false;
+    {
+        VXExploreItemLocker lock(read);
+        VXExploreMetadata metadata = read->hasMetadata() ? read->metadata() : VXExploreMetadata();
+        if (width > 0 && height > 0 &&
+            (metadata.orientation != orientation || metadata.width != width || metadata.height != height)) {
+            metadata.orientation = orientation;
+            metadata.width = width;
+            metadata.height = height;
+            read->setMetadata(metadata);
+            changed = true;
+        }
+        if (width > 0 && height > 0) changed = read->setDimensions(width, height) || changed;
+    }
+    if (!changed) return kVXNoErr;
+    return catalog->update(read, kVXExploreWriteProperties | kVXExploreWriteDimensions,
+                           QStringLiteral("VXCoreStackDocSave"));
 }
 
 VXResult VXCoreStackDocSave::createProxyData(VXCoreStackDocCtrlr* doc, double scale, int32_t threads,

@@ -29,6 +29,7 @@
 
 class QWidget;
 class VXCoreStackDocCtrlr;
+class PCStackDocCtrlr;
 
 class VXCoreStackDocSave : public CBaseCore {
 public:
@@ -80,6 +81,7 @@ public:
 
     // Stores the edit settings of `doc` (an edit document of a catalog
     // photo) in the settings service under the edit-settings identifier,
+    // writes its orientation and canvas size into the catalog photo,
     // remembers them as the last photo setting, and keeps a rendering at
     // `cacheSize` (fitted; empty: 2048 pixels a side) in the export cache.
     // Works on a copy. 1026 without a controller, 1016 for a photo without
@@ -105,6 +107,9 @@ protected:
     ~VXCoreStackDocSave() override = default;
 
 private:
+    // Writes the edit's orientation and canvas size into the catalog photo
+    // when they differ; 1016 without a catalog photo.
+    VXResult storeOrientationAndSize(PCStackDocCtrlr* doc);
     // The layered photo of an edit document.
     VXResult saveLayered(const QString& path, VXCoreStackDocCtrlr* doc, VXProgress* progress);
     VXColorProfileOwner mProfile;

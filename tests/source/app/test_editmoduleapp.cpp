@@ -2,8 +2,10 @@
 // browse opens behind the Edit button with its preview first and then as
 // an edit document, with the persona tabs on the right. A film-grain bundle
 // changes what the view shows and undo brings the earlier pixels back
-// exactly; leaving stores the photo's edit settings, reopening restores the
-// stack, and leaving unchanged writes nothing. A layered Photoshop file
+// exactly; leaving stores the photo's edit settings (with its orientation
+// and size in the catalog, the export cache entry and the last photo
+// setting), reopening restores the stack, and leaving unchanged
+// writes nothing. A layered Photoshop file
 // opens with its layers, a photo whose file went missing shows the
 // unavailable picture. With SCALORA_SHOT_DIR set and
 // SCALORA_TEST_APP_PLATFORM=xcb (an X server run) the window is photographed
@@ -18,13 +20,13 @@
 #include <QFile>
 #include <QImage>
 
-
 using namespace apptest;
 
 namespace {
 
 void enterEdit(const QString& path) {
-    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(path) + "])"), "1") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(path) + "])"), "1")
+        << AppHost::logText().toStdString();
     ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
     ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000))
         << ask("PCPlugin.documentState()").toStdString() << AppHost::logText().toStdString();
@@ -63,8 +65,9 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     const QString photos = folderUnderTmp("edit-photos");
     copyPhotos(photos, 1);
     const QString jpeg = photos + "/photo 000.jpg";
-    ASSERT_TRUE(QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/krita-rgba8.psd",
-                            photos + "/layers.psd"));
+    ASSERT_TRUE(
+        QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/krita-rgba8.psd",
+                    photos + "/layers.psd"));
     AppHost app({photos});
     ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
     ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
@@ -78,6 +81,8 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     const QString dir = folderUnderTmp("edit-grabs");
     ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/before.png") + ")"), "true");
     EXPECT_EQ(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), "none");
+    const QString untouched = ask("PCPlugin.storedFacts(" + quoted(jpeg) + ")");
+    EXPECT_TRUE(untouched.endsWith("export none last none")) << untouched.toStdString();
 
     // Film grain: a pane in the Effects tab, other pixels in the view.
     ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0") << AppHost::logText().toStdString();
@@ -91,7 +96,8 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     // The photo as its file shows it (a JPEG without a profile is sRGB):
     // its mean colour within a few levels.
     const QList<double> shown = meanRGB(before), file = meanRGB(QImage(jpeg));
-    for (int c = 0; c < 3; ++c) EXPECT_NEAR(shown[c], file[c], 4.0) << c;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(shown[c], file[c], 4.0) << c;
     EXPECT_EQ(before.size(), grain.size());
     EXPECT_NE(before, grain);
     // Undo (the value, then the bundle): the earlier pixels exactly.
@@ -108,12 +114,25 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     shot("edit-module-grid-after-leaving");
     const QString stored = ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")");
     EXPECT_NE(stored, "none") << AppHost::logText().toStdString();
+    // With them the catalog's orientation and size, the export cache entry
+    // of the rendering and the last photo setting.
+    const QImage photo(jpeg);
+    const QString size = QString("%1 %2").arg(photo.width()).arg(photo.height());
+    const QString facts = ask("PCPlugin.storedFacts(" + quoted(jpeg) + ")");
+    const QStringList parts = facts.split(' ');
+    ASSERT_EQ(parts.size(), 7) << facts.toStdString();
+    EXPECT_EQ(parts.mid(0, 5).join(' '),
+              QString("1 %1 export %2x%3").arg(size).arg(photo.width()).arg(photo.height()))
+        << facts.toStdString();
+    EXPECT_EQ(parts[5], "last");
+    EXPECT_NE(parts[6], "none");
     enterEdit(jpeg);
     EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "PCBundleFilmGrain");
     EXPECT_EQ(ask("PCPlugin.hasUnsavedChanges()"), "false");
     // Leaving unchanged writes nothing.
     backToBrowse();
     EXPECT_EQ(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), stored);
+    EXPECT_EQ(ask("PCPlugin.storedFacts(" + quoted(jpeg) + ")"), facts);
 
     // A layered file keeps its layers.
     enterEdit(photos + "/layers.psd");
@@ -125,7 +144,51 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     ASSERT_TRUE(QFile::remove(jpeg));
     ASSERT_EQ(ask("BRController.selectPaths([" + quoted(jpeg) + "])"), "1");
     ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
-    EXPECT_TRUE(waitFor("PCPlugin.documentState()", "unavailable", 60000)) << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("PCPlugin.documentState()", "unavailable", 60000))
+        << AppHost::logText().toStdString();
     backToBrowse();
+    quit(app);
+}
+
+// The document manager refuses what it cannot open twice or at all: the
+// photo already open (1006), a catalog item that is not a photo (1005). A
+// save that fails while the module is left is told through the dialog seam,
+// and the settings are kept as a backup the next open offers.
+TEST(EditModule, RefusedOpensAndAFailedSaveOnLeaving) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-refusals");
+    copyPhotos(photos, 2);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
+    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
+
+    enterEdit(jpeg);
+    const struct {
+        QString path;
+        QString answer;
+    } refusals[] = {{jpeg, "1006"}, {photos, "1005"}};
+    for (const auto& r : refusals)
+        EXPECT_EQ(ask("PCPlugin.openInManager(" + quoted(r.path) + ")"), r.answer) << r.path.toStdString();
+    EXPECT_EQ(ask("PCPlugin.documentState()"), "ready");
+
+    // The catalog fails every write of the photo: leaving tells the user
+    // and keeps the settings backup; nothing is stored.
+    const QString backup = ask("PCPlugin.backupSettingsPath(" + quoted(jpeg) + ")");
+    ASSERT_FALSE(backup.isEmpty());
+    EXPECT_FALSE(QFile::exists(backup));
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
+    ASSERT_EQ(ask("PCPlugin.failCatalogFor(" + quoted(jpeg) + ", 112)"), "true");
+    backToBrowse();
+    ASSERT_EQ(ask("PCPlugin.failCatalogFor(" + quoted(jpeg) + ", 0)"), "true");
+    const QString log = AppHost::logText();
+    EXPECT_TRUE(
+        log.contains("\"Edit Not Saved\" / \"The edit of photo 000.jpg could not be saved (error 112). A "
+                     "backup was kept"))
+        << log.toStdString();
+    EXPECT_TRUE(QFile::exists(backup)) << backup.toStdString();
+    EXPECT_EQ(ask("PCPlugin.storedSettings(" + quoted(jpeg) + ")"), "none");
     quit(app);
 }

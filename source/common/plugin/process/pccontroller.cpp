@@ -6,6 +6,7 @@
 
 #include "pcemitter.h"
 #include "pcview.h"
+#include "VXCoreStackDocSave.h"
 #include "sxhostconfig.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/PCModel.h"
@@ -23,8 +24,9 @@
 namespace {
 
 QByteArray bytesOf(CFDataRef data) {
-    return data ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)))
-                : QByteArray();
+    return data
+               ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)))
+               : QByteArray();
 }
 
 } // namespace
@@ -192,13 +194,13 @@ bool PCController::hasUnsavedChanges() {
 
 VXResult PCController::saveSettingsIfChanged() {
     if (!mDocCtrlr || mGuid.isEmpty() || !hasUnsavedChanges()) return kVXNoErr;
-    VXNDService* settings = VXNDService::sharedInstance();
-    if (!settings) return VX_LOG_EVENT(kVXErrNullObject);
     const CFRef<CFDataRef> now = currentArchive();
     if (!now) return VX_LOG_EVENT(kVXErrNullObject);
-    if (VXResult err = settings->setSettingForPhoto(mGuid, bytesOf(now.get()), SXHostConfig::preferredSettingsKey(),
-                                                    QStringLiteral("PCController")))
-        return VX_LOG_EVENT(err);
+    // The saver stores the settings with the photo's orientation and size,
+    // its preview, the export cache entry and the last photo setting.
+    if (mDocCtrlr->exploreGlobalID().isEmpty()) mDocCtrlr->setExploreGlobalID(mGuid);
+    VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
+    if (VXResult err = saver.get()->saveSettings(mDocCtrlr)) return err; // logged there
     mSnapshot = now;
     return kVXNoErr;
 }
@@ -225,9 +227,10 @@ VXResult PCController::setBundleValue(const QString& classID, const QString& key
     VXCoreStackBundle* bundle = stack ? stack->findBundle(classID) : nullptr;
     auto* grain = dynamic_cast<VXCoreStackBundleFilmGrain*>(bundle);
     if (!grain) return VX_LOG_EVENT(kVXErrNotFound);
-    if (key != QLatin1String("amount") && key != QLatin1String("size")) return VX_LOG_EVENT(kVXErrBadArgument);
-    auto* cmd = new VXCoreStackCmdBundleChange(stack, stack->groupWithClassID(QString::fromLatin1(PCModel::kGroupEffects)),
-                                              bundle);
+    if (key != QLatin1String("amount") && key != QLatin1String("size"))
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    auto* cmd = new VXCoreStackCmdBundleChange(
+        stack, stack->groupWithClassID(QString::fromLatin1(PCModel::kGroupEffects)), bundle);
     cmd->loadOrigInfoFromBundle();
     if (key == QLatin1String("amount"))
         grain->setGrainAmount(float(value));

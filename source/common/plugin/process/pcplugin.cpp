@@ -17,6 +17,9 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXPreviewSvc.h"
+#include "vx/framework/VXExportCacheMgr.h"
+#include "vx/framework/VXExploreItem.h"
+#include "sxsettings.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFRunInfo.h"
@@ -172,8 +175,9 @@ int PCPlugin::activate(KMFRunInfo& runInfo) {
     }
     if (err)
         VXLogWithParams(kVXLogError, "PCPlugin", err, "activate failed '%s' (%s%s%s)",
-                        mDocPath.toString().toUtf8().constData(), runInfo.personalityID().toUtf8().constData(),
-                        runInfo.preset() ? ", preset" : "", mRunMode == 2 ? ", conduit" : "");
+                        mDocPath.toString().toUtf8().constData(),
+                        runInfo.personalityID().toUtf8().constData(), runInfo.preset() ? ", preset" : "",
+                        mRunMode == 2 ? ", conduit" : "");
     return err;
 }
 
@@ -234,17 +238,18 @@ VXResult PCPlugin::saveActiveDoc() {
     bool backedUp = false;
     if (processModuleSwitches().saveBackup.load())
         if (PCDocItem* item = mDocMgr->findDoc(mShownKey)) {
-            backedUp = item->backupMgr()->writeBackup(host(), mController->stackDocCtrlr(), item->guid(), false) ==
-                       kVXNoErr;
+            backedUp = item->backupMgr()->writeBackup(host(), mController->stackDocCtrlr(), item->guid(),
+                                                      false) == kVXNoErr;
             item->Release();
         }
     TessolMessageBox::warning(
         TessolApplication::dialogParent(), tr("Edit Not Saved"),
-        backedUp ? tr("The edit of %1 could not be saved (error %2). A backup was kept and is offered the next "
-                      "time the photo is opened.")
-                       .arg(mDocName)
-                       .arg(err)
-                 : tr("The edit of %1 could not be saved (error %2).").arg(mDocName).arg(err));
+        backedUp
+            ? tr("The edit of %1 could not be saved (error %2). A backup was kept and is offered the next "
+                 "time the photo is opened.")
+                  .arg(mDocName)
+                  .arg(err)
+            : tr("The edit of %1 could not be saved (error %2).").arg(mDocName).arg(err));
     return err;
 }
 
@@ -267,7 +272,8 @@ int PCPlugin::deactivate(KMFRunInfo& runInfo, KMFExitMode mode) {
             // The grid and the filmstrip show the photo with its new
             // settings: its previews are made again.
             if (VXPreviewSvc* previews = VXPreviewSvc::sharedInstance()) previews->invalidate(mShownKey);
-            if (KMFFilmstrip* strip = host() ? host()->filmstrip() : nullptr) strip->refreshThumbnail(mShownKey);
+            if (KMFFilmstrip* strip = host() ? host()->filmstrip() : nullptr)
+                strip->refreshThumbnail(mShownKey);
         }
     }
     closeShownDoc();
@@ -393,11 +399,84 @@ QString PCPlugin::storedSettings(const QString& path) const {
     if (catalog->keyFromPath(VXQtPath(path), &key) || catalog->guidForKey(key, &guid) || guid.isEmpty())
         return QStringLiteral("none");
     VXNDSettingsWrapper* wrapper = nullptr;
-    if (settings->getSettingForPhotoCopy(guid, &wrapper, SXHostConfig::preferredSettingsKey(), false) || !wrapper)
+    if (settings->getSettingForPhotoCopy(guid, &wrapper, SXHostConfig::preferredSettingsKey(), false) ||
+        !wrapper)
         return QStringLiteral("none");
-    const QString text = wrapper->archive().isEmpty()
-                             ? QStringLiteral("none")
-                             : QStringLiteral("%1 %2").arg(wrapper->archive().size()).arg(wrapper->modified().toMSecsSinceEpoch());
+    const QString text = wrapper->archive().isEmpty() ? QStringLiteral("none")
+                                                      : QStringLiteral("%1 %2")
+                                                            .arg(wrapper->archive().size())
+                                                            .arg(wrapper->modified().toMSecsSinceEpoch());
     wrapper->Release();
     return text;
+}
+
+QString PCPlugin::storedFacts(const QString& path) const {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    VXExploreKey key;
+    QString guid;
+    if (!catalog || catalog->keyFromPath(VXQtPath(path), &key) || catalog->guidForKey(key, &guid)) return {};
+    QString catalogFacts = QStringLiteral("none");
+    QString exported = QStringLiteral("none");
+    VXExploreBaseItem* read = nullptr;
+    if (!catalog->readCopy(key, 16, &read) && read) {
+        VXExploreBaseItemOwner owner(read);
+        const VXExploreMetadata metadata = read->hasMetadata() ? read->metadata() : VXExploreMetadata();
+        if (read->hasMetadata())
+            catalogFacts =
+                QStringLiteral("%1 %2 %3").arg(metadata.orientation).arg(metadata.width).arg(metadata.height);
+        // The export cache holds the rendering fitted in 2048 pixels a side.
+        const QSize full(metadata.width, metadata.height);
+        const QSize fitted = full.width() <= 2048 && full.height() <= 2048
+                                 ? full
+                                 : full.scaled(2048, 2048, Qt::KeepAspectRatio);
+        if (!full.isEmpty() && VXExportCacheMgr::sharedInstance()->cachedSizeExists(guid, fitted))
+            exported = QStringLiteral("%1x%2").arg(fitted.width()).arg(fitted.height());
+    }
+    const SXSettings* prefs = SXSettings::sharedInstance();
+    const QString last =
+        prefs && !prefs->lastPhotoSetting().isEmpty() ? prefs->lastPhotoSetting() : QStringLiteral("none");
+    return QStringLiteral("%1 export %2 last %3").arg(catalogFacts, exported, last);
+}
+
+bool PCPlugin::failCatalogFor(const QString& path, int code) {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    VXExploreKey key;
+    QString guid;
+    if (!catalog || catalog->keyFromPath(VXQtPath(path), &key) || catalog->guidForKey(key, &guid))
+        return false;
+    if (!code) {
+        catalog->setFaultHookForTesting(nullptr);
+        return true;
+    }
+    catalog->setFaultHookForTesting([guid, code](const char*, const QString& asked) -> VXResult {
+        return asked == guid ? VXResult(code) : kVXNoErr;
+    });
+    return true;
+}
+
+QString PCPlugin::backupSettingsPath(const QString& path) const {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    VXExploreKey key;
+    QString guid;
+    if (!catalog || catalog->keyFromPath(VXQtPath(path), &key) || catalog->guidForKey(key, &guid)) return {};
+    VXQtPath folder;
+    if (PCBackupMgr::backupFolder(folder)) return {};
+    return folder.append(PCBackupMgr::backupName(VXQtPath(path), guid) + QStringLiteral(".settings.backup"))
+        .toString();
+}
+
+int PCPlugin::openInManager(const QString& path) {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    VXExploreKey key;
+    if (!catalog || catalog->keyFromPath(VXQtPath(path), &key)) return kVXErrNotFound;
+    VXPhotoLocation* location = nullptr;
+    if (VXResult err = VXPhotoLocationFactory::initialize(key, &location)) return err;
+    PCDocItem* item = nullptr;
+    const VXResult err = mDocMgr->openDoc(location, &item);
+    if (item) {
+        mDocMgr->closeDoc(item->key());
+        item->Release();
+    }
+    location->Release();
+    return err;
 }

@@ -104,6 +104,19 @@ public:
     // The edit settings the catalog holds for the photo at `path`, as
     // "<bytes> <modified time, ms>" ("none" without any).
     Q_INVOKABLE QString storedSettings(const QString& path) const;
+    // What else a settings save keeps of the photo at `path`: the catalog's
+    // orientation and size, the export cache entry's size and the last
+    // photo setting, as "orientation W H export WxH last TEXT" ("none" for
+    // each piece missing).
+    Q_INVOKABLE QString storedFacts(const QString& path) const;
+    // Makes the catalog answer `code` to every read and write of the photo
+    // at `path` (a failing save); 0 ends it.
+    Q_INVOKABLE bool failCatalogFor(const QString& path, int code);
+    // The document manager's open of the photo at `path` (its answer; the
+    // item is let go again at once).
+    Q_INVOKABLE int openInManager(const QString& path);
+    // Where the settings backup of the photo at `path` is kept.
+    Q_INVOKABLE QString backupSettingsPath(const QString& path) const;
 
 public slots:
     void onDocReady(PCDocMsg message);
