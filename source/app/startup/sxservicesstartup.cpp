@@ -249,7 +249,7 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
             c->productName, VXImageCacheSizes::exportCacheLimit(c->settings->browseDiskCacheSize()) * 1048576);
     });
     chain.add(QStringLiteral("portraitStyles"), QString(), [c]() -> VXResult {
-        if (c->hasPortrait) SXStartupNotAvailable(SXStartupServices::kNDService);
+        if (c->hasPortrait) SXStartupNotAvailable(SXStartupServices::kPortraitStyles);
         return kVXNoErr;
     });
 }

@@ -75,6 +75,8 @@ const char* SXStartupServices::serviceName(Service service) {
         return "The export cache";
     case kBadFileTracker:
         return "The bad-file tracker";
+    case kPortraitStyles:
+        return "The portrait styles";
     case kServiceCount:
         break;
     }

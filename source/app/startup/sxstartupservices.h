@@ -79,6 +79,7 @@ public:
         kBatchMgr,
         kExportCache,
         kBadFileTracker,
+        kPortraitStyles, // the portrait styles installed for the portrait personas
         kServiceCount
     };
 
