@@ -16,11 +16,13 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "brpreview.h"
 #include "brviewlocation.h"
 #include "brviewstrategy.h"
 #include "ibrviewstrategycontroller.h"
+#include "vx/core/VXHandle.h"
 #include "vx/framework/VXExploreService.h"
 
 class BRTestStrategyController : public QObject, public IBRViewStrategyController {
@@ -189,6 +191,17 @@ public:
     QStringList scans;
     int32_t noCatalogedFoldersMessages = 0;
     void showNoCatalogedFoldersMessage() override { ++noCatalogedFoldersMessages; }
+    // Smart albums kept outside the catalog, as the "Dates" pane keeps its
+    // date albums.
+    VXExploreSmartAlbum* virtualSmartAlbumCopy(const VXExploreKey& key) override {
+        for (const VXRefOwner<VXExploreSmartAlbum>& album : virtualAlbums)
+            if (album && album->key().value() == key.value()) {
+                album->AddRef();
+                return album.get();
+            }
+        return nullptr;
+    }
+    std::vector<VXRefOwner<VXExploreSmartAlbum>> virtualAlbums;
     VXResult scanFolder(const VXQtPath& folder, bool withSubfolders) override {
         scans << folder.toString() + (withSubfolders ? "+" : "");
         return catalog()->catalogFolderSync(VXQtPath(folder.toString(), true), withSubfolders);

@@ -494,6 +494,30 @@ TEST_F(ViewStrategies, SmartAlbumWhoseStoredSearchCannotBeReadIsRefused) {
     EXPECT_EQ(gridNames(), shown);
 }
 
+TEST_F(ViewStrategies, ASmartAlbumKeptOutsideTheCatalogOpensAsASearchResult) {
+    // A smart album that lives only with its pane (never written into the
+    // catalog): its search shows, a key nobody holds is refused.
+    auto* album = static_cast<VXExploreSmartAlbum*>(VXExploreBaseItem::create(kVXExploreItemSmartAlbum));
+    VXRefOwner<VXExploreSearchNode> node(new VXExploreSearchNode());
+    node->leftParams().addName("d", kVXExploreMatchContains);
+    node->leftParams().setTypes({kVXExploreItemPhoto, kVXExploreItemVersion});
+    node->leftParams().setCatalog(true);
+    album->setSearchNode(node.get());
+    album->setVirtual(true);
+    mController->virtualAlbums.emplace_back(album);
+    const VXExploreKey held = album->key();
+    ASSERT_EQ(mController->preview()->open(held, false), kVXNoErr);
+    EXPECT_EQ(mController->currentViewStrategyType(), kBRViewStrategySmartAlbum);
+    EXPECT_EQ(mController->viewLocation()->key(), held);
+    EXPECT_EQ(gridNames(), QStringList{"d.jpg"});
+
+    ASSERT_EQ(mController->preview()->openFolder(mTrips, false, true), kVXNoErr);
+    const QStringList shown = gridNames();
+    const VXExploreKey unknown(QStringLiteral("00000000-0000-0000-0000-00000000DA7E"));
+    EXPECT_NE(mController->preview()->open(unknown, false), kVXNoErr);
+    EXPECT_EQ(gridNames(), shown);
+}
+
 TEST_F(ViewStrategies, Breadcrumbs) {
     TessolBrowseOptionsBar bar;
     BRBreadcrumbMgr crumbs(nullptr, &bar);
