@@ -22,8 +22,12 @@
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/widgets/TessolBrowseOptionsBar.h"
 
+#include <QApplication>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 namespace {
 
@@ -243,6 +247,24 @@ bool BRController::scrollGridToIndex(int index) {
     if (!grid || index < 0 || index >= grid->gridKeysCount()) return false;
     grid->ensureItemVisible(grid->keyAt(index));
     return true;
+}
+
+QString BRController::pressKeyInFocus(const QString& portableText) {
+    QWidget* focus = QApplication::focusWidget();
+    const QKeySequence sequence(portableText);
+    if (!focus || sequence.isEmpty()) return QString();
+    const int combined = sequence[0];
+    const int key = combined & ~int(Qt::KeyboardModifierMask);
+    const auto modifiers = Qt::KeyboardModifiers(combined & int(Qt::KeyboardModifierMask));
+    const QString holder = QString::fromLatin1(focus->metaObject()->className());
+    QPointer<QWidget> target(focus);
+    QKeyEvent press(QEvent::KeyPress, key, modifiers);
+    QCoreApplication::sendEvent(target, &press);
+    if (target) {
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers);
+        QCoreApplication::sendEvent(target, &release);
+    }
+    return holder;
 }
 
 bool BRController::diskCachesHoldPath(const QString& path) const {

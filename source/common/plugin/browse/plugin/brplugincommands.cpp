@@ -21,6 +21,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/widgets/TessolDialogSeam.h"
 #include "vx/widgets/TessolProgressMgr.h"
+#include "vx/widgets/browser/TessolGraphicsView.h"
 
 bool BRPlugin::modalProgressRunning() const {
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
@@ -140,8 +141,12 @@ void BRPlugin::onBrowseMenuSlot() {
     if (!start.isEmpty() && QFileInfo(start).isFile()) start = QFileInfo(start).absolutePath();
     const QString chosen = TessolDialogSeam::getExistingDirectory(nullptr, tr("Browse Directory"), start);
     if (chosen.isEmpty()) return;
-    if (openFolderPath(VXQtPath(QDir(chosen).absolutePath(), true), true, true) == kVXNoErr)
-        mController->showGridView();
+    if (openFolderPath(VXQtPath(QDir(chosen).absolutePath(), true), true, true) != kVXNoErr) return;
+    mController->showGridView();
+    // The chooser gave the keyboard back to whatever held it before; the
+    // folder just opened is what the next key (End, an arrow) is meant for.
+    if (BRGridController* grid = mController->gridController())
+        if (grid->view()) grid->view()->setFocus(Qt::OtherFocusReason);
 }
 
 void BRPlugin::onBrowseTabPreferenceChangedSlot() {
