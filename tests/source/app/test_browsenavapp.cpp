@@ -414,3 +414,37 @@ TEST(ScaloraBrowseNavigation, CellsThatLeaveTheScreenDropTheirWaitingDecodes) {
                 "true"));
     quit(app);
 }
+
+// File > Browse Folder... hands the keyboard to the grid of the folder it
+// opened: End, Home and the arrows pressed next move the grid (before, they
+// went to the folders pane that held the focus before the chooser).
+TEST(ScaloraBrowseNavigation, TheGridHasTheKeysOnceBrowseFolderOpenedAFolder) {
+    prepareSettings();
+    const QString folder = makeNavFolder("keyed photos");
+    QDir(folder).rmdir("inner");
+    constexpr int kPhotos = 90;
+    for (int i = 0; i < kPhotos; ++i)
+        writeNavPhoto(folder + QString("/IMG_%1.jpg").arg(i, 2, 10, QChar('0')));
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
+    run("SXMainWindow.resizeWindowTo(1600, 1000);");
+    ask("BRFoldersPane.answerFolderChoosers([" + quoted(folder) + "])");
+    ask("BRMenus.triggerItem(1)"); // File > Browse Folder...
+    ASSERT_TRUE(waitFor("BRController.gridThumbnailState().total", QString::number(kPhotos)))
+        << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.gridLayoutState().first", "0"));
+    ASSERT_LT(gridLayout().value("last").toInt(), kPhotos - 1) << "the whole folder is in view";
+    const struct {
+        const char* key;
+        const char* wanted; // a script condition on the grid's layout
+    } presses[] = {
+        {"End", "BRController.gridLayoutState().last == 89"},
+        {"Home", "BRController.gridLayoutState().first == 0"},
+    };
+    for (const auto& p : presses) {
+        EXPECT_EQ(ask("BRController.pressKeyInFocus(" + quoted(p.key) + ")"), "BRGridView") << p.key;
+        EXPECT_TRUE(waitFor(p.wanted, "true")) << p.key;
+    }
+    quit(app);
+}

@@ -1790,8 +1790,8 @@ public:
     // paging through the folder would; false when there is no such cell.
     Q_INVOKABLE bool scrollGridToIndex(int index);
     // Presses and releases a key ("End", "Down") in the widget that has the
-    // keyboard focus, as a user's key reaches it; the class of that widget,
-    // empty when none has the focus.
+    // keyboard focus in the browse window, as a user's key reaches it; the
+    // class of that widget, empty when none has the focus.
     Q_INVOKABLE QString pressKeyInFocus(const QString& portableText);
 
 private:

@@ -251,6 +251,10 @@ bool BRController::scrollGridToIndex(int index) {
 
 QString BRController::pressKeyInFocus(const QString& portableText) {
     QWidget* focus = QApplication::focusWidget();
+    // A window the platform never activated (the offscreen one) still
+    // knows which of its widgets a key would reach.
+    BRGridController* grid = mGridController.get();
+    if (!focus && grid && grid->view()) focus = grid->view()->window()->focusWidget();
     const QKeySequence sequence(portableText);
     if (!focus || sequence.isEmpty()) return QString();
     const int combined = sequence[0];
