@@ -181,10 +181,16 @@ TEST(EditModule, RefusedOpensAndAFailedSaveOnLeaving) {
     EXPECT_FALSE(QFile::exists(backup));
     ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleFilmGrain')"), "0");
     ASSERT_EQ(ask("PCPlugin.failCatalogFor(" + quoted(jpeg) + ", 112)"), "true");
+    // On a display the message shows and takes this answer; headless the
+    // seam answers it and logs it.
+    ask("answerDialog({button: 'accept'})");
     backToBrowse();
+    const bool shown = ask("pendingDialogAnswers()") == "0";
+    ask("answerDialog(null)");
     ASSERT_EQ(ask("PCPlugin.failCatalogFor(" + quoted(jpeg) + ", 0)"), "true");
     const QString log = AppHost::logText();
     EXPECT_TRUE(
+        shown ||
         log.contains("\"Edit Not Saved\" / \"The edit of photo 000.jpg could not be saved (error 112). A "
                      "backup was kept"))
         << log.toStdString();
