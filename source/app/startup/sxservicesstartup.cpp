@@ -246,7 +246,8 @@ void SXServicesStartup::addServiceSteps(SXInitChain& chain, const Context& ctx, 
         SX_NEEDS(kExportCache);
         // The setting is in megabytes; the cache counts bytes.
         return svc->exportCacheInitialize(
-            c->productName, VXImageCacheSizes::exportCacheLimit(c->settings->browseDiskCacheSize()) * 1048576);
+            c->productName,
+            VXImageCacheSizes::exportCacheLimit(c->settings->browseDiskCacheSize()) * 1048576);
     });
     chain.add(QStringLiteral("portraitStyles"), QString(), [c]() -> VXResult {
         if (c->hasPortrait) SXStartupNotAvailable(SXStartupServices::kPortraitStyles);
