@@ -34,9 +34,8 @@ void writePhoto(const QString& path, const char* taken) {
 }
 
 // The grid's photos by file name, sorted (the whole grid selected).
-const char* kGridNames =
-    "(function() { BRController.selectAll(); return BRController.selectedPaths()"
-    ".map(function(p) { return p.split('/').pop(); }).sort().join('|'); })()";
+const char* kGridNames = "(function() { BRController.selectAll(); return BRController.selectedPaths()"
+                         ".map(function(p) { return p.split('/').pop(); }).sort().join('|'); })()";
 
 } // namespace
 
@@ -54,9 +53,17 @@ TEST(ScaloraDates, DaysMonthsAndYearsOpenTheirPhotosAndTheLastOneOpensAgain) {
     writePhoto(folder + "/e.jpg", "2024:05:07 23:10:00");
 
     const QString may6 = dayName(2024, 5, 6), may7 = dayName(2024, 5, 7);
-    const QString expected = QStringList{"Date", "  2024", "    May", "      " + may6, "      " + may7,
-                                         "  2023", "    March", "      " + dayName(2023, 3, 4), "  2022",
-                                         "    July", "      " + dayName(2022, 7, 1)}
+    const QString expected = QStringList{"Date",
+                                         "  2024",
+                                         "    May",
+                                         "      " + may6,
+                                         "      " + may7,
+                                         "  2023",
+                                         "    March",
+                                         "      " + dayName(2023, 3, 4),
+                                         "  2022",
+                                         "    July",
+                                         "      " + dayName(2022, 7, 1)}
                                  .join('|');
     {
         AppHost app;
@@ -106,8 +113,9 @@ TEST(ScaloraDates, DaysMonthsAndYearsOpenTheirPhotosAndTheLastOneOpensAgain) {
         ASSERT_TRUE(waitFor("BRSmartAlbumsPane.isDiscoveryDone()", "true", 30000));
         EXPECT_TRUE(waitFor("BRSmartAlbumsPane.selectedRow()", may7, 30000))
             << ask("BRSmartAlbumsPane.selectedRow()").toStdString();
-        EXPECT_TRUE(waitFor("BRController.currentViewKey() == BRSmartAlbumsPane.rowKeyText(" + quoted(may7) + ")",
-                            "true", 30000))
+        EXPECT_TRUE(
+            waitFor("BRController.currentViewKey() == BRSmartAlbumsPane.rowKeyText(" + quoted(may7) + ")",
+                    "true", 30000))
             << ask("BRController.currentViewKey()").toStdString();
         EXPECT_TRUE(waitFor(kGridNames, "e.jpg", 30000)) << ask(kGridNames).toStdString();
         quit(app);
