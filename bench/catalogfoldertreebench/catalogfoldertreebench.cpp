@@ -50,19 +50,23 @@ int main(int argc, char** argv) {
     int listed = 0;
     const double direct = medianTime(runs, [&] {
         sqlite3* db = nullptr;
-        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return;
+        if (sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+            return;
         sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(db, "SELECT guid, name, path, parent_guid FROM items WHERE type = 1 AND deleted = 0",
+        sqlite3_prepare_v2(db,
+                           "SELECT guid, name, path, parent_guid FROM items WHERE type = 1 AND deleted = 0",
                            -1, &st, nullptr);
         listed = 0;
-        while (sqlite3_step(st) == SQLITE_ROW) ++listed;
+        while (sqlite3_step(st) == SQLITE_ROW)
+            ++listed;
         sqlite3_finalize(st);
         sqlite3_close(db);
     });
     std::printf("sqlite3 listing of %d folders: %.1f ms (median of %d)\n", listed, direct * 1e3, runs);
     BRCatalogFolderTreeModel model;
     const double reload = medianTime(runs, [&] { model.reload(); });
-    std::printf("tree reload: %.1f ms (median of %d), %.2fx the listing\n", reload * 1e3, runs, reload / direct);
+    std::printf("tree reload: %.1f ms (median of %d), %.2fx the listing\n", reload * 1e3, runs,
+                reload / direct);
     catalog->shutdown();
     return 0;
 }

@@ -43,7 +43,8 @@ int main(int argc, char** argv) {
     if (!catalog) return 3;
     bool found = false;
     VXExploreKey key;
-    if (catalog->discoverPhoto(VXQtPath(photo), &found) || catalog->keyFromPath(VXQtPath(photo), &key)) return 4;
+    if (catalog->discoverPhoto(VXQtPath(photo), &found) || catalog->keyFromPath(VXQtPath(photo), &key))
+        return 4;
 
     std::vector<double> builder, preview, ready;
     for (int run = 0; run < runs; ++run) {
@@ -83,7 +84,8 @@ int main(int argc, char** argv) {
     std::printf("editmodulebench: %d MP JPEG (%dx%d), %d runs, medians\n", megapixels, w, h, runs);
     std::printf("  photo builder load        %9.1f ms\n", b);
     std::printf("  to the preview            %9.1f ms\n", p);
-    std::printf("  to docReady               %9.1f ms  (%.2fx the builder; goal <= 1.3x)\n", r, b > 0 ? r / b : 0);
+    std::printf("  to docReady               %9.1f ms  (%.2fx the builder; goal <= 1.3x)\n", r,
+                b > 0 ? r / b : 0);
     std::printf("  peak memory               %9.1f MiB\n", peakMiB());
     catalog->shutdown();
     return 0;

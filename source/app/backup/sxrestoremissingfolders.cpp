@@ -20,9 +20,10 @@ SXRestoreMissingFolders::~SXRestoreMissingFolders() {
 }
 
 void SXRestoreMissingFolders::install() {
-    SXMissingFoldersContext::setFactory([](VXExploreService* service) -> std::unique_ptr<SXMissingFoldersContext> {
-        return std::make_unique<SXRestoreMissingFolders>(service);
-    });
+    SXMissingFoldersContext::setFactory(
+        [](VXExploreService* service) -> std::unique_ptr<SXMissingFoldersContext> {
+            return std::make_unique<SXRestoreMissingFolders>(service);
+        });
 }
 
 namespace {
@@ -62,8 +63,8 @@ VXResult SXRestoreMissingFolders::locate(VXExploreBaseItem* folder, const QStrin
     return cmd.execute(
         QCoreApplication::translate("SXMissingFoldersDlg", "Updating Folders"), true,
         [&](TessolProgressMgr* progress) {
-            if (VXResult r = SXRestore::relocateFolder(&context, mService, folder, VXQtPath(target, true),
-                                                       progress))
+            if (VXResult r =
+                    SXRestore::relocateFolder(&context, mService, folder, VXQtPath(target, true), progress))
                 return r;
             if (VXResult e = context.remapAlbums(mService, progress)) return e;
             // What changed in the folder while it was away.
@@ -80,7 +81,8 @@ VXResult SXRestoreMissingFolders::remove(VXExploreBaseItem* folder, QWidget* par
     return cmd.execute(
         QCoreApplication::translate("SXMissingFoldersDlg", "Removing Folders"), true,
         [&](TessolProgressMgr* progress) {
-            if (VXResult r = SXRestore::removeFolderFromCatalog(&context, mService, folder, progress)) return r;
+            if (VXResult r = SXRestore::removeFolderFromCatalog(&context, mService, folder, progress))
+                return r;
             return context.queueSyncJobs();
         },
         parent);

@@ -227,7 +227,8 @@ VXResult SXMissingFoldersDlg::locate(int row, const QString& folder) {
         // The catalog still points at the old place: the row stays open.
         TessolMessageBox::warning(
             this, tr("Missing Folders"),
-            tr("\u201c%1\u201d could not be used for the missing folder \u201c%2\u201d (error %3). The folder "
+            tr("\u201c%1\u201d could not be used for the missing folder \u201c%2\u201d (error %3). The "
+               "folder "
                "is still missing.")
                 .arg(chosen.platformSpecificPath(), mFolders[row]->path().platformSpecificPath())
                 .arg(result),
@@ -245,9 +246,10 @@ VXResult SXMissingFoldersDlg::remove(int row) {
     if (result == kVXNoErr)
         settle(row, Outcome::kRemoved, QString());
     else
-        settle(row, Outcome::kRemoveFailed, tr("%1 (could not be removed: error %2)")
-                                                .arg(mFolders[row]->path().platformSpecificPath())
-                                                .arg(result));
+        settle(row, Outcome::kRemoveFailed,
+               tr("%1 (could not be removed: error %2)")
+                   .arg(mFolders[row]->path().platformSpecificPath())
+                   .arg(result));
     return result;
 }
 

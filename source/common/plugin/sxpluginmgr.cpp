@@ -294,8 +294,9 @@ VXResult SXPluginMgr::startupPlugins(KMFHost* host, TessolToolbar* toolbar) {
         const QList<TessolModuleButton*> buttons = edit->moduleButtons();
         if (config->isSuiteProduct() || config->isResizeProduct() || effects || config->isHDRProduct() ||
             config->isPortraitProduct()) {
-            const QImage image = VXWidgetsLoadImage(effects ? QStringLiteral(":/VXWidgets/ModuleToolButtons/ModuleEffects.png")
-                                                            : QStringLiteral(":/VXWidgets/ModuleToolButtons/ModuleEdit.png"));
+            const QImage image =
+                VXWidgetsLoadImage(effects ? QStringLiteral(":/VXWidgets/ModuleToolButtons/ModuleEffects.png")
+                                           : QStringLiteral(":/VXWidgets/ModuleToolButtons/ModuleEdit.png"));
             mEditButton = new TessolNestedToolButton(image, mToolbar);
             mEditButton->setObjectName(QStringLiteral("mEditButton"));
             mEditButton->setText(tr("Edit"));
@@ -312,8 +313,8 @@ VXResult SXPluginMgr::startupPlugins(KMFHost* host, TessolToolbar* toolbar) {
                 if (button->personalityID() == defaultPersona) {
                     mEditButton->setDefaultToolButton(button);
                     mEditButton->setCurrentToolButton(button);
-                    mButtonPersonalities.insert(defaultPersona,
-                                                KMFPluginPersonality(button->pluginID(), button->personalityID()));
+                    mButtonPersonalities.insert(
+                        defaultPersona, KMFPluginPersonality(button->pluginID(), button->personalityID()));
                     mSignalMapper->setMapping(mEditButton, defaultPersona);
                 }
                 mEditButton->addToolButton(button);

@@ -35,9 +35,12 @@ void SXBackgroundMgrProgressWidget::show() {
         return;
     }
     const Job& job = mJobs.value(mCurrent);
-    mShown = QCoreApplication::translate("SXBackgroundMgrProgressWidget", "%1 – %2%").arg(job.title).arg(job.percent);
+    mShown = QCoreApplication::translate("SXBackgroundMgrProgressWidget", "%1 – %2%")
+                 .arg(job.title)
+                 .arg(job.percent);
     if (mJobs.size() > 1)
-        mShown += QCoreApplication::translate("SXBackgroundMgrProgressWidget", " (%1 jobs)").arg(mJobs.size());
+        mShown +=
+            QCoreApplication::translate("SXBackgroundMgrProgressWidget", " (%1 jobs)").arg(mJobs.size());
     if (mWidget) {
         mWidget->setVisible(true);
         mWidget->setProgress(job.percent, mShown);

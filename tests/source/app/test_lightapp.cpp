@@ -69,7 +69,8 @@ TEST(ScaloraLight, ANewUserGetsTheProductsStartPageAndItsDrops) {
     EXPECT_EQ(ask("SXMainWindow.files.currentModuleID()"), "com.tessolsoftware.kmf.browselight");
     if (kHdr) {
         EXPECT_EQ(ask("BLView.pageName()"), "hdr");
-        EXPECT_EQ(ask("BLView.buttonTexts().join('|')"), "Open Photos...|Open Sample Photo...|Batch Process...");
+        EXPECT_EQ(ask("BLView.buttonTexts().join('|')"),
+                  "Open Photos...|Open Sample Photo...|Batch Process...");
     } else {
         EXPECT_EQ(ask("BLView.pageName()"), "hushel");
         EXPECT_EQ(ask("BLView.buttonTexts().join('|')"), "Open Photos...|Open Sample Photo...");
@@ -78,7 +79,8 @@ TEST(ScaloraLight, ANewUserGetsTheProductsStartPageAndItsDrops) {
     EXPECT_TRUE(file.contains("|Open...|Ctrl+O|e v|BLPlugin::openSlot")) << file.toStdString();
     EXPECT_EQ(file.contains("|Batch HDR...|"), kHdr) << file.toStdString();
     EXPECT_TRUE(file.contains("|Exit|Ctrl+Q|e v|exit")) << file.toStdString();
-    EXPECT_TRUE(ask("BLPlugin.menuTable(1)").contains("|About ")) << ask("BLPlugin.menuTable(1)").toStdString();
+    EXPECT_TRUE(ask("BLPlugin.menuTable(1)").contains("|About "))
+        << ask("BLPlugin.menuTable(1)").toStdString();
     shoot(kHdr ? "light-hdr-start.png" : "light-noise-start.png");
 
     EXPECT_EQ(ask("BLView.dropUrls([" + quoted(text) + "])"), "false");
@@ -113,11 +115,13 @@ TEST(ScaloraLight, EveryMenuEntryRunsOrSaysWhatItWaitsFor) {
         << AppHost::logText().toStdString();
     std::vector<menusweep::Item> items;
     for (int m = 0; m < 2; ++m)
-        for (const menusweep::Item& item : menusweep::parseTable(ask("BLPlugin.menuTable(" + QString::number(m) + ")")))
+        for (const menusweep::Item& item :
+             menusweep::parseTable(ask("BLPlugin.menuTable(" + QString::number(m) + ")")))
             items.push_back(item);
     // Exit ends the run; its own test is quit().
     const menusweep::Outcome outcome = menusweep::sweep(
-        items, [](int id) { ask(QString("BLPlugin.triggerItem(%1)").arg(id)); }, lightAllowed(), {"exit"}, [] {});
+        items, [](int id) { ask(QString("BLPlugin.triggerItem(%1)").arg(id)); }, lightAllowed(), {"exit"},
+        [] {});
     for (const QString& line : outcome.allowedNotBuilt)
         std::cout << "waits: " << line.toStdString() << "\n";
     EXPECT_GE(outcome.tried, kHdr ? 10 : 9);

@@ -92,13 +92,15 @@ VXResult PCBackupMgr::findBackup(const VXQtPath& docPath, const QString& guid) {
     mSettingsPath = settingsPath;
     QByteArray bytes;
     if (VXResult err = VXQtPathUtils::readSmallFile(settingsPath.toString(), &bytes, "PCBackupMgr",
-                                                     VXFileMgr::kPresetFileMaxBytes))
+                                                    VXFileMgr::kPresetFileMaxBytes))
         return err == 2 ? kVXNoErr : err;
-    mSettings.reset(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
+    mSettings.reset(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(bytes.constData()), CFIndex(bytes.size())));
     return kVXNoErr;
 }
 
-VXResult PCBackupMgr::writeBackup(KMFHost* host, PCStackDocCtrlr* docCtrlr, const QString& guid, bool withPhoto) {
+VXResult PCBackupMgr::writeBackup(KMFHost* host, PCStackDocCtrlr* docCtrlr, const QString& guid,
+                                  bool withPhoto) {
     if (!docCtrlr) return VX_LOG_EVENT(kVXErrNullObject);
     VXQtPath folder;
     if (VXResult err = backupFolder(folder)) return err;
@@ -133,7 +135,8 @@ VXResult PCBackupMgr::writeBackup(KMFHost* host, PCStackDocCtrlr* docCtrlr, cons
     VXFileMgr::TempFile temp(folder.toString().toStdString(), ".vxphoto");
     if (!temp.ok()) return VX_LOG_EVENT(kVXErrFileWrite);
     const VXQtPath tempPath(QString::fromStdString(temp.path()));
-    if (VXResult err = writer(host, docCtrlr, tempPath)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (VXResult err = writer(host, docCtrlr, tempPath))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (temp.replace(target.toString().toStdString()) != 0) return VX_LOG_EVENT(kVXErrFileWrite);
     mPhotoPath = target;
     return kVXNoErr;

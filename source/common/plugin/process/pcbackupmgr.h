@@ -30,7 +30,8 @@ public:
     // Writes a layered photo of the whole document to `path` (a temporary
     // the manager then puts in place). The document saver installs its
     // backup save here; without one a photo backup answers 1025.
-    using PhotoWriter = std::function<VXResult(KMFHost* host, PCStackDocCtrlr* docCtrlr, const VXQtPath& path)>;
+    using PhotoWriter =
+        std::function<VXResult(KMFHost* host, PCStackDocCtrlr* docCtrlr, const VXQtPath& path)>;
     static void setPhotoWriter(PhotoWriter writer);
 
     PCBackupMgr() = default;

@@ -17,8 +17,8 @@ VXResult PCDocLoadJob::run(const PCDocMgr::LoadRequest& request, PCStackDocCtrlr
     const bool fromBackup = !request.backupPhoto.isEmpty() && request.backupPhoto.exists();
     const VXQtPath path = fromBackup ? request.backupPhoto : request.path;
     const QString ext = path.extension().toLower();
-    const bool layered = ext == QLatin1String("psd") || ext == QLatin1String("psb") ||
-                         ext == QLatin1String("vxphoto");
+    const bool layered =
+        ext == QLatin1String("psd") || ext == QLatin1String("psb") || ext == QLatin1String("vxphoto");
     SXPhotoBuilder builder;
     builder.setLoad16Bit(true);
     builder.setLoadComposite(!layered);
@@ -36,8 +36,8 @@ VXResult PCDocLoadJob::run(const PCDocMgr::LoadRequest& request, PCStackDocCtrlr
     }
     PCStackDocCtrlr* ctrlr = nullptr;
     if (VXResult err = VXCoreStackDocBuilder::makeDocCtrlr(builder.doc(), request.settings.get(), request.key,
-                                                          std::max(1, QThread::idealThreadCount()), layered,
-                                                          true, false, nullptr, &ctrlr))
+                                                           std::max(1, QThread::idealThreadCount()), layered,
+                                                           true, false, nullptr, &ctrlr))
         return err;
     ctrlr->setDocKey(request.key);
     ctrlr->setDocPath(request.path);

@@ -160,7 +160,7 @@ VXResult PCDocMgr::findSettings(PCDocItem* item) {
     if (!mSettingsSvc || item->guid().isEmpty()) return kVXNoErr;
     VXNDSettingsWrapper* wrapper = nullptr;
     if (VXResult err = mSettingsSvc->getSettingForPhotoCopy(item->guid(), &wrapper,
-                                                             SXHostConfig::preferredSettingsKey(), true))
+                                                            SXHostConfig::preferredSettingsKey(), true))
         return logged(err);
     if (wrapper) {
         const QByteArray archive = wrapper->archive();
@@ -196,13 +196,14 @@ VXResult PCDocMgr::openDoc(VXPhotoLocation* location, PCDocItem** out) {
     if (!err && item->hasBackup()) {
         // Asked with no lock held: the load jobs' completion must be able
         // to run while the question is open.
-        const bool keep = mBackupQuestion ? mBackupQuestion(*item)
-                                          : TessolMessageBox::question(
-                                                TessolApplication::dialogParent(), tr("Use Backup?"),
-                                                tr("A backup editing session of this photo was found.  Do you "
-                                                   "want to use the backup?"),
-                                                QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoButton) !=
-                                                QMessageBox::Cancel;
+        const bool keep =
+            mBackupQuestion
+                ? mBackupQuestion(*item)
+                : TessolMessageBox::question(TessolApplication::dialogParent(), tr("Use Backup?"),
+                                             tr("A backup editing session of this photo was found.  Do you "
+                                                "want to use the backup?"),
+                                             QMessageBox::Ok | QMessageBox::Cancel,
+                                             QMessageBox::NoButton) != QMessageBox::Cancel;
         if (!keep) item->discardBackup();
     }
     if (!err) err = item->loadPreview(previews);
@@ -260,7 +261,10 @@ VXResult PCDocMgr::loadDoc(PCDocItem* item, bool exclusive) {
         VXResult err = request.cancel->load() ? kVXErrCancelled : loader(request, &ctrlr, &resetAll);
         if (!err && request.cancel->load()) err = kVXErrCancelled;
         QMetaObject::invokeMethod(
-            this, [this, key = request.key, jobId, err, ctrlr, resetAll] { onLoadJobDone(key, jobId, err, ctrlr, resetAll); },
+            this,
+            [this, key = request.key, jobId, err, ctrlr, resetAll] {
+                onLoadJobDone(key, jobId, err, ctrlr, resetAll);
+            },
             Qt::QueuedConnection);
     });
     return kVXNoErr;

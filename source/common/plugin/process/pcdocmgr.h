@@ -115,7 +115,7 @@ private:
     bool mEditing = false;
     bool mBackground = false;
     bool mNewerSettings = false;
-    PCBackupMgr* mBackupMgr; // owned
+    PCBackupMgr* mBackupMgr;              // owned
     PCStackDocCtrlr* mDocCtrlr = nullptr; // one reference
     std::shared_ptr<std::atomic<bool>> mCancel = std::make_shared<std::atomic<bool>>(false);
 };

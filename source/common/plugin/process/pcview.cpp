@@ -174,7 +174,8 @@ VXResult PCView::render(PCStackDocCtrlr* docCtrlr) {
     const float scale = float(std::min({1.0, shown, cap}));
     VXCoreStackCreateImageParams params(scale, kRenderID);
     VXCoreImage* made = nullptr;
-    if (VXResult err = docCtrlr->createImage(params, &made)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    if (VXResult err = docCtrlr->createImage(params, &made))
+        return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
     if (!made) return VX_LOG_EVENT(kVXErrNullObject);
     const QImage image = PCPixelCreator::displayImage(made->vxImage());
     made->Release();

@@ -261,7 +261,7 @@ private:
     GXStackDocCtrlrOwner mStackDocCtrlr;
     QPointer<QWidget> mDocumentWidget;
     std::unique_ptr<KMFUndoStack> mUndoStack;
-    SXDoc* mCurrentDoc = nullptr; // one reference
+    SXDoc* mCurrentDoc = nullptr;      // one reference
     std::unique_ptr<PCDocMgr> mDocMgr; // bound at activation, let go at shutdown
     int32_t mRunMode = 0;
     GXController* mController = nullptr; // owned

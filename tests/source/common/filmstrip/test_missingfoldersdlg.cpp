@@ -67,7 +67,8 @@ struct Answers {
     ~Answers() { TessolDialogSeam::setResponder({}); }
     QStringList titles() const {
         QStringList out;
-        for (const TessolDialogRequest& r : asked) out << r.title;
+        for (const TessolDialogRequest& r : asked)
+            out << r.title;
         return out;
     }
 };
@@ -200,8 +201,7 @@ TEST(SXMissingFoldersDlg, RowActionsGoThroughTheContextAndSettleTheirRowOnce) {
     EXPECT_FALSE(removeButton(table, 1)->isEnabled());
     EXPECT_TRUE(locateButton(table, 1)->isHidden());
     EXPECT_TRUE(dialog.findChild<QPushButton*>("mDone")->isEnabled());
-    EXPECT_EQ(actions.asked,
-              (QStringList{"locate /gone/a -> /found/a", "remove /gone/b", "remove /gone/b"}));
+    EXPECT_EQ(actions.asked, (QStringList{"locate /gone/a -> /found/a", "remove /gone/b", "remove /gone/b"}));
     EXPECT_TRUE(answers.asked.isEmpty()) << "no question for a removal or a folder of the same name";
 }
 

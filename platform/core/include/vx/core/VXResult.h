@@ -88,11 +88,11 @@ enum : VXResult {
     kVXErrOutOfSpace = 1079,        // an import's destination or backup drive is full
     // Photo import.
     kVXErrPermissionDenied = 1003, // the file system refused an import's copy (recorded where it arose)
-    kVXErrVolumeOffline = 1050,  // the volume a file was read from went offline
-    kVXErrSourceOffline = 1080,  // the import source (card, drive, device) went offline
-    kVXErrSourceTimedOut = 1081, // an import source did not answer a file request in time
-    kVXErrDatabaseCorrupt = 1070,   // a database file that is damaged or not a database at all
-    kVXErrDatabaseTooNew = 1071,    // a database written by a newer version than this one
+    kVXErrVolumeOffline = 1050,    // the volume a file was read from went offline
+    kVXErrSourceOffline = 1080,    // the import source (card, drive, device) went offline
+    kVXErrSourceTimedOut = 1081,   // an import source did not answer a file request in time
+    kVXErrDatabaseCorrupt = 1070,  // a database file that is damaged or not a database at all
+    kVXErrDatabaseTooNew = 1071,   // a database written by a newer version than this one
 
     // File operations: the file-system codes the browse side tests, with the
     // values the catalog's callers expect (one errno table maps onto them, in

@@ -62,7 +62,8 @@ QString addToCatalogFailureText(VXResult err, const BRAddToCatalogRequest& reque
         return tr("Something named \u201c%1\u201d is already in \u201c%2\u201d. Nothing was copied or moved.")
             .arg(request.subfolderName, folder);
     default:
-        return tr("The photos could not be copied or moved (error %1). Nothing was copied or moved.").arg(err);
+        return tr("The photos could not be copied or moved (error %1). Nothing was copied or moved.")
+            .arg(err);
     }
 }
 
@@ -133,7 +134,7 @@ void BRCatalogFolderTreeViewDelegate::paint(QPainter* painter, const QStyleOptio
     initStyleOption(&opt, index);
     const int children = index.data(BRCatalogFolderTreeModel::kChildCountRole).toInt();
     const bool selected = opt.state & QStyle::State_Selected;
-    const QColor background = selected                               ? VXThemeColors::accent()
+    const QColor background = selected                                ? VXThemeColors::accent()
                               : (opt.state & QStyle::State_MouseOver) ? VXTheme::POPUP_BACKGROUND_COLOR
                                                                       : VXTheme::PANE_BACKGROUND_COLOR;
     painter->fillRect(opt.rect, background);
@@ -151,9 +152,11 @@ void BRCatalogFolderTreeViewDelegate::paint(QPainter* painter, const QStyleOptio
     const qreal h = side / 4.0;
     QPolygonF arrow;
     if (open)
-        arrow << QPointF(c.x() - h, c.y() - h / 2) << QPointF(c.x() + h, c.y() - h / 2) << QPointF(c.x(), c.y() + h);
+        arrow << QPointF(c.x() - h, c.y() - h / 2) << QPointF(c.x() + h, c.y() - h / 2)
+              << QPointF(c.x(), c.y() + h);
     else
-        arrow << QPointF(c.x() - h / 2, c.y() - h) << QPointF(c.x() - h / 2, c.y() + h) << QPointF(c.x() + h, c.y());
+        arrow << QPointF(c.x() - h / 2, c.y() - h) << QPointF(c.x() - h / 2, c.y() + h)
+              << QPointF(c.x() + h, c.y());
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(Qt::NoPen);
@@ -174,7 +177,8 @@ BRAddToCatalogDlg::BRAddToCatalogDlg(BRController*, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
     setObjectName(QStringLiteral("BRAddToCatalogDlg"));
     setWindowTitle(tr("Copy to My Catalogs"));
-    setStyleSheet(QStringLiteral("QWidget { background-color: %1; }").arg(VXTheme::toString(VXThemeColors::headerBackground())));
+    setStyleSheet(QStringLiteral("QWidget { background-color: %1; }")
+                      .arg(VXTheme::toString(VXThemeColors::headerBackground())));
     setFont(TessolFont::mainFont());
     resize(389, 451);
 
@@ -207,8 +211,8 @@ BRAddToCatalogDlg::BRAddToCatalogDlg(BRController*, QWidget* parent)
     mTree->setModel(mModel);
     mTree->setItemDelegate(new BRCatalogFolderTreeViewDelegate(mTree));
     mTree->setStyleSheet(VXWidgetsReplaceThemedProperties(QStringLiteral(
-                             "QTreeView { color: THEME_TEXT_COLOR; background-color: THEME_HEADER_BACKGROUND_COLOR; "
-                             "border: none; } QTreeView::branch { image: none; border-image: none; }")));
+        "QTreeView { color: THEME_TEXT_COLOR; background-color: THEME_HEADER_BACKGROUND_COLOR; "
+        "border: none; } QTreeView::branch { image: none; border-image: none; }")));
     mTree->verticalScrollBar()->setStyleSheet(
         VXWidgetsGetThemedStyleSheet(QStringLiteral(":/VXWidgets/StyleSheets/TessolScrollArea.stylesheet")));
     layout->addWidget(mTree, 1);
@@ -289,12 +293,14 @@ BRAddToCatalogDlg::BRAddToCatalogDlg(BRController*, QWidget* parent)
     }
     connect(mSubfolderCheck, &QCheckBox::stateChanged, this,
             [this](int state) { mSubfolderEdit->setEnabled(state == Qt::Checked); });
-    connect(mMoveCheck, &QCheckBox::stateChanged, this, [this](int state) { setOkText(state == Qt::Unchecked); });
+    connect(mMoveCheck, &QCheckBox::stateChanged, this,
+            [this](int state) { setOkText(state == Qt::Unchecked); });
     setMaximumSize(1080, 980);
 }
 
 BRAddToCatalogDlg::~BRAddToCatalogDlg() {
-    if (SXSettings* settings = SXSettings::sharedInstance()) settings->setAddToCatalogDlgGeometry(saveGeometry());
+    if (SXSettings* settings = SXSettings::sharedInstance())
+        settings->setAddToCatalogDlgGeometry(saveGeometry());
 }
 
 void BRAddToCatalogDlg::setOkText(bool copy) {

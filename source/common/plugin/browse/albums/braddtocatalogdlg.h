@@ -44,7 +44,8 @@ class BRCatalogFolderTreeViewDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
     explicit BRCatalogFolderTreeViewDelegate(QTreeView* view);
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
 
 private:
     QTreeView* mView;

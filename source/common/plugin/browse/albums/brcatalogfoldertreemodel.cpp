@@ -21,7 +21,7 @@ void logTreeFailure(VXResult err) {
 }
 
 bool catalogFolderNameLess(const std::shared_ptr<BRCatalogFolderTreeNode>& a,
-              const std::shared_ptr<BRCatalogFolderTreeNode>& b) {
+                           const std::shared_ptr<BRCatalogFolderTreeNode>& b) {
     return NaturalStringCaseInsensitiveCompareLessThan(a->name(), b->name());
 }
 
@@ -29,7 +29,8 @@ bool catalogFolderNameLess(const std::shared_ptr<BRCatalogFolderTreeNode>& a,
 
 // ---------------------------------------------------------------- nodes
 
-BRCatalogFolderTreeNode::BRCatalogFolderTreeNode(BRCatalogFolderTreeModel* model, BRCatalogFolderTreeNode* parent)
+BRCatalogFolderTreeNode::BRCatalogFolderTreeNode(BRCatalogFolderTreeModel* model,
+                                                 BRCatalogFolderTreeNode* parent)
     : mModel(model), mParent(parent) {}
 
 BRCatalogFolderTreeNode::~BRCatalogFolderTreeNode() {

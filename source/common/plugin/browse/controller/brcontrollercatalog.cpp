@@ -105,7 +105,8 @@ VXResult BRController::onCopyToCatalog() {
     // Moving only out of a folder: photos of an album stay where they are.
     const bool moveAllowed = mViewLocation && mViewLocation->locationType() == BRViewLocation::kFolder;
     QUndoStack* service = SXFileOpService::instance()->undoStack();
-    const QUndoCommand* before = service && service->count() ? service->command(service->count() - 1) : nullptr;
+    const QUndoCommand* before =
+        service && service->count() ? service->command(service->count() - 1) : nullptr;
     const VXResult result =
         BRAddToCatalogDlg::run(this, mHost ? mHost->mainWindow() : nullptr, moveAllowed, keys);
     // The copy or move is undone from browse's Edit menu like its other

@@ -232,7 +232,8 @@ VXResult BRController::openSelectionInDevelop() {
     QList<VXPhotoLocation*> locations;
     selectedPhotoLocations(&locations);
     if (locations.isEmpty()) return handoffLogged(kVXErrBadArgument, __LINE__);
-    const VXResult err = effectiveHandOffs().editPhoto(locations.first(), VXQtStringFromCF(kVXKMFPluginIDDevelop));
+    const VXResult err =
+        effectiveHandOffs().editPhoto(locations.first(), VXQtStringFromCF(kVXKMFPluginIDDevelop));
     releasePhotoLocations(&locations);
     return err;
 }

@@ -292,7 +292,8 @@ VXResult BRMetaDataPresets::metadataFromData(const QByteArray& data, VXExploreMe
     return kVXNoErr;
 }
 
-void BRMetaDataPresets::mergeInto(const VXExploreMetadataProperties& preset, VXExploreMetadataProperties* photo) {
+void BRMetaDataPresets::mergeInto(const VXExploreMetadataProperties& preset,
+                                  VXExploreMetadataProperties* photo) {
     if (!photo) return;
     for (const auto& [key, member] : kTextKeys)
         if (isValue(preset.*member)) photo->*member = preset.*member;

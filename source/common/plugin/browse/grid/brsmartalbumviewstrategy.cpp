@@ -65,7 +65,7 @@ VXResult BRSmartAlbumViewStrategy::open(BRViewLocation* location) {
     if (!mExploreService) return VX_LOG_EVENT(kVXErrCatalogUnavailable);
     // A date album is kept by the pane that shows it, never in the catalog.
     VXRefOwner<VXExploreSmartAlbum> album(mController ? mController->virtualSmartAlbumCopy(location->key())
-                                                       : nullptr);
+                                                      : nullptr);
     if (!album) {
         if (VXResult err = mExploreService->readSmartAlbumCopy(location->key(), album.out()))
             return VX_LOG_EVENT(err);

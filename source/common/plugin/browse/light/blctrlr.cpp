@@ -38,8 +38,7 @@ void logUnlessCancelled(VXResult err) {
 
 // What this build does not have, said once per kind.
 VXResult lightNotBuilt(std::atomic<bool>& logged, const char* what) {
-    if (!logged.exchange(true))
-        VXLogWithParams(0, "BLCtrlr", kVXErrNotSupported, "%s is not built.\n", what);
+    if (!logged.exchange(true)) VXLogWithParams(0, "BLCtrlr", kVXErrNotSupported, "%s is not built.\n", what);
     return kVXErrNotSupported;
 }
 
@@ -365,8 +364,8 @@ bool BLCtrlr::removeRecentPhoto(const VXExploreKey& key) {
     if (QFileInfo::exists(path.toString())) {
         SXFileOpLocation file = SXFileOpLocation::forPath(path);
         file.key = key;
-        const VXResult deleted =
-            SXFileOpService::instance()->deleteGroups(SXFileUtils::createFileOpItemGroups({file}, VXQtPath(), nullptr));
+        const VXResult deleted = SXFileOpService::instance()->deleteGroups(
+            SXFileUtils::createFileOpItemGroups({file}, VXQtPath(), nullptr));
         // Declined or failed: the photo stays, and so does its entry.
         if (deleted != kVXNoErr || QFileInfo::exists(path.toString())) {
             logUnlessCancelled(deleted);
@@ -446,13 +445,14 @@ void BLCtrlr::deleteTemporaryLightroomFile() {
     } files[] = {{photo.toString(), "vxphoto"}, {sidecar, "sidecar"}};
     for (const auto& file : files) {
         if (!QFileInfo::exists(file.path)) {
-            VXLogWithParams(1, "BLCtrlr", 1059, "deleteTemporaryLightroomFile - Could not find %s file: %s", file.kind,
-                            QFile::encodeName(file.path).constData());
+            VXLogWithParams(1, "BLCtrlr", 1059, "deleteTemporaryLightroomFile - Could not find %s file: %s",
+                            file.kind, QFile::encodeName(file.path).constData());
             continue;
         }
         if (const VXResult removed = VXQtPathUtils::deleteItem(VXQtPath(file.path))) {
-            VXLogWithParams(1, "BLCtrlr", removed, "deleteTemporaryLightroomFile - Could not delete %s file: %s",
-                            file.kind, QFile::encodeName(file.path).constData());
+            VXLogWithParams(1, "BLCtrlr", removed,
+                            "deleteTemporaryLightroomFile - Could not delete %s file: %s", file.kind,
+                            QFile::encodeName(file.path).constData());
             logUnlessCancelled(removed);
         }
     }

@@ -115,11 +115,13 @@ QMenu* BLPlugin::buildFileMenu() {
     const SXHostConfig* config = SXHostConfig::sharedInstance();
     auto* menu = new QMenu(tr(VXMenuText::kFileMenu));
     menu->setObjectName(QStringLiteral("BLFileMenu"));
-    QAction* open = named(menu->addAction(tr(VXMenuText::kFileMenuOpen), this, &BLPlugin::openSlot), "BLPlugin::openSlot");
+    QAction* open = named(menu->addAction(tr(VXMenuText::kFileMenuOpen), this, &BLPlugin::openSlot),
+                          "BLPlugin::openSlot");
     open->setShortcut(QKeySequence(int(Qt::CTRL) | int(Qt::Key_O)));
     if (config->isProduct(kVXProductGrowix)) {
         menu->addSeparator();
-        named(menu->addAction(tr(VXMenuText::kFileMenuExport), this, &BLPlugin::exportSlot), "BLPlugin::exportSlot");
+        named(menu->addAction(tr(VXMenuText::kFileMenuExport), this, &BLPlugin::exportSlot),
+              "BLPlugin::exportSlot");
     }
     if (config->isHDROrPortraitProduct()) {
         menu->addSeparator();
@@ -127,9 +129,11 @@ QMenu* BLPlugin::buildFileMenu() {
             named(menu->addAction(tr(VXMenuText::kFileMenuBatchPortrait), this, &BLPlugin::batchPortrait),
                   "BLPlugin::batchPortrait");
         else
-            named(menu->addAction(tr(VXMenuText::kFileMenuBatchHDR), this, &BLPlugin::batchHdr), "BLPlugin::batchHdr");
+            named(menu->addAction(tr(VXMenuText::kFileMenuBatchHDR), this, &BLPlugin::batchHdr),
+                  "BLPlugin::batchHdr");
     }
-    if (VXQtSysInfo::isMacPlatform()) menu->addAction(tr("Preferences..."), this, &KMFPluginBase::onPreferences);
+    if (VXQtSysInfo::isMacPlatform())
+        menu->addAction(tr("Preferences..."), this, &KMFPluginBase::onPreferences);
     // Linux takes the Windows layout: a separator before Exit.
     menu->addSeparator();
     QAction* exit = named(menu->addAction(tr(VXMenuText::kFileMenuExit), this, &BLPlugin::exitSlot), "exit");
@@ -150,7 +154,8 @@ QMenu* BLPlugin::buildHelpMenu() {
           "KMFHost::showLernix");
     named(menu->addAction(tr("%1 Online Help...").arg(product), this, &KMFPluginBase::onBrowseOnlineHelp),
           "KMFPluginBase::onBrowseOnlineHelp");
-    named(menu->addAction(tr("Video Tutorials"), this, &KMFPluginBase::onVideoTutorials), "KMFPluginBase::onVideoTutorials");
+    named(menu->addAction(tr("Video Tutorials"), this, &KMFPluginBase::onVideoTutorials),
+          "KMFPluginBase::onVideoTutorials");
     menu->addSeparator();
     if (config->supportsAutoUpdate())
         named(menu->addAction(tr("Check for Updates"), this, &KMFPluginBase::onCheckForUpdates),
@@ -158,12 +163,15 @@ QMenu* BLPlugin::buildHelpMenu() {
     named(menu->addAction(tr("Provide Feedback..."), this, &KMFPluginBase::onProvideFeedback),
           "KMFPluginBase::onProvideFeedback");
     if (h && h->isAnalyticsAvailable())
-        named(menu->addAction(tr("Help Improve Varnel Products..."), this, &KMFPluginBase::onHelpImproveTessolProducts),
+        named(menu->addAction(tr("Help Improve Varnel Products..."), this,
+                              &KMFPluginBase::onHelpImproveTessolProducts),
               "KMFPluginBase::onHelpImproveTessolProducts");
-    named(menu->addAction(tr("Show Varnel Log"), this, &KMFPluginBase::onShowLog), "KMFPluginBase::onShowLog");
+    named(menu->addAction(tr("Show Varnel Log"), this, &KMFPluginBase::onShowLog),
+          "KMFPluginBase::onShowLog");
     // Linux takes the Windows layout: a separator before About.
     menu->addSeparator();
-    named(menu->addAction(tr("About %1").arg(product), this, &KMFPluginBase::onAbout), "KMFPluginBase::onAbout");
+    named(menu->addAction(tr("About %1").arg(product), this, &KMFPluginBase::onAbout),
+          "KMFPluginBase::onAbout");
     return menu;
 }
 

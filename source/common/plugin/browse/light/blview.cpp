@@ -47,43 +47,67 @@ struct PageDesc {
 const QList<PageDesc>& pages() {
     static const QList<PageDesc> table = {
         {"portrait",
-         {{"Open", 7, QT_TRANSLATE_NOOP("BLView", "Retouch a Portrait"),
+         {{"Open",
+           7,
+           QT_TRANSLATE_NOOP("BLView", "Retouch a Portrait"),
            QT_TRANSLATE_NOOP("BLView", "Select a photo with prominent faces to get started."),
            {{"OpenPhotosButton", QT_TRANSLATE_NOOP("BLView", "Open Photos...")},
             {"OpenSamplePhotoButton", QT_TRANSLATE_NOOP("BLView", "Open Sample Photo...")}}},
-          {"Batch", 6, QT_TRANSLATE_NOOP("BLView", "Batch Process"),
-           QT_TRANSLATE_NOOP("BLView", "Automatically retouch every face in an entire shoot.  Just select the folder "
-                                       "where the photos live."),
+          {"Batch",
+           6,
+           QT_TRANSLATE_NOOP("BLView", "Batch Process"),
+           QT_TRANSLATE_NOOP("BLView",
+                             "Automatically retouch every face in an entire shoot.  Just select the folder "
+                             "where the photos live."),
            {{"BatchProcessButton", QT_TRANSLATE_NOOP("BLView", "Batch Process...")}}}}},
         {"hdr",
-         {{"Open", 5, QT_TRANSLATE_NOOP("BLView", "Create an HDR"),
-           QT_TRANSLATE_NOOP("BLView", "Select an exposure-bracketed series of photos to create a new HDR photo."),
+         {{"Open",
+           5,
+           QT_TRANSLATE_NOOP("BLView", "Create an HDR"),
+           QT_TRANSLATE_NOOP("BLView",
+                             "Select an exposure-bracketed series of photos to create a new HDR photo."),
            {{"OpenPhotosButton", QT_TRANSLATE_NOOP("BLView", "Open Photos...")},
             {"OpenSamplePhotoButton", QT_TRANSLATE_NOOP("BLView", "Open Sample Photo...")}}},
-          {"Batch", 4, QT_TRANSLATE_NOOP("BLView", "Batch Process"),
-           QT_TRANSLATE_NOOP("BLView", "Automatically create new HDR photos from an entire shoot. Just put each "
-                                       "exposure-bracketed series into sub-folders."),
+          {"Batch",
+           4,
+           QT_TRANSLATE_NOOP("BLView", "Batch Process"),
+           QT_TRANSLATE_NOOP("BLView",
+                             "Automatically create new HDR photos from an entire shoot. Just put each "
+                             "exposure-bracketed series into sub-folders."),
            {{"BatchProcessButton", QT_TRANSLATE_NOOP("BLView", "Batch Process...")}}}}},
         {"effects",
-         {{"Open", 3, QT_TRANSLATE_NOOP("BLView", "Edit a Single Photo"),
+         {{"Open",
+           3,
+           QT_TRANSLATE_NOOP("BLView", "Edit a Single Photo"),
            QT_TRANSLATE_NOOP("BLView", "Jump straight into editing a single photo."),
            {{"OpenPhotosButton", QT_TRANSLATE_NOOP("BLView", "Edit Photo")},
             {"OpenSamplePhotoButton", QT_TRANSLATE_NOOP("BLView", "Open Sample Photo...")}}},
-          {"Batch", 4, QT_TRANSLATE_NOOP("BLView", "Batch Process"),
-           QT_TRANSLATE_NOOP("BLView", "Automatically create apply photos from an entire shoot. Just put each "
-                                       "exposure-bracketed series into sub-folders."),
+          {"Batch",
+           4,
+           QT_TRANSLATE_NOOP("BLView", "Batch Process"),
+           QT_TRANSLATE_NOOP("BLView",
+                             "Automatically create apply photos from an entire shoot. Just put each "
+                             "exposure-bracketed series into sub-folders."),
            {{"BatchProcessButton", QT_TRANSLATE_NOOP("BLView", "Batch Process...")}}}}},
         {"resize",
-         {{"Open", 5, QT_TRANSLATE_NOOP("BLView", "Open Photo"), QT_TRANSLATE_NOOP("BLView", "Select a photo to resize."),
+         {{"Open",
+           5,
+           QT_TRANSLATE_NOOP("BLView", "Open Photo"),
+           QT_TRANSLATE_NOOP("BLView", "Select a photo to resize."),
            {{"OpenPhotosButton", QT_TRANSLATE_NOOP("BLView", "Open Photo...")},
             {"OpenSamplePhotoButton", QT_TRANSLATE_NOOP("BLView", "Open Sample Photo...")}}},
-          {"Batch", 4, QT_TRANSLATE_NOOP("BLView", "Batch Process"),
+          {"Batch",
+           4,
+           QT_TRANSLATE_NOOP("BLView", "Batch Process"),
            QT_TRANSLATE_NOOP("BLView", "Automatically resize photos. Just select a folder."),
            {{"BatchProcessButton", QT_TRANSLATE_NOOP("BLView", "Batch Process...")}}}}},
         {"hushel",
-         {{"Open", 8, QT_TRANSLATE_NOOP("BLView", "Open Files or Folders"),
-           QT_TRANSLATE_NOOP("BLView", "Drag and drop files or folders here to get started, or press the Open "
-                                       "Images button"),
+         {{"Open",
+           8,
+           QT_TRANSLATE_NOOP("BLView", "Open Files or Folders"),
+           QT_TRANSLATE_NOOP("BLView",
+                             "Drag and drop files or folders here to get started, or press the Open "
+                             "Images button"),
            {{"OpenPhotosButton", QT_TRANSLATE_NOOP("BLView", "Open Photos...")},
             {"OpenSamplePhotoButton", QT_TRANSLATE_NOOP("BLView", "Open Sample Photo...")}}}}},
     };
@@ -125,8 +149,8 @@ BLView::BLView(QWidget* parent, BLCtrlr* controller)
     setAttribute(Qt::WA_DontCreateNativeAncestors);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     resize(798, 614);
-    const QString rowStyle =
-        QStringLiteral(".QWidget { background-color: %1; }").arg(VXTheme::toString(VXTheme::PANE_BACKGROUND_COLOR));
+    const QString rowStyle = QStringLiteral(".QWidget { background-color: %1; }")
+                                 .arg(VXTheme::toString(VXTheme::PANE_BACKGROUND_COLOR));
 
     auto* outer = new QVBoxLayout(this);
     outer->setObjectName(QStringLiteral("verticalLayout_2"));
@@ -157,11 +181,13 @@ BLView::BLView(QWidget* parent, BLCtrlr* controller)
         form->setFieldGrowthPolicy(QFormLayout::ExpandingFieldsGrow);
         form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         form->setHorizontalSpacing(0);
-        if (prefix == "portrait" || prefix == "hdr" || prefix == "hushel") form->setContentsMargins(12, 0, 0, 0);
+        if (prefix == "portrait" || prefix == "hdr" || prefix == "hushel")
+            form->setContentsMargins(12, 0, 0, 0);
         for (const PageRow& row : desc.rows) {
             const QString base = prefix + QLatin1String(row.part);
             // Resize and effects run no batch here.
-            if (QLatin1String(row.part) == QLatin1String("Batch") && (prefix == "resize" || prefix == "effects"))
+            if (QLatin1String(row.part) == QLatin1String("Batch") &&
+                (prefix == "resize" || prefix == "effects"))
                 continue;
             auto* rowWidget = new QWidget(content);
             rowWidget->setObjectName(base + "Widget");

@@ -199,20 +199,21 @@ TEST_F(DocMgrFixture, ALoadEndsWithDocReadyAndACancelledOneReportsNothingLoaded)
         int reported;
         bool loaded;
     };
-    for (const Case c : {Case{kVXNoErr, false, 0, true}, Case{1201, false, 1201, false},
-                         Case{kVXNoErr, true, 0, false}}) {
+    for (const Case c :
+         {Case{kVXNoErr, false, 0, true}, Case{1201, false, 1201, false}, Case{kVXNoErr, true, 0, false}}) {
         item->setDocCtrlr(nullptr);
         std::promise<void> go;
         std::shared_future<void> started = go.get_future().share();
-        mgr.setLoader([&, started](const PCDocMgr::LoadRequest& request, PCStackDocCtrlr** out, bool*) -> VXResult {
-            started.wait();
-            EXPECT_EQ(request.key, key);
-            if (c.loaderResult) return c.loaderResult;
-            auto* ctrlr = new PCStackDocCtrlr();
-            ctrlr->initializeWithEmptyLayer(VXRect{0, 0, 4, 3}, 1);
-            *out = ctrlr;
-            return kVXNoErr;
-        });
+        mgr.setLoader(
+            [&, started](const PCDocMgr::LoadRequest& request, PCStackDocCtrlr** out, bool*) -> VXResult {
+                started.wait();
+                EXPECT_EQ(request.key, key);
+                if (c.loaderResult) return c.loaderResult;
+                auto* ctrlr = new PCStackDocCtrlr();
+                ctrlr->initializeWithEmptyLayer(VXRect{0, 0, 4, 3}, 1);
+                *out = ctrlr;
+                return kVXNoErr;
+            });
         QList<PCDocMsg> messages;
         auto connection = QObject::connect(&mgr, &PCDocMgr::docReady, [&](PCDocMsg m) { messages << m; });
         ASSERT_EQ(mgr.loadDoc(item, true), kVXNoErr);

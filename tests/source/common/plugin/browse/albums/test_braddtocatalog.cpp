@@ -37,14 +37,15 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(mDir.isValid());
         ASSERT_EQ(scalora_test::startSharedCatalog(mDir.path() + "/store"), kVXNoErr);
-        for (const char* rel : {"cat/Folder 10/x.jpg", "cat/Folder 2/y.jpg", "cat/folder 1/z.jpg",
-                                "cat/Untitled/u.jpg", "cat/nest/deep/w.jpg", "second/s.jpg", "inbox/p0.jpg",
-                                "inbox/p1.jpg", "inbox/p2.jpg"}) {
+        for (const char* rel :
+             {"cat/Folder 10/x.jpg", "cat/Folder 2/y.jpg", "cat/folder 1/z.jpg", "cat/Untitled/u.jpg",
+              "cat/nest/deep/w.jpg", "second/s.jpg", "inbox/p0.jpg", "inbox/p1.jpg", "inbox/p2.jpg"}) {
             QDir().mkpath(QFileInfo(p(rel)).path());
             ASSERT_TRUE(benchphoto::writeJpeg(p(rel), 32, 24));
         }
         ASSERT_TRUE(QFile(p("inbox/p0.xmp")).open(QIODevice::WriteOnly));
-        for (const char* root : {"cat", "second", "inbox"}) catalogue(p(root));
+        for (const char* root : {"cat", "second", "inbox"})
+            catalogue(p(root));
         SXSettings::sharedInstance()->setLastAddToCatalogLocation(VXQtPath());
         SXSettings::sharedInstance()->setLastAddToCatalogCopy(true);
         TessolDialogSeam::setResponder([this](const TessolDialogRequest& request) {
@@ -233,9 +234,11 @@ TEST_F(AddToCatalog, OkRefusesWithoutFolderAndOnNameCollision) {
         return int(QDialog::Rejected);
     };
     EXPECT_EQ(BRAddToCatalogDlg::run(nullptr, nullptr, true, photos()), kVXErrCancelled);
-    EXPECT_EQ(warnings(), (QStringList{"Copy to My Catalogs: Please select a catalog location",
-                                       "Copy to My Catalogs: The new subfolder name will collide with an existing folder",
-                                       "Copy to My Catalogs: The new subfolder name will collide with an existing folder"}));
+    EXPECT_EQ(
+        warnings(),
+        (QStringList{"Copy to My Catalogs: Please select a catalog location",
+                     "Copy to My Catalogs: The new subfolder name will collide with an existing folder",
+                     "Copy to My Catalogs: The new subfolder name will collide with an existing folder"}));
     EXPECT_EQ(SXSettings::sharedInstance()->lastAddToCatalogLocation(), remembered) << "nothing accepted";
 }
 
@@ -245,8 +248,11 @@ TEST_F(AddToCatalog, SubfolderNamesThatAreNotOneComponentAreRefused) {
     const struct {
         QString name;
         VXResult code;
-    } rows[] = {{"..", kVXErrInvalidName}, {".", kVXErrInvalidName}, {"a/b", kVXErrInvalidName},
-                {"../escape", kVXErrInvalidName}, {QString("a") + QChar(0) + "b", kVXErrInvalidName},
+    } rows[] = {{"..", kVXErrInvalidName},
+                {".", kVXErrInvalidName},
+                {"a/b", kVXErrInvalidName},
+                {"../escape", kVXErrInvalidName},
+                {QString("a") + QChar(0) + "b", kVXErrInvalidName},
                 {QString(256, 'n'), kVXErrNameTooLong}};
     const QStringList before = QDir(p("cat")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     for (const auto& row : rows) {
@@ -276,7 +282,8 @@ TEST_F(AddToCatalog, DestinationGoneSinceTheTreeWasReadIsTold) {
     };
     EXPECT_EQ(BRAddToCatalogDlg::run(nullptr, nullptr, true, photos()), kVXErrFileNotFound);
     ASSERT_EQ(warnings().size(), 1);
-    EXPECT_TRUE(warnings()[0].contains("is no longer there. Nothing was copied or moved.")) << warnings()[0].toStdString();
+    EXPECT_TRUE(warnings()[0].contains("is no longer there. Nothing was copied or moved."))
+        << warnings()[0].toStdString();
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(QFileInfo::exists(p(QString("inbox/p%1.jpg").arg(i))));
     EXPECT_FALSE(SXFileOpService::instance()->canUndo());

@@ -280,7 +280,8 @@ TEST_F(BrowseCatalogCommands, LocateUnderAnotherNameAsksAndNoKeepsTheRowOpen) {
     EXPECT_EQ(controller->onResolveMissingFolders(), kVXNoErr);
     EXPECT_EQ(located, kVXErrCancelled);
     QStringList titles;
-    for (const TessolDialogRequest& r : requests) titles << r.title;
+    for (const TessolDialogRequest& r : requests)
+        titles << r.title;
     EXPECT_TRUE(titles.contains("Names do not Match"));
     EXPECT_EQ(pathOf(rootKey), QDir::cleanPath(p("root")));
 }

@@ -41,7 +41,8 @@ public:
     QStringList calls;
 
 protected:
-    VXResult editPhoto(VXPhotoLocation* location, const QString& personality, bool saveIntermediate) override {
+    VXResult editPhoto(VXPhotoLocation* location, const QString& personality,
+                       bool saveIntermediate) override {
         calls << QString("edit %1 %2 %3")
                      .arg(QFileInfo(location->path().toString()).fileName(), personality.section('.', -1))
                      .arg(saveIntermediate);
@@ -84,14 +85,56 @@ TEST_F(LightFrontEnd, EachProductHasItsPageButtonsAndRecentArea) {
         bool hdr, effects, portrait, noise, resize;
     };
     const Row rows[] = {
-        {id(kVXKMFPluginIDHDR), "hdr", {"Open Photos...", "Open Sample Photo...", "Batch Process..."}, true, false,
-         true, false, false, false, false},
-        {kEffects, "effects", {"Edit Photo", "Open Sample Photo..."}, true, false, false, true, false, false, false},
-        {id(kVXKMFPluginIDTovani), "portrait", {"Open Photos...", "Open Sample Photo...", "Batch Process..."}, true,
-         false, false, false, true, false, false},
-        {kNoise, "hushel", {"Open Photos...", "Open Sample Photo..."}, false, false, false, false, false, true, false},
-        {id(kVXKMFPluginIDGrowix), "resize", {"Open Photo...", "Open Sample Photo..."}, false, true, false, false,
-         false, false, true},
+        {id(kVXKMFPluginIDHDR),
+         "hdr",
+         {"Open Photos...", "Open Sample Photo...", "Batch Process..."},
+         true,
+         false,
+         true,
+         false,
+         false,
+         false,
+         false},
+        {kEffects,
+         "effects",
+         {"Edit Photo", "Open Sample Photo..."},
+         true,
+         false,
+         false,
+         true,
+         false,
+         false,
+         false},
+        {id(kVXKMFPluginIDTovani),
+         "portrait",
+         {"Open Photos...", "Open Sample Photo...", "Batch Process..."},
+         true,
+         false,
+         false,
+         false,
+         true,
+         false,
+         false},
+        {kNoise,
+         "hushel",
+         {"Open Photos...", "Open Sample Photo..."},
+         false,
+         false,
+         false,
+         false,
+         false,
+         true,
+         false},
+        {id(kVXKMFPluginIDGrowix),
+         "resize",
+         {"Open Photo...", "Open Sample Photo..."},
+         false,
+         true,
+         false,
+         false,
+         false,
+         false,
+         true},
         {id(kVXKMFPluginIDProcess), "", {}, false, true, false, false, false, false, false},
     };
     for (const Row& row : rows) {
@@ -121,7 +164,8 @@ TEST_F(LightFrontEnd, ButtonsReachTheControllerAndMissingModulesAnswerNotBuilt) 
     EXPECT_EQ(hdr.runPortraitBatch(), kVXErrNotSupported);
     EXPECT_EQ(hdr.createHdrFromPaths({photoPath(0), photoPath(1)}, {}), kVXErrNotSupported);
     EXPECT_EQ(hdr.openPhotosForHdr({photoPath(0), photoPath(1)}), kVXErrNotSupported) << "the HDR merge";
-    EXPECT_TRUE(SXSettings::sharedInstance()->recentList().isEmpty()) << "a merge that did not run adds nothing";
+    EXPECT_TRUE(SXSettings::sharedInstance()->recentList().isEmpty())
+        << "a merge that did not run adds nothing";
 }
 
 TEST_F(LightFrontEnd, DropRuleByProduct) {
@@ -213,7 +257,8 @@ TEST_F(LightFrontEnd, RecentListKeepsNineWithoutDuplicatesAndDropsGoneFiles) {
     EXPECT_EQ(signalled.size(), 10);
     hdr.addRecentPhoto(keyOf(5));
     EXPECT_EQ(SXSettings::sharedInstance()->recentList(), expected) << "a listed photo is not moved";
-    EXPECT_EQ(QDir::cleanPath(SXSettings::sharedInstance()->lastQuickExportDir()), QDir::cleanPath(folderPath()));
+    EXPECT_EQ(QDir::cleanPath(SXSettings::sharedInstance()->lastQuickExportDir()),
+              QDir::cleanPath(folderPath()));
 
     ASSERT_TRUE(QFile::remove(photoPath(4)));
     expected.removeAll(keyOf(4));
@@ -273,7 +318,8 @@ TEST_F(LightFrontEnd, CacheFolderByProduct) {
     ASSERT_NE(ctrlr.imageCacheParams(), nullptr);
     // This test program is the resize product: no product folder.
     EXPECT_EQ(ctrlr.imageCacheParams()->location(), VXQtPath(cache.path(), true).append("FastBrowse", true));
-    EXPECT_EQ(ctrlr.imageCacheParams()->databaseLocation(), VXQtPath(cache.path(), true).append("FastBrowse.db"));
+    EXPECT_EQ(ctrlr.imageCacheParams()->databaseLocation(),
+              VXQtPath(cache.path(), true).append("FastBrowse.db"));
     EXPECT_TRUE(QFileInfo(cache.path() + "/FastBrowse").isDir());
     const VXSize thumb = ctrlr.imageCacheParams()->sizeMap().value(8);
     EXPECT_EQ(thumb.width, 160);
