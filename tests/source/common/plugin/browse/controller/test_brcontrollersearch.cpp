@@ -170,13 +170,14 @@ protected:
 
 TEST_F(BrowseSearch, TheFilterPaneIsMadeInTheLeftColumnBoundToTheOptionsBarAndOff) {
     ASSERT_NE(pane(), nullptr);
-    // Below the folders pane, which heads the column, the albums pane and
-    // the recent pane.
-    ASSERT_EQ(host.column->paneCount(), 4);
+    // Below the folders pane, which heads the column, the albums pane, the
+    // recent pane and the dates pane (shown under the "Catalog" tab only).
+    ASSERT_EQ(host.column->paneCount(), 5);
     EXPECT_EQ(host.column->controlsWidgetAtIndex(0), controller->foldersPaneObject());
     EXPECT_EQ(host.column->controlsWidgetAtIndex(1), controller->albumsPaneObject());
     EXPECT_EQ(host.column->controlsWidgetAtIndex(2), controller->recentPane());
-    EXPECT_EQ(host.column->controlsWidgetAtIndex(3), pane());
+    EXPECT_EQ(host.column->controlsWidgetAtIndex(3), controller->smartAlbumsPaneObject());
+    EXPECT_EQ(host.column->controlsWidgetAtIndex(4), pane());
     EXPECT_FALSE(pane()->isEnabled());
     EXPECT_FALSE(pane()->isOnOffChecked());
     ASSERT_NE(controller->searchEditWidget(), nullptr);
