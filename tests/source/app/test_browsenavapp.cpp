@@ -16,7 +16,6 @@
 #include <QVariantMap>
 #include <QFile>
 #include <QSettings>
-#include <QThread>
 
 #include <sys/stat.h>
 
@@ -447,34 +446,5 @@ TEST(ScaloraBrowseNavigation, TheGridHasTheKeysOnceBrowseFolderOpenedAFolder) {
         EXPECT_EQ(ask("BRController.pressKeyInFocus(" + quoted(p.key) + ")"), "BRGridView") << p.key;
         EXPECT_TRUE(waitFor(p.wanted, "true")) << p.key;
     }
-    quit(app);
-}
-
-// A folder opened through File > Browse Folder... among sixty neighbours:
-// the folders pane first shows the path's rows, then a scan in the
-// background lists the neighbours above the folder. The folder's row stays
-// where the user can see it (it was pushed out of the column's view).
-TEST(ScaloraBrowseNavigation, TheOpenFolderStaysInViewWhileTheFoldersPaneFillsIn) {
-    prepareSettings();
-    const QString parent = makeNavFolder("many neighbours");
-    QDir(parent).rmdir("inner");
-    for (int i = 1; i <= 60; ++i)
-        QDir(parent).mkpath(QString("n%1").arg(i, 2, 10, QChar('0')));
-    const QString folder = parent + "/n60";
-    for (int i = 0; i < 3; ++i)
-        writeNavPhoto(folder + QString("/IMG_%1.jpg").arg(i));
-    AppHost app;
-    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
-    ASSERT_TRUE(waitFor("BRPlugin.isModuleActive()", "true"));
-    run("SXMainWindow.resizeWindowTo(1600, 1000);");
-    ask("BRFoldersPane.answerFolderChoosers([" + quoted(folder) + "])");
-    ask("BRMenus.triggerItem(1)"); // File > Browse Folder...
-    ASSERT_TRUE(waitFor("BRController.gridThumbnailState().total", "3")) << AppHost::logText().toStdString();
-    // The neighbours listed, and the column laid out after them.
-    ASSERT_TRUE(waitFor("BRFoldersPane.rowBadge(" + quoted(parent + "/n01") + ", '') != -2", "true", 20000));
-    QThread::msleep(1500);
-    EXPECT_EQ(ask("BRFoldersPane.currentPath()"), folder);
-    EXPECT_TRUE(waitFor("BRFoldersPane.isRowShown(" + quoted(folder) + ", '')", "true", 5000))
-        << "the neighbours pushed the open folder out of the column's view";
     quit(app);
 }

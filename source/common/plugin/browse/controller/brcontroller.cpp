@@ -990,7 +990,8 @@ void BRController::revealFolderStep(const QString& folder, int attempt, bool sel
     // shows it; which row is selected follows the grid's open.
     const QModelIndex row =
         mFoldersPane->findIndexForPath(VXQtPath(folder, true), true, QModelIndex(), false);
-    if (row.isValid()) mFoldersPane->keepRowInView(row);
+    if (BRFoldersPaneTreeView* tree = mFoldersPane->treeView())
+        if (row.isValid()) tree->scrollTo(row);
     // The rows below a folder come from a scan in the background: the walk
     // stops at the last row there is, and goes on once the scan filled in
     // the next ones.

@@ -347,8 +347,6 @@ void BRFoldersPane::onFolderOpenedSlot(int, const VXExploreKey& key) {
     }
     mTree->expand(row);
     setCurrentItem(row, true);
-    // Scans that list the folder's neighbours later keep it in view.
-    keepRowInView(row);
     mRowCountTimer->start(kRowCountDelayMs);
     if (mController && mModel->isSourceNode(row)) {
         const BRPhotoSource source = sourceOf(row);
