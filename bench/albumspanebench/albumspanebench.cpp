@@ -9,6 +9,7 @@
 #include "bralbummenumodel.h"
 #include "bralbumspane.h"
 #include "bralbumspanemodel.h"
+#include "benchcatalog.h"
 #include "benchstats.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
@@ -23,11 +24,8 @@ int main(int argc, char** argv) {
     const int albums = argValue(args, "--albums", 2000);
     const int runs = argValue(args, "--runs", 5);
     QTemporaryDir tmp;
-    QDir().mkpath(tmp.path() + "/store");
-    auto* catalog = new VXExploreService();
-    bool upgrade = false;
-    if (catalog->open(VXQtPath(tmp.path() + "/store", true), &upgrade) != kVXNoErr) return 1;
-    VXExploreService::setSharedInstance(catalog);
+    VXExploreService* catalog = benchcatalog::openOwnCatalog(tmp.path() + "/store");
+    if (!catalog) return 1;
     // A fifth of the albums at the top level, four sub-albums under each.
     QList<VXExploreKey> tops;
     const double made = medianTime(1, [&] {

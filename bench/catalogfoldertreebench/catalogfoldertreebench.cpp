@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "benchcatalog.h"
 #include "benchstats.h"
 #include "brcatalogfoldertreemodel.h"
 #include "sxsourcesmodel.h"
@@ -23,11 +24,8 @@ int main(int argc, char** argv) {
     const int folders = argValue(args, "--folders", 10000);
     const int runs = argValue(args, "--runs", 5);
     QTemporaryDir tmp;
-    QDir().mkpath(tmp.path() + "/store");
-    auto* catalog = new VXExploreService();
-    bool upgrade = false;
-    if (catalog->open(VXQtPath(tmp.path() + "/store", true), &upgrade) != kVXNoErr) return 1;
-    VXExploreService::setSharedInstance(catalog);
+    VXExploreService* catalog = benchcatalog::openOwnCatalog(tmp.path() + "/store");
+    if (!catalog) return 1;
     // Ten catalogued roots, each with sub-folders of sub-folders (ten per level).
     const int perRoot = folders / 10;
     for (int r = 0; r < 10; ++r) {

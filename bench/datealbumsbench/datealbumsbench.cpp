@@ -20,6 +20,7 @@
 #include <cstdio>
 
 #include "bralbumspanemodel.h"
+#include "benchcatalog.h"
 #include "benchstats.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXExploreItem.h"
@@ -114,10 +115,8 @@ int main(int argc, char** argv) {
     std::printf("floor: SELECT DISTINCT local day: %.1f ms, %d days (median of %d)\n", median(floors),
                 distinct, runs);
 
-    auto* catalog = new VXExploreService();
-    bool upgrade = false;
-    if (catalog->open(VXQtPath(temp.path(), true), &upgrade)) return 1;
-    VXExploreService::setSharedInstance(catalog);
+    VXExploreService* catalog = benchcatalog::openOwnCatalog(temp.path());
+    if (!catalog) return 1;
     {
         // The discovery's own search and its reads, without the albums.
         BRAlbumsPaneModel model;

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 
+#include "benchcatalog.h"
 #include "benchstats.h"
 #include "brfolderspanemodel.h"
 #include "brfolderspanemodelhiddenroot.h"
@@ -28,11 +29,8 @@ int main(int argc, char** argv) {
         names << QStringLiteral("folder %1").arg(i);
         QDir().mkpath(root + "/lib/" + names.last());
     }
-    QDir().mkpath(root + "/store");
-    auto* catalog = new VXExploreService();
-    bool upgrade = false;
-    if (catalog->open(VXQtPath(root + "/store", true), &upgrade) != 0) return 1;
-    VXExploreService::setSharedInstance(catalog);
+    VXExploreService* catalog = benchcatalog::openOwnCatalog(root + "/store");
+    if (!catalog) return 1;
     VXFakeVolumeProvider volumes;
     VXVolumeInfo system;
     system.rootPath = "/";

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 
+#include "benchcatalog.h"
 #include "benchstats.h"
 #include "brfolderspanemodel.h"
 #include "brfolderspanemodelnode.h"
@@ -34,11 +35,8 @@ int main(int argc, char** argv) {
     constexpr int kFolders = 5000;
     for (int i = 0; i < kFolders; ++i)
         QDir().mkpath(QStringLiteral("%1/lib/folder %2").arg(root).arg(i));
-    QDir().mkpath(root + "/store");
-    auto* catalog = new VXExploreService();
-    bool upgrade = false;
-    if (catalog->open(VXQtPath(root + "/store", true), &upgrade) != 0) return 1;
-    VXExploreService::setSharedInstance(catalog);
+    VXExploreService* catalog = benchcatalog::openOwnCatalog(root + "/store");
+    if (!catalog) return 1;
     auto* previews = new VXPreviewSvc(QStringLiteral("Scalora"), QStringLiteral("sRGB IEC61966-2.1"));
     VXPreviewSvc::setSharedInstance(previews);
     previews->Release();

@@ -34,6 +34,21 @@ inline bool linkPhotos(const QStringList& sources, const QString& folder, int co
     return true;
 }
 
+// A catalog of the bench's own over `store` (made when missing), set as the
+// shared instance, without a loader thread; null when it cannot be opened.
+// The caller releases it.
+inline VXExploreService* openOwnCatalog(const QString& store) {
+    QDir().mkpath(store);
+    auto* catalog = new VXExploreService();
+    bool upgrade = false;
+    if (catalog->open(VXQtPath(store, true), &upgrade) != kVXNoErr) {
+        catalog->Release();
+        return nullptr;
+    }
+    VXExploreService::setSharedInstance(catalog);
+    return catalog;
+}
+
 // The shared catalog over `store` with its loader thread running; null when
 // it cannot be opened.
 inline VXExploreService* openCatalog(const QString& store) {

@@ -175,6 +175,15 @@ void reportCancelled(VXPreviewSvcEngineJob* job) {
     }
 }
 
+// Tells every request of the unqueued jobs they were cancelled and frees
+// the jobs; called outside the engine's lock.
+void reportCancelledAndDelete(const std::vector<VXPreviewSvcEngineJob*>& cancelled) {
+    for (VXPreviewSvcEngineJob* job : cancelled) {
+        reportCancelled(job);
+        delete job;
+    }
+}
+
 } // namespace
 
 // --- Entries ---------------------------------------------------------------------
@@ -816,32 +825,25 @@ void VXPreviewSvcEngine::runJob(VXPreviewSvcEngineJob* job) {
     const QString variant = variantFor(params, fast);
     if (!thumbnail && caches && !forceDecode && !entry->mSkipDiskCache.load() && longSide > 0) {
         job->memento->setState(VXPreviewSvcFSMMemento::kReadingCache);
-        VXImageRef cached = nullptr;
-        int32_t foundLevel = 0;
-        if (caches->readCopy(kThumbnailPreviewType, longSide, variant, nullptr, &cached, &foundLevel,
-                             nullptr) == kVXNoErr &&
-            cached) {
-            if (foundLevel >= longSide) {
-                thumbnail.reset(cached);
-                std::lock_guard<std::mutex> guard(lock);
-                ++counts.diskCacheHits;
-            } else {
+        // A cached rendering counts only when it is at least as large as asked.
+        auto readCached = [&](const QString& cacheVariant) {
+            VXImageRef cached = nullptr;
+            int32_t foundLevel = 0;
+            if (caches->readCopy(kThumbnailPreviewType, longSide, cacheVariant, nullptr, &cached, &foundLevel,
+                                 nullptr) != kVXNoErr ||
+                !cached)
+                return;
+            if (foundLevel < longSide) {
                 VXImageRelease(cached);
+                return;
             }
-        }
-        cached = nullptr;
-        if (!thumbnail && decodeMode == kVXThumbDecodeEmbeddedIfCovers &&
-            caches->readCopy(kThumbnailPreviewType, longSide, embeddedVariantFor(params), nullptr, &cached,
-                             &foundLevel, nullptr) == kVXNoErr &&
-            cached) {
-            if (foundLevel >= longSide) {
-                thumbnail.reset(cached);
-                std::lock_guard<std::mutex> guard(lock);
-                ++counts.diskCacheHits;
-            } else {
-                VXImageRelease(cached);
-            }
-        }
+            thumbnail.reset(cached);
+            std::lock_guard<std::mutex> guard(lock);
+            ++counts.diskCacheHits;
+        };
+        readCached(variant);
+        if (!thumbnail && decodeMode == kVXThumbDecodeEmbeddedIfCovers)
+            readCached(embeddedVariantFor(params));
     }
     // 3. Decode.
     bool decoded = false;
@@ -1113,10 +1115,7 @@ void VXPreviewSvcEngine::cancelByClient(int32_t clientID, const VXQtPath& path,
         std::make_heap(heap.begin(), heap.end(), ranksBelow);
         if (running == 0 && heap.empty()) idle.notify_all();
     }
-    for (VXPreviewSvcEngineJob* job : cancelled) {
-        reportCancelled(job);
-        delete job;
-    }
+    reportCancelledAndDelete(cancelled);
 }
 
 void VXPreviewSvcEngine::cancelRequests(int32_t clientID, const QString& userRequestID,
@@ -1160,10 +1159,7 @@ void VXPreviewSvcEngine::cancelRequests(int32_t clientID, const QString& userReq
         std::make_heap(heap.begin(), heap.end(), ranksBelow);
         if (running == 0 && heap.empty()) idle.notify_all();
     }
-    for (VXPreviewSvcEngineJob* job : cancelled) {
-        reportCancelled(job);
-        delete job;
-    }
+    reportCancelledAndDelete(cancelled);
     for (VXPreviewSvcParams* p : withdrawn) {
         result.url = p->url();
         result.key = p->key();
@@ -1190,10 +1186,7 @@ void VXPreviewSvcEngine::cancelByKey(const VXExploreKey& key) {
         std::make_heap(heap.begin(), heap.end(), ranksBelow);
         if (running == 0 && heap.empty()) idle.notify_all();
     }
-    for (VXPreviewSvcEngineJob* job : cancelled) {
-        reportCancelled(job);
-        delete job;
-    }
+    reportCancelledAndDelete(cancelled);
 }
 
 int32_t VXPreviewSvcEngine::jobCountForKey(const VXExploreKey& key) const {
@@ -1334,10 +1327,7 @@ void VXPreviewSvcEngine::reset() {
         imageBytes = 0;
         if (running == 0) idle.notify_all();
     }
-    for (VXPreviewSvcEngineJob* job : cancelled) {
-        reportCancelled(job);
-        delete job;
-    }
+    reportCancelledAndDelete(cancelled);
     for (auto& [key, entry] : dropped) {
         (void)key;
         entry->Release();
@@ -1530,10 +1520,7 @@ void VXPreviewSvcEngine::stop() {
         workers.swap(threads);
     }
     wake.notify_all();
-    for (VXPreviewSvcEngineJob* job : cancelled) {
-        reportCancelled(job);
-        delete job;
-    }
+    reportCancelledAndDelete(cancelled);
     bool finished = false;
     {
         std::unique_lock<std::mutex> guard(lock);
