@@ -1,5 +1,6 @@
 #include "vx/widgets/TessolModalFrame.h"
 
+#include <QApplication>
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -105,7 +106,10 @@ void TessolModalFrame::updateFramePosition() {
 void TessolModalFrame::showAndFadeIn(bool fade) {
     updateFramePosition();
     mOpen = true;
-    setWindowModality(Qt::ApplicationModal);
+    // A frame closed by a click beside it cannot block the other windows:
+    // their clicks would never arrive.
+    setWindowModality(mBackgroundCloses ? Qt::NonModal : Qt::ApplicationModal);
+    if (mBackgroundCloses) qApp->installEventFilter(this);
     show();
     raise();
     // Offscreen runs have nothing to fade; the frame is simply there.
@@ -123,17 +127,32 @@ void TessolModalFrame::showAndFadeIn(bool fade) {
 void TessolModalFrame::closeModal() {
     if (!mOpen) return;
     mOpen = false;
+    if (mBackgroundCloses) qApp->removeEventFilter(this);
     hide();
     emit modalClosed();
 }
 
 void TessolModalFrame::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape) emit closeFromEscape();
     if (mCloseOnEscape && event->key() == Qt::Key_Escape) {
         closeModal();
         event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+bool TessolModalFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (mOpen && mBackgroundCloses && event->type() == QEvent::MouseButtonPress) {
+        // Presses travel up to the parents: one report for the first widget
+        // outside the frame.
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && widget->window() != this) {
+            qApp->removeEventFilter(this);
+            emit closeFromBackgroundClick();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 #include "vx/widgets/moc_TessolModalFrame.cpp"

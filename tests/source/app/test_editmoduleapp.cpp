@@ -150,6 +150,85 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     quit(app);
 }
 
+// A photo without filters: the Effects tab's header offers "Add Filter",
+// whose picker lists the filters, searches them by words of two characters
+// or more, closes without adding anything on Escape, a click beside it or
+// its close button, and adds exactly one filter on a pick, which the view
+// then shows; undo takes it away again.
+TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-picker");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
+    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
+    enterEdit(jpeg);
+    const QString dir = folderUnderTmp("edit-picker-grabs");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/before.png") + ")"), "true");
+    // Nothing to reset yet; "Add Filter" is there.
+    EXPECT_EQ(ask("PCPlugin.effectsHeaderState()"), "shown disabled");
+
+    auto openPicker = [] {
+        ASSERT_EQ(ask("PCPlugin.clickAddFilter()"), "true");
+        ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "true")) << AppHost::logText().toStdString();
+        EXPECT_EQ(ask("PCPlugin.selectedTab()"), "Effects");
+    };
+    openPicker();
+    EXPECT_EQ(ask("PCPlugin.filterPickerButtons().join(',')"), "Film Grain,Sharpening");
+    const struct {
+        const char* text;
+        const char* buttons;
+        const char* noResults;
+    } searches[] = {
+        {"grain", "Film Grain", "false"},
+        {"x", "Film Grain,Sharpening", "false"}, // one character: no search word
+        {"SHARP", "Sharpening", "false"},
+        {"a b grain", "Film Grain", "false"},
+        {"zzz", "", "true"},
+        {"", "Film Grain,Sharpening", "false"},
+    };
+    for (const auto& s : searches) {
+        ASSERT_EQ(ask("PCPlugin.searchFilterPicker(" + quoted(s.text) + ")"), "true");
+        EXPECT_EQ(ask("PCPlugin.filterPickerButtons().join(',')"), s.buttons) << s.text;
+        EXPECT_EQ(ask("PCPlugin.filterPickerShowsNoResults()"), s.noResults) << s.text;
+    }
+    shot("edit-module-filter-picker");
+    // Closing adds nothing, however it is closed.
+    for (const char* how : {"escape", "background", "close"}) {
+        if (ask("PCPlugin.filterPickerOpen()") != "true") openPicker();
+        ASSERT_EQ(ask(QString("PCPlugin.closeFilterPicker('%1')").arg(how)), "true") << how;
+        ASSERT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "false")) << how;
+        EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "") << how;
+        EXPECT_EQ(ask("PCPlugin.undoCount()"), "0") << how;
+    }
+
+    // Search "grain" and pick Film Grain: one filter, one undo step, other
+    // pixels in the view.
+    openPicker();
+    ASSERT_EQ(ask("PCPlugin.searchFilterPicker('grain')"), "true");
+    ASSERT_EQ(ask("PCPlugin.pickFilter('Film Grain')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.effectsPanes().join(',')", "PCBundleFilmGrain"))
+        << AppHost::logText().toStdString();
+    EXPECT_TRUE(waitFor("PCPlugin.filterPickerOpen()", "false"));
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "1");
+    EXPECT_EQ(ask("PCPlugin.effectsHeaderState()"), "shown enabled");
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/grain.png") + ")"), "true");
+    shot("edit-module-filter-picked");
+    EXPECT_NE(QImage(dir + "/grain.png"), QImage(dir + "/before.png"));
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.effectsPanes().join(',')"), "");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/undone.png") + ")"), "true");
+    EXPECT_EQ(QImage(dir + "/undone.png"), QImage(dir + "/before.png"));
+    EXPECT_EQ(ask("PCPlugin.effectsHeaderState()"), "shown disabled");
+    backToBrowse();
+    quit(app);
+}
+
 // The document manager refuses what it cannot open twice or at all: the
 // photo already open (1006), a catalog item that is not a photo (1005). A
 // save that fails while the module is left is told through the dialog seam,

@@ -1,6 +1,7 @@
 #include "pccontroller.h"
 
 #include <QSet>
+#include <QTimer>
 
 #include <mutex>
 
@@ -101,7 +102,9 @@ VXCoreViewController* PCController::coreViewController() {
 }
 
 void PCController::docChanged(bool) {
-    if (mDocCtrlr && !mLoading) mView->render(mDocCtrlr);
+    if (!mDocCtrlr || mLoading) return;
+    mRenderedRevision = mStackRevision;
+    mView->render(mDocCtrlr);
 }
 
 void PCController::invertMask() {
@@ -142,7 +145,38 @@ VXResult PCController::activate(KMFHost* host, KMFSettings* settings, const QStr
     return switchPersonality(personaId);
 }
 
+void PCController::listenToStack(PCStackCtrlr* stack) {
+    if (mListenedStack && mListenerID) mListenedStack->removeListener(mListenerID);
+    mListenedStack = stack;
+    mListenerID = 0;
+    if (!stack) return;
+    mListenerID = stack->addListener([this](const VXCoreStackChangeMsg& msg) { onStackMessage(msg); });
+}
+
+void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
+    // Commands announce what they did: bundles inserted, removed or moved
+    // change the panes; any change re-renders. Both are done once the
+    // event that made the change is over (a pane may be what sends it).
+    ++mStackRevision;
+    for (const VXCoreStackChangeMsg::Change& change : msg.changes())
+        if (change.kind == VXCoreStackChangeMsg::kChangeInserted ||
+            change.kind == VXCoreStackChangeMsg::kChangeRemoved || change.kind == VXCoreStackChangeMsg::kChangeMoved)
+            mPanesStale = true;
+    if (mSyncQueued) return;
+    mSyncQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        mSyncQueued = false;
+        if (!mDocCtrlr) return;
+        if (mPanesStale) {
+            mPanesStale = false;
+            mView->rebuildPanes();
+        }
+        if (mRenderedRevision != mStackRevision) docChanged(false);
+    });
+}
+
 VXResult PCController::deactivate() {
+    listenToStack(nullptr);
     if (mDocCtrlr) mDocCtrlr->Release();
     mDocCtrlr = nullptr;
     mGuid.clear();
@@ -177,10 +211,13 @@ CFRef<CFDataRef> PCController::currentArchive() {
 VXResult PCController::onDocumentReady(PCStackDocCtrlr* docCtrlr, const QString& guid) {
     if (!docCtrlr) return VX_LOG_EVENT(kVXErrNullObject);
     docCtrlr->AddRef();
+    listenToStack(nullptr);
     if (mDocCtrlr) mDocCtrlr->Release();
     mDocCtrlr = docCtrlr;
     mGuid = guid;
+    PCView::prepareStack(targetStack());
     mSnapshot = currentArchive();
+    listenToStack(targetStack());
     if (mUndoStack) mUndoStack->clear();
     mView->rebuildPanes();
     return mView->render(mDocCtrlr);

@@ -23,6 +23,7 @@ class PCPlugin;
 class PCStackCtrlr;
 class PCStackDocCtrlr;
 class PCView;
+class VXCoreStackChangeMsg;
 
 class PCController : public QObject, public IVXModuleCtrlr {
     Q_OBJECT
@@ -99,6 +100,8 @@ public:
 
 private:
     VXResult notBuilt(const char* operation) const;
+    void listenToStack(PCStackCtrlr* stack);
+    void onStackMessage(const VXCoreStackChangeMsg& msg);
     CFRef<CFDataRef> currentArchive();
 
     KMFUndoStack* mUndoStack = nullptr;
@@ -115,4 +118,10 @@ private:
     PCStackDocCtrlr* mDocCtrlr = nullptr; // one reference
     QString mGuid;
     CFRef<CFDataRef> mSnapshot; // the settings the photo opened with
+    PCStackCtrlr* mListenedStack = nullptr; // the document's, while held
+    int32_t mListenerID = 0;
+    uint64_t mStackRevision = 0;    // stack changes announced
+    uint64_t mRenderedRevision = 0; // the change the view last rendered
+    bool mPanesStale = false;
+    bool mSyncQueued = false;
 };

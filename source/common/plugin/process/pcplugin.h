@@ -1,3 +1,4 @@
+#pragma once
 // The edit module's plug-in object: its description (one personality per
 // persona the host configuration asks for: Develop, Local, Visara, Effects,
 // Sky...), its developer switches, its document manager and controller. A
@@ -117,6 +118,27 @@ public:
     Q_INVOKABLE int openInManager(const QString& path);
     // Where the settings backup of the photo at `path` is kept.
     Q_INVOKABLE QString backupSettingsPath(const QString& path) const;
+    // The Effects tab's header pane: "Add Filter" clicked as a user clicks
+    // it (the picker opens once this call returned); false when the button
+    // is not there to click.
+    Q_INVOKABLE bool clickAddFilter();
+    // The header's button states: "<Add Filter shown> <reset enabled>" as
+    // "shown"/"hidden" and "enabled"/"disabled".
+    Q_INVOKABLE QString effectsHeaderState() const;
+    // The filter picker while it is open: whether it is, its buttons' texts
+    // (in column order, "&" doubled as the buttons hold them), whether it
+    // shows "No Results", the filter its description shows.
+    Q_INVOKABLE bool filterPickerOpen() const;
+    Q_INVOKABLE QStringList filterPickerButtons() const;
+    Q_INVOKABLE bool filterPickerShowsNoResults() const;
+    Q_INVOKABLE QString filterPickerInfo() const;
+    // Types into the picker's search box.
+    Q_INVOKABLE bool searchFilterPicker(const QString& text);
+    // Presses the button of the filter named `name` (after this call).
+    Q_INVOKABLE bool pickFilter(const QString& name);
+    // Closes the picker "escape", "background" (a click on the main
+    // window) or "close" (its close button), after this call.
+    Q_INVOKABLE bool closeFilterPicker(const QString& how);
 
 public slots:
     void onDocReady(PCDocMsg message);

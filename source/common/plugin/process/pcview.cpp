@@ -26,6 +26,7 @@
 #include "vx/widgets/VXTheme.h"
 #include "vxcorestackpanectrlr.h"
 #include "vxcorestackpanefilmgrain.h"
+#include "vxcorestackpaneoverallsettings.h"
 #include "vxcorestackpanesharpening.h"
 #include "vxmodulectrlr.h"
 
@@ -47,19 +48,54 @@ public:
     VXResult attach(TessolPanes* header, TessolPanes* panes, IVXModuleCtrlr* controller) override {
         if (VXResult err = PCSubView::attach(header, panes, controller)) return err;
         // The two effect panes this build has (registered again after the
-        // pane controller let go of them).
-        const QString grain = QString::fromLatin1(PCModel::kBundleFilmGrain);
-        const QString sharpening = QString::fromLatin1(PCModel::kBundleSharpening);
-        if (!mPaneCtrlr->paneInfoForClassID(grain))
-            mPaneCtrlr->registerPane(grain, factoryOf<VXCoreStackPaneFilmGrain>(), true, false);
-        if (!mPaneCtrlr->paneInfoForClassID(sharpening))
-            mPaneCtrlr->registerPane(sharpening, factoryOf<VXCoreStackPaneSharpening>(), true, false);
+        // pane controller let go of them). A registration made before the
+        // stack had its group takes the filter's name now.
+        auto* stack = controller ? dynamic_cast<PCStackCtrlr*>(controller->stackCtrlr()) : nullptr;
+        for (const char* id : {PCModel::kBundleFilmGrain, PCModel::kBundleSharpening}) {
+            const QString classID = QString::fromLatin1(id);
+            VXCoreStackPaneInfo* info = mPaneCtrlr->registerPane(
+                classID,
+                classID == QLatin1String(PCModel::kBundleFilmGrain) ? factoryOf<VXCoreStackPaneFilmGrain>()
+                                                                     : factoryOf<VXCoreStackPaneSharpening>(),
+                true, false);
+            VXCoreStackGroup* group = stack ? stack->effectsGroup() : nullptr;
+            if (info && info->name.isEmpty() && group)
+                if (const VXCoreStackBundleInfo* bundleInfo = stack->bundleInfoWithClassID(group, classID))
+                    info->name = bundleInfo->displayName;
+        }
         return kVXNoErr;
+    }
+    // "Add Filter" with the filter picker, the filters button shown, save
+    // preset; there is no overall-settings bundle in this build, so the
+    // opacity, blending and masking controls stay hidden.
+    TessolPaneControlsWidget* makeOverallSettingsPane(VXCoreStackPaneCtrlr* panes) override {
+        auto* pane = new VXCoreStackPaneOverallSettings();
+        pane->bind(bindInfo(panes));
+        return pane;
+    }
+    void rebindOverallSettingsPane(VXCoreStackPaneCtrlr* panes) override {
+        if (auto* pane = dynamic_cast<VXCoreStackPaneOverallSettings*>(mOverallPane))
+            pane->rebindHeader(bindInfo(panes));
     }
     bool isEffects() const override { return true; }
 
 protected:
     ~PCEffectsSubView() override = default;
+
+private:
+    VXCoreStackPaneOverallSettingsBindInfo bindInfo(VXCoreStackPaneCtrlr* panes) const {
+        VXCoreStackPaneOverallSettingsBindInfo info;
+        info.usesFilterPicker = true;
+        info.showsSavePreset = true;
+        info.showsMasking = true;
+        info.bindsOwnBundle = true;
+        info.showsFiltersButton = true;
+        info.moduleCtrlr = mController;
+        info.paneCtrlr = panes;
+        info.undoStack = mController ? mController->undoStack() : nullptr;
+        info.stackCtrlr = mController ? mController->stackCtrlr() : nullptr;
+        return info;
+    }
 };
 
 // A persona's sub-view without panes of its own yet.
@@ -119,6 +155,7 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
         PCSubView* sub = row == 1 ? static_cast<PCSubView*>(new PCEffectsSubView())
                                   : new PCPlainSubView(tab.personaId, groups[row]);
         sub->attach(page.addPanes, page.panes, controller);
+        sub->createOverallPane(true);
         mSubViews.emplace(tab.personaId, sub);
         ++row;
     }
@@ -184,17 +221,34 @@ VXResult PCView::render(PCStackDocCtrlr* docCtrlr) {
     return kVXNoErr;
 }
 
+void PCView::prepareStack(PCStackCtrlr* stack) {
+    // The Effects tab adds filters to the effects group: it is there from
+    // the start, so the picker names and adds its filters.
+    if (stack) stack->makeEffectsGroup();
+}
+
 void PCView::rebuildPanes() {
     for (auto& [id, sub] : mSubViews) {
         sub->clear();
         sub->reattach();
         auto* stack = mController ? dynamic_cast<PCStackCtrlr*>(mController->stackCtrlr()) : nullptr;
         VXCoreStackGroup* group = stack ? stack->groupWithClassID(sub->groupId()) : nullptr;
-        if (!group || !sub->isEffects()) continue;
-        for (int32_t i = 0; i < group->bundleCount(); ++i)
-            if (VXCoreStackBundle* bundle = group->bundleAtIndex(i)) sub->insertPane(bundle, -1, true);
-        sub->activate();
+        if (group && sub->isEffects())
+            for (int32_t i = 0; i < group->bundleCount(); ++i)
+                if (VXCoreStackBundle* bundle = group->bundleAtIndex(i)) sub->insertPane(bundle, -1, true);
+        sub->createOverallPane(true);
+        if (group && sub->isEffects()) sub->activate();
     }
+}
+
+VXCoreStackPaneOverallSettings* PCView::effectsHeader() const {
+    auto it = mSubViews.find(VXQtStringFromCF(kVXKMFPluginIDChromix));
+    return it == mSubViews.end() ? nullptr : dynamic_cast<VXCoreStackPaneOverallSettings*>(it->second->overallPane());
+}
+
+VXCoreStackPaneCtrlr* PCView::effectsPanes() const {
+    auto it = mSubViews.find(VXQtStringFromCF(kVXKMFPluginIDChromix));
+    return it == mSubViews.end() ? nullptr : it->second->paneCtrlr();
 }
 
 void PCView::clear() {

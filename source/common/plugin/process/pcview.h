@@ -4,7 +4,8 @@
 // preview. While a photo loads the view shows its preview image; once the
 // stack document is there it shows the stack rendered at the size the
 // preview needs. The Effects tab holds the panes of the effects group's
-// bundles (film grain, sharpening). The layers panel and the preview
+// bundles (film grain, sharpening) under its header pane, whose "Add
+// Filter" opens the filter picker. The layers panel and the preview
 // controls are not built yet: their calls do nothing.
 //
 // GUI thread only.
@@ -23,7 +24,10 @@
 
 class IVXModuleCtrlr;
 class KMFHost;
+class PCStackCtrlr;
 class PCStackDocCtrlr;
+class VXCoreStackPaneCtrlr;
+class VXCoreStackPaneOverallSettings;
 class PCSubView;
 class TessolTabbedWidget;
 class QWidget;
@@ -54,6 +58,12 @@ public:
     VXResult render(PCStackDocCtrlr* docCtrlr);
     // The panes of the effects group follow the document's stack.
     void rebuildPanes();
+    // Makes the groups the tabs add to (before the stack's settings are
+    // taken as those the photo opened with).
+    static void prepareStack(PCStackCtrlr* stack);
+    // The Effects tab's header pane and pane registry.
+    VXCoreStackPaneOverallSettings* effectsHeader() const;
+    VXCoreStackPaneCtrlr* effectsPanes() const;
     void clear();
     // What the view shows now (tests).
     QImage shownImage() const { return mShown; }

@@ -42,16 +42,26 @@ public:
     void showAndFadeIn(bool fade);
     void closeModal();
     bool isModalOpen() const { return mOpen; }
+    // A click outside the frame (on any other window of the program)
+    // emits closeFromBackgroundClick, and the frame then leaves the rest of
+    // the program usable instead of blocking it. Set before showing.
+    void setClosesOnBackgroundClick(bool on) { mBackgroundCloses = on; }
 
 signals:
     void modalClosed();
     // The close button was clicked.
     void closeFromCloseButton();
+    // Escape was pressed (the frame then closes itself when it closes on
+    // Escape).
+    void closeFromEscape();
+    // A click outside the frame (see setClosesOnBackgroundClick).
+    void closeFromBackgroundClick();
 
 protected:
     // Places the frame over its parent; derived frames place it elsewhere.
     virtual void updateFramePosition();
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onCloseButton();
@@ -64,4 +74,5 @@ private:
     QWidget* mContent = nullptr;
     bool mCloseOnEscape;
     bool mOpen = false;
+    bool mBackgroundCloses = false;
 };

@@ -1,0 +1,97 @@
+// The edit module's test-route hooks of the Effects tab's header pane and
+// its filter picker.
+#include "pcplugin.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include "pccontroller.h"
+#include "pcmodalfilters.h"
+#include "pcview.h"
+#include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/TessolFilterInfoPane.h"
+#include "vx/widgets/TessolToolButton.h"
+#include "vxcorestackpaneoverallsettings.h"
+
+bool PCPlugin::clickAddFilter() {
+    mController->switchPersonality(VXQtStringFromCF(kVXKMFPluginIDChromix));
+    VXCoreStackPaneOverallSettings* header = mController->moduleView()->effectsHeader();
+    if (!header || !header->paneCtrlr()) return false;
+    TessolButton* button = header->form().filterButton;
+    if (button->isHidden() || !button->isEnabled()) return false;
+    QTimer::singleShot(0, button, [button] { button->click(); });
+    return true;
+}
+
+QString PCPlugin::effectsHeaderState() const {
+    VXCoreStackPaneOverallSettings* header = mController->moduleView()->effectsHeader();
+    if (!header) return QStringLiteral("none");
+    const auto& form = header->form();
+    return QStringLiteral("%1 %2")
+        .arg(form.filterButton->isHidden() ? QStringLiteral("hidden") : QStringLiteral("shown"))
+        .arg(form.resetButton->isEnabled() ? QStringLiteral("enabled") : QStringLiteral("disabled"));
+}
+
+bool PCPlugin::filterPickerOpen() const {
+    PCModalFilters* picker = PCModalFilters::running();
+    return picker && picker->isModalOpen();
+}
+
+QStringList PCPlugin::filterPickerButtons() const {
+    PCModalFilters* picker = PCModalFilters::running();
+    return picker ? picker->buttonTexts() : QStringList();
+}
+
+bool PCPlugin::filterPickerShowsNoResults() const {
+    PCModalFilters* picker = PCModalFilters::running();
+    return picker && picker->showsNoResults();
+}
+
+QString PCPlugin::filterPickerInfo() const {
+    PCModalFilters* picker = PCModalFilters::running();
+    return picker ? picker->shownName() : QString();
+}
+
+bool PCPlugin::searchFilterPicker(const QString& text) {
+    PCModalFilters* picker = PCModalFilters::running();
+    if (!picker) return false;
+    picker->searchEdit()->setText(text);
+    return true;
+}
+
+bool PCPlugin::pickFilter(const QString& name) {
+    PCModalFilters* picker = PCModalFilters::running();
+    TessolButton* button = picker ? picker->buttonNamed(name) : nullptr;
+    if (!button) return false;
+    QTimer::singleShot(0, button, [button] { emit button->pressed(); });
+    return true;
+}
+
+bool PCPlugin::closeFilterPicker(const QString& how) {
+    PCModalFilters* picker = PCModalFilters::running();
+    if (!picker) return false;
+    if (how == QLatin1String("escape")) {
+        QCoreApplication::postEvent(picker->searchEdit(),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        return true;
+    }
+    if (how == QLatin1String("background")) {
+        QWidget* window = TessolMainWindow::activeWindow();
+        if (!window) return false;
+        const QPointF at(window->width() / 2.0, window->height() / 2.0);
+        QCoreApplication::postEvent(window, new QMouseEvent(QEvent::MouseButtonPress, at,
+                                                            QPointF(window->mapToGlobal(at.toPoint())),
+                                                            Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+        return true;
+    }
+    if (how == QLatin1String("close")) {
+        QToolButton* close = picker->closeButton();
+        QTimer::singleShot(0, close, [close] { close->click(); });
+        return true;
+    }
+    return false;
+}
