@@ -72,6 +72,8 @@ set(_SCALORA_LAYER_RANKS
   # The find-similar engine, its commands and results, over the settings'
   # auto-mark rules, the photo builder and the preview service.
   br_findsimilar=124
+  # The time-lapse: its movie writer (FFmpeg), its run, its dialog and start.
+  br_timelapse_video=100 br_timelapse=112 br_timelapse_ui=131
   # The bad-file tracker, over the utilities and the preview service.
   sx_badfiles=126
   sx_utils=125 sx_watermark=126 sx_rename=126 sx_assetmgr=126
