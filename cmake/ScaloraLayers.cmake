@@ -18,6 +18,8 @@ set(_SCALORA_LAYER_RANKS
   # Platform layers, bottom up.
   vx_corefoundation=10
   vx_core=20
+  # libgphoto2 glue shared by the capture program and the import's devices.
+  vx_gphoto=26
   stng=25
   vx_imaging=30 vx_ipc=30 vx_archive=30
   vx_proxysupport=35 vx_hostapi=35

@@ -11,6 +11,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/ipc/CBaseRecord.h"
 #include "vx/ipc/VXLink.h"
+#include "vx/os/VXGPhoto.h"
 
 using namespace CameraProtocol;
 
@@ -69,17 +70,8 @@ void GPhotoCamera::closeLocked() {
 
 std::vector<GPhotoCamera::Detected> GPhotoCamera::detect() {
     std::vector<Detected> found;
-    CameraList* list = nullptr;
-    if (gp_list_new(&list) < GP_OK) return found;
-    int count = gp_camera_autodetect(list, mContext);
-    for (int i = 0; i < count; ++i) {
-        const char* model = nullptr;
-        const char* port = nullptr;
-        if (gp_list_get_name(list, i, &model) >= GP_OK && gp_list_get_value(list, i, &port) >= GP_OK &&
-            model && port)
-            found.push_back(Detected{model, port});
-    }
-    gp_list_free(list);
+    for (const VXGPhotoDetected& d : VXGPhotoDetect(mContext))
+        found.push_back(Detected{d.model, d.port});
     return found;
 }
 
@@ -142,34 +134,10 @@ VXResult GPhotoCamera::openSession(const std::string& id, std::string* session) 
         if (d.port == id) model = d.model;
     if (model.empty()) return static_cast<VXResult>(errorCode(kErrorNotSupported));
     Camera* camera = nullptr;
-    if (gp_camera_new(&camera) < GP_OK) return VX_LOG_EVENT(kVXErrNoMemory);
-    CameraAbilitiesList* abilitiesList = nullptr;
-    GPPortInfoList* ports = nullptr;
-    CameraAbilities abilities;
-    GPPortInfo port;
-    int err = gp_abilities_list_new(&abilitiesList);
-    if (err >= GP_OK) err = gp_abilities_list_load(abilitiesList, mContext);
-    int index = err >= GP_OK ? gp_abilities_list_lookup_model(abilitiesList, model.c_str()) : err;
-    if (index >= GP_OK)
-        err = gp_abilities_list_get_abilities(abilitiesList, index, &abilities);
-    else
-        err = index;
-    if (err >= GP_OK) err = gp_camera_set_abilities(camera, abilities);
-    if (err >= GP_OK) err = gp_port_info_list_new(&ports);
-    if (err >= GP_OK) err = gp_port_info_list_load(ports);
-    index = err >= GP_OK ? gp_port_info_list_lookup_path(ports, id.c_str()) : err;
-    if (index >= GP_OK)
-        err = gp_port_info_list_get_info(ports, index, &port);
-    else
-        err = index;
-    if (err >= GP_OK) err = gp_camera_set_port_info(camera, port);
-    if (err >= GP_OK) err = gp_camera_init(camera, mContext);
-    if (abilitiesList) gp_abilities_list_free(abilitiesList);
-    if (ports) gp_port_info_list_free(ports);
+    const int err = VXGPhotoOpen(mContext, model, id, &camera);
     if (err < GP_OK) {
-        gp_camera_unref(camera);
         VXLogWithParams(kVXLogError, "Capture", err, "libgphoto2 could not open %s: %s", model.c_str(),
-                        gp_result_as_string(err));
+                        VXGPhotoErrorText(err).c_str());
         return static_cast<VXResult>(errorCode(kErrorNotSupported, static_cast<uint32_t>(-err)));
     }
     mCamera = camera;

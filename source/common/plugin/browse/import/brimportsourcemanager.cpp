@@ -338,6 +338,7 @@ VXResult IBRImportSourceManager::endImport(const QString& sourceId) {
         if (!mImporting.remove(sourceId)) return kVXNoErr;
         delete mSessions.take(sourceId);
     }
+    endSession(sourceId);
     return kVXNoErr;
 }
 
@@ -471,10 +472,6 @@ VXResult IBRImportSourceManager::fillVolumeContent(const QString& sourceId, bool
 
 // --- Linux half ----------------------------------------------------------------
 
-BRImportSourceManagerLinux::~BRImportSourceManagerLinux() {
-    if (mDestroyCallback) mDestroyCallback();
-}
-
 VXResult BRImportSourceManagerLinux::requestItemData(const QString& sourceId, const QString& key) {
     return requestFileData(sourceId, key, QString());
 }
@@ -483,9 +480,11 @@ VXResult BRImportSourceManagerLinux::requestFileData(const QString& sourceId, co
                                                      const QString& workingFolder) {
     if (sourceId.isEmpty() || key.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     if (sourceKind(sourceId) == BRImportSource::kDevice) {
-        static std::atomic<bool> logged{false};
-        if (!logged.exchange(true)) VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
-        return kVXErrNotSupported;
+        // Streamed by the data thread into the working folder; the answer
+        // comes as an event.
+        if (workingFolder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+        enqueueDataJob(sourceId, key, 2, workingFolder);
+        return kVXNoErr;
     }
     BRImporterEvent event;
     event.kind = BRImporterEvent::kItemData;
@@ -538,6 +537,7 @@ VXResult BRImportSourceManagerLinux::refreshSources() {
 
 VXResult BRImportSourceManagerLinux::openSource(const QString& sourceId) {
     if (sourceId.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (sourceKind(sourceId) == BRImportSource::kDevice) return openDeviceSource(sourceId);
     QMutexLocker lock(&mSourcesMutex);
     if (!mVolumeRecords.contains(sourceId) || mVolumeRecords[sourceId].gone)
         return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
@@ -547,11 +547,17 @@ VXResult BRImportSourceManagerLinux::openSource(const QString& sourceId) {
 }
 
 VXResult BRImportSourceManagerLinux::closeSource(const QString& sourceId) {
+    const bool device = sourceKind(sourceId) == BRImportSource::kDevice;
+    if (device) stopWalk();
     {
         QMutexLocker lock(&mSourcesMutex);
         if (mCurrentSourceId == sourceId) mCurrentSourceId.clear();
     }
-    return removeSource(sourceId);
+    const VXResult err = removeSource(sourceId);
+    // A device whose import still runs keeps its connection until the
+    // import ends.
+    if (device) endSession(sourceId);
+    return err;
 }
 
 VXResult BRImportSourceManagerLinux::listItems(const QString& sourceId, std::vector<BRImportItem*>* out,
@@ -569,19 +575,12 @@ VXResult BRImportSourceManagerLinux::listItems(const QString& sourceId, std::vec
     return kVXNoErr;
 }
 
-VXResult BRImportSourceManagerLinux::shutdown() {
-    QMutexLocker lock(&mSourcesMutex);
-    for (VolumeRecord& r : mVolumeRecords)
-        release(r.source);
-    mVolumeRecords.clear();
-    mFolderSourceId.clear();
-    mCurrentSourceId.clear();
-    return kVXNoErr;
-}
-
 VXResult BRImportSourceManagerLinux::addSource(BRImportSource* source) {
     // Called with the sources mutex held.
     if (!source) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
+    if (source->kind == BRImportSource::kDevice ? mDeviceRecords.contains(source->sourceId)
+                                                : mVolumeRecords.contains(source->sourceId))
+        return kVXNoErr; // an existing record is kept as it is
     source->AddRef();
     if (source->kind == BRImportSource::kDevice) {
         DeviceRecord r;

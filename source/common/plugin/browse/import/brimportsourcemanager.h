@@ -19,7 +19,9 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "brimportcontent.h"
@@ -28,6 +30,13 @@
 #include "vx/framework/VXQtPath.h"
 
 class VXImportDuplicateDetector;
+class VXImportDevice;
+class VXImportDevices;
+struct VXImportDeviceObject;
+class BRImportGetPtpDataThread;
+class BRImportGetPtpDataThreadJobData;
+class BRPtpEnumThreadLinux;
+class BRImportSourcesManagerLinuxDeviceChangeListener;
 
 class BRImportSource : public CBaseCore {
 public:
@@ -193,6 +202,9 @@ public:
     VXResult setAlreadyImported(const QString& fileName, const QDateTime& captured);
     void setDestroyCallback(std::function<void()> callback) { mDestroyCallback = std::move(callback); }
     void setDeviceRefreshSuspended(bool on) { mDeviceRefreshSuspended = on; }
+    // Set by the import dialog while it exists: it refreshes its own list,
+    // so a device change leaves running imports to it.
+    void setImportDialogOpen(bool open) { mImportDialogOpen = open; }
     bool deviceRefreshSuspended() const { return mDeviceRefreshSuspended; }
 
 protected:
@@ -225,29 +237,100 @@ protected:
     QMap<QString, IBRImporterListener*> mImporterListeners; // one reference each
     std::function<void()> mDestroyCallback;
     bool mDeviceRefreshSuspended = false;
+    std::atomic<bool> mImportDialogOpen{false};
     VXImportDuplicateDetector* mDuplicateDetector = nullptr;
+    // An import from the source ended (its queue is gone).
+    virtual void endSession(const QString&) {}
     QSet<QString> mImporting; // sources whose import runs
 };
 
 // The Linux half: volumes and the chosen folder, whose files are answered
-// where they lie. Portable devices come with the device import; until then
-// there are none and their file requests answer 1025 (not supported).
+// where they lie, and cameras and phones (VXImportDevices: libgphoto2 or the
+// simulation). A device source is walked on the walk thread when it opens
+// (its photos and videos reach the content through takeFoundItems);
+// thumbnails and files come through the data thread, a file streamed into
+// the import's working folder. A device keeps its record, and the keys of
+// its objects, when it is unplugged and plugged in again.
 class BRImportSourceManagerLinux : public IBRImportSourceManager {
 public:
-    BRImportSourceManagerLinux() = default;
+    // The devices the environment names (VXImportDevices::create).
+    BRImportSourceManagerLinux();
+    // These devices (tests); null: none at all.
+    explicit BRImportSourceManagerLinux(std::unique_ptr<VXImportDevices> devices);
     VXResult requestItemData(const QString& sourceId, const QString& key) override;
     VXResult requestFileData(const QString& sourceId, const QString& key,
                              const QString& workingFolder) override;
     VXResult refreshSources() override;
     VXResult openSource(const QString& sourceId) override;
     VXResult closeSource(const QString& sourceId) override;
-    VXResult enumerateDevices() override { return kVXNoErr; }
-    bool hasPendingRequests() override { return false; }
+    VXResult enumerateDevices() override;
+    bool hasPendingRequests() override;
     VXResult listItems(const QString& sourceId, std::vector<BRImportItem*>* out, bool flag) override;
     VXResult shutdown() override;
     VXResult addSource(BRImportSource* source) override;
     VXResult removeSource(const QString& sourceId) override;
 
+    // --- devices
+    // Lists the devices plugged in: new ones get a record, missing ones are
+    // marked removed (their connection closed) and come back with their keys.
+    void refreshDevices();
+    bool deviceRemoved(const QString& sourceId);
+    // The walk of the open device: whether it ended, and its result (1080
+    // the device refused its root; 1003 it could not be opened).
+    bool readStopped(const QString& sourceId, VXResult* result);
+    bool hasFoundItems();
+    // Hands the walk's items to the source's content (already imported ones
+    // unchecked with excludeDuplicates); their keys in addedKeys. 1005
+    // without an open source (the items stay).
+    VXResult takeFoundItems(const QString& sourceId, QStringList* addedKeys, bool excludeDuplicates);
+    // Asks the item's thumbnail (once it has none); the item-data callback
+    // is told on the data thread when it arrived.
+    VXResult requestThumbnail(BRImportItem* item);
+    // The application's device signal: a device of a running import that is
+    // gone ends that import (1080 to its listener).
+    void onDeviceChanged();
+    // The data thread's work for one job.
+    void processDataJob(BRImportGetPtpDataThreadJobData* job);
+    // Stops the walk (waits up to 500 ms); false when it still runs.
+    bool stopWalk();
+
 protected:
     ~BRImportSourceManagerLinux() override;
+    void endSession(const QString& sourceId) override;
+
+private:
+    struct DevicePlatform {
+        std::shared_ptr<VXImportDevice> connection;
+        QMap<QString, QString> objectToKey;
+        QMap<QString, QString> keyToObject;
+    };
+    void construct();
+    void teardown();
+    VXResult openDeviceSource(const QString& sourceId);
+    VXResult walkCurrentDevice();
+    VXResult walkObjects(const std::shared_ptr<VXImportDevice>& device, const QString& sourceId,
+                         const std::string& folder, int depth);
+    BRImportItem* createItem(const QString& sourceId, const VXImportDeviceObject& object);
+    QString keyForObject(const QString& sourceId, const QString& objectId);
+    std::shared_ptr<VXImportDevice> deviceForSource(const QString& sourceId);
+    void enqueueDataJob(const QString& sourceId, const QString& key, int32_t kind,
+                        const QString& workingFolder);
+    VXResult readThumbnail(const QString& sourceId, const QString& key, const QString& objectId);
+    void readFileData(const QString& sourceId, const QString& key, const QString& objectId,
+                      const QString& workingFolder);
+    // A file event: the answer to a file request, or with an empty key the
+    // source gone.
+    void sendFileEvent(const QString& sourceId, const QString& key, const QString& fileName, VXResult result,
+                       const VXQtPath& path = VXQtPath());
+
+    std::unique_ptr<VXImportDevices> mDevices;
+    QMap<QString, DevicePlatform> mDevicePlatforms; // under the sources mutex
+    QMutex mFoundLock;                              // before the sources mutex
+    QList<BRImportItem*> mFound;                    // one reference each
+    BRPtpEnumThreadLinux* mWalkThread = nullptr;
+    BRImportGetPtpDataThread* mDataThread = nullptr;
+    BRImportSourcesManagerLinuxDeviceChangeListener* mDeviceChangeListener = nullptr;
+    std::atomic<bool> mStopWalk{false};
+    std::atomic<bool> mShuttingDown{false};
+    QString mWalkSourceId;
 };

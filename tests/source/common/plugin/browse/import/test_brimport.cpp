@@ -32,6 +32,7 @@
 #include "brimportparams.h"
 #include "brimportpresetmgr.h"
 #include "brimportsourcemanager.h"
+#include "import_test_files.h"
 #include "catalog_fixture.h"
 #include "photo_fixture.h"
 #include "settings_fixture.h"
@@ -49,20 +50,8 @@ namespace {
 
 using scalora_test::writePhotoFixture;
 
-QByteArray sha(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
-
-QStringList filesUnder(const QString& folder) {
-    QStringList out;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        out << QDir(folder).relativeFilePath(it.next());
-    out.sort();
-    return out;
-}
+using import_test::filesUnder;
+using import_test::sha;
 
 bool holdsTemporary(const QString& folder) {
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
