@@ -195,6 +195,48 @@ std::string readSmallFileRefusal(int err, uint64_t maxBytes) {
     return std::strerror(err);
 }
 
+namespace {
+thread_local int tDeferredSync = 0;
+} // namespace
+
+DeferredSync::DeferredSync() {
+    ++tDeferredSync;
+}
+
+DeferredSync::~DeferredSync() {
+    --tDeferredSync;
+}
+
+bool syncDeferred() {
+    return tDeferredSync > 0;
+}
+
+int writeNewFile(const std::string& target, const void* data, size_t size) {
+    struct stat st {};
+    if (::lstat(target.c_str(), &st) == 0) return EEXIST;
+    const int fd = ::open(folderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) return errno == EISDIR || errno == EINVAL || errno == EOPNOTSUPP ? EOPNOTSUPP : errno;
+    auto fail = [fd](int err) {
+        ::close(fd);
+        return err;
+    };
+    const char* bytes = static_cast<const char*>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return fail(n < 0 ? errno : EIO);
+        done += size_t(n);
+    }
+    if (!syncDeferred() && ::fsync(fd) != 0) return fail(errno);
+    // Linked by its descriptor's name under /proc (AT_EMPTY_PATH would
+    // need a privilege); a link fails when anything is at the target.
+    const std::string viaFd = "/proc/self/fd/" + std::to_string(fd);
+    if (::linkat(AT_FDCWD, viaFd.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return fail(errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0 ? EOPNOTSUPP : errno);
+    return ::close(fd) == 0 ? 0 : errno;
+}
+
 int createTempFile(const std::string& folder, const std::string& suffix, std::string* path) {
     pruneStaleTemporaries(folder);
     std::string name = pattern(folder, suffix);

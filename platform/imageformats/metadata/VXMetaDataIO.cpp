@@ -619,6 +619,10 @@ VXResult VXMetaDataWriteXMPSidecar2(VXMetaDataRef metaData, const std::string& i
         }
     }
     const std::string path = VXMetaDataSidecarPathForImage(imagePath);
+    // A new sidecar goes in whole in one step, with no temporary folder to
+    // make and remove (which costs more than the write); one that is there,
+    // or a file system without unnamed files, goes through a temporary.
+    if (VXFileMgr::writeNewFile(path, packet.data(), packet.size()) == 0) return kVXNoErr;
     TempFile temp(path);
     if (VXResult err = temp.status()) return err;
     {

@@ -62,14 +62,18 @@ TempFile::~TempFile() = default;
 
 VXResult TempFile::commit() {
     if (mStatus) return mStatus;
-    const int fd = ::open(mTemp.path().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 || fsync(fd) != 0) {
-        if (fd >= 0) ::close(fd);
-        VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot flush %s",
-                        mTemp.path().c_str());
-        return kVXErrFileWrite;
+    // A caller that syncs the file system for a batch of writes itself (a
+    // VXFileMgr::DeferredSync) makes the file durable then.
+    if (!VXFileMgr::syncDeferred()) {
+        const int fd = ::open(mTemp.path().c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 || fsync(fd) != 0) {
+            if (fd >= 0) ::close(fd);
+            VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot flush %s",
+                            mTemp.path().c_str());
+            return kVXErrFileWrite;
+        }
+        ::close(fd);
     }
-    ::close(fd);
     if (const int err = mTemp.replace(mTarget)) {
         VXLogWithParams(kVXLogError, "VXImageFormat", kVXErrFileWrite, "Cannot replace %s: %s",
                         mTarget.c_str(), strerror(err));

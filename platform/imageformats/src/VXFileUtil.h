@@ -40,7 +40,8 @@ public:
     TempFile& operator=(const TempFile&) = delete;
     VXResult status() const { return mStatus; }
     const std::string& path() const { return mTemp.path(); }
-    // Flushes the file to disk and renames it over the target in one step
+    // Flushes the file to disk (left to the caller under a
+    // VXFileMgr::DeferredSync) and renames it over the target in one step
     // (keeping the target's permissions when it was a file; a link there
     // is replaced, never followed).
     VXResult commit();

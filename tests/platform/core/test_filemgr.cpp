@@ -17,6 +17,9 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
+#include <vector>
+#include <algorithm>
 
 #include "vx/core/VXFileMgr.h"
 
@@ -256,4 +259,61 @@ TEST(FileMgr, SmallFilesAreReadOnlyWhenRegularAndSmall) {
         if (c.words)
             EXPECT_EQ(VXFileMgr::readSmallFileRefusal(c.err, VXFileMgr::kSmallFileMaxBytes), c.words);
     }
+}
+
+// A new file written in one step: complete under its name or not there,
+// never over anything already at the name (a file or a link, which is not
+// followed), and no temporary name left in the folder.
+TEST(FileMgr, ANewFileGoesInWholeAndNeverOverWhatIsThere) {
+    Folder f;
+    write(f.at("taken.xmp"), "mine");
+    ASSERT_EQ(::symlink(f.at("elsewhere.xmp").c_str(), f.at("link.xmp").c_str()), 0);
+    const mode_t mask = ::umask(022);
+    struct Case {
+        const char* name;
+        std::string target;
+        int answer;
+    };
+    const Case cases[] = {
+        {"a new name", f.at("new.xmp"), 0},
+        {"a file there", f.at("taken.xmp"), EEXIST},
+        {"a dangling link there", f.at("link.xmp"), EEXIST},
+        {"no such folder", f.at("gone/new.xmp"), ENOENT},
+    };
+    const std::string packet(100000, 'x');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(VXFileMgr::writeNewFile(c.target, packet.data(), packet.size()), c.answer);
+    }
+    ::umask(mask);
+    std::ifstream in(f.at("new.xmp"), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), packet);
+    struct stat st {};
+    ASSERT_EQ(::stat(f.at("new.xmp").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    std::ifstream kept(f.at("taken.xmp"));
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "mine");
+    EXPECT_FALSE(fs::exists(f.at("elsewhere.xmp")));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(f.path))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"link.xmp", "new.xmp", "taken.xmp"}));
+}
+
+// Deferred syncs belong to the thread that holds the scope, and nest.
+TEST(FileMgr, ADeferredSyncHoldsOnlyOnItsOwnThreadWhileItLives) {
+    EXPECT_FALSE(VXFileMgr::syncDeferred());
+    {
+        VXFileMgr::DeferredSync outer;
+        {
+            VXFileMgr::DeferredSync inner;
+            EXPECT_TRUE(VXFileMgr::syncDeferred());
+        }
+        EXPECT_TRUE(VXFileMgr::syncDeferred());
+        bool elsewhere = true;
+        std::thread([&elsewhere] { elsewhere = VXFileMgr::syncDeferred(); }).join();
+        EXPECT_FALSE(elsewhere);
+    }
+    EXPECT_FALSE(VXFileMgr::syncDeferred());
 }

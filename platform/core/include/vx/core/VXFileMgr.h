@@ -17,6 +17,7 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -72,6 +73,32 @@ int pruneStaleTemporaries(const std::string& folder, bool always = false);
 // writer of this process has it); false when it is not there. Never
 // follows a link.
 bool isOlderThanProcess(const std::string& path);
+
+// Batched durability. A writer here makes a file durable (fsync) before
+// its name stands for it. A job that writes many files and afterwards syncs
+// the file systems it wrote to itself, once (syncfs), before anything relies
+// on them or it reports them written, holds a DeferredSync on its thread
+// while it writes them: the writers called on that thread then leave their
+// per-file sync out. Scopes nest; other threads are not affected.
+class DeferredSync {
+public:
+    DeferredSync();
+    ~DeferredSync();
+    DeferredSync(const DeferredSync&) = delete;
+    DeferredSync& operator=(const DeferredSync&) = delete;
+};
+// True while a DeferredSync lives on the calling thread.
+bool syncDeferred();
+
+// Writes `size` bytes as the whole new file `target` in one step: the file
+// is made unnamed in the target's folder (O_TMPFILE), written, synced
+// (unless syncDeferred()) and only then linked in under its name, with a
+// new file's mode under the umask. No temporary name or folder exists that
+// anyone could see, swap for a link or find left behind by a kill. 0;
+// EEXIST when anything is at `target` (left alone); EOPNOTSUPP where the
+// file system makes no unnamed files (the caller writes through a TempFile
+// instead); else the errno. Nothing is logged.
+int writeNewFile(const std::string& target, const void* data, size_t size);
 
 // Reads a small file whole (a preset, a shortcut set, a description): only
 // a regular file, opened without waiting (a FIFO or a device is refused, so

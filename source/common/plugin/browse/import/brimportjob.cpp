@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QSet>
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <cerrno>
@@ -71,18 +73,42 @@ qint64 freeBytes(const QString& folder) {
 // these extensions beside it.
 const char* const kSidecarSuffixes[] = {"xmp", "varnelx", "varnel"};
 
-QStringList sidecarsOf(const QString& photo) {
+// The names of a folder's files that may be sidecars, listed once a run
+// (a card folder of thousands of photos is not read again for each).
+QStringList sidecarsOf(const QString& photo, QHash<QString, QStringList>* listed) {
     const QFileInfo info(photo);
+    const QString folder = info.path();
+    auto it = listed->find(folder);
+    if (it == listed->end()) {
+        QStringList filters;
+        for (const char* suffix : kSidecarSuffixes)
+            filters << QStringLiteral("*.") + QLatin1String(suffix);
+        it = listed->insert(folder, QDir(folder).entryList(filters, QDir::Files));
+    }
     QStringList found;
-    const QDir dir(info.path());
+    const QDir dir(folder);
     const QString stem = info.completeBaseName();
     for (const char* suffix : kSidecarSuffixes) {
-        const QStringList names =
-            dir.entryList({stem + QLatin1Char('.') + QLatin1String(suffix)}, QDir::Files);
-        for (const QString& name : names)
-            if (name.compare(info.fileName(), Qt::CaseInsensitive) != 0) found << dir.filePath(name);
+        const QString wanted = stem + QLatin1Char('.') + QLatin1String(suffix);
+        for (const QString& name : *it)
+            if (name.compare(wanted, Qt::CaseInsensitive) == 0 &&
+                name.compare(info.fileName(), Qt::CaseInsensitive) != 0)
+                found << dir.filePath(name);
     }
     return found;
+}
+
+// Syncs each file system that holds one of the folders once (syncfs).
+VXResult syncFileSystemsOf(const QStringList& folders) {
+    QSet<dev_t> done;
+    for (const QString& folder : folders) {
+        struct stat st {};
+        if (folder.isEmpty() || ::stat(QFile::encodeName(folder).constData(), &st) != 0) continue;
+        if (done.contains(st.st_dev)) continue;
+        done.insert(st.st_dev);
+        if (VXResult err = VXQtPathUtils::syncFileSystem(VXQtPath(folder, true))) return err;
+    }
+    return kVXNoErr;
 }
 
 } // namespace
@@ -281,6 +307,17 @@ VXResult BRImportJob::prepare() {
         return kVXErrCancelled; // recorded
     }
     mWorkingFolder = QFile::decodeName(QByteArray::fromStdString(working));
+    // The backup's own working folder (its copies are staged with the
+    // batch); none when it cannot be made: each backup copy is then synced
+    // as it is made.
+    if (mParams->mBackupEnabled && !mParams->mBackupFolder.isEmpty() &&
+        QFileInfo(mParams->mBackupFolder.toString()).isDir()) {
+        const std::string backup = QFile::encodeName(mParams->mBackupFolder.toString()).toStdString();
+        VXFileMgr::pruneStaleTemporaries(backup, true);
+        std::string made;
+        if (VXFileMgr::createTempFolder(backup, &made))
+            mBackupWorkingFolder = QFile::decodeName(QByteArray::fromStdString(made));
+    }
     for (const VXExploreKey& key : mParams->mItemKeys) {
         auto* item = new BRImportJobItem();
         item->sourceKey = key;
@@ -361,7 +398,7 @@ VXResult BRImportJob::run() {
         }
         if (staged.isEmpty()) continue;
         if (mWrittenUnsynced) {
-            if (VXResult err = VXQtPathUtils::syncFileSystem(VXQtPath(mWorkingFolder, true))) {
+            if (VXResult err = syncFileSystemsOf({mWorkingFolder, mBackupWorkingFolder})) {
                 // Nothing of this batch is known to be on the disk: none of
                 // it goes into place.
                 record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(staged.first()->newName));
@@ -389,11 +426,12 @@ VXResult BRImportJob::run() {
         // The copies in place, their sidecars and backups reach the disk
         // before the duplicate record says they were imported.
         if (!placed.isEmpty()) {
-            bool synced = VXQtPathUtils::syncFileSystem(mParams->mDestination) == kVXNoErr;
-            if (synced && mParams->mBackupEnabled && !mParams->mBackupFolder.isEmpty() &&
-                QFileInfo(mParams->mBackupFolder.toString()).isDir())
-                synced = VXQtPathUtils::syncFileSystem(mParams->mBackupFolder) == kVXNoErr;
-            if (!synced) {
+            QStringList written{mParams->mDestination.toString()};
+            for (BRImportJobItem* item : placed) {
+                written << item->destinationFolder.toString();
+                if (!item->backupName.isEmpty()) written << item->backupFolder.toString();
+            }
+            if (syncFileSystemsOf(written) != kVXNoErr) {
                 record(kLevelFatal, kVXErrFileWrite,
                        tr("Error saving %1 to destination.").arg(placed.first()->newName));
                 stopped = true;
@@ -493,7 +531,23 @@ BRImportJob::Step BRImportJob::stageItem(int32_t i, BRImportJobItem* item) {
         record(kLevelItem, err, tr("Error setting metadata for item %1.").arg(item->newName));
         return kStepSkipped;
     }
+    stageBackup(item);
     return kStepDone;
+}
+
+void BRImportJob::stageBackup(BRImportJobItem* item) {
+    item->backupStaged = VXQtPath();
+    if (item->backupFolder.isEmpty() || mBackupWorkingFolder.isEmpty() || item->workingPath.isEmpty()) return;
+    // The same bytes as the destination's copy, unsynced until the batch's
+    // sync; one that cannot be staged is copied and synced when it is
+    // placed (and its failure recorded then).
+    const VXQtPath target = VXQtPathUtils::createPathWithUniqueName(VXQtPath(mBackupWorkingFolder, true),
+                                                                    item->workingPath.filename(), true);
+    mWrittenUnsynced = true;
+    if (VXQtPathUtils::copyFile(
+            item->workingPath, target, [this] { return cancelled(); },
+            VXQtPathUtils::Durability::kCallerSyncs) == kVXNoErr)
+        item->backupStaged = target;
 }
 
 BRImportJob::Step BRImportJob::placeItem(BRImportJobItem* item) {
@@ -724,8 +778,8 @@ VXResult BRImportJob::saveToDestination(BRImportJobItem* item) {
         return VXLogEvent(kVXErrUnknown, __FILE__, __LINE__);
     VXQtPath target = item->destinationFolder.append(name);
     const VXQtPath source = item->workingPath;
-    const QStringList sidecars =
-        sidecarsOf(item->downloadPath.isEmpty() ? source.toString() : item->downloadPath.toString());
+    const QStringList sidecars = sidecarsOf(
+        item->downloadPath.isEmpty() ? source.toString() : item->downloadPath.toString(), &mListedFolders);
     // The working copy is the import's own: it is moved into place (one
     // rename on the destination's file system) whatever the copy flag says;
     // the flag decides for a file read where it lies.
@@ -770,7 +824,8 @@ VXResult BRImportJob::saveToDestination(BRImportJobItem* item) {
         const VXQtPath to = target.pathOnly().append(QFileInfo(target.filename()).completeBaseName() +
                                                      QLatin1Char('.') + QFileInfo(sidecar).suffix());
         const VXResult err = moveSidecars ? VXQtPathUtils::moveFile(VXQtPath(sidecar), to)
-                                          : VXQtPathUtils::copyFile(VXQtPath(sidecar), to);
+                                          : VXQtPathUtils::copyFile(VXQtPath(sidecar), to, {},
+                                                                    VXQtPathUtils::Durability::kCallerSyncs);
         if (err && err != kVXErrFileExists) VXLogEvent(err, __FILE__, __LINE__);
     }
     return registerCopy(item, target, false);
@@ -782,8 +837,14 @@ VXResult BRImportJob::saveToBackup(BRImportJobItem* item) {
         item->destinationFolder.append(item->finalName.isEmpty() ? item->newName : item->finalName);
     VXQtPath target =
         item->backupFolder.append(item->backupName.isEmpty() ? item->newName : item->backupName);
+    // The backup copy staged with the batch (synced with it) is moved into
+    // place; without one the copy is made and synced here.
+    const VXQtPath staged = item->backupStaged;
+    item->backupStaged = VXQtPath();
     for (;;) {
-        const VXResult err = VXQtPathUtils::copyFile(source, target, [this] { return cancelled(); });
+        const VXResult err = !staged.isEmpty()
+                                 ? VXQtPathUtils::moveFile(staged, target, [this] { return cancelled(); })
+                                 : VXQtPathUtils::copyFile(source, target, [this] { return cancelled(); });
         if (err == kVXNoErr) break;
         if (err == kVXErrFileExists || err == 183) {
             const VXQtPath unique =
@@ -812,10 +873,11 @@ VXResult BRImportJob::saveToBackup(BRImportJobItem* item) {
         return VXLogEvent(err, __FILE__, __LINE__);
     }
     item->backupName = target.filename();
-    for (const QString& sidecar : sidecarsOf(source.toString())) {
+    for (const QString& sidecar : sidecarsOf(source.toString(), &mListedFolders)) {
         const VXQtPath to = target.pathOnly().append(QFileInfo(target.filename()).completeBaseName() +
                                                      QLatin1Char('.') + QFileInfo(sidecar).suffix());
-        const VXResult err = VXQtPathUtils::copyFile(VXQtPath(sidecar), to);
+        const VXResult err =
+            VXQtPathUtils::copyFile(VXQtPath(sidecar), to, {}, VXQtPathUtils::Durability::kCallerSyncs);
         if (err && err != kVXErrFileExists) VXLogEvent(err, __FILE__, __LINE__);
     }
     return registerCopy(item, target, true);
@@ -857,6 +919,9 @@ VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target
             if (m.colorProfile.isEmpty()) m.colorProfile = before.colorProfile;
         }
         photo->setMetadata(m);
+        // The sidecar reaches the disk with the batch's sync, before the
+        // import counts the copy as imported.
+        VXFileMgr::DeferredSync batched;
         result = mCatalog->update(photo, kVXExploreWriteSidecar, tag());
         if (result) VXLogEvent(result, __FILE__, __LINE__);
     }
@@ -889,10 +954,11 @@ VXResult BRImportJob::finish() {
         if (VXResult err = mSourceManager->endImport(mParams->mSourceId)) VXLogEvent(err, __FILE__, __LINE__);
         mSourceManager->removeImportListener(mParams->mSourceId);
     }
-    if (!mWorkingFolder.isEmpty()) {
-        QDir(mWorkingFolder).removeRecursively();
-        VXFileMgr::releaseTemp(QFile::encodeName(mWorkingFolder).toStdString());
-        mWorkingFolder.clear();
+    for (QString* folder : {&mWorkingFolder, &mBackupWorkingFolder}) {
+        if (folder->isEmpty()) continue;
+        QDir(*folder).removeRecursively();
+        VXFileMgr::releaseTemp(QFile::encodeName(*folder).toStdString());
+        folder->clear();
     }
     if (mEditPreset) {
         mEditPreset->Release();

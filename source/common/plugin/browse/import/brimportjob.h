@@ -21,6 +21,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -55,6 +56,7 @@ public:
     VXQtPath destinationRoot;
     VXQtPath backupFolder; // empty: no backup copy
     QString backupName;
+    VXQtPath backupStaged; // the backup copy staged with the batch, until it is placed
     VXQtPath backupRoot;
     VXQtPath workingPath; // the file the steps read
     VXExploreKey sourceKey;
@@ -143,6 +145,7 @@ private:
     enum Step { kStepDone, kStepSkipped, kStepStop, kStepCancelled };
     Step stageItem(int32_t index, BRImportJobItem* item);
     Step placeItem(BRImportJobItem* item);
+    void stageBackup(BRImportJobItem* item);
     VXResult prepare();
     VXResult downloadItem(BRImportJobItem* item);
     VXResult copyToWorkingFolder(BRImportJobItem* item);
@@ -169,6 +172,8 @@ private:
     VXNDService* mPresetService = nullptr;            // one reference
     VXNDPresetWrapper* mEditPreset = nullptr;         // one reference
     QString mWorkingFolder;
+    QString mBackupWorkingFolder; // the same inside the backup folder (none: backups synced one by one)
+    QHash<QString, QStringList> mListedFolders; // sidecar-like names per source folder
     std::atomic<int32_t> mImportedCount{0};
     QList<BRImportJobItem*> mItems; // one reference each
     VXQtPath mSourceVolume;
