@@ -4,6 +4,7 @@
 #include <new>
 
 #include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsRender.h"
 
 VXResult vxReadPixels(VXImageRef image, const VXRect& rect, VXCorePixels* out) {
     if (!image || !out || VXRectEmpty(rect)) return VX_LOG_EVENT(kVXErrInternal);
@@ -106,25 +107,23 @@ VXResult vxRenderInBands(VXImageRef input, VXImageRef secondImage, VXImageRef ou
                          const VXBandKernel& kernel) {
     if (!input || !output) return VX_LOG_EVENT(kVXErrInternal);
     const VXRect b = VXImageGetBounds(output);
-    const int32_t end = b.y + b.height;
-    VXCorePixels px, second, band;
-    for (int32_t y0 = b.y; y0 < end; y0 += kVXBandRows) {
-        const int32_t rows = std::min(kVXBandRows, end - y0);
-        const int32_t top = std::max(b.y, y0 - margin);
-        const int32_t bottom = std::min(end, y0 + rows + margin);
-        const VXRect r{b.x, top, b.width, bottom - top};
-        VXResult err = vxReadPixels(input, r, &px);
+    // Whole-width bands: the band kernels clamp at their buffer's left and
+    // right edges, which are the image's. Bands run on the effects' workers.
+    VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
+    options.tileWidth = 0;
+    options.tileHeight = kVXBandRows;
+    return VXEffectsRenderTiles(b, b, margin, options, [&](const VXRect& tile, const VXRect& area, int32_t) {
+        VXCorePixels px, second, band;
+        VXResult err = vxReadPixels(input, area, &px);
         if (err) return err;
-        second = VXCorePixels{};
-        if (secondImage && (err = vxReadPixels(secondImage, r, &second))) return err;
-        kernel(px, second, top);
+        if (secondImage && (err = vxReadPixels(secondImage, area, &second))) return err;
+        kernel(px, second, area.y);
         band.width = px.width;
-        band.height = rows;
+        band.height = tile.height;
         band.planes = px.planes;
         band.hasAlpha = px.hasAlpha;
-        band.samples.assign(px.row(y0 - top),
-                            px.row(y0 - top) + size_t(rows) * size_t(px.width) * size_t(px.planes));
-        if ((err = vxWritePixels(output, VXRect{b.x, y0, b.width, rows}, band))) return err;
-    }
-    return kVXNoErr;
+        const int32_t skip = tile.y - area.y;
+        band.samples.assign(px.row(skip), px.row(skip) + size_t(tile.height) * size_t(px.width) * size_t(px.planes));
+        return vxWritePixels(output, tile, band);
+    });
 }

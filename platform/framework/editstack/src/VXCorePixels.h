@@ -50,7 +50,9 @@ inline uint16_t vxClamp16(double v) {
 }
 
 // Renders `output` band by band so a full-size image never needs more than a
-// band of working memory: for each band of at most kVXBandRows rows of the
+// band of working memory per worker (bands run on the effects' render
+// workers, each band on one thread, so a kernel must only read what it
+// captures): for each band of at most kVXBandRows rows of the
 // output's bounds, `px` gets those rows of `input` plus up to `margin` rows
 // above and below (fewer at the image's edges), `second` the same rows of
 // `secondImage` (empty when null), and `top` is the image row of px's first

@@ -12,6 +12,7 @@
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXCoreStackCtrlr.h"
 #include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/effects/VXEffectsRender.h"
 
 using namespace stacktest;
 
@@ -446,4 +447,108 @@ TEST(StackRender, LargeImagesSharpenTheSameAcrossWorkingBands) {
     EXPECT_EQ(profileAround(256), inside);
     EXPECT_EQ(profileAround(250), inside);
     EXPECT_EQ(profileAround(262), inside);
+}
+
+namespace {
+
+uint64_t fnv1a(const std::vector<uint16_t>& v) {
+    uint64_t h = 1469598103934665603ull;
+    for (uint16_t s : v) {
+        h = (h ^ (s & 0xff)) * 1099511628211ull;
+        h = (h ^ (s >> 8)) * 1099511628211ull;
+    }
+    return h;
+}
+
+// A photo-like 16-bit (or 8-bit) image with edges and noise in every band
+// of the band renderer: 700 rows are three bands and a part.
+VXImageOwner busyImage(int32_t depth) {
+    VXImageRef image = nullptr;
+    const int32_t w = 301, h = 700;
+    VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image);
+    std::vector<uint16_t> px(size_t(w) * h * 3);
+    uint32_t seed = 12345;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t p = 0; p < 3; ++p) {
+                seed = seed * 1664525u + 1013904223u;
+                const int32_t base = ((x / 17 + y / 23) % 2 ? 40000 : 12000) + p * 3000;
+                px[(size_t(y) * w + x) * 3 + p] = uint16_t(base + int32_t(seed >> 20) - 2048);
+            }
+    if (depth == 8) {
+        std::vector<uint8_t> bytes(px.size());
+        for (size_t i = 0; i < px.size(); ++i)
+            bytes[i] = uint8_t(px[i] >> 8);
+        VXImageWrite2(image, VXRect{0, 0, w, h}, 0, -1, bytes.data(), 0, 0);
+    } else {
+        VXImageWrite2(image, VXRect{0, 0, w, h}, 0, -1, px.data(), 0, 0);
+    }
+    return VXImageOwner(image);
+}
+
+struct PinnedRender {
+    const char* filter;
+    std::vector<std::pair<const char*, float>> params;
+    float scale;
+    uint64_t hash8, hash16;
+};
+
+} // namespace
+
+// The resize module's sharpening and grain give exactly the bytes they gave
+// when they rendered band by band on one thread (hashes taken then), on one
+// worker or all of them.
+TEST(StackRender, SharpeningAndGrainKeepTheirBytes) {
+    const VXEffectsRenderOptions saved = VXEffectsGetDefaultRenderOptions();
+    const PinnedRender cases[] = {
+        {kVXCoreFilterUnsharpMask,
+         {{"UnsharpMaskRadius", 2.5f}, {"UnsharpMaskStrength", 150}, {"UnsharpMaskThreshold", 2}},
+         1.0f,
+         0x4be8f6a57cd49711ull,
+         0x1b563b5e80a6c721ull},
+        {kVXCoreFilterSharpenHighPass, {{"SharpenHighPassRadius", 3}, {"SharpenHighPassAmount", 0.6f}},
+         1.0f,
+         0xccf292ef1664868cull,
+         0xd4f056728da0b4a1ull},
+        {kVXCoreFilterSharpenProgressive,
+         {{"SharpenProgressiveAmount", 0.7f}, {"SharpenProgressiveDetail", 1.4f}, {"SharpenProgressiveSmoothing", 6}},
+         0.5f,
+         0x549f07ad9a779d49ull,
+         0x752679ec9cd5b79bull},
+        {kVXCoreFilterFilmGrain, {{"FilmGrainAmount", 0.4f}, {"FilmGrainSize", 1.5f}},
+         0.75f,
+         0x53c1cb73c23cae86ull,
+         0x20480502ecd78ecfull},
+    };
+    for (const PinnedRender& c : cases) {
+        for (int32_t depth : {8, 16})
+            for (int32_t threads : {1, 0}) {
+            VXEffectsRenderOptions options = saved;
+            options.threads = threads;
+            VXEffectsSetDefaultRenderOptions(options);
+            VXImageOwner image = busyImage(depth);
+            VXCoreFilter* made = nullptr;
+            ASSERT_EQ(VXCoreFilter::createFilterWithClassName(c.filter, &made), kVXNoErr);
+            VXCoreFilterOwner filter(made);
+            for (const auto& [key, value] : c.params)
+                filter.get()->setParamFloat(key, value);
+            filter.get()->setScaleFactor(c.scale);
+            VXCoreImageOwner out = runFilter(filter.get(), image.get());
+            ASSERT_TRUE(out.get());
+            std::vector<uint16_t> px;
+            const VXRect b = out.get()->bounds();
+            px.resize(size_t(b.width) * b.height * 3);
+            if (depth == 8) {
+                std::vector<uint8_t> bytes(px.size());
+                VXImageRead2(out.get()->vxImage(), b, 0, -1, bytes.data(), 0, 0);
+                for (size_t i = 0; i < px.size(); ++i)
+                    px[i] = bytes[i];
+            } else {
+                VXImageRead2(out.get()->vxImage(), b, 0, -1, px.data(), 0, 0);
+            }
+            const uint64_t h = fnv1a(px);
+            EXPECT_EQ(h, depth == 8 ? c.hash8 : c.hash16) << c.filter << " " << depth << " threads " << threads;
+        }
+    }
+    VXEffectsSetDefaultRenderOptions(saved);
 }

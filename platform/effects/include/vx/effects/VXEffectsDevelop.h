@@ -1,0 +1,80 @@
+#pragma once
+// The develop chain: tone, white balance and colour of an image in linear
+// light, tiled over the effects' workers. Lengths (the clarity radius) are
+// at 100 % and multiplied by the render scale, so a preview looks like the
+// full size. Settings that are all neutral leave the image alone: the
+// caller passes its input through.
+//
+// Tone works on luminance in a perceptual domain (v = Y^(1/2.4)): blacks and
+// whites move the end points, shadows, midtones and highlights bend the
+// curve where their tones lie, contrast is an S-curve about middle grey;
+// the new luminance scales red, green and blue alike, so hues keep.
+// Exposure is a gain of 2^EV in linear light before the curve.
+
+#include <cstdint>
+
+#include "vx/core/VXResult.h"
+#include "vx/effects/VXEffectsLinear.h"
+#include "vx/effects/VXEffectsPixel.h"
+#include "vx/effects/VXEffectsRender.h"
+#include "vx/imaging/VXImage.h"
+
+struct VXEffectsDevelopSettings {
+    float exposure = 0; // EV, -5 ... 5
+    // -1 ... 1 each.
+    float contrast = 0, highlights = 0, midtones = 0, shadows = 0, whites = 0, blacks = 0;
+    float clarity = 0;    // mid-scale local contrast
+    float dehaze = 0;     // haze taken away (positive) or added
+    float saturation = 0; // -1 greys everything
+    float vibrance = 0;   // saturation weighted towards the weakly saturated colours
+    bool protectSkin = false;
+    // Relative white balance, -4 ... 4: temperature warms (positive) or
+    // cools, tint moves towards magenta (positive) or green.
+    float temperature = 0, tint = 0;
+    // Gains of red, green and blue before anything else (white balance
+    // solved elsewhere, e.g. from a Kelvin pair).
+    float wbGains[3] = {1, 1, 1};
+    // White balance by the light's colour: a Kelvin temperature (0: none)
+    // and tint (-150 ... 150, positive towards magenta), adapted (Bradford)
+    // from that light to the reference light the photo is balanced for.
+    float kelvin = 0, kelvinTint = 0, referenceKelvin = 5500;
+    float scale = 1; // the render scale
+};
+
+// Every value inside its range; NaN and infinities become the neutral 0.
+VXEffectsDevelopSettings VXEffectsDevelopClamped(const VXEffectsDevelopSettings& settings);
+bool VXEffectsDevelopIsNeutral(const VXEffectsDevelopSettings& settings);
+// The per-pixel program of the settings (gains, matrix and tone curve).
+VXEffectsPixelProgram VXEffectsDevelopProgram(const VXEffectsDevelopSettings& settings,
+                                              const VXEffectsToneCurve& curve);
+// The luminance tone curve of the settings, Y to Y' (exposure excluded).
+double VXEffectsDevelopToneCurve(const VXEffectsDevelopSettings& settings, double y);
+// The clarity radius in pixels at the settings' scale (0 without clarity).
+int32_t VXEffectsDevelopReach(const VXEffectsDevelopSettings& settings);
+
+// Renders `output` (its bounds inside the input's; same planes and depth)
+// from `input`. 1005 for a mismatch; a failing tile's code otherwise, and
+// then the output must not be used.
+VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEffectsDevelopSettings& settings,
+                                const VXEffectsToneCurve& curve, const VXEffectsRenderOptions& options);
+inline VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEffectsDevelopSettings& settings,
+                                       const VXEffectsToneCurve& curve) {
+    return VXEffectsDevelopRender(input, output, settings, curve, VXEffectsGetDefaultRenderOptions());
+}
+
+// Relative temperature and tint (-4 ... 4) as gains of red, green and blue
+// with unit luminance.
+void VXEffectsRelativeWhiteBalanceGains(float temperature, float tint, const float luma[3], float gains[3]);
+// The chromaticity (CIE 1960 u, v) of a light of `kelvin` moved by `tint`
+// across the Planckian locus.
+void VXEffectsKelvinToUV(double kelvin, double tint, double* u, double* v);
+// The RGB matrix adapting colours lit by (kelvin, tint) to the reference
+// light, white's luminance kept (row-major, out = M * in).
+void VXEffectsWhiteBalanceMatrix(double kelvin, double tint, double referenceKelvin, const float rgbToXYZ[9],
+                                 float matrix[9]);
+// The (kelvin, tint) inside the ranges whose adaptation maps linear `rgb`
+// closest to grey (what a grey pick shows in Kelvin); false for a colour
+// without light (black or not finite).
+bool VXEffectsTemperatureAndTintForGrayWithRanges(const float rgb[3], double referenceKelvin,
+                                                  const float rgbToXYZ[9], double kelvinMin, double kelvinMax,
+                                                  double tintMin, double tintMax, double* kelvin, double* tint);

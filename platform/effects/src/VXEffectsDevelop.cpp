@@ -1,0 +1,422 @@
+#include "vx/effects/VXEffectsDevelop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "vx/core/VXLog.h"
+
+namespace {
+
+constexpr double kPerceptual = 1.0 / 2.4;
+constexpr double kMiddleGrey = 0.18;
+// The clarity and haze scale at 100 %: wide enough to lift mid-sized
+// structure, not so wide that it reads as a tone change.
+constexpr float kClarityRadius = 24.0f;
+
+float clampValue(float v, float lo, float hi) {
+    if (!std::isfinite(v)) return 0.0f;
+    return std::clamp(v, lo, hi);
+}
+
+// Three box passes of radius r over a plane (edges clamped), in fixed point
+// so every pixel's sum is exact and independent of where a pass began.
+void blurPlane(std::vector<float>& plane, int32_t w, int32_t h, int32_t r) {
+    if (r <= 0 || w <= 0 || h <= 0) return;
+    constexpr double kFixed = double(1 << 24);
+    std::vector<int32_t> a(plane.size()), b(plane.size());
+    for (size_t i = 0; i < plane.size(); ++i)
+        a[i] = int32_t(std::lround(std::clamp(double(plane[i]), 0.0, 64.0) * kFixed / 4.0));
+    const int64_t window = 2 * int64_t(r) + 1;
+    auto pass = [&](const std::vector<int32_t>& src, std::vector<int32_t>& dst, bool across) {
+        const int32_t len = across ? w : h, lines = across ? h : w;
+        const size_t step = across ? 1 : size_t(w);
+        for (int32_t l = 0; l < lines; ++l) {
+            const size_t base = across ? size_t(l) * size_t(w) : size_t(l);
+            int64_t sum = 0;
+            for (int32_t k = -r; k <= r; ++k)
+                sum += src[base + size_t(std::clamp(k, 0, len - 1)) * step];
+            for (int32_t i = 0; i < len; ++i) {
+                dst[base + size_t(i) * step] = int32_t((sum + window / 2) / window);
+                sum += src[base + size_t(std::min(i + r + 1, len - 1)) * step];
+                sum -= src[base + size_t(std::max(i - r, 0)) * step];
+            }
+        }
+    };
+    for (int32_t k = 0; k < 3; ++k) {
+        pass(a, b, true);
+        pass(b, a, false);
+    }
+    for (size_t i = 0; i < plane.size(); ++i)
+        plane[i] = float(double(a[i]) * 4.0 / kFixed);
+}
+
+} // namespace
+
+VXEffectsDevelopSettings VXEffectsDevelopClamped(const VXEffectsDevelopSettings& s) {
+    VXEffectsDevelopSettings c = s;
+    c.exposure = clampValue(s.exposure, -5, 5);
+    for (float* v : {&c.contrast, &c.highlights, &c.midtones, &c.shadows, &c.whites, &c.blacks, &c.clarity,
+                     &c.dehaze, &c.saturation, &c.vibrance})
+        *v = clampValue(*v, -1, 1);
+    c.temperature = clampValue(s.temperature, -4, 4);
+    c.tint = clampValue(s.tint, -4, 4);
+    for (float& g : c.wbGains)
+        g = std::isfinite(g) && g > 0 ? std::clamp(g, 0.05f, 20.0f) : 1.0f;
+    c.scale = std::isfinite(s.scale) && s.scale > 0 ? s.scale : 1.0f;
+    c.kelvin = std::isfinite(s.kelvin) && s.kelvin > 0 ? std::clamp(s.kelvin, 2000.0f, 50000.0f) : 0.0f;
+    c.kelvinTint = clampValue(s.kelvinTint, -150, 150);
+    c.referenceKelvin =
+        std::isfinite(s.referenceKelvin) && s.referenceKelvin > 0 ? std::clamp(s.referenceKelvin, 2000.0f, 50000.0f)
+                                                                  : 5500.0f;
+    return c;
+}
+
+bool VXEffectsDevelopIsNeutral(const VXEffectsDevelopSettings& raw) {
+    const VXEffectsDevelopSettings s = VXEffectsDevelopClamped(raw);
+    return s.exposure == 0 && s.contrast == 0 && s.highlights == 0 && s.midtones == 0 && s.shadows == 0 &&
+           s.whites == 0 && s.blacks == 0 && s.clarity == 0 && s.dehaze == 0 && s.saturation == 0 &&
+           s.vibrance == 0 && s.temperature == 0 && s.tint == 0 && s.wbGains[0] == 1 && s.wbGains[1] == 1 &&
+           s.wbGains[2] == 1 && (s.kelvin == 0 || (s.kelvin == s.referenceKelvin && s.kelvinTint == 0));
+}
+
+static bool hasToneCurve(const VXEffectsDevelopSettings& s) {
+    return s.contrast != 0 || s.highlights != 0 || s.midtones != 0 || s.shadows != 0 || s.whites != 0 ||
+           s.blacks != 0;
+}
+
+double VXEffectsDevelopToneCurve(const VXEffectsDevelopSettings& s, double y) {
+    if (!(y > 0)) return 0;
+    // Above white the curve goes on with the gain it has at white.
+    const double over = y > 1.0 ? y : 1.0;
+    double v = std::pow(std::min(y, 1.0), kPerceptual);
+    // End points: blacks lift or crush the black point, whites move white.
+    const double bp = -0.1 * s.blacks, wp = 1.0 - 0.25 * s.whites;
+    v = (v - bp) / (wp - bp);
+    // Shadows, midtones and highlights, each where its tones lie (weights
+    // small enough that the curve keeps rising).
+    const double x = std::clamp(v, 0.0, 1.0);
+    v += 0.85 * s.shadows * x * std::pow(1.0 - x, 3.0);
+    v += 0.85 * s.highlights * std::pow(x, 3.0) * (1.0 - x);
+    if (s.midtones != 0 && v > 0 && v < 1) v = std::pow(v, std::pow(2.0, -0.6 * s.midtones));
+    // Contrast: an S-curve through middle grey, monotone for every value.
+    if (s.contrast != 0 && v > 0 && v < 1) {
+        const double g = std::pow(kMiddleGrey, kPerceptual);
+        const double a = v < g ? g : 1.0 - g, d = (v - g) / a;
+        v += 0.45 * s.contrast * (v - g) * (1.0 - d * d);
+    }
+    double out = v > 0 ? std::pow(v, 1.0 / kPerceptual) : 0.0;
+    if (over > 1.0) out *= over;
+    return out;
+}
+
+void VXEffectsRelativeWhiteBalanceGains(float temperature, float tint, const float luma[3], float gains[3]) {
+    // A tenth of a stop per unit between red and blue (temperature) and
+    // between green and the other two (tint), at unit luminance.
+    const double t = std::clamp(double(temperature), -4.0, 4.0) * 0.125;
+    const double m = std::clamp(double(tint), -4.0, 4.0) * 0.1;
+    double g[3] = {std::exp2(t + m * 0.5), std::exp2(-m), std::exp2(-t + m * 0.5)};
+    const double y = luma[0] * g[0] + luma[1] * g[1] + luma[2] * g[2];
+    for (int32_t c = 0; c < 3; ++c)
+        gains[c] = float(g[c] / y);
+}
+
+namespace {
+
+void mul3(const double a[9], const double b[9], double out[9]) {
+    double r[9];
+    for (int32_t i = 0; i < 3; ++i)
+        for (int32_t j = 0; j < 3; ++j)
+            r[i * 3 + j] = a[i * 3] * b[j] + a[i * 3 + 1] * b[3 + j] + a[i * 3 + 2] * b[6 + j];
+    std::copy(r, r + 9, out);
+}
+
+bool invert3(const double m[9], double out[9]) {
+    const double det = m[0] * (m[4] * m[8] - m[5] * m[7]) - m[1] * (m[3] * m[8] - m[5] * m[6]) +
+                       m[2] * (m[3] * m[7] - m[4] * m[6]);
+    if (!(std::fabs(det) > 1e-12)) return false;
+    const double inv = 1.0 / det;
+    out[0] = (m[4] * m[8] - m[5] * m[7]) * inv;
+    out[1] = (m[2] * m[7] - m[1] * m[8]) * inv;
+    out[2] = (m[1] * m[5] - m[2] * m[4]) * inv;
+    out[3] = (m[5] * m[6] - m[3] * m[8]) * inv;
+    out[4] = (m[0] * m[8] - m[2] * m[6]) * inv;
+    out[5] = (m[2] * m[3] - m[0] * m[5]) * inv;
+    out[6] = (m[3] * m[7] - m[4] * m[6]) * inv;
+    out[7] = (m[1] * m[6] - m[0] * m[7]) * inv;
+    out[8] = (m[0] * m[4] - m[1] * m[3]) * inv;
+    return true;
+}
+
+constexpr double kBradford[9] = {0.8951, 0.2664, -0.1614, -0.7502, 1.7135, 0.0367, 0.0389, -0.0685, 1.0296};
+
+// XYZ (Y = 1) of a chromaticity u, v.
+void uvToXYZ(double u, double v, double xyz[3]) {
+    const double x = 3.0 * u / (2.0 * u - 8.0 * v + 4.0), y = 2.0 * v / (2.0 * u - 8.0 * v + 4.0);
+    xyz[0] = x / y;
+    xyz[1] = 1.0;
+    xyz[2] = (1.0 - x - y) / y;
+}
+
+} // namespace
+
+void VXEffectsKelvinToUV(double kelvin, double tint, double* u, double* v) {
+    // Krystek's rational fit of the Planckian locus in CIE 1960 u, v.
+    auto locus = [](double t, double* uu, double* vv) {
+        *uu = (0.860117757 + 1.54118254e-4 * t + 1.28641212e-7 * t * t) /
+              (1.0 + 8.42420235e-4 * t + 7.08145163e-7 * t * t);
+        *vv = (0.317398726 + 4.22806245e-5 * t + 4.20481691e-8 * t * t) /
+              (1.0 - 2.89741816e-5 * t + 1.61456053e-7 * t * t);
+    };
+    const double t = std::clamp(kelvin, 1000.0, 60000.0);
+    double u0, v0, u1, v1;
+    locus(t, &u0, &v0);
+    locus(t * 1.001, &u1, &v1);
+    // The tint moves across the locus: positive (a magenta photo) towards
+    // a greener light.
+    double du = u1 - u0, dv = v1 - v0;
+    const double len = std::hypot(du, dv);
+    du /= len;
+    dv /= len;
+    const double shift = -tint / 150.0 * 0.02;
+    *u = u0 - dv * shift;
+    *v = v0 + du * shift;
+}
+
+void VXEffectsWhiteBalanceMatrix(double kelvin, double tint, double referenceKelvin, const float rgbToXYZ[9],
+                                 float matrix[9]) {
+    double toXYZ[9], toRGB[9], coneInv[9];
+    for (int32_t i = 0; i < 9; ++i)
+        toXYZ[i] = rgbToXYZ[i];
+    if (!invert3(toXYZ, toRGB) || !invert3(kBradford, coneInv)) {
+        for (int32_t i = 0; i < 9; ++i)
+            matrix[i] = i % 4 == 0 ? 1.0f : 0.0f;
+        return;
+    }
+    double src[3], dst[3], u, v;
+    VXEffectsKelvinToUV(kelvin, tint, &u, &v);
+    uvToXYZ(u, v, src);
+    VXEffectsKelvinToUV(referenceKelvin, 0, &u, &v);
+    uvToXYZ(u, v, dst);
+    double diag[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (int32_t i = 0; i < 3; ++i) {
+        const double cs = kBradford[i * 3] * src[0] + kBradford[i * 3 + 1] * src[1] + kBradford[i * 3 + 2] * src[2];
+        const double cd = kBradford[i * 3] * dst[0] + kBradford[i * 3 + 1] * dst[1] + kBradford[i * 3 + 2] * dst[2];
+        diag[i * 4] = cd / cs;
+    }
+    double m[9];
+    mul3(diag, kBradford, m);
+    mul3(coneInv, m, m);
+    mul3(m, toXYZ, m);
+    mul3(toRGB, m, m);
+    // White keeps its luminance.
+    const double y = (toXYZ[3] * (m[0] + m[1] + m[2]) + toXYZ[4] * (m[3] + m[4] + m[5]) +
+                      toXYZ[5] * (m[6] + m[7] + m[8])) /
+                     (toXYZ[3] + toXYZ[4] + toXYZ[5]);
+    for (int32_t i = 0; i < 9; ++i)
+        matrix[i] = float(m[i] / y);
+}
+
+bool VXEffectsTemperatureAndTintForGrayWithRanges(const float rgb[3], double referenceKelvin,
+                                                  const float rgbToXYZ[9], double kelvinMin, double kelvinMax,
+                                                  double tintMin, double tintMax, double* kelvin, double* tint) {
+    if (!(rgb[0] > 0 && rgb[1] > 0 && rgb[2] > 0) || !std::isfinite(rgb[0] + rgb[1] + rgb[2])) return false;
+    // How far from grey the adapted colour is (its chromaticity's distance
+    // from the reference white's).
+    auto error = [&](double k, double t) {
+        float m[9];
+        VXEffectsWhiteBalanceMatrix(k, t, referenceKelvin, rgbToXYZ, m);
+        double out[3];
+        for (int32_t i = 0; i < 3; ++i)
+            out[i] = m[i * 3] * rgb[0] + m[i * 3 + 1] * rgb[1] + m[i * 3 + 2] * rgb[2];
+        const double sum = out[0] + out[1] + out[2];
+        if (!(sum > 0)) return 1e9;
+        const double a = out[0] / sum - 1.0 / 3.0, b = out[2] / sum - 1.0 / 3.0;
+        return a * a + b * b;
+    };
+    // Coarse to fine over mired (even steps in perceived warmth) and tint.
+    double bestM = 1e6 / std::clamp(referenceKelvin, kelvinMin, kelvinMax), bestT = 0;
+    const double mLo = 1e6 / kelvinMax, mHi = 1e6 / kelvinMin;
+    double stepM = (mHi - mLo) / 16.0, stepT = (tintMax - tintMin) / 16.0;
+    double best = error(1e6 / bestM, bestT);
+    for (int32_t round = 0; round < 24; ++round) {
+        for (int32_t i = -4; i <= 4; ++i)
+            for (int32_t j = -4; j <= 4; ++j) {
+                const double mm = std::clamp(bestM + i * stepM, mLo, mHi);
+                const double tt = std::clamp(bestT + j * stepT, tintMin, tintMax);
+                const double e = error(1e6 / mm, tt);
+                if (e < best) {
+                    best = e;
+                    bestM = mm;
+                    bestT = tt;
+                }
+            }
+        stepM *= 0.5;
+        stepT *= 0.5;
+    }
+    *kelvin = 1e6 / bestM;
+    *tint = bestT;
+    return true;
+}
+
+VXEffectsPixelProgram VXEffectsDevelopProgram(const VXEffectsDevelopSettings& raw, const VXEffectsToneCurve& curve) {
+    const VXEffectsDevelopSettings s = VXEffectsDevelopClamped(raw);
+    const float* luma = curve.lumaWeights();
+    VXEffectsPixelProgram p;
+    std::copy(luma, luma + 3, p.luma);
+    float wb[3] = {1, 1, 1};
+    if (s.temperature != 0 || s.tint != 0) VXEffectsRelativeWhiteBalanceGains(s.temperature, s.tint, luma, wb);
+    const float ev = float(std::exp2(double(s.exposure)));
+    for (int32_t c = 0; c < 3; ++c)
+        p.gain[c] = s.wbGains[c] * wb[c] * ev;
+    double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    if (s.kelvin > 0) {
+        float wbm[9];
+        VXEffectsWhiteBalanceMatrix(s.kelvin, s.kelvinTint, s.referenceKelvin, curve.rgbToXYZ(), wbm);
+        std::copy(wbm, wbm + 9, m);
+        p.useMatrix = true;
+    }
+    if (s.saturation != 0) {
+        // out = k * in + (1 - k) * Y: k = 0 greys, k = 2 doubles the colour.
+        const double k = 1.0 + s.saturation;
+        double sat[9];
+        for (int32_t r = 0; r < 3; ++r)
+            for (int32_t c = 0; c < 3; ++c)
+                sat[r * 3 + c] = (1.0 - k) * luma[c] + (r == c ? k : 0.0);
+        mul3(sat, m, m);
+        p.useMatrix = true;
+    }
+    for (int32_t i = 0; i < 9; ++i)
+        p.matrix[i] = float(m[i]);
+    if (hasToneCurve(s)) VXEffectsPixelProgramSetTone(&p, [&s](double y) { return VXEffectsDevelopToneCurve(s, y); });
+    return p;
+}
+
+int32_t VXEffectsDevelopReach(const VXEffectsDevelopSettings& raw) {
+    const VXEffectsDevelopSettings s = VXEffectsDevelopClamped(raw);
+    if (s.clarity == 0 && s.dehaze == 0) return 0;
+    return std::max(1, int32_t(std::lround(kClarityRadius * s.scale)));
+}
+
+namespace {
+
+// Clarity: perceptual luminance lifted by its detail above a wide blur,
+// most in the midtones.
+void applyClarity(VXEffectsLinearTile& t, const float luma[3], float amount, int32_t r) {
+    const int32_t w = t.rect.width, h = t.rect.height;
+    const size_t n = size_t(w) * size_t(h);
+    float *pr = t.plane(0), *pg = t.plane(1), *pb = t.plane(2);
+    std::vector<float> v(n), base;
+    for (size_t i = 0; i < n; ++i) {
+        const float y = luma[0] * pr[i] + luma[1] * pg[i] + luma[2] * pb[i];
+        v[i] = y > 0 ? float(std::pow(double(y), kPerceptual)) : 0.0f;
+    }
+    base = v;
+    blurPlane(base, w, h, r);
+    for (size_t i = 0; i < n; ++i) {
+        if (!(v[i] > 0)) continue;
+        const float x = std::min(v[i], 1.0f);
+        const float weight = 4.0f * x * (1.0f - x);
+        const float nv = std::max(0.0f, v[i] + amount * 0.8f * weight * (v[i] - base[i]));
+        const float s = float(std::pow(double(nv / v[i]), 1.0 / kPerceptual));
+        pr[i] *= s;
+        pg[i] *= s;
+        pb[i] *= s;
+    }
+}
+
+// Dehaze: the haze estimated from a blurred dark channel (the least of
+// red, green and blue), taken out (positive amounts) or added.
+void applyDehaze(VXEffectsLinearTile& t, float amount, int32_t r) {
+    const int32_t w = t.rect.width, h = t.rect.height;
+    const size_t n = size_t(w) * size_t(h);
+    float *pr = t.plane(0), *pg = t.plane(1), *pb = t.plane(2);
+    std::vector<float> dark(n);
+    for (size_t i = 0; i < n; ++i)
+        dark[i] = std::clamp(std::min({pr[i], pg[i], pb[i]}), 0.0f, 1.0f);
+    blurPlane(dark, w, h, r);
+    for (size_t i = 0; i < n; ++i) {
+        if (amount > 0) {
+            // J = (I - A (1 - T)) / T with the air light A at white.
+            const float haze = std::min(0.9f, amount * 0.9f * dark[i]);
+            const float tr = 1.0f - haze;
+            for (float* p : {pr + i, pg + i, pb + i})
+                *p = std::max(0.0f, (*p - haze) / tr);
+        } else {
+            const float k = -amount * 0.5f * (1.0f - dark[i]);
+            for (float* p : {pr + i, pg + i, pb + i})
+                *p = *p * (1.0f - k) + k;
+        }
+    }
+}
+
+// Vibrance: colour raised (or lowered) most where it is weak; with skin
+// protection, less on skin-like hues.
+void applyVibrance(VXEffectsLinearTile& t, const float luma[3], float amount, bool protectSkin, const VXRect& rect) {
+    for (int32_t y = rect.y - t.rect.y; y < rect.y - t.rect.y + rect.height; ++y) {
+        float *pr = t.row(0, y), *pg = t.row(1, y), *pb = t.row(2, y);
+        for (int32_t x = rect.x - t.rect.x; x < rect.x - t.rect.x + rect.width; ++x) {
+            const float r = pr[x], g = pg[x], b = pb[x];
+            const float hi = std::max({r, g, b}), lo = std::min({r, g, b});
+            if (!(hi > 0)) continue;
+            const float sat = std::clamp((hi - lo) / hi, 0.0f, 1.0f);
+            float k = amount * (1.0f - sat);
+            if (protectSkin && r > g && g > b && amount > 0) k *= 0.3f;
+            const float yl = luma[0] * r + luma[1] * g + luma[2] * b;
+            pr[x] = yl + (r - yl) * (1.0f + k);
+            pg[x] = yl + (g - yl) * (1.0f + k);
+            pb[x] = yl + (b - yl) * (1.0f + k);
+        }
+    }
+}
+
+} // namespace
+
+VXResult VXEffectsDevelopRender(VXImageRef input, VXImageRef output, const VXEffectsDevelopSettings& raw,
+                                const VXEffectsToneCurve& curve, const VXEffectsRenderOptions& options) {
+    if (!input || !output || VXImageGetNumPlanes(input) != VXImageGetNumPlanes(output) ||
+        VXImageGetTransparency(input) != VXImageGetTransparency(output))
+        return VX_LOG_EVENT(kVXErrInternal);
+    const VXRect inB = VXImageGetBounds(input), outB = VXImageGetBounds(output);
+    if (!VXRectContains(inB, outB)) return VX_LOG_EVENT(kVXErrInternal);
+    const VXEffectsDevelopSettings s = VXEffectsDevelopClamped(raw);
+    const float* luma = curve.lumaWeights();
+    const VXEffectsPixelProgram program = VXEffectsDevelopProgram(s, curve);
+    const int32_t reach = VXEffectsDevelopReach(s);
+    // Three box passes a blur, and the haze's blur feeds the clarity's.
+    const int32_t margin = reach * 3 * ((s.dehaze != 0 ? 1 : 0) + (s.clarity != 0 ? 1 : 0));
+    const bool identity = VXEffectsPixelProgramIsIdentity(program);
+    return VXEffectsRenderTiles(outB, inB, margin, options, [&](const VXRect& tile, const VXRect& area, int32_t) {
+        VXEffectsLinearTile t;
+        if (VXResult err = VXEffectsDecodeTile(input, area, curve, &t)) return err;
+        const int32_t cp = t.colorPlanes;
+        try {
+            if (cp >= 3) {
+                if (!identity)
+                    for (int32_t y = 0; y < area.height; ++y)
+                        VXEffectsRunPixelProgram(program, t.row(0, y), t.row(1, y), t.row(2, y), size_t(area.width));
+                if (s.dehaze != 0) applyDehaze(t, s.dehaze, reach);
+                if (s.clarity != 0) applyClarity(t, luma, s.clarity, reach);
+                if (s.vibrance != 0) applyVibrance(t, luma, s.vibrance, s.protectSkin, tile);
+            } else {
+                // Grey: luminance is the plane itself; colour settings do nothing.
+                VXEffectsPixelProgram grey;
+                grey.luma[0] = 1;
+                grey.luma[1] = grey.luma[2] = 0;
+                grey.gain[0] = float(std::exp2(double(s.exposure)));
+                if (hasToneCurve(s))
+                    VXEffectsPixelProgramSetTone(&grey, [&s](double y) { return VXEffectsDevelopToneCurve(s, y); });
+                std::vector<float> zero(size_t(area.width), 0.0f), zero2(size_t(area.width), 0.0f);
+                for (int32_t y = 0; y < area.height; ++y) {
+                    std::fill(zero.begin(), zero.end(), 0.0f);
+                    std::fill(zero2.begin(), zero2.end(), 0.0f);
+                    VXEffectsRunPixelProgram(grey, t.row(0, y), zero.data(), zero2.data(), size_t(area.width));
+                }
+            }
+        } catch (const std::bad_alloc&) {
+            return VX_LOG_EVENT(kVXErrNoMemory);
+        }
+        return VXEffectsEncodeTile(t, tile, curve, input, output);
+    });
+}

@@ -1,0 +1,136 @@
+// The develop chain's per-pixel kernels, compiled once per instruction set
+// (see the engine's stng_core/simd_dispatch.h for the rules they follow:
+// the portable loop's arithmetic in its order, dispatch once per row).
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "VXEffectsPixelKernels.cpp" // this very file
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+
+#include "stng_core/simd_dispatch.h"
+#include "vx/effects/VXEffectsPixel.h"
+
+// Compiled once although the file is included once per target.
+#ifndef VXEFFECTS_PIXEL_KERNELS_ONCE
+#define VXEFFECTS_PIXEL_KERNELS_ONCE
+namespace vxeffectspixel {
+
+// One pixel of the program; the vector kernel below does the same steps.
+inline void pixel(const VXEffectsPixelProgram& p, const float* tone, int32_t last, float& r, float& g, float& b) {
+    r = r * p.gain[0];
+    g = g * p.gain[1];
+    b = b * p.gain[2];
+    if (p.useMatrix) {
+        const float* m = p.matrix;
+        const float nr = m[0] * r + m[1] * g + m[2] * b;
+        const float ng = m[3] * r + m[4] * g + m[5] * b;
+        const float nb = m[6] * r + m[7] * g + m[8] * b;
+        r = nr;
+        g = ng;
+        b = nb;
+    }
+    if (!tone) return;
+    const float y = p.luma[0] * r + p.luma[1] * g + p.luma[2] * b;
+    const float yc = y > 0.0f ? (y < VXEffectsPixelProgram::kToneMax ? y : VXEffectsPixelProgram::kToneMax) : 0.0f;
+    const float u = __builtin_sqrtf(yc * (1.0f / VXEffectsPixelProgram::kToneMax)) * float(last);
+    int32_t i = int32_t(u);
+    i = i < last - 1 ? i : last - 1;
+    const float f = u - float(i);
+    const float t = tone[i] + (tone[i + 1] - tone[i]) * f;
+    const float s = y > 1e-7f ? t / y : 1.0f;
+    r = r * s;
+    g = g * s;
+    b = b * s;
+}
+
+} // namespace vxeffectspixel
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace vxeffectspixel {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+
+void RunProgramKernel(const VXEffectsPixelProgram& p, float* r, float* g, float* b, size_t n) {
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const size_t lanes = hn::Lanes(d);
+    const float* tone = p.tone.size() >= 2 ? p.tone.data() : nullptr;
+    const int32_t last = int32_t(p.tone.size()) - 1;
+    const auto g0 = hn::Set(d, p.gain[0]), g1 = hn::Set(d, p.gain[1]), g2 = hn::Set(d, p.gain[2]);
+    const float* m = p.matrix;
+    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f), tiny = hn::Set(d, 1e-7f);
+    const auto maxY = hn::Set(d, VXEffectsPixelProgram::kToneMax);
+    const auto invMax = hn::Set(d, 1.0f / VXEffectsPixelProgram::kToneMax);
+    const auto lastF = hn::Set(d, float(last));
+    const auto lastI = hn::Set(di, last - 1);
+    const auto l0 = hn::Set(d, p.luma[0]), l1 = hn::Set(d, p.luma[1]), l2 = hn::Set(d, p.luma[2]);
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        auto vr = hn::Mul(hn::LoadU(d, r + i), g0);
+        auto vg = hn::Mul(hn::LoadU(d, g + i), g1);
+        auto vb = hn::Mul(hn::LoadU(d, b + i), g2);
+        if (p.useMatrix) {
+            const auto nr = hn::Add(hn::Add(hn::Mul(hn::Set(d, m[0]), vr), hn::Mul(hn::Set(d, m[1]), vg)),
+                                    hn::Mul(hn::Set(d, m[2]), vb));
+            const auto ng = hn::Add(hn::Add(hn::Mul(hn::Set(d, m[3]), vr), hn::Mul(hn::Set(d, m[4]), vg)),
+                                    hn::Mul(hn::Set(d, m[5]), vb));
+            const auto nb = hn::Add(hn::Add(hn::Mul(hn::Set(d, m[6]), vr), hn::Mul(hn::Set(d, m[7]), vg)),
+                                    hn::Mul(hn::Set(d, m[8]), vb));
+            vr = nr;
+            vg = ng;
+            vb = nb;
+        }
+        if (tone) {
+            const auto y = hn::Add(hn::Add(hn::Mul(l0, vr), hn::Mul(l1, vg)), hn::Mul(l2, vb));
+            const auto yc = hn::IfThenElse(hn::Gt(y, zero), hn::IfThenElse(hn::Lt(y, maxY), y, maxY), zero);
+            const auto u = hn::Mul(hn::Sqrt(hn::Mul(yc, invMax)), lastF);
+            auto idx = hn::ConvertTo(di, u);
+            idx = hn::IfThenElse(hn::Lt(idx, lastI), idx, lastI);
+            const auto f = hn::Sub(u, hn::ConvertTo(d, idx));
+            const auto t0 = hn::GatherIndex(d, tone, idx);
+            const auto t1 = hn::GatherIndex(d, tone + 1, idx);
+            const auto t = hn::Add(t0, hn::Mul(hn::Sub(t1, t0), f));
+            const auto s = hn::IfThenElse(hn::Gt(y, tiny), hn::Div(t, y), one);
+            vr = hn::Mul(vr, s);
+            vg = hn::Mul(vg, s);
+            vb = hn::Mul(vb, s);
+        }
+        hn::StoreU(vr, d, r + i);
+        hn::StoreU(vg, d, g + i);
+        hn::StoreU(vb, d, b + i);
+    }
+    for (; i < n; ++i) // the tail, same arithmetic
+        pixel(p, tone, last, r[i], g[i], b[i]);
+}
+
+} // namespace HWY_NAMESPACE
+} // namespace vxeffectspixel
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace vxeffectspixel {
+HWY_EXPORT(RunProgramKernel);
+} // namespace vxeffectspixel
+
+bool VXEffectsPixelProgramIsIdentity(const VXEffectsPixelProgram& p) {
+    return p.gain[0] == 1.0f && p.gain[1] == 1.0f && p.gain[2] == 1.0f && !p.useMatrix && p.tone.size() < 2;
+}
+
+void VXEffectsRunPixelProgramPortable(const VXEffectsPixelProgram& p, float* r, float* g, float* b, size_t n) {
+    const float* tone = p.tone.size() >= 2 ? p.tone.data() : nullptr;
+    const int32_t last = int32_t(p.tone.size()) - 1;
+    for (size_t i = 0; i < n; ++i)
+        vxeffectspixel::pixel(p, tone, last, r[i], g[i], b[i]);
+}
+
+void VXEffectsRunPixelProgram(const VXEffectsPixelProgram& p, float* r, float* g, float* b, size_t n) {
+    if (stng::simd::PortableForced()) return VXEffectsRunPixelProgramPortable(p, r, g, b, n);
+    // Wider vectors than AVX2 have not been run by a test yet: those
+    // processors take the AVX2 build, as the engine's kernels do.
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
+    if (stng::simd::DispatchedTarget() & (HWY_AVX3 | HWY_AVX3_DL))
+        return vxeffectspixel::N_AVX2::RunProgramKernel(p, r, g, b, n);
+#endif
+    HWY_DYNAMIC_DISPATCH(vxeffectspixel::RunProgramKernel)(p, r, g, b, n);
+}
+#endif

@@ -1,0 +1,281 @@
+// The develop chain on images whose right answer is known: neutral settings
+// change nothing, exposure doubles linear light, saturation -1 greys, white
+// balance by Kelvin and by a grey's gains neutralises, results do not depend
+// on the tiles or threads, the vector kernels give the portable loop's
+// bytes, and a failing tile's code comes back.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#include "simd_test_support.h"
+#include "vx/effects/VXEffectsDevelop.h"
+#include "vx/effects/VXEffectsRender.h"
+#include "vx/imaging/VXImage.h"
+
+namespace {
+
+struct Img {
+    VXImageRef image = nullptr;
+    Img() = default;
+    Img(const Img&) = delete;
+    ~Img() {
+        if (image) VXImageRelease(image);
+    }
+};
+
+// An RGB(A) image whose samples are fill(x, y, plane) (0 ... 65535; 8-bit
+// images get them narrowed).
+template <typename F> void makeImage(Img* out, int32_t w, int32_t h, int32_t depth, int32_t planes, F fill) {
+    ASSERT_EQ(VXImageCreateWithParams2(VXRect{0, 0, w, h}, depth, planes, kVXColorSpaceRGB, planes == 4 ? 1 : 0,
+                                       kVXImageInterleaved, &out->image),
+              kVXNoErr);
+    std::vector<uint16_t> s(size_t(w) * h * planes);
+    std::vector<uint8_t> b(s.size());
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t p = 0; p < planes; ++p) {
+                const size_t i = (size_t(y) * w + x) * planes + p;
+                s[i] = uint16_t(fill(x, y, p));
+                b[i] = uint8_t((uint32_t(s[i]) * 255 + 32767) / 65535);
+            }
+    const void* data = depth == 8 ? static_cast<const void*>(b.data()) : s.data();
+    ASSERT_EQ(VXImageWrite2(out->image, VXRect{0, 0, w, h}, 0, -1, data, 0, 0), kVXNoErr);
+}
+
+// Samples widened to 16 bits whatever the depth.
+std::vector<uint16_t> samples(VXImageRef image) {
+    const VXRect r = VXImageGetBounds(image);
+    std::vector<uint16_t> s(size_t(r.width) * r.height * VXImageGetNumPlanes(image));
+    if (VXImageGetPlaneBytes(image) == 2) {
+        VXImageRead2(image, r, 0, -1, s.data(), 0, 0);
+    } else {
+        std::vector<uint8_t> b(s.size());
+        VXImageRead2(image, r, 0, -1, b.data(), 0, 0);
+        for (size_t i = 0; i < b.size(); ++i)
+            s[i] = uint16_t(b[i] * 257);
+    }
+    return s;
+}
+
+void render(VXImageRef in, const VXEffectsDevelopSettings& s, Img* out,
+            const VXEffectsRenderOptions& o = VXEffectsGetDefaultRenderOptions()) {
+    ASSERT_EQ(VXImageCreateWithParams2(VXImageGetBounds(in), VXImageGetDepth(in), VXImageGetNumPlanes(in),
+                                       kVXColorSpaceRGB, VXImageGetTransparency(in), kVXImageInterleaved,
+                                       &out->image),
+              kVXNoErr);
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    ASSERT_EQ(VXEffectsDevelopRender(in, out->image, s, *curve, o), kVXNoErr);
+}
+
+// A photo-like image: a ramp across, colour blocks down, some noise.
+uint16_t busy(int32_t x, int32_t y, int32_t p) {
+    uint32_t h = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u ^ uint32_t(p) * 83492791u;
+    h ^= h >> 13;
+    const int32_t block = ((x / 13) + (y / 9) * 3 + p) % 5;
+    return uint16_t(std::clamp(x * 300 + block * 6000 + int32_t(h % 3000), 0, 65535));
+}
+
+} // namespace
+
+TEST(Develop, ToneCurveTablesRoundTripEveryCode) {
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    int32_t worst = 0;
+    for (int32_t code = 0; code < 65536; ++code)
+        worst = std::max(worst, std::abs(int32_t(curve->encode(curve->decode(uint16_t(code)))) - code));
+    EXPECT_LE(worst, 1);
+    EXPECT_EQ(curve->encode(-1.0f), 0);
+    EXPECT_EQ(curve->encode(2.0f), 65535);
+    EXPECT_EQ(curve->encode(std::nanf("")), 0);
+    const float* w = curve->lumaWeights();
+    EXPECT_NEAR(w[0] + w[1] + w[2], 1.0f, 1e-6f);
+}
+
+// What each setting must do, on 8 and 16 bits.
+TEST(Develop, SettingsDoWhatTheySay) {
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    for (int32_t depth : {8, 16}) {
+        SCOPED_TRACE(depth);
+        const int32_t tolerance = depth == 8 ? 257 : 64;
+        // A linear ramp: light doubles, clipped at white.
+        Img ramp;
+        makeImage(&ramp, 256, 4, depth, 3, [&](int32_t x, int32_t, int32_t) {
+            return curve->encode(float(x) / 255.0f);
+        });
+        VXEffectsDevelopSettings up;
+        up.exposure = 1;
+        Img doubled;
+        render(ramp.image, up, &doubled);
+        const std::vector<uint16_t> in = samples(ramp.image), out = samples(doubled.image);
+        for (size_t i = 0; i < in.size(); ++i) {
+            const float expect = std::min(1.0f, 2.0f * curve->decode(in[i]));
+            ASSERT_NEAR(out[i], curve->encode(expect), tolerance) << i;
+        }
+        // Saturation -1: grey within a level.
+        Img photo;
+        makeImage(&photo, 97, 61, depth, 3, busy);
+        VXEffectsDevelopSettings grey;
+        grey.saturation = -1;
+        Img greyed;
+        render(photo.image, grey, &greyed);
+        const std::vector<uint16_t> g = samples(greyed.image);
+        for (size_t i = 0; i < g.size(); i += 3) {
+            ASSERT_NEAR(g[i], g[i + 1], depth == 8 ? 257 : 1) << i;
+            ASSERT_NEAR(g[i + 1], g[i + 2], depth == 8 ? 257 : 1) << i;
+        }
+        // Contrast: darker shadows, brighter highlights, middle grey kept.
+        VXEffectsDevelopSettings contrast;
+        contrast.contrast = 0.8f;
+        EXPECT_LT(VXEffectsDevelopToneCurve(contrast, 0.05), 0.05);
+        EXPECT_GT(VXEffectsDevelopToneCurve(contrast, 0.6), 0.6);
+        EXPECT_NEAR(VXEffectsDevelopToneCurve(contrast, 0.18), 0.18, 1e-6);
+        // Shadows lift the darks and leave white; blacks move black.
+        VXEffectsDevelopSettings shadows;
+        shadows.shadows = 1;
+        EXPECT_GT(VXEffectsDevelopToneCurve(shadows, 0.02), 0.03);
+        EXPECT_NEAR(VXEffectsDevelopToneCurve(shadows, 1.0), 1.0, 1e-6);
+        VXEffectsDevelopSettings blacks;
+        blacks.blacks = -1;
+        EXPECT_EQ(VXEffectsDevelopToneCurve(blacks, 0.0005), 0.0);
+    }
+}
+
+TEST(Develop, EveryToneCurveIsMonotone) {
+    for (float v : {-1.0f, -0.5f, 0.5f, 1.0f}) {
+        for (int32_t which = 0; which < 6; ++which) {
+            VXEffectsDevelopSettings s;
+            float* keys[] = {&s.contrast, &s.highlights, &s.midtones, &s.shadows, &s.whites, &s.blacks};
+            *keys[which] = v;
+            double last = -1;
+            for (int32_t i = 0; i <= 1000; ++i) {
+                const double y = VXEffectsDevelopToneCurve(s, i / 1000.0);
+                ASSERT_GE(y, last) << which << " " << v << " " << i;
+                last = y;
+            }
+        }
+    }
+}
+
+TEST(Develop, NeutralAndBadSettings) {
+    VXEffectsDevelopSettings s;
+    EXPECT_TRUE(VXEffectsDevelopIsNeutral(s));
+    s.exposure = std::nanf("");
+    s.contrast = INFINITY;
+    EXPECT_TRUE(VXEffectsDevelopIsNeutral(s)); // not finite reads as 0
+    s.exposure = 40;
+    EXPECT_EQ(VXEffectsDevelopClamped(s).exposure, 5);
+    s = {};
+    s.kelvin = s.referenceKelvin;
+    EXPECT_TRUE(VXEffectsDevelopIsNeutral(s));
+    s.kelvin = 3000;
+    EXPECT_FALSE(VXEffectsDevelopIsNeutral(s));
+}
+
+TEST(Develop, WhiteBalanceByKelvinNeutralisesThatLight) {
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    // A grey lit by 3200 K and balanced for the reference: adapting from
+    // 3200 K makes it grey again; the grey search finds 3200 K back.
+    float toLight[9], back[9];
+    VXEffectsWhiteBalanceMatrix(5500, 0, 3200, curve->rgbToXYZ(), toLight);
+    const float grey[3] = {0.2f, 0.2f, 0.2f};
+    float lit[3];
+    for (int32_t i = 0; i < 3; ++i)
+        lit[i] = toLight[i * 3] * grey[0] + toLight[i * 3 + 1] * grey[1] + toLight[i * 3 + 2] * grey[2];
+    EXPECT_GT(lit[0], lit[2]); // lit by a warm light
+    VXEffectsWhiteBalanceMatrix(3200, 0, 5500, curve->rgbToXYZ(), back);
+    float fixed[3];
+    for (int32_t i = 0; i < 3; ++i)
+        fixed[i] = back[i * 3] * lit[0] + back[i * 3 + 1] * lit[1] + back[i * 3 + 2] * lit[2];
+    EXPECT_NEAR(fixed[0], fixed[1], 2e-4f);
+    EXPECT_NEAR(fixed[2], fixed[1], 2e-4f);
+    double k = 0, t = 0;
+    ASSERT_TRUE(VXEffectsTemperatureAndTintForGrayWithRanges(lit, 5500, curve->rgbToXYZ(), 2000, 50000, -150, 150,
+                                                             &k, &t));
+    EXPECT_NEAR(k, 3200, 32);
+    EXPECT_NEAR(t, 0, 1.5);
+    const float black[3] = {0, 0, 0};
+    EXPECT_FALSE(VXEffectsTemperatureAndTintForGrayWithRanges(black, 5500, curve->rgbToXYZ(), 2000, 50000, -150,
+                                                              150, &k, &t));
+}
+
+// Clarity and dehaze reach far: every tiling and thread count gives the
+// bytes of one whole-image tile.
+TEST(Develop, ResultsDoNotDependOnTilesOrThreads) {
+    Img photo;
+    makeImage(&photo, 301, 257, 16, 4, [](int32_t x, int32_t y, int32_t p) {
+        return p == 3 ? uint16_t(x * 200) : busy(x, y, p);
+    });
+    VXEffectsDevelopSettings s;
+    s.exposure = 0.4f;
+    s.contrast = 0.3f;
+    s.shadows = 0.5f;
+    s.clarity = 0.7f;
+    s.dehaze = 0.4f;
+    s.vibrance = 0.5f;
+    s.temperature = 1;
+    s.scale = 0.5f;
+    Img whole;
+    render(photo.image, s, &whole, VXEffectsRenderOptions{0, 100000, 1});
+    const std::vector<uint16_t> reference = samples(whole.image);
+    const VXEffectsRenderOptions layouts[] = {{64, 48, 1}, {64, 48, 0}, {512, 256, 0}, {0, 7, 3}, {1, 1000, 0}};
+    for (const VXEffectsRenderOptions& o : layouts) {
+        Img tiled;
+        render(photo.image, s, &tiled, o);
+        EXPECT_EQ(samples(tiled.image), reference) << o.tileWidth << "x" << o.tileHeight << " " << o.threads;
+    }
+    // Transparency is copied through.
+    const std::vector<uint16_t> in = samples(photo.image);
+    for (size_t i = 3; i < in.size(); i += 4)
+        ASSERT_EQ(reference[i], in[i]);
+}
+
+TEST(Develop, VectorKernelsGiveThePortableBytes) {
+    VXEffectsPixelProgram p;
+    p.gain[0] = 1.3f;
+    p.gain[2] = 0.8f;
+    p.useMatrix = true;
+    const float m[9] = {1.2f, -0.1f, -0.1f, -0.05f, 1.1f, -0.05f, -0.2f, 0.1f, 1.1f};
+    std::copy(m, m + 9, p.matrix);
+    VXEffectsPixelProgramSetTone(&p, [](double y) { return std::pow(y, 0.8); });
+    std::vector<float> base(3 * 1031);
+    for (size_t i = 0; i < base.size(); ++i)
+        base[i] = float((i * 7919) % 1000) / 400.0f - 0.1f; // some below 0, some above 1
+    base[5] = std::nanf("");
+    stng::testing::ExpectSameOnEveryPath([&] {
+        std::vector<float> v = base;
+        VXEffectsRunPixelProgram(p, v.data(), v.data() + 1031, v.data() + 2062, 1031);
+        std::vector<uint32_t> bits(v.size());
+        std::memcpy(bits.data(), v.data(), v.size() * 4);
+        return bits;
+    });
+}
+
+TEST(Develop, AFailingTileEndsTheRenderWithItsCode) {
+    int32_t calls = 0;
+    std::mutex m;
+    const VXResult err = VXEffectsRenderTiles(VXRect{0, 0, 100, 100}, VXRect{0, 0, 100, 100}, 2,
+                                              VXEffectsRenderOptions{10, 10, 1},
+                                              [&](const VXRect& tile, const VXRect& area, int32_t) -> VXResult {
+                                                  std::lock_guard<std::mutex> lock(m);
+                                                  ++calls;
+                                                  EXPECT_TRUE(VXRectContains(area, tile));
+                                                  return tile.x == 30 && tile.y == 0 ? 1002 : kVXNoErr;
+                                              });
+    EXPECT_EQ(err, 1002);
+    EXPECT_EQ(calls, 4); // on one worker, the tiles after the failure are skipped
+    // Empty and one-pixel images.
+    EXPECT_EQ(VXEffectsRenderTiles(VXRect{0, 0, 0, 0}, VXRect{0, 0, 0, 0}, 5,
+                                   [](const VXRect&, const VXRect&, int32_t) { return VXResult(1); }),
+              kVXNoErr);
+    Img dot;
+    makeImage(&dot, 1, 1, 8, 3, [](int32_t, int32_t, int32_t p) { return 20000 + p * 1000; });
+    VXEffectsDevelopSettings s;
+    s.clarity = 1;
+    s.exposure = 1;
+    Img out;
+    render(dot.image, s, &out);
+    EXPECT_GT(samples(out.image)[0], samples(dot.image)[0]);
+}
