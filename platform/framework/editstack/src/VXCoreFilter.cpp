@@ -74,6 +74,8 @@ void ensureBuiltins() {
         std::lock_guard<std::mutex> lock(registryMutex());
         for (const VXCoreFilterBuiltin& b : vxCoreFilterBuiltins())
             registerLocked(b.className, b.factory, b.params);
+        for (const VXCoreFilterBuiltin& b : vxCoreFilterDevelopBuiltins())
+            registerLocked(b.className, b.factory, b.params);
     });
 }
 
@@ -133,6 +135,14 @@ VXCoreFilter::VXCoreFilter(const QString& className) : mClassName(className), mP
 VXCoreFilter::~VXCoreFilter() {
     clearInputImages();
     if (mParams) CFRelease(mParams);
+    if (mProfile) VXColorProfileRelease(mProfile);
+}
+
+void VXCoreFilter::setColorProfile(VXColorProfileRef profile) {
+    if (profile == mProfile) return;
+    if (profile) VXColorProfileRetain(profile);
+    if (mProfile) VXColorProfileRelease(mProfile);
+    mProfile = profile;
 }
 
 void VXCoreFilter::setInputImageAtIndex(VXCoreImage* image, int index) {

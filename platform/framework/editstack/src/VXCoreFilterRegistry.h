@@ -25,6 +25,8 @@ struct VXCoreFilterBuiltin {
 
 // The framework's filters with their parameters.
 const std::vector<VXCoreFilterBuiltin>& vxCoreFilterBuiltins();
+// The develop filters (tone, white balance, colour) with theirs.
+const std::vector<VXCoreFilterBuiltin>& vxCoreFilterDevelopBuiltins();
 // Registers a class with its parameter specifications.
 void vxCoreFilterRegisterWithParams(const QString& className, VXCoreFilter::Factory factory,
                                     const std::vector<VXCoreFilterParamSpec>& params);

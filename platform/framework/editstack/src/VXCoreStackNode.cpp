@@ -351,6 +351,7 @@ VXResult VXCoreStackBundle::renderStackItems(const VXCoreStackCreateImageParams&
         if (err) return err;
         filter.reset(made);
         filter.get()->setScaleFactor(params.completeScaleFactor());
+        if (const VXCoreStackCtrlr* ctrlr = stackCtrlr()) filter.get()->setColorProfile(ctrlr->colorProfile());
         filter.get()->setInputImageAtIndex(current.get(), 0);
         VXCoreImage* next = nullptr;
         err = filter.get()->outputImage(&next);

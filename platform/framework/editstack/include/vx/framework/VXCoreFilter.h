@@ -28,6 +28,7 @@
 #include "vx/corefoundation/CFBase.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackTypes.h"
+#include "vx/imaging/VXColorProfile.h"
 
 class VXCoreFilter : public CBaseCore {
 public:
@@ -61,6 +62,10 @@ public:
     float scaleFactor() const { return mScaleFactor; }
     void setPreview(bool preview) { mPreview = preview; }
     bool preview() const { return mPreview; }
+    // The profile the images are in (retained; null: the working space):
+    // filters that work in linear light decode through its tone curve.
+    void setColorProfile(VXColorProfileRef profile);
+    VXColorProfileRef colorProfile() const { return mProfile; }
 
     // Parameters by key. Getters answer `fallback` for a missing key or one
     // of another type (an integer reads as a float and the other way round).
@@ -103,6 +108,7 @@ protected:
     CFMutableDictionaryRef mParams = nullptr;
     float mScaleFactor = 1;
     bool mPreview = false;
+    VXColorProfileRef mProfile = nullptr;
 };
 using VXCoreFilterOwner = VXHandle<VXCoreFilter*, VXCoreRelease<VXCoreFilter>>;
 

@@ -1,0 +1,81 @@
+#pragma once
+// The develop filters: tone, white balance and colour in linear light (the
+// effects layer's develop chain, tiled over its workers). Each reads its
+// keys (ranges in its description; stored values outside them, NaN or
+// infinite are clamped at render) and passes its input through untouched
+// when every key is neutral.
+//
+//   VXCoreFilterRAWDecodeStage2: the colour-tone bundle's first item: tone
+//     ("ToneEnhancerExposure" -5 ... 5 EV; "ToneEnhancerContrast",
+//     "...Hilites", "...Midtones", "...Shadows", "...Whites", "...Blacks",
+//     "ToneEnhancerClarity", "RAWDecodeDehaze", "ColorEnhancerSaturation"
+//     -1 ... 1), white balance ("RAWDecodeWhiteBalanceKey" the preset index
+//     0 ... 8; "ColorEnhancerTemp", "ColorEnhancerTint" -4 ... 4 relative;
+//     "RAWDecodeUseKelvinKey" with "RAWDecodeTempKelvinKey" kTempKelvinMin
+//     ... kTempKelvinMax and "RAWDecodeTintKelvinKey" -150 ... 150; a
+//     picked grey's gains in "RAWDecodeCustomWBGains").
+//   VXCoreFilterColorEnhancer: vibrance, saturation, temperature and tint
+//     as above; purity "ColorEnhancerHilites", "ColorEnhancerShadows"
+//     0 ... 1; "ColorEnhancerProtectSkin".
+//   VXCoreFilterToneEnhancer: exposure, contrast, highlights, shadows,
+//     whites, blacks, clarity with the "ToneEnhancer" keys above.
+
+#include <QString>
+
+#include "vx/framework/VXCoreFilter.h"
+
+struct VXEffectsDevelopSettings;
+
+// White-balance presets of the colour-tone bundle, in the menu's order.
+enum VXWhiteBalancePreset : int32_t {
+    kVXWBAsShot = 0,
+    kVXWBAuto = 1,
+    kVXWBDaylight = 2,
+    kVXWBCloudy = 3,
+    kVXWBShade = 4,
+    kVXWBTungsten = 5,
+    kVXWBFluorescent = 6,
+    kVXWBFlash = 7,
+    kVXWBCustom = 8,
+};
+
+class VXCoreFilterDevelopBase : public VXCoreFilter {
+public:
+    explicit VXCoreFilterDevelopBase(const QString& className);
+    // The settings the keys give (not yet clamped).
+    virtual void readSettings(VXEffectsDevelopSettings* settings) const = 0;
+    bool isNeutral() const;
+    VXResult outputImage(VXCoreImage** outImage) override;
+
+protected:
+    VXResult render(VXImageRef output, const VXRectF& rect) override;
+};
+
+class VXCoreFilterRAWDecodeStage2 : public VXCoreFilterDevelopBase {
+public:
+    static constexpr float kTempKelvinMin = 2000.0f;
+    static constexpr float kTempKelvinMax = 50000.0f;
+    // The Kelvin the relative units are measured from (a non-raw photo is
+    // taken to be balanced for daylight).
+    static constexpr float kReferenceKelvin = 5500.0f;
+    VXCoreFilterRAWDecodeStage2();
+    void readSettings(VXEffectsDevelopSettings* settings) const override;
+    // The Kelvin pair of each fixed preset (As Shot, Auto and Custom: 0).
+    static float presetKelvin(int32_t preset);
+    // Relative temperature and tint to Kelvin and back (mired steps about
+    // the reference).
+    static void relativeToKelvin(float temperature, float tint, float* kelvin, float* kelvinTint);
+    static void kelvinToRelative(float kelvin, float kelvinTint, float* temperature, float* tint);
+};
+
+class VXCoreFilterColorEnhancer : public VXCoreFilterDevelopBase {
+public:
+    VXCoreFilterColorEnhancer();
+    void readSettings(VXEffectsDevelopSettings* settings) const override;
+};
+
+class VXCoreFilterToneEnhancer : public VXCoreFilterDevelopBase {
+public:
+    VXCoreFilterToneEnhancer();
+    void readSettings(VXEffectsDevelopSettings* settings) const override;
+};

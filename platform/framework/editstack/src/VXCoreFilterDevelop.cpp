@@ -1,0 +1,237 @@
+// The develop filters over the effects layer's develop chain.
+
+#include "vx/framework/VXCoreFilterDevelop.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "VXCoreFilterRegistry.h"
+#include "VXCorePixels.h"
+#include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsDevelop.h"
+
+namespace {
+
+constexpr const char* kRaw = "VXCoreFilterRAWDecodeStage2";
+constexpr const char* kColor = "VXCoreFilterColorEnhancer";
+constexpr const char* kTone = "VXCoreFilterToneEnhancer";
+
+// Mired steps of one relative unit about the reference light.
+constexpr double kMiredPerUnit = 40.0;
+// Kelvin tint of one relative unit.
+constexpr double kTintPerUnit = 37.5;
+
+// Grey world: gains that make the image's mean colour grey (every fourth
+// pixel of every fourth row is enough for a mean).
+void greyWorldGains(VXImageRef image, const VXEffectsToneCurve& curve, float gains[3]) {
+    gains[0] = gains[1] = gains[2] = 1.0f;
+    const VXRect b = VXImageGetBounds(image);
+    if (VXImageGetNumPlanes(image) - (VXImageGetTransparency(image) > 0 ? 1 : 0) < 3) return;
+    double sum[3] = {0, 0, 0};
+    for (int32_t y = b.y; y < b.y + b.height; y += 4) {
+        VXCorePixels row;
+        if (vxReadPixels(image, VXRect{b.x, y, b.width, 1}, &row)) return;
+        for (int32_t x = 0; x < row.width; x += 4)
+            for (int32_t c = 0; c < 3; ++c)
+                sum[c] += curve.decode(row.samples[size_t(x) * size_t(row.planes) + size_t(c)]);
+    }
+    const float* w = curve.lumaWeights();
+    const double y = w[0] * sum[0] + w[1] * sum[1] + w[2] * sum[2];
+    if (!(sum[0] > 0 && sum[1] > 0 && sum[2] > 0)) return;
+    for (int32_t c = 0; c < 3; ++c)
+        gains[c] = float(y / sum[c]);
+}
+
+} // namespace
+
+VXCoreFilterDevelopBase::VXCoreFilterDevelopBase(const QString& className) : VXCoreFilter(className) {}
+
+bool VXCoreFilterDevelopBase::isNeutral() const {
+    VXEffectsDevelopSettings s;
+    readSettings(&s);
+    // Automatic white balance depends on the image: never neutral.
+    if (paramInt("RAWDecodeWhiteBalanceKey", 0) == kVXWBAuto && className() == QLatin1String(kRaw)) return false;
+    return VXEffectsDevelopIsNeutral(s);
+}
+
+VXResult VXCoreFilterDevelopBase::outputImage(VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    VXCoreImage* input = inputImageAtIndex(0);
+    if (!input) return VX_LOG_EVENT(kVXErrInternal);
+    // Neutral settings give the input itself: not one sample changes.
+    if (isNeutral()) {
+        *outImage = VXCoreRetain(input);
+        return kVXNoErr;
+    }
+    return VXCoreFilter::outputImage(outImage);
+}
+
+VXResult VXCoreFilterDevelopBase::render(VXImageRef output, const VXRectF&) {
+    VXImageRef input = inputVXImage(0);
+    if (!input) return VX_LOG_EVENT(kVXErrInternal);
+    VXEffectsDevelopSettings s;
+    readSettings(&s);
+    s.scale = scaleFactor();
+    const auto curve = VXEffectsToneCurve::forProfile(colorProfile());
+    if (className() == QLatin1String(kRaw) && paramInt("RAWDecodeWhiteBalanceKey", 0) == kVXWBAuto) {
+        float g[3];
+        greyWorldGains(input, *curve, g);
+        for (int32_t c = 0; c < 3; ++c)
+            s.wbGains[c] *= g[c];
+    }
+    return VXEffectsDevelopRender(input, output, s, *curve);
+}
+
+// ---- colour and tone (the colour-tone bundle's first item) -----------------
+
+VXCoreFilterRAWDecodeStage2::VXCoreFilterRAWDecodeStage2() : VXCoreFilterDevelopBase(QString::fromLatin1(kRaw)) {}
+
+float VXCoreFilterRAWDecodeStage2::presetKelvin(int32_t preset) {
+    switch (preset) {
+    case kVXWBDaylight:
+        return 5500;
+    case kVXWBCloudy:
+        return 6500;
+    case kVXWBShade:
+        return 7500;
+    case kVXWBTungsten:
+        return 2850;
+    case kVXWBFluorescent:
+        return 3800;
+    case kVXWBFlash:
+        return 5900;
+    default:
+        return 0;
+    }
+}
+
+void VXCoreFilterRAWDecodeStage2::relativeToKelvin(float temperature, float tint, float* kelvin, float* kelvinTint) {
+    const double t = std::isfinite(temperature) ? std::clamp(double(temperature), -4.0, 4.0) : 0.0;
+    const double mired = std::max(1e6 / kTempKelvinMax, 1e6 / kReferenceKelvin - t * kMiredPerUnit);
+    *kelvin = std::clamp(float(1e6 / mired), kTempKelvinMin, kTempKelvinMax);
+    *kelvinTint = float(std::clamp((std::isfinite(tint) ? double(tint) : 0.0) * kTintPerUnit, -150.0, 150.0));
+}
+
+void VXCoreFilterRAWDecodeStage2::kelvinToRelative(float kelvin, float kelvinTint, float* temperature, float* tint) {
+    const double k = std::isfinite(kelvin) && kelvin > 0 ? std::clamp(double(kelvin), 2000.0, 50000.0)
+                                                         : double(kReferenceKelvin);
+    *temperature = float(std::clamp((1e6 / kReferenceKelvin - 1e6 / k) / kMiredPerUnit, -4.0, 4.0));
+    *tint = float(std::clamp((std::isfinite(kelvinTint) ? double(kelvinTint) : 0.0) / kTintPerUnit, -4.0, 4.0));
+}
+
+void VXCoreFilterRAWDecodeStage2::readSettings(VXEffectsDevelopSettings* s) const {
+    s->exposure = paramFloat("ToneEnhancerExposure");
+    s->contrast = paramFloat("ToneEnhancerContrast");
+    s->highlights = paramFloat("ToneEnhancerHilites");
+    s->midtones = paramFloat("ToneEnhancerMidtones");
+    s->shadows = paramFloat("ToneEnhancerShadows");
+    s->whites = paramFloat("ToneEnhancerWhites");
+    s->blacks = paramFloat("ToneEnhancerBlacks");
+    s->clarity = paramFloat("ToneEnhancerClarity");
+    s->dehaze = paramFloat("RAWDecodeDehaze");
+    s->saturation = paramFloat("ColorEnhancerSaturation");
+    s->referenceKelvin = kReferenceKelvin;
+    const int32_t preset = paramInt("RAWDecodeWhiteBalanceKey", kVXWBAsShot);
+    if (const float k = presetKelvin(preset); k > 0) {
+        s->kelvin = k;
+    } else if (preset == kVXWBCustom) {
+        const std::vector<float> gains = paramFloats("RAWDecodeCustomWBGains");
+        if (gains.size() >= 3)
+            for (int32_t c = 0; c < 3; ++c)
+                s->wbGains[c] = gains[size_t(c)];
+    }
+    // The sliders move the balance on from the preset's.
+    if (paramBool("RAWDecodeUseKelvinKey")) {
+        s->kelvin = paramFloat("RAWDecodeTempKelvinKey", kReferenceKelvin);
+        s->kelvinTint = paramFloat("RAWDecodeTintKelvinKey");
+    } else {
+        const float t = paramFloat("ColorEnhancerTemp"), m = paramFloat("ColorEnhancerTint");
+        if (t != 0 || m != 0) {
+            float k = 0, kt = 0;
+            relativeToKelvin(t, m, &k, &kt);
+            // On top of a preset's light: the two shifts add in mired.
+            if (s->kelvin > 0) k = float(1e6 / std::max(1.0, 1e6 / s->kelvin + (1e6 / k - 1e6 / kReferenceKelvin)));
+            s->kelvin = k;
+            s->kelvinTint = kt;
+        }
+    }
+}
+
+// ---- colour enhancer --------------------------------------------------------
+
+VXCoreFilterColorEnhancer::VXCoreFilterColorEnhancer() : VXCoreFilterDevelopBase(QString::fromLatin1(kColor)) {}
+
+void VXCoreFilterColorEnhancer::readSettings(VXEffectsDevelopSettings* s) const {
+    s->vibrance = paramFloat("ColorEnhancerVibrance");
+    s->saturation = paramFloat("ColorEnhancerSaturation");
+    s->temperature = paramFloat("ColorEnhancerTemp");
+    s->tint = paramFloat("ColorEnhancerTint");
+    s->protectSkin = paramBool("ColorEnhancerProtectSkin");
+}
+
+// ---- tone enhancer ----------------------------------------------------------
+
+VXCoreFilterToneEnhancer::VXCoreFilterToneEnhancer() : VXCoreFilterDevelopBase(QString::fromLatin1(kTone)) {}
+
+void VXCoreFilterToneEnhancer::readSettings(VXEffectsDevelopSettings* s) const {
+    s->exposure = paramFloat("ToneEnhancerExposure");
+    s->contrast = paramFloat("ToneEnhancerContrast");
+    s->highlights = paramFloat("ToneEnhancerHilites");
+    s->shadows = paramFloat("ToneEnhancerShadows");
+    s->whites = paramFloat("ToneEnhancerWhites");
+    s->blacks = paramFloat("ToneEnhancerBlacks");
+    s->clarity = paramFloat("ToneEnhancerClarity");
+}
+
+// ---- registration -------------------------------------------------------------
+
+const std::vector<VXCoreFilterBuiltin>& vxCoreFilterDevelopBuiltins() {
+    using P = VXCoreFilterParamSpec;
+    auto unit = [](const char* key) { return P{key, "float", {0}, true, -1, 1}; };
+    static const std::vector<VXCoreFilterBuiltin> builtins = {
+        {QString::fromLatin1(kRaw),
+         [] { return new VXCoreFilterRAWDecodeStage2(); },
+         {P{"ToneEnhancerExposure", "float", {0}, true, -5, 5},
+          unit("ToneEnhancerContrast"),
+          unit("ToneEnhancerHilites"),
+          unit("ToneEnhancerMidtones"),
+          unit("ToneEnhancerShadows"),
+          unit("ToneEnhancerWhites"),
+          unit("ToneEnhancerBlacks"),
+          unit("ToneEnhancerClarity"),
+          unit("RAWDecodeDehaze"),
+          unit("ColorEnhancerSaturation"),
+          P{"RAWDecodeHighlightRecoveryV2Key", "bool", {0}},
+          P{"ColorEnhancerTemp", "float", {0}, true, -4, 4},
+          P{"ColorEnhancerTint", "float", {0}, true, -4, 4},
+          P{"RAWDecodeWhiteBalanceKey", "int", {0}, true, 0, 8},
+          P{"RAWDecodeUseKelvinKey", "bool", {0}},
+          P{"RAWDecodeTempKelvinKey", "float", {VXCoreFilterRAWDecodeStage2::kReferenceKelvin}, true,
+            VXCoreFilterRAWDecodeStage2::kTempKelvinMin, VXCoreFilterRAWDecodeStage2::kTempKelvinMax},
+          P{"RAWDecodeTintKelvinKey", "float", {0}, true, -150, 150},
+          P{"RAWDecodeCustomWBGains", "vec3", {1, 1, 1}}}},
+        {QString::fromLatin1(kColor),
+         [] { return new VXCoreFilterColorEnhancer(); },
+         {unit("ColorEnhancerVibrance"),
+          unit("ColorEnhancerSaturation"),
+          P{"ColorEnhancerTemp", "float", {0}, true, -4, 4},
+          P{"ColorEnhancerTint", "float", {0}, true, -4, 4},
+          P{"ColorEnhancerHilites", "float", {0}, true, 0, 1},
+          P{"ColorEnhancerShadows", "float", {0}, true, 0, 1},
+          P{"ColorEnhancerProtectSkin", "bool", {0}}}},
+        {QString::fromLatin1(kTone),
+         [] { return new VXCoreFilterToneEnhancer(); },
+         {P{"ToneEnhancerExposure", "float", {0}, true, -5, 5},
+          unit("ToneEnhancerContrast"),
+          unit("ToneEnhancerHilites"),
+          unit("ToneEnhancerShadows"),
+          unit("ToneEnhancerWhites"),
+          unit("ToneEnhancerBlacks"),
+          unit("ToneEnhancerDetail"),
+          unit("ToneEnhancerNoise"),
+          unit("ToneEnhancerClarity"),
+          P{"ToneEnhancerCompression", "float", {0}, true, 0, 1}}},
+    };
+    return builtins;
+}
