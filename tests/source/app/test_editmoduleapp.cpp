@@ -229,6 +229,77 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
     quit(app);
 }
 
+// The layers panel above the tabs: a photo's one layer, duplicated with
+// the strip's button, the copy's opacity lowered with one drag (one undo
+// step), the layer below hidden with its eye (the view then shows the copy
+// alone, at its opacity), the target moved by a click on a row, a layer
+// deleted; each step undone back to the photo as it opened.
+TEST(EditModule, LayersPanelDuplicatesDimsHidesAndDeletesLayers) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-layers");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    AppHost app({photos});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
+    ASSERT_TRUE(waitFor("SXMainWindow.rightBumperButtons('modules').join(',')", "Browse,Edit"));
+    enterEdit(jpeg);
+    const QString dir = folderUnderTmp("edit-layers-grabs");
+    auto grab = [&](const QString& name) {
+        EXPECT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + ".png") + ")"), "true");
+        return QImage(dir + "/" + name + ".png");
+    };
+    const QImage before = grab("before");
+    const QStringList one = ask("PCPlugin.layerRows().join('|')").split('|');
+    ASSERT_EQ(one.size(), 1) << one.join('|').toStdString();
+    ASSERT_TRUE(one[0].startsWith('*'));
+    const QString name = one[0].mid(1);
+    // One layer: nothing to delete or merge.
+    EXPECT_EQ(ask("PCPlugin.clickLayerButton('delete')"), "false");
+    EXPECT_EQ(ask("PCPlugin.clickLayerButton('merge')"), "false");
+
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name + " copy|" + name);
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "1");
+    EXPECT_EQ(ask("PCPlugin.layerOpacityShown()"), "100");
+    ASSERT_EQ(ask("PCPlugin.dragLayerOpacity([80, 60, 40])"), "true");
+    EXPECT_EQ(ask("PCPlugin.layerOpacityShown()"), "40");
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "2");
+    // The copy at 40 % over the same pixels looks like the photo; with the
+    // photo's layer hidden it is faint.
+    ASSERT_EQ(ask("PCPlugin.clickLayerEye(1)"), "true");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name + " copy|" + name + " (hidden)");
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "3");
+    const QImage faint = grab("faint");
+    shot("edit-module-layers-two");
+    EXPECT_NE(faint, before);
+    // A click on a row moves the target, which is no undo step.
+    ASSERT_EQ(ask("PCPlugin.clickLayerRow(1)"), "true");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), name + " copy|*" + name + " (hidden)");
+    EXPECT_EQ(ask("PCPlugin.layerOpacityShown()"), "100");
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "3");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('delete')"), "true");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name + " copy");
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "4");
+
+    // Undo each step; redo one and undo it again.
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), name + " copy|*" + name + " (hidden)");
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), name + " copy|*" + name);
+    ASSERT_EQ(ask("PCPlugin.redo()"), "0");
+    EXPECT_EQ(grab("redone"), faint);
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name);
+    EXPECT_EQ(grab("undone"), before);
+    EXPECT_EQ(ask("PCPlugin.undo()"), "1016") << "nothing more to undo";
+    backToBrowse();
+    quit(app);
+}
+
 // The document manager refuses what it cannot open twice or at all: the
 // photo already open (1006), a catalog item that is not a photo (1005). A
 // save that fails while the module is left is told through the dialog seam,

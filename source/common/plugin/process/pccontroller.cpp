@@ -2,6 +2,7 @@
 
 #include <QSet>
 #include <QTimer>
+#include <QUuid>
 
 #include <mutex>
 
@@ -15,6 +16,7 @@
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackBundles.h"
 #include "vx/framework/VXCoreStackCmd.h"
+#include "vx/framework/VXCoreStackLayerCmd.h"
 #include "vx/framework/VXCoreView.h"
 #include "vx/framework/VXCoreViewController.h"
 #include "vx/framework/VXNDService.h"
@@ -181,9 +183,11 @@ VXResult PCController::deactivate() {
     mDocCtrlr = nullptr;
     mGuid.clear();
     mSnapshot.reset();
+    mLayerChanges = false;
     if (mView) {
         mView->clear();
         mView->rebuildPanes();
+        mView->rebuildLayers();
     }
     if (mUndoStack) mUndoStack->clear();
     return kVXNoErr;
@@ -217,7 +221,9 @@ VXResult PCController::onDocumentReady(PCStackDocCtrlr* docCtrlr, const QString&
     mGuid = guid;
     PCView::prepareStack(targetStack());
     mSnapshot = currentArchive();
+    mLayerChanges = false;
     listenToStack(targetStack());
+    mView->rebuildLayers();
     if (mUndoStack) mUndoStack->clear();
     mView->rebuildPanes();
     return mView->render(mDocCtrlr);
@@ -282,6 +288,138 @@ VXResult PCController::setBundleValue(const QString& classID, const QString& key
     // The pane shows the new value.
     mView->rebuildPanes();
     docChanged(false);
+    return kVXNoErr;
+}
+
+// ---- layer commands ----
+
+namespace {
+bool hostForbidsLayers(int32_t kind) {
+    return kind == 2 || kind == 4 || kind == 5;
+}
+} // namespace
+
+bool PCController::canAddLayer() {
+    return mDocumentEnabled && !mLoading && !hostForbidsLayers(mConduitHostKind);
+}
+
+bool PCController::canDuplicateLayer() {
+    return mDocCtrlr && mDocCtrlr->targetLayer() && mDocumentEnabled && !mLoading &&
+           !hostForbidsLayers(mConduitHostKind);
+}
+
+bool PCController::canDeleteLayer() {
+    return mDocCtrlr && mDocumentEnabled && !mLoading && mDocCtrlr->layerCount() > 1;
+}
+
+bool PCController::canMergeLayer() {
+    return false; // merging comes with its command
+}
+
+void PCController::layersChanged() {
+    if (!mDocCtrlr) return;
+    mLayerChanges = true;
+    // The tabs follow the target layer's stack.
+    listenToStack(targetStack());
+    PCView::prepareStack(targetStack());
+    mView->rebuildPanes();
+    mView->rebuildLayers();
+    docChanged(false);
+}
+
+VXResult PCController::duplicateLayer() {
+    if (!canDuplicateLayer()) return kVXErrNotSupported;
+    VXCoreStackLayer* source = mDocCtrlr->targetLayer();
+    VXCoreStackCtrlr* copy = nullptr;
+    if (VXCoreStackCtrlr* stack = source->imageStackCtrlr())
+        if (VXResult err = stack->createCopy(&copy, true)) return VX_LOG_EVENT(err);
+    VXCoreStackCtrlrOwner copyOwner(copy);
+    VXCoreStackLayerOwner layer(new VXCoreStackLayer());
+    layer.get()->setClassID(source->classID());
+    layer.get()->setUniqueID(QUuid::createUuid().toString(QUuid::WithoutBraces));
+    VXCoreStackLayerProperties p = VXCoreStackLayerProperties::of(source);
+    p.name = tr("%1 copy").arg(source->name().isEmpty() ? tr("Layer") : source->name());
+    p.applyTo(layer.get());
+    layer.get()->setOrigin(source->originX(), source->originY());
+    layer.get()->setWholeCanvas(source->wholeCanvas());
+    layer.get()->setImageStackCtrlr(copy);
+    auto* cmd = new VXCoreStackUndoCmdLayerInsert(mDocCtrlr, mDocCtrlr->indexOfLayer(source),
+                                                  [this] { layersChanged(); });
+    cmd->setText(tr("Duplicate Layer"));
+    cmd->addLayer(layer.get());
+    if (undoStack())
+        undoStack()->push(cmd);
+    else {
+        cmd->redo();
+        delete cmd;
+    }
+    return kVXNoErr;
+}
+
+VXResult PCController::deleteLayer(VXCoreStackLayer* layer) {
+    if (!mDocCtrlr) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!layer) layer = mDocCtrlr->targetLayer();
+    if (!layer) return kVXNoErr;
+    if (mDocCtrlr->indexOfLayer(layer) < 0) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (!canDeleteLayer()) return kVXErrNotSupported;
+    auto* cmd = new VXCoreStackUndoCmdLayerDelete(mDocCtrlr, layer, [this] { layersChanged(); });
+    if (undoStack())
+        undoStack()->push(cmd);
+    else {
+        cmd->redo();
+        delete cmd;
+    }
+    return kVXNoErr;
+}
+
+VXResult PCController::addColorFillLayer() {
+    return notBuilt("PCController::addColorFillLayer");
+}
+
+VXResult PCController::mergeLayer() {
+    return notBuilt("PCController::mergeLayer");
+}
+
+VXResult PCController::setLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& properties,
+                                          bool merge) {
+    if (!mDocCtrlr || !layer) return VX_LOG_EVENT(kVXErrNullObject);
+    if (mDocCtrlr->indexOfLayer(layer) < 0) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (VXCoreStackLayerProperties::of(layer) == properties) return kVXNoErr;
+    auto* cmd = new VXCoreStackUndoCmdLayerProperties(mDocCtrlr, layer, properties, [this] { layersChanged(); });
+    VXCoreStackLayerProperties opacityOnly = VXCoreStackLayerProperties::of(layer);
+    opacityOnly.opacity = properties.opacity;
+    cmd->setMergeable(merge && opacityOnly == properties);
+    if (undoStack())
+        undoStack()->push(cmd);
+    else {
+        cmd->redo();
+        delete cmd;
+    }
+    return kVXNoErr;
+}
+
+VXResult PCController::selectLayer(VXCoreStackLayer* layer) {
+    if (!mDocCtrlr || !layer) return VX_LOG_EVENT(kVXErrNullObject);
+    if (mDocCtrlr->indexOfLayer(layer) < 0) return VX_LOG_EVENT(kVXErrBadArgument);
+    if (mDocCtrlr->targetLayer() == layer) return kVXNoErr;
+    mDocCtrlr->setTargetLayer(layer);
+    const bool changes = mLayerChanges;
+    layersChanged();
+    mLayerChanges = changes; // choosing a layer changes nothing of the photo
+    return kVXNoErr;
+}
+
+VXResult PCController::moveLayer(VXCoreStackLayer* layer, int32_t to) {
+    if (!mDocCtrlr || !layer) return VX_LOG_EVENT(kVXErrNullObject);
+    if (mDocCtrlr->indexOfLayer(layer) < 0 || to < 0 || to >= mDocCtrlr->layerCount())
+        return VX_LOG_EVENT(kVXErrBadArgument);
+    auto* cmd = new VXCoreStackUndoCmdLayerMove(mDocCtrlr, layer, to, [this] { layersChanged(); });
+    if (undoStack())
+        undoStack()->push(cmd);
+    else {
+        cmd->redo();
+        delete cmd;
+    }
     return kVXNoErr;
 }
 

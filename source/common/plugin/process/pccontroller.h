@@ -15,6 +15,7 @@
 
 #include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXExploreKey.h"
+#include "vxcorestacklayerwidgets.h"
 #include "vxmodulectrlr.h"
 
 class KMFHost;
@@ -25,7 +26,7 @@ class PCStackDocCtrlr;
 class PCView;
 class VXCoreStackChangeMsg;
 
-class PCController : public QObject, public IVXModuleCtrlr {
+class PCController : public QObject, public IVXModuleCtrlr, public IVXCoreStackLayerCommands {
     Q_OBJECT
 public:
     explicit PCController(KMFUndoStack* undoStack, QObject* parent = nullptr);
@@ -65,6 +66,33 @@ public:
     void toggleShowMask() override;
     void moveBundle(const QString& groupClassID, int from, int to) override;
 
+    // ---- layer commands (the layers panel's) ----
+    // Enabled means a document that is not loading; hosts of kinds 2, 4 and
+    // 5 hand over one layer to edit and forbid adding any.
+    VXCoreStackDocCtrlr* layersDocCtrlr() override { return docCtrlr(); }
+    bool canAddLayer() override;
+    bool canDuplicateLayer() override;
+    bool canDeleteLayer() override;
+    bool canMergeLayer() override;
+    bool canAddColorFillLayer() override { return false; }
+    // Copies the target layer (its stack and pixels) above it, named
+    // "<name> copy".
+    VXResult duplicateLayer() override;
+    // The layer, or the target layer for null.
+    VXResult deleteLayer(VXCoreStackLayer* layer) override;
+    // Colour-fill layers and merging are not built: 1025.
+    VXResult addColorFillLayer() override;
+    VXResult mergeLayer() override;
+    VXResult setLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& properties,
+                                bool merge) override;
+    // Makes the layer the target layer: the tabs then edit its stack.
+    VXResult selectLayer(VXCoreStackLayer* layer) override;
+    VXResult moveLayer(VXCoreStackLayer* layer, int32_t to);
+    void setConduitHostKind(int32_t kind) { mConduitHostKind = kind; }
+    int32_t conduitHostKind() const { return mConduitHostKind; }
+    // The layers changed (a layer command ran, was undone or redone).
+    void layersChanged();
+
     // ---- the module's own ----
     // Activation: the view's panel (made once) and the persona of the run.
     VXResult activate(KMFHost* host, KMFSettings* settings, const QString& personaId);
@@ -84,7 +112,7 @@ public:
     bool hasUnsavedChanges();
     // The layers differ from those the photo opened with (not built: the
     // layer commands come later).
-    bool hasLayerChanges() const { return false; }
+    bool hasLayerChanges() const { return mLayerChanges; }
     // A film-grain or sharpening bundle at the end of the effects group
     // (one undoable step); its code.
     VXResult insertBundle(const QString& classID);
@@ -123,5 +151,7 @@ private:
     uint64_t mStackRevision = 0;    // stack changes announced
     uint64_t mRenderedRevision = 0; // the change the view last rendered
     bool mPanesStale = false;
+    bool mLayerChanges = false;
+    int32_t mConduitHostKind = 0;
     bool mSyncQueued = false;
 };

@@ -139,6 +139,20 @@ public:
     // Closes the picker "escape", "background" (a click on the main
     // window) or "close" (its close button), after this call.
     Q_INVOKABLE bool closeFilterPicker(const QString& how);
+    // The layers panel: its rows top first as "name" (with " (hidden)"
+    // for a hidden layer and a leading "*" for the target layer), the
+    // target layer's opacity as the panel shows it (0..100), and clicks on
+    // a row, a row's eye and the strip's buttons ("duplicate", "delete",
+    // "colorfill", "merge": false when disabled).
+    Q_INVOKABLE QStringList layerRows() const;
+    Q_INVOKABLE int layerOpacityShown() const;
+    Q_INVOKABLE bool clickLayerRow(int row);
+    Q_INVOKABLE bool clickLayerEye(int row);
+    Q_INVOKABLE bool clickLayerButton(const QString& name);
+    // The panel's opacity slider dragged through `values`, released at the
+    // last (one undoable step).
+    Q_INVOKABLE bool dragLayerOpacity(const QList<int>& values);
+    Q_INVOKABLE int redo();
 
 public slots:
     void onDocReady(PCDocMsg message);

@@ -10,6 +10,9 @@
 #include "pccontroller.h"
 #include "pcmodalfilters.h"
 #include "pcview.h"
+#include "pcviewlayers.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vxcorestacklayerwidgets.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolControls.h"
@@ -94,4 +97,69 @@ bool PCPlugin::closeFilterPicker(const QString& how) {
         return true;
     }
     return false;
+}
+
+// ---- layers panel ----
+
+QStringList PCPlugin::layerRows() const {
+    QStringList rows;
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    if (!panel) return rows;
+    const QStringList names = panel->rowNames();
+    const QList<bool> shown = panel->rowVisibility();
+    const int target = panel->targetRow();
+    for (int i = 0; i < names.size(); ++i)
+        rows << (i == target ? QStringLiteral("*") : QString()) + names[i] +
+                    (shown.value(i) ? QString() : QStringLiteral(" (hidden)"));
+    return rows;
+}
+
+int PCPlugin::layerOpacityShown() const {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    return panel && panel->options() ? panel->options()->opacitySlider()->value() : -1;
+}
+
+bool PCPlugin::clickLayerRow(int row) {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    return panel && panel->clickRow(row);
+}
+
+bool PCPlugin::clickLayerEye(int row) {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    return panel && panel->clickEye(row);
+}
+
+bool PCPlugin::clickLayerButton(const QString& name) {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    VXCoreStackPaneLayerButtonsWidget* strip = panel ? panel->buttons() : nullptr;
+    if (!strip) return false;
+    TessolToolButton* button = name == QLatin1String("duplicate")   ? strip->duplicateButton()
+                               : name == QLatin1String("delete")    ? strip->deleteButton()
+                               : name == QLatin1String("colorfill") ? strip->colorFillButton()
+                               : name == QLatin1String("merge")     ? strip->mergeButton()
+                                                                    : nullptr;
+    if (!button || !button->isEnabled()) return false;
+    button->click();
+    return true;
+}
+
+bool PCPlugin::dragLayerOpacity(const QList<int>& values) {
+    PCViewLayers* panel = mController->moduleView()->layersPanel();
+    VXCoreStackPaneLayerOptionsWidget* options = panel ? panel->options() : nullptr;
+    if (!options || !options->isEnabled() || values.isEmpty()) return false;
+    TessolHSliderEditWidget* slider = options->opacitySlider();
+    for (int i = 0; i < values.size(); ++i) {
+        slider->setValueAndBlockSignals(values[i]);
+        if (i + 1 < values.size())
+            emit slider->valueChanging(values[i]);
+        else
+            emit slider->valueChanged(values[i]);
+    }
+    return true;
+}
+
+int PCPlugin::redo() {
+    if (!mUndoStack->canRedo()) return kVXErrNotFound;
+    mUndoStack->redo();
+    return kVXNoErr;
 }

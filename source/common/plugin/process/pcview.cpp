@@ -9,6 +9,7 @@
 #include "pcoverallsettingspanes.h"
 #include "pcpixelcreator.h"
 #include "pcsubview.h"
+#include "pcviewlayers.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
@@ -142,6 +143,10 @@ VXResult PCView::buildContainer(KMFHost* host, IVXModuleCtrlr* controller) {
     layout->setSpacing(0);
     container->setStyleSheet(
         QStringLiteral(".QWidget { background-color: %1; }").arg(VXTheme::BACKGROUND_COLOR.name()));
+    // The layers panel above the tabs.
+    mLayers = new PCViewLayers(this);
+    mLayers->buildPanel(container, 0);
+    mLayers->attach(dynamic_cast<IVXCoreStackLayerCommands*>(controller));
     mTabs = new TessolTabbedWidget(container);
     mTabs->setObjectName(QStringLiteral("PCPersonaTabs"));
     layout->addWidget(mTabs, 100);
@@ -239,6 +244,14 @@ void PCView::rebuildPanes() {
         sub->createOverallPane(true);
         if (group && sub->isEffects()) sub->activate();
     }
+}
+
+void PCView::showLayersPanel(bool on) {
+    if (mLayers) mLayers->setVisible(on);
+}
+
+void PCView::rebuildLayers() {
+    if (mLayers) mLayers->rebuild();
 }
 
 VXCoreStackPaneOverallSettings* PCView::effectsHeader() const {

@@ -5,8 +5,9 @@
 // stack document is there it shows the stack rendered at the size the
 // preview needs. The Effects tab holds the panes of the effects group's
 // bundles (film grain, sharpening) under its header pane, whose "Add
-// Filter" opens the filter picker. The layers panel and the preview
-// controls are not built yet: their calls do nothing.
+// Filter" opens the filter picker. Above the tabs the layers panel lists
+// the document's layers. The preview controls are not built yet: their
+// calls do nothing.
 //
 // GUI thread only.
 
@@ -29,6 +30,7 @@ class PCStackDocCtrlr;
 class VXCoreStackPaneCtrlr;
 class VXCoreStackPaneOverallSettings;
 class PCSubView;
+class PCViewLayers;
 class TessolTabbedWidget;
 class QWidget;
 
@@ -70,8 +72,11 @@ public:
     // The Effects tab's pane titles.
     QStringList effectsPaneClasses() const;
 
-    // Layers panel and preview controls: not built yet.
-    void showLayersPanel(bool) {}
+    // The layers panel follows the document's layers.
+    void rebuildLayers();
+    PCViewLayers* layersPanel() const { return mLayers; }
+    void showLayersPanel(bool on);
+    // Preview controls: not built yet.
     void updatePreviewControls() {}
 
 private:
@@ -81,6 +86,7 @@ private:
     IVXModuleCtrlr* mController = nullptr;
     QPointer<QWidget> mContainer;
     TessolTabbedWidget* mTabs = nullptr;
+    PCViewLayers* mLayers = nullptr; // a child
     std::map<QString, PCSubView*> mSubViews; // one reference each, by persona id
     QImage mShown;
 };

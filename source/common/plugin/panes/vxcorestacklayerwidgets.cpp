@@ -1,0 +1,110 @@
+#include "vxcorestacklayerwidgets.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackLayerCmd.h"
+#include "vx/widgets/TessolSliders.h"
+#include "vx/widgets/TessolToolButton.h"
+
+namespace {
+QString layerText(const char* text) {
+    return QCoreApplication::translate("VXCoreStackPaneLayer", text);
+}
+} // namespace
+
+VXCoreStackPaneLayerOptionsWidget::VXCoreStackPaneLayerOptionsWidget(QWidget* parent)
+    : QWidget(parent), mOpacity(new TessolHSliderEditWidget(this)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 4, 10, 4);
+    layout->setSpacing(2);
+    mOpacity->setObjectName(QStringLiteral("layerOpacitySlider"));
+    mOpacity->setLabelText(layerText("Opacity"));
+    mOpacity->setToolTip(layerText("Adjusts the opacity of the layer"));
+    mOpacity->setRange(0, 100);
+    mOpacity->setValueAndBlockSignals(100);
+    layout->addWidget(mOpacity);
+    connect(mOpacity, &TessolHSliderEditWidget::valueChanging, this, [this](int v) { onOpacity(v, false); });
+    connect(mOpacity, &TessolHSliderEditWidget::valueChanged, this, [this](int v) { onOpacity(v, true); });
+    setEnabled(false);
+}
+
+void VXCoreStackPaneLayerOptionsWidget::setCommands(IVXCoreStackLayerCommands* commands) {
+    mCommands = commands;
+    updateFromLayer();
+}
+
+void VXCoreStackPaneLayerOptionsWidget::updateFromLayer() {
+    VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
+    VXCoreStackLayer* layer = doc ? doc->targetLayer() : nullptr;
+    setEnabled(layer != nullptr);
+    mOpacity->setValueAndBlockSignals(layer ? int(std::lround(layer->opacity() * 100.0f)) : 100);
+}
+
+void VXCoreStackPaneLayerOptionsWidget::onOpacity(int value, bool final) {
+    VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
+    VXCoreStackLayer* layer = doc ? doc->targetLayer() : nullptr;
+    if (!layer) return;
+    VXCoreStackLayerProperties p = VXCoreStackLayerProperties::of(layer);
+    p.opacity = float(value) / 100.0f;
+    if (p.opacity == layer->opacity() && !final) return;
+    mCommands->setLayerProperties(layer, p, true);
+}
+
+VXCoreStackPaneLayerButtonsWidget::VXCoreStackPaneLayerButtonsWidget(QWidget* parent)
+    : QWidget(parent), mDuplicate(new TessolToolButton(this)), mColorFill(new TessolToolButton(this)),
+      mDelete(new TessolToolButton(this)), mMerge(new TessolToolButton(this)) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(6, 2, 6, 2);
+    layout->setSpacing(2);
+    layout->addStretch(1);
+    const struct {
+        TessolToolButton* button;
+        const char* name;
+        const char* text;
+        const char* tip;
+    } rows[] = {
+        {mDuplicate, "duplicateLayerButton", "+", "Duplicate Layer"},
+        {mColorFill, "colorFillLayerButton", "\u25a0", "New Color Fill Layer"},
+        {mMerge, "mergeLayerButton", "\u2193", "Merge Down"},
+        {mDelete, "deleteLayerButton", "\u2212", "Delete Layer"},
+    };
+    for (const auto& r : rows) {
+        r.button->setObjectName(QString::fromLatin1(r.name));
+        r.button->setText(QString::fromUtf8(r.text));
+        r.button->setToolTip(layerText(r.tip));
+        r.button->setFixedSize(24, 22);
+        layout->addWidget(r.button);
+    }
+    connect(mDuplicate, &QAbstractButton::clicked, this, [this] {
+        if (mCommands && mCommands->canDuplicateLayer()) mCommands->duplicateLayer();
+    });
+    connect(mColorFill, &QAbstractButton::clicked, this, [this] {
+        if (mCommands && mCommands->canAddColorFillLayer()) mCommands->addColorFillLayer();
+    });
+    connect(mMerge, &QAbstractButton::clicked, this, [this] {
+        if (mCommands && mCommands->canMergeLayer()) mCommands->mergeLayer();
+    });
+    connect(mDelete, &QAbstractButton::clicked, this, [this] {
+        if (mCommands && mCommands->canDeleteLayer()) mCommands->deleteLayer(nullptr);
+    });
+    updateState();
+}
+
+void VXCoreStackPaneLayerButtonsWidget::setCommands(IVXCoreStackLayerCommands* commands) {
+    mCommands = commands;
+    updateState();
+}
+
+void VXCoreStackPaneLayerButtonsWidget::updateState() {
+    mDuplicate->setEnabled(mCommands && mCommands->canDuplicateLayer());
+    mColorFill->setEnabled(mCommands && mCommands->canAddColorFillLayer());
+    mMerge->setEnabled(mCommands && mCommands->canMergeLayer());
+    mDelete->setEnabled(mCommands && mCommands->canDeleteLayer());
+}
+
+#include "moc_vxcorestacklayerwidgets.cpp"

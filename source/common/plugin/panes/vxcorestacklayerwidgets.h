@@ -1,0 +1,76 @@
+#pragma once
+// The layers panel's controls below and above its list: the target
+// layer's opacity (VXCoreStackPaneLayerOptionsWidget) and the button strip
+// (VXCoreStackPaneLayerButtonsWidget: duplicate, colour fill, delete,
+// merge). Both act through the module's layer commands
+// (IVXCoreStackLayerCommands) and stay disabled, asking nothing, until a
+// panel binds them to one.
+//
+// GUI thread only.
+
+#include <QWidget>
+
+#include "vx/core/VXResult.h"
+
+class TessolHSliderEditWidget;
+class TessolToolButton;
+class VXCoreStackDocCtrlr;
+class VXCoreStackLayer;
+struct VXCoreStackLayerProperties;
+
+// The layer operations a module offers its layers panel. Every change is
+// one undoable step on the module's undo stack.
+class IVXCoreStackLayerCommands {
+public:
+    virtual ~IVXCoreStackLayerCommands() = default;
+    virtual VXCoreStackDocCtrlr* layersDocCtrlr() = 0;
+    virtual bool canAddLayer() = 0;
+    virtual bool canDuplicateLayer() = 0;
+    virtual bool canDeleteLayer() = 0;
+    virtual bool canMergeLayer() = 0;
+    virtual bool canAddColorFillLayer() = 0;
+    virtual VXResult duplicateLayer() = 0;
+    virtual VXResult deleteLayer(VXCoreStackLayer* layer) = 0;
+    virtual VXResult addColorFillLayer() = 0;
+    virtual VXResult mergeLayer() = 0;
+    // `merge`: a step of a slider drag (successive steps make one undo).
+    virtual VXResult setLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& properties,
+                                        bool merge) = 0;
+    virtual VXResult selectLayer(VXCoreStackLayer* layer) = 0;
+};
+
+class VXCoreStackPaneLayerOptionsWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit VXCoreStackPaneLayerOptionsWidget(QWidget* parent = nullptr);
+    void setCommands(IVXCoreStackLayerCommands* commands);
+    // Shows the target layer's opacity (disabled without one).
+    void updateFromLayer();
+    TessolHSliderEditWidget* opacitySlider() const { return mOpacity; }
+
+private:
+    void onOpacity(int value, bool final);
+
+    TessolHSliderEditWidget* mOpacity;
+    IVXCoreStackLayerCommands* mCommands = nullptr;
+};
+
+class VXCoreStackPaneLayerButtonsWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit VXCoreStackPaneLayerButtonsWidget(QWidget* parent = nullptr);
+    void setCommands(IVXCoreStackLayerCommands* commands);
+    // Enables each button by its command's test.
+    void updateState();
+    TessolToolButton* duplicateButton() const { return mDuplicate; }
+    TessolToolButton* colorFillButton() const { return mColorFill; }
+    TessolToolButton* deleteButton() const { return mDelete; }
+    TessolToolButton* mergeButton() const { return mMerge; }
+
+private:
+    TessolToolButton* mDuplicate;
+    TessolToolButton* mColorFill;
+    TessolToolButton* mDelete;
+    TessolToolButton* mMerge;
+    IVXCoreStackLayerCommands* mCommands = nullptr;
+};

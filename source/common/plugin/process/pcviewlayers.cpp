@@ -1,0 +1,255 @@
+#include "pcviewlayers.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "pcpixelcreator.h"
+#include "vx/framework/VXCoreImage.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
+#include "vx/framework/VXCoreStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackLayerCmd.h"
+#include "vx/framework/VXCoreStackParams.h"
+#include "vx/widgets/TessolContainers.h"
+#include "vx/widgets/TessolControls.h"
+#include "vx/widgets/VXTheme.h"
+#include "vxcorestacklayerwidgets.h"
+
+namespace {
+
+constexpr int kThumbnail = 40;
+constexpr int kRowHeight = 48;
+constexpr int kMaxRows = 10;
+const QString kThumbnailRender = QStringLiteral("PCViewLayersThumbnail");
+
+QString layersText(const char* text) {
+    return QCoreApplication::translate("PCViewLayers", text);
+}
+
+// The layer's stack rendered into the thumbnail's box.
+QPixmap layerThumbnail(VXCoreStackLayer* layer, const VXRectF& canvas) {
+    VXCoreStackCtrlr* stack = layer ? layer->imageStackCtrlr() : nullptr;
+    if (!stack || canvas.width < 1 || canvas.height < 1) return {};
+    const float scale = float(std::min(1.0, kThumbnail * 2.0 / std::max(canvas.width, canvas.height)));
+    VXCoreStackCreateImageParams params(scale, kThumbnailRender);
+    VXCoreImage* made = nullptr;
+    if (stack->createImage(params, &made) || !made) return {};
+    const QImage image = PCPixelCreator::displayImage(made->vxImage());
+    made->Release();
+    if (image.isNull()) return {};
+    return QPixmap::fromImage(
+        image.scaled(kThumbnail, kThumbnail, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+}
+
+} // namespace
+
+PCViewLayers::PCViewLayers(QObject* parent) : QObject(parent) {}
+
+PCViewLayers::~PCViewLayers() {
+    if (mContainer) delete mContainer.data();
+}
+
+void PCViewLayers::buildPanel(QWidget* parent, int position) {
+    if (mContainer || !parent) return;
+    auto* container = new QWidget(parent);
+    container->setObjectName(QStringLiteral("PCViewLayers"));
+    container->setStyleSheet(
+        QStringLiteral(".QWidget { background-color: %1; }").arg(VXTheme::PANE_BACKGROUND_COLOR.name()));
+    auto* layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    mHeader = new QToolButton(container);
+    mHeader->setObjectName(QStringLiteral("mLayersHeader"));
+    mHeader->setText(layersText("Layers"));
+    mHeader->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    mHeader->setArrowType(Qt::DownArrow);
+    mHeader->setAutoRaise(true);
+    mHeader->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    mHeader->setFont(TessolFont::largeFont());
+    mHeader->setStyleSheet(QStringLiteral("QToolButton { background-color: %1; border: none; padding: 3px; "
+                                          "text-align: left; }")
+                               .arg(VXTheme::PANE_HEADER_BACKGROUND_COLOR.name()));
+    connect(mHeader, &QToolButton::clicked, this, [this] { setExpanded(!mExpanded); });
+    layout->addWidget(mHeader);
+    mBody = new QWidget(container);
+    auto* body = new QVBoxLayout(mBody);
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    mOptions = new VXCoreStackPaneLayerOptionsWidget(mBody);
+    mOptions->setObjectName(QStringLiteral("mLayersOptionsWidget"));
+    body->addWidget(mOptions);
+    mScrollArea = new TessolScrollArea(mBody);
+    mScrollArea->setObjectName(QStringLiteral("mLayersPanesScrollArea"));
+    mScrollArea->setWidgetResizable(true);
+    mScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    mList = new QWidget(mScrollArea);
+    mList->setObjectName(QStringLiteral("mLayersPanes"));
+    mListLayout = new QVBoxLayout(mList);
+    mListLayout->setContentsMargins(0, 0, 0, 0);
+    mListLayout->setSpacing(1);
+    mListLayout->addStretch(1);
+    mScrollArea->setWidget(mList);
+    body->addWidget(mScrollArea);
+    mButtons = new VXCoreStackPaneLayerButtonsWidget(mBody);
+    mButtons->setObjectName(QStringLiteral("mLayersButtonsWidget"));
+    body->addWidget(mButtons);
+    layout->addWidget(mBody);
+    if (auto* parentLayout = qobject_cast<QVBoxLayout*>(parent->layout()))
+        parentLayout->insertWidget(position, container, 0);
+    mContainer = container;
+    updateListHeight();
+}
+
+void PCViewLayers::attach(IVXCoreStackLayerCommands* commands) {
+    mCommands = commands;
+    if (mOptions) mOptions->setCommands(commands);
+    if (mButtons) mButtons->setCommands(commands);
+}
+
+void PCViewLayers::detach() {
+    clear();
+    attach(nullptr);
+}
+
+void PCViewLayers::clear() {
+    for (Row& row : mRows)
+        delete row.widget;
+    mRows.clear();
+    updateListHeight();
+    refreshControls();
+}
+
+void PCViewLayers::rebuild() {
+    for (Row& row : mRows)
+        delete row.widget;
+    mRows.clear();
+    VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
+    if (doc && mList) {
+        const VXRectF canvas = doc->canvasRectAt100();
+        for (int32_t i = doc->layerCount() - 1; i >= 0; --i) {
+            VXCoreStackLayer* layer = doc->layerAtIndex(i);
+            if (!layer) continue;
+            Row row;
+            row.layer = layer;
+            row.widget = new QWidget(mList);
+            row.widget->setObjectName(QStringLiteral("layerRow"));
+            row.widget->setFixedHeight(kRowHeight);
+            row.widget->setAutoFillBackground(true);
+            auto* h = new QHBoxLayout(row.widget);
+            h->setContentsMargins(6, 4, 6, 4);
+            h->setSpacing(6);
+            row.eye = new QCheckBox(row.widget);
+            row.eye->setObjectName(QStringLiteral("layerVisible"));
+            row.eye->setToolTip(layersText("Show or hide the layer"));
+            row.eye->setChecked(layer->enabled());
+            h->addWidget(row.eye);
+            row.thumbnail = new QLabel(row.widget);
+            row.thumbnail->setFixedSize(kThumbnail, kThumbnail);
+            row.thumbnail->setAlignment(Qt::AlignCenter);
+            row.thumbnail->setPixmap(layerThumbnail(layer, canvas));
+            h->addWidget(row.thumbnail);
+            row.name = new QLabel(layer->name().isEmpty() ? layersText("Layer") : layer->name(), row.widget);
+            row.name->setObjectName(QStringLiteral("layerName"));
+            h->addWidget(row.name, 1);
+            row.widget->installEventFilter(this);
+            row.thumbnail->installEventFilter(this);
+            row.name->installEventFilter(this);
+            VXCoreStackLayer* target = layer;
+            connect(row.eye, &QCheckBox::clicked, this, [this, target](bool on) {
+                if (!mCommands) return;
+                VXCoreStackLayerProperties p = VXCoreStackLayerProperties::of(target);
+                p.enabled = on;
+                mCommands->setLayerProperties(target, p, false);
+            });
+            mListLayout->insertWidget(mListLayout->count() - 1, row.widget);
+            mRows.append(row);
+        }
+    }
+    updateListHeight();
+    refreshControls();
+}
+
+void PCViewLayers::refreshControls() {
+    VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
+    VXCoreStackLayer* target = doc ? doc->targetLayer() : nullptr;
+    for (Row& row : mRows) {
+        QPalette palette = row.widget->palette();
+        palette.setColor(QPalette::Window, row.layer == target ? VXTheme::ACCENT_COLOR.darker(180)
+                                                               : VXTheme::PANE_BACKGROUND_COLOR);
+        row.widget->setPalette(palette);
+    }
+    if (mOptions) mOptions->updateFromLayer();
+    if (mButtons) mButtons->updateState();
+}
+
+void PCViewLayers::updateListHeight() {
+    if (!mScrollArea) return;
+    const int n = std::min(int(mRows.size()), kMaxRows);
+    const int spacing = mListLayout ? mListLayout->spacing() : 0;
+    const int height = std::max(kRowHeight, n * kRowHeight + (n + 1) * spacing);
+    mScrollArea->setMinimumHeight(height);
+    mScrollArea->setMaximumHeight(height);
+}
+
+void PCViewLayers::setExpanded(bool expanded) {
+    mExpanded = expanded;
+    if (mBody) mBody->setVisible(expanded);
+    if (mHeader) mHeader->setArrowType(expanded ? Qt::DownArrow : Qt::RightArrow);
+}
+
+void PCViewLayers::setVisible(bool visible) {
+    if (mContainer) mContainer->setVisible(visible);
+}
+
+bool PCViewLayers::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::MouseButtonPress && mCommands)
+        for (const Row& row : mRows)
+            if (watched == row.widget || watched == row.thumbnail || watched == row.name) {
+                mCommands->selectLayer(row.layer);
+                return true;
+            }
+    return QObject::eventFilter(watched, event);
+}
+
+QStringList PCViewLayers::rowNames() const {
+    QStringList names;
+    for (const Row& row : mRows)
+        names << row.name->text();
+    return names;
+}
+
+int PCViewLayers::targetRow() const {
+    VXCoreStackDocCtrlr* doc = mCommands ? mCommands->layersDocCtrlr() : nullptr;
+    for (int i = 0; i < mRows.size(); ++i)
+        if (doc && mRows[i].layer == doc->targetLayer()) return i;
+    return -1;
+}
+
+QList<bool> PCViewLayers::rowVisibility() const {
+    QList<bool> shown;
+    for (const Row& row : mRows)
+        shown << row.eye->isChecked();
+    return shown;
+}
+
+int PCViewLayers::listHeight() const {
+    return mScrollArea ? mScrollArea->maximumHeight() : 0;
+}
+
+bool PCViewLayers::clickRow(int row) {
+    if (row < 0 || row >= mRows.size() || !mCommands) return false;
+    return mCommands->selectLayer(mRows[row].layer) == kVXNoErr;
+}
+
+bool PCViewLayers::clickEye(int row) {
+    if (row < 0 || row >= mRows.size()) return false;
+    mRows[row].eye->click();
+    return true;
+}

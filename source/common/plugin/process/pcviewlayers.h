@@ -1,0 +1,81 @@
+#pragma once
+// The edit module's layers panel, above the persona tabs: a "Layers"
+// header that folds the panel, the target layer's opacity, one row per
+// layer (top layer first: thumbnail, name, visibility) and the button
+// strip (duplicate, colour fill, merge, delete). A click on a row makes its
+// layer the target layer; the eye shows or hides the layer (one undoable
+// step). The list shows up to ten rows and scrolls beyond.
+//
+// GUI thread only.
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class IVXCoreStackLayerCommands;
+class QCheckBox;
+class QLabel;
+class QToolButton;
+class QVBoxLayout;
+class QWidget;
+class TessolScrollArea;
+class VXCoreStackLayer;
+class VXCoreStackPaneLayerButtonsWidget;
+class VXCoreStackPaneLayerOptionsWidget;
+
+class PCViewLayers : public QObject {
+    Q_OBJECT
+public:
+    explicit PCViewLayers(QObject* parent = nullptr);
+    ~PCViewLayers() override;
+
+    // Builds the panel at the top of `parent`'s vertical layout.
+    void buildPanel(QWidget* parent, int position);
+    void attach(IVXCoreStackLayerCommands* commands);
+    void detach();
+    // The rows follow the document's layers (and the target layer).
+    void rebuild();
+    void clear();
+    void setExpanded(bool expanded);
+    bool isExpanded() const { return mExpanded; }
+    void setVisible(bool visible);
+
+    // What the panel shows (tests): the rows' names top first, which one is
+    // the target, the visibility of each row.
+    QStringList rowNames() const;
+    int targetRow() const;
+    QList<bool> rowVisibility() const;
+    int listHeight() const;
+    // Clicks as a user clicks (the row, the eye, a strip button).
+    bool clickRow(int row);
+    bool clickEye(int row);
+    VXCoreStackPaneLayerOptionsWidget* options() const { return mOptions; }
+    VXCoreStackPaneLayerButtonsWidget* buttons() const { return mButtons; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    struct Row {
+        QWidget* widget = nullptr;
+        QLabel* thumbnail = nullptr;
+        QLabel* name = nullptr;
+        QCheckBox* eye = nullptr;
+        VXCoreStackLayer* layer = nullptr; // borrowed from the document
+    };
+    void refreshControls();
+    void updateListHeight();
+
+    QPointer<QWidget> mContainer;
+    QToolButton* mHeader = nullptr;
+    QWidget* mBody = nullptr;
+    VXCoreStackPaneLayerOptionsWidget* mOptions = nullptr;
+    VXCoreStackPaneLayerButtonsWidget* mButtons = nullptr;
+    TessolScrollArea* mScrollArea = nullptr;
+    QWidget* mList = nullptr;
+    QVBoxLayout* mListLayout = nullptr;
+    QList<Row> mRows;
+    IVXCoreStackLayerCommands* mCommands = nullptr;
+    bool mExpanded = true;
+};
