@@ -906,6 +906,29 @@ VXResult VXExploreService::addPhotos(const QList<VXQtPath>& paths, int32_t* adde
     return kVXNoErr;
 }
 
+VXExploreService::WriteBatch::WriteBatch(VXExploreService* service) : mService(service) {
+    if (!service) return;
+    mLock = std::unique_lock<std::recursive_mutex>(service->d->db.mutex());
+    if (!service->d->usable() || service->d->readOnly || service->d->db.inBatch()) {
+        mLock.unlock();
+        return;
+    }
+    mOpen = service->d->db.beginBatch() == kVXNoErr;
+    if (!mOpen) mLock.unlock();
+}
+
+VXExploreService::WriteBatch::~WriteBatch() {
+    commit();
+}
+
+VXResult VXExploreService::WriteBatch::commit() {
+    if (!mOpen) return kVXNoErr;
+    mOpen = false;
+    const VXResult err = mService->d->db.commitBatch();
+    mLock.unlock();
+    return err ? VXLogEvent(err, __FILE__, __LINE__) : kVXNoErr;
+}
+
 VXResult VXExploreService::discoverFolder(const VXQtPath& folder, VXExploreKey* key) {
     if (key) *key = VXExploreKey();
     if (folder.isEmpty()) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);

@@ -806,6 +806,52 @@ VXSQLiteStatement VXSQLiteDatabase::prepare(const char* sql) {
     return s;
 }
 
+VXResult VXSQLiteDatabase::begin() {
+    if (!mBatch) return execScript("BEGIN IMMEDIATE");
+    const std::string sql = "SAVEPOINT vx_batch_" + std::to_string(mSavepoints + 1);
+    if (VXResult err = execScript(sql.c_str())) return err;
+    ++mSavepoints;
+    return kVXNoErr;
+}
+
+VXResult VXSQLiteDatabase::commit() {
+    if (!mBatch) return execScript("COMMIT");
+    if (mSavepoints <= 0) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
+    const std::string sql = "RELEASE vx_batch_" + std::to_string(mSavepoints);
+    if (VXResult err = execScript(sql.c_str())) return err;
+    --mSavepoints;
+    return kVXNoErr;
+}
+
+void VXSQLiteDatabase::rollback() {
+    if (!mBatch) {
+        execScript("ROLLBACK");
+        return;
+    }
+    if (mSavepoints <= 0) return;
+    const std::string name = "vx_batch_" + std::to_string(mSavepoints);
+    execScript(("ROLLBACK TO " + name).c_str());
+    execScript(("RELEASE " + name).c_str());
+    --mSavepoints;
+}
+
+VXResult VXSQLiteDatabase::beginBatch() {
+    if (mBatch) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
+    if (VXResult err = execScript("BEGIN IMMEDIATE")) return err;
+    mBatch = true;
+    mSavepoints = 0;
+    return kVXNoErr;
+}
+
+VXResult VXSQLiteDatabase::commitBatch() {
+    if (!mBatch) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
+    mBatch = false;
+    mSavepoints = 0;
+    const VXResult err = execScript("COMMIT");
+    if (err) execScript("ROLLBACK");
+    return err;
+}
+
 VXResult VXSQLiteDatabase::execScript(const char* sql) {
     if (!mDb) return VXLogEvent(kVXErrCatalogUnavailable, __FILE__, __LINE__);
     char* message = nullptr;

@@ -872,6 +872,102 @@ TEST(CatalogDatabase, KeptStatementsStartFreshAndNeverShareAText) {
     EXPECT_EQ(read.text(0), "new");
 }
 
+// A batch of writes is one transaction: others see none of it until its
+// end, then all of it; a write inside it that is rolled back goes alone, and
+// a failed write never reaches the file.
+TEST(CatalogDatabase, ABatchCommitsItsWritesTogetherAndUndoesAFailedOneAlone) {
+    const QString file = testfiles::tempRoot("catalog-") + "/batch.db";
+    VXSQLiteDatabase db;
+    ASSERT_EQ(
+        db.open(file, {{1, "CREATE TABLE t (k INTEGER PRIMARY KEY);"}}, false, "test", nullptr, nullptr),
+        kVXNoErr);
+    auto rowsSeenByOthers = [&file] {
+        sqlite3* other = nullptr;
+        sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(other, "SELECT group_concat(k) FROM (SELECT k FROM t ORDER BY k)", -1, &st,
+                           nullptr);
+        std::string rows;
+        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+            rows = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        sqlite3_finalize(st);
+        sqlite3_close(other);
+        return rows;
+    };
+    auto insert = [&db](int k) {
+        VXSQLiteStatement s = db.prepare("INSERT INTO t(k) VALUES(?)");
+        s.bind(1, k);
+        return s.exec();
+    };
+    std::lock_guard<std::recursive_mutex> lock(db.mutex());
+    ASSERT_EQ(db.beginBatch(), kVXNoErr);
+    struct Write {
+        int key;
+        bool keep;
+    };
+    for (const Write w : {Write{1, true}, Write{2, false}, Write{3, true}}) {
+        ASSERT_EQ(db.begin(), kVXNoErr);
+        ASSERT_EQ(insert(w.key), kVXNoErr);
+        if (w.keep)
+            ASSERT_EQ(db.commit(), kVXNoErr);
+        else
+            db.rollback();
+    }
+    {
+        // A write that fails (a key taken) inside the batch, rolled back.
+        LogCapture quiet;
+        ASSERT_EQ(db.begin(), kVXNoErr);
+        EXPECT_NE(insert(1), kVXNoErr);
+        db.rollback();
+    }
+    EXPECT_EQ(rowsSeenByOthers(), "");
+    ASSERT_EQ(db.commitBatch(), kVXNoErr);
+    EXPECT_FALSE(db.inBatch());
+    EXPECT_EQ(rowsSeenByOthers(), "1,3");
+    // Outside a batch, transactions are plain ones again.
+    ASSERT_EQ(db.begin(), kVXNoErr);
+    ASSERT_EQ(insert(4), kVXNoErr);
+    ASSERT_EQ(db.commit(), kVXNoErr);
+    EXPECT_EQ(rowsSeenByOthers(), "1,3,4");
+}
+
+// The catalog's batch: photos added in it show to others only at its end.
+TEST(Catalog, PhotosWrittenInOneBatchAppearTogetherAtItsEnd) {
+    const QString dir = testfiles::tempRoot("catalog-");
+    VXResult err = kVXNoErr;
+    Ref catalog(openCatalog(dir, &err));
+    ASSERT_EQ(err, kVXNoErr);
+    const QString file = dir + "/" + VXExploreService::kDatabaseFileName;
+    auto photosSeenByOthers = [&file] {
+        sqlite3* other = nullptr;
+        sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READONLY, nullptr);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(other, "SELECT count(*) FROM items WHERE path LIKE '/trip/%.jpg'", -1, &st,
+                           nullptr);
+        const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+        sqlite3_finalize(st);
+        sqlite3_close(other);
+        return n;
+    };
+    {
+        VXExploreService::WriteBatch batch(catalog.service);
+        int32_t added = 0;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_EQ(catalog->addPhotos({VXQtPath(QStringLiteral("/trip/IMG_%1.jpg").arg(i))}, &added),
+                      kVXNoErr);
+        EXPECT_EQ(photosSeenByOthers(), 0);
+        EXPECT_EQ(catalog->photoCount(), 3); // its own thread sees its writes
+        EXPECT_EQ(batch.commit(), kVXNoErr);
+        EXPECT_EQ(photosSeenByOthers(), 3);
+    }
+    // After the batch another thread writes again at once.
+    std::thread([&catalog] {
+        int32_t added = 0;
+        EXPECT_EQ(catalog->addPhotos({VXQtPath("/trip/IMG_9.jpg")}, &added), kVXNoErr);
+    }).join();
+    EXPECT_EQ(photosSeenByOthers(), 4);
+}
+
 TEST(Catalog, MovesKeepKeysAndFoldersTakeTheirContentAlong) {
     const QString dir = testfiles::tempRoot("catalog-");
     testfiles::touch(dir + "/shoot/day1/a.jpg");

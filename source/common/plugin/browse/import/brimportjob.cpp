@@ -349,16 +349,18 @@ VXResult BRImportJob::run() {
     mDestinationSequence.total = total;
     mBackupSequence.total = total;
     // Items go in batches: each batch's files are first copied into the
-    // working folder without a sync each, then the destination's file
-    // system is synced once before any of them is moved into place, and
-    // once more (names, sidecars, backups) before they are recorded as
-    // imported. A pulled card or failed copy stops the staging; what was
-    // staged whole before it still goes into place.
+    // working folders without a sync each, then the file systems written to
+    // are synced once before any of them is moved into place, and once more
+    // (names, sidecars, backups) before they are recorded as imported: that
+    // second sync is the next batch's first. A pulled card or failed copy
+    // stops the staging; what was staged whole before it still goes into
+    // place.
     bool stopped = false;
     bool lastFailed = false;
     bool userCancelled = false;
     int32_t next = 0;
     BRImportJobItem* lastTried = nullptr;
+    QList<BRImportJobItem*> awaiting; // in place, waiting for the sync before they are recorded
     while (next < total && !stopped && !userCancelled) {
         QList<BRImportJobItem*> staged;
         qint64 stagedBytes = 0;
@@ -396,53 +398,42 @@ VXResult BRImportJob::run() {
                 break;
             }
         }
-        if (staged.isEmpty()) continue;
-        if (mWrittenUnsynced) {
-            if (VXResult err = syncFileSystemsOf({mWorkingFolder, mBackupWorkingFolder})) {
+        // One sync makes this batch's staged copies durable before any of
+        // them goes into place, and the previous batch's names, sidecars
+        // and backups durable before it is recorded as imported.
+        if (!staged.isEmpty() || !awaiting.isEmpty()) {
+            QStringList written;
+            if (mWrittenUnsynced) written << mWorkingFolder << mBackupWorkingFolder;
+            written << writtenFolders(awaiting);
+            if (VXResult err = syncFileSystemsOf(written)) {
                 // Nothing of this batch is known to be on the disk: none of
-                // it goes into place.
-                record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(staged.first()->newName));
+                // it goes into place; the previous one stays unrecorded.
+                const BRImportJobItem* first = !awaiting.isEmpty() ? awaiting.first() : staged.first();
+                record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(first->newName));
                 stopped = true;
                 lastFailed = true;
+                awaiting.clear();
                 break;
             }
             mWrittenUnsynced = false;
+            recordImported(awaiting);
+            awaiting.clear();
         }
-        QList<BRImportJobItem*> placed;
-        for (BRImportJobItem* item : staged) {
-            const Step step = placeItem(item);
-            if (step == kStepDone) {
-                placed << item;
-            } else if (step == kStepStop) {
-                stopped = true;
-                break;
-            } else if (step == kStepCancelled) {
-                userCancelled = true;
-                break;
-            }
-        }
+        if (staged.isEmpty()) continue;
+        const QList<BRImportJobItem*> placed = placeBatch(staged, &stopped, &userCancelled);
         // The run ended well only when the last item tried is in place.
         lastFailed = stopped || userCancelled || placed.isEmpty() || placed.last() != lastTried;
-        // The copies in place, their sidecars and backups reach the disk
-        // before the duplicate record says they were imported.
-        if (!placed.isEmpty()) {
-            QStringList written{mParams->mDestination.toString()};
-            for (BRImportJobItem* item : placed) {
-                written << item->destinationFolder.toString();
-                if (!item->backupName.isEmpty()) written << item->backupFolder.toString();
-            }
-            if (syncFileSystemsOf(written) != kVXNoErr) {
-                record(kLevelFatal, kVXErrFileWrite,
-                       tr("Error saving %1 to destination.").arg(placed.first()->newName));
-                stopped = true;
-                lastFailed = true;
-                break;
-            }
-        }
-        for (BRImportJobItem* item : placed) {
-            ++mImportedCount;
-            if (mSourceManager && !item->sourceFileName.isEmpty() && item->sourceDate.isValid())
-                mSourceManager->setAlreadyImported(item->sourceFileName, item->sourceDate);
+        awaiting = placed;
+    }
+    // The last batch in place reaches the disk before it is recorded.
+    if (!awaiting.isEmpty()) {
+        if (syncFileSystemsOf(writtenFolders(awaiting)) != kVXNoErr) {
+            record(kLevelFatal, kVXErrFileWrite,
+                   tr("Error saving %1 to destination.").arg(awaiting.first()->newName));
+            stopped = true;
+            lastFailed = true;
+        } else {
+            recordImported(awaiting);
         }
     }
     if (!mSynchronous) reportProgress(1.0);
@@ -550,8 +541,84 @@ void BRImportJob::stageBackup(BRImportJobItem* item) {
         item->backupStaged = target;
 }
 
+QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& staged, bool* stopped,
+                                                bool* userCancelled) {
+    // g: the files go into place (destination, sidecars, backup).
+    QList<BRImportJobItem*> inPlace;
+    for (BRImportJobItem* item : staged) {
+        const Step step = placeItem(item);
+        if (step == kStepDone) {
+            inPlace << item;
+        } else if (step == kStepStop) {
+            *stopped = true;
+            break;
+        } else if (step == kStepCancelled) {
+            *userCancelled = true;
+            break;
+        }
+    }
+    // h: the catalog learns them in one transaction, their sidecars
+    // written with it.
+    // h: the catalog learns them a few dozen at a time, each group in one
+    // transaction with its sidecars written (others wait for the catalog
+    // meanwhile, so a group stays short).
+    const bool movesItems = !mParams->mCopyFiles && !mParams->mSourceFolder.isEmpty();
+    QList<BRImportJobItem*> catalogued;
+    for (qsizetype from = 0; from < inPlace.size(); from += kCatalogGroup) {
+        const QList<BRImportJobItem*> group = inPlace.mid(from, kCatalogGroup);
+        VXExploreService::WriteBatch batch(mCatalog);
+        // New copies are added together (their files' metadata read on
+        // several threads); a photo moved out of a catalogued folder keeps
+        // its item instead (registerCopy).
+        QList<VXQtPath> copies;
+        for (BRImportJobItem* item : group) {
+            if (!movesItems || !item->sourceKey.isValid())
+                copies << item->destinationFolder.append(item->finalName);
+            if (!item->backupName.isEmpty()) copies << item->backupFolder.append(item->backupName);
+        }
+        if (!copies.isEmpty()) mCatalog->addPhotos(copies, nullptr);
+        QList<BRImportJobItem*> done;
+        for (BRImportJobItem* item : group) {
+            if (VXResult err = registerCopy(item, item->destinationFolder.append(item->finalName), false)) {
+                record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(item->newName));
+                continue;
+            }
+            if (!item->backupName.isEmpty())
+                if (VXResult err = registerCopy(item, item->backupFolder.append(item->backupName), true)) {
+                    record(kLevelFatal, err, tr("Error saving %1 to backup.").arg(item->newName));
+                    continue;
+                }
+            done << item;
+        }
+        if (VXResult err = batch.commit()) {
+            // The files stay in place; none of the group counts as imported.
+            record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(group.first()->newName));
+            *stopped = true;
+            break;
+        }
+        catalogued << done;
+    }
+    // i, j: the edit preset.
+    QList<BRImportJobItem*> placed;
+    for (BRImportJobItem* item : catalogued) {
+        if (item->destinationIsPhoto)
+            if (VXResult err = assignPreset(item->destinationKey.value())) {
+                record(kLevelItem, err,
+                       tr("Error assigning preset to destination photo %1.").arg(item->newName));
+                continue;
+            }
+        if (item->backupKey.isValid() && item->destinationIsPhoto)
+            if (VXResult err = assignPreset(item->backupKey.value())) {
+                record(kLevelItem, err,
+                       tr("Error assigning preset to backup photo %1.").arg(item->backupName));
+                continue;
+            }
+        placed << item;
+    }
+    return placed;
+}
+
 BRImportJob::Step BRImportJob::placeItem(BRImportJobItem* item) {
-    // g to j: the copies and the edit preset.
     if (VXResult err = saveToDestination(item)) {
         if (err == kVXErrOutOfSpace) return kStepStop;
         if (err == kVXErrCancelled) return kStepCancelled;
@@ -559,11 +626,6 @@ BRImportJob::Step BRImportJob::placeItem(BRImportJobItem* item) {
             record(kLevelFatal, err, tr("Error saving %1 to destination.").arg(item->newName));
         return kStepSkipped;
     }
-    if (item->destinationIsPhoto)
-        if (VXResult err = assignPreset(item->destinationKey.value())) {
-            record(kLevelItem, err, tr("Error assigning preset to destination photo %1.").arg(item->newName));
-            return kStepSkipped;
-        }
     if (VXResult err = saveToBackup(item)) {
         if (err == kVXErrOutOfSpace) return kStepStop;
         if (err == kVXErrCancelled) return kStepCancelled;
@@ -571,12 +633,24 @@ BRImportJob::Step BRImportJob::placeItem(BRImportJobItem* item) {
             record(kLevelFatal, err, tr("Error saving %1 to backup.").arg(item->newName));
         return kStepSkipped;
     }
-    if (item->backupKey.isValid() && item->destinationIsPhoto)
-        if (VXResult err = assignPreset(item->backupKey.value())) {
-            record(kLevelItem, err, tr("Error assigning preset to backup photo %1.").arg(item->backupName));
-            return kStepSkipped;
-        }
     return kStepDone;
+}
+
+QStringList BRImportJob::writtenFolders(const QList<BRImportJobItem*>& items) const {
+    QStringList written{mParams->mDestination.toString()};
+    for (BRImportJobItem* item : items) {
+        written << item->destinationFolder.toString();
+        if (!item->backupName.isEmpty()) written << item->backupFolder.toString();
+    }
+    return written;
+}
+
+void BRImportJob::recordImported(const QList<BRImportJobItem*>& items) {
+    for (BRImportJobItem* item : items) {
+        ++mImportedCount;
+        if (mSourceManager && !item->sourceFileName.isEmpty() && item->sourceDate.isValid())
+            mSourceManager->setAlreadyImported(item->sourceFileName, item->sourceDate);
+    }
 }
 
 void BRImportJob::finished(VXResult result) {
@@ -600,7 +674,8 @@ VXResult BRImportJob::downloadItem(BRImportJobItem* item) {
     item->downloadPath = answer.path;
     // The eject target: the volume a card file was read from (never the
     // working folder's, which is the destination's).
-    if (!answer.path.isEmpty() && !VXQtPathUtils::isPathInsideFolder(answer.path.toString(), mWorkingFolder))
+    if (mSourceVolume.isEmpty() && !answer.path.isEmpty() &&
+        !VXQtPathUtils::isPathInsideFolder(answer.path.toString(), mWorkingFolder))
         mSourceVolume = VXQtPath(volumeOf(answer.path.toString()), true);
     return kVXNoErr;
 }
@@ -828,7 +903,7 @@ VXResult BRImportJob::saveToDestination(BRImportJobItem* item) {
                                                                     VXQtPathUtils::Durability::kCallerSyncs);
         if (err && err != kVXErrFileExists) VXLogEvent(err, __FILE__, __LINE__);
     }
-    return registerCopy(item, target, false);
+    return kVXNoErr;
 }
 
 VXResult BRImportJob::saveToBackup(BRImportJobItem* item) {
@@ -880,7 +955,7 @@ VXResult BRImportJob::saveToBackup(BRImportJobItem* item) {
             VXQtPathUtils::copyFile(VXQtPath(sidecar), to, {}, VXQtPathUtils::Durability::kCallerSyncs);
         if (err && err != kVXErrFileExists) VXLogEvent(err, __FILE__, __LINE__);
     }
-    return registerCopy(item, target, true);
+    return kVXNoErr;
 }
 
 VXResult BRImportJob::registerCopy(BRImportJobItem* item, const VXQtPath& target, bool backup) {

@@ -139,12 +139,21 @@ protected:
 private:
     // The items of one batch: staged (fetched into the working folder,
     // named) without a sync each, then synced together and put into place.
-    static constexpr int32_t kBatchItems = 64;
-    static constexpr qint64 kBatchBytes = qint64(512) << 20;
+    static constexpr int32_t kBatchItems = 256;
+    static constexpr qint64 kBatchBytes = qint64(1) << 30;
+    static constexpr qsizetype kCatalogGroup = 64;              // items catalogued in one transaction
     static constexpr qint64 kSidecarReserve = qint64(64) << 10; // a staged item's sidecars
     enum Step { kStepDone, kStepSkipped, kStepStop, kStepCancelled };
     Step stageItem(int32_t index, BRImportJobItem* item);
+    // Puts a staged batch into place, into the catalog and under the edit
+    // preset; the items that went through every step, in order.
+    QList<BRImportJobItem*> placeBatch(const QList<BRImportJobItem*>& staged, bool* stopped,
+                                       bool* userCancelled);
     Step placeItem(BRImportJobItem* item);
+    // The folders the items' copies went into (the destination's first).
+    QStringList writtenFolders(const QList<BRImportJobItem*>& items) const;
+    // The items are on the disk: counted and remembered as imported.
+    void recordImported(const QList<BRImportJobItem*>& items);
     void stageBackup(BRImportJobItem* item);
     VXResult prepare();
     VXResult downloadItem(BRImportJobItem* item);

@@ -241,6 +241,27 @@ public:
     // Adds many photos in one transaction (their folders too); added counts
     // the new ones. Paths need not exist (the catalog keeps offline photos).
     VXResult addPhotos(const QList<VXQtPath>& paths, int32_t* added);
+    // Many writes as one transaction: while a WriteBatch lives, the writes
+    // made on its thread (discoverPhoto, update, moveItem...) are savepoints
+    // of one transaction committed at its end, each failed write still
+    // undone alone. It holds the catalog's lock meanwhile, so other threads
+    // wait: a batch stays short (the rows of a few hundred photos) and
+    // waits for no other thread. No batch on a catalog that is not usable.
+    class WriteBatch {
+    public:
+        explicit WriteBatch(VXExploreService* service);
+        ~WriteBatch();
+        WriteBatch(const WriteBatch&) = delete;
+        WriteBatch& operator=(const WriteBatch&) = delete;
+        // Commits now: 0, or the code of a failed commit, which undid the
+        // whole batch (logged).
+        VXResult commit();
+
+    private:
+        VXExploreService* mService;
+        std::unique_lock<std::recursive_mutex> mLock;
+        bool mOpen = false;
+    };
     // The folder item of a path, made when missing (with its parents up to
     // the root the caller names by the first call). 1016 for a missing
     // folder on disk.

@@ -105,9 +105,19 @@ public:
     VXSQLiteStatement prepare(const char* sql);
     // Statements without values only (schema, pragmas, transactions).
     VXResult execScript(const char* sql);
-    VXResult begin() { return execScript("BEGIN IMMEDIATE"); }
-    VXResult commit() { return execScript("COMMIT"); }
-    void rollback() { execScript("ROLLBACK"); }
+    // A transaction; inside a batch (beginBatch) a savepoint of it, so a
+    // write that fails is undone alone and the batch goes on. A commit that
+    // fails leaves the transaction open for the caller's rollback.
+    VXResult begin();
+    VXResult commit();
+    void rollback();
+    // Many transactions as one: from beginBatch to commitBatch every
+    // begin/commit pair is a savepoint of one transaction, written once.
+    // Call both under mutex(), held throughout. A failed commitBatch rolls
+    // the whole batch back.
+    VXResult beginBatch();
+    VXResult commitBatch();
+    bool inBatch() const { return mBatch; }
     qint64 lastInsertRowId() const;
     int changes() const;
     // A collation for this connection's statements (UTF-8 texts; replaces
@@ -144,6 +154,8 @@ private:
     sqlite3* mDb = nullptr;
     QString mPath;
     std::recursive_mutex mLock;
+    bool mBatch = false;
+    int mSavepoints = 0; // open savepoints inside the batch
     std::shared_ptr<VXSQLiteStatementCache> mStatements;
 };
 
