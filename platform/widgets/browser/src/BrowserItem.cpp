@@ -151,6 +151,8 @@ void BrowserItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* optio
 }
 
 int32_t BrowserItem::controlAt(const QPointF& pos) const {
+    const QRectF check = controlRect(kTessolControlCheck);
+    if (!check.isEmpty() && check.contains(pos)) return kTessolControlCheck;
     for (int32_t c = kTessolControlStar1; c <= kTessolControlRotateRight; ++c) {
         const QRectF r = controlRect(c);
         if (!r.isEmpty() && r.contains(pos)) return c;
@@ -161,7 +163,9 @@ int32_t BrowserItem::controlAt(const QPointF& pos) const {
 QRectF BrowserItem::controlRect(int32_t control) const {
     const TessolBrowserTheme* theme = mController ? mController->cellStyle() : nullptr;
     if (!theme || mIndex < 0 || !mKey.isValid() || mContainer) return {};
-    if (control == kTessolControlRotateLeft || control == kTessolControlRotateRight) {
+    if (control == kTessolControlCheck) {
+        if (!mHasMetadata || mMetadata.checked < 0) return {};
+    } else if (control == kTessolControlRotateLeft || control == kTessolControlRotateRight) {
         if (!mShowRotate || !mHovered || !theme->showRotateArrows()) return {};
     } else if (!mShowMetaControls || !mHasMetadata) {
         return {};

@@ -677,6 +677,8 @@ void TessolBrowserController::paintItem(QPainter* painter, BrowserItem* item) {
     if (item->hasMetadata()) {
         cell.rating = item->metadata().rating;
         cell.likeState = item->metadata().likeState;
+        cell.checkBox = cell.container ? -1 : item->metadata().checked;
+        cell.duplicate = item->metadata().duplicate;
     }
     mTheme->drawCell(painter, QRect(QPoint(0, 0), mLayout.cellSize()), cell);
     if (mShowCellID && painter) {
@@ -886,6 +888,22 @@ void TessolBrowserController::keyPressed(QKeyEvent* event) {
         handleOpenAction();
         event->accept();
         return;
+    case Qt::Key_Space: {
+        // A picker's selection turns to the opposite of its most selected
+        // cell's check mark.
+        const VXExploreKey key = mostSelectedKey();
+        BrowserItem* item = key.isValid() ? browserItemForKey(key) : nullptr;
+        const int32_t checked = item && item->hasMetadata() ? item->metadata().checked
+                                : key.isValid() && mModel   ? int32_t(mModel->isChecked(key))
+                                                            : -1;
+        if (checked < 0 || !mEditHandler) {
+            event->ignore();
+            return;
+        }
+        setCheckedFromCell(key, checked == 0);
+        event->accept();
+        return;
+    }
     case Qt::Key_A:
         if (event->modifiers() & (Qt::ControlModifier | Qt::MetaModifier)) {
             selectAllBrowseItems();

@@ -60,6 +60,7 @@ BItemMetadataParams merged(BItemMetadataParams shown, const BItemMetadataParams&
     if (edit.rating >= 0) shown.rating = edit.rating;
     if (edit.likeState >= 0) shown.likeState = edit.likeState;
     if (!edit.value.isNull()) shown.value = edit.value;
+    if (edit.checked >= 0 && shown.checked >= 0) shown.checked = edit.checked;
     return shown;
 }
 
@@ -381,7 +382,27 @@ void TessolBrowserController::itemControlClicked(BrowserItem* item, int32_t cont
         menu->popup(screenPos);
     } else if (control == kTessolControlRotateLeft || control == kTessolControlRotateRight) {
         rotateItem(key, control == kTessolControlRotateRight);
+    } else if (control == kTessolControlCheck) {
+        setCheckedFromCell(key, shown.checked == 0);
     }
+}
+
+VXResult TessolBrowserController::setCheckedFromCell(const VXExploreKey& key, bool checked) {
+    if (!key.isValid()) return kVXErrBadArgument;
+    if (!mEditHandler) return VX_LOG_EVENT(kVXErrNullObject);
+    // The selection when it holds the cell, else the cell alone.
+    QList<VXExploreKey> keys;
+    getMetadataActionSelection(key, keys);
+    if (keys.isEmpty()) return kVXErrBadArgument;
+    const VXResult r = mEditHandler->setItemsChecked(keys, checked);
+    if (r != kVXNoErr) {
+        if (r != kVXErrCancelled && r != kVXErrNotSupported) VX_LOG_EVENT(r);
+        return r;
+    }
+    BItemMetadataParams edit;
+    edit.checked = checked ? 1 : 0;
+    updateItemsMetadata(keys, edit, true);
+    return kVXNoErr;
 }
 
 QMenu* TessolBrowserController::labelMenu() const {

@@ -44,10 +44,15 @@ QRect TessolBrowserTheme::pictureRect(const QRect& cell) const {
 namespace {
 constexpr int32_t kControl = 12; // a star, like, dislike or label box
 constexpr int32_t kRotate = 16;  // a rotate arrow
+constexpr int32_t kCheck = 16;   // a picker's check box
 } // namespace
 
 QRect TessolBrowserTheme::controlRect(const QRect& cell, int32_t control) const {
     const QRect pic = pictureRect(cell);
+    if (control == kTessolControlCheck) {
+        if (pic.width() < 2 * kCheck || pic.height() < 2 * kCheck) return {};
+        return QRect(pic.left() + 3, pic.top() + 3, kCheck, kCheck);
+    }
     if (control == kTessolControlRotateLeft || control == kTessolControlRotateRight) {
         // The top corners of the picture.
         if (pic.width() < 3 * kRotate || pic.height() < 2 * kRotate) return {};
@@ -176,6 +181,37 @@ void TessolBrowserTheme::drawCell(QPainter* painter, const QRect& rect,
             painter->setBrush(cell.labelColor.isValid() ? QBrush(cell.labelColor) : QBrush(Qt::NoBrush));
             painter->drawRect(box);
         }
+    }
+    if (cell.checkBox >= 0) {
+        // The picker's box: a light square, ticked when checked.
+        const QRect box = controlRect(rect, kTessolControlCheck);
+        if (!box.isEmpty()) {
+            painter->setPen(QPen(QColor(30, 30, 30), 1));
+            painter->setBrush(cell.checkBox ? mSuperSelectedColor : QColor(235, 235, 235));
+            painter->drawRect(box.adjusted(0, 0, -1, -1));
+            if (cell.checkBox) {
+                painter->setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                const QPolygon tick({QPoint(box.left() + 3, box.center().y()),
+                                     QPoint(box.left() + 6, box.bottom() - 4),
+                                     QPoint(box.right() - 3, box.top() + 4)});
+                painter->drawPolyline(tick);
+            }
+        }
+    }
+    if (cell.duplicate) {
+        // Imported before: a tag in the picture's top right corner.
+        QFont small = mTextFont;
+        small.setPixelSize(10);
+        const QString text = QObject::tr("Imported");
+        const QFontMetrics sm(small);
+        QRect tag(0, 0, sm.horizontalAdvance(text) + 8, sm.height() + 2);
+        tag.moveTopRight(QPoint(pic.right() - 3, pic.top() + 3));
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(QColor(0, 0, 0, 170));
+        painter->drawRoundedRect(tag, 3, 3);
+        painter->setFont(small);
+        painter->setPen(QColor(255, 210, 90));
+        painter->drawText(tag, Qt::AlignCenter, text);
     }
     if (cell.checked) {
         painter->setBrush(mSuperSelectedColor);

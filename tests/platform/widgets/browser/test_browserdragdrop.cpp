@@ -93,11 +93,18 @@ public:
         lastClockwise = clockwise;
         return result;
     }
+    VXResult setItemsChecked(const QList<VXExploreKey>& keys, bool checked) override {
+        ++calls;
+        lastKeys = keys;
+        lastChecked = checked;
+        return result;
+    }
     int calls = 0;
     QList<VXExploreKey> lastKeys;
     BItemMetadataParams lastEdit;
     bool lastOption = true;
     bool lastClockwise = false;
+    bool lastChecked = false;
     VXResult result = kVXNoErr;
 };
 
@@ -499,6 +506,65 @@ TEST_F(DragDropTest, RotateArrowsShowOnHoverAndTurnThePhoto) {
     EXPECT_EQ(handler->calls, 2);
 }
 
+TEST_F(DragDropTest, APickersCheckBoxActsOnTheSelectionThatHoldsItElseOnItsCellAndSpaceTurnsTheSelection) {
+    useHandler();
+    BItemMetadataParams boxed;
+    boxed.checked = 1;
+    for (int p : {3, 5, 7})
+        itemAt(controller->getGridItemPosition(photo(p)))->setMetadata(boxed);
+    const int32_t i3 = controller->getGridItemPosition(photo(3));
+    const int32_t i7 = controller->getGridItemPosition(photo(7));
+    auto checkedOf = [&](int p) {
+        return itemAt(controller->getGridItemPosition(photo(p)))->metadata().checked;
+    };
+    // A cell without a box (no metadata, or checked -1) offers none.
+    EXPECT_TRUE(
+        itemAt(controller->getGridItemPosition(photo(4)))->controlRect(kTessolControlCheck).isEmpty());
+    itemAt(controller->getGridItemPosition(photo(4)))->setMetadata(BItemMetadataParams());
+    EXPECT_TRUE(
+        itemAt(controller->getGridItemPosition(photo(4)))->controlRect(kTessolControlCheck).isEmpty());
+
+    // The cell alone, and the selection stays as it was.
+    click(controlPoint(i3, kTessolControlCheck));
+    EXPECT_EQ(handler->lastKeys, QList<VXExploreKey>{photo(3)});
+    EXPECT_FALSE(handler->lastChecked);
+    EXPECT_EQ(checkedOf(3), 0);
+    EXPECT_EQ(controller->browserSelectionCount(), 0);
+    // The selection holds the cell: the whole selection.
+    controller->selectBrowseItems({photo(3), photo(5)}, true, 1);
+    click(controlPoint(i3, kTessolControlCheck));
+    EXPECT_EQ(handler->lastKeys, (QList<VXExploreKey>{photo(3), photo(5)}));
+    EXPECT_TRUE(handler->lastChecked);
+    EXPECT_EQ(checkedOf(3), 1);
+    EXPECT_EQ(checkedOf(5), 1);
+    // A cell outside the selection: that cell.
+    click(controlPoint(i7, kTessolControlCheck));
+    EXPECT_EQ(handler->lastKeys, QList<VXExploreKey>{photo(7)});
+    EXPECT_EQ(checkedOf(7), 0);
+    EXPECT_EQ(checkedOf(5), 1);
+
+    // Space: the opposite of the most selected cell's mark, for the whole
+    // selection.
+    controller->selectBrowseItems({photo(3)}, false, 0);
+    controller->selectBrowseItems({photo(5), photo(7)}, true, 1);
+    ASSERT_EQ(controller->browserSelectionCount(), 2);
+    const VXExploreKey most = controller->mostSelectedKey();
+    const int32_t before = checkedOf(most == photo(5) ? 5 : 7);
+    view->setFocus();
+    QTest::keyClick(view->viewport(), Qt::Key_Space);
+    QApplication::processEvents();
+    EXPECT_EQ(QSet<VXExploreKey>(handler->lastKeys.begin(), handler->lastKeys.end()),
+              (QSet<VXExploreKey>{photo(5), photo(7)}));
+    EXPECT_EQ(handler->lastChecked, before == 0);
+    EXPECT_EQ(checkedOf(5), before == 0 ? 1 : 0);
+    EXPECT_EQ(checkedOf(7), before == 0 ? 1 : 0);
+
+    // A refused mark leaves the cells as they were.
+    handler->result = 1001;
+    click(controlPoint(i3, kTessolControlCheck));
+    EXPECT_EQ(checkedOf(3), 1);
+}
+
 TEST_F(DragDropTest, TheLabelControlOffersTheLabelOptions) {
     useHandler();
     const int32_t i = controller->getGridItemPosition(photo(2));
@@ -613,6 +679,7 @@ TEST_F(DragDropTest, TheCellDrawsItsValuesAndTheDropGap) {
     EXPECT_GT(count(kTessolControlStar1 + 2, gold), 0) << "third star lit";
     EXPECT_EQ(count(kTessolControlStar1 + 3, gold), 0) << "fourth star dark";
     EXPECT_GT(count(kTessolControlLike, green), 0);
+    EXPECT_TRUE(itemAt(i)->controlRect(kTessolControlCheck).isEmpty()) << "no box on a plain cell";
     QDragLeaveEvent leave;
     QApplication::sendEvent(view->viewport(), &leave);
     EXPECT_EQ(controller->dropIndicatorIndex(), -1);

@@ -42,12 +42,19 @@ struct BItemMetadataParams {
     bool cloudOriginal = false; // its original is available in the cloud
     bool settingsFlag = false;  // the owner's further settings flag
 
+    // Pickers with check boxes (the import grids, find similar): -1 the
+    // cell has no box (in an edit: unchanged), 0 unchecked, 1 checked; and
+    // the mark of a photo imported before.
+    int32_t checked = -1;
+    bool duplicate = false;
+
     bool operator==(const BItemMetadataParams& o) const {
         return rating == o.rating && likeState == o.likeState && value == o.value &&
                colorText == o.colorText && text1 == o.text1 && text2 == o.text2 && layered == o.layered &&
                version == o.version && groupedJpg == o.groupedJpg && migrated == o.migrated &&
                edited == o.edited && video == o.video && cloudSynced == o.cloudSynced &&
-               cloudOriginal == o.cloudOriginal && settingsFlag == o.settingsFlag;
+               cloudOriginal == o.cloudOriginal && settingsFlag == o.settingsFlag && checked == o.checked &&
+               duplicate == o.duplicate;
     }
     bool operator!=(const BItemMetadataParams& o) const { return !(*this == o); }
 };

@@ -377,6 +377,10 @@ public:
     // browserItemMetadataChanged is emitted per key. 1026 without a
     // handler; the handler's failure leaves the cells as they were.
     VXResult applyItemMetadata(const VXExploreKey& key, const BItemMetadataParams& edit);
+    // A picker's check box: sets the mark of the selection when it holds
+    // the cell, else of the cell, through the edit handler; the cells
+    // follow when the handler took it.
+    VXResult setCheckedFromCell(const VXExploreKey& key, bool checked);
     // After an edit made elsewhere: the shown cells of the keys take the
     // edit's values; with notify, browserItemMetadataChanged is emitted
     // per key (so an owner can drop what no longer matches its search).

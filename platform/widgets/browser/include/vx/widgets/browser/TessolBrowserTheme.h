@@ -68,6 +68,8 @@ enum TessolItemControl : int32_t {
     kTessolControlLabel = 8,
     kTessolControlRotateLeft = 9,
     kTessolControlRotateRight = 10,
+    // The check box of a picker's cell (its top left corner).
+    kTessolControlCheck = 11,
 };
 
 struct TessolBrowserCellInfo {
@@ -89,6 +91,10 @@ struct TessolBrowserCellInfo {
     bool showMetaControls = false;
     int32_t rating = -1;
     int32_t likeState = -1;
+    // A picker's check box (-1 none, 0 clear, 1 checked) and the mark of a
+    // photo imported before.
+    int32_t checkBox = -1;
+    bool duplicate = false;
 };
 
 class TessolBrowserTheme : public CBaseCore {
