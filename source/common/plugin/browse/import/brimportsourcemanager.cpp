@@ -353,6 +353,13 @@ BRImportItem* IBRImportSourceManager::itemForKey(const QString& sourceId, const 
     return context ? context->itemForKey(key) : nullptr;
 }
 
+BRImportContent* IBRImportSourceManager::contentForSource(const QString& sourceId) {
+    QMutexLocker lock(&mSourcesMutex);
+    BRImportContent* context = mSourceContexts.value(sourceId);
+    if (context) context->AddRef();
+    return context;
+}
+
 namespace {
 
 // The regular files of a folder whose names do not survive the round trip

@@ -175,6 +175,8 @@ public:
     VXResult removeImportListener(const QString& sourceId) { return removeImporterListener(sourceId); }
     // The item of a key in the source's content (one reference), or null.
     BRImportItem* itemForKey(const QString& sourceId, const QString& key);
+    // The open source's content (one reference), or null.
+    BRImportContent* contentForSource(const QString& sourceId);
     // Fills an open card or folder source's content from its folder: every
     // photo and video (with the folders inside when includeSubfolders),
     // checked unless skipDuplicates finds it in the duplicate record.

@@ -5,7 +5,11 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QStringList>
+#include <QTest>
+
+#include <functional>
 
 namespace import_test {
 
@@ -23,6 +27,15 @@ inline QStringList filesUnder(const QString& folder) {
         out << QDir(folder).relativeFilePath(it.next());
     out.sort();
     return out;
+}
+
+// Runs the event loop until done() holds or ms passed; done() at the end.
+inline bool waitFor(const std::function<bool()>& done, int ms = 15000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QTest::qWait(5);
+    return done();
 }
 
 } // namespace import_test

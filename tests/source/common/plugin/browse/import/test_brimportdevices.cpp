@@ -39,13 +39,7 @@ using scalora_test::writePhotoFixture;
 using import_test::filesUnder;
 using import_test::sha;
 
-bool waitFor(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QTest::qWait(5);
-    return done();
-}
+using import_test::waitFor;
 
 // Every event a source's import listener receives.
 class Recorder : public IBRImporterListener {
