@@ -259,7 +259,16 @@ TEST(EditModule, LayersPanelDuplicatesDimsHidesAndDeletesLayers) {
     EXPECT_EQ(ask("PCPlugin.clickLayerButton('delete')"), "false");
     EXPECT_EQ(ask("PCPlugin.clickLayerButton('merge')"), "false");
 
+    // The first layer added to a photo asks first ("Creating Layered
+    // Photo"); Cancel adds nothing, "Add Layer" goes on, and the question
+    // does not come again for this photo.
     ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+    EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name);
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "0");
+    EXPECT_TRUE(AppHost::logText().contains("Creating Layered Photo")) << AppHost::logText().toStdString();
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+    ask("answerDialog(null)");
     EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name + " copy|" + name);
     EXPECT_EQ(ask("PCPlugin.undoCount()"), "1");
     EXPECT_EQ(ask("PCPlugin.layerOpacityShown()"), "100");
@@ -296,7 +305,27 @@ TEST(EditModule, LayersPanelDuplicatesDimsHidesAndDeletesLayers) {
     EXPECT_EQ(ask("PCPlugin.layerRows().join('|')"), "*" + name);
     EXPECT_EQ(grab("undone"), before);
     EXPECT_EQ(ask("PCPlugin.undo()"), "1016") << "nothing more to undo";
+    // Back to the layers it opened with: leaving writes no layered photo.
     backToBrowse();
+    const QString layered = photos + "/photo 000.vxphoto";
+    EXPECT_FALSE(QFile::exists(layered));
+
+    // A second layer kept: leaving writes the layered photo beside the
+    // JPEG, which stays as it was.
+    QFile original(jpeg);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    const QByteArray bytes = original.readAll();
+    original.close();
+    enterEdit(jpeg);
+    ask("answerDialog({button: 'Add Layer'})");
+    ASSERT_EQ(ask("PCPlugin.clickLayerButton('duplicate')"), "true");
+    ask("answerDialog({button: 'Okay'})");
+    EXPECT_EQ(ask("PCPlugin.layerRows().length"), "2");
+    backToBrowse();
+    ask("answerDialog(null)");
+    EXPECT_TRUE(QFile::exists(layered)) << AppHost::logText().toStdString();
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(original.readAll(), bytes);
     quit(app);
 }
 

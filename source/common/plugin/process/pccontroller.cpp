@@ -1,5 +1,7 @@
 #include "pccontroller.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QTimer>
 #include <QUuid>
@@ -10,6 +12,9 @@
 #include "pcview.h"
 #include "VXCoreStackDocSave.h"
 #include "sxhostconfig.h"
+#include "sxsettings.h"
+#include "vx/widgets/TessolApplication.h"
+#include "vx/widgets/TessolMessageBox.h"
 #include "vx/core/VXLog.h"
 #include "vx/framework/PCModel.h"
 #include "vx/framework/PCStackCtrlr.h"
@@ -30,6 +35,26 @@ QByteArray bytesOf(CFDataRef data) {
     return data
                ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)))
                : QByteArray();
+}
+
+// What the layers are: each one's identity, name, visibility, opacity and
+// blend mode, bottom first.
+QString layerSignature(PCStackDocCtrlr* doc) {
+    QStringList parts;
+    if (doc)
+        for (int32_t i = 0; i < doc->layerCount(); ++i)
+            if (VXCoreStackLayer* l = doc->layerAtIndex(i))
+                parts << QStringLiteral("%1/%2/%3/%4/%5")
+                             .arg(reinterpret_cast<quintptr>(l))
+                             .arg(l->name())
+                             .arg(l->enabled())
+                             .arg(double(l->opacity()))
+                             .arg(l->blendMode());
+    return parts.join('|');
+}
+
+bool isLayeredPhoto(PCStackDocCtrlr* doc) {
+    return doc && doc->docPath().extension().compare(QLatin1String("vxphoto"), Qt::CaseInsensitive) == 0;
 }
 
 } // namespace
@@ -162,7 +187,8 @@ void PCController::onStackMessage(const VXCoreStackChangeMsg& msg) {
     ++mStackRevision;
     for (const VXCoreStackChangeMsg::Change& change : msg.changes())
         if (change.kind == VXCoreStackChangeMsg::kChangeInserted ||
-            change.kind == VXCoreStackChangeMsg::kChangeRemoved || change.kind == VXCoreStackChangeMsg::kChangeMoved)
+            change.kind == VXCoreStackChangeMsg::kChangeRemoved ||
+            change.kind == VXCoreStackChangeMsg::kChangeMoved)
             mPanesStale = true;
     if (mSyncQueued) return;
     mSyncQueued = true;
@@ -184,6 +210,8 @@ VXResult PCController::deactivate() {
     mGuid.clear();
     mSnapshot.reset();
     mLayerChanges = false;
+    mSaveConfirmed = false;
+    mLayerSnapshot.clear();
     if (mView) {
         mView->clear();
         mView->rebuildPanes();
@@ -222,6 +250,7 @@ VXResult PCController::onDocumentReady(PCStackDocCtrlr* docCtrlr, const QString&
     PCView::prepareStack(targetStack());
     mSnapshot = currentArchive();
     mLayerChanges = false;
+    mLayerSnapshot = layerSignature(mDocCtrlr);
     listenToStack(targetStack());
     mView->rebuildLayers();
     if (mUndoStack) mUndoStack->clear();
@@ -327,8 +356,67 @@ void PCController::layersChanged() {
     docChanged(false);
 }
 
+bool PCController::hasLayerChanges() const {
+    return mDocCtrlr && layerSignature(mDocCtrlr) != mLayerSnapshot;
+}
+
+bool PCController::confirmLayeredSave(bool addLayer) {
+    if (!mDocCtrlr || isLayeredPhoto(mDocCtrlr) || mSaveConfirmed) return true;
+    SXSettings* settings = SXSettings::sharedInstance();
+    if (settings && !settings->showOnPhotoCreationWarning()) return true;
+    TessolMessageBox box(
+        QMessageBox::Information, tr("Creating Layered Photo"),
+        tr("When you create a layered photo, it is saved as new, non-destructive .VXPhoto. This "
+           "contains the full raw data for each layer you add. It is re-editable in Varnel Lumora "
+           "and may be exported to other formats."),
+        QMessageBox::NoButton, TessolApplication::dialogParent());
+    QAbstractButton* first = nullptr;
+    if (addLayer) {
+        first = box.addButton(tr("Add Layer"), QMessageBox::AcceptRole);
+        box.addButton(tr("Cancel"), QMessageBox::RejectRole);
+    } else {
+        first = box.addButton(tr("Okay"), QMessageBox::AcceptRole);
+    }
+    box.setDontShowMeThisAgain(false);
+    box.exec();
+    const bool accepted = box.clickedButton() == first;
+    if (accepted && settings) {
+        settings->setShowOnPhotoCreationWarning(!box.isDontShowMeThisAgainChecked());
+        settings->save();
+    }
+    mSaveConfirmed = accepted;
+    return accepted;
+}
+
+QString PCController::layeredSavePath() const {
+    if (!mDocCtrlr) return {};
+    const QString path = mDocCtrlr->docPath().toString();
+    if (isLayeredPhoto(mDocCtrlr)) return path;
+    // Beside the photo under its name, never over another file.
+    const QFileInfo info(path);
+    const QString base = info.dir().filePath(info.completeBaseName());
+    QString candidate = base + QStringLiteral(".vxphoto");
+    for (int n = 2; QFileInfo::exists(candidate); ++n)
+        candidate = QStringLiteral("%1-%2.vxphoto").arg(base).arg(n);
+    return candidate;
+}
+
+VXResult PCController::save() {
+    if (!mDocCtrlr || !hasLayerChanges()) return saveSettingsIfChanged();
+    if (!isLayeredPhoto(mDocCtrlr)) confirmLayeredSave(false);
+    const QString path = layeredSavePath();
+    VXCoreStackDocSaveOwner saver(new VXCoreStackDocSave());
+    saver.get()->mFormat = 10;
+    if (VXResult err = saver.get()->save(mainWidget(), path, mDocCtrlr, nullptr)) return err; // logged there
+    mLayeredSavePath = path;
+    mLayerSnapshot = layerSignature(mDocCtrlr);
+    mSnapshot = currentArchive();
+    return kVXNoErr;
+}
+
 VXResult PCController::duplicateLayer() {
     if (!canDuplicateLayer()) return kVXErrNotSupported;
+    if (!confirmLayeredSave(true)) return kVXErrCancelled;
     VXCoreStackLayer* source = mDocCtrlr->targetLayer();
     VXCoreStackCtrlr* copy = nullptr;
     if (VXCoreStackCtrlr* stack = source->imageStackCtrlr())
@@ -380,12 +468,13 @@ VXResult PCController::mergeLayer() {
     return notBuilt("PCController::mergeLayer");
 }
 
-VXResult PCController::setLayerProperties(VXCoreStackLayer* layer, const VXCoreStackLayerProperties& properties,
-                                          bool merge) {
+VXResult PCController::setLayerProperties(VXCoreStackLayer* layer,
+                                          const VXCoreStackLayerProperties& properties, bool merge) {
     if (!mDocCtrlr || !layer) return VX_LOG_EVENT(kVXErrNullObject);
     if (mDocCtrlr->indexOfLayer(layer) < 0) return VX_LOG_EVENT(kVXErrBadArgument);
     if (VXCoreStackLayerProperties::of(layer) == properties) return kVXNoErr;
-    auto* cmd = new VXCoreStackUndoCmdLayerProperties(mDocCtrlr, layer, properties, [this] { layersChanged(); });
+    auto* cmd =
+        new VXCoreStackUndoCmdLayerProperties(mDocCtrlr, layer, properties, [this] { layersChanged(); });
     VXCoreStackLayerProperties opacityOnly = VXCoreStackLayerProperties::of(layer);
     opacityOnly.opacity = properties.opacity;
     cmd->setMergeable(merge && opacityOnly == properties);

@@ -107,12 +107,24 @@ public:
     // identifier when they differ from those it opened with. Unchanged
     // settings write nothing.
     VXResult saveSettingsIfChanged();
-    VXResult save() { return saveSettingsIfChanged(); }
+    // Leaving the photo: with layers added, removed or changed, the layered
+    // photo is written (a photo that is not one yet becomes a new .vxphoto
+    // beside it, after the "Creating Layered Photo" note; the original is
+    // never written over); otherwise the settings when they changed.
+    VXResult save();
+    // The "Creating Layered Photo" question before the first layer is
+    // added to (addLayer) or saved from a photo that is not a layered one
+    // yet; whether to go on. Asked once per photo, and never again once the
+    // user ticked "Don't show this message again".
+    bool confirmLayeredSave(bool addLayer);
+    // Where the layered photo of the open document is written.
+    QString layeredSavePath() const;
+    QString lastLayeredSavePath() const { return mLayeredSavePath; }
     // The settings differ from those the photo opened with.
     bool hasUnsavedChanges();
     // The layers differ from those the photo opened with (not built: the
     // layer commands come later).
-    bool hasLayerChanges() const { return mLayerChanges; }
+    bool hasLayerChanges() const;
     // A film-grain or sharpening bundle at the end of the effects group
     // (one undoable step); its code.
     VXResult insertBundle(const QString& classID);
@@ -145,13 +157,16 @@ private:
     bool mLoading = false;
     PCStackDocCtrlr* mDocCtrlr = nullptr; // one reference
     QString mGuid;
-    CFRef<CFDataRef> mSnapshot; // the settings the photo opened with
+    CFRef<CFDataRef> mSnapshot;             // the settings the photo opened with
     PCStackCtrlr* mListenedStack = nullptr; // the document's, while held
     int32_t mListenerID = 0;
     uint64_t mStackRevision = 0;    // stack changes announced
     uint64_t mRenderedRevision = 0; // the change the view last rendered
     bool mPanesStale = false;
     bool mLayerChanges = false;
+    bool mSaveConfirmed = false;
+    QString mLayerSnapshot; // the layers the photo opened with
+    QString mLayeredSavePath;
     int32_t mConduitHostKind = 0;
     bool mSyncQueued = false;
 };

@@ -231,7 +231,7 @@ bool PCPlugin::shouldDeactivate(KMFRunInfo&, KMFExitMode) {
 }
 
 VXResult PCPlugin::saveActiveDoc() {
-    const VXResult err = mController->saveSettingsIfChanged();
+    const VXResult err = mController->save();
     if (!err || err == kVXErrCancelled) return err;
     // Never a silent loss: the user hears of it, and with backups on the
     // settings are kept for the next open.
