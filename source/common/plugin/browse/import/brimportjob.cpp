@@ -98,6 +98,14 @@ QStringList sidecarsOf(const QString& photo, QHash<QString, QStringList>* listed
     return found;
 }
 
+// Both paths lie on one file system.
+bool sameFileSystem(const QString& a, const QString& b) {
+    struct stat sa {};
+    struct stat sb {};
+    return ::stat(QFile::encodeName(a).constData(), &sa) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &sb) == 0 && sa.st_dev == sb.st_dev;
+}
+
 // Syncs each file system that holds one of the folders once (syncfs).
 VXResult syncFileSystemsOf(const QStringList& folders) {
     QSet<dev_t> done;
@@ -473,7 +481,28 @@ BRImportJob::Step BRImportJob::stageItem(int32_t i, BRImportJobItem* item) {
         // for the steps that read the source's name too.
         item->newName = safeFileName(item->newName, i, item->downloadPath.extension());
         if (item->newName != item->sourceFileName) item->sourceFileName = item->newName;
-        err = copyToWorkingFolder(item);
+    } else {
+        VXQtPath path;
+        VXResult err = mCatalog->pathForKey(item->sourceKey, &path);
+        if (path.isEmpty()) {
+            record(kLevelItem, err ? err : kVXErrNotFound,
+                   tr("Error extracting path for item %1.").arg(item->sourceKey.value()));
+            return kStepSkipped;
+        }
+        item->newName = item->sourceFileName = path.filename();
+        item->downloadPath = path;
+        // A file moved within its file system goes by one rename. A copy,
+        // or a move to another file system, is staged in the working folder
+        // like a card's file; the original of such a move goes only once
+        // its copy is in place and on the disk (recordImported).
+        if (!mParams->mCopyFiles && sameFileSystem(path.toString(), mWorkingFolder)) {
+            item->workingPath = path;
+        } else {
+            item->removeSource = !mParams->mCopyFiles;
+        }
+    }
+    if (item->workingPath.isEmpty()) {
+        const VXResult err = copyToWorkingFolder(item);
         if (err == kVXErrVolumeOffline) {
             record(kLevelFatal, kVXErrVolumeOffline,
                    item->downloadPath.isEmpty()
@@ -490,20 +519,10 @@ BRImportJob::Step BRImportJob::stageItem(int32_t i, BRImportJobItem* item) {
             return kStepStop;
         }
         if (err) {
+            item->removeSource = false;
             record(kLevelItem, err, tr("Error copying %1 to temp location.").arg(item->newName));
             return kStepSkipped;
         }
-    } else {
-        VXQtPath path;
-        VXResult err = mCatalog->pathForKey(item->sourceKey, &path);
-        if (path.isEmpty()) {
-            record(kLevelItem, err ? err : kVXErrNotFound,
-                   tr("Error extracting path for item %1.").arg(item->sourceKey.value()));
-            return kStepSkipped;
-        }
-        item->newName = item->sourceFileName = path.filename();
-        item->workingPath = path;
-        item->downloadPath = path;
     }
     // c to f: metadata, folders, name, metadata changes.
     if (VXResult err = extractMetadata(item)) {
@@ -636,6 +655,33 @@ BRImportJob::Step BRImportJob::placeItem(BRImportJobItem* item) {
     return kStepDone;
 }
 
+void BRImportJob::removeMovedOriginal(BRImportJobItem* item) {
+    item->removeSource = false;
+    // The copy must be the original as it was copied: the same size and
+    // modification time (the copy carries the original's), so an original
+    // changed since (or a copy gone) is never removed.
+    const QString original = item->downloadPath.toString();
+    const QString copy = item->destinationFolder.append(item->finalName).toString();
+    struct stat from {};
+    struct stat to {};
+    const bool same = ::lstat(QFile::encodeName(original).constData(), &from) == 0 &&
+                      ::lstat(QFile::encodeName(copy).constData(), &to) == 0 && S_ISREG(from.st_mode) &&
+                      S_ISREG(to.st_mode) && from.st_size == to.st_size &&
+                      from.st_mtim.tv_sec == to.st_mtim.tv_sec && from.st_mtim.tv_nsec == to.st_mtim.tv_nsec;
+    if (!same) {
+        VXLogWithParams(kVXLogInfo, nullptr, 0, "Import: %s differs from its copy %s and stays where it is.",
+                        original.toUtf8().constData(), copy.toUtf8().constData());
+        return;
+    }
+    if (VXResult err = VXQtPathUtils::deleteItem(item->downloadPath)) {
+        VXLogEvent(err, __FILE__, __LINE__);
+        return;
+    }
+    for (const QString& sidecar : item->sourceSidecars)
+        if (VXResult err = VXQtPathUtils::deleteItem(VXQtPath(sidecar))) VXLogEvent(err, __FILE__, __LINE__);
+    item->sourceSidecars.clear();
+}
+
 QStringList BRImportJob::writtenFolders(const QList<BRImportJobItem*>& items) const {
     QStringList written{mParams->mDestination.toString()};
     for (BRImportJobItem* item : items) {
@@ -647,6 +693,7 @@ QStringList BRImportJob::writtenFolders(const QList<BRImportJobItem*>& items) co
 
 void BRImportJob::recordImported(const QList<BRImportJobItem*>& items) {
     for (BRImportJobItem* item : items) {
+        if (item->removeSource) removeMovedOriginal(item);
         ++mImportedCount;
         if (mSourceManager && !item->sourceFileName.isEmpty() && item->sourceDate.isValid())
             mSourceManager->setAlreadyImported(item->sourceFileName, item->sourceDate);
@@ -894,7 +941,8 @@ VXResult BRImportJob::saveToDestination(BRImportJobItem* item) {
     // The sidecars travel with the photo under its new stem: copied from a
     // card (which is never changed), moved with a file moved out of its
     // folder. One that would meet a file of that name stays where it is.
-    const bool moveSidecars = !mParams->mCopyFiles && mParams->mSourceFolder.isEmpty() == false;
+    const bool moveSidecars =
+        !mParams->mCopyFiles && !mParams->mSourceFolder.isEmpty() && !item->removeSource;
     for (const QString& sidecar : sidecars) {
         const VXQtPath to = target.pathOnly().append(QFileInfo(target.filename()).completeBaseName() +
                                                      QLatin1Char('.') + QFileInfo(sidecar).suffix());
@@ -902,6 +950,9 @@ VXResult BRImportJob::saveToDestination(BRImportJobItem* item) {
                                           : VXQtPathUtils::copyFile(VXQtPath(sidecar), to, {},
                                                                     VXQtPathUtils::Durability::kCallerSyncs);
         if (err && err != kVXErrFileExists) VXLogEvent(err, __FILE__, __LINE__);
+        // A moved photo's sidecar copied to another file system goes with
+        // the photo's original.
+        if (!err && item->removeSource) item->sourceSidecars << sidecar;
     }
     return kVXNoErr;
 }

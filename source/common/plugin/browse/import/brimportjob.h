@@ -15,7 +15,8 @@
 // Nothing is lost: a card file is never removed; every copy is written
 // under a hidden name and renamed into place (VXQtPathUtils::copyFile), so
 // a failed or cancelled copy leaves no partial file; in move mode a source
-// goes only after its copy is in place. The working folder is a private
+// goes only after its copy is in place (and, moved to another file system,
+// on the disk and the same size and time as the source). The working folder is a private
 // hidden folder inside the destination, removed at the end (a killed run's
 // by the next import there).
 
@@ -56,7 +57,9 @@ public:
     VXQtPath destinationRoot;
     VXQtPath backupFolder; // empty: no backup copy
     QString backupName;
-    VXQtPath backupStaged; // the backup copy staged with the batch, until it is placed
+    VXQtPath backupStaged;      // the backup copy staged with the batch, until it is placed
+    bool removeSource = false;  // a move to another file system: the original goes after the sync
+    QStringList sourceSidecars; // the original's sidecars that go with it
     VXQtPath backupRoot;
     VXQtPath workingPath; // the file the steps read
     VXExploreKey sourceKey;
@@ -154,6 +157,9 @@ private:
     QStringList writtenFolders(const QList<BRImportJobItem*>& items) const;
     // The items are on the disk: counted and remembered as imported.
     void recordImported(const QList<BRImportJobItem*>& items);
+    // The original of a move to another file system, once its copy is on
+    // the disk and verified.
+    void removeMovedOriginal(BRImportJobItem* item);
     void stageBackup(BRImportJobItem* item);
     VXResult prepare();
     VXResult downloadItem(BRImportJobItem* item);

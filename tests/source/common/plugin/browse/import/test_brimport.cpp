@@ -16,11 +16,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
+#include <memory>
+#include <mutex>
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -732,6 +736,113 @@ TEST_F(Import, AFolderImportInMoveModeMovesTheFilesAndAnnouncesTheirKeysInOrder)
     // A background run announces nothing.
     announced.clear();
     params->Release();
+}
+
+// A move to another file system copies each photo and removes its
+// original, and the copies reach the disk once per batch: an original goes
+// only after its copy is in place, synced and the same as it, never when a
+// sync fails before or after the copies are placed, nor when the original
+// changed after it was copied.
+TEST_F(Import, AMoveToAnotherFileSystemRemovesAnOriginalOnlyAfterItsCopyIsOnTheDisk) {
+    struct Case {
+        const char* name;
+        const char* failingSync; // "working", "destination" or none
+        bool moved;
+        bool changeFirstAfterItsCopy = false; // b.jpg rewritten while a.jpg is copied
+    };
+    const Case cases[] = {
+        {"every sync goes through", nullptr, true},
+        {"the sync before the copies go into place fails", "working", false},
+        {"the sync after the copies went into place fails", "destination", false},
+        {"an original changed after it was copied", nullptr, true, true},
+    };
+    const char* names[] = {"b.jpg", "a.jpg", "c.jpg"};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString shots = root + QStringLiteral("/Shots%1").arg(++n);
+        dest = root + QStringLiteral("/Moved%1").arg(n);
+        QDir().mkpath(shots);
+        QDir().mkpath(dest);
+        ASSERT_TRUE(smallVolume(shots, 4 << 20)) << "no second file system could be mounted";
+        QMap<QString, QByteArray> before;
+        for (const char* name : names) {
+            ASSERT_EQ(writePhotoFixture("jpg", shots + "/" + name,
+                                        {{"Exif.Photo.DateTimeOriginal", "2026:01:02 03:04:05"}}),
+                      "");
+            before[name] = sha(shots + "/" + name);
+        }
+        QFile sidecar(shots + "/a.xmp");
+        ASSERT_TRUE(sidecar.open(QIODevice::WriteOnly));
+        sidecar.write("<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"/>");
+        sidecar.close();
+        VXExploreService* catalog = VXExploreService::sharedInstance();
+        auto* params = new BRImportParams();
+        params->mSourceFolder = VXQtPath(shots, true);
+        params->mDestination = VXQtPath(dest, true);
+        for (const char* name : names) {
+            bool found = false;
+            VXExploreKey key;
+            ASSERT_EQ(catalog->discoverPhoto(VXQtPath(shots + "/" + name), &found), kVXNoErr);
+            ASSERT_EQ(catalog->keyFromPath(VXQtPath(shots + "/" + name), &key), kVXNoErr);
+            params->mItemKeys << key;
+        }
+        // The order of syncs and removals as the file layer sees them.
+        auto events = std::make_shared<QStringList>();
+        auto lock = std::make_shared<std::mutex>();
+        const std::string shotsPath = QFile::encodeName(shots).toStdString();
+        const char* failing = c.failingSync;
+        VXFileSys::setFaultHook([=](const char* step, const std::string& path) {
+            const std::string s(step);
+            const bool working = path.find("/.scalora-tmp-") != std::string::npos;
+            if (s == "sync") {
+                std::lock_guard<std::mutex> guard(*lock);
+                *events << QStringLiteral("sync");
+                if (failing && (std::string(failing) == "working") == working) return EIO;
+            } else if (s == "unlink" && path.rfind(shotsPath, 0) == 0) {
+                std::lock_guard<std::mutex> guard(*lock);
+                *events << QStringLiteral("remove ") + QFileInfo(QString::fromStdString(path)).fileName();
+            }
+            return 0;
+        });
+        const QJsonObject report = runBackground(params, [&](BRImportJob* job) {
+            if (!c.changeFirstAfterItsCopy) return;
+            job->mBeforeItemHook = [shots](int32_t i) {
+                if (i != 1) return;
+                QFile changed(shots + "/b.jpg");
+                ASSERT_TRUE(changed.open(QIODevice::Append));
+                changed.write("edited");
+            };
+        });
+        VXFileSys::setFaultHook({});
+        params->Release();
+        EXPECT_EQ(report.value("imported").toInt(), c.moved ? 3 : 0);
+        EXPECT_EQ(report.value("records").toArray().size(), c.moved ? 0 : 1)
+            << QJsonDocument(report).toJson().toStdString();
+        for (const char* name : names) {
+            SCOPED_TRACE(name);
+            // Whatever happened, every photo is there whole at least once.
+            const bool original = QFileInfo::exists(shots + "/" + name);
+            const bool copy = QFileInfo::exists(dest + "/" + name);
+            const bool changed = c.changeFirstAfterItsCopy && QString(name) == "b.jpg";
+            EXPECT_EQ(original, !c.moved || changed);
+            if (original && !changed) EXPECT_EQ(sha(shots + "/" + name), before[name]);
+            if (changed) EXPECT_NE(sha(shots + "/" + name), before[name]);
+            if (copy) EXPECT_EQ(sha(dest + "/" + name), before[name]);
+            EXPECT_TRUE(original || copy);
+        }
+        EXPECT_EQ(QFileInfo::exists(shots + "/a.xmp"), !c.moved);
+        if (c.moved) {
+            EXPECT_TRUE(QFileInfo::exists(dest + "/a.xmp"));
+            // Both syncs (before placing and after) come before the first
+            // original goes.
+            const int firstRemoval = int(events->indexOf(QRegularExpression("remove .*")));
+            ASSERT_GE(firstRemoval, 0) << events->join(", ").toStdString();
+            EXPECT_EQ(events->mid(0, firstRemoval).count(QStringLiteral("sync")), 2)
+                << events->join(", ").toStdString();
+        }
+        EXPECT_FALSE(holdsTemporary(dest));
+    }
 }
 
 // ---- parameters -------------------------------------------------------------------------------
