@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 using namespace apptest;
@@ -147,6 +148,61 @@ TEST(EditModule, APhotoOpensChangesWithFilmGrainAndKeepsItsSettings) {
     EXPECT_TRUE(waitFor("PCPlugin.documentState()", "unavailable", 60000))
         << AppHost::logText().toStdString();
     backToBrowse();
+    quit(app);
+}
+
+// Develop settings render: exposure and saturation set on the colour-tone
+// bundle change the view as they should (brighter; grey), and the rendering
+// stored on leaving looks like the view, for a JPEG and a 16-bit TIFF.
+TEST(EditModule, DevelopSettingsChangeTheViewAndTheStoredRendering) {
+    freshProfile();
+    const QString photos = folderUnderTmp("edit-develop");
+    copyPhotos(photos, 1);
+    const QString jpeg = photos + "/photo 000.jpg";
+    const QString tiff = photos + "/cat16.tif";
+    ASSERT_TRUE(
+        QFile::copy(qEnvironmentVariable("SCALORA_SOURCE_DIR") + "/tests/fixtures/images/cat16.tif", tiff));
+    AppHost app({photos});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", photos));
+    const QString dir = folderUnderTmp("edit-develop-grabs");
+    for (const QString& photo : {jpeg, tiff}) {
+        SCOPED_TRACE(photo.toStdString());
+        const QString name = QFileInfo(photo).completeBaseName();
+        enterEdit(photo);
+        ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + "-before.png") + ")"), "true");
+        // A bundle class the develop group does not know is refused.
+        EXPECT_NE(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 1)"), "0");
+        ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0") << AppHost::logText().toStdString();
+        EXPECT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'NoSuchKey', 1)"), "1005");
+        ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 1)"), "0");
+        ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + "-brighter.png") + ")"), "true");
+        shot("edit-module-develop-exposure-" + name);
+        const QList<double> before = meanRGB(QImage(dir + "/" + name + "-before.png"));
+        const QList<double> brighter = meanRGB(QImage(dir + "/" + name + "-brighter.png"));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_GT(brighter[c], before[c] + 15) << c;
+        ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ColorEnhancerSaturation', -1)"), "0");
+        ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + "-grey.png") + ")"), "true");
+        const QImage grey(dir + "/" + name + "-grey.png");
+        const QList<double> greyMean = meanRGB(grey);
+        EXPECT_NEAR(greyMean[0], greyMean[1], 1.5);
+        EXPECT_NEAR(greyMean[2], greyMean[1], 1.5);
+        // Undo takes the saturation back.
+        ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+        ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/" + name + "-undone.png") + ")"), "true");
+        EXPECT_EQ(QImage(dir + "/" + name + "-undone.png"), QImage(dir + "/" + name + "-brighter.png"));
+        backToBrowse();
+        shot("edit-module-develop-grid-" + name);
+        ASSERT_EQ(ask("PCPlugin.saveStoredRendering(" + quoted(photo) + ", " +
+                      quoted(dir + "/" + name + "-stored.png") + ")"),
+                  "true")
+            << AppHost::logText().toStdString();
+        const QList<double> stored = meanRGB(QImage(dir + "/" + name + "-stored.png"));
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(stored[c], brighter[c], 4.0) << c;
+    }
     quit(app);
 }
 

@@ -1,8 +1,13 @@
 #include "vx/framework/PCStackCtrlr.h"
 
+#include <cmath>
+
 #include "vx/core/VXLog.h"
 #include "vx/framework/VXCoreImage.h"
+#include "VXCorePixels.h"
+#include "vx/effects/VXEffectsLinear.h"
 #include "vx/framework/VXCoreStackBundles.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
 #include "vx/imaging/VXColorProfile.h"
 
 namespace {
@@ -39,8 +44,17 @@ VXResult registerEditNodes() {
             return static_cast<VXCoreStackNode*>(new VXCoreStackBundleSharpening());
         }))
         return err;
+    if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleColorTone), [] {
+            return static_cast<VXCoreStackNode*>(new VXCoreStackBundleColorTone());
+        }))
+        return err;
     for (const GroupRow& row : kGroups) {
         VXCoreStackBundleInfoMgrOwner infos(new VXCoreStackBundleInfoMgr());
+        if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
+            infos.get()->addInfo(VXCoreStackBundleInfo{QString::fromLatin1(row.classID),
+                                                       QString::fromLatin1(PCModel::kBundleColorTone),
+                                                       QStringLiteral("Tone & Color"), true,
+                                                       kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupEffects)) {
             const QString group = QString::fromLatin1(row.classID);
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleFilmGrain),
@@ -173,6 +187,45 @@ VXCoreStackBundle* PCStackCtrlr::findBundle(const QString& classID) const {
     for (int32_t g = 0; g < groupCount(); ++g)
         if (VXCoreStackBundle* bundle = groupAtIndex(g)->nodeWithClassID(classID)) return bundle;
     return nullptr;
+}
+
+QString PCStackCtrlr::groupClassForBundle(const QString& classID) {
+    if (classID == QLatin1String(PCModel::kBundleColorTone)) return QString::fromLatin1(PCModel::kGroupDevelop);
+    return QString::fromLatin1(PCModel::kGroupEffects);
+}
+
+VXResult PCStackCtrlr::setCustomWB(float x, float y) {
+    VXImageRef image = mChromaPixels ? mChromaPixels : mBase100Image;
+    if (!image || !std::isfinite(x) || !std::isfinite(y)) return VX_LOG_EVENT(kVXErrInternal);
+    const VXRect b = VXImageGetBounds(image);
+    const int32_t px = int32_t(std::floor(x)), py = int32_t(std::floor(y));
+    VXRect area;
+    if (!VXRectIntersect(VXRect{px - 2, py - 2, 5, 5}, b, &area) || !VXRectContains(b, VXRect{px, py, 1, 1}))
+        return VX_LOG_EVENT(kVXErrInternal);
+    VXCorePixels pixels;
+    if (VXResult err = vxReadPixels(image, area, &pixels)) return err;
+    if (pixels.colorPlanes() < 3) return VX_LOG_EVENT(kVXErrInternal);
+    const auto curve = VXEffectsToneCurve::forProfile(colorProfile());
+    double mean[3] = {0, 0, 0};
+    const size_t n = size_t(area.width) * size_t(area.height);
+    for (size_t i = 0; i < n; ++i)
+        for (int32_t c = 0; c < 3; ++c)
+            mean[c] += curve->decode(pixels.samples[i * size_t(pixels.planes) + size_t(c)]);
+    if (!(mean[0] > 0 && mean[1] > 0 && mean[2] > 0)) return VX_LOG_EVENT(kVXErrBadArgument);
+    const float* w = curve->lumaWeights();
+    const double luma = w[0] * mean[0] + w[1] * mean[1] + w[2] * mean[2];
+    const float gains[3] = {float(luma / mean[0]), float(luma / mean[1]), float(luma / mean[2])};
+    auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(findBundle(QString::fromLatin1(PCModel::kBundleColorTone)));
+    if (!tone) {
+        VXCoreStackBundle* made = nullptr;
+        if (VXResult err = insertBundle(QString::fromLatin1(PCModel::kGroupDevelop),
+                                        QString::fromLatin1(PCModel::kBundleColorTone), 0, &made))
+            return err;
+        tone = dynamic_cast<VXCoreStackBundleColorTone*>(made);
+        if (!tone) return VX_LOG_EVENT(kVXErrInternal);
+    }
+    tone->setCustomWBGains(gains);
+    return kVXNoErr;
 }
 
 VXCoreStackCtrlr* PCStackCtrlr::makeNewInstance() const {

@@ -16,8 +16,12 @@ constexpr const char* kRaw = "VXCoreFilterRAWDecodeStage2";
 constexpr const char* kColor = "VXCoreFilterColorEnhancer";
 constexpr const char* kTone = "VXCoreFilterToneEnhancer";
 
-// Mired steps of one relative unit about the reference light.
-constexpr double kMiredPerUnit = 40.0;
+// Mired steps of one relative unit about the reference light: the four
+// units each side reach the Kelvin range's ends.
+constexpr double kMiredWarm =
+    (1e6 / VXCoreFilterRAWDecodeStage2::kReferenceKelvin - 1e6 / VXCoreFilterRAWDecodeStage2::kTempKelvinMax) / 4.0;
+constexpr double kMiredCool =
+    (1e6 / VXCoreFilterRAWDecodeStage2::kTempKelvinMin - 1e6 / VXCoreFilterRAWDecodeStage2::kReferenceKelvin) / 4.0;
 // Kelvin tint of one relative unit.
 constexpr double kTintPerUnit = 37.5;
 
@@ -108,7 +112,7 @@ float VXCoreFilterRAWDecodeStage2::presetKelvin(int32_t preset) {
 
 void VXCoreFilterRAWDecodeStage2::relativeToKelvin(float temperature, float tint, float* kelvin, float* kelvinTint) {
     const double t = std::isfinite(temperature) ? std::clamp(double(temperature), -4.0, 4.0) : 0.0;
-    const double mired = std::max(1e6 / kTempKelvinMax, 1e6 / kReferenceKelvin - t * kMiredPerUnit);
+    const double mired = std::max(1e6 / kTempKelvinMax, 1e6 / kReferenceKelvin - t * (t > 0 ? kMiredWarm : kMiredCool));
     *kelvin = std::clamp(float(1e6 / mired), kTempKelvinMin, kTempKelvinMax);
     *kelvinTint = float(std::clamp((std::isfinite(tint) ? double(tint) : 0.0) * kTintPerUnit, -150.0, 150.0));
 }
@@ -116,7 +120,8 @@ void VXCoreFilterRAWDecodeStage2::relativeToKelvin(float temperature, float tint
 void VXCoreFilterRAWDecodeStage2::kelvinToRelative(float kelvin, float kelvinTint, float* temperature, float* tint) {
     const double k = std::isfinite(kelvin) && kelvin > 0 ? std::clamp(double(kelvin), 2000.0, 50000.0)
                                                          : double(kReferenceKelvin);
-    *temperature = float(std::clamp((1e6 / kReferenceKelvin - 1e6 / k) / kMiredPerUnit, -4.0, 4.0));
+    const double shift = 1e6 / kReferenceKelvin - 1e6 / k;
+    *temperature = float(std::clamp(shift / (shift > 0 ? kMiredWarm : kMiredCool), -4.0, 4.0));
     *tint = float(std::clamp((std::isfinite(kelvinTint) ? double(kelvinTint) : 0.0) / kTintPerUnit, -4.0, 4.0));
 }
 

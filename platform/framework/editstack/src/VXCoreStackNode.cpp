@@ -1,6 +1,7 @@
 #include "vx/framework/VXCoreStackNode.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -130,7 +131,18 @@ bool VXCoreStackItem::storeValue(const char* key, CFTypeRef value) {
     return true;
 }
 
+CFDictionaryRef VXCoreStackItem::paramInfoWithKey(const char* key) const {
+    return paramSpec(description(), key);
+}
+
+QString VXCoreStackItem::paramType(const char* key) const {
+    CFDictionaryRef spec = paramInfoWithKey(key);
+    return spec ? toQString(get(spec, "FilterParameterType")) : QString();
+}
+
 bool VXCoreStackItem::setParamFloat(const char* key, float value) {
+    // Not a number, or an infinite one, changes nothing.
+    if (!std::isfinite(value)) return false;
     if (CFDictionaryRef spec = paramSpec(description(), key)) {
         double lo = 0, hi = 0;
         if (readDouble(get(spec, "FilterParameterMinimum"), &lo) &&
@@ -233,6 +245,26 @@ VXResult VXCoreStackItem::loadInfo(CFDictionaryRef info) {
                 CFDictionarySetValue(static_cast<CFMutableDictionaryRef>(context), key, value);
             },
             mParams);
+        // Stored, preset or migrated numbers outside their range come back
+        // inside it; not-a-number and infinite ones fall back to the default.
+        CFArrayRef specs = description() ? CFArrayRef(get(description(), "FilterParams")) : nullptr;
+        for (CFIndex i = 0, n = specs ? CFArrayGetCount(specs) : 0; i < n; ++i) {
+            CFDictionaryRef spec = CFDictionaryRef(CFArrayGetValueAtIndex(specs, i));
+            const QByteArray name = toQString(get(spec, "FilterParameterName")).toUtf8();
+            CFTypeRef stored = get(mParams, name.constData());
+            double lo = 0, hi = 0, v = 0;
+            if (!stored || CFGetTypeID(stored) != CFNumberGetTypeID() ||
+                !readDouble(get(spec, "FilterParameterMinimum"), &lo) ||
+                !readDouble(get(spec, "FilterParameterMaximum"), &hi) || !readDouble(stored, &v))
+                continue;
+            if (!std::isfinite(v))
+                set(mParams, name.constData(), get(spec, "FilterParameterDefault"));
+            else if (v < lo || v > hi)
+                set(mParams, name.constData(),
+                    toQString(get(spec, "FilterParameterType")) == "int"
+                        ? number(int32_t(std::clamp(v, lo, hi))).get()
+                        : number(float(std::clamp(v, lo, hi))).get());
+        }
     }
     if (mBundle) mBundle->invalidate(2, 2);
     return kVXNoErr;

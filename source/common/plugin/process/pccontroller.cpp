@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <cmath>
 #include <mutex>
 
 #include "pcemitter.h"
@@ -280,7 +281,7 @@ VXResult PCController::saveSettingsIfChanged() {
 VXResult PCController::insertBundle(const QString& classID) {
     PCStackCtrlr* stack = targetStack();
     if (!stack) return VX_LOG_EVENT(kVXErrNullObject);
-    const QString group = QString::fromLatin1(PCModel::kGroupEffects);
+    const QString group = PCStackCtrlr::groupClassForBundle(classID);
     VXCoreStackBundle* bundle = nullptr;
     if (VXResult err = stack->insertBundle(group, classID, -1, &bundle)) return err;
     if (undoStack()) {
@@ -289,7 +290,7 @@ VXResult PCController::insertBundle(const QString& classID) {
         undoStack()->push(cmd);
     }
     mView->rebuildPanes();
-    mView->selectPersona(VXQtStringFromCF(kVXKMFPluginIDChromix));
+    if (group == QLatin1String(PCModel::kGroupEffects)) mView->selectPersona(VXQtStringFromCF(kVXKMFPluginIDChromix));
     docChanged(false);
     return kVXNoErr;
 }
@@ -297,17 +298,31 @@ VXResult PCController::insertBundle(const QString& classID) {
 VXResult PCController::setBundleValue(const QString& classID, const QString& key, double value) {
     PCStackCtrlr* stack = targetStack();
     VXCoreStackBundle* bundle = stack ? stack->findBundle(classID) : nullptr;
+    if (!bundle) return VX_LOG_EVENT(kVXErrNotFound);
     auto* grain = dynamic_cast<VXCoreStackBundleFilmGrain*>(bundle);
-    if (!grain) return VX_LOG_EVENT(kVXErrNotFound);
-    if (key != QLatin1String("amount") && key != QLatin1String("size"))
+    // Other bundles: the first stack item whose filter has the key.
+    VXCoreStackItem* item = nullptr;
+    const QByteArray name = key.toUtf8();
+    for (int32_t i = 0; !grain && i < bundle->stackItemCount() && !item; ++i)
+        if (bundle->stackItemAtIndex(i)->paramType(name.constData()).size())
+            item = bundle->stackItemAtIndex(i);
+    if (grain ? key != QLatin1String("amount") && key != QLatin1String("size") : !item)
         return VX_LOG_EVENT(kVXErrBadArgument);
-    auto* cmd = new VXCoreStackCmdBundleChange(
-        stack, stack->groupWithClassID(QString::fromLatin1(PCModel::kGroupEffects)), bundle);
+    auto* cmd = new VXCoreStackCmdBundleChange(stack, bundle->group(), bundle);
     cmd->loadOrigInfoFromBundle();
-    if (key == QLatin1String("amount"))
+    if (item) {
+        const QString type = item->paramType(name.constData());
+        if (type == QLatin1String("bool"))
+            item->setParamBool(name.constData(), value != 0);
+        else if (type == QLatin1String("int"))
+            item->setParamInt(name.constData(), int32_t(std::lround(value)));
+        else
+            item->setParamFloat(name.constData(), float(value));
+    } else if (key == QLatin1String("amount")) {
         grain->setGrainAmount(float(value));
-    else
+    } else {
         grain->setGrainSize(float(value));
+    }
     cmd->loadInfoFromBundle();
     cmd->setApplied(true);
     if (undoStack())

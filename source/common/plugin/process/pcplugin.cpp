@@ -18,6 +18,8 @@
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXPreviewSvc.h"
 #include "vx/framework/VXExportCacheMgr.h"
+#include "vx/framework/VXQtImageUtils.h"
+#include "vx/imaging/VXColorProfile.h"
 #include "vx/framework/VXExploreItem.h"
 #include "sxsettings.h"
 #include "vx/moduleframework/KMFFilmstrip.h"
@@ -436,6 +438,32 @@ QString PCPlugin::storedFacts(const QString& path) const {
     const QString last =
         prefs && !prefs->lastPhotoSetting().isEmpty() ? prefs->lastPhotoSetting() : QStringLiteral("none");
     return QStringLiteral("%1 export %2 last %3").arg(catalogFacts, exported, last);
+}
+
+bool PCPlugin::saveStoredRendering(const QString& path, const QString& outPath) const {
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    VXExploreKey key;
+    QString guid;
+    if (!catalog || catalog->keyFromPath(VXQtPath(path), &key) || catalog->guidForKey(key, &guid)) return false;
+    VXExploreBaseItem* read = nullptr;
+    if (catalog->readCopy(key, 16, &read) || !read || !read->hasMetadata()) return false;
+    VXExploreBaseItemOwner owner(read);
+    const QSize full(read->metadata().width, read->metadata().height);
+    const QSize fitted =
+        full.width() <= 2048 && full.height() <= 2048 ? full : full.scaled(2048, 2048, Qt::KeepAspectRatio);
+    VXImageRef image = nullptr;
+    VXColorProfileRef profile = nullptr;
+    if (VXExportCacheMgr::sharedInstance()->copyCachedImage(guid, fitted, nullptr, &image, &profile) || !image)
+        return false;
+    VXImageOwner held(image);
+    VXColorProfileOwner heldProfile(profile);
+    VXColorProfileOwner srgb;
+    if (profile && !VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()) &&
+        VXImageGetColorSpaceType(image) == kVXColorSpaceRGB &&
+        VXColorProfileConvertProfile2(profile, srgb.get(), image, image, VXImageGetBounds(image), 0, 0))
+        return false;
+    const QImage shown = VXQtImageUtils::createQImageFromVXImage(image);
+    return !shown.isNull() && shown.save(outPath, "PNG");
 }
 
 bool PCPlugin::failCatalogFor(const QString& path, int code) {

@@ -110,6 +110,9 @@ public:
     // photo setting, as "orientation W H export WxH last TEXT" ("none" for
     // each piece missing).
     Q_INVOKABLE QString storedFacts(const QString& path) const;
+    // The export cache's rendering of the photo (as leaving the module
+    // stored it) written to `outPath` as an sRGB PNG; false without one.
+    Q_INVOKABLE bool saveStoredRendering(const QString& path, const QString& outPath) const;
     // Makes the catalog answer `code` to every read and write of the photo
     // at `path` (a failing save); 0 ends it.
     Q_INVOKABLE bool failCatalogFor(const QString& path, int code);

@@ -34,6 +34,8 @@ public:
     // Other bundles.
     static constexpr const char* kBundleCrop = "PCBundleCrop";
     static constexpr const char* kBundleAdjustment = "PCBundleAdjustment";
+    // Bundles of the develop group.
+    static constexpr const char* kBundleColorTone = "PCBundleColorTone";
 
     // Layers.
     static constexpr const char* kLayerDoc = "PCLayerDoc";

@@ -73,6 +73,15 @@ public:
                           VXCoreStackBundle** outBundle = nullptr);
     // The first bundle of the class anywhere in the stack (borrowed), or null.
     VXCoreStackBundle* findBundle(const QString& classID) const;
+    // The group class whose bundle infos offer `classID` (the develop
+    // group's bundles, else the effects group).
+    static QString groupClassForBundle(const QString& classID);
+
+    // White balance from a grey point: the 5 x 5 mean around `x`, `y` (at
+    // 100 %) of the image the stack starts from is made grey by the
+    // colour-tone bundle's custom gains (the bundle is made when missing).
+    // 1005 without an image, outside it or for a black point.
+    VXResult setCustomWB(float x, float y);
 
     // Lens correction of raw photos: whether the develop stage corrects the
     // lens (the builder's "ApplyLensCorrectionToRaw"). Kept and archived by

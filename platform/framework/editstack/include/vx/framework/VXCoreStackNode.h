@@ -163,6 +163,10 @@ public:
     CFDictionaryRef parameters() const { return mParams; } // not retained
     // The filter class's description ("FilterParams" ranges).
     CFDictionaryRef description() const;
+    // The description's entry of one parameter (not retained), or null.
+    CFDictionaryRef paramInfoWithKey(const char* key) const;
+    // Its "FilterParameterType" ("float", "int", "bool", ...), or empty.
+    QString paramType(const char* key) const;
     // Back to the description's defaults (enabled state kept).
     void resetParameters();
     // Sets one parameter back to its default; true when it changed.

@@ -1,0 +1,328 @@
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "VXCorePixels.h"
+#include "VXCoreStackCF.h"
+#include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsLinear.h"
+#include "vx/framework/VXCoreStackCtrlr.h"
+
+using namespace vxstackcf;
+
+namespace {
+constexpr const char* kRawClass = "VXCoreFilterRAWDecodeStage2";
+constexpr const char* kColorClass = "VXCoreFilterColorEnhancer";
+
+float finiteOr(double v, float fallback) {
+    return std::isfinite(v) ? float(v) : fallback;
+}
+} // namespace
+
+float VXCoreStackAutoToneExposure(VXImageRef image, VXColorProfileRef profile) {
+    if (!image) return 0;
+    const auto curve = VXEffectsToneCurve::forProfile(profile);
+    const VXRect b = VXImageGetBounds(image);
+    const int32_t planes = VXImageGetNumPlanes(image) - (VXImageGetTransparency(image) > 0 ? 1 : 0);
+    // Every second pixel of every second row: plenty for percentiles.
+    std::vector<float> luma;
+    const float* w = curve->lumaWeights();
+    for (int32_t y = b.y; y < b.y + b.height; y += 2) {
+        VXCorePixels row;
+        if (vxReadPixels(image, VXRect{b.x, y, b.width, 1}, &row)) return 0;
+        for (int32_t x = 0; x < row.width; x += 2) {
+            const uint16_t* px = row.samples.data() + size_t(x) * size_t(row.planes);
+            luma.push_back(planes >= 3 ? w[0] * curve->decode(px[0]) + w[1] * curve->decode(px[1]) +
+                                             w[2] * curve->decode(px[2])
+                                       : curve->decode(px[0]));
+        }
+    }
+    if (luma.empty()) return 0;
+    auto at = [&luma](double fraction) {
+        const size_t k = std::min(luma.size() - 1, size_t(fraction * double(luma.size())));
+        std::nth_element(luma.begin(), luma.begin() + std::ptrdiff_t(k), luma.end());
+        return luma[k];
+    };
+    const float median = at(0.5), top = at(0.999);
+    if (!(median > 1e-6f)) return 0;
+    double ev = std::log2(0.18 / median);
+    // No more than a thousandth pushed past white.
+    if (top > 0) ev = std::min(ev, std::log2(1.0 / top));
+    return float(std::clamp(ev, -5.0, 5.0));
+}
+
+VXCoreStackBundleColorTone::VXCoreStackBundleColorTone() {
+    insertFilterWithClassNameAtIndex(QString::fromLatin1(kRawClass), -1);
+    insertFilterWithClassNameAtIndex(QString::fromLatin1(kColorClass), -1);
+}
+
+VXCoreStackItem* VXCoreStackBundleColorTone::rawStackItem() const {
+    return stackItemWithClassID(QString::fromLatin1(kRawClass));
+}
+VXCoreStackItem* VXCoreStackBundleColorTone::colorStackItem() const {
+    return stackItemWithClassID(QString::fromLatin1(kColorClass));
+}
+
+float VXCoreStackBundleColorTone::rawValue(const char* key, float fallback) const {
+    VXCoreStackItem* item = rawStackItem();
+    return item ? item->paramFloat(key, fallback) : fallback;
+}
+void VXCoreStackBundleColorTone::setRawValue(const char* key, float value) {
+    if (VXCoreStackItem* item = rawStackItem()) item->setParamFloat(key, value);
+}
+
+float VXCoreStackBundleColorTone::exposure() const {
+    return rawValue("ToneEnhancerExposure");
+}
+void VXCoreStackBundleColorTone::setExposure(float ev) {
+    setRawValue("ToneEnhancerExposure", ev);
+}
+float VXCoreStackBundleColorTone::contrast() const {
+    return rawValue("ToneEnhancerContrast");
+}
+void VXCoreStackBundleColorTone::setContrast(float value) {
+    setRawValue("ToneEnhancerContrast", value);
+}
+float VXCoreStackBundleColorTone::hilites() const {
+    return rawValue("ToneEnhancerHilites");
+}
+void VXCoreStackBundleColorTone::setHilites(float value) {
+    setRawValue("ToneEnhancerHilites", value);
+}
+float VXCoreStackBundleColorTone::midtones() const {
+    return rawValue("ToneEnhancerMidtones");
+}
+void VXCoreStackBundleColorTone::setMidtones(float value) {
+    setRawValue("ToneEnhancerMidtones", value);
+}
+float VXCoreStackBundleColorTone::shadows() const {
+    return rawValue("ToneEnhancerShadows");
+}
+void VXCoreStackBundleColorTone::setShadows(float value) {
+    setRawValue("ToneEnhancerShadows", value);
+}
+float VXCoreStackBundleColorTone::whites() const {
+    return rawValue("ToneEnhancerWhites");
+}
+void VXCoreStackBundleColorTone::setWhites(float value) {
+    setRawValue("ToneEnhancerWhites", value);
+}
+float VXCoreStackBundleColorTone::blacks() const {
+    return rawValue("ToneEnhancerBlacks");
+}
+void VXCoreStackBundleColorTone::setBlacks(float value) {
+    setRawValue("ToneEnhancerBlacks", value);
+}
+
+void VXCoreStackBundleColorTone::setAutoTone(int32_t mode) {
+    // Matching needs an embedded preview this build does not read: manual.
+    const int32_t m = mode == 1 ? 1 : 0;
+    if (m == mAutoTone) return;
+    mAutoTone = m;
+    invalidate(2, 2);
+}
+
+void VXCoreStackBundleColorTone::setAutoToneFade(float fade) {
+    const float f = std::isfinite(fade) ? std::clamp(fade, 0.0f, 1.0f) : 1.0f;
+    if (f == mAutoToneFade) return;
+    mAutoToneFade = f;
+    invalidate(2, 2);
+}
+
+QString VXCoreStackBundleColorTone::autoToneString(int32_t mode) {
+    switch (mode) {
+    case 1:
+        return QStringLiteral("AI Auto");
+    case 2:
+        return QStringLiteral("AI Match");
+    default:
+        return QStringLiteral("Manual");
+    }
+}
+
+int32_t VXCoreStackBundleColorTone::whiteBalance() const {
+    VXCoreStackItem* item = rawStackItem();
+    return item ? item->paramInt("RAWDecodeWhiteBalanceKey", kVXWBAsShot) : kVXWBAsShot;
+}
+
+void VXCoreStackBundleColorTone::setWhiteBalance(int32_t preset) {
+    if (VXCoreStackItem* item = rawStackItem()) item->setParamInt("RAWDecodeWhiteBalanceKey", preset);
+}
+
+void VXCoreStackBundleColorTone::setAutoColor(bool on) {
+    if (on == mAutoColor) return;
+    mAutoColor = on;
+    setWhiteBalance(on ? kVXWBAuto : kVXWBAsShot);
+    invalidate(2, 2);
+}
+
+bool VXCoreStackBundleColorTone::customWB() const {
+    return whiteBalance() == kVXWBCustom;
+}
+
+void VXCoreStackBundleColorTone::setCustomWB(bool on) {
+    if (on)
+        setWhiteBalance(kVXWBCustom);
+    else if (customWB())
+        setWhiteBalance(kVXWBAsShot);
+}
+
+void VXCoreStackBundleColorTone::setCustomWBGains(const float gains[3]) {
+    VXCoreStackItem* item = rawStackItem();
+    if (!item) return;
+    VXVec3F g{1, 1, 1};
+    float* out[3] = {&g.x, &g.y, &g.z};
+    for (int32_t c = 0; c < 3; ++c)
+        *out[c] = std::isfinite(gains[c]) && gains[c] > 0 ? std::clamp(gains[c], 0.05f, 20.0f) : 1.0f;
+    item->setParamVXVec3F("RAWDecodeCustomWBGains", g);
+    // The picked gains replace any slider shift.
+    item->setParamFloat("ColorEnhancerTemp", 0);
+    item->setParamFloat("ColorEnhancerTint", 0);
+    item->setParamBool("RAWDecodeUseKelvinKey", false);
+    setWhiteBalance(kVXWBCustom);
+}
+
+bool VXCoreStackBundleColorTone::useKelvin() const {
+    VXCoreStackItem* item = rawStackItem();
+    return item && item->paramBool("RAWDecodeUseKelvinKey");
+}
+
+void VXCoreStackBundleColorTone::setUseKelvin(bool on) {
+    VXCoreStackItem* item = rawStackItem();
+    if (!item || on == useKelvin()) return;
+    if (on) {
+        float k = 0, t = 0;
+        VXCoreFilterRAWDecodeStage2::relativeToKelvin(item->paramFloat("ColorEnhancerTemp"),
+                                                      item->paramFloat("ColorEnhancerTint"), &k, &t);
+        // A preset's light is where the Kelvin sliders start.
+        if (const float preset = VXCoreFilterRAWDecodeStage2::presetKelvin(whiteBalance()); preset > 0)
+            k = float(1e6 / std::max(1.0, 1e6 / preset + (1e6 / k - 1e6 / VXCoreFilterRAWDecodeStage2::kReferenceKelvin)));
+        item->setParamFloat("RAWDecodeTempKelvinKey", k);
+        item->setParamFloat("RAWDecodeTintKelvinKey", t);
+    } else {
+        float temp = 0, tint = 0;
+        VXCoreFilterRAWDecodeStage2::kelvinToRelative(item->paramFloat("RAWDecodeTempKelvinKey"),
+                                                      item->paramFloat("RAWDecodeTintKelvinKey"), &temp, &tint);
+        item->setParamFloat("ColorEnhancerTemp", temp);
+        item->setParamFloat("ColorEnhancerTint", tint);
+        setWhiteBalance(kVXWBAsShot);
+    }
+    item->setParamBool("RAWDecodeUseKelvinKey", on);
+}
+
+float VXCoreStackBundleColorTone::temperature(bool kelvin) const {
+    VXCoreStackItem* item = rawStackItem();
+    if (!item) return 0;
+    if (kelvin == useKelvin())
+        return kelvin ? item->paramFloat("RAWDecodeTempKelvinKey") : item->paramFloat("ColorEnhancerTemp");
+    float a = 0, b = 0;
+    if (kelvin)
+        VXCoreFilterRAWDecodeStage2::relativeToKelvin(item->paramFloat("ColorEnhancerTemp"),
+                                                      item->paramFloat("ColorEnhancerTint"), &a, &b);
+    else
+        VXCoreFilterRAWDecodeStage2::kelvinToRelative(item->paramFloat("RAWDecodeTempKelvinKey"),
+                                                      item->paramFloat("RAWDecodeTintKelvinKey"), &a, &b);
+    return a;
+}
+
+float VXCoreStackBundleColorTone::tint(bool kelvin) const {
+    VXCoreStackItem* item = rawStackItem();
+    if (!item) return 0;
+    if (kelvin == useKelvin())
+        return kelvin ? item->paramFloat("RAWDecodeTintKelvinKey") : item->paramFloat("ColorEnhancerTint");
+    float a = 0, b = 0;
+    if (kelvin)
+        VXCoreFilterRAWDecodeStage2::relativeToKelvin(item->paramFloat("ColorEnhancerTemp"),
+                                                      item->paramFloat("ColorEnhancerTint"), &a, &b);
+    else
+        VXCoreFilterRAWDecodeStage2::kelvinToRelative(item->paramFloat("RAWDecodeTempKelvinKey"),
+                                                      item->paramFloat("RAWDecodeTintKelvinKey"), &a, &b);
+    return b;
+}
+
+void VXCoreStackBundleColorTone::setTemperature(bool kelvin, float value) {
+    VXCoreStackItem* item = rawStackItem();
+    if (!item) return;
+    if (kelvin != useKelvin()) setUseKelvin(kelvin);
+    item->setParamFloat(kelvin ? "RAWDecodeTempKelvinKey" : "ColorEnhancerTemp", value);
+}
+
+void VXCoreStackBundleColorTone::setTint(bool kelvin, float value) {
+    VXCoreStackItem* item = rawStackItem();
+    if (!item) return;
+    if (kelvin != useKelvin()) setUseKelvin(kelvin);
+    item->setParamFloat(kelvin ? "RAWDecodeTintKelvinKey" : "ColorEnhancerTint", value);
+}
+
+VXResult VXCoreStackBundleColorTone::renderStackItems(const VXCoreStackCreateImageParams& params,
+                                                      VXCoreImage* input, VXCoreImage** outImage) {
+    const VXCoreStackCtrlr* ctrlr = stackCtrlr();
+    VXColorProfileRef profile = ctrlr ? ctrlr->colorProfile() : nullptr;
+    float autoEV = 0;
+    if (mAutoTone == 1 && input) autoEV = VXCoreStackAutoToneExposure(input->vxImage(), profile) * mAutoToneFade;
+    VXCoreImageOwner current(VXCoreRetain(input));
+    for (VXCoreStackItem* item : mItems) {
+        if (!item->enabled()) continue;
+        VXCoreFilter* made = nullptr;
+        if (VXResult err = item->createFilter(&made)) return err;
+        VXCoreFilterOwner filter(made);
+        filter.get()->setScaleFactor(params.completeScaleFactor());
+        filter.get()->setColorProfile(profile);
+        if (autoEV != 0 && item == rawStackItem())
+            filter.get()->setParamFloat("ToneEnhancerExposure",
+                                        std::clamp(item->paramFloat("ToneEnhancerExposure") + autoEV, -5.0f, 5.0f));
+        filter.get()->setInputImageAtIndex(current.get(), 0);
+        VXCoreImage* next = nullptr;
+        if (VXResult err = filter.get()->outputImage(&next)) return err;
+        current.reset(next);
+    }
+    return applyOpacity(input, current.get(), outImage);
+}
+
+VXResult VXCoreStackBundleColorTone::createInfo(IVXCoreStackCreateArchiveDelegate* delegate,
+                                                CFMutableDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundle::createInfo(delegate, info)) return err;
+    setInt(info, "AutoTone", mAutoTone);
+    setFloat(info, "AutoToneFade", mAutoToneFade);
+    setBool(info, "AutoColor", mAutoColor);
+    setBool(info, "IsRaw", mIsRaw);
+    return kVXNoErr;
+}
+
+void VXCoreStackBundleColorTone::readOwnKeys(CFDictionaryRef info) {
+    const int32_t tone = toInt(get(info, "AutoTone"), 0);
+    mAutoTone = tone == 1 ? 1 : 0;
+    mAutoToneFade = std::clamp(finiteOr(toDouble(get(info, "AutoToneFade"), 1.0), 1.0f), 0.0f, 1.0f);
+    mAutoColor = toBool(get(info, "AutoColor"), false);
+    mIsRaw = toBool(get(info, "IsRaw"), mIsRaw);
+    invalidate(2, 2);
+}
+
+VXResult VXCoreStackBundleColorTone::loadInfo(IVXCoreStackLoadArchiveDelete* delegate, CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundle::loadInfo(delegate, info)) return err;
+    readOwnKeys(info);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleColorTone::reloadInfo(CFDictionaryRef info) {
+    if (VXResult err = VXCoreStackBundle::reloadInfo(info)) return err;
+    readOwnKeys(info);
+    return kVXNoErr;
+}
+
+VXResult VXCoreStackBundleColorTone::reset() {
+    if (VXResult err = VXCoreStackBundle::reset()) return err;
+    mAutoTone = 0;
+    mAutoToneFade = 1.0f;
+    mAutoColor = false;
+    invalidate(2, 2);
+    return kVXNoErr;
+}
+
+bool VXCoreStackBundleColorTone::operator==(const VXCoreStackBundle& other) const {
+    const auto* tone = dynamic_cast<const VXCoreStackBundleColorTone*>(&other);
+    return tone && VXCoreStackBundle::operator==(other) && mAutoTone == tone->mAutoTone &&
+           mAutoToneFade == tone->mAutoToneFade && mAutoColor == tone->mAutoColor && mIsRaw == tone->mIsRaw;
+}

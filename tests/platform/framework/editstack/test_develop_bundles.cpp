@@ -1,0 +1,237 @@
+// The edit stack's colour-tone bundle: it renders tone, white balance and
+// colour through the develop filters (neutral passes the photo through,
+// exposure doubles light, a grey pick neutralises, automatic tone finds
+// middle grey), its settings survive an archive, bad stored values are
+// clamped, and a preview looks like the full size reduced.
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <cmath>
+
+#include "StackTestSupport.h"
+#include "vx/corefoundation/CoreFoundation.h"
+#include "vx/effects/VXEffectsLinear.h"
+#include "vx/framework/PCStackCtrlr.h"
+#include "vx/framework/VXCoreStackBundlesDevelop.h"
+
+using namespace stacktest;
+
+namespace {
+
+PCStackCtrlr* editStack(VXImageRef image) {
+    auto* ctrlr = new PCStackCtrlr();
+    VXCoreStackImageParams params;
+    params.setBaseImage(image);
+    ctrlr->loadImage(&params);
+    ctrlr->configure();
+    return ctrlr;
+}
+
+VXCoreStackBundleColorTone* addColorTone(PCStackCtrlr* stack) {
+    VXCoreStackBundle* bundle = nullptr;
+    EXPECT_EQ(stack->insertBundle(PCModel::kGroupDevelop, PCModel::kBundleColorTone, -1, &bundle), kVXNoErr);
+    return dynamic_cast<VXCoreStackBundleColorTone*>(bundle);
+}
+
+VXCoreImageOwner renderAt(VXCoreStackCtrlr* ctrlr, float scale) {
+    VXCoreImage* out = nullptr;
+    EXPECT_EQ(ctrlr->createImage(VXCoreStackCreateImageParams(scale, "test"), &out), kVXNoErr);
+    return VXCoreImageOwner(out);
+}
+
+std::vector<uint16_t> pixels(VXCoreStackCtrlr* ctrlr) {
+    VXCoreImageOwner out = renderAt(ctrlr, 1.0f);
+    return out.get() ? samples(out.get()->vxImage()) : std::vector<uint16_t>{};
+}
+
+uint16_t photoLike(int32_t x, int32_t y, int32_t p) {
+    const double v = 0.5 + 0.4 * std::sin(x * 0.21 + p) * std::cos(y * 0.17) + ((x / 8 + y / 8) % 2 ? 0.05 : -0.05);
+    return uint16_t(std::clamp(v, 0.0, 1.0) * 60000.0);
+}
+
+QByteArray archiveOf(VXCoreStackCtrlr* ctrlr) {
+    CFDataRef data = nullptr;
+    EXPECT_EQ(ctrlr->createArchive(nullptr, data), kVXNoErr);
+    CFRef<CFDataRef> held(data);
+    return data ? QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(data)), int(CFDataGetLength(data)))
+                : QByteArray();
+}
+
+CFDataRef dataOf(const QByteArray& text) {
+    return CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(text.constData()), CFIndex(text.size()));
+}
+
+} // namespace
+
+TEST(ColorToneBundle, NeutralPassesThroughAndExposureDoublesLight) {
+    VXImageOwner image(makeImage(64, 48, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+    ASSERT_TRUE(tone);
+    EXPECT_EQ(pixels(stack.get()), plain);
+    tone->setExposure(1);
+    const std::vector<uint16_t> brighter = pixels(stack.get());
+    const auto curve = VXEffectsToneCurve::forProfile(stack.get()->colorProfile());
+    for (size_t i = 0; i < plain.size(); ++i)
+        ASSERT_NEAR(brighter[i], curve->encode(std::min(1.0f, 2.0f * curve->decode(plain[i]))), 64) << i;
+    tone->setExposure(0);
+    EXPECT_EQ(pixels(stack.get()), plain);
+}
+
+TEST(ColorToneBundle, GreyPickMakesATintedGreyNeutral) {
+    // A grey patch under a warm cast, beside colour the pick must not change
+    // the meaning of.
+    VXImageOwner image(makeImage(40, 40, 3, 0, [](int32_t x, int32_t, int32_t p) {
+        if (x < 20) return p == 0 ? 30000 : p == 1 ? 26000 : 19000;
+        return p == 2 ? 40000 : 12000;
+    }));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    EXPECT_EQ(stack.get()->setCustomWB(-3, 5), kVXErrInternal); // outside
+    ASSERT_EQ(stack.get()->setCustomWB(10, 20), kVXNoErr);
+    auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(stack.get()->findBundle(PCModel::kBundleColorTone));
+    ASSERT_TRUE(tone);
+    EXPECT_TRUE(tone->customWB());
+    VXCoreImageOwner out = renderAt(stack.get(), 1.0f);
+    const auto curve = VXEffectsToneCurve::forProfile(stack.get()->colorProfile());
+    uint16_t px[3];
+    VXImageRead2(out.get()->vxImage(), VXRect{10, 20, 1, 1}, 0, 2, px, 0, 0);
+    // a* and b* of the result (linear light through the profile's XYZ).
+    const float* m = curve->rgbToXYZ();
+    double lin[3], xyz[3];
+    for (int32_t c = 0; c < 3; ++c)
+        lin[c] = curve->decode(px[c]);
+    for (int32_t r = 0; r < 3; ++r)
+        xyz[r] = m[r * 3] * lin[0] + m[r * 3 + 1] * lin[1] + m[r * 3 + 2] * lin[2];
+    const double white[3] = {0.9642, 1.0, 0.8249};
+    auto f = [](double t) { return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116; };
+    const double fx = f(xyz[0] / white[0]), fy = f(xyz[1] / white[1]), fz = f(xyz[2] / white[2]);
+    EXPECT_NEAR(500 * (fx - fy), 0, 1.0);
+    EXPECT_NEAR(200 * (fy - fz), 0, 1.0);
+}
+
+TEST(ColorToneBundle, KelvinAndRelativeUnitsConvertBothWays) {
+    for (float kelvin : {2500.0f, 3200.0f, 5500.0f, 7500.0f, 12000.0f}) {
+        for (float tint : {-60.0f, 0.0f, 90.0f}) {
+            float t = 0, m = 0, k = 0, kt = 0;
+            VXCoreFilterRAWDecodeStage2::kelvinToRelative(kelvin, tint, &t, &m);
+            VXCoreFilterRAWDecodeStage2::relativeToKelvin(t, m, &k, &kt);
+            EXPECT_NEAR(k, kelvin, kelvin * 0.01f);
+            EXPECT_NEAR(kt, tint, 1.5f);
+        }
+    }
+    VXImageOwner image(makeImage(8, 8, 3, 0, photoLike));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+    tone->setTemperature(false, 1.5f);
+    const std::vector<uint16_t> relative = pixels(stack.get());
+    tone->setUseKelvin(true);
+    EXPECT_GT(tone->temperature(true), VXCoreFilterRAWDecodeStage2::kReferenceKelvin);
+    // The same light in the other unit renders alike.
+    const std::vector<uint16_t> kelvin = pixels(stack.get());
+    for (size_t i = 0; i < relative.size(); ++i)
+        ASSERT_NEAR(kelvin[i], relative[i], 2) << i;
+    tone->setUseKelvin(false);
+    EXPECT_NEAR(tone->temperature(false), 1.5f, 0.015f);
+}
+
+TEST(ColorToneBundle, AutomaticToneBringsAnUnderExposedRampToMiddleGrey) {
+    VXImageOwner image(makeImage(200, 50, 3, 0, [](int32_t x, int32_t, int32_t) {
+        // Linear light 0 ... 0.06 in the working space's gamma 2.2.
+        return int32_t(std::pow(0.06 * x / 199.0, 1 / 2.2) * 65535.0);
+    }));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+    tone->setAutoTone(1);
+    const std::vector<uint16_t> out = pixels(stack.get());
+    const auto curve = VXEffectsToneCurve::forProfile(stack.get()->colorProfile());
+    std::vector<float> luma;
+    size_t clipped = 0;
+    for (size_t i = 0; i < out.size(); i += 3) {
+        luma.push_back(curve->decode(out[i]));
+        if (out[i] >= 65535) ++clipped;
+    }
+    std::nth_element(luma.begin(), luma.begin() + luma.size() / 2, luma.end());
+    EXPECT_NEAR(luma[luma.size() / 2], 0.18, 0.02);
+    EXPECT_LE(clipped, luma.size() / 1000);
+    tone->setAutoTone(2); // no embedded preview to match: manual
+    EXPECT_EQ(tone->autoTone(), 0);
+}
+
+TEST(ColorToneBundle, SettingsRoundTripAndBadStoredValuesAreClamped) {
+    VXImageOwner image(makeImage(16, 16, 3, 0, photoLike));
+    PCStackCtrlrOwner source(editStack(image.get()));
+    VXCoreStackBundleColorTone* tone = addColorTone(source.get());
+    tone->setExposure(-1.25f);
+    tone->setContrast(0.4f);
+    tone->setWhiteBalance(kVXWBTungsten);
+    tone->setAutoToneFade(0.5f);
+    tone->colorStackItem()->setParamFloat("ColorEnhancerVibrance", 0.3f);
+    // Not a number changes nothing; a value past the range stops at it.
+    EXPECT_FALSE(tone->rawStackItem()->setParamFloat("ToneEnhancerShadows", std::nanf("")));
+    tone->rawStackItem()->setParamFloat("ToneEnhancerHilites", 7);
+    EXPECT_EQ(tone->hilites(), 1.0f);
+    const QByteArray text = archiveOf(source.get());
+    PCStackCtrlrOwner loaded(editStack(image.get()));
+    CFRef<CFDataRef> data(dataOf(text));
+    ASSERT_EQ(loaded.get()->loadArchive(data.get()), kVXNoErr);
+    EXPECT_FALSE(loaded.get()->hasUnknownNodes());
+    auto* back = dynamic_cast<VXCoreStackBundleColorTone*>(loaded.get()->findBundle(PCModel::kBundleColorTone));
+    ASSERT_TRUE(back);
+    EXPECT_TRUE(back->operator==(*static_cast<VXCoreStackBundle*>(tone)));
+    EXPECT_EQ(pixels(loaded.get()), pixels(source.get()));
+    EXPECT_EQ(loaded.get()->checkOutputRenderable(), kVXNoErr);
+
+    // A stored exposure of 40 and a contrast that is not a number.
+    QByteArray bad = text;
+    const QByteArray exposure = "<key>ToneEnhancerExposure</key>";
+    const int at = bad.indexOf(exposure);
+    ASSERT_GE(at, 0);
+    const int valueStart = bad.indexOf("<real>", at), valueEnd = bad.indexOf("</real>", at);
+    bad.replace(valueStart, valueEnd + 7 - valueStart, "<real>40</real>");
+    const int c = bad.indexOf("<key>ToneEnhancerContrast</key>");
+    const int cs = bad.indexOf("<real>", c), ce = bad.indexOf("</real>", c);
+    bad.replace(cs, ce + 7 - cs, "<real>nan</real>");
+    PCStackCtrlrOwner clamped(editStack(image.get()));
+    CFRef<CFDataRef> badData(dataOf(bad));
+    ASSERT_EQ(clamped.get()->loadArchive(badData.get()), kVXNoErr);
+    auto* fixed = dynamic_cast<VXCoreStackBundleColorTone*>(clamped.get()->findBundle(PCModel::kBundleColorTone));
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->exposure(), 5.0f);
+    EXPECT_TRUE(std::isfinite(fixed->contrast()));
+    for (uint16_t s : pixels(clamped.get()))
+        ASSERT_LE(s, 65535);
+}
+
+// A preview at half size looks like the full size reduced (clarity and
+// contrast reach by lengths at 100 %).
+TEST(ColorToneBundle, PreviewAtHalfSizeMatchesTheFullSizeReduced) {
+    VXImageOwner image(makeImage(256, 192, 3, 0, [](int32_t x, int32_t y, int32_t p) {
+        const double v = 0.45 + 0.3 * std::sin(x * 0.05 + p) * std::cos(y * 0.04) + 0.1 * std::sin(x * 0.011);
+        return int32_t(std::clamp(v, 0.0, 1.0) * 65535.0);
+    }));
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+    tone->rawStackItem()->setParamFloat("ToneEnhancerClarity", 0.8f);
+    tone->setContrast(0.3f);
+    tone->rawStackItem()->setParamFloat("RAWDecodeDehaze", 0.3f);
+    VXCoreImageOwner full = renderAt(stack.get(), 1.0f), half = renderAt(stack.get(), 0.5f);
+    ASSERT_TRUE(full.get() && half.get());
+    const VXRect hb = half.get()->bounds();
+    ASSERT_EQ(hb.width, 128);
+    const std::vector<uint16_t> f = samples(full.get()->vxImage()), h = samples(half.get()->vxImage());
+    double se = 0;
+    for (int32_t y = 0; y < hb.height; ++y)
+        for (int32_t x = 0; x < hb.width; ++x)
+            for (int32_t c = 0; c < 3; ++c) {
+                double mean = 0;
+                for (int32_t dy = 0; dy < 2; ++dy)
+                    for (int32_t dx = 0; dx < 2; ++dx)
+                        mean += f[(size_t(2 * y + dy) * 256 + size_t(2 * x + dx)) * 3 + c];
+                const double d = (mean / 4 - h[(size_t(y) * hb.width + x) * 3 + c]) / 65535.0;
+                se += d * d;
+            }
+    const double psnr = 10 * std::log10(1.0 / (se / (double(hb.width) * hb.height * 3)));
+    EXPECT_GE(psnr, 35.0);
+}
