@@ -529,6 +529,12 @@ public:
     Q_INVOKABLE int openFolderInGrid(const QString& path);
     // The selection becomes the photos at these paths; how many were found.
     Q_INVOKABLE int selectPaths(const QStringList& paths);
+    // A time-lapse of the photos at these paths with the reference photo,
+    // built with the parameters' JSON (empty: the dialog asks, through the
+    // dialog seam); once the build ended (in the foreground or the
+    // background): {"result": code, "path": the movie}.
+    Q_INVOKABLE QString createTimelapse(const QStringList& paths, const QString& referencePath,
+                                        const QString& paramsJson);
     // Opens the detail view on the grid's photo (as Space does); whether it
     // shows.
     Q_INVOKABLE bool openDetailViewOnSelection();
@@ -1556,6 +1562,8 @@ public:
     VXResult createFocusStack();
     VXResult createPanorama();
     VXResult openAsLayers();
+    // The time-lapse of the selected photos (suite): the dialog, then the
+    // build beside the reference photo (brcontrollertimelapse.cpp).
     VXResult createTimelapse();
     VXResult copySettings();
     VXResult syncSettings(bool withoutDialog);

@@ -2,7 +2,7 @@
 // Edit Single Photo (a file the user picks opens in the product's module),
 // Quick Export of the selected photo, and the photo locations and GUIDs of
 // the selection that hand-offs pass on. Hand-offs to modules this product
-// does not have (the edit module's personalities, time-lapse, HDR, focus
+// does not have (the edit module's personalities, HDR, focus
 // stacks, panoramas) and the edit module's settings commands answer 1025,
 // logged once. GUI thread.
 
@@ -293,14 +293,6 @@ void BRController::onOpenAsLayers() {
 
 void BRController::onNewCanvas() {
     notOffered("onNewCanvas");
-}
-
-VXResult BRController::createTimelapse() {
-    return notOffered("createTimelapse");
-}
-
-void BRController::onTimelapse() {
-    createTimelapse();
 }
 
 void BRController::onFireTetheredCamera() {

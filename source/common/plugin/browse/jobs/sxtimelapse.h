@@ -23,6 +23,7 @@
 #include "vx/imaging/VXImage.h"
 
 class QWidget;
+class VXBackgroundTaskMgr;
 
 // What the run needs to know of a photo.
 struct SXTimelapsePhotoFacts {
@@ -126,6 +127,9 @@ std::unique_ptr<ISXTimelapseFrameSource> makePreviewFrameSource();
 // at once; `done` hears the result and path on the GUI thread).
 using Finished = std::function<void(VXResult result, const QString& path)>;
 VXResult start(const VXExploreKey& reference, const QList<VXExploreKey>& photos, const SXTimelapseParams& params,
-               QWidget* parent, Finished done);
+               QWidget* parent, VXBackgroundTaskMgr* tasks, Finished done);
+// The "Time-Lapse Error" box of a failed foreground build ("Show Log"
+// opens the log).
+void showError(QWidget* parent, VXResult code);
 
 } // namespace SXTimelapse

@@ -225,7 +225,7 @@ const std::array<Entry, size_t(BRMenuCommand::Count)>& table() {
         {"createPanorama", {}},
         {"createHDR", {}},
         {"createFocusStack", {}},
-        {"createTimelapse", {}},
+        {"createTimelapse", onController(&BRController::createTimelapse)},
         {"BRController::exportSelection", onController(&BRController::exportSelection)},
         // (the submenu's items carry the preset's identifier)
         {"exportWithPreset",
@@ -552,8 +552,9 @@ bool canCreateFocusStack(BRController*) {
     return false;
 }
 
-bool canCreateTimelapse(BRController*) {
-    return false;
+bool canCreateTimelapse(BRController* controller) {
+    const SXHostConfig* config = SXHostConfig::sharedInstance();
+    return controller && config && config->supportsTimelapse() && controller->supportedSelectionKeys().size() >= 2;
 }
 
 bool hasTetheredCamera(BRController*) {

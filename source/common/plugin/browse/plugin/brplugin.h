@@ -254,6 +254,8 @@ public slots:
     void onUndoMenuSlot();
     void onRedoMenuSlot();
     void onShowFirstRun() override;
+    // The filmstrip menu's Create Timelapse: the controller's time-lapse.
+    void createTimelapse() override;
     void doStartupGreetingFinishedActions() override;
     void onGroupRawPlusJpgChanged();
 

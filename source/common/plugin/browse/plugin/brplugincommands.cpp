@@ -161,3 +161,7 @@ void BRPlugin::onBrowseTabPreferenceChangedSlot() {
         h->selectLeftTab(QStringLiteral("Catalog"));
     }
 }
+
+void BRPlugin::createTimelapse() {
+    if (mController) mController->createTimelapse();
+}

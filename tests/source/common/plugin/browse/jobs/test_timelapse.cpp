@@ -19,10 +19,7 @@
 #include <thread>
 #include <vector>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-}
+#include "moviereader.h"
 
 #include "sxtimelapse.h"
 #include "sxtimelapseanalysis.h"
@@ -30,79 +27,6 @@ extern "C" {
 #include "vxvideotimelapsebuilder.h"
 
 namespace {
-
-// What a movie holds, read back in-process.
-struct MovieFacts {
-    bool ok = false;
-    std::string container;
-    AVCodecID codec = AV_CODEC_ID_NONE;
-    int profile = -1;
-    int pixelFormat = -1;
-    int width = 0, height = 0;
-    double fps = 0.0;
-    int primaries = -1, transfer = -1, matrix = -1, range = -1;
-    int frames = 0;
-    double duration = 0.0;
-    std::vector<double> lumaMeans; // the mean luma of each decoded frame
-};
-
-MovieFacts readMovie(const QString& path) {
-    MovieFacts facts;
-    AVFormatContext* format = nullptr;
-    if (avformat_open_input(&format, path.toUtf8().constData(), nullptr, nullptr) < 0) return facts;
-    avformat_find_stream_info(format, nullptr);
-    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (index < 0) {
-        avformat_close_input(&format);
-        return facts;
-    }
-    AVStream* stream = format->streams[index];
-    const AVCodecParameters* par = stream->codecpar;
-    facts.container = format->iformat->name;
-    facts.codec = par->codec_id;
-    facts.profile = par->profile;
-    facts.pixelFormat = par->format;
-    facts.width = par->width;
-    facts.height = par->height;
-    facts.fps = av_q2d(stream->avg_frame_rate);
-    facts.primaries = par->color_primaries;
-    facts.transfer = par->color_trc;
-    facts.matrix = par->color_space;
-    facts.range = par->color_range;
-    facts.duration = stream->duration * av_q2d(stream->time_base);
-    const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
-    AVCodecContext* ctx = avcodec_alloc_context3(decoder);
-    avcodec_parameters_to_context(ctx, par);
-    avcodec_open2(ctx, decoder, nullptr);
-    AVPacket* packet = av_packet_alloc();
-    AVFrame* frame = av_frame_alloc();
-    auto drain = [&] {
-        while (avcodec_receive_frame(ctx, frame) == 0) {
-            ++facts.frames;
-            double sum = 0;
-            const int bytes = frame->format == AV_PIX_FMT_YUV422P10LE ? 2 : 1;
-            for (int y = 0; y < frame->height; y += 4)
-                for (int x = 0; x < frame->width; x += 4) {
-                    const uint8_t* p = frame->data[0] + y * frame->linesize[0] + x * bytes;
-                    sum += bytes == 2 ? (p[0] | (p[1] << 8)) / 4.0 : p[0];
-                }
-            facts.lumaMeans.push_back(sum / ((frame->height / 4.0) * (frame->width / 4.0)));
-        }
-    };
-    while (av_read_frame(format, packet) >= 0) {
-        if (packet->stream_index == index) avcodec_send_packet(ctx, packet);
-        av_packet_unref(packet);
-        drain();
-    }
-    avcodec_send_packet(ctx, nullptr);
-    drain();
-    av_frame_free(&frame);
-    av_packet_free(&packet);
-    avcodec_free_context(&ctx);
-    avformat_close_input(&format);
-    facts.ok = true;
-    return facts;
-}
 
 std::vector<uint8_t> grey(int w, int h, uint8_t v) {
     return std::vector<uint8_t>(size_t(w) * size_t(h) * 3, v);
@@ -146,7 +70,7 @@ TEST(TimelapseBuilder, MoviesReadBackWithTheirCodecSizeRateTagsFramesAndDuration
             ASSERT_TRUE(builder.addFrame(VXSaveFrame{pixels.data(), 1.0f, w, h, 0})) << builder.lastError().toStdString();
         }
         ASSERT_TRUE(builder.finish()) << builder.lastError().toStdString();
-        const MovieFacts m = readMovie(path);
+        const scalora_test::MovieFacts m = scalora_test::readMovie(path);
         ASSERT_TRUE(m.ok);
         EXPECT_EQ(m.codec, c.id);
         EXPECT_EQ(m.pixelFormat, c.pixelFormat);
@@ -486,7 +410,7 @@ TEST(TimelapseRun, FramesSpeedsAndTakenNamesGiveTheRightMovies) {
         EXPECT_EQ(QFileInfo(b.path).fileName(),
                   written.isEmpty() ? QString("frame00.mp4") : QString("frame00 %1.mp4").arg(written.size()));
         written << b.path;
-        const MovieFacts m = readMovie(b.path);
+        const scalora_test::MovieFacts m = scalora_test::readMovie(b.path);
         EXPECT_EQ(m.frames, c.frames);
         EXPECT_EQ(m.width, 1280);
         EXPECT_NEAR(m.duration, c.frames / 30.0, 0.5 / 30.0);
@@ -506,7 +430,7 @@ TEST(TimelapseRun, FlickerIsEvenedAndAShakenFrameDropped) {
     p.detectCameraMovement = true;
     const Build b = build(frames, keys, p);
     ASSERT_EQ(b.result, 0);
-    const MovieFacts m = readMovie(b.path);
+    const scalora_test::MovieFacts m = scalora_test::readMovie(b.path);
     ASSERT_EQ(m.frames, 9); // the shaken frame is left out
     // The bright frame is brought back near its neighbours.
     EXPECT_NEAR(m.lumaMeans[5], m.lumaMeans[4], 6.0);
@@ -515,7 +439,7 @@ TEST(TimelapseRun, FlickerIsEvenedAndAShakenFrameDropped) {
     FakeFrames plain;
     plain.gain[5] = 60;
     SXTimelapseParams q = movieParams(dir.path());
-    const MovieFacts n = readMovie(build(plain, keys, q).path);
+    const scalora_test::MovieFacts n = scalora_test::readMovie(build(plain, keys, q).path);
     ASSERT_EQ(n.frames, 10);
     EXPECT_GT(n.lumaMeans[5] - n.lumaMeans[4], 25.0);
 }

@@ -1,0 +1,89 @@
+// The time-lapse in the suite, as a new user's application runs it: photos
+// of a moving subject opened in the grid and selected, File > "Create
+// Time-lapse..." enabled and triggered, the options dialog answered through
+// the dialog seam (its settings remembered), the movie built under the
+// modal progress beside the first photo and read back; a second movie from
+// the test route in the background takes the next free name; a single
+// photo is refused with the menu item greyed.
+
+#include "apphost.h"
+#include "apptestfiles.h"
+#include "moviereader.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+
+using namespace apptest;
+
+namespace {
+
+void writeFrame(const QString& path, int i) {
+    QImage image(640, 480, QImage::Format_RGB888);
+    image.fill(QColor(40, 90, 150));
+    QPainter painter(&image);
+    painter.fillRect(40 + i * 60, 200, 80, 80, QColor(240, 200, 40));
+    painter.end();
+    ASSERT_TRUE(image.save(path, "JPEG", 90)) << path.toStdString();
+}
+
+QJsonObject json(const QString& text) {
+    return QJsonDocument::fromJson(text.toUtf8()).object();
+}
+
+} // namespace
+
+TEST(TimelapseApp, TheMenuItemAndTheDialogBuildTheMovieBesideTheFirstPhoto) {
+    freshProfile();
+    const QString folder = folderUnderTmp("TimelapseTrip");
+    QStringList paths;
+    for (int i = 0; i < 6; ++i) {
+        paths << QString("%1/shot%2.jpg").arg(folder).arg(i);
+        writeFrame(paths.last(), i);
+    }
+    AppHost app;
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true")) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.openFolderInGrid(" + quoted(folder) + ")", "6", 60000));
+
+    // One photo: the item is greyed.
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(paths[0]) + "])"), "1");
+    EXPECT_EQ(ask("(BRMenus.refreshMenu(0), BRMenus.itemState(18))"), "- v");
+
+    ASSERT_TRUE(waitFor("(function() { BRController.selectAll(); return BRController.selectedCount(); })()", "6"));
+    EXPECT_EQ(ask("(BRMenus.refreshMenu(0), BRMenus.itemState(18))"), "e v");
+    // The dialog's answer: 720p H.264 at 25 frames per second.
+    const QString params = "JSON.stringify({logging: 1, inputType: 2, letterbox: false, resolution: 1, quality: 2, "
+                           "framerate: 2, detectCameraMovement: false, background: false, codec: 1, "
+                           "timeDilation: 1, reduceFlicker: false})";
+    ask("SXMainWindow.files.answerValueDialogs([" + params + "])");
+    ASSERT_EQ(ask("BRMenus.triggerItem(18)"), "true");
+    const QString movie = folder + "/shot0.mp4";
+    ASSERT_TRUE(waitFor("SXMainWindow.files.takeShownDialogs().indexOf('Time-Lapse Options') >= 0", "true"));
+    ASSERT_TRUE(QFileInfo::exists(movie)) << AppHost::logText().toStdString();
+    const scalora_test::MovieFacts m = scalora_test::readMovie(movie);
+    EXPECT_EQ(m.codec, AV_CODEC_ID_H264);
+    EXPECT_EQ(m.width, 1280);
+    EXPECT_EQ(m.height, 720);
+    EXPECT_EQ(m.frames, 6);
+    EXPECT_NEAR(m.duration, 6 / 25.0, 0.02);
+
+    // The dialog's settings are remembered: the next one starts with them.
+    // A background build from the test route at speed 2 takes the next
+    // free name and leaves nothing else behind.
+    const QString list = "[" + quoted(paths[0]) + "," + quoted(paths[1]) + "," + quoted(paths[2]) + "]";
+    const QJsonObject second = json(ask(
+        "BRController.createTimelapse(" + list + ", " + quoted(paths[0]) +
+        ", JSON.stringify({resolution: 1, framerate: 2, codec: 1, quality: 3, timeDilation: 2, background: true, "
+        "inputType: 2}))"));
+    ASSERT_EQ(second.value("result").toInt(-1), 0) << AppHost::logText().toStdString();
+    EXPECT_EQ(second.value("path").toString(), folder + "/shot0 1.mp4");
+    EXPECT_EQ(scalora_test::readMovie(second.value("path").toString()).frames, 6);
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 8);
+    quit(app);
+}
