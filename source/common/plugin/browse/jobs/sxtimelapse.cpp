@@ -395,7 +395,8 @@ VXResult SXTimelapse::buildMovie(SXTimelapseRunState* state, const VXExploreKey&
     }
     const QString tempPath = QFile::decodeName(QByteArray::fromStdString(temp.path()));
     if (log) VXLog("Timelapse: Using a frame size of %dx%d.\n", frame.width(), frame.height());
-    VXLog("Timelapse: Temporary file is located at %s.\n", logName(tempPath).constData());
+    VXLog("Timelapse: Temporary file is located at %s (a private folder beside %s).\n", logName(tempPath).constData(),
+          logName(params.outputFile).constData());
 
     auto shared = std::make_shared<Shared>();
     shared->state = state;

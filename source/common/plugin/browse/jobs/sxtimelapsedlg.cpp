@@ -63,7 +63,7 @@ SXTimelapseDlg::SXTimelapseDlg(const QList<VXExploreKey>& photos, QWidget* paren
     mPreviewFrame = new QSlider(Qt::Horizontal);
     mPreviewFrame->setObjectName(QStringLiteral("mPreviewFrame"));
     mPreviewFrame->setMinimum(1);
-    mFrameLabel = new QLabel();
+    mFrameLabel = new QLabel(QStringLiteral("1"));
     auto* previewLayout = new QVBoxLayout(previewPanel);
     previewLayout->addWidget(mPreview);
     auto* frameRow = new QHBoxLayout();
