@@ -40,11 +40,21 @@ VXExploreKey keyForPath(const QString& path) {
     return VXExploreKey(absolute, VXExploreKey::kOriginClient);
 }
 
+// The photos among the keys (videos and other items are left out).
+QList<VXExploreKey> photosOf(const QList<VXExploreKey>& keys) {
+    QList<VXExploreKey> photos;
+    for (const VXExploreKey& key : keys) {
+        SXTimelapsePhotoFacts facts;
+        if (SXTimelapse::readPhotoFacts(key, &facts) == kVXNoErr) photos << key;
+    }
+    return photos;
+}
+
 } // namespace
 
 VXResult BRController::createTimelapse() {
     QWidget* parent = mHost ? mHost->mainWindow() : nullptr;
-    const QList<VXExploreKey> keys = supportedSelectionKeys();
+    const QList<VXExploreKey> keys = photosOf(supportedSelectionKeys());
     if (keys.size() < 2) {
         TessolMessageBox::warning(parent, tr("Time-Lapse"), tr("There are not enough photos to create a Time-Lapse."));
         return 1106;

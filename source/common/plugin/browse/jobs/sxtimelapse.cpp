@@ -18,6 +18,7 @@
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXExploreItem.h"
 #include "vx/framework/VXExploreService.h"
+#include "vx/framework/VXQtPath.h"
 #include "vx/imageformats/VXImageFormat.h"
 #include "vxvideotimelapsebuilder.h"
 #include "SXStackDocBuilder.h"
@@ -92,6 +93,7 @@ VXResult SXTimelapse::readPhotoFacts(const VXExploreKey& key, SXTimelapsePhotoFa
         // saved settings.
         facts->path = key.value();
         facts->name = QFileInfo(facts->path).fileName();
+        if (VXQtPath(facts->path).isVideo()) return kVXErrNotFound; // not a photo
         QImageReader reader(facts->path);
         reader.setAutoTransform(false);
         const QSize size = reader.size();
@@ -105,6 +107,10 @@ VXResult SXTimelapse::readPhotoFacts(const VXExploreKey& key, SXTimelapsePhotoFa
     VXExplorePhoto* photo = nullptr;
     if (VXResult err = catalog->readPhotoCopy(key, &photo)) return logged(err, __LINE__);
     if (!photo) return kVXErrNotFound;
+    if (photo->type() == kVXExploreItemVideo) {
+        photo->Release();
+        return kVXErrNotFound; // not a photo
+    }
     {
         VXExploreItemLocker lock(photo);
         facts->name = photo->name();
@@ -167,7 +173,8 @@ VXResult SXTimelapse::collectValidPhotos(const VXExploreKey& reference, const QL
             valid->clear();
             return 1088;
         }
-        if (facts.orientation != ref.orientation) {
+        // A photo without an orientation stands upright, as one tagged 1.
+        if (std::max(1, facts.orientation) != std::max(1, ref.orientation)) {
             VXLog("Timelapse: Photo %s is the wrong orientation.\n", logName(facts.name).constData());
             continue;
         }

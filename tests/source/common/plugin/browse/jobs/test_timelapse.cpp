@@ -504,3 +504,45 @@ TEST(TimelapseRun, FramesAreHeldOnlyAFewAheadOfTheMovie) {
         QFile::remove(b.path);
     }
 }
+
+TEST(TimelapseChecks, PhotosOfTheReferencesOrientationAndShapeAreKept) {
+    // By name: "upright" has no orientation tag (it stands as one tagged
+    // 1), "turned" is tagged 6, "square" is 1:1, "near" is 1.509 against
+    // 1.5, "far" 1.51, "gone" cannot be read (left out), "sync" stops the
+    // check.
+    auto facts = [](const VXExploreKey& key, SXTimelapsePhotoFacts* f) -> VXResult {
+        const QString n = QFileInfo(key.value()).baseName();
+        if (n == "gone") return VXResult(kVXErrNotFound);
+        f->name = n + "%.jpg";
+        f->orientation = n == "upright" ? 0 : n == "turned" ? 6 : 1;
+        f->width = n == "square" ? 1000 : n == "near" ? 1509 : n == "far" ? 1510 : 1500;
+        f->height = 1000;
+        f->fromSync = n == "sync";
+        return kVXNoErr;
+    };
+    QList<VXExploreKey> keys;
+    for (const char* n : {"ref", "upright", "turned", "square", "near", "far", "gone"})
+        keys << VXExploreKey(QString("/p/%1.jpg").arg(n), VXExploreKey::kOriginClient);
+    QList<VXExploreKey> valid;
+    QString message;
+    ASSERT_EQ(SXTimelapse::collectValidPhotos(keys[0], keys, &valid, &message, facts), 0);
+    QStringList names;
+    for (const VXExploreKey& k : valid)
+        names << QFileInfo(k.value()).baseName();
+    EXPECT_EQ(names, (QStringList{"ref", "upright", "near"}));
+    EXPECT_TRUE(message.isEmpty());
+
+    ASSERT_EQ(SXTimelapse::collectValidPhotos(keys[0], {keys[2], keys[3]}, &valid, &message, facts), 0);
+    EXPECT_TRUE(valid.isEmpty());
+    EXPECT_EQ(message, "There are not enough valid photos to create a Time-Lapse.");
+
+    const VXExploreKey sync("/p/sync.jpg", VXExploreKey::kOriginClient);
+    EXPECT_EQ(SXTimelapse::collectValidPhotos(keys[0], {keys[0], sync}, &valid, &message, facts), 1088);
+    EXPECT_TRUE(valid.isEmpty());
+    EXPECT_EQ(message, "Time-Lapse does not accept photos from Nimbrel.");
+
+    // A video is no photo.
+    SXTimelapsePhotoFacts video;
+    EXPECT_EQ(SXTimelapse::readPhotoFacts(VXExploreKey("/p/clip.mp4", VXExploreKey::kOriginClient), &video),
+              kVXErrNotFound);
+}
