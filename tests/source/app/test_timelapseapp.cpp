@@ -87,3 +87,42 @@ TEST(TimelapseApp, TheMenuItemAndTheDialogBuildTheMovieBesideTheFirstPhoto) {
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 8);
     quit(app);
 }
+
+TEST(TimelapseApp, AFrameCarriesItsPhotosEditSettings) {
+    freshProfile();
+    const QString folder = folderUnderTmp("TimelapseEdited");
+    QStringList paths;
+    for (int i = 0; i < 3; ++i) {
+        paths << QString("%1/shot%2.jpg").arg(folder).arg(i);
+        writeFrame(paths.last(), i);
+    }
+    AppHost app({folder});
+    ASSERT_TRUE(app.waitForPong()) << AppHost::logText().toStdString();
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ASSERT_TRUE(waitFor("BRController.currentFolder()", folder));
+    // The middle photo made much brighter in the edit module.
+    ASSERT_EQ(ask("BRController.selectPaths([" + quoted(paths[1]) + "])"), "1");
+    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Edit')"), "true");
+    ASSERT_TRUE(waitFor("PCPlugin.documentState()", "ready", 60000)) << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleColorTone')"), "0") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleColorTone', 'ToneEnhancerExposure', 1)"), "0");
+    ASSERT_EQ(ask("SXMainWindow.clickRightBumperButton('modules', 'Browse')"), "true");
+    ASSERT_TRUE(waitFor("BRController.isControllerActive()", "true"));
+    ASSERT_NE(ask("PCPlugin.storedSettings(" + quoted(paths[1]) + ")"), "none");
+
+    const QString list = "[" + quoted(paths[0]) + "," + quoted(paths[1]) + "," + quoted(paths[2]) + "]";
+    for (int input : {2, 1}) {
+        SCOPED_TRACE(input);
+        const QJsonObject built = json(ask("BRController.createTimelapse(" + list + ", " + quoted(paths[0]) +
+                                           QString(", JSON.stringify({resolution: 1, framerate: 1, codec: 1, "
+                                                   "quality: 3, timeDilation: 1, inputType: %1}))")
+                                               .arg(input)));
+        ASSERT_EQ(built.value("result").toInt(-1), 0) << AppHost::logText().toStdString();
+        const scalora_test::MovieFacts m = scalora_test::readMovie(built.value("path").toString());
+        ASSERT_EQ(m.frames, 3);
+        // The edited frame is far brighter than its unedited neighbours.
+        EXPECT_GT(m.lumaMeans[1], m.lumaMeans[0] + 15);
+        EXPECT_GT(m.lumaMeans[1], m.lumaMeans[2] + 15);
+    }
+    quit(app);
+}

@@ -47,7 +47,6 @@ public:
         VXPreviewSvc* service = VXPreviewSvc::sharedInstance();
         if (!service || service->isShutDown()) return VX_LOG_EVENT(kVXErrNullObject);
         SXPhotoBuilder builder;
-        if (params.inputType == SXTimelapseParams::kEmbeddedJpeg) builder.setRenderNonDestructiveSettings(false);
         VXPreviewSvcParams* raw = nullptr;
         if (VXResult err = builder.makeParams(key, &raw)) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
         std::unique_ptr<VXPreviewSvcParams, void (*)(VXPreviewSvcParams*)> job(
@@ -56,7 +55,9 @@ public:
         const QString guid = builder.photoGuid();
         bool withSettings = false;
         VXResult settingsErr = builder.settingsResult();
-        if (!settingsErr && params.inputType != SXTimelapseParams::kEmbeddedJpeg && !guid.isEmpty()) {
+        // Even the fastest input keeps the user's edits: a photo with edit
+        // settings is decoded and rendered with them.
+        if (!settingsErr && !guid.isEmpty()) {
             CFDataRef found = nullptr;
             settingsErr = SXStackDocBuilder::editSettingsForGuid(guid, &found);
             CFRef<CFDataRef> held(found);
@@ -72,7 +73,7 @@ public:
         const QRect frame = params.frameSize();
         const int32_t box = frame.isEmpty() ? 640 : std::max(frame.width(), frame.height());
         uint32_t flags = kVXPreviewJobHighQuality;
-        if (params.inputType == SXTimelapseParams::kEmbeddedJpeg) flags = kVXPreviewJobRenderPhoto;
+        if (params.inputType == SXTimelapseParams::kEmbeddedJpeg && !withSettings) flags = kVXPreviewJobRenderPhoto;
         job->setJobFlags(flags);
         job->setUserRequestID(QStringLiteral("SXTimelapse.frame"));
         job->setPriority(priority);
