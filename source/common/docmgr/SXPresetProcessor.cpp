@@ -127,14 +127,17 @@ VXResult render(VXNDApplyParams* params, VXImageRef* outImage) {
     }
     if (withSettings) {
         // The photo through its edit stack: the pixels above as its base.
-        VXColorProfileRef profile = params->colorProfile
-                                        ? params->colorProfile
-                                        : (params->doc ? VXDocGetColorProfile(params->doc) : nullptr);
+        VXColorProfileOwner profile;
+        if (VXResult err = VXCoreStackDocBuilder::createSourceProfile(
+                params->colorProfile ? params->colorProfile
+                                     : (params->doc ? VXDocGetColorProfile(params->doc) : nullptr),
+                profile.out()))
+            return err;
         PCStackDocCtrlr* made = nullptr;
-        if (VXResult err = buildStack(params, rendered.get(), profile, &made)) return err;
+        if (VXResult err = buildStack(params, rendered.get(), profile.get(), &made)) return err;
         PCStackDocCtrlrOwner doc(made);
         VXImageOwner pixels;
-        if (VXResult err = renderStack(doc.get(), profile, pixels.out())) return err;
+        if (VXResult err = renderStack(doc.get(), profile.get(), pixels.out())) return err;
         rendered = std::move(pixels);
     }
     // A conversion that fails has logged why.

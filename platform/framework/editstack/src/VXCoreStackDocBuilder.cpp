@@ -12,6 +12,18 @@
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/imageformats/VXImageFormat.h"
 
+VXResult VXCoreStackDocBuilder::createSourceProfile(VXColorProfileRef own, VXColorProfileRef* outProfile) {
+    if (!outProfile) return VX_LOG_EVENT(kVXErrInternal);
+    *outProfile = nullptr;
+    if (own) {
+        *outProfile = VXColorProfileRetain(own);
+        return kVXNoErr;
+    }
+    if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileSRGB, outProfile))
+        return VX_LOG_EVENT(err);
+    return kVXNoErr;
+}
+
 VXCoreStackDocBuilder::VXCoreStackDocBuilder(const IVXHostConfig* config) : mConfig(config) {}
 
 VXCoreStackDocBuilder::~VXCoreStackDocBuilder() {
@@ -75,9 +87,11 @@ VXResult VXCoreStackDocBuilder::createDocCtrlr(PCStackDocCtrlr** outCtrlr) {
 }
 
 VXResult VXCoreStackDocBuilder::loadStack(PCStackCtrlr* ctrlr, VXImageRef image, const VXRectF& rect) const {
+    VXColorProfileOwner profile;
+    if (VXResult err = createSourceProfile(VXDocGetColorProfile(mDoc), profile.out())) return err;
     VXCoreStackImageParams params;
     params.setBaseImage(image);
-    params.setColorProfile(VXDocGetColorProfile(mDoc));
+    params.setColorProfile(profile.get());
     params.setRect(rect);
     ctrlr->setWorkerCount(mThreadCount > 0 ? mThreadCount : 1);
     ctrlr->setLensCorrectionEnabled(mLensCorrectionRaw);
@@ -146,7 +160,11 @@ VXResult VXCoreStackDocBuilder::fillInDocCtrlr(PCStackDocCtrlr* docCtrlr) {
     if (docCtrlr->docPath().isEmpty()) docCtrlr->setDocPath(docPath);
     if (mKey.isValid()) docCtrlr->setDocKey(mKey);
     docCtrlr->setDocMetaData(mMetaData ? mMetaData : VXDocGetMetaData(mDoc));
-    docCtrlr->setDocColorProfile(VXDocGetColorProfile(mDoc));
+    {
+        VXColorProfileOwner profile;
+        if (VXResult err = createSourceProfile(VXDocGetColorProfile(mDoc), profile.out())) return err;
+        docCtrlr->setDocColorProfile(profile.get());
+    }
     docCtrlr->setDocDepth(VXDocGetDepth(mDoc));
     docCtrlr->setDocResolution(float(VXDocGetDensityX(mDoc)), float(VXDocGetDensityY(mDoc)));
     docCtrlr->setDocDensityUnits(VXDocGetDensityUnit(mDoc));
@@ -227,10 +245,8 @@ VXResult VXCoreStackDocBuilder::createLayer(VXImageRef image, VXColorProfileRef 
     if (!outLayer) return VX_LOG_EVENT(kVXErrInternal);
     *outLayer = nullptr;
     if (!image) return VX_LOG_EVENT(kVXErrNullObject);
-    VXColorProfileOwner held(profile ? VXColorProfileRetain(profile) : nullptr);
-    if (!held)
-        if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, held.out()))
-            return VX_LOG_EVENT(err);
+    VXColorProfileOwner held;
+    if (VXResult err = createSourceProfile(profile, held.out())) return err;
     PCStackCtrlrOwner stack(new PCStackCtrlr());
     VXCoreStackImageParams params;
     params.setBaseImage(image);

@@ -7,7 +7,6 @@
 #include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/document/VXDoc.h"
-#include "vx/imaging/VXColorProfile.h"
 
 VXResult PCDocLoadJob::run(const PCDocMgr::LoadRequest& request, PCStackDocCtrlr** out, bool* resetAll) {
     if (out) *out = nullptr;
@@ -26,14 +25,6 @@ VXResult PCDocLoadJob::run(const PCDocMgr::LoadRequest& request, PCStackDocCtrlr
     if (VXResult err = builder.load(path, request.key)) return err;
     if (request.cancel && request.cancel->load()) return kVXErrCancelled;
     if (!builder.doc()) return VX_LOG_EVENT(kVXErrNullObject);
-    // A file without an embedded profile is sRGB, as browse and export show
-    // it (taken as the working space, its colours would come out too
-    // strong).
-    if (!VXDocGetColorProfile(builder.doc())) {
-        VXColorProfileOwner srgb;
-        if (VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()) == kVXNoErr)
-            VXDocSetColorProfile(builder.doc(), srgb.get());
-    }
     PCStackDocCtrlr* ctrlr = nullptr;
     if (VXResult err = VXCoreStackDocBuilder::makeDocCtrlr(builder.doc(), request.settings.get(), request.key,
                                                            std::max(1, QThread::idealThreadCount()), layered,

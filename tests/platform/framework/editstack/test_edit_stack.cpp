@@ -286,6 +286,10 @@ TEST(PCStackDocCtrlr, BuilderLoadsSettingsAndOpensWithDefaultsWhenTheyCannotBeRe
 
     VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, 24, 16}, kVXColorSpaceRGB, 16, 3, 1, 72, 72));
     VXDocSetCompositeImage(doc.get(), image.get());
+    // In the working space, as the reference stack above takes its pixels.
+    VXColorProfileOwner working;
+    ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileProPhoto22, working.out()), kVXNoErr);
+    VXDocSetColorProfile(doc.get(), working.get());
     struct Case {
         const char* name;
         CFDataRef settings;
@@ -348,4 +352,48 @@ TEST(PCStackDocCtrlr, AvailableSettingsGiveTheAreaAfterTheTurnAndCrop) {
     EXPECT_EQ(PCStackDocCtrlr::availableSettings(junk.get(), rect), kVXErrUnreadable);
     EXPECT_EQ(rect.width, 40);
     EXPECT_EQ(PCStackDocCtrlr::availableSettings(nullptr, rect), kVXErrInternal);
+}
+
+TEST(VXCoreStackDocBuilder, APhotoWithoutAProfileIsTakenAsSRGB) {
+    // A strong red without an embedded profile: taken as the working space,
+    // it would come back far more saturated once brought out of it.
+    VXImageOwner red(
+        makeImage(8, 6, 3, 0, [](int32_t, int32_t, int32_t p) { return p == 0 ? 52000 : 9000; }));
+    VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, 8, 6}, kVXColorSpaceRGB, 16, 3, 1, 72, 72));
+    VXLayerRef layer = VXDocAddLayerParams(doc.get(), "photo", VXRect{0, 0, 8, 6}, 1, 0, 0, -1);
+    ASSERT_NE(layer, nullptr);
+    ASSERT_EQ(VXLayerSetImage(layer, red.get()), kVXNoErr);
+    VXDocSetCompositeImage(doc.get(), red.get());
+    ASSERT_EQ(VXDocGetColorProfile(doc.get()), nullptr);
+    PCStackDocCtrlr* made = nullptr;
+    ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(doc.get(), nullptr, VXExploreKey(), 2, false, true, true,
+                                                  nullptr, &made),
+              kVXNoErr);
+    PCStackDocCtrlrOwner ctrlr(made);
+    ASSERT_NE(made->docColorProfile(), nullptr);
+    EXPECT_EQ(VXColorProfileGetStandard(made->docColorProfile()), kVXColorProfileSRGB);
+    // The stack's render, brought back into the document's profile, is the
+    // photo as it came.
+    VXCoreImage* out = nullptr;
+    ASSERT_EQ(made->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out), kVXNoErr);
+    VXCoreImageOwner held(out);
+    VXImageOwner back;
+    ASSERT_EQ(VXImageCreateCopy(out->vxImage(), back.out()), kVXNoErr);
+    ASSERT_EQ(VXColorProfileConvertProfile2(made->targetStackCtrlr()->colorProfile(), made->docColorProfile(),
+                                            back.get(), back.get(), VXImageGetBounds(back.get()), 1, 0),
+              kVXNoErr);
+    const std::vector<uint16_t> px = samples(back.get());
+    ASSERT_GE(px.size(), size_t(3));
+    EXPECT_NEAR(px[0], 52000, 300);
+    EXPECT_NEAR(px[1], 9000, 300);
+    EXPECT_NEAR(px[2], 9000, 300);
+    // A layer made from an image without a profile takes sRGB too.
+    VXCoreStackLayer* made2 = nullptr;
+    ASSERT_EQ(VXCoreStackDocBuilder::createLayer(red.get(), nullptr, QString(), &made2), kVXNoErr);
+    VXCoreStackLayerOwner layer2(made2);
+    PCStackDocCtrlrOwner single(new PCStackDocCtrlr());
+    ASSERT_EQ(single.get()->insertLayerAtIndex(made2, -1), kVXNoErr);
+    single.get()->setTargetLayer(made2);
+    single.get()->setCanvasRectAt100(VXRectF{0, 0, 8, 6});
+    EXPECT_EQ(pixelsOf(single.get()), pixelsOf(made));
 }

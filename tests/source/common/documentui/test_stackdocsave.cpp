@@ -82,12 +82,21 @@ double meanStepDifference(VXImageRef a, VXImageRef b) {
     return sum / double(n);
 }
 
-// The rendering the export would make of the document, in its own profile.
+// The rendering the export would make of the document, in its own profile
+// (sRGB for a photo without one).
 VXImageRef directEditRender(PCStackDocCtrlr* doc) {
     VXCoreImage* out = nullptr;
     doc->createImage(VXCoreStackCreateImageParams(1.0f, "test"), &out);
     VXCoreImageOwner held(out);
-    return out ? out->copyVXImage() : nullptr;
+    // A copy of the pixels: the render itself is the stack's to keep.
+    VXImageRef pixels = nullptr;
+    if (out) EXPECT_EQ(VXImageCreateCopy(out->vxImage(), &pixels), kVXNoErr);
+    if (pixels && doc->docColorProfile())
+        EXPECT_EQ(VXColorProfileConvertProfile2(doc->targetStackCtrlr()->colorProfile(),
+                                                doc->docColorProfile(), pixels, pixels,
+                                                VXImageGetBounds(pixels), 1, 0),
+                  kVXNoErr);
+    return pixels;
 }
 
 bool hasTemporaryFiles(const QString& folder) {

@@ -63,14 +63,15 @@ inline VXImageRef makeImage(int32_t w, int32_t h, uint8_t alpha = 255) {
 }
 
 // Writes a photo file of the two halves.
+// `withProfile` false writes it without an embedded profile.
 inline void writePhoto(const QString& path, int32_t w, int32_t h, int32_t type = kVXImageFormatPNG,
-                       uint8_t alpha = 255) {
+                       uint8_t alpha = 255, bool withProfile = true) {
     VXImageOwner image(makeImage(w, h, alpha));
     VXColorProfileOwner srgb;
     ASSERT_EQ(VXColorProfileCreateStandard(kVXColorProfileSRGB, srgb.out()), kVXNoErr);
     VXDocOwner doc(VXDocCreateWithParams(VXRect{0, 0, w, h}, kVXColorSpaceRGB, 8, 4, 1, 300, 300));
     ASSERT_TRUE(doc);
-    VXDocSetColorProfile(doc.get(), srgb.get());
+    if (withProfile) VXDocSetColorProfile(doc.get(), srgb.get());
     VXLayerRef layer = VXDocAddLayerParams(doc.get(), "photo", VXRect{0, 0, w, h}, 1, 1, 0, -1);
     ASSERT_TRUE(layer);
     ASSERT_EQ(VXLayerSetImage(layer, image.get()), kVXNoErr);

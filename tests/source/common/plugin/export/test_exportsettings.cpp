@@ -147,3 +147,43 @@ TEST_F(ExportSettings, PhotosWithSavedEditSettingsExportWithThem) {
     EXPECT_EQ(run(photo.get(), p.get(), &result), kVXErrNotSupported);
     EXPECT_FALSE(QFileInfo::exists(dir + "/out/future.jpg"));
 }
+
+TEST_F(ExportSettings, PhotoWithoutProfileKeepsItsColoursWithSavedSettings) {
+    // A JPEG without an embedded profile is sRGB: with saved settings (a
+    // sharpening that leaves the flat halves as they are) it comes out in
+    // the colours it went in with, not as if it were in the working space.
+    const QString src = dir + "/photos/noprofile.jpg";
+    writePhoto(src, 120, 80, kVXImageFormatJPEG, 255, false);
+    VXDocOwner plain(readBack(src));
+    ASSERT_TRUE(plain);
+    ASSERT_EQ(VXDocGetColorProfile(plain.get()), nullptr);
+    PCStackDocCtrlr* made = nullptr;
+    ASSERT_EQ(VXCoreStackDocBuilder::makeDocCtrlr(plain.get(), nullptr, VXExploreKey(), 2, false, true, true,
+                                                  nullptr, &made),
+              kVXNoErr);
+    PCStackDocCtrlrOwner ctrlr(made);
+    VXCoreStackBundle* sharpen = nullptr;
+    ASSERT_EQ(made->targetPCStackCtrlr()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleSharpening, -1,
+                                                       &sharpen),
+              kVXNoErr);
+    CFDataRef archive = nullptr;
+    ASSERT_EQ(made->createArchive(nullptr, archive), kVXNoErr);
+    CFRef<CFDataRef> settings(archive);
+
+    export_test::Owner<SXExportPhoto> photo(new SXExportPhoto());
+    photo.get()->setPathWithData(src, settings.get());
+    export_test::Owner<SXExportParams2> p(preset(SXExportMgr::kFileTypePNG));
+    p.get()->mDestFileName = QStringLiteral("noprofile");
+    SXExportResult result;
+    ASSERT_EQ(run(photo.get(), p.get(), &result), kVXNoErr);
+    VXDocOwner back(readBack(result.mOutputPath.toString()));
+    ASSERT_TRUE(back);
+    for (int32_t x : {20, 100}) {
+        SCOPED_TRACE(x);
+        const RGB in = pixelAt(plain.get(), x, 40);
+        const RGB out = pixelAt(back.get(), x, 40);
+        EXPECT_NEAR(out.r, in.r, 3);
+        EXPECT_NEAR(out.g, in.g, 3);
+        EXPECT_NEAR(out.b, in.b, 3);
+    }
+}

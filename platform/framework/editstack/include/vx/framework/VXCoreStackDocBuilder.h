@@ -11,6 +11,10 @@
 // (createDocCtrlr), fills one it prepared (fillInDocCtrlr), or does all in
 // one call (makeDocCtrlr).
 //
+// A photo without an embedded colour profile is taken as sRGB (its stack
+// converts from sRGB, and the controller's document profile is sRGB), as
+// browse and the export show it.
+//
 // Saved settings that cannot be read do not stop the photo from opening:
 // the controller gets the default stack, and settingsResult says why.
 // Groups and bundles of classes this build cannot make are kept as they
@@ -132,11 +136,14 @@ public:
     static VXResult makeDocCtrlr(VXDoc* doc, CFDataRef settings, const VXExploreKey& key, int32_t threads,
                                  bool multiLayer, bool applyLens, bool mergeLayers, VXProgress* progress,
                                  PCStackDocCtrlr** outCtrlr);
-    // A layer whose edit stack starts from `image` in `profile` (the
-    // document library's ProPhoto when null), named `name`. `outLayer`
+    // A layer whose edit stack starts from `image` in `profile` (sRGB when
+    // null), named `name`. `outLayer`
     // receives one reference. 1026 for a null image.
     static VXResult createLayer(VXImageRef image, VXColorProfileRef profile, const QString& name,
                                 VXCoreStackLayer** outLayer);
+    // The profile a photo's pixels are in: `own`, or sRGB for a photo
+    // without one. `outProfile` receives one reference.
+    static VXResult createSourceProfile(VXColorProfileRef own, VXColorProfileRef* outProfile);
     // A colour-fill layer: not built yet (1025).
     static VXResult createColorFillLayer(const QString& name, uint32_t rgba, const VXRect& bounds,
                                          VXCoreStackLayer** outLayer);
