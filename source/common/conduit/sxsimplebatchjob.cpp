@@ -9,12 +9,14 @@
 #include "GXStackDocBuilder.h"
 #include "GXStackDocCtrlr.h"
 #include "GXStackLayer.h"
+#include "SXStackDocBuilder.h"
 #include "VXCoreStackDocSave.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/core/VXProgress.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPathUtils.h"
 #include "vx/imageformats/VXImageFormat.h"
@@ -102,6 +104,37 @@ VXResult SXSimpleBatchJob::buildDocCtrlr(GXStackDocCtrlr** outCtrlr) {
     return kVXNoErr;
 }
 
+VXResult SXSimpleBatchJob::buildEditDocCtrlr(PCStackDocCtrlr** outCtrlr) {
+    *outCtrlr = nullptr;
+    VXPhotoLocation* location = VXPhotoLocation::createWithPath(mSourcePath);
+    if (!location) return batchJobLogged(kVXErrNullObject, __LINE__);
+    VXCoreStackDocBuilderOwner builder(new SXStackDocBuilder());
+    auto* b = static_cast<SXStackDocBuilder*>(builder.get());
+    b->setThreadCount(std::max(1, VXProcessGetNumProcessors()));
+    b->setUseSandbox(true);
+    VXResult err = b->loadDoc(location, nullptr, false);
+    location->Release();
+    if (err) return batchJobLogged(err, __LINE__);
+    if (isCancelled()) return kVXErrCancelled;
+    // The batch's settings rule, not the ones saved with the photo.
+    CFRef<CFDataRef> data(mPhotoSettings.isEmpty()
+                              ? nullptr
+                              : CFDataCreate(nullptr,
+                                             reinterpret_cast<const UInt8*>(mPhotoSettings.constData()),
+                                             CFIndex(mPhotoSettings.size())));
+    b->setPhotoSettings(data.get());
+    PCStackDocCtrlr* made = nullptr;
+    err = b->createDocCtrlr(&made);
+    PCStackDocCtrlrOwner doc(made);
+    if (err) return batchJobLogged(err, __LINE__);
+    // Settings that cannot be read, or that hold filters this build lacks,
+    // fail the file: the batch never writes a result without them.
+    if (b->settingsResult()) return batchJobLogged(b->settingsResult(), __LINE__);
+    if (VXResult refused = made->checkOutputRenderable()) return refused;
+    *outCtrlr = doc.release();
+    return kVXNoErr;
+}
+
 VXResult SXSimpleBatchJob::chooseSave(const VXQtPath& source, const VXQtPath& output,
                                       const SXConduitFileOptions& options, const DocTraits& doc,
                                       SaveChoice* choice) {
@@ -145,7 +178,7 @@ VXResult SXSimpleBatchJob::chooseSave(const VXQtPath& source, const VXQtPath& ou
     return kVXNoErr;
 }
 
-VXResult SXSimpleBatchJob::save(GXStackDocCtrlr* doc) {
+VXResult SXSimpleBatchJob::save(VXCoreStackDocCtrlr* doc) {
     DocTraits traits;
     traits.depth = doc->docDepth();
     traits.densityUnit = doc->docDensityUnits();
@@ -171,10 +204,22 @@ VXResult SXSimpleBatchJob::save(GXStackDocCtrlr* doc) {
 }
 
 VXResult SXSimpleBatchJob::run() {
-    if (mPluginId != QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDGrowix))) return kVXErrNotSupported;
-    GXStackDocCtrlr* made = nullptr;
-    VXResult err = buildDocCtrlr(&made);
-    GXStackDocCtrlrOwner doc(made);
+    // The edit module's settings open the photo as an edit document, the
+    // resize module's as a resize document; no other module's.
+    VXCoreStackDocCtrlr* made = nullptr;
+    VXResult err = kVXNoErr;
+    if (mPluginId == QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDProcess))) {
+        PCStackDocCtrlr* edit = nullptr;
+        err = buildEditDocCtrlr(&edit);
+        made = edit;
+    } else if (mPluginId == QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDGrowix))) {
+        GXStackDocCtrlr* resize = nullptr;
+        err = buildDocCtrlr(&resize);
+        made = resize;
+    } else {
+        return kVXErrNotSupported;
+    }
+    VXCoreStackDocCtrlrOwner doc(made);
     if (!err && isCancelled()) err = kVXErrCancelled;
     if (!err) err = save(made);
     return err;

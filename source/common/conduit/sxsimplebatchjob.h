@@ -17,6 +17,8 @@
 #include "vx/framework/VXQtPath.h"
 
 class GXStackDocCtrlr;
+class PCStackDocCtrlr;
+class VXCoreStackDocCtrlr;
 
 class SXSimpleBatchJob : public VXBackgroundTask {
 public:
@@ -57,6 +59,9 @@ public:
 
     // The resize document of the source with the settings applied.
     VXResult buildDocCtrlr(GXStackDocCtrlr** outCtrlr);
+    // The edit document of the source with the edit module's settings
+    // applied (settings that cannot be applied fail the file).
+    VXResult buildEditDocCtrlr(PCStackDocCtrlr** outCtrlr);
 
     // How a result is written. A camera raw (other than DNG), or a file with
     // an output path, takes the file options; any other file keeps its own
@@ -84,7 +89,7 @@ protected:
     ~SXSimpleBatchJob() override = default;
 
 private:
-    VXResult save(GXStackDocCtrlr* doc);
+    VXResult save(VXCoreStackDocCtrlr* doc);
 
     VXQtPath mSourcePath;
     VXQtPath mOutputPath;

@@ -28,8 +28,11 @@ VXResult batchMgrLogged(VXResult err, int line) {
     return err;
 }
 
-QString resizeModuleID() {
-    return QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDGrowix));
+// The modules whose documents this product builds: the resize module's
+// and the edit module's.
+bool isBatchModule(const QString& pluginId) {
+    return pluginId == QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDGrowix)) ||
+           pluginId == QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDProcess));
 }
 
 } // namespace
@@ -86,8 +89,7 @@ VXResult SXSimpleBatchMgr::run(const QList<SXPluginWizardFileDesc*>& items, cons
         if (!result) made->Release();
         return kVXNoErr;
     }
-    // The resize module's documents are the only ones this product builds.
-    if (pluginId != resizeModuleID()) {
+    if (!isBatchModule(pluginId)) {
         static std::atomic<bool> said{false};
         if (!said.exchange(true))
             VXLogWithParams(kVXLogError, "SXSimpleBatchMgr", kVXErrNotSupported,

@@ -13,6 +13,7 @@
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackParams.h"
 #include "vx/framework/VXExploreService.h"
@@ -335,6 +336,39 @@ VXResult VXCoreDocExporter::createLayer(VXCoreDocExportStack* stack, VXCoreDocEx
     }
     if (err) return err;
     *outLayer = layer.release();
+    return kVXNoErr;
+}
+
+VXResult VXCoreDocExporter::createDocWithSettings(VXDocRef source, CFDataRef settings,
+                                                  const VXExploreKey& key, VXCoreDocExportParams* params,
+                                                  bool layered, VXProgress* progress, VXDocRef* outDoc) {
+    if (!outDoc) return VX_LOG_EVENT(kVXErrInternal);
+    *outDoc = nullptr;
+    if (!source || !params) return VX_LOG_EVENT(kVXErrNullObject);
+    PCStackDocCtrlr* made = nullptr;
+    VXResult err = VXCoreStackDocBuilder::makeDocCtrlr(source, settings, key, params->threads, layered, true,
+                                                       !layered, progress, &made);
+    PCStackDocCtrlrOwner docCtrlr(made);
+    if (err) return err; // logged by the builder
+    if (VXResult refused = docCtrlr.get()->checkOutputRenderable()) return refused;
+    VXCoreStackDocExportStack stack(docCtrlr.get());
+    params->setColorProfile(nullptr);
+    VXDocOwner rendered;
+    if (VXResult e = createDocFromStack(&stack, params, layered, progress, rendered.out())) return e;
+    if (!rendered) return VX_LOG_EVENT(kVXErrNullObject);
+    if (!VXDocGetCompositeImage(rendered.get()) && VXDocGetLayerCount(rendered.get()) == 1)
+        if (VXImageRef only = VXLayerGetImage(VXDocGetLayerAtIndex(rendered.get(), 0)))
+            VXDocSetCompositeImage(rendered.get(), only);
+    // The stack renders in its working space; the photo comes back in its
+    // own profile.
+    VXColorProfileOwner own;
+    if (VXResult e = VXCoreStackDocBuilder::createSourceProfile(VXDocGetColorProfile(source), own.out()))
+        return e;
+    VXColorProfileRef current = VXDocGetColorProfile(rendered.get());
+    if (current && !VXColorProfileEqual(current, own.get()))
+        if (VXResult e = VXDocConvertColorProfile(rendered.get(), own.get(), params->threads))
+            return VX_LOG_EVENT(e);
+    *outDoc = rendered.release();
     return kVXNoErr;
 }
 

@@ -19,6 +19,7 @@
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXResult.h"
+#include "vx/corefoundation/CoreFoundation.h"
 #include "vx/document/VXDoc.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/framework/VXExploreKey.h"
@@ -165,6 +166,16 @@ public:
 
     static VXResult createDocFromStack(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
                                        bool layered, VXProgress* progress, VXDocRef* outDoc);
+    // A photo's document rendered with its edit settings: the photo's edit
+    // stack over `source` with `settings` for `key`, refused (1025, nothing
+    // made) when the settings hold filters this build lacks, rendered flat
+    // or as layers with `params`' threads, GPU use and file type, and
+    // brought back into the photo's own profile (sRGB for one without), as a
+    // photo without settings comes. `params`' colour profile is not used
+    // (it is cleared). `outDoc` receives one reference.
+    static VXResult createDocWithSettings(VXDocRef source, CFDataRef settings, const VXExploreKey& key,
+                                          VXCoreDocExportParams* params, bool layered, VXProgress* progress,
+                                          VXDocRef* outDoc);
     static VXResult createCompositeImage(VXCoreDocExportStack* stack, VXCoreDocExportParams* params,
                                          VXImageRef* outImage, VXColorProfileRef* outProfile,
                                          VXProgress* progress);

@@ -6,13 +6,17 @@
 #include <QMutexLocker>
 #include <QTemporaryDir>
 
+#include <algorithm>
+
 #include "vx/framework/VXQtThreads.h"
 #include "SXDoc.h"
 #include "SXDocMgr.h"
 #include "SXPhotoBuilder.h"
+#include "SXStackDocBuilder.h"
 #include "VXCoreDocExporter.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXDoc.h"
 #include "vx/framework/VXPhotoLocation.h"
 #include "vx/framework/VXQtPathUtils.h"
@@ -97,19 +101,32 @@ VXResult SXShareImage::renderPhoto() {
     builder.setThreadCount(VXProcessGetNumProcessors());
     builder.setProgress(mJob->progress());
     if (VXResult err = builder.loadFromInfo(mLocation)) return err;
-    // Rendering a photo's non-destructive settings needs the edit-stack
-    // document controller, which this build does not have yet: such photos
-    // are reported instead of shared without their settings.
-    if (builder.photoSettings()) return kVXErrNotSupported;
     if (!builder.doc()) return kVXErrNullObject;
-    VXCoreDocLayerStack stack(builder.doc());
-    stack.setKey(mLocation->key());
+    // A catalog photo is shared with the edit settings saved for it (settings
+    // holding filters this build lacks refuse, 1025). Settings of another
+    // module are reported instead of shared without them.
+    CFRef<CFDataRef> editSettings;
+    if (mLocation->key().isValid()) {
+        CFDataRef found = nullptr;
+        if (VXResult err = SXStackDocBuilder::editSettingsForKey(mLocation->key(), &found)) return err;
+        editSettings.reset(found);
+    }
+    if (!editSettings && builder.photoSettings()) return kVXErrNotSupported;
     VXCoreDocExportParams* params = new VXCoreDocExportParams();
     params->fileType = 2;
     params->path = VXQtPath(mOutputPath);
+    params->threads = std::max(1, VXProcessGetNumProcessors());
     if (builder.metadata()) params->setMetaData(builder.metadata());
     VXDocRef doc = nullptr;
-    VXResult err = VXCoreDocExporter::createDocFromStack(&stack, params, false, mJob->progress(), &doc);
+    VXResult err = kVXNoErr;
+    if (editSettings) {
+        err = VXCoreDocExporter::createDocWithSettings(builder.doc(), editSettings.get(), mLocation->key(),
+                                                       params, false, mJob->progress(), &doc);
+    } else {
+        VXCoreDocLayerStack stack(builder.doc());
+        stack.setKey(mLocation->key());
+        err = VXCoreDocExporter::createDocFromStack(&stack, params, false, mJob->progress(), &doc);
+    }
     // The file is written without telling the catalog: it is temporary.
     if (!err) err = VXCoreDocExporter::saveDocument(params, doc, mJob->progress());
     if (doc) VXDocRelease(doc);

@@ -27,9 +27,13 @@
 #include <QCoreApplication>
 
 #include "SXPhotoBuilder.h"
+#include "SXStackDocBuilder.h"
+#include "VXCoreDocExporter.h"
 #include "vx/framework/VXQtThreads.h"
 #include "VXStylesMgr.h"
 #include "sxsoftproof.h"
+#include "vx/core/VXProcess.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CoreFoundation.h"
 #include "vx/framework/VXCoreImage.h"
 #include "vx/framework/VXCoreStackBundles.h"
@@ -608,16 +612,34 @@ VXResult VXPrintController::loadSource(VXPrintViewItem* item, bool preview, VXIm
         builder.setLoad16Bit(false);
         builder.setThreadCount(0);
         if (VXResult err = builder.load(item->mPath, item->mKey)) return err; // logged by the builder
-        if (builder.photoSettings() && !builder.photoSettingsData().isEmpty()) {
-            // Saved edits are rendered by the edit stack of their module,
-            // which printing does not drive yet: the photo is left out
-            // rather than printed without its edits.
+        if (!builder.doc()) return VXPrintControllerLogged(kVXErrUnreadable, __LINE__);
+        CFRef<CFDataRef> editSettings;
+        if (item->mKey.isValid()) {
+            CFDataRef found = nullptr;
+            if (VXResult err = SXStackDocBuilder::editSettingsForKey(item->mKey, &found))
+                return err; // logged
+            editSettings.reset(found);
+        }
+        if (editSettings) {
+            // The photo through its edit stack (settings holding filters this
+            // build lacks leave it out, 1025, rather than print it without
+            // them).
+            auto* params = new VXCoreDocExportParams();
+            params->threads = std::max(1, VXProcessGetNumProcessors());
+            const VXResult err = VXCoreDocExporter::createDocWithSettings(
+                builder.doc(), editSettings.get(), item->mKey, params, false, nullptr, &doc);
+            params->Release();
+            if (err) return err; // logged where it arose
+        } else if (builder.photoSettings() && !builder.photoSettingsData().isEmpty()) {
+            // Settings of another module are rendered by its own stack, which
+            // printing does not drive: the photo is left out rather than
+            // printed without its edits.
             static std::once_flag once;
             std::call_once(once, [] { VXLogEvent(kVXErrNotSupported, kVXPrintControllerLogName, __LINE__); });
             return kVXErrNotSupported;
+        } else {
+            doc = VXDocRetain(builder.doc());
         }
-        if (!builder.doc()) return VXPrintControllerLogged(kVXErrUnreadable, __LINE__);
-        doc = VXDocRetain(builder.doc());
     }
     VXDocOwner owner(doc);
     VXImageRef composite = VXDocGetCompositeImage(doc);

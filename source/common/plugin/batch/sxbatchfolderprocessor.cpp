@@ -18,11 +18,14 @@
 #include "SXDocSaveOptions.h"
 #include "SXPhotoBuilder.h"
 #include "SXRenameEngine.h"
+#include "SXStackDocBuilder.h"
+#include "VXCoreDocExporter.h"
 #include "sxbatchentry.h"
 #include "sxbatchparams.h"
 #include "sxpluginmgr.h"
 #include "vx/core/VXLog.h"
 #include "vx/core/VXProcess.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/document/VXLayer.h"
 #include "vx/document/VXMetaData.h"
 #include "vx/framework/VXPhotoLocation.h"
@@ -337,14 +340,20 @@ VXResult SXBatchFolderProcessor::processFile(SXBatchParams* params, SXBatchEntry
             } else if (isHostDoc) {
                 status = renderSourceDocument(params, mProgress, &doc);
                 usedSourceDoc = true;
-            } else if (inputPath.isRawPhoto()) {
+            } else {
+                // A photo the edit step carries no settings for renders with
+                // the edit settings saved for it (a raw photo without any is
+                // developed by the photo builder with its own).
                 SXBatchStep* edit = params->stepForPlugin(SXBatchEditPluginID());
                 VXNDPresetWrapper* wrapper = edit ? edit->wrapperFor(location) : nullptr;
-                status = loadInput(params, location, true, mProgress, &doc);
-                if (!status && !wrapper)
-                    status = developWithSettings(params, doc, nullptr, renderFlag, threadCount, mProgress);
-            } else {
-                status = loadInput(params, location, false, mProgress, &doc);
+                status = loadInput(params, location, inputPath.isRawPhoto(), mProgress, &doc);
+                if (!status && !wrapper) {
+                    VXNDPresetWrapper* saved = nullptr;
+                    status = savedEditSettings(location, &saved);
+                    if (!status)
+                        status = developWithSettings(params, doc, saved, renderFlag, threadCount, mProgress);
+                    if (saved) saved->Release();
+                }
             }
             if (status == kVXErrCancelled) {
                 ended = true;
@@ -473,9 +482,8 @@ VXResult SXBatchFolderProcessor::loadInput(SXBatchParams* params, VXPhotoLocatio
         // The ready document serves every file: each gets its own copy.
         if (VXResult err = VXDocCreateCopy(source->sourceDoc(), loaded.out())) return VX_LOG_EVENT(err);
     } else {
-        // The export cache holds rendered copies only for edited photos; the
-        // edit module that fills it is not part of this product, so every
-        // photo is loaded from its file.
+        // Every photo is loaded from its file (the export cache's rendered
+        // copies of edited photos are not consulted here).
         SXPhotoBuilder builder;
         builder.setThreadCount(threadCount);
         builder.setLoadGPUData(rawPhoto);
@@ -585,14 +593,47 @@ VXResult SXBatchFolderProcessor::renderSourceDocument(SXBatchParams* params, VXP
     return kVXNoErr;
 }
 
+VXResult SXBatchFolderProcessor::savedEditSettings(VXPhotoLocation* location,
+                                                   VXNDPresetWrapper** outWrapper) {
+    *outWrapper = nullptr;
+    if (!location || !location->key().isValid()) return kVXNoErr;
+    CFDataRef found = nullptr;
+    if (VXResult err = SXStackDocBuilder::editSettingsForKey(location->key(), &found)) return err; // logged
+    CFRef<CFDataRef> held(found);
+    if (!found || CFDataGetLength(found) == 0) return kVXNoErr;
+    *outWrapper = new VXNDPresetWrapper(
+        QByteArray(reinterpret_cast<const char*>(CFDataGetBytePtr(found)), int(CFDataGetLength(found))),
+        kVXNDUsagePhotoSettings);
+    return kVXNoErr;
+}
+
 VXResult SXBatchFolderProcessor::developWithSettings(SXBatchParams* params, SXDoc* doc,
-                                                     VXNDPresetWrapper* wrapper, bool, int32_t, VXProgress*) {
-    (void)params;
-    if (!doc) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
-    // Raw photos are developed by the photo builder's raw reader with its
-    // own defaults. Edit-module settings need the edit module, which this
-    // product does not have: a photo that carries them fails.
-    if (wrapper) return VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
+                                                     VXNDPresetWrapper* wrapper, bool renderFlag,
+                                                     int32_t threads, VXProgress* progress) {
+    if (!doc || !params) return VXLogEvent(kVXErrInternal, __FILE__, __LINE__);
+    // Without settings a raw photo stays as the photo builder's raw reader
+    // developed it with its own defaults.
+    const QByteArray data = wrapper ? wrapper->data() : QByteArray();
+    if (data.isEmpty()) return kVXNoErr;
+    if (!doc->document()) return VXLogEvent(kVXErrNullObject, __FILE__, __LINE__);
+    CFRef<CFDataRef> settings(
+        CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(data.constData()), CFIndex(data.size())));
+    auto* exportParams = new VXCoreDocExportParams();
+    exportParams->threads = std::max(1, threads);
+    exportParams->useGPU = renderFlag;
+    const bool layered = params->fileType == kSXBatchTypePSD || params->fileType == kSXBatchTypePSB;
+    VXDocOwner rendered;
+    const VXExploreKey key = doc->exploreKey();
+    const VXQtPath sourcePath = doc->sourcePath();
+    // Settings holding filters this build lacks fail the photo (1025)
+    // rather than write it without them.
+    VXResult err = VXCoreDocExporter::createDocWithSettings(doc->document(), settings.get(), key,
+                                                            exportParams, layered, progress, rendered.out());
+    exportParams->Release();
+    if (!err) err = doc->loadNativeDoc(rendered.get(), 0, -1, 0, true);
+    if (err) return err == kVXErrCancelled ? err : VXLogEvent(err, __FILE__, __LINE__);
+    doc->setExploreKey(key);
+    doc->setSourcePath(sourcePath);
     return kVXNoErr;
 }
 

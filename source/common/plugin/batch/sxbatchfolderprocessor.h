@@ -104,6 +104,9 @@ public:
                        SXDoc** outDoc);
     VXResult renderSourceDocument(SXBatchParams* params, VXProgress* progress, SXDoc** outDoc);
     VXResult makeDocFromComposite(VXDocRef doc, SXDoc** outDoc);
+    // The edit settings saved in the catalog for the photo, as photo
+    // settings (`outWrapper` stays null when it has none).
+    VXResult savedEditSettings(VXPhotoLocation* location, VXNDPresetWrapper** outWrapper);
     VXResult developWithSettings(SXBatchParams* params, SXDoc* doc, VXNDPresetWrapper* wrapper,
                                  bool renderFlag, int32_t threads, VXProgress* progress);
 

@@ -765,41 +765,15 @@ VXResult SXExportRunner::renderDoc(SXExportPhoto* photo, SXExportParams2* preset
         // A catalog photo's saved edit settings: the photo rendered through
         // its edit stack. Settings holding filters this build lacks refuse
         // (1025) rather than write the photo without them.
-        PCStackDocCtrlr* made = nullptr;
+        SXExportOwner<VXCoreDocExportParams> params(new VXCoreDocExportParams());
+        params.get()->useGPU = preset->mUseGPU;
+        params.get()->threads = preset->mThreads;
+        params.get()->fileType = preset->mFileType;
+        params.get()->forceAlpha = true;
         err = mSourceDoc
-                  ? VXCoreStackDocBuilder::makeDocCtrlr(mSourceDoc, settings, photo->mKey, preset->mThreads,
-                                                        key.layered, true, !key.layered, progress, &made)
+                  ? VXCoreDocExporter::createDocWithSettings(mSourceDoc, settings, photo->mKey, params.get(),
+                                                             key.layered, progress, &mOutputDoc)
                   : VX_LOG_EVENT(kVXErrNullObject);
-        PCStackDocCtrlrOwner docCtrlr(made);
-        if (!err) err = docCtrlr.get()->checkOutputRenderable();
-        if (!err) {
-            VXCoreStackDocExportStack stack(docCtrlr.get());
-            SXExportOwner<VXCoreDocExportParams> params(new VXCoreDocExportParams());
-            params.get()->setColorProfile(nullptr);
-            params.get()->useGPU = preset->mUseGPU;
-            params.get()->threads = preset->mThreads;
-            params.get()->fileType = preset->mFileType;
-            params.get()->forceAlpha = true;
-            err = VXCoreDocExporter::createDocFromStack(&stack, params.get(), key.layered, progress,
-                                                        &mOutputDoc);
-            if (!err && mOutputDoc && !VXDocGetCompositeImage(mOutputDoc) &&
-                VXDocGetLayerCount(mOutputDoc) == 1)
-                if (VXImageRef only = VXLayerGetImage(VXDocGetLayerAtIndex(mOutputDoc, 0)))
-                    VXDocSetCompositeImage(mOutputDoc, only);
-            // The stack renders in its working space; the later steps take
-            // the photo in its own profile (sRGB for one without), as they
-            // take a photo without settings.
-            if (!err && mOutputDoc) {
-                VXColorProfileOwner own(VXDocGetColorProfile(mSourceDoc)
-                                            ? VXColorProfileRetain(VXDocGetColorProfile(mSourceDoc))
-                                            : nullptr);
-                if (!own) err = VXColorProfileCreateStandard(kVXColorProfileSRGB, own.out());
-                VXColorProfileRef current = VXDocGetColorProfile(mOutputDoc);
-                if (!err && current && !VXColorProfileEqual(current, own.get()))
-                    err = VXDocConvertColorProfile(mOutputDoc, own.get(), preset->mThreads);
-                if (err) VX_LOG_EVENT(err);
-            }
-        }
     } else if (!key.layered && mSourceDoc && VXDocGetCompositeImage(mSourceDoc)) {
         // A flat export of a photo without edit settings is its composite:
         // the output shares those pixels (no step changes an image in

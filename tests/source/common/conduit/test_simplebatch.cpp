@@ -16,6 +16,7 @@
 #include "GXStackDocBuilder.h"
 #include "GXStackDocCtrlr.h"
 #include "GXStackLayer.h"
+#include "edit_settings.h"
 #include "sxconduitimagewriter.h"
 #include "sxpluginwizard.h"
 #include "sxsimplebatchjob.h"
@@ -305,10 +306,76 @@ TEST_F(SimpleBatchTest, AnEmptyListOrAnotherModuleRunsNothing) {
     const QString a = file("a.jpg");
     ASSERT_TRUE(writePhoto(a, kVXImageFormatJPEG, 20, 10, 8, 72));
     EXPECT_EQ(kVXErrNotSupported, run({{a, file("o.jpg")}}, QByteArray("x"), SXConduitFileOptions(), &paths,
-                                      QStringLiteral("com.tessolsoftware.kmf.processplugin5")));
+                                      QStringLiteral("com.tessolsoftware.kmf.someotherplugin")));
     EXPECT_TRUE(paths.isEmpty());
     EXPECT_FALSE(QFile::exists(file("o.jpg")));
     // A second initialize keeps the manager as it is.
     EXPECT_EQ(0, mgr.initialize(nullptr));
     EXPECT_TRUE(mgr.isInitialized());
+}
+
+namespace {
+
+// A mid-grey photo (grain shows on it) written as `type`.
+bool writeGreyPhoto(const QString& path, int32_t type, int width, int height, int depth) {
+    const VXRect bounds{0, 0, width, height};
+    VXDocOwner doc(VXDocCreateWithParams(bounds, kVXColorSpaceRGB, depth, 3, kVXDensityUnitInch, 72, 72));
+    VXImageOwner image;
+    VXImageCreateWithParams2(bounds, depth, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, image.out());
+    if (!doc || !image) return false;
+    std::vector<uint16_t> px(size_t(width) * size_t(height) * 3, uint16_t(depth == 16 ? 0x8080 : 0x80));
+    std::vector<uint8_t> px8(px.size(), 0x80);
+    VXImageWrite2(image.get(), bounds, 0, 2, depth == 16 ? static_cast<void*>(px.data()) : px8.data(), 0, 0);
+    VXLayerOwner layer(VXLayerCreateWithParams("Background", kVXColorSpaceRGB, depth, bounds, 0, 0));
+    return layer && VXLayerSetImage(layer.get(), image.get()) == kVXNoErr &&
+           VXDocAddLayer(doc.get(), layer.get(), -1, 0) == kVXNoErr &&
+           VXImageFormatSaveDoc(path.toUtf8().constData(), type, nullptr, doc.get(), nullptr) == kVXNoErr;
+}
+
+// The spread of a file's first colour channel (8-bit steps, mean distance
+// from its mean): 0 for a flat photo, well above it with grain.
+double spread(const QString& path) {
+    VXDocOwner doc;
+    if (VXImageFormatCreateDocFromFile(path.toUtf8().constData(), nullptr, nullptr, doc.out())) return -1;
+    VXImageOwner eight;
+    VXImageConvertToDepth(VXDocGetCompositeOrFirstLayerImage(doc.get()), 8, eight.out());
+    const VXRect r = VXImageGetBounds(eight.get());
+    std::vector<uint8_t> px(size_t(r.width) * size_t(r.height));
+    VXImageRead2(eight.get(), r, 0, 0, px.data(), 0, 0);
+    double mean = 0;
+    for (uint8_t v : px)
+        mean += v;
+    mean /= double(px.size());
+    double dev = 0;
+    for (uint8_t v : px)
+        dev += std::abs(v - mean);
+    return dev / double(px.size());
+}
+
+} // namespace
+
+TEST_F(SimpleBatchTest, TheEditModulesSettingsRenderIntoEachResult) {
+    const QString editID = QString::fromStdString(VXCFStringToStd(kVXKMFPluginIDProcess));
+    const QString jpeg = file("grey.jpg");
+    const QString tiff = file("grey16.tif");
+    ASSERT_TRUE(writeGreyPhoto(jpeg, kVXImageFormatJPEG, 64, 48, 8));
+    ASSERT_TRUE(writeGreyPhoto(tiff, kVXImageFormatTIFF, 64, 48, 16));
+    ASSERT_LT(spread(jpeg), 0.5);
+    const QByteArray grain = edittest::filmGrainArchive(jpeg);
+    QList<VXQtPath> paths;
+    ASSERT_EQ(0, run({{jpeg, file("out.jpg")}, {tiff, file("out16.tif")}}, grain, SXConduitFileOptions(),
+                     &paths, editID));
+    ASSERT_EQ(paths.size(), 2);
+    for (const VXQtPath& written : paths) {
+        SCOPED_TRACE(written.toString().toStdString());
+        const ReadBack back = readBatchOutput(written.toString());
+        ASSERT_TRUE(back.ok);
+        EXPECT_EQ(back.width, 64);
+        EXPECT_GT(spread(written.toString()), 2.0); // the grain is in it
+    }
+    // Settings holding a filter this build lacks write nothing.
+    const QByteArray future = edittest::filmGrainArchive(jpeg, true);
+    run({{jpeg, file("future.jpg")}}, future, SXConduitFileOptions(), &paths, editID);
+    EXPECT_TRUE(paths.isEmpty());
+    EXPECT_FALSE(QFile::exists(file("future.jpg")));
 }

@@ -28,9 +28,13 @@
 #include "ibrviewstrategy.h"
 #include "SXDocumentUINeighbours.h"
 #include "sxfileopservice.h"
+#include "SXStackDocBuilder.h"
 #include "sxhostconfig.h"
 #include "sxutils.h"
 #include "vx/core/VXLog.h"
+#include "vx/corefoundation/CFRef.h"
+#include "vx/framework/PCModel.h"
+#include "vx/framework/PCStackDocCtrlr.h"
 #include "vx/framework/VXConfig.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNimbrel.h"
@@ -53,9 +57,33 @@ bool BRController::isMultiLayerPhoto(const VXExploreKey& key) {
 }
 
 VXResult BRController::loadAvailableSettings(const VXExploreKey& key, BRContextSettings* settings) {
-    (void)key;
-    if (settings) *settings = BRContextSettings();
-    return notBuilt("availableSettings");
+    if (!settings) return VX_LOG_EVENT(kVXErrBadArgument);
+    *settings = BRContextSettings();
+    if (!key.isValid()) return kVXNoErr;
+    CFDataRef found = nullptr;
+    if (VXResult err = SXStackDocBuilder::editSettingsForKey(key, &found)) return err; // logged
+    CFRef<CFDataRef> held(found);
+    settings->loaded = true;
+    if (!found) return kVXNoErr;
+    // The kinds of settings the saved ones hold, by the settings menu's
+    // entries: develop 3, effects 4, sky 6, portrait 7, local adjustments
+    // 9, crop 10 (retouching 8 and text 11 have no settings in this build).
+    VXRect rect{0, 0, 1000, 1000};
+    PCStackSettings* parsed = nullptr;
+    const VXResult err = PCStackDocCtrlr::availableSettings(found, rect, &parsed);
+    PCStackSettingsOwner owner(parsed);
+    if (err) return err == kVXErrCancelled ? err : VX_LOG_EVENT(err);
+    const uint32_t bits = parsed->settingsKindBits();
+    settings->available = {{3, (bits & 8u) != 0},
+                           {4, (bits & 16u) != 0},
+                           {6, parsed->groupClassIDs().contains(QLatin1String(PCModel::kGroupSky))},
+                           {7, (bits & 32u) != 0},
+                           {8, false},
+                           {9, (bits & 256u) != 0},
+                           {10, (bits & 64u) != 0},
+                           {11, false}};
+    settings->defaults = !settings->available.values().contains(true);
+    return kVXNoErr;
 }
 
 void BRController::contextMenuInputs(BRContextMenuSurvey* survey, BRContextMenuFacts* facts) {

@@ -13,11 +13,15 @@
 #include <csignal>
 #include <QThread>
 
+#include "VXCoreDocExporter.h"
 #include "batch_fixture.h"
 #include "sxbatchentry.h"
 #include "sxbatchfolderprocessor.h"
 #include "sxbatchparams.h"
+#include "edit_settings.h"
+#include "vx/corefoundation/CFRef.h"
 #include "vx/framework/VXBookmarkManager.h"
+#include "vx/framework/VXNDService.h"
 #include "vx/framework/VXPhotoLocation.h"
 
 using namespace batchtest;
@@ -518,6 +522,107 @@ TEST_F(PhotoTree, EditSettingsWithoutTheEditModuleFailTheFile) {
     EXPECT_EQ(run(p.get(), processor, nullptr), 0);
     EXPECT_EQ(statuses, QList<VXResult>({1025, 1025, 1025}));
     EXPECT_TRUE(filesBelow(out).isEmpty());
+}
+
+namespace {
+
+// Mean absolute difference of two image files' 8-bit colour samples.
+double fileDiff(const QString& a, const QString& b) {
+    VXImageFormatOptionsOwner options;
+    VXImageFormatOptionsCreate(options.out());
+    VXDocOwner da, db;
+    VXImageFormatCreateDocFromFile(QFile::encodeName(a).constData(), options.get(), nullptr, da.out());
+    VXImageFormatCreateDocFromFile(QFile::encodeName(b).constData(), options.get(), nullptr, db.out());
+    if (!da || !db) return -1;
+    VXImageOwner ia, ib;
+    VXImageConvertToDepth(VXDocGetCompositeOrFirstLayerImage(da.get()), 8, ia.out());
+    VXImageConvertToDepth(VXDocGetCompositeOrFirstLayerImage(db.get()), 8, ib.out());
+    const VXRect r = VXImageGetBounds(ia.get());
+    if (r.width != VXImageGetWidth(ib.get()) || r.height != VXImageGetHeight(ib.get())) return -1;
+    std::vector<uint8_t> pa(size_t(r.width) * size_t(r.height) * 3), pb(pa.size());
+    VXImageRead2(ia.get(), r, 0, 2, pa.data(), 0, 0);
+    VXImageRead2(ib.get(), r, 0, 2, pb.data(), 0, 0);
+    double sum = 0;
+    for (size_t i = 0; i < pa.size(); ++i)
+        sum += std::abs(int(pa[i]) - int(pb[i]));
+    return sum / double(pa.size());
+}
+
+// The stand-in modules with the edit module among them.
+struct ModulesWithEdit : FakeModules {
+    bool findModule(const QString& id, QString* displayName) override {
+        if (id == SXBatchEditPluginID()) {
+            if (displayName) *displayName = QStringLiteral("Edit");
+            return true;
+        }
+        return FakeModules::findModule(id, displayName);
+    }
+};
+
+} // namespace
+
+TEST_F(PhotoTree, EditSettingsOfEachPhotoRenderIntoItsOutput) {
+    // The edit step's settings for each photo: a strong film grain for the
+    // JPEG and the 16-bit TIFF, a filter this build lacks for the PNG.
+    Ref<SXBatchParams> p = params(false);
+    p->fileType = kSXBatchTypeTIFF;
+    auto* edit = new SXBatchStep;
+    edit->pluginId = SXBatchEditPluginID();
+    QList<QPair<VXPhotoLocation*, VXNDPresetWrapper*>> wrappers;
+    for (const auto& [name, unknown] : {std::pair{"a.jpg", false}, {"b16.tif", false}, {"c.png", true}}) {
+        VXPhotoLocation* location = VXPhotoLocation::createWithPath(VXQtPath(in + "/" + name));
+        wrappers.append({location, new VXNDPresetWrapper(edittest::filmGrainArchive(in + "/" + name, unknown),
+                                                         kVXNDUsagePhotoSettings)});
+    }
+    edit->setWrappers(wrappers);
+    for (const auto& entry : wrappers) {
+        entry.first->Release();
+        entry.second->Release();
+    }
+    p->addStep(edit);
+    edit->Release();
+    ModulesWithEdit modules;
+    SXBatchFolderProcessor processor;
+    processor.setModules(&modules);
+    processor.setThreadCount(2);
+    QStringList done;
+    processor.setFileDoneCallback(
+        [&](SXBatchEntry* e, VXResult status) { done << e->displayName() + "=" + QString::number(status); });
+    EXPECT_EQ(run(p.get(), processor, nullptr), 0);
+    done.sort();
+    EXPECT_EQ(done, QStringList({"a.jpg=0", "b16.tif=0", "c.png=1025"}));
+    // Written with the grain: far from the photo as it came, close to the
+    // photo's own render through its settings.
+    for (const char* name : {"a", "b16"}) {
+        SCOPED_TRACE(name);
+        const QString source = in + "/" + name + (QString(name) == "a" ? ".jpg" : ".tif");
+        const QString written = out + "/" + name + ".tif";
+        ASSERT_TRUE(QFileInfo::exists(written));
+        EXPECT_GT(fileDiff(written, source), 4.0);
+        VXImageFormatOptionsOwner options;
+        VXImageFormatOptionsCreate(options.out());
+        VXDocOwner doc;
+        ASSERT_EQ(VXImageFormatCreateDocFromFile(QFile::encodeName(source).constData(), options.get(),
+                                                 nullptr, doc.out()),
+                  kVXNoErr);
+        const QByteArray archive = edittest::filmGrainArchive(source, false);
+        CFRef<CFDataRef> settings(CFDataCreate(nullptr, reinterpret_cast<const UInt8*>(archive.constData()),
+                                               CFIndex(archive.size())));
+        auto* exportParams = new VXCoreDocExportParams();
+        exportParams->threads = 2;
+        VXDocOwner direct;
+        ASSERT_EQ(VXCoreDocExporter::createDocWithSettings(doc.get(), settings.get(), VXExploreKey(),
+                                                           exportParams, false, nullptr, direct.out()),
+                  kVXNoErr);
+        exportParams->Release();
+        const QString directPath = tmp.path() + "/direct-" + name + ".tif";
+        ASSERT_EQ(VXImageFormatSaveDoc(QFile::encodeName(directPath).constData(), kVXImageFormatTIFF,
+                                       options.get(), direct.get(), nullptr),
+                  kVXNoErr);
+        EXPECT_LE(fileDiff(written, directPath), 1.0);
+    }
+    // Settings holding a filter this build lacks write nothing.
+    EXPECT_FALSE(QFileInfo::exists(out + "/c.tif"));
 }
 
 TEST_F(PhotoTree, AnApplicationDocumentIsTakenAsItIs) {
