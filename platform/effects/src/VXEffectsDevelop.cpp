@@ -301,16 +301,46 @@ int32_t VXEffectsDevelopReach(const VXEffectsDevelopSettings& raw) {
 
 namespace {
 
+// Perceptual luminance (Y^(1/2.4)) and back through tables: the local
+// passes need two powers a pixel, which would cost more than the rest.
+struct PerceptualTables {
+    static constexpr int32_t kSize = 4096;
+    static constexpr float kMaxY = 16.0f;
+    float forward[kSize + 1];  // at sqrt(Y / kMaxY) * kSize
+    float backward[kSize + 1]; // at v / vMax * kSize
+    float vMax;
+    PerceptualTables() {
+        vMax = float(std::pow(double(kMaxY), kPerceptual));
+        for (int32_t i = 0; i <= kSize; ++i) {
+            const double u = double(i) / kSize;
+            forward[i] = float(std::pow(u * u * kMaxY, kPerceptual));
+            backward[i] = float(std::pow(u * vMax, 1.0 / kPerceptual));
+        }
+    }
+    static float lookup(const float* t, float u) {
+        const float x = u > 0.0f ? (u < float(kSize) ? u : float(kSize)) : 0.0f;
+        const int32_t i = std::min(int32_t(x), kSize - 1);
+        return t[i] + (t[i + 1] - t[i]) * (x - float(i));
+    }
+    float toV(float y) const { return lookup(forward, std::sqrt(std::max(0.0f, y) / kMaxY) * kSize); }
+    float toY(float v) const { return lookup(backward, v / vMax * kSize); }
+};
+const PerceptualTables& perceptual() {
+    static const PerceptualTables tables;
+    return tables;
+}
+
 // Clarity: perceptual luminance lifted by its detail above a wide blur,
 // most in the midtones.
 void applyClarity(VXEffectsLinearTile& t, const float luma[3], float amount, int32_t r) {
     const int32_t w = t.rect.width, h = t.rect.height;
     const size_t n = size_t(w) * size_t(h);
     float *pr = t.plane(0), *pg = t.plane(1), *pb = t.plane(2);
-    std::vector<float> v(n), base;
+    const PerceptualTables& pt = perceptual();
+    std::vector<float> v(n), y(n), base;
     for (size_t i = 0; i < n; ++i) {
-        const float y = luma[0] * pr[i] + luma[1] * pg[i] + luma[2] * pb[i];
-        v[i] = y > 0 ? float(std::pow(double(y), kPerceptual)) : 0.0f;
+        y[i] = luma[0] * pr[i] + luma[1] * pg[i] + luma[2] * pb[i];
+        v[i] = y[i] > 0 ? pt.toV(y[i]) : 0.0f;
     }
     base = v;
     blurPlane(base, w, h, r);
@@ -319,7 +349,7 @@ void applyClarity(VXEffectsLinearTile& t, const float luma[3], float amount, int
         const float x = std::min(v[i], 1.0f);
         const float weight = 4.0f * x * (1.0f - x);
         const float nv = std::max(0.0f, v[i] + amount * 0.8f * weight * (v[i] - base[i]));
-        const float s = float(std::pow(double(nv / v[i]), 1.0 / kPerceptual));
+        const float s = y[i] > 1e-7f ? pt.toY(nv) / y[i] : 1.0f;
         pr[i] *= s;
         pg[i] *= s;
         pb[i] *= s;

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "vx/core/VXLog.h"
+#include "vx/effects/VXEffectsPixel.h"
 
 struct VXEffectsToneCurveBuilder {
     // Fills the tables from `forward` (code to linear, both 0 ... 1).
@@ -111,13 +112,13 @@ std::shared_ptr<const VXEffectsToneCurve> VXEffectsToneCurve::forProfile(VXColor
 }
 
 uint16_t VXEffectsToneCurve::encode(float linear) const {
-    if (!(linear > 0.0f)) return uint16_t(mEncode[0] + 0.5f);
-    if (linear >= 1.0f) return uint16_t(std::min(65535.0f, mEncode[kEncodeSize] + 0.5f));
-    const float u = std::sqrt(linear) * float(kEncodeSize);
+    // The same steps as the row kernels (VXEffectsEncodeRow).
+    const float x = linear > 0.0f ? (linear < 1.0f ? linear : 1.0f) : 0.0f;
+    const float u = std::sqrt(x) * float(kEncodeSize);
     const int32_t i = std::min(int32_t(u), kEncodeSize - 1);
     const float f = u - float(i);
-    const float code = mEncode[size_t(i)] + (mEncode[size_t(i) + 1] - mEncode[size_t(i)]) * f;
-    return uint16_t(std::clamp(code + 0.5f, 0.0f, 65535.0f));
+    const float code = mEncode[size_t(i)] + (mEncode[size_t(i) + 1] - mEncode[size_t(i)]) * f + 0.5f;
+    return uint16_t(code > 0.0f ? (code < 65535.0f ? code : 65535.0f) : 0.0f);
 }
 
 VXResult VXEffectsDecodeTile(VXImageRef image, const VXRect& rect, const VXEffectsToneCurve& curve,
@@ -145,6 +146,10 @@ VXResult VXEffectsDecodeTile(VXImageRef image, const VXRect& rect, const VXEffec
             samples[i] = uint16_t(bytes[i] * 257);
     }
     const float* table = curve.decodeTable();
+    if (cp == 3) {
+        VXEffectsDecodeRow(samples.data(), 3, table, tile->plane(0), tile->plane(1), tile->plane(2), n);
+        return kVXNoErr;
+    }
     for (int32_t c = 0; c < cp; ++c) {
         float* out = tile->plane(c);
         const uint16_t* in = samples.data() + c;
@@ -171,6 +176,11 @@ VXResult VXEffectsEncodeTile(const VXEffectsLinearTile& tile, const VXRect& rect
     for (int32_t y = 0; y < rect.height; ++y) {
         const int32_t ty = rect.y - tile.rect.y + y, tx = rect.x - tile.rect.x;
         uint16_t* dst = samples.data() + size_t(y) * size_t(rect.width) * size_t(planes);
+        if (cp == 3) {
+            VXEffectsEncodeRow(tile.row(0, ty) + tx, tile.row(1, ty) + tx, tile.row(2, ty) + tx, curve.encodeTable(),
+                               VXEffectsToneCurve::kEncodeSize, dst, planes, size_t(rect.width));
+            continue;
+        }
         for (int32_t c = 0; c < cp; ++c) {
             const float* src = tile.row(c, ty) + tx;
             for (int32_t x = 0; x < rect.width; ++x)

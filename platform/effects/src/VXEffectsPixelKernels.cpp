@@ -42,6 +42,17 @@ inline void pixel(const VXEffectsPixelProgram& p, const float* tone, int32_t las
     b = b * s;
 }
 
+// One linear sample to its code, as VXEffectsToneCurve::encode does.
+inline uint16_t encodeOne(const float* e, int32_t size, float linear) {
+    const float x = linear > 0.0f ? (linear < 1.0f ? linear : 1.0f) : 0.0f;
+    const float u = __builtin_sqrtf(x) * float(size);
+    int32_t i = int32_t(u);
+    i = i < size - 1 ? i : size - 1;
+    const float f = u - float(i);
+    const float code = e[i] + (e[i + 1] - e[i]) * f + 0.5f;
+    return uint16_t(code > 0.0f ? (code < 65535.0f ? code : 65535.0f) : 0.0f);
+}
+
 } // namespace vxeffectspixel
 #endif
 
@@ -103,6 +114,67 @@ void RunProgramKernel(const VXEffectsPixelProgram& p, float* r, float* g, float*
         pixel(p, tone, last, r[i], g[i], b[i]);
 }
 
+void DecodeRowKernel(const uint16_t* in, int32_t stride, const float* table, float* r, float* g, float* b,
+                     size_t n) {
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const hn::Rebind<uint16_t, decltype(d)> d16;
+    const size_t lanes = hn::Lanes(d);
+    size_t i = 0;
+    if (stride == 3) {
+        for (; i + lanes <= n; i += lanes) {
+            hn::Vec<decltype(d16)> a, bb, c;
+            hn::LoadInterleaved3(d16, in + i * 3, a, bb, c);
+            hn::StoreU(hn::GatherIndex(d, table, hn::BitCast(di, hn::PromoteTo(hn::RebindToUnsigned<decltype(di)>(), a))), d,
+                       r + i);
+            hn::StoreU(hn::GatherIndex(d, table, hn::BitCast(di, hn::PromoteTo(hn::RebindToUnsigned<decltype(di)>(), bb))),
+                       d, g + i);
+            hn::StoreU(hn::GatherIndex(d, table, hn::BitCast(di, hn::PromoteTo(hn::RebindToUnsigned<decltype(di)>(), c))), d,
+                       b + i);
+        }
+    }
+    for (; i < n; ++i) {
+        const uint16_t* px = in + i * size_t(stride);
+        r[i] = table[px[0]];
+        g[i] = table[px[1]];
+        b[i] = table[px[2]];
+    }
+}
+
+void EncodeRowKernel(const float* r, const float* g, const float* b, const float* e, int32_t size, uint16_t* out,
+                     int32_t stride, size_t n) {
+    const hn::ScalableTag<float> d;
+    const hn::RebindToSigned<decltype(d)> di;
+    const hn::Rebind<uint16_t, decltype(d)> d16;
+    const size_t lanes = hn::Lanes(d);
+    const auto zero = hn::Zero(d), one = hn::Set(d, 1.0f), sizeF = hn::Set(d, float(size));
+    const auto half = hn::Set(d, 0.5f), top = hn::Set(d, 65535.0f);
+    const auto lastI = hn::Set(di, size - 1);
+    auto encode = [&](hn::Vec<decltype(d)> v) {
+        const auto x = hn::IfThenElse(hn::Gt(v, zero), hn::IfThenElse(hn::Lt(v, one), v, one), zero);
+        const auto u = hn::Mul(hn::Sqrt(x), sizeF);
+        auto idx = hn::ConvertTo(di, u);
+        idx = hn::IfThenElse(hn::Lt(idx, lastI), idx, lastI);
+        const auto f = hn::Sub(u, hn::ConvertTo(d, idx));
+        const auto e0 = hn::GatherIndex(d, e, idx), e1 = hn::GatherIndex(d, e + 1, idx);
+        const auto code = hn::Add(hn::Add(e0, hn::Mul(hn::Sub(e1, e0), f)), half);
+        const auto clamped = hn::IfThenElse(hn::Gt(code, zero), hn::IfThenElse(hn::Lt(code, top), code, top), zero);
+        return hn::DemoteTo(d16, hn::ConvertTo(di, clamped));
+    };
+    size_t i = 0;
+    if (stride == 3) {
+        for (; i + lanes <= n; i += lanes)
+            hn::StoreInterleaved3(encode(hn::LoadU(d, r + i)), encode(hn::LoadU(d, g + i)), encode(hn::LoadU(d, b + i)),
+                                  d16, out + i * 3);
+    }
+    for (; i < n; ++i) {
+        uint16_t* px = out + i * size_t(stride);
+        px[0] = encodeOne(e, size, r[i]);
+        px[1] = encodeOne(e, size, g[i]);
+        px[2] = encodeOne(e, size, b[i]);
+    }
+}
+
 } // namespace HWY_NAMESPACE
 } // namespace vxeffectspixel
 HWY_AFTER_NAMESPACE();
@@ -110,7 +182,57 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace vxeffectspixel {
 HWY_EXPORT(RunProgramKernel);
+HWY_EXPORT(DecodeRowKernel);
+HWY_EXPORT(EncodeRowKernel);
+
+// The build to run: the portable loop when forced (nullptr), AVX2 where
+// wider vectors have not been run by a test yet (as the engine's kernels).
+bool portable() {
+    return stng::simd::PortableForced();
+}
+bool capAtAVX2() {
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
+    return (stng::simd::DispatchedTarget() & (HWY_AVX3 | HWY_AVX3_DL)) != 0;
+#else
+    return false;
+#endif
+}
 } // namespace vxeffectspixel
+
+void VXEffectsDecodeRow(const uint16_t* in, int32_t stride, const float* decode, float* r, float* g, float* b,
+                        size_t n) {
+    if (vxeffectspixel::portable()) {
+        for (size_t i = 0; i < n; ++i) {
+            const uint16_t* px = in + i * size_t(stride);
+            r[i] = decode[px[0]];
+            g[i] = decode[px[1]];
+            b[i] = decode[px[2]];
+        }
+        return;
+    }
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
+    if (vxeffectspixel::capAtAVX2()) return vxeffectspixel::N_AVX2::DecodeRowKernel(in, stride, decode, r, g, b, n);
+#endif
+    HWY_DYNAMIC_DISPATCH(vxeffectspixel::DecodeRowKernel)(in, stride, decode, r, g, b, n);
+}
+
+void VXEffectsEncodeRow(const float* r, const float* g, const float* b, const float* encode, int32_t encodeSize,
+                        uint16_t* out, int32_t stride, size_t n) {
+    if (vxeffectspixel::portable()) {
+        for (size_t i = 0; i < n; ++i) {
+            uint16_t* px = out + i * size_t(stride);
+            px[0] = vxeffectspixel::encodeOne(encode, encodeSize, r[i]);
+            px[1] = vxeffectspixel::encodeOne(encode, encodeSize, g[i]);
+            px[2] = vxeffectspixel::encodeOne(encode, encodeSize, b[i]);
+        }
+        return;
+    }
+#if HWY_ARCH_X86 && (HWY_TARGETS & HWY_AVX2)
+    if (vxeffectspixel::capAtAVX2())
+        return vxeffectspixel::N_AVX2::EncodeRowKernel(r, g, b, encode, encodeSize, out, stride, n);
+#endif
+    HWY_DYNAMIC_DISPATCH(vxeffectspixel::EncodeRowKernel)(r, g, b, encode, encodeSize, out, stride, n);
+}
 
 bool VXEffectsPixelProgramIsIdentity(const VXEffectsPixelProgram& p) {
     return p.gain[0] == 1.0f && p.gain[1] == 1.0f && p.gain[2] == 1.0f && !p.useMatrix && p.tone.size() < 2;

@@ -279,3 +279,35 @@ TEST(Develop, AFailingTileEndsTheRenderWithItsCode) {
     render(dot.image, s, &out);
     EXPECT_GT(samples(out.image)[0], samples(dot.image)[0]);
 }
+
+TEST(Develop, RowDecodeAndEncodeGiveThePortableBytes) {
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    for (int32_t stride : {3, 4}) {
+        const size_t n = 1037;
+        std::vector<uint16_t> in(n * size_t(stride));
+        for (size_t i = 0; i < in.size(); ++i)
+            in[i] = uint16_t((i * 40503u) & 0xffff);
+        stng::testing::ExpectSameOnEveryPath([&] {
+            std::vector<float> planes(3 * n);
+            VXEffectsDecodeRow(in.data(), stride, curve->decodeTable(), planes.data(), planes.data() + n,
+                               planes.data() + 2 * n, n);
+            for (size_t i = 0; i < n; i += 7)
+                planes[i] = planes[i] * 3.0f - 0.5f; // past both ends
+            planes[11] = std::nanf("");
+            std::vector<uint16_t> out(n * size_t(stride), 7);
+            VXEffectsEncodeRow(planes.data(), planes.data() + n, planes.data() + 2 * n, curve->encodeTable(),
+                               VXEffectsToneCurve::kEncodeSize, out.data(), stride, n);
+            std::vector<uint32_t> bits(planes.size());
+            std::memcpy(bits.data(), planes.data(), planes.size() * 4);
+            return std::make_pair(bits, out);
+        });
+        // The rows agree with the curve's own sample-by-sample answers.
+        std::vector<float> r(n), g(n), b(n);
+        VXEffectsDecodeRow(in.data(), stride, curve->decodeTable(), r.data(), g.data(), b.data(), n);
+        EXPECT_EQ(r[5], curve->decode(in[5 * size_t(stride)]));
+        std::vector<uint16_t> out(n * size_t(stride));
+        VXEffectsEncodeRow(r.data(), g.data(), b.data(), curve->encodeTable(), VXEffectsToneCurve::kEncodeSize,
+                           out.data(), stride, n);
+        EXPECT_EQ(out[9 * size_t(stride) + 1], curve->encode(g[9]));
+    }
+}

@@ -84,7 +84,13 @@ VXResult VXCoreFilterDevelopBase::render(VXImageRef output, const VXRectF&) {
         for (int32_t c = 0; c < 3; ++c)
             s.wbGains[c] *= g[c];
     }
-    return VXEffectsDevelopRender(input, output, s, *curve);
+    // Tiles large against the local passes' margin, so little is computed
+    // twice (the result does not depend on the tile size).
+    VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
+    const int32_t margin = VXEffectsDevelopReach(s) * 6;
+    options.tileWidth = std::max(options.tileWidth, 6 * margin);
+    options.tileHeight = std::max(options.tileHeight, 3 * margin);
+    return VXEffectsDevelopRender(input, output, s, *curve, options);
 }
 
 // ---- colour and tone (the colour-tone bundle's first item) -----------------

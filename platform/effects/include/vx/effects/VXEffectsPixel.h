@@ -28,6 +28,15 @@ void VXEffectsRunPixelProgram(const VXEffectsPixelProgram& program, float* r, fl
 // The portable loop (the reference the vector kernels match).
 void VXEffectsRunPixelProgramPortable(const VXEffectsPixelProgram& program, float* r, float* g, float* b, size_t n);
 
+// Rows between an image's interleaved 16-bit samples (three colour samples
+// of `stride` samples a pixel) and three planes of linear light, through a
+// tone curve's tables (VXEffectsToneCurve: 65536 decode entries; encode
+// entries at sqrt(linear) * encodeSize). Vector builds as above.
+void VXEffectsDecodeRow(const uint16_t* in, int32_t stride, const float* decode, float* r, float* g, float* b,
+                        size_t n);
+void VXEffectsEncodeRow(const float* r, const float* g, const float* b, const float* encode, int32_t encodeSize,
+                        uint16_t* out, int32_t stride, size_t n);
+
 // Fills `program.tone` from a curve on luminance (`curve(Y)` for Y in
 // 0 ... kToneMax), `samples` samples.
 template <typename F> void VXEffectsPixelProgramSetTone(VXEffectsPixelProgram* program, F curve, int32_t samples = 4097) {

@@ -1,0 +1,144 @@
+// The develop chain's speed on a 24-megapixel (6000 x 4000) 16-bit photo:
+//   developbench [--runs N] [--width W --height H]
+// prints the whole chain (every tone setting, clarity and dehaze included)
+// at 1, 2, 4, 8 and all workers with the efficiency against one worker,
+// the tone-only pass, a 0.25 preview of the same settings, the per-pixel
+// kernel's vector build against its portable loop, the tone pass against
+// OpenCV's LUT plus cvtColor, and the peak memory.
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "benchstats.h"
+#include "stng_core/simd_dispatch.h"
+#include "vx/effects/VXEffectsDevelop.h"
+#include "vx/imaging/VXImage.h"
+
+#if DEVELOPBENCH_WITH_OPENCV
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+#endif
+
+namespace {
+
+VXImageRef makePhoto(int32_t w, int32_t h) {
+    VXImageRef image = nullptr;
+    VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &image);
+    std::vector<uint16_t> row(size_t(w) * 3);
+    for (int32_t y = 0; y < h; ++y) {
+        for (int32_t x = 0; x < w; ++x)
+            for (int32_t p = 0; p < 3; ++p)
+                row[size_t(x) * 3 + p] = uint16_t(32767 + 30000 * std::sin(x * 0.003 + p) * std::cos(y * 0.002));
+        VXImageWrite2(image, VXRect{0, y, w, 1}, 0, -1, row.data(), 0, 0);
+    }
+    return image;
+}
+
+double renderSeconds(VXImageRef in, VXImageRef out, const VXEffectsDevelopSettings& s, int32_t threads, int runs) {
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    VXEffectsRenderOptions o;
+    o.threads = threads;
+    return benchstats::medianTime(runs, [&] { VXEffectsDevelopRender(in, out, s, *curve, o); });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int runs = benchstats::argValue(argc, argv, "--runs", 3);
+    const int32_t w = benchstats::argValue(argc, argv, "--width", 6000);
+    const int32_t h = benchstats::argValue(argc, argv, "--height", 4000);
+    const double mp = double(w) * h / 1e6;
+    VXImageRef in = makePhoto(w, h), out = nullptr;
+    VXImageCreateWithParams2(VXRect{0, 0, w, h}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &out);
+    const long basePeak = benchstats::peakKiB();
+
+    VXEffectsDevelopSettings tone;
+    tone.exposure = 0.3f;
+    tone.contrast = 0.2f;
+    tone.highlights = -0.3f;
+    tone.midtones = 0.1f;
+    tone.shadows = 0.4f;
+    tone.whites = 0.1f;
+    tone.blacks = -0.1f;
+    tone.saturation = 0.2f;
+    tone.kelvin = 6000;
+    VXEffectsDevelopSettings all = tone;
+    all.clarity = 0.4f;
+    all.dehaze = 0.2f;
+    all.vibrance = 0.3f;
+
+    std::printf("develop chain, %d x %d, 16 bits (%.0f MP), %d workers, kernels %s\n", w, h, mp,
+                VXEffectsWorkerCount(), stng::simd::ActiveName());
+    const double oneTone = renderSeconds(in, out, tone, 1, runs);
+    const double oneAll = renderSeconds(in, out, all, 1, runs);
+    std::printf("%-8s %12s %12s %12s\n", "workers", "tone s", "all s", "efficiency");
+    for (int32_t t : {1, 2, 4, 8, 0}) {
+        const double ts = t == 1 ? oneTone : renderSeconds(in, out, tone, t, runs);
+        const double as = t == 1 ? oneAll : renderSeconds(in, out, all, t, runs);
+        const int32_t n = t == 0 ? VXEffectsWorkerCount() : std::min(t, VXEffectsWorkerCount());
+        std::printf("%-8d %12.3f %12.3f %11.0f%%\n", n, ts, as, 100.0 * oneAll / (as * n));
+    }
+    const long peak = benchstats::peakKiB();
+
+    // A 0.25 preview after one slider step against the full size.
+    VXImageRef small = nullptr, smallOut = nullptr;
+    VXImageCreateWithParams2(VXRect{0, 0, w / 4, h / 4}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved, &small);
+    VXImageBlit(in, VXImageGetBounds(in), small, VXImageGetBounds(small), kVXBlitAverage);
+    VXImageCreateWithParams2(VXRect{0, 0, w / 4, h / 4}, 16, 3, kVXColorSpaceRGB, 0, kVXImageInterleaved,
+                             &smallOut);
+    VXEffectsDevelopSettings preview = all;
+    preview.scale = 0.25f;
+    preview.exposure += 0.05f;
+    const double previewS = renderSeconds(small, smallOut, preview, 0, runs);
+    std::printf("0.25 preview, one step, all workers: %.1f ms (full size %.0f ms)\n", previewS * 1000,
+                renderSeconds(in, out, all, 0, runs) * 1000);
+
+    // The per-pixel kernel: vector against portable, on one worker's rows.
+    {
+        const size_t n = size_t(w) * 64;
+        std::vector<float> r(n), g(n), b(n);
+        for (size_t i = 0; i < n; ++i) {
+            r[i] = float(i % 1000) / 1000.0f;
+            g[i] = float(i % 777) / 777.0f;
+            b[i] = float(i % 555) / 555.0f;
+        }
+        const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+        const VXEffectsPixelProgram p = VXEffectsDevelopProgram(tone, *curve);
+        const double vec =
+            benchstats::medianTime(runs * 5, [&] { VXEffectsRunPixelProgram(p, r.data(), g.data(), b.data(), n); });
+        stng::simd::ForcePortable();
+        const double port =
+            benchstats::medianTime(runs * 5, [&] { VXEffectsRunPixelProgram(p, r.data(), g.data(), b.data(), n); });
+        stng::simd::RestoreDefault();
+        std::printf("pixel kernel: vector %.0f Mpx/s, portable %.0f Mpx/s (%.1fx)\n", n / vec / 1e6,
+                    n / port / 1e6, port / vec);
+    }
+#if DEVELOPBENCH_WITH_OPENCV
+    {
+        // The tone pass (decode, gains, matrix, curve, encode) on one worker
+        // against cv::LUT on 8 bits plus cv::cvtColor (16 bits), the nearest
+        // OpenCV has to a per-pixel tone and colour pass.
+        cv::setNumThreads(1);
+        cv::Mat m16(h, w, CV_16UC3);
+        VXImageRead2(in, VXRect{0, 0, w, h}, 0, -1, m16.data, m16.step, 0);
+        cv::Mat m8, lut(1, 256, CV_8UC3), mapped, converted;
+        m16.convertTo(m8, CV_8U, 1.0 / 257);
+        for (int i = 0; i < 256; ++i)
+            lut.at<cv::Vec3b>(0, i) = cv::Vec3b(uchar(255 - i), uchar(i), uchar(i / 2));
+        const double cvs = benchstats::medianTime(runs, [&] {
+            cv::LUT(m8, lut, mapped);
+            cv::cvtColor(m16, converted, cv::COLOR_RGB2XYZ);
+        });
+        std::printf("tone pass, one worker: ours %.3f s, cv::LUT + cv::cvtColor %.3f s (%.2fx)\n", oneTone, cvs,
+                    oneTone / cvs);
+    }
+#endif
+    std::printf("peak memory: %.0f MiB (images %.0f MiB; per worker about %.0f MiB)\n", peak / 1024.0,
+                basePeak / 1024.0, double(peak - basePeak) / 1024.0 / VXEffectsWorkerCount());
+    VXImageRelease(in);
+    VXImageRelease(out);
+    VXImageRelease(small);
+    VXImageRelease(smallOut);
+    return 0;
+}
