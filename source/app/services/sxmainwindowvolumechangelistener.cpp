@@ -3,15 +3,19 @@
 #include <QCoreApplication>
 
 #include "sxapplication.h"
+#include "vx/os/VXUsbMonitor.h"
 
 SXMainWindowVolumeChangeListener::SXMainWindowVolumeChangeListener(VXExploreService* catalog)
-    : mCatalog(catalog) {
+    : mCatalog(catalog), mUsb(new VXUsbMonitor(this)) {
     if (mCatalog) {
         mCatalog->AddRef();
         mCatalog->addDataSourceStateListener(this);
     }
     connect(this, &SXMainWindowVolumeChangeListener::backToMainThreadSignal, this,
             &SXMainWindowVolumeChangeListener::onBackToMainThreadSlot, Qt::QueuedConnection);
+    // Already on the GUI thread.
+    connect(mUsb, &VXUsbMonitor::usbDevicesChanged, this,
+            &SXMainWindowVolumeChangeListener::onBackToMainThreadSlot);
 }
 
 SXMainWindowVolumeChangeListener::~SXMainWindowVolumeChangeListener() {

@@ -1,12 +1,15 @@
 #pragma once
 // Turns the catalog's news of volumes coming and going, which arrives on the
-// catalog's own threads, into the application object's deviceConfigChanged()
-// on the GUI thread. Made by the services step; the window deletes it when
+// catalog's own threads, and udev's news of USB devices (cameras, phones)
+// plugged in or pulled out into the application object's
+// deviceConfigChanged() on the GUI thread. Made by the services step; the window deletes it when
 // the application is about to quit.
 
 #include <QObject>
 
 #include "vx/framework/VXExploreService.h"
+
+class VXUsbMonitor;
 
 class SXMainWindowVolumeChangeListener : public QObject, public IVXExploreDataSourceOnlineListener {
     Q_OBJECT
@@ -28,4 +31,5 @@ private slots:
 
 private:
     VXExploreService* mCatalog;
+    VXUsbMonitor* mUsb;
 };
