@@ -1,10 +1,14 @@
 #include "brimportgridview.h"
 
+#include "brimportptpcontroller.h"
 #include "brimportptpgridview.h"
+#include "brimportptpmodeladaptor.h"
 #include "brimportsourcemanager.h"
+#include "brimportvolumegridview.h"
 #include "sxsettings.h"
 #include "vx/core/VXLog.h"
 #include "vx/widgets/browser/TessolBrowserController.h"
+#include "vx/widgets/browser/TessolBrowserTheme.h"
 
 BRImportGridView::BRImportGridView(TessolGraphicsView* view, IBRImportSourceManager* manager,
                                    IBRImportDialogController* dialog)
@@ -13,7 +17,30 @@ BRImportGridView::BRImportGridView(TessolGraphicsView* view, IBRImportSourceMana
 }
 
 BRImportGridView::~BRImportGridView() {
+    close();
     if (mManager) mManager->Release();
+}
+
+void BRImportGridView::show(BRImportPtpController* controller) {
+    mController = controller;
+    controller->setShowCellID(false);
+    TessolBrowserTheme* theme = TessolBrowserTheme::createDefaultTheme();
+    theme->setImplementation(4);
+    controller->setCellStyle(theme);
+    theme->Release();
+}
+
+void BRImportGridView::close() {
+    if (auto* controller = dynamic_cast<BRImportPtpController*>(mController)) {
+        controller->stopLoading();
+        delete controller;
+    }
+    mController = nullptr;
+    if (mModel) {
+        mModel->closeSource();
+        delete mModel;
+        mModel = nullptr;
+    }
 }
 
 BRImportGridView* BRImportGridView::createForSource(const BRImportSource* source, TessolGraphicsView* view,
@@ -24,10 +51,8 @@ BRImportGridView* BRImportGridView::createForSource(const BRImportSource* source
         return nullptr;
     }
     if (source->kind == BRImportSource::kDevice) return new BRImportPtpGridView(view, manager, dialog);
-    // Cards and folders are shown by the volume browser.
-    static bool logged = false;
-    if (!logged) VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
-    logged = true;
+    if (source->kind == BRImportSource::kVolume) return new BRImportVolumeGridView(view, manager, dialog);
+    VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
     return nullptr;
 }
 

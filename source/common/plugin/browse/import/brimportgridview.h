@@ -10,6 +10,8 @@
 #include "brimportcontrollers.h"
 #include "vx/core/VXResult.h"
 
+class BRImportPtpController;
+class BRImportPtpModelAdaptor;
 class BRImportSource;
 class IBRImportSourceManager;
 class TessolBrowserController;
@@ -28,7 +30,8 @@ public:
                                              IBRImportDialogController* dialog);
 
     virtual VXResult open(const BRImportSource* source) = 0;
-    virtual void close() = 0;
+    // Ends the reading, deletes the browser and closes the source.
+    void close();
     // The browser of the open source (null when none).
     TessolBrowserController* controller() const { return mController; }
     IVXImportController* importController() const;
@@ -42,8 +45,12 @@ public slots:
     virtual void onGridViewItemsInitialized() {}
 
 protected:
+    // Shows the new browser (the import grids' cell style) over the model.
+    void show(BRImportPtpController* controller);
+
     TessolGraphicsView* mView;
     IBRImportSourceManager* mManager;
     IBRImportDialogController* mDialog;
     TessolBrowserController* mController = nullptr;
+    BRImportPtpModelAdaptor* mModel = nullptr; // owned
 };

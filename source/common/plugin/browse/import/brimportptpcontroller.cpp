@@ -4,6 +4,8 @@
 #include <QDateTime>
 #include <QThread>
 
+#include <algorithm>
+
 #include "brimportptpmodeladaptor.h"
 #include "vx/core/VXLog.h"
 #include "vx/widgets/TessolProgressMgr.h"
@@ -12,8 +14,13 @@
 
 BRImportPtpController::BRImportPtpController(IBRImportDialogController* dialog, int32_t columns,
                                              TessolGraphicsView* view, BRImportPtpModelAdaptor* model)
+    : BRImportPtpController(dialog, columns, view, model, true) {}
+
+BRImportPtpController::BRImportPtpController(IBRImportDialogController* dialog, int32_t columns,
+                                             TessolGraphicsView* view, BRImportPtpModelAdaptor* model,
+                                             bool readsDevice)
     : TessolBrowserController(view, model, 2), mRelay(std::make_shared<Relay>()), mDialog(dialog),
-      mPtpModel(model) {
+      mPtpModel(model), mReadsDevice(readsDevice) {
     mRelay->controller = this;
     connect(this, &BRImportPtpController::scheduleUpdateGrid, this,
             &BRImportPtpController::startUpdateGridTimer, Qt::QueuedConnection);
@@ -30,6 +37,23 @@ BRImportPtpController::BRImportPtpController(IBRImportDialogController* dialog, 
     mItemEditHandler = new BRImportDlgItemEditHandler(this);
     setEditHandler(mItemEditHandler);
 
+    if (mReadsDevice) startReading();
+
+    // The camera data thread tells of a fetched thumbnail on its own thread:
+    // the news is posted to this controller's thread, and only while it is
+    // loading.
+    std::shared_ptr<Relay> relay = mRelay;
+    mPtpModel->setItemChangedCallback([relay](const VXExploreKey& key) {
+        QMutexLocker lock(&relay->lock);
+        if (!relay->controller || key.value().isEmpty()) return;
+        BRImportPtpController* c = relay->controller;
+        QMetaObject::invokeMethod(
+            c, [c, key] { c->onItemChanged(key); }, Qt::QueuedConnection);
+    });
+    activate();
+}
+
+void BRImportPtpController::startReading() {
     // The progress of the read: modal, shown only when the device takes
     // more than two seconds to list its first files.
     TessolProgressMgr* progress = TessolProgressMgr::sharedInstance();
@@ -52,19 +76,6 @@ BRImportPtpController::BRImportPtpController(IBRImportDialogController* dialog, 
     mAskOwningControllerToCancelLoadTimer.setSingleShot(true);
     connect(&mAskOwningControllerToCancelLoadTimer, &QTimer::timeout, this,
             &BRImportPtpController::askOwningControllerToCancelLoad);
-
-    // The camera data thread tells of a fetched thumbnail on its own thread:
-    // the news is posted to this controller's thread, and only while it is
-    // loading.
-    std::shared_ptr<Relay> relay = mRelay;
-    mPtpModel->setItemChangedCallback([relay](const VXExploreKey& key) {
-        QMutexLocker lock(&relay->lock);
-        if (!relay->controller || key.value().isEmpty()) return;
-        BRImportPtpController* c = relay->controller;
-        QMetaObject::invokeMethod(
-            c, [c, key] { c->onItemChanged(key); }, Qt::QueuedConnection);
-    });
-    activate();
 }
 
 BRImportPtpController::~BRImportPtpController() {
@@ -147,6 +158,16 @@ void BRImportPtpController::askOwningControllerToCancelLoad() {
 
 VXResult BRImportPtpController::performSearch() {
     if (mStopped) return kVXNoErr;
+    if (!mReadsDevice) {
+        // A card or folder: its whole content, by name.
+        QList<VXExploreKey> all = mPtpModel ? mPtpModel->allKeys() : QList<VXExploreKey>();
+        if (mPtpModel) mPtpModel->sortKeysByName(&all);
+        std::reverse(all.begin(), all.end());
+        setKeys(all, false);
+        if (!all.isEmpty()) selectBrowseItem(all.first(), true, 1);
+        if (mDialog) mDialog->itemsChanged();
+        return kVXNoErr;
+    }
     if (!mPtpModel) return VXLogEvent(kVXErrNotFound, __FILE__, __LINE__);
     if (numColumns() <= 0) return VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
     const QList<VXExploreKey> old = keys();

@@ -55,6 +55,14 @@ public:
 signals:
     void scheduleUpdateGrid(bool resetScrollBar);
 
+protected:
+    // readsDevice false: a card or folder whose content is there at once
+    // (no polling, no reading progress).
+    BRImportPtpController(IBRImportDialogController* dialog, int32_t columns, TessolGraphicsView* view,
+                          BRImportPtpModelAdaptor* model, bool readsDevice);
+    IBRImportDialogController* dialog() const { return mDialog; }
+    BRImportPtpModelAdaptor* importModel() const { return mPtpModel; }
+
 private slots:
     void pollTick();
     void askOwningControllerToCancelLoad();
@@ -62,6 +70,7 @@ private slots:
     void onItemChanged(const VXExploreKey& key);
 
 private:
+    void startReading();
     void endReadingProgress();
     void redrawVisibleMetadata(const QList<VXExploreKey>& keys);
 
@@ -87,4 +96,5 @@ private:
     qint64 mLastSortTime = 0;
     qint64 mResortMs = 2000;
     bool mNeedsSort = true;
+    bool mReadsDevice = true;
 };

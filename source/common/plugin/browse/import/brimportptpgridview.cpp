@@ -4,7 +4,6 @@
 #include "brimportptpmodeladaptor.h"
 #include "brimportsourcemanager.h"
 #include "vx/core/VXLog.h"
-#include "vx/widgets/browser/TessolBrowserTheme.h"
 #include "vx/widgets/browser/TessolGraphicsView.h"
 
 BRImportPtpGridView::~BRImportPtpGridView() {
@@ -20,26 +19,12 @@ VXResult BRImportPtpGridView::open(const BRImportSource* source) {
     // The source opens first, so the controller's first poll finds its walk.
     const VXResult err = mModel->openSource(source->sourceId);
     auto* controller = new BRImportPtpController(mDialog, columns, mView, mModel);
-    mController = controller;
-    controller->setShowCellID(false);
-    TessolBrowserTheme* theme = TessolBrowserTheme::createDefaultTheme();
-    theme->setImplementation(4);
-    controller->setCellStyle(theme);
-    theme->Release();
+    show(controller);
     if (mDialog) mDialog->itemsChanged();
     controller->scheduleRefreshGrid(0);
     return err;
 }
 
-void BRImportPtpGridView::close() {
-    if (auto* controller = dynamic_cast<BRImportPtpController*>(mController)) {
-        controller->stopLoading();
-        delete controller;
-    }
-    mController = nullptr;
-    if (mModel) {
-        mModel->closeSource();
-        delete mModel;
-        mModel = nullptr;
-    }
+BRImportPtpModelAdaptor* BRImportPtpGridView::model() const {
+    return static_cast<BRImportPtpModelAdaptor*>(mModel);
 }

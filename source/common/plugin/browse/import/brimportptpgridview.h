@@ -15,9 +15,5 @@ public:
     // 1005 without a source; the walk's faults arrive later through the
     // dialog's cancelLoad.
     VXResult open(const BRImportSource* source) override;
-    void close() override;
-    BRImportPtpModelAdaptor* model() const { return mModel; }
-
-private:
-    BRImportPtpModelAdaptor* mModel = nullptr;
+    BRImportPtpModelAdaptor* model() const;
 };

@@ -68,6 +68,16 @@ void BRImportPtpModelAdaptor::sortKeysByName(QList<VXExploreKey>* keys) {
     });
 }
 
+QList<VXExploreKey> BRImportPtpModelAdaptor::allKeys() {
+    QList<VXExploreKey> out;
+    if (!mContent) return out;
+    QList<BRImportItem*> items;
+    mContent->items(&items);
+    for (BRImportItem* i : items)
+        if (i->kind == BRImportItem::kPhoto || i->kind == BRImportItem::kVideo) out << keyOf(i->key);
+    return out;
+}
+
 bool BRImportPtpModelAdaptor::hasFoundItems() {
     return mManager && mManager->hasFoundItems();
 }

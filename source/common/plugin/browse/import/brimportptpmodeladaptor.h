@@ -27,9 +27,11 @@ public:
     // The grid's key of an item key, and back.
     static VXExploreKey keyOf(const QString& itemKey) { return VXExploreKey(itemKey, 0, 2); }
 
-    VXResult openSource(const QString& sourceId);
+    virtual VXResult openSource(const QString& sourceId);
     void closeSource();
     QString sourceId() const { return mSourceId; }
+    // Every photo and video of the content, in its order.
+    QList<VXExploreKey> allKeys();
     // The files found since the last call (their keys).
     VXResult takeNewItems(QList<VXExploreKey>* added);
     // By name, in descending natural case-insensitive order.
@@ -62,11 +64,13 @@ public:
     void invalidateFullThumbnail(const VXExploreKey& key) override { mScaled.remove(key.value()); }
     bool isChecked(const VXExploreKey& key) override { return itemChecked(key); }
 
-private:
+protected:
     BRImportSourceManagerLinux* mManager;
     BRImportContent* mContent = nullptr;
     QString mSourceId;
     IBRImportDialogController* mDialog;
+
+private:
     ItemChangedCallback mItemChanged;
     QSize mThumbnailSize;
     QHash<QString, QImage> mScaled; // the cells' scaled thumbnails

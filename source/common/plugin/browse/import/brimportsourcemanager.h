@@ -318,6 +318,7 @@ private:
     void enqueueDataJob(const QString& sourceId, const QString& key, int32_t kind,
                         const QString& workingFolder);
     VXResult readThumbnail(const QString& sourceId, const QString& key, const QString& objectId);
+    VXResult readVolumeThumbnail(const QString& sourceId, const QString& key);
     void readFileData(const QString& sourceId, const QString& key, const QString& objectId,
                       const QString& workingFolder);
     // A file event: the answer to a file request, or with an empty key the

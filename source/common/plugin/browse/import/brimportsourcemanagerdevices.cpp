@@ -450,6 +450,13 @@ void BRImportSourceManagerLinux::processDataJob(BRImportGetPtpDataThreadJobData*
         objectId = mDevicePlatforms.value(job->sourceId).keyToObject.value(job->key);
     }
     const int32_t kind = job->kinds.value(0);
+    if (objectId.isEmpty() && kind == kBRImportDataThumbnail &&
+        sourceKind(job->sourceId) == BRImportSource::kVolume) {
+        // A card or folder photo: decoded where it lies.
+        if (readVolumeThumbnail(job->sourceId, job->key) == kVXNoErr && job->callback)
+            job->callback(job->key);
+        return;
+    }
     if (objectId.isEmpty()) {
         VXLogEvent(kVXErrBadArgument, __FILE__, __LINE__);
         // The import waits for this answer: a key the device never had
@@ -505,6 +512,23 @@ VXResult BRImportSourceManagerLinux::readThumbnail(const QString& sourceId, cons
         }
     }
     item->Release();
+    return err;
+}
+
+VXResult BRImportSourceManagerLinux::readVolumeThumbnail(const QString& sourceId, const QString& key) {
+    BRImportItem* found = itemForKey(sourceId, key);
+    auto* item = dynamic_cast<BRImportPhotoOrVideo*>(found);
+    VXResult err = item && !item->path.isEmpty() ? kVXNoErr : kVXErrNotFound;
+    if (!err) {
+        const QImage image = decodeThumbnail(QFile::encodeName(item->path.toString()).toStdString());
+        if (image.isNull()) {
+            err = kVXErrUnreadable;
+        } else {
+            QMutexLocker lock(&item->lock);
+            item->thumbnail = image;
+        }
+    }
+    if (found) found->Release();
     return err;
 }
 

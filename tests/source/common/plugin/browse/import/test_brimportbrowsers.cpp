@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -25,6 +26,8 @@
 #include "brimportptpgridview.h"
 #include "brimportptpmodeladaptor.h"
 #include "brimportsourcemanager.h"
+#include "brimportvolumecontroller.h"
+#include "brimportvolumegridview.h"
 #include "import_test_files.h"
 #include "photo_fixture.h"
 #include "vx/os/VXImportDevices.h"
@@ -255,4 +258,76 @@ TEST(ImportBrowsers, ACameraOnADiskPortFillsTheGridThroughTheRealLibrary) {
     const QList<VXExploreKey> keys = b.controller()->keys();
     ASSERT_TRUE(waitFor([&] { return !b.controller()->imageForKey(keys[3]).isNull(); }));
     b.shoot("import-disk-port-grid.png");
+}
+
+TEST(ImportBrowsers, ACardFolderShowsItsPhotosAndVideosWithOrWithoutSubfoldersAndOffersNoEdits) {
+    QTemporaryDir tmp;
+    const QString card = tmp.path() + "/CARD";
+    QDir().mkpath(card + "/DCIM/100TEST");
+    QDir().mkpath(card + "/DCIM/101TEST");
+    for (const QString& f : {QString("/IMG_0001.JPG"), QString("/DCIM/100TEST/IMG_0002.JPG"),
+                             QString("/DCIM/100TEST/IMG_0003.JPG"), QString("/DCIM/101TEST/IMG_0004.JPG")})
+        ASSERT_EQ(scalora_test::writePhotoFixture("jpg", card + f, {}), "");
+    // A raw file beside the JPEG of the same shot, and a video.
+    ASSERT_EQ(scalora_test::writePhotoFixture("nef", card + "/DCIM/100TEST/IMG_0002.NEF", {}), "");
+    QFile clip(card + "/DCIM/101TEST/MVI_0005.MP4");
+    ASSERT_TRUE(clip.open(QIODevice::WriteOnly));
+    clip.write(QByteArray(2048, '\x01'));
+    clip.close();
+    Browser b(nullptr, tmp.path() + "/AlreadyImportedDB");
+    ASSERT_EQ(b.manager->setAlreadyImported(
+                  "IMG_0003.JPG", QFileInfo(card + "/DCIM/100TEST/IMG_0003.JPG").lastModified().toUTC()),
+              kVXNoErr);
+    ASSERT_EQ(b.manager->setFolderSource(VXQtPath(card, true)), kVXNoErr);
+    IBRImportSourceManager::SourceList list;
+    b.manager->volumeSources(&list);
+    ASSERT_EQ(list.size(), 1u);
+    b.grid = BRImportGridView::createForSource(list[0], b.view, b.manager, &b.dialog);
+    ASSERT_TRUE(b.grid);
+    ASSERT_EQ(b.grid->open(list[0]), kVXNoErr);
+    for (BRImportSource* s : list)
+        s->Release();
+    // Every file of every folder, flat, the folders themselves not; RAW and
+    // JPEG two items; the one imported before unchecked and marked.
+    EXPECT_EQ(b.names(), (QStringList{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0002.NEF", "IMG_0003.JPG",
+                                      "IMG_0004.JPG", "MVI_0005.MP4"}));
+    EXPECT_EQ(b.grid->importController()->checkedCount(), 5);
+    const QList<VXExploreKey> keys = b.controller()->keys();
+    ASSERT_TRUE(waitFor([&] { return b.controller()->browserItemForKey(keys[3]) != nullptr; }));
+    EXPECT_EQ(b.controller()->browserItemForKey(keys[3])->metadata().checked, 0);
+    EXPECT_TRUE(b.controller()->browserItemForKey(keys[3])->metadata().duplicate);
+    EXPECT_EQ(b.controller()->browserItemForKey(keys[1])->metadata().checked, 1);
+    EXPECT_EQ(b.controller()->browserItemForKey(keys[2])->metadata().checked, 1);
+    // "Don't Import Duplicates" off: checked, still marked.
+    b.grid->importController()->setDoNotImportDuplicates(false);
+    EXPECT_EQ(b.controller()->browserItemForKey(keys[3])->metadata().checked, 1);
+    EXPECT_TRUE(b.controller()->browserItemForKey(keys[3])->metadata().duplicate);
+    ASSERT_TRUE(waitFor([&] { return !b.controller()->imageForKey(keys[0]).isNull(); }));
+    b.shoot("import-card-grid.png");
+
+    // Without subfolders: the folder's own files.
+    b.grid->importController()->setIncludeSubfolders(false);
+    EXPECT_EQ(b.names(), QStringList{"IMG_0001.JPG"});
+    b.grid->importController()->setIncludeSubfolders(true);
+    EXPECT_EQ(b.names().size(), 6);
+
+    // None of the browse module's editing commands.
+    IBRViewStrategy* strategy = static_cast<BRImportVolumeGridView*>(b.grid)->stub()->currentViewStrategy();
+    EXPECT_EQ(strategy->type(), kBRViewStrategyImportVolume);
+    const bool allowed[] = {
+        strategy->canCopy(),           strategy->canPaste(),       strategy->canDelete(),
+        strategy->canRename(),         strategy->canAddToAlbum(),  strategy->canExport(),
+        strategy->canPrint(),          strategy->canQuickExport(), strategy->canSetColorLabel(),
+        strategy->canEditExternally(), strategy->canSetPreview()};
+    for (bool a : allowed)
+        EXPECT_FALSE(a);
+    EXPECT_EQ(b.controller()->editHandler()->rotateItems(keys, true), kVXErrNotSupported);
+    EXPECT_EQ(b.controller()->editHandler()->deleteItems(keys), kVXErrNotSupported);
+    EXPECT_EQ(b.controller()->editHandler()->renameItem(keys[0], "x"), kVXErrNotSupported);
+    EXPECT_EQ(b.controller()->editHandler()->applyMetadata(keys, BItemMetadataParams(), false),
+              kVXErrNotSupported);
+    // A source without a path shows nothing.
+    auto* empty = new BRImportSource();
+    EXPECT_EQ(b.grid->open(empty), kVXErrBadArgument);
+    empty->Release();
 }
