@@ -9,9 +9,12 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "brimportparams.h"
 #include "brmetadatapresets.h"
@@ -19,6 +22,7 @@
 #include "sxsettings.h"
 #include "vx/core/VXFileMgr.h"
 #include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPathUtils.h"
@@ -372,7 +376,8 @@ VXResult BRImportJob::run() {
     while (next < total && !stopped && !userCancelled) {
         QList<BRImportJobItem*> staged;
         qint64 stagedBytes = 0;
-        while (next < total && !stopped && !userCancelled && staged.size() < kBatchItems &&
+        QList<BRImportJobItem*> fetched;
+        while (next < total && !stopped && !userCancelled && fetched.size() < kBatchItems &&
                stagedBytes < kBatchBytes) {
             const int32_t i = next++;
             BRImportJobItem* item = mItems[i];
@@ -388,12 +393,12 @@ VXResult BRImportJob::run() {
             lastTried = item;
             switch (stageItem(i, item)) {
             case kStepDone:
-                staged << item;
+                fetched << item;
                 if (!item->workingPath.isEmpty())
                     stagedBytes += QFileInfo(item->workingPath.toString()).size();
                 // Near a full destination the batch ends early: what is
                 // staged keeps the room its sidecars need.
-                if (freeBytes(mWorkingFolder) < kSidecarReserve * (staged.size() + 1))
+                if (freeBytes(mWorkingFolder) < kSidecarReserve * (fetched.size() + 1))
                     stagedBytes = kBatchBytes;
                 break;
             case kStepSkipped:
@@ -406,6 +411,18 @@ VXResult BRImportJob::run() {
                 break;
             }
         }
+        // c: the fetched files' metadata, read on several threads; d to f
+        // (folders, names, metadata changes) in item order.
+        std::vector<VXResult> extracted(size_t(fetched.size()), kVXNoErr);
+        std::atomic<qsizetype> nextRead{0};
+        const int cores = int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+        VXThreads::runParts(int(std::clamp<qsizetype>(fetched.size() / 8, 1, cores)),
+                            "reading the metadata of imported photos", [&](int) {
+                                for (qsizetype k = nextRead++; k < fetched.size(); k = nextRead++)
+                                    extracted[size_t(k)] = extractMetadata(fetched[k]);
+                            });
+        for (qsizetype k = 0; k < fetched.size(); ++k)
+            if (finishStaging(fetched[k], extracted[size_t(k)]) == kStepDone) staged << fetched[k];
         // One sync makes this batch's staged copies durable before any of
         // them goes into place, and the previous batch's names, sidecars
         // and backups durable before it is recorded as imported.
@@ -524,9 +541,12 @@ BRImportJob::Step BRImportJob::stageItem(int32_t i, BRImportJobItem* item) {
             return kStepSkipped;
         }
     }
-    // c to f: metadata, folders, name, metadata changes.
-    if (VXResult err = extractMetadata(item)) {
-        record(kLevelItem, err, tr("Error extracting metadata for item %1.").arg(item->newName));
+    return kStepDone;
+}
+
+BRImportJob::Step BRImportJob::finishStaging(BRImportJobItem* item, VXResult extracted) {
+    if (extracted) {
+        record(kLevelItem, extracted, tr("Error extracting metadata for item %1.").arg(item->newName));
         return kStepSkipped;
     }
     if (VXResult err = makeDestinationFolders(item)) {

@@ -147,7 +147,11 @@ private:
     static constexpr qsizetype kCatalogGroup = 64;              // items catalogued in one transaction
     static constexpr qint64 kSidecarReserve = qint64(64) << 10; // a staged item's sidecars
     enum Step { kStepDone, kStepSkipped, kStepStop, kStepCancelled };
+    // b: the item's file fetched into the working folder (or read in place).
     Step stageItem(int32_t index, BRImportJobItem* item);
+    // d to f once its metadata was read (c, with that result): folders,
+    // name, metadata changes, the backup copy staged.
+    Step finishStaging(BRImportJobItem* item, VXResult extracted);
     // Puts a staged batch into place, into the catalog and under the edit
     // preset; the items that went through every step, in order.
     QList<BRImportJobItem*> placeBatch(const QList<BRImportJobItem*>& staged, bool* stopped,
