@@ -14,7 +14,10 @@
 // `cp` is timed as `cp -r` followed by `sync`: the import's copies are on
 // the disk when it ends, so the copy it is measured against is too.
 //
-//   brimportbench [photos 500] [runs 3] [big 0]
+//  - with `backup 1`, the import also makes a backup copy of each photo
+//    in a second folder, against two `cp -r` (and one `sync`).
+//
+//   brimportbench [photos 500] [runs 3] [big 0] [backup 0]
 //
 // Prints medians in milliseconds and the ratios.
 
@@ -42,6 +45,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int photos = benchstats::argValue(argc, argv, "photos", 500);
     const int runs = benchstats::argValue(argc, argv, "runs", 3);
+    const bool backup = benchstats::argValue(argc, argv, "backup", 0) != 0;
     QTemporaryDir tmp;
     const QString root = tmp.path();
     const QString card = root + "/CARD/DCIM/100TEST";
@@ -72,6 +76,12 @@ int main(int argc, char** argv) {
         params->mSourceId = id;
         params->mDestination = VXQtPath(dest, true);
         params->mCopyFiles = true;
+        if (backup) {
+            const QString folder = QStringLiteral("%1/backup%2").arg(root).arg(run);
+            QDir().mkpath(folder);
+            params->mBackupEnabled = true;
+            params->mBackupFolder = VXQtPath(folder, true);
+        }
         SXRenameRules* rules = params->renameRules();
         rules->mEnabled = true;
         rules->mPattern = QStringLiteral("Trip-{date_YYYY}-{seq_nnnn}");
@@ -88,13 +98,15 @@ int main(int argc, char** argv) {
         params->Release();
         started = benchstats::Clock::now();
         QProcess::execute("cp", {"-r", card, copy});
+        if (backup) QProcess::execute("cp", {"-r", card, copy + "-backup"});
         QProcess::execute("sync", {});
         cpMs.push_back(benchstats::ms(started));
     }
     const double importMedian = benchstats::median(importMs);
     const double cpMedian = benchstats::median(cpMs);
-    std::printf("import of %d JPEGs: %.0f ms (%.2f ms a photo); cp -r + sync: %.0f ms; ratio %.2f\n", photos,
-                importMedian, importMedian / photos, cpMedian, importMedian / cpMedian);
+    std::printf("import of %d JPEGs%s: %.0f ms (%.2f ms a photo); cp -r%s + sync: %.0f ms; ratio %.2f\n",
+                photos, backup ? " with a backup" : "", importMedian, importMedian / photos,
+                backup ? " twice" : "", cpMedian, importMedian / cpMedian);
 
     // Duplicate lookups: the record of the imports above.
     VXImportDuplicateDetector* detector = nullptr;
