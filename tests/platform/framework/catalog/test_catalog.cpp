@@ -78,6 +78,21 @@ VXExploreService* openCatalog(const QString& folder, VXResult* result, bool* upg
     return service;
 }
 
+// The first column of a query's first row as another connection reads the
+// file (empty for none): what others see of the writes so far.
+std::string seenByOthers(const QString& file, const char* sql) {
+    sqlite3* other = nullptr;
+    sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt* st = nullptr;
+    sqlite3_prepare_v2(other, sql, -1, &st, nullptr);
+    std::string value;
+    if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+        value = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+    sqlite3_finalize(st);
+    sqlite3_close(other);
+    return value;
+}
+
 // Records arrive on the catalog's notifier thread; tests read them after
 // flushMessages, which orders the reads after the deliveries.
 class Recorder : public IVXExploreServiceListener {
@@ -882,17 +897,7 @@ TEST(CatalogDatabase, ABatchCommitsItsWritesTogetherAndUndoesAFailedOneAlone) {
         db.open(file, {{1, "CREATE TABLE t (k INTEGER PRIMARY KEY);"}}, false, "test", nullptr, nullptr),
         kVXNoErr);
     auto rowsSeenByOthers = [&file] {
-        sqlite3* other = nullptr;
-        sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(other, "SELECT group_concat(k) FROM (SELECT k FROM t ORDER BY k)", -1, &st,
-                           nullptr);
-        std::string rows;
-        if (sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
-            rows = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        sqlite3_finalize(st);
-        sqlite3_close(other);
-        return rows;
+        return seenByOthers(file, "SELECT group_concat(k) FROM (SELECT k FROM t ORDER BY k)");
     };
     auto insert = [&db](int k) {
         VXSQLiteStatement s = db.prepare("INSERT INTO t(k) VALUES(?)");
@@ -939,15 +944,7 @@ TEST(Catalog, PhotosWrittenInOneBatchAppearTogetherAtItsEnd) {
     ASSERT_EQ(err, kVXNoErr);
     const QString file = dir + "/" + VXExploreService::kDatabaseFileName;
     auto photosSeenByOthers = [&file] {
-        sqlite3* other = nullptr;
-        sqlite3_open_v2(file.toUtf8().constData(), &other, SQLITE_OPEN_READONLY, nullptr);
-        sqlite3_stmt* st = nullptr;
-        sqlite3_prepare_v2(other, "SELECT count(*) FROM items WHERE path LIKE '/trip/%.jpg'", -1, &st,
-                           nullptr);
-        const int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
-        sqlite3_finalize(st);
-        sqlite3_close(other);
-        return n;
+        return std::stoi(seenByOthers(file, "SELECT count(*) FROM items WHERE path LIKE '/trip/%.jpg'"));
     };
     {
         VXExploreService::WriteBatch batch(catalog.service);
