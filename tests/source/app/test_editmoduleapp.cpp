@@ -274,6 +274,18 @@ TEST(EditModule, AddFilterPicksFilmGrainFromThePicker) {
     ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleFilmGrain', 'amount', 0.8)"), "0");
     ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/grain.png") + ")"), "true");
     shot("edit-module-filter-picked");
+    // Save Preset keeps the grain as a preset of a new category.
+    ask("SXMainWindow.files.answerValueDialogs([{name: 'Grainy', newCategory: 'Mine'}])");
+    ASSERT_EQ(ask("PCPlugin.clickSavePreset()"), "true");
+    ask("SXMainWindow.files.answerValueDialogs([])");
+    EXPECT_EQ(ask("PCPlugin.lastSavedPreset()"), "Grainy") << AppHost::logText().toStdString();
+    EXPECT_EQ(ask("PCPlugin.undoCount()"), "3");
+    ASSERT_EQ(ask("PresetBrowser.showTab()"), "true");
+    ASSERT_EQ(ask("PresetBrowser.enterCategory('Mine')"), "true");
+    EXPECT_EQ(ask("PresetBrowser.presets().join(',')"), "Grainy");
+    // Its undo takes the preset away again.
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    EXPECT_TRUE(waitFor("PresetBrowser.presets().join(',')", ""));
     EXPECT_NE(QImage(dir + "/grain.png"), QImage(dir + "/before.png"));
     ASSERT_EQ(ask("PCPlugin.undo()"), "0");
     ASSERT_EQ(ask("PCPlugin.undo()"), "0");

@@ -13,7 +13,10 @@
 #include "pcview.h"
 #include "VXCoreStackDocSave.h"
 #include "sxhostconfig.h"
+#include "pcpresetsettings.h"
 #include "sxsettings.h"
+#include "vxassetmodelcategory.h"
+#include "vx/framework/VXNDUndoCmdSaveSettings.h"
 #include "vx/widgets/TessolApplication.h"
 #include "vx/widgets/TessolMessageBox.h"
 #include "vx/core/VXLog.h"
@@ -28,6 +31,7 @@
 #include "vx/framework/VXNDService.h"
 #include "vx/moduleframework/KMFHost.h"
 #include "vx/moduleframework/KMFPluginIDs.h"
+#include "vx/moduleframework/KMFSettings.h"
 #include "vx/moduleframework/KMFUndoStack.h"
 
 namespace {
@@ -93,7 +97,34 @@ void PCController::setTargetBundle(VXCoreStackBundle* bundle) {
 }
 
 VXResult PCController::savePreset() {
-    return notBuilt("PCController::savePreset");
+    PCStackCtrlr* stack = targetStack();
+    VXNDService* service = VXNDService::sharedInstance();
+    if (!mHost || !stack || !service) return kVXNoErr; // nothing to save from
+    VXCoreStackPresetSettingModel settingsModel;
+    settingsModel.load(stack);
+    VXAssetModelCategory categories;
+    categories.reload();
+    PCSavePresetDialog dialog(TessolApplication::dialogParent(), mSettings);
+    dialog.setCategoryModel(&categories);
+    SXSettings* appSettings = SXSettings::sharedInstance();
+    const VXExploreKey lastCategory = appSettings ? appSettings->photoSettingsSaveCategory() : VXExploreKey();
+    if (lastCategory.isValid()) dialog.setSelectedCategory(lastCategory.value());
+    if (dialog.run(&settingsModel) != QDialog::Accepted) return kVXErrCancelled;
+    if (appSettings) appSettings->setPhotoSettingsSaveCategory(VXExploreKey(dialog.categoryUUID()));
+    QByteArray archive;
+    if (VXResult err = settingsModel.createArchive(stack, &archive)) return err;
+    auto* cmd = new VXNDUndoCmdSaveSettings(dialog.presetName(), {VXQtStringFromCF(kVXKMFPluginIDProcess)},
+                                            VXNDServiceUUID(dialog.categoryUUID()), archive,
+                                            VXNDServiceUUID(dialog.presetUUID()));
+    if (!undoStack()) {
+        cmd->redo();
+        const VXResult err = cmd->result();
+        delete cmd;
+        return err;
+    }
+    undoStack()->push(cmd);
+    mLastSavedPreset = dialog.presetName();
+    return kVXNoErr;
 }
 
 void PCController::resetPersonaSettings() {

@@ -120,6 +120,8 @@ public:
     // Where the layered photo of the open document is written.
     QString layeredSavePath() const;
     QString lastLayeredSavePath() const { return mLayeredSavePath; }
+    // The name of the preset the last savePreset stored.
+    QString lastSavedPreset() const { return mLastSavedPreset; }
     // The settings differ from those the photo opened with.
     bool hasUnsavedChanges();
     // The layers differ from those the photo opened with (not built: the
@@ -167,6 +169,7 @@ private:
     bool mSaveConfirmed = false;
     QString mLayerSnapshot; // the layers the photo opened with
     QString mLayeredSavePath;
+    QString mLastSavedPreset;
     int32_t mConduitHostKind = 0;
     bool mSyncQueued = false;
 };

@@ -156,6 +156,10 @@ public:
     // last (one undoable step).
     Q_INVOKABLE bool dragLayerOpacity(const QList<int>& values);
     Q_INVOKABLE int redo();
+    // The Effects header's Save Preset button clicked (false when it is not
+    // there or disabled); the name of the preset it saved ("" when none).
+    Q_INVOKABLE bool clickSavePreset();
+    Q_INVOKABLE QString lastSavedPreset() const;
 
 public slots:
     void onDocReady(PCDocMsg message);

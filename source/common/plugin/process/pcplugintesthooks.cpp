@@ -163,3 +163,16 @@ int PCPlugin::redo() {
     mUndoStack->redo();
     return kVXNoErr;
 }
+
+bool PCPlugin::clickSavePreset() {
+    VXCoreStackPaneOverallSettings* header = mController->moduleView()->effectsHeader();
+    if (!header) return false;
+    TessolToolButton* button = header->form().savePresetButton;
+    if (button->isHidden() || !button->isEnabled()) return false;
+    button->click();
+    return true;
+}
+
+QString PCPlugin::lastSavedPreset() const {
+    return mController->lastSavedPreset();
+}
