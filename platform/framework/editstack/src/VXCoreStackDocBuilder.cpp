@@ -26,23 +26,14 @@ VXResult VXCoreStackDocBuilder::createSourceProfile(VXColorProfileRef own, VXCol
 
 VXCoreStackDocBuilder::VXCoreStackDocBuilder(const IVXHostConfig* config) : mConfig(config) {}
 
-VXCoreStackDocBuilder::~VXCoreStackDocBuilder() {
-    VXProgressRelease(mCancelProgress);
-    VXDocRelease(mDoc);
-    VXMetaDataRelease(mMetaData);
-    VXCoreRelease(mViewInfos);
-}
+VXCoreStackDocBuilder::~VXCoreStackDocBuilder() = default;
 
 void VXCoreStackDocBuilder::setCancelProgress(VXProgress* progress) {
-    VXProgressRetain(progress);
-    VXProgressRelease(mCancelProgress);
-    mCancelProgress = progress;
+    mCancelProgress.reset(VXProgressRetain(progress));
 }
 
 void VXCoreStackDocBuilder::setDoc(VXDoc* doc) {
-    VXDocRetain(doc);
-    VXDocRelease(mDoc);
-    mDoc = doc;
+    mDoc.reset(VXDocRetain(doc));
 }
 
 void VXCoreStackDocBuilder::setPhotoSettings(CFDataRef settings) {
@@ -51,19 +42,15 @@ void VXCoreStackDocBuilder::setPhotoSettings(CFDataRef settings) {
 }
 
 void VXCoreStackDocBuilder::setMetaData(VXMetaData* metadata) {
-    VXMetaDataRetain(metadata);
-    VXMetaDataRelease(mMetaData);
-    mMetaData = metadata;
+    mMetaData.reset(VXMetaDataRetain(metadata));
 }
 
 void VXCoreStackDocBuilder::setViewInfos(PCDocViewInfos* infos) {
-    VXCoreRetain(infos);
-    VXCoreRelease(mViewInfos);
-    mViewInfos = infos;
+    mViewInfos.reset(VXCoreRetain(infos));
 }
 
 VXResult VXCoreStackDocBuilder::checkCancel() const {
-    return VXProgressIsCancelled(mCancelProgress) ? kVXErrCancelled : kVXNoErr;
+    return VXProgressIsCancelled(mCancelProgress.get()) ? kVXErrCancelled : kVXNoErr;
 }
 
 bool VXCoreStackDocBuilder::isValidDepthAndColor() const {

@@ -11,6 +11,7 @@
 
 #include "vx/core/CBaseCore.h"
 #include "vx/core/VXHandle.h"
+#include "vx/framework/VXCoreStackTypes.h"
 
 class PCDocViewInfos : public CBaseCore {
 public:

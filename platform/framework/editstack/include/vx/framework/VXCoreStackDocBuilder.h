@@ -30,6 +30,9 @@
 #include "vx/core/VXProgress.h"
 #include "vx/corefoundation/CFRef.h"
 #include "vx/corefoundation/CoreFoundation.h"
+#include "vx/document/VXDoc.h"
+#include "vx/document/VXMetaData.h"
+#include "vx/framework/PCDocViewInfos.h"
 #include "vx/framework/VXCoreStackTypes.h"
 #include "vx/framework/VXExploreKey.h"
 #include "vx/framework/VXQtPath.h"
@@ -37,12 +40,9 @@
 #include "vx/imaging/VXImage.h"
 
 class IVXHostConfig;
-class PCDocViewInfos;
 class PCStackCtrlr;
 class PCStackDocCtrlr;
 class VXCoreStackLayer;
-struct VXDoc;
-struct VXMetaData;
 
 class VXCoreStackDocBuilder : public CBaseCore {
 public:
@@ -79,14 +79,14 @@ public:
 
     // ---- what the loader hands over (each retained) ----
     void setCancelProgress(VXProgress* progress);
-    VXProgress* cancelProgress() const { return mCancelProgress; }
+    VXProgress* cancelProgress() const { return mCancelProgress.get(); }
     void setDoc(VXDoc* doc);
-    VXDoc* doc() const { return mDoc; }
+    VXDoc* doc() const { return mDoc.get(); }
     // The photo's edit settings (an archive); null or empty data: none.
     void setPhotoSettings(CFDataRef settings);
     CFDataRef photoSettings() const { return mPhotoSettings.get(); }
     void setMetaData(VXMetaData* metadata);
-    VXMetaData* metaData() const { return mMetaData; }
+    VXMetaData* metaData() const { return mMetaData.get(); }
     void setPath(const VXQtPath& path) { mPath = path; }
     const VXQtPath& path() const { return mPath; }
     void setKey(const VXExploreKey& key) { mKey = key; }
@@ -95,7 +95,7 @@ public:
     void setCanvasRect100(const VXRectF& rect) { mCanvasRect = rect; }
     const VXRectF& canvasRect100() const { return mCanvasRect; }
     void setViewInfos(PCDocViewInfos* infos);
-    PCDocViewInfos* viewInfos() const { return mViewInfos; }
+    PCDocViewInfos* viewInfos() const { return mViewInfos.get(); }
     // Lens data of the photo (kept for the lens-correction filter to come).
     void setLensData(CFDataRef data) { mLensData.reset(data ? CFDataRef(CFRetain(data)) : nullptr); }
 
@@ -162,15 +162,15 @@ private:
     const IVXHostConfig* mConfig = nullptr;
     bool mLoad16Bit = true;
     bool mUseSandbox = false;
-    VXProgress* mCancelProgress = nullptr;
-    VXDoc* mDoc = nullptr;
+    VXProgressOwner mCancelProgress;
+    VXDocOwner mDoc;
     CFRef<CFDataRef> mPhotoSettings;
-    VXMetaData* mMetaData = nullptr;
+    VXMetaDataOwner mMetaData;
     CFRef<CFDataRef> mLensData;
     VXQtPath mPath;
     VXExploreKey mKey;
     VXRectF mCanvasRect;
-    PCDocViewInfos* mViewInfos = nullptr;
+    PCDocViewInfosOwner mViewInfos;
     bool mSettingsMigrated = false;
     bool mResetAll = false;
     bool mBuilderFlag = false;

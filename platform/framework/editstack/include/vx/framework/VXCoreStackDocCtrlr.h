@@ -6,6 +6,7 @@
 // left. Image and rectangle queries go to the target layer's stack; a turn
 // turns every layer.
 
+#include <QPoint>
 #include <QSize>
 #include <QString>
 #include <vector>
@@ -34,12 +35,10 @@ public:
     void setBlendMode(int32_t mode) { mBlendMode = mode; }
     float opacity() const { return mOpacity; }
     void setOpacity(float opacity) { mOpacity = opacity < 0 ? 0 : (opacity > 1 ? 1 : opacity); }
-    int32_t originX() const { return mOriginX; }
-    int32_t originY() const { return mOriginY; }
-    void setOrigin(int32_t x, int32_t y) {
-        mOriginX = x;
-        mOriginY = y;
-    }
+    int32_t originX() const { return mOrigin.x(); }
+    int32_t originY() const { return mOrigin.y(); }
+    const QPoint& origin() const { return mOrigin; }
+    void setOrigin(int32_t x, int32_t y) { mOrigin = QPoint(x, y); }
     // The layer covers the whole canvas (a layered save of one such layer
     // needs no layers).
     bool wholeCanvas() const { return mWholeCanvas; }
@@ -51,8 +50,7 @@ protected:
     VXCoreStackCtrlr* mImageStackCtrlr = nullptr;
     int32_t mBlendMode = 0;
     float mOpacity = 1.0f;
-    int32_t mOriginX = 0;
-    int32_t mOriginY = 0;
+    QPoint mOrigin;
     bool mWholeCanvas = true;
 };
 using VXCoreStackLayerOwner = VXHandle<VXCoreStackLayer*, VXCoreRelease<VXCoreStackLayer>>;
