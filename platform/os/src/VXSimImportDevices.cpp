@@ -300,6 +300,9 @@ VXResult VXImportDevices::createSimulated(const std::string& script, const std::
             if (preview != "none") f.preview = fixture(preview);
             if (in >> a) f.bytes = fixture(a);
             f.modified = parseDate(date);
+            std::string fixtureBytes;
+            if (!f.bytes.empty() && !readWhole(f.bytes, &fixtureBytes))
+                return refuse("the bytes fixture cannot be read");
             if (size == "-") {
                 std::string bytes;
                 if (f.bytes.empty() || !readWhole(f.bytes, &bytes))
@@ -309,6 +312,8 @@ VXResult VXImportDevices::createSimulated(const std::string& script, const std::
                 char* end = nullptr;
                 f.size = std::strtoll(size.c_str(), &end, 10);
                 if (!end || *end || f.size < 0) return refuse("a size in bytes");
+                if (!f.bytes.empty() && f.size != int64_t(fixtureBytes.size()))
+                    return refuse("the size differs from the bytes fixture's (give -)");
             }
             c.files.push_back(f);
         } else if (directive == "list_error") {

@@ -322,6 +322,36 @@ TEST(ImportDevices, TheSimulatedCameraYieldsItemsAsTheDeviceDescribesThem) {
         EXPECT_FALSE(v.name.contains('/') || v.name.startsWith('.')) << v.name.toStdString();
 }
 
+TEST(ImportDevices, AScriptLineTheSimulationCannotReadIsRefused) {
+    QTemporaryDir tmp;
+    QFile bytes(tmp.path() + "/ten.bin");
+    ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
+    bytes.write("0123456789");
+    bytes.close();
+    const std::string camera = "camera c1 0 Test\n";
+    const std::string refused[] = {
+        "file /D A.JPG 10 - image/jpeg none\n",                       // before any camera
+        camera + "explode\n",                                         // unknown
+        camera + "file D A.JPG 10 - image/jpeg none\n",               // folder without "/"
+        camera + "file /D A.JPG -5 - image/jpeg none\n",              // negative size
+        camera + "file /D A.JPG - - image/jpeg none\n",               // "-" without bytes
+        camera + "file /D A.JPG 2000000 - image/jpeg none ten.bin\n", // size beyond the bytes
+        camera + "gone_after x\n",
+    };
+    for (const std::string& script : refused) {
+        std::unique_ptr<VXImportDevices> out;
+        EXPECT_EQ(VXImportDevices::createSimulated(script, tmp.path().toStdString(), &out), kVXErrBadArgument)
+            << script;
+        EXPECT_FALSE(out) << script;
+    }
+    // The capture program's own lines are read and left to it.
+    std::unique_ptr<VXImportDevices> out;
+    EXPECT_EQ(VXImportDevices::createSimulated(
+                  camera + "field iso 100\nfile /D A.JPG - - image/jpeg none ten.bin\n",
+                  tmp.path().toStdString(), &out),
+              kVXNoErr);
+}
+
 TEST(ImportDevices, DeviceFaultsEndTheWalkOrTheTransferAsTheyShould) {
     struct Case {
         const char* what;
