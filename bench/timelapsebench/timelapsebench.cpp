@@ -7,6 +7,7 @@
 // most frames held at once (flat, whatever the photo count).
 
 #include <QApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -129,35 +130,41 @@ int main(int argc, char** argv) {
                         cli.bytes > 0 ? 100.0 * double(ours.bytes - cli.bytes) / double(cli.bytes) : 0.0);
         }
 
-    // A whole build at 4K and speed 4 over generated frames.
-    GeneratedFrames source;
-    QList<VXExploreKey> keys;
-    for (int i = 0; i < photos; ++i)
-        keys << VXExploreKey(dir.filePath(QString("photo%1.jpg").arg(i)), VXExploreKey::kOriginClient);
-    SXTimelapseParams params;
-    params.resolution = 3;
-    params.timeDilation = 4.0;
-    params.detectCameraMovement = false;
-    params.outputFile = dir.filePath("build.mp4");
-    SXTimelapse::BuildEnv env;
-    env.frames = &source;
-    env.threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
-    env.facts = [](const VXExploreKey& key, SXTimelapsePhotoFacts* f) {
-        f->name = key.value();
-        f->orientation = 1;
-        f->width = 3840;
-        f->height = 2160;
-        return kVXNoErr;
-    };
-    SXTimelapseRunState state;
-    QString path;
-    benchstats::resetPeak();
-    const auto start = benchstats::Clock::now();
-    const VXResult err = SXTimelapse::buildMovie(&state, keys.first(), keys, params, env, &path);
-    const double s = benchstats::seconds(start);
-    std::printf("build: %d photos, %d frames at 4K speed 4: result %d, %.1f s (%.1f frames/s), peak %ld MiB, "
-                "at most %d frames held\n",
-                photos, photos * 4, int(err), s, photos * 4 / s, benchstats::resettablePeakMiB(),
-                state.peakFramesHeld());
+    // Whole builds at 4K and speed 4 over generated frames: the peak memory
+    // and the frames held stay flat whatever the photo count.
+    VXResult err = kVXNoErr;
+    for (int count : {photos / 4, photos}) {
+        GeneratedFrames source;
+        QList<VXExploreKey> keys;
+        for (int i = 0; i < count; ++i)
+            keys << VXExploreKey(dir.filePath(QString("photo%1.jpg").arg(i)), VXExploreKey::kOriginClient);
+        SXTimelapseParams params;
+        params.resolution = 3;
+        params.timeDilation = 4.0;
+        params.detectCameraMovement = false;
+        params.outputFile = dir.filePath("build.mp4");
+        SXTimelapse::BuildEnv env;
+        env.frames = &source;
+        env.threads = int32_t(std::max(1u, std::thread::hardware_concurrency()));
+        env.facts = [](const VXExploreKey& key, SXTimelapsePhotoFacts* f) {
+            f->name = key.value();
+            f->orientation = 1;
+            f->width = 3840;
+            f->height = 2160;
+            return kVXNoErr;
+        };
+        SXTimelapseRunState state;
+        QString path;
+        benchstats::resetPeak();
+        const auto start = benchstats::Clock::now();
+        err = SXTimelapse::buildMovie(&state, keys.first(), keys, params, env, &path);
+        const double s = benchstats::seconds(start);
+        std::printf("build: %d photos, %d frames at 4K speed 4: result %d, %.1f s (%.1f frames/s), peak %ld MiB, "
+                    "at most %d frames held\n",
+                    count, count * 4, int(err), s, count * 4 / s, benchstats::resettablePeakMiB(),
+                    state.peakFramesHeld());
+        QFile::remove(path);
+        if (err) break;
+    }
     return err ? 1 : 0;
 }

@@ -407,7 +407,7 @@ VXResult SXTimelapse::buildMovie(SXTimelapseRunState* state, const VXExploreKey&
 
     auto shared = std::make_shared<Shared>();
     shared->state = state;
-    const int32_t ahead = std::max(4, 2 * env.threads);
+    const int32_t ahead = std::max(4, env.threads);
     VXVideoTimeLapseBuilder builder;
     bool opened = false;
 

@@ -99,6 +99,8 @@ bool VXVideoTimeLapseBuilder::open(const QString& path, const VXVideoSettings& s
     mEncoder->max_b_frames = 1;
     mEncoder->bit_rate = 0;
     mEncoder->codec_type = AVMEDIA_TYPE_VIDEO;
+    // The encoder's own threads, one per processor (its default is one).
+    mEncoder->thread_count = 0;
     // Every size is HD or above: BT.709, limited range, as players assume.
     mEncoder->color_primaries = AVCOL_PRI_BT709;
     mEncoder->color_trc = AVCOL_TRC_BT709;
