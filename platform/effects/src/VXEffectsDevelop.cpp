@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "VXEffectsLocal.h"
 #include "vx/core/VXLog.h"
 
 namespace {
@@ -18,38 +19,6 @@ constexpr float kClarityRadius = 24.0f;
 float clampValue(float v, float lo, float hi) {
     if (!std::isfinite(v)) return 0.0f;
     return std::clamp(v, lo, hi);
-}
-
-// Three box passes of radius r over a plane (edges clamped), in fixed point
-// so every pixel's sum is exact and independent of where a pass began.
-void blurPlane(std::vector<float>& plane, int32_t w, int32_t h, int32_t r) {
-    if (r <= 0 || w <= 0 || h <= 0) return;
-    constexpr double kFixed = double(1 << 24);
-    std::vector<int32_t> a(plane.size()), b(plane.size());
-    for (size_t i = 0; i < plane.size(); ++i)
-        a[i] = int32_t(std::lround(std::clamp(double(plane[i]), 0.0, 64.0) * kFixed / 4.0));
-    const int64_t window = 2 * int64_t(r) + 1;
-    auto pass = [&](const std::vector<int32_t>& src, std::vector<int32_t>& dst, bool across) {
-        const int32_t len = across ? w : h, lines = across ? h : w;
-        const size_t step = across ? 1 : size_t(w);
-        for (int32_t l = 0; l < lines; ++l) {
-            const size_t base = across ? size_t(l) * size_t(w) : size_t(l);
-            int64_t sum = 0;
-            for (int32_t k = -r; k <= r; ++k)
-                sum += src[base + size_t(std::clamp(k, 0, len - 1)) * step];
-            for (int32_t i = 0; i < len; ++i) {
-                dst[base + size_t(i) * step] = int32_t((sum + window / 2) / window);
-                sum += src[base + size_t(std::min(i + r + 1, len - 1)) * step];
-                sum -= src[base + size_t(std::max(i - r, 0)) * step];
-            }
-        }
-    };
-    for (int32_t k = 0; k < 3; ++k) {
-        pass(a, b, true);
-        pass(b, a, false);
-    }
-    for (size_t i = 0; i < plane.size(); ++i)
-        plane[i] = float(double(a[i]) * 4.0 / kFixed);
 }
 
 } // namespace
@@ -343,7 +312,7 @@ void applyClarity(VXEffectsLinearTile& t, const float luma[3], float amount, int
         v[i] = y[i] > 0 ? pt.toV(y[i]) : 0.0f;
     }
     base = v;
-    blurPlane(base, w, h, r);
+    vxeffects::blurPlane(base, w, h, r);
     for (size_t i = 0; i < n; ++i) {
         if (!(v[i] > 0)) continue;
         const float x = std::min(v[i], 1.0f);
@@ -365,7 +334,7 @@ void applyDehaze(VXEffectsLinearTile& t, float amount, int32_t r) {
     std::vector<float> dark(n);
     for (size_t i = 0; i < n; ++i)
         dark[i] = std::clamp(std::min({pr[i], pg[i], pb[i]}), 0.0f, 1.0f);
-    blurPlane(dark, w, h, r);
+    vxeffects::blurPlane(dark, w, h, r);
     for (size_t i = 0; i < n; ++i) {
         if (amount > 0) {
             // J = (I - A (1 - T)) / T with the air light A at white.

@@ -13,6 +13,7 @@
 
 #include "simd_test_support.h"
 #include "vx/effects/VXEffectsDevelop.h"
+#include "vx/effects/VXEffectsHDRLook.h"
 #include "vx/effects/VXEffectsRender.h"
 #include "vx/imaging/VXImage.h"
 
@@ -310,4 +311,41 @@ TEST(Develop, RowDecodeAndEncodeGiveThePortableBytes) {
                            out.data(), stride, n);
         EXPECT_EQ(out[9 * size_t(stride) + 1], curve->encode(g[9]));
     }
+}
+
+// The HDR look on a high-contrast photo: the range comes together (deep
+// shadows up, bright highlights down), all-zero settings change nothing,
+// and tiles or threads do not change a byte.
+TEST(HDRLook, CompressesTheRangeAndTilesDoNotMatter) {
+    Img photo;
+    makeImage(&photo, 160, 120, 16, 3, [](int32_t x, int32_t y, int32_t p) {
+        const bool window = x > 100 && y < 60; // a bright window in a dark room
+        const int32_t texture = ((x * 7 + y * 3) % 11) * 300;
+        return window ? 62000 - texture : 4000 + texture + p * 200;
+    });
+    const auto curve = VXEffectsToneCurve::forProfile(nullptr);
+    auto run = [&](const VXEffectsHDRLookSettings& s, const VXEffectsRenderOptions& o, Img* out) {
+        ASSERT_EQ(VXImageCreateWithParams2(VXImageGetBounds(photo.image), 16, 3, kVXColorSpaceRGB, 0,
+                                           kVXImageInterleaved, &out->image),
+                  kVXNoErr);
+        ASSERT_EQ(VXEffectsHDRLookRender(photo.image, out->image, s, *curve, o), kVXNoErr);
+    };
+    VXEffectsHDRLookSettings look; // the defaults
+    look.compression = 0.8f;
+    Img whole;
+    run(look, VXEffectsRenderOptions{0, 100000, 1}, &whole);
+    const std::vector<uint16_t> in = samples(photo.image), out = samples(whole.image);
+    auto at = [](const std::vector<uint16_t>& v, int32_t x, int32_t y) { return v[(size_t(y) * 160 + x) * 3 + 1]; };
+    EXPECT_GT(at(out, 30, 90), at(in, 30, 90) + 2000);    // the room comes up
+    EXPECT_LT(at(out, 140, 20), at(in, 140, 20) - 1000);  // the window comes down
+    for (const VXEffectsRenderOptions& o : {VXEffectsRenderOptions{48, 32, 0}, VXEffectsRenderOptions{0, 5, 2}}) {
+        Img tiled;
+        run(look, o, &tiled);
+        EXPECT_EQ(samples(tiled.image), out) << o.tileWidth << "x" << o.tileHeight;
+    }
+    VXEffectsHDRLookSettings zero{0, 0, 0, 0, 0, 0, 0, 0, 1};
+    EXPECT_TRUE(VXEffectsHDRLookIsNeutral(zero));
+    zero.glow = std::nanf("");
+    EXPECT_TRUE(VXEffectsHDRLookIsNeutral(zero));
+    EXPECT_FALSE(VXEffectsHDRLookIsNeutral(VXEffectsHDRLookSettings{}));
 }

@@ -203,6 +203,19 @@ TEST(EditModule, DevelopSettingsChangeTheViewAndTheStoredRendering) {
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(stored[c], brighter[c], 4.0) << c;
     }
+    // The HDR look, an effects bundle, changes the view; undo takes it back.
+    enterEdit(tiff);
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/look-before.png") + ")"), "true");
+    ASSERT_EQ(ask("PCPlugin.insertBundle('PCBundleHDRLook')"), "0") << AppHost::logText().toStdString();
+    ASSERT_EQ(ask("PCPlugin.setBundleValue('PCBundleHDRLook', 'HDRLookCompression', 0.8)"), "0");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/look.png") + ")"), "true");
+    shot("edit-module-hdr-look");
+    EXPECT_NE(QImage(dir + "/look.png"), QImage(dir + "/look-before.png"));
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    ASSERT_EQ(ask("PCPlugin.undo()"), "0");
+    ASSERT_EQ(ask("PCPlugin.grabView(" + quoted(dir + "/look-undone.png") + ")"), "true");
+    EXPECT_EQ(QImage(dir + "/look-undone.png"), QImage(dir + "/look-before.png"));
+    backToBrowse();
     quit(app);
 }
 

@@ -48,6 +48,10 @@ VXResult registerEditNodes() {
             return static_cast<VXCoreStackNode*>(new VXCoreStackBundleColorTone());
         }))
         return err;
+    if (VXResult err = VXCoreStackNode::registerNode(QString::fromLatin1(PCModel::kBundleHDRLook), [] {
+            return static_cast<VXCoreStackNode*>(new VXCoreStackBundleHDRLook());
+        }))
+        return err;
     for (const GroupRow& row : kGroups) {
         VXCoreStackBundleInfoMgrOwner infos(new VXCoreStackBundleInfoMgr());
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
@@ -62,6 +66,9 @@ VXResult registerEditNodes() {
                                                        kVXCoreStackFlagResettable});
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleSharpening),
                                                        QStringLiteral("Sharpening"), true,
+                                                       kVXCoreStackFlagResettable});
+            infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleHDRLook),
+                                                       QStringLiteral("HDR Look"), true,
                                                        kVXCoreStackFlagResettable});
         }
         if (VXResult err =

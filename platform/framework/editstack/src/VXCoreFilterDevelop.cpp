@@ -9,6 +9,7 @@
 #include "VXCorePixels.h"
 #include "vx/core/VXLog.h"
 #include "vx/effects/VXEffectsDevelop.h"
+#include "vx/effects/VXEffectsHDRLook.h"
 
 namespace {
 
@@ -195,6 +196,50 @@ void VXCoreFilterToneEnhancer::readSettings(VXEffectsDevelopSettings* s) const {
     s->clarity = paramFloat("ToneEnhancerClarity");
 }
 
+// ---- HDR look ----------------------------------------------------------------
+
+namespace {
+VXEffectsHDRLookSettings hdrSettings(const VXCoreFilter& f) {
+    VXEffectsHDRLookSettings s;
+    s.compression = f.paramFloat("HDRLookCompression", 0.2f);
+    s.detail = f.paramFloat("HDRLookDetail", 0.1f);
+    s.clarity = f.paramFloat("HDRLookClarity", 0.3f);
+    s.hilights = f.paramFloat("HDRLookHilights", 0.3f);
+    s.shadows = f.paramFloat("HDRLookShadows", 0.2f);
+    s.vibrance = f.paramFloat("HDRLookVibrance", 0.0f);
+    s.glow = f.paramFloat("HDRLookGlow", 0.3f);
+    s.grunge = f.paramFloat("HDRLookGrunge", 0.2f);
+    s.scale = f.scaleFactor();
+    return s;
+}
+} // namespace
+
+VXCoreFilterHDRLook::VXCoreFilterHDRLook() : VXCoreFilter(QStringLiteral("VXCoreFilterHDRLook")) {}
+
+VXResult VXCoreFilterHDRLook::outputImage(VXCoreImage** outImage) {
+    if (!outImage) return VX_LOG_EVENT(kVXErrInternal);
+    *outImage = nullptr;
+    VXCoreImage* input = inputImageAtIndex(0);
+    if (!input) return VX_LOG_EVENT(kVXErrInternal);
+    if (VXEffectsHDRLookIsNeutral(hdrSettings(*this))) {
+        *outImage = VXCoreRetain(input);
+        return kVXNoErr;
+    }
+    return VXCoreFilter::outputImage(outImage);
+}
+
+VXResult VXCoreFilterHDRLook::render(VXImageRef output, const VXRectF&) {
+    VXImageRef input = inputVXImage(0);
+    if (!input) return VX_LOG_EVENT(kVXErrInternal);
+    const VXEffectsHDRLookSettings s = hdrSettings(*this);
+    const auto curve = VXEffectsToneCurve::forProfile(colorProfile());
+    VXEffectsRenderOptions options = VXEffectsGetDefaultRenderOptions();
+    const int32_t margin = VXEffectsHDRLookReach(s);
+    options.tileWidth = std::max(options.tileWidth, 6 * margin);
+    options.tileHeight = std::max(options.tileHeight, 3 * margin);
+    return VXEffectsHDRLookRender(input, output, s, *curve, options);
+}
+
 // ---- registration -------------------------------------------------------------
 
 const std::vector<VXCoreFilterBuiltin>& vxCoreFilterDevelopBuiltins() {
@@ -243,6 +288,16 @@ const std::vector<VXCoreFilterBuiltin>& vxCoreFilterDevelopBuiltins() {
           unit("ToneEnhancerNoise"),
           unit("ToneEnhancerClarity"),
           P{"ToneEnhancerCompression", "float", {0}, true, 0, 1}}},
+        {QStringLiteral("VXCoreFilterHDRLook"),
+         [] { return new VXCoreFilterHDRLook(); },
+         {P{"HDRLookCompression", "float", {0.2}, true, 0, 1},
+          P{"HDRLookDetail", "float", {0.1}, true, -1, 1},
+          P{"HDRLookClarity", "float", {0.3}, true, -1, 1},
+          P{"HDRLookHilights", "float", {0.3}, true, -1, 1},
+          P{"HDRLookShadows", "float", {0.2}, true, -1, 1},
+          unit("HDRLookVibrance"),
+          P{"HDRLookGlow", "float", {0.3}, true, -1, 1},
+          P{"HDRLookGrunge", "float", {0.2}, true, -1, 1}}},
     };
     return builtins;
 }

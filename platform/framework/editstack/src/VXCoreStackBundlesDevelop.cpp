@@ -326,3 +326,7 @@ bool VXCoreStackBundleColorTone::operator==(const VXCoreStackBundle& other) cons
     return tone && VXCoreStackBundle::operator==(other) && mAutoTone == tone->mAutoTone &&
            mAutoToneFade == tone->mAutoToneFade && mAutoColor == tone->mAutoColor && mIsRaw == tone->mIsRaw;
 }
+
+VXCoreStackBundleHDRLook::VXCoreStackBundleHDRLook() {
+    insertFilterWithClassNameAtIndex(QStringLiteral("VXCoreFilterHDRLook"), -1);
+}

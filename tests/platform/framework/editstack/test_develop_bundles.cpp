@@ -204,22 +204,13 @@ TEST(ColorToneBundle, SettingsRoundTripAndBadStoredValuesAreClamped) {
         ASSERT_LE(s, 65535);
 }
 
-// A preview at half size looks like the full size reduced (clarity and
-// contrast reach by lengths at 100 %).
-TEST(ColorToneBundle, PreviewAtHalfSizeMatchesTheFullSizeReduced) {
-    VXImageOwner image(makeImage(256, 192, 3, 0, [](int32_t x, int32_t y, int32_t p) {
-        const double v = 0.45 + 0.3 * std::sin(x * 0.05 + p) * std::cos(y * 0.04) + 0.1 * std::sin(x * 0.011);
-        return int32_t(std::clamp(v, 0.0, 1.0) * 65535.0);
-    }));
-    PCStackCtrlrOwner stack(editStack(image.get()));
-    VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
-    tone->rawStackItem()->setParamFloat("ToneEnhancerClarity", 0.8f);
-    tone->setContrast(0.3f);
-    tone->rawStackItem()->setParamFloat("RAWDecodeDehaze", 0.3f);
-    VXCoreImageOwner full = renderAt(stack.get(), 1.0f), half = renderAt(stack.get(), 0.5f);
-    ASSERT_TRUE(full.get() && half.get());
-    const VXRect hb = half.get()->bounds();
-    ASSERT_EQ(hb.width, 128);
+namespace {
+
+// PSNR of a half-size render against the full size reduced by 2 x 2 means.
+double halfSizePSNR(VXCoreStackCtrlr* stack) {
+    VXCoreImageOwner full = renderAt(stack, 1.0f), half = renderAt(stack, 0.5f);
+    if (!full.get() || !half.get()) return 0;
+    const VXRect fb = full.get()->bounds(), hb = half.get()->bounds();
     const std::vector<uint16_t> f = samples(full.get()->vxImage()), h = samples(half.get()->vxImage());
     double se = 0;
     for (int32_t y = 0; y < hb.height; ++y)
@@ -228,10 +219,46 @@ TEST(ColorToneBundle, PreviewAtHalfSizeMatchesTheFullSizeReduced) {
                 double mean = 0;
                 for (int32_t dy = 0; dy < 2; ++dy)
                     for (int32_t dx = 0; dx < 2; ++dx)
-                        mean += f[(size_t(2 * y + dy) * 256 + size_t(2 * x + dx)) * 3 + c];
+                        mean += f[(size_t(2 * y + dy) * size_t(fb.width) + size_t(2 * x + dx)) * 3 + c];
                 const double d = (mean / 4 - h[(size_t(y) * hb.width + x) * 3 + c]) / 65535.0;
                 se += d * d;
             }
-    const double psnr = 10 * std::log10(1.0 / (se / (double(hb.width) * hb.height * 3)));
-    EXPECT_GE(psnr, 35.0);
+    return 10 * std::log10(1.0 / (se / (double(hb.width) * hb.height * 3)));
+}
+
+VXImageRef smoothPhoto() {
+    return makeImage(256, 192, 3, 0, [](int32_t x, int32_t y, int32_t p) {
+        const double v = 0.45 + 0.3 * std::sin(x * 0.05 + p) * std::cos(y * 0.04) + 0.1 * std::sin(x * 0.011);
+        return int32_t(std::clamp(v, 0.0, 1.0) * 65535.0);
+    });
+}
+
+} // namespace
+
+// A preview at half size looks like the full size reduced: the local passes
+// reach by lengths at 100 %.
+TEST(ColorToneBundle, PreviewAtHalfSizeMatchesTheFullSizeReduced) {
+    VXImageOwner image(smoothPhoto());
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    VXCoreStackBundleColorTone* tone = addColorTone(stack.get());
+    tone->rawStackItem()->setParamFloat("ToneEnhancerClarity", 0.8f);
+    tone->setContrast(0.3f);
+    tone->rawStackItem()->setParamFloat("RAWDecodeDehaze", 0.3f);
+    EXPECT_GE(halfSizePSNR(stack.get()), 35.0);
+}
+
+TEST(HDRLookBundle, RendersInTheEffectsGroupAndItsPreviewMatchesTheFullSize) {
+    VXImageOwner image(smoothPhoto());
+    PCStackCtrlrOwner stack(editStack(image.get()));
+    const std::vector<uint16_t> plain = pixels(stack.get());
+    EXPECT_EQ(PCStackCtrlr::groupClassForBundle(PCModel::kBundleHDRLook), PCModel::kGroupEffects);
+    VXCoreStackBundle* look = nullptr;
+    ASSERT_EQ(stack.get()->insertBundle(PCModel::kGroupEffects, PCModel::kBundleHDRLook, -1, &look), kVXNoErr);
+    ASSERT_TRUE(dynamic_cast<VXCoreStackBundleHDRLook*>(look));
+    EXPECT_NE(pixels(stack.get()), plain); // the defaults show
+    EXPECT_GE(halfSizePSNR(stack.get()), 35.0);
+    for (const char* key : {"HDRLookCompression", "HDRLookDetail", "HDRLookClarity", "HDRLookHilights",
+                            "HDRLookShadows", "HDRLookGlow", "HDRLookGrunge"})
+        look->stackItemAtIndex(0)->setParamFloat(key, 0);
+    EXPECT_EQ(pixels(stack.get()), plain);
 }

@@ -36,6 +36,8 @@ public:
     static constexpr const char* kBundleAdjustment = "PCBundleAdjustment";
     // Bundles of the develop group.
     static constexpr const char* kBundleColorTone = "PCBundleColorTone";
+    // The effects group's HDR look.
+    static constexpr const char* kBundleHDRLook = "PCBundleHDRLook";
 
     // Layers.
     static constexpr const char* kLayerDoc = "PCLayerDoc";

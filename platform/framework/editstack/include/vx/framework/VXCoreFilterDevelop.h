@@ -19,6 +19,10 @@
 //     0 ... 1; "ColorEnhancerProtectSkin".
 //   VXCoreFilterToneEnhancer: exposure, contrast, highlights, shadows,
 //     whites, blacks, clarity with the "ToneEnhancer" keys above.
+//   VXCoreFilterHDRLook: "HDRLookCompression" 0 ... 1 (0.2); -1 ... 1:
+//     "HDRLookDetail" (0.1), "HDRLookClarity" (0.3), "HDRLookHilights"
+//     (0.3), "HDRLookShadows" (0.2), "HDRLookVibrance", "HDRLookGlow" (0.3),
+//     "HDRLookGrunge" (0.2).
 
 #include <QString>
 
@@ -78,4 +82,13 @@ class VXCoreFilterToneEnhancer : public VXCoreFilterDevelopBase {
 public:
     VXCoreFilterToneEnhancer();
     void readSettings(VXEffectsDevelopSettings* settings) const override;
+};
+
+class VXCoreFilterHDRLook : public VXCoreFilter {
+public:
+    VXCoreFilterHDRLook();
+    VXResult outputImage(VXCoreImage** outImage) override;
+
+protected:
+    VXResult render(VXImageRef output, const VXRectF& rect) override;
 };

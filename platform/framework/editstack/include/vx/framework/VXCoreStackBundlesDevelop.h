@@ -88,6 +88,16 @@ protected:
     bool mIsRaw = false;
 };
 
+// The HDR look: one stack item, the HDR-look filter (an effects bundle).
+class VXCoreStackBundleHDRLook : public VXCoreStackBundle {
+public:
+    VXCoreStackBundleHDRLook();
+    VXCoreStackItem* hdrLookStackItem() const { return stackItemAtIndex(0); }
+
+protected:
+    ~VXCoreStackBundleHDRLook() override = default;
+};
+
 // The exposure (EV) automatic tone gives an image: its median luminance to
 // middle grey, at most a thousandth of the pixels clipped; 0 for an image
 // without light. `profile` (may be null) is the image's.

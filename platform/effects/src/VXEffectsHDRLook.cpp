@@ -1,0 +1,142 @@
+#include "vx/effects/VXEffectsHDRLook.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <vector>
+
+#include "VXEffectsLocal.h"
+#include "vx/core/VXLog.h"
+
+namespace {
+
+// Lengths at 100 %: the base's scale (wide: the range compression follows
+// large areas), clarity's (mid-sized structure), grunge's (fine texture)
+// and the glow's spread.
+constexpr float kBaseRadius = 40.0f;
+constexpr float kLookClarityRadius = 10.0f;
+constexpr float kGrungeRadius = 3.0f;
+constexpr float kGlowRadius = 16.0f;
+// Log luminance is kept in -14 ... 5 (a ten-thousandth of white to 32 times
+// white).
+constexpr float kLogLo = -14.0f, kLogHi = 5.0f;
+constexpr float kAnchor = -2.4739f; // log2 of middle grey
+
+float clampLook(float v, float lo, float hi) {
+    return std::isfinite(v) ? std::clamp(v, lo, hi) : 0.0f;
+}
+
+int32_t scaled(float radius, float scale) {
+    return std::max(1, int32_t(std::lround(radius * scale)));
+}
+
+} // namespace
+
+VXEffectsHDRLookSettings VXEffectsHDRLookClamped(const VXEffectsHDRLookSettings& s) {
+    VXEffectsHDRLookSettings c = s;
+    c.compression = clampLook(s.compression, 0, 1);
+    for (float* v : {&c.detail, &c.clarity, &c.hilights, &c.shadows, &c.vibrance, &c.glow, &c.grunge})
+        *v = clampLook(*v, -1, 1);
+    c.scale = std::isfinite(s.scale) && s.scale > 0 ? s.scale : 1.0f;
+    return c;
+}
+
+bool VXEffectsHDRLookIsNeutral(const VXEffectsHDRLookSettings& raw) {
+    const VXEffectsHDRLookSettings s = VXEffectsHDRLookClamped(raw);
+    return s.compression == 0 && s.detail == 0 && s.clarity == 0 && s.hilights == 0 && s.shadows == 0 &&
+           s.vibrance == 0 && s.glow == 0 && s.grunge == 0;
+}
+
+int32_t VXEffectsHDRLookReach(const VXEffectsHDRLookSettings& raw) {
+    const VXEffectsHDRLookSettings s = VXEffectsHDRLookClamped(raw);
+    // The guided base reads two box radii; the others three passes each;
+    // the glow works on the toned result.
+    const int32_t logReach = std::max({2 * scaled(kBaseRadius, s.scale), 3 * scaled(kLookClarityRadius, s.scale),
+                                       3 * scaled(kGrungeRadius, s.scale)});
+    return logReach + (s.glow != 0 ? 3 * scaled(kGlowRadius, s.scale) : 0);
+}
+
+VXResult VXEffectsHDRLookRender(VXImageRef input, VXImageRef output, const VXEffectsHDRLookSettings& raw,
+                                const VXEffectsToneCurve& curve, const VXEffectsRenderOptions& options) {
+    if (!input || !output || VXImageGetNumPlanes(input) != VXImageGetNumPlanes(output) ||
+        VXImageGetTransparency(input) != VXImageGetTransparency(output))
+        return VX_LOG_EVENT(kVXErrInternal);
+    const VXRect inB = VXImageGetBounds(input), outB = VXImageGetBounds(output);
+    if (!VXRectContains(inB, outB)) return VX_LOG_EVENT(kVXErrInternal);
+    const VXEffectsHDRLookSettings s = VXEffectsHDRLookClamped(raw);
+    const float* luma = curve.lumaWeights();
+    const int32_t rBase = scaled(kBaseRadius, s.scale), rClarity = scaled(kLookClarityRadius, s.scale);
+    const int32_t rGrunge = scaled(kGrungeRadius, s.scale), rGlow = scaled(kGlowRadius, s.scale);
+    return VXEffectsRenderTiles(
+        outB, inB, VXEffectsHDRLookReach(s), options, [&](const VXRect& tile, const VXRect& area, int32_t) {
+            VXEffectsLinearTile t;
+            if (VXResult err = VXEffectsDecodeTile(input, area, curve, &t)) return err;
+            const int32_t w = area.width, h = area.height;
+            const size_t n = size_t(w) * size_t(h);
+            const bool colour = t.colorPlanes >= 3;
+            float* pr = t.plane(0);
+            float* pg = colour ? t.plane(1) : pr;
+            float* pb = colour ? t.plane(2) : pr;
+            try {
+                std::vector<float> y(n), logY(n);
+                for (size_t i = 0; i < n; ++i) {
+                    y[i] = colour ? luma[0] * pr[i] + luma[1] * pg[i] + luma[2] * pb[i] : pr[i];
+                    logY[i] = std::clamp(std::log2(std::max(y[i], 0.0f) + 1e-4f), kLogLo, kLogHi);
+                }
+                std::vector<float> base = logY, mid = logY, fine = logY;
+                vxeffects::guidedFilter(base, w, h, rBase, 0.25f, kLogLo, kLogHi);
+                if (s.clarity != 0) vxeffects::blurPlane(mid, w, h, rClarity, 3, kLogLo, kLogHi);
+                if (s.grunge != 0) vxeffects::blurPlane(fine, w, h, rGrunge, 3, kLogLo, kLogHi);
+                for (size_t i = 0; i < n; ++i) {
+                    float b = base[i];
+                    const float large = logY[i] - b;
+                    // Range compression about middle grey, then the base bent:
+                    // shadows lift below the anchor, highlights come down above.
+                    b = kAnchor + (b - kAnchor) * (1.0f - 0.75f * s.compression);
+                    const float below = std::clamp((kAnchor - b) / 6.0f, 0.0f, 1.0f);
+                    const float above = std::clamp((b - kAnchor) / 3.0f, 0.0f, 1.0f);
+                    b += 2.0f * s.shadows * below * (1.0f - below) * 4.0f * 0.5f;
+                    b -= 1.5f * s.hilights * above;
+                    float l = b + large * (1.0f + 1.5f * s.detail);
+                    if (s.clarity != 0) l += 1.2f * s.clarity * (logY[i] - mid[i]);
+                    if (s.grunge != 0) l += 2.5f * s.grunge * (logY[i] - fine[i]);
+                    const float ny = std::max(0.0f, std::exp2(std::clamp(l, kLogLo, kLogHi)) - 1e-4f);
+                    const float gain = y[i] > 1e-6f ? ny / y[i] : 1.0f;
+                    pr[i] *= gain;
+                    if (colour) {
+                        pg[i] *= gain;
+                        pb[i] *= gain;
+                        // Vibrance, and grunge's duller colour.
+                        const float k = s.vibrance * 0.6f - std::max(0.0f, s.grunge) * 0.5f;
+                        if (k != 0) {
+                            const float hi = std::max({pr[i], pg[i], pb[i]}), lo = std::min({pr[i], pg[i], pb[i]});
+                            const float sat = hi > 0 ? std::clamp((hi - lo) / hi, 0.0f, 1.0f) : 0.0f;
+                            const float f = 1.0f + k * (k > 0 ? 1.0f - sat : 1.0f);
+                            const float yy = luma[0] * pr[i] + luma[1] * pg[i] + luma[2] * pb[i];
+                            pr[i] = yy + (pr[i] - yy) * f;
+                            pg[i] = yy + (pg[i] - yy) * f;
+                            pb[i] = yy + (pb[i] - yy) * f;
+                        }
+                    }
+                }
+                if (s.glow != 0) {
+                    // The highlights, blurred, screened back over the image.
+                    for (int32_t c = 0; c < (colour ? 3 : 1); ++c) {
+                        float* p = t.plane(c);
+                        std::vector<float> bright(n);
+                        for (size_t i = 0; i < n; ++i)
+                            bright[i] = std::clamp(p[i] - 0.25f, 0.0f, 1.0f) / 0.75f;
+                        vxeffects::blurPlane(bright, w, h, rGlow, 3, 0.0f, 1.0f);
+                        const float g = 0.6f * s.glow;
+                        for (size_t i = 0; i < n; ++i) {
+                            const float v = std::clamp(p[i], 0.0f, 1.0f);
+                            p[i] = g > 0 ? 1.0f - (1.0f - v) * (1.0f - g * bright[i]) : v * (1.0f + g * bright[i]);
+                        }
+                    }
+                }
+            } catch (const std::bad_alloc&) {
+                return VX_LOG_EVENT(kVXErrNoMemory);
+            }
+            return VXEffectsEncodeTile(t, tile, curve, input, output);
+        });
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Private to the effects: the blurs the local passes share. Box passes in
+// fixed point, so every pixel's sum is exact and independent of where a pass
+// began (tiles of any size give the same bytes); edges are clamped.
+
+#include <cstdint>
+#include <vector>
+
+namespace vxeffects {
+
+// `passes` box passes of radius r over a plane of w x h values, each value
+// clamped to lo ... hi first (three passes approach a Gaussian). r <= 0
+// leaves the plane alone.
+void blurPlane(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, int32_t passes = 3, float lo = 0.0f,
+               float hi = 64.0f);
+
+// A guided filter of `guide` by itself (edge-preserving smoothing): box
+// radius r, regularisation eps (in the guide's units squared).
+void guidedFilter(std::vector<float>& plane, int32_t w, int32_t h, int32_t r, float eps, float lo, float hi);
+
+} // namespace vxeffects
