@@ -874,6 +874,10 @@ VXResult VXExploreService::discoverPhoto(const VXQtPath& path, bool* found) {
 }
 
 VXResult VXExploreService::addPhotos(const QList<VXQtPath>& paths, int32_t* added) {
+    return addPhotos(paths, added, true);
+}
+
+VXResult VXExploreService::addPhotos(const QList<VXQtPath>& paths, int32_t* added, bool readFiles) {
     if (added) *added = 0;
     QList<VXExploreKey> newKeys;
     QList<QPair<QString, QString>> newPhotos;
@@ -901,7 +905,7 @@ VXResult VXExploreService::addPhotos(const QList<VXQtPath>& paths, int32_t* adde
         }
         if (added) *added = count;
     }
-    fillNewPhotoMetadata(newPhotos);
+    if (readFiles) fillNewPhotoMetadata(newPhotos);
     postAdded(d->db, d->notifier, newKeys, QStringLiteral("addPhotos"));
     return kVXNoErr;
 }

@@ -26,6 +26,7 @@
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
 #include "vx/framework/VXQtPathUtils.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolMessageBox.h"
 
@@ -606,16 +607,17 @@ QList<BRImportJobItem*> BRImportJob::placeBatch(const QList<BRImportJobItem*>& s
     for (qsizetype from = 0; from < inPlace.size(); from += kCatalogGroup) {
         const QList<BRImportJobItem*> group = inPlace.mid(from, kCatalogGroup);
         VXExploreService::WriteBatch batch(mCatalog);
-        // New copies are added together (their files' metadata read on
-        // several threads); a photo moved out of a catalogued folder keeps
-        // its item instead (registerCopy).
+        // New copies are added together, without reading their files again:
+        // registerCopy writes each one's whole record (read when it was
+        // staged); a photo moved out of a catalogued folder keeps its item
+        // instead.
         QList<VXQtPath> copies;
         for (BRImportJobItem* item : group) {
             if (!movesItems || !item->sourceKey.isValid())
                 copies << item->destinationFolder.append(item->finalName);
             if (!item->backupName.isEmpty()) copies << item->backupFolder.append(item->backupName);
         }
-        if (!copies.isEmpty()) mCatalog->addPhotos(copies, nullptr);
+        if (!copies.isEmpty()) mCatalog->addPhotos(copies, nullptr, false);
         QList<BRImportJobItem*> done;
         for (BRImportJobItem* item : group) {
             if (VXResult err = registerCopy(item, item->destinationFolder.append(item->finalName), false)) {
@@ -791,6 +793,17 @@ VXResult BRImportJob::extractMetadata(BRImportJobItem* item) {
     // reaches it).
     if (err == kVXErrMetadata) return err;
     item->metadata = err ? VXExploreMetadataProperties() : m;
+    // The pixel size from the file's header where its blocks give none (a
+    // PNG, a TIFF without EXIF), as the catalog reads it for a new photo.
+    if (item->metadata->width <= 0 || item->metadata->height <= 0) {
+        VXImageFormatImageInfo header;
+        if (VXImageFormatGetImageInfo(QFile::encodeName(item->workingPath.toString()).constData(), &header) ==
+                kVXNoErr &&
+            header.width > 0 && header.height > 0) {
+            item->metadata->width = header.width;
+            item->metadata->height = header.height;
+        }
+    }
     return kVXNoErr;
 }
 

@@ -241,6 +241,10 @@ public:
     // Adds many photos in one transaction (their folders too); added counts
     // the new ones. Paths need not exist (the catalog keeps offline photos).
     VXResult addPhotos(const QList<VXQtPath>& paths, int32_t* added);
+    // The same; with readFiles false the new photos' files are not read for
+    // their metadata: for a caller that writes each new photo's whole
+    // record itself at once (an import, in the same WriteBatch).
+    VXResult addPhotos(const QList<VXQtPath>& paths, int32_t* added, bool readFiles);
     // Many writes as one transaction: while a WriteBatch lives, the writes
     // made on its thread (discoverPhoto, update, moveItem...) are savepoints
     // of one transaction committed at its end, each failed write still

@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,6 +46,7 @@
 #include "vx/framework/VXBackgroundTaskMgr.h"
 #include "vx/framework/VXExploreService.h"
 #include "vx/framework/VXNDService.h"
+#include "vx/imageformats/VXImageFormat.h"
 #include "vx/os/VXFileSys.h"
 #include "vx/os/VXVolumes.h"
 #include "vx/widgets/TessolDialogSeam.h"
@@ -262,6 +264,13 @@ TEST_F(Import, ACardGoesIntoDatedSubfoldersWithNewNamesABackupKeywordsAndAShifte
     EXPECT_TRUE(m.keywords.contains("beach")) << m.keywords.join(",").toStdString();
     EXPECT_TRUE(m.keywords.contains("trip")) << m.keywords.join(",").toStdString();
     EXPECT_EQ(m.captureDate.toString("yyyy-MM-dd HH:mm"), "2026-07-15 01:11");
+    // The pixel size, as the file's header gives it.
+    VXImageFormatImageInfo header;
+    ASSERT_EQ(VXImageFormatGetImageInfo(QFile::encodeName(out + "/Trip-001.JPG").constData(), &header),
+              kVXNoErr);
+    EXPECT_GT(header.width, 0);
+    EXPECT_EQ(m.width, header.width);
+    EXPECT_EQ(m.height, header.height);
     VXExploreMetadataProperties sidecar;
     ASSERT_EQ(VXExploreMetadataReadSidecar((out + "/Trip-001.JPG").toStdString(), &sidecar), kVXNoErr);
     EXPECT_TRUE(sidecar.keywords.contains("trip"));
@@ -736,6 +745,39 @@ TEST_F(Import, AFolderImportInMoveModeMovesTheFilesAndAnnouncesTheirKeysInOrder)
     // A background run announces nothing.
     announced.clear();
     params->Release();
+}
+
+// The catalog does not read an imported copy again: its record is the one
+// read when the file was staged, with the pixel size from the file's header
+// where no metadata block gives one (a PNG).
+TEST_F(Import, ACopyWithoutASizeInItsMetadataIsCataloguedWithItsHeadersSize) {
+    const QString shots = root + "/Scans";
+    QDir().mkpath(shots);
+    QImage scan(40, 30, QImage::Format_RGB32);
+    scan.fill(Qt::darkCyan);
+    ASSERT_TRUE(scan.save(shots + "/scan.png"));
+    VXExploreService* catalog = VXExploreService::sharedInstance();
+    auto* params = new BRImportParams();
+    params->mSourceFolder = VXQtPath(shots, true);
+    params->mDestination = VXQtPath(dest, true);
+    params->mCopyFiles = true;
+    bool found = false;
+    VXExploreKey key;
+    ASSERT_EQ(catalog->discoverPhoto(VXQtPath(shots + "/scan.png"), &found), kVXNoErr);
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(shots + "/scan.png"), &key), kVXNoErr);
+    params->mItemKeys << key;
+    const QJsonObject report = runBackground(params);
+    params->Release();
+    EXPECT_EQ(report.value("imported").toInt(), 1) << QJsonDocument(report).toJson().toStdString();
+    ASSERT_EQ(catalog->keyFromPath(VXQtPath(dest + "/scan.png"), &key), kVXNoErr);
+    VXExplorePhoto* photo = nullptr;
+    ASSERT_EQ(catalog->readPhotoCopy(key, &photo), kVXNoErr);
+    ASSERT_NE(photo, nullptr);
+    const VXExploreMetadataProperties m = photo->metadata();
+    photo->Release();
+    EXPECT_EQ(m.width, 40);
+    EXPECT_EQ(m.height, 30);
+    EXPECT_TRUE(QFileInfo::exists(shots + "/scan.png")); // copied, not moved
 }
 
 // A move to another file system copies each photo and removes its
