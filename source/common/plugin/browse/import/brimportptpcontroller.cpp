@@ -209,6 +209,19 @@ void BRImportPtpController::setNumColumns(int32_t columns) {
     if (mPtpModel) mPtpModel->setCacheLimit((columns <= 4 ? 6 : 3) * visible);
 }
 
+void BRImportPtpController::relayout(bool resetScroll) {
+    const int32_t columns = numColumns();
+    if (!mInRelayout && view() && columns > 0) {
+        mInRelayout = true;
+        const int32_t spacing = layout().spacing(), margin = layout().margin();
+        const int32_t room = view()->viewport()->width() - 2 * margin - spacing * (columns - 1);
+        const int32_t side = std::max(TessolBrowserLayout::kMinCellSize * 4, room / columns);
+        setCellSize(QSize(side, side));
+        mInRelayout = false;
+    }
+    TessolBrowserController::relayout(resetScroll);
+}
+
 void BRImportPtpController::configureBrowserItem(BrowserItem* item, TessolBrowserModelItem* modelItem) {
     TessolBrowserController::configureBrowserItem(item, modelItem);
     setBrowserItemMetaData(item, true);

@@ -40,6 +40,8 @@ public:
     // The grid's refresh: takes what the walk found and shows it.
     VXResult performSearch() override;
     void setNumColumns(int32_t columns) override;
+    // The cells share the view's width among the columns.
+    void relayout(bool resetScroll) override;
     void configureBrowserItem(BrowserItem* item, TessolBrowserModelItem* modelItem) override;
     void setBrowserItemMetaData(BrowserItem* item, bool force) override;
     void scheduleBrowserItemUpdate(const VXExploreKey& key) override;
@@ -97,4 +99,5 @@ private:
     qint64 mResortMs = 2000;
     bool mNeedsSort = true;
     bool mReadsDevice = true;
+    bool mInRelayout = false;
 };

@@ -62,7 +62,6 @@ public:
     QString getTooltipByID(const VXExploreKey&) override { return {}; }
     void clearThumbnailProcessing() override {}
     void invalidateFullThumbnail(const VXExploreKey& key) override { mScaled.remove(key.value()); }
-    bool isChecked(const VXExploreKey& key) override { return itemChecked(key); }
 
 protected:
     BRImportSourceManagerLinux* mManager;

@@ -232,6 +232,9 @@ TEST(ImportBrowsers, ASlowCameraShowsTheReadingProgressAndCancellingItHandsTheDi
             if (auto* p = qobject_cast<QProgressDialog*>(w); p && p->isVisible() && label.isEmpty()) {
                 label = p->labelText();
                 b.shoot("import-camera-reading.png");
+                if (!qEnvironmentVariableIsEmpty("SCALORA_SHOT_DIR"))
+                    p->grab().save(QDir(qEnvironmentVariable("SCALORA_SHOT_DIR"))
+                                       .filePath("import-camera-reading-progress.png"));
                 if (auto* button = p->findChild<QPushButton*>()) button->click();
             }
     });
