@@ -25,6 +25,7 @@
 #include "vx/moduleframework/KMFPluginIDs.h"
 #include "vx/widgets/TessolTabbedWidget.h"
 #include "vx/widgets/VXTheme.h"
+#include "vxcorestacklayerwidgets.h"
 #include "vxcorestackpanectrlr.h"
 #include "vxcorestackpanefilmgrain.h"
 #include "vxcorestackpaneoverallsettings.h"
