@@ -23,6 +23,7 @@
 #include "pcdocloadjob.h"
 #include "pcdocmgr.h"
 #include "vx/framework/PCStackDocCtrlr.h"
+#include "vx/framework/VXCoreStackDocBuilder.h"
 #include "vx/framework/VXPhotoLocation.h"
 
 using namespace benchstats;
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
     if (catalog->discoverPhoto(VXQtPath(photo), &found) || catalog->keyFromPath(VXQtPath(photo), &key))
         return 4;
 
-    std::vector<double> builder, preview, ready;
+    std::vector<double> builder, stack, preview, ready;
     for (int run = 0; run < runs; ++run) {
         {
             const auto start = Clock::now();
@@ -56,6 +57,16 @@ int main(int argc, char** argv) {
             load.setThreadCount(std::max(1, QThread::idealThreadCount()));
             if (load.load(VXQtPath(photo), key)) return 5;
             builder.push_back(ms(start));
+            // What the edit document adds to the load: the stack over the
+            // loaded photo (its working-space conversion).
+            const auto made = Clock::now();
+            PCStackDocCtrlr* ctrlr = nullptr;
+            if (VXCoreStackDocBuilder::makeDocCtrlr(load.doc(), nullptr, key,
+                                                    std::max(1, QThread::idealThreadCount()), false, true,
+                                                    false, nullptr, &ctrlr))
+                return 9;
+            stack.push_back(ms(made));
+            ctrlr->Release();
         }
         PCDocMgr mgr;
         mgr.initialize(nullptr);
@@ -80,9 +91,10 @@ int main(int argc, char** argv) {
         location->Release();
         mgr.shutdown();
     }
-    const double b = median(builder), p = median(preview), r = median(ready);
+    const double b = median(builder), st = median(stack), p = median(preview), r = median(ready);
     std::printf("editmodulebench: %d MP JPEG (%dx%d), %d runs, medians\n", megapixels, w, h, runs);
     std::printf("  photo builder load        %9.1f ms\n", b);
+    std::printf("  edit stack over the photo %9.1f ms\n", st);
     std::printf("  to the preview            %9.1f ms\n", p);
     std::printf("  to docReady               %9.1f ms  (%.2fx the builder; goal <= 1.3x)\n", r,
                 b > 0 ? r / b : 0);

@@ -55,10 +55,9 @@ VXResult registerEditNodes() {
     for (const GroupRow& row : kGroups) {
         VXCoreStackBundleInfoMgrOwner infos(new VXCoreStackBundleInfoMgr());
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupDevelop))
-            infos.get()->addInfo(VXCoreStackBundleInfo{QString::fromLatin1(row.classID),
-                                                       QString::fromLatin1(PCModel::kBundleColorTone),
-                                                       QStringLiteral("Tone & Color"), true,
-                                                       kVXCoreStackFlagResettable});
+            infos.get()->addInfo(VXCoreStackBundleInfo{
+                QString::fromLatin1(row.classID), QString::fromLatin1(PCModel::kBundleColorTone),
+                QStringLiteral("Tone & Color"), true, kVXCoreStackFlagResettable});
         if (QString::fromLatin1(row.classID) == QLatin1String(PCModel::kGroupEffects)) {
             const QString group = QString::fromLatin1(row.classID);
             infos.get()->addInfo(VXCoreStackBundleInfo{group, QString::fromLatin1(PCModel::kBundleFilmGrain),
@@ -100,19 +99,31 @@ VXResult PCStackCtrlr::configureImage(IVXCoreStackProgress* progress) {
     // Pixels handed over beside the base image are the working image
     // already (a stack copied for a save): the photo is not converted again.
     if (mChromaPixels && mChromaPixels != mBase100Image) return kVXNoErr;
-    VXImageOwner working;
-    if (VXResult err = VXCoreImageUtils::createWorkingImage(mBase100Image, working.out())) return err;
-    VXImageSetName(working.get(), "PCStackCtrlr::configureImage");
     VXColorProfileOwner prophoto;
     if (VXResult err = VXColorProfileCreateStandard(kVXColorProfileProPhoto22, prophoto.out()))
         return VX_LOG_EVENT(err);
-    if (mProfile && VXImageGetColorSpaceType(working.get()) == kVXColorSpaceRGB &&
-        !VXColorProfileEqual(mProfile, prophoto.get())) {
-        if (VXResult err =
-                VXColorProfileConvertProfile2(mProfile, prophoto.get(), working.get(), working.get(),
-                                              VXImageGetBounds(working.get()), 0, 0))
+    const bool convert = mProfile && VXImageGetColorSpaceType(mBase100Image) == kVXColorSpaceRGB &&
+                         !VXColorProfileEqual(mProfile, prophoto.get());
+    const VXRect bounds = VXImageGetBounds(mBase100Image);
+    VXImageOwner working;
+    if (convert && VXImageGetDepth(mBase100Image) == 16) {
+        // A 16-bit photo goes into the working space in one pass, straight
+        // from its pixels into the working image (no copy first).
+        if (VXResult err = VXImageCreateWithParams2(bounds, 16, VXImageGetNumPlanes(mBase100Image),
+                                                    kVXColorSpaceRGB, VXImageGetTransparency(mBase100Image),
+                                                    VXImageGetDataSourceType(mBase100Image), working.out()))
             return VX_LOG_EVENT(err);
+        if (VXResult err = VXColorProfileConvertProfile2(mProfile, prophoto.get(), mBase100Image,
+                                                         working.get(), bounds, 0, 0))
+            return VX_LOG_EVENT(err);
+    } else {
+        if (VXResult err = VXCoreImageUtils::createWorkingImage(mBase100Image, working.out())) return err;
+        if (convert)
+            if (VXResult err = VXColorProfileConvertProfile2(mProfile, prophoto.get(), working.get(),
+                                                             working.get(), bounds, 0, 0))
+                return VX_LOG_EVENT(err);
     }
+    VXImageSetName(working.get(), "PCStackCtrlr::configureImage");
     if (VXImageGetColorSpaceType(working.get()) == kVXColorSpaceRGB) setProfile(prophoto.get());
     setChromaPixels(working.get());
     if (mImageRect.isEmpty()) mImageRect = VXRectFFromVXRect(VXImageGetBounds(mBase100Image));
@@ -197,7 +208,8 @@ VXCoreStackBundle* PCStackCtrlr::findBundle(const QString& classID) const {
 }
 
 QString PCStackCtrlr::groupClassForBundle(const QString& classID) {
-    if (classID == QLatin1String(PCModel::kBundleColorTone)) return QString::fromLatin1(PCModel::kGroupDevelop);
+    if (classID == QLatin1String(PCModel::kBundleColorTone))
+        return QString::fromLatin1(PCModel::kGroupDevelop);
     return QString::fromLatin1(PCModel::kGroupEffects);
 }
 
@@ -222,7 +234,8 @@ VXResult PCStackCtrlr::setCustomWB(float x, float y) {
     const float* w = curve->lumaWeights();
     const double luma = w[0] * mean[0] + w[1] * mean[1] + w[2] * mean[2];
     const float gains[3] = {float(luma / mean[0]), float(luma / mean[1]), float(luma / mean[2])};
-    auto* tone = dynamic_cast<VXCoreStackBundleColorTone*>(findBundle(QString::fromLatin1(PCModel::kBundleColorTone)));
+    auto* tone =
+        dynamic_cast<VXCoreStackBundleColorTone*>(findBundle(QString::fromLatin1(PCModel::kBundleColorTone)));
     if (!tone) {
         VXCoreStackBundle* made = nullptr;
         if (VXResult err = insertBundle(QString::fromLatin1(PCModel::kGroupDevelop),
