@@ -1,0 +1,246 @@
+#include "vx/rawprocessing/VXLumoraLens.h"
+
+#include <lensfun.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <mutex>
+#include <new>
+#include <set>
+
+#include "vx/core/VXLog.h"
+#include "vx/core/VXThreads.h"
+
+namespace {
+
+struct Database {
+    std::mutex mutex;
+    std::unique_ptr<lfDatabase> db; // null: not loaded or unusable
+    bool loaded = false;
+    std::string folder;
+};
+
+Database& state() {
+    static Database d;
+    return d;
+}
+
+// The database, loaded on first use; null when there is none (logged once
+// per load).
+const lfDatabase* database() {
+    Database& d = state();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    if (d.loaded) return d.db.get();
+    d.loaded = true;
+    auto db = std::make_unique<lfDatabase>();
+    const lfError err = d.folder.empty() ? db->Load() : db->Load(d.folder.c_str());
+    const lfLens* const* lenses = err == LF_NO_ERROR ? db->GetLenses() : nullptr;
+    if (!lenses || !lenses[0]) {
+        VXLogWithParams(kVXLogError, "VXLumoraLens", kVXErrNotFound,
+                        "No lens database could be read (%s): lens corrections are off",
+                        d.folder.empty() ? "the system's lensfun data" : d.folder.c_str());
+        return nullptr;
+    }
+    d.db = std::move(db);
+    return d.db.get();
+}
+
+std::string text(const lfMLstr s) {
+    const char* t = s ? lf_mlstr_get(s) : nullptr;
+    return t ? std::string(t) : std::string();
+}
+
+struct Match {
+    const lfLens* lens = nullptr;
+    float crop = 0;
+};
+
+Match findLens(const lfDatabase* db, const VXLumoraLensQuery& q) {
+    Match m;
+    if (!db || q.lensModel.empty()) return m;
+    const lfCamera* camera = nullptr;
+    if (!q.cameraModel.empty()) {
+        const lfCamera** cams = db->FindCamerasExt(q.cameraMaker.empty() ? nullptr : q.cameraMaker.c_str(),
+                                                   q.cameraModel.c_str(), 0);
+        if (cams) {
+            camera = cams[0];
+            lf_free(cams);
+        }
+    }
+    const lfLens** lenses =
+        db->FindLenses(camera, q.lensMaker.empty() ? nullptr : q.lensMaker.c_str(), q.lensModel.c_str(), 0);
+    if (!lenses) return m;
+    m.lens = lenses[0];
+    lf_free(lenses);
+    m.crop = q.data.cropFactor > 0 ? q.data.cropFactor : camera ? camera->CropFactor : m.lens->CropFactor;
+    if (!(m.crop > 0)) m.crop = 1;
+    return m;
+}
+
+} // namespace
+
+void VXLumoraSetLensDatabaseFolderForTesting(const std::string& folder) {
+    Database& d = state();
+    std::lock_guard<std::mutex> lock(d.mutex);
+    d.folder = folder;
+    d.db.reset();
+    d.loaded = false;
+}
+
+VXResult VXLumoraCreateLensMakersList(std::vector<std::string>* outMakers) {
+    if (!outMakers) return VX_LOG_EVENT(kVXErrBadArgument);
+    outMakers->clear();
+    const lfDatabase* db = database();
+    if (!db) return kVXNoErr;
+    std::set<std::string> makers;
+    for (const lfLens* const* l = db->GetLenses(); l && *l; ++l)
+        if (std::string m = text((*l)->Maker); !m.empty()) makers.insert(m);
+    outMakers->assign(makers.begin(), makers.end());
+    return kVXNoErr;
+}
+
+VXResult VXLumoraCreateLensModelsList(const std::string& maker, std::vector<std::string>* outModels) {
+    if (!outModels) return VX_LOG_EVENT(kVXErrBadArgument);
+    outModels->clear();
+    const lfDatabase* db = database();
+    if (!db) return kVXNoErr;
+    std::set<std::string> models;
+    for (const lfLens* const* l = db->GetLenses(); l && *l; ++l)
+        if (text((*l)->Maker) == maker) models.insert(text((*l)->Model));
+    outModels->assign(models.begin(), models.end());
+    return kVXNoErr;
+}
+
+bool VXLumoraGetLensMatch2(const VXLumoraLensQuery& query, std::string* outLens, float* outCropFactor) {
+    const Match m = findLens(database(), query);
+    if (!m.lens) return false;
+    if (outLens) *outLens = text(m.lens->Model);
+    if (outCropFactor) *outCropFactor = m.crop;
+    return true;
+}
+
+VXResult VXLumoraCorrectLens(VXImageRef input, VXImageRef output, const VXLumoraLensQuery& query, int32_t flags,
+                             bool reverse, bool* applied) {
+    if (applied) *applied = false;
+    if (!input || !output || !VXRectEqual(VXImageGetBounds(input), VXImageGetBounds(output)) ||
+        VXImageGetNumPlanes(input) != VXImageGetNumPlanes(output))
+        return VX_LOG_EVENT(kVXErrInternal);
+    const VXRect b = VXImageGetBounds(input);
+    const int32_t planes = VXImageGetNumPlanes(input);
+    const bool alpha = VXImageGetTransparency(input) > 0;
+    const int32_t cp = planes - (alpha ? 1 : 0);
+    const Match m = findLens(database(), query);
+    int32_t lfFlags = 0;
+    if (flags & kVXLumoraCorrectDistortion) lfFlags |= LF_MODIFY_DISTORTION;
+    if ((flags & kVXLumoraCorrectTCA) && cp >= 3) lfFlags |= LF_MODIFY_TCA;
+    if (flags & kVXLumoraCorrectVignetting) lfFlags |= LF_MODIFY_VIGNETTING;
+    std::unique_ptr<lfModifier> mod;
+    int32_t done = 0;
+    if (m.lens && lfFlags && query.data.focalLength > 0 && b.width > 1 && b.height > 1) {
+        mod = std::make_unique<lfModifier>(m.lens, m.crop, b.width, b.height);
+        const float aperture = query.data.fNumber > 0 ? query.data.fNumber : 8.0f;
+        done = mod->Initialize(m.lens, LF_PF_F32, query.data.focalLength, aperture, 1000.0f, 1.0f, LF_RECTILINEAR,
+                               lfFlags, reverse);
+    }
+    if (!done) {
+        const VXResult err = VXImageBlit(input, b, output, b, kVXBlitCopy);
+        return err ? VX_LOG_EVENT(err) : kVXNoErr;
+    }
+    // The source in linear light (the working space's gamma 2.2): lensfun's
+    // vignetting is a gain of light.
+    std::vector<float> src;
+    std::vector<float> decode(65536);
+    for (int32_t i = 0; i < 65536; ++i)
+        decode[size_t(i)] = float(std::pow(i / 65535.0, 2.2));
+    const size_t rowSamples = size_t(b.width) * size_t(planes);
+    try {
+        src.resize(rowSamples * size_t(b.height));
+    } catch (const std::bad_alloc&) {
+        return VX_LOG_EVENT(kVXErrNoMemory);
+    }
+    const bool wide = VXImageGetPlaneBytes(input) == 2;
+    {
+        std::vector<uint16_t> row16(rowSamples);
+        std::vector<uint8_t> row8(rowSamples);
+        for (int32_t y = 0; y < b.height; ++y) {
+            VXResult err = wide ? VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row16.data(), 0, 0)
+                                : VXImageRead2(input, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row8.data(), 0, 0);
+            if (err) return err;
+            float* out = src.data() + size_t(y) * rowSamples;
+            for (size_t i = 0; i < rowSamples; ++i) {
+                const uint16_t v = wide ? row16[i] : uint16_t(row8[i] * 257);
+                out[i] = (alpha && int32_t(i % size_t(planes)) == cp) ? v / 65535.0f : decode[v];
+            }
+        }
+    }
+    const bool vignetting = (done & LF_MODIFY_VIGNETTING) != 0;
+    const bool geometry = (done & (LF_MODIFY_DISTORTION | LF_MODIFY_TCA)) != 0;
+    // Vignetting on the source (in its own, distorted, coordinates).
+    if (vignetting && cp >= 3 && planes == 3) {
+        for (int32_t y = 0; y < b.height; ++y)
+            mod->ApplyColorModification(src.data() + size_t(y) * rowSamples, 0.0f, float(y), b.width, 1,
+                                        LF_CR_3(RED, GREEN, BLUE), int(rowSamples * sizeof(float)));
+    } else if (vignetting) {
+        const int role = cp >= 3 ? LF_CR_4(RED, GREEN, BLUE, UNKNOWN) : (alpha ? LF_CR_2(INTENSITY, UNKNOWN) : LF_CR_1(INTENSITY));
+        for (int32_t y = 0; y < b.height; ++y)
+            mod->ApplyColorModification(src.data() + size_t(y) * rowSamples, 0.0f, float(y), b.width, 1, role,
+                                        int(rowSamples * sizeof(float)));
+    }
+    // Geometry: each output pixel samples the source where the lens put it
+    // (one position per colour with chromatic aberration), bilinearly.
+    const int32_t threads = std::max(1, std::min(8, b.height / 64));
+    std::vector<VXResult> errors(size_t(threads), kVXNoErr);
+    auto encode = [](float v) {
+        return uint16_t(std::clamp(std::pow(std::max(v, 0.0f), 1.0f / 2.2f) * 65535.0f + 0.5f, 0.0f, 65535.0f));
+    };
+    VXThreads::runParts(threads, "lens correction", [&](int part) {
+        const int32_t y0 = int32_t(int64_t(b.height) * part / threads), y1 = int32_t(int64_t(b.height) * (part + 1) / threads);
+        std::vector<float> coords(size_t(b.width) * 6);
+        std::vector<uint16_t> row16(rowSamples);
+        std::vector<uint8_t> row8(rowSamples);
+        for (int32_t y = y0; y < y1; ++y) {
+            const bool moved = geometry && mod->ApplySubpixelGeometryDistortion(0.0f, float(y), b.width, 1, coords.data());
+            for (int32_t x = 0; x < b.width; ++x) {
+                for (int32_t c = 0; c < planes; ++c) {
+                    const int32_t pc = std::min(c, 2); // transparency goes with green's position
+                    const int32_t k = cp >= 3 ? (c < cp ? pc : 1) : 1;
+                    const float sx = moved ? coords[size_t(x) * 6 + size_t(k) * 2] : float(x);
+                    const float sy = moved ? coords[size_t(x) * 6 + size_t(k) * 2 + 1] : float(y);
+                    float v = 0;
+                    if (sx >= -0.5f && sy >= -0.5f && sx <= b.width - 0.5f && sy <= b.height - 0.5f) {
+                        const float cx = std::clamp(sx, 0.0f, float(b.width - 1));
+                        const float cy = std::clamp(sy, 0.0f, float(b.height - 1));
+                        const int32_t ix = std::min(int32_t(cx), b.width - 2 < 0 ? 0 : b.width - 2);
+                        const int32_t iy = std::min(int32_t(cy), b.height - 2 < 0 ? 0 : b.height - 2);
+                        const float fx = cx - float(ix), fy = cy - float(iy);
+                        auto at = [&](int32_t xx, int32_t yy) {
+                            return src[size_t(yy) * rowSamples + size_t(xx) * size_t(planes) + size_t(c)];
+                        };
+                        const float top = at(ix, iy) + (at(ix + 1, iy) - at(ix, iy)) * fx;
+                        const float bottom = at(ix, iy + 1) + (at(ix + 1, iy + 1) - at(ix, iy + 1)) * fx;
+                        v = top + (bottom - top) * fy;
+                    } else if (!alpha && c >= cp) {
+                        v = 1.0f;
+                    }
+                    const uint16_t code = (alpha && c == cp) ? uint16_t(std::clamp(v * 65535.0f + 0.5f, 0.0f, 65535.0f))
+                                                             : encode(v);
+                    if (wide)
+                        row16[size_t(x) * size_t(planes) + size_t(c)] = code;
+                    else
+                        row8[size_t(x) * size_t(planes) + size_t(c)] = uint8_t((uint32_t(code) * 255 + 32767) / 65535);
+                }
+            }
+            const VXResult err = wide ? VXImageWrite2(output, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row16.data(), 0, 0)
+                                      : VXImageWrite2(output, VXRect{b.x, b.y + y, b.width, 1}, 0, -1, row8.data(), 0, 0);
+            if (err) {
+                errors[size_t(part)] = err;
+                return;
+            }
+        }
+    });
+    for (VXResult err : errors)
+        if (err) return err;
+    if (applied) *applied = true;
+    return kVXNoErr;
+}
