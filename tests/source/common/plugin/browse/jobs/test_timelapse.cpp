@@ -21,7 +21,11 @@
 
 #include "moviereader.h"
 
+#include <QComboBox>
+#include <QSlider>
+
 #include "sxtimelapse.h"
+#include "sxtimelapsedlg.h"
 #include "sxtimelapseanalysis.h"
 #include "sxtimelapseparams.h"
 #include "vxvideotimelapsebuilder.h"
@@ -545,4 +549,40 @@ TEST(TimelapseChecks, PhotosOfTheReferencesOrientationAndShapeAreKept) {
     SXTimelapsePhotoFacts video;
     EXPECT_EQ(SXTimelapse::readPhotoFacts(VXExploreKey("/p/clip.mp4", VXExploreKey::kOriginClient), &video),
               kVXErrNotFound);
+}
+
+TEST(TimelapseDialog, TitleFrameRangeAndQualityFollowTheControls) {
+    QList<VXExploreKey> ten;
+    for (int i = 0; i < 10; ++i)
+        ten << VXExploreKey(QString("/p/f%1.jpg").arg(i), VXExploreKey::kOriginClient);
+    SXTimelapseDlg dialog(ten, nullptr);
+    auto* quality = dialog.findChild<QComboBox*>("mQuality");
+    auto* codec = dialog.findChild<QComboBox*>("mCodec");
+    auto* frame = dialog.findChild<QSlider*>("mPreviewFrame");
+    ASSERT_TRUE(quality && codec && frame);
+    SXTimelapseParams p;
+    p.timeDilation = 0.25;
+    p.framerate = 1;
+    p.codec = SXTimelapseParams::kProRes;
+    dialog.applyParams(p);
+    EXPECT_EQ(dialog.windowTitle(), "Time-Lapse (2 frames -- 00:00:00:2)");
+    EXPECT_EQ(frame->maximum(), 2);
+    EXPECT_FALSE(quality->isEnabled());
+    codec->setCurrentIndex(codec->findData(SXTimelapseParams::kH264));
+    EXPECT_TRUE(quality->isEnabled());
+    SXTimelapseParams back;
+    dialog.readControls(&back);
+    EXPECT_EQ(back.timeDilation, 0.25);
+    EXPECT_EQ(back.codec, SXTimelapseParams::kH264);
+
+    // Speeds above 1 show each photo for several frames; below, frames skip
+    // photos.
+    struct Case {
+        int frame;
+        double speed;
+        int photo;
+    };
+    for (const Case c : {Case{3, 2.0, 1}, Case{19, 2.0, 9}, Case{1, 0.25, 4}, Case{2, 0.5, 4}, Case{5, 1.0, 5},
+                         Case{40, 4.0, 9}})
+        EXPECT_EQ(SXTimelapseDlg::photoForFrame(c.frame, c.speed, 10), c.photo) << c.frame << " " << c.speed;
 }
