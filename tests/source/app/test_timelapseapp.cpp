@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
+#include <QThread>
 
 using namespace apptest;
 
@@ -65,6 +66,10 @@ TEST(TimelapseApp, TheMenuItemAndTheDialogBuildTheMovieBesideTheFirstPhoto) {
     ASSERT_EQ(ask("BRMenus.triggerItem(18)"), "true");
     const QString movie = folder + "/shot0.mp4";
     ASSERT_TRUE(waitFor("SXMainWindow.files.takeShownDialogs().indexOf('Time-Lapse Options') >= 0", "true"));
+    // The build runs under the modal progress after the dialog: the movie
+    // is put in place (in one rename) once it ended.
+    for (int i = 0; i < 600 && !QFileInfo::exists(movie); ++i)
+        QThread::msleep(100);
     ASSERT_TRUE(QFileInfo::exists(movie)) << AppHost::logText().toStdString();
     const scalora_test::MovieFacts m = scalora_test::readMovie(movie);
     EXPECT_EQ(m.codec, AV_CODEC_ID_H264);
