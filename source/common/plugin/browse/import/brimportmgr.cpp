@@ -168,6 +168,25 @@ void BRImportMgr::showFatalError(const QString& message) {
     if (box.clickedButton() == showLog) SXUtils::showLogFile();
 }
 
+namespace {
+
+// Opens a device source, waits (bounded) for its walk and prepares its
+// import session: the walk's result.
+VXResult openDeviceForImport(IBRImportSourceManager* sources, const QString& id, bool skipDuplicates) {
+    auto* devices = dynamic_cast<BRImportSourceManagerLinux*>(sources);
+    if (!devices) return VXLogEvent(kVXErrNotSupported, __FILE__, __LINE__);
+    devices->refreshSources();
+    if (VXResult err = devices->openSource(id)) return err;
+    VXResult result = kVXNoErr;
+    for (int waited = 0; !devices->readStopped(id, &result) && waited < 60000; waited += 10)
+        QThread::msleep(10);
+    if (result) return result;
+    if (VXResult err = devices->takeFoundItems(id, nullptr, skipDuplicates)) return err;
+    return devices->isImporting(id) ? kVXNoErr : devices->openSession(id);
+}
+
+} // namespace
+
 QString BRImportMgr::startImport(const QString& json) {
     const QJsonObject in = QJsonDocument::fromJson(json.toUtf8()).object();
     auto answer = [](VXResult result, int64_t job, const QString& message) {
@@ -211,6 +230,14 @@ QString BRImportMgr::startImport(const QString& json) {
         if (!err && !sources->isImporting(id)) err = sources->openSession(id);
         params->mSourceId = id;
         if (params->mSourceName.isEmpty()) params->mSourceName = QFileInfo(deviceFolder).fileName();
+    }
+    const QString deviceId = in.value(QStringLiteral("device_id")).toString();
+    if (!deviceId.isEmpty() && sourceFolder.isEmpty() && deviceFolder.isEmpty()) {
+        // A camera or phone: its walk read whole, as its browser would.
+        sources = IBRImportSourceManager::instanceAddRef();
+        err = openDeviceForImport(sources, deviceId, params->mDoNotImportDuplicates);
+        params->mSourceId = deviceId;
+        if (params->mSourceName.isEmpty()) params->mSourceName = deviceId;
     }
     if (err) {
         if (sources) sources->Release();

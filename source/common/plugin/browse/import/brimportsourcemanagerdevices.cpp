@@ -304,6 +304,12 @@ VXResult BRImportSourceManagerLinux::openDeviceSource(const QString& sourceId) {
     {
         QMutexLocker lock(&mSourcesMutex);
         mCurrentSourceId = sourceId;
+        // A fresh walk fills a fresh content (its items' marks and
+        // imported-before state as they are now); a running import keeps
+        // the content its queue was made from.
+        if (!mImporting.contains(sourceId)) {
+            if (BRImportContent* old = mSourceContexts.take(sourceId)) old->Release();
+        }
         if (!mSourceContexts.contains(sourceId)) mSourceContexts.insert(sourceId, new BRImportContent());
     }
     setEnumerationState(sourceId, false, kVXNoErr);
