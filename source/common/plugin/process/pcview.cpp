@@ -30,6 +30,7 @@
 #include "vxcorestackpanefilmgrain.h"
 #include "vxcorestackpaneoverallsettings.h"
 #include "vxcorestackpanesharpening.h"
+#include "vxcorestacklayerwidgets.h"
 #include "vxmodulectrlr.h"
 
 namespace {
@@ -58,7 +59,7 @@ public:
             VXCoreStackPaneInfo* info = mPaneCtrlr->registerPane(
                 classID,
                 classID == QLatin1String(PCModel::kBundleFilmGrain) ? factoryOf<VXCoreStackPaneFilmGrain>()
-                                                                     : factoryOf<VXCoreStackPaneSharpening>(),
+                                                                    : factoryOf<VXCoreStackPaneSharpening>(),
                 true, false);
             VXCoreStackGroup* group = stack ? stack->effectsGroup() : nullptr;
             if (info && info->name.isEmpty() && group)
@@ -257,7 +258,8 @@ void PCView::rebuildLayers() {
 
 VXCoreStackPaneOverallSettings* PCView::effectsHeader() const {
     auto it = mSubViews.find(VXQtStringFromCF(kVXKMFPluginIDChromix));
-    return it == mSubViews.end() ? nullptr : dynamic_cast<VXCoreStackPaneOverallSettings*>(it->second->overallPane());
+    return it == mSubViews.end() ? nullptr
+                                 : dynamic_cast<VXCoreStackPaneOverallSettings*>(it->second->overallPane());
 }
 
 VXCoreStackPaneCtrlr* PCView::effectsPanes() const {
