@@ -555,7 +555,7 @@ VXResult BRImportSourceManagerLinux::openSource(const QString& sourceId) {
 
 VXResult BRImportSourceManagerLinux::closeSource(const QString& sourceId) {
     const bool device = sourceKind(sourceId) == BRImportSource::kDevice;
-    if (device) stopWalk();
+    if (device) closeDeviceSession();
     {
         QMutexLocker lock(&mSourcesMutex);
         if (mCurrentSourceId == sourceId) mCurrentSourceId.clear();

@@ -295,6 +295,9 @@ public:
     void processDataJob(BRImportGetPtpDataThreadJobData* job);
     // Stops the walk (waits up to 500 ms); false when it still runs.
     bool stopWalk();
+    // The shown device closes: its walk stops and the thumbnails still
+    // waiting are dropped (file requests of an import stay).
+    void closeDeviceSession();
 
 protected:
     ~BRImportSourceManagerLinux() override;

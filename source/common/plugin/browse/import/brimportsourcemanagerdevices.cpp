@@ -280,6 +280,11 @@ bool BRImportSourceManagerLinux::stopWalk() {
     return stopped;
 }
 
+void BRImportSourceManagerLinux::closeDeviceSession() {
+    stopWalk();
+    if (mDataThread) mDataThread->clearThumbnailQueue();
+}
+
 VXResult BRImportSourceManagerLinux::openDeviceSource(const QString& sourceId) {
     // Never two walks on one device: a walk that did not stop within its
     // 500 ms (a slow listing) is waited for a little longer, then refused.

@@ -410,6 +410,24 @@ TEST(ImportDevices, DeviceFaultsEndTheWalkOrTheTransferAsTheyShould) {
     recorder->Release();
 }
 
+TEST(ImportDevices, ANewWalkWaitsForTheLastOneOrIsRefusedNeverTwoOnOneDevice) {
+    // Each listing takes 1.5 s: a walk asked to stop ends within it; one
+    // of 5 s does not within its bound, and the new session is refused.
+    struct Case {
+        int slowMs;
+        VXResult reopened;
+    } cases[] = {{1500, kVXNoErr}, {5000, kVXErrSharingViolation}};
+    for (const Case& c : cases) {
+        Manager m(simulated("camera c1 0 Slow\nslow " + std::to_string(c.slowMs) +
+                            "\nfile /D A.JPG 10 - image/jpeg none\n"));
+        const QString id = onlyDevice(m.m);
+        ASSERT_EQ(m->openSource(id), kVXNoErr);
+        QTest::qWait(50); // the walk is in its first listing
+        ASSERT_EQ(m->closeSource(id), kVXNoErr);
+        EXPECT_EQ(m->openSource(id), c.reopened) << c.slowMs;
+    }
+}
+
 TEST(ImportDevices, TheDataThreadServesThumbnailsFirstDropsWaitingDuplicatesAndRefusesMalformedJobs) {
     BRImportGetPtpDataThread idle(nullptr); // never started: the queues only
     auto job = [](const QString& key, QList<int32_t> kinds, const QString& source = "s") {
